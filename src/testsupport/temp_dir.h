@@ -1,0 +1,42 @@
+// Test helpers: a temporary folder removed with its contents at the end of the scope, and a
+// guard that points HOME (and the XDG folders) at it so tests never touch the real user folders.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace Prelk::Testing {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // Writes a file below the folder (parents created) and returns its full path.
+    std::filesystem::path Write(const std::string& relative, const std::string& bytes) const;
+    std::string Read(const std::string& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::filesystem::path& home);
+    ~ScopedHome();
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    Saved saved_[3];
+};
+
+}  // namespace Prelk::Testing

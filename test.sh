@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test through CTest.
+#   ./test.sh          normal build in build/
+#   ./test.sh --asan   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+# Extra arguments after the options go to ctest (for example -R Heap).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+build_dir=${BUILD_DIR:-build}
+cmake_args=()
+if [ "${1:-}" = "--asan" ]; then
+  shift
+  build_dir=${BUILD_DIR:-build-asan}
+  cmake_args+=(-DPRELK_SANITIZE=ON)
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
+
+scripts/setup.sh "$build_dir" "${cmake_args[@]}"
+cd "$build_dir"
+ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
