@@ -216,6 +216,9 @@ public:
     // The program's one platform application, built on the first call (before any thread) and
     // destroyed at exit.
     static System* GetInstance();
+    // Makes GetInstance answer another platform object (null: the program's own again), so that
+    // tests can run a fresh platform each time.
+    static void SetInstanceOverride(System* system);
 
     // Tests build their own; the program uses GetInstance.
     System();
@@ -255,6 +258,8 @@ public:
     int32_t inputDevicesChanged = 0;
 
     bool IsInModalLoop() const { return inModalLoop_ != 0; }
+    // The game window is the foreground window and is not minimised.
+    bool IsWindowForeground() const;
 
 private:
     int32_t CreateGameWindow(const AppSettings& settings);

@@ -91,12 +91,21 @@ bool AreAccessibilityKeysSaved() { return accessibility.saved; }
 
 void SetHeadlessFrameLimit(uint64_t frames) { Win::WindowTest::SetCloseAfterFrames(frames); }
 
+namespace {
+System* instanceOverride = nullptr;
+}
+
 System* System::GetInstance() {
-    static System* instance = [] {
-        static System object;
-        return &object;
-    }();
-    return instance;
+    if (instanceOverride != nullptr) return instanceOverride;
+    static System object;
+    return &object;
+}
+
+void System::SetInstanceOverride(System* system) { instanceOverride = system; }
+
+bool System::IsWindowForeground() const {
+    if (window_ == nullptr || window_->window == nullptr) return false;
+    return Win::GetForegroundWindow() == window_->window && Win::IsIconic(window_->window) == 0;
 }
 
 System::System() { SetFrameGraphics(std::make_unique<StandInFrameGraphics>()); }
