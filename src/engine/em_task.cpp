@@ -2,8 +2,9 @@
 #include "engine/em_task.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
+
+#include "engine/em_heap.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -21,9 +22,13 @@ void CopyName(char* destination, const char* source) {
     if (source != nullptr) std::strncpy(destination, source, kEmTaskNameLength - 1);
 }
 
-// The list's one block; zero-filled so that every task starts with a clean work area.
-void* AllocBlock(size_t size) { return std::calloc(1, size); }
-void FreeBlock(void* block) { std::free(block); }
+// The list's one engine-heap block, zero-filled.
+void* AllocBlock(size_t size) {
+    void* block = EmHeap::GetInstance()->Alloc(size, nullptr, -1);
+    if (block != nullptr) std::memset(block, 0, size);
+    return block;
+}
+void FreeBlock(void* block) { EmHeap::GetInstance()->Free(block); }
 
 }  // namespace
 
@@ -430,6 +435,8 @@ void EmTaskList::GetStats(EmTaskListStats* out) {
 // EmTaskManager
 
 EmTaskManager::EmTaskManager() {
+    // The heap must outlive the manager, whose lists give their blocks back at exit.
+    EmHeap::GetInstance();
     for (int32_t i = 0; i < kEmTaskListCapacity; ++i) {
         lists_[i].index_ = i;
         lists_[i].generation_ = 1;
