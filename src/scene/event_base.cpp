@@ -26,10 +26,13 @@ void EventBaseWithEC::Initialize() {
 void EventBaseWithEC::Start() {
     IEventController* parent = GetParentController();
     if (parent == nullptr) return;
+    // A full list gives a null handle, which would not take the functor over.
     parent->AddUpdateTask(&updateTask_, kChildControllerPriority, 0, 0, "UPDATE EC");
-    updateTask_.SetFunctor(new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::UpdateChild));
+    if (!updateTask_.IsNull())
+        updateTask_.SetFunctor(new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::UpdateChild));
     parent->AddRenderTask(&renderTask_, kChildControllerPriority, 0, 0, "RENDER EC");
-    renderTask_.SetFunctor(new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::RenderChild));
+    if (!renderTask_.IsNull())
+        renderTask_.SetFunctor(new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::RenderChild));
 }
 
 int EventBaseWithEC::IsReadyToStop() {
