@@ -430,17 +430,20 @@ void EventController::UpdateIdleScene() {
 }
 
 void EventController::Update() {
-    // Life cycles, oldest slot first: the walk starts just after the newest one.
+    // Life cycles, oldest slot first: the walk starts just after the newest one. Both walks keep
+    // the index they started from, even when a step creates an event or changes the current one.
+    const int32_t newest = lastCreated_;
     for (int32_t i = 0; i < kEventSlotCount; ++i) {
-        const int32_t index = Wrap(lastCreated_ + 1 + i);
+        const int32_t index = Wrap(newest + 1 + i);
         EventSlot& slot = slots_[index];
         if (slot.inUse == 0) continue;
         if (slot.request == kEventRequestCancel && slot.state >= kEventCreated && slot.state <= kEventActivating)
             StopSlot(index);
         StepSlot(index);
     }
+    const int32_t previousCurrent = current_;
     for (int32_t i = 1; i <= kEventSlotCount; ++i) {
-        const int32_t index = Wrap(current_ + i);
+        const int32_t index = Wrap(previousCurrent + i);
         const EventSlot& slot = slots_[index];
         if (slot.inUse != 0 && slot.request == kEventRequestActivate) Activate(index);
     }
