@@ -130,7 +130,9 @@ TEST(EmLuaScriptTest, ErrorsPutTheScriptIntoItsErrorState) {
         SCOPED_TRACE(c.name);
         Script script = NewScript();
         script->OpenLibraries(kEmLuaLibBase);
-        if (c.setUp[0] != '\0') EXPECT_EQ(Do(*script, c.setUp), 0);
+        if (c.setUp[0] != '\0') {
+            EXPECT_EQ(Do(*script, c.setUp), 0);
+        }
         if (c.body[0] != '\0' && script->GetState() == kEmLuaReady) {
             if (Start(*script, c.body) == 1) {
                 for (int i = 0; i < 3 && script->GetState() != kEmLuaError; ++i) script->Run();
