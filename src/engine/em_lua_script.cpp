@@ -20,9 +20,14 @@ struct LibraryEntry {
 
 // Indexed by library mask bit.
 constexpr LibraryEntry kLibraries[8] = {
-    {luaopen_base, ""},         {luaopen_package, LUA_LOADLIBNAME}, {luaopen_string, LUA_STRLIBNAME},
-    {luaopen_table, LUA_TABLIBNAME}, {luaopen_math, LUA_MATHLIBNAME}, {luaopen_io, LUA_IOLIBNAME},
-    {luaopen_os, LUA_OSLIBNAME}, {luaopen_debug, LUA_DBLIBNAME},
+    {luaopen_base, ""},
+    {luaopen_package, LUA_LOADLIBNAME},
+    {luaopen_string, LUA_STRLIBNAME},
+    {luaopen_table, LUA_TABLIBNAME},
+    {luaopen_math, LUA_MATHLIBNAME},
+    {luaopen_io, LUA_IOLIBNAME},
+    {luaopen_os, LUA_OSLIBNAME},
+    {luaopen_debug, LUA_DBLIBNAME},
 };
 
 // Base functions that read files from disk: removed for data scripts.

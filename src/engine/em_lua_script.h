@@ -127,8 +127,8 @@ private:
     int paused_ = 0;
     char name_[kNameSize] = {};
     EmLuaLibraryAccess access_;
-    bool running_ = false;            // inside Run: the states must not be closed
-    bool terminatePending_ = false;   // Terminate asked for while running
+    bool running_ = false;           // inside Run: the states must not be closed
+    bool terminatePending_ = false;  // Terminate asked for while running
 };
 
 // A new script (engine heap, with the tag and line), state 1; state -1 with error 4 when the Lua

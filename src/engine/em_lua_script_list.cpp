@@ -108,8 +108,8 @@ EmLuaScriptHandle* EmLuaScriptList::CreateScript(EmLuaScriptHandle* out, const c
     Node* node = freeStack_.back();
     freeStack_.pop_back();
     ++used_;
-    node->handle = node->generation |
-                   static_cast<uint32_t>(node->index) << kEmLuaNodeIndexShift | listId_;
+    node->handle =
+        node->generation | static_cast<uint32_t>(node->index) << kEmLuaNodeIndexShift | listId_;
     node->groupMask = groupMask;
     node->flagMask = flagMask;
     node->script = script;

@@ -39,8 +39,8 @@ struct EmLuaScriptHandle {
 
     void Destroy() const;
     IEmLuaScript* GetScript() const;
-    int Run() const;            // -2 when not found
-    int GetState() const;       // not found: 4 (a finished script was removed), -2 for handle 0
+    int Run() const;       // -2 when not found
+    int GetState() const;  // not found: 4 (a finished script was removed), -2 for handle 0
     int OpenLibraries(uint32_t mask) const;
     int RegisterLibrary(const luaL_Reg* functions, const char* libraryName) const;
     int DoBuffer(const char* data, size_t size) const;

@@ -166,8 +166,7 @@ TEST_F(EmLuaScriptListTest, FilterModesSelectScriptsByGroupAndFlags) {
         uint32_t group;
         uint32_t flags;
     };
-    const Script scripts[] = {
-        {"A", 1, 0b011}, {"B", 1, 0b001}, {"C", 1, 0b100}, {"D", 2, 0b011}};
+    const Script scripts[] = {{"A", 1, 0b011}, {"B", 1, 0b001}, {"C", 1, 0b100}, {"D", 2, 0b011}};
     struct Case {
         int mode;
         const char* destroyed;
@@ -385,11 +384,12 @@ TEST_F(EmLuaScriptListTest, DataScriptsInAListCannotReachFilesOrTheSystem) {
     EmLuaScriptList* list = NewList();
     list->SetLibraryMask(kEmLuaLibBase | kEmLuaLibPackage | kEmLuaLibString | kEmLuaLibTable |
                          kEmLuaLibMath);
-    const EmLuaScriptHandle probe = Create(list, "probe",
-        "assert(io == nil and os == nil and package == nil and debug == nil)\n"
-        "assert(require == nil and dofile == nil and loadfile == nil)\n"
-        "assert(string and table and math and coroutine)\n"
-        "coroutine.yield()");
+    const EmLuaScriptHandle probe =
+        Create(list, "probe",
+               "assert(io == nil and os == nil and package == nil and debug == nil)\n"
+               "assert(require == nil and dofile == nil and loadfile == nil)\n"
+               "assert(string and table and math and coroutine)\n"
+               "coroutine.yield()");
     list->Update();
     EXPECT_EQ(probe.GetState(), kEmLuaSuspended);
 

@@ -254,8 +254,7 @@ TEST(EmLuaScriptTest, LibraryMaskOpensLibrariesInBitOrder) {
         {0x13, EmLuaLibraryAccess::Full, "print coroutine package math"},
         {0x1C, EmLuaLibraryAccess::Full, "string table math"},
         {0xE0, EmLuaLibraryAccess::Full, "io os debug"},
-        {0x1FF, EmLuaLibraryAccess::Full,
-         "print coroutine package string table math io os debug"},
+        {0x1FF, EmLuaLibraryAccess::Full, "print coroutine package string table math io os debug"},
         // Data scripts: whatever is asked, nothing beyond base, string, table and math.
         {0x1F, EmLuaLibraryAccess::Data, "print coroutine string table math"},
         {0xFF, EmLuaLibraryAccess::Data, "print coroutine string table math"},
@@ -272,8 +271,8 @@ TEST(EmLuaScriptTest, LibraryMaskOpensLibrariesInBitOrder) {
 TEST(EmLuaScriptTest, DataScriptCannotReachFilesTheSystemOrNativeCode) {
     Script script = NewScript(EmLuaLibraryAccess::Data);
     ASSERT_EQ(script->OpenLibraries(kEmLuaLibAll), 1);
-    for (const char* expression : {"io", "os", "package", "debug", "require", "module", "dofile",
-                                   "loadfile"}) {
+    for (const char* expression :
+         {"io", "os", "package", "debug", "require", "module", "dofile", "loadfile"}) {
         EXPECT_EQ(Eval(*script, expression), "nil") << expression;
     }
     // Ordinary script work is still there.

@@ -166,8 +166,8 @@ TEST(EmLuaStateTest, TypeTestsKeepLuaConversionsOnlyForNumbersAndStrings) {
     lua.PushNil();         // 3
     lua.PushBoolean(0);    // 4
     int dummy = 0;
-    lua.PushLightUserdata(&dummy);  // 5
-    lua.NewUserdata(8);             // 6
+    lua.PushLightUserdata(&dummy);                    // 5
+    lua.NewUserdata(8);                               // 6
     lua.PushCFunction([](lua_State*) { return 0; });  // 7
     lua.NewThread();                                  // 8
     lua.CreateTable(0, 0);                            // 9

@@ -8,16 +8,16 @@ namespace Prelk::Afx {
 
 // Codec kinds, as stored by the value stream.
 enum ValueCodecKind : int {
-    kValueCodecWord32 = 0,       // 4-byte value per record
-    kValueCodecWord24 = 1,       // 3-byte value per record (low 24 bits)
-    kValueCodecRunWord32 = 2,    // 4-byte words: value v << 2, run (n << 2) | 1
-    kValueCodecCountedRun = 3,   // 4 bytes: count byte 1..255, then a 24-bit value
-    kValueCodecRunWord24 = 4,    // 3-byte words: value v & 0x3FFFFF, run n | 0x400000
+    kValueCodecWord32 = 0,      // 4-byte value per record
+    kValueCodecWord24 = 1,      // 3-byte value per record (low 24 bits)
+    kValueCodecRunWord32 = 2,   // 4-byte words: value v << 2, run (n << 2) | 1
+    kValueCodecCountedRun = 3,  // 4 bytes: count byte 1..255, then a 24-bit value
+    kValueCodecRunWord24 = 4,   // 3-byte words: value v & 0x3FFFFF, run n | 0x400000
     kValueCodecKindCount = 5,
 };
 
 // Record layouts of the run-length kinds.
-inline constexpr uint32_t kRunWord32RunFlag = 0x1;          // bit 0 marks a run record
+inline constexpr uint32_t kRunWord32RunFlag = 0x1;           // bit 0 marks a run record
 inline constexpr uint32_t kRunWord32MaxRun = 0x3FFFFFFF;     // n << 2 must stay in 32 bits
 inline constexpr uint32_t kRunWord24PayloadMask = 0x3FFFFF;  // 22-bit payload
 inline constexpr uint32_t kRunWord24RunFlag = 0x400000;      // bit 22 marks a run record
