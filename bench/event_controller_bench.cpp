@@ -71,7 +71,8 @@ void BM_EventControllerFrame(benchmark::State& state) {
         for (int i = 0; i < Event::kEventSlotCount; ++i) used += controller->GetSlot(i)->inUse;
         return used;
     }();
-    state.counters["tasks run per frame"] = static_cast<double>(body.runs) / static_cast<double>(state.iterations());
+    state.counters["tasks run per frame"] =
+        static_cast<double>(body.runs) / static_cast<double>(state.iterations());
     controller->Release();
 }
 BENCHMARK(BM_EventControllerFrame);

@@ -28,7 +28,9 @@ void* AllocBlock(size_t size) {
     if (block != nullptr) std::memset(block, 0, size);
     return block;
 }
-void FreeBlock(void* block) { EmHeap::GetInstance()->Free(block); }
+void FreeBlock(void* block) {
+    EmHeap::GetInstance()->Free(block);
+}
 
 }  // namespace
 
@@ -88,12 +90,16 @@ void EmTaskHandle::SetDelay(int32_t count, int32_t fromNextUpdate) {
     if (EmTaskList* list = GetList()) list->SetDelay(this, count, fromNextUpdate);
 }
 
-void EmTaskHandle::ClearDelay() { SetDelay(0, 1); }
+void EmTaskHandle::ClearDelay() {
+    SetDelay(0, 1);
+}
 
 // ---------------------------------------------------------------------------------------------
 // EmTaskList
 
-EmTaskList::~EmTaskList() { Clear(); }
+EmTaskList::~EmTaskList() {
+    Clear();
+}
 
 EmTaskRecord* EmTaskList::Resolve(const EmTaskHandle* handle) const {
     if (handle == nullptr || handle->task_ == nullptr || active_ == 0) return nullptr;
@@ -112,15 +118,22 @@ EmTaskRecord* EmTaskList::GetChainAt(int32_t n) const {
     return task;
 }
 
-bool EmTaskList::Passes(const EmTaskRecord& task, uint32_t groupMask, uint32_t flagMask, int32_t mode) {
+bool EmTaskList::Passes(const EmTaskRecord& task, uint32_t groupMask, uint32_t flagMask,
+                        int32_t mode) {
     if ((groupMask & task.groupMask) == 0) return false;
     switch (mode) {
-        case kEmTaskFilterAnyFlag: return (flagMask & task.flagMask) != 0;
-        case kEmTaskFilterAllFlags: return (flagMask & task.flagMask) == flagMask;
-        case kEmTaskFilterNoFlag: return (flagMask & task.flagMask) == 0;
-        case kEmTaskFilterMissingFlag: return (flagMask & task.flagMask) != flagMask;
-        case kEmTaskFilterGroupOnly: return true;
-        default: return false;
+        case kEmTaskFilterAnyFlag:
+            return (flagMask & task.flagMask) != 0;
+        case kEmTaskFilterAllFlags:
+            return (flagMask & task.flagMask) == flagMask;
+        case kEmTaskFilterNoFlag:
+            return (flagMask & task.flagMask) == 0;
+        case kEmTaskFilterMissingFlag:
+            return (flagMask & task.flagMask) != flagMask;
+        case kEmTaskFilterGroupOnly:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -138,8 +151,11 @@ bool EmTaskList::SetUp(const EmTaskListConfig& config) {
     const uintptr_t headerSize = AlignUp(sizeof(EmTaskRecord), align);
     const uintptr_t slotSize = AlignUp(headerSize + static_cast<uintptr_t>(workBytes), align);
     const uintptr_t stacks = 2 * sizeof(EmTaskRecord*) * static_cast<uintptr_t>(maxTasks);
-    uintptr_t size = stacks + align + slotSize * static_cast<uintptr_t>(maxTasks) + 2 * sizeof(uint32_t);
-    if (extraBytes > 0) size += sizeof(uint32_t) + align + static_cast<uintptr_t>(extraBytes) + 2 * sizeof(uint32_t);
+    uintptr_t size =
+        stacks + align + slotSize * static_cast<uintptr_t>(maxTasks) + 2 * sizeof(uint32_t);
+    if (extraBytes > 0)
+        size +=
+            sizeof(uint32_t) + align + static_cast<uintptr_t>(extraBytes) + 2 * sizeof(uint32_t);
 
     void* block = AllocBlock(size);
     if (block == nullptr) return false;
@@ -150,11 +166,13 @@ bool EmTaskList::SetUp(const EmTaskListConfig& config) {
     slots_ = freeStack_ + maxTasks;
     const uintptr_t slotBase = AlignUp(base + stacks, align);
     for (int32_t i = 0; i < maxTasks; ++i) {
-        auto* task = reinterpret_cast<EmTaskRecord*>(slotBase + slotSize * static_cast<uintptr_t>(i));
+        auto* task =
+            reinterpret_cast<EmTaskRecord*>(slotBase + slotSize * static_cast<uintptr_t>(i));
         task->frontGuard = kEmTaskGuard;
         task->backGuard = kEmTaskGuard;
-        task->work = workBytes > 0 ? reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(task) + headerSize)
-                                   : nullptr;
+        task->work = workBytes > 0
+                         ? reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(task) + headerSize)
+                         : nullptr;
         task->identity = EmTaskIdentity(identifier_, static_cast<uint32_t>(i), 0);
         freeStack_[i] = task;
         slots_[i] = task;
@@ -167,7 +185,8 @@ bool EmTaskList::SetUp(const EmTaskListConfig& config) {
         *extraFrontGuard_ = kEmTaskGuard;
         const uintptr_t extra = AlignUp(reinterpret_cast<uintptr_t>(extraFrontGuard_ + 1), align);
         extra_ = reinterpret_cast<void*>(extra);
-        extraBackGuard_ = reinterpret_cast<uint32_t*>(AlignUp(extra + static_cast<uintptr_t>(extraBytes), 4));
+        extraBackGuard_ =
+            reinterpret_cast<uint32_t*>(AlignUp(extra + static_cast<uintptr_t>(extraBytes), 4));
         *extraBackGuard_ = kEmTaskGuard;
     }
     maxTasks_ = maxTasks;
@@ -213,7 +232,8 @@ void EmTaskList::Release() {
     generation_ = generation_ >= 15 ? 1 : generation_ + 1;
 }
 
-void EmTaskList::AddTask(EmTaskHandle* out, uint32_t priority, uint32_t groupMask, uint32_t flagMask) {
+void EmTaskList::AddTask(EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
+                         uint32_t flagMask) {
     if (out == nullptr) return;
     if (active_ == 0 || count_ >= maxTasks_) {
         out->Clear();
@@ -235,11 +255,17 @@ void EmTaskList::AddTask(EmTaskHandle* out, uint32_t priority, uint32_t groupMas
     task->next = after;
     if (after == nullptr) {
         task->prev = last_;
-        if (last_ != nullptr) last_->next = task; else first_ = task;
+        if (last_ != nullptr)
+            last_->next = task;
+        else
+            first_ = task;
         last_ = task;
     } else {
         task->prev = after->prev;
-        if (after->prev != nullptr) after->prev->next = task; else first_ = task;
+        if (after->prev != nullptr)
+            after->prev->next = task;
+        else
+            first_ = task;
         after->prev = task;
     }
     *out = HandleOf(task);
@@ -282,7 +308,9 @@ void EmTaskList::KillTasksInRange(uint32_t low, uint32_t high, uint32_t groupMas
     }
 }
 
-void EmTaskList::SetListName(const char* name) { CopyName(name_, name); }
+void EmTaskList::SetListName(const char* name) {
+    CopyName(name_, name);
+}
 
 void EmTaskList::SetTaskName(EmTaskHandle* handle, const char* name) {
     if (EmTaskRecord* task = Resolve(handle)) CopyName(task->name, name);
@@ -320,7 +348,8 @@ void EmTaskList::PauseTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode,
             task->pauseState = deferred != 0 ? kEmTaskPauseRequested : kEmTaskPaused;
 }
 
-void EmTaskList::ResumeTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t deferred) {
+void EmTaskList::ResumeTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                             int32_t deferred) {
     for (EmTaskRecord* task = first_; task != nullptr; task = task->next)
         if (task->state == kEmTaskLive && Passes(*task, groupMask, flagMask, mode))
             task->pauseState = deferred != 0 ? kEmTaskResumeRequested : kEmTaskRunning;
@@ -354,7 +383,8 @@ void EmTaskList::SetDelaysInRange(uint32_t low, uint32_t high, uint32_t groupMas
             SetTaskDelay(task, count, fromNextUpdate);
 }
 
-void EmTaskList::Walk(bool filtered, uint32_t groupMask, uint32_t flagMask, int32_t mode, bool advance) {
+void EmTaskList::Walk(bool filtered, uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                      bool advance) {
     if (active_ == 0) return;
     const uint32_t walkStart = timed_ != 0 ? Ticks() : 0;
     if (timed_ != 0 && first_ == nullptr) {
@@ -364,16 +394,19 @@ void EmTaskList::Walk(bool filtered, uint32_t groupMask, uint32_t flagMask, int3
     for (EmTaskRecord* task = first_; task != nullptr; task = task->next) {
         if (filtered && !Passes(*task, groupMask, flagMask, mode)) continue;
         if (!filtered || advance) {
-            if (task->pauseState == kEmTaskPauseRequested) task->pauseState = kEmTaskPaused;
-            else if (task->pauseState == kEmTaskResumeRequested) task->pauseState = kEmTaskRunning;
+            if (task->pauseState == kEmTaskPauseRequested)
+                task->pauseState = kEmTaskPaused;
+            else if (task->pauseState == kEmTaskResumeRequested)
+                task->pauseState = kEmTaskRunning;
             if (task->pauseState != kEmTaskPaused && task->delayCounter > 0) {
                 --task->delayCounter;
                 task->delayCopy = task->delayCounter;
             }
         }
-        const bool runs = task->state == kEmTaskLive &&
-                          (task->pauseState == kEmTaskRunning || task->pauseState == kEmTaskPauseRequested) &&
-                          task->functor != nullptr && task->functor->IsValid() != 0 && task->delayCopy == 0;
+        const bool runs =
+            task->state == kEmTaskLive &&
+            (task->pauseState == kEmTaskRunning || task->pauseState == kEmTaskPauseRequested) &&
+            task->functor != nullptr && task->functor->IsValid() != 0 && task->delayCopy == 0;
         if (!runs) {
             if (timed_ != 0) task->lastRunTime = 0;
             continue;
@@ -402,8 +435,14 @@ void EmTaskList::RemoveKilled() {
     while (task != nullptr) {
         EmTaskRecord* next = task->next;
         if (task->state == kEmTaskKilled) {
-            if (task->prev != nullptr) task->prev->next = next; else first_ = next;
-            if (next != nullptr) next->prev = task->prev; else last_ = task->prev;
+            if (task->prev != nullptr)
+                task->prev->next = next;
+            else
+                first_ = next;
+            if (next != nullptr)
+                next->prev = task->prev;
+            else
+                last_ = task->prev;
             task->prev = task->next = nullptr;
             const uint32_t serial = (task->identity + 1) & kEmTaskSerialMask;
             task->identity = (task->identity & ~kEmTaskSerialMask) | serial;
@@ -413,9 +452,12 @@ void EmTaskList::RemoveKilled() {
     }
 }
 
-void EmTaskList::Update() { Walk(false, 0, 0, 0, true); }
+void EmTaskList::Update() {
+    Walk(false, 0, 0, 0, true);
+}
 
-void EmTaskList::UpdateFiltered(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t advance) {
+void EmTaskList::UpdateFiltered(uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                                int32_t advance) {
     Walk(true, groupMask, flagMask, mode, advance != 0);
 }
 
@@ -460,14 +502,23 @@ EmTaskList* EmTaskManager::CreateTaskList(const char*, int, const EmTaskListConf
     ++count_;
     list->prev_ = last_;
     list->next_ = nullptr;
-    if (last_ != nullptr) last_->next_ = list; else first_ = list;
+    if (last_ != nullptr)
+        last_->next_ = list;
+    else
+        first_ = list;
     last_ = list;
     return list;
 }
 
 void EmTaskManager::Unlink(EmTaskList* list) {
-    if (list->prev_ != nullptr) list->prev_->next_ = list->next_; else first_ = list->next_;
-    if (list->next_ != nullptr) list->next_->prev_ = list->prev_; else last_ = list->prev_;
+    if (list->prev_ != nullptr)
+        list->prev_->next_ = list->next_;
+    else
+        first_ = list->next_;
+    if (list->next_ != nullptr)
+        list->next_->prev_ = list->prev_;
+    else
+        last_ = list->prev_;
     list->prev_ = list->next_ = nullptr;
     freeStack_[--count_] = list;
 }

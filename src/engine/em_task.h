@@ -13,18 +13,18 @@ class EmTaskManager;
 
 // Argument of list creation. Every caller in the game passes {256, 32, 32, 16, 0}.
 struct EmTaskListConfig {
-    int32_t maxTasks = 256;    // above 1024 -> 1024; 0 or negative -> 256
-    int32_t workBytes = 32;    // per-task work area; negative -> 0
-    int32_t extraBytes = 32;   // one shared area of the list; negative -> 0
-    int32_t alignment = 16;    // of each task slot and the extra area: 8, 16, 32, 64 or 128, else 16
-    int32_t timing = 0;        // nonzero: measure every task's run time
+    int32_t maxTasks = 256;   // above 1024 -> 1024; 0 or negative -> 256
+    int32_t workBytes = 32;   // per-task work area; negative -> 0
+    int32_t extraBytes = 32;  // one shared area of the list; negative -> 0
+    int32_t alignment = 16;   // of each task slot and the extra area: 8, 16, 32, 64 or 128, else 16
+    int32_t timing = 0;       // nonzero: measure every task's run time
 };
 
 inline constexpr uint32_t kEmTaskGuard = 0x80020280u;
-inline constexpr int kEmTaskListCapacity = 64;    // lists the manager can hold at once
+inline constexpr int kEmTaskListCapacity = 64;  // lists the manager can hold at once
 inline constexpr int kEmTaskMaxTasks = 1024;
 inline constexpr int kEmTaskDefaultTasks = 256;
-inline constexpr int kEmTaskNameLength = 32;      // 31 characters and a terminating zero
+inline constexpr int kEmTaskNameLength = 32;  // 31 characters and a terminating zero
 
 // Task states and pause states.
 inline constexpr int32_t kEmTaskLive = 1;
@@ -49,7 +49,9 @@ inline constexpr uint32_t kEmTaskSerialMask = 0xFFFu;
 inline constexpr uint32_t EmTaskIdentity(uint32_t listId, uint32_t slot, uint32_t serial) {
     return (listId << 22) | ((slot & 0x3FFu) << 12) | (serial & kEmTaskSerialMask);
 }
-inline constexpr uint32_t EmTaskIdentityListId(uint32_t identity) { return identity >> 22; }
+inline constexpr uint32_t EmTaskIdentityListId(uint32_t identity) {
+    return identity >> 22;
+}
 
 class IEmTaskFunctor {
 public:
@@ -176,7 +178,8 @@ class IEmTaskList {
 public:
     virtual ~IEmTaskList() = default;
     virtual void Release() = 0;
-    virtual void AddTask(EmTaskHandle* out, uint32_t priority, uint32_t groupMask, uint32_t flagMask) = 0;
+    virtual void AddTask(EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
+                         uint32_t flagMask) = 0;
     virtual void KillTask(EmTaskHandle* handle) = 0;
     virtual void KillTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode) = 0;
     virtual void KillTasksInRange(uint32_t low, uint32_t high, uint32_t groupMask) = 0;
@@ -192,15 +195,18 @@ public:
     virtual void* GetExtraArea() = 0;
     virtual int32_t GetWorkSize() = 0;
     virtual int32_t GetExtraSize() = 0;
-    virtual void PauseTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t deferred) = 0;
-    virtual void ResumeTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t deferred) = 0;
+    virtual void PauseTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                            int32_t deferred) = 0;
+    virtual void ResumeTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                             int32_t deferred) = 0;
     virtual void SetDelay(EmTaskHandle* handle, int32_t count, int32_t fromNextUpdate) = 0;
     virtual void SetDelays(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t count,
                            int32_t fromNextUpdate) = 0;
     virtual void SetDelaysInRange(uint32_t low, uint32_t high, uint32_t groupMask, int32_t count,
                                   int32_t fromNextUpdate) = 0;
     virtual void Update() = 0;
-    virtual void UpdateFiltered(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t advance) = 0;
+    virtual void UpdateFiltered(uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                                int32_t advance) = 0;
     virtual void GetStats(EmTaskListStats* out) = 0;
 };
 
@@ -212,7 +218,8 @@ public:
     EmTaskList& operator=(const EmTaskList&) = delete;
 
     void Release() override;
-    void AddTask(EmTaskHandle* out, uint32_t priority, uint32_t groupMask, uint32_t flagMask) override;
+    void AddTask(EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
+                 uint32_t flagMask) override;
     void KillTask(EmTaskHandle* handle) override;
     void KillTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode) override;
     void KillTasksInRange(uint32_t low, uint32_t high, uint32_t groupMask) override;
@@ -229,14 +236,16 @@ public:
     int32_t GetWorkSize() override { return workBytes_; }
     int32_t GetExtraSize() override { return extraBytes_; }
     void PauseTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t deferred) override;
-    void ResumeTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t deferred) override;
+    void ResumeTasks(uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                     int32_t deferred) override;
     void SetDelay(EmTaskHandle* handle, int32_t count, int32_t fromNextUpdate) override;
     void SetDelays(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t count,
                    int32_t fromNextUpdate) override;
     void SetDelaysInRange(uint32_t low, uint32_t high, uint32_t groupMask, int32_t count,
                           int32_t fromNextUpdate) override;
     void Update() override;
-    void UpdateFiltered(uint32_t groupMask, uint32_t flagMask, int32_t mode, int32_t advance) override;
+    void UpdateFiltered(uint32_t groupMask, uint32_t flagMask, int32_t mode,
+                        int32_t advance) override;
     void GetStats(EmTaskListStats* out) override;
 
     uint32_t GetIdentifier() const { return identifier_; }
@@ -249,7 +258,8 @@ public:
     // The n-th record of the active chain (killed tasks not yet removed included).
     EmTaskRecord* GetChainAt(int32_t n) const;
 
-    static bool Passes(const EmTaskRecord& task, uint32_t groupMask, uint32_t flagMask, int32_t mode);
+    static bool Passes(const EmTaskRecord& task, uint32_t groupMask, uint32_t flagMask,
+                       int32_t mode);
 
 private:
     friend class EmTaskManager;

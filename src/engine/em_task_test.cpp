@@ -34,8 +34,9 @@ protected:
         if (list_ != nullptr) list_->Release();
     }
 
-    EmTaskHandle Add(uint32_t priority, const std::string& name, std::function<void(EmTaskHandle*)> then = {},
-                     uint32_t group = 1, uint32_t flag = 1) {
+    EmTaskHandle Add(uint32_t priority, const std::string& name,
+                     std::function<void(EmTaskHandle*)> then = {}, uint32_t group = 1,
+                     uint32_t flag = 1) {
         EmTaskHandle handle;
         list_->AddTask(&handle, priority, group, flag);
         probes_.push_back(Probe{&log_, name, std::move(then)});
@@ -110,8 +111,9 @@ TEST_F(TaskListTest, HandleKeptAfterKillNeverReachesTheTaskThatTakesTheSlot) {
     old.Kill();
     Run();  // recycles the slot
     EmTaskHandle fresh = Add(1, "fresh");
-    ASSERT_EQ((fresh.GetIdentity() >> 12) & 0x3FF, (kept.GetIdentity() >> 12) & 0x3FF);  // same slot
-    ASSERT_NE(fresh.GetIdentity(), kept.GetIdentity());                              // new serial
+    ASSERT_EQ((fresh.GetIdentity() >> 12) & 0x3FF,
+              (kept.GetIdentity() >> 12) & 0x3FF);       // same slot
+    ASSERT_NE(fresh.GetIdentity(), kept.GetIdentity());  // new serial
 
     EXPECT_EQ(kept.GetList(), nullptr);
     EXPECT_EQ(kept.GetWork(), nullptr);
@@ -188,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Delays, TaskDelayTest,
                                            DelayCase{2, 1, "..xx"}, DelayCase{-1, 0, "......"}),
                          [](const ::testing::TestParamInfo<DelayCase>& info) {
                              const DelayCase& c = info.param;
-                             return (c.count < 0 ? std::string("Stop") : "Count" + std::to_string(c.count)) +
+                             return (c.count < 0 ? std::string("Stop")
+                                                 : "Count" + std::to_string(c.count)) +
                                     (c.fromNext != 0 ? "FromNext" : "FromNow");
                          });
 

@@ -13,7 +13,9 @@ EventBase::EventBase(const EventCreateParam* param) {
     userWord2_ = param->userWord2;
 }
 
-void EventBase::Release() { delete this; }
+void EventBase::Release() {
+    delete this;
+}
 
 EventBaseWithEC::EventBaseWithEC(const EventCreateParam* param) : EventBase(param) {}
 
@@ -29,10 +31,12 @@ void EventBaseWithEC::Start() {
     // A full list gives a null handle, which would not take the functor over.
     parent->AddUpdateTask(&updateTask_, kChildControllerPriority, 0, 0, "UPDATE EC");
     if (!updateTask_.IsNull())
-        updateTask_.SetFunctor(new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::UpdateChild));
+        updateTask_.SetFunctor(
+            new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::UpdateChild));
     parent->AddRenderTask(&renderTask_, kChildControllerPriority, 0, 0, "RENDER EC");
     if (!renderTask_.IsNull())
-        renderTask_.SetFunctor(new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::RenderChild));
+        renderTask_.SetFunctor(
+            new Eva::EmTaskFunctor<EventBaseWithEC>(this, &EventBaseWithEC::RenderChild));
 }
 
 int EventBaseWithEC::IsReadyToStop() {

@@ -88,7 +88,10 @@ TEST_F(EventBaseWithECTest, ChildControllerIsNamedAfterTheModeAndDrivenFromThePa
     struct Step {
         Log* order;
         IEventController* child;
-        void Run(Eva::EmTaskHandle*) { order->push_back("mode step, child current " + std::to_string(child->GetCurrentIndex())); }
+        void Run(Eva::EmTaskHandle*) {
+            order->push_back("mode step, child current " +
+                             std::to_string(child->GetCurrentIndex()));
+        }
     } step{&order, child_};
     Eva::EmTaskHandle own;
     parent_->AddUpdateTask(&own, 0x01000000, 1, 1, "UPDATE");
@@ -131,11 +134,12 @@ TEST_F(EventBaseWithECTest, ModeStopsOnlyAfterItsChildEventsAreReleased) {
     EXPECT_EQ(child_->IsEmpty(), 1);
     EXPECT_EQ(StepParent(), Log{"3 Mode"});
     EXPECT_EQ(static_cast<EventBaseWithEC*>(mode_)->IsStopping(), 0);
-    EXPECT_EQ(world_.calls, (Log{"Next.Stop", "Sub.Stop", "Next.Finalize", "Next.Release", "Sub.Finalize",
-                                 "Sub.Release", "Mode.Stop"}));
+    EXPECT_EQ(world_.calls, (Log{"Next.Stop", "Sub.Stop", "Next.Finalize", "Next.Release",
+                                 "Sub.Finalize", "Sub.Release", "Mode.Stop"}));
     EXPECT_EQ(StepParent(), Log{"4 Mode"});
     EXPECT_EQ(parent_->GetUpdateTaskList()->GetTaskCount(), 0);
-    EXPECT_EQ(parent_->GetRenderTaskList()->GetTaskCount(), 1);  // killed; removed at its next update
+    EXPECT_EQ(parent_->GetRenderTaskList()->GetTaskCount(),
+              1);  // killed; removed at its next update
     parent_->Render();
     EXPECT_EQ(parent_->GetRenderTaskList()->GetTaskCount(), 0);
     EXPECT_EQ(parent_->IsEmpty(), 1);

@@ -17,7 +17,9 @@ std::atomic<int32_t> g_renderWait{0};
 
 constexpr const char* kListNames[3] = {"EVENT UPDATE", "EVENT RENDER", "EVENT POSTUPDATE"};
 
-int32_t Wrap(int32_t index) { return index & (kEventSlotCount - 1); }
+int32_t Wrap(int32_t index) {
+    return index & (kEventSlotCount - 1);
+}
 
 void SpinWhileRenderWait() {
     while (g_renderWait.load(std::memory_order_acquire) != 0) std::this_thread::yield();
@@ -25,8 +27,12 @@ void SpinWhileRenderWait() {
 
 }  // namespace
 
-int32_t EventController::ThreadedRendering() { return g_threadedRendering.load(); }
-int32_t EventController::RenderWaitFlag() { return g_renderWait.load(); }
+int32_t EventController::ThreadedRendering() {
+    return g_threadedRendering.load();
+}
+int32_t EventController::RenderWaitFlag() {
+    return g_renderWait.load();
+}
 
 EventController* EventController::Create(const char*, int, const EventControllerParam* param) {
     return new EventController(param);
@@ -74,17 +80,21 @@ EventController::~EventController() {
     listeners_.clear();
 }
 
-void EventController::Release() { delete this; }
+void EventController::Release() {
+    delete this;
+}
 
-void EventController::WaitForRender(Eva::EmTaskHandle*) { SpinWhileRenderWait(); }
+void EventController::WaitForRender(Eva::EmTaskHandle*) {
+    SpinWhileRenderWait();
+}
 
 Eva::IEmTaskList* EventController::GetTaskList(int32_t index) {
     if (index < 0 || index > 2) return nullptr;
     return lists_[index];
 }
 
-void EventController::AddTaskTo(int32_t list, Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
-                                uint32_t flagMask, const char* name) {
+void EventController::AddTaskTo(int32_t list, Eva::EmTaskHandle* out, uint32_t priority,
+                                uint32_t groupMask, uint32_t flagMask, const char* name) {
     if (out == nullptr) return;
     if (lists_[list] == nullptr) {
         out->Clear();
@@ -104,8 +114,8 @@ void EventController::AddRenderTask(Eva::EmTaskHandle* out, uint32_t priority, u
     AddTaskTo(kEventRenderList, out, priority, groupMask, flagMask, name);
 }
 
-void EventController::AddPostUpdateTask(Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
-                                        uint32_t flagMask, const char* name) {
+void EventController::AddPostUpdateTask(Eva::EmTaskHandle* out, uint32_t priority,
+                                        uint32_t groupMask, uint32_t flagMask, const char* name) {
     AddTaskTo(kEventPostUpdateList, out, priority, groupMask, flagMask, name);
 }
 
@@ -119,7 +129,9 @@ EventSlot* EventController::GetSlot(int32_t index) {
     return &slots_[index];
 }
 
-EventBase* EventController::GetCurrentEvent() { return slots_[current_].event; }
+EventBase* EventController::GetCurrentEvent() {
+    return slots_[current_].event;
+}
 
 void EventController::RegisterCreator(const char* name, EventCreator creator) {
     if (name == nullptr) return;
@@ -237,11 +249,13 @@ void EventController::Notify(int32_t code, EventBase* event, intptr_t word1, int
     const char* controllerName = nullptr;
     if (event != nullptr) {
         eventName = event->GetName();
-        if (IEventController* controller = event->GetParentController()) controllerName = controller->GetName();
+        if (IEventController* controller = event->GetParentController())
+            controllerName = controller->GetName();
     }
     // Indexed walk: a listener may add another while being told.
     for (size_t i = 0; i < listeners_.size(); ++i)
-        if (listeners_[i] != nullptr) listeners_[i]->OnNotify(code, eventName, controllerName, word1, word2);
+        if (listeners_[i] != nullptr)
+            listeners_[i]->OnNotify(code, eventName, controllerName, word1, word2);
 }
 
 void EventController::Report(int32_t code, int32_t index) {
@@ -302,7 +316,8 @@ int EventController::ExitCurrent(int32_t exitCode, intptr_t word1, intptr_t word
     return 1;
 }
 
-int EventController::ChangeEventByFlow(const char* from, int32_t exitCode, intptr_t word1, intptr_t word2) {
+int EventController::ChangeEventByFlow(const char* from, int32_t exitCode, intptr_t word1,
+                                       intptr_t word2) {
     if (from == nullptr || flow_ == nullptr) return 0;
     const EventFlowRow* row = flow_->Find(from, exitCode);
     if (row == nullptr || row->to.empty()) return 0;
@@ -314,12 +329,17 @@ void EventController::Signal(intptr_t word1, intptr_t word2) {
     Notify(kEventNotifySignal, GetCurrentEvent(), word1, word2);
 }
 
-void EventController::SetThreadedRendering(int32_t flag) { g_threadedRendering.store(flag); }
+void EventController::SetThreadedRendering(int32_t flag) {
+    g_threadedRendering.store(flag);
+}
 
-int32_t EventController::IsThreadedRendering() { return g_threadedRendering.load(); }
+int32_t EventController::IsThreadedRendering() {
+    return g_threadedRendering.load();
+}
 
 void EventController::ReleaseRenderWaitNow() {
-    if (g_threadedRendering.load() != 0 && owner_ == nullptr) g_renderWait.exchange(0, std::memory_order_acq_rel);
+    if (g_threadedRendering.load() != 0 && owner_ == nullptr)
+        g_renderWait.exchange(0, std::memory_order_acq_rel);
 }
 
 int32_t EventController::IsEmpty() {
@@ -437,7 +457,8 @@ void EventController::Update() {
         const int32_t index = Wrap(newest + 1 + i);
         EventSlot& slot = slots_[index];
         if (slot.inUse == 0) continue;
-        if (slot.request == kEventRequestCancel && slot.state >= kEventCreated && slot.state <= kEventActivating)
+        if (slot.request == kEventRequestCancel && slot.state >= kEventCreated &&
+            slot.state <= kEventActivating)
             StopSlot(index);
         StepSlot(index);
     }

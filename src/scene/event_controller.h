@@ -24,11 +24,11 @@ inline constexpr int kEventNameLength = 32;  // 31 characters and a terminating 
 // Slot states.
 enum EventSlotState : int32_t {
     kEventFree = 0,
-    kEventCreated = 1,        // waits until the controller has no current event
+    kEventCreated = 1,  // waits until the controller has no current event
     kEventWaitingInit = 2,
     kEventInitialising = 3,
     kEventInitialised = 4,
-    kEventActivating = 5,     // waits for the previous current event to be finalised
+    kEventActivating = 5,  // waits for the previous current event to be finalised
     kEventRunning = 6,
     kEventStopping = 7,
     kEventFinalising = 8,
@@ -86,8 +86,8 @@ using EventCreator = EventBase* (*)(const char* sourceTag, int line, EventCreate
 class IEventListener {
 public:
     virtual ~IEventListener() = default;
-    virtual int OnNotify(int32_t code, const char* eventName, const char* controllerName, intptr_t word1,
-                         intptr_t word2) = 0;
+    virtual int OnNotify(int32_t code, const char* eventName, const char* controllerName,
+                         intptr_t word1, intptr_t word2) = 0;
 };
 
 // A scene shown while no event is current (typically a loading screen); not owned.
@@ -145,7 +145,8 @@ public:
     virtual IEventFlow* GetEventFlow() = 0;
     virtual int ExitCurrent(int32_t exitCode, intptr_t word1, intptr_t word2, int32_t keepNext,
                             int32_t wait) = 0;
-    virtual int ChangeEventByFlow(const char* from, int32_t exitCode, intptr_t word1, intptr_t word2) = 0;
+    virtual int ChangeEventByFlow(const char* from, int32_t exitCode, intptr_t word1,
+                                  intptr_t word2) = 0;
     virtual void Signal(intptr_t word1, intptr_t word2) = 0;
     virtual EventBase* GetCurrentEvent() = 0;
     virtual void SetThreadedRendering(int32_t flag) = 0;
@@ -163,7 +164,8 @@ struct EventControllerParam {
 
 class EventController final : public IEventController {
 public:
-    static EventController* Create(const char* sourceTag, int line, const EventControllerParam* param);
+    static EventController* Create(const char* sourceTag, int line,
+                                   const EventControllerParam* param);
 
     void Release() override;
     void Update() override;
@@ -172,12 +174,12 @@ public:
     Eva::IEmTaskList* GetUpdateTaskList() override { return GetTaskList(kEventUpdateList); }
     Eva::IEmTaskList* GetRenderTaskList() override { return GetTaskList(kEventRenderList); }
     Eva::IEmTaskList* GetPostUpdateTaskList() override { return GetTaskList(kEventPostUpdateList); }
-    void AddUpdateTask(Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask, uint32_t flagMask,
-                       const char* name) override;
-    void AddRenderTask(Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask, uint32_t flagMask,
-                       const char* name) override;
-    void AddPostUpdateTask(Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask, uint32_t flagMask,
-                           const char* name) override;
+    void AddUpdateTask(Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
+                       uint32_t flagMask, const char* name) override;
+    void AddRenderTask(Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
+                       uint32_t flagMask, const char* name) override;
+    void AddPostUpdateTask(Eva::EmTaskHandle* out, uint32_t priority, uint32_t groupMask,
+                           uint32_t flagMask, const char* name) override;
     int32_t GetCurrentState() override;
     EventSlot* GetSlot(int32_t index) override;
     int32_t GetSlotCount() override { return kEventSlotCount; }
@@ -206,8 +208,10 @@ public:
     int32_t GetIdleSceneIndex() override { return idleIndex_; }
     void ClearIdleScenes() override;
     IEventFlow* GetEventFlow() override { return flow_; }
-    int ExitCurrent(int32_t exitCode, intptr_t word1, intptr_t word2, int32_t keepNext, int32_t wait) override;
-    int ChangeEventByFlow(const char* from, int32_t exitCode, intptr_t word1, intptr_t word2) override;
+    int ExitCurrent(int32_t exitCode, intptr_t word1, intptr_t word2, int32_t keepNext,
+                    int32_t wait) override;
+    int ChangeEventByFlow(const char* from, int32_t exitCode, intptr_t word1,
+                          intptr_t word2) override;
     void Signal(intptr_t word1, intptr_t word2) override;
     EventBase* GetCurrentEvent() override;
     void SetThreadedRendering(int32_t flag) override;

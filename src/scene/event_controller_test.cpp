@@ -87,7 +87,7 @@ TEST_F(EventControllerTest, ExitAlongTheFlowServesTheOldestSlotFirst) {
     Step();
     ASSERT_STREQ(CurrentName(), "A");
 
-    EXPECT_EQ(controller_->ExitCurrent(1, 0, 0, 0, 0), 0);   // "END" has no creator: nothing happens
+    EXPECT_EQ(controller_->ExitCurrent(1, 0, 0, 0, 0), 0);  // "END" has no creator: nothing happens
     EXPECT_EQ(controller_->ExitCurrent(-1, 0, 0, 0, 0), 0);  // no row
     EXPECT_EQ(controller_->ExitCurrent(7, 0, 0, 0, 0), 0);
     EXPECT_EQ(listener_.Take(), Log{});
@@ -140,7 +140,8 @@ TEST_F(EventControllerTest, ActivationRequestedEarlyWaitsForInitialisation) {
 
 TEST_F(EventControllerTest, RingFillsSixteenSlotsAndServesThemOldestFirst) {
     Scene("N", {.initDelay = 1000});
-    for (int i = 0; i < kEventSlotCount; ++i) ASSERT_EQ(controller_->ChangeEvent("N", i, 0, 0), 1) << i;
+    for (int i = 0; i < kEventSlotCount; ++i)
+        ASSERT_EQ(controller_->ChangeEvent("N", i, 0, 0), 1) << i;
     EXPECT_EQ(controller_->GetLastCreatedIndex(), 0);
     EXPECT_EQ(controller_->ChangeEvent("N", 99, 0, 0), 0);  // ring full
     EXPECT_EQ(controller_->IsEmpty(), 0);
@@ -289,7 +290,8 @@ TEST_F(EventControllerTest, CancelledEventIsStoppedWithoutEverStarting) {
     EXPECT_EQ(Step(), (Log{"6 B", "3 B"}));
     EXPECT_EQ(Step(), Log{"4 B"});
     EXPECT_STREQ(CurrentName(), "A");
-    EXPECT_EQ(world_.calls, (Log{"A.Initialize", "A.Start", "B.Initialize", "B.Stop", "B.Finalize", "B.Release"}));
+    EXPECT_EQ(world_.calls, (Log{"A.Initialize", "A.Start", "B.Initialize", "B.Stop", "B.Finalize",
+                                 "B.Release"}));
 }
 
 TEST_F(EventControllerTest, ListenersReuseFreedIndicesAndSignalCarriesTheWords) {
@@ -371,14 +373,16 @@ TEST_F(EventControllerTest, TaskListsRunInUpdateAndRender) {
         Log* order;
         const char* name;
         void Run(Eva::EmTaskHandle*) { order->push_back(name); }
-    } post{&order, "post"}, update2{&order, "update 2"}, update1{&order, "update 1"}, render{&order, "render"};
+    } post{&order, "post"}, update2{&order, "update 2"}, update1{&order, "update 1"},
+        render{&order, "render"};
     Eva::EmTaskHandle handles[4];
     controller_->AddPostUpdateTask(&handles[0], 0, 1, 1, "POST");
     controller_->AddUpdateTask(&handles[1], 0x01000100, 1, 1, "UPDATE 2");
     controller_->AddUpdateTask(&handles[2], 0x01000000, 1, 1, "UPDATE 1");
     controller_->AddRenderTask(&handles[3], 0x01000000, 1, 1, nullptr);
     Runner* runners[4] = {&post, &update2, &update1, &render};
-    for (int i = 0; i < 4; ++i) handles[i].SetFunctor(new Eva::EmTaskFunctor<Runner>(runners[i], &Runner::Run));
+    for (int i = 0; i < 4; ++i)
+        handles[i].SetFunctor(new Eva::EmTaskFunctor<Runner>(runners[i], &Runner::Run));
     EXPECT_STREQ(handles[1].GetName(), "UPDATE 2");
     EXPECT_STREQ(controller_->GetUpdateTaskList()->GetListName(), "EVENT UPDATE");
     EXPECT_STREQ(controller_->GetRenderTaskList()->GetListName(), "EVENT RENDER");

@@ -7,9 +7,13 @@
 
 namespace Prelk::Event {
 
-EventFlow* EventFlow::Create(const char*, int, const void*) { return new EventFlow(); }
+EventFlow* EventFlow::Create(const char*, int, const void*) {
+    return new EventFlow();
+}
 
-void EventFlow::Release() { delete this; }
+void EventFlow::Release() {
+    delete this;
+}
 
 void EventFlow::AddRow(const EventFlowRow& row) {
     if (row.exitCode < 0 || row.exitCode > kMaxFlowExitCode) return;

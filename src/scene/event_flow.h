@@ -12,7 +12,7 @@ struct EventFlowRow {
     std::string from;
     int32_t exitCode = 0;
     std::string to;
-    std::string inFadeColour;   // transition name of the fade-in of `from` (row of exit code 0)
+    std::string inFadeColour;  // transition name of the fade-in of `from` (row of exit code 0)
     float inFadeFrames = 60.0f;
     std::string outFadeColour;  // transition name of the fade-out towards `to`
     float outFadeFrames = 60.0f;

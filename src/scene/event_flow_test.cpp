@@ -15,12 +15,8 @@ TEST(EmSplitStringTest, DropsEmptyPiecesButKeepsTheLastOne) {
         Strings pieces;
     };
     const Case cases[] = {
-        {"a,b", {"a", "b"}},
-        {"a, ,b", {"a", "b"}},
-        {",,a", {"a"}},
-        {"a,", {"a", ""}},
-        {"a,\t", {"a", ""}},
-        {"", {""}},
+        {"a,b", {"a", "b"}}, {"a, ,b", {"a", "b"}}, {",,a", {"a"}},
+        {"a,", {"a", ""}},   {"a,\t", {"a", ""}},   {"", {""}},
         {"abc", {"abc"}},
     };
     for (const Case& c : cases) {
@@ -80,7 +76,8 @@ TEST_F(EventFlowTest, ParsesTheTableFormat) {
         {"Long", 0, "End", "BLACK", 5.0f, "WHITE", 6.0f},
         // Only a "//" in the first column is a comment; "not" reads as exit code 0.
         {"//", 0, "a", "comment", 0.0f, "", 60.0f},
-        {"OutOnly", 0, "X", "BLACK", 0.0f, "", 60.0f},  // the trailing comma gives an empty frame count
+        {"OutOnly", 0, "X", "BLACK", 0.0f, "",
+         60.0f},  // the trailing comma gives an empty frame count
     };
     for (const RowCase& c : cases) {
         const EventFlowRow* row = flow_->Find(c.from, c.exitCode);

@@ -68,7 +68,9 @@ public:
     }
 
 private:
-    void Log(const char* what) { CurrentWorld()->calls.push_back(std::string(this->GetName()) + "." + what); }
+    void Log(const char* what) {
+        CurrentWorld()->calls.push_back(std::string(this->GetName()) + "." + what);
+    }
     static int Poll(int& delay) {
         if (delay <= 0) return 1;
         --delay;
@@ -92,7 +94,8 @@ class RecordingListener : public IEventListener {
 public:
     int OnNotify(int32_t code, const char* eventName, const char* controllerName, intptr_t word1,
                  intptr_t word2) override {
-        seen.push_back(std::to_string(code) + (eventName != nullptr ? std::string(" ") + eventName : ""));
+        seen.push_back(std::to_string(code) +
+                       (eventName != nullptr ? std::string(" ") + eventName : ""));
         lastController = controllerName != nullptr ? controllerName : "";
         lastWord1 = word1;
         lastWord2 = word2;

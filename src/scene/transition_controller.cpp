@@ -5,11 +5,17 @@
 
 namespace Prelk::Event {
 
-TransitionController* TransitionController::Create(const char*, int) { return new TransitionController(); }
+TransitionController* TransitionController::Create(const char*, int) {
+    return new TransitionController();
+}
 
-TransitionController::~TransitionController() { Clear(); }
+TransitionController::~TransitionController() {
+    Clear();
+}
 
-void TransitionController::Release() { delete this; }
+void TransitionController::Release() {
+    delete this;
+}
 
 int TransitionController::Register(const char* name, ITransition* transition) {
     if (name == nullptr || transition == nullptr) return 0;
