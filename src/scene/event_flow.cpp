@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "scene/em_split_string.h"
+#include "engine/em_split_string.h"
 
 namespace Prelk::Event {
 

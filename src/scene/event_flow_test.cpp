@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/em_split_string.h"
+#include "engine/em_split_string.h"
 
 namespace Prelk::Event {
 namespace {

@@ -1,5 +1,5 @@
 // Text splitter of the flow tables and the content manifests.
-#include "scene/em_split_string.h"
+#include "engine/em_split_string.h"
 
 #include <cstring>
 
