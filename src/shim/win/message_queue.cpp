@@ -45,20 +45,23 @@ bool Matches(const Msg& m, WindowHandle window, uint32_t filterMin, uint32_t fil
 }
 
 bool Take(Msg* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax, bool remove) {
-    Queue& q = TheQueue();
-    std::lock_guard<std::recursive_mutex> guard(q.lock);
-    for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
-        if (!Matches(*it, window, filterMin, filterMax)) continue;
-        *msg = *it;
-        if (remove) q.messages.erase(it);
-        return true;
+    {
+        Queue& q = TheQueue();
+        std::lock_guard<std::recursive_mutex> guard(q.lock);
+        for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+            if (!Matches(*it, window, filterMin, filterMax)) continue;
+            *msg = *it;
+            if (remove) q.messages.erase(it);
+            return true;
+        }
+        // WM_QUIT is seen once the posted messages before it are gone.
+        if (q.quitPosted) {
+            *msg = Msg{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, NowMilliseconds()};
+            if (remove) q.quitPosted = false;
+            return true;
+        }
     }
-    // WM_QUIT is seen once the posted messages before it are gone.
-    if (q.quitPosted) {
-        *msg = Msg{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, NowMilliseconds()};
-        if (remove) q.quitPosted = false;
-        return true;
-    }
+    // Outside the queue's lock: the windows' lock is never taken inside it.
     return detail::TakeDueTimer(msg, remove);
 }
 

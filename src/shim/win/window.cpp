@@ -440,6 +440,7 @@ void SetMinimised(WindowHandle window, bool minimised) {
 void SetCursorPos(int32_t x, int32_t y) { TheWorld().cursorPos = Point{x, y}; }
 
 void Reset() {
+    QueueTest::Clear();
     World& w = TheWorld();
     std::lock_guard<std::recursive_mutex> guard(w.lock);
     for (auto& r : w.windows) r->alive = false;
@@ -450,7 +451,6 @@ void Reset() {
     w.cursor = nullptr;
     w.cursorPos = Point{};
     w.closeAfterFrames = 0;
-    QueueTest::Clear();
 }
 
 int32_t GetTimerCount(WindowHandle window) {
