@@ -35,11 +35,16 @@ constexpr int kMapSlider = 27;
 // A few-buttons controller reports at most this many buttons.
 constexpr uint32_t kFewButtons = 14;
 
-const WI::XInputState& XState(const EmGamepadSlot& s) {
-    return *reinterpret_cast<const WI::XInputState*>(s.raw);
+// The raw state bytes read as the record they hold.
+WI::XInputState XState(const EmGamepadSlot& s) {
+    WI::XInputState state;
+    std::memcpy(&state, s.raw, sizeof(state));
+    return state;
 }
-const WI::DiJoyState& JoyState(const EmGamepadSlot& s) {
-    return *reinterpret_cast<const WI::DiJoyState*>(s.raw);
+WI::DiJoyState JoyState(const EmGamepadSlot& s) {
+    WI::DiJoyState state;
+    std::memcpy(&state, s.raw, sizeof(state));
+    return state;
 }
 static_assert(sizeof(WI::XInputState) <= sizeof(EmGamepadSlot::raw));
 static_assert(sizeof(WI::DiJoyState) == sizeof(EmGamepadSlot::raw));
@@ -456,7 +461,7 @@ bool EmGamepadManager::PollXInput(int slot) {
 }
 
 bool EmGamepadManager::DigitalOn(int slot, uint32_t code) const {
-    const WI::DiJoyState& j = JoyState(slots_[slot]);
+    const WI::DiJoyState j = JoyState(slots_[slot]);
     switch (code & 0xF0000) {
         case kEmCodeAxis: {
             const int axis = AxisOfCode(code);
@@ -476,7 +481,7 @@ bool EmGamepadManager::DigitalOn(int slot, uint32_t code) const {
 }
 
 int EmGamepadManager::AnalogValue(int slot, uint32_t code) const {
-    const WI::DiJoyState& j = JoyState(slots_[slot]);
+    const WI::DiJoyState j = JoyState(slots_[slot]);
     switch (code & 0xF0000) {
         case kEmCodeAxis: return JoyAxis(j, AxisOfCode(code));
         case kEmCodeSlider: return j.slider[0];
@@ -512,6 +517,8 @@ bool EmGamepadManager::PollDirectInput(int slot) {
     }
     const EmButtonMap& map = maps_[slot];
     uint32_t word = 0;
+    // An unmapped stick reads 0 (its field would otherwise be dead-zoned again every poll).
+    std::fill(std::begin(s.sticks), std::end(s.sticks), 0);
     for (int e = 0; e < 28; ++e) {
         const uint32_t code = map.entries[e];
         if (code == 0) continue;
@@ -621,7 +628,7 @@ int EmGamepadManager::RawAxis(int slot, int axis) const {
     if (!Connected(slot)) return 0;
     const EmGamepadSlot& s = slots_[slot];
     if (slot >= kEmXInputSlots) return JoyAxis(JoyState(s), axis);
-    const WI::XInputGamepad& g = XState(s).gamepad;
+    const WI::XInputGamepad g = XState(s).gamepad;
     switch (axis) {
         case 0: return g.thumbLX;
         case 1: return g.thumbLY;
