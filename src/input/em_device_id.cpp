@@ -25,7 +25,8 @@ bool EmExtractDeviceId(const char16_t* name, char16_t* out) {
 int EmIsDeviceId(const char16_t* name, const char16_t* id) {
     std::array<char16_t, 256> scratch{};
     EmExtractDeviceId(name, scratch.data());
-    const std::u16string_view expected = id != nullptr ? std::u16string_view(id) : std::u16string_view();
+    const std::u16string_view expected =
+        id != nullptr ? std::u16string_view(id) : std::u16string_view();
     return std::u16string_view(scratch.data()) == expected ? 1 : 0;
 }
 

@@ -1,9 +1,9 @@
 #include "input/em_device_id.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace Prelk::Eva {
 namespace {

@@ -51,13 +51,20 @@ static_assert(sizeof(WI::DiJoyState) == sizeof(EmGamepadSlot::raw));
 
 int JoyAxis(const WI::DiJoyState& j, int axis) {
     switch (axis) {
-        case 0: return j.x;
-        case 1: return j.y;
-        case 2: return j.z;
-        case 3: return j.rx;
-        case 4: return j.ry;
-        case 5: return j.rz;
-        default: return 0;
+        case 0:
+            return j.x;
+        case 1:
+            return j.y;
+        case 2:
+            return j.z;
+        case 3:
+            return j.rx;
+        case 4:
+            return j.ry;
+        case 5:
+            return j.rz;
+        default:
+            return 0;
     }
 }
 
@@ -70,7 +77,9 @@ int AxisOfCode(uint32_t code) {
     return -1;
 }
 
-int Truncated(float v) { return std::min(static_cast<int>(v), kAnalogRange); }
+int Truncated(float v) {
+    return std::min(static_cast<int>(v), kAnalogRange);
+}
 
 std::string NarrowName(const char16_t* wide, size_t limit) {
     std::string out;
@@ -119,10 +128,14 @@ uint32_t HexAfter(const std::u16string& text, std::u16string_view prefix) {
     for (size_t i = at + prefix.size(); i < text.size() && digits < 4; ++i, ++digits) {
         const char16_t c = text[i];
         uint32_t d;
-        if (c >= u'0' && c <= u'9') d = c - u'0';
-        else if (c >= u'a' && c <= u'f') d = c - u'a' + 10;
-        else if (c >= u'A' && c <= u'F') d = c - u'A' + 10;
-        else break;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            break;
         value = value * 16 + d;
     }
     return digits == 0 ? 0 : value;
@@ -136,7 +149,7 @@ struct ObjectScan {
 
 int ObjectCallback(const WI::DiDeviceObjectInstance* object, void* context) {
     auto* scan = static_cast<ObjectScan*>(context);
-    const WI::Guid* const axes[6] = {&WI::kGuidXAxis, &WI::kGuidYAxis, &WI::kGuidZAxis,
+    const WI::Guid* const axes[6] = {&WI::kGuidXAxis,  &WI::kGuidYAxis,  &WI::kGuidZAxis,
                                      &WI::kGuidRxAxis, &WI::kGuidRyAxis, &WI::kGuidRzAxis};
     const uint32_t instance = WI::DidftGetInstance(object->type);
     for (int a = 0; a < 6; ++a) {
@@ -197,15 +210,24 @@ uint32_t EmHatDirections(uint32_t pov) {
     if ((pov & 0xFFFF) == 0xFFFF) return 0;
     switch (pov) {
         case 0:
-        case 36000: return 1;
-        case 4500: return 9;
-        case 9000: return 8;
-        case 13500: return 10;
-        case 18000: return 2;
-        case 22500: return 6;
-        case 27000: return 4;
-        case 31500: return 5;
-        default: return 0;
+        case 36000:
+            return 1;
+        case 4500:
+            return 9;
+        case 9000:
+            return 8;
+        case 13500:
+            return 10;
+        case 18000:
+            return 2;
+        case 22500:
+            return 6;
+        case 27000:
+            return 4;
+        case 31500:
+            return 5;
+        default:
+            return 0;
     }
 }
 
@@ -312,11 +334,13 @@ int EmGamepadManager::AddDirectInputDevice(const void* instancePtr) {
     devices_[slot] = device;
     device->SetDataFormat(&WI::kDataFormatJoystick);
     if (holder->GetWindow() != nullptr) {
-        device->SetCooperativeLevel(holder->GetWindow(), WI::kDisclExclusive | WI::kDisclBackground);
+        device->SetCooperativeLevel(holder->GetWindow(),
+                                    WI::kDisclExclusive | WI::kDisclBackground);
     }
     presence_[slot].fill(0);
     ObjectScan scan{this, device, &presence_[slot]};
-    device->EnumObjects(ObjectCallback, &scan, WI::kDidftAxis | WI::kDidftPushButton | WI::kDidftPov);
+    device->EnumObjects(ObjectCallback, &scan,
+                        WI::kDidftAxis | WI::kDidftPushButton | WI::kDidftPov);
     EffectScan effects{device, &effects_[slot]};
     effects_[slot] = nullptr;
     device->EnumEffects(EffectCallback, &effects, WI::kDiEftConstantForce);
@@ -324,7 +348,8 @@ int EmGamepadManager::AddDirectInputDevice(const void* instancePtr) {
     WI::DiDevCaps caps;
     caps.size = sizeof(caps);
     fewButtons_[slot] = 0;
-    if (device->GetCapabilities(&caps) >= 0) fewButtons_[slot] = caps.buttons <= kFewButtons ? 1 : 0;
+    if (device->GetCapabilities(&caps) >= 0)
+        fewButtons_[slot] = caps.buttons <= kFewButtons ? 1 : 0;
 
     EmButtonMap map;
     int stick = 0;
@@ -428,11 +453,16 @@ bool EmGamepadManager::PollXInput(int slot) {
             uint32_t bit;
         };
         static constexpr Bit kButtons[] = {
-            {WI::kXInputBack, 0x100},          {WI::kXInputStart, 0x200},
-            {WI::kXInputY, 0x10000},           {WI::kXInputB, 0x20000},
-            {WI::kXInputA, 0x40000},           {WI::kXInputX, 0x80000},
-            {WI::kXInputLeftShoulder, 0x100000}, {WI::kXInputRightShoulder, 0x200000},
-            {WI::kXInputLeftThumb, 0x1000000}, {WI::kXInputRightThumb, 0x2000000},
+            {WI::kXInputBack, 0x100},
+            {WI::kXInputStart, 0x200},
+            {WI::kXInputY, 0x10000},
+            {WI::kXInputB, 0x20000},
+            {WI::kXInputA, 0x40000},
+            {WI::kXInputX, 0x80000},
+            {WI::kXInputLeftShoulder, 0x100000},
+            {WI::kXInputRightShoulder, 0x200000},
+            {WI::kXInputLeftThumb, 0x1000000},
+            {WI::kXInputRightThumb, 0x2000000},
         };
         for (const Bit& b : kButtons) {
             if (g.buttons & b.source) word |= b.bit;
@@ -483,9 +513,12 @@ bool EmGamepadManager::DigitalOn(int slot, uint32_t code) const {
 int EmGamepadManager::AnalogValue(int slot, uint32_t code) const {
     const WI::DiJoyState j = JoyState(slots_[slot]);
     switch (code & 0xF0000) {
-        case kEmCodeAxis: return JoyAxis(j, AxisOfCode(code));
-        case kEmCodeSlider: return j.slider[0];
-        default: return 0;
+        case kEmCodeAxis:
+            return JoyAxis(j, AxisOfCode(code));
+        case kEmCodeSlider:
+            return j.slider[0];
+        default:
+            return 0;
     }
 }
 
@@ -559,7 +592,9 @@ bool EmGamepadManager::PollDirectInput(int slot) {
     return true;
 }
 
-int EmGamepadManager::GetDeviceState(int slot) const { return InUse(slot) ? slots_[slot].state : 0; }
+int EmGamepadManager::GetDeviceState(int slot) const {
+    return InUse(slot) ? slots_[slot].state : 0;
+}
 
 const char* EmGamepadManager::GetDeviceName(int slot) {
     if (!InUse(slot)) return nullptr;
@@ -598,7 +633,9 @@ void EmGamepadManager::ReservedClear(int* out) const {
     if (out != nullptr) *out = 0;
 }
 
-uint32_t EmGamepadManager::GetHeld(int slot) const { return Connected(slot) ? slots_[slot].held : 0; }
+uint32_t EmGamepadManager::GetHeld(int slot) const {
+    return Connected(slot) ? slots_[slot].held : 0;
+}
 uint32_t EmGamepadManager::GetPressed(int slot) const {
     return Connected(slot) ? slots_[slot].pressed : 0;
 }
@@ -617,10 +654,14 @@ int EmGamepadManager::GetRightStickDirections(int slot) const {
     if (!Connected(slot)) return 0;
     const EmGamepadSlot& s = slots_[slot];
     int directions = 0;
-    if (s.sticks[2] > threshold_) directions = 8;
-    else if (s.sticks[2] < -threshold_) directions = 4;
-    if (s.sticks[3] > threshold_) directions |= 1;
-    else if (s.sticks[3] < -threshold_) directions |= 2;
+    if (s.sticks[2] > threshold_)
+        directions = 8;
+    else if (s.sticks[2] < -threshold_)
+        directions = 4;
+    if (s.sticks[3] > threshold_)
+        directions |= 1;
+    else if (s.sticks[3] < -threshold_)
+        directions |= 2;
     return directions;
 }
 
@@ -630,11 +671,16 @@ int EmGamepadManager::RawAxis(int slot, int axis) const {
     if (slot >= kEmXInputSlots) return JoyAxis(JoyState(s), axis);
     const WI::XInputGamepad g = XState(s).gamepad;
     switch (axis) {
-        case 0: return g.thumbLX;
-        case 1: return g.thumbLY;
-        case 3: return g.thumbRX;
-        case 4: return g.thumbRY;
-        default: return 0;
+        case 0:
+            return g.thumbLX;
+        case 1:
+            return g.thumbLY;
+        case 3:
+            return g.thumbRX;
+        case 4:
+            return g.thumbRY;
+        default:
+            return 0;
     }
 }
 

@@ -21,13 +21,17 @@ constexpr int kEmXInputSlots = 4;
 constexpr int kEmGamepadNameSize = 256;
 
 // Input codes of a button map entry; 0 is unmapped.
-constexpr uint32_t kEmCodeAxis = 0x10000;    // | (0x100 << axis), axis 0-5 = X, Y, Z, Rx, Ry, Rz
-constexpr uint32_t kEmCodeHat = 0x20000;     // | (direction bits << 8)
-constexpr uint32_t kEmCodeSlider = 0x40000;  // analog only
-constexpr uint32_t kEmCodeButton = 0x80000;  // | button number
+constexpr uint32_t kEmCodeAxis = 0x10000;      // | (0x100 << axis), axis 0-5 = X, Y, Z, Rx, Ry, Rz
+constexpr uint32_t kEmCodeHat = 0x20000;       // | (direction bits << 8)
+constexpr uint32_t kEmCodeSlider = 0x40000;    // analog only
+constexpr uint32_t kEmCodeButton = 0x80000;    // | button number
 constexpr uint32_t kEmCodeAxisNegative = 0x2;  // digital test of an axis below -threshold
-constexpr uint32_t EmAxisCode(int axis) { return kEmCodeAxis | (0x100u << axis); }
-constexpr uint32_t EmButtonCode(int button) { return kEmCodeButton | static_cast<uint32_t>(button); }
+constexpr uint32_t EmAxisCode(int axis) {
+    return kEmCodeAxis | (0x100u << axis);
+}
+constexpr uint32_t EmButtonCode(int button) {
+    return kEmCodeButton | static_cast<uint32_t>(button);
+}
 
 // How a DirectInput slot's objects fill the pad button word: entries 0-3 the sticks (analog),
 // 4 the hat (bits 0-3), 5-8 up/down/left/right, 9-10 bits 8-9, 11-26 bits 16-31, 27 the slider.

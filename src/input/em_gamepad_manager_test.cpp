@@ -47,15 +47,24 @@ TEST_F(GamepadTest, XInputControlsFillTheirBitsOfTheWord) {
         uint32_t word;
     };
     const Case cases[] = {
-        {WI::kXInputDpadUp, 0, 0, 0x11},          {WI::kXInputDpadDown, 0, 0, 0x22},
-        {WI::kXInputDpadLeft, 0, 0, 0x44},        {WI::kXInputDpadRight, 0, 0, 0x88},
-        {WI::kXInputBack, 0, 0, 0x100},           {WI::kXInputStart, 0, 0, 0x200},
-        {WI::kXInputY, 0, 0, 0x10000},            {WI::kXInputB, 0, 0, 0x20000},
-        {WI::kXInputA, 0, 0, 0x40000},            {WI::kXInputX, 0, 0, 0x80000},
-        {WI::kXInputLeftShoulder, 0, 0, 0x100000}, {WI::kXInputRightShoulder, 0, 0, 0x200000},
-        {WI::kXInputLeftThumb, 0, 0, 0x1000000},  {WI::kXInputRightThumb, 0, 0, 0x2000000},
-        {0, 31, 0, 0x400000},                     {0, 30, 0, 0},
-        {0, 0, 255, 0x800000},                    {WI::kXInputA | WI::kXInputDpadUp, 0, 0, 0x40011},
+        {WI::kXInputDpadUp, 0, 0, 0x11},
+        {WI::kXInputDpadDown, 0, 0, 0x22},
+        {WI::kXInputDpadLeft, 0, 0, 0x44},
+        {WI::kXInputDpadRight, 0, 0, 0x88},
+        {WI::kXInputBack, 0, 0, 0x100},
+        {WI::kXInputStart, 0, 0, 0x200},
+        {WI::kXInputY, 0, 0, 0x10000},
+        {WI::kXInputB, 0, 0, 0x20000},
+        {WI::kXInputA, 0, 0, 0x40000},
+        {WI::kXInputX, 0, 0, 0x80000},
+        {WI::kXInputLeftShoulder, 0, 0, 0x100000},
+        {WI::kXInputRightShoulder, 0, 0, 0x200000},
+        {WI::kXInputLeftThumb, 0, 0, 0x1000000},
+        {WI::kXInputRightThumb, 0, 0, 0x2000000},
+        {0, 31, 0, 0x400000},
+        {0, 30, 0, 0},
+        {0, 0, 255, 0x800000},
+        {WI::kXInputA | WI::kXInputDpadUp, 0, 0, 0x40011},
     };
     WI::XInputPlug(0);
     Start();
@@ -82,8 +91,12 @@ TEST_F(GamepadTest, XInputSticksAreDeadZonedAndScaled) {
         uint32_t rightXBits;  // against the threshold, 3000
     };
     const Case cases[] = {
-        {13107, 2000, 0, 0},         {16384, 3333, 0x80, 0x4000}, {-32768, -10000, 0x40, 0x2000},
-        {32767, 10000, 0x80, 0x4000}, {8191, 0, 0, 0},            {0, 0, 0, 0},
+        {13107, 2000, 0, 0},
+        {16384, 3333, 0x80, 0x4000},
+        {-32768, -10000, 0x40, 0x2000},
+        {32767, 10000, 0x80, 0x4000},
+        {8191, 0, 0, 0},
+        {0, 0, 0, 0},
         {-16384, -3333, 0x40, 0x2000},
     };
     WI::XInputPlug(0);
@@ -138,7 +151,8 @@ TEST_F(GamepadTest, AutoRepeatCountsThePressFrameAsTheFirst) {
     };
     const Case cases[] = {
         {30, 5, {1, 30, 35, 40, 45}},
-        {3, 2, {1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45}},
+        {3, 2, {1,  3,  5,  7,  9,  11, 13, 15, 17, 19, 21, 23,
+                25, 27, 29, 31, 33, 35, 37, 39, 41, 43, 45}},
         {30, 0, {}},
     };
     for (const Case& c : cases) {
@@ -228,8 +242,8 @@ TEST_F(GamepadTest, DirectInputHatAnglesSetDirectionBits) {
         uint32_t low;
     };
     const Case cases[] = {
-        {0, 0x11},     {4500, 0x99},  {9000, 0x88},  {13500, 0xAA},     {18000, 0x22},
-        {22500, 0x66}, {27000, 0x44}, {31500, 0x55}, {36000, 0x11},     {0xFFFF, 0},
+        {0, 0x11},     {4500, 0x99},  {9000, 0x88},    {13500, 0xAA}, {18000, 0x22},
+        {22500, 0x66}, {27000, 0x44}, {31500, 0x55},   {36000, 0x11}, {0xFFFF, 0},
         {1000, 0},     {9001, 0},     {0xFFFFFFFF, 0},
     };
     WI::DiAddDevice(Controller(1));
@@ -257,9 +271,8 @@ TEST_F(GamepadTest, DirectInputControllerGetsTheDefaultMap) {
     const uint32_t expected[28] = {
         0x10100, 0x10200, 0x10400, 0x10800,  // X, Y, Z, Rx: the first four axes
         0x20000,                             // the hat
-        0,       0,       0,       0,       0, 0,
-        0x80000, 0x80001, 0x80002, 0x80003, 0x80004, 0x80005, 0x80006, 0x80007, 0x80008, 0x80009,
-        0,       0,       0,       0,       0, 0,
+        0,       0,       0,       0,       0,       0, 0x80000, 0x80001, 0x80002, 0x80003, 0x80004,
+        0x80005, 0x80006, 0x80007, 0x80008, 0x80009, 0, 0,       0,       0,       0,       0,
         0x40000,  // the slider
     };
     for (int e = 0; e < 28; ++e) EXPECT_EQ(map.entries[e], expected[e]) << "entry " << e;
@@ -268,7 +281,8 @@ TEST_F(GamepadTest, DirectInputControllerGetsTheDefaultMap) {
     EXPECT_EQ(record.format, &WI::kDataFormatJoystick);
     EXPECT_EQ(record.cooperativeFlags, WI::kDisclExclusive | WI::kDisclBackground);
     EXPECT_EQ(record.cooperativeWindow, Window());
-    for (int a = 0; a < 5; ++a) EXPECT_EQ(record.ranges[a], (std::array<int32_t, 2>{-10000, 10000}));
+    for (int a = 0; a < 5; ++a)
+        EXPECT_EQ(record.ranges[a], (std::array<int32_t, 2>{-10000, 10000}));
     EXPECT_EQ(record.effectsCreated, 1);
     EXPECT_EQ(record.effectAtCreation.duration, WI::kInfinite);
     EXPECT_EQ(record.effectAtCreation.gain, 10000u);
@@ -309,8 +323,8 @@ TEST_F(GamepadTest, DirectInputSticksAreNegatedOnYAndDeadZoned) {
 
     const struct {
         int value, deadZone, result;
-    } cases[] = {{2500, 2500, 0}, {-2500, 2500, 0}, {2501, 2500, 1}, {10000, 2500, 10000},
-                 {-10000, 2500, -10000}, {300, 0, 300}, {0, 0, 0}};
+    } cases[] = {{2500, 2500, 0},        {-2500, 2500, 0}, {2501, 2500, 1}, {10000, 2500, 10000},
+                 {-10000, 2500, -10000}, {300, 0, 300},    {0, 0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(EmDirectInputStickValue(c.value, c.deadZone), c.result) << c.value;
     }
@@ -402,7 +416,7 @@ TEST_F(GamepadTest, FewButtonsControllerReadsItsSliderAsTwoButtons) {
         uint32_t top;
     };
     const Case cases[] = {
-        {12, 0xFFFF, 0x80000000u}, {12, 0, 0x40000000u}, {12, 0x7FFF, 0},
+        {12, 0xFFFF, 0x80000000u},        {12, 0, 0x40000000u},   {12, 0x7FFF, 0},
         {14, 0x7FFF + 3001, 0x80000000u}, {14, 0x7FFF + 3000, 0}, {15, 0xFFFF, 0},
     };
     for (const Case& c : cases) {
@@ -439,8 +453,10 @@ TEST_F(GamepadTest, RumbleIsScaledPerKindOfPad) {
         int32_t x, y, magnitude;
     };
     const Case cases[] = {
-        {65535, 0, 10000, 0, 10000},       {32768, 32768, 5000, 5000, 7071},
-        {0, 0, 0, 0, 0},                   {0x20000, 0x20000, 10000, 10000, 10000},
+        {65535, 0, 10000, 0, 10000},
+        {32768, 32768, 5000, 5000, 7071},
+        {0, 0, 0, 0, 0},
+        {0x20000, 0x20000, 10000, 10000, 10000},
         {6553, 65535, 999, 10000, 10049},
     };
     for (const Case& c : cases) {

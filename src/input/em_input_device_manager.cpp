@@ -83,22 +83,30 @@ EmInputDeviceManager* EmRemoveInputDevice(EmInputDeviceManager* manager) {
     return manager;
 }
 
-EmInputDeviceManager* EmGetInputDeviceHead() { return listHead; }
-EmInputDeviceManager* EmGetInputDeviceTail() { return listTail; }
+EmInputDeviceManager* EmGetInputDeviceHead() {
+    return listHead;
+}
+EmInputDeviceManager* EmGetInputDeviceTail() {
+    return listTail;
+}
 
 int EmCreateDirectInput(void* window) {
     EmDirectInput::GetInstance()->Create(window);
     return 0;
 }
 
-void EmReleaseDirectInput() { EmDirectInput::GetInstance()->Release(); }
+void EmReleaseDirectInput() {
+    EmDirectInput::GetInstance()->Release();
+}
 
 EmDirectInput* EmDirectInput::GetInstance() {
     static EmDirectInput instance;
     return &instance;
 }
 
-EmDirectInput::~EmDirectInput() { Release(); }
+EmDirectInput::~EmDirectInput() {
+    Release();
+}
 
 int EmDirectInput::Create(void* window) {
     if (setUp_ != 0) return 0;
@@ -128,9 +136,9 @@ unsigned EmSpeakerLayoutOfChannelMask(uint32_t channelMask) {
         unsigned layout;
     };
     static constexpr Row kRows[] = {
-        {0x4, kEmSpeakerMono},     {0x3, kEmSpeakerStereo},    {0xB, kEmSpeaker2Point1},
-        {0x33, kEmSpeakerQuad},    {0x107, kEmSpeakerQuad},    {0x3B, kEmSpeaker4Point1},
-        {0x3F, kEmSpeaker5Point1}, {0x60F, kEmSpeaker5Point1}, {0xFF, kEmSpeaker7Point1},
+        {0x4, kEmSpeakerMono},      {0x3, kEmSpeakerStereo},    {0xB, kEmSpeaker2Point1},
+        {0x33, kEmSpeakerQuad},     {0x107, kEmSpeakerQuad},    {0x3B, kEmSpeaker4Point1},
+        {0x3F, kEmSpeaker5Point1},  {0x60F, kEmSpeaker5Point1}, {0xFF, kEmSpeaker7Point1},
         {0x63F, kEmSpeaker7Point1},
     };
     for (const Row& row : kRows) {
@@ -156,6 +164,8 @@ unsigned EmGetSpeakerConfiguration() {
     return result;
 }
 
-int EmAudioOutputHook() { return 0; }
+int EmAudioOutputHook() {
+    return 0;
+}
 
 }  // namespace Prelk::Eva

@@ -15,7 +15,8 @@ namespace WI = WinInput;
 // A manager that writes every call into a shared log.
 class RecordingManager : public EmInputDeviceManager {
 public:
-    RecordingManager(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    RecordingManager(std::string name, std::vector<std::string>* log)
+        : name_(std::move(name)), log_(log) {}
     int Initialize() override { return Note("Initialize"), 0; }
     void Finalize() override { Note("Finalize"); }
     void Update() override { Note("Update"); }
@@ -100,8 +101,9 @@ TEST_F(InputDeviceLayerTest, FlagsChooseTheManagers) {
     EXPECT_EQ(EmDirectInput::GetInstance()->GetWindow(), nullptr);
 
     EmInitializeInput(EM_INPUT_GAMEPAD | EM_INPUT_KEYBOARD, Window());
-    EXPECT_EQ(ListFromHead(), (std::vector<EmInputDeviceManager*>{EmGamepadManager::GetInstance(),
-                                                                  EmKeyboardManager::GetInstance()}));
+    EXPECT_EQ(ListFromHead(),
+              (std::vector<EmInputDeviceManager*>{EmGamepadManager::GetInstance(),
+                                                  EmKeyboardManager::GetInstance()}));
     EXPECT_TRUE(EmGamepadManager::GetInstance()->IsSetUp());
     EXPECT_TRUE(EmKeyboardManager::GetInstance()->IsSetUp());
     EmFinalizeInput();
@@ -140,10 +142,18 @@ TEST_F(InputDeviceLayerTest, SpeakerLayoutOfTheDefaultGameDevices) {
         Devices devices;
         unsigned layout;
     } cases[] = {
-        {{{game, 0x4}}, 1},     {{{game, 0x3}}, 2},     {{{game, 0xB}}, 3},
-        {{{game, 0x33}}, 4},    {{{game, 0x107}}, 4},   {{{game, 0x3B}}, 5},
-        {{{game, 0x3F}}, 6},    {{{game, 0x60F}}, 6},   {{{game, 0xFF}}, 8},
-        {{{game, 0x63F}}, 8},   {{{game, 0x7}}, 0},     {{}, 0},
+        {{{game, 0x4}}, 1},
+        {{{game, 0x3}}, 2},
+        {{{game, 0xB}}, 3},
+        {{{game, 0x33}}, 4},
+        {{{game, 0x107}}, 4},
+        {{{game, 0x3B}}, 5},
+        {{{game, 0x3F}}, 6},
+        {{{game, 0x60F}}, 6},
+        {{{game, 0xFF}}, 8},
+        {{{game, 0x63F}}, 8},
+        {{{game, 0x7}}, 0},
+        {{}, 0},
         {{{game, 0x3}, {game, 0x3F}}, 6},
         {{{game, 0x3F}, {game, 0x3}}, 6},
         {{{game, 0x3}, {game, 0x7}}, 0},  // an unlisted mask ends the query

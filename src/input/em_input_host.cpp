@@ -6,7 +6,11 @@ namespace {
 IEmInputHost* host = nullptr;
 }
 
-void EmSetInputHost(IEmInputHost* newHost) { host = newHost; }
-IEmInputHost* EmGetInputHost() { return host; }
+void EmSetInputHost(IEmInputHost* newHost) {
+    host = newHost;
+}
+IEmInputHost* EmGetInputHost() {
+    return host;
+}
 
 }  // namespace Prelk::Eva

@@ -33,7 +33,9 @@ std::u16string DeviceName(WI::RawDeviceHandle device) {
     return name;
 }
 
-bool IsRootDevice(const std::u16string& name) { return name.find(u"Root") != std::u16string::npos; }
+bool IsRootDevice(const std::u16string& name) {
+    return name.find(u"Root") != std::u16string::npos;
+}
 
 }  // namespace
 
@@ -51,7 +53,9 @@ EmKeyboardManager::EmKeyboardManager() {
     }
 }
 
-EmKeyboardManager::~EmKeyboardManager() { setUp_ = 0; }
+EmKeyboardManager::~EmKeyboardManager() {
+    setUp_ = 0;
+}
 
 int EmKeyboardManager::Initialize() {
     if (setUp_ != 0) return 0;
@@ -61,9 +65,11 @@ int EmKeyboardManager::Initialize() {
 
     std::vector<WI::RawInputDeviceList> list;
     uint32_t count = 0;
-    if (WI::GetRawInputDeviceList(nullptr, &count, sizeof(WI::RawInputDeviceList)) == 0 && count > 0) {
+    if (WI::GetRawInputDeviceList(nullptr, &count, sizeof(WI::RawInputDeviceList)) == 0 &&
+        count > 0) {
         list.resize(count);
-        const uint32_t got = WI::GetRawInputDeviceList(list.data(), &count, sizeof(WI::RawInputDeviceList));
+        const uint32_t got =
+            WI::GetRawInputDeviceList(list.data(), &count, sizeof(WI::RawInputDeviceList));
         list.resize(got == WI::kRawError ? 0 : got);
     }
 
@@ -112,7 +118,8 @@ int EmKeyboardManager::Initialize() {
         registrations.push_back(registration);
     }
     if (!registrations.empty()) {
-        WI::RegisterRawInputDevices(registrations.data(), static_cast<uint32_t>(registrations.size()),
+        WI::RegisterRawInputDevices(registrations.data(),
+                                    static_cast<uint32_t>(registrations.size()),
                                     sizeof(WI::RawInputDevice));
     }
 
@@ -187,7 +194,8 @@ void EmKeyboardManager::Update() {
                 if (down) {
                     // The press frame counts as the first frame of holding.
                     const int counter = ++slot.repeatCounters[k];
-                    if (counter >= repeatDelay_ && (counter - repeatDelay_) % repeatInterval_ == 0) {
+                    if (counter >= repeatDelay_ &&
+                        (counter - repeatDelay_) % repeatInterval_ == 0) {
                         state |= kEmKeyRepeat;
                     }
                 }

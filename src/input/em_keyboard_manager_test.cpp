@@ -18,7 +18,8 @@ protected:
 
     // A manager built after the configuration is set, started and enabled.
     std::unique_ptr<EmKeyboardManager> Start(const char* multipleKeyboards) {
-        if (multipleKeyboards != nullptr) host.config["SYSTEM/MultipleKeyboards"] = multipleKeyboards;
+        if (multipleKeyboards != nullptr)
+            host.config["SYSTEM/MultipleKeyboards"] = multipleKeyboards;
         auto manager = std::make_unique<EmKeyboardManager>();
         manager->Initialize();
         manager->SetEnabled(1);
@@ -32,10 +33,12 @@ protected:
         host.raw.OnRawKeyEvent(event);
     }
     static WI::RawDeviceHandle PlugKeyboard(const std::u16string& id) {
-        return WI::RawPlugDevice(WI::kRimTypeKeyboard, u"\\\\?\\HID#" + id + u"#7&2a&0&0000#{884b96c3}");
+        return WI::RawPlugDevice(WI::kRimTypeKeyboard,
+                                 u"\\\\?\\HID#" + id + u"#7&2a&0&0000#{884b96c3}");
     }
     static WI::RawDeviceHandle PlugMouse(const std::u16string& id) {
-        return WI::RawPlugDevice(WI::kRimTypeMouse, u"\\\\?\\HID#" + id + u"#7&3b&0&0000#{378de44c}");
+        return WI::RawPlugDevice(WI::kRimTypeMouse,
+                                 u"\\\\?\\HID#" + id + u"#7&3b&0&0000#{378de44c}");
     }
 
     Testing::FakeInputHost host;
@@ -98,7 +101,8 @@ TEST_F(KeyboardTest, ConfigurationChoosesTheMode) {
         const char* value;
         bool multiple;
         int slots;
-    } cases[] = {{"ON", true, 3}, {"OFF", false, 2}, {"on", false, 2}, {"1", false, 2}, {nullptr, false, 2}};
+    } cases[] = {
+        {"ON", true, 3}, {"OFF", false, 2}, {"on", false, 2}, {"1", false, 2}, {nullptr, false, 2}};
     PlugKeyboard(u"VID_046D&PID_C31C&MI_00");
     PlugKeyboard(u"VID_04D9&PID_1702&MI_00");
     for (const auto& c : cases) {
@@ -244,7 +248,8 @@ TEST_F(KeyboardTest, ReplugKeepsCallerValuesWhileTheCountDoesNotGrow) {
 TEST_F(KeyboardTest, RecordsAreCappedAtEightSlots) {
     std::vector<WI::RawDeviceHandle> keyboards;
     for (int i = 0; i < 9; ++i) {
-        keyboards.push_back(PlugKeyboard(u"VID_1000&PID_000" + std::u16string(1, u'0' + i) + u"&MI_00"));
+        keyboards.push_back(
+            PlugKeyboard(u"VID_1000&PID_000" + std::u16string(1, u'0' + i) + u"&MI_00"));
     }
     auto manager = Start("ON");
     EXPECT_EQ(manager->GetRecordCount(), 8);

@@ -75,7 +75,8 @@ int EmMouseManager::AddDevice(const void* instancePtr) {
     devices_[slot] = device;
     device->SetDataFormat(&WI::kDataFormatMouse2);
     if (holder->GetWindow() != nullptr) {
-        device->SetCooperativeLevel(holder->GetWindow(), WI::kDisclNonExclusive | WI::kDisclForeground);
+        device->SetCooperativeLevel(holder->GetWindow(),
+                                    WI::kDisclNonExclusive | WI::kDisclForeground);
     }
     slots_[slot] = EmMouseSlot{};
     slots_[slot].state = 1;
@@ -155,7 +156,9 @@ void EmMouseManager::GetMotion(int slot, int* out3) const {
     for (int i = 0; i < 3; ++i) out3[i] = Connected(slot) ? slots_[slot].motion[i] : 0;
 }
 
-uint32_t EmMouseManager::GetHeld(int slot) const { return Connected(slot) ? slots_[slot].held : 0; }
+uint32_t EmMouseManager::GetHeld(int slot) const {
+    return Connected(slot) ? slots_[slot].held : 0;
+}
 uint32_t EmMouseManager::GetPressed(int slot) const {
     return Connected(slot) ? slots_[slot].pressed : 0;
 }

@@ -16,7 +16,7 @@ namespace Prelk::Eva {
 constexpr int kEmMouseMaxSlots = 8;
 
 struct EmMouseSlot {
-    int state = 0;  // 1 connected, 0 not acquired, -1 read error
+    int state = 0;           // 1 connected, 0 not acquired, -1 read error
     int32_t motion[3] = {};  // X, Y, wheel
     uint8_t buttons[8] = {};
     uint32_t held = 0;

@@ -2,10 +2,10 @@
 // input host whose focus, raw keyboard events and configuration the test controls.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "input/em_input_device_manager.h"
 #include "input/em_input_host.h"

@@ -33,7 +33,9 @@ Engine& TheEngine() {
 
 }  // namespace
 
-IAudioEngine* GetOutputAudioEngine() { return TheEngine().present ? &TheEngine() : nullptr; }
+IAudioEngine* GetOutputAudioEngine() {
+    return TheEngine().present ? &TheEngine() : nullptr;
+}
 
 void AudioSetOutputDevices(std::vector<AudioOutputDevice> devices) {
     TheEngine().devices = std::move(devices);

@@ -49,12 +49,20 @@ void WmiAddPnpEntity(std::u16string deviceId) {
     TheRegistry().entities.push_back(WmiObject{std::move(deviceId)});
 }
 
-void WmiAddPnpEntityWithoutId() { TheRegistry().entities.push_back(WmiObject{}); }
+void WmiAddPnpEntityWithoutId() {
+    TheRegistry().entities.push_back(WmiObject{});
+}
 
-void WmiSetFails(bool fails) { TheRegistry().fails = fails; }
+void WmiSetFails(bool fails) {
+    TheRegistry().fails = fails;
+}
 
-int WmiQueryCount() { return TheRegistry().queries; }
+int WmiQueryCount() {
+    return TheRegistry().queries;
+}
 
-void WmiReset() { TheRegistry() = Registry{}; }
+void WmiReset() {
+    TheRegistry() = Registry{};
+}
 
 }  // namespace Prelk::WinInput

@@ -63,9 +63,12 @@ std::shared_ptr<DeviceEntry> FindEntry(const Guid& instance) {
 
 uint32_t DevTypeOf(uint32_t deviceClass) {
     switch (deviceClass) {
-        case kDi8DevClassPointer: return 0x12;
-        case kDi8DevClassKeyboard: return 0x13;
-        default: return 0x15;
+        case kDi8DevClassPointer:
+            return 0x12;
+        case kDi8DevClassKeyboard:
+            return 0x13;
+        default:
+            return 0x15;
     }
 }
 
@@ -75,7 +78,7 @@ void CopyName(char16_t (&out)[260], const std::u16string& name) {
     out[n] = 0;
 }
 
-const Guid* const kAxisGuids[6] = {&kGuidXAxis, &kGuidYAxis, &kGuidZAxis,
+const Guid* const kAxisGuids[6] = {&kGuidXAxis,  &kGuidYAxis,  &kGuidZAxis,
                                    &kGuidRxAxis, &kGuidRyAxis, &kGuidRzAxis};
 
 // Objects of a device in the order EnumObjects reports them: present axes, the slider, the hat,
@@ -153,7 +156,8 @@ public:
                 effect->typeSpecificParamsSize != sizeof(DiConstantForce)) {
                 return kDiErrInvalidParam;
             }
-            r.effectMagnitude = static_cast<const DiConstantForce*>(effect->typeSpecificParams)->magnitude;
+            r.effectMagnitude =
+                static_cast<const DiConstantForce*>(effect->typeSpecificParams)->magnitude;
         }
         r.effectLastFlags = flags;
         ++r.effectSetCount;
@@ -198,9 +202,10 @@ public:
         if (callback == nullptr) return kDiErrInvalidParam;
         for (const ObjectDesc& o : ObjectsOf(entry_->desc)) {
             const uint32_t kind = o.instance.type & 0xFF;
-            const bool wanted = flags == 0 || ((kind & kDidftAxis) != 0 && (flags & kDidftAxis) != 0) ||
-                                ((kind & kDidftPushButton) != 0 && (flags & kDidftPushButton) != 0) ||
-                                ((kind & kDidftPov) != 0 && (flags & kDidftPov) != 0);
+            const bool wanted =
+                flags == 0 || ((kind & kDidftAxis) != 0 && (flags & kDidftAxis) != 0) ||
+                ((kind & kDidftPushButton) != 0 && (flags & kDidftPushButton) != 0) ||
+                ((kind & kDidftPov) != 0 && (flags & kDidftPov) != 0);
             if (!wanted) continue;
             if (callback(&o.instance, context) == kDiEnumStop) break;
         }
@@ -267,8 +272,10 @@ public:
         return kDiOk;
     }
     int32_t SetCooperativeLevel(WindowHandle window, uint32_t flags) override {
-        const bool oneMode = ((flags & kDisclExclusive) != 0) != ((flags & kDisclNonExclusive) != 0);
-        const bool oneScope = ((flags & kDisclForeground) != 0) != ((flags & kDisclBackground) != 0);
+        const bool oneMode =
+            ((flags & kDisclExclusive) != 0) != ((flags & kDisclNonExclusive) != 0);
+        const bool oneScope =
+            ((flags & kDisclForeground) != 0) != ((flags & kDisclBackground) != 0);
         if (!oneMode || !oneScope || window == nullptr) return kDiErrInvalidParam;
         entry_->record.cooperativeFlags = flags;
         entry_->record.cooperativeWindow = window;
@@ -306,7 +313,8 @@ public:
     int32_t EnumEffects(DiEnumEffectsCallback callback, void* context,
                         uint32_t effectType) override {
         if (callback == nullptr) return kDiErrInvalidParam;
-        if (entry_->desc.constantForce && (effectType == 0 || (effectType & 0xFF) == kDiEftConstantForce)) {
+        if (entry_->desc.constantForce &&
+            (effectType == 0 || (effectType & 0xFF) == kDiEftConstantForce)) {
             DiEffectInfo info;
             info.size = sizeof(DiEffectInfo);
             info.guid = kGuidConstantForce;
@@ -435,14 +443,18 @@ void DiSetCreateDeviceFails(const Guid& instance, bool fails) {
     if (auto entry = FindEntry(instance)) entry->createFails = fails;
 }
 
-void DiSetCreateFails(bool fails) { TheWorld().createFails = fails; }
+void DiSetCreateFails(bool fails) {
+    TheWorld().createFails = fails;
+}
 
 DiDeviceRecord DiInspect(const Guid& instance) {
     auto entry = FindEntry(instance);
     return entry != nullptr ? entry->record : DiDeviceRecord{};
 }
 
-int DiLiveObjectCount() { return TheWorld().live; }
+int DiLiveObjectCount() {
+    return TheWorld().live;
+}
 
 void DiReset() {
     World& w = TheWorld();

@@ -21,9 +21,11 @@ struct Guid {
 };
 
 // Identifiers the stand-in hands out; their values are its own.
-constexpr Guid kIidDirectInput8W{0x8B0A0001, 0x5052, 0x4C4B, {'D', 'I', 'N', 'P', 'U', 'T', '8', 'W'}};
+constexpr Guid kIidDirectInput8W{
+    0x8B0A0001, 0x5052, 0x4C4B, {'D', 'I', 'N', 'P', 'U', 'T', '8', 'W'}};
 constexpr Guid kGuidSysMouse{0x8B0A0002, 0x5052, 0x4C4B, {'S', 'Y', 'S', 'M', 'O', 'U', 'S', 'E'}};
-constexpr Guid kGuidSysKeyboard{0x8B0A0003, 0x5052, 0x4C4B, {'S', 'Y', 'S', 'K', 'E', 'Y', 'B', 'D'}};
+constexpr Guid kGuidSysKeyboard{
+    0x8B0A0003, 0x5052, 0x4C4B, {'S', 'Y', 'S', 'K', 'E', 'Y', 'B', 'D'}};
 constexpr Guid kGuidXAxis{0x8B0A0010, 0x5052, 0x4C4B, {'A', 'X', 'I', 'S', '_', '_', '_', 'X'}};
 constexpr Guid kGuidYAxis{0x8B0A0011, 0x5052, 0x4C4B, {'A', 'X', 'I', 'S', '_', '_', '_', 'Y'}};
 constexpr Guid kGuidZAxis{0x8B0A0012, 0x5052, 0x4C4B, {'A', 'X', 'I', 'S', '_', '_', '_', 'Z'}};
@@ -33,7 +35,8 @@ constexpr Guid kGuidRzAxis{0x8B0A0015, 0x5052, 0x4C4B, {'A', 'X', 'I', 'S', '_',
 constexpr Guid kGuidSlider{0x8B0A0016, 0x5052, 0x4C4B, {'S', 'L', 'I', 'D', 'E', 'R', '_', '_'}};
 constexpr Guid kGuidButton{0x8B0A0017, 0x5052, 0x4C4B, {'B', 'U', 'T', 'T', 'O', 'N', '_', '_'}};
 constexpr Guid kGuidPov{0x8B0A0018, 0x5052, 0x4C4B, {'P', 'O', 'V', '_', '_', '_', '_', '_'}};
-constexpr Guid kGuidConstantForce{0x8B0A0020, 0x5052, 0x4C4B, {'C', 'O', 'N', 'S', 'T', 'F', 'R', 'C'}};
+constexpr Guid kGuidConstantForce{
+    0x8B0A0020, 0x5052, 0x4C4B, {'C', 'O', 'N', 'S', 'T', 'F', 'R', 'C'}};
 
 // Results.
 constexpr int32_t kDiOk = 0;
@@ -64,8 +67,12 @@ constexpr uint32_t kDidftAbsAxis = 0x2;
 constexpr uint32_t kDidftAxis = 0x3;
 constexpr uint32_t kDidftPushButton = 0x4;
 constexpr uint32_t kDidftPov = 0x10;
-constexpr uint32_t DidftMakeInstance(uint32_t n) { return (n & 0xFFFF) << 8; }
-constexpr uint32_t DidftGetInstance(uint32_t type) { return (type >> 8) & 0xFFFF; }
+constexpr uint32_t DidftMakeInstance(uint32_t n) {
+    return (n & 0xFFFF) << 8;
+}
+constexpr uint32_t DidftGetInstance(uint32_t type) {
+    return (type >> 8) & 0xFFFF;
+}
 
 // Cooperative levels.
 constexpr uint32_t kDisclExclusive = 0x1;
@@ -225,8 +232,8 @@ public:
     virtual int32_t SetDataFormat(const DiDataFormat* format) = 0;
     virtual int32_t SetCooperativeLevel(WindowHandle window, uint32_t flags) = 0;
     virtual int32_t GetDeviceInfo(DiDeviceInstance* instance) = 0;
-    virtual int32_t CreateEffect(const Guid& guid, const DiEffect* effect,
-                                 IDirectInputEffect** out, void* outer) = 0;
+    virtual int32_t CreateEffect(const Guid& guid, const DiEffect* effect, IDirectInputEffect** out,
+                                 void* outer) = 0;
     virtual int32_t EnumEffects(DiEnumEffectsCallback callback, void* context,
                                 uint32_t effectType) = 0;
     virtual int32_t Poll() = 0;
@@ -239,10 +246,9 @@ class IDirectInput8W {
 public:
     virtual uint32_t AddRef() = 0;
     virtual uint32_t Release() = 0;
-    virtual int32_t CreateDevice(const Guid& instance, IDirectInputDevice8W** out,
-                                 void* outer) = 0;
-    virtual int32_t EnumDevices(uint32_t deviceClass, DiEnumDevicesCallback callback,
-                                void* context, uint32_t flags) = 0;
+    virtual int32_t CreateDevice(const Guid& instance, IDirectInputDevice8W** out, void* outer) = 0;
+    virtual int32_t EnumDevices(uint32_t deviceClass, DiEnumDevicesCallback callback, void* context,
+                                uint32_t flags) = 0;
 
 protected:
     virtual ~IDirectInput8W() = default;

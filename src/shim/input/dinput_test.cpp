@@ -1,8 +1,8 @@
 #include "shim/input/dinput.h"
 
-#include <vector>
-
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "shim/input/xinput.h"
 
@@ -14,7 +14,9 @@ protected:
     DirectInputStandInTest() {
         DiReset();
         void* out = nullptr;
-        EXPECT_EQ(DirectInput8Create(nullptr, kDirectInputVersion, kIidDirectInput8W, &out, nullptr), kDiOk);
+        EXPECT_EQ(
+            DirectInput8Create(nullptr, kDirectInputVersion, kIidDirectInput8W, &out, nullptr),
+            kDiOk);
         di = static_cast<IDirectInput8W*>(out);
     }
     ~DirectInputStandInTest() override {
@@ -35,7 +37,9 @@ protected:
     IDirectInput8W* di = nullptr;
 };
 
-Guid G(uint32_t n) { return Guid{n, 0, 0, {}}; }
+Guid G(uint32_t n) {
+    return Guid{n, 0, 0, {}};
+}
 
 TEST_F(DirectInputStandInTest, EnumerationFiltersByClassAndAttachment) {
     DiFakeDevice pad;

@@ -167,9 +167,13 @@ void RawUnplugDevice(RawDeviceHandle device) {
     std::erase_if(devices, [id](const RawDevice& d) { return d.id == id; });
 }
 
-std::vector<RawInputDevice> RawRegisteredDevices() { return TheWorld().registered; }
+std::vector<RawInputDevice> RawRegisteredDevices() {
+    return TheWorld().registered;
+}
 
-int RawRegistrationCalls() { return TheWorld().registrationCalls; }
+int RawRegistrationCalls() {
+    return TheWorld().registrationCalls;
+}
 
 RawInputHandle RawPostKeyboard(RawDeviceHandle device, const RawKeyboard& keyboard) {
     RawWorld& w = TheWorld();
@@ -184,6 +188,8 @@ RawInputHandle RawPostKeyboard(RawDeviceHandle device, const RawKeyboard& keyboa
     return reinterpret_cast<RawInputHandle>(p.id);
 }
 
-void RawReset() { TheWorld() = RawWorld{}; }
+void RawReset() {
+    TheWorld() = RawWorld{};
+}
 
 }  // namespace Prelk::WinInput

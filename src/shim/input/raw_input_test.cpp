@@ -1,9 +1,9 @@
 #include "shim/input/raw_input.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace Prelk::WinInput {
 namespace {
@@ -67,7 +67,8 @@ TEST_F(RawInputTest, PostedKeyboardRecordsAreReadBackByHandle) {
     EXPECT_EQ(record.keyboard.makeCode, 0x36);
     EXPECT_EQ(record.keyboard.flags, kRiKeyBreak);
     EXPECT_EQ(GetRawInputData(input, kRidInput, &record, &size, 8), kRawError);
-    EXPECT_EQ(GetRawInputData(nullptr, kRidInput, &record, &size, sizeof(RawInputHeader)), kRawError);
+    EXPECT_EQ(GetRawInputData(nullptr, kRidInput, &record, &size, sizeof(RawInputHeader)),
+              kRawError);
 }
 
 TEST_F(RawInputTest, RegistrationKeepsOneEntryPerUsage) {

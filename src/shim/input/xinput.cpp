@@ -22,7 +22,9 @@ std::array<User, kXInputUserCount>& Users() {
     return users;
 }
 
-User* Find(uint32_t user) { return user < kXInputUserCount ? &Users()[user] : nullptr; }
+User* Find(uint32_t user) {
+    return user < kXInputUserCount ? &Users()[user] : nullptr;
+}
 
 bool SameGamepad(const XInputGamepad& a, const XInputGamepad& b) {
     return a.buttons == b.buttons && a.leftTrigger == b.leftTrigger &&
@@ -123,6 +125,8 @@ int XInputVibrationCount(uint32_t user) {
     return u != nullptr ? u->vibrationCount : 0;
 }
 
-void XInputReset() { Users().fill(User{}); }
+void XInputReset() {
+    Users().fill(User{});
+}
 
 }  // namespace Prelk::WinInput
