@@ -77,7 +77,7 @@ bool ReadProfile(const std::string& hostPath, Profile& profile) {
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
     profile.exists = true;
     std::string bytes;
-    bytes.resize(kMaxProfileFileBytes);
+    bytes.resize(kMaxProfileFileBytes + 1);
     size_t got = 0;
     bool ok = true;
     while (got < bytes.size()) {
@@ -90,6 +90,11 @@ bool ReadProfile(const std::string& hostPath, Profile& profile) {
     ::close(fd);
     if (!ok) return false;
     bytes.resize(got);
+    if (got > kMaxProfileFileBytes) {
+        bytes.resize(kKeptBytesOfOversizedFile);
+        size_t lastBreak = bytes.rfind('\n');
+        bytes.resize(lastBreak == std::string::npos ? 0 : lastBreak + 1);
+    }
     size_t zero = bytes.find('\0');
     if (zero != std::string::npos) bytes.resize(zero);
 

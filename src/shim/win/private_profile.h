@@ -9,9 +9,12 @@
 
 namespace Prelk::Win {
 
-// Files are read up to their first zero byte and at most this many bytes; a longer file is
-// read (and, when written, rewritten) from its beginning only.
+// Files are read up to their first zero byte. A file longer than kMaxProfileFileBytes is not a
+// configuration a person wrote: only its complete lines within the first
+// kKeptBytesOfOversizedFile bytes are read, and the next write replaces the file with them (so
+// later reads see everything written).
 constexpr uint32_t kMaxProfileFileBytes = 1u << 20;
+constexpr uint32_t kKeptBytesOfOversizedFile = 64u << 10;
 
 // Copies the value of key in section (or the default, without its trailing blanks, when the
 // file, the section or the key is missing) into out, cut to size - 1 characters and terminated.

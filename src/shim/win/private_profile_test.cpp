@@ -140,14 +140,25 @@ TEST_F(PrivateProfileTest, JunkAndHugeFilesReadAsFarAsTheyMakeSense) {
     ASSERT_TRUE(Put("A", "B", "new"));
     EXPECT_EQ(Get("A", "B"), "new");
 
-    std::string huge = "[A]\nB=1\n";
+    // An oversized file keeps only the complete lines of its head, and a write shrinks it so
+    // that everything written afterwards reads back.
+    std::string huge = "[A]\nB=1\n[Z]\n";
+    huge += std::string(kKeptBytesOfOversizedFile, 'x') + "\nY=2\n";
     huge += std::string(kMaxProfileFileBytes, 'x');
-    huge += "\n[Z]\nY=2\n";
     Seed(huge);
     EXPECT_EQ(Get("A", "B"), "1");
-    EXPECT_EQ(Get("Z", "Y"), "dflt");  // beyond the part that is read
-    ASSERT_TRUE(Put("A", "B", "3"));
-    EXPECT_EQ(Get("A", "B"), "3");
+    EXPECT_EQ(Get("Z", "Y"), "dflt");
+    for (int i = 0; i < 50; ++i) {
+        std::string key = "K" + std::to_string(i);
+        ASSERT_TRUE(Put("New", key.c_str(), "v"));
+    }
+    EXPECT_EQ(Get("New", "K0"), "v");
+    EXPECT_EQ(Get("New", "K49"), "v");
+    EXPECT_EQ(File(), "[A]\r\nB=1\r\n[Z]\r\n[New]\r\n" + [] {
+        std::string keys;
+        for (int i = 0; i < 50; ++i) keys += "K" + std::to_string(i) + "=v\r\n";
+        return keys;
+    }());
 }
 
 }  // namespace
