@@ -62,7 +62,7 @@ GraphicsProfile& GraphicsProfile::GetInstance() {
 }
 
 void GraphicsProfile::Reset() {
-    config_ = nullptr;
+    msaaConfigured_ = false;
     renderScaleSwitch_ = 0;
     renderScaleStep_ = 2;
     postEffectFactors_[0] = 0.125f;
@@ -94,8 +94,7 @@ void GraphicsProfile::SetAntiAlias(int32_t index) {
     Changed();
     multisampleLevel_ = row.level;
     multisampleQuality_ = row.quality;
-    char text[kReadBytes];
-    if (config_ != nullptr && config_->GetValue("GRAPHICS/MSAA", text, sizeof text) &&
+    if (msaaConfigured_ &&
         !Afx::GetDeviceCapsSource().IsMultisampleModeAvailable(row.capability)) {
         antiAlias_ = multisampleLevel_ = multisampleQuality_ = 0;
     }
@@ -187,9 +186,9 @@ void GraphicsProfile::SetExtraTouch(int32_t kind) {
 }
 
 int32_t GraphicsProfile::Load(Afx::ConfigStore& store) {
-    config_ = &store;
     char text[kReadBytes];
     auto read = [&](const char* key) { return store.GetValue(key, text, sizeof text); };
+    msaaConfigured_ = read("GRAPHICS/MSAA");
 
     if (read("GRAPHICS/MSAA")) {
         for (const MsaaText& m : kMsaaTexts) {

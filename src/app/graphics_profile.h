@@ -59,16 +59,15 @@ class GraphicsProfile {
 public:
     static GraphicsProfile& GetInstance();
 
-    // Reads the GRAPHICS keys from the store (kept for later anti-alias checks); a key that
-    // cannot be read or holds an unknown text leaves its item unchanged. Returns 1, or 0 when
-    // the depth-of-field key cannot be read.
+    // Reads the GRAPHICS keys from the store; a key that cannot be read or holds an unknown text
+    // leaves its item unchanged. Returns 1, or 0 when the depth-of-field key cannot be read.
     int32_t Load(Afx::ConfigStore& store);
     // Writes the items back, stopping at the first write that fails ("FAILED:Profile -> ..."
     // on standard error); 1 when all were written.
     int32_t Save(Afx::ConfigStore& store);
 
     // Selects an anti-alias row (0..8; others are ignored). A row the device cannot do falls
-    // back to row 0 while a configuration is present.
+    // back to row 0 once a configuration with the anti-alias key has been loaded.
     void SetAntiAlias(int32_t index);
     void SetTextureFilterSet(int32_t set);
     void SetTextureFilterLevel(int32_t level);
@@ -112,7 +111,8 @@ private:
     GraphicsProfile() { Reset(); }
     void Changed() { ++changeCounter_; }
 
-    Afx::ConfigStore* config_ = nullptr;
+    // The last Load found "GRAPHICS/MSAA" in the store (the store lives as long as the run).
+    bool msaaConfigured_ = false;
     int32_t renderScaleSwitch_ = 0;
     int32_t renderScaleStep_ = 2;
     float postEffectFactors_[2] = {0.125f, 0.375f};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/error_codes.h"
 #include "platform/host_files.h"
 #include "shim/win/private_profile.h"
 
@@ -36,7 +37,7 @@ constexpr const char* kCurrentVersion = "2";
 
 int32_t ConfigStore::Create() {
     table_.reset(new (std::nothrow) Table);
-    return table_ ? 0 : -6;
+    return table_ ? kOk : kErrOutOfMemory;
 }
 
 void ConfigStore::Destroy() { table_.reset(); }

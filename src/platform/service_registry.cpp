@@ -1,7 +1,8 @@
 // The service registry: one static object with the current and default service of each slot.
 #include "platform/service_registry.h"
 
-#include <chrono>
+#include "platform/error_codes.h"
+#include "platform/timer.h"
 
 namespace Prelk::Afx {
 
@@ -13,7 +14,7 @@ class NullService final : public IService {};
 // A slot's factory: 0 with a service, or 0 without one to keep the default; -3 without an out
 // pointer. No factory of this program produces a service.
 int32_t NoServiceFactory(int32_t /*parameter*/, IService** out) {
-    if (out == nullptr) return -3;
+    if (out == nullptr) return kErrInvalidCall;
     *out = nullptr;
     return 0;
 }
@@ -23,7 +24,7 @@ struct Registry {
     IService* defaults[kServiceSlotCount] = {};
     NullService nullServices[kServiceSlotCount - 1];
     uint32_t flags = 0;
-    std::chrono::steady_clock::time_point stamp = std::chrono::steady_clock::now();
+    int64_t stamp = GetPerformanceCounter();
     void* window = nullptr;
 
     Registry() {
@@ -61,7 +62,7 @@ IService* GetService(int32_t slot) {
 int32_t InitializeServices(uint32_t flags) {
     Registry& r = TheRegistry();
     r.flags = flags;
-    r.stamp = std::chrono::steady_clock::now();
+    r.stamp = GetPerformanceCounter();
     r.Restore(kFactorySlot);
     if ((flags & kServicesDoNotCreate) != 0) return 0;
     IService* produced = nullptr;
@@ -78,8 +79,8 @@ int32_t InitializeServices(uint32_t flags) {
 
 int32_t UpdateServices() {
     Registry& r = TheRegistry();
-    auto now = std::chrono::steady_clock::now();
-    float seconds = std::chrono::duration<float>(now - r.stamp).count();
+    int64_t now = GetPerformanceCounter();
+    float seconds = TicksToSeconds(now - r.stamp);
     r.stamp = now;
     int32_t first = 0;
     for (int32_t slot = 1; slot <= 5; ++slot) {

@@ -207,7 +207,7 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
         }
     }
     size_t n = result.size() < size - 1 ? result.size() : size - 1;
-    std::memcpy(out, result.data(), n);
+    if (n > 0) std::memcpy(out, result.data(), n);
     out[n] = '\0';
     return static_cast<uint32_t>(n);
 }
