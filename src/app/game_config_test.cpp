@@ -162,7 +162,8 @@ TEST_F(GameConfigTest, EveryVersionOfTheFile) {
             size_t bar = expected.find('|', start);
             std::string line = expected.substr(start, bar - start) + "\r\n";
             EXPECT_NE(text.find(line), std::string::npos)
-                << (c.version ? c.version : "(none)") << ": " << line << "\n" << text;
+                << (c.version ? c.version : "(none)") << ": " << line << "\n"
+                << text;
             if (bar == std::string::npos) break;
             start = bar + 1;
         }

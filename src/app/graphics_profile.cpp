@@ -24,7 +24,7 @@ struct MsaaText {
     int32_t row;
 };
 constexpr MsaaText kMsaaTexts[] = {
-    {"NONE", 0}, {"2x", 1},   {"4x", 2},   {"8x", 3},     {"16x", 4},
+    {"NONE", 0}, {"2x", 1},   {"4x", 2},   {"8x", 3},    {"16x", 4},
     {"C8x", 5},  {"C8xQ", 3}, {"C16x", 7}, {"C16xQ", 8},
 };
 
@@ -94,8 +94,7 @@ void GraphicsProfile::SetAntiAlias(int32_t index) {
     Changed();
     multisampleLevel_ = row.level;
     multisampleQuality_ = row.quality;
-    if (msaaConfigured_ &&
-        !Afx::GetDeviceCapsSource().IsMultisampleModeAvailable(row.capability)) {
+    if (msaaConfigured_ && !Afx::GetDeviceCapsSource().IsMultisampleModeAvailable(row.capability)) {
         antiAlias_ = multisampleLevel_ = multisampleQuality_ = 0;
     }
 }
@@ -277,8 +276,12 @@ int32_t GraphicsProfile::Save(Afx::ConfigStore& store) {
     return 1;
 }
 
-int32_t GetDepthOfFieldSwitch() { return g_depthOfField; }
-void SetDepthOfFieldSwitch(int32_t on) { g_depthOfField = on; }
+int32_t GetDepthOfFieldSwitch() {
+    return g_depthOfField;
+}
+void SetDepthOfFieldSwitch(int32_t on) {
+    g_depthOfField = on;
+}
 
 int32_t GetCanvasWidth(int32_t sizeIndex) {
     return sizeIndex >= 0 && sizeIndex < 4 ? kCanvasWidths[sizeIndex] : 0;
@@ -286,7 +289,9 @@ int32_t GetCanvasWidth(int32_t sizeIndex) {
 int32_t GetCanvasHeight(int32_t sizeIndex) {
     return sizeIndex >= 0 && sizeIndex < 4 ? kCanvasHeights[sizeIndex] : 0;
 }
-float GetCanvasWidthF(int32_t sizeIndex) { return static_cast<float>(GetCanvasWidth(sizeIndex)); }
+float GetCanvasWidthF(int32_t sizeIndex) {
+    return static_cast<float>(GetCanvasWidth(sizeIndex));
+}
 float GetCanvasHeightF(int32_t sizeIndex) {
     return static_cast<float>(GetCanvasHeight(sizeIndex));
 }

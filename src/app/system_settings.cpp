@@ -15,14 +15,19 @@ namespace {
 
 constexpr size_t kReadBytes = 255;
 
-bool IsOn(const char* text) { return std::strcmp(text, "ON") == 0; }
+bool IsOn(const char* text) {
+    return std::strcmp(text, "ON") == 0;
+}
 
 }  // namespace
 
 void SystemSpeedHolder::SetSystemSpeed(float speed) {
-    if (speed <= 0.0f) systemSpeed_ = -1.0f;
-    else if (speed < 1.0f) systemSpeed_ = 1.0f;
-    else systemSpeed_ = speed;
+    if (speed <= 0.0f)
+        systemSpeed_ = -1.0f;
+    else if (speed < 1.0f)
+        systemSpeed_ = 1.0f;
+    else
+        systemSpeed_ = speed;
 }
 
 SystemSpeedHolder& GetBuiltInSystemSpeed() {
@@ -43,7 +48,9 @@ void SystemSettings::Reset() {
     systemRank_ = 'E';
 }
 
-void SystemSettings::SetSpeedControl(ISystemSpeed* speed) { speed_ = speed; }
+void SystemSettings::SetSpeedControl(ISystemSpeed* speed) {
+    speed_ = speed;
+}
 
 ISystemSpeed& SystemSettings::GetSpeedControl() const {
     return speed_ != nullptr ? *speed_ : GetBuiltInSystemSpeed();
@@ -63,8 +70,10 @@ void SystemSettings::Load(const Afx::ConfigStore& store) {
 
     if (read("GAME/FPS") && IsOn(text)) fpsDisplay_ = 1;
     if (read("SYSTEM/RenderingThread")) {
-        if (IsOn(text)) renderingThread_ = 1;
-        else if (std::strcmp(text, "OFF") == 0) renderingThread_ = 0;
+        if (IsOn(text))
+            renderingThread_ = 1;
+        else if (std::strcmp(text, "OFF") == 0)
+            renderingThread_ = 0;
     }
     if (read("SYSTEM/SystemSpeed")) {
         // "inf" and "nan" would reach the frame pacing; they are unknown texts here.
@@ -79,7 +88,8 @@ void SystemSettings::Load(const Afx::ConfigStore& store) {
         char* end = nullptr;
         long v = std::strtol(text, &end, 10);
         // A text without a number keeps the brightness, as any unknown text does.
-        if (end != text) SetBrightness(v < -1000 ? -1000 : v > 1000 ? 1000 : static_cast<int32_t>(v));
+        if (end != text)
+            SetBrightness(v < -1000 ? -1000 : v > 1000 ? 1000 : static_cast<int32_t>(v));
     }
     if (read("DISPLAY/RefreshRate")) {
         char* end = nullptr;
@@ -100,7 +110,8 @@ bool SystemSettings::Save(Afx::ConfigStore& store) const {
     char text[64];
     store.SetValue("GAME/FPS", fpsDisplay_ != 0 ? "ON" : "OFF");
     store.SetValue("SYSTEM/RenderingThread", renderingThread_ != 0 ? "ON" : "OFF");
-    std::snprintf(text, sizeof text, "%.5f", static_cast<double>(GetSpeedControl().GetSystemSpeed()));
+    std::snprintf(text, sizeof text, "%.5f",
+                  static_cast<double>(GetSpeedControl().GetSystemSpeed()));
     store.SetValue("SYSTEM/SystemSpeed", text);
     std::snprintf(text, sizeof text, "%c", systemRank_);
     store.SetValue("SYSTEM/SystemRank", text);

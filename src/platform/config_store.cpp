@@ -40,9 +40,13 @@ int32_t ConfigStore::Create() {
     return table_ ? kOk : kErrOutOfMemory;
 }
 
-void ConfigStore::Destroy() { table_.reset(); }
+void ConfigStore::Destroy() {
+    table_.reset();
+}
 
-size_t ConfigStore::GetKeyCount() const { return table_ ? table_->order.size() : 0; }
+size_t ConfigStore::GetKeyCount() const {
+    return table_ ? table_->order.size() : 0;
+}
 
 const ConfigStore::Entry* ConfigStore::Find(const char* name) const {
     if (!table_ || name == nullptr) return nullptr;

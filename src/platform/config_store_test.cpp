@@ -35,7 +35,7 @@ TEST(ConfigStoreTest, KeysValuesAndAllowedValues) {
     EXPECT_STREQ(buf, "ON");
     store.SetValue("A", "123456");
     ASSERT_TRUE(store.GetValue("A", buf, sizeof buf));
-    EXPECT_STREQ(buf, "123");  // cut to the buffer
+    EXPECT_STREQ(buf, "123");                                             // cut to the buffer
     EXPECT_FALSE(store.GetValue("display/fullscreen", buf, sizeof buf));  // names are exact
     EXPECT_FALSE(store.GetValue(nullptr, buf, sizeof buf));
     EXPECT_FALSE(store.GetValue("A", nullptr, 4));
@@ -125,7 +125,8 @@ TEST_F(ConfigFileTest, MigrateByVersion) {
 TEST_F(ConfigFileTest, LoadTakesFileTextsAndSaveWritesInRegistrationOrder) {
     home_.Write(Docs("T/c.ini"),
                 "[SYSTEM]\r\nVersion=2\r\nmystery=kept\r\n[DISPLAY]\r\nfullscreen=on\r\n"
-                "Resolution=" + std::string(200, '9') + "\r\n");
+                "Resolution=" +
+                    std::string(200, '9') + "\r\n");
     ConfigStore store;
     ASSERT_EQ(store.Create(), 0);
     store.AddKey("DISPLAY/FullScreen", "OFF");

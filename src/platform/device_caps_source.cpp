@@ -9,8 +9,8 @@ namespace Prelk::Afx {
 namespace {
 
 constexpr DisplayModeEntry kDefaultModes[] = {
-    {640, 480, 60.0f},   {800, 600, 60.0f},   {1024, 768, 60.0f},  {1280, 720, 60.0f},
-    {1280, 800, 60.0f},  {1280, 1024, 60.0f}, {1366, 768, 60.0f},  {1600, 900, 60.0f},
+    {640, 480, 60.0f},   {800, 600, 60.0f},   {1024, 768, 60.0f},   {1280, 720, 60.0f},
+    {1280, 800, 60.0f},  {1280, 1024, 60.0f}, {1366, 768, 60.0f},   {1600, 900, 60.0f},
     {1680, 1050, 60.0f}, {1920, 1080, 60.0f}, {1920, 1080, 120.0f}, {1920, 1200, 60.0f},
 };
 
@@ -22,7 +22,9 @@ std::atomic<const IDeviceCapsSource*> g_source{nullptr};
 
 }  // namespace
 
-size_t DefaultDeviceCapsSource::GetDisplayModeCount() const { return std::size(kDefaultModes); }
+size_t DefaultDeviceCapsSource::GetDisplayModeCount() const {
+    return std::size(kDefaultModes);
+}
 
 DisplayModeEntry DefaultDeviceCapsSource::GetDisplayModeEntry(size_t index) const {
     return index < std::size(kDefaultModes) ? kDefaultModes[index] : DisplayModeEntry{};

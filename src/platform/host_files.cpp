@@ -9,7 +9,9 @@ namespace Prelk::Afx {
 
 namespace {
 
-Win::HostFile* HostOf(FileHandle file) { return reinterpret_cast<Win::HostFile*>(file); }
+Win::HostFile* HostOf(FileHandle file) {
+    return reinterpret_cast<Win::HostFile*>(file);
+}
 
 }  // namespace
 
@@ -18,10 +20,17 @@ int32_t GetSpecialFolderPath(int32_t kind, char* out) {
     out[0] = '\0';
     int32_t csidl = 0;
     switch (kind) {
-        case kFolderLocalAppData: csidl = Win::kCsidlLocalAppData; break;
-        case kFolderDocuments: csidl = Win::kCsidlPersonal | Win::kCsidlFlagCreate; break;
-        case kFolderFonts: csidl = Win::kCsidlFonts; break;
-        default: return 0;
+        case kFolderLocalAppData:
+            csidl = Win::kCsidlLocalAppData;
+            break;
+        case kFolderDocuments:
+            csidl = Win::kCsidlPersonal | Win::kCsidlFlagCreate;
+            break;
+        case kFolderFonts:
+            csidl = Win::kCsidlFonts;
+            break;
+        default:
+            return 0;
     }
     // A folder the shell cannot give is a failure: an empty folder would put files at the
     // root of the file system.
@@ -68,16 +77,22 @@ void CreateDirectories(const char* filePath) {
     }
 }
 
-bool DeleteFile(const char* path) { return Win::DeleteFileA(path) != 0; }
+bool DeleteFile(const char* path) {
+    return Win::DeleteFileA(path) != 0;
+}
 
 FileHandle OpenFile(const char* path, int32_t mode) {
     Win::HostFile* file = nullptr;
-    if (mode == kFileRead) file = Win::OpenHostFile(path, Win::HostFileMode::Read);
-    else if (mode == kFileWrite) file = Win::OpenHostFile(path, Win::HostFileMode::Write);
+    if (mode == kFileRead)
+        file = Win::OpenHostFile(path, Win::HostFileMode::Read);
+    else if (mode == kFileWrite)
+        file = Win::OpenHostFile(path, Win::HostFileMode::Write);
     return reinterpret_cast<FileHandle>(file);
 }
 
-void CloseFile(FileHandle file) { Win::CloseHostFile(HostOf(file)); }
+void CloseFile(FileHandle file) {
+    Win::CloseHostFile(HostOf(file));
+}
 
 uint32_t ReadFile(FileHandle file, void* buffer, uint32_t count) {
     return Win::ReadHostFile(HostOf(file), buffer, count);

@@ -32,7 +32,7 @@ struct MsaaRow {
     int32_t coverage;
 };
 constexpr MsaaRow kMsaaRows[kMultisampleModeCount] = {
-    {"NONE", 1, 0}, {"2x", 2, 0},  {"4x", 4, 0},   {"8x", 8, 0},    {"16x", 16, 0},
+    {"NONE", 1, 0}, {"2x", 2, 0},   {"4x", 4, 0},    {"8x", 8, 0},     {"16x", 16, 0},
     {"C8x", 4, 8},  {"C8xQ", 8, 8}, {"C16x", 4, 16}, {"C16xQ", 8, 16},
 };
 
@@ -65,7 +65,9 @@ int32_t IndexOf(const char* const (&table)[N], const char* text) {
     return -1;
 }
 
-void Set(ConfigStore& store, const char* name, const char* value) { store.SetValue(name, value); }
+void Set(ConfigStore& store, const char* name, const char* value) {
+    store.SetValue(name, value);
+}
 
 }  // namespace
 
@@ -161,7 +163,9 @@ void StoreConfigValues(const PlatformConfigValues& values, ConfigStore& store) {
     Set(store, kFullScreen, values.fullScreen != 0 ? "ON" : "OFF");
     Set(store, kVSync, values.presentInterval != 0 ? "ON" : "OFF");
     Set(store, kFrameRate,
-        values.frameRateMode == 1 ? "FIXED" : values.frameRateMode == 2 ? "SMOOTH" : "VARIABLE");
+        values.frameRateMode == 1   ? "FIXED"
+        : values.frameRateMode == 2 ? "SMOOTH"
+                                    : "VARIABLE");
     Set(store, kAspect,
         values.aspect >= 1 && values.aspect <= 3 ? kAspectTexts[values.aspect] : "AUTO");
     const char* msaa = nullptr;
@@ -175,11 +179,21 @@ void StoreConfigValues(const PlatformConfigValues& values, ConfigStore& store) {
     }
     if (msaa == nullptr) {
         switch (values.multisampleCount) {
-            case 2: msaa = "2x"; break;
-            case 4: msaa = "4x"; break;
-            case 8: msaa = "8x"; break;
-            case 16: msaa = "16x"; break;
-            default: msaa = "NONE"; break;
+            case 2:
+                msaa = "2x";
+                break;
+            case 4:
+                msaa = "4x";
+                break;
+            case 8:
+                msaa = "8x";
+                break;
+            case 16:
+                msaa = "16x";
+                break;
+            default:
+                msaa = "NONE";
+                break;
         }
     }
     Set(store, kMsaa, msaa);

@@ -42,11 +42,12 @@ TEST(PlatformConfigTest, KeysAreRegisteredInOrderWithDefaults) {
     ASSERT_EQ(store.Create(), 0);
     RegisterConfigKeys(store);
     const char* expected[][2] = {
-        {"SYSTEM/RenderingThread", ""}, {"DISPLAY/Resolution", ""}, {"DISPLAY/RefreshRate", ""},
-        {"DISPLAY/FullScreen", ""},     {"DISPLAY/VSync", ""},      {"DISPLAY/FrameRate", ""},
-        {"DISPLAY/Aspect", ""},         {"GRAPHICS/MSAA", ""},      {"GRAPHICS/DOF", "ON"},
-        {"SYSTEM/SystemSpeed", ""},     {"SYSTEM/SystemRank", ""},
-        {"SYSTEM/MultipleKeyboards", "OFF"},
+        {"SYSTEM/RenderingThread", ""}, {"DISPLAY/Resolution", ""},
+        {"DISPLAY/RefreshRate", ""},    {"DISPLAY/FullScreen", ""},
+        {"DISPLAY/VSync", ""},          {"DISPLAY/FrameRate", ""},
+        {"DISPLAY/Aspect", ""},         {"GRAPHICS/MSAA", ""},
+        {"GRAPHICS/DOF", "ON"},         {"SYSTEM/SystemSpeed", ""},
+        {"SYSTEM/SystemRank", ""},      {"SYSTEM/MultipleKeyboards", "OFF"},
     };
     ASSERT_EQ(store.GetKeyCount(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
@@ -91,10 +92,16 @@ TEST(PlatformConfigTest, ApplyReadsOnlyTheTextsEachKeyKnows) {
     const Case cases[] = {
         {"SYSTEM/RenderingThread", "ON", with([](auto& v) { v.renderingThread = 1; })},
         {"SYSTEM/RenderingThread", "on", with([](auto&) {})},
-        {"DISPLAY/Resolution", "1920x1080", with([](auto& v) { v.width = 1920; v.height = 1080; })},
+        {"DISPLAY/Resolution", "1920x1080", with([](auto& v) {
+             v.width = 1920;
+             v.height = 1080;
+         })},
         {"DISPLAY/Resolution", "1920x", with([](auto& v) { v.width = 1920; })},
         {"DISPLAY/Resolution", "abc", with([](auto&) {})},
-        {"DISPLAY/Resolution", "99999999999x-5", with([](auto& v) { v.width = 2147483647; v.height = -5; })},
+        {"DISPLAY/Resolution", "99999999999x-5", with([](auto& v) {
+             v.width = 2147483647;
+             v.height = -5;
+         })},
         {"DISPLAY/RefreshRate", "75Hz", with([](auto& v) { v.refreshRate = 75.0f; })},
         {"DISPLAY/RefreshRate", "-60Hz", with([](auto& v) { v.refreshRate = 60.0f; })},
         {"DISPLAY/RefreshRate", "abc", with([](auto& v) { v.refreshRate = 0.0f; })},
@@ -105,8 +112,14 @@ TEST(PlatformConfigTest, ApplyReadsOnlyTheTextsEachKeyKnows) {
         {"DISPLAY/FrameRate", "FAST", with([](auto&) {})},
         {"DISPLAY/Aspect", "16:10", with([](auto& v) { v.aspect = 3; })},
         {"GRAPHICS/MSAA", "8x", with([](auto& v) { v.multisampleCount = 8; })},
-        {"GRAPHICS/MSAA", "C16x", with([](auto& v) { v.multisampleCount = 4; v.coverageSamples = 16; })},
-        {"GRAPHICS/MSAA", "C8xQ", with([](auto& v) { v.multisampleCount = 8; v.coverageSamples = 8; })},
+        {"GRAPHICS/MSAA", "C16x", with([](auto& v) {
+             v.multisampleCount = 4;
+             v.coverageSamples = 16;
+         })},
+        {"GRAPHICS/MSAA", "C8xQ", with([](auto& v) {
+             v.multisampleCount = 8;
+             v.coverageSamples = 8;
+         })},
         {"GRAPHICS/MSAA", "32x", with([](auto&) {})},
     };
     for (const Case& c : cases) {
@@ -138,9 +151,9 @@ TEST(PlatformConfigTest, StoreWritesTheValuesInUse) {
         int32_t samples, coverage;
         const char* msaa;
     } msaa[] = {
-        {1, 0, "NONE"}, {2, 0, "2x"},    {4, 0, "4x"},     {8, 0, "8x"},  {16, 0, "16x"},
-        {4, 8, "C8x"},  {8, 8, "C8xQ"},  {4, 16, "C16x"},  {8, 16, "C16xQ"},
-        {2, 8, "2x"},   {16, 16, "16x"}, {3, 0, "NONE"},
+        {1, 0, "NONE"},   {2, 0, "2x"},  {4, 0, "4x"},    {8, 0, "8x"},
+        {16, 0, "16x"},   {4, 8, "C8x"}, {8, 8, "C8xQ"},  {4, 16, "C16x"},
+        {8, 16, "C16xQ"}, {2, 8, "2x"},  {16, 16, "16x"}, {3, 0, "NONE"},
     };
     for (const Case& c : msaa) {
         ConfigStore store;
@@ -199,7 +212,14 @@ TEST(PlatformConfigTest, RunWithoutDocumentsFolderUsesDefaultsAndWritesNothing) 
     PlatformConfig config;
     PlatformConfigValues v;
     bool registered = false;
-    EXPECT_EQ(config.Open("T\\c.ini", [&](ConfigStore&) { registered = true; return 0; }, v), 0);
+    EXPECT_EQ(config.Open(
+                  "T\\c.ini",
+                  [&](ConfigStore&) {
+                      registered = true;
+                      return 0;
+                  },
+                  v),
+              0);
     EXPECT_FALSE(registered);
     EXPECT_FALSE(config.GetStore().IsOpen());
     config.SaveAtEnd(v, true, nullptr);
@@ -214,9 +234,13 @@ TEST(PlatformConfigTest, SaveOrdersDecideWhichValueWins) {
         PlatformConfigValues v;
         EXPECT_EQ(config.Open("T\\c.ini", nullptr, v), 0);
         v.renderingThread = 1;
-        auto game = [](ConfigStore& s) { return s.SetValue("SYSTEM/RenderingThread", "OFF") ? 0 : 1; };
-        if (atEnd) config.SaveAtEnd(v, true, game);
-        else config.SaveNow(v, game);
+        auto game = [](ConfigStore& s) {
+            return s.SetValue("SYSTEM/RenderingThread", "OFF") ? 0 : 1;
+        };
+        if (atEnd)
+            config.SaveAtEnd(v, true, game);
+        else
+            config.SaveNow(v, game);
         return home.Read("Documents/T/c.ini");
     };
     EXPECT_NE(run(true).find("RenderingThread=OFF"), std::string::npos);
@@ -225,7 +249,9 @@ TEST(PlatformConfigTest, SaveOrdersDecideWhichValueWins) {
     // A game that fails to register its keys fails the opening with its code.
     PlatformConfig config;
     PlatformConfigValues v;
-    EXPECT_EQ(config.Open("T\\c.ini", [](ConfigStore&) { return -3; }, v), -3);
+    EXPECT_EQ(config.Open(
+                  "T\\c.ini", [](ConfigStore&) { return -3; }, v),
+              -3);
 }
 
 }  // namespace

@@ -95,9 +95,15 @@ void ReleaseServices() {
     for (int32_t slot = 0; slot < kServiceSlotCount; ++slot) r.Restore(slot);
 }
 
-void SetServiceWindow(void* window) { TheRegistry().window = window; }
-void* GetServiceWindow() { return TheRegistry().window; }
+void SetServiceWindow(void* window) {
+    TheRegistry().window = window;
+}
+void* GetServiceWindow() {
+    return TheRegistry().window;
+}
 
-int32_t ServicesWindowMessage(void*, uint32_t, uintptr_t, intptr_t) { return 0; }
+int32_t ServicesWindowMessage(void*, uint32_t, uintptr_t, intptr_t) {
+    return 0;
+}
 
 }  // namespace Prelk::Afx

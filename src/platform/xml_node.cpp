@@ -88,7 +88,8 @@ void XmlNode::ParseAttributes(const std::string& text) {
         std::string value = text.substr(i, closeQuote - i);
         i = closeQuote + 1;
         if (!name.empty()) {
-            attributes_.push_back(std::make_unique<XmlAttribute>(std::move(name), std::move(value)));
+            attributes_.push_back(
+                std::make_unique<XmlAttribute>(std::move(name), std::move(value)));
         }
     }
 }

@@ -10,8 +10,7 @@ namespace {
 
 TEST(XmlNodeTest, ParsesTheGeneratedDocumentForm) {
     XmlNode root;
-    const char* body =
-        "  <root version = \"2\"><item id=\"1\"/><item id=\"2\">x</item></root>tail";
+    const char* body = "  <root version = \"2\"><item id=\"1\"/><item id=\"2\">x</item></root>tail";
     const char* end = root.Parse(body);
     ASSERT_NE(end, nullptr);
     EXPECT_STREQ(end, "tail");

@@ -174,7 +174,9 @@ bool ReplaceProfile(const std::string& hostPath, const Profile& profile) {
     return ok;
 }
 
-bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+bool HasLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
 
 // A name that the reader would find again exactly as given.
 bool IsWritableName(std::string_view name, std::string_view forbidden) {
@@ -201,7 +203,8 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
         if (header >= 0) {
             long line = FindKey(profile, static_cast<size_t>(header), key);
             if (line >= 0) {
-                value = std::string(Unquote(KeyOf(profile.lines[static_cast<size_t>(line)])->value));
+                value =
+                    std::string(Unquote(KeyOf(profile.lines[static_cast<size_t>(line)])->value));
                 result = value;
             }
         }
@@ -237,7 +240,8 @@ int32_t WritePrivateProfileStringA(const char* section, const char* key, const c
         } else {
             size_t end = SectionEnd(profile, static_cast<size_t>(header));
             size_t at = end;
-            while (at > static_cast<size_t>(header) + 1 && Trim(profile.lines[at - 1]).empty()) --at;
+            while (at > static_cast<size_t>(header) + 1 && Trim(profile.lines[at - 1]).empty())
+                --at;
             profile.lines.insert(profile.lines.begin() + static_cast<long>(at), keyLine);
         }
     }

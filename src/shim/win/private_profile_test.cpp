@@ -30,21 +30,22 @@ protected:
 };
 
 TEST_F(PrivateProfileTest, ReadsValuesTheWayIniFilesAreWritten) {
-    Seed("; a comment\r\n"
-         "[Display]\r\n"
-         "  Resolution =  1280x720  \r\n"
-         "Quoted=\"  spaced  \"\r\n"
-         "Single='x'\r\n"
-         "Half=\"open\r\n"
-         "Empty=\r\n"
-         ";Hidden=1\r\n"
-         "NoEquals\r\n"
-         "Twice=first\r\n"
-         "twice=second\r\n"
-         "[ system ]\n"  // LF-only lines read too
-         "Version=2\n"
-         "[DISPLAY]\r\n"
-         "Late=1\r\n");
+    Seed(
+        "; a comment\r\n"
+        "[Display]\r\n"
+        "  Resolution =  1280x720  \r\n"
+        "Quoted=\"  spaced  \"\r\n"
+        "Single='x'\r\n"
+        "Half=\"open\r\n"
+        "Empty=\r\n"
+        ";Hidden=1\r\n"
+        "NoEquals\r\n"
+        "Twice=first\r\n"
+        "twice=second\r\n"
+        "[ system ]\n"  // LF-only lines read too
+        "Version=2\n"
+        "[DISPLAY]\r\n"
+        "Late=1\r\n");
     struct Case {
         const char* section;
         const char* key;
@@ -89,14 +90,15 @@ TEST_F(PrivateProfileTest, WritesNewFileSectionsAndKeysInOrder) {
 }
 
 TEST_F(PrivateProfileTest, KeepsWhatItDoesNotUnderstand) {
-    Seed("; written by hand\n"
-         "[SYSTEM]\n"
-         "Version=1\n"
-         "Unknown = kept\n"
-         "\n"
-         "[DISPLAY]\n"
-         "junk line\n"
-         "FrameRate=SMOOTH\n");
+    Seed(
+        "; written by hand\n"
+        "[SYSTEM]\n"
+        "Version=1\n"
+        "Unknown = kept\n"
+        "\n"
+        "[DISPLAY]\n"
+        "junk line\n"
+        "FrameRate=SMOOTH\n");
     ASSERT_TRUE(Put("SYSTEM", "SystemSpeed", "-1.0000"));
     ASSERT_TRUE(Put("DISPLAY", "FrameRate", "FIXED"));
     EXPECT_EQ(File(),
@@ -154,11 +156,12 @@ TEST_F(PrivateProfileTest, JunkAndHugeFilesReadAsFarAsTheyMakeSense) {
     }
     EXPECT_EQ(Get("New", "K0"), "v");
     EXPECT_EQ(Get("New", "K49"), "v");
-    EXPECT_EQ(File(), "[A]\r\nB=1\r\n[Z]\r\n[New]\r\n" + [] {
-        std::string keys;
-        for (int i = 0; i < 50; ++i) keys += "K" + std::to_string(i) + "=v\r\n";
-        return keys;
-    }());
+    EXPECT_EQ(
+        File(), "[A]\r\nB=1\r\n[Z]\r\n[New]\r\n" + [] {
+            std::string keys;
+            for (int i = 0; i < 50; ++i) keys += "K" + std::to_string(i) + "=v\r\n";
+            return keys;
+        }());
 }
 
 }  // namespace
