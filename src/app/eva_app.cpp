@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "battle/world/sound.h"
+#include "input/em_input_device_manager.h"
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
 #include "render/movie_graph.h"
@@ -12,6 +13,9 @@
 namespace Prelk {
 
 namespace {
+
+// Device classes started: gamepads and keyboards.
+constexpr int kInputDevices = 3;
 
 // The sound output's configuration: work area, voices, pitch limit, channels, sampling rate.
 constexpr EmSoundConfig kSoundConfig{0x400000, 128, 10.0f, 2, 48000};
@@ -35,6 +39,7 @@ void EvaApp::OnUpdate(int32_t mode) {
 void EvaApp::OnFrameEnd() {
     Afx::System* platform = Afx::System::GetInstance();
     if (platform->IsRenderThreadEnabled() != 0) Eva::EmRenderSystem::GetInstance()->SyncRenderThread();
+    Eva::EmUpdateInput();
     Movie::MovieGraphDirectShow::GetInstance()->Update();
     EmSoundExecute();
     if (next_ != nullptr) next_->OnFrameEnd();
@@ -51,7 +56,20 @@ int32_t EvaApp::OnInitialize(Afx::AppSettings& settings) {
     Eva::EmPixelShaderTable::GetInstance()->Initialize();
     Eva::EmShaderTable::GetInstance()->Initialize();
     Eva::EmTextureManager::GetInstance()->Initialize();
+    inputHost_.Install();
+    Eva::EmInitializeInput(kInputDevices, platform->GetWindowHandle());
     EmSoundInitialize(kSoundConfig);
+    switch (Eva::EmGetSpeakerConfiguration()) {
+        case Eva::kEmSpeakerMono:
+            EmSoundSetDownmixMode(1);
+            break;
+        case Eva::kEmSpeakerStereo:
+        case Eva::kEmSpeakerQuad:
+            EmSoundSetDownmixMode(7);
+            break;
+        default:
+            break;  // the sound output's default
+    }
     Movie::MovieGraphDirectShow::GetInstance()->Initialize();
     Eva::EmModelRegistry::GetInstance()->Clear();
     Eva::EmSpriteRenderer::GetInstance()->Initialize(0);
@@ -65,6 +83,8 @@ void EvaApp::OnTerminate() {
     Eva::EmSpriteRenderer::GetInstance()->Shutdown();
     Movie::MovieGraphDirectShow::GetInstance()->Terminate();
     EmSoundFinalize();
+    Eva::EmFinalizeInput();
+    inputHost_.Remove();
     Eva::EmVertexFormatTable::GetInstance()->Release();
     Eva::EmVertexShaderTable::GetInstance()->Release();
     Eva::EmPixelShaderTable::GetInstance()->Release();

@@ -2,6 +2,7 @@
 // sprites, effects), started and stopped in a fixed order around the game layer.
 #pragma once
 
+#include "app/app_input_host.h"
 #include "platform/afx_ievent.h"
 
 namespace Prelk {
@@ -63,8 +64,11 @@ public:
 
     Afx::IEvent* GetNext() const { return next_; }
 
+    AppInputHost* GetInputHost() { return &inputHost_; }
+
 private:
     Afx::IEvent* next_;
+    AppInputHost inputHost_;
 };
 
 // The viewport size the renderer gets: the platform's, raised to the smallest size.

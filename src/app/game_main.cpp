@@ -5,6 +5,7 @@
 
 #include "app/apl_app.h"
 #include "app/eva_app.h"
+#include "app/game_config.h"
 #include "app/user_app.h"
 #include "autotest/test_system.h"
 #include "platform/afx_system.h"

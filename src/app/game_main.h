@@ -9,7 +9,6 @@ namespace Prelk {
 // Window class and title of the game; also names the single-instance lock.
 inline constexpr char16_t kWindowClass[] = u"XKVVIIRD";
 inline constexpr int32_t kIconResource = 101;
-inline constexpr char kConfigPath[] = "TARSIL\\XKOVRAIVII\\config.ini";
 inline constexpr int32_t kWindowWidth = 1280;
 inline constexpr int32_t kWindowHeight = 720;
 

@@ -16,6 +16,7 @@
 #include "shim/win/debug_output.h"
 #include "shim/win/message_box.h"
 #include "shim/win/window.h"
+#include "testsupport/temp_dir.h"
 #include "ui/gfx_manager.h"
 
 namespace Prelk {
@@ -43,6 +44,8 @@ protected:
         Win::WindowTest::Reset();
     }
 
+    Testing::TempDir home_;
+    Testing::ScopedHome scopedHome_{home_.Path()};
     std::vector<std::string> boxes_;
     std::vector<std::string> debug_;
     Win::MessageBoxHook previousBox_;
@@ -97,6 +100,10 @@ TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
     EXPECT_FALSE(GFx::Manager::GetInstance()->HasUiSystem());
     EXPECT_FALSE(Comsys::GetCommSystem()->IsInitialized());
     EXPECT_GE(Comsys::GetCommSystem()->GetUpdateCount(), 5u);
+    // The configuration was written at the normal end, the game's keys beside the platform's.
+    const std::string config = home_.Read("Documents/TARSIL/XKOVRAIVII/config.ini");
+    EXPECT_NE(config.find("RenderingThread"), std::string::npos);
+    EXPECT_NE(config.find("TextureFilter"), std::string::npos);
 }
 
 }  // namespace

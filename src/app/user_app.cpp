@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/eva_app.h"
+#include "app/game_config.h"
 #include "app/online_services_pump.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
@@ -197,7 +198,10 @@ int32_t UserApp::OnCommandLine(int32_t argc, char** argv) {
     return 0;
 }
 
-int32_t UserApp::OnInitialize(Afx::AppSettings&) { return 0; }
+int32_t UserApp::OnInitialize(Afx::AppSettings&) {
+    if (Afx::ConfigStore* store = Afx::System::GetInstance()->GetConfig()) LoadGameSettings(*store);
+    return 0;
+}
 
 void UserApp::OnTerminate() {
     Eva::EmVideoRecorder* recorder = Eva::EmVideoRecorder::GetInstance();
@@ -225,9 +229,16 @@ int32_t UserApp::OnDeviceReset() {
     return 0;
 }
 
-int32_t UserApp::OnRegisterConfig(Afx::ConfigStore*) { return 0; }
+int32_t UserApp::OnRegisterConfig(Afx::ConfigStore* store) {
+    if (store != nullptr) RegisterGameConfigKeys(*store);
+    return 0;
+}
 
-int32_t UserApp::OnSaveConfig(Afx::ConfigStore*) { return 0; }
+int32_t UserApp::OnSaveConfig(Afx::ConfigStore* store) {
+    // Mode 2 runs must not leave their settings behind.
+    if (store != nullptr && Afx::System::GetInstance()->GetMode() != 2) SaveGameSettings(*store);
+    return 0;
+}
 
 int32_t UserApp::OnWindowMessage(Afx::WindowHandle, uint32_t message, uintptr_t wParam,
                                  intptr_t lParam) {

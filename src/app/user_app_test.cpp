@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "app/apl_app.h"
+#include "app/app_input_host.h"
 #include "app/eva_app.h"
 #include "app/online_services_pump.h"
 #include "battle/battle_system.h"
@@ -14,7 +16,10 @@
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
 #include "render/movie_graph.h"
+#include "shim/input/raw_input.h"
 #include "shim/steam/steam_api.h"
+#include "shim/win/message_queue.h"
+#include "shim/win/window.h"
 #include "ui/gfx_manager.h"
 #include "ui/sprite_renderer.h"
 #include "video/video_recorder.h"
@@ -277,6 +282,59 @@ TEST_F(OnlinePumpTest, APausedGameGathersNoFrameTime) {
     app_.OnUpdate(0);
     EXPECT_FALSE(OnlineServicesCallLog().empty());
     EXPECT_FLOAT_EQ(OnlineServices::GetGatheredTime(), 0.05f);
+}
+
+}  // namespace
+}  // namespace Prelk
+
+namespace Prelk {
+namespace {
+
+// The window's raw keyboard records reach the input devices' host, remapped, and device
+// changes (from the window or after a device reset) raise the host's flag.
+TEST(AppInputHostTest, RawKeyboardRecordsAndDeviceChangesReachTheInputLayer) {
+    Win::WindowTest::Reset();
+    Afx::System platform;
+    Afx::System::SetInstanceOverride(&platform);
+    Afx::AppSettings settings;
+    settings.application = new AplApp(nullptr);
+    settings.windowClass = u"PRELK_INPUT_HOST_TEST";
+    settings.singleInstance = 0;
+    char* argv[] = {nullptr};
+    ASSERT_EQ(platform.Initialize(settings, 0, argv), 0);
+    AppInputHost host;
+    host.Install();
+    auto window = static_cast<Win::WindowHandle>(platform.GetWindowHandle());
+    EXPECT_TRUE(host.HasInputFocus());
+
+    WinInput::RawDeviceHandle keyboard =
+        WinInput::RawPlugDevice(WinInput::kRimTypeKeyboard, u"\\\\?\\HID#VID_1&PID_2#7&1");
+    WinInput::RawKeyboard key;
+    key.makeCode = 0x1D;
+    key.flags = WinInput::kRiKeyE0;
+    key.vKey = Win::VK_CONTROL;
+    key.message = Win::WM_KEYDOWN;
+    WinInput::RawInputHandle record = WinInput::RawPostKeyboard(keyboard, key);
+    Win::SendMessageW(window, Win::WM_INPUT, 0, reinterpret_cast<Win::LPARAM>(record));
+    Afx::RawKeyboardInput& input = host.GetRawKeyboardInput();
+    ASSERT_EQ(input.events.size(), 1u);
+    EXPECT_EQ(input.events[0].virtualKey, Win::VK_RCONTROL);
+    EXPECT_EQ(input.events[0].device, keyboard);
+    EXPECT_EQ(input.inputDevicesChanged, 0);
+
+    Win::SendMessageW(window, Win::WM_INPUT_DEVICE_CHANGE, 1, 0);
+    EXPECT_EQ(input.inputDevicesChanged, 1);
+    input.inputDevicesChanged = 0;
+    platform.GetApplication()->OnDeviceReset();
+    EXPECT_EQ(input.inputDevicesChanged, 1);
+
+    Win::WindowTest::SetAppActive(window, false);
+    EXPECT_FALSE(host.HasInputFocus());
+    host.Remove();
+    EXPECT_EQ(Eva::EmGetInputHost(), nullptr);
+    Afx::System::SetInstanceOverride(nullptr);
+    WinInput::RawReset();
+    Win::WindowTest::Reset();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/command_collector.h"
 #include "platform/event.h"
 #include "platform/fatal_error.h"
+#include "platform/platform_config.h"
 #include "platform/runnable.h"
 #include "platform/timer.h"
 
@@ -246,6 +247,7 @@ public:
     void ShowFatalError() override;
     int32_t ApplyDisplayChanges() override;
 
+    // Stores the configuration at once (option screens).
     void SaveConfiguration();
 
     // The window procedure's handling (public so the registered procedure can reach it).
@@ -268,15 +270,18 @@ private:
     bool HandleSetCursor(uintptr_t wParam, intptr_t lParam);
     void HandleRawInput(intptr_t lParam, intptr_t* result);
     int32_t CheckSingleInstance(const AppSettings& settings);
+    // The platform's configuration values as they are in use now.
+    PlatformConfigValues CurrentConfigValues() const;
 
     std::unique_ptr<WindowState> window_;
     void* singleInstanceMutex_ = nullptr;
     IRawKeyboardSink* rawKeyboardSink_ = nullptr;
     uint8_t inModalLoop_ = 0;
+    PlatformConfig config_;
 };
 
-// Reads a raw-input record of a WM_INPUT message (the input stand-in supplies it); false when the
-// record cannot be read. Until one is installed every record is unreadable.
+// Reads a raw-input record of a WM_INPUT message; false when the record cannot be read. The
+// default reads the raw input stand-in; null puts the default back.
 using RawInputReader = bool (*)(intptr_t lParam, RawKeyboardMessage* out, uint32_t* type);
 void SetRawInputReader(RawInputReader reader);
 

@@ -16,6 +16,7 @@
 #include "shim/win/message_queue.h"
 #include "shim/win/named_mutex.h"
 #include "shim/win/window.h"
+#include "testsupport/temp_dir.h"
 
 namespace Prelk::Afx {
 namespace {
@@ -69,6 +70,14 @@ public:
         return initializeResult;
     }
     void OnTerminate() override { log_->Add("OnTerminate"); }
+    int32_t OnRegisterConfig(ConfigStore* store) override {
+        log_->Add(store != nullptr ? "OnRegisterConfig" : "OnRegisterConfig null");
+        return 0;
+    }
+    int32_t OnSaveConfig(ConfigStore* store) override {
+        log_->Add(store != nullptr ? "OnSaveConfig" : "OnSaveConfig null");
+        return 0;
+    }
     void OnPostTerminate() override { log_->Add("OnPostTerminate"); }
     int32_t OnPreTranslateMessage(Win::Msg* msg) override {
         log_->Add("OnPreTranslateMessage " + std::to_string(msg->message));
@@ -208,6 +217,48 @@ TEST_F(SystemTest, StartUpOneFrameAndShutDownCallTheLayersInOrder) {
                 ElementsAre("OnStart 0 0", "OnUpdate 0", "OnMessagesDone", "OnNotify", "OnFrameEnd",
                             "OnEnd 0", "OnTerminate", "OnPostTerminate"));
     EXPECT_EQ(Win::IsWindow(static_cast<Win::WindowHandle>(system_->GetWindowHandle())), 0);
+}
+
+TEST_F(SystemTest, TheConfigurationIsReadFirstAndSavedOnlyAfterANormalEnd) {
+    Testing::TempDir home;
+    Testing::ScopedHome scoped(home.Path());
+    home.Write("Documents/TARSIL/XKOVRAIVII/config.ini",
+               "[SYSTEM]\r\nRenderingThread=ON\r\n[DISPLAY]\r\nResolution=1024x768\r\n");
+    settings_.configPath = "TARSIL\\XKOVRAIVII\\config.ini";
+    ASSERT_EQ(Init(), 0);
+    ASSERT_NE(system_->GetConfig(), nullptr);
+    EXPECT_EQ(system_->IsRenderThreadEnabled(), 1);
+    EXPECT_EQ(system_->GetBackBufferWidth(), 1024);
+    EXPECT_EQ(system_->GetBackBufferHeight(), 768);
+    Win::QueueTest::Clear();
+    RunFrames(1);
+    system_->Finalize();
+    std::vector<std::string> calls = log_->Take();
+    EXPECT_EQ(calls.front(), "OnRegisterConfig");
+    EXPECT_EQ(calls[1], "OnCommandLine 1");
+    auto save = std::find(calls.begin(), calls.end(), "OnSaveConfig");
+    ASSERT_NE(save, calls.end());
+    EXPECT_EQ(*(save - 1), "OnEnd 0");
+    EXPECT_EQ(*(save + 1), "OnTerminate");
+    EXPECT_NE(home.Read("Documents/TARSIL/XKOVRAIVII/config.ini").find("1024x768"),
+              std::string::npos);
+
+    // After a failed start nothing is saved.
+    System failed;
+    System::SetInstanceOverride(&failed);
+    AppSettings settings = settings_;
+    auto* app = new RecordingApp(log_);
+    app->initializeResult = kErrOutOfMemory;
+    settings.application = app;
+    char* argv[] = {nullptr};
+    Win::WindowTest::Reset();
+    EXPECT_EQ(failed.Initialize(settings, 0, argv), kErrOutOfMemory);
+    failed.RequestExit(kErrOutOfMemory);
+    failed.Run();
+    failed.Finalize();
+    calls = log_->Take();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "OnSaveConfig"), 0);
+    System::SetInstanceOverride(system_.get());
 }
 
 TEST_F(SystemTest, APostedCloseEndsTheLoopAfterThatFrame) {

@@ -8,7 +8,9 @@
 #include "platform/afx_standin_graphics.h"
 #include "platform/afx_system.h"
 #include "platform/debug_print.h"
+#include "platform/device_caps_source.h"
 #include "platform/error_codes.h"
+#include "shim/input/raw_input.h"
 #include "shim/win/message_queue.h"
 #include "shim/win/named_mutex.h"
 #include "shim/win/window.h"
@@ -36,7 +38,33 @@ namespace {
 
 // The platform object whose window the registered procedure serves.
 System* windowOwner = nullptr;
-RawInputReader rawInputReader = nullptr;
+
+// Reads the record a WM_INPUT message refers to from the raw input stand-in.
+bool ReadRawInput(intptr_t lParam, RawKeyboardMessage* out, uint32_t* type) {
+    auto handle = reinterpret_cast<WinInput::RawInputHandle>(lParam);
+    uint32_t size = 0;
+    if (WinInput::GetRawInputData(handle, WinInput::kRidInput, nullptr, &size,
+                                  sizeof(WinInput::RawInputHeader)) != 0 ||
+        size != sizeof(WinInput::RawInput)) {
+        return false;
+    }
+    WinInput::RawInput record;
+    if (WinInput::GetRawInputData(handle, WinInput::kRidInput, &record, &size,
+                                  sizeof(WinInput::RawInputHeader)) != size) {
+        return false;
+    }
+    *type = record.header.type;
+    out->makeCode = record.keyboard.makeCode;
+    out->flags = record.keyboard.flags;
+    out->reserved = record.keyboard.reserved;
+    out->virtualKey = record.keyboard.vKey;
+    out->message = record.keyboard.message;
+    out->extraInformation = record.keyboard.extraInformation;
+    out->device = record.header.device;
+    return true;
+}
+
+RawInputReader rawInputReader = &ReadRawInput;
 
 constexpr uint32_t kModalTimerId = 1;
 constexpr uint32_t kModalTimerMilliseconds = 16;
@@ -72,7 +100,9 @@ AccessibilityKeys accessibility;
 
 }  // namespace
 
-void SetRawInputReader(RawInputReader reader) { rawInputReader = reader; }
+void SetRawInputReader(RawInputReader reader) {
+    rawInputReader = reader != nullptr ? reader : &ReadRawInput;
+}
 
 void SaveAccessibilityKeys() {
     if (accessibility.saved) return;
@@ -154,7 +184,36 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (!error) std::filesystem::current_path(self.parent_path(), error);
 
-    // The configuration file: read when a store is available (see GetConfig).
+    // The configuration file: the game registers its keys, the file is read, and the platform's
+    // values go into the settings record.
+    if (settings.configPath != nullptr) {
+        PlatformConfigValues values;
+        values.renderingThread = settings.renderingThread;
+        values.width = settings.display.width;
+        values.height = settings.display.height;
+        values.refreshRate = settings.display.refreshRate;
+        values.fullScreen = settings.display.fullScreen;
+        values.presentInterval = settings.display.presentInterval;
+        values.frameRateMode = settings.frameRateMode;
+        values.aspect = settings.aspect;
+        values.multisampleCount = settings.display.multisampleCount;
+        values.coverageSamples = settings.display.coverageSamples;
+        const int32_t opened = config_.Open(
+            settings.configPath,
+            [this](ConfigStore& store) { return application_->OnRegisterConfig(&store); }, values);
+        if (opened != 0) return opened;
+        config_.FitResolution(values, GetDeviceCapsSource());
+        settings.renderingThread = values.renderingThread;
+        settings.display.width = values.width;
+        settings.display.height = values.height;
+        settings.display.refreshRate = values.refreshRate;
+        settings.display.fullScreen = values.fullScreen;
+        settings.display.presentInterval = values.presentInterval;
+        settings.frameRateMode = values.frameRateMode;
+        settings.aspect = values.aspect;
+        settings.display.multisampleCount = values.multisampleCount;
+        settings.display.coverageSamples = values.coverageSamples;
+    }
 
     int32_t result = application_->OnCommandLine(argc, argv);
     if (result != 0) return result;
@@ -179,6 +238,7 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
     result = CreateGameWindow(settings);
     if (result != 0) return result;
     graphics_->SetWindow(window_->window);
+    if (GetConfig() != nullptr) config_.RegisterValues(GetDeviceCapsSource());
 
     result = graphics_->InitOwnCommands(256 + static_cast<uint32_t>(settings.extraCommandWords),
                                         16 + static_cast<uint32_t>(settings.extraCommandLists));
@@ -192,19 +252,37 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
     return application_->OnInitialize(settings);
 }
 
+PlatformConfigValues System::CurrentConfigValues() const {
+    PlatformConfigValues values;
+    values.renderingThread = renderThreadOn_;
+    values.width = requested_.width;
+    values.height = requested_.height;
+    values.refreshRate = requested_.refreshRate;
+    values.fullScreen = requested_.fullScreen;
+    values.presentInterval = requested_.presentInterval;
+    values.frameRateMode = frameRateMode_;
+    values.aspect = aspectMode_;
+    values.multisampleCount = requested_.multisampleCount;
+    values.coverageSamples = requested_.coverageSamples;
+    return values;
+}
+
 void System::Finalize() {
     if (state_.load() == kStateEnded && GetConfig() != nullptr) {
-        application_->OnSaveConfig(GetConfig());
+        config_.SaveAtEnd(CurrentConfigValues(), mode_ == 0,
+                          [this](ConfigStore& store) { return application_->OnSaveConfig(&store); });
     }
     TerminateFramework();
     RestoreAccessibilityKeys();
 }
 
 void System::SaveConfiguration() {
-    if (GetConfig() != nullptr) application_->OnSaveConfig(GetConfig());
+    if (GetConfig() == nullptr || application_ == nullptr) return;
+    config_.SaveNow(CurrentConfigValues(),
+                    [this](ConfigStore& store) { return application_->OnSaveConfig(&store); });
 }
 
-ConfigStore* System::GetConfig() { return nullptr; }
+ConfigStore* System::GetConfig() { return config_.GetStore().IsOpen() ? &config_.GetStore() : nullptr; }
 
 void System::PumpMessages() {
     Win::Msg msg;
