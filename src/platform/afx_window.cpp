@@ -1,7 +1,6 @@
 // The window-system part of the platform application: initialisation and finalisation, the
 // message pump, the game window and its procedure, cursor, fatal error box.
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/em_heap.h"
@@ -179,10 +178,8 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
         if (result != kOk) return result;
     }
 
-    // The executable's folder becomes the working folder.
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) std::filesystem::current_path(self.parent_path(), error);
+    // The working folder stays the one the game was started in: the data set lies there, apart
+    // from the executable.
 
     // The configuration file: the game registers its keys, the file is read, and the platform's
     // values go into the settings record.
