@@ -32,13 +32,14 @@ void StoreRenderViewportSize(int32_t width, int32_t height) {
 
 void EvaApp::OnUpdate(int32_t mode) {
     if (next_ != nullptr) next_->OnUpdate(mode);
-    Afx::System::GetInstance()->SubmitCommands(Eva::EmRenderSystem::GetInstance()->GetCommandArena(),
-                                               1);
+    Afx::System::GetInstance()->SubmitCommands(
+        Eva::EmRenderSystem::GetInstance()->GetCommandArena(), 1);
 }
 
 void EvaApp::OnFrameEnd() {
     Afx::System* platform = Afx::System::GetInstance();
-    if (platform->IsRenderThreadEnabled() != 0) Eva::EmRenderSystem::GetInstance()->SyncRenderThread();
+    if (platform->IsRenderThreadEnabled() != 0)
+        Eva::EmRenderSystem::GetInstance()->SyncRenderThread();
     Eva::EmUpdateInput();
     Movie::MovieGraphDirectShow::GetInstance()->Update();
     EmSoundExecute();

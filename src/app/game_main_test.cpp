@@ -32,7 +32,8 @@ protected:
             boxes_.push_back(Win::Utf16ToUtf8(call.caption) + ": " + Win::Utf16ToUtf8(call.text));
             return Win::kIdOk;
         });
-        previousDebug_ = Win::SetDebugOutputHook([this](const std::string& t) { debug_.push_back(t); });
+        previousDebug_ =
+            Win::SetDebugOutputHook([this](const std::string& t) { debug_.push_back(t); });
     }
     void TearDown() override {
         Win::SetMessageBoxHook(previousBox_);
@@ -59,9 +60,9 @@ TEST_F(GameMainTest, WithoutSteamNothingStartsAndTheExitCodeIsOne) {
     EXPECT_EQ(GameMain(1, argv), 1);
     EXPECT_EQ(SteamInitialized, 0);
     EXPECT_EQ(Win::WindowTest::GetWindowCount(), 0);
-    EXPECT_THAT(boxes_, ::testing::ElementsAre(
-                            "Fatal Error: Steam must be running to play this game "
-                            "(SteamAPI_Init() failed).\n"));
+    EXPECT_THAT(boxes_,
+                ::testing::ElementsAre("Fatal Error: Steam must be running to play this game "
+                                       "(SteamAPI_Init() failed).\n"));
     EXPECT_THAT(debug_, ::testing::Contains("SteamAPI_Init() failed\n"));
 }
 

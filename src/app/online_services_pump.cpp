@@ -51,7 +51,11 @@ void Finalize() {
     Comsys::GetOnlineStateNotifier()->Finalize();
 }
 
-float GetGatheredTime() { return gathered; }
-void ResetGatheredTime() { gathered = 0.0f; }
+float GetGatheredTime() {
+    return gathered;
+}
+void ResetGatheredTime() {
+    gathered = 0.0f;
+}
 
 }  // namespace Prelk::OnlineServices

@@ -16,7 +16,8 @@ bool InitializeSteamApi() {
     SteamInitialized = Steam::SteamAPI_Init() ? 1 : 0;
     if (SteamInitialized == 0) {
         Win::OutputDebugStringA("SteamAPI_Init() failed\n");
-        Win::MessageBoxW(nullptr, u"Steam must be running to play this game (SteamAPI_Init() failed).\n",
+        Win::MessageBoxW(nullptr,
+                         u"Steam must be running to play this game (SteamAPI_Init() failed).\n",
                          u"Fatal Error", 0);
         return false;
     }
@@ -28,5 +29,7 @@ bool InitializeSteamApi() {
 }  // namespace Prelk
 
 namespace Prelk {
-void SteamShutdown() { Steam::SteamAPI_Shutdown(); }
+void SteamShutdown() {
+    Steam::SteamAPI_Shutdown();
+}
 }  // namespace Prelk

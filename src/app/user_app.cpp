@@ -90,7 +90,9 @@ float FrameStepFromDelta(float deltaSeconds) {
     return std::min(deltaSeconds * 60.0f, kMaximumFrameStep);
 }
 
-int32_t FrameStepToFixed(float step) { return static_cast<int32_t>(step * 65536.0f); }
+int32_t FrameStepToFixed(float step) {
+    return static_cast<int32_t>(step * 65536.0f);
+}
 
 void UserApp::OnStart(int32_t, int32_t) {
     OnlineServices::Initialize();
@@ -190,7 +192,8 @@ int32_t UserApp::OnCommandLine(int32_t argc, char** argv) {
         long long lobby = 0;
         if (std::sscanf(argv[2], "%lld", &lobby) == 1) {
             const auto id = static_cast<uint64_t>(lobby);
-            Ssnsys::SetLobbyToJoin(static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32), 1, 0);
+            Ssnsys::SetLobbyToJoin(static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32), 1,
+                                   0);
             return 0;
         }
     }
@@ -271,7 +274,8 @@ int32_t UserApp::OnWindowMessage(Afx::WindowHandle, uint32_t message, uintptr_t 
             GFx::Manager::GetInstance()->HandleKeyEvent(message, wParam);
             break;
         case kWmChar:
-            if (compositionEnded_ == 0) GFx::Manager::GetInstance()->HandleKeyEvent(message, wParam);
+            if (compositionEnded_ == 0)
+                GFx::Manager::GetInstance()->HandleKeyEvent(message, wParam);
             break;
         case kWmImeStartComposition:
             compositionText_[0] = u'\0';

@@ -126,7 +126,9 @@ TEST(FrameStepTest, FrameTimeBecomesACappedStepInSixteenSixteen) {
         float delta;
         float step;
         int32_t fixed;
-    } cases[] = {{1.0f / 60.0f, 1.0f, 0x10000}, {0.05f, 2.0f, 0x20000}, {0.0f, 0.0f, 0},
+    } cases[] = {{1.0f / 60.0f, 1.0f, 0x10000},
+                 {0.05f, 2.0f, 0x20000},
+                 {0.0f, 0.0f, 0},
                  {1.0f / 120.0f, 0.5f, 0x8000}};
     for (const Case& c : cases) {
         EXPECT_NEAR(FrameStepFromDelta(c.delta), c.step, 1e-5f);
@@ -151,7 +153,7 @@ TEST(LetterboxTest, OnlyFiveByFourScreensGetBars) {
         int32_t w, h;
         bool draw;
         float barHeight;
-    } cases[] = {{1280, 1024, true, 32.0f}, {1280, 720, false, 0}, {1920, 1080, false, 0},
+    } cases[] = {{1280, 1024, true, 32.0f}, {1280, 720, false, 0},    {1920, 1080, false, 0},
                  {1024, 768, false, 0},     {1000, 800, true, 25.0f}, {1280, 0, false, 0}};
     for (const Case& c : cases) {
         const LetterboxBars bars = ComputeLetterboxBars(c.w, c.h);
@@ -253,18 +255,17 @@ TEST_F(OnlinePumpTest, ServicesStartUpdateAndEndInTheirOrder) {
     OnlineServices::Update();
     OnlineServices::LateUpdate();
     OnlineServices::Finalize();
-    EXPECT_THAT(OnlineServicesCallLog(),
-                ElementsAre("OnlineStateNotifier.Initialize", "CommSystem.Initialize",
-                            "SessionSystem.Initialize", "StreamHolder.Initialize",
-                            "FileSpreadSystem.Initialize", "Stats_Steam.Initialize",
-                            "PUIDResolver.Initialize", "OnlineStateNotifier.Update",
-                            "CommSystem.Update", "SessionSystem.Update", "StreamHolder.Update",
-                            "FileSpreadSystem.Update", "Stats_Steam.Update",
-                            "SessionSystem.LateUpdate", "CommSystem.LateUpdate",
-                            "PUIDResolver.Finalize", "Stats_Steam.Finalize",
-                            "FileSpreadSystem.Finalize", "StreamHolder.Finalize",
-                            "SessionSystem.Finalize", "CommSystem.Finalize",
-                            "OnlineStateNotifier.Finalize"));
+    EXPECT_THAT(
+        OnlineServicesCallLog(),
+        ElementsAre("OnlineStateNotifier.Initialize", "CommSystem.Initialize",
+                    "SessionSystem.Initialize", "StreamHolder.Initialize",
+                    "FileSpreadSystem.Initialize", "Stats_Steam.Initialize",
+                    "PUIDResolver.Initialize", "OnlineStateNotifier.Update", "CommSystem.Update",
+                    "SessionSystem.Update", "StreamHolder.Update", "FileSpreadSystem.Update",
+                    "Stats_Steam.Update", "SessionSystem.LateUpdate", "CommSystem.LateUpdate",
+                    "PUIDResolver.Finalize", "Stats_Steam.Finalize", "FileSpreadSystem.Finalize",
+                    "StreamHolder.Finalize", "SessionSystem.Finalize", "CommSystem.Finalize",
+                    "OnlineStateNotifier.Finalize"));
 }
 
 TEST_F(OnlinePumpTest, APausedGameGathersNoFrameTime) {

@@ -10,8 +10,12 @@ namespace {
 bool crashHandlerInstalled = false;
 }
 
-void InstallCrashHandler() { crashHandlerInstalled = true; }
-bool IsCrashHandlerInstalled() { return crashHandlerInstalled; }
+void InstallCrashHandler() {
+    crashHandlerInstalled = true;
+}
+bool IsCrashHandlerInstalled() {
+    return crashHandlerInstalled;
+}
 
 namespace Yorn::Test {
 
@@ -29,9 +33,13 @@ TestSystem* TestSystem::GetInstance() {
     return system;
 }
 
-TestSystem* TestSystem::Peek() { return Instance().get(); }
+TestSystem* TestSystem::Peek() {
+    return Instance().get();
+}
 
-void TestSystem::SetInstance(TestSystem* system) { Instance().reset(system); }
+void TestSystem::SetInstance(TestSystem* system) {
+    Instance().reset(system);
+}
 
 void TestSystem::ParseCommandLine(char** argv, int32_t argc) {
     if (argv == nullptr) return;

@@ -12,9 +12,13 @@ System* System::GetInstance() {
     return &instance;
 }
 
-void System::Initialize() { initialized_ = true; }
+void System::Initialize() {
+    initialized_ = true;
+}
 
-void System::Shutdown() { initialized_ = false; }
+void System::Shutdown() {
+    initialized_ = false;
+}
 
 }  // namespace Game::Battle
 }  // namespace Prelk

@@ -47,10 +47,16 @@ void SetLobbyToJoin(uint32_t lobbyLow, uint32_t lobbyHigh, int32_t flag, int32_t
     lobbyToJoin = (static_cast<uint64_t>(lobbyHigh) << 32) | lobbyLow;
     lobbyToJoinFlag = flag;
 }
-uint64_t GetLobbyToJoin() { return lobbyToJoin; }
-int32_t GetLobbyToJoinFlag() { return lobbyToJoinFlag; }
+uint64_t GetLobbyToJoin() {
+    return lobbyToJoin;
+}
+int32_t GetLobbyToJoinFlag() {
+    return lobbyToJoinFlag;
+}
 
-VoiceChatEngine* VoiceChatEngine::GetActive() { return nullptr; }
+VoiceChatEngine* VoiceChatEngine::GetActive() {
+    return nullptr;
+}
 
 }  // namespace Ssnsys
 

@@ -18,14 +18,25 @@ class OnlineServiceBase {
 public:
     explicit OnlineServiceBase(const char* name) : name_(name) {}
     virtual ~OnlineServiceBase() = default;
-    void Initialize() { Log("Initialize"); initialized_ = true; }
-    void Update() { Log("Update"); ++updates_; }
-    void Finalize() { Log("Finalize"); initialized_ = false; }
+    void Initialize() {
+        Log("Initialize");
+        initialized_ = true;
+    }
+    void Update() {
+        Log("Update");
+        ++updates_;
+    }
+    void Finalize() {
+        Log("Finalize");
+        initialized_ = false;
+    }
     bool IsInitialized() const { return initialized_; }
     uint64_t GetUpdateCount() const { return updates_; }
 
 protected:
-    void Log(const char* what) { OnlineServicesCallLog().push_back(std::string(name_) + "." + what); }
+    void Log(const char* what) {
+        OnlineServicesCallLog().push_back(std::string(name_) + "." + what);
+    }
 
 private:
     const char* name_;

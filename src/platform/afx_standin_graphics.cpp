@@ -10,8 +10,12 @@ namespace {
 std::atomic<bool> framePacing{true};
 }
 
-void SetFramePacingEnabled(bool enabled) { framePacing.store(enabled); }
-bool IsFramePacingEnabled() { return framePacing.load(); }
+void SetFramePacingEnabled(bool enabled) {
+    framePacing.store(enabled);
+}
+bool IsFramePacingEnabled() {
+    return framePacing.load();
+}
 
 DisplaySettings StandInFrameGraphics::ApplyDisplaySettings(const DisplaySettings& requested) {
     current_ = requested;

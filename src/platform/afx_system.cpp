@@ -138,7 +138,8 @@ void SystemBase::StartRenderThread(int32_t* result) {
     desc.priorityIndex = 3;
     desc.idealProcessor = 1;
     ThreadHandle handle = nullptr;
-    *result = StartThread(desc, &ThreadObjectEntry, static_cast<Runnable*>(&renderThread_), &handle);
+    *result =
+        StartThread(desc, &ThreadObjectEntry, static_cast<Runnable*>(&renderThread_), &handle);
     renderThread_.SetThreadHandle(handle);
 }
 
@@ -167,7 +168,9 @@ int32_t SystemBase::Run() {
     return state_.load();
 }
 
-void SystemBase::PumpMessages() { UpdateFrame(); }
+void SystemBase::PumpMessages() {
+    UpdateFrame();
+}
 
 void SystemBase::UpdateFrame() {
     updateStart_ = GetPerformanceCounter();
@@ -200,7 +203,9 @@ void SystemBase::UpdateFrame() {
     updateTicks_ = GetPerformanceCounter() - updateStart_;
 }
 
-void SystemBase::RenderFrame() { DrawFrame(); }
+void SystemBase::RenderFrame() {
+    DrawFrame();
+}
 
 void SystemBase::DrawFrame() {
     renderStart_ = GetPerformanceCounter();
@@ -257,6 +262,8 @@ void SystemBase::TerminateFramework() {
     if (application_ != nullptr) application_->OnPostTerminate();
 }
 
-void SystemBase::Finalize() { TerminateFramework(); }
+void SystemBase::Finalize() {
+    TerminateFramework();
+}
 
 }  // namespace Prelk::Afx

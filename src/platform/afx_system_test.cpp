@@ -275,14 +275,27 @@ TEST_F(SystemTest, APostedCloseEndsTheLoopAfterThatFrame) {
     const std::vector<std::string> calls = log_->Take();
     // Frame 3 meets the close: the default handling destroys the window, WM_QUIT follows in the
     // same pump and asks for the exit; the frame still finishes, then OnEnd ends the loop.
-    std::vector<std::string> expected = {
-        "OnStart 0 0",
-        "OnUpdate 0", "OnMessagesDone", "OnNotify", "OnFrameEnd",
-        "OnUpdate 0", "OnMessagesDone", "OnNotify", "OnFrameEnd",
-        "OnPreTranslateMessage 16", "OnWindowMessage 16", "OnWindowMessage 6", "OnWindowMessage 8",
-        "OnWindowMessage 28", "OnWindowMessage 2",
-        "OnMessagesDone", "OnNotify", "OnFrameEnd", "OnEnd 0",
-        "OnTerminate", "OnPostTerminate"};
+    std::vector<std::string> expected = {"OnStart 0 0",
+                                         "OnUpdate 0",
+                                         "OnMessagesDone",
+                                         "OnNotify",
+                                         "OnFrameEnd",
+                                         "OnUpdate 0",
+                                         "OnMessagesDone",
+                                         "OnNotify",
+                                         "OnFrameEnd",
+                                         "OnPreTranslateMessage 16",
+                                         "OnWindowMessage 16",
+                                         "OnWindowMessage 6",
+                                         "OnWindowMessage 8",
+                                         "OnWindowMessage 28",
+                                         "OnWindowMessage 2",
+                                         "OnMessagesDone",
+                                         "OnNotify",
+                                         "OnFrameEnd",
+                                         "OnEnd 0",
+                                         "OnTerminate",
+                                         "OnPostTerminate"};
     EXPECT_THAT(calls, ElementsAreArray(expected));
     EXPECT_EQ(system_->GetExitCode(), 0);
     EXPECT_TRUE(boxes_.empty());
@@ -416,9 +429,9 @@ TEST_F(SystemTest, ModeChangeEndsStartsAgainAndSkipsOneUpdate) {
     for (const std::string& c : log_->Take()) {
         if (c != "OnMessagesDone" && c != "OnNotify") frames.push_back(c);
     }
-    EXPECT_THAT(frames, ElementsAre("OnStart 0 0", "OnUpdate 0", "OnFrameEnd", "OnEnd 0",
-                                    "OnFrameEnd", "OnStart 1 7", "OnUpdate 1", "OnFrameEnd",
-                                    "OnEnd 1"));
+    EXPECT_THAT(frames,
+                ElementsAre("OnStart 0 0", "OnUpdate 0", "OnFrameEnd", "OnEnd 0", "OnFrameEnd",
+                            "OnStart 1 7", "OnUpdate 1", "OnFrameEnd", "OnEnd 1"));
     EXPECT_EQ(system_->GetMode(), 1);
     EXPECT_EQ(system_->GetModeParameter(), 7);
 }
@@ -485,10 +498,14 @@ TEST_F(SystemTest, RawKeyboardInputIsRemappedAndHandedToTheSink) {
         uint16_t vkey, makeCode, flags;
         uint16_t expected;
     } cases[] = {
-        {Win::VK_CONTROL, 0x1D, 2, Win::VK_RCONTROL}, {Win::VK_CONTROL, 0x1D, 0, Win::VK_LCONTROL},
-        {Win::VK_SHIFT, 0x2A, 0, Win::VK_LSHIFT},     {Win::VK_SHIFT, 0x36, 0, Win::VK_RSHIFT},
-        {Win::VK_MENU, 0x38, 2, Win::VK_RMENU},       {Win::VK_MENU, 0x38, 0, Win::VK_LMENU},
-        {Win::VK_RETURN, 0x1C, 2, 0x0E},              {Win::VK_RETURN, 0x1C, 0, Win::VK_RETURN},
+        {Win::VK_CONTROL, 0x1D, 2, Win::VK_RCONTROL},
+        {Win::VK_CONTROL, 0x1D, 0, Win::VK_LCONTROL},
+        {Win::VK_SHIFT, 0x2A, 0, Win::VK_LSHIFT},
+        {Win::VK_SHIFT, 0x36, 0, Win::VK_RSHIFT},
+        {Win::VK_MENU, 0x38, 2, Win::VK_RMENU},
+        {Win::VK_MENU, 0x38, 0, Win::VK_LMENU},
+        {Win::VK_RETURN, 0x1C, 2, 0x0E},
+        {Win::VK_RETURN, 0x1C, 0, Win::VK_RETURN},
         {'A', 0x1E, 1, 'A'},
     };
     for (const Case& c : cases) {

@@ -83,12 +83,18 @@ intptr_t RegisteredWindowProc(Win::WindowHandle window, uint32_t message, Win::W
 
 uintptr_t CursorIdForShape(int32_t shape) {
     switch (shape) {
-        case kCursorSizeAll: return Win::IDC_SIZEALL;
-        case kCursorSizeWE: return Win::IDC_SIZEWE;
-        case kCursorSizeNS: return Win::IDC_SIZENS;
-        case kCursorSizeNWSE: return Win::IDC_SIZENWSE;
-        case kCursorSizeNESW: return Win::IDC_SIZENESW;
-        default: return Win::IDC_ARROW;
+        case kCursorSizeAll:
+            return Win::IDC_SIZEALL;
+        case kCursorSizeWE:
+            return Win::IDC_SIZEWE;
+        case kCursorSizeNS:
+            return Win::IDC_SIZENS;
+        case kCursorSizeNWSE:
+            return Win::IDC_SIZENWSE;
+        case kCursorSizeNESW:
+            return Win::IDC_SIZENESW;
+        default:
+            return Win::IDC_ARROW;
     }
 }
 
@@ -116,9 +122,13 @@ void RestoreAccessibilityKeys() {
     accessibility.saved = false;
 }
 void ApplyAccessibilityKeys(int32_t) {}
-bool AreAccessibilityKeysSaved() { return accessibility.saved; }
+bool AreAccessibilityKeysSaved() {
+    return accessibility.saved;
+}
 
-void SetHeadlessFrameLimit(uint64_t frames) { Win::WindowTest::SetCloseAfterFrames(frames); }
+void SetHeadlessFrameLimit(uint64_t frames) {
+    Win::WindowTest::SetCloseAfterFrames(frames);
+}
 
 namespace {
 System* instanceOverride = nullptr;
@@ -130,14 +140,18 @@ System* System::GetInstance() {
     return &object;
 }
 
-void System::SetInstanceOverride(System* system) { instanceOverride = system; }
+void System::SetInstanceOverride(System* system) {
+    instanceOverride = system;
+}
 
 bool System::IsWindowForeground() const {
     if (window_ == nullptr || window_->window == nullptr) return false;
     return Win::GetForegroundWindow() == window_->window && Win::IsIconic(window_->window) == 0;
 }
 
-System::System() { SetFrameGraphics(std::make_unique<StandInFrameGraphics>()); }
+System::System() {
+    SetFrameGraphics(std::make_unique<StandInFrameGraphics>());
+}
 
 System::~System() {
     if (windowOwner == this) windowOwner = nullptr;
@@ -266,8 +280,9 @@ PlatformConfigValues System::CurrentConfigValues() const {
 
 void System::Finalize() {
     if (state_.load() == kStateEnded && GetConfig() != nullptr) {
-        config_.SaveAtEnd(CurrentConfigValues(), mode_ == 0,
-                          [this](ConfigStore& store) { return application_->OnSaveConfig(&store); });
+        config_.SaveAtEnd(CurrentConfigValues(), mode_ == 0, [this](ConfigStore& store) {
+            return application_->OnSaveConfig(&store);
+        });
     }
     TerminateFramework();
     RestoreAccessibilityKeys();
@@ -279,7 +294,9 @@ void System::SaveConfiguration() {
                     [this](ConfigStore& store) { return application_->OnSaveConfig(&store); });
 }
 
-ConfigStore* System::GetConfig() { return config_.GetStore().IsOpen() ? &config_.GetStore() : nullptr; }
+ConfigStore* System::GetConfig() {
+    return config_.GetStore().IsOpen() ? &config_.GetStore() : nullptr;
+}
 
 void System::PumpMessages() {
     Win::Msg msg;
@@ -350,7 +367,9 @@ int32_t System::ApplyDisplayChanges() {
     return result;
 }
 
-void System::ReportError(int32_t code) { fatal_.ReportError(code); }
+void System::ReportError(int32_t code) {
+    fatal_.ReportError(code);
+}
 
 void System::ShowFatalError() {
     fatal_.ShowFatalError(window_ != nullptr ? window_->window : nullptr);
@@ -363,7 +382,8 @@ int32_t System::CreateGameWindow(const AppSettings& settings) {
     windowClass.size = sizeof(Win::WindowClassEx);
     windowClass.procedure = &RegisteredWindowProc;
     windowClass.instance = window_->instance;
-    windowClass.icon = settings.icon >= 0 ? Win::LoadIconW(window_->instance, settings.icon) : nullptr;
+    windowClass.icon =
+        settings.icon >= 0 ? Win::LoadIconW(window_->instance, settings.icon) : nullptr;
     windowClass.cursor = Win::LoadCursorW(nullptr, Win::IDC_ARROW);
     windowClass.className = settings.windowClass != nullptr ? settings.windowClass : u"";
     if (Win::RegisterClassExW(&windowClass) == 0) return kErrInvalidCall;
@@ -371,15 +391,16 @@ int32_t System::CreateGameWindow(const AppSettings& settings) {
     Win::Rect rect{0, 0, GetBackBufferWidth(), GetBackBufferHeight()};
     Win::AdjustWindowRect(&rect, style, 0);
     windowOwner = this;
-    window_->window = Win::CreateWindowExW(0, windowClass.className, settings.windowTitle, style,
-                                           Win::CW_USEDEFAULT, Win::CW_USEDEFAULT,
-                                           rect.right - rect.left, rect.bottom - rect.top, nullptr,
-                                           nullptr, window_->instance, nullptr);
+    window_->window =
+        Win::CreateWindowExW(0, windowClass.className, settings.windowTitle, style,
+                             Win::CW_USEDEFAULT, Win::CW_USEDEFAULT, rect.right - rect.left,
+                             rect.bottom - rect.top, nullptr, nullptr, window_->instance, nullptr);
     if (window_->window == nullptr) return kErrInvalidCall;
     SaveWindowPlacement();
     if (settings.display.fullScreen != 0) {
         Win::ShowWindow(window_->window, Win::SW_HIDE);
-        Win::SetWindowLongW(window_->window, Win::GWL_STYLE, static_cast<int32_t>(kFullScreenStyle));
+        Win::SetWindowLongW(window_->window, Win::GWL_STYLE,
+                            static_cast<int32_t>(kFullScreenStyle));
     } else {
         Win::ShowWindow(window_->window, Win::SW_SHOW);
     }
@@ -392,10 +413,12 @@ void System::SaveWindowPlacement() {
 }
 
 void System::ResizeWindowClient(int32_t width, int32_t height) {
-    const uint32_t style = static_cast<uint32_t>(Win::GetWindowLongW(window_->window, Win::GWL_STYLE));
+    const uint32_t style =
+        static_cast<uint32_t>(Win::GetWindowLongW(window_->window, Win::GWL_STYLE));
     Win::Rect rect{0, 0, width, height};
     Win::AdjustWindowRect(&rect, style, 0);
-    Win::SetWindowLongW(window_->window, Win::GWL_STYLE, static_cast<int32_t>(style | Win::WS_VISIBLE));
+    Win::SetWindowLongW(window_->window, Win::GWL_STYLE,
+                        static_cast<int32_t>(style | Win::WS_VISIBLE));
     Win::SetWindowPos(window_->window, nullptr, 0, 0, rect.right - rect.left,
                       rect.bottom - rect.top, Win::SWP_NOMOVE);
 }
@@ -403,16 +426,30 @@ void System::ResizeWindowClient(int32_t width, int32_t height) {
 void System::SetCursorShape(int32_t shape) {
     if (window_ != nullptr) window_->cursorShape = shape;
 }
-int32_t System::GetCursorShape() const { return window_ != nullptr ? window_->cursorShape : 0; }
-int32_t System::IsCursorVisible() const { return window_ != nullptr ? window_->cursorVisible : 0; }
-void* System::GetInstanceHandle() const { return window_ != nullptr ? window_->instance : nullptr; }
+int32_t System::GetCursorShape() const {
+    return window_ != nullptr ? window_->cursorShape : 0;
+}
+int32_t System::IsCursorVisible() const {
+    return window_ != nullptr ? window_->cursorVisible : 0;
+}
+void* System::GetInstanceHandle() const {
+    return window_ != nullptr ? window_->instance : nullptr;
+}
 WindowHandle System::GetWindowHandle() const {
     return window_ != nullptr ? static_cast<WindowHandle>(window_->window) : nullptr;
 }
-int32_t System::IsActive() const { return window_ != nullptr ? window_->active : 0; }
-int32_t System::HasFocus() const { return window_ != nullptr ? window_->focus : 0; }
-int32_t System::IsResizable() const { return window_ != nullptr ? window_->resizable : 0; }
-int32_t System::IsCloseIgnored() const { return window_ != nullptr ? window_->ignoreClose : 0; }
+int32_t System::IsActive() const {
+    return window_ != nullptr ? window_->active : 0;
+}
+int32_t System::HasFocus() const {
+    return window_ != nullptr ? window_->focus : 0;
+}
+int32_t System::IsResizable() const {
+    return window_ != nullptr ? window_->resizable : 0;
+}
+int32_t System::IsCloseIgnored() const {
+    return window_ != nullptr ? window_->ignoreClose : 0;
+}
 
 void System::SetCursorVisible(int32_t on) {
     if (window_ == nullptr || window_->cursorVisible == on) return;
@@ -456,7 +493,8 @@ void System::HandleRawInput(intptr_t lParam, intptr_t* result) {
             event.virtualKey = (event.flags & kRiKeyE0) != 0 ? Win::VK_RCONTROL : Win::VK_LCONTROL;
             break;
         case Win::VK_SHIFT:
-            event.virtualKey = event.makeCode == kMakeCodeRightShift ? Win::VK_RSHIFT : Win::VK_LSHIFT;
+            event.virtualKey =
+                event.makeCode == kMakeCodeRightShift ? Win::VK_RSHIFT : Win::VK_LSHIFT;
             break;
         case Win::VK_RETURN:
             event.virtualKey = (event.flags & kRiKeyE0) != 0 ? kKeypadEnter : Win::VK_RETURN;
@@ -548,7 +586,8 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
             if (wParam == Win::VK_SPACE) return 0;
             break;
         case Win::WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == Win::SC_SCREENSAVE || (wParam & 0xFFF0) == Win::SC_MONITORPOWER) {
+            if ((wParam & 0xFFF0) == Win::SC_SCREENSAVE ||
+                (wParam & 0xFFF0) == Win::SC_MONITORPOWER) {
                 return 0;
             }
             break;

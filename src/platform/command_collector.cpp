@@ -28,6 +28,8 @@ bool CommandCollector::Merge(IFrameGraphics& graphics) {
     return merged;
 }
 
-void CommandCollector::Clear() { nodes_.clear(); }
+void CommandCollector::Clear() {
+    nodes_.clear();
+}
 
 }  // namespace Prelk::Afx

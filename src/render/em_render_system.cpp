@@ -47,7 +47,9 @@ EmEffectManager* EmEffectManager::GetInstance() {
     return &instance;
 }
 
-void EmEffectManager::Initialize(int32_t, int32_t, int32_t, int32_t) { initialized_ = true; }
+void EmEffectManager::Initialize(int32_t, int32_t, int32_t, int32_t) {
+    initialized_ = true;
+}
 
 EmModelRegistry* EmModelRegistry::GetInstance() {
     static EmModelRegistry instance;

@@ -8,7 +8,9 @@ Manager* Manager::GetInstance() {
     return &instance;
 }
 
-void Manager::CreateUiSystem(const UiSystemParams&, Afx::CommandArena*) { uiSystem_ = true; }
+void Manager::CreateUiSystem(const UiSystemParams&, Afx::CommandArena*) {
+    uiSystem_ = true;
+}
 
 void Manager::HandleKeyEvent(uint32_t message, uintptr_t wParam) {
     keyEvents_.push_back(KeyEvent{message, wParam});

@@ -10,7 +10,9 @@ EmSpriteRenderer* EmSpriteRenderer::GetInstance() {
 }
 }  // namespace Eva
 
-void EmSpriteRegisterFilters() { Eva::EmSpriteRenderer::GetInstance()->MarkFiltersRegistered(); }
+void EmSpriteRegisterFilters() {
+    Eva::EmSpriteRenderer::GetInstance()->MarkFiltersRegistered();
+}
 
 void EmUpdateScreenLayout(int32_t) {}
 

@@ -17,10 +17,13 @@ void EmVideoRecorder::SetSource(void* renderView, void* backBuffer) {
     source_ = backBuffer != nullptr ? backBuffer : renderView;
 }
 
-void EmVideoRecorder::ReleaseSource() { source_ = nullptr; }
+void EmVideoRecorder::ReleaseSource() {
+    source_ = nullptr;
+}
 
 void EmVideoRecorder::Stop() {
-    if (state_ == kRecorderRecording || state_ == kRecorderStartRequested) state_ = kRecorderStopping;
+    if (state_ == kRecorderRecording || state_ == kRecorderStartRequested)
+        state_ = kRecorderStopping;
 }
 
 void* EmVideoRecorder::GetAudioBuffer(uint32_t* bytes) {
@@ -33,7 +36,9 @@ void EmVideoRecorder::CommitAudioBuffer(void* buffer, uint32_t bytes) {
     if (buffer == audio_.data()) committedAudio_ += bytes;
 }
 
-void EmVideoRecorder::Close() { state_ = kRecorderClosed; }
+void EmVideoRecorder::Close() {
+    state_ = kRecorderClosed;
+}
 
 }  // namespace Eva
 
@@ -45,6 +50,8 @@ void EmVideoCreateLock() {
     if (videoLock == nullptr) videoLock = std::make_unique<std::mutex>();
 }
 
-bool EmVideoIsLockCreated() { return videoLock != nullptr; }
+bool EmVideoIsLockCreated() {
+    return videoLock != nullptr;
+}
 
 }  // namespace Prelk

@@ -24,22 +24,30 @@ int32_t EmSoundInitialize(const EmSoundConfig& config) {
     return 0;
 }
 
-void EmSoundFinalize() { output = EmSoundOutputState{}; }
+void EmSoundFinalize() {
+    output = EmSoundOutputState{};
+}
 
 void EmSoundExecute() {
     if (output.initialized) ++output.executeCount;
 }
 
-void EmSoundSetDownmixMode(int32_t mode) { output.downmixMode = mode; }
+void EmSoundSetDownmixMode(int32_t mode) {
+    output.downmixMode = mode;
+}
 
-void EmSoundSetOutputPause(int32_t pause) { output.outputPaused = pause; }
+void EmSoundSetOutputPause(int32_t pause) {
+    output.outputPaused = pause;
+}
 
 void EmSoundSetCaptureHooks(EmSoundFillHook fill, EmSoundCommitHook commit) {
     output.fill = fill;
     output.commit = commit;
 }
 
-const EmSoundOutputState& EmSoundGetOutputState() { return output; }
+const EmSoundOutputState& EmSoundGetOutputState() {
+    return output;
+}
 
 namespace Game::Sound {
 
@@ -49,15 +57,25 @@ void Initialize() {
     manager.master = 2.0f;
 }
 
-void Finalize() { manager = SoundManager{}; }
+void Finalize() {
+    manager = SoundManager{};
+}
 
-void SetPause(int32_t pause) { EmSoundSetOutputPause(pause); }
+void SetPause(int32_t pause) {
+    EmSoundSetOutputPause(pause);
+}
 
-void SetMasterVolume(float volume) { manager.master = volume < 0.0f ? 0.0f : volume; }
+void SetMasterVolume(float volume) {
+    manager.master = volume < 0.0f ? 0.0f : volume;
+}
 
-float GetMasterVolume() { return manager.master; }
+float GetMasterVolume() {
+    return manager.master;
+}
 
-bool IsCreated() { return manager.created; }
+bool IsCreated() {
+    return manager.created;
+}
 
 }  // namespace Game::Sound
 }  // namespace Prelk

@@ -96,22 +96,38 @@ void SteamAPI_UnregisterCallback(CallbackBase* callback) {
             r.end());
 }
 
-void ISteamClient::SetWarningMessageHook(WarningMessageHook hook) { TheClient().warningHook = hook; }
+void ISteamClient::SetWarningMessageHook(WarningMessageHook hook) {
+    TheClient().warningHook = hook;
+}
 
 void ISteamUtils::SetOverlayNotificationPosition(int32_t position) {
     TheClient().overlayPosition = position;
 }
 
-ISteamClient* SteamClient() { return TheClient().initialized ? &theSteamClient : nullptr; }
-ISteamUtils* SteamUtils() { return TheClient().initialized ? &theSteamUtils : nullptr; }
+ISteamClient* SteamClient() {
+    return TheClient().initialized ? &theSteamClient : nullptr;
+}
+ISteamUtils* SteamUtils() {
+    return TheClient().initialized ? &theSteamUtils : nullptr;
+}
 
 namespace SteamTest {
 
-void SetInitResult(std::optional<bool> result) { TheClient().forcedInit = result; }
-bool IsInitialized() { return TheClient().initialized; }
-int32_t GetInitCount() { return TheClient().initCount; }
-int32_t GetShutdownCount() { return TheClient().shutdownCount; }
-int32_t GetRunCallbacksCount() { return TheClient().runCallbacksCount; }
+void SetInitResult(std::optional<bool> result) {
+    TheClient().forcedInit = result;
+}
+bool IsInitialized() {
+    return TheClient().initialized;
+}
+int32_t GetInitCount() {
+    return TheClient().initCount;
+}
+int32_t GetShutdownCount() {
+    return TheClient().shutdownCount;
+}
+int32_t GetRunCallbacksCount() {
+    return TheClient().runCallbacksCount;
+}
 
 void PostCallback(int32_t callbackId, const void* data, size_t size) {
     Queued q;
@@ -125,8 +141,12 @@ void EmitWarning(int32_t severity, const char* text) {
     if (TheClient().warningHook != nullptr) TheClient().warningHook(severity, text);
 }
 
-WarningMessageHook GetWarningMessageHook() { return TheClient().warningHook; }
-int32_t GetOverlayNotificationPosition() { return TheClient().overlayPosition; }
+WarningMessageHook GetWarningMessageHook() {
+    return TheClient().warningHook;
+}
+int32_t GetOverlayNotificationPosition() {
+    return TheClient().overlayPosition;
+}
 
 void Reset() {
     Client& c = TheClient();

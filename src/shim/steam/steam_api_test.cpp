@@ -79,7 +79,9 @@ TEST_F(SteamApiTest, CallbacksReachTheirRegisteredObjectsAtThePump) {
 }
 
 std::vector<std::string> warnings;
-void Warn(int32_t, const char* text) { warnings.emplace_back(text); }
+void Warn(int32_t, const char* text) {
+    warnings.emplace_back(text);
+}
 
 TEST_F(SteamApiTest, WarningHookAndOverlayPosition) {
     ASSERT_TRUE(SteamAPI_Init());

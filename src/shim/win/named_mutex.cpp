@@ -68,6 +68,8 @@ int32_t CloseMutex(MutexHandle mutex) {
     return 1;
 }
 
-uint32_t GetLastError() { return lastError; }
+uint32_t GetLastError() {
+    return lastError;
+}
 
 }  // namespace Prelk::Win

@@ -78,7 +78,9 @@ bool Alive(WindowHandle window) {
     return false;
 }
 
-int32_t FrameWidth(uint32_t style) { return (style & WS_CAPTION) == WS_CAPTION ? kBorderWidth : 0; }
+int32_t FrameWidth(uint32_t style) {
+    return (style & WS_CAPTION) == WS_CAPTION ? kBorderWidth : 0;
+}
 int32_t CaptionHeight(uint32_t style) {
     return (style & WS_CAPTION) == WS_CAPTION ? kCaptionHeight : 0;
 }
@@ -212,7 +214,9 @@ int32_t DestroyWindow(WindowHandle window) {
     return 1;
 }
 
-int32_t IsWindow(WindowHandle window) { return detail::WindowExists(window) ? 1 : 0; }
+int32_t IsWindow(WindowHandle window) {
+    return detail::WindowExists(window) ? 1 : 0;
+}
 
 int32_t ShowWindow(WindowHandle window, int32_t command) {
     if (!detail::WindowExists(window)) return 0;
@@ -256,7 +260,9 @@ int32_t IsIconic(WindowHandle window) {
     return detail::WindowExists(window) && window->minimised ? 1 : 0;
 }
 
-WindowHandle GetForegroundWindow() { return TheWorld().foreground; }
+WindowHandle GetForegroundWindow() {
+    return TheWorld().foreground;
+}
 
 int32_t SetForegroundWindow(WindowHandle window) {
     if (!detail::WindowExists(window)) return 0;
@@ -264,7 +270,9 @@ int32_t SetForegroundWindow(WindowHandle window) {
     return 1;
 }
 
-WindowHandle GetFocus() { return TheWorld().focus; }
+WindowHandle GetFocus() {
+    return TheWorld().focus;
+}
 
 WindowHandle FindWindowW(const char16_t* className, const char16_t* title) {
     World& w = TheWorld();
@@ -372,7 +380,8 @@ int32_t KillTimer(WindowHandle window, uintptr_t id) {
     std::lock_guard<std::recursive_mutex> guard(w.lock);
     if (!Alive(window)) return 0;
     auto& timers = window->timers;
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.id == id; });
+    auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.id == id; });
     if (it == timers.end()) return 0;
     timers.erase(it);
     return 1;
@@ -392,7 +401,9 @@ int32_t ReleaseCapture() {
     return 1;
 }
 
-WindowHandle GetCapture() { return TheWorld().capture; }
+WindowHandle GetCapture() {
+    return TheWorld().capture;
+}
 
 CursorHandle SetCursor(CursorHandle cursor) {
     CursorHandle previous = TheWorld().cursor;
@@ -400,7 +411,9 @@ CursorHandle SetCursor(CursorHandle cursor) {
     return previous;
 }
 
-CursorHandle GetCursor() { return TheWorld().cursor; }
+CursorHandle GetCursor() {
+    return TheWorld().cursor;
+}
 
 int32_t GetCursorPos(Point* point) {
     if (point == nullptr) return 0;
@@ -410,7 +423,9 @@ int32_t GetCursorPos(Point* point) {
 
 namespace WindowTest {
 
-void SetCloseAfterFrames(uint64_t frames) { TheWorld().closeAfterFrames = frames; }
+void SetCloseAfterFrames(uint64_t frames) {
+    TheWorld().closeAfterFrames = frames;
+}
 
 void FramePresented(WindowHandle window) {
     if (!detail::WindowExists(window)) return;
@@ -431,13 +446,16 @@ void SetAppActive(WindowHandle window, bool active) {
 void SetMinimised(WindowHandle window, bool minimised) {
     if (!detail::WindowExists(window) || window->minimised == minimised) return;
     window->minimised = minimised;
-    const LPARAM size = minimised ? 0
-                                  : static_cast<LPARAM>((window->clientHeight << 16) |
-                                                        (window->clientWidth & 0xFFFF));
+    const LPARAM size =
+        minimised
+            ? 0
+            : static_cast<LPARAM>((window->clientHeight << 16) | (window->clientWidth & 0xFFFF));
     SendMessageW(window, WM_SIZE, minimised ? SIZE_MINIMIZED : SIZE_RESTORED, size);
 }
 
-void SetCursorPos(int32_t x, int32_t y) { TheWorld().cursorPos = Point{x, y}; }
+void SetCursorPos(int32_t x, int32_t y) {
+    TheWorld().cursorPos = Point{x, y};
+}
 
 void Reset() {
     QueueTest::Clear();
