@@ -172,6 +172,8 @@ protected:
         settings_.display.height = 720;
     }
     void TearDown() override {
+        // The platform owns the layer chain only once Initialize has taken it.
+        if (system_->GetApplication() != app_) delete app_;
         system_.reset();
         System::SetInstanceOverride(nullptr);
         Win::SetMessageBoxHook(previousBoxHook_);
