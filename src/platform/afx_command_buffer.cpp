@@ -1,11 +1,11 @@
 // Render-command arena and writer.
 #include "platform/afx_command_buffer.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "platform/afx_device_resource.h"
+#include "platform/debug_print.h"
 
 namespace Prelk::Afx {
 
@@ -112,8 +112,8 @@ void CommandArena::Reset() {
 void CommandArena::Report(const char* what) {
   if (reported_) return;
   reported_ = true;
-  std::fprintf(stderr, "Afx::CommandArena: render command dropped (%s); further drops this frame are only counted\n",
-               what);
+  DebugPrint(0, "Afx::CommandArena: render command dropped (%s); further drops this frame are only counted\n",
+             what);
 }
 
 void CommandArena::FinishConstantData() {
