@@ -74,14 +74,30 @@ void BM_RecordSortExecuteFrame(benchmark::State& state) {
                 w.Begin(static_cast<uint32_t>((l * 7919 + a) % 31));
                 for (int c = 0; c < kCommandsPerList; ++c) {
                     switch (c % 8) {
-                        case 0: w.SetZEnable(c & 1); break;
-                        case 1: w.SetBlendState(0, 0x01220122u + (c & 16)); break;
-                        case 2: w.SetTexture(c % 4, textures[c % 8]); break;
-                        case 3: w.SetSamplerFilter(c % 4, 0x01000000u); break;
-                        case 4: w.SetVertexShaderConstantF(0, constants, 4); break;
-                        case 5: w.SetStreamSource(vbRes, 0, 32); break;
-                        case 6: w.DrawPrimitive(D3D9::kPrimTriangleList, 2, 0); break;
-                        default: w.DrawPrimitiveUPInline(D3D9::kPrimTriangleList, 1, tri, 12); break;
+                        case 0:
+                            w.SetZEnable(c & 1);
+                            break;
+                        case 1:
+                            w.SetBlendState(0, 0x01220122u + (c & 16));
+                            break;
+                        case 2:
+                            w.SetTexture(c % 4, textures[c % 8]);
+                            break;
+                        case 3:
+                            w.SetSamplerFilter(c % 4, 0x01000000u);
+                            break;
+                        case 4:
+                            w.SetVertexShaderConstantF(0, constants, 4);
+                            break;
+                        case 5:
+                            w.SetStreamSource(vbRes, 0, 32);
+                            break;
+                        case 6:
+                            w.DrawPrimitive(D3D9::kPrimTriangleList, 2, 0);
+                            break;
+                        default:
+                            w.DrawPrimitiveUPInline(D3D9::kPrimTriangleList, 1, tri, 12);
+                            break;
                     }
                     ++written;
                 }

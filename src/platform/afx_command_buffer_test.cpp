@@ -28,9 +28,7 @@ struct Recorder {
         EXPECT_EQ(writer.Init(), 0);
         writer.SetArena(&arena);
     }
-    std::vector<uint32_t> Words() const {
-        return {arena.GetWords(), arena.GetWritePointer()};
-    }
+    std::vector<uint32_t> Words() const { return {arena.GetWords(), arena.GetWritePointer()}; }
 };
 
 TEST(CommandArenaTest, InitRoundsCapacitiesAndRefusesZeroEntries) {
@@ -41,7 +39,8 @@ TEST(CommandArenaTest, InitRoundsCapacitiesAndRefusesZeroEntries) {
     EXPECT_EQ(a.GetWordCapacity(), 64u);
     EXPECT_EQ(a.GetListCapacity(), 32u);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(a.GetWords()) % 128, 0u);
-    EXPECT_EQ(reinterpret_cast<char*>(a.GetListBegin()), reinterpret_cast<char*>(a.GetWords()) + 64 * 4);
+    EXPECT_EQ(reinterpret_cast<char*>(a.GetListBegin()),
+              reinterpret_cast<char*>(a.GetWords()) + 64 * 4);
     a.Free();
     EXPECT_EQ(a.GetWords(), nullptr);
     EXPECT_EQ(a.GetWordCount(), 0u);
@@ -90,7 +89,8 @@ TEST(CommandBufferTest, FixedCommandsFollowTheWordFormat) {
     EXPECT_EQ(AsFloat(w[10]), 128 * (1.0f / 255.0f));  // alpha
     EXPECT_EQ(w[13], 0x00180003u);
     EXPECT_EQ(w[14], 3u | 1u << 8);
-    EXPECT_EQ((std::vector<uint32_t>{w[16], w[17], w[18]}), (std::vector<uint32_t>{0x000A0003u, 2, 0xF}));
+    EXPECT_EQ((std::vector<uint32_t>{w[16], w[17], w[18]}),
+              (std::vector<uint32_t>{0x000A0003u, 2, 0xF}));
     EXPECT_EQ((std::vector<uint32_t>{w.begin() + 19, w.begin() + 23}),
               (std::vector<uint32_t>{0x001D0004u, 4, 2, 9}));
     EXPECT_EQ((std::vector<uint32_t>{w.begin() + 23, w.begin() + 27}),
@@ -112,13 +112,15 @@ TEST(CommandBufferTest, InlineBlockPadsToItsAlignment) {
     EXPECT_EQ(static_cast<char*>(d), reinterpret_cast<char*>(p) + 12);
     EXPECT_EQ(*p, 0x00020005u);  // 2 padding + 2 data words + header
     // Now p + 4 is 16-aligned only when p is 12 mod 16; get there and check the no-padding case.
-    while ((reinterpret_cast<uintptr_t>(r.arena.GetWritePointer()) + 4) % 16 != 0) r.writer.AddMarker();
+    while ((reinterpret_cast<uintptr_t>(r.arena.GetWritePointer()) + 4) % 16 != 0)
+        r.writer.AddMarker();
     p = r.arena.GetWritePointer();
     d = r.writer.AllocInline(5, 16);
     EXPECT_EQ(static_cast<void*>(p + 1), d);
     EXPECT_EQ(*p, 0x00020003u);
     // p + 4 ≡ 4 (mod 16): three padding words.
-    while ((reinterpret_cast<uintptr_t>(r.arena.GetWritePointer()) + 4) % 16 != 4) r.writer.AddMarker();
+    while ((reinterpret_cast<uintptr_t>(r.arena.GetWritePointer()) + 4) % 16 != 4)
+        r.writer.AddMarker();
     p = r.arena.GetWritePointer();
     r.writer.AllocInline(5, 16);
     EXPECT_EQ(*p, 0x00020006u);
@@ -165,7 +167,8 @@ TEST(CommandBufferTest, RestartOpensANewListUnderTheCurrentKey) {
     EXPECT_EQ(r.arena.GetListBegin()[0].sortKey, 1u);
     EXPECT_EQ(r.arena.GetListBegin()[1].sortKey, 9u);
     EXPECT_EQ(r.arena.GetListBegin()[1].wordOffset, 3u);
-    EXPECT_EQ(r.Words(), (std::vector<uint32_t>{0x000B0002u, 1, 0x00010000u, 0x000B0002u, 0, 0x00010000u}));
+    EXPECT_EQ(r.Words(),
+              (std::vector<uint32_t>{0x000B0002u, 1, 0x00010000u, 0x000B0002u, 0, 0x00010000u}));
 }
 
 TEST(CommandArenaTest, SortIsStableAndUnsigned) {
@@ -275,7 +278,8 @@ TEST(CommandBufferTest, ResourceCommandsTakeAReferenceAndIndexTheObjectTable) {
     EXPECT_EQ(tex.GetRefCount(), 2);
     EXPECT_EQ(vb.GetRefCount(), 2);
     const std::vector<uint32_t> w = r.Words();
-    EXPECT_EQ(w, (std::vector<uint32_t>{0x002A0003u, 3, 1, 0x002A0003u, 4, 0, 0x00210004u, 16, 32, 2, 0x00010000u}));
+    EXPECT_EQ(w, (std::vector<uint32_t>{0x002A0003u, 3, 1, 0x002A0003u, 4, 0, 0x00210004u, 16, 32,
+                                        2, 0x00010000u}));
     EXPECT_EQ(r.arena.GetObject(1), &tex);
     EXPECT_EQ(r.arena.GetObject(2), &vb);
     EXPECT_EQ(r.arena.GetObject(0), nullptr);
@@ -302,7 +306,8 @@ TEST(CommandBufferTest, StretchRectCopiesItsRectangles) {
     EXPECT_EQ(p[5], 2u);
     CommandRect copy;
     std::memcpy(&copy, p + static_cast<int32_t>(p[2]), sizeof copy);
-    EXPECT_EQ((std::vector<int32_t>{copy.left, copy.top, copy.right, copy.bottom}), (std::vector<int32_t>{1, 2, 3, 4}));
+    EXPECT_EQ((std::vector<int32_t>{copy.left, copy.top, copy.right, copy.bottom}),
+              (std::vector<int32_t>{1, 2, 3, 4}));
 }
 
 TEST(CommandBufferTest, OutOfRangeIndicesAreRefusedWhenWritten) {

@@ -29,13 +29,19 @@ uint32_t Channel(uint32_t bits) {
 
 uint64_t VertexCount(uint32_t type, uint32_t count) {
     switch (type) {
-        case D3D9::kPrimPointList: return count;
-        case D3D9::kPrimLineList: return uint64_t(count) * 2;
-        case D3D9::kPrimLineStrip: return uint64_t(count) + 1;
-        case D3D9::kPrimTriangleList: return uint64_t(count) * 3;
+        case D3D9::kPrimPointList:
+            return count;
+        case D3D9::kPrimLineList:
+            return uint64_t(count) * 2;
+        case D3D9::kPrimLineStrip:
+            return uint64_t(count) + 1;
+        case D3D9::kPrimTriangleList:
+            return uint64_t(count) * 3;
         case D3D9::kPrimTriangleStrip:
-        case D3D9::kPrimTriangleFan: return uint64_t(count) + 2;
-        default: return 0;
+        case D3D9::kPrimTriangleFan:
+            return uint64_t(count) + 2;
+        default:
+            return 0;
     }
 }
 
@@ -85,7 +91,8 @@ struct CommandExecutor {
         if (cmd[2] != 0 && !r) return 0;
         if (r) r->Release();
         if (cmd[1] >= kCommandTargetCount) return 0;
-        Dev(d).SetRenderTarget(cmd[1], r ? static_cast<D3D9::Surface*>(r->GetD3DObject()) : nullptr);
+        Dev(d).SetRenderTarget(cmd[1],
+                               r ? static_cast<D3D9::Surface*>(r->GetD3DObject()) : nullptr);
         return 0;
     }
 
@@ -104,15 +111,15 @@ struct CommandExecutor {
     }
 
     static int Clear(Device& d, C cmd) {
-        const uint32_t color = Channel(cmd[5]) << 24 | Channel(cmd[2]) << 16 | Channel(cmd[3]) << 8 |
-                               Channel(cmd[4]);
+        const uint32_t color =
+            Channel(cmd[5]) << 24 | Channel(cmd[2]) << 16 | Channel(cmd[3]) << 8 | Channel(cmd[4]);
         Dev(d).Clear(0, nullptr, cmd[1], color, Float(cmd[6]), cmd[7]);
         return 0;
     }
 
     static int SetViewport(Device& d, C cmd) {
-        D3D9::Viewport vp{cmd[1] >> 16, cmd[1] & 0xFFFF, cmd[2] >> 16, cmd[2] & 0xFFFF,
-                          Float(cmd[3]), Float(cmd[4])};
+        D3D9::Viewport vp{cmd[1] >> 16,    cmd[1] & 0xFFFF, cmd[2] >> 16,
+                          cmd[2] & 0xFFFF, Float(cmd[3]),   Float(cmd[4])};
         Dev(d).SetViewport(vp);
         return 0;
     }
@@ -199,13 +206,15 @@ struct CommandExecutor {
     }
 
     static int SamplerAnisotropy(Device& d, C cmd) {
-        if (cmd[1] < kCommandSamplerCount) Dev(d).SetSamplerState(cmd[1], D3D9::kSampMaxAnisotropy, cmd[2]);
+        if (cmd[1] < kCommandSamplerCount)
+            Dev(d).SetSamplerState(cmd[1], D3D9::kSampMaxAnisotropy, cmd[2]);
         return 0;
     }
 
     static int AlphaToCoverage(Device& d, C cmd) {
-        Dev(d).SetRenderState(D3D9::kRsAdaptiveTessY,
-                              cmd[1] && d.caps_.alphaToCoverage ? uint32_t(D3D9::kFmtAlphaToCoverage) : 0u);
+        Dev(d).SetRenderState(D3D9::kRsAdaptiveTessY, cmd[1] && d.caps_.alphaToCoverage
+                                                          ? uint32_t(D3D9::kFmtAlphaToCoverage)
+                                                          : 0u);
         return 0;
     }
 
@@ -215,7 +224,8 @@ struct CommandExecutor {
     }
 
     static int DrawIndexedPrimitive(Device& d, C cmd) {
-        Dev(d).DrawIndexedPrimitive(cmd[1], static_cast<int32_t>(cmd[3]), 0, cmd[4], cmd[5], cmd[2]);
+        Dev(d).DrawIndexedPrimitive(cmd[1], static_cast<int32_t>(cmd[3]), 0, cmd[4], cmd[5],
+                                    cmd[2]);
         return 0;
     }
 
@@ -228,7 +238,9 @@ struct CommandExecutor {
     static int DrawIndexedPrimitiveUP(Device& d, C cmd) {
         const void* i = Data(d, cmd, 5, VertexCount(cmd[1], cmd[2]) * 2);
         const void* v = Data(d, cmd, 6, uint64_t(cmd[4]) * cmd[3]);
-        if (i && v) Dev(d).DrawIndexedPrimitiveUP(cmd[1], 0, cmd[4], cmd[2], i, D3D9::kFmtIndex16, v, cmd[3]);
+        if (i && v)
+            Dev(d).DrawIndexedPrimitiveUP(cmd[1], 0, cmd[4], cmd[2], i, D3D9::kFmtIndex16, v,
+                                          cmd[3]);
         return 0;
     }
 
@@ -236,7 +248,8 @@ struct CommandExecutor {
         Resource* r = Res(d, cmd[3]);
         if (!r) return 0;
         r->Release();
-        Dev(d).SetStreamSource(0, static_cast<D3D9::VertexBuffer*>(r->GetD3DObject()), cmd[1], cmd[2]);
+        Dev(d).SetStreamSource(0, static_cast<D3D9::VertexBuffer*>(r->GetD3DObject()), cmd[1],
+                               cmd[2]);
         return 0;
     }
 
@@ -275,7 +288,8 @@ struct CommandExecutor {
     template <uint32_t Op>
     static int Constants(Device& d, C cmd) {
         const uint32_t start = cmd[1] >> 16, count = cmd[1] & 0xFFFF;
-        const bool isFloat = Op == CommandOp::kVertexShaderConstantF || Op == CommandOp::kPixelShaderConstantF;
+        const bool isFloat =
+            Op == CommandOp::kVertexShaderConstantF || Op == CommandOp::kPixelShaderConstantF;
         const void* data = Data(d, cmd, 2, uint64_t(count) * (isFloat ? 16 : 4));
         if (!data) return 0;
         D3D9::Device& dev = Dev(d);
@@ -314,9 +328,10 @@ struct CommandExecutor {
         D3D9::Rect src, dst;
         if (srcRect) std::memcpy(&src, srcRect, 16);
         if (dstRect) std::memcpy(&dst, dstRect, 16);
-        Dev(d).StretchRect(static_cast<D3D9::Surface*>(const_cast<void*>(Object(d, cmd[1]))), srcRect ? &src : nullptr,
-                           static_cast<D3D9::Surface*>(const_cast<void*>(Object(d, cmd[3]))), dstRect ? &dst : nullptr,
-                           cmd[5]);
+        Dev(d).StretchRect(static_cast<D3D9::Surface*>(const_cast<void*>(Object(d, cmd[1]))),
+                           srcRect ? &src : nullptr,
+                           static_cast<D3D9::Surface*>(const_cast<void*>(Object(d, cmd[3]))),
+                           dstRect ? &dst : nullptr, cmd[5]);
         return 0;
     }
 
@@ -332,7 +347,8 @@ struct CommandExecutor {
     }
 
     static int SetDepthStencilSurface(Device& d, C cmd) {
-        if (d.bindState_ == kBindStateNormal) Dev(d).SetDepthStencilSurface(Raw<D3D9::Surface>(d, cmd[1]));
+        if (d.bindState_ == kBindStateNormal)
+            Dev(d).SetDepthStencilSurface(Raw<D3D9::Surface>(d, cmd[1]));
         return 0;
     }
 
@@ -403,7 +419,9 @@ struct CommandExecutor {
 
     static int FilterTextureObject(Device& d, C cmd) {
         if (cmd[1] >= kCommandSamplerCount) return 0;
-        return Same(d, Cache::kTexture + cmd[1], reinterpret_cast<uintptr_t>(Object(d, cmd[2]))) ? 0 : 1;
+        return Same(d, Cache::kTexture + cmd[1], reinterpret_cast<uintptr_t>(Object(d, cmd[2])))
+                   ? 0
+                   : 1;
     }
 
     struct Tables {
@@ -498,9 +516,11 @@ struct CommandExecutor {
         f[CommandOp::kStencilOp] = &FilterValues<Cache::kStencilOp, 3>;
         f[CommandOp::kCullMode] = &FilterValues<Cache::kCullMode, 1>;
         f[CommandOp::kBlendState] = &FilterIndexed<Cache::kBlend, 4>;
-        f[CommandOp::kSamplerAddress] = &FilterIndexed<Cache::kSamplerAddress, kCommandSamplerCount>;
+        f[CommandOp::kSamplerAddress] =
+            &FilterIndexed<Cache::kSamplerAddress, kCommandSamplerCount>;
         f[CommandOp::kSamplerFilter] = &FilterIndexed<Cache::kSamplerFilter, kCommandSamplerCount>;
-        f[CommandOp::kSamplerMaxAnisotropy] = &FilterIndexed<Cache::kSamplerAnisotropy, kCommandSamplerCount>;
+        f[CommandOp::kSamplerMaxAnisotropy] =
+            &FilterIndexed<Cache::kSamplerAnisotropy, kCommandSamplerCount>;
         f[CommandOp::kSetVertexDeclarationObject] = &FilterObject<Cache::kVertexDeclaration>;
         f[CommandOp::kSetVertexShaderObject] = &FilterObject<Cache::kVertexShader>;
         f[CommandOp::kSetPixelShaderObject] = &FilterObject<Cache::kPixelShader>;
@@ -527,7 +547,8 @@ struct CommandExecutor {
                 const uint32_t h = *p;
                 if (h == kCommandEndWord) break;
                 const uint32_t op = CommandOpcode(h), size = CommandSize(h);
-                if (op >= CommandOp::kCount || size == 0 || size > static_cast<uint32_t>(end - p)) break;
+                if (op >= CommandOp::kCount || size == 0 || size > static_cast<uint32_t>(end - p))
+                    break;
                 visit(op, p);
                 p += size;
             }
@@ -568,7 +589,8 @@ void Device::ExecuteLists(CommandArena* arena) {
 void Device::ReleaseLists(CommandArena* arena) {
     if (!arena) return;
     const CommandExecutor::Tables& t = CommandExecutor::Get();
-    CommandExecutor::Walk(*this, arena, [&](uint32_t op, const uint32_t* cmd) { t.release[op](*this, cmd); });
+    CommandExecutor::Walk(*this, arena,
+                          [&](uint32_t op, const uint32_t* cmd) { t.release[op](*this, cmd); });
 }
 
 void Device::ExecuteFrame(CommandArena* arena, bool draw) {
@@ -624,7 +646,8 @@ int32_t Device::StartShaderWarmup() {
 }
 
 bool Device::IsShaderWarmupPending() const {
-    return warmupRunning_ && static_cast<int64_t>(warmupPosition_) < static_cast<int64_t>(warmupList_.size()) - 1;
+    return warmupRunning_ &&
+           static_cast<int64_t>(warmupPosition_) < static_cast<int64_t>(warmupList_.size()) - 1;
 }
 
 void Device::ClearShaderWarmupList() {
@@ -663,16 +686,19 @@ void Device::RunShaderWarmup() {
     }
     for (auto*& s : warmupTargets_)
         if (!s) dev.CreateRenderTarget(4, 4, D3D9::kFmtX8R8G8B8, 0, 0, false, &s);
-    if (!warmupDepth_) dev.CreateDepthStencilSurface(4, 4, D3D9::kFmtD24S8, 0, 0, false, &warmupDepth_);
+    if (!warmupDepth_)
+        dev.CreateDepthStencilSurface(4, 4, D3D9::kFmtD24S8, 0, 0, false, &warmupDepth_);
     if (!warmupDeclaration_) {
         const D3D9::VertexElement elements[2] = {
-            {0, 0, D3D9::kDeclFloat3, D3D9::kDeclMethodDefault, D3D9::kDeclUsagePosition, 0}, D3D9::kDeclEnd};
+            {0, 0, D3D9::kDeclFloat3, D3D9::kDeclMethodDefault, D3D9::kDeclUsagePosition, 0},
+            D3D9::kDeclEnd};
         dev.CreateVertexDeclaration(elements, &warmupDeclaration_);
     }
 
     // The four targets are bound side by side (as many as the device draws to at once).
     dev.SetDepthStencilSurface(warmupDepth_);
-    for (uint32_t i = 0; i < 4 && i < numSimultaneousRTs_; ++i) dev.SetRenderTarget(i, warmupTargets_[i]);
+    for (uint32_t i = 0; i < 4 && i < numSimultaneousRTs_; ++i)
+        dev.SetRenderTarget(i, warmupTargets_[i]);
     for (uint32_t i = 0; i < 4; ++i) dev.SetStreamSource(i, warmupBuffers_[i], 0, 64);
     for (uint32_t i = 0; i < 16; ++i) dev.SetTexture(i, nullptr);
 

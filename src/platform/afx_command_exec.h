@@ -16,25 +16,25 @@ class Device;
 // device. Object slots hold the object's address (the operand is a per-arena index).
 struct CommandStateCache {
     static constexpr uint32_t kWords = 91;
-    static constexpr uint32_t kColorWrite = 0;     // 0-3 by target
+    static constexpr uint32_t kColorWrite = 0;  // 0-3 by target
     static constexpr uint32_t kZEnable = 4;
     static constexpr uint32_t kZWriteEnable = 5;
     static constexpr uint32_t kZFunc = 6;
     static constexpr uint32_t kAlphaTestEnable = 7;
-    static constexpr uint32_t kAlphaFunc = 8;      // 8 function, 9 reference
+    static constexpr uint32_t kAlphaFunc = 8;  // 8 function, 9 reference
     static constexpr uint32_t kStencilEnable = 10;
-    static constexpr uint32_t kStencilFunc = 11;   // 11-13 function, reference, read mask
+    static constexpr uint32_t kStencilFunc = 11;  // 11-13 function, reference, read mask
     static constexpr uint32_t kStencilWriteMask = 14;
-    static constexpr uint32_t kStencilOp = 15;     // 15-17 fail, depth-fail, pass
+    static constexpr uint32_t kStencilOp = 15;  // 15-17 fail, depth-fail, pass
     static constexpr uint32_t kCullMode = 18;
-    static constexpr uint32_t kBlend = 19;         // 19-22 by slot
-    static constexpr uint32_t kSamplerAddress = 23;  // 23-38 by sampler
-    static constexpr uint32_t kSamplerFilter = 39;   // 39-54
+    static constexpr uint32_t kBlend = 19;              // 19-22 by slot
+    static constexpr uint32_t kSamplerAddress = 23;     // 23-38 by sampler
+    static constexpr uint32_t kSamplerFilter = 39;      // 39-54
     static constexpr uint32_t kSamplerAnisotropy = 55;  // 55-70
     static constexpr uint32_t kVertexDeclaration = 72;
     static constexpr uint32_t kVertexShader = 73;
     static constexpr uint32_t kPixelShader = 74;
-    static constexpr uint32_t kTexture = 75;       // 75-90 by stage
+    static constexpr uint32_t kTexture = 75;  // 75-90 by stage
 
     uintptr_t words[kWords];
 

@@ -74,9 +74,11 @@ protected:
         ASSERT_EQ(d.CreatePixelShader(code, 4, &ps), D3D9::kOk);
         const D3D9::VertexElement elements[2] = {{}, D3D9::kDeclEnd};
         ASSERT_EQ(d.CreateVertexDeclaration(elements, &decl), D3D9::kOk);
-        ASSERT_EQ(d.CreateTexture(16, 16, 1, 0, D3D9::kFmtA8R8G8B8, D3D9::kPoolManaged, &tex), D3D9::kOk);
+        ASSERT_EQ(d.CreateTexture(16, 16, 1, 0, D3D9::kFmtA8R8G8B8, D3D9::kPoolManaged, &tex),
+                  D3D9::kOk);
         ASSERT_EQ(d.CreateVertexBuffer(256, 0, 0, D3D9::kPoolManaged, &vb), D3D9::kOk);
-        ASSERT_EQ(d.CreateIndexBuffer(64, 0, D3D9::kFmtIndex16, D3D9::kPoolManaged, &ib), D3D9::kOk);
+        ASSERT_EQ(d.CreateIndexBuffer(64, 0, D3D9::kFmtIndex16, D3D9::kPoolManaged, &ib),
+                  D3D9::kOk);
         vsRes = Track(new Wrapped<D3D9::VertexShader>(Resource::kVertexShader, vs));
         psRes = Track(new Wrapped<D3D9::PixelShader>(Resource::kPixelShader, ps));
         declRes = Track(new Wrapped<D3D9::VertexDeclaration>(Resource::kVertexDeclaration, decl));
@@ -159,12 +161,15 @@ TEST_F(CommandExecTest, RecordedFrameMergedSortedAndPlayed) {
     payload[0] = 0xABCD;
     payload[1] = 7;
     overlay.writer.SetCullMode(2);
-    overlay.writer.DrawIndexedPrimitiveUPInline(D3D9::kPrimTriangleList, 0, 4, 2, idx, D3D9::kFmtIndex16, quad, 12);
+    overlay.writer.DrawIndexedPrimitiveUPInline(D3D9::kPrimTriangleList, 0, 4, 2, idx,
+                                                D3D9::kFmtIndex16, quad, 12);
     overlay.writer.End();
 
     CommandArena merged;
-    const uint32_t words = platform.arena.GetWordCount() + render.arena.GetWordCount() + overlay.arena.GetWordCount();
-    const uint32_t lists = platform.arena.GetListCount() + render.arena.GetListCount() + overlay.arena.GetListCount();
+    const uint32_t words =
+        platform.arena.GetWordCount() + render.arena.GetWordCount() + overlay.arena.GetWordCount();
+    const uint32_t lists =
+        platform.arena.GetListCount() + render.arena.GetListCount() + overlay.arena.GetListCount();
     ASSERT_EQ(merged.Init(words, lists), 0);
     merged.Append(platform.arena);
     merged.Append(render.arena);
@@ -193,13 +198,15 @@ TEST_F(CommandExecTest, RecordedFrameMergedSortedAndPlayed) {
         "SetRenderState ALPHABLENDENABLE 0",
         "DrawPrimitiveUP TRIANGLELIST 1 12 [0 0 0 1 0 0 0 1 0]",
         "SetRenderState CULLMODE 2",  // the callback may have changed it: sent again
-        "DrawIndexedPrimitiveUP TRIANGLELIST 0 4 2 INDEX16 12 {0 1 2 2 1 3} [0 0 0 1 0 0 0 1 0 1 1 0]",
+        "DrawIndexedPrimitiveUP TRIANGLELIST 0 4 2 INDEX16 12 {0 1 2 2 1 3} [0 0 0 1 0 0 0 1 0 1 1 "
+        "0]",
     };
     EXPECT_EQ(Play(merged), expected);
     ASSERT_EQ(g_callbackPayloads.size(), 1u);
     EXPECT_EQ(g_callbackPayloads[0], (std::vector<uint32_t>{0xABCD, 7}));
     // Played commands gave their references back; the arena is empty again.
-    for (Resource* r : std::initializer_list<Resource*>{vsRes, psRes, declRes, texRes, vbRes, ibRes})
+    for (Resource* r :
+         std::initializer_list<Resource*>{vsRes, psRes, declRes, texRes, vbRes, ibRes})
         EXPECT_EQ(r->GetRefCount(), 1);
     EXPECT_EQ(merged.GetWordCount(), 0u);
     EXPECT_EQ(merged.GetListCount(), 0u);
@@ -253,12 +260,16 @@ TEST_F(CommandExecTest, BlendWordsAreDecoded) {
     // Blend values: 1 ZERO, 2 ONE, 5 SRCALPHA, 6 INVSRCALPHA; operation 1 ADD, 2 SUBTRACT.
     const Case cases[] = {
         {0, kBlendOff, {"SetRenderState ALPHABLENDENABLE 0"}},
-        {1, 5 | 1 << 5 | 6 << 8 | 5 << 16 | 1 << 21 | 6u << 24,
-         {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState BLENDOP 1", "SetRenderState BLENDOPALPHA 1",
-          "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 6", "SetRenderState SEPARATEALPHABLENDENABLE 0"}},
-        {2, 5 | 2 << 5 | 2 << 8 | 5 << 16 | 1 << 21 | 1u << 24,
-         {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState BLENDOP 2", "SetRenderState BLENDOPALPHA 1",
-          "SetRenderState SRCBLEND 5", "SetRenderState DESTBLEND 2", "SetRenderState SEPARATEALPHABLENDENABLE 1",
+        {1,
+         5 | 1 << 5 | 6 << 8 | 5 << 16 | 1 << 21 | 6u << 24,
+         {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState BLENDOP 1",
+          "SetRenderState BLENDOPALPHA 1", "SetRenderState SRCBLEND 5",
+          "SetRenderState DESTBLEND 6", "SetRenderState SEPARATEALPHABLENDENABLE 0"}},
+        {2,
+         5 | 2 << 5 | 2 << 8 | 5 << 16 | 1 << 21 | 1u << 24,
+         {"SetRenderState ALPHABLENDENABLE 1", "SetRenderState BLENDOP 2",
+          "SetRenderState BLENDOPALPHA 1", "SetRenderState SRCBLEND 5",
+          "SetRenderState DESTBLEND 2", "SetRenderState SEPARATEALPHABLENDENABLE 1",
           "SetRenderState SRCBLENDALPHA 5", "SetRenderState DESTBLENDALPHA 1"}},
     };
     for (const Case& c : cases) {
@@ -371,8 +382,8 @@ TEST_F(CommandExecTest, DrawnFrameEndsWithEverythingUnbound) {
 }
 
 // Records one command of each kind that holds a reference.
-void RecordReferences(CommandBuffer& w, Resource* target, Resource* depth, Resource* tex, Resource* vb,
-                      Resource* ib, Resource* vs, Resource* ps, Resource* decl) {
+void RecordReferences(CommandBuffer& w, Resource* target, Resource* depth, Resource* tex,
+                      Resource* vb, Resource* ib, Resource* vs, Resource* ps, Resource* decl) {
     w.Begin(0);
     w.SetRenderTarget(1, target);
     w.SetDepthStencil(depth);
@@ -388,8 +399,10 @@ void RecordReferences(CommandBuffer& w, Resource* target, Resource* depth, Resou
 TEST_F(CommandExecTest, DiscardedFramesGiveTheirReferencesBack) {
     D3D9::Surface* rtSurface = nullptr;
     D3D9::Surface* dsSurface = nullptr;
-    ASSERT_EQ(Dev().CreateRenderTarget(8, 8, D3D9::kFmtX8R8G8B8, 0, 0, false, &rtSurface), D3D9::kOk);
-    ASSERT_EQ(Dev().CreateDepthStencilSurface(8, 8, D3D9::kFmtD24S8, 0, 0, false, &dsSurface), D3D9::kOk);
+    ASSERT_EQ(Dev().CreateRenderTarget(8, 8, D3D9::kFmtX8R8G8B8, 0, 0, false, &rtSurface),
+              D3D9::kOk);
+    ASSERT_EQ(Dev().CreateDepthStencilSurface(8, 8, D3D9::kFmtD24S8, 0, 0, false, &dsSurface),
+              D3D9::kOk);
     auto* rt = Track(new Wrapped<D3D9::Surface>(Resource::kSurface, rtSurface));
     auto* ds = Track(new Wrapped<D3D9::Surface>(Resource::kSurface, dsSurface));
     const std::vector<Resource*> all = {rt, ds, texRes, vbRes, ibRes, vsRes, psRes, declRes};
@@ -431,16 +444,16 @@ TEST_F(CommandExecTest, IndicesAndOffsetsAreCheckedWhenPlayed) {
     r.writer.SetTexture(0, texRes);  // object 1, with a reference
     uint32_t* p = r.arena.GetWritePointer();
     const uint32_t bad[] = {
-        0x002A0003u, 20, 1,        // texture stage 20: reference dropped, nothing set
-        0x00030002u, 99,           // callback index 99
-        0x001A0003u, 40, 0,        // sampler 40
-        0x000A0003u, 7, 0xF,       // colour-write target 7
-        0x00440003u, 30, 1,        // raw texture stage 30
-        0x00170003u, 9, 0,         // blend slot 9
-        0x002A0003u, 1, 55,        // object 55 is not in the table
-        0x001F0005u, 4, 1, 12, 0x7FFFFFF0u,  // vertex data far outside the stream
-        0x000B0002u, 1,            // played
-        0x00000000u,               // size 0: the list ends here
+        0x002A0003u, 20, 1,                     // texture stage 20: reference dropped, nothing set
+        0x00030002u, 99,                        // callback index 99
+        0x001A0003u, 40, 0,                     // sampler 40
+        0x000A0003u, 7,  0xF,                   // colour-write target 7
+        0x00440003u, 30, 1,                     // raw texture stage 30
+        0x00170003u, 9,  0,                     // blend slot 9
+        0x002A0003u, 1,  55,                    // object 55 is not in the table
+        0x001F0005u, 4,  1,   12, 0x7FFFFFF0u,  // vertex data far outside the stream
+        0x000B0002u, 1,                         // played
+        0x00000000u,                            // size 0: the list ends here
         0x000B0002u, 0,
     };
     std::memcpy(p, bad, sizeof bad);
@@ -500,17 +513,25 @@ TEST_F(WarmupTest, TwentyPairsPerDrawnFrame) {
     const Lines first = Play(r.arena);
     const Lines head(first.begin(), first.begin() + 12);
     const Lines expectedHead = {
-        "CreateVertexBuffer vb2 1024 usage 0 format 0 pool 1",  "CreateVertexBuffer vb3 1024 usage 0 format 0 pool 1",
-        "CreateVertexBuffer vb4 1024 usage 0 format 0 pool 1",  "CreateVertexBuffer vb5 1024 usage 0 format 0 pool 1",
-        "CreateRenderTarget surf3 4x4 format 22 ms 0 q 0",     "CreateRenderTarget surf4 4x4 format 22 ms 0 q 0",
-        "CreateRenderTarget surf5 4x4 format 22 ms 0 q 0",     "CreateRenderTarget surf6 4x4 format 22 ms 0 q 0",
-        "CreateDepthStencilSurface surf7 4x4 format 75 ms 0 q 0", "CreateVertexDeclaration decl2 1",
-        "SetDepthStencilSurface surf7",                         "SetRenderTarget 0 surf3",
+        "CreateVertexBuffer vb2 1024 usage 0 format 0 pool 1",
+        "CreateVertexBuffer vb3 1024 usage 0 format 0 pool 1",
+        "CreateVertexBuffer vb4 1024 usage 0 format 0 pool 1",
+        "CreateVertexBuffer vb5 1024 usage 0 format 0 pool 1",
+        "CreateRenderTarget surf3 4x4 format 22 ms 0 q 0",
+        "CreateRenderTarget surf4 4x4 format 22 ms 0 q 0",
+        "CreateRenderTarget surf5 4x4 format 22 ms 0 q 0",
+        "CreateRenderTarget surf6 4x4 format 22 ms 0 q 0",
+        "CreateDepthStencilSurface surf7 4x4 format 75 ms 0 q 0",
+        "CreateVertexDeclaration decl2 1",
+        "SetDepthStencilSurface surf7",
+        "SetRenderTarget 0 surf3",
     };
     EXPECT_EQ(head, expectedHead);
     EXPECT_NE(std::find(first.begin(), first.end(), "SetStreamSource 3 vb5 0 64"), first.end());
     EXPECT_EQ(std::count_if(first.begin(), first.end(),
-                            [](const std::string& l) { return l.rfind("DrawPrimitive TRIANGLELIST 0 1", 0) == 0; }),
+                            [](const std::string& l) {
+                                return l.rfind("DrawPrimitive TRIANGLELIST 0 1", 0) == 0;
+                            }),
               20);
     EXPECT_EQ(device.GetShaderWarmupPosition(), 20u);
     // Constants: 223 pixel vectors and 255 vertex vectors of ones.
@@ -534,7 +555,8 @@ TEST_F(WarmupTest, ListOfTwentyOneEndsAfterOneFrame) {
     device.StartShaderWarmup();
     const Lines drawn = Frame();
     EXPECT_EQ(drawn.size(), 20u);
-    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "vs22"), drawn.end());  // pair 20 (vs1 is the fixture's)
+    EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "vs22"),
+              drawn.end());  // pair 20 (vs1 is the fixture's)
     EXPECT_FALSE(device.IsShaderWarmupPending());
 }
 
@@ -550,7 +572,10 @@ TEST_F(WarmupTest, NullPairsAdvanceAndTwoPositionsAreNeverDrawn) {
     }
     EXPECT_FALSE(device.IsShaderWarmupPending());
     // Pair i has vertex shader vs(2 + i): the fixture made vs1.
-    auto has = [&](int pair) { return std::find(drawn.begin(), drawn.end(), "vs" + std::to_string(2 + pair)) != drawn.end(); };
+    auto has = [&](int pair) {
+        return std::find(drawn.begin(), drawn.end(), "vs" + std::to_string(2 + pair)) !=
+               drawn.end();
+    };
     EXPECT_FALSE(has(3));
     EXPECT_FALSE(has(136));
     EXPECT_FALSE(has(140));

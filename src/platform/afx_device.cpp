@@ -35,7 +35,9 @@ Device::Device() : params_(std::make_unique<D3D9::PresentParameters>()) {
     nvapiAvailable_ = false;
 }
 
-Device::~Device() { Term(); }
+Device::~Device() {
+    Term();
+}
 
 int Device::Init(const DeviceDesc& desc) {
     if (!stateCache_) stateCache_ = std::make_unique<CommandStateCache>();
@@ -61,8 +63,7 @@ int Device::Init(const DeviceDesc& desc) {
             ProbeCaps();
         }
     }
-    if (caps_.hardwareVertexProcessing == 0)
-        behaviorFlags_ = D3D9::kCreateSoftwareVertexProcessing;
+    if (caps_.hardwareVertexProcessing == 0) behaviorFlags_ = D3D9::kCreateSoftwareVertexProcessing;
     if (desc.flags & 1) behaviorFlags_ |= D3D9::kCreateMultithreaded;
 
     D3D9::DisplayMode desktop;
@@ -109,9 +110,9 @@ void Device::ProbeCaps() {
     caps_.vertexShaderMinor = raw.vertexShaderVersion & 0xFF;
     caps_.pixelShaderMajor = (raw.pixelShaderVersion >> 8) & 0xFF;
     caps_.pixelShaderMinor = raw.pixelShaderVersion & 0xFF;
-    caps_.depthTextures = d3d_->CheckDeviceFormat(adapter_, deviceType_, D3D9::kFmtX8R8G8B8,
-                                                  D3D9::kUsageDepthStencil, D3D9::kRTypeTexture,
-                                                  D3D9::kFmtD24S8) == D3D9::kOk;
+    caps_.depthTextures =
+        d3d_->CheckDeviceFormat(adapter_, deviceType_, D3D9::kFmtX8R8G8B8, D3D9::kUsageDepthStencil,
+                                D3D9::kRTypeTexture, D3D9::kFmtD24S8) == D3D9::kOk;
     caps_.alphaToCoverage =
         d3d_->CheckDeviceFormat(adapter_, deviceType_, D3D9::kFmtX8R8G8B8, 0, D3D9::kRTypeSurface,
                                 D3D9::kFmtAlphaToCoverage) == D3D9::kOk;
@@ -134,7 +135,9 @@ void Device::ProbeCaps() {
 
 bool Device::SetDisplaySettings(const DisplaySettings& in) {
     DisplaySettings s = in;
-    s.multiSampleCount = s.multiSampleCount < 1 ? 1 : s.multiSampleCount > 16 ? 16 : s.multiSampleCount;
+    s.multiSampleCount = s.multiSampleCount < 1    ? 1
+                         : s.multiSampleCount > 16 ? 16
+                                                   : s.multiSampleCount;
     if (s.coverageSamples % 8 != 0) s.coverageSamples = 0;
     s.level = s.level < 0 ? 0 : s.level > 100 ? 100 : s.level;
     s.adjustment = s.adjustment < 0.8f ? 0.8f : s.adjustment > 1.2f ? 1.2f : s.adjustment;
@@ -223,11 +226,21 @@ void Device::SetupPresentParameters() {
     p.enableAutoDepthStencil = true;
     p.autoDepthStencilFormat = D3D9::kFmtD16;
     switch (settings_.presentInterval) {
-        case 0: p.presentationInterval = D3D9::kPresentIntervalImmediate; break;
-        case 2: p.presentationInterval = D3D9::kPresentIntervalTwo; break;
-        case 3: p.presentationInterval = D3D9::kPresentIntervalThree; break;
-        case 4: p.presentationInterval = D3D9::kPresentIntervalFour; break;
-        default: p.presentationInterval = D3D9::kPresentIntervalOne; break;
+        case 0:
+            p.presentationInterval = D3D9::kPresentIntervalImmediate;
+            break;
+        case 2:
+            p.presentationInterval = D3D9::kPresentIntervalTwo;
+            break;
+        case 3:
+            p.presentationInterval = D3D9::kPresentIntervalThree;
+            break;
+        case 4:
+            p.presentationInterval = D3D9::kPresentIntervalFour;
+            break;
+        default:
+            p.presentationInterval = D3D9::kPresentIntervalOne;
+            break;
     }
     p.backBufferWidth = settings_.width;
     p.backBufferHeight = settings_.height;

@@ -30,8 +30,8 @@ struct CommandStateCache;
 
 struct DeviceDesc {
     uint32_t adapter = 0;
-    int32_t kind = 0;   // 0 hardware, 1 reference, other values hardware
-    uint32_t flags = 0; // bit 0: create the device multithreaded
+    int32_t kind = 0;          // 0 hardware, 1 reference, other values hardware
+    uint32_t flags = 0;        // bit 0: create the device multithreaded
     uint32_t shaderMajor = 0;  // required shader version; both 0: no requirement
     uint32_t shaderMinor = 0;
 };
@@ -49,29 +49,29 @@ constexpr uint32_t kMultiSampleModeNeverAvailable = 6;
 
 // What the graphics options depend on, probed at Init.
 struct DeviceCaps {
-    uint32_t notHardware = 0;     // the device type is not the hardware device
+    uint32_t notHardware = 0;  // the device type is not the hardware device
     uint32_t vertexShaderMajor = 0;
     uint32_t vertexShaderMinor = 0;
     uint32_t pixelShaderMajor = 0;
     uint32_t pixelShaderMinor = 0;
-    uint32_t depthTextures = 0;   // D24S8 depth-stencil textures
+    uint32_t depthTextures = 0;  // D24S8 depth-stencil textures
     uint32_t alphaToCoverage = 0;
     uint32_t multiSample[kMultiSampleModeCount] = {};  // mode i available
     uint32_t hardwareVertexProcessing = 1;
 };
 
 struct DisplaySettings {
-    float targetFrameRate = 60.0f;  // 0 or less: no pacing
-    uint32_t droppedFrameLimit = 0; // frames in a row that may be dropped; 0: never drop
-    uint32_t presentInterval = 1;   // 0 immediate, 1..4 every n-th vertical blank, more as 1
-    uint32_t width = 0;             // back buffer; 0 becomes 1
+    float targetFrameRate = 60.0f;   // 0 or less: no pacing
+    uint32_t droppedFrameLimit = 0;  // frames in a row that may be dropped; 0: never drop
+    uint32_t presentInterval = 1;    // 0 immediate, 1..4 every n-th vertical blank, more as 1
+    uint32_t width = 0;              // back buffer; 0 becomes 1
     uint32_t height = 0;
     float refreshRate = 0.0f;
     uint32_t carried = 0;
-    int32_t multiSampleCount = 1;   // 1..16
-    uint32_t coverageSamples = 0;   // 0, 8 or 16; not a multiple of 8: 0
-    float adjustment = 1.0f;        // 0.8..1.2
-    int32_t level = 0;              // 0..100
+    int32_t multiSampleCount = 1;  // 1..16
+    uint32_t coverageSamples = 0;  // 0, 8 or 16; not a multiple of 8: 0
+    float adjustment = 1.0f;       // 0.8..1.2
+    int32_t level = 0;             // 0..100
     uint32_t option = 1;
     uint32_t fullScreen = 1;
 };

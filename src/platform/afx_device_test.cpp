@@ -44,8 +44,8 @@ protected:
 };
 
 TEST_F(DeviceTest, ModeListKeepsWideModesSortedBySize) {
-    TestMachine().modes = {{1280, 1024, 60}, {512, 384, 60},  {800, 600, 60}, {1024, 1024, 60},
-                           {720, 576, 50},   {640, 512, 60},  {800, 600, 75}, {1920, 1080, 60}};
+    TestMachine().modes = {{1280, 1024, 60}, {512, 384, 60}, {800, 600, 60}, {1024, 1024, 60},
+                           {720, 576, 50},   {640, 512, 60}, {800, 600, 75}, {1920, 1080, 60}};
     ASSERT_EQ(device.Init(DeviceDesc{}), kOk);
     std::vector<std::tuple<uint32_t, uint32_t, float>> modes;
     for (uint32_t i = 0; i < device.GetDisplayModeCount(); ++i) {
@@ -53,7 +53,8 @@ TEST_F(DeviceTest, ModeListKeepsWideModesSortedBySize) {
         modes.emplace_back(m->width, m->height, m->refreshRate);
     }
     const std::vector<std::tuple<uint32_t, uint32_t, float>> expected = {
-        {640, 512, 60.f}, {720, 576, 50.f}, {800, 600, 60.f}, {800, 600, 75.f}, {1280, 1024, 60.f}, {1920, 1080, 60.f}};
+        {640, 512, 60.f}, {720, 576, 50.f},   {800, 600, 60.f},
+        {800, 600, 75.f}, {1280, 1024, 60.f}, {1920, 1080, 60.f}};
     EXPECT_EQ(modes, expected);
     EXPECT_EQ(device.GetDisplayMode(99), nullptr);
     EXPECT_EQ(device.GetDesktopMode()->width, 1920u);
@@ -74,8 +75,8 @@ TEST_F(DeviceTest, ChooseDisplayModePrefersWidthThenHeightThenRefresh) {
     const Case cases[] = {
         {1920, 1080, 59.94f, 1920, 1080, 60.f},  // |59.94 - 60| truncates to 0
         {1920, 1080, 50.0f, 1920, 1080, 50.f},
-        {1920, 1080, 59.0f, 1920, 1080, 60.f},   // a closer refresh does not buy a worse height
-        {1900, 1000, 0.0f, 1920, 1080, 60.f},    // no refresh rate counts as 60
+        {1920, 1080, 59.0f, 1920, 1080, 60.f},  // a closer refresh does not buy a worse height
+        {1900, 1000, 0.0f, 1920, 1080, 60.f},   // no refresh rate counts as 60
         {1300, 700, 60.0f, 1280, 720, 60.f},
         {100000, 1200, 60.0f, 1920, 1200, 59.f},
     };
@@ -223,7 +224,8 @@ TEST_F(DeviceTest, CreationReadsTheSurfacesAndClearsToBlack) {
     EXPECT_EQ(device.GetBindState(), kBindStateNormal);
     ASSERT_NE(device.GetBackBuffer(), nullptr);
     ASSERT_NE(device.GetDepthStencilSurface(), nullptr);
-    EXPECT_EQ(D3D9::DecodeCallLog(Raw().Log()), (std::vector<std::string>{"Clear 0 1 ff000000 1 0"}));
+    EXPECT_EQ(D3D9::DecodeCallLog(Raw().Log()),
+              (std::vector<std::string>{"Clear 0 1 ff000000 1 0"}));
     D3D9::PresentParameters p;
     device.GetPresentParameters(&p);
     EXPECT_TRUE(p.windowed);
@@ -249,17 +251,17 @@ TEST_F(DeviceTest, PresentParametersFollowTheSettings) {
     // The machine offers 2, 4 and 8 samples with one quality level each (and 4 samples with
     // eight levels below).
     const Case cases[] = {
-        {1, 0, 0, 0, 1, 0},
-        {4, 0, 4, 0, 4, 0},
-        {4, 8, 4, 2, 4, 8},     // coverage 8 with 4 samples: quality 2
-        {16, 0, 0, 0, 1, 0},    // not offered: switched off in the settings too
-        {8, 16, 0, 0, 1, 0},    // quality 2 needs more than 1 level
+        {1, 0, 0, 0, 1, 0},  {4, 0, 4, 0, 4, 0},
+        {4, 8, 4, 2, 4, 8},   // coverage 8 with 4 samples: quality 2
+        {16, 0, 0, 0, 1, 0},  // not offered: switched off in the settings too
+        {8, 16, 0, 0, 1, 0},  // quality 2 needs more than 1 level
     };
     for (const Case& c : cases) {
         D3D9::ResetTestMachine();
         TestMachine().AllowMultiSample(D3D9::kFmtX8R8G8B8, 4, 8);
         TestMachine().AllowMultiSample(D3D9::kFmtD24S8, 4, 8);
-        TestMachine().multiSample.erase(TestMachine().multiSample.begin() + 6, TestMachine().multiSample.begin() + 12);
+        TestMachine().multiSample.erase(TestMachine().multiSample.begin() + 6,
+                                        TestMachine().multiSample.begin() + 12);
         DisplaySettings s;
         s.width = 1280;
         s.height = 720;
@@ -287,7 +289,8 @@ TEST_F(DeviceTest, PresentParametersFollowTheSettings) {
 
 // A tracked resource that records the device's notices.
 struct NoticeResource : Resource {
-    explicit NoticeResource(std::vector<std::string>* log, bool* gone = nullptr, int resetResult = 0)
+    explicit NoticeResource(std::vector<std::string>* log, bool* gone = nullptr,
+                            int resetResult = 0)
         : Resource(kSurface), log(log), gone(gone), resetResult(resetResult) {}
     ~NoticeResource() override {
         if (gone) *gone = true;
@@ -327,7 +330,8 @@ TEST_F(DeviceTest, SuccessfulResetRestoresResourcesAndHoldsRawBindsUntilThePrese
     // A resource that cannot be restored does not keep the next one from being restored.
     EXPECT_EQ(notices, (std::vector<std::string>{"lost", "lost", "reset", "reset"}));
     EXPECT_EQ(D3D9::DecodeCallLog(Raw().Log()),
-              (std::vector<std::string>{"Reset 1280x720 windowed ms 0 q 0 interval 00000001", "Clear 0 1 ff000000 1 0"}));
+              (std::vector<std::string>{"Reset 1280x720 windowed ms 0 q 0 interval 00000001",
+                                        "Clear 0 1 ff000000 1 0"}));
     EXPECT_EQ(device.GetDeviceState(), kDeviceStateReady);
     EXPECT_EQ(device.GetBindState(), kBindStateAfterReset);
     EXPECT_FALSE(device.NeedsReset());
@@ -365,7 +369,8 @@ TEST_F(DeviceTest, FailedResetsMapToRetryOrFailure) {
 TEST_F(DeviceTest, ResetFailsWhileAResourceOfTheDefaultPoolIsHeld) {
     Create();
     D3D9::Surface* target = nullptr;
-    ASSERT_EQ(Raw().CreateRenderTarget(64, 64, D3D9::kFmtX8R8G8B8, 0, 0, false, &target), D3D9::kOk);
+    ASSERT_EQ(Raw().CreateRenderTarget(64, 64, D3D9::kFmtX8R8G8B8, 0, 0, false, &target),
+              D3D9::kOk);
     EXPECT_EQ(device.Reset(), kErrDevice);
     EXPECT_EQ(device.GetDeviceState(), kDeviceStateResetFailed);
     target->Release();

@@ -38,12 +38,17 @@ TEST_F(D3D9ShimTest, AdapterAnswersWhatTheMachineScripts) {
     EXPECT_EQ(Direct3DCreate9(31), nullptr);
     Machine& m = d3d->GetMachine();
     uint32_t levels = 99;
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, kDevTypeHal, kFmtX8R8G8B8, false, 4, &levels), kOk);
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, kDevTypeHal, kFmtX8R8G8B8, false, 4, &levels),
+              kOk);
     EXPECT_EQ(levels, 1u);
-    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, kDevTypeHal, kFmtX8R8G8B8, true, 16, &levels), kErrNotAvailable);
+    EXPECT_EQ(d3d->CheckDeviceMultiSampleType(0, kDevTypeHal, kFmtX8R8G8B8, true, 16, &levels),
+              kErrNotAvailable);
     EXPECT_EQ(levels, 0u);
-    EXPECT_EQ(d3d->CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, kUsageDepthStencil, kRTypeSurface, kFmtD24S8), kOk);
-    EXPECT_EQ(d3d->CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, 0, kRTypeSurface, kFmtD24S8), kErrNotAvailable);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, kUsageDepthStencil,
+                                     kRTypeSurface, kFmtD24S8),
+              kOk);
+    EXPECT_EQ(d3d->CheckDeviceFormat(0, kDevTypeHal, kFmtX8R8G8B8, 0, kRTypeSurface, kFmtD24S8),
+              kErrNotAvailable);
     EXPECT_EQ(d3d->GetAdapterModeCount(0, kFmtX8R8G8B8), m.modes.size());
     DisplayMode mode;
     EXPECT_EQ(d3d->EnumAdapterModes(0, kFmtX8R8G8B8, 1, &mode), kOk);
@@ -92,7 +97,9 @@ TEST_F(D3D9ShimTest, ObjectsKeepRealMemory) {
     ib->Release();
 
     Texture* target = nullptr;
-    ASSERT_EQ(device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &target), kOk);
+    ASSERT_EQ(
+        device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault, &target),
+        kOk);
     EXPECT_EQ(target->LockRect(0, 0, &locked), kErrInvalidCall);  // render targets cannot be locked
     EXPECT_EQ(device->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolManaged, &tex),
               kErrInvalidCall);
