@@ -5,19 +5,27 @@
 
 namespace Prelk::Afx {
 
+namespace {
+struct Hold {
+    explicit Hold(CriticalSection& cs) : cs(cs) { cs.Enter(); }
+    ~Hold() { cs.Leave(); }
+    CriticalSection& cs;
+};
+}  // namespace
+
 void ResourceTracker::Add(Resource* resource) {
     if (!resource) return;
-    std::lock_guard<std::mutex> hold(lock_);
+    Hold hold(lock_);
     resources_.push_back(resource);
 }
 
 void ResourceTracker::OnDeviceLost() {
-    std::lock_guard<std::mutex> hold(lock_);
+    Hold hold(lock_);
     for (Resource* r : resources_) r->OnDeviceLost();
 }
 
 int ResourceTracker::OnDeviceReset() {
-    std::lock_guard<std::mutex> hold(lock_);
+    Hold hold(lock_);
     int first = 0;
     for (Resource* r : resources_) {
         const int result = r->OnDeviceReset();
@@ -27,7 +35,7 @@ int ResourceTracker::OnDeviceReset() {
 }
 
 void ResourceTracker::Collect() {
-    std::lock_guard<std::mutex> hold(lock_);
+    Hold hold(lock_);
     auto keep = std::stable_partition(resources_.begin(), resources_.end(),
                                       [](Resource* r) { return r->GetRefCount() != 0; });
     for (auto it = keep; it != resources_.end(); ++it) {
@@ -38,7 +46,7 @@ void ResourceTracker::Collect() {
 }
 
 void ResourceTracker::Term() {
-    std::lock_guard<std::mutex> hold(lock_);
+    Hold hold(lock_);
     for (Resource* r : resources_) {
         r->ReleaseD3DObject();
         delete r;
@@ -48,7 +56,7 @@ void ResourceTracker::Term() {
 }
 
 size_t ResourceTracker::GetCount() {
-    std::lock_guard<std::mutex> hold(lock_);
+    Hold hold(lock_);
     return resources_.size();
 }
 

@@ -5,8 +5,9 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <vector>
+
+#include "platform/critical_section.h"
 
 namespace Prelk::Afx {
 
@@ -62,7 +63,7 @@ public:
     size_t GetCount();
 
 private:
-    std::mutex lock_;
+    CriticalSection lock_;  // not the device lock: a reset holds that one and takes this inside
     std::vector<Resource*> resources_;
 };
 
