@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/afx_device_resource.h"
 #include "platform/error_codes.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -436,6 +438,22 @@ TEST_F(DeviceTest, LateFramesAreDroppedUntilTheLatenessIsPaidBack) {
     device.Present(0.0f);
     EXPECT_EQ(device.GetDroppedFramesInRow(), 0u);
     EXPECT_NEAR(device.GetLateness(), 0.3f * T, 1e-5);
+}
+
+TEST_F(DeviceTest, AnEarlyFrameWaitsForItsFrameTime) {
+    DisplaySettings s = Windowed();
+    s.targetFrameRate = 60.0f;
+    s.droppedFrameLimit = 5;
+    Create(s);
+    Win::SetFakePerformanceClock(3000, kFreq);
+    device.Present(0.0f);
+    // While the fake clock stands still an early present keeps waiting; it returns once this
+    // thread moves the clock on (or at once, if it starts after the move).
+    std::thread presenter([&] { device.Present(0.0f); });
+    Win::SetFakePerformanceCounter(3000 + 150);
+    presenter.join();
+    // Either way the frame is measured from the moved clock: half a frame late.
+    EXPECT_NEAR(device.GetLateness(), 0.5f / 60.0f, 1e-5);
 }
 
 TEST_F(DeviceTest, DroppedFrameLimitEndsARunOfDrops) {
