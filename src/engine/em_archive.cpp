@@ -235,7 +235,7 @@ bool EmArchiveList::Holds(EmArchive& archive, const char* path, EmArchiveLookup*
     const size_t prefixLength = std::strlen(archive.mountPrefix);
     if (prefixLength > 0 && !StartsWithNoCase(path, archive.mountPrefix, prefixLength)) return false;
     const char* rest = path + prefixLength;
-    if (prefixLength > 0 && (*rest == '\\' || *rest == '/')) ++rest;
+    if (*rest == '\\' || *rest == '/') ++rest;  // one separator right after the prefix (also an empty one)
     char relative[kEmPathCapacity];
     EmNormalizePath(relative, rest);
     const EmArchiveEntry* entry = EmArchiveFindEntry(archive.names, relative);
