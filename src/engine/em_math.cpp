@@ -1,0 +1,209 @@
+// Engine mathematics in single precision. The formulas keep their term order: the battle code
+// relies on getting the same floats from the same inputs.
+#include "engine/em_math.h"
+
+#include <cmath>
+
+namespace Prelk {
+
+using Eva::EmMatrix;
+using Eva::EmQuaternion;
+using Eva::EmVector4;
+
+namespace {
+
+// Identity rotation rows 0-2 with the given 3x3 part; row 3 is (0, 0, 0, 1).
+void StoreRotation(EmMatrix& destination, const float r[3][3]) {
+    EmMatrix result;
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) result.m[row][column] = r[row][column];
+        result.m[row][3] = 0.0f;
+    }
+    result.m[3][0] = 0.0f;
+    result.m[3][1] = 0.0f;
+    result.m[3][2] = 0.0f;
+    result.m[3][3] = 1.0f;
+    destination = result;
+}
+
+struct Float3 {
+    float x, y, z;
+};
+
+Float3 Cross(const Float3& a, const Float3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+float Dot(const Float3& a, const Float3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Scales to unit length unless the length is 0.
+Float3 NormalizeNonZero(const Float3& v) {
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length == 0.0f) return v;
+    const float inverse = 1.0f / length;
+    return {v.x * inverse, v.y * inverse, v.z * inverse};
+}
+
+}  // namespace
+
+float EmVector3Normalize(EmVector4& destination, const EmVector4& source) {
+    EmVector4 result = source;
+    const float length = std::sqrt(source.x * source.x + source.y * source.y + source.z * source.z);
+    if (length != 0.0f) {
+        const float inverse = 1.0f / length;
+        result.x *= inverse;
+        result.y *= inverse;
+        result.z *= inverse;
+        result.w *= inverse;
+    }
+    destination = result;
+    return length;
+}
+
+EmMatrix& EmMatrixRotationXYZ(EmMatrix& destination, float a, float b, float c) {
+    const float sx = std::sin(a), cx = std::cos(a);
+    const float sy = std::sin(b), cy = std::cos(b);
+    const float sz = std::sin(c), cz = std::cos(c);
+    const float r[3][3] = {
+        {cy * cz, cy * sz, -sy},
+        {sx * sy * cz - cx * sz, sx * sy * sz + cx * cz, sx * cy},
+        {cx * sy * cz + sx * sz, cx * sy * sz - sx * cz, cx * cy},
+    };
+    StoreRotation(destination, r);
+    return destination;
+}
+
+EmMatrix& EmMatrixRotationXYZ(EmMatrix& destination, const EmVector4& angles) {
+    return EmMatrixRotationXYZ(destination, angles.x, angles.y, angles.z);
+}
+
+EmQuaternion& EmQuaternionRotationXYZ(EmQuaternion& destination, float a, float b, float c) {
+    const float sa = std::sin(a / 2.0f), ca = std::cos(a / 2.0f);
+    const float sb = std::sin(b / 2.0f), cb = std::cos(b / 2.0f);
+    const float sc = std::sin(c / 2.0f), cc = std::cos(c / 2.0f);
+    EmQuaternion result;
+    result.x = sa * cb * cc - ca * sb * sc;
+    result.y = ca * sb * cc + sa * cb * sc;
+    result.z = ca * cb * sc - sa * sb * cc;
+    result.w = ca * cb * cc + sa * sb * sc;
+    destination = result;
+    return destination;
+}
+
+EmQuaternion& EmQuaternionFromMatrix(EmQuaternion& destination, const EmMatrix& source) {
+    const auto& m = source.m;
+    const float a = m[0][0], b = m[1][1], c = m[2][2];
+    EmQuaternion q;
+    const float trace = a + b + c;
+    if (trace >= 0.0f) {
+        const float r = std::sqrt(trace + 1.0f);
+        q.w = r / 2.0f;
+        const float k = 0.5f / r;
+        q.x = (m[1][2] - m[2][1]) * k;
+        q.y = (m[2][0] - m[0][2]) * k;
+        q.z = (m[0][1] - m[1][0]) * k;
+    } else {
+        // The largest diagonal element picks the component computed from the square root;
+        // ties go to b over a and to c over either.
+        float e = a > b ? a : b;
+        if (c >= e) e = c;
+        if (e == a) {
+            const float r = std::sqrt(a - (c + b) + 1.0f);
+            q.x = r / 2.0f;
+            const float k = 0.5f / r;
+            q.y = (m[1][0] + m[0][1]) * k;
+            q.z = (m[2][0] + m[0][2]) * k;
+            q.w = (m[1][2] - m[2][1]) * k;
+        } else if (e == b) {
+            const float r = std::sqrt(b - (c + a) + 1.0f);
+            q.y = r / 2.0f;
+            const float k = 0.5f / r;
+            q.x = (m[1][0] + m[0][1]) * k;
+            q.z = (m[2][1] + m[1][2]) * k;
+            q.w = (m[2][0] - m[0][2]) * k;
+        } else {
+            const float r = std::sqrt(c - (a + b) + 1.0f);
+            q.z = r / 2.0f;
+            const float k = 0.5f / r;
+            q.x = (m[2][0] + m[0][2]) * k;
+            q.y = (m[2][1] + m[1][2]) * k;
+            q.w = (m[0][1] - m[1][0]) * k;
+        }
+    }
+    destination = q;
+    return destination;
+}
+
+EmQuaternion& EmQuaternionMultiply(const EmQuaternion& p, EmQuaternion& destination,
+                                   const EmQuaternion& q) {
+    EmQuaternion result;
+    result.x = p.x * q.w + p.w * q.x + p.y * q.z - p.z * q.y;
+    result.y = p.y * q.w + p.w * q.y + p.z * q.x - p.x * q.z;
+    result.z = p.z * q.w + p.w * q.z + p.x * q.y - p.y * q.x;
+    result.w = p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z;
+    destination = result;
+    return destination;
+}
+
+EmVector4& EmQuaternionRotateVector(EmVector4& v, const EmQuaternion& q) {
+    const EmQuaternion pure{v.x, v.y, v.z, 0.0f};
+    const EmQuaternion conjugate{-q.x, -q.y, -q.z, q.w};
+    EmQuaternion product;
+    EmQuaternionMultiply(q, product, pure);
+    EmQuaternionMultiply(product, product, conjugate);
+    v = EmVector4{product.x, product.y, product.z, product.w};
+    return v;
+}
+
+EmMatrix& EmMatrixFromQuaternion(EmMatrix& destination, const EmQuaternion& q) {
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    const float sum = x * x + y * y + z * z + w * w;
+    const float s = sum > 0.0f ? 2.0f / sum : 0.0f;
+    const float r[3][3] = {
+        {1.0f - s * (y * y + z * z), s * (x * y + w * z), s * (x * z - w * y)},
+        {s * (x * y - w * z), 1.0f - s * (x * x + z * z), s * (y * z + w * x)},
+        {s * (x * z + w * y), s * (y * z - w * x), 1.0f - s * (x * x + y * y)},
+    };
+    StoreRotation(destination, r);
+    return destination;
+}
+
+EmMatrix& EmMatrixLookAtLH(EmMatrix& destination, const EmVector4& eye, const EmVector4& target,
+                           const EmVector4& up) {
+    const Float3 eye3{eye.x, eye.y, eye.z};
+    const Float3 z = NormalizeNonZero({target.x - eye.x, target.y - eye.y, target.z - eye.z});
+    const Float3 x = NormalizeNonZero(Cross({up.x, up.y, up.z}, z));
+    const Float3 y = Cross(z, x);  // unit already when z and x are; not normalised again
+    EmMatrix result;
+    result.m[0][0] = x.x;
+    result.m[0][1] = y.x;
+    result.m[0][2] = z.x;
+    result.m[1][0] = x.y;
+    result.m[1][1] = y.y;
+    result.m[1][2] = z.y;
+    result.m[2][0] = x.z;
+    result.m[2][1] = y.z;
+    result.m[2][2] = z.z;
+    result.m[3][0] = -Dot(x, eye3);
+    result.m[3][1] = -Dot(y, eye3);
+    result.m[3][2] = -Dot(z, eye3);
+    result.m[3][3] = 1.0f;
+    destination = result;
+    return destination;
+}
+
+EmMatrix& EmMatrixRotationAxis(EmMatrix& destination, const EmVector4& axis, float s, float c) {
+    const float x = axis.x, y = axis.y, z = axis.z;
+    const float t = 1.0f - c;
+    const float r[3][3] = {
+        {c + t * (x * x), t * x * y + s * z, t * x * z - s * y},
+        {t * x * y - s * z, c + t * (y * y), t * y * z + s * x},
+        {t * x * z + s * y, t * y * z - s * x, c + t * (z * z)},
+    };
+    StoreRotation(destination, r);
+    return destination;
+}
+
+}  // namespace Prelk

@@ -1,0 +1,70 @@
+// Engine mathematics: single-precision vectors, quaternions and row-major 4x4 matrices for row
+// vectors (v' = v * M, translation in row 3). Results are computed in full before they are
+// stored, so a destination may be one of the sources.
+#pragma once
+
+namespace Prelk {
+
+namespace Eva {
+
+struct alignas(16) EmVector4 {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+};
+
+// w is the scalar part.
+struct alignas(16) EmQuaternion {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+};
+
+// m[r][c] is float 4*r + c.
+struct alignas(16) EmMatrix {
+    float m[4][4] = {};
+};
+
+static_assert(sizeof(EmVector4) == 16 && sizeof(EmQuaternion) == 16 && sizeof(EmMatrix) == 64);
+
+}  // namespace Eva
+
+// Copies all four floats of `source`, then scales all four (w included) by 1/L when the length L
+// of x, y, z is not 0. Returns L.
+float EmVector3Normalize(Eva::EmVector4& destination, const Eva::EmVector4& source);
+
+// Rotation by angles a, b, c (radians) about x, y and z; translation zero.
+Eva::EmMatrix& EmMatrixRotationXYZ(Eva::EmMatrix& destination, float a, float b, float c);
+// The same with the angles in x, y, z of a vector.
+Eva::EmMatrix& EmMatrixRotationXYZ(Eva::EmMatrix& destination, const Eva::EmVector4& angles);
+
+// The quaternion of the same rotation as EmMatrixRotationXYZ, from half-angle sines and cosines.
+Eva::EmQuaternion& EmQuaternionRotationXYZ(Eva::EmQuaternion& destination, float a, float b,
+                                           float c);
+
+// The rotation part of a matrix as a quaternion.
+Eva::EmQuaternion& EmQuaternionFromMatrix(Eva::EmQuaternion& destination,
+                                          const Eva::EmMatrix& source);
+
+// Hamilton product p * q.
+Eva::EmQuaternion& EmQuaternionMultiply(const Eva::EmQuaternion& p, Eva::EmQuaternion& destination,
+                                        const Eva::EmQuaternion& q);
+
+// v := q * (vx, vy, vz, 0) * conj(q), all four floats stored. q is not normalised, so a
+// non-unit q also scales by its squared length.
+Eva::EmVector4& EmQuaternionRotateVector(Eva::EmVector4& v, const Eva::EmQuaternion& q);
+
+// Rotation matrix scaled by 2/|q|^2; the zero quaternion gives the identity.
+Eva::EmMatrix& EmMatrixFromQuaternion(Eva::EmMatrix& destination, const Eva::EmQuaternion& q);
+
+// Left-handed view matrix looking from `eye` at `target`.
+Eva::EmMatrix& EmMatrixLookAtLH(Eva::EmMatrix& destination, const Eva::EmVector4& eye,
+                                const Eva::EmVector4& target, const Eva::EmVector4& up);
+
+// Rotation about a unit axis (not normalised here) from the sine and cosine of the angle.
+Eva::EmMatrix& EmMatrixRotationAxis(Eva::EmMatrix& destination, const Eva::EmVector4& axis, float s,
+                                    float c);
+
+}  // namespace Prelk
