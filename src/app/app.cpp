@@ -13,7 +13,7 @@ App* App::GetInstance() {
 App::~App() { Finalize(); }
 
 int App::Initialize() {
-    pathList_ = std::make_shared<ResourcePathList>();
+    pathList_ = dtl::make_shared<ResourcePathList>();
     return 0;
 }
 

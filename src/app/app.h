@@ -1,9 +1,8 @@
 // The game's application object: owns the search-folder list and the root event controller.
 #pragma once
 
-#include <memory>
-
 #include "app/resource_path_list.h"
+#include "engine/dtl_pointers.h"
 
 namespace Prelk {
 
@@ -25,11 +24,11 @@ public:
 
     Event::IEventController* GetRootController() const { return root_; }
     ResourcePathList* GetPathList() const { return pathList_.get(); }
-    std::shared_ptr<ResourcePathList> SharePathList() const { return pathList_; }
+    dtl::shared_ptr<ResourcePathList> SharePathList() const { return pathList_; }
 
 private:
     Event::IEventController* root_ = nullptr;
-    std::shared_ptr<ResourcePathList> pathList_;
+    dtl::shared_ptr<ResourcePathList> pathList_;
 };
 
 }  // namespace Prelk

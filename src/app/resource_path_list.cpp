@@ -1,14 +1,13 @@
 // Search-folder list kept in priority order.
 #include "app/resource_path_list.h"
 
-#include <mutex>
 
 namespace Prelk {
 
 void ResourcePathList::Add(std::uint16_t category, const char* folder, std::int16_t order) {
     if (category >= kCategoryCount || folder == nullptr || folder[0] == '\0') return;
     // The file thread may be walking the list: check and change it under the list's lock.
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Eva::EmScopedLock guard(&lock_);
     for (const Entry& e : entries_) {
         if (e.folder == folder) return;
     }
@@ -21,7 +20,7 @@ void ResourcePathList::Add(std::uint16_t category, const char* folder, std::int1
 }
 
 void ResourcePathList::RemoveCategory(std::uint16_t category) {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    Eva::EmScopedLock guard(&lock_);
     for (auto it = entries_.begin(); it != entries_.end();) {
         if (it->category != category) {
             ++it;

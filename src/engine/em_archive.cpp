@@ -7,17 +7,22 @@
 #include <cstring>
 
 #include "engine/em_file_system.h"
+#include "platform/debug_print.h"
 
 namespace Prelk::Eva {
 namespace {
 
+// Refusals go to the debugger output only (no log buffer slot).
+constexpr int kEmArchiveLogSlot = -1;
+
+void LogArchive(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void LogArchive(const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    std::fprintf(stderr, "EmArchive: %s\n", text);
+    Afx::DebugPrint(kEmArchiveLogSlot, "EmArchive: %s\n", text);
 }
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -133,13 +138,13 @@ EmArchiveList::EmArchiveList(int capacity) : capacity_(capacity > 0 ? capacity :
 }
 
 EmArchiveList::~EmArchiveList() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    EmScopedLock guard(&lock_);
     for (int i = 0; i < capacity_; ++i) CloseSlot(slots_[i]);
     first_ = last_ = nullptr;
 }
 
 void EmArchiveList::CloseSlot(EmArchive& slot) {
-    std::lock_guard<std::recursive_mutex> guard(slot.lock);
+    EmScopedLock guard(&slot.lock);
     if (slot.stream != nullptr) {
         slot.stream->Close();
         delete slot.stream;
@@ -157,7 +162,7 @@ void EmArchiveList::Mount(const char* archivePath, const char* mountPrefix) {
     EmNormalizePath(path, archivePath);
     EmArchive* slot = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> guard(lock_);
+        EmScopedLock guard(&lock_);
         for (EmArchive* a = first_; a != nullptr; a = a->next) {
             if (EmArchiveCompareNoCase(a->archivePath, path) == 0) return;
         }
@@ -166,7 +171,7 @@ void EmArchiveList::Mount(const char* archivePath, const char* mountPrefix) {
     }
     // Read outside the list's lock: the slot is private until it joins the mount order.
     const bool ok = MountSlot(*slot, path, mountPrefix);
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    EmScopedLock guard(&lock_);
     if (ok) {
         slot->previous = last_;
         slot->next = nullptr;
@@ -180,7 +185,7 @@ void EmArchiveList::Mount(const char* archivePath, const char* mountPrefix) {
 }
 
 bool EmArchiveList::MountSlot(EmArchive& slot, const char* archivePath, const char* mountPrefix) {
-    std::lock_guard<std::recursive_mutex> guard(slot.lock);
+    EmScopedLock guard(&slot.lock);
     if (slot.stream != nullptr && !slot.stream->HasError()) return true;
     delete slot.stream;
     slot.stream = nullptr;
@@ -214,7 +219,7 @@ void EmArchiveList::Unmount(const char* archivePath) {
     if (archivePath == nullptr) return;
     char path[kEmPathCapacity];
     EmNormalizePath(path, archivePath);
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    EmScopedLock guard(&lock_);
     for (EmArchive* a = first_; a != nullptr; a = a->next) {
         if (EmArchiveCompareNoCase(a->archivePath, path) != 0) continue;
         CloseSlot(*a);
@@ -231,7 +236,7 @@ void EmArchiveList::Unmount(const char* archivePath) {
 }
 
 bool EmArchiveList::Holds(EmArchive& archive, const char* path, EmArchiveLookup* result) {
-    std::lock_guard<std::recursive_mutex> guard(archive.lock);
+    EmScopedLock guard(&archive.lock);
     const size_t prefixLength = std::strlen(archive.mountPrefix);
     if (prefixLength > 0 && !StartsWithNoCase(path, archive.mountPrefix, prefixLength)) return false;
     const char* rest = path + prefixLength;
@@ -252,7 +257,7 @@ bool EmArchiveList::Holds(EmArchive& archive, const char* path, EmArchiveLookup*
 bool EmArchiveList::Find(const char* path, EmArchiveLookup* result) {
     if (result != nullptr) *result = EmArchiveLookup{};
     if (path == nullptr) return false;
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    EmScopedLock guard(&lock_);
     for (EmArchive* a = first_; a != nullptr; a = a->next) {
         if (Holds(*a, path, result)) return true;
     }
@@ -260,7 +265,7 @@ bool EmArchiveList::Find(const char* path, EmArchiveLookup* result) {
 }
 
 int EmArchiveList::GetCount() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    EmScopedLock guard(&lock_);
     return inUse_;
 }
 
@@ -273,23 +278,23 @@ EmArchive* EmArchiveList::Resolve(int archiveId) {
 }
 
 IEmFileStream* EmArchiveList::Lock(int archiveId) {
-    lock_.lock();
+    lock_.Enter();
     EmArchive* archive = Resolve(archiveId);
     if (archive == nullptr) return nullptr;
-    archive->lock.lock();
+    archive->lock.Enter();
     return archive->stream;
 }
 
 void EmArchiveList::Unlock(int archiveId) {
-    if (EmArchive* archive = Resolve(archiveId)) archive->lock.unlock();
-    lock_.unlock();
+    if (EmArchive* archive = Resolve(archiveId)) archive->lock.Leave();
+    lock_.Leave();
 }
 
 void EmArchiveList::List(std::vector<EmArchiveInfo>& out) {
     out.clear();
-    std::lock_guard<std::recursive_mutex> guard(lock_);
+    EmScopedLock guard(&lock_);
     for (EmArchive* a = first_; a != nullptr; a = a->next) {
-        std::lock_guard<std::recursive_mutex> archiveGuard(a->lock);
+        EmScopedLock archiveGuard(&a->lock);
         out.push_back(EmArchiveInfo{a->mountPrefix, a->archivePath, static_cast<int>(a->names.size())});
     }
 }

@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
+
+#include "engine/em_sync.h"
 
 namespace Prelk::Eva {
 
@@ -72,7 +73,7 @@ const EmArchiveEntry* EmArchiveFindEntry(const std::vector<EmArchiveEntry>& tabl
 
 // One slot of the archive list.
 struct EmArchive {
-    std::recursive_mutex lock;
+    EmCriticalSection lock;
     int id = 0;                  // slot index in the low 16 bits, generation from bit 16
     IEmFileStream* stream = nullptr;
     std::vector<EmArchiveEntry> names;
@@ -116,7 +117,7 @@ private:
     void CloseSlot(EmArchive& slot);
     static bool Holds(EmArchive& archive, const char* path, EmArchiveLookup* result);
 
-    std::recursive_mutex lock_;
+    EmCriticalSection lock_;
     int inUse_ = 0;
     int capacity_ = 0;
     std::unique_ptr<EmArchive[]> slots_;

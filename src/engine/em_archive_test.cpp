@@ -154,9 +154,9 @@ TEST_F(EmArchiveTest, MalformedTablesAreRefusedWithALogLine) {
     };
     for (const Case& c : cases) {
         dir_.Write("bad.eaf", c.image);
-        ::testing::internal::CaptureStderr();
+        CapturedLog captured;
         archives_->Mount("bad.eaf", nullptr);
-        std::string log = ::testing::internal::GetCapturedStderr();
+        const std::string& log = captured.Text();
         EXPECT_EQ(archives_->GetCount(), 0) << c.name;
         EXPECT_NE(log.find(c.log), std::string::npos) << c.name << ": " << log;
     }
@@ -170,9 +170,9 @@ TEST_F(EmArchiveTest, BadEntriesAreLeftOutAndTheRestMounts) {
     PutWord(image, EntryAt(2) + 256, 0xFFFFFFF0u);          // offset + size wraps in 32 bits
     PutWord(image, EntryAt(2) + 264, 0x20u);
     dir_.Write("mixed.eaf", image);
-    ::testing::internal::CaptureStderr();
+    CapturedLog captured;
     archives_->Mount("mixed.eaf", nullptr);
-    std::string log = ::testing::internal::GetCapturedStderr();
+    const std::string log = captured.Text();
     ASSERT_EQ(archives_->GetCount(), 1);
     std::vector<EmArchiveInfo> infos;
     EmListArchives(infos);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/em_heap.h"
 #include "shim/win/file_io.h"
 
 namespace Prelk::Eva {
@@ -59,20 +60,17 @@ void* EmReadWholeFile(std::uint32_t* size, const char* path) {
         return nullptr;
     }
     const auto bytes = static_cast<std::uint32_t>(fileSize);
-    // 16 spare bytes: the block is aligned to 16 and the byte before it keeps the offset.
-    auto* raw = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(bytes) + 16));
-    if (raw == nullptr) {
+    // A 16-byte-aligned runtime-library block, as every engine block is.
+    auto* block = static_cast<unsigned char*>(detail::AlignedAlloc(bytes));
+    if (block == nullptr) {
         Win::CloseHandle(h);
         return nullptr;
     }
-    const size_t offset = 16 - (reinterpret_cast<std::uintptr_t>(raw) & 15);
-    unsigned char* block = raw + offset;
-    block[-1] = static_cast<unsigned char>(offset);
     Win::DWORD done = 0;
     const bool ok = bytes == 0 || (Win::ReadFile(h, block, bytes, &done, nullptr) != 0 && done == bytes);
     Win::CloseHandle(h);
     if (!ok) {
-        std::free(raw);
+        detail::AlignedFree(block);
         return nullptr;
     }
     if (size != nullptr) *size = bytes;
@@ -80,9 +78,7 @@ void* EmReadWholeFile(std::uint32_t* size, const char* path) {
 }
 
 void EmFreeFileData(void* block) {
-    if (block == nullptr) return;
-    auto* p = static_cast<unsigned char*>(block);
-    std::free(p - p[-1]);
+    if (block != nullptr) detail::AlignedFree(block);
 }
 
 bool EmWriteWholeFile(const void* data, std::uint32_t count, const char* path) {

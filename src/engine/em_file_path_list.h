@@ -1,7 +1,7 @@
 // The interface through which the file system walks the prioritised search folders.
 #pragma once
 
-#include <mutex>
+#include "engine/em_sync.h"
 
 namespace Prelk::Eva {
 
@@ -19,11 +19,11 @@ public:
     // The folder after the one returned last, or null past the end.
     virtual const char* Next() = 0;
 
-    void Lock() { lock_.lock(); }
-    void Unlock() { lock_.unlock(); }
+    void Lock() { lock_.Enter(); }
+    void Unlock() { lock_.Leave(); }
 
 protected:
-    std::recursive_mutex lock_;
+    EmCriticalSection lock_;
 };
 
 }  // namespace Prelk::Eva

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <mutex>
 #include <string>
 
 #include "engine/em_archive_file.h"
@@ -14,9 +13,9 @@ namespace Prelk::Eva {
 namespace {
 
 // The path-list lock: held for a whole search, so a list swap never happens in the middle.
-std::recursive_mutex& PathListLock() {
+EmCriticalSection& PathListLock() {
     // Never destroyed: singletons released at exit still unregister their lists through it.
-    static auto* lock = new std::recursive_mutex;
+    static auto* lock = new EmCriticalSection;
     return *lock;
 }
 
@@ -78,7 +77,7 @@ void EmStripTrailingBackslash(char* text, int length) {
 }
 
 void EmSetBaseFolder(const char* folder) {
-    std::lock_guard<std::recursive_mutex> guard(PathListLock());
+    EmScopedLock guard(&PathListLock());
     EmNormalizePath(g_baseFolder, folder);
     EmStripTrailingBackslash(g_baseFolder);
 }
@@ -86,18 +85,18 @@ void EmSetBaseFolder(const char* folder) {
 const char* EmGetBaseFolder() { return g_baseFolder; }
 
 IEmFilePathList* EmSetFilePathList(IEmFilePathList* list) {
-    std::lock_guard<std::recursive_mutex> guard(PathListLock());
+    EmScopedLock guard(&PathListLock());
     IEmFilePathList* previous = g_pathList;
     g_pathList = list;
     return previous;
 }
 
 IEmFilePathList* EmLockFilePathList() {
-    PathListLock().lock();
+    PathListLock().Enter();
     return g_pathList;
 }
 
-void EmUnlockFilePathList() { PathListLock().unlock(); }
+void EmUnlockFilePathList() { PathListLock().Leave(); }
 
 void EmSetArchiveList(EmArchiveList* list) { g_archiveList.store(list); }
 EmArchiveList* EmGetArchiveList() { return g_archiveList.load(); }

@@ -12,6 +12,7 @@
 #include "engine/em_archive.h"
 #include "engine/em_archive_writer.h"
 #include "engine/em_file_system.h"
+#include "shim/win/debug_output.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Eva::Testing {
@@ -57,6 +58,20 @@ protected:
         if (n > 0 && (!s->Read(bytes.data(), &n) || n != bytes.size())) return "<read failed>";
         return bytes;
     }
+
+    // Collects the debugger output while it lives.
+    class CapturedLog {
+    public:
+        CapturedLog() {
+            previous_ = Win::SetDebugOutputHook([this](const std::string& text) { text_ += text; });
+        }
+        ~CapturedLog() { Win::SetDebugOutputHook(previous_); }
+        const std::string& Text() const { return text_; }
+
+    private:
+        std::string text_;
+        Win::DebugOutputHook previous_;
+    };
 
     Prelk::Testing::TempDir dir_;
     std::unique_ptr<EmArchiveList> archives_;
