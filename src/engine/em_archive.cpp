@@ -27,9 +27,12 @@ void LogArchive(const char* format, ...) {
 
 char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Either separator matches either: callers may still write paths with '/'.
+char FoldPath(char c) { return c == '/' ? '\\' : Fold(c); }
+
 bool StartsWithNoCase(const char* text, const char* prefix, size_t length) {
     for (size_t i = 0; i < length; ++i) {
-        if (Fold(text[i]) != Fold(prefix[i])) return false;
+        if (FoldPath(text[i]) != FoldPath(prefix[i])) return false;
         if (text[i] == '\0') return false;
     }
     return true;

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "engine/em_archive_file.h"
 #include "engine/em_file_test_fixture.h"
@@ -252,6 +254,60 @@ TEST_F(EmArchiveTest, FullListMountsNoMore) {
     EXPECT_EQ(small.Lock(0x7FFF0001), nullptr);  // unknown id: the list's lock is still held
     small.Unlock(0x7FFF0001);
     EmSetArchiveList(archives_.get());
+}
+
+}  // namespace
+}  // namespace Prelk::Eva
+
+namespace Prelk::Eva {
+namespace {
+
+TEST_F(EmArchiveTest, FolderPackedByTheBuilderMountsAndReads) {
+    WriteFile("src/Chara/Ryu.bac", "ryu");
+    WriteFile("src/a.txt", "a");
+    WriteFile("src/chara/ken.bcm", "ken");
+    std::vector<EmArchiveSource> entries;
+    std::string error;
+    ASSERT_TRUE(EmArchiveCollectFolder("src", entries, &error)) << error;
+    std::vector<std::string> names;
+    for (const auto& e : entries) names.push_back(e.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Chara\\Ryu.bac", "a.txt", "chara\\ken.bcm"}));
+    WriteArchive("packed.eaf", entries);
+    archives_->Mount("packed.eaf", "data/");
+    EXPECT_EQ(ReadAll("data\\chara\\RYU.BAC"), "ryu");
+    EXPECT_EQ(ReadAll("DATA/Chara/Ken.bcm"), "ken");
+    EXPECT_EQ(ReadAll("data\\a.txt"), "a");
+    EXPECT_FALSE(EmArchiveCollectFolder("missing", entries, &error));
+    EXPECT_FALSE(EmArchiveBuild({{std::string(256, 'n'), "x"}}, error, nullptr));
+}
+
+TEST_F(EmArchiveTest, EntryReadsRaceSafelyWithMountsAndUnmounts) {
+    WriteArchive("stay.eaf", {{"steady.bin", std::string(4096, 's')}});
+    WriteArchive("churn.eaf", {{"other.bin", "o"}});
+    archives_->Mount("stay.eaf", nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    std::atomic<bool> failed{false};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            std::unique_ptr<IEmFileStream> s(EmFileOpen("steady.bin", kEmFileOpenRead, 0, nullptr));
+            std::string bytes(4096, '\0');
+            std::uint32_t n = 4096;
+            if (s == nullptr || !s->Read(bytes.data(), &n) || bytes != std::string(4096, 's')) {
+                failed.store(true);
+                return;
+            }
+            reads.fetch_add(1);
+        }
+    });
+    for (int i = 0; (i < 300 || reads.load() < 20) && !failed.load(); ++i) {
+        archives_->Mount("churn.eaf", nullptr);
+        archives_->Unmount("churn.eaf");
+    }
+    stop.store(true);
+    reader.join();
+    EXPECT_FALSE(failed.load()) << "steady entry unreadable";
+    EXPECT_EQ(archives_->GetCount(), 1);
 }
 
 }  // namespace
