@@ -1,0 +1,259 @@
+// Lua script: states created over the engine heap, set-up work run in protected mode so that a
+// failing library or chunk turns into the script's error state instead of ending the program.
+#include "engine/em_lua_script.h"
+
+#include <cstring>
+
+extern "C" {
+#include <lualib.h>
+}
+
+#include "engine/em_heap.h"
+
+namespace Prelk::Eva {
+namespace {
+
+struct LibraryEntry {
+    lua_CFunction open;
+    const char* name;
+};
+
+// Indexed by library mask bit.
+constexpr LibraryEntry kLibraries[8] = {
+    {luaopen_base, ""},
+    {luaopen_package, LUA_LOADLIBNAME},
+    {luaopen_string, LUA_STRLIBNAME},
+    {luaopen_table, LUA_TABLIBNAME},
+    {luaopen_math, LUA_MATHLIBNAME},
+    {luaopen_io, LUA_IOLIBNAME},
+    {luaopen_os, LUA_OSLIBNAME},
+    {luaopen_debug, LUA_DBLIBNAME},
+};
+
+// Base functions that read files from disk: removed for data scripts.
+constexpr const char* kDataRemovedGlobals[] = {"dofile", "loadfile"};
+
+struct OpenRequest {
+    uint32_t mask;
+    EmLuaLibraryAccess access;
+};
+
+int OpenLibrariesProtected(lua_State* L) {
+    const auto* request = static_cast<const OpenRequest*>(lua_touserdata(L, 1));
+    uint32_t mask = request->mask & kEmLuaLibAll;
+    if (request->access == EmLuaLibraryAccess::Full && mask == kEmLuaLibAll) {
+        luaL_openlibs(L);
+        return 0;
+    }
+    if (request->access == EmLuaLibraryAccess::Data) mask &= kEmLuaDataLibraries;
+    for (uint32_t bit = 0; bit < 8; ++bit) {
+        if ((mask & (1u << bit)) == 0) continue;
+        lua_pushcclosure(L, kLibraries[bit].open, 0);
+        lua_pushstring(L, kLibraries[bit].name);
+        lua_call(L, 1, 0);
+    }
+    if (request->access == EmLuaLibraryAccess::Data && (mask & kEmLuaLibBase) != 0) {
+        for (const char* name : kDataRemovedGlobals) {
+            lua_pushnil(L);
+            lua_setfield(L, LUA_GLOBALSINDEX, name);
+        }
+    }
+    return 0;
+}
+
+struct RegisterRequest {
+    const luaL_Reg* functions;
+    const char* name;
+};
+
+int RegisterLibraryProtected(lua_State* L) {
+    const auto* request = static_cast<const RegisterRequest*>(lua_touserdata(L, 1));
+    if (request->name == nullptr) lua_pushvalue(L, LUA_GLOBALSINDEX);
+    luaL_register(L, request->name, request->functions);
+    return 0;
+}
+
+// Creates the thread and anchors it in the registry so that the collector keeps it.
+int NewThreadProtected(lua_State* L) {
+    auto** out = static_cast<lua_State**>(lua_touserdata(L, 1));
+    *out = lua_newthread(L);
+    luaL_ref(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
+}  // namespace
+
+void* EmLuaAlloc(void*, void* block, size_t oldSize, size_t newSize) {
+    EmHeap* heap = EmHeap::GetInstance();
+    if (newSize == 0) {
+        heap->Free(block);
+        return nullptr;
+    }
+    if (oldSize == 0 || block == nullptr) return heap->Alloc(newSize, nullptr, -1);
+    void* moved = heap->Realloc(block, oldSize, newSize, nullptr, -1);
+    // Lua counts on shrinking never failing; the old block is still valid and large enough.
+    if (moved == nullptr && newSize <= oldSize) return block;
+    return moved;
+}
+
+EmLuaScript::EmLuaScript(EmLuaLibraryAccess access) : access_(access) {
+    main_ = lua_newstate(EmLuaAlloc, nullptr);
+    if (main_ != nullptr && lua_cpcall(main_, NewThreadProtected, &thread_) != 0) {
+        thread_ = nullptr;
+    }
+    if (main_ == nullptr || thread_ == nullptr) {
+        CloseStates();
+        state_ = kEmLuaError;
+        error_ = kEmLuaStatusNoMemory;
+        return;
+    }
+    state_ = kEmLuaReady;
+}
+
+EmLuaScript::~EmLuaScript() {
+    CloseStates();
+    state_ = kEmLuaClosed;
+}
+
+void* EmLuaScript::operator new(size_t size, const char* tag, int line) noexcept {
+    return EmHeap::GetInstance()->Alloc(size, tag, line);
+}
+
+void EmLuaScript::operator delete(void* block, const char*, int) noexcept {
+    EmHeap::GetInstance()->Free(block);
+}
+
+void EmLuaScript::operator delete(void* block) noexcept {
+    EmHeap::GetInstance()->Free(block);
+}
+
+void EmLuaScript::Release() {
+    delete this;
+}
+
+void EmLuaScript::CloseStates() {
+    if (main_ != nullptr) lua_close(main_);
+    main_ = nullptr;
+    thread_ = nullptr;
+}
+
+int EmLuaScript::Fail(int status) {
+    state_ = kEmLuaError;
+    error_ = status;
+    return 0;
+}
+
+int EmLuaScript::Run() {
+    if (paused_ != 0 || (state_ != kEmLuaStarted && state_ != kEmLuaSuspended)) return GetState();
+    int arguments = lua_gettop(thread_);
+    if (state_ == kEmLuaStarted) arguments -= 1;  // the body itself
+    running_ = true;
+    const int status = lua_resume(thread_, arguments);
+    running_ = false;
+    if (status == LUA_YIELD) {
+        state_ = kEmLuaSuspended;
+    } else if (status == 0) {
+        state_ = kEmLuaFinished;
+    } else {
+        Fail(status);  // the error value stays on the thread's stack
+    }
+    if (terminatePending_) {
+        terminatePending_ = false;
+        Terminate();
+    }
+    return GetState();
+}
+
+int EmLuaScript::OpenLibraries(uint32_t mask) {
+    if (main_ == nullptr) return 0;
+    OpenRequest request{mask, access_};
+    lua_gc(main_, LUA_GCSTOP, 0);
+    const int status = lua_cpcall(main_, OpenLibrariesProtected, &request);
+    lua_gc(main_, LUA_GCRESTART, 0);
+    if (status != 0) return Fail(status);
+    return 1;
+}
+
+int EmLuaScript::RunOnMain(int loadStatus) {
+    const int status = loadStatus != 0 ? loadStatus : lua_pcall(main_, 0, 0, 0);
+    if (status != 0) return Fail(status);
+    return 1;
+}
+
+int EmLuaScript::DoFile(const char* fileName) {
+    if (main_ == nullptr) return 0;
+    return RunOnMain(luaL_loadfile(main_, fileName));
+}
+
+int EmLuaScript::DoBuffer(const char* data, size_t size) {
+    if (main_ == nullptr || data == nullptr) return 0;
+    return RunOnMain(luaL_loadbuffer(main_, data, size, nullptr));
+}
+
+int EmLuaScript::RegisterLibrary(const luaL_Reg* functions, const char* libraryName) {
+    if (main_ == nullptr || functions == nullptr) return 0;
+    RegisterRequest request{functions, libraryName};
+    const int status = lua_cpcall(main_, RegisterLibraryProtected, &request);
+    if (status != 0) return Fail(status);
+    return 1;
+}
+
+int EmLuaScript::StartLoaded(int loadStatus) {
+    if (loadStatus != 0) return Fail(loadStatus);
+    // Values pushed onto the thread before the body become its arguments.
+    lua_insert(thread_, 1);
+    state_ = kEmLuaStarted;
+    return 1;
+}
+
+int EmLuaScript::StartFile(const char* fileName) {
+    if (state_ != kEmLuaReady) return 0;
+    return StartLoaded(luaL_loadfile(thread_, fileName));
+}
+
+int EmLuaScript::StartBuffer(const char* data, size_t size, const char* sourceName) {
+    if (state_ != kEmLuaReady || data == nullptr) return 0;
+    return StartLoaded(luaL_loadbuffer(thread_, data, size, sourceName));
+}
+
+int EmLuaScript::GetState() const {
+    if (paused_ != 0 && (state_ == kEmLuaStarted || state_ == kEmLuaSuspended)) return kEmLuaPaused;
+    return state_;
+}
+
+int EmLuaScript::GetError() const {
+    return state_ == kEmLuaError ? error_ : 0;
+}
+
+void EmLuaScript::GetThread(EmLuaState* out) const {
+    if (out != nullptr) *out = EmLuaState(thread_);
+}
+
+int EmLuaScript::GetMemoryUsage() const {
+    if (main_ == nullptr) return 0;
+    return lua_gc(main_, LUA_GCCOUNT, 0) * 1024 + lua_gc(main_, LUA_GCCOUNTB, 0);
+}
+
+void EmLuaScript::SetName(const char* name) {
+    std::memset(name_, 0, sizeof name_);
+    for (size_t i = 0; name != nullptr && i + 1 < kNameSize && name[i] != '\0'; ++i) {
+        name_[i] = name[i];
+    }
+}
+
+void EmLuaScript::Terminate() {
+    if (running_) {
+        // Closing the state under the running body would pull the stack from under it.
+        terminatePending_ = true;
+        return;
+    }
+    CloseStates();
+    paused_ = 0;
+    state_ = kEmLuaFinished;
+}
+
+IEmLuaScript* EmCreateLuaScript(const char* tag, int line, EmLuaLibraryAccess access) {
+    return new (tag, line) EmLuaScript(access);
+}
+
+}  // namespace Prelk::Eva

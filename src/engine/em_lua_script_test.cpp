@@ -1,0 +1,311 @@
+// Tests of a single Lua script: the coroutine life cycle, arguments and yields, pause, errors,
+// library masks and what a data script can reach.
+#include "engine/em_lua_script.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/em_heap.h"
+
+namespace Prelk::Eva {
+namespace {
+
+struct ScriptDeleter {
+    void operator()(IEmLuaScript* script) const {
+        if (script != nullptr) script->Release();
+    }
+};
+using Script = std::unique_ptr<IEmLuaScript, ScriptDeleter>;
+
+Script NewScript(EmLuaLibraryAccess access = EmLuaLibraryAccess::Data) {
+    Script script(EmCreateLuaScript(nullptr, -1, access));
+    EXPECT_NE(script, nullptr);
+    EXPECT_EQ(script->GetState(), kEmLuaReady);
+    return script;
+}
+
+int Start(IEmLuaScript& script, const std::string& body) {
+    return script.StartBuffer(body.data(), body.size(), "=body");
+}
+
+int Do(IEmLuaScript& script, const std::string& chunk) {
+    return script.DoBuffer(chunk.data(), chunk.size());
+}
+
+// Evaluates an expression on the script's thread (after its body ran or before) as a string.
+std::string Eval(IEmLuaScript& script, const std::string& expression) {
+    EmLuaState thread;
+    script.GetThread(&thread);
+    const int top = thread.GetTop();
+    const std::string chunk = "return tostring(" + expression + ")";
+    std::string result;
+    if (luaL_loadbuffer(thread.Get(), chunk.data(), chunk.size(), "=eval") == 0 &&
+        lua_pcall(thread.Get(), 0, 1, 0) == 0) {
+        result = thread.ToString(-1);
+    } else {
+        result = std::string("error: ") + (thread.ToString(-1) ? thread.ToString(-1) : "?");
+    }
+    thread.SetTop(top);
+    return result;
+}
+
+TEST(EmLuaScriptTest, BodyThatYieldsTwiceRunsThroughSuspendedToFinished) {
+    Script script = NewScript();
+    ASSERT_EQ(script->OpenLibraries(kEmLuaLibBase), 1);
+    ASSERT_EQ(Start(*script, "coroutine.yield() coroutine.yield()"), 1);
+    EXPECT_EQ(script->GetState(), kEmLuaStarted);
+    EXPECT_EQ(script->Run(), kEmLuaSuspended);
+    EXPECT_EQ(script->Run(), kEmLuaSuspended);
+    EXPECT_EQ(script->Run(), kEmLuaFinished);
+    // Nothing more happens once finished.
+    EXPECT_EQ(script->Run(), kEmLuaFinished);
+}
+
+TEST(EmLuaScriptTest, StartOnlyFromTheReadyState) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    ASSERT_EQ(Start(*script, "x = 1"), 1);
+    EXPECT_EQ(Start(*script, "x = 2"), 0);
+    EXPECT_EQ(script->GetState(), kEmLuaStarted);
+    script->Run();
+    EXPECT_EQ(Eval(*script, "x"), "1");
+}
+
+TEST(EmLuaScriptTest, PushedValuesBecomeArgumentsAndYieldResults) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    EmLuaState thread;
+    script->GetThread(&thread);
+    // Values pushed before the body is loaded are moved above it as its arguments.
+    thread.PushNumber(3.0f);
+    thread.PushNumber(4.0f);
+    ASSERT_EQ(Start(*script, "local a, b = ... sum = a + b; got = coroutine.yield(sum * 2)"), 1);
+    EXPECT_EQ(script->Run(), kEmLuaSuspended);
+    // The yielded value is on the thread; replace it with what the yield should return.
+    EXPECT_EQ(thread.ToNumber(-1), 14.0f);
+    thread.SetTop(0);
+    thread.PushString("answer");
+    EXPECT_EQ(script->Run(), kEmLuaFinished);
+    EXPECT_EQ(Eval(*script, "sum"), "7");
+    EXPECT_EQ(Eval(*script, "got"), "answer");
+}
+
+TEST(EmLuaScriptTest, PausedScriptReportsPausedAndDoesNotResume) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    ASSERT_EQ(Start(*script, "n = 1 coroutine.yield() n = 2"), 1);
+    script->Pause();
+    EXPECT_EQ(script->GetState(), kEmLuaPaused);  // paused while started
+    EXPECT_EQ(script->Run(), kEmLuaPaused);
+    script->Unpause();
+    EXPECT_EQ(script->Run(), kEmLuaSuspended);
+    script->Pause();
+    EXPECT_EQ(script->Run(), kEmLuaPaused);
+    EXPECT_EQ(Eval(*script, "n"), "1");
+    script->Unpause();
+    EXPECT_EQ(script->Run(), kEmLuaFinished);
+    EXPECT_EQ(Eval(*script, "n"), "2");
+    // Pause does not hide the other states.
+    script->Pause();
+    EXPECT_EQ(script->GetState(), kEmLuaFinished);
+}
+
+TEST(EmLuaScriptTest, ErrorsPutTheScriptIntoItsErrorState) {
+    struct Case {
+        const char* name;
+        const char* setUp;  // run with DoBuffer first, may be empty
+        const char* body;   // started and run, may be empty
+        int expectedStatus;
+    };
+    const Case cases[] = {
+        {"syntax error in the body", "", "x = = 1", LUA_ERRSYNTAX},
+        {"runtime error in the body", "", "error('bad')", LUA_ERRRUN},
+        {"runtime error after a yield", "", "coroutine.yield() local t = nil; t.x = 1", LUA_ERRRUN},
+        {"syntax error in set-up code", "local = 3", "", LUA_ERRSYNTAX},
+        {"runtime error in set-up code", "undefined_function()", "", LUA_ERRRUN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Script script = NewScript();
+        script->OpenLibraries(kEmLuaLibBase);
+        if (c.setUp[0] != '\0') {
+            EXPECT_EQ(Do(*script, c.setUp), 0);
+        }
+        if (c.body[0] != '\0' && script->GetState() == kEmLuaReady) {
+            if (Start(*script, c.body) == 1) {
+                for (int i = 0; i < 3 && script->GetState() != kEmLuaError; ++i) script->Run();
+            }
+        }
+        EXPECT_EQ(script->GetState(), kEmLuaError);
+        EXPECT_EQ(script->GetError(), c.expectedStatus);
+        // A script in its error state is not run again.
+        EXPECT_EQ(script->Run(), kEmLuaError);
+    }
+}
+
+TEST(EmLuaScriptTest, RuntimeErrorLeavesItsMessageOnTheThread) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    Start(*script, "error('exploded')");
+    EXPECT_EQ(script->Run(), kEmLuaError);
+    EmLuaState thread;
+    script->GetThread(&thread);
+    ASSERT_TRUE(thread.IsString(-1));
+    EXPECT_NE(std::strstr(thread.ToString(-1), "exploded"), nullptr);
+}
+
+TEST(EmLuaScriptTest, TerminateFinishesAndClosesTheStates) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    Start(*script, "coroutine.yield()");
+    script->Run();
+    script->Pause();
+    EXPECT_GT(script->GetMemoryUsage(), 0);
+    script->Terminate();
+    EXPECT_EQ(script->GetState(), kEmLuaFinished);
+    EXPECT_EQ(script->GetMemoryUsage(), 0);
+    EmLuaState thread(reinterpret_cast<lua_State*>(1));
+    script->GetThread(&thread);
+    EXPECT_FALSE(thread.IsValid());
+    EXPECT_EQ(script->OpenLibraries(kEmLuaLibBase), 0);
+    EXPECT_EQ(Do(*script, "x = 1"), 0);
+    EXPECT_EQ(script->GetState(), kEmLuaFinished);
+}
+
+int TerminateSelf(lua_State* L) {
+    auto* script = static_cast<IEmLuaScript*>(lua_touserdata(L, lua_upvalueindex(1)));
+    script->Terminate();
+    return EmLuaState(L).Yield(0);
+}
+
+TEST(EmLuaScriptTest, TerminateFromInsideTheBodyTakesEffectWhenTheRunReturns) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    EmLuaState thread;
+    script->GetThread(&thread);
+    lua_pushlightuserdata(thread.Get(), script.get());
+    lua_pushcclosure(thread.Get(), TerminateSelf, 1);
+    lua_setglobal(thread.Get(), "stop");
+    Start(*script, "stop() never = true");
+    EXPECT_EQ(script->Run(), kEmLuaFinished);
+    EXPECT_EQ(script->GetMemoryUsage(), 0);
+}
+
+TEST(EmLuaScriptTest, NameKeepsAtMost31Characters) {
+    Script script = NewScript();
+    script->SetName("stage_object_with_a_rather_long_name");
+    EXPECT_STREQ(script->GetName(), "stage_object_with_a_rather_long");
+    EXPECT_EQ(std::strlen(script->GetName()), 31u);
+    script->SetName(nullptr);
+    EXPECT_STREQ(script->GetName(), "");
+}
+
+int Twice(lua_State* L) {
+    const EmLuaState lua(L);
+    lua.PushNumber(lua.ToNumber(1) * 2.0f);
+    return 1;
+}
+const luaL_Reg kTestLibrary[] = {{"twice", Twice}, {nullptr, nullptr}};
+
+TEST(EmLuaScriptTest, RegisteredLibraryIsCallableFromTheBody) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    ASSERT_EQ(script->RegisterLibrary(kTestLibrary, "host"), 1);
+    ASSERT_EQ(script->RegisterLibrary(kTestLibrary, nullptr), 1);  // as globals
+    Start(*script, "a = host.twice(21) b = twice(0.25)");
+    EXPECT_EQ(script->Run(), kEmLuaFinished);
+    EXPECT_EQ(Eval(*script, "a"), "42");
+    EXPECT_EQ(Eval(*script, "b"), "0.5");
+}
+
+TEST(EmLuaScriptTest, RegisteringOverAConflictingGlobalFailsWithoutEndingTheProgram) {
+    Script script = NewScript();
+    script->OpenLibraries(kEmLuaLibBase);
+    ASSERT_EQ(Do(*script, "host = 5"), 1);
+    EXPECT_EQ(script->RegisterLibrary(kTestLibrary, "host"), 0);
+    EXPECT_EQ(script->GetState(), kEmLuaError);
+    EXPECT_EQ(script->GetError(), LUA_ERRRUN);
+}
+
+// Which globals exist after OpenLibraries, as seen from Lua.
+std::string OpenedLibraries(IEmLuaScript& script) {
+    std::string names;
+    for (const char* name :
+         {"print", "coroutine", "package", "string", "table", "math", "io", "os", "debug"}) {
+        EmLuaState thread;
+        script.GetThread(&thread);
+        thread.GetField(LUA_GLOBALSINDEX, name);
+        if (!thread.IsNil(-1)) names += std::string(names.empty() ? "" : " ") + name;
+        thread.Pop(1);
+    }
+    return names;
+}
+
+TEST(EmLuaScriptTest, LibraryMaskOpensLibrariesInBitOrder) {
+    struct Case {
+        uint32_t mask;
+        EmLuaLibraryAccess access;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0x00, EmLuaLibraryAccess::Full, ""},
+        {0x13, EmLuaLibraryAccess::Full, "print coroutine package math"},
+        {0x1C, EmLuaLibraryAccess::Full, "string table math"},
+        {0xE0, EmLuaLibraryAccess::Full, "io os debug"},
+        {0x1FF, EmLuaLibraryAccess::Full, "print coroutine package string table math io os debug"},
+        // Data scripts: whatever is asked, nothing beyond base, string, table and math.
+        {0x1F, EmLuaLibraryAccess::Data, "print coroutine string table math"},
+        {0xFF, EmLuaLibraryAccess::Data, "print coroutine string table math"},
+        {0xE2, EmLuaLibraryAccess::Data, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        Script script = NewScript(c.access);
+        EXPECT_EQ(script->OpenLibraries(c.mask), 1);
+        EXPECT_EQ(OpenedLibraries(*script), c.expected);
+    }
+}
+
+TEST(EmLuaScriptTest, DataScriptCannotReachFilesTheSystemOrNativeCode) {
+    Script script = NewScript(EmLuaLibraryAccess::Data);
+    ASSERT_EQ(script->OpenLibraries(kEmLuaLibAll), 1);
+    for (const char* expression :
+         {"io", "os", "package", "debug", "require", "module", "dofile", "loadfile"}) {
+        EXPECT_EQ(Eval(*script, expression), "nil") << expression;
+    }
+    // Ordinary script work is still there.
+    EXPECT_EQ(Eval(*script, "string.format('%d', math.floor(table.getn({1, 2}) * 1.5))"), "3");
+    EXPECT_EQ(Eval(*script, "loadstring('return 4')()"), "4");
+
+    Start(*script, "local f = io.open('/etc/passwd')");
+    EXPECT_EQ(script->Run(), kEmLuaError);
+    EXPECT_EQ(script->GetError(), LUA_ERRRUN);
+}
+
+TEST(EmLuaScriptTest, FullAccessKeepsTheStandardLibraries) {
+    Script script = NewScript(EmLuaLibraryAccess::Full);
+    ASSERT_EQ(script->OpenLibraries(kEmLuaLibAll), 1);
+    for (const char* expression : {"io.open", "os.time", "require", "dofile", "loadfile"}) {
+        EXPECT_NE(Eval(*script, expression), "nil") << expression;
+    }
+}
+
+TEST(EmLuaScriptTest, AllocatorGoesThroughTheEngineHeap) {
+    // Fresh block, growth keeps the bytes, shrink, release.
+    auto* block = static_cast<char*>(EmLuaAlloc(nullptr, nullptr, 0, 8));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kEmHeapAlignment, 0u);
+    std::memcpy(block, "abcdefg", 8);
+    block = static_cast<char*>(EmLuaAlloc(nullptr, block, 8, 64));
+    ASSERT_NE(block, nullptr);
+    EXPECT_STREQ(block, "abcdefg");
+    block = static_cast<char*>(EmLuaAlloc(nullptr, block, 64, 4));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(std::memcmp(block, "abcd", 4), 0);
+    EXPECT_EQ(EmLuaAlloc(nullptr, block, 4, 0), nullptr);
+}
+
+}  // namespace
+}  // namespace Prelk::Eva
