@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         if (std::memchr(e.name, '\0', sizeof(e.name)) == nullptr) std::abort();
         if (static_cast<std::uint64_t>(e.offset) + e.size > size) std::abort();
         const Prelk::Eva::EmArchiveEntry* found = Prelk::Eva::EmArchiveFindEntry(table, e.name);
-        if (found == nullptr || Prelk::Eva::EmArchiveCompareNoCase(found->name, e.name) != 0) std::abort();
+        if (found == nullptr || Prelk::Eva::EmArchiveCompareNoCase(found->name, e.name) != 0)
+            std::abort();
     }
     // A lookup of a path made of the input's last bytes.
     std::string path(reinterpret_cast<const char*>(data) + (size > 64 ? size - 64 : 0),

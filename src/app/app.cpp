@@ -10,7 +10,9 @@ App* App::GetInstance() {
     return &instance;
 }
 
-App::~App() { Finalize(); }
+App::~App() {
+    Finalize();
+}
 
 int App::Initialize() {
     pathList_ = dtl::make_shared<ResourcePathList>();

@@ -1,7 +1,6 @@
 // Search-folder list kept in priority order.
 #include "app/resource_path_list.h"
 
-
 namespace Prelk {
 
 void ResourcePathList::Add(std::uint16_t category, const char* folder, std::int16_t order) {

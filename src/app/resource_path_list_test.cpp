@@ -34,12 +34,23 @@ void AddAll(ResourcePathList& list, const std::vector<Addition>& additions) {
 
 // The folders the boot sequence adds, in its order.
 const std::vector<Addition> kBootFolders = {
-    {0, "patch", 0},          {0, "dlc\\03_character_free", 0}, {0, "dlc\\03_character", 0},
-    {0, "dlc\\02_costume", 0}, {0, "dlc\\01_tournament", 0},     {0, "dlc", 0},
-    {3, "dl1\\01_tournament", 0}, {0, "dl1", 0},                {0, "dl0", 0},
-    {0, "resource", 0},       {0, "archive", 0},                {3, "patch", 0},
-    {8, "patch_rd2_tu3", 0},  {8, "patch_rd2_tu2", 0},          {8, "patch_rd2_tu1b", 0},
-    {8, "patch_rd2_tu1", 0},  {8, "patch_rd2", 0},
+    {0, "patch", 0},
+    {0, "dlc\\03_character_free", 0},
+    {0, "dlc\\03_character", 0},
+    {0, "dlc\\02_costume", 0},
+    {0, "dlc\\01_tournament", 0},
+    {0, "dlc", 0},
+    {3, "dl1\\01_tournament", 0},
+    {0, "dl1", 0},
+    {0, "dl0", 0},
+    {0, "resource", 0},
+    {0, "archive", 0},
+    {3, "patch", 0},
+    {8, "patch_rd2_tu3", 0},
+    {8, "patch_rd2_tu2", 0},
+    {8, "patch_rd2_tu1b", 0},
+    {8, "patch_rd2_tu1", 0},
+    {8, "patch_rd2", 0},
 };
 
 TEST(ResourcePathListTest, OrdersByCategoryThenOrderValueStably) {
@@ -48,8 +59,12 @@ TEST(ResourcePathListTest, OrdersByCategoryThenOrderValueStably) {
         std::vector<Addition> additions;
         std::vector<std::string> walk;
     } cases[] = {
-        {"categories 0, 8, 3, 0", {{0, "a", 0}, {8, "b", 0}, {3, "c", 0}, {0, "d", 0}}, {"b", "c", "a", "d"}},
-        {"order values", {{1, "low", -5}, {1, "mid", 0}, {1, "high", 7}, {1, "mid2", 0}}, {"high", "mid", "mid2", "low"}},
+        {"categories 0, 8, 3, 0",
+         {{0, "a", 0}, {8, "b", 0}, {3, "c", 0}, {0, "d", 0}},
+         {"b", "c", "a", "d"}},
+        {"order values",
+         {{1, "low", -5}, {1, "mid", 0}, {1, "high", 7}, {1, "mid2", 0}},
+         {"high", "mid", "mid2", "low"}},
         {"first addition wins", {{0, "patch", 0}, {3, "patch", 9}}, {"patch"}},
         {"case-sensitive names", {{0, "Patch", 0}, {1, "patch", 0}}, {"patch", "Patch"}},
         {"refused", {{9, "nine", 0}, {0, "", 0}, {65535, "big", 0}}, {}},
@@ -82,9 +97,10 @@ TEST(ResourcePathListTest, BootFolderSetGivesTheSixteenFolderSearchOrder) {
     ResourcePathList list;
     AddAll(list, kBootFolders);
     EXPECT_EQ(Walk(list), (std::vector<std::string>{
-                              "patch_rd2_tu3", "patch_rd2_tu2", "patch_rd2_tu1b", "patch_rd2_tu1", "patch_rd2",
-                              "dl1\\01_tournament", "patch", "dlc\\03_character_free", "dlc\\03_character",
-                              "dlc\\02_costume", "dlc\\01_tournament", "dlc", "dl1", "dl0", "resource", "archive"}));
+                              "patch_rd2_tu3", "patch_rd2_tu2", "patch_rd2_tu1b", "patch_rd2_tu1",
+                              "patch_rd2", "dl1\\01_tournament", "patch", "dlc\\03_character_free",
+                              "dlc\\03_character", "dlc\\02_costume", "dlc\\01_tournament", "dlc",
+                              "dl1", "dl0", "resource", "archive"}));
 }
 
 class BootFoldersTest : public Eva::Testing::FileSystemTest {};

@@ -25,10 +25,14 @@ void LogArchive(const char* format, ...) {
     Afx::DebugPrint(kEmArchiveLogSlot, "EmArchive: %s\n", text);
 }
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 // Either separator matches either: callers may still write paths with '/'.
-char FoldPath(char c) { return c == '/' ? '\\' : Fold(c); }
+char FoldPath(char c) {
+    return c == '/' ? '\\' : Fold(c);
+}
 
 bool StartsWithNoCase(const char* text, const char* prefix, size_t length) {
     for (size_t i = 0; i < length; ++i) {
@@ -63,7 +67,8 @@ int EmArchiveCompareNoCase(const char* a, const char* b) {
     }
 }
 
-bool EmArchiveReadTable(IEmFileStream& stream, const char* label, std::vector<EmArchiveEntry>& table) {
+bool EmArchiveReadTable(IEmFileStream& stream, const char* label,
+                        std::vector<EmArchiveEntry>& table) {
     table.clear();
     const std::uint64_t fileSize = stream.GetSize();
     EmArchiveHeader header;
@@ -81,7 +86,8 @@ bool EmArchiveReadTable(IEmFileStream& stream, const char* label, std::vector<Em
         return false;
     }
     // Computed in 64 bits: a huge count must not wrap into a small table.
-    const std::uint64_t tableBytes = static_cast<std::uint64_t>(header.entryCount) * kEmArchiveEntrySize;
+    const std::uint64_t tableBytes =
+        static_cast<std::uint64_t>(header.entryCount) * kEmArchiveEntrySize;
     if (kEmArchiveHeaderSize + tableBytes > fileSize) {
         LogArchive("%s: refused, %u entries need %llu table bytes, file has %llu", label,
                    header.entryCount, static_cast<unsigned long long>(tableBytes),
@@ -118,15 +124,19 @@ bool EmArchiveReadTable(IEmFileStream& stream, const char* label, std::vector<Em
         entry.size = record.size;
         table.push_back(entry);
     }
-    std::stable_sort(table.begin(), table.end(), [](const EmArchiveEntry& a, const EmArchiveEntry& b) {
-        return EmArchiveCompareNoCase(a.name, b.name) < 0;
-    });
+    std::stable_sort(table.begin(), table.end(),
+                     [](const EmArchiveEntry& a, const EmArchiveEntry& b) {
+                         return EmArchiveCompareNoCase(a.name, b.name) < 0;
+                     });
     return true;
 }
 
-const EmArchiveEntry* EmArchiveFindEntry(const std::vector<EmArchiveEntry>& table, const char* relativePath) {
+const EmArchiveEntry* EmArchiveFindEntry(const std::vector<EmArchiveEntry>& table,
+                                         const char* relativePath) {
     auto it = std::lower_bound(table.begin(), table.end(), relativePath,
-                               [](const EmArchiveEntry& e, const char* p) { return EmArchiveCompareNoCase(e.name, p) < 0; });
+                               [](const EmArchiveEntry& e, const char* p) {
+                                   return EmArchiveCompareNoCase(e.name, p) < 0;
+                               });
     if (it == table.end() || EmArchiveCompareNoCase(it->name, relativePath) != 0) return nullptr;
     return &*it;
 }
@@ -178,8 +188,10 @@ void EmArchiveList::Mount(const char* archivePath, const char* mountPrefix) {
     if (ok) {
         slot->previous = last_;
         slot->next = nullptr;
-        if (last_ != nullptr) last_->next = slot;
-        else first_ = slot;
+        if (last_ != nullptr)
+            last_->next = slot;
+        else
+            first_ = slot;
         last_ = slot;
         slot->mounted = true;
     } else {
@@ -192,7 +204,8 @@ bool EmArchiveList::MountSlot(EmArchive& slot, const char* archivePath, const ch
     if (slot.stream != nullptr && !slot.stream->HasError()) return true;
     delete slot.stream;
     slot.stream = nullptr;
-    IEmFileStream* stream = EmFileOpen(archivePath, kEmFileOpenRead, kEmArchiveOpenFlags, slot.mountPrefix);
+    IEmFileStream* stream =
+        EmFileOpen(archivePath, kEmFileOpenRead, kEmArchiveOpenFlags, slot.mountPrefix);
     if (stream == nullptr) return false;
     if (stream->HasError()) {
         delete stream;
@@ -212,8 +225,10 @@ bool EmArchiveList::MountSlot(EmArchive& slot, const char* archivePath, const ch
     } else {
         // The folder the archive was found in: patch\battle\battle.eaf answers for patch\battle.
         char* cut = std::strrchr(slot.mountPrefix, '\\');
-        if (cut != nullptr) *cut = '\0';
-        else slot.mountPrefix[0] = '\0';
+        if (cut != nullptr)
+            *cut = '\0';
+        else
+            slot.mountPrefix[0] = '\0';
     }
     return true;
 }
@@ -226,10 +241,14 @@ void EmArchiveList::Unmount(const char* archivePath) {
     for (EmArchive* a = first_; a != nullptr; a = a->next) {
         if (EmArchiveCompareNoCase(a->archivePath, path) != 0) continue;
         CloseSlot(*a);
-        if (a->previous != nullptr) a->previous->next = a->next;
-        else first_ = a->next;
-        if (a->next != nullptr) a->next->previous = a->previous;
-        else last_ = a->previous;
+        if (a->previous != nullptr)
+            a->previous->next = a->next;
+        else
+            first_ = a->next;
+        if (a->next != nullptr)
+            a->next->previous = a->previous;
+        else
+            last_ = a->previous;
         a->previous = a->next = nullptr;
         a->archivePath[0] = '\0';
         a->mountPrefix[0] = '\0';
@@ -241,9 +260,11 @@ void EmArchiveList::Unmount(const char* archivePath) {
 bool EmArchiveList::Holds(EmArchive& archive, const char* path, EmArchiveLookup* result) {
     EmScopedLock guard(&archive.lock);
     const size_t prefixLength = std::strlen(archive.mountPrefix);
-    if (prefixLength > 0 && !StartsWithNoCase(path, archive.mountPrefix, prefixLength)) return false;
+    if (prefixLength > 0 && !StartsWithNoCase(path, archive.mountPrefix, prefixLength))
+        return false;
     const char* rest = path + prefixLength;
-    if (*rest == '\\' || *rest == '/') ++rest;  // one separator right after the prefix (also an empty one)
+    if (*rest == '\\' || *rest == '/')
+        ++rest;  // one separator right after the prefix (also an empty one)
     char relative[kEmPathCapacity];
     EmNormalizePath(relative, rest);
     const EmArchiveEntry* entry = EmArchiveFindEntry(archive.names, relative);
@@ -298,7 +319,8 @@ void EmArchiveList::List(std::vector<EmArchiveInfo>& out) {
     EmScopedLock guard(&lock_);
     for (EmArchive* a = first_; a != nullptr; a = a->next) {
         EmScopedLock archiveGuard(&a->lock);
-        out.push_back(EmArchiveInfo{a->mountPrefix, a->archivePath, static_cast<int>(a->names.size())});
+        out.push_back(
+            EmArchiveInfo{a->mountPrefix, a->archivePath, static_cast<int>(a->names.size())});
     }
 }
 

@@ -16,20 +16,20 @@ class IEmFileStream;
 
 // On-disk header, 128 bytes, little-endian.
 struct EmArchiveHeader {
-    char magic[4];               // "#EAF"
-    std::uint32_t version;       // kEmArchiveVersion
+    char magic[4];          // "#EAF"
+    std::uint32_t version;  // kEmArchiveVersion
     std::uint8_t unread0[8];
     std::uint32_t entryCount;
-    std::uint32_t one;           // must be 1
+    std::uint32_t one;  // must be 1
     std::uint8_t unread1[104];
 };
 static_assert(sizeof(EmArchiveHeader) == 128);
 
 // One record of the name table, 288 bytes. Also the in-memory form of the sorted table.
 struct EmArchiveEntry {
-    char name[256];              // zero-terminated, '/' or '\' separators
-    std::uint32_t offset;        // first byte, from the start of the archive file
-    std::uint32_t spare;         // carried through lookups, not interpreted
+    char name[256];        // zero-terminated, '/' or '\' separators
+    std::uint32_t offset;  // first byte, from the start of the archive file
+    std::uint32_t spare;   // carried through lookups, not interpreted
     std::uint32_t size;
     std::uint8_t unused[20];
 };
@@ -65,7 +65,8 @@ int EmArchiveCompareNoCase(const char* a, const char* b);
 // short or unreadable header, a wrong magic, version or format word, or a table that does not fit
 // in the file. Single records whose name has no terminator or whose bytes lie outside the file
 // are left out, each with a log line.
-bool EmArchiveReadTable(IEmFileStream& stream, const char* label, std::vector<EmArchiveEntry>& table);
+bool EmArchiveReadTable(IEmFileStream& stream, const char* label,
+                        std::vector<EmArchiveEntry>& table);
 
 // Finds `relativePath` (already stripped of the mount prefix) in a sorted table.
 const EmArchiveEntry* EmArchiveFindEntry(const std::vector<EmArchiveEntry>& table,
@@ -74,14 +75,14 @@ const EmArchiveEntry* EmArchiveFindEntry(const std::vector<EmArchiveEntry>& tabl
 // One slot of the archive list.
 struct EmArchive {
     EmCriticalSection lock;
-    int id = 0;                  // slot index in the low 16 bits, generation from bit 16
+    int id = 0;  // slot index in the low 16 bits, generation from bit 16
     IEmFileStream* stream = nullptr;
     std::vector<EmArchiveEntry> names;
     char archivePath[256] = {};
     char mountPrefix[256] = {};
     EmArchive* previous = nullptr;
     EmArchive* next = nullptr;
-    bool mounted = false;        // in the mount order and visible to lookups
+    bool mounted = false;  // in the mount order and visible to lookups
 };
 
 // The archives mounted by the file loader, asked oldest first.

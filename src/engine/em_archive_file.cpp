@@ -8,7 +8,8 @@
 
 namespace Prelk::Eva {
 
-EmArchiveFile* EmArchiveFile::Open(std::uint32_t entryOffset, std::uint32_t entrySize, int archiveId) {
+EmArchiveFile* EmArchiveFile::Open(std::uint32_t entryOffset, std::uint32_t entrySize,
+                                   int archiveId) {
     auto* file = new (std::nothrow) EmArchiveFile;
     if (file == nullptr) return nullptr;
     file->entryOffset_ = entryOffset;

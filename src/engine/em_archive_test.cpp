@@ -27,7 +27,9 @@ void PutWord(std::string& image, size_t offset, std::uint32_t value) {
     std::memcpy(image.data() + offset, &value, sizeof(value));
 }
 
-size_t EntryAt(size_t index) { return kEmArchiveHeaderSize + index * kEmArchiveEntrySize; }
+size_t EntryAt(size_t index) {
+    return kEmArchiveHeaderSize + index * kEmArchiveEntrySize;
+}
 
 class EmArchiveTest : public FileSystemTest {};
 
@@ -51,15 +53,17 @@ TEST_F(EmArchiveTest, ImageLayoutIsByteExact) {
 }
 
 TEST_F(EmArchiveTest, LookupIgnoresCaseAndLeadingBackslashes) {
-    WriteArchive("a.eaf", {{"\\\\Data/Lower.bin", "lower"}, {"data\\_first.bin", "under"}, {"z.bin", "zz"}});
+    WriteArchive("a.eaf",
+                 {{"\\\\Data/Lower.bin", "lower"}, {"data\\_first.bin", "under"}, {"z.bin", "zz"}});
     archives_->Mount("a.eaf", nullptr);
     ASSERT_EQ(archives_->GetCount(), 1);
     struct Case {
         const char* path;
         const char* bytes;
     } cases[] = {
-        {"DATA\\LOWER.BIN", "lower"}, {"data/lower.bin", "lower"}, {"data\\_FIRST.bin", "under"},
-        {"Z.BIN", "zz"},              {"data\\missing", "<error -6>"},
+        {"DATA\\LOWER.BIN", "lower"},    {"data/lower.bin", "lower"},
+        {"data\\_FIRST.bin", "under"},   {"Z.BIN", "zz"},
+        {"data\\missing", "<error -6>"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadAll(c.path), c.bytes) << c.path;
     EmArchiveLookup found;
@@ -118,9 +122,7 @@ TEST_F(EmArchiveTest, WrongHeadersAreNotMounted) {
         size_t offset;
         std::uint32_t value;
     } cases[] = {
-        {"version 2", 4, 0x00020000},
-        {"format word 0", 20, 0},
-        {"magic", 0, 0x23454146},  // "FAE#"
+        {"version 2", 4, 0x00020000}, {"format word 0", 20, 0}, {"magic", 0, 0x23454146},  // "FAE#"
     };
     for (const Case& c : cases) {
         std::string image = good;
@@ -165,11 +167,12 @@ TEST_F(EmArchiveTest, MalformedTablesAreRefusedWithALogLine) {
 }
 
 TEST_F(EmArchiveTest, BadEntriesAreLeftOutAndTheRestMounts) {
-    std::string image = Image({{"past", "PPPP"}, {"noterm", "NN"}, {"wrap", "W"}, {"good", "GOOD"}});
+    std::string image =
+        Image({{"past", "PPPP"}, {"noterm", "NN"}, {"wrap", "W"}, {"good", "GOOD"}});
     const auto fileSize = static_cast<std::uint32_t>(image.size());
-    PutWord(image, EntryAt(0) + 256, fileSize - 2);        // 4 bytes from 2 before the end
-    std::memset(image.data() + EntryAt(1), 'n', 256);       // name without terminator
-    PutWord(image, EntryAt(2) + 256, 0xFFFFFFF0u);          // offset + size wraps in 32 bits
+    PutWord(image, EntryAt(0) + 256, fileSize - 2);    // 4 bytes from 2 before the end
+    std::memset(image.data() + EntryAt(1), 'n', 256);  // name without terminator
+    PutWord(image, EntryAt(2) + 256, 0xFFFFFFF0u);     // offset + size wraps in 32 bits
     PutWord(image, EntryAt(2) + 264, 0x20u);
     dir_.Write("mixed.eaf", image);
     CapturedLog captured;
@@ -255,12 +258,6 @@ TEST_F(EmArchiveTest, FullListMountsNoMore) {
     small.Unlock(0x7FFF0001);
     EmSetArchiveList(archives_.get());
 }
-
-}  // namespace
-}  // namespace Prelk::Eva
-
-namespace Prelk::Eva {
-namespace {
 
 TEST_F(EmArchiveTest, FolderPackedByTheBuilderMountsAndReads) {
     WriteFile("src/Chara/Ryu.bac", "ryu");

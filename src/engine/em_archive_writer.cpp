@@ -11,9 +11,11 @@
 
 namespace Prelk::Eva {
 
-bool EmArchiveBuild(const std::vector<EmArchiveSource>& entries, std::string& image, std::string* error) {
+bool EmArchiveBuild(const std::vector<EmArchiveSource>& entries, std::string& image,
+                    std::string* error) {
     image.clear();
-    std::uint64_t dataStart = kEmArchiveHeaderSize + static_cast<std::uint64_t>(entries.size()) * kEmArchiveEntrySize;
+    std::uint64_t dataStart =
+        kEmArchiveHeaderSize + static_cast<std::uint64_t>(entries.size()) * kEmArchiveEntrySize;
     std::uint64_t total = dataStart;
     for (const EmArchiveSource& e : entries) total += e.bytes.size();
     if (total > 0xFFFFFFFFu) {
@@ -34,7 +36,8 @@ bool EmArchiveBuild(const std::vector<EmArchiveSource>& entries, std::string& im
             return false;
         }
         EmArchiveEntry record{};
-        for (size_t i = 0; i < e.name.size(); ++i) record.name[i] = e.name[i] == '/' ? '\\' : e.name[i];
+        for (size_t i = 0; i < e.name.size(); ++i)
+            record.name[i] = e.name[i] == '/' ? '\\' : e.name[i];
         record.offset = static_cast<std::uint32_t>(offset);
         record.size = static_cast<std::uint32_t>(e.bytes.size());
         image.append(reinterpret_cast<const char*>(&record), sizeof(record));
@@ -44,7 +47,8 @@ bool EmArchiveBuild(const std::vector<EmArchiveSource>& entries, std::string& im
     return true;
 }
 
-bool EmArchiveCollectFolder(const std::string& folder, std::vector<EmArchiveSource>& entries, std::string* error) {
+bool EmArchiveCollectFolder(const std::string& folder, std::vector<EmArchiveSource>& entries,
+                            std::string* error) {
     namespace fs = std::filesystem;
     entries.clear();
     std::error_code ec;

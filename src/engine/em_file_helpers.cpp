@@ -11,9 +11,13 @@
 namespace Prelk::Eva {
 namespace {
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Fold(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
-Win::HANDLE ToWin(EmFileHandle h) { return h == nullptr ? Win::InvalidHandleValue() : h; }
+Win::HANDLE ToWin(EmFileHandle h) {
+    return h == nullptr ? Win::InvalidHandleValue() : h;
+}
 
 }  // namespace
 
@@ -25,7 +29,9 @@ EmFileHandle EmFileCreateForWrite(const char* path) {
     return h == Win::InvalidHandleValue() ? nullptr : h;
 }
 
-bool EmFileClose(EmFileHandle handle) { return Win::CloseHandle(ToWin(handle)) != 0; }
+bool EmFileClose(EmFileHandle handle) {
+    return Win::CloseHandle(ToWin(handle)) != 0;
+}
 
 bool EmFileWrite(EmFileHandle handle, const void* data, std::uint32_t count) {
     Win::DWORD done = 0;
@@ -40,9 +46,9 @@ bool EmFileWriteChar16(EmFileHandle handle, std::uint32_t value) {
 
 bool EmFileWriteInt32(EmFileHandle handle, std::int32_t value) {
     const auto u = static_cast<std::uint32_t>(value);
-    const unsigned char bytes[4] = {static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>((u >> 8) & 0xFF),
-                                    static_cast<unsigned char>((u >> 16) & 0xFF),
-                                    static_cast<unsigned char>((u >> 24) & 0xFF)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(u & 0xFF), static_cast<unsigned char>((u >> 8) & 0xFF),
+        static_cast<unsigned char>((u >> 16) & 0xFF), static_cast<unsigned char>((u >> 24) & 0xFF)};
     return EmFileWrite(handle, bytes, sizeof(bytes));
 }
 
@@ -50,8 +56,9 @@ void* EmReadWholeFile(std::uint32_t* size, const char* path) {
     if (size != nullptr) *size = 0;
     if (path == nullptr || path[0] == '\0') return nullptr;
     // Read access is all this needs: read-only files must load too.
-    Win::HANDLE h = Win::CreateFileA(path, Win::kGenericRead, Win::kFileShareRead | Win::kFileShareWrite,
-                                     nullptr, Win::kOpenExisting, Win::kFileAttributeNormal, nullptr);
+    Win::HANDLE h =
+        Win::CreateFileA(path, Win::kGenericRead, Win::kFileShareRead | Win::kFileShareWrite,
+                         nullptr, Win::kOpenExisting, Win::kFileAttributeNormal, nullptr);
     if (h == Win::InvalidHandleValue()) return nullptr;
     std::int64_t fileSize = 0;
     if (!Win::GetFileSizeEx(h, &fileSize) || fileSize < 0 ||
@@ -67,7 +74,8 @@ void* EmReadWholeFile(std::uint32_t* size, const char* path) {
         return nullptr;
     }
     Win::DWORD done = 0;
-    const bool ok = bytes == 0 || (Win::ReadFile(h, block, bytes, &done, nullptr) != 0 && done == bytes);
+    const bool ok =
+        bytes == 0 || (Win::ReadFile(h, block, bytes, &done, nullptr) != 0 && done == bytes);
     Win::CloseHandle(h);
     if (!ok) {
         detail::AlignedFree(block);
@@ -99,9 +107,10 @@ bool EmWriteWholeFile(const void* data, std::uint32_t count, const char* path) {
     return true;
 }
 
-char* EmReadTextLine(char* destination, std::uint32_t* position, std::uint32_t capacity, const char* text,
-                     std::uint32_t length) {
-    if (capacity < 2 || destination == nullptr || position == nullptr || text == nullptr) return nullptr;
+char* EmReadTextLine(char* destination, std::uint32_t* position, std::uint32_t capacity,
+                     const char* text, std::uint32_t length) {
+    if (capacity < 2 || destination == nullptr || position == nullptr || text == nullptr)
+        return nullptr;
     std::uint32_t pos = *position;
     std::uint32_t copied = 0;
     while (pos < length) {
@@ -146,7 +155,8 @@ int EmFindNamedEntry(const char* name, const void* table) {
     std::uint16_t count = 0;
     std::memcpy(&count, bytes + kEmNamedTableCountOffset, sizeof(count));
     for (std::uint16_t i = 0; i < count; ++i) {
-        const auto* entry = reinterpret_cast<const char*>(bytes + kEmNamedTableEntriesOffset + i * kEmNamedTableEntrySize);
+        const auto* entry = reinterpret_cast<const char*>(bytes + kEmNamedTableEntriesOffset +
+                                                          i * kEmNamedTableEntrySize);
         // Names are compared within their 40 bytes only.
         std::uint32_t k = 0;
         for (; k < kEmNamedTableEntrySize; ++k) {

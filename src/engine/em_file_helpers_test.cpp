@@ -39,13 +39,14 @@ TEST(EmReadTextLineTest, CutsLinesAsTheTableSays) {
         {"0123456789", 4, {"012", "345", "678", "9"}},
         {"one\ntwo\n", 16, {"one", "two"}},
         {"\r\n\r\nx", 16, {"\r", "\r", "x"}},
-        {"a\rb", 16, {"a", "b"}},              // a lone carriage return keeps the next character
+        {"a\rb", 16, {"a", "b"}},  // a lone carriage return keeps the next character
         {std::string("ab\0cd", 5), 16, {"ab", "cd"}},  // a zero character ends a line too
         {"", 16, {}},
-        {"abc", 1, {}},                        // capacity below 2
+        {"abc", 1, {}},  // capacity below 2
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AllLines(c.text, c.capacity), c.lines) << "text '" << c.text << "' capacity " << c.capacity;
+        EXPECT_EQ(AllLines(c.text, c.capacity), c.lines)
+            << "text '" << c.text << "' capacity " << c.capacity;
     }
 }
 
@@ -150,11 +151,13 @@ TEST(EmFindNamedEntryTest, FindsTheFirstNameIgnoringCase) {
     std::memcpy(table.data() + kEmNamedTableCountOffset, &count, sizeof(count));
     const char* names[] = {"Alpha", "beta", "BETA", nullptr};
     for (int i = 0; i < 3; ++i) {
-        std::strcpy(reinterpret_cast<char*>(table.data() + kEmNamedTableEntriesOffset + i * kEmNamedTableEntrySize),
+        std::strcpy(reinterpret_cast<char*>(table.data() + kEmNamedTableEntriesOffset +
+                                            i * kEmNamedTableEntrySize),
                     names[i]);
     }
     // The last entry fills its 40 bytes without a terminator.
-    std::memset(table.data() + kEmNamedTableEntriesOffset + 3 * kEmNamedTableEntrySize, 'z', kEmNamedTableEntrySize);
+    std::memset(table.data() + kEmNamedTableEntriesOffset + 3 * kEmNamedTableEntrySize, 'z',
+                kEmNamedTableEntrySize);
     EXPECT_EQ(EmFindNamedEntry("alpha", table.data()), 0);
     EXPECT_EQ(EmFindNamedEntry("Beta", table.data()), 1);
     EXPECT_EQ(EmFindNamedEntry("gamma", table.data()), -1);

@@ -10,11 +10,15 @@ namespace Prelk::Eva {
 int EmFileErrorFromPlatform(std::uint32_t platformError) {
     switch (platformError) {
         case Win::kErrorFileNotFound:
-        case Win::kErrorPathNotFound: return kEmFileErrorNotFound;
-        case Win::kErrorTooManyOpenFiles: return kEmFileErrorTooManyOpen;
+        case Win::kErrorPathNotFound:
+            return kEmFileErrorNotFound;
+        case Win::kErrorTooManyOpenFiles:
+            return kEmFileErrorTooManyOpen;
         case Win::kErrorNotReady:
-        case Win::kErrorFileInvalid: return kEmFileErrorDevice;
-        default: return kEmFileErrorIo;
+        case Win::kErrorFileInvalid:
+            return kEmFileErrorDevice;
+        default:
+            return kEmFileErrorIo;
     }
 }
 
@@ -23,8 +27,8 @@ namespace {
 // Read and write errors know only the device codes; everything else is a plain failure.
 int TransferError(std::uint32_t platformError) {
     return platformError == Win::kErrorNotReady || platformError == Win::kErrorFileInvalid
-        ? kEmFileErrorDevice
-        : kEmFileErrorIo;
+               ? kEmFileErrorDevice
+               : kEmFileErrorIo;
 }
 
 Win::OVERLAPPED At(std::uint32_t position) {
@@ -39,11 +43,11 @@ EmDiskFile* EmDiskFile::Open(const char* path, bool write) {
     auto* file = new (std::nothrow) EmDiskFile;
     if (file == nullptr) return nullptr;
     file->write_ = write ? 1 : 0;
-    Win::HANDLE h = write
-        ? Win::CreateFileA(path, Win::kGenericWrite, 0, nullptr, Win::kCreateAlways,
-                           Win::kFileFlagSequentialScan, nullptr)
-        : Win::CreateFileA(path, Win::kGenericRead, Win::kFileShareRead, nullptr, Win::kOpenExisting,
-                           Win::kFileFlagSequentialScan, nullptr);
+    Win::HANDLE h =
+        write ? Win::CreateFileA(path, Win::kGenericWrite, 0, nullptr, Win::kCreateAlways,
+                                 Win::kFileFlagSequentialScan, nullptr)
+              : Win::CreateFileA(path, Win::kGenericRead, Win::kFileShareRead, nullptr,
+                                 Win::kOpenExisting, Win::kFileFlagSequentialScan, nullptr);
     if (h == Win::InvalidHandleValue()) {
         file->error_ = EmFileErrorFromPlatform(Win::GetFileIoError());
         return file;
@@ -53,12 +57,15 @@ EmDiskFile* EmDiskFile::Open(const char* path, bool write) {
     if (Win::GetFileSizeEx(h, &size)) file->size_ = static_cast<std::uint32_t>(size);
     Win::FILETIME created{};
     if (Win::GetFileTime(h, &created, nullptr, nullptr)) {
-        file->time_ = (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+        file->time_ =
+            (static_cast<std::uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
     }
     return file;
 }
 
-EmDiskFile::~EmDiskFile() { Close(); }
+EmDiskFile::~EmDiskFile() {
+    Close();
+}
 
 void EmDiskFile::Close() {
     if (handle_ != nullptr) Win::CloseHandle(handle_);

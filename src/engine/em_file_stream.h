@@ -17,7 +17,8 @@ class IEmFileStream {
 public:
     virtual ~IEmFileStream() = default;
     virtual void Close() = 0;
-    // Reads up to *count bytes (all that remain when count is null); *count receives the bytes read.
+    // Reads up to *count bytes (all that remain when count is null); *count receives the bytes
+    // read.
     virtual bool Read(void* buffer, std::uint32_t* count) = 0;
     virtual bool Write(const void* buffer, std::uint32_t* count) = 0;
     virtual bool Seek(std::uint32_t position) = 0;

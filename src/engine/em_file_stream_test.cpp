@@ -71,7 +71,7 @@ TEST(EmDiskFileTest, ReadStreamOfHundredBytesSeeksAndReadsToItsEnd) {
 
     ASSERT_TRUE(s->Seek(0));
     n = 0;
-    EXPECT_FALSE(s->Read(buffer, &n));  // asking for nothing
+    EXPECT_FALSE(s->Read(buffer, &n));      // asking for nothing
     EXPECT_TRUE(s->Read(buffer, nullptr));  // no count: everything that remains
     EXPECT_EQ(s->GetPosition(), 100u);
     EXPECT_FALSE(s->Read(nullptr, &n));
@@ -156,7 +156,8 @@ TEST(EmDiskFileTest, PlatformErrorsMapToStreamErrors) {
         std::uint32_t platform;
         int error;
     } cases[] = {{2, -6}, {3, -6}, {4, -102}, {21, -103}, {1006, -103}, {5, -1}, {87, -1}};
-    for (const Case& c : cases) EXPECT_EQ(EmFileErrorFromPlatform(c.platform), c.error) << c.platform;
+    for (const Case& c : cases)
+        EXPECT_EQ(EmFileErrorFromPlatform(c.platform), c.error) << c.platform;
 }
 
 }  // namespace

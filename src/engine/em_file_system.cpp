@@ -19,7 +19,7 @@ EmCriticalSection& PathListLock() {
     return *lock;
 }
 
-IEmFilePathList* g_pathList = nullptr;  // guarded by PathListLock
+IEmFilePathList* g_pathList = nullptr;    // guarded by PathListLock
 char g_baseFolder[kEmPathCapacity] = {};  // guarded by PathListLock
 std::atomic<EmArchiveList*> g_archiveList{nullptr};
 
@@ -82,7 +82,9 @@ void EmSetBaseFolder(const char* folder) {
     EmStripTrailingBackslash(g_baseFolder);
 }
 
-const char* EmGetBaseFolder() { return g_baseFolder; }
+const char* EmGetBaseFolder() {
+    return g_baseFolder;
+}
 
 IEmFilePathList* EmSetFilePathList(IEmFilePathList* list) {
     EmScopedLock guard(&PathListLock());
@@ -96,10 +98,16 @@ IEmFilePathList* EmLockFilePathList() {
     return g_pathList;
 }
 
-void EmUnlockFilePathList() { PathListLock().Leave(); }
+void EmUnlockFilePathList() {
+    PathListLock().Leave();
+}
 
-void EmSetArchiveList(EmArchiveList* list) { g_archiveList.store(list); }
-EmArchiveList* EmGetArchiveList() { return g_archiveList.load(); }
+void EmSetArchiveList(EmArchiveList* list) {
+    g_archiveList.store(list);
+}
+EmArchiveList* EmGetArchiveList() {
+    return g_archiveList.load();
+}
 
 void EmListArchives(std::vector<EmArchiveInfo>& out) {
     out.clear();
@@ -140,8 +148,8 @@ IEmFileStream* EmFileOpen(const char* path, int mode, int flags, char* resolved)
     if (stream == nullptr) {
         // Last, the base folder (or the path as it is). A missing file comes back with its error.
         candidate = (flags & kEmFileNoSearch) != 0 || g_baseFolder[0] == '\0'
-            ? request
-            : Join(g_baseFolder, request);
+                        ? request
+                        : Join(g_baseFolder, request);
         stream = OpenCandidate(candidate);
     }
     EmUnlockFilePathList();
@@ -171,7 +179,9 @@ void EmScanDirectory(const char* folder, std::vector<EmDirectoryEntry>& out) {
     if (find == Win::InvalidHandleValue()) return;
     do {
         EmDirectoryEntry entry;
-        entry.flags = (data.dwFileAttributes & Win::kFileAttributeDirectory) != 0 ? kEmDirectoryEntryFolder : 0;
+        entry.flags = (data.dwFileAttributes & Win::kFileAttributeDirectory) != 0
+                          ? kEmDirectoryEntryFolder
+                          : 0;
         const size_t n = strnlen(data.cFileName, sizeof(entry.name) - 1);
         std::memcpy(entry.name, data.cFileName, n);
         out.push_back(entry);

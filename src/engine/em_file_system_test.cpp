@@ -80,7 +80,8 @@ TEST_F(EmFileOpenTest, DriveAndAbsolutePathsAreNeverSearched) {
     const std::string absolute = (dir_.Path() / "abs.txt").string();
     EXPECT_EQ(ReadAll(absolute.c_str(), &resolved), "absolute");
     EXPECT_EQ(resolved, absolute);
-    EXPECT_EQ(ReadAll("abs.txt", nullptr, kEmFileNoSearch), "absolute");  // relative to the working folder
+    EXPECT_EQ(ReadAll("abs.txt", nullptr, kEmFileNoSearch),
+              "absolute");  // relative to the working folder
     EXPECT_EQ(ReadAll("abs.txt"), "searched");
 }
 

@@ -37,7 +37,9 @@ protected:
         ASSERT_EQ(chdir(savedCwd_.c_str()), 0);
     }
 
-    void WriteFile(const std::string& relative, const std::string& bytes) { dir_.Write(relative, bytes); }
+    void WriteFile(const std::string& relative, const std::string& bytes) {
+        dir_.Write(relative, bytes);
+    }
 
     void WriteArchive(const std::string& relative, const std::vector<EmArchiveSource>& entries) {
         std::string image;
@@ -94,7 +96,9 @@ public:
     }
 
 private:
-    const char* Current() const { return index_ < folders_.size() ? folders_[index_].c_str() : nullptr; }
+    const char* Current() const {
+        return index_ < folders_.size() ? folders_[index_].c_str() : nullptr;
+    }
     std::vector<std::string> folders_;
     size_t index_ = 0;
 };

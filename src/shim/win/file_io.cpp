@@ -22,8 +22,8 @@ namespace {
 thread_local DWORD t_lastError = 0;
 std::atomic<int> g_openHandles{0};
 
-constexpr std::uint32_t kFileMagic = 0x46494C45;    // "FILE"
-constexpr std::uint32_t kFindMagic = 0x46494E44;    // "FIND"
+constexpr std::uint32_t kFileMagic = 0x46494C45;  // "FILE"
+constexpr std::uint32_t kFindMagic = 0x46494E44;  // "FIND"
 
 struct FileObject {
     std::uint32_t magic = kFileMagic;
@@ -59,20 +59,30 @@ bool FolderExists(const std::string& hostPath) {
 
 DWORD FromErrno(int err, const std::string& hostPath) {
     switch (err) {
-        case ENOENT: return FolderExists(hostPath) ? kErrorFileNotFound : kErrorPathNotFound;
-        case ENOTDIR: return kErrorPathNotFound;
+        case ENOENT:
+            return FolderExists(hostPath) ? kErrorFileNotFound : kErrorPathNotFound;
+        case ENOTDIR:
+            return kErrorPathNotFound;
         case EMFILE:
-        case ENFILE: return kErrorTooManyOpenFiles;
+        case ENFILE:
+            return kErrorTooManyOpenFiles;
         case EACCES:
         case EPERM:
         case EISDIR:
-        case EROFS: return kErrorAccessDenied;
-        case EEXIST: return kErrorFileExists;
-        case ENOSPC: return kErrorDiskFull;
-        case EBADF: return kErrorInvalidHandle;
-        case EINVAL: return kErrorInvalidParameter;
-        case EIO: return kErrorIoDevice;
-        default: return kErrorIoDevice;
+        case EROFS:
+            return kErrorAccessDenied;
+        case EEXIST:
+            return kErrorFileExists;
+        case ENOSPC:
+            return kErrorDiskFull;
+        case EBADF:
+            return kErrorInvalidHandle;
+        case EINVAL:
+            return kErrorInvalidParameter;
+        case EIO:
+            return kErrorIoDevice;
+        default:
+            return kErrorIoDevice;
     }
 }
 
@@ -87,8 +97,12 @@ FILETIME ToFileTime(std::int64_t seconds, std::int64_t nanoseconds) {
 
 }  // namespace
 
-DWORD GetFileIoError() { return t_lastError; }
-void SetFileIoError(DWORD error) { t_lastError = error; }
+DWORD GetFileIoError() {
+    return t_lastError;
+}
+void SetFileIoError(DWORD error) {
+    t_lastError = error;
+}
 
 HANDLE CreateFileA(const char* path, DWORD access, DWORD /*shareMode*/, void* /*security*/,
                    DWORD disposition, DWORD /*flagsAndAttributes*/, HANDLE /*templateFile*/) {
@@ -99,16 +113,30 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD /*shareMode*/, void* /*
     int flags = O_CLOEXEC;
     const bool read = (access & kGenericRead) != 0;
     const bool write = (access & kGenericWrite) != 0;
-    if (read && write) flags |= O_RDWR;
-    else if (write) flags |= O_WRONLY;
-    else flags |= O_RDONLY;
+    if (read && write)
+        flags |= O_RDWR;
+    else if (write)
+        flags |= O_WRONLY;
+    else
+        flags |= O_RDONLY;
     switch (disposition) {
-        case kCreateNew: flags |= O_CREAT | O_EXCL; break;
-        case kCreateAlways: flags |= O_CREAT | O_TRUNC; break;
-        case kOpenExisting: break;
-        case kOpenAlways: flags |= O_CREAT; break;
-        case kTruncateExisting: flags |= O_TRUNC; break;
-        default: t_lastError = kErrorInvalidParameter; return InvalidHandleValue();
+        case kCreateNew:
+            flags |= O_CREAT | O_EXCL;
+            break;
+        case kCreateAlways:
+            flags |= O_CREAT | O_TRUNC;
+            break;
+        case kOpenExisting:
+            break;
+        case kOpenAlways:
+            flags |= O_CREAT;
+            break;
+        case kTruncateExisting:
+            flags |= O_TRUNC;
+            break;
+        default:
+            t_lastError = kErrorInvalidParameter;
+            return InvalidHandleValue();
     }
     if ((flags & O_TRUNC) != 0 && !write) {
         t_lastError = kErrorInvalidParameter;
@@ -157,14 +185,17 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* bytesRead, OVERLA
         t_lastError = kErrorInvalidParameter;
         return 0;
     }
-    off_t offset = overlapped != nullptr
-        ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset)
-        : 0;
+    off_t offset =
+        overlapped != nullptr
+            ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) |
+                                 overlapped->Offset)
+            : 0;
     DWORD done = 0;
     while (done < count) {
-        ssize_t n = overlapped != nullptr
-            ? pread(f->fd, static_cast<char*>(buffer) + done, count - done, offset + done)
-            : read(f->fd, static_cast<char*>(buffer) + done, count - done);
+        ssize_t n =
+            overlapped != nullptr
+                ? pread(f->fd, static_cast<char*>(buffer) + done, count - done, offset + done)
+                : read(f->fd, static_cast<char*>(buffer) + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             t_lastError = FromErrno(errno, {});
@@ -195,14 +226,17 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* bytesWritt
         t_lastError = kErrorInvalidParameter;
         return 0;
     }
-    off_t offset = overlapped != nullptr
-        ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) | overlapped->Offset)
-        : 0;
+    off_t offset =
+        overlapped != nullptr
+            ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) |
+                                 overlapped->Offset)
+            : 0;
     DWORD done = 0;
     while (done < count) {
         ssize_t n = overlapped != nullptr
-            ? pwrite(f->fd, static_cast<const char*>(buffer) + done, count - done, offset + done)
-            : write(f->fd, static_cast<const char*>(buffer) + done, count - done);
+                        ? pwrite(f->fd, static_cast<const char*>(buffer) + done, count - done,
+                                 offset + done)
+                        : write(f->fd, static_cast<const char*>(buffer) + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             t_lastError = FromErrno(errno, {});
@@ -290,7 +324,8 @@ bool FillFindData(const FindObject& find, const std::string& name, WIN32_FIND_DA
     std::string full = find.folder.empty() ? name : find.folder + "/" + name;
     struct stat st;
     if (stat(full.c_str(), &st) == 0) {
-        data->dwFileAttributes = S_ISDIR(st.st_mode) ? kFileAttributeDirectory : kFileAttributeNormal;
+        data->dwFileAttributes =
+            S_ISDIR(st.st_mode) ? kFileAttributeDirectory : kFileAttributeNormal;
         auto size = static_cast<std::uint64_t>(st.st_size);
         data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
         data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
@@ -370,6 +405,8 @@ BOOL FindClose(HANDLE handle) {
     return 1;
 }
 
-int OpenFileHandleCount() { return g_openHandles.load(); }
+int OpenFileHandleCount() {
+    return g_openHandles.load();
+}
 
 }  // namespace Prelk::Win

@@ -13,7 +13,9 @@ using DWORD = std::uint32_t;
 using BOOL = int;
 
 // The value CreateFileA and FindFirstFileA give on failure (all bits set, as the platform does).
-inline HANDLE InvalidHandleValue() { return reinterpret_cast<HANDLE>(~std::uintptr_t{0}); }
+inline HANDLE InvalidHandleValue() {
+    return reinterpret_cast<HANDLE>(~std::uintptr_t{0});
+}
 
 // Access rights, share modes, creation dispositions and attributes of CreateFileA.
 inline constexpr DWORD kGenericRead = 0x80000000u;

@@ -26,7 +26,8 @@ TEST(HostPathTest, ResolvesEachComponentIgnoringCase) {
     } cases[] = {
         {root + "\\data\\chara\\ryu.BAC", root + "/Data/Chara/RYU.bac"},
         {root + "/DATA/CHARA/ryu.bac", root + "/Data/Chara/RYU.bac"},
-        {root + "\\data\\new\\Child.txt", root + "/Data/new/Child.txt"},  // missing parts kept as written
+        {root + "\\data\\new\\Child.txt",
+         root + "/Data/new/Child.txt"},  // missing parts kept as written
         {root + "\\data\\\\exact\\file", root + "/Data/exact/file"},
         {root + "\\data\\", root + "/Data/"},
     };
@@ -41,11 +42,12 @@ TEST(HostPathTest, WildcardsMatchIgnoringCase) {
         const char* name;
         bool match;
     } cases[] = {
-        {"*", "anything", true},   {"*.eaf", "UI.EAF", true}, {"*.eaf", "ui.eafx", false},
-        {"a?c", "abc", true},      {"a?c", "ac", false},      {"*b*", "aXbY", true},
-        {"", "", true},            {"x*", "", false},         {"**.txt", "a.txt", true},
+        {"*", "anything", true}, {"*.eaf", "UI.EAF", true}, {"*.eaf", "ui.eafx", false},
+        {"a?c", "abc", true},    {"a?c", "ac", false},      {"*b*", "aXbY", true},
+        {"", "", true},          {"x*", "", false},         {"**.txt", "a.txt", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
 TEST(FileIoTest, OpenErrorsFollowThePlatformCodes) {
@@ -67,7 +69,8 @@ TEST(FileIoTest, OpenErrorsFollowThePlatformCodes) {
     };
     for (const Case& c : cases) {
         SetFileIoError(0);
-        EXPECT_EQ(CreateFileA(c.path.c_str(), c.access, 0, nullptr, c.disposition, 0, nullptr), InvalidHandleValue())
+        EXPECT_EQ(CreateFileA(c.path.c_str(), c.access, 0, nullptr, c.disposition, 0, nullptr),
+                  InvalidHandleValue())
             << c.path;
         EXPECT_EQ(GetFileIoError(), c.error) << c.path;
     }
@@ -77,7 +80,8 @@ TEST(FileIoTest, OpenErrorsFollowThePlatformCodes) {
 TEST(FileIoTest, PositionedReadsAndWritesLeaveTheFilePointerAlone) {
     TempDir dir;
     const std::string path = (dir.Path() / "Pos.bin").string();
-    HANDLE h = CreateFileA(path.c_str(), kGenericRead | kGenericWrite, 0, nullptr, kCreateAlways, 0, nullptr);
+    HANDLE h = CreateFileA(path.c_str(), kGenericRead | kGenericWrite, 0, nullptr, kCreateAlways, 0,
+                           nullptr);
     ASSERT_NE(h, InvalidHandleValue());
     DWORD n = 0;
     ASSERT_TRUE(WriteFile(h, "abcdef", 6, &n, nullptr));
@@ -114,7 +118,8 @@ TEST(FileIoTest, MoveReplacesAndDeleteRemoves) {
     const std::string root = dir.Path().string();
     EXPECT_FALSE(MoveFileExA((root + "/a.txt").c_str(), (root + "/b.txt").c_str(), 0));
     EXPECT_EQ(GetFileIoError(), kErrorFileExists);
-    EXPECT_TRUE(MoveFileExA((root + "/a.txt").c_str(), (root + "/b.txt").c_str(), kMoveFileReplaceExisting));
+    EXPECT_TRUE(MoveFileExA((root + "/a.txt").c_str(), (root + "/b.txt").c_str(),
+                            kMoveFileReplaceExisting));
     EXPECT_EQ(dir.Read("B.txt"), "new");
     EXPECT_TRUE(DeleteFileA((root + "\\b.TXT").c_str()));
     EXPECT_FALSE(DeleteFileA((root + "\\b.TXT").c_str()));
