@@ -113,6 +113,13 @@ TEST_F(EmFileOpenTest, ModesAndNullPaths) {
     ASSERT_TRUE(w->Write("fresh", &n));
     w.reset();
     EXPECT_EQ(dir_.Read("out.bin"), "fresh");
+
+    // Without search: the archive entry of the very path, else the disk file.
+    std::unique_ptr<IEmFileStream> a(EmOpenArchiveOrDisk("OUT.BIN", false, 0));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetSize(), 8u);
+    std::unique_ptr<IEmFileStream> d(EmOpenArchiveOrDisk("patch\\none.bin", false, 0));
+    EXPECT_EQ(d->GetError(), kEmFileErrorNotFound);
 }
 
 TEST_F(EmFileOpenTest, ResolvedPathIsCutTo255Characters) {

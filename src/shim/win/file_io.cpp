@@ -280,24 +280,6 @@ BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
     return 1;
 }
 
-BOOL DeleteFileA(const char* path) {
-    if (path == nullptr) {
-        t_lastError = kErrorInvalidParameter;
-        return 0;
-    }
-    const std::string host = ResolveHostPath(path);
-    struct stat st;
-    if (stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-        t_lastError = kErrorAccessDenied;
-        return 0;
-    }
-    if (unlink(host.c_str()) != 0) {
-        t_lastError = FromErrno(errno, host);
-        return 0;
-    }
-    return 1;
-}
-
 BOOL MoveFileExA(const char* existing, const char* target, DWORD flags) {
     if (existing == nullptr || target == nullptr) {
         t_lastError = kErrorInvalidParameter;

@@ -91,7 +91,8 @@ BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
 
 inline constexpr DWORD kMoveFileReplaceExisting = 0x1;
 
-BOOL DeleteFileA(const char* path);
+// Nonzero when the file was removed (the same call as the folder calls of the stand-in offer).
+std::int32_t DeleteFileA(const char* path);
 // Renames a file; with kMoveFileReplaceExisting an existing target is replaced in one step.
 BOOL MoveFileExA(const char* existing, const char* target, DWORD flags);
 
