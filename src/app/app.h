@@ -15,10 +15,10 @@ public:
     // The singleton, built empty on first use and destroyed at exit.
     static App* GetInstance();
 
-    // Creates the search-folder list. Always 0.
+    // Creates the search-folder list and the root event controller "root". Always 0.
     virtual int Initialize();
-    // Unregisters the search-folder list from the file system and lets it go (it lives on while
-    // another holder keeps it).
+    // Releases the root controller, unregisters the search-folder list from the file system and
+    // lets it go (it lives on while another holder keeps it).
     virtual void Finalize();
     virtual ~App();
 

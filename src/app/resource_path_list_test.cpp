@@ -10,6 +10,7 @@
 
 #include "app/app.h"
 #include "engine/em_file_test_fixture.h"
+#include "scene/event_controller.h"
 
 namespace Prelk {
 namespace {
@@ -151,6 +152,8 @@ TEST(AppTest, InitializeCreatesAFreshPathList) {
     ASSERT_NE(app->GetPathList(), nullptr);
     EXPECT_EQ(app->SharePathList().use_count(), 2);
     EXPECT_EQ(app->GetPathList()->First(), nullptr);
+    ASSERT_NE(app->GetRootController(), nullptr);
+    EXPECT_STREQ(app->GetRootController()->GetName(), "root");
     app->Finalize();
     EXPECT_EQ(app->GetPathList(), nullptr);
     EXPECT_EQ(app->GetRootController(), nullptr);
