@@ -7,6 +7,8 @@
 
 #include "engine/em_heap.h"
 #include "shim/win/file_io.h"
+#include "shim/win/files.h"
+#include "shim/win/host_path.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -17,6 +19,11 @@ char Fold(char c) {
 
 Win::HANDLE ToWin(EmFileHandle h) {
     return h == nullptr ? Win::InvalidHandleValue() : h;
+}
+
+// The deletion call takes the path as written, so hand it the file's resolved host spelling.
+void DiscardTemporary(const std::string& temporary) {
+    Win::DeleteFileA(Win::ResolveHostPath(temporary.c_str()).c_str());
 }
 
 }  // namespace
@@ -97,11 +104,11 @@ bool EmWriteWholeFile(const void* data, std::uint32_t count, const char* path) {
     const bool written = count == 0 || EmFileWrite(h, data, count);
     const bool closed = EmFileClose(h);
     if (!written || !closed) {
-        Win::DeleteFileA(temporary.c_str());
+        DiscardTemporary(temporary);
         return false;
     }
     if (!Win::MoveFileExA(temporary.c_str(), path, Win::kMoveFileReplaceExisting)) {
-        Win::DeleteFileA(temporary.c_str());
+        DiscardTemporary(temporary);
         return false;
     }
     return true;

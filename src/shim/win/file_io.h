@@ -91,8 +91,6 @@ BOOL GetFileTime(HANDLE handle, FILETIME* creation, FILETIME* lastAccess, FILETI
 
 inline constexpr DWORD kMoveFileReplaceExisting = 0x1;
 
-// Nonzero when the file was removed (the same call as the folder calls of the stand-in offer).
-std::int32_t DeleteFileA(const char* path);
 // Renames a file; with kMoveFileReplaceExisting an existing target is replaced in one step.
 BOOL MoveFileExA(const char* existing, const char* target, DWORD flags);
 

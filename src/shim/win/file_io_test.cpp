@@ -111,7 +111,7 @@ TEST(FileIoTest, PositionedReadsAndWritesLeaveTheFilePointerAlone) {
     EXPECT_FALSE(ReadFile(nullptr, buffer, 1, &n, nullptr));
 }
 
-TEST(FileIoTest, MoveReplacesAndDeleteRemoves) {
+TEST(FileIoTest, MoveReplacesOnlyWhenAsked) {
     TempDir dir;
     dir.Write("a.txt", "new");
     dir.Write("B.txt", "old");
@@ -121,9 +121,6 @@ TEST(FileIoTest, MoveReplacesAndDeleteRemoves) {
     EXPECT_TRUE(MoveFileExA((root + "/a.txt").c_str(), (root + "/b.txt").c_str(),
                             kMoveFileReplaceExisting));
     EXPECT_EQ(dir.Read("B.txt"), "new");
-    EXPECT_TRUE(DeleteFileA((root + "\\b.TXT").c_str()));
-    EXPECT_FALSE(DeleteFileA((root + "\\b.TXT").c_str()));
-    EXPECT_EQ(GetFileIoError(), kErrorFileNotFound);
 }
 
 TEST(FileIoTest, FindListsMatchingEntriesInNameOrder) {
