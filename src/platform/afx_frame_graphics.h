@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/app_settings.h"
-#include "platform/display_settings.h"
+#include "platform/afx_device.h"
 
 namespace Prelk::Afx {
 

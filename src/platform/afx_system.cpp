@@ -8,15 +8,6 @@
 
 namespace Prelk::Afx {
 
-bool operator==(const DisplaySettings& a, const DisplaySettings& b) {
-    return a.frameRate == b.frameRate && a.droppedFrameLimit == b.droppedFrameLimit &&
-           a.presentInterval == b.presentInterval && a.width == b.width && a.height == b.height &&
-           a.refreshRate == b.refreshRate && a.carried == b.carried &&
-           a.multisampleCount == b.multisampleCount && a.coverageSamples == b.coverageSamples &&
-           a.displayAdjustment == b.displayAdjustment && a.displayLevel == b.displayLevel &&
-           a.displayOption == b.displayOption && a.fullScreen == b.fullScreen;
-}
-
 uint32_t RenderThread::Run(uintptr_t) {
     while (owner_->GetState() != kStateEnded) owner_->RenderFrame();
     return 0;
@@ -26,11 +17,7 @@ SystemBase::SystemBase() : renderThread_(this) {
     endOfFrameEvent_.Create();
     goEvent_.Create();
     doneEvent_.Create();
-    // The platform's requested display settings start full screen with no dropped frames.
-    requested_.droppedFrameLimit = 0;
-    requested_.width = 0;
-    requested_.height = 0;
-    requested_.fullScreen = 1;
+    // The requested display settings start as the device's defaults: full screen, no size.
 }
 
 SystemBase::~SystemBase() {
@@ -55,10 +42,10 @@ int32_t SystemBase::GetDesktopHeight() const {
     return graphics_ != nullptr ? graphics_->GetDesktopHeight() : 0;
 }
 int32_t SystemBase::GetBackBufferWidth() const {
-    return graphics_ != nullptr ? graphics_->GetDisplaySettings().width : 0;
+    return graphics_ != nullptr ? static_cast<int32_t>(graphics_->GetDisplaySettings().width) : 0;
 }
 int32_t SystemBase::GetBackBufferHeight() const {
-    return graphics_ != nullptr ? graphics_->GetDisplaySettings().height : 0;
+    return graphics_ != nullptr ? static_cast<int32_t>(graphics_->GetDisplaySettings().height) : 0;
 }
 
 CommandBuffer* SystemBase::GetCommandBuffer() {
@@ -90,7 +77,8 @@ int32_t SystemBase::ApplyDisplayChanges() {
     if (displaySettingsChanged_ == 0 || graphics_ == nullptr) return 0;
     displaySettingsChanged_ = 0;
     requested_ = graphics_->ApplyDisplaySettings(requested_);
-    SetScreenRect(0, 0, requested_.width, requested_.height);
+    SetScreenRect(0, 0, static_cast<int32_t>(requested_.width),
+                  static_cast<int32_t>(requested_.height));
     return 0;
 }
 

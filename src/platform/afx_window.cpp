@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/em_heap.h"
-#include "platform/afx_standin_graphics.h"
+#include "platform/afx_device_graphics.h"
 #include "platform/afx_system.h"
 #include "platform/debug_print.h"
 #include "platform/device_caps_source.h"
@@ -150,7 +150,7 @@ bool System::IsWindowForeground() const {
 }
 
 System::System() {
-    SetFrameGraphics(std::make_unique<StandInFrameGraphics>());
+    SetFrameGraphics(std::make_unique<DeviceFrameGraphics>(Device::GetInstance()));
 }
 
 System::~System() {
@@ -200,30 +200,30 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
     if (settings.configPath != nullptr) {
         PlatformConfigValues values;
         values.renderingThread = settings.renderingThread;
-        values.width = settings.display.width;
-        values.height = settings.display.height;
+        values.width = static_cast<int32_t>(settings.display.width);
+        values.height = static_cast<int32_t>(settings.display.height);
         values.refreshRate = settings.display.refreshRate;
-        values.fullScreen = settings.display.fullScreen;
-        values.presentInterval = settings.display.presentInterval;
+        values.fullScreen = static_cast<int32_t>(settings.display.fullScreen);
+        values.presentInterval = static_cast<int32_t>(settings.display.presentInterval);
         values.frameRateMode = settings.frameRateMode;
         values.aspect = settings.aspect;
-        values.multisampleCount = settings.display.multisampleCount;
-        values.coverageSamples = settings.display.coverageSamples;
+        values.multisampleCount = settings.display.multiSampleCount;
+        values.coverageSamples = static_cast<int32_t>(settings.display.coverageSamples);
         const int32_t opened = config_.Open(
             settings.configPath,
             [this](ConfigStore& store) { return application_->OnRegisterConfig(&store); }, values);
         if (opened != 0) return opened;
         config_.FitResolution(values, GetDeviceCapsSource());
         settings.renderingThread = values.renderingThread;
-        settings.display.width = values.width;
-        settings.display.height = values.height;
+        settings.display.width = static_cast<uint32_t>(values.width);
+        settings.display.height = static_cast<uint32_t>(values.height);
         settings.display.refreshRate = values.refreshRate;
-        settings.display.fullScreen = values.fullScreen;
-        settings.display.presentInterval = values.presentInterval;
+        settings.display.fullScreen = static_cast<uint32_t>(values.fullScreen);
+        settings.display.presentInterval = static_cast<uint32_t>(values.presentInterval);
         settings.frameRateMode = values.frameRateMode;
         settings.aspect = values.aspect;
-        settings.display.multisampleCount = values.multisampleCount;
-        settings.display.coverageSamples = values.coverageSamples;
+        settings.display.multiSampleCount = values.multisampleCount;
+        settings.display.coverageSamples = static_cast<uint32_t>(values.coverageSamples);
     }
 
     int32_t result = application_->OnCommandLine(argc, argv);
@@ -266,15 +266,15 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
 PlatformConfigValues System::CurrentConfigValues() const {
     PlatformConfigValues values;
     values.renderingThread = renderThreadOn_;
-    values.width = requested_.width;
-    values.height = requested_.height;
+    values.width = static_cast<int32_t>(requested_.width);
+    values.height = static_cast<int32_t>(requested_.height);
     values.refreshRate = requested_.refreshRate;
-    values.fullScreen = requested_.fullScreen;
-    values.presentInterval = requested_.presentInterval;
+    values.fullScreen = static_cast<int32_t>(requested_.fullScreen);
+    values.presentInterval = static_cast<int32_t>(requested_.presentInterval);
     values.frameRateMode = frameRateMode_;
     values.aspect = aspectMode_;
-    values.multisampleCount = requested_.multisampleCount;
-    values.coverageSamples = requested_.coverageSamples;
+    values.multisampleCount = requested_.multiSampleCount;
+    values.coverageSamples = static_cast<int32_t>(requested_.coverageSamples);
     return values;
 }
 
@@ -361,7 +361,8 @@ int32_t System::ApplyDisplayChanges() {
             Win::SetWindowLongW(window, Win::GWL_STYLE, static_cast<int32_t>(kFullScreenStyle));
         } else {
             Win::SetWindowLongW(window, Win::GWL_STYLE, window_->style);
-            ResizeWindowClient(requested_.width, requested_.height);
+            ResizeWindowClient(static_cast<int32_t>(requested_.width),
+                               static_cast<int32_t>(requested_.height));
         }
     }
     return result;
@@ -523,7 +524,10 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
                 if (ws->inSizeMove == 0) {
                     Win::Rect client;
                     Win::GetClientRect(window, &client);
-                    if ((client.right != requested_.width || client.bottom != requested_.height) &&
+                    const bool differs =
+                        client.right != static_cast<int32_t>(requested_.width) ||
+                        client.bottom != static_cast<int32_t>(requested_.height);
+                    if (differs &&
                         requested_.fullScreen == 0) {
                         SetDisplaySettings(requested_);
                         Pause(0);
@@ -634,8 +638,8 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
                                        client.bottom != ws->sizeMoveRect.bottom;
                     if (moved && requested_.fullScreen == 0) {
                         DisplaySettings resized = requested_;
-                        resized.width = client.right;
-                        resized.height = client.bottom;
+                        resized.width = static_cast<uint32_t>(client.right);
+                        resized.height = static_cast<uint32_t>(client.bottom);
                         SetDisplaySettings(resized);
                     }
                 }

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/display_settings.h"
+#include "platform/afx_device.h"
 
 namespace Prelk::Afx {
 
@@ -19,6 +19,26 @@ constexpr int32_t kViewportCentre = 0;
 constexpr int32_t kViewportFill = 1;
 constexpr int32_t kViewportFillAspect = 2;
 
+// The display block of a bare application: 60 frames a second, up to 4 dropped frames, every
+// vertical blank, 800 x 600 windowed.
+inline DisplaySettings DefaultAppDisplay() {
+    DisplaySettings d;
+    d.targetFrameRate = 60.0f;
+    d.droppedFrameLimit = 4;
+    d.presentInterval = 1;
+    d.width = 800;
+    d.height = 600;
+    d.refreshRate = 0.0f;
+    d.carried = 0;
+    d.multiSampleCount = 1;
+    d.coverageSamples = 0;
+    d.adjustment = 1.0f;
+    d.level = 0;
+    d.option = 1;
+    d.fullScreen = 0;
+    return d;
+}
+
 struct AppSettings {
     IEvent* application = nullptr;  // null makes Initialize fail with -3
     int32_t extraCommandWords = 0;  // added to 256 for the platform's own command arena
@@ -31,7 +51,7 @@ struct AppSettings {
     int32_t requiredShaderMajor = 1;
     int32_t requiredShaderMinor = 1;
 
-    DisplaySettings display;
+    DisplaySettings display = DefaultAppDisplay();
 
     int32_t frameRateMode = kFrameRateFixed;
     int32_t aspect = 0;  // 0 AUTO, 1 4:3, 2 16:9, 3 16:10
