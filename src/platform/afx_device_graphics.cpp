@@ -13,8 +13,12 @@ constexpr uint32_t kClearAll = 7;  // target, depth and stencil
 constexpr uint32_t kBlack = 0xFF000000;
 }  // namespace
 
-void SetFramePacingEnabled(bool enabled) { framePacing.store(enabled); }
-bool IsFramePacingEnabled() { return framePacing.load(); }
+void SetFramePacingEnabled(bool enabled) {
+    framePacing.store(enabled);
+}
+bool IsFramePacingEnabled() {
+    return framePacing.load();
+}
 
 DeviceFrameGraphics::~DeviceFrameGraphics() {
     FreeMergedArena();

@@ -524,11 +524,9 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
                 if (ws->inSizeMove == 0) {
                     Win::Rect client;
                     Win::GetClientRect(window, &client);
-                    const bool differs =
-                        client.right != static_cast<int32_t>(requested_.width) ||
-                        client.bottom != static_cast<int32_t>(requested_.height);
-                    if (differs &&
-                        requested_.fullScreen == 0) {
+                    const bool differs = client.right != static_cast<int32_t>(requested_.width) ||
+                                         client.bottom != static_cast<int32_t>(requested_.height);
+                    if (differs && requested_.fullScreen == 0) {
                         SetDisplaySettings(requested_);
                         Pause(0);
                     }
