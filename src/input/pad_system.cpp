@@ -477,14 +477,14 @@ void System::ResetInput(uint32_t hold, uint32_t trigger, uint32_t release, uint3
 }
 
 void System::ResetPlayerInput(int p, uint32_t hold) {
+    // Adds `hold` to this player's previous hold, so that it cannot trigger and shows as
+    // released while let go; the player's other buttons keep their edges. The locks stay: what
+    // was held when the overlay closed stays swallowed.
     PlayerState& player = players_[p];
-    player.lock &= hold;
-    player.hold = hold & ~player.lock;
+    player.hold = (player.hold | hold) & ~player.lock;
     player.trigger = 0;
     player.release = 0;
     player.repeat = 0;
-    player.rawHold = 0;
-    player.rawLock = 0;
 }
 
 void System::OnOverlayActivated(bool active) {
