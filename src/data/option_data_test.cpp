@@ -10,9 +10,9 @@ TEST(OptionDataTest, EditionFlagByteDecidesTheBalances) {
         uint8_t byte;
         bool latest, previous, display0, display1;
     } cases[] = {
-        {0, true, true, true, true},     {8, false, true, true, true},
-        {12, false, false, true, true},  {4, true, true, true, true},
-        {3, true, true, false, false},   {15, false, false, false, false},
+        {0, true, true, true, true},    {8, false, true, true, true},
+        {12, false, false, true, true}, {4, true, true, true, true},
+        {3, true, true, false, false},  {15, false, false, false, false},
     };
     OptionData data;
     ASSERT_EQ(data.CreateSettings(), 1);

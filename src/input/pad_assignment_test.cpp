@@ -1,5 +1,4 @@
 #include "input/pad_system.h"
-
 #include "input/pad_test_world.h"
 
 namespace Prelk::Pad {
@@ -24,19 +23,18 @@ TEST_F(PadAssignmentTest, AssignByButtonClaimsTheFirstMatchingDevice) {
     struct Case {
         const char* name;
         int menu;
-        uint16_t pad1;       // buttons of XInput pad 1
-        int stickButton;     // DirectInput button pressed, -1 none
-        uint16_t key;        // key pressed on the shared keyboard, 0 none
+        uint16_t pad1;    // buttons of XInput pad 1
+        int stickButton;  // DirectInput button pressed, -1 none
+        uint16_t key;     // key pressed on the shared keyboard, 0 none
         int player;
         uint32_t mask;
-        uint32_t layer;      // the system's layer stays free; this is the request's
+        uint32_t layer;  // the system's layer stays free; this is the request's
         int result, device, kind;
     };
     const Case cases[] = {
         {"pad in menu", 1, WI::kXInputA, -1, 0, 0, A, kInputLayerFree, 1, 1, kPadKindXInput},
         {"mask not shown", 1, WI::kXInputB, -1, 0, 1, A, kInputLayerFree, 0, -1, 0},
-        {"DirectInput button 2 is A", 1, 0, 2, 0, 1, A, kInputLayerFree, 1, 4,
-         kPadKindDirectInput},
+        {"DirectInput button 2 is A", 1, 0, 2, 0, 1, A, kInputLayerFree, 1, 4, kPadKindDirectInput},
         {"menu key just pressed", 1, 0, -1, kVkReturn, 1, A, kInputLayerFree, 1, 0,
          kPadKindKeyboard},
         {"battle key held", 0, 0, -1, 'Q', 1, A, kInputLayerFree, 1, 1, kPadKindKeyboard},
@@ -204,12 +202,9 @@ TEST_F(PadAssignmentTest, StartDeviceIgnoresDirections) {
         int result, device0;
     };
     const Case cases[] = {
-        {"d-pad", WI::kXInputDpadUp, 0, 0, 0, 0, 7},
-        {"stick", 0, -32768, 0, 0, 0, 7},
-        {"Back", WI::kXInputBack, 0, 0, 0, 1, 2},
-        {"face button", WI::kXInputY, 0, 0, 0, 1, 2},
-        {"Return", 0, 0, kVkReturn, 0, 1, -1},
-        {"suspended", WI::kXInputStart, 0, 0, 1, 0, 7},
+        {"d-pad", WI::kXInputDpadUp, 0, 0, 0, 0, 7}, {"stick", 0, -32768, 0, 0, 0, 7},
+        {"Back", WI::kXInputBack, 0, 0, 0, 1, 2},    {"face button", WI::kXInputY, 0, 0, 0, 1, 2},
+        {"Return", 0, 0, kVkReturn, 0, 1, -1},       {"suspended", WI::kXInputStart, 0, 0, 1, 0, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

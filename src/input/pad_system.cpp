@@ -407,16 +407,15 @@ void System::GatherKeyboardsFree(int p, bool battle, Masks& m) {
         if (joined && !(player.kind == kPadKindKeyboard && player.device == k)) continue;
         const DeviceBindings& record = records_[k];
         if (battle) {
-            const int n = LatestEditionOff() ? kBattleKeyBindingCountWithoutLatest
-                                             : kBattleKeyBindingCount;
+            const int n =
+                LatestEditionOff() ? kBattleKeyBindingCountWithoutLatest : kBattleKeyBindingCount;
             for (int i = 0; i < n; ++i) {
                 const KeyBinding& binding = record.battleKeys[i];
                 const uint8_t s = keyboards_->GetKeyState(k, static_cast<int>(binding.key));
                 // A Shift bound to Select and a Tab bound to Start act once, when let go, so
                 // that they can double as modifier keys.
-                const bool releaseActing =
-                    (i == kSelectKeyBinding && IsShift(binding.key)) ||
-                    (i == kStartKeyBinding && binding.key == kTab);
+                const bool releaseActing = (i == kSelectKeyBinding && IsShift(binding.key)) ||
+                                           (i == kStartKeyBinding && binding.key == kTab);
                 if (s & Eva::kEmKeyHeld) {
                     m.hold |= binding.mask;
                     m.raw |= binding.mask;
@@ -511,8 +510,8 @@ uint32_t System::AnyDevice(int kind, uint32_t layer, uint32_t stopMask) {
     for (int g = 0; g < GamepadCount(); ++g) {
         result |= MapWord(Swallowed(g, kind), records_[g].menuButtons);
     }
-    static constexpr uint8_t kKeyBit[] = {Eva::kEmKeyHeld, Eva::kEmKeyPressed,
-                                          Eva::kEmKeyReleased, Eva::kEmKeyRepeat};
+    static constexpr uint8_t kKeyBit[] = {Eva::kEmKeyHeld, Eva::kEmKeyPressed, Eva::kEmKeyReleased,
+                                          Eva::kEmKeyRepeat};
     const uint8_t bit = kKeyBit[kind];
     for (int k = 0; k < KeyboardCount(); ++k) {
         for (const KeyBinding& binding : records_[k].menuKeys) {

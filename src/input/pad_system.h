@@ -119,9 +119,7 @@ public:
     int AssignByButtonKeepLast(int player, uint32_t mask, uint32_t layer) override;
     int IsAnyTriggered(uint32_t mask, uint32_t layer) override;
     uint32_t GetAnyHold(uint32_t layer) override { return AnyDevice(kTestPadHeld, layer, 0); }
-    uint32_t GetAnyTrigger(uint32_t layer) override {
-        return AnyDevice(kTestPadPressed, layer, 0);
-    }
+    uint32_t GetAnyTrigger(uint32_t layer) override { return AnyDevice(kTestPadPressed, layer, 0); }
     uint32_t GetAnyRelease(uint32_t layer) override {
         return AnyDevice(kTestPadReleased, layer, 0);
     }

@@ -152,8 +152,8 @@ TEST_F(PadSystemTest, SharedKeyboardGivesEachJoinedPlayerItsOwnBindings) {
         uint16_t key;
         uint32_t hold0, hold1;
     } keys[] = {
-        {kVkLeft, Left, 0},  {'C', 0, Left},         {'O', A, 0},      {'Q', 0, A},
-        {'L', X | A, 0},     {'4', 0, X | Y | R1},   {kVkReturn, Start, 0},
+        {kVkLeft, Left, 0}, {'C', 0, Left},       {'O', A, 0},           {'Q', 0, A},
+        {'L', X | A, 0},    {'4', 0, X | Y | R1}, {kVkReturn, Start, 0},
     };
     for (const auto& k : keys) {
         SCOPED_TRACE(k.key);
@@ -443,7 +443,7 @@ TEST_F(PadSystemTest, VibrationLastsOneUpdateAndOnlyReachesGamepads) {
     // A player on a keyboard never shakes a pad.
     SetPad(0, 0);
     pad->SetFreeMode(0);
-    pad->AssignDevice(0, 0);  // keyboard 0 from now on
+    pad->AssignDevice(0, 0);                           // keyboard 0 from now on
     EXPECT_EQ(WI::XInputVibrationCount(0), sent + 1);  // the zero sent on leaving the pad
     pad->SetDeviceKind(0, kPadKindKeyboard);
     pad->SetJoined(0, 1);

@@ -102,10 +102,10 @@ protected:
     }
 
     WinInput::RawDeviceHandle PlugKeyboard(int n) {
-        return WinInput::RawPlugDevice(
-            WinInput::kRimTypeKeyboard,
-            u"\\\\?\\HID#VID_046D&PID_C31" + std::u16string(1, static_cast<char16_t>(u'0' + n)) +
-                u"&MI_00#7&2a&0&0000#{884b96c3}");
+        return WinInput::RawPlugDevice(WinInput::kRimTypeKeyboard,
+                                       u"\\\\?\\HID#VID_046D&PID_C31" +
+                                           std::u16string(1, static_cast<char16_t>(u'0' + n)) +
+                                           u"&MI_00#7&2a&0&0000#{884b96c3}");
     }
     // A DirectInput controller with X and Y axes, a hat and `buttons` buttons.
     static WinInput::DiFakeDevice Controller(uint32_t n, WinInput::Guid product,
