@@ -48,6 +48,14 @@ System::~System() {
     if (overlayHandlerSet_ && host_ != nullptr) host_->SetOverlayHandler(nullptr);
 }
 
+void System::SetHost(ISystemHost* host) {
+    if (host != host_ && overlayHandlerSet_ && host_ != nullptr) {
+        host_->SetOverlayHandler(nullptr);
+        overlayHandlerSet_ = false;
+    }
+    host_ = host;
+}
+
 bool System::Injecting() const {
     return test_ != nullptr && test_->IsInjectingPadInput();
 }

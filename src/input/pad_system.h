@@ -109,7 +109,9 @@ public:
     System& operator=(const System&) = delete;
 
     // Installed by the application; may be null.
-    void SetHost(ISystemHost* host) { host_ = host; }
+    // The host must outlive the system or be removed (null) first; removing or replacing it
+    // takes the overlay handler off the old host.
+    void SetHost(ISystemHost* host);
     void SetTestInput(ITestInput* test) { test_ = test; }
 
     int Initialize() override;

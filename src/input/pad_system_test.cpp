@@ -509,5 +509,18 @@ TEST_F(PadSystemTest, MenuModeUnjoinsAndFinalizeStopsUpdates) {
     EXPECT_EQ(host.callbackRuns, 1) << "callbacks still run";
 }
 
+TEST_F(PadSystemTest, OverlayHandlerIsRegisteredOnlyWithPlatformServices) {
+    host.services = false;
+    StartPads();
+    EXPECT_FALSE(host.handler);
+    host.services = true;
+    pad->Initialize();
+    ASSERT_TRUE(host.handler);
+    host.handler(true);
+    EXPECT_EQ(pad->IsOverlayActive(), 1);
+    pad->SetHost(nullptr);
+    EXPECT_FALSE(host.handler);
+}
+
 }  // namespace
 }  // namespace Prelk::Pad
