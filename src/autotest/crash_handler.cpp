@@ -8,6 +8,7 @@
 #include <sys/ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -107,6 +108,7 @@ void WriteAll(int fd, const char* text, size_t length) {
     }
 }
 
+std::atomic<bool> gInstalled{false};
 long gUtcOffset = 0;
 char gReason[kCrashReasonSize];
 char gStack[kCrashStackSize];
@@ -277,7 +279,9 @@ int OpenCrashLog(const char* folder, const CrashTime& time) {
     return -1;
 }
 
-void InstallCrashHandler() {
+namespace {
+
+void InstallSignalHandlers() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -296,6 +300,20 @@ void InstallCrashHandler() {
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int signal : kCrashSignals) sigaction(signal, &action, nullptr);
+    gInstalled = true;
 }
 
+}  // namespace
 }  // namespace Prelk::Yorn::Test
+
+namespace Prelk {
+
+void InstallCrashHandler() {
+    Yorn::Test::InstallSignalHandlers();
+}
+
+bool IsCrashHandlerInstalled() {
+    return Yorn::Test::gInstalled;
+}
+
+}  // namespace Prelk

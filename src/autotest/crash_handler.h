@@ -8,15 +8,20 @@
 #include <cstdint>
 #include <ctime>
 
+namespace Prelk {
+
+// Installs the handler for SIGSEGV, SIGABRT, SIGFPE, SIGILL and SIGBUS on an alternate signal
+// stack (so a stack overflow is logged too). The game's main function calls it first.
+void InstallCrashHandler();
+bool IsCrashHandlerInstalled();
+
+}  // namespace Prelk
+
 namespace Prelk::Yorn::Test {
 
 inline constexpr int kCrashExitCode = 255;
 inline constexpr size_t kCrashReasonSize = 256;
 inline constexpr size_t kCrashStackSize = 4096;
-
-// Installs the handler for SIGSEGV, SIGABRT, SIGFPE, SIGILL and SIGBUS on an alternate signal
-// stack (so a stack overflow is logged too). The game's main function calls it first.
-void InstallCrashHandler();
 
 // What the handler knows of a fault.
 struct CrashFault {

@@ -51,10 +51,10 @@ char LogNameChar(char c) {
 
 }  // namespace
 
-TestSystem& TestSystem::GetInstance() {
+TestSystem* TestSystem::GetInstance() {
     static TestSystem* instance = KV71TestSystem::Create();
     if (instance->state_ == NotInitialised) instance->Initialize();
-    return *instance;
+    return instance;
 }
 
 TestSystem::TestSystem(std::string rootFolder)

@@ -15,6 +15,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "autotest/crash_handler.h"
 #include "autotest/pad_recorder.h"
 #include "autotest/pad_test_seam.h"
 #include "autotest/test_definitions.h"
@@ -43,7 +44,7 @@ public:
 
     // The one instance (a KV71TestSystem working in the current folder), created on first use
     // and initialised whenever it is not.
-    static TestSystem& GetInstance();
+    static TestSystem* GetInstance();
 
     virtual ~TestSystem();
 

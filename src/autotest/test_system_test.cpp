@@ -176,10 +176,10 @@ TEST_F(HarnessTest, SecondRunInTheSameMinuteAppendsToTheSameLog) {
 }
 
 TEST_F(HarnessTest, InstanceIsCreatedAndInitialisedOnFirstUse) {
-    TestSystem& instance = TestSystem::GetInstance();
-    EXPECT_EQ(instance.GetState(), Idle);
-    EXPECT_EQ(&instance, &TestSystem::GetInstance());
-    EXPECT_NE(dynamic_cast<KV71TestSystem*>(&instance), nullptr);
+    TestSystem* instance = TestSystem::GetInstance();
+    EXPECT_EQ(instance->GetState(), Idle);
+    EXPECT_EQ(instance, TestSystem::GetInstance());
+    EXPECT_NE(dynamic_cast<KV71TestSystem*>(instance), nullptr);
 }
 
 }  // namespace
