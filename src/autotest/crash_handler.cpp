@@ -44,8 +44,8 @@ public:
         char digits[24];
         int count = 0;
         bool negative = value < 0;
-        unsigned long magnitude = negative ? 0ul - static_cast<unsigned long>(value)
-                                           : static_cast<unsigned long>(value);
+        unsigned long magnitude =
+            negative ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
         do {
             digits[count++] = static_cast<char>('0' + magnitude % 10);
             magnitude /= 10;
@@ -81,14 +81,22 @@ private:
 
 const char* FloatingPointName(int code) {
     switch (code) {
-        case FPE_INTDIV: return "INT_DIVIDE_BY_ZERO\n";
-        case FPE_INTOVF: return "INT_OVERFLOW\n";
-        case FPE_FLTDIV: return "FLT_DIVIDE_BY_ZERO\n";
-        case FPE_FLTOVF: return "FLT_OVERFLOW\n";
-        case FPE_FLTUND: return "FLT_UNDERFLOW\n";
-        case FPE_FLTRES: return "FLT_INEXACT_RESULT\n";
-        case FPE_FLTINV: return "FLT_INVALID_OPERATION\n";
-        default: return "UNKNOWN EXCEPTION\n";
+        case FPE_INTDIV:
+            return "INT_DIVIDE_BY_ZERO\n";
+        case FPE_INTOVF:
+            return "INT_OVERFLOW\n";
+        case FPE_FLTDIV:
+            return "FLT_DIVIDE_BY_ZERO\n";
+        case FPE_FLTOVF:
+            return "FLT_OVERFLOW\n";
+        case FPE_FLTUND:
+            return "FLT_UNDERFLOW\n";
+        case FPE_FLTRES:
+            return "FLT_INEXACT_RESULT\n";
+        case FPE_FLTINV:
+            return "FLT_INVALID_OPERATION\n";
+        default:
+            return "UNKNOWN EXCEPTION\n";
     }
 }
 

@@ -7,10 +7,10 @@
 
 #include <csignal>
 #include <cstring>
-#include <tuple>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "testsupport/temp_dir.h"
 
@@ -31,8 +31,10 @@ TEST(CrashLogger, ReasonTexts) {
     };
     const std::string at = "Crash occurred at 0x0000000000401000 - reason: ";
     const Case cases[] = {
-        {{SIGSEGV, SEGV_MAPERR, 0x401000, 0, 1, 0x7ffc0000}, "ACCESS_VIOLATION (write to 0x0000000000000000)\n"},
-        {{SIGSEGV, SEGV_ACCERR, 0x401000, 0xdeadbeef0, 0, 0x7ffc0000}, "ACCESS_VIOLATION (read from 0x0000000DEADBEEF0)\n"},
+        {{SIGSEGV, SEGV_MAPERR, 0x401000, 0, 1, 0x7ffc0000},
+         "ACCESS_VIOLATION (write to 0x0000000000000000)\n"},
+        {{SIGSEGV, SEGV_ACCERR, 0x401000, 0xdeadbeef0, 0, 0x7ffc0000},
+         "ACCESS_VIOLATION (read from 0x0000000DEADBEEF0)\n"},
         {{SIGSEGV, SEGV_MAPERR, 0x401000, 0x7ffbfff8, 1, 0x7ffc0000}, "STACK_OVERFLOW\n"},
         {{SIGBUS, BUS_ADRALN, 0x401000, 0, -1, 0}, "DATATYPE_MISALIGNMENT\n"},
         {{SIGBUS, BUS_ADRERR, 0x401000, 0, -1, 0}, "IN_PAGE_ERROR\n"},
@@ -83,10 +85,10 @@ TEST(CrashLogger, LocalTimeWithoutTheLocale) {
     };
     const Case cases[] = {
         {0, 0, {1, 1, 1970, 0, 0}},
-        {1363079100, 0, {12, 3, 2013, 9, 5}},          // 2013-03-12 09:05 UTC
+        {1363079100, 0, {12, 3, 2013, 9, 5}},  // 2013-03-12 09:05 UTC
         {1363079100, 9 * 3600, {12, 3, 2013, 18, 5}},
         {1709164800 + 23 * 3600 + 59 * 60, 0, {29, 2, 2024, 23, 59}},
-        {1704067200, -3600, {31, 12, 2023, 23, 0}},     // one hour behind new year's day
+        {1704067200, -3600, {31, 12, 2023, 23, 0}},  // one hour behind new year's day
     };
     for (const Case& c : cases) {
         CrashTime t = CrashTimeAt(c.now, c.offset);

@@ -13,7 +13,8 @@ TEST(PadRecorder, WritesRunsWhenTheButtonsChange) {
     Testing::TempDir dir;
     std::string path = (dir.Path() / "rec.lua").string();
     uint32_t a = TestButtonFromName("PAD_A_CROSS");
-    uint32_t downRight = TestButtonFromName("PAD_LSTICK_DOWN") | TestButtonFromName("PAD_LSTICK_RIGHT");
+    uint32_t downRight =
+        TestButtonFromName("PAD_LSTICK_DOWN") | TestButtonFromName("PAD_LSTICK_RIGHT");
     {
         PadRecorder recorder(path);
         ASSERT_TRUE(recorder.IsOpen());

@@ -48,7 +48,7 @@ TEST_F(ProjectScriptsTest, SmokeSuitePassesAndDrivesBothPads) {
     }
     ASSERT_THAT(exits, ::testing::ElementsAre(0));
     EXPECT_EQ(seen[0], (1u << 18) | (1u << 1) | (1u << 3));  // A, down, right
-    EXPECT_EQ(seen[1], 1u << 9);                              // start
+    EXPECT_EQ(seen[1], 1u << 9);                             // start
     EXPECT_TRUE(Logged("smoke_20130312_0905.log",
                        "Suite ended: \"smoke\" (3/3 tests/suites passed) - Result: OK"));
 }

@@ -4,12 +4,12 @@
 namespace Prelk::Yorn::Test {
 
 const char* const kTestButtonNames[kTestButtonCount] = {
-    "PAD_LSTICK_UP",    "PAD_LSTICK_DOWN",  "PAD_LSTICK_LEFT",     "PAD_LSTICK_RIGHT",
-    "PAD_LSTICK_PRESS", "PAD_RSTICK_UP",    "PAD_RSTICK_DOWN",     "PAD_RSTICK_LEFT",
-    "PAD_RSTICK_RIGHT", "PAD_RSTICK_PRESS", "PAD_DPAD_UP",         "PAD_DPAD_DOWN",
-    "PAD_DPAD_LEFT",    "PAD_DPAD_RIGHT",   "PAD_A_CROSS",         "PAD_B_CIRCLE",
-    "PAD_X_SQUARE",     "PAD_Y_TRIANGLE",   "PAD_LEFT_BUMPER",     "PAD_RIGHT_BUMPER",
-    "PAD_LEFT_TRIGGER", "PAD_RIGHT_TRIGGER", "PAD_BACK_SELECT",    "PAD_START",
+    "PAD_LSTICK_UP",       "PAD_LSTICK_DOWN",   "PAD_LSTICK_LEFT", "PAD_LSTICK_RIGHT",
+    "PAD_LSTICK_PRESS",    "PAD_RSTICK_UP",     "PAD_RSTICK_DOWN", "PAD_RSTICK_LEFT",
+    "PAD_RSTICK_RIGHT",    "PAD_RSTICK_PRESS",  "PAD_DPAD_UP",     "PAD_DPAD_DOWN",
+    "PAD_DPAD_LEFT",       "PAD_DPAD_RIGHT",    "PAD_A_CROSS",     "PAD_B_CIRCLE",
+    "PAD_X_SQUARE",        "PAD_Y_TRIANGLE",    "PAD_LEFT_BUMPER", "PAD_RIGHT_BUMPER",
+    "PAD_LEFT_TRIGGER",    "PAD_RIGHT_TRIGGER", "PAD_BACK_SELECT", "PAD_START",
     "PAD_RESTORE_MEMENTO", "PAD_SAVE_MEMENTO",
 };
 
@@ -28,9 +28,8 @@ constexpr BitPair kTestToDevice[] = {
 
 // Game bit -> test bit.
 constexpr BitPair kGameToTest[] = {
-    {0, 0},   {1, 1},   {2, 2},   {3, 3},   {12, 23}, {13, 22}, {6, 14},
-    {7, 15},  {4, 16},  {5, 17},  {10, 19}, {11, 21}, {8, 20},  {9, 18},
-    {17, 24}, {18, 25},
+    {0, 0},  {1, 1},  {2, 2},   {3, 3},   {12, 23}, {13, 22}, {6, 14},  {7, 15},
+    {4, 16}, {5, 17}, {10, 19}, {11, 21}, {8, 20},  {9, 18},  {17, 24}, {18, 25},
 };
 
 template <size_t N>

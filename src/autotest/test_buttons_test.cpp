@@ -42,13 +42,27 @@ TEST(TestButtons, GameToTestTable) {
         const char* name;  // null: dropped
     };
     const Case cases[] = {
-        {0, "PAD_LSTICK_UP"},     {1, "PAD_LSTICK_DOWN"},   {2, "PAD_LSTICK_LEFT"},
-        {3, "PAD_LSTICK_RIGHT"},  {4, "PAD_X_SQUARE"},      {5, "PAD_Y_TRIANGLE"},
-        {6, "PAD_A_CROSS"},       {7, "PAD_B_CIRCLE"},      {8, "PAD_LEFT_TRIGGER"},
-        {9, "PAD_LEFT_BUMPER"},   {10, "PAD_RIGHT_BUMPER"}, {11, "PAD_RIGHT_TRIGGER"},
-        {12, "PAD_START"},        {13, "PAD_BACK_SELECT"},  {14, nullptr},
-        {15, nullptr},            {16, nullptr},            {17, "PAD_RESTORE_MEMENTO"},
-        {18, "PAD_SAVE_MEMENTO"}, {19, nullptr},            {31, nullptr},
+        {0, "PAD_LSTICK_UP"},
+        {1, "PAD_LSTICK_DOWN"},
+        {2, "PAD_LSTICK_LEFT"},
+        {3, "PAD_LSTICK_RIGHT"},
+        {4, "PAD_X_SQUARE"},
+        {5, "PAD_Y_TRIANGLE"},
+        {6, "PAD_A_CROSS"},
+        {7, "PAD_B_CIRCLE"},
+        {8, "PAD_LEFT_TRIGGER"},
+        {9, "PAD_LEFT_BUMPER"},
+        {10, "PAD_RIGHT_BUMPER"},
+        {11, "PAD_RIGHT_TRIGGER"},
+        {12, "PAD_START"},
+        {13, "PAD_BACK_SELECT"},
+        {14, nullptr},
+        {15, nullptr},
+        {16, nullptr},
+        {17, "PAD_RESTORE_MEMENTO"},
+        {18, "PAD_SAVE_MEMENTO"},
+        {19, nullptr},
+        {31, nullptr},
     };
     for (const Case& c : cases) {
         uint32_t expected = c.name ? TestButtonFromName(c.name) : 0;

@@ -88,9 +88,15 @@ int PadInput(lua_State* L, int player) {
     return lua_yield(L, 0);
 }
 
-int LuaInput(lua_State* L) { return PadInput(L, 0); }
-int LuaPad1(lua_State* L) { return PadInput(L, 0); }
-int LuaPad2(lua_State* L) { return PadInput(L, 1); }
+int LuaInput(lua_State* L) {
+    return PadInput(L, 0);
+}
+int LuaPad1(lua_State* L) {
+    return PadInput(L, 0);
+}
+int LuaPad2(lua_State* L) {
+    return PadInput(L, 1);
+}
 
 void CountFailure(lua_State* L, int messageIndex) {
     TestSystem* system = GetTestSystem(L);
@@ -106,7 +112,9 @@ int LuaCheck(lua_State* L) {
     return 1;
 }
 
-const char* BoolText(bool value) { return value ? "TRUE" : "FALSE"; }
+const char* BoolText(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
 
 int LuaCheckEq(lua_State* L) {
     TestSystem* system = GetTestSystem(L);
@@ -203,9 +211,15 @@ int RelationalCheck(lua_State* L, const char* name, const char* symbol, Relation
     return 1;
 }
 
-int LuaCheckLt(lua_State* L) { return RelationalCheck(L, "checkLt", "<", Relation::Less); }
-int LuaCheckLe(lua_State* L) { return RelationalCheck(L, "checkLe", "<=", Relation::LessEqual); }
-int LuaCheckGt(lua_State* L) { return RelationalCheck(L, "checkGt", ">", Relation::Greater); }
+int LuaCheckLt(lua_State* L) {
+    return RelationalCheck(L, "checkLt", "<", Relation::Less);
+}
+int LuaCheckLe(lua_State* L) {
+    return RelationalCheck(L, "checkLe", "<=", Relation::LessEqual);
+}
+int LuaCheckGt(lua_State* L) {
+    return RelationalCheck(L, "checkGt", ">", Relation::Greater);
+}
 int LuaCheckGe(lua_State* L) {
     return RelationalCheck(L, "checkGe", ">=", Relation::GreaterEqual);
 }

@@ -57,28 +57,42 @@ TEST_F(LuaApiTest, ChecksLogTheirExactMessages) {
         {"checkEq('STAND', 'STAND')", "true", {}},
         {"checkEq('1', 1)", "true", {}},
         {"checkEq(true, true)", "true", {}},
-        {"checkEq(2, 3, 'msg')", "false",
-         {"Check failed! Expected: \"3.000000\", Got: \"2.000000\"", "Check failed in test \"t\" - msg"}},
-        {"checkEq('a', 'b')", "false",
+        {"checkEq(2, 3, 'msg')",
+         "false",
+         {"Check failed! Expected: \"3.000000\", Got: \"2.000000\"",
+          "Check failed in test \"t\" - msg"}},
+        {"checkEq('a', 'b')",
+         "false",
          {"Check failed! Expected: \"b\", Got: \"a\"", "Check failed in test \"t\""}},
-        {"checkEq(false, true)", "false",
+        {"checkEq(false, true)",
+         "false",
          {"Check failed! Expected: \"TRUE\", Got: \"FALSE\"", "Check failed in test \"t\""}},
-        {"checkEq(true, 1)", "nothing",
-         {"Incompatible arguments in call to checkEq (allowed: [string,string], [number,number], [bool,bool]"}},
+        {"checkEq(true, 1)",
+         "nothing",
+         {"Incompatible arguments in call to checkEq (allowed: [string,string], [number,number], "
+          "[bool,bool]"}},
         {"checkEq(1)", "nothing", {"Too few arguments in call to checkEq"}},
         {"checkLt(1, 2)", "true", {}},
-        {"checkLt(2, 2)", "false",
-         {"Check failed! Expected: < \"2.000000\", Got: \"2.000000\"", "Check failed in test \"t\""}},
+        {"checkLt(2, 2)",
+         "false",
+         {"Check failed! Expected: < \"2.000000\", Got: \"2.000000\"",
+          "Check failed in test \"t\""}},
         {"checkLe(2, 2)", "true", {}},
-        {"checkLe(3, 2, 'le')", "false",
-         {"Check failed! Expected: <= \"2.000000\", Got: \"3.000000\"", "Check failed in test \"t\" - le"}},
+        {"checkLe(3, 2, 'le')",
+         "false",
+         {"Check failed! Expected: <= \"2.000000\", Got: \"3.000000\"",
+          "Check failed in test \"t\" - le"}},
         {"checkGt(3, 2)", "true", {}},
-        {"checkGt('a', 'b')", "false",
+        {"checkGt('a', 'b')",
+         "false",
          {"Check failed! Expected: > \"b\", Got: \"a\"", "Check failed in test \"t\""}},
         {"checkGe('b', 'b')", "true", {}},
-        {"checkGe(1, 2)", "false",
-         {"Check failed! Expected: >= \"2.000000\", Got: \"1.000000\"", "Check failed in test \"t\""}},
-        {"checkGt(true, false)", "nothing",
+        {"checkGe(1, 2)",
+         "false",
+         {"Check failed! Expected: >= \"2.000000\", Got: \"1.000000\"",
+          "Check failed in test \"t\""}},
+        {"checkGt(true, false)",
+         "nothing",
          {"Incompatible arguments in call to checkGt (allowed: [string,string], [number,number]"}},
         {"checkLe()", "nothing", {"Too few arguments in call to checkLe"}},
     };
@@ -92,19 +106,20 @@ TEST_F(LuaApiTest, ChecksLogTheirExactMessages) {
 TEST_F(LuaApiTest, FailedChecksFailTheTestButLetItGoOn) {
     RunBody("checkEq(1, 2); check(false); log('still here')");
     EXPECT_TRUE(Logged("default_20130312_0905.log", "still here"));
-    EXPECT_TRUE(Logged("default_20130312_0905.log", "Test ended: \"t\" - Result: FAILED (2 times)"));
+    EXPECT_TRUE(
+        Logged("default_20130312_0905.log", "Test ended: \"t\" - Result: FAILED (2 times)"));
     EXPECT_EQ(exits.back(), 1);
 }
 
 TEST_F(LuaApiTest, ValueQueriesWithoutGameValues) {
-    EXPECT_THAT(RunBody(kShow + "show(getValue('1p.status')); getValueString(1);"
+    EXPECT_THAT(
+        RunBody(kShow + "show(getValue('1p.status')); getValueString(1);"
                         " getValueInt('x'); getValueFloat('distance'); getValueBool('isfight')"),
-                ElementsAreArray(std::vector<std::string>{
-                    "Value '1p.status' not known", "nothing",
-                    "Value '1' not known or not string value",
-                    "Value 'x' not known or not an integer value",
-                    "Value 'distance' not known or not a floating point value",
-                    "Value 'isfight' not known or not a boolean value"}));
+        ElementsAreArray(std::vector<std::string>{
+            "Value '1p.status' not known", "nothing", "Value '1' not known or not string value",
+            "Value 'x' not known or not an integer value",
+            "Value 'distance' not known or not a floating point value",
+            "Value 'isfight' not known or not a boolean value"}));
 }
 
 // A system with named values, to see getValue's order of kinds.
@@ -138,9 +153,9 @@ TEST(LuaApiValues, GetValueTakesTextThenFloatThenIntegerThenBoolean) {
               0);
     auto global = [&](const char* name) {
         lua_getfield(L, LUA_GLOBALSINDEX, name);
-        std::string text = lua_isnil(L, -1)           ? "nil"
-                           : lua_isboolean(L, -1)     ? (lua_toboolean(L, -1) ? "true" : "false")
-                                                      : lua_tostring(L, -1);
+        std::string text = lua_isnil(L, -1)       ? "nil"
+                           : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                                  : lua_tostring(L, -1);
         lua_pop(L, 1);
         return text;
     };
@@ -164,13 +179,14 @@ TEST_F(LuaApiTest, RegistrationLogAndPlatformQueries) {
         "log('100% literal %s %d')\n"
         "log(tostring(isPC()) .. tostring(isXBOX()) .. tostring(isPS3()) .. tostring(isTYPEX()))\n"
         "local t = getTime(); log(tostring(type(t) == 'number' and t >= 0))\n");
-    EXPECT_THAT(lines, ElementsAreArray(std::vector<std::string>{
-                           "Registered test \"t\" (2 test in total)",
-                           "Registered test \"only code\" (3 test in total)",
-                           "Registered suite \"one\" containing 1 tests/suites (1 suites in total)",
-                           "Registered suite \"none\" containing 0 tests/suites (2 suites in total)",
-                           "Registered suite \"list\" containing 2 tests/suites (3 suites in total)",
-                           "100% literal %s %d", "truefalsefalsefalse", "true"}));
+    EXPECT_THAT(lines,
+                ElementsAreArray(std::vector<std::string>{
+                    "Registered test \"t\" (2 test in total)",
+                    "Registered test \"only code\" (3 test in total)",
+                    "Registered suite \"one\" containing 1 tests/suites (1 suites in total)",
+                    "Registered suite \"none\" containing 0 tests/suites (2 suites in total)",
+                    "Registered suite \"list\" containing 2 tests/suites (3 suites in total)",
+                    "100% literal %s %d", "truefalsefalsefalse", "true"}));
     // Duplicates are kept, and lookups answer the first.
     EXPECT_EQ(system->FindTest("t")->code.rfind("registerTest", 0), 0u);
     EXPECT_EQ(system->FindTest("only code")->code, "only code");
@@ -178,8 +194,9 @@ TEST_F(LuaApiTest, RegistrationLogAndPlatformQueries) {
 }
 
 TEST_F(LuaApiTest, InputAndWaitOutsideATestDoNothing) {
-    Script("a.lua", "input('PAD_START'); pad2('PAD_START'); wait(3); check(false)\n"
-                    "registerTest('after', 'check(true)')\n");
+    Script("a.lua",
+           "input('PAD_START'); pad2('PAD_START'); wait(3); check(false)\n"
+           "registerTest('after', 'check(true)')\n");
     Start();
     EXPECT_TRUE(Logged("system.log", "Registered test \"after\" (1 test in total)"));
     EXPECT_FALSE(Logged("system.log", "Error while executing file - test\\config\\a.lua"));

@@ -36,11 +36,10 @@ protected:
         std::vector<PadFrame> frames;
         for (int frame = 0; frame < 200 && exits.empty(); ++frame) {
             system->Update();
-            frames.push_back({system->GetPadInput(0, kPadInputHeld),
-                              system->GetPadInput(0, kPadInputPressed),
-                              system->GetPadInput(0, kPadInputReleased),
-                              system->GetPadInput(1, kPadInputHeld),
-                              system->GetPadInput(1, kPadInputPressedAlso)});
+            frames.push_back(
+                {system->GetPadInput(0, kPadInputHeld), system->GetPadInput(0, kPadInputPressed),
+                 system->GetPadInput(0, kPadInputReleased), system->GetPadInput(1, kPadInputHeld),
+                 system->GetPadInput(1, kPadInputPressedAlso)});
         }
         return frames;
     }
@@ -102,23 +101,23 @@ TEST_F(RuntimeTest, SuiteResultsAndEntryResolution) {
     Start();
     CommandLine({"-runsuite", "outer"});
     EXPECT_EQ(RunToExit(), 1);
-    EXPECT_THAT(
-        Messages("outer_20130312_0905.log"),
-        ElementsAre("Suite started: \"outer\" (6 tests/suites)", "Test started: \"ok\"",
-                    "Test ended: \"ok\" - Result: OK", "Test started: \"twice\"",
-                    "Check failed in test \"twice\"", "Test ended: \"twice\" - Result: FAILED (1 times)",
-                    "Test started: \"twice\"", "Check failed in test \"twice\"",
-                    "Test ended: \"twice\" - Result: FAILED (1 times)",
-                    // A name that is both a suite and a test runs the suite.
-                    "Suite started: \"both\" (0 tests/suites)",
-                    "Suite ended: \"both\" (0/0 tests/suites passed) - Result: OK",
-                    "Suite started: \"empty\" (0 tests/suites)",
-                    "Suite ended: \"empty\" (0/0 tests/suites passed) - Result: OK",
-                    "Suite started: \"inner\" (3 tests/suites)", "Test started: \"ok\"",
-                    "Test ended: \"ok\" - Result: OK",
-                    "No test nor suite named \"ghost\" has been registered",
-                    "Suite ended: \"inner\" (1/3 tests/suites passed) - Result: FAILED",
-                    "Suite ended: \"outer\" (3/6 tests/suites passed) - Result: FAILED"));
+    EXPECT_THAT(Messages("outer_20130312_0905.log"),
+                ElementsAre("Suite started: \"outer\" (6 tests/suites)", "Test started: \"ok\"",
+                            "Test ended: \"ok\" - Result: OK", "Test started: \"twice\"",
+                            "Check failed in test \"twice\"",
+                            "Test ended: \"twice\" - Result: FAILED (1 times)",
+                            "Test started: \"twice\"", "Check failed in test \"twice\"",
+                            "Test ended: \"twice\" - Result: FAILED (1 times)",
+                            // A name that is both a suite and a test runs the suite.
+                            "Suite started: \"both\" (0 tests/suites)",
+                            "Suite ended: \"both\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite started: \"empty\" (0 tests/suites)",
+                            "Suite ended: \"empty\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite started: \"inner\" (3 tests/suites)", "Test started: \"ok\"",
+                            "Test ended: \"ok\" - Result: OK",
+                            "No test nor suite named \"ghost\" has been registered",
+                            "Suite ended: \"inner\" (1/3 tests/suites passed) - Result: FAILED",
+                            "Suite ended: \"outer\" (3/6 tests/suites passed) - Result: FAILED"));
 }
 
 TEST_F(RuntimeTest, LuaErrorFailsOnlyItsOwnTest) {

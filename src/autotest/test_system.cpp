@@ -68,10 +68,18 @@ TestSystem::~TestSystem() {
     if (lua_ != nullptr) lua_close(lua_);
 }
 
-bool TestSystem::GetBoolValue(const char*, bool*) { return false; }
-bool TestSystem::GetFloatValue(const char*, float*) { return false; }
-bool TestSystem::GetIntValue(const char*, int*) { return false; }
-bool TestSystem::GetStringValue(const char*, std::string*) { return false; }
+bool TestSystem::GetBoolValue(const char*, bool*) {
+    return false;
+}
+bool TestSystem::GetFloatValue(const char*, float*) {
+    return false;
+}
+bool TestSystem::GetIntValue(const char*, int*) {
+    return false;
+}
+bool TestSystem::GetStringValue(const char*, std::string*) {
+    return false;
+}
 void TestSystem::WriteLog(const char*) {}
 void TestSystem::RegisterGameApi() {}
 
@@ -99,8 +107,8 @@ void TestSystem::Initialize() {
     Log("Loading test definitions and configurations from directory %sconfig\\", kTestFolder);
     std::vector<std::string> files;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(ToOsPath(folder), error), end;
-         !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(ToOsPath(folder), error), end; !error && it != end;
+         it.increment(error)) {
         std::string name = it->path().filename().string();
         if (HasLuaExtension(name) && it->is_regular_file(error)) files.push_back(name);
     }

@@ -23,14 +23,15 @@ TEST_F(HarnessTest, WithoutSwitchScriptsLoadAndNothingRuns) {
     CommandLine({"-window", "--frames", "10"});
     EXPECT_EQ(system->GetState(), Idle);
     EXPECT_EQ(RunToExit(20), -1);
-    EXPECT_THAT(Messages("system.log"),
-                ElementsAre("Loading test definitions and configurations from directory test\\config\\",
-                            "Loaded file - test\\config\\a.lua",
-                            "Registered test \"pass\" (1 test in total)",
-                            "Registered test \"fail\" (2 test in total)",
-                            "Registered suite \"smoke test\" containing 2 tests/suites (1 suites in total)",
-                            "Registered suite \"mixed\" containing 2 tests/suites (2 suites in total)",
-                            "Loaded test definitions"));
+    EXPECT_THAT(
+        Messages("system.log"),
+        ElementsAre("Loading test definitions and configurations from directory test\\config\\",
+                    "Loaded file - test\\config\\a.lua",
+                    "Registered test \"pass\" (1 test in total)",
+                    "Registered test \"fail\" (2 test in total)",
+                    "Registered suite \"smoke test\" containing 2 tests/suites (1 suites in total)",
+                    "Registered suite \"mixed\" containing 2 tests/suites (2 suites in total)",
+                    "Loaded test definitions"));
 }
 
 TEST_F(HarnessTest, LogLinesCarryDateTimeAndCrLf) {
@@ -50,23 +51,25 @@ TEST_F(HarnessTest, ScriptFilesThatFailAreLoggedAndSkipped) {
     Script("c_fine.lua", "registerTest('fine', 'check(true)')\n");
     Script("notes.txt", "registerTest('ignored')\n");
     Start();
-    EXPECT_THAT(Messages("system.log"),
-                ElementsAre("Loading test definitions and configurations from directory test\\config\\",
-                            "Error while loading file - test\\config\\a_broken.lua",
-                            "Loaded file - test\\config\\b_raises.lua",
-                            "Registered test \"early\" (1 test in total)",
-                            "Error while executing file - test\\config\\b_raises.lua",
-                            "Loaded file - test\\config\\c_fine.lua",
-                            "Registered test \"fine\" (2 test in total)", "Loaded test definitions"));
+    EXPECT_THAT(
+        Messages("system.log"),
+        ElementsAre("Loading test definitions and configurations from directory test\\config\\",
+                    "Error while loading file - test\\config\\a_broken.lua",
+                    "Loaded file - test\\config\\b_raises.lua",
+                    "Registered test \"early\" (1 test in total)",
+                    "Error while executing file - test\\config\\b_raises.lua",
+                    "Loaded file - test\\config\\c_fine.lua",
+                    "Registered test \"fine\" (2 test in total)", "Loaded test definitions"));
     EXPECT_NE(system->FindTest("early"), nullptr);
     EXPECT_EQ(system->FindTest("ignored"), nullptr);
 }
 
 TEST_F(HarnessTest, NoScriptFiles) {
     Start();
-    EXPECT_THAT(Messages("system.log"),
-                ElementsAre("Loading test definitions and configurations from directory test\\config\\",
-                            "No test definitions files"));
+    EXPECT_THAT(
+        Messages("system.log"),
+        ElementsAre("Loading test definitions and configurations from directory test\\config\\",
+                    "No test definitions files"));
     CommandLine({"-runsuite", "smoke"});
     EXPECT_EQ(system->GetState(), Idle);
 }
@@ -80,7 +83,8 @@ TEST_F(HarnessTest, LastSwitchWinsAndTrailingSwitchIsIgnored) {
     EXPECT_EQ(system->GetDefaultSuite().entries, std::vector<std::string>{"pass"});
     EXPECT_EQ(RunToExit(), 0);
     // The replaced suite's end went to its own log; the test ran in the default suite's.
-    EXPECT_TRUE(Logged("smoke_test_20130312_0905.log", "Suite ended: \"smoke test\" (0/2 tests/suites passed) - Result: FAILED"));
+    EXPECT_TRUE(Logged("smoke_test_20130312_0905.log",
+                       "Suite ended: \"smoke test\" (0/2 tests/suites passed) - Result: FAILED"));
     EXPECT_THAT(Messages("default_20130312_0905.log"),
                 ElementsAre("Suite started: \"default\" (1 tests/suites)", "Test started: \"pass\"",
                             "Test ended: \"pass\" - Result: OK",
@@ -102,11 +106,8 @@ TEST_F(HarnessTest, ExitCodeTellsWhetherTheRunPassed) {
         int exitCode;
     };
     const Case cases[] = {
-        {{"-runsuite", "smoke test"}, 0},
-        {{"-runsuite", "mixed"}, 1},
-        {{"-runtest", "pass"}, 0},
-        {{"-runtest", "fail"}, 1},
-        {{"-runtest", "missing"}, 1},
+        {{"-runsuite", "smoke test"}, 0}, {{"-runsuite", "mixed"}, 1},  {{"-runtest", "pass"}, 0},
+        {{"-runtest", "fail"}, 1},        {{"-runtest", "missing"}, 1},
     };
     Script("a.lua", kTwoTests);
     for (const Case& c : cases) {
