@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "autotest/harness_test_fixture.h"
 
@@ -181,6 +182,37 @@ TEST_F(HarnessTest, InstanceIsCreatedAndInitialisedOnFirstUse) {
     EXPECT_EQ(instance->GetState(), Idle);
     EXPECT_EQ(instance, TestSystem::GetInstance());
     EXPECT_NE(dynamic_cast<KV71TestSystem*>(instance), nullptr);
+}
+
+}  // namespace
+}  // namespace Prelk::Yorn::Test
+
+namespace Prelk::Yorn::Test {
+namespace {
+
+// The whole path as the game takes it: the instance loads the scripts of the current folder,
+// the command line starts a test, frames step it and the end of the run ends the process.
+void RunAsTheGame(const std::string& root, const char* test) {
+    if (chdir(root.c_str()) != 0) _exit(3);
+    char program[] = "xkvviird";
+    char runtest[] = "-runtest";
+    std::string name = test;
+    char* argv[] = {program, runtest, name.data(), nullptr};
+    TestSystem::GetInstance()->ParseCommandLine(argv, 3);
+    for (int frame = 0; frame < 1000; ++frame) TestSystem::GetInstance()->Update();
+    _exit(2);  // the run never ended
+}
+
+TEST(TestSystemDeathTest, CommandLineRunEndsTheProcessWithItsResult) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Testing::TempDir dir;
+    dir.Write("test/config/a.lua",
+              "registerTest('pass', 'wait(3); check(true)')\n"
+              "registerTest('fail', 'wait(3); checkEq(1, 2)')\n");
+    std::string root = dir.Path().string();
+    EXPECT_EXIT(RunAsTheGame(root, "pass"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAsTheGame(root, "fail"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunAsTheGame(root, "missing"), ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace
