@@ -43,8 +43,8 @@ TEST_F(ProjectScriptsTest, SmokeSuitePassesAndDrivesBothPads) {
     for (int frame = 0; frame < 1000 && exits.empty(); ++frame) {
         system->Update();
         if (!system->IsInjectingPadInput()) continue;
-        seen[0] |= system->GetPadInput(0, kPadInputHeld);
-        seen[1] |= system->GetPadInput(1, kPadInputHeld);
+        seen[0] |= system->GetPadInput(0, Pad::kTestPadHeld);
+        seen[1] |= system->GetPadInput(1, Pad::kTestPadHeld);
     }
     ASSERT_THAT(exits, ::testing::ElementsAre(0));
     EXPECT_EQ(seen[0], (1u << 18) | (1u << 1) | (1u << 3));  // A, down, right

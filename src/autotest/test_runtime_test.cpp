@@ -36,10 +36,11 @@ protected:
         std::vector<PadFrame> frames;
         for (int frame = 0; frame < 200 && exits.empty(); ++frame) {
             system->Update();
-            frames.push_back(
-                {system->GetPadInput(0, kPadInputHeld), system->GetPadInput(0, kPadInputPressed),
-                 system->GetPadInput(0, kPadInputReleased), system->GetPadInput(1, kPadInputHeld),
-                 system->GetPadInput(1, kPadInputPressedAlso)});
+            frames.push_back({system->GetPadInput(0, Pad::kTestPadHeld),
+                              system->GetPadInput(0, Pad::kTestPadPressed),
+                              system->GetPadInput(0, Pad::kTestPadReleased),
+                              system->GetPadInput(1, Pad::kTestPadHeld),
+                              system->GetPadInput(1, Pad::kTestPadRepeat)});
         }
         return frames;
     }

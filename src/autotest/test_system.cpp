@@ -247,12 +247,12 @@ uint32_t TestSystem::GetPadInput(int player, int kind) const {
         previous = TestButtonsToDeviceButtons(run_->GetPreviousInput(player));
     }
     switch (kind) {
-        case kPadInputHeld:
+        case Pad::kTestPadHeld:
             return held;
-        case kPadInputPressed:
-        case kPadInputPressedAlso:
+        case Pad::kTestPadPressed:
+        case Pad::kTestPadRepeat:
             return held & ~previous;
-        case kPadInputReleased:
+        case Pad::kTestPadReleased:
             return previous & ~held;
         default:
             return 0;

@@ -17,9 +17,9 @@ extern "C" {
 
 #include "autotest/crash_handler.h"
 #include "autotest/pad_recorder.h"
-#include "autotest/pad_test_seam.h"
 #include "autotest/test_definitions.h"
 #include "autotest/test_runtime.h"
+#include "input/pad_system_host.h"
 
 namespace Prelk::Yorn::Test {
 
@@ -30,7 +30,7 @@ enum TestSystemState : int32_t {
     Recording = 3,
 };
 
-class TestSystem : public IPadTestSeam {
+class TestSystem : public Pad::ITestInput {
 public:
     static constexpr size_t kLogNameMax = 127;
     static constexpr size_t kMessageMax = 4095;
@@ -69,7 +69,7 @@ public:
     const TestDefinition* FindTest(std::string_view name) const;
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
-    // Pad seam.
+    // The pad system's seam: kinds 1 and 3 both answer the newly pressed buttons.
     bool IsInjectingPadInput() const override { return state_ == Running; }
     uint32_t GetPadInput(int player, int kind) const override;
     bool IsRecordingPadInput() const override { return state_ == Recording; }
