@@ -7,6 +7,7 @@
 #include "app/eva_app.h"
 #include "app/game_config.h"
 #include "app/user_app.h"
+#include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
 #include "platform/afx_system.h"
 #include "platform/app_settings.h"

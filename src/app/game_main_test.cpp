@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
 #include "battle/world/sound.h"
 #include "online/online_services.h"
@@ -91,8 +92,8 @@ TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(Ssnsys::GetLobbyToJoin(), 4294967297ull);
     // "-runtest" as the last argument names nothing.
-    EXPECT_TRUE(Yorn::Test::TestSystem::GetInstance()->GetQueuedTests().empty());
-    EXPECT_EQ(Yorn::Test::TestSystem::GetInstance()->GetMode(), Yorn::Test::kModeIdle);
+    EXPECT_EQ(Yorn::Test::TestSystem::GetInstance()->GetRun(), nullptr);
+    EXPECT_EQ(Yorn::Test::TestSystem::GetInstance()->GetState(), Yorn::Test::Idle);
     // The engine ran and was shut down again.
     EXPECT_FALSE(Eva::EmRenderSystem::GetInstance()->IsInitialized());
     EXPECT_EQ(Eva::EmRenderSystem::GetInstance()->GetCommandWords(), 0x50000u);

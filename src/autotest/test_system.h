@@ -1,58 +1,123 @@
-// The automated test system as far as program start uses it: the crash handler, the process-wide
-// test system with its initialisation and the command-line switches that queue tests and suites.
+// The test system: loads the Lua test scripts under "test\config\" at start-up, starts the test
+// or suite the command line names, steps the run once per frame for the pad system, hands the
+// pad system the injected buttons and writes every step to a dated log under "test\".
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
-namespace Prelk {
+extern "C" {
+#include <lua.h>
+}
 
-// Installs the crash logger's handler for faults that nothing else handles.
-void InstallCrashHandler();
-bool IsCrashHandlerInstalled();
+#include "autotest/crash_handler.h"
+#include "autotest/pad_recorder.h"
+#include "autotest/test_definitions.h"
+#include "autotest/test_runtime.h"
+#include "input/pad_system_host.h"
 
-namespace Yorn::Test {
+namespace Prelk::Yorn::Test {
 
-// Modes.
-constexpr int32_t kModeNotInitialized = 0;
-constexpr int32_t kModeIdle = 1;
-constexpr int32_t kModePlaying = 2;
-constexpr int32_t kModeRecording = 3;
+enum TestSystemState : int32_t {
+    NotInitialised = 0,
+    Idle = 1,
+    Running = 2,
+    Recording = 3,
+};
 
-class TestSystem {
+class TestSystem : public Pad::ITestInput {
 public:
-    // The process-wide test system, created (as the game's) and initialised on first use.
+    static constexpr size_t kLogNameMax = 127;
+    static constexpr size_t kMessageMax = 4095;
+    static constexpr size_t kStringValueMax = 63;
+    static constexpr const char* kTestFolder = "test\\";
+    static constexpr const char* kConfigFolder = "config\\";
+    static constexpr const char* kSystemLogName = "system.log";
+
+    using ExitFunction = std::function<void(int)>;
+    using LocalTimeFunction = std::function<std::tm()>;
+
+    // The one instance (a KV71TestSystem working in the current folder), created on first use
+    // and initialised whenever it is not.
     static TestSystem* GetInstance();
-    // The current instance without creating one.
-    static TestSystem* Peek();
 
-    virtual ~TestSystem() = default;
-    virtual void Initialize() { mode_ = kModeIdle; }
-    // "-runtest NAME" queues a test, "-runsuite NAME" a suite; a switch with nothing after it is
-    // ignored.
-    void ParseCommandLine(char** argv, int32_t argc);
+    virtual ~TestSystem();
 
-    int32_t GetMode() const { return mode_; }
-    const std::vector<std::string>& GetQueuedTests() const { return tests_; }
-    const std::vector<std::string>& GetQueuedSuites() const { return suites_; }
+    // Named values of the game for getValue and its variants; the base knows none.
+    virtual bool GetBoolValue(const char* name, bool* out);
+    virtual bool GetFloatValue(const char* name, float* out);
+    virtual bool GetIntValue(const char* name, int* out);
+    // At most kStringValueMax characters.
+    virtual bool GetStringValue(const char* name, std::string* out);
+    virtual void WriteLog(const char* line);
+    // Adds the game's own Lua functions after the base ones.
+    virtual void RegisterGameApi();
+
+    void Initialize();
+    // The game's main function calls it once, right after GetInstance. The last switch wins.
+    void ParseCommandLine(char** argv, int argc);
+    // Once per frame from the pad system; ends the process when a command-line run finishes.
+    void Update() override;
+    // Replaces the current run; false (and no run) when the definition is missing.
+    bool StartSuite(const SuiteDefinition* definition, bool exitWhenDone);
+    const SuiteDefinition* FindSuite(std::string_view name) const;
+    const TestDefinition* FindTest(std::string_view name) const;
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    // The pad system's seam: kinds 1 and 3 both answer the newly pressed buttons.
+    bool IsInjectingPadInput() const override { return state_ == Running; }
+    uint32_t GetPadInput(int player, int kind) const override;
+    bool IsRecordingPadInput() const override { return state_ == Recording; }
+    void RecordPadInput(uint32_t gameButtons, bool skip) override;
+
+    // Recording player 1's buttons into a Lua test body at an OS path. Only from Idle; stopping
+    // writes the run still open.
+    bool StartRecording(const std::string& path);
+    void StopRecording();
+
+    // Registration from the scripts; both return the number of definitions of their kind.
+    int AddTest(std::string name, std::string code);
+    int AddSuite(std::string name, std::vector<std::string> entries);
+
+    TestSystemState GetState() const { return state_; }
+    Runtime::CodeInstance* GetRun() const { return run_.get(); }
+    const std::string& GetLogName() const { return logName_; }
+    lua_State* GetLuaState() const { return lua_; }
+    const SuiteDefinition& GetDefaultSuite() const { return defaultSuite_; }
+
+    // Where the process goes when a command-line run ends (std::exit unless replaced), and the
+    // local clock of the log lines and names: both replaceable for tests.
+    void SetExitFunction(ExitFunction exit) { exit_ = std::move(exit); }
+    void SetLocalTimeFunction(LocalTimeFunction localTime) { localTime_ = std::move(localTime); }
+
+    // The OS path of an engine path below the harness's root folder ("test\x" -> "<root>test/x").
+    std::string ToOsPath(std::string_view enginePath) const;
 
 protected:
-    TestSystem() = default;
-    static void SetInstance(TestSystem* system);
+    // rootFolder is empty for the current folder, else ends with '/'.
+    explicit TestSystem(std::string rootFolder);
 
 private:
-    int32_t mode_ = kModeNotInitialized;
-    std::vector<std::string> tests_;
-    std::vector<std::string> suites_;
+    void EndRun();
+    std::string MakeLogName(const std::string& suiteName) const;
+
+    TestSystemState state_ = NotInitialised;
+    SuiteDefinition defaultSuite_{"default", {}};
+    std::unique_ptr<Runtime::Suite> run_;
+    // Deques keep their elements in place while a run holds them and scripts register more.
+    std::deque<TestDefinition> tests_;
+    std::deque<SuiteDefinition> suites_;
+    std::unique_ptr<PadRecorder> recorder_;
+    std::string logName_ = kSystemLogName;
+    lua_State* lua_ = nullptr;
+    std::string rootFolder_;
+    ExitFunction exit_;
+    LocalTimeFunction localTime_;
 };
 
-// The game's test system.
-class KV71TestSystem : public TestSystem {
-public:
-    // Allocates the game's test system and makes it the process-wide one.
-    static KV71TestSystem* Create();
-};
-
-}  // namespace Yorn::Test
-}  // namespace Prelk
+}  // namespace Prelk::Yorn::Test

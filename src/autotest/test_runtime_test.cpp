@@ -1,0 +1,188 @@
+// Suites and tests: frame-exact holds and waits, what the pads see, results and errors.
+#include "autotest/test_runtime.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "autotest/harness_test_fixture.h"
+
+namespace Prelk::Yorn::Test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr uint32_t kDeviceA = 1u << 18;
+constexpr uint32_t kDeviceDown = 1u << 1;
+constexpr uint32_t kDeviceRight = 1u << 3;
+constexpr uint32_t kDeviceStart = 1u << 9;
+
+// What the pad system reads in one frame after stepping the test system.
+struct PadFrame {
+    uint32_t held0, pressed0, released0, held1, pressed1;
+    bool operator==(const PadFrame&) const = default;
+};
+
+void PrintTo(const PadFrame& f, std::ostream* os) {
+    *os << "{" << f.held0 << "," << f.pressed0 << "," << f.released0 << "," << f.held1 << ","
+        << f.pressed1 << "}";
+}
+
+class RuntimeTest : public HarnessTest {
+protected:
+    // Runs a command-line test frame by frame, as the pad system would, until it exits.
+    std::vector<PadFrame> Trace(const std::string& test) {
+        CommandLine({"-runtest", test});
+        std::vector<PadFrame> frames;
+        for (int frame = 0; frame < 200 && exits.empty(); ++frame) {
+            system->Update();
+            frames.push_back({system->GetPadInput(0, Pad::kTestPadHeld),
+                              system->GetPadInput(0, Pad::kTestPadPressed),
+                              system->GetPadInput(0, Pad::kTestPadReleased),
+                              system->GetPadInput(1, Pad::kTestPadHeld),
+                              system->GetPadInput(1, Pad::kTestPadRepeat)});
+        }
+        return frames;
+    }
+
+    static void Repeat(std::vector<PadFrame>& out, int count, PadFrame frame) {
+        for (int i = 0; i < count; ++i) out.push_back(frame);
+    }
+};
+
+TEST_F(RuntimeTest, HoldAndWaitAreFrameExact) {
+    Script("a.lua",
+           "registerTest('drive', [[\n"
+           "  input('PAD_A_CROSS')\n"
+           "  input({'PAD_LSTICK_DOWN', 'PAD_LSTICK_RIGHT'}, 1)\n"
+           "  wait(10)\n"
+           "  pad2('PAD_START', 3)\n"
+           "]])\n");
+    Start();
+    std::vector<PadFrame> expected;
+    // Frame 1 creates the test node; frame 2 runs the code up to its first input.
+    Repeat(expected, 1, {0, 0, 0, 0, 0});
+    // A held for the frame of the call and 5 more.
+    Repeat(expected, 1, {kDeviceA, kDeviceA, 0, 0, 0});
+    Repeat(expected, 5, {kDeviceA, 0, 0, 0, 0});
+    // The next input starts the frame A is released, for the call's frame and 1 more.
+    uint32_t downRight = kDeviceDown | kDeviceRight;
+    Repeat(expected, 1, {downRight, downRight, kDeviceA, 0, 0});
+    Repeat(expected, 1, {downRight, 0, 0, 0, 0});
+    // wait(10) is called in the release frame and the code resumes 11 frames later.
+    Repeat(expected, 1, {0, 0, downRight, 0, 0});
+    Repeat(expected, 10, {0, 0, 0, 0, 0});
+    // pad2 with 3 holds player 2's start for 4 frames; player 1 stays idle.
+    Repeat(expected, 1, {0, 0, 0, kDeviceStart, kDeviceStart});
+    Repeat(expected, 3, {0, 0, 0, kDeviceStart, 0});
+    // The code returns, then the suite finds no entry left and the process ends.
+    Repeat(expected, 2, {0, 0, 0, 0, 0});
+    EXPECT_THAT(Trace("drive"), ElementsAreArray(expected));
+    EXPECT_THAT(exits, ElementsAre(0));
+}
+
+TEST_F(RuntimeTest, ButtonsThatDoNotReachTheGame) {
+    Script("a.lua",
+           "registerTest('dpad', [[input('PAD_DPAD_UP', 2); input({'PAD_RSTICK_LEFT', 'nonsense',"
+           " 'pad_a_cross'}, 2); input(42, 2); input(nil, 2)]])\n");
+    Start();
+    for (const PadFrame& frame : Trace("dpad")) EXPECT_EQ(frame, (PadFrame{0, 0, 0, 0, 0}));
+    EXPECT_THAT(exits, ElementsAre(0));
+}
+
+TEST_F(RuntimeTest, SuiteResultsAndEntryResolution) {
+    Script("a.lua",
+           "registerTest('ok', 'check(true)')\n"
+           "registerTest('twice', 'check(false)')\n"
+           "registerTest('both', 'check(false)')\n"
+           "registerSuite('both', {})\n"
+           "registerSuite('empty', {})\n"
+           "registerSuite('outer', {'ok', 'twice', 'twice', 'both', 'empty', 'inner'})\n"
+           "registerSuite('inner', {'ok', 'ghost', 'ok'})\n");
+    Start();
+    CommandLine({"-runsuite", "outer"});
+    EXPECT_EQ(RunToExit(), 1);
+    EXPECT_THAT(Messages("outer_20130312_0905.log"),
+                ElementsAre("Suite started: \"outer\" (6 tests/suites)", "Test started: \"ok\"",
+                            "Test ended: \"ok\" - Result: OK", "Test started: \"twice\"",
+                            "Check failed in test \"twice\"",
+                            "Test ended: \"twice\" - Result: FAILED (1 times)",
+                            "Test started: \"twice\"", "Check failed in test \"twice\"",
+                            "Test ended: \"twice\" - Result: FAILED (1 times)",
+                            // A name that is both a suite and a test runs the suite.
+                            "Suite started: \"both\" (0 tests/suites)",
+                            "Suite ended: \"both\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite started: \"empty\" (0 tests/suites)",
+                            "Suite ended: \"empty\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite started: \"inner\" (3 tests/suites)", "Test started: \"ok\"",
+                            "Test ended: \"ok\" - Result: OK",
+                            "No test nor suite named \"ghost\" has been registered",
+                            "Suite ended: \"inner\" (1/3 tests/suites passed) - Result: FAILED",
+                            "Suite ended: \"outer\" (3/6 tests/suites passed) - Result: FAILED"));
+}
+
+TEST_F(RuntimeTest, LuaErrorFailsOnlyItsOwnTest) {
+    Script("a.lua",
+           "registerTest('boom', [[wait(1); error('boom')]])\n"
+           "registerTest('broken', 'this does not compile')\n"
+           "registerTest('after', [[wait(2); check(true)]])\n"
+           "registerSuite('run', {'boom', 'broken', 'after'})\n");
+    Start();
+    CommandLine({"-runsuite", "run"});
+    EXPECT_EQ(RunToExit(), 1);
+    // The stack dump lists the whole stack of the dead coroutine, error message on top; only
+    // the lines that matter are checked, in order.
+    std::vector<std::string> log = Messages("run_20130312_0905.log");
+    const std::vector<std::string> expected = {
+        "Suite started: \"run\" (3 tests/suites)",
+        "Test started: \"boom\"",
+        "Error while executing test code - wait(1); error('boom')",
+        "Lua stack:",
+        "\t[string \"wait(1); error('boom')\"]:1: boom",
+        "Test ended: \"boom\" - Result: ERROR",
+        "Test started: \"broken\"",
+        "Error while loading test code - this does not compile",
+        "Error while executing test code - this does not compile",
+        "Lua stack:",
+        "Test ended: \"broken\" - Result: ERROR",
+        "Test started: \"after\"",
+        "Test ended: \"after\" - Result: OK",
+        "Suite ended: \"run\" (1/3 tests/suites passed) - Result: FAILED",
+    };
+    size_t at = 0;
+    for (const std::string& line : log) {
+        if (at < expected.size() && line == expected[at]) ++at;
+    }
+    EXPECT_EQ(at, expected.size()) << "missing: " << expected[std::min(at, expected.size() - 1)];
+    // Right after "Lua stack:" comes the error message.
+    auto stack = std::find(log.begin(), log.end(), "Lua stack:");
+    ASSERT_NE(stack, log.end());
+    EXPECT_EQ(*(stack + 1), "\t[string \"wait(1); error('boom')\"]:1: boom");
+}
+
+TEST_F(RuntimeTest, ReplacedRunLogsNoEndForItsCurrentChild) {
+    Script("a.lua",
+           "registerTest('long', 'wait(100)')\n"
+           "registerSuite('first', {'long'})\n"
+           "registerSuite('second', {})\n");
+    Start();
+    system->StartSuite(system->FindSuite("first"), false);
+    for (int frame = 0; frame < 5; ++frame) system->Update();
+    system->StartSuite(system->FindSuite("second"), false);
+    EXPECT_THAT(Messages("first_20130312_0905.log"),
+                ElementsAre("Suite started: \"first\" (1 tests/suites)", "Test started: \"long\"",
+                            "Suite ended: \"first\" (0/1 tests/suites passed) - Result: FAILED"));
+}
+
+TEST_F(RuntimeTest, RegisteringDuringARunKeepsTheRunIntact) {
+    Script("a.lua",
+           "registerTest('grow', [[for i = 1, 200 do registerTest('t' .. i, 'check(true)');"
+           " registerSuite('s' .. i, {}) end; wait(1); check(true)]])\n");
+    Start();
+    CommandLine({"-runtest", "grow"});
+    EXPECT_EQ(RunToExit(), 0);
+    EXPECT_TRUE(Logged("default_20130312_0905.log", "Test ended: \"grow\" - Result: OK"));
+}
+
+}  // namespace
+}  // namespace Prelk::Yorn::Test

@@ -1,0 +1,219 @@
+// Test system: loading, command line, run life cycle, log names and lines, exit codes.
+#include "autotest/test_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "autotest/harness_test_fixture.h"
+
+namespace Prelk::Yorn::Test {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr const char* kTwoTests =
+    "registerTest('pass', 'check(true)')\n"
+    "registerTest('fail', 'check(false, \"nope\")')\n"
+    "registerSuite('smoke test', {'pass', 'pass'})\n"
+    "registerSuite('mixed', {'pass', 'fail'})\n";
+
+TEST_F(HarnessTest, WithoutSwitchScriptsLoadAndNothingRuns) {
+    Script("a.lua", kTwoTests);
+    Start();
+    CommandLine({"-window", "--frames", "10"});
+    EXPECT_EQ(system->GetState(), Idle);
+    EXPECT_EQ(RunToExit(20), -1);
+    EXPECT_THAT(
+        Messages("system.log"),
+        ElementsAre("Loading test definitions and configurations from directory test\\config\\",
+                    "Loaded file - test\\config\\a.lua",
+                    "Registered test \"pass\" (1 test in total)",
+                    "Registered test \"fail\" (2 test in total)",
+                    "Registered suite \"smoke test\" containing 2 tests/suites (1 suites in total)",
+                    "Registered suite \"mixed\" containing 2 tests/suites (2 suites in total)",
+                    "Loaded test definitions"));
+}
+
+TEST_F(HarnessTest, LogLinesCarryDateTimeAndCrLf) {
+    Start();
+    system->Log("100%% %s", "done");
+    std::string text = dir.Read("test/system.log");
+    std::string last = "[AutoTest] - 2013-03-12 09:05.07 - 100% done\r\n";
+    ASSERT_GE(text.size(), last.size());
+    EXPECT_EQ(text.substr(text.size() - last.size()), last);
+    // Every line appends: the loading lines are still there.
+    EXPECT_EQ(text.find("[AutoTest] - 2013-03-12 09:05.07 - Loading test definitions"), 0u);
+}
+
+TEST_F(HarnessTest, ScriptFilesThatFailAreLoggedAndSkipped) {
+    Script("a_broken.lua", "this is not lua");
+    Script("b_raises.lua", "registerTest('early', 'check(true)')\nerror('late')\n");
+    Script("c_fine.lua", "registerTest('fine', 'check(true)')\n");
+    Script("notes.txt", "registerTest('ignored')\n");
+    Start();
+    EXPECT_THAT(
+        Messages("system.log"),
+        ElementsAre("Loading test definitions and configurations from directory test\\config\\",
+                    "Error while loading file - test\\config\\a_broken.lua",
+                    "Loaded file - test\\config\\b_raises.lua",
+                    "Registered test \"early\" (1 test in total)",
+                    "Error while executing file - test\\config\\b_raises.lua",
+                    "Loaded file - test\\config\\c_fine.lua",
+                    "Registered test \"fine\" (2 test in total)", "Loaded test definitions"));
+    EXPECT_NE(system->FindTest("early"), nullptr);
+    EXPECT_EQ(system->FindTest("ignored"), nullptr);
+}
+
+TEST_F(HarnessTest, NoScriptFiles) {
+    Start();
+    EXPECT_THAT(
+        Messages("system.log"),
+        ElementsAre("Loading test definitions and configurations from directory test\\config\\",
+                    "No test definitions files"));
+    CommandLine({"-runsuite", "smoke"});
+    EXPECT_EQ(system->GetState(), Idle);
+}
+
+TEST_F(HarnessTest, LastSwitchWinsAndTrailingSwitchIsIgnored) {
+    Script("a.lua", kTwoTests);
+    Start();
+    CommandLine({"-runsuite", "smoke test", "-runtest", "pass", "-runtest"});
+    ASSERT_EQ(system->GetState(), Running);
+    EXPECT_EQ(system->GetLogName(), "default_20130312_0905.log");
+    EXPECT_EQ(system->GetDefaultSuite().entries, std::vector<std::string>{"pass"});
+    EXPECT_EQ(RunToExit(), 0);
+    // The replaced suite's end went to its own log; the test ran in the default suite's.
+    EXPECT_TRUE(Logged("smoke_test_20130312_0905.log",
+                       "Suite ended: \"smoke test\" (0/2 tests/suites passed) - Result: FAILED"));
+    EXPECT_THAT(Messages("default_20130312_0905.log"),
+                ElementsAre("Suite started: \"default\" (1 tests/suites)", "Test started: \"pass\"",
+                            "Test ended: \"pass\" - Result: OK",
+                            "Suite ended: \"default\" (1/1 tests/suites passed) - Result: OK"));
+    EXPECT_EQ(system->GetState(), Idle);
+    EXPECT_EQ(system->GetLogName(), "system.log");
+}
+
+TEST_F(HarnessTest, SwitchesAreExactAndCaseSensitive) {
+    Script("a.lua", kTwoTests);
+    Start();
+    CommandLine({"-RunTest", "pass", "-runsuite", "SMOKE TEST", "--runtest", "pass"});
+    EXPECT_EQ(system->GetState(), Idle);
+}
+
+TEST_F(HarnessTest, ExitCodeTellsWhetherTheRunPassed) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"-runsuite", "smoke test"}, 0}, {{"-runsuite", "mixed"}, 1},  {{"-runtest", "pass"}, 0},
+        {{"-runtest", "fail"}, 1},        {{"-runtest", "missing"}, 1},
+    };
+    Script("a.lua", kTwoTests);
+    for (const Case& c : cases) {
+        exits.clear();
+        Start();
+        CommandLine(c.arguments);
+        EXPECT_EQ(RunToExit(), c.exitCode) << c.arguments[1];
+        EXPECT_EQ(exits.size(), 1u);
+    }
+    EXPECT_TRUE(Logged("default_20130312_0905.log",
+                       "No test nor suite named \"missing\" has been registered"));
+}
+
+TEST_F(HarnessTest, UnknownSuiteStartsNothingAndEndsAReplacedRun) {
+    Script("a.lua", kTwoTests);
+    Start();
+    CommandLine({"-runsuite", "smoke test", "-runsuite", "nothing"});
+    EXPECT_EQ(system->GetState(), Idle);
+    EXPECT_EQ(system->GetRun(), nullptr);
+    EXPECT_EQ(system->GetLogName(), "system.log");
+    EXPECT_EQ(RunToExit(10), -1);
+}
+
+TEST_F(HarnessTest, LogNamesKeepOnlySafeCharacters) {
+    struct Case {
+        std::string suite;
+        std::string logName;
+    };
+    const Case cases[] = {
+        {"my test", "my_test_20131231_2359.log"},
+        {"tab\tand\nnewline", "tab_and_newline_20131231_2359.log"},
+        {"../../escape", ".._.._escape_20131231_2359.log"},
+        {std::string(200, 'x'), std::string(127 - 18, 'x') + "_20131231_2359.log"},
+    };
+    now.tm_year = 2013 - 1900;
+    now.tm_mon = 11;
+    now.tm_mday = 31;
+    now.tm_hour = 23;
+    now.tm_min = 59;
+    Start();
+    for (const Case& c : cases) {
+        system->AddSuite(c.suite, {});
+        system->StartSuite(system->FindSuite(c.suite), false);
+        EXPECT_EQ(system->GetLogName(), c.logName);
+        EXPECT_TRUE(Logged(c.logName, "Suite started: \"" + c.suite + "\" (0 tests/suites)"));
+    }
+    // A run not started from the command line ends without ending the process.
+    system->Update();
+    EXPECT_EQ(system->GetState(), Idle);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(Logged(cases[3].logName, "Suite ended: \"" + cases[3].suite +
+                                             "\" (0/0 tests/suites passed) - Result: OK"));
+}
+
+TEST_F(HarnessTest, SecondRunInTheSameMinuteAppendsToTheSameLog) {
+    Script("a.lua", kTwoTests);
+    Start();
+    system->StartSuite(system->FindSuite("smoke test"), false);
+    RunToExit(20);
+    system->StartSuite(system->FindSuite("smoke test"), false);
+    RunToExit(20);
+    int started = 0;
+    for (const std::string& line : Messages("smoke_test_20130312_0905.log")) {
+        if (line == "Suite started: \"smoke test\" (2 tests/suites)") ++started;
+    }
+    EXPECT_EQ(started, 2);
+}
+
+TEST_F(HarnessTest, InstanceIsCreatedAndInitialisedOnFirstUse) {
+    TestSystem* instance = TestSystem::GetInstance();
+    EXPECT_EQ(instance->GetState(), Idle);
+    EXPECT_EQ(instance, TestSystem::GetInstance());
+    EXPECT_NE(dynamic_cast<KV71TestSystem*>(instance), nullptr);
+}
+
+}  // namespace
+}  // namespace Prelk::Yorn::Test
+
+namespace Prelk::Yorn::Test {
+namespace {
+
+// The whole path as the game takes it: the instance loads the scripts of the current folder,
+// the command line starts a test, frames step it and the end of the run ends the process.
+void RunAsTheGame(const std::string& root, const char* test) {
+    if (chdir(root.c_str()) != 0) _exit(3);
+    char program[] = "xkvviird";
+    char runtest[] = "-runtest";
+    std::string name = test;
+    char* argv[] = {program, runtest, name.data(), nullptr};
+    TestSystem::GetInstance()->ParseCommandLine(argv, 3);
+    for (int frame = 0; frame < 1000; ++frame) TestSystem::GetInstance()->Update();
+    _exit(2);  // the run never ended
+}
+
+TEST(TestSystemDeathTest, CommandLineRunEndsTheProcessWithItsResult) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Testing::TempDir dir;
+    dir.Write("test/config/a.lua",
+              "registerTest('pass', 'wait(3); check(true)')\n"
+              "registerTest('fail', 'wait(3); checkEq(1, 2)')\n");
+    std::string root = dir.Path().string();
+    EXPECT_EXIT(RunAsTheGame(root, "pass"), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(RunAsTheGame(root, "fail"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunAsTheGame(root, "missing"), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+}  // namespace Prelk::Yorn::Test
