@@ -2,6 +2,7 @@
 // buffer allocation, and the read, inflate and write steps.
 #include "engine/em_file.h"
 
+#include <sys/mman.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -30,7 +31,7 @@ struct EmInflateState {
 namespace {
 
 // Output is inflated in chunks of this size so that the CRC reads bytes still in the cache.
-constexpr std::uint32_t kInflateChunk = 0x40000;
+constexpr std::uint32_t kInflateChunk = 0x100000;
 constexpr std::uint32_t kTrailerScratchOffset = kEmContainerProbeSize;
 
 // One scratch buffer and one lock for every header check and inflate step of the process.
@@ -55,6 +56,16 @@ voidpf ZAlloc(voidpf, uInt items, uInt size) {
 }
 
 void ZFree(voidpf, voidpf address) { EmHeap::GetInstance()->Free(address); }
+
+// Large data blocks are fresh memory that the load writes once from end to end; backing them
+// with large pages saves most of the page faults of the first touch.
+void AdviseLargeBlock(void* block, std::size_t size) {
+    constexpr std::uintptr_t kLargePage = 0x200000;
+    if (size < 2 * kLargePage) return;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kLargePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 }  // namespace
 
@@ -307,7 +318,10 @@ bool EmFile::AllocateData() {
             handle_ = handle;
     } else if (mode == kEmFileBufferHeap) {
         block_ = EmHeap::GetInstance()->Alloc(size_, path_, -1);
-        if (block_ == nullptr) Fail(kEmFileErrorNoMemory);
+        if (block_ == nullptr)
+            Fail(kEmFileErrorNoMemory);
+        else
+            AdviseLargeBlock(block_, size_);
     }
     return DataPointer() != nullptr;
 }
