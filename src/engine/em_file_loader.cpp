@@ -49,8 +49,13 @@ void EmFileRequest::ResetFields() {
 
 void EmFileRequest::SetCallback(FileCallbackBase* callback) {
     EmScopedLock hold(&lock_);
-    if (callback_ != nullptr && callback_ != callback) delete callback_;
+    FileCallbackBase* old = callback_;
     callback_ = callback;
+    if (old == nullptr || old == callback) return;
+    if (old == invoking_)
+        orphan_ = old;
+    else
+        delete old;
 }
 
 int EmFileRequest::Release() {
@@ -64,10 +69,22 @@ int EmFileRequest::Release() {
     return 1;
 }
 
-void* EmFileRequest::GetData() { return job_ != nullptr ? job_->GetData() : nullptr; }
-int EmFileRequest::GetSize() { return job_ != nullptr ? job_->GetSize() : -1; }
-int EmFileRequest::GetState() { return job_ != nullptr ? job_->GetState() : 0; }
-int EmFileRequest::GetError() { return job_ != nullptr ? job_->GetError() : 0; }
+void* EmFileRequest::GetData() {
+    EmFileJob* job = job_.load();
+    return job != nullptr ? job->GetData() : nullptr;
+}
+int EmFileRequest::GetSize() {
+    EmFileJob* job = job_.load();
+    return job != nullptr ? job->GetSize() : -1;
+}
+int EmFileRequest::GetState() {
+    EmFileJob* job = job_.load();
+    return job != nullptr ? job->GetState() : 0;
+}
+int EmFileRequest::GetError() {
+    EmFileJob* job = job_.load();
+    return job != nullptr ? job->GetError() : 0;
+}
 
 // --- EmFileLoader: set-up --------------------------------------------------------------------
 
@@ -314,7 +331,7 @@ std::int32_t EmFileLoader::Pass(EmThreadRunRecord* record) {
         while (request != nullptr && sum < bytesPerPass_ && paused_.load() == 0 &&
                initialized_.load()) {
             AttachJob(request);
-            EmFileJob* job = request->job_;
+            EmFileJob* job = request->job_.load();
             if (job == nullptr) break;  // requests wait in list order for a free job
             std::uint32_t processed = 0;
             const int state = job->Step(bytesPerPass_ - sum, &processed);
@@ -353,7 +370,15 @@ void EmFileLoader::WaitForPasses(std::uint64_t count) {
 void EmFileLoader::Complete(EmFileRequest* request) {
     UnlinkActive(request);
     EmScopedLock hold(&request->lock_);
-    if (request->callback_ != nullptr) request->callback_->Invoke(request);
+    FileCallbackBase* callback = request->callback_;
+    if (callback == nullptr) return;
+    request->invoking_ = callback;
+    callback->Invoke(request);
+    request->invoking_ = nullptr;
+    if (request->orphan_ == callback) {
+        request->orphan_ = nullptr;
+        delete callback;
+    }
 }
 
 void EmFileLoader::ProcessCommand(Command* node) {
@@ -361,8 +386,8 @@ void EmFileLoader::ProcessCommand(Command* node) {
     if (node->kind == 2) {
         {
             EmScopedLock hold(&activeLock_);
-            if (request->job_ != nullptr) {
-                ReleaseJob(request->job_);
+            if (EmFileJob* job = request->job_.load()) {
+                ReleaseJob(job);
                 request->job_ = nullptr;
             }
             if (request->active_) UnlinkActive(request);
@@ -379,7 +404,7 @@ void EmFileLoader::ProcessCommand(Command* node) {
 }
 
 void EmFileLoader::AttachJob(EmFileRequest* request) {
-    if (EmFileJob* job = request->job_) {
+    if (EmFileJob* job = request->job_.load()) {
         const int state = job->GetState();
         if (state == kEmFileStateReady || state == kEmFileStateBusy) job->Reopen();
         return;
@@ -493,9 +518,10 @@ void EmFileLoader::RecountBytes() {
     std::uint32_t total = 0;
     std::uint32_t done = 0;
     for (EmFileRequest* r = firstActive_; r != nullptr; r = r->next_) {
-        if (r->job_ == nullptr) continue;
-        total += r->job_->GetRawSize();
-        done += r->job_->GetDone();
+        EmFileJob* job = r->job_.load();
+        if (job == nullptr) continue;
+        total += job->GetRawSize();
+        done += job->GetDone();
     }
     bytesTotal_ = total;
     bytesDone_ = done;

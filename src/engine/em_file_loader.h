@@ -94,7 +94,7 @@ public:
     int GetState() override;
     int GetError() override;
 
-    EmFileJob* GetJob() const { return job_; }
+    EmFileJob* GetJob() const { return job_.load(); }
     std::uint32_t GetFlags() const { return flags_; }
 
 private:
@@ -110,7 +110,7 @@ private:
     void ResetFields();
     void SetCallback(FileCallbackBase* callback);
 
-    EmFileJob* job_ = nullptr;
+    std::atomic<EmFileJob*> job_{nullptr};  // set by the file thread, polled by owners
     char path_[kEmFilePathSize] = {};
     std::uint32_t flags_ = kEmFileClosedFlags;
     void* buffer_ = nullptr;
@@ -121,6 +121,10 @@ private:
     EmFileRequest* previous_ = nullptr;
     EmFileRequest* next_ = nullptr;
     FileCallbackBase* callback_ = nullptr;
+    // The callback being invoked, and one that was replaced during its own Invoke (a callback
+    // that releases its request): deleted once Invoke has returned.
+    FileCallbackBase* invoking_ = nullptr;
+    FileCallbackBase* orphan_ = nullptr;
     EmCriticalSection lock_;
     Command releaseCommand_;
 };

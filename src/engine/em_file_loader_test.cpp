@@ -211,6 +211,28 @@ TEST_F(EmFileLoaderTest, FlagsPoolsAndWrites) {
     Pass();
 }
 
+// The usual owner: copies the data in its callback and releases the request right there.
+struct SelfReleasing {
+    std::string copy;
+    void OnComplete(EmFileRequest* request) {
+        copy.assign(static_cast<const char*>(request->GetData()), request->GetSize());
+        EXPECT_EQ(request->Release(), 1);
+    }
+};
+
+TEST_F(EmFileLoaderTest, ACallbackMayReleaseItsOwnRequest) {
+    Write("file.bin", "payload");
+    SelfReleasing owner;
+    ASSERT_NE(loader_->RequestRead("file.bin", 0, nullptr, 0,
+                                   new FileCallback<SelfReleasing>(&owner, &SelfReleasing::OnComplete)),
+              nullptr);
+    Pass();
+    EXPECT_EQ(owner.copy, "payload");
+    Pass();
+    EXPECT_EQ(loader_->GetRequestsInUse(), 0);
+    EXPECT_EQ(loader_->GetJobsInUse(), 0);
+}
+
 TEST_F(EmFileLoaderTest, CallerBufferReceivesTheData) {
     WriteEmz("packed.emz", "sixteen bytes!!!");
     char buffer[16] = {};
