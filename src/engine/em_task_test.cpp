@@ -86,7 +86,7 @@ TEST_F(TaskListTest, TaskKillingItselfStopsAtOnceAndFreesItsSlotAfterTheWalk) {
         given = *handle;
         EXPECT_EQ(list_->GetTaskCount(), 2);  // the slot is kept until the walk ends
     });
-    probes_.push_back(Probe{&log_, "self"});
+    probes_.push_back(Probe{&log_, "self", {}});
     self.SetEndFunctor(new EmTaskFunctor<Probe>(&probes_.back(), &Probe::End));
     Add(2, "other");
     EXPECT_EQ(Run(), (Log{"self", "end self", "other"}));
@@ -153,7 +153,7 @@ TEST_F(TaskListTest, ReleasedListGetsANewIdentifierAndOldHandlesDoNothing) {
 
 TEST_F(TaskListTest, EndFunctorsRunWhenTheListIsReleased) {
     EmTaskHandle handle = Add(1, "task");
-    probes_.push_back(Probe{&log_, "task"});
+    probes_.push_back(Probe{&log_, "task", {}});
     handle.SetEndFunctor(new EmTaskFunctor<Probe>(&probes_.back(), &Probe::End));
     log_.clear();
     list_->Release();
@@ -291,8 +291,9 @@ TEST(TaskListSetUpTest, CorrectsConfigurationAndAlignsSlots) {
         EXPECT_EQ(list->GetExtraSize(), c.extraBytes);
         EXPECT_EQ(list->GetAlignment(), c.alignment);
         EXPECT_EQ(list->GetExtraArea() != nullptr, c.extraBytes > 0);
-        if (c.extraBytes > 0)
+        if (c.extraBytes > 0) {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(list->GetExtraArea()) % c.alignment, 0u);
+        }
         std::vector<EmTaskHandle> handles(c.maxTasks);
         for (EmTaskHandle& handle : handles) {
             list->AddTask(&handle, 0, 1, 1);
