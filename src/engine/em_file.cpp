@@ -1,0 +1,566 @@
+// File objects: opening through the file system with the signature rules, the container check,
+// buffer allocation, and the read, inflate and write steps.
+#include "engine/em_file.h"
+
+#include <sys/mman.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "engine/em_emz.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_file_system.h"
+#include "engine/em_heap.h"
+#include "engine/em_signature.h"
+#include "engine/em_sync.h"
+
+namespace Prelk::Eva {
+
+// Per compressed file: the zlib stream and the positions of the compressed bytes in the file.
+struct EmInflateState {
+    z_stream stream;
+    std::uint32_t expectedCrc;
+    std::uint32_t runningCrc;
+    std::uint32_t endOffset;
+    std::uint32_t readOffset;
+    bool zlibOpen;  // inflateEnd not yet called
+};
+
+namespace {
+
+// Output is inflated in chunks of this size so that the CRC reads bytes still in the cache.
+constexpr std::uint32_t kInflateChunk = 0x100000;
+constexpr std::uint32_t kTrailerScratchOffset = kEmContainerProbeSize;
+
+// One scratch buffer and one lock for every header check and inflate step of the process.
+struct Decompression {
+    EmCriticalSection lock;
+    std::uint8_t* scratch = nullptr;
+};
+
+Decompression& GetDecompression() {
+    // Never destroyed: the file thread may still inflate while statics are torn down.
+    static Decompression* d = [] {
+        auto* made = new Decompression;
+        made->scratch = static_cast<std::uint8_t*>(
+            EmHeap::GetInstance()->Alloc(kEmFilePortionSize, "EmFile scratch", -1));
+        return made;
+    }();
+    return *d;
+}
+
+voidpf ZAlloc(voidpf, uInt items, uInt size) {
+    return EmHeap::GetInstance()->Alloc(static_cast<std::size_t>(items) * size, nullptr, -1);
+}
+
+void ZFree(voidpf, voidpf address) { EmHeap::GetInstance()->Free(address); }
+
+// Large data blocks are fresh memory that the load writes once from end to end; backing them
+// with large pages saves most of the page faults of the first touch.
+void AdviseLargeBlock(void* block, std::size_t size) {
+    constexpr std::uintptr_t kLargePage = 0x200000;
+    if (size < 2 * kLargePage) return;
+    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kLargePage - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+EmFile* EmFile::Create(const char* tag, int line, int) {
+    void* memory = EmHeap::GetInstance()->Alloc(sizeof(EmFile), tag, line);
+    if (memory == nullptr) return nullptr;
+    return new (memory) EmFile;
+}
+
+EmFile::EmFile() = default;
+
+EmFile::~EmFile() {
+    EmFile::CloseStream();
+    FreeData();
+    FreeInflation();
+}
+
+int EmFile::Release() {
+    this->~EmFile();
+    EmHeap::GetInstance()->Free(this);
+    return 1;
+}
+
+void EmFile::Fail(int error) {
+    state_ = kEmFileStateFailed;
+    error_ = error;
+}
+
+bool EmFile::StreamUsable() const { return stream_ != nullptr && !stream_->HasError(); }
+
+int EmFile::CloseStream() {
+    if (stream_ != nullptr) {
+        stream_->Close();
+        delete stream_;
+        stream_ = nullptr;
+    }
+    return 1;
+}
+
+int EmFile::Reset() {
+    CloseStream();
+    path_[0] = '\0';
+    state_ = kEmFileStateIdle;
+    error_ = 0;
+    block_ = nullptr;
+    handle_ = nullptr;
+    offset_ = 0;
+    flags_ = kEmFileClosedFlags;
+    size_ = 0;
+    done_ = 0;
+    inflation_ = nullptr;
+    callerBuffer_ = nullptr;
+    callerBufferSize_ = 0;
+    return 0;
+}
+
+void EmFile::FreeData() {
+    const bool writing = (flags_ & kEmFileModeMask) == kEmFileModeWrite;
+    const bool closed = flags_ == kEmFileClosedFlags;
+    if (callerBuffer_ == nullptr && !writing && !closed) {
+        if (handle_ != nullptr)
+            EmHeap::GetInstance()->FreeHandle(static_cast<EmHeapHandle*>(handle_));
+        else if (block_ != nullptr)
+            EmHeap::GetInstance()->Free(block_);
+    }
+    block_ = nullptr;
+    handle_ = nullptr;
+    flags_ = (flags_ & ~kEmFileBufferModeMask) | kEmFileBufferNone;
+}
+
+void EmFile::FreeInflation() {
+    if (inflation_ == nullptr) return;
+    if (inflation_->zlibOpen) inflateEnd(&inflation_->stream);
+    EmHeap::GetInstance()->Free(inflation_);
+    inflation_ = nullptr;
+}
+
+int EmFile::Close() {
+    CloseStream();
+    FreeData();
+    FreeInflation();
+    Reset();
+    return 1;
+}
+
+void EmFile::SetSource(const void* data, std::uint32_t size) {
+    block_ = const_cast<void*>(data);
+    size_ = size;
+}
+
+int EmFile::GetError() {
+    if (state_ == kEmFileStateFailed && error_ == 0) return kEmFileErrorFailed;
+    return error_;
+}
+
+void* EmFile::DataPointer() const {
+    void* base = nullptr;
+    if (handle_ != nullptr)
+        base = static_cast<EmHeapHandle*>(handle_)->address;
+    else
+        base = block_;
+    return base == nullptr ? nullptr : static_cast<std::uint8_t*>(base) + offset_;
+}
+
+void* EmFile::GetData() { return state_ == kEmFileStateComplete ? DataPointer() : nullptr; }
+
+int EmFile::GetSize() {
+    if (state_ >= kEmFileStateReady && state_ <= kEmFileStateComplete)
+        return static_cast<int>(size_);
+    return -1;
+}
+
+int EmFile::Open(const char* path, std::uint32_t flags) { return OpenImpl(path, flags, true); }
+
+int EmFile::OpenImpl(const char* path, std::uint32_t flags, bool applyRules) {
+    CloseStream();
+    if (applyRules) EmLoadAssetSignList();
+    if (path == nullptr || path[0] == '\0') return 0;
+
+    char normalized[kEmFilePathSize];
+    EmNormalizePath(normalized, path);
+    std::memcpy(path_, normalized, sizeof(path_));
+    flags_ = flags;
+    const std::uint32_t mode = flags & kEmFileModeMask;
+    if (mode != kEmFileModeRead && mode != kEmFileModeWrite) {
+        Fail(kEmFileErrorBadMode);
+        return 0;
+    }
+    const bool writing = mode == kEmFileModeWrite;
+
+    char resolved[kEmFilePathSize] = {};
+    stream_ = EmFileOpen(path_, writing ? kEmFileOpenWrite : kEmFileOpenRead,
+                         static_cast<int>(flags), resolved);
+    if (stream_ == nullptr)
+        Fail(kEmFileErrorRefused);
+    else if (stream_->HasError())
+        Fail(stream_->GetError());
+    else
+        error_ = 0;
+    if (state_ == kEmFileStateFailed || error_ != 0) {
+        flags_ &= ~kEmFileOpened;
+        return 0;
+    }
+
+    if (!writing && (flags_ & kEmFileOpened) == 0) {
+        bool recognised = false;
+        if (flags_ & kEmFileDetectCompression) recognised = CheckContainer();
+        if (!recognised && state_ != kEmFileStateFailed) size_ = stream_->GetSize();
+    }
+    if (state_ == kEmFileStateFailed || error_ != 0) return 0;
+
+    if (flags_ & kEmFileOpened) {
+        state_ = kEmFileStateReady;
+    } else {
+        state_ = kEmFileStateOpened;
+        flags_ |= kEmFileOpened;
+    }
+
+    if (applyRules && !EmAssetRulesAccept(this, resolved)) {
+        CloseStream();
+        size_ = 0;
+        Fail(kEmFileErrorRefused);
+        return 0;
+    }
+    return 1;
+}
+
+// Recognises a container from the first bytes. A recognised container whose header does not fit
+// the file, or whose inflation cannot start, fails the open: its stored bytes are never handed
+// out as the file's data.
+bool EmFile::CheckContainer() {
+    Decompression& d = GetDecompression();
+    EmScopedLock lock(&d.lock);
+    if (d.scratch == nullptr) {
+        Fail(kEmFileErrorNoMemory);
+        return false;
+    }
+    const std::uint32_t fileSize = stream_->GetSize();
+    const std::uint32_t probe = std::min(kEmContainerProbeSize, fileSize);
+    if (probe == 0) return false;
+    std::uint32_t count = probe;
+    if (!stream_->Seek(0) || !stream_->Read(d.scratch, &count)) {
+        Fail(stream_->GetError());
+        return false;
+    }
+    const EmContainerKind kind = EmDetectContainer(d.scratch, count);
+    if (kind == EmContainerKind::kNone) return false;
+
+    std::uint8_t* trailer = nullptr;
+    std::uint32_t trailerOffset = 0;
+    if (kind == EmContainerKind::kGzip && EmGzipTrailerOffset(fileSize, &trailerOffset)) {
+        trailer = d.scratch + kTrailerScratchOffset;
+        std::uint32_t trailerCount = kGzipTrailerSize;
+        if (!stream_->Seek(trailerOffset) || !stream_->Read(trailer, &trailerCount) ||
+            trailerCount != kGzipTrailerSize) {
+            Fail(stream_->GetError());
+            return false;
+        }
+    }
+    EmContainerInfo info;
+    if (!EmParseContainerHeader(kind, d.scratch, count, fileSize, trailer, &info)) {
+        Fail(kEmFileErrorCorrupt);
+        return false;
+    }
+
+    auto* state = static_cast<EmInflateState*>(
+        EmHeap::GetInstance()->Alloc(sizeof(EmInflateState), path_, -1));
+    if (state == nullptr) {
+        Fail(kEmFileErrorNoMemory);
+        return false;
+    }
+    std::memset(state, 0, sizeof(*state));
+    state->stream.zalloc = ZAlloc;
+    state->stream.zfree = ZFree;
+    const int init = inflateInit2(&state->stream, -15);
+    if (init != Z_OK) {
+        EmHeap::GetInstance()->Free(state);
+        Fail(init == Z_MEM_ERROR ? kEmFileErrorNoMemory : kEmFileErrorCorrupt);
+        return false;
+    }
+    state->zlibOpen = true;
+    state->expectedCrc = info.expectedCrc;
+    state->runningCrc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+    state->endOffset = info.endOffset;
+    state->readOffset = info.readOffset;
+    inflation_ = state;
+    size_ = info.size;
+    return true;
+}
+
+bool EmFile::AllocateData() {
+    if ((flags_ & kEmFileModeMask) == kEmFileModeWrite || flags_ == kEmFileClosedFlags)
+        return false;
+    std::uint32_t mode = flags_ & kEmFileBufferModeMask;
+    if (mode != kEmFileBufferNone && (callerBuffer_ != nullptr || !EmHeap::IsActive()))
+        mode = kEmFileBufferHeap;
+    flags_ = (flags_ & ~kEmFileBufferModeMask) | mode;
+
+    if (callerBuffer_ != nullptr) {
+        if (callerBufferSize_ >= size_)
+            block_ = callerBuffer_;
+        else
+            Fail(kEmFileErrorNoMemory);
+    } else if (mode == kEmFileBufferHandle) {
+        EmHeapHandle* handle = nullptr;
+        EmHeap::GetInstance()->AllocHandle(&handle, size_, path_, -1);
+        if (handle == nullptr)
+            Fail(kEmFileErrorNoMemory);
+        else
+            handle_ = handle;
+    } else if (mode == kEmFileBufferHeap) {
+        block_ = EmHeap::GetInstance()->Alloc(size_, path_, -1);
+        if (block_ == nullptr)
+            Fail(kEmFileErrorNoMemory);
+        else
+            AdviseLargeBlock(block_, size_);
+    }
+    return DataPointer() != nullptr;
+}
+
+int EmFile::Step(std::uint32_t budget, std::uint32_t* processed) {
+    std::uint32_t local = 0;
+    if (processed == nullptr) processed = &local;
+    *processed = 0;
+    if (!StreamUsable()) return state_;
+    if ((flags_ & kEmFileModeMask) == kEmFileModeWrite) return WriteStep(budget, processed);
+    return ReadStep(budget, processed);
+}
+
+int EmFile::ReadStep(std::uint32_t budget, std::uint32_t* processed) {
+    *processed = 0;
+    if (DataPointer() == nullptr) {
+        if (state_ == kEmFileStateFailed || !AllocateData()) {
+            CloseStream();
+            return state_;
+        }
+        state_ = kEmFileStateBusy;
+    }
+    if (inflation_ != nullptr) return InflateStep(budget, processed);
+
+    std::uint32_t n = size_ - done_;
+    if (budget != 0) n = std::min(n, budget);
+    std::uint32_t count = n;
+    if (!stream_->Seek(done_) ||
+        !stream_->Read(static_cast<std::uint8_t*>(DataPointer()) + done_, &count)) {
+        Fail(stream_->GetError());
+        return state_;
+    }
+    done_ += count;
+    state_ = done_ >= size_ ? kEmFileStateComplete : kEmFileStateBusy;
+    *processed = count;
+    return state_;
+}
+
+// Inflates straight into the data block, computing the CRC of each chunk as it is produced.
+// With a budget, a step reads at most `budget` compressed bytes and produces at most `budget`
+// bytes; input the step could not use is read again by the next step, since the scratch buffer
+// serves every file between steps.
+int EmFile::InflateStep(std::uint32_t budget, std::uint32_t* processed) {
+    *processed = 0;
+    if (state_ == kEmFileStateFailed || error_ != 0 || inflation_ == nullptr) return state_;
+    Decompression& d = GetDecompression();
+    EmScopedLock lock(&d.lock);
+    EmInflateState& st = *inflation_;
+    z_stream& z = st.stream;
+    auto* out = static_cast<std::uint8_t*>(DataPointer());
+    const std::uint64_t limit = budget == 0 ? UINT64_MAX : budget;
+    std::uint64_t consumedTotal = 0;
+    std::uint64_t producedTotal = 0;
+    bool finished = false;
+
+    while (!finished && consumedTotal < limit && producedTotal < limit) {
+        if (st.readOffset >= st.endOffset) {
+            // Every compressed byte is used and the stream has not ended: truncated data.
+            inflateEnd(&z);
+            st.zlibOpen = false;
+            Fail(kEmFileErrorCorrupt);
+            break;
+        }
+        const auto portion = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+            {st.endOffset - st.readOffset, kEmFilePortionSize, limit - consumedTotal}));
+        std::uint32_t count = portion;
+        if (!stream_->Seek(st.readOffset) || !stream_->Read(d.scratch, &count)) {
+            Fail(stream_->GetError());
+            break;
+        }
+        z.next_in = d.scratch;
+        z.avail_in = count;
+        do {
+            const std::uint64_t room = size_ - z.total_out;
+            const auto chunk = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>({room, kInflateChunk, limit - producedTotal}));
+            if (chunk == 0 && room > 0) {
+                finished = true;  // this step's output budget is used; the rest waits
+                break;
+            }
+            const uLong before = z.total_out;
+            z.next_out = out + before;
+            z.avail_out = chunk;
+            const int result = inflate(&z, Z_NO_FLUSH);
+            const auto produced = static_cast<std::uint32_t>(z.total_out - before);
+            if (produced > 0) st.runningCrc = static_cast<std::uint32_t>(crc32(st.runningCrc, out + before, produced));
+            done_ += produced;
+            producedTotal += produced;
+            if (result == Z_STREAM_END) {
+                st.zlibOpen = false;
+                if (inflateEnd(&z) < 0)
+                    Fail(kEmFileErrorFailed);
+                else if (st.runningCrc == st.expectedCrc && done_ == z.total_out && done_ == size_)
+                    state_ = kEmFileStateComplete;
+                else
+                    Fail(kEmFileErrorCorrupt);  // CRC mismatch, or fewer bytes than stated
+                finished = true;
+                break;
+            }
+            if (result != Z_OK) {
+                // Corrupt data, or more data than the stated size (no room left).
+                st.zlibOpen = false;
+                inflateEnd(&z);
+                Fail(kEmFileErrorCorrupt);
+                finished = true;
+                break;
+            }
+            state_ = kEmFileStateBusy;
+        } while (z.avail_in > 0);
+        const std::uint32_t consumed = count - z.avail_in;
+        st.readOffset += consumed;
+        consumedTotal += consumed;
+        z.next_in = nullptr;
+        z.avail_in = 0;
+    }
+    if (state_ == kEmFileStateComplete) FreeInflation();
+    *processed = static_cast<std::uint32_t>(std::min<std::uint64_t>(producedTotal, UINT32_MAX));
+    return state_;
+}
+
+int EmFile::WriteStep(std::uint32_t budget, std::uint32_t* processed) {
+    *processed = 0;
+    if (block_ == nullptr) {
+        Fail(kEmFileErrorNothingToWrite);
+        return state_;
+    }
+    std::uint32_t n = size_ - done_;
+    if (budget != 0) n = std::min(n, budget);
+    std::uint32_t count = n;
+    if (!stream_->Seek(done_) ||
+        !stream_->Write(static_cast<const std::uint8_t*>(block_) + done_, &count)) {
+        Fail(stream_->GetError());
+        return state_;
+    }
+    done_ += count;
+    state_ = done_ >= size_ ? kEmFileStateComplete : kEmFileStateBusy;
+    *processed = count;
+    return state_;
+}
+
+void EmFile::RecordLoaderError() {
+    if ((flags_ & kEmFileQuiet) != 0 || GetError() == 0) return;
+    EmFileLoader::GetInstance()->SetError(GetError(), path_);
+}
+
+int EmFile::Load(const char* path, std::uint32_t flags, void* buffer, std::uint32_t bufferSize) {
+    Close();
+    SetCallerBuffer(buffer, buffer != nullptr ? bufferSize : 0);
+    if (!Open(path, flags & 0xFFFF)) {
+        RecordLoaderError();
+        return 0;
+    }
+    state_ = kEmFileStateReady;
+    do {
+        std::uint32_t n = 0;
+        ReadStep(0, &n);
+    } while (state_ == kEmFileStateBusy);
+    if (state_ == kEmFileStateComplete) {
+        CloseStream();
+        return 1;
+    }
+    RecordLoaderError();
+    CloseStream();
+    return 0;
+}
+
+int EmFile::Save(const char* path, const void* data, std::uint32_t size) {
+    Close();
+    if (!Open(path, kEmFileModeWrite)) {
+        RecordLoaderError();
+        return 0;
+    }
+    state_ = kEmFileStateReady;
+    SetSource(data, size);
+    do {
+        std::uint32_t n = 0;
+        WriteStep(0, &n);
+    } while (state_ == kEmFileStateBusy);
+    if (state_ == kEmFileStateComplete) {
+        CloseStream();
+        return 1;
+    }
+    RecordLoaderError();
+    CloseStream();
+    return 0;
+}
+
+int EmFileJob::Close() {
+    if (--references_ <= 0) EmFile::Close();
+    return 1;
+}
+
+int EmFileJob::Open(const char* path, std::uint32_t flags) {
+    references_ = 1;
+    const int opened = OpenImpl(path, flags, true);
+    if (opened) SetState(kEmFileStateReady);
+    return opened;
+}
+
+int EmFileJob::Reset() {
+    EmFile::Reset();
+    references_ = 0;
+    return 0;
+}
+
+void EmFileJob::Reopen() {
+    if (StreamUsable()) return;
+    SetState(kEmFileStateReady);
+    char path[kEmFilePathSize];
+    std::memcpy(path, GetPath(), sizeof(path));
+    OpenImpl(path, GetFlags(), true);
+}
+
+namespace {
+
+bool Probe(const char* path, int flags, char* resolved) {
+    if (path == nullptr) return false;
+    char normalized[kEmFilePathSize];
+    EmNormalizePath(normalized, path);
+    char out[kEmFilePathSize] = {};
+    IEmFileStream* stream = EmFileOpen(normalized, kEmFileOpenRead, flags, out);
+    const bool found = stream != nullptr && !stream->HasError();
+    if (resolved != nullptr && stream != nullptr) std::memcpy(resolved, out, sizeof(out));
+    if (stream != nullptr) {
+        stream->Close();
+        delete stream;
+    }
+    return found;
+}
+
+}  // namespace
+
+bool EmFileExists(const char* path) { return Probe(path, kEmFileDetectCompression, nullptr); }
+bool EmResolveFilePath(const char* path, char* resolved) {
+    return Probe(path, kEmFileDetectCompression, resolved);
+}
+bool EmFileExistsNoSearch(const char* path) { return Probe(path, kEmFileNoSearchFlag, nullptr); }
+bool EmResolveFilePathNoSearch(const char* path, char* resolved) {
+    return Probe(path, kEmFileNoSearchFlag, resolved);
+}
+
+}  // namespace Prelk::Eva

@@ -1,0 +1,166 @@
+#include "engine/em_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/em_file_loader.h"
+#include "engine/em_file_test_support.h"
+
+namespace Prelk::Eva {
+namespace {
+
+using Testing::AsString;
+using Testing::PatternBytes;
+
+class EmFileTest : public Testing::FileFixture {
+protected:
+    void SetUp() override {
+        FileFixture::SetUp();
+        file_ = EmFile::Create(nullptr, -1);
+        ASSERT_NE(file_, nullptr);
+        EmFileLoader::GetInstance()->ClearError();
+    }
+    void TearDown() override {
+        file_->Release();
+        FileFixture::TearDown();
+    }
+
+    // The loaded bytes, or "<state S error E>".
+    std::string Load(const char* path, std::uint32_t flags) {
+        if (!file_->Load(path, flags, nullptr, 0))
+            return "<state " + std::to_string(file_->GetState()) + " error " +
+                   std::to_string(file_->GetError()) + ">";
+        return std::string(static_cast<const char*>(file_->GetData()), file_->GetSize());
+    }
+
+    EmFile* file_ = nullptr;
+};
+
+TEST_F(EmFileTest, LoadsPlainEmzAndGzipFilesWhole) {
+    const std::string data = PatternBytes(5 * 1024 * 1024 + 123);  // several inflate portions
+    Write("data/plain.bin", data);
+    WriteEmz("data/packed.emz", data);
+    EmGzipOptions named;
+    named.name = "packed.bin";
+    named.comment = "made by the tests";
+    WriteGzip("data/packed.gz", data, named);
+
+    EXPECT_EQ(Load("data\\plain.bin", 0), data);
+    EXPECT_EQ(file_->GetState(), kEmFileStateComplete);
+    EXPECT_STREQ(file_->GetPath(), "data\\plain.bin");
+    EXPECT_EQ(Load("data/packed.emz", kEmFileDetectCompression), data);
+    EXPECT_EQ(Load("data\\packed.gz", kEmFileDetectCompression), data);
+}
+
+TEST_F(EmFileTest, ContainersAreDeliveredAsStoredWithoutDetection) {
+    const std::string data = PatternBytes(4000);
+    const std::string emz = AsString(EmPackEmz(data.data(), data.size()));
+    Write("packed.emz", emz);
+    Write("ten.bin", "0123456789");
+    EXPECT_EQ(Load("packed.emz", 0), emz);
+    EXPECT_EQ(Load("ten.bin", kEmFileDetectCompression), "0123456789");
+}
+
+TEST_F(EmFileTest, CorruptContainersFailWithMinusThree) {
+    const std::string data = PatternBytes(100000);
+    std::string badCrc = AsString(EmPackEmz(data.data(), data.size()));
+    badCrc[4] ^= 0x01;
+    std::string shortSize = AsString(EmPackEmz(data.data(), data.size()));
+    shortSize[8] = static_cast<char>(shortSize[8] - 1);  // one byte less than the data holds
+    std::string longSize = AsString(EmPackEmz(data.data(), data.size()));
+    longSize[8] = static_cast<char>(longSize[8] + 1);  // the data stops one byte early
+    const std::string full = AsString(EmPackEmz(data.data(), data.size()));
+    const std::string truncated = full.substr(0, full.size() / 2);
+    std::string gzipBadCrc = AsString(EmPackGzip(data.data(), data.size()));
+    gzipBadCrc[gzipBadCrc.size() - 8] ^= 0x10;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"bad_crc.emz", badCrc},   {"more_than_stated.emz", shortSize},
+        {"fewer_than_stated.emz", longSize}, {"truncated.emz", truncated},
+        {"bad_crc.gz", gzipBadCrc}, {"short_header.emz", "#EMZ\x01\x02"},
+        {"short.gz", std::string("\x1F\x8B\x08\x00\x00\x00", 6)},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, c.bytes);
+        EXPECT_EQ(Load(c.name, kEmFileDetectCompression), "<state -1 error -3>") << c.name;
+        EXPECT_EQ(file_->GetData(), nullptr) << c.name;
+        EXPECT_EQ(EmFileLoader::GetInstance()->GetError(), kEmFileErrorCorrupt) << c.name;
+        EXPECT_EQ(EmFileLoader::GetInstance()->GetErrorPath(), c.name);
+    }
+}
+
+TEST_F(EmFileTest, FailuresOfOpenAndBuffer) {
+    Write("empty.bin", "");
+    Write("file.bin", "0123456789");
+    EXPECT_EQ(Load("missing.bin", 0), "<state -1 error -6>");
+    // Asking the stream for 0 bytes is a failed read without a code.
+    EXPECT_EQ(Load("empty.bin", 0), "<state -1 error -1>");
+    EXPECT_EQ(file_->Open("file.bin", 0x80000000), 0);
+    EXPECT_EQ(file_->GetError(), kEmFileErrorBadMode);
+    EXPECT_EQ(file_->Load(nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(file_->Load("", 0, nullptr, 0), 0);
+
+    char small[4] = {'k', 'e', 'e', 'p'};
+    EXPECT_EQ(file_->Load("file.bin", 0, small, sizeof(small)), 0);
+    EXPECT_EQ(file_->GetError(), kEmFileErrorNoMemory);
+    EXPECT_EQ(std::string(small, 4), "keep");
+    char exact[10];
+    ASSERT_EQ(file_->Load("file.bin", 0, exact, sizeof(exact)), 1);
+    EXPECT_EQ(file_->GetData(), exact);
+    EXPECT_EQ(std::string(exact, 10), "0123456789");
+}
+
+TEST_F(EmFileTest, QuietLoadsLeaveTheLastErrorAlone) {
+    EmFileLoader* loader = EmFileLoader::GetInstance();
+    EXPECT_EQ(file_->Load("missing.bin", kEmFileQuiet, nullptr, 0), 0);
+    EXPECT_FALSE(loader->HasError());
+    EXPECT_EQ(file_->Load("missing.bin", 0, nullptr, 0), 0);
+    EXPECT_EQ(loader->GetError(), kEmFileErrorRefused);
+    EXPECT_EQ(loader->GetErrorPath(), "missing.bin");
+}
+
+TEST_F(EmFileTest, SizeIsKnownFromReadyOnAndSaveWritesTheBytes) {
+    const std::string data = PatternBytes(3000);
+    WriteEmz("packed.emz", data);
+    ASSERT_EQ(file_->Open("packed.emz", kEmFileDetectCompression), 1);
+    EXPECT_EQ(file_->GetState(), kEmFileStateOpened);
+    EXPECT_EQ(file_->GetSize(), -1);
+    EXPECT_EQ(file_->GetData(), nullptr);
+    file_->Close();
+
+    EmFileJob job;
+    ASSERT_EQ(job.Open("packed.emz", kEmFileDetectCompression), 1);
+    EXPECT_EQ(job.GetState(), kEmFileStateReady);
+    EXPECT_EQ(job.GetSize(), static_cast<int>(data.size()));  // the uncompressed size
+    EXPECT_EQ(job.GetReferenceCount(), 1);
+    std::uint32_t processed = 0;
+    while (job.Step(1000, &processed) == kEmFileStateBusy || job.GetState() == kEmFileStateReady) {
+        EXPECT_LE(processed, 1000u);
+    }
+    ASSERT_EQ(job.GetState(), kEmFileStateComplete);
+    EXPECT_EQ(std::string(static_cast<const char*>(job.GetData()), data.size()), data);
+    job.Close();
+    EXPECT_EQ(job.GetState(), kEmFileStateIdle);
+
+    ASSERT_EQ(file_->Save("saved.bin", data.data(), static_cast<std::uint32_t>(data.size())), 1);
+    EXPECT_EQ(Read("saved.bin"), data);
+    EXPECT_EQ(Load("saved.bin", 0), data);
+}
+
+TEST_F(EmFileTest, ExistsAndResolve) {
+    Write("here.bin", "x");
+    char resolved[kEmFilePathSize] = {};
+    EXPECT_TRUE(EmFileExists("here.bin"));
+    EXPECT_FALSE(EmFileExists("gone.bin"));
+    EXPECT_TRUE(EmResolveFilePath("here.bin", resolved));
+    EXPECT_STREQ(resolved, "here.bin");
+    EXPECT_TRUE(EmFileExistsNoSearch("here.bin"));
+    EXPECT_FALSE(EmResolveFilePathNoSearch("gone.bin", resolved));
+}
+
+}  // namespace
+}  // namespace Prelk::Eva
