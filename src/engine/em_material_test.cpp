@@ -222,7 +222,8 @@ TEST(EmMaterialParameterTest, HandlersInListOrder) {
 
 TEST(EmTransformCacheTest, ProductIsRecomputedOnlyWhenDirty) {
     float a[16] = {}, b[16] = {}, out[16];
-    for (int i = 0; i < 4; ++i) a[i * 5] = 2.0f;  // scale 2
+    for (int i = 0; i < 3; ++i) a[i * 5] = 2.0f;  // scale 2
+    a[15] = 1.0f;
     for (int i = 0; i < 4; ++i) b[i * 5] = 1.0f;
     b[12] = 3.0f;  // translation x 3 (row vectors)
     EmTransformCache cache;

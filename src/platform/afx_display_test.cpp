@@ -330,12 +330,16 @@ TEST_F(DisplayOverlayTest, AdjustmentPassIsTheLastListOfTheFrame) {
             l.rfind("SetTexture 0", 0) == 0 || l.rfind("DrawPrimitiveUP", 0) == 0)
             lines.push_back(l.substr(0, 40));
     const Lines expected = {
-        "StretchRect surf1 null surf3 null POINT",
+        "StretchRect surf1 null surf3 null 1",
         "SetVertexShader vs8",
         "SetPixelShader ps8",
         "SetPixelShaderConstantF 0 1 (0.8,0.8,0.8",
         "SetTexture 0 tex1",
-        "DrawPrimitiveUP TRIANGLEFAN 2 24 [-0.5 -0",
+        "DrawPrimitiveUP TRIANGLEFAN 2 24 [-0.5 -",
+        // the end of every drawn frame unbinds what it used
+        "SetTexture 0 null",
+        "SetPixelShader null",
+        "SetVertexShader null",
     };
     EXPECT_EQ(lines, expected);
 
