@@ -13,8 +13,8 @@ int EmMaterialFlags::CountParameters() const {
     for (int i = 0; i < 4; ++i)
         if (textureFilterMask & (1u << i)) ++n;
     // Every switch writes back one named parameter; blending writes its type as well.
-    static constexpr uint16_t kOneEach[] = {kBackFace, kTwoSidedRender, kAlphaTest, kZWriteMask,
-                                            kGlare,    kNoEdge,         kShimmer,   kBlur,
+    static constexpr uint16_t kOneEach[] = {kBackFace, kTwoSidedRender, kAlphaTest,    kZWriteMask,
+                                            kGlare,    kNoEdge,         kShimmer,      kBlur,
                                             kLowRez,   kLowRezSmoke,    kAlphaSortMask};
     for (uint16_t bit : kOneEach)
         if (flags & bit) ++n;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <string>
 #include <vector>
 
@@ -137,11 +136,10 @@ TEST_F(RestoreTest, EveryStepInOrder) {
     fake.fadeColor = 1;
     m.RestoreRenderState(ctx);
     const Calls expected = {
-        "atoc 0",          "alphatest 1",        "alphafunc 7 128", "blend 0 19005730",
-        "cull 3",          "cwm 15 1",           "depth 1 0",       "cwm 15 1",
-        "fadecolor 0",     "setfaderange 2 0",   "cwm 15 1",        "faderange 0",
-        "filter 0 1121",   "filter 1 1121",      "filter 2 1121",   "filter 3 1121",
-        "layer 2",         "group 17",           "subgroup 5",      "order 1234",
+        "atoc 0",        "alphatest 1", "alphafunc 7 128", "blend 0 19005730", "cull 3",
+        "cwm 15 1",      "depth 1 0",   "cwm 15 1",        "fadecolor 0",      "setfaderange 2 0",
+        "cwm 15 1",      "faderange 0", "filter 0 1121",   "filter 1 1121",    "filter 2 1121",
+        "filter 3 1121", "layer 2",     "group 17",        "subgroup 5",       "order 1234",
     };
     EXPECT_EQ(fake.calls, expected);
 }
@@ -212,8 +210,8 @@ TEST(EmMaterialParameterTest, HandlersInListOrder) {
     m.parameterHandlers = {&b, &c};
     EXPECT_EQ(m.SetParameter(90, v, 1), 0);  // the last handler's result
     EXPECT_EQ(m.GetParameter(91, v, 2), 0);
-    EXPECT_EQ(log, (Calls{"set b 90 0.500000 1", "set c 90 0.500000 1", "get b 91 2",
-                          "get c 91 2"}));
+    EXPECT_EQ(log,
+              (Calls{"set b 90 0.500000 1", "set c 90 0.500000 1", "get b 91 2", "get c 91 2"}));
     log.clear();
     m.parameterHandlers = {&a, &b};
     EXPECT_EQ(m.GetParameter(80, v, 4), 1);  // the first answers: the second is not asked

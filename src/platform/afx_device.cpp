@@ -385,7 +385,8 @@ int Device::Reset() {
         ReadSurfaces();
         // A resource that cannot be restored is reported; the reset itself has succeeded.
         const int restored = tracker_ ? tracker_->OnDeviceReset() : 0;
-        if (restored != 0) DebugPrint(0, "Afx::Device::Reset: restoring resources failed (%d)\n", restored);
+        if (restored != 0)
+            DebugPrint(0, "Afx::Device::Reset: restoring resources failed (%d)\n", restored);
         InvalidateStateCache();
         deviceState_ = kDeviceStateReady;
         bindState_ = kBindStateAfterReset;

@@ -86,8 +86,7 @@ int DisplayControl::ApplyDisplayChanges(IDisplayDevice& device, IDisplayLayers& 
         } else if (req.fullScreen) {
             window->EnterFullScreenStyle();
         } else {
-            window->ResizeClient(static_cast<int32_t>(req.width),
-                                 static_cast<int32_t>(req.height));
+            window->ResizeClient(static_cast<int32_t>(req.width), static_cast<int32_t>(req.height));
         }
     }
     const int r = ApplyToDevice(device, layers, window);

@@ -133,8 +133,7 @@ public:
     void FrameDrawn() { justReset_ = 0; }
 
     // Once per frame, window part first; without a window only the device part runs.
-    int ApplyDisplayChanges(IDisplayDevice& device, IDisplayLayers& layers,
-                            IDisplayWindow* window);
+    int ApplyDisplayChanges(IDisplayDevice& device, IDisplayLayers& layers, IDisplayWindow* window);
     // The device part alone.
     int ApplyToDevice(IDisplayDevice& device, IDisplayLayers& layers, IDisplayWindow* window);
 

@@ -28,8 +28,8 @@ TEST(DisplayViewportTest, FitCentreAndFill) {
     } cases[] = {
         {"fit 4:3 on 1080p", 1920, 1080, kViewportFit, kAspect4x3, -1, -1, 240, 0, 1440, 1080,
          4.0f / 3.0f},
-        {"fit 16:9 on 1280x1024", 1280, 1024, kViewportFit, kAspect16x9, -1, -1, 0, 152, 1280,
-         720, 16.0f / 9.0f},
+        {"fit 16:9 on 1280x1024", 1280, 1024, kViewportFit, kAspect16x9, -1, -1, 0, 152, 1280, 720,
+         16.0f / 9.0f},
         {"fit 16:10 on 1080p", 1920, 1080, kViewportFit, kAspect16x10, -1, -1, 96, 0, 1728, 1080,
          1.6f},
         {"centred content", 1920, 1080, kViewportCentred, kAspectAuto, 1280, 720, 320, 180, 1280,

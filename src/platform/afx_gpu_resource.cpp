@@ -218,12 +218,11 @@ int Surface::Create() {
     const uint32_t type = desc_.multiSampleCount >= 2 ? desc_.multiSampleCount : 0;
     const uint32_t quality = QualityFromCoverage(desc_.multiSampleCount, desc_.coverageCount);
     const uint32_t format = FormatFromIndex(desc_.format);
-    const int32_t r =
-        (desc_.flags & kTextureRenderTarget)
-            ? dev->CreateRenderTarget(desc_.width, desc_.height, format, type, quality, false,
-                                      &surface_)
-            : dev->CreateDepthStencilSurface(desc_.width, desc_.height, format, type, quality,
-                                             false, &surface_);
+    const int32_t r = (desc_.flags & kTextureRenderTarget)
+                          ? dev->CreateRenderTarget(desc_.width, desc_.height, format, type,
+                                                    quality, false, &surface_)
+                          : dev->CreateDepthStencilSurface(desc_.width, desc_.height, format, type,
+                                                           quality, false, &surface_);
     if (r != D3D9::kOk) surface_ = nullptr;
     return MapResult(r);
 }
@@ -347,9 +346,9 @@ int CreateTextureFromMemory(const void* data, size_t size, Texture** out) {
     const bool dds = D3D9::ReadDdsHeader(data, size, &h);
     const uint32_t mips = dds && (h.flags & D3D9::kDdsFlagMipCount) ? h.mipMapCount : 1;
     if (dds && (h.caps2 & D3D9::kDdsCaps2CubeMap)) {
-        r = D3D9::CreateCubeTextureFromFileInMemoryEx(
-            dev, data, bytes, D3D9::kDefault, mips, 0, D3D9::kFmtUnknown, D3D9::kPoolManaged,
-            D3D9::kDefault, D3D9::kDefault, 0, &tex);
+        r = D3D9::CreateCubeTextureFromFileInMemoryEx(dev, data, bytes, D3D9::kDefault, mips, 0,
+                                                      D3D9::kFmtUnknown, D3D9::kPoolManaged,
+                                                      D3D9::kDefault, D3D9::kDefault, 0, &tex);
     } else {
         r = D3D9::CreateTextureFromFileInMemoryEx(
             dev, data, bytes, D3D9::kDefaultNonPow2, D3D9::kDefaultNonPow2, mips, 0,

@@ -157,8 +157,7 @@ int CreateTextureFromMemory(const void* data, size_t size, Texture** out);
 int WrapTexture(D3D9::Object* texture, Texture** out);
 int CreateSurface(const SurfaceDesc& desc, Surface** out);
 int CreateSurfaceFromTexture(Texture* texture, uint32_t face, uint32_t level, Surface** out);
-int CreateVertexDeclaration(const VertexElement* elements, uint32_t count,
-                            VertexDeclaration** out);
+int CreateVertexDeclaration(const VertexElement* elements, uint32_t count, VertexDeclaration** out);
 int CreateVertexBuffer(const BufferDesc& desc, Buffer** out);
 int CreateIndexBuffer(const BufferDesc& desc, Buffer** out);
 int CreateVertexShader(const void* bytecode, size_t size, Shader** out);

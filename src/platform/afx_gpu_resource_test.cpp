@@ -322,6 +322,7 @@ TEST_F(GpuResourceTest, DdsHeadersAreCheckedAgainstTheDataLength) {
         {"huge mip count", MakeDds(16, 16, 0xFFFFFFFFu, true, false, 16 * 16 * 4 - 4)},
         {"cube without faces", MakeDds(16, 16, 1, false, true, 16 * 16 * 4)},
         {"not an image", std::vector<uint8_t>(200, 7)},
+        {"huge size, little data", MakeDds(16384, 16384, 1, false, false, 64)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -203,8 +203,8 @@ void BindShaderSet(uint32_t i) {
 void SetScreenSize(int32_t width, int32_t height) {
     const float w = width == 0 ? 1.0f : static_cast<float>(width);
     const float h = height == 0 ? 1.0f : static_cast<float>(height);
-    const float m[16] = {2.0f / w, 0, 0, -1.0f, 0, -2.0f / h, 0, 1.0f,
-                         0,        0, 1.0f, 0,  0, 0,         0, 1.0f};
+    const float m[16] = {2.0f / w, 0, 0,    -1.0f, 0, -2.0f / h, 0, 1.0f,
+                         0,        0, 1.0f, 0,     0, 0,         0, 1.0f};
     std::memcpy(g_screen, m, sizeof m);
 }
 
@@ -438,8 +438,7 @@ void DrawTexturedRect(const RectF& rect, const RectF& uv, uint32_t color, float 
     TexturedFan(rect, uv, colors, z);
 }
 
-void DrawTexturedRectColors(const RectF& rect, const RectF& uv, const uint32_t colors[4],
-                            float z) {
+void DrawTexturedRectColors(const RectF& rect, const RectF& uv, const uint32_t colors[4], float z) {
     TexturedFan(rect, uv, colors, z);
 }
 
@@ -455,7 +454,8 @@ void DebugDrawPointSphere(float radius, int32_t count) {
         for (int32_t j = 0; j < count; ++j) {
             const float lat =
                 (-90.0f + static_cast<float>(j) * 180.0f / static_cast<float>(count - 1)) * deg;
-            const Vec3 p{std::cos(lat) * std::cos(lon), std::sin(lat), std::cos(lat) * std::sin(lon)};
+            const Vec3 p{std::cos(lat) * std::cos(lon), std::sin(lat),
+                         std::cos(lat) * std::sin(lon)};
             v[k++] = {p.x * radius, p.y * radius, p.z * radius, p.x, p.y, p.z};
         }
     }
@@ -497,8 +497,8 @@ void MatrixLookAt(float* m, const Vec3& eye, const Vec3& at, const Vec3& up) {
     const Vec3 z = Normalise(Add(at, Scale(eye, -1.0f)));
     const Vec3 x = Normalise(Cross(up, z));
     const Vec3 y = Cross(z, x);
-    const float r[16] = {x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0,
-                         -Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1.0f};
+    const float r[16] = {x.x, y.x, z.x, 0, x.y,          y.y,          z.y,          0,
+                         x.z, y.z, z.z, 0, -Dot(x, eye), -Dot(y, eye), -Dot(z, eye), 1.0f};
     std::memcpy(m, r, sizeof r);
 }
 

@@ -105,8 +105,7 @@ void DebugDrawAxes(float length);
 void DebugDrawCircle(const Vec3& centre, const Vec3& a, const Vec3& b, uint32_t color);
 void DebugDrawSphere(const Vec3& centre, float radius, uint32_t color);
 void DebugDrawMarker(const Vec3& position, const Vec3& direction, float size, uint32_t color);
-void DebugDrawArrow(const Vec3& from, const Vec3& vector, float radius, float head,
-                    uint32_t color);
+void DebugDrawArrow(const Vec3& from, const Vec3& vector, float radius, float head, uint32_t color);
 void DebugDrawRect(const RectF& rect, uint32_t color, float z);
 void DebugFillRect(const RectF& rect, uint32_t color, float z);
 void DebugFillRectColors(const RectF& rect, const uint32_t colors[4], float z);

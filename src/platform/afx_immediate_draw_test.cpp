@@ -98,11 +98,12 @@ TEST_F(ImmediateDrawTest, ShaderSetsCarryTheirDeclaredInputs) {
     const uint32_t strides[kShaderSetCount] = {16, 20, 24, 24, 20, 20, 24, 24};
     const uint8_t colour = 7, texcoord = 8, normal = 3;
     const std::vector<std::vector<uint8_t>> usages = {
-        {0, colour}, {0, texcoord}, {0, colour, texcoord}, {0, normal},
+        {0, colour},   {0, texcoord}, {0, colour, texcoord}, {0, normal},
         {0, texcoord}, {0, texcoord}, {0, colour, texcoord}, {0, colour, texcoord}};
     for (uint32_t i = 0; i < kShaderSetCount; ++i) {
         SCOPED_TRACE(i);
-        auto* decl = static_cast<D3D9::VertexDeclaration*>(lib->GetVertexDeclaration(i)->GetD3DObject());
+        auto* decl =
+            static_cast<D3D9::VertexDeclaration*>(lib->GetVertexDeclaration(i)->GetD3DObject());
         std::vector<uint8_t> got;
         uint32_t end = 0;
         for (const auto& e : decl->Elements()) {
@@ -190,7 +191,8 @@ TEST_F(ImmediateDrawTest, FillColoursGoInFanOrder) {
     ASSERT_EQ(draws.size(), 1u);
     const auto& w = draws[0].data;
     ASSERT_EQ(w.size(), 16u);
-    EXPECT_EQ((std::vector<uint32_t>{w[3], w[7], w[11], w[15]}), (std::vector<uint32_t>{1, 2, 4, 3}));
+    EXPECT_EQ((std::vector<uint32_t>{w[3], w[7], w[11], w[15]}),
+              (std::vector<uint32_t>{1, 2, 4, 3}));
     EXPECT_FLOAT_EQ(F(w[8]), 30.0f);
     EXPECT_FLOAT_EQ(F(w[9]), 40.0f);
 }
@@ -201,25 +203,55 @@ TEST_F(ImmediateDrawTest, PrimitiveCounts) {
         void (*draw)();
         std::vector<std::string> prefixes;
     } cases[] = {
-        {"line", [] { DebugDrawLineColor({0, 0, 0}, {1, 1, 1}, 5); }, {"DrawPrimitiveUP LINELIST 1 16"}},
-        {"triangle", [] { DebugDrawTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 5); },
+        {"line",
+         [] {
+             DebugDrawLineColor({0, 0, 0}, {1, 1, 1}, 5);
+         },
+         {"DrawPrimitiveUP LINELIST 1 16"}},
+        {"triangle",
+         [] {
+             DebugDrawTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 5);
+         },
          {"DrawPrimitiveUP LINESTRIP 3 16"}},
-        {"box", [] { DebugDrawBox({0, 0, 0}, 1, 2, 3, 5); }, {"DrawPrimitiveUP LINELIST 12 16"}},
-        {"cube", [] { DebugDrawCube({0, 0, 0}, 1, 5); },
-         {"DrawIndexedPrimitiveUP LINELIST 0 8 12 INDEX16 16 {0 1 1 3 3 2 2 0 4 5 5 7 7 6 6 4 0 4 1 5 2 6 3 7}"}},
-        {"filled cube", [] { DebugFillCube({0, 0, 0}, 1); },
+        {"box",
+         [] {
+             DebugDrawBox({0, 0, 0}, 1, 2, 3, 5);
+         },
+         {"DrawPrimitiveUP LINELIST 12 16"}},
+        {"cube",
+         [] {
+             DebugDrawCube({0, 0, 0}, 1, 5);
+         },
+         {"DrawIndexedPrimitiveUP LINELIST 0 8 12 INDEX16 16 {0 1 1 3 3 2 2 0 4 5 5 7 7 6 6 4 0 4 "
+          "1 5 2 6 3 7}"}},
+        {"filled cube",
+         [] {
+             DebugFillCube({0, 0, 0}, 1);
+         },
          {"DrawIndexedPrimitiveUP TRIANGLELIST 0 24 12 INDEX16 24"}},
         {"grid of 2", [] { DebugDrawGrid(2, 1.0f, 5, 6); }, {"DrawPrimitiveUP LINELIST 10 16"}},
         {"grid of 0", [] { DebugDrawGrid(0, 1.0f, 5, 6); }, {}},
         {"grid too large", [] { DebugDrawGrid(8192, 1.0f, 5, 6); }, {}},
         {"axes", [] { DebugDrawAxes(2.0f); }, {"DrawPrimitiveUP LINELIST 3 16"}},
-        {"sphere", [] { DebugDrawSphere({0, 0, 0}, 1.0f, 5); },
+        {"sphere",
+         [] {
+             DebugDrawSphere({0, 0, 0}, 1.0f, 5);
+         },
          {"DrawPrimitiveUP LINESTRIP 32 16", "DrawPrimitiveUP LINESTRIP 32 16",
           "DrawPrimitiveUP LINESTRIP 32 16"}},
-        {"marker", [] { DebugDrawMarker({0, 0, 0}, {0, 0, 1}, 1.0f, 5); },
+        {"marker",
+         [] {
+             DebugDrawMarker({0, 0, 0}, {0, 0, 1}, 1.0f, 5);
+         },
          {"DrawIndexedPrimitiveUP LINELIST 0 5 8 INDEX16 16 {0 1 0 2 0 3 0 4 1 2 2 3 3 4 4 1}"}},
-        {"rect", [] { DebugDrawRect({0, 0, 4, 4}, 5, 0.0f); }, {"DrawPrimitiveUP LINESTRIP 4 16"}},
-        {"point sphere", [] { DebugDrawPointSphere(1.0f, 4); }, {"DrawPrimitiveUP POINTLIST 16 24"}},
+        {"rect",
+         [] {
+             DebugDrawRect({0, 0, 4, 4}, 5, 0.0f);
+         },
+         {"DrawPrimitiveUP LINESTRIP 4 16"}},
+        {"point sphere",
+         [] { DebugDrawPointSphere(1.0f, 4); },
+         {"DrawPrimitiveUP POINTLIST 16 24"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -54,11 +54,19 @@ Result Load(Device* device, const void* data, uint32_t size, uint32_t mipLevels,
     if (h.width > 16384 || h.height > 16384) return kErrInvalidData;
     const uint32_t fileLevels =
         (h.flags & kDdsFlagMipCount) && h.mipMapCount > 0 ? h.mipMapCount : 1;
-    uint32_t levels = mipLevels == kDefault || mipLevels == 0 ? fileLevels
-                                                               : std::min(mipLevels, fileLevels);
+    uint32_t levels =
+        mipLevels == kDefault || mipLevels == 0 ? fileLevels : std::min(mipLevels, fileLevels);
     levels = std::min(levels, 15u);
     const bool fileCube = (h.caps2 & kDdsCaps2CubeMap) != 0;
     if (cube && (!fileCube || h.width != h.height)) return kErrInvalidData;
+    // The pixel data of the levels kept must all be there before anything is allocated.
+    uint64_t needed = 0;
+    for (uint32_t level = 0; level < levels; ++level) {
+        const uint64_t w = std::max(1u, h.width >> level);
+        const uint64_t hh = std::max(1u, h.height >> level);
+        needed += w * hh * FormatBits(format) / 8;
+    }
+    if (needed * (cube ? 6 : 1) > size - kDdsHeaderBytes) return kErrInvalidData;
     Texture* tex = nullptr;
     Result r = cube ? device->CreateCubeTexture(h.width, levels, usage, format, pool, &tex)
                     : device->CreateTexture(h.width, h.height, levels, usage, format, pool, &tex);
@@ -95,17 +103,16 @@ Result Load(Device* device, const void* data, uint32_t size, uint32_t mipLevels,
 
 }  // namespace
 
-Result CreateTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size,
-                                       uint32_t, uint32_t, uint32_t mipLevels, uint32_t usage,
-                                       uint32_t, uint32_t pool, uint32_t, uint32_t, uint32_t,
-                                       Texture** out) {
+Result CreateTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size, uint32_t,
+                                       uint32_t, uint32_t mipLevels, uint32_t usage, uint32_t,
+                                       uint32_t pool, uint32_t, uint32_t, uint32_t, Texture** out) {
     return Load(device, data, size, mipLevels, usage, pool, false, out);
 }
 
 Result CreateCubeTextureFromFileInMemoryEx(Device* device, const void* data, uint32_t size,
-                                           uint32_t, uint32_t mipLevels, uint32_t usage,
-                                           uint32_t, uint32_t pool, uint32_t, uint32_t,
-                                           uint32_t, Texture** out) {
+                                           uint32_t, uint32_t mipLevels, uint32_t usage, uint32_t,
+                                           uint32_t pool, uint32_t, uint32_t, uint32_t,
+                                           Texture** out) {
     return Load(device, data, size, mipLevels, usage, pool, true, out);
 }
 

@@ -14,7 +14,7 @@ class Device;
 class Texture;
 
 constexpr Result kErrInvalidData = static_cast<Result>(0x88760B59u);
-constexpr uint32_t kDefault = 0xFFFFFFFFu;        // size or mip count taken from the file
+constexpr uint32_t kDefault = 0xFFFFFFFFu;         // size or mip count taken from the file
 constexpr uint32_t kDefaultNonPow2 = 0xFFFFFFFEu;  // the file's size, not rounded up
 constexpr uint32_t kFilterNone = 1;
 
