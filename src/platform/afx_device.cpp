@@ -7,6 +7,7 @@
 
 #include "platform/afx_command_exec.h"
 #include "platform/afx_device_resource.h"
+#include "platform/debug_print.h"
 #include "platform/error_codes.h"
 #include "platform/timer.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -382,7 +383,10 @@ int Device::Reset() {
     if (r == D3D9::kOk) {
         device_->Clear(0, nullptr, D3D9::kClearTarget, 0xFF000000u, 1.0f, 0);
         ReadSurfaces();
-        if (tracker_) tracker_->OnDeviceReset();
+        // A resource that cannot be restored is reported; the reset itself has succeeded.
+        const int restored = tracker_ ? tracker_->OnDeviceReset() : 0;
+        if (restored != 0)
+            DebugPrint(0, "Afx::Device::Reset: restoring resources failed (%d)\n", restored);
         InvalidateStateCache();
         deviceState_ = kDeviceStateReady;
         bindState_ = kBindStateAfterReset;

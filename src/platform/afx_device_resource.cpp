@@ -47,10 +47,9 @@ void ResourceTracker::Collect() {
 
 void ResourceTracker::Term() {
     Hold hold(lock_);
-    for (Resource* r : resources_) {
-        r->ReleaseD3DObject();
-        delete r;
-    }
+    for (Resource* r : resources_) r->ReleaseD3DObject();
+    // Newest first: a surface taken from a texture drops its reference to that texture.
+    for (auto it = resources_.rbegin(); it != resources_.rend(); ++it) delete *it;
     resources_.clear();
     resources_.shrink_to_fit();
 }
