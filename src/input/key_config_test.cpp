@@ -6,23 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "input/pad_test_bindings.h"
 #include "platform/debug_print.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Pad {
 namespace {
 
-// The shape of the pad system's live record that the key configuration reads and writes.
-struct TestBinding {
-    uint32_t key = 0;
-    uint32_t mask = 0;
-};
-struct TestBindings {
-    TestBinding menuKeys[18];
-    TestBinding battleKeys[20];
-    uint32_t battleButtons[32] = {};
-    uint32_t menuButtons[32] = {};
-};
+using Testing::TestBindings;
 
 // Bindings whose every field is a distinct value derived from the device index.
 TestBindings Filled(uint32_t n) {
