@@ -1,6 +1,8 @@
 // Folders and file handles on POSIX calls.
 #include "shim/win/files.h"
 
+#include "shim/win/host_path.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,11 +65,7 @@ int32_t SHGetFolderPathA(int32_t csidl, char* path) {
 }
 
 std::string HostPathFromShellPath(const char* path) {
-    std::string host = path != nullptr ? path : "";
-    for (char& c : host) {
-        if (c == '\\') c = '/';
-    }
-    return host;
+    return ResolveHostPath(path != nullptr ? path : "");
 }
 
 int32_t CreateDirectoryA(const char* path) {

@@ -30,7 +30,8 @@ int32_t SHGetFolderPathA(int32_t csidl, char* path);
 int32_t CreateDirectoryA(const char* path);
 int32_t DeleteFileA(const char* path);
 
-// The host form of a game path: backslashes become '/'.
+// The host form of a game path: backslashes become '/' and each component resolves
+// case-insensitively on disk.
 std::string HostPathFromShellPath(const char* path);
 
 // Sequential file handles.
