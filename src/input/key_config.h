@@ -169,4 +169,21 @@ void ApplyKeyConfigRecords(const std::vector<LoadedKeyConfig>& loaded, std::vect
     }
 }
 
+// The pad system's save: records built from the live bindings, written to the key
+// configuration folder. False when there is no documents folder or a file was not written.
+template <class Bindings>
+bool SaveKeyConfig(const std::vector<Bindings>& live, const KeyConfigDevices& devices) {
+    return SaveKeyConfigFiles(KeyConfigFolder(), BuildKeyConfigRecords(live, devices));
+}
+
+// The pad system's load: every file of the key configuration folder, given to the live
+// bindings; returns the records read.
+template <class Bindings>
+std::vector<LoadedKeyConfig> LoadKeyConfig(std::vector<Bindings>& live,
+                                           const KeyConfigDevices& devices, bool latestEdition) {
+    std::vector<LoadedKeyConfig> loaded = LoadKeyConfigFiles(KeyConfigFolder());
+    ApplyKeyConfigRecords(loaded, live, devices, latestEdition);
+    return loaded;
+}
+
 }  // namespace Prelk::Pad

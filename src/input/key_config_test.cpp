@@ -75,7 +75,7 @@ TEST_F(KeyConfigTest, SavingWritesEveryKindOfFileByteExact) {
     devices.gamepadGuids = {"", "", "", "", kGuidA, kGuidB, kGuidA};
     const auto records = BuildKeyConfigRecords(live, devices);
     ASSERT_EQ(records.size(), 9u);
-    ASSERT_TRUE(SaveKeyConfigFiles(folder_, records));
+    ASSERT_TRUE(SaveKeyConfig(live, devices));
 
     const char* files[] = {"KEYBOARD_DEVICE#0.ctrlsav", "KEYBOARD_DEVICE#1.ctrlsav",
                            "X_INPUT_DEVICE#0.ctrlsav",  "X_INPUT_DEVICE#1.ctrlsav",
@@ -110,7 +110,7 @@ TEST_F(KeyConfigTest, SavingWritesEveryKindOfFileByteExact) {
     // Loading back onto defaults gives every device its own bindings again, the two
     // controllers of model A in slot order.
     std::vector<TestBindings> fresh(7);
-    ApplyKeyConfigRecords(LoadKeyConfigFiles(folder_), fresh, devices, true);
+    EXPECT_EQ(LoadKeyConfig(fresh, devices, true).size(), 9u);
     for (int n = 0; n < 7; ++n) {
         SCOPED_TRACE(n);
         if (n < 2) {
