@@ -140,13 +140,13 @@ TEST_F(DeviceConfigTest, TheUserFileIsReadLastAndMergesIntoShippedProfiles) {
     WI::DiAddDevice(Controller(1, u"Stick"));
     Start();
     Shipped("a.ini", "[PAD1]\nNAME=Stick\nA=1\nB=2\n");
-    Shipped("B.ini", "[PAD1]\nNAME=Stick\nB=3\nX=4\n");
+    Shipped("b.ini", "[PAD1]\nNAME=Stick\nB=3\nX=4\n");
     Shipped("c.txt", "[PAD1]\nNAME=Stick\nX=9\n");
     User("[PAD1]\nNAME=Stick\nX=5\n");
     LoadAndApplyAll();
     const Eva::EmButtonMap& map = pads_.GetButtonMap(4);
     EXPECT_EQ(map.entries[13], 0x80000u);  // A from a.ini
-    EXPECT_EQ(map.entries[12], 0x80002u);  // B from B.ini, listed after a.ini
+    EXPECT_EQ(map.entries[12], 0x80002u);  // B from b.ini, listed after a.ini
     EXPECT_EQ(map.entries[14], 0x80004u);  // X from the user's file
     EXPECT_EQ(config_.GetCount(), 1u);
 

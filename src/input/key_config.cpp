@@ -4,6 +4,7 @@
 #include <cctype>
 #include <map>
 
+#include "engine/em_file_helpers.h"
 #include "input/pad_files.h"
 #include "platform/debug_print.h"
 #include "platform/host_files.h"
@@ -101,7 +102,8 @@ bool SaveKeyConfigFiles(const std::string& folder, const std::vector<KeyConfigRe
         const int n = r.kind == kKeyConfigKindKeyboard ? keyboards++ : gamepads[name]++;
         const std::string path = folder + "\\" + name + "#" + std::to_string(n) + kFileSuffix;
         const std::vector<uint8_t> bytes = EncodeKeyConfigFile(r);
-        if (!WriteWholeFile(path, bytes.data(), bytes.size())) {
+        if (!Eva::EmWriteWholeFile(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                   path.c_str())) {
             Afx::DebugPrint(0, "Key configuration not saved: %s\n", path.c_str());
             ok = false;
         }
@@ -132,10 +134,12 @@ std::vector<LoadedKeyConfig> LoadKeyConfigFiles(const std::string& folder) {
 
     auto readList = [&](const NumberedFiles& files) {
         for (const auto& [number, file] : files) {
-            const auto data = ReadWholeFile(folder + "\\" + file);
-            if (!data) continue;
-            if (auto record = DecodeKeyConfigFile(data->data(), data->size()))
-                loaded.push_back({*record, number});
+            uint32_t size = 0;
+            void* data = Eva::EmReadWholeFile(&size, (folder + "\\" + file).c_str());
+            if (data == nullptr) continue;
+            const auto record = DecodeKeyConfigFile(static_cast<const uint8_t*>(data), size);
+            Eva::EmFreeFileData(data);
+            if (record) loaded.push_back({*record, number});
         }
     };
     readList(keyboards);
