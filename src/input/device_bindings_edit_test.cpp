@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "input/pad_bindings.h"
 #include "input/pad_test_bindings.h"
+#include "input/pad_types.h"
 
 namespace Prelk::Pad {
 namespace {
@@ -144,6 +146,23 @@ TEST(DeviceBindingsEditTest, FindBindingNamesTheLastUsedDevice) {
         EXPECT_EQ(FindBinding(records, q, c.mask), c.code);
     }
     EXPECT_EQ(FindBinding(std::vector<TestBindings>{}, BindingQuery{}, 0x40), 0u);
+}
+
+TEST(DeviceBindingsEditTest, ThePadSystemRecordEditsThroughItsMembers) {
+    DeviceBindings b;
+    SetDefaultKeys(b, 0);
+    b.AssignBattleKey(0x4B, 0x10);
+    EXPECT_EQ(b.FindBattleKey(0x10), 0x4Bu);
+    KeyBinding out;
+    b.GetBattleKeyBinding(&out, 4);
+    EXPECT_EQ(out.key, 0x4Bu);
+    EXPECT_EQ(out.mask, 0x10u);
+    EXPECT_TRUE(b.FindBattleKeyUse(0x20, 0x4F, 1, 1));  // Y asks for O, bound to A
+    EXPECT_EQ(b.battleKeys[7].key, 0u);
+    EXPECT_TRUE(b.SetButtonMask(1, 0x1, 0x1, 4, 0));
+    EXPECT_EQ(b.battleButtons[0], 0x1u);
+    EXPECT_EQ(b.menuButtons[0], 0x1u);
+    EXPECT_FALSE(b.SetMenuButtonMask(0, 0x2, 4, 0));
 }
 
 }  // namespace

@@ -21,21 +21,6 @@ const char* const PadProfile::kValueNames[kValueCount] = {
 
 const char* const PadProfile::kTypeNames[kTypeCount] = {"CUSTOM", "1", "2", "3", "4", "5"};
 
-std::string GuidToString(const uint8_t* guid16) {
-    uint8_t zero[16] = {};
-    const uint8_t* g = guid16 != nullptr ? guid16 : zero;
-    uint32_t data1 = 0;
-    uint16_t data2 = 0;
-    uint16_t data3 = 0;
-    std::memcpy(&data1, g, 4);
-    std::memcpy(&data2, g + 4, 2);
-    std::memcpy(&data3, g + 6, 2);
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", data1,
-                  data2, data3, g[8], g[9], g[10], g[11], g[12], g[13], g[14], g[15]);
-    return text;
-}
-
 std::string TrimRight(const std::string& text) {
     size_t end = text.size();
     while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1])) != 0) --end;

@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
-namespace Prelk::Pad {
+#include "input/pad_bindings.h"  // GuidToString
 
-// "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}" of a GUID given as its 16 bytes (the
-// 32-bit and two 16-bit fields in host order, then the eight bytes); 38 characters.
-std::string GuidToString(const uint8_t* guid16);
+namespace Prelk::Pad {
 
 // A copy without trailing white space.
 std::string TrimRight(const std::string& text);
