@@ -1,5 +1,32 @@
-// Program entry of xkvviird. Starts and ends cleanly; the platform application and the game
-// layers are brought up here as they arrive.
-int main(int, char**) {
-    return 0;
+// Program entry of xkvviird. Two stand-in options are taken off the command line before the
+// game sees it: "--frames N" closes the window after N frames, "--unthrottled" switches frame
+// pacing off. The platform's media-runtime check has no counterpart here.
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "app/game_main.h"
+#include "platform/afx_frame_graphics.h"
+#include "platform/afx_system.h"
+
+int main(int argc, char** argv) {
+    std::vector<char*> gameArgs;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--unthrottled") == 0) {
+            Prelk::Afx::SetFramePacingEnabled(false);
+            continue;
+        }
+        if (i > 0 && std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long long frames = std::strtoull(argv[i + 1], &end, 10);
+            if (end != argv[i + 1] && *end == '\0') {
+                Prelk::Afx::SetHeadlessFrameLimit(frames);
+                ++i;
+                continue;
+            }
+        }
+        gameArgs.push_back(argv[i]);
+    }
+    gameArgs.push_back(nullptr);
+    return Prelk::GameMain(static_cast<int>(gameArgs.size()) - 1, gameArgs.data());
 }

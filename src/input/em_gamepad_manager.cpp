@@ -444,7 +444,8 @@ bool EmGamepadManager::PollXInput(int slot) {
     }
     s.state = 1;
     uint32_t word = s.held;
-    if (state.packetNumber != XState(s).packetNumber) {
+    if (s.decodeNextPacket || state.packetNumber != XState(s).packetNumber) {
+        s.decodeNextPacket = false;
         std::memcpy(s.raw, &state, sizeof(state));
         const WI::XInputGamepad& g = state.gamepad;
         word = g.buttons & 0xF;
@@ -797,7 +798,10 @@ int EmGamepadManager::GetListEntry(int index) const {
 }
 
 void EmGamepadManager::ClearStates() {
-    for (int i = 0; i < slotCount_; ++i) ClearSlotInput(slots_[i]);
+    for (int i = 0; i < slotCount_; ++i) {
+        ClearSlotInput(slots_[i]);
+        slots_[i].decodeNextPacket = true;
+    }
 }
 
 int EmGamepadManager::GetXInputSubType(int slot) const {

@@ -62,6 +62,9 @@ struct EmGamepadSlot {
     int slider = 0;
     // The last XInput state (slots 0-3) or DirectInput joystick state (slots 4-11).
     alignas(4) uint8_t raw[80] = {};
+    // Set by ClearStates: the next XInput poll decodes the state even when its packet number is
+    // unchanged, so a button held through the clear reads as held again, not as released.
+    bool decodeNextPacket = false;
 };
 
 class EmGamepadManager : public EmInputDeviceManager {

@@ -144,6 +144,24 @@ TEST_F(GamepadTest, UnchangedPacketNumberKeepsHeldAndClearsEdges) {
     EXPECT_EQ(manager.GetRepeat(0), 0u);
 }
 
+TEST_F(GamepadTest, ButtonHeldThroughClearStatesReadsHeldWithoutANewPacket) {
+    WI::XInputPlug(0);
+    Start();
+    WI::XInputGamepad pad;
+    pad.buttons = WI::kXInputA;
+    ASSERT_EQ(PollPad(pad), 0x40000u);
+    manager.ClearStates();
+    EXPECT_EQ(manager.GetHeld(0), 0u);
+    // The pad sends no new packet: the held button must come back as held, and as a press
+    // edge from the cleared state, never as a release.
+    manager.Update();
+    EXPECT_EQ(manager.GetHeld(0), 0x40000u);
+    EXPECT_EQ(manager.GetReleased(0), 0u);
+    manager.Update();
+    EXPECT_EQ(manager.GetHeld(0), 0x40000u);
+    EXPECT_EQ(manager.GetPressed(0), 0u);
+}
+
 TEST_F(GamepadTest, AutoRepeatCountsThePressFrameAsTheFirst) {
     struct Case {
         int delay, interval;

@@ -1,0 +1,45 @@
+// Platform glue of the outermost layer.
+#include "app/apl_app.h"
+
+#include "platform/afx_system.h"
+#include "platform/service_registry.h"
+
+namespace Prelk {
+
+void AplApp::OnFrameEnd() {
+    Afx::UpdateServices();
+    if (next_ != nullptr) next_->OnFrameEnd();
+}
+
+int32_t AplApp::OnConfigure(Afx::AppSettings& settings) {
+    Afx::InitializeServices(0);
+    return next_ != nullptr ? next_->OnConfigure(settings) : 0;
+}
+
+int32_t AplApp::OnInitialize(Afx::AppSettings& settings) {
+    Afx::SetServiceWindow(Afx::System::GetInstance()->GetWindowHandle());
+    return next_ != nullptr ? next_->OnInitialize(settings) : 0;
+}
+
+void AplApp::OnTerminate() {
+    if (next_ != nullptr) next_->OnTerminate();
+}
+
+void AplApp::OnPostTerminate() {
+    if (next_ != nullptr) next_->OnPostTerminate();
+    Afx::ReleaseServices();
+}
+
+int32_t AplApp::OnDeviceReset() {
+    // The device reset may have come with plugged or unplugged devices: list them again.
+    Afx::System::GetInstance()->NotifyInputDevicesChanged();
+    return next_ != nullptr ? next_->OnDeviceReset() : 0;
+}
+
+int32_t AplApp::OnWindowMessage(Afx::WindowHandle window, uint32_t message, uintptr_t wParam,
+                                intptr_t lParam) {
+    if (Afx::ServicesWindowMessage(window, message, wParam, lParam) != 0) return 0;
+    return next_ != nullptr ? next_->OnWindowMessage(window, message, wParam, lParam) : 0;
+}
+
+}  // namespace Prelk

@@ -1,0 +1,110 @@
+// Engine start-up and shut-down order and the engine's per-frame steps.
+#include "app/eva_app.h"
+
+#include <algorithm>
+
+#include "battle/world/sound.h"
+#include "input/em_input_device_manager.h"
+#include "platform/afx_system.h"
+#include "render/em_render_system.h"
+#include "render/movie_graph.h"
+#include "ui/sprite_renderer.h"
+
+namespace Prelk {
+
+namespace {
+
+// Device classes started: gamepads and keyboards.
+constexpr int kInputDevices = 3;
+
+// The sound output's configuration: work area, voices, pitch limit, channels, sampling rate.
+constexpr EmSoundConfig kSoundConfig{0x400000, 128, 10.0f, 2, 48000};
+constexpr int32_t kEffectPool = 256;
+constexpr int32_t kParticlePool = 1024;
+constexpr int32_t kTracePool = 2048;
+
+}  // namespace
+
+void StoreRenderViewportSize(int32_t width, int32_t height) {
+    Eva::EmRenderSystem::GetInstance()->SetViewportSize(std::max(width, kMinimumViewportWidth),
+                                                        std::max(height, kMinimumViewportHeight));
+}
+
+void EvaApp::OnUpdate(int32_t mode) {
+    if (next_ != nullptr) next_->OnUpdate(mode);
+    Afx::System::GetInstance()->SubmitCommands(
+        Eva::EmRenderSystem::GetInstance()->GetCommandArena(), 1);
+}
+
+void EvaApp::OnFrameEnd() {
+    Afx::System* platform = Afx::System::GetInstance();
+    if (platform->IsRenderThreadEnabled() != 0)
+        Eva::EmRenderSystem::GetInstance()->SyncRenderThread();
+    Eva::EmUpdateInput();
+    Movie::MovieGraphDirectShow::GetInstance()->Update();
+    EmSoundExecute();
+    if (next_ != nullptr) next_->OnFrameEnd();
+}
+
+int32_t EvaApp::OnInitialize(Afx::AppSettings& settings) {
+    Afx::System* platform = Afx::System::GetInstance();
+    Eva::EmRenderSystem* render = Eva::EmRenderSystem::GetInstance();
+    render->Initialize(kRenderCommandWords, kRenderCommandLists, platform->IsRenderThreadEnabled());
+    StoreRenderViewportSize(platform->GetViewportWidth(), platform->GetViewportHeight());
+    render->SetDevice(platform->GetFrameGraphics());
+    Eva::EmVertexFormatTable::GetInstance()->Initialize();
+    Eva::EmVertexShaderTable::GetInstance()->Initialize();
+    Eva::EmPixelShaderTable::GetInstance()->Initialize();
+    Eva::EmShaderTable::GetInstance()->Initialize();
+    Eva::EmTextureManager::GetInstance()->Initialize();
+    inputHost_.Install();
+    Eva::EmInitializeInput(kInputDevices, platform->GetWindowHandle());
+    EmSoundInitialize(kSoundConfig);
+    switch (Eva::EmGetSpeakerConfiguration()) {
+        case Eva::kEmSpeakerMono:
+            EmSoundSetDownmixMode(1);
+            break;
+        case Eva::kEmSpeakerStereo:
+        case Eva::kEmSpeakerQuad:
+            EmSoundSetDownmixMode(7);
+            break;
+        default:
+            break;  // the sound output's default
+    }
+    Movie::MovieGraphDirectShow::GetInstance()->Initialize();
+    Eva::EmModelRegistry::GetInstance()->Clear();
+    Eva::EmSpriteRenderer::GetInstance()->Initialize(0);
+    Eva::EmEffectManager::GetInstance()->Initialize(kEffectPool, kParticlePool, kTracePool, 0);
+    return next_ != nullptr ? next_->OnInitialize(settings) : 0;
+}
+
+void EvaApp::OnTerminate() {
+    if (next_ != nullptr) next_->OnTerminate();
+    Eva::EmEffectManager::GetInstance()->Shutdown();
+    Eva::EmSpriteRenderer::GetInstance()->Shutdown();
+    Movie::MovieGraphDirectShow::GetInstance()->Terminate();
+    EmSoundFinalize();
+    Eva::EmFinalizeInput();
+    inputHost_.Remove();
+    Eva::EmVertexFormatTable::GetInstance()->Release();
+    Eva::EmVertexShaderTable::GetInstance()->Release();
+    Eva::EmPixelShaderTable::GetInstance()->Release();
+    Eva::EmShaderTable::GetInstance()->Release();
+    Eva::EmTextureManager::GetInstance()->Release();
+    Eva::EmShaderNameMapClear();
+    Eva::EmRenderSystem::GetInstance()->Finalize();
+}
+
+void EvaApp::OnDeviceLost() {
+    Eva::EmRenderSystem::GetInstance()->OnDeviceLost();
+    if (next_ != nullptr) next_->OnDeviceLost();
+}
+
+int32_t EvaApp::OnDeviceReset() {
+    Afx::System* platform = Afx::System::GetInstance();
+    StoreRenderViewportSize(platform->GetViewportWidth(), platform->GetViewportHeight());
+    Eva::EmRenderSystem::GetInstance()->OnDeviceReset();
+    return next_ != nullptr ? next_->OnDeviceReset() : 0;
+}
+
+}  // namespace Prelk

@@ -1,0 +1,25 @@
+// Program start: Steam, the three application layers, the platform application's
+// initialisation, the test hooks, the main loop and the shut-down in its fixed order.
+#pragma once
+
+#include <cstdint>
+
+namespace Prelk {
+
+// Window class and title of the game; also names the single-instance lock.
+inline constexpr char16_t kWindowClass[] = u"XKVVIIRD";
+inline constexpr int32_t kIconResource = 101;
+inline constexpr int32_t kWindowWidth = 1280;
+inline constexpr int32_t kWindowHeight = 720;
+
+// 0 after a normal run, 1 when Steam could not be started.
+int32_t GameMain(int32_t argc, char** argv);
+
+// True when Steam is usable; on failure the player is told that Steam must run.
+bool InitializeSteamApi();
+// The result of the last Steam start-up (the pad system reads it).
+extern uint8_t SteamInitialized;
+// Steam's warning hook: the text goes to the debugger output.
+void OnSteamWarning(int32_t severity, const char* text);
+
+}  // namespace Prelk

@@ -1,0 +1,317 @@
+// The game layer of the application chain.
+#include "app/user_app.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+
+#include "app/eva_app.h"
+#include "app/game_config.h"
+#include "app/online_services_pump.h"
+#include "battle/battle_system.h"
+#include "battle/world/sound.h"
+#include "online/online_services.h"
+#include "platform/afx_system.h"
+#include "render/em_render_system.h"
+#include "render/movie_graph.h"
+#include "ui/gfx_manager.h"
+#include "ui/sprite_renderer.h"
+#include "video/video_recorder.h"
+
+namespace Prelk {
+
+namespace {
+
+// Window messages the layer reacts to.
+constexpr uint32_t kWmActivate = 0x0006;
+constexpr uint32_t kWmSetFocus = 0x0007;
+constexpr uint32_t kWmKillFocus = 0x0008;
+constexpr uint32_t kWmClose = 0x0010;
+constexpr uint32_t kWmNcMouseMove = 0x00A0;
+constexpr uint32_t kWmNcLButtonDown = 0x00A1;
+constexpr uint32_t kWmNcMButtonUp = 0x00A9;
+constexpr uint32_t kWmKeyDown = 0x0100;
+constexpr uint32_t kWmKeyUp = 0x0101;
+constexpr uint32_t kWmChar = 0x0102;
+constexpr uint32_t kWmImeStartComposition = 0x010D;
+constexpr uint32_t kWmImeEndComposition = 0x010E;
+constexpr uint32_t kWmSysCommand = 0x0112;
+constexpr uint32_t kWmMouseMove = 0x0200;
+constexpr uint32_t kWmLButtonDown = 0x0201;
+constexpr uint32_t kWmMButtonUp = 0x0208;
+constexpr uint32_t kWmMouseWheel = 0x020A;
+constexpr uint32_t kWmCaptureChanged = 0x0215;
+constexpr uint32_t kWmExitSizeMove = 0x0232;
+constexpr uint32_t kWmWtsSessionChange = 0x02B1;
+constexpr uintptr_t kBackspace = 8;
+
+// The letterbox needs the screen-rectangle shader programs.
+constexpr int32_t kLetterboxShaderPrograms = 58;
+constexpr uint32_t kLetterboxColour = 0xFF000000;
+
+void RequestSound(const char*) {}
+
+void* FillCaptureAudio(uint32_t* bytes) {
+    return Eva::EmVideoRecorder::GetInstance()->GetAudioBuffer(bytes);
+}
+
+void CommitCaptureAudio(void* buffer, uint32_t bytes) {
+    Eva::EmVideoRecorder::GetInstance()->CommitAudioBuffer(buffer, bytes);
+}
+
+void EraseComposition(const char16_t* text) {
+    GFx::Manager* ui = GFx::Manager::GetInstance();
+    for (size_t i = 0; i < 64 && text[i] != u'\0'; ++i) {
+        ui->HandleKeyEvent(kWmKeyDown, kBackspace);
+        ui->HandleKeyEvent(kWmChar, kBackspace);
+        ui->HandleKeyEvent(kWmKeyUp, kBackspace);
+    }
+}
+
+}  // namespace
+
+LetterboxBars ComputeLetterboxBars(int32_t screenWidth, int32_t screenHeight) {
+    LetterboxBars bars;
+    if (screenHeight <= 0) return bars;
+    const float w = static_cast<float>(screenWidth);
+    const float h = static_cast<float>(screenHeight);
+    if (w / h != 1.25f) return bars;
+    const float bar = w * 0.05f * 0.5f;
+    bars.draw = true;
+    bars.top0 = 0.0f;
+    bars.top1 = bar;
+    bars.bottom0 = bar + w * 0.75f;
+    bars.bottom1 = h;
+    return bars;
+}
+
+float FrameStepFromDelta(float deltaSeconds) {
+    return std::min(deltaSeconds * 60.0f, kMaximumFrameStep);
+}
+
+int32_t FrameStepToFixed(float step) {
+    return static_cast<int32_t>(step * 65536.0f);
+}
+
+void UserApp::OnStart(int32_t, int32_t) {
+    OnlineServices::Initialize();
+    EmVideoCreateLock();
+    EmSpriteRegisterFilters();
+    GFx::Manager* ui = GFx::Manager::GetInstance();
+    ui->CreateUiSystem(GFx::UiSystemParams{},
+                       Eva::EmRenderSystem::GetInstance()->GetCommandArena());
+    ui->RegisterCallback("RequestSound", &RequestSound);
+    EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
+}
+
+void UserApp::OnUpdate(int32_t) {
+    Afx::System* platform = Afx::System::GetInstance();
+    EmUpdateScreenLayout(0);
+    if (!platform->IsPaused()) {
+        OnlineServices::Update();
+        OnlineServices::LateUpdate();
+    }
+    StoreRenderViewportSize(platform->GetViewportWidth(), platform->GetViewportHeight());
+    Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
+    view->SetScreenSize(platform->GetScreenWidth(), platform->GetScreenHeight());
+    view->BeginFrame();
+    view->SetViewport(platform->GetViewportX(), platform->GetViewportY(),
+                      platform->GetViewportWidth(), platform->GetViewportHeight());
+    DrawLetterbox();
+    view->EndFrame();
+    ApplyFocus(platform->IsWindowForeground());
+    compositionEnded_ = 0;
+}
+
+void UserApp::DrawLetterbox() {
+    if (SceneFramingFlag != 0) return;
+    if (Eva::EmShaderTable::GetInstance()->GetProgramCount() < kLetterboxShaderPrograms) return;
+    Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
+    int32_t w = 0;
+    int32_t h = 0;
+    view->GetScreenSize(&w, &h);
+    const LetterboxBars bars = ComputeLetterboxBars(w, h);
+    if (!bars.draw) return;
+    const float width = static_cast<float>(w);
+    view->FillRect(Eva::EmScreenRect{0.0f, bars.top0, width, bars.top1}, kLetterboxColour);
+    view->FillRect(Eva::EmScreenRect{0.0f, bars.bottom0, width, bars.bottom1}, kLetterboxColour);
+    view->SetScreenSize(w, h);
+}
+
+void UserApp::ApplyFocus(bool focused) {
+    if (userSessionConnected_ != 0) windowActive_ = focused ? 1 : 0;
+    Movie::MovieGraphDirectShow* movie = Movie::MovieGraphDirectShow::GetInstance();
+    const bool recording =
+        Eva::EmVideoRecorder::GetInstance()->GetState() == Eva::kRecorderRecording;
+    if (focused) {
+        if (mutedByFocus_ != 0) {
+            if (recording) {
+                Game::Sound::SetPause(0);
+            } else {
+                Game::Sound::SetMasterVolume(1.0f);
+                movie->RequestPause(false);
+                mutedByFocus_ = 0;
+            }
+        } else {
+            Game::Sound::SetPause(0);
+        }
+        return;
+    }
+    if (mutedByFocus_ != 0 || recording) {
+        Game::Sound::SetPause(1);
+    } else {
+        Game::Sound::SetMasterVolume(0.0f);
+        movie->RequestPause(true);
+        mutedByFocus_ = 1;
+    }
+    if (mutedByFocus_ != 0 && !movie->IsPaused()) movie->RequestPause(true);
+}
+
+void UserApp::OnEnd(int32_t) {
+    Eva::EmPostEffectRelease();
+    Game::Battle::System::GetInstance()->Shutdown();
+    Game::Sound::Finalize();
+    OnlineServices::Finalize();
+    GFx::Manager::GetInstance()->Finalize();
+}
+
+void UserApp::OnFrameEnd() {
+    GFx::Manager::GetInstance()->FrameHousekeeping();
+    const float step =
+        FrameStepFromDelta(Afx::System::GetInstance()->GetAppTimer()->GetDeltaSeconds());
+    Game::Battle::System::GetInstance()->SetFrameStep(FrameStepToFixed(step));
+    Eva::EmSpriteRenderer::GetInstance()->SetFrameStep(step);
+}
+
+void UserApp::OnNotify() {}
+
+int32_t UserApp::OnCommandLine(int32_t argc, char** argv) {
+    if (argc >= 3 && argv != nullptr && argv[1] != nullptr && argv[2] != nullptr &&
+        std::strcmp(argv[1], "+connect_lobby") == 0) {
+        long long lobby = 0;
+        if (std::sscanf(argv[2], "%lld", &lobby) == 1) {
+            const auto id = static_cast<uint64_t>(lobby);
+            Ssnsys::SetLobbyToJoin(static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32), 1,
+                                   0);
+            return 0;
+        }
+    }
+    Ssnsys::SetLobbyToJoin(0, 0, 0, 0);
+    return 0;
+}
+
+int32_t UserApp::OnInitialize(Afx::AppSettings&) {
+    if (Afx::ConfigStore* store = Afx::System::GetInstance()->GetConfig()) LoadGameSettings(*store);
+    return 0;
+}
+
+void UserApp::OnTerminate() {
+    Eva::EmVideoRecorder* recorder = Eva::EmVideoRecorder::GetInstance();
+    const int32_t state = recorder->GetState();
+    if (state == Eva::kRecorderRecording || state == Eva::kRecorderStartRequested) {
+        recorder->Stop();
+        recorder->Close();
+    } else if (state != Eva::kRecorderIdle && state != Eva::kRecorderClosed) {
+        recorder->Close();
+    }
+    recorder->ReleaseSource();
+}
+
+void UserApp::OnDeviceLost() {
+    GFx::Manager::GetInstance()->OnDeviceLost();
+    Eva::EmVideoRecorder::GetInstance()->ReleaseSource();
+}
+
+int32_t UserApp::OnDeviceReset() {
+    const int32_t result = GFx::Manager::GetInstance()->OnDeviceReset();
+    if (result != 0) return result;
+    Eva::EmVideoRecorder::GetInstance()->SetSource(
+        Eva::EmRenderSystem::GetInstance()->GetRenderView(),
+        Afx::System::GetInstance()->GetFrameGraphics());
+    return 0;
+}
+
+int32_t UserApp::OnRegisterConfig(Afx::ConfigStore* store) {
+    if (store != nullptr) RegisterGameConfigKeys(*store);
+    return 0;
+}
+
+int32_t UserApp::OnSaveConfig(Afx::ConfigStore* store) {
+    // Mode 2 runs must not leave their settings behind.
+    if (store != nullptr && Afx::System::GetInstance()->GetMode() != 2) SaveGameSettings(*store);
+    return 0;
+}
+
+int32_t UserApp::OnWindowMessage(Afx::WindowHandle, uint32_t message, uintptr_t wParam,
+                                 intptr_t lParam) {
+    Afx::System* platform = Afx::System::GetInstance();
+    switch (message) {
+        case kWmActivate:
+            if ((wParam & 0xFFFF) == 0) windowActive_ = 0;
+            break;
+        case kWmSetFocus:
+        case kWmKillFocus: {
+            const bool gained = message == kWmSetFocus;
+            ApplyFocus(gained);
+            if (Ssnsys::VoiceChatEngine* voice = Ssnsys::VoiceChatEngine::GetActive()) {
+                voice->SetOutputPaused(gained ? 0 : 1);
+            }
+            break;
+        }
+        case kWmClose:
+            platform->RequestExit(0);
+            break;
+        case kWmMouseMove:
+        case kWmNcMouseMove:
+            if (lParam != lastMousePosition_) {
+                platform->SetCursorVisible(1);
+                lastMousePosition_ = lParam;
+            }
+            break;
+        case kWmKeyDown:
+        case kWmKeyUp:
+            GFx::Manager::GetInstance()->HandleKeyEvent(message, wParam);
+            break;
+        case kWmChar:
+            if (compositionEnded_ == 0)
+                GFx::Manager::GetInstance()->HandleKeyEvent(message, wParam);
+            break;
+        case kWmImeStartComposition:
+            compositionText_[0] = u'\0';
+            break;
+        case kWmImeEndComposition:
+            if (compositionEnded_ == 0) {
+                compositionEnded_ = 1;
+                EraseComposition(compositionText_);
+            }
+            break;
+        case kWmSysCommand:
+            if (wParam == kSysCommandCaptionDrag) windowDragging_ = 1;
+            break;
+        case kWmCaptureChanged:
+            if (windowDragging_ != 0) windowDragging_ = 0;
+            break;
+        case kWmExitSizeMove:
+            windowDragging_ = 0;
+            break;
+        case kWmWtsSessionChange:
+            if (wParam == kWtsConsoleDisconnect || wParam == kWtsSessionLock) {
+                userSessionConnected_ = 0;
+            } else if (wParam == kWtsConsoleConnect || wParam == kWtsSessionUnlock) {
+                userSessionConnected_ = 1;
+            }
+            break;
+        default:
+            // Mouse buttons (client and non-client) and the wheel show the cursor.
+            if ((message >= kWmLButtonDown && message <= kWmMButtonUp) ||
+                (message >= kWmNcLButtonDown && message <= kWmNcMButtonUp) ||
+                message == kWmMouseWheel) {
+                platform->SetCursorVisible(1);
+            }
+            break;
+    }
+    return 0;
+}
+
+}  // namespace Prelk

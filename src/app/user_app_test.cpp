@@ -1,0 +1,342 @@
+// The game layer: focus and mute rules, the lobby join from the command line, the frame step,
+// the letterbox, the renderer's smallest viewport, the recorder at termination and the online
+// pump's rate.
+#include "app/user_app.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "app/apl_app.h"
+#include "app/app_input_host.h"
+#include "app/eva_app.h"
+#include "app/online_services_pump.h"
+#include "battle/battle_system.h"
+#include "battle/world/sound.h"
+#include "online/online_services.h"
+#include "platform/afx_system.h"
+#include "render/em_render_system.h"
+#include "render/movie_graph.h"
+#include "shim/input/raw_input.h"
+#include "shim/steam/steam_api.h"
+#include "shim/win/message_queue.h"
+#include "shim/win/window.h"
+#include "ui/gfx_manager.h"
+#include "ui/sprite_renderer.h"
+#include "video/video_recorder.h"
+
+namespace Prelk {
+namespace {
+
+using ::testing::ElementsAre;
+
+constexpr uint32_t kWmSetFocus = 0x0007;
+constexpr uint32_t kWmKillFocus = 0x0008;
+
+// The platform with its framework update reachable, to run the pause bookkeeping alone.
+class TestPlatform : public Afx::System {
+public:
+    using SystemBase::UpdateFrame;
+};
+
+class UserAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Afx::System::SetInstanceOverride(&platform_);
+        Game::Sound::Finalize();
+        Game::Sound::Initialize();
+        Game::Sound::SetMasterVolume(1.0f);
+        EmSoundSetOutputPause(0);
+        *Movie::MovieGraphDirectShow::GetInstance() = Movie::MovieGraphDirectShow();
+        Eva::EmVideoRecorder::GetInstance()->SetState(Eva::kRecorderIdle);
+    }
+    void TearDown() override { Afx::System::SetInstanceOverride(nullptr); }
+
+    bool MoviePauseRequested() {
+        auto* movie = Movie::MovieGraphDirectShow::GetInstance();
+        return movie->IsPauseRequested() && movie->GetRequestedPause();
+    }
+
+    TestPlatform platform_;
+    UserApp app_;
+};
+
+TEST_F(UserAppTest, LosingFocusMutesAndPausesTheMovieUnlessRecording) {
+    app_.OnWindowMessage(nullptr, kWmKillFocus, 0, 0);
+    EXPECT_EQ(Game::Sound::GetMasterVolume(), 0.0f);
+    EXPECT_TRUE(MoviePauseRequested());
+    EXPECT_EQ(app_.IsMutedByFocus(), 1);
+    EXPECT_EQ(EmSoundGetOutputState().outputPaused, 0);
+    // Still unfocused next frame: the movie is asked to pause again until it is paused.
+    Movie::MovieGraphDirectShow::GetInstance()->Update();
+    EXPECT_TRUE(Movie::MovieGraphDirectShow::GetInstance()->IsPaused());
+    app_.ApplyFocus(false);
+    EXPECT_EQ(EmSoundGetOutputState().outputPaused, 1);  // already muted: sound paused
+    app_.OnWindowMessage(nullptr, kWmSetFocus, 0, 0);
+    EXPECT_EQ(Game::Sound::GetMasterVolume(), 1.0f);
+    EXPECT_FALSE(Movie::MovieGraphDirectShow::GetInstance()->GetRequestedPause());
+    EXPECT_EQ(app_.IsMutedByFocus(), 0);
+    app_.ApplyFocus(true);
+    EXPECT_EQ(EmSoundGetOutputState().outputPaused, 0);
+}
+
+TEST_F(UserAppTest, LosingFocusWhileRecordingPausesSoundAndKeepsTheVolume) {
+    Eva::EmVideoRecorder::GetInstance()->SetState(Eva::kRecorderRecording);
+    app_.OnWindowMessage(nullptr, kWmKillFocus, 0, 0);
+    EXPECT_EQ(Game::Sound::GetMasterVolume(), 1.0f);
+    EXPECT_EQ(EmSoundGetOutputState().outputPaused, 1);
+    EXPECT_FALSE(Movie::MovieGraphDirectShow::GetInstance()->IsPauseRequested());
+    EXPECT_EQ(app_.IsMutedByFocus(), 0);
+    app_.OnWindowMessage(nullptr, kWmSetFocus, 0, 0);
+    EXPECT_EQ(EmSoundGetOutputState().outputPaused, 0);
+
+    // Muted before the recording began: regaining focus while it records only resumes sound.
+    Eva::EmVideoRecorder::GetInstance()->SetState(Eva::kRecorderIdle);
+    app_.ApplyFocus(false);
+    Eva::EmVideoRecorder::GetInstance()->SetState(Eva::kRecorderRecording);
+    app_.ApplyFocus(true);
+    EXPECT_EQ(app_.IsMutedByFocus(), 1);
+    EXPECT_EQ(Game::Sound::GetMasterVolume(), 0.0f);
+}
+
+TEST_F(UserAppTest, ConnectLobbySetsOrClearsThePendingJoin) {
+    struct Case {
+        std::vector<const char*> args;
+        uint64_t lobby;
+        int32_t flag;
+    } cases[] = {
+        {{"game", "+connect_lobby", "109775241011218433"}, 109775241011218433ull, 1},
+        {{"game", "+connect_lobby", "4294967297"}, 4294967297ull, 1},
+        {{"game", "+connect_lobby"}, 0, 0},
+        {{"game", "-connect_lobby", "5"}, 0, 0},
+        {{"game", "+connect_lobby", "abc"}, 0, 0},
+        {{"game", "x", "+connect_lobby", "5"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Ssnsys::SetLobbyToJoin(1, 1, 1, 0);
+        std::vector<char*> argv;
+        for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+        EXPECT_EQ(app_.OnCommandLine(static_cast<int32_t>(argv.size()), argv.data()), 0);
+        EXPECT_EQ(Ssnsys::GetLobbyToJoin(), c.lobby) << c.args.size();
+        EXPECT_EQ(Ssnsys::GetLobbyToJoinFlag(), c.flag);
+    }
+}
+
+TEST(FrameStepTest, FrameTimeBecomesACappedStepInSixteenSixteen) {
+    struct Case {
+        float delta;
+        float step;
+        int32_t fixed;
+    } cases[] = {{1.0f / 60.0f, 1.0f, 0x10000},
+                 {0.05f, 2.0f, 0x20000},
+                 {0.0f, 0.0f, 0},
+                 {1.0f / 120.0f, 0.5f, 0x8000}};
+    for (const Case& c : cases) {
+        EXPECT_NEAR(FrameStepFromDelta(c.delta), c.step, 1e-5f);
+        EXPECT_NEAR(FrameStepToFixed(FrameStepFromDelta(c.delta)), c.fixed, 1);
+    }
+    EXPECT_EQ(FrameStepToFixed(1.5f), 0x18000);
+    EXPECT_EQ(FrameStepToFixed(1.0f / 3.0f), 0x5555);  // truncated
+}
+
+TEST_F(UserAppTest, FrameEndHandsTheStepToBattleAndSprites) {
+    platform_.GetAppTimer()->SetTimes(1.0f, 0.025f);
+    app_.OnFrameEnd();
+    EXPECT_EQ(Game::Battle::System::GetInstance()->GetFrameStep(), 0x18000);
+    EXPECT_FLOAT_EQ(Eva::EmSpriteRenderer::GetInstance()->GetFrameStep(), 1.5f);
+    platform_.GetAppTimer()->SetTimes(1.0f, 0.05f);  // 3 frames: capped at 2
+    app_.OnFrameEnd();
+    EXPECT_EQ(Game::Battle::System::GetInstance()->GetFrameStep(), 0x20000);
+}
+
+TEST(LetterboxTest, OnlyFiveByFourScreensGetBars) {
+    struct Case {
+        int32_t w, h;
+        bool draw;
+        float barHeight;
+    } cases[] = {{1280, 1024, true, 32.0f}, {1280, 720, false, 0},    {1920, 1080, false, 0},
+                 {1024, 768, false, 0},     {1000, 800, true, 25.0f}, {1280, 0, false, 0}};
+    for (const Case& c : cases) {
+        const LetterboxBars bars = ComputeLetterboxBars(c.w, c.h);
+        EXPECT_EQ(bars.draw, c.draw) << c.w << "x" << c.h;
+        if (!bars.draw) continue;
+        EXPECT_FLOAT_EQ(bars.top1 - bars.top0, c.barHeight);
+        EXPECT_FLOAT_EQ(bars.bottom1 - bars.bottom0, c.barHeight);
+        EXPECT_FLOAT_EQ(bars.bottom1, static_cast<float>(c.h));
+    }
+}
+
+TEST_F(UserAppTest, UpdateDrawsTheLetterboxAndKeepsTheSmallestViewport) {
+    Eva::EmShaderTable::GetInstance()->SetProgramCount(58);
+    platform_.SetScreenRect(0, 0, 1280, 1024);
+    app_.OnUpdate(0);
+    auto* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
+    ASSERT_EQ(view->GetFilledRects().size(), 2u);
+    EXPECT_FLOAT_EQ(view->GetFilledRects()[1].rect.y0, 992.0f);
+    EXPECT_EQ(view->GetFilledRects()[0].colour, 0xFF000000u);
+    // A battle frames the picture itself.
+    SceneFramingFlag = 1;
+    app_.OnUpdate(0);
+    EXPECT_TRUE(view->GetFilledRects().empty());
+    SceneFramingFlag = 0;
+    platform_.SetScreenRect(0, 0, 320, 200);
+    app_.OnUpdate(0);
+    EXPECT_TRUE(view->GetFilledRects().empty());
+    EXPECT_EQ(Eva::EmRenderSystem::GetInstance()->GetViewportWidth(), 640);
+    EXPECT_EQ(Eva::EmRenderSystem::GetInstance()->GetViewportHeight(), 360);
+    Eva::EmShaderTable::GetInstance()->SetProgramCount(0);
+}
+
+TEST_F(UserAppTest, TerminationStopsAndClosesTheRecorderByState) {
+    struct Case {
+        int32_t state;
+        int32_t after;
+    } cases[] = {{Eva::kRecorderRecording, Eva::kRecorderClosed},
+                 {Eva::kRecorderStartRequested, Eva::kRecorderClosed},
+                 {Eva::kRecorderStopping, Eva::kRecorderClosed},
+                 {Eva::kRecorderIdle, Eva::kRecorderIdle},
+                 {Eva::kRecorderClosed, Eva::kRecorderClosed}};
+    auto* recorder = Eva::EmVideoRecorder::GetInstance();
+    for (const Case& c : cases) {
+        recorder->SetState(c.state);
+        recorder->SetSource(nullptr, &platform_);
+        app_.OnTerminate();
+        EXPECT_EQ(recorder->GetState(), c.after) << c.state;
+        EXPECT_FALSE(recorder->HasSource());
+    }
+    recorder->SetState(Eva::kRecorderIdle);
+}
+
+TEST_F(UserAppTest, AFailedUiResetIsReturnedAndTheRecorderStaysDetached) {
+    GFx::Manager::GetInstance()->SetDeviceResetResult(-0x10002);
+    EXPECT_EQ(app_.OnDeviceReset(), -0x10002);
+    EXPECT_FALSE(Eva::EmVideoRecorder::GetInstance()->HasSource());
+    GFx::Manager::GetInstance()->SetDeviceResetResult(0);
+    EXPECT_EQ(app_.OnDeviceReset(), 0);
+    EXPECT_TRUE(Eva::EmVideoRecorder::GetInstance()->HasSource());
+    app_.OnDeviceLost();
+    EXPECT_FALSE(Eva::EmVideoRecorder::GetInstance()->HasSource());
+}
+
+class OnlinePumpTest : public UserAppTest {
+protected:
+    void SetUp() override {
+        UserAppTest::SetUp();
+        Steam::SteamTest::Reset();
+        Steam::SteamTest::SetInitResult(true);
+        ASSERT_TRUE(Steam::SteamAPI_Init());
+        OnlineServices::ResetGatheredTime();
+    }
+    void TearDown() override {
+        Steam::SteamTest::Reset();
+        UserAppTest::TearDown();
+    }
+    // The frames (1-based) in which the pump ran Steam's callbacks.
+    std::vector<int32_t> PumpFrames(float delta, int32_t frames) {
+        platform_.GetAppTimer()->SetTimes(0.0f, delta);
+        std::vector<int32_t> pumped;
+        for (int32_t f = 1; f <= frames; ++f) {
+            const int32_t before = Steam::SteamTest::GetRunCallbacksCount();
+            OnlineServices::Update();
+            if (Steam::SteamTest::GetRunCallbacksCount() != before) pumped.push_back(f);
+        }
+        return pumped;
+    }
+};
+
+TEST_F(OnlinePumpTest, CallbacksRunEveryTenthOfASecondOfFrameTime) {
+    EXPECT_THAT(PumpFrames(1.0f / 60.0f, 18), ElementsAre(6, 12, 18));
+    OnlineServices::ResetGatheredTime();
+    EXPECT_THAT(PumpFrames(0.25f, 3), ElementsAre(1, 2, 3));  // the excess is dropped
+}
+
+TEST_F(OnlinePumpTest, ServicesStartUpdateAndEndInTheirOrder) {
+    OnlineServicesCallLog().clear();
+    OnlineServices::Initialize();
+    OnlineServices::Update();
+    OnlineServices::LateUpdate();
+    OnlineServices::Finalize();
+    EXPECT_THAT(
+        OnlineServicesCallLog(),
+        ElementsAre("OnlineStateNotifier.Initialize", "CommSystem.Initialize",
+                    "SessionSystem.Initialize", "StreamHolder.Initialize",
+                    "FileSpreadSystem.Initialize", "Stats_Steam.Initialize",
+                    "PUIDResolver.Initialize", "OnlineStateNotifier.Update", "CommSystem.Update",
+                    "SessionSystem.Update", "StreamHolder.Update", "FileSpreadSystem.Update",
+                    "Stats_Steam.Update", "SessionSystem.LateUpdate", "CommSystem.LateUpdate",
+                    "PUIDResolver.Finalize", "Stats_Steam.Finalize", "FileSpreadSystem.Finalize",
+                    "StreamHolder.Finalize", "SessionSystem.Finalize", "CommSystem.Finalize",
+                    "OnlineStateNotifier.Finalize"));
+}
+
+TEST_F(OnlinePumpTest, APausedGameGathersNoFrameTime) {
+    platform_.Pause(1);
+    platform_.UpdateFrame();  // the pause takes effect at the platform's update
+    ASSERT_TRUE(platform_.IsPaused());
+    platform_.GetAppTimer()->SetTimes(0.0f, 0.05f);
+    OnlineServicesCallLog().clear();
+    app_.OnUpdate(0);
+    EXPECT_TRUE(OnlineServicesCallLog().empty());
+    EXPECT_FLOAT_EQ(OnlineServices::GetGatheredTime(), 0.0f);
+    platform_.Pause(0);
+    platform_.UpdateFrame();
+    platform_.GetAppTimer()->SetTimes(0.0f, 0.05f);
+    app_.OnUpdate(0);
+    EXPECT_FALSE(OnlineServicesCallLog().empty());
+    EXPECT_FLOAT_EQ(OnlineServices::GetGatheredTime(), 0.05f);
+}
+
+}  // namespace
+}  // namespace Prelk
+
+namespace Prelk {
+namespace {
+
+// The window's raw keyboard records reach the input devices' host, remapped, and device
+// changes (from the window or after a device reset) raise the host's flag.
+TEST(AppInputHostTest, RawKeyboardRecordsAndDeviceChangesReachTheInputLayer) {
+    Win::WindowTest::Reset();
+    Afx::System platform;
+    Afx::System::SetInstanceOverride(&platform);
+    Afx::AppSettings settings;
+    settings.application = new AplApp(nullptr);
+    settings.windowClass = u"PRELK_INPUT_HOST_TEST";
+    settings.singleInstance = 0;
+    char* argv[] = {nullptr};
+    ASSERT_EQ(platform.Initialize(settings, 0, argv), 0);
+    AppInputHost host;
+    host.Install();
+    auto window = static_cast<Win::WindowHandle>(platform.GetWindowHandle());
+    EXPECT_TRUE(host.HasInputFocus());
+
+    WinInput::RawDeviceHandle keyboard =
+        WinInput::RawPlugDevice(WinInput::kRimTypeKeyboard, u"\\\\?\\HID#VID_1&PID_2#7&1");
+    WinInput::RawKeyboard key;
+    key.makeCode = 0x1D;
+    key.flags = WinInput::kRiKeyE0;
+    key.vKey = Win::VK_CONTROL;
+    key.message = Win::WM_KEYDOWN;
+    WinInput::RawInputHandle record = WinInput::RawPostKeyboard(keyboard, key);
+    Win::SendMessageW(window, Win::WM_INPUT, 0, reinterpret_cast<Win::LPARAM>(record));
+    Afx::RawKeyboardInput& input = host.GetRawKeyboardInput();
+    ASSERT_EQ(input.events.size(), 1u);
+    EXPECT_EQ(input.events[0].virtualKey, Win::VK_RCONTROL);
+    EXPECT_EQ(input.events[0].device, keyboard);
+    EXPECT_EQ(input.inputDevicesChanged, 0);
+
+    Win::SendMessageW(window, Win::WM_INPUT_DEVICE_CHANGE, 1, 0);
+    EXPECT_EQ(input.inputDevicesChanged, 1);
+    input.inputDevicesChanged = 0;
+    platform.GetApplication()->OnDeviceReset();
+    EXPECT_EQ(input.inputDevicesChanged, 1);
+
+    Win::WindowTest::SetAppActive(window, false);
+    EXPECT_FALSE(host.HasInputFocus());
+    host.Remove();
+    EXPECT_EQ(Eva::EmGetInputHost(), nullptr);
+    Afx::System::SetInstanceOverride(nullptr);
+    WinInput::RawReset();
+    Win::WindowTest::Reset();
+}
+
+}  // namespace
+}  // namespace Prelk

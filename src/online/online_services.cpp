@@ -1,0 +1,70 @@
+// Online service singletons and the pending lobby join.
+#include "online/online_services.h"
+
+namespace Prelk {
+
+std::vector<std::string>& OnlineServicesCallLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+namespace Comsys {
+OnlineStateNotifier* GetOnlineStateNotifier() {
+    static OnlineStateNotifier instance;
+    return &instance;
+}
+CommSystem* GetCommSystem() {
+    static CommSystem instance;
+    return &instance;
+}
+StreamHolder_Win32* GetStreamHolder() {
+    static StreamHolder_Win32 instance;
+    return &instance;
+}
+}  // namespace Comsys
+
+namespace Ssnsys {
+
+SessionSystem* GetSessionSystem() {
+    static SessionSystem instance;
+    return &instance;
+}
+FileSpreadSystem* FileSpreadSystem::GetInstance() {
+    static FileSpreadSystem instance;
+    return &instance;
+}
+Stats_Steam* Stats_Steam::GetInstance() {
+    static Stats_Steam instance;
+    return &instance;
+}
+
+namespace {
+uint64_t lobbyToJoin = 0;
+int32_t lobbyToJoinFlag = 0;
+}  // namespace
+
+void SetLobbyToJoin(uint32_t lobbyLow, uint32_t lobbyHigh, int32_t flag, int32_t) {
+    lobbyToJoin = (static_cast<uint64_t>(lobbyHigh) << 32) | lobbyLow;
+    lobbyToJoinFlag = flag;
+}
+uint64_t GetLobbyToJoin() {
+    return lobbyToJoin;
+}
+int32_t GetLobbyToJoinFlag() {
+    return lobbyToJoinFlag;
+}
+
+VoiceChatEngine* VoiceChatEngine::GetActive() {
+    return nullptr;
+}
+
+}  // namespace Ssnsys
+
+namespace NetUtil {
+PUIDResolver* PUIDResolver::GetInstance() {
+    static PUIDResolver instance;
+    return &instance;
+}
+}  // namespace NetUtil
+
+}  // namespace Prelk

@@ -1,0 +1,114 @@
+// The seven online services the game starts, pumps and stops every frame (state notifier,
+// communication system, session system, stream holder, file spreading, statistics, player id
+// resolver), the pending lobby join from the command line and the voice output pause. Only the
+// operations the application layers use so far; each service counts its calls for inspection.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Prelk {
+
+// Calls into the online services in the order they happened, for inspection (main thread).
+std::vector<std::string>& OnlineServicesCallLog();
+
+// A service with a start, a per-frame update and an end.
+class OnlineServiceBase {
+public:
+    explicit OnlineServiceBase(const char* name) : name_(name) {}
+    virtual ~OnlineServiceBase() = default;
+    void Initialize() {
+        Log("Initialize");
+        initialized_ = true;
+    }
+    void Update() {
+        Log("Update");
+        ++updates_;
+    }
+    void Finalize() {
+        Log("Finalize");
+        initialized_ = false;
+    }
+    bool IsInitialized() const { return initialized_; }
+    uint64_t GetUpdateCount() const { return updates_; }
+
+protected:
+    void Log(const char* what) {
+        OnlineServicesCallLog().push_back(std::string(name_) + "." + what);
+    }
+
+private:
+    const char* name_;
+    bool initialized_ = false;
+    uint64_t updates_ = 0;
+};
+
+namespace Comsys {
+class OnlineStateNotifier : public OnlineServiceBase {
+public:
+    OnlineStateNotifier() : OnlineServiceBase("OnlineStateNotifier") {}
+};
+class CommSystem : public OnlineServiceBase {
+public:
+    CommSystem() : OnlineServiceBase("CommSystem") {}
+    int32_t LateUpdate() {
+        Log("LateUpdate");
+        return 0;
+    }
+};
+class StreamHolder_Win32 : public OnlineServiceBase {
+public:
+    StreamHolder_Win32() : OnlineServiceBase("StreamHolder") {}
+};
+OnlineStateNotifier* GetOnlineStateNotifier();
+CommSystem* GetCommSystem();
+StreamHolder_Win32* GetStreamHolder();
+}  // namespace Comsys
+
+namespace Ssnsys {
+class SessionSystem : public OnlineServiceBase {
+public:
+    SessionSystem() : OnlineServiceBase("SessionSystem") {}
+    void LateUpdate() { Log("LateUpdate"); }
+};
+SessionSystem* GetSessionSystem();
+
+class FileSpreadSystem : public OnlineServiceBase {
+public:
+    FileSpreadSystem() : OnlineServiceBase("FileSpreadSystem") {}
+    static FileSpreadSystem* GetInstance();
+};
+class Stats_Steam : public OnlineServiceBase {
+public:
+    Stats_Steam() : OnlineServiceBase("Stats_Steam") {}
+    static Stats_Steam* GetInstance();
+};
+
+// The lobby to join once the game is up (from "+connect_lobby"); (0, 0, 0, 0) clears it.
+void SetLobbyToJoin(uint32_t lobbyLow, uint32_t lobbyHigh, int32_t flag, int32_t reserved);
+uint64_t GetLobbyToJoin();
+int32_t GetLobbyToJoinFlag();
+
+// The voice processor of the active session; null while no session with voice exists.
+class VoiceChatEngine {
+public:
+    static VoiceChatEngine* GetActive();
+    // Silences voice playback (and sending) while paused.
+    void SetOutputPaused(int32_t paused) { outputPaused_ = paused; }
+    int32_t IsOutputPaused() const { return outputPaused_; }
+
+private:
+    int32_t outputPaused_ = 0;
+};
+}  // namespace Ssnsys
+
+namespace NetUtil {
+class PUIDResolver : public OnlineServiceBase {
+public:
+    PUIDResolver() : OnlineServiceBase("PUIDResolver") {}
+    static PUIDResolver* GetInstance();
+};
+}  // namespace NetUtil
+
+}  // namespace Prelk

@@ -1,0 +1,91 @@
+// The frame loop on the graphics device stand-in: every frame the platform's own list restores
+// the back buffer and clears the viewport with the clear colour; the frame is played in its own
+// frame, or one frame later on the rendering thread.
+#include "platform/afx_device_graphics.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/afx_system.h"
+#include "shim/d3d9/d3d9_call_log.h"
+#include "shim/d3d9/d3d9_device.h"
+#include "shim/win/window.h"
+
+namespace Prelk::Afx {
+namespace {
+
+class CountingApp : public IEvent {
+public:
+    std::function<void(int32_t)> onUpdate;
+    int32_t updates = 0;
+    void OnUpdate(int32_t) override {
+        ++updates;
+        if (onUpdate) onUpdate(updates);
+    }
+};
+
+class DeviceGraphicsTest : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override {
+        Win::WindowTest::Reset();
+        SetFramePacingEnabled(false);
+        System::SetInstanceOverride(&system_);
+        auto graphics = std::make_unique<DeviceFrameGraphics>(device_);
+        graphics_ = graphics.get();
+        system_.SetFrameGraphics(std::move(graphics));
+        app_ = new CountingApp;
+        settings_.application = app_;
+        settings_.windowClass = u"PRELK_DEVICE_GRAPHICS_TEST";
+        settings_.singleInstance = 0;
+        settings_.display.width = 1280;
+        settings_.display.height = 720;
+        settings_.renderingThread = GetParam();
+    }
+    void TearDown() override {
+        System::SetInstanceOverride(nullptr);
+        SetFramePacingEnabled(true);
+        Win::WindowTest::Reset();
+    }
+    int32_t CountLines(const std::string& line) {
+        const auto lines = D3D9::DecodeCallLog(device_.GetD3DDevice()->Log());
+        return static_cast<int32_t>(std::count(lines.begin(), lines.end(), line));
+    }
+
+    Device device_;  // declared first: outlives the platform that uses it
+    System system_;
+    DeviceFrameGraphics* graphics_ = nullptr;
+    CountingApp* app_ = nullptr;
+    AppSettings settings_;
+};
+
+TEST_P(DeviceGraphicsTest, EveryFrameClearsTheViewportWithTheClearColour) {
+    char* argv[] = {nullptr};
+    ASSERT_EQ(system_.Initialize(settings_, 0, argv), 0);
+    ASSERT_NE(device_.GetD3DDevice(), nullptr);
+    EXPECT_EQ(system_.GetBackBufferWidth(), 1280);
+    EXPECT_EQ(system_.GetDesktopWidth(), static_cast<int32_t>(device_.GetDesktopMode()->width));
+    // Pacing is off: the device was given no target frame rate, the platform keeps its own.
+    EXPECT_EQ(device_.GetDisplaySettings()->targetFrameRate, 0.0f);
+    EXPECT_EQ(system_.GetDisplaySettings()->targetFrameRate, 60.0f);
+    system_.SetClearColor(0xFF336699);
+    device_.GetD3DDevice()->Log().Clear();
+    app_->onUpdate = [this](int32_t n) {
+        if (n == 3) system_.RequestExit(0);
+    };
+    system_.Run();
+    const int32_t drawn = GetParam() != 0 ? 2 : 3;  // the last frame is never drawn when threaded
+    EXPECT_EQ(CountLines("BeginScene"), drawn);
+    const auto lines = D3D9::DecodeCallLog(device_.GetD3DDevice()->Log());
+    const auto clears = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("Clear ", 0) == 0 && l.find("ff336699") != std::string::npos;
+    });
+    EXPECT_EQ(clears, drawn);
+    system_.Finalize();
+}
+
+INSTANTIATE_TEST_SUITE_P(RenderingThread, DeviceGraphicsTest, ::testing::Values(0, 1));
+
+}  // namespace
+}  // namespace Prelk::Afx

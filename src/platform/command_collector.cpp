@@ -1,0 +1,35 @@
+// Ordered collection and merge of a frame's command arenas.
+#include "platform/command_collector.h"
+
+#include <algorithm>
+
+#include "platform/afx_frame_graphics.h"
+
+namespace Prelk::Afx {
+
+void CommandCollector::Submit(CommandArena* arena, int32_t order) {
+    if (arena == nullptr) return;
+    // After every node of equal or lower order, so equal orders keep their submission order.
+    auto at = std::upper_bound(nodes_.begin(), nodes_.end(), order,
+                               [](int32_t o, const Node& n) { return o < n.order; });
+    nodes_.insert(at, Node{arena, order});
+}
+
+std::vector<CommandArena*> CommandCollector::GetOrderedArenas() const {
+    std::vector<CommandArena*> arenas;
+    arenas.reserve(nodes_.size());
+    for (const Node& n : nodes_) arenas.push_back(n.arena);
+    return arenas;
+}
+
+bool CommandCollector::Merge(IFrameGraphics& graphics) {
+    const bool merged = graphics.MergeArenas(GetOrderedArenas());
+    nodes_.clear();
+    return merged;
+}
+
+void CommandCollector::Clear() {
+    nodes_.clear();
+}
+
+}  // namespace Prelk::Afx

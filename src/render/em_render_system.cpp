@@ -1,0 +1,63 @@
+// Render system state and the renderer's engine tables.
+#include "render/em_render_system.h"
+
+namespace Prelk::Eva {
+
+EmRenderSystem* EmRenderSystem::GetInstance() {
+    static EmRenderSystem instance;
+    return &instance;
+}
+
+void EmRenderSystem::Initialize(uint32_t commandWords, uint32_t commandLists, int32_t threaded) {
+    initialized_ = true;
+    commandWords_ = commandWords;
+    commandLists_ = commandLists;
+    threaded_ = threaded;
+}
+
+void EmRenderSystem::Finalize() {
+    if (threaded_ != 0) SyncRenderThread();
+    initialized_ = false;
+    device_ = nullptr;
+}
+
+EmVertexFormatTable* EmVertexFormatTable::GetInstance() {
+    static EmVertexFormatTable instance;
+    return &instance;
+}
+EmVertexShaderTable* EmVertexShaderTable::GetInstance() {
+    static EmVertexShaderTable instance;
+    return &instance;
+}
+EmPixelShaderTable* EmPixelShaderTable::GetInstance() {
+    static EmPixelShaderTable instance;
+    return &instance;
+}
+EmShaderTable* EmShaderTable::GetInstance() {
+    static EmShaderTable instance;
+    return &instance;
+}
+EmTextureManager* EmTextureManager::GetInstance() {
+    static EmTextureManager instance;
+    return &instance;
+}
+
+EmEffectManager* EmEffectManager::GetInstance() {
+    static EmEffectManager instance;
+    return &instance;
+}
+
+void EmEffectManager::Initialize(int32_t, int32_t, int32_t, int32_t) {
+    initialized_ = true;
+}
+
+EmModelRegistry* EmModelRegistry::GetInstance() {
+    static EmModelRegistry instance;
+    return &instance;
+}
+
+void EmShaderNameMapClear() {}
+
+void EmPostEffectRelease() {}
+
+}  // namespace Prelk::Eva

@@ -1,0 +1,57 @@
+// Video recorder state and the video lock.
+#include "video/video_recorder.h"
+
+#include <memory>
+#include <mutex>
+
+namespace Prelk {
+
+namespace Eva {
+
+EmVideoRecorder* EmVideoRecorder::GetInstance() {
+    static EmVideoRecorder instance;
+    return &instance;
+}
+
+void EmVideoRecorder::SetSource(void* renderView, void* backBuffer) {
+    source_ = backBuffer != nullptr ? backBuffer : renderView;
+}
+
+void EmVideoRecorder::ReleaseSource() {
+    source_ = nullptr;
+}
+
+void EmVideoRecorder::Stop() {
+    if (state_ == kRecorderRecording || state_ == kRecorderStartRequested)
+        state_ = kRecorderStopping;
+}
+
+void* EmVideoRecorder::GetAudioBuffer(uint32_t* bytes) {
+    if (state_ != kRecorderRecording) return nullptr;
+    if (bytes != nullptr) *bytes = kRecorderAudioBufferBytes;
+    return audio_.data();
+}
+
+void EmVideoRecorder::CommitAudioBuffer(void* buffer, uint32_t bytes) {
+    if (buffer == audio_.data()) committedAudio_ += bytes;
+}
+
+void EmVideoRecorder::Close() {
+    state_ = kRecorderClosed;
+}
+
+}  // namespace Eva
+
+namespace {
+std::unique_ptr<std::mutex> videoLock;
+}
+
+void EmVideoCreateLock() {
+    if (videoLock == nullptr) videoLock = std::make_unique<std::mutex>();
+}
+
+bool EmVideoIsLockCreated() {
+    return videoLock != nullptr;
+}
+
+}  // namespace Prelk
