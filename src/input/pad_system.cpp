@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "input/device_bindings_edit.h"
 #include "input/em_gamepad_manager.h"
 #include "input/em_keyboard_manager.h"
+#include "input/key_text_table.h"
 #include "input/pad_bindings.h"
 
 namespace Prelk::Pad {
@@ -140,6 +142,7 @@ int System::Initialize() {
         p.device = kNoDevice;
         p.joined = kNotJoined;
     }
+    LoadDeviceConfig();
     if (!swallowedAllocated_) {
         swallowed_.fill(0);
         swallowedAllocated_ = true;
@@ -190,8 +193,13 @@ int System::Initialize() {
 }
 
 void System::Finalize() {
+    loadedRecords_.clear();
     if (initialized_ == 0) return;
     swallowedAllocated_ = false;
+    if (deviceConfig_) {
+        deviceConfig_->Clear();
+        deviceConfig_.reset();
+    }
     for (int p = 0; p < kPlayerCount; ++p) {
         if (vibration_[p].enabled != 0 && IsGamepadKind(players_[p].kind) &&
             players_[p].device >= 0) {
@@ -596,11 +604,52 @@ void System::ResetSpareBindings(int, int) {
 }
 
 void System::LoadKeyConfig() {
-    if (!LatestEditionOff()) return;
-    xinputR3Removed_ = true;
-    for (int g = 0; g < Eva::kEmXInputSlots && g < static_cast<int>(records_.size()); ++g) {
-        records_[g].battleButtons[kXInputRightThumbBit] = 0;
+    const bool latestOff = LatestEditionOff();
+    if (latestOff) {
+        xinputR3Removed_ = true;
+        for (int g = 0; g < Eva::kEmXInputSlots && g < static_cast<int>(records_.size()); ++g) {
+            records_[g].battleButtons[kXInputRightThumbBit] = 0;
+        }
     }
+    loadedRecords_ = Pad::LoadKeyConfig(records_, CurrentKeyConfigDevices(), !latestOff);
+}
+
+KeyConfigDevices System::CurrentKeyConfigDevices() const {
+    KeyConfigDevices devices;
+    devices.keyboardCount = KeyboardCount();
+    for (int g = 0; g < GamepadCount(); ++g) {
+        uint8_t guid[16] = {};
+        gamepads_->GetProductGuid(g, guid);
+        devices.gamepadGuids.push_back(GuidToString(guid));
+    }
+    return devices;
+}
+
+int System::SaveKeyConfig() {
+    return Pad::SaveKeyConfig(records_, CurrentKeyConfigDevices()) ? 1 : 0;
+}
+
+uint32_t System::FindBinding(uint32_t mask) {
+    int a = namingPlayer_ >= 0 ? namingPlayer_ : lastActivePlayer_;
+    if (a < 0 || a >= kPlayerCount) a = 0;
+    BindingQuery q;
+    q.menuMode = menuMode_ != 0;
+    q.lastDevice = lastUsed_[a].device;
+    q.lastKind = lastUsed_[a].kind;
+    q.keyboardCount = KeyboardCount();
+    q.gamepadCount = GamepadCount();
+    return Pad::FindBinding(records_, q, mask);
+}
+
+const char* System::GetKeyTextId(uint32_t code) {
+    return Pad::GetKeyTextId(code);
+}
+
+void System::LoadDeviceConfig() {
+    const int count = gamepads_->GetDeviceCount();
+    deviceConfig_ = std::make_unique<DeviceConfig>(gamepads_);
+    deviceConfig_->Load();
+    for (int g = 0; g < count; ++g) deviceConfig_->Apply(g);
 }
 
 }  // namespace Prelk::Pad

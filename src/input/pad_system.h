@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "input/device_config.h"
+#include "input/key_config.h"
 #include "input/pad_system_host.h"
 #include "input/pad_types.h"
 #include "platform/timer.h"
@@ -75,6 +78,11 @@ public:
     virtual int GetLastActiveDevice() = 0;
     virtual void SetLastUsedDevice(int device, int kind) = 0;
     virtual void LoadKeyConfig() = 0;
+    // 1 when every key configuration file was written, else 0.
+    virtual int SaveKeyConfig() = 0;
+    // Key text table index of the control giving mask on the naming player's last device.
+    virtual uint32_t FindBinding(uint32_t mask) = 0;
+    virtual const char* GetKeyTextId(uint32_t code) = 0;
     virtual int GetDeviceCount() = 0;
     virtual int GetPresentDeviceCount() = 0;
     virtual const char* GetDeviceNameAt(int index) = 0;
@@ -176,6 +184,12 @@ public:
     // The part that decides which latest-edition bindings stay in force; the key
     // configuration files themselves are read by the key-configuration code.
     void LoadKeyConfig() override;
+    int SaveKeyConfig() override;
+    uint32_t FindBinding(uint32_t mask) override;
+    const char* GetKeyTextId(uint32_t code) override;
+    // Reads the pad profiles and installs their maps into the gamepad slots (Initialize).
+    void LoadDeviceConfig();
+    IDeviceConfig* GetDeviceConfig() const { return deviceConfig_.get(); }
     int GetDeviceCount() override;
     int GetPresentDeviceCount() override;
     const char* GetDeviceNameAt(int index) override;
@@ -248,6 +262,7 @@ private:
     uint32_t Swallowed(int slot, int kind) const;
     int GamepadCount() const;
     int KeyboardCount() const;
+    KeyConfigDevices CurrentKeyConfigDevices() const;
     // The keyboard manager's count, whether or not a record exists for each.
     int KeyboardCountRaw() const;
     bool LatestEditionOff() const;
@@ -276,6 +291,8 @@ private:
     uint32_t cancelMask_ = B;
     std::vector<DeviceBindings> records_;
     std::vector<DeviceBindings> spareRecords_;
+    std::unique_ptr<IDeviceConfig> deviceConfig_;
+    std::vector<LoadedKeyConfig> loadedRecords_;
     int initialized_ = 0;
     uint32_t inputLayer_ = kInputLayerFree;
     int suspended_ = 0;

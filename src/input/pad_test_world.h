@@ -13,6 +13,7 @@
 #include "input/input_test_world.h"
 #include "input/pad_system.h"
 #include "shim/win/perf_counter.h"
+#include "testsupport/temp_dir.h"
 
 namespace Prelk::Testing {
 
@@ -92,6 +93,10 @@ inline WinInput::Guid ProductGuid(uint32_t data1) {
 
 class PadWorldTest : public InputWorldTest {
 protected:
+    // The pad system reads and writes below the documents folder: never the real one.
+    TempDir home_;
+    ScopedHome scopedHome_{home_.Path()};
+
     PadWorldTest() {
         Win::SetFakePerformanceClock(0, 1000);
         Eva::EmSetInputHost(&inputHost);

@@ -95,6 +95,14 @@ struct DeviceBindings {
     }
     void ClearBattleButtons();
     void ClearMenuButtons();
+
+    // Editing operations of the option screens (device_bindings_edit.h has the rules).
+    void AssignBattleKey(uint32_t key, uint32_t mask);
+    uint32_t FindBattleKey(uint32_t mask) const;
+    void GetBattleKeyBinding(KeyBinding* out, int i) const;
+    bool FindBattleKeyUse(uint32_t mask, uint32_t key, int skipSameMask, int clear);
+    bool SetMenuButtonMask(int mirror, uint32_t mask, int bit, int force);
+    bool SetButtonMask(int mirror, uint32_t battleMask, uint32_t menuMask, int bit, int force);
 };
 static_assert(sizeof(DeviceBindings) == DeviceBindings::kWordCount * 4);
 
