@@ -1,6 +1,8 @@
 // The Steam stand-in's start-up, callbacks, warning hook and overlay position.
 #include "shim/steam/steam_api.h"
 
+#include "shim/steam/steam_test_api.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -151,6 +153,7 @@ int32_t GetOverlayNotificationPosition() {
 void Reset() {
     Client& c = TheClient();
     c = Client{};
+    ResetServices();
 }
 
 }  // namespace SteamTest

@@ -61,7 +61,17 @@ constexpr int32_t kPositionBottomRight = 3;
 class ISteamUtils {
 public:
     void SetOverlayNotificationPosition(int32_t position);
+    // The rest lives in steam_interfaces.cpp.
+    uint32_t GetAppID();
+    // False when the gamepad text input cannot be shown (no big-screen overlay).
+    bool ShowGamepadTextInput(int32_t inputMode, int32_t lineMode, const char* description,
+                              uint32_t maxLength, const char* existingText);
+    uint32_t GetEnteredGamepadTextLength();
+    bool GetEnteredGamepadTextInput(char* text, uint32_t size);
 };
+
+constexpr int32_t kGamepadTextInputModeNormal = 0;
+constexpr int32_t kGamepadTextInputLineModeSingleLine = 0;
 
 // Null while Steam is not initialised.
 ISteamClient* SteamClient();

@@ -1,0 +1,469 @@
+// Save-data storage over the Steam remote storage.
+#include "services/save_data_io.h"
+
+#include "engine/em_crc32.h"
+#include "engine/em_file.h"
+#include "engine/em_task.h"
+#include "services/cs_sys.h"
+#include "services/platform_host.h"
+#include "shim/steam/steam_interfaces.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace Prelk::CsSys {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint32_t kAllGroups = 0xFFFFFFFFu;
+constexpr uint32_t kLoadPlainPathNoBuffer = 0x9000;
+constexpr int kFileLoaded = 6;
+constexpr int kMaxUserFolder = 260;
+constexpr uint32_t kSyncingDialogFlags = 4;
+constexpr int32_t kReplaySlots = 310;
+constexpr const char* kSyncingDialogText = "ID_Q_SAVE_SYNCING";
+constexpr const char* kChecksumSuffix = ".0";
+
+// Host folders arrive with '\' between names.
+std::string HostPath(std::string path) {
+    for (char& c : path) {
+        if (c == '\\') c = '/';
+    }
+    return path;
+}
+
+void PutLe32(uint8_t* out, uint32_t value) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetLe32(const uint8_t* in, int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i) value |= static_cast<uint32_t>(in[i]) << (8 * i);
+    return value;
+}
+
+uint32_t Crc(const std::vector<uint8_t>& bytes) {
+    return Eva::EmCrc32(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+SaveDataIO_Steam::SaveDataIO_Steam() {
+    Eva::EmTaskListConfig config{256, 32, 32, 16, 0};
+    tasks_ = Eva::EmTaskManager::GetInstance().CreateTaskList(nullptr, -1, &config);
+    if (tasks_ != nullptr) tasks_->SetListName("SAVEDATA I/O");
+}
+
+SaveDataIO_Steam::~SaveDataIO_Steam() {
+    if (tasks_ != nullptr) tasks_->Release();
+    ReleaseTransferBuffer();
+}
+
+void SaveDataIO_Steam::Initialize(const SaveDataSettings& settings,
+                                  SaveDataBufferAccessor* accessor) {
+    settings_ = settings;
+    accessor_ = accessor;
+    syncCountdown_ = kSyncProbeFrames;
+}
+
+void SaveDataIO_Steam::Update() {
+    if (tasks_ != nullptr) tasks_->Update();
+}
+
+std::string SaveDataIO_Steam::CloudName(const std::string& file) const {
+    return settings_.relativeFolder + "\\" + settings_.saveName + "\\" + file;
+}
+
+bool SaveDataIO_Steam::CurrentIndexValid() const {
+    return currentIndex_ >= 0 && static_cast<size_t>(currentIndex_) < files_.size();
+}
+
+void SaveDataIO_Steam::Begin(Step step, const char* name, int32_t value, bool resetIndex) {
+    if (tasks_ == nullptr || tasks_->GetTaskCount() > 0) return;
+    result_ = kSaveRunning;
+    if (resetIndex) currentIndex_ = 0;
+    Eva::EmTaskHandle handle;
+    tasks_->AddTask(&handle, 0, 1, 0);
+    if (handle.IsNull()) {
+        result_ = kSaveNoData;
+        return;
+    }
+    handle.SetFunctor(new Eva::EmTaskFunctor<SaveDataIO_Steam>(this, step));
+    handle.SetName(name);
+    if (void* work = handle.GetWork()) std::memcpy(work, &value, sizeof value);
+}
+
+void SaveDataIO_Steam::Next(Eva::EmTaskHandle* handle, Step step, const char* name) {
+    handle->SetFunctor(new Eva::EmTaskFunctor<SaveDataIO_Steam>(this, step));
+    if (name != nullptr) handle->SetName(name);
+}
+
+void SaveDataIO_Steam::End(int32_t result) {
+    result_ = result;
+    tasks_->KillTasksInRange(0, 0xFFFFFFFFu, kAllGroups);
+}
+
+void SaveDataIO_Steam::StartLoad() {
+    Begin(&SaveDataIO_Steam::LoadStart, "load_start", 0, true);
+}
+
+void SaveDataIO_Steam::StartSave(int32_t value) {
+    if (accessor_ == nullptr) return;
+    Begin(&SaveDataIO_Steam::SaveStart, "save_start", value, true);
+}
+
+void SaveDataIO_Steam::StartTransfer() {
+    if (accessor_ == nullptr) return;
+    Begin(&SaveDataIO_Steam::TransferStart, "transfer_gfwl_profile_to_steam_start", 0, false);
+}
+
+int32_t SaveDataIO_Steam::ProbeExistingData() {
+    remoteDataPresent_ = CheckRemoteData() == kSaveSuccess ? 1 : 0;
+    const int32_t code = FindNewestLegacyProfile();
+    legacyProfilePresent_ = code == kSaveSuccess ? 1 : 0;
+    return code;
+}
+
+int32_t SaveDataIO_Steam::CheckQuota() {
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    uint64_t total = 0;
+    uint64_t available = 0;
+    if (rs == nullptr || !rs->GetQuota(&total, &available)) return kSaveQuota;
+    return total < settings_.requiredQuota ? kSaveQuota : kSaveSuccess;
+}
+
+std::string SaveDataIO_Steam::GetRemoteFolder() {
+    Steam::ISteamUser* user = Steam::SteamUser();
+    char folder[kMaxUserFolder] = {};
+    if (user == nullptr || !user->GetUserDataFolder(folder, sizeof folder)) return {};
+    fs::path path = fs::path(folder) / ".." / "remote" / HostPath(settings_.relativeFolder) /
+                    settings_.saveName;
+    return path.lexically_normal().string() + "/";
+}
+
+int32_t SaveDataIO_Steam::CheckRemoteData() {
+    if (GetSignInPad() == -1) return kSaveNoData;
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    if (rs == nullptr) return kSaveUnavailable;
+    if (rs->GetFileCount() == 0) return kSaveMissing;
+    if (rs->IsCloudEnabledForApp()) return kSaveSuccess;
+    // Steam's local copy: every required file of the list must be there.
+    const std::string folder = GetRemoteFolder();
+    if (folder.empty() || files_.empty()) return kSaveMissing;
+    std::error_code ec;
+    for (const SaveFileEntry& entry : files_) {
+        if (entry.required != 0 && !fs::is_regular_file(fs::path(folder) / entry.name, ec)) {
+            return kSaveMissing;
+        }
+    }
+    return kSaveSuccess;
+}
+
+int32_t SaveDataIO_Steam::FindNewestLegacyProfile() {
+    const fs::path root(HostPath(settings_.legacyFolder));
+    std::error_code ec;
+    fs::directory_iterator it(root, ec);
+    if (ec) return ec == std::errc::no_such_file_or_directory ? kSaveMissing : kSaveUnavailable;
+    fs::file_time_type best = fs::file_time_type::min();
+    bool found = false;
+    std::string winner;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return kSaveUnavailable;
+        if (!it->is_directory(ec)) continue;
+        const fs::path save = it->path() / "save.dat";
+        std::error_code timeError;
+        const auto time = fs::last_write_time(save, timeError);
+        if (timeError) continue;
+        if (!found || time > best) {
+            best = time;
+            winner = it->path().filename().string();
+            found = true;
+        }
+    }
+    if (ec) return kSaveUnavailable;
+    if (!found) return kSaveMissing;
+    newestLegacyProfile_ = winner;
+    return kSaveSuccess;
+}
+
+int32_t SaveDataIO_Steam::WriteRemoteFile(const std::string& name, const void* data,
+                                          uint32_t size) {
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    if (rs == nullptr) return kSaveWriteFailed;
+    const std::string checksumName = name + kChecksumSuffix;
+    // Keep the old bytes: when the checksum cannot follow the new data, they go back.
+    std::vector<uint8_t> old;
+    const int32_t oldSize = rs->GetFileSize(name.c_str());
+    if (oldSize > 0) {
+        old.resize(static_cast<size_t>(oldSize));
+        old.resize(static_cast<size_t>(rs->FileRead(name.c_str(), old.data(), oldSize)));
+    }
+    // Data first, then its checksum, each replaced whole: until the checksum is written the
+    // old pair is what a load finds, never nothing.
+    if (!rs->FileWrite(name.c_str(), data, static_cast<int32_t>(size))) return kSaveWriteFailed;
+    uint8_t checksum[4];
+    PutLe32(checksum, Eva::EmCrc32(data, static_cast<int>(size)));
+    if (!rs->FileWrite(checksumName.c_str(), checksum, sizeof checksum)) {
+        if (!old.empty()) rs->FileWrite(name.c_str(), old.data(), static_cast<int32_t>(old.size()));
+        return kSaveWriteFailed;
+    }
+    return kSaveSuccess;
+}
+
+int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
+    if (name.empty()) return kSaveNoData;
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    if (rs == nullptr) return kSaveUnavailable;
+    const std::string checksumName = name + kChecksumSuffix;
+    if (!rs->FileExists(checksumName.c_str())) return kSaveMissing;
+    const int32_t checksumSize = rs->GetFileSize(checksumName.c_str());
+    if (checksumSize <= 0) return kSaveNotSynced;
+    if (checksumSize > 4) return kSaveCorrupt;
+    uint8_t checksum[4] = {};
+    const int32_t got = rs->FileRead(checksumName.c_str(), checksum, sizeof checksum);
+    if (got < 1) return kSaveNotSynced;
+    const uint32_t stored = GetLe32(checksum, got);
+    // A stored checksum of 0 is a checksum like any other: the file is always read and checked.
+    if (!rs->FileExists(name.c_str())) return kSaveMissing;
+    const int32_t size = rs->GetFileSize(name.c_str());
+    if (size <= 0) return kSaveNotSynced;
+    std::vector<uint8_t> buffer(static_cast<size_t>(size));
+    const int32_t read = rs->FileRead(name.c_str(), buffer.data(), size);
+    if (read <= 0) return kSaveNotSynced;
+    buffer.resize(static_cast<size_t>(read));
+    // Bytes that fail their checksum never reach the save image.
+    if (Crc(buffer) != stored) return kSaveCorrupt;
+    if (accessor_ == nullptr ||
+        !accessor_->Read(name.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()))) {
+        return kSaveCorrupt;
+    }
+    return kSaveSuccess;
+}
+
+int32_t SaveDataIO_Steam::SaveFile(const SaveFileEntry& entry) {
+    if (entry.name.empty()) return kSaveNoData;
+    std::vector<uint8_t> buffer(entry.size);
+    if (!accessor_->Write(CloudName(entry.name).c_str(), buffer.data(), entry.size)) {
+        return kSaveNoData;
+    }
+    return WriteRemoteFile(CloudName(entry.name), buffer.data(), entry.size);
+}
+
+// ---- load ----
+
+void SaveDataIO_Steam::LoadStart(Eva::EmTaskHandle* handle) {
+    if (GetSignInPad() == -1) return End(kSaveNoData);
+    remoteDataPresent_ = CheckRemoteData() == kSaveSuccess ? 1 : 0;
+    Next(handle, &SaveDataIO_Steam::LoadWaitForMounted, "load_waitForMounted");
+}
+
+void SaveDataIO_Steam::LoadWaitForMounted(Eva::EmTaskHandle* handle) {
+    Next(handle, &SaveDataIO_Steam::LoadDoLoad, "load_doLoad");
+}
+
+void SaveDataIO_Steam::LoadDoLoad(Eva::EmTaskHandle* handle) {
+    if (!CurrentIndexValid()) return End(kSaveNoData);
+    const SaveFileEntry& entry = files_[static_cast<size_t>(currentIndex_)];
+    const int32_t code = ReadRemoteFile(CloudName(entry.name));
+    if (code == kSaveSuccess) {
+        return Next(handle, &SaveDataIO_Steam::LoadNext, "load_loadNext");
+    }
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    const bool cloud = rs != nullptr && rs->IsCloudEnabledForAccount() && rs->IsCloudEnabledForApp();
+    if (code == kSaveNotSynced && cloud) {
+        syncingDialog_ = GetPlatformHost().OpenDialog(kSyncingDialogFlags, kSyncingDialogText, 0, 0, true);
+        return Next(handle, &SaveDataIO_Steam::LoadWaitForSteamSync, "load_waitForSteamSync");
+    }
+    if (code == kSaveNotSynced || code == kSaveMissing) {
+        if (entry.required != 0) return End(code);
+        return Next(handle, &SaveDataIO_Steam::LoadNext, "load_loadNext");
+    }
+    End(code);
+}
+
+void SaveDataIO_Steam::LoadNext(Eva::EmTaskHandle* handle) {
+    if (currentIndex_ < static_cast<int32_t>(files_.size()) - 1) {
+        ++currentIndex_;
+        return Next(handle, &SaveDataIO_Steam::LoadDoLoad, "load_doLoad");
+    }
+    currentIndex_ = 0;
+    End(kSaveSuccess);
+}
+
+void SaveDataIO_Steam::LoadWaitForSteamSync(Eva::EmTaskHandle* handle) {
+    Steam::ISteamUser* user = Steam::SteamUser();
+    auto closeDialog = [this] {
+        if (syncingDialog_ != 0) GetPlatformHost().CloseDialog(syncingDialog_);
+        syncingDialog_ = 0;
+    };
+    if (user == nullptr || !user->BLoggedOn()) {
+        // The dialog goes with every way out of this step.
+        closeDialog();
+        return End(kSaveOffline);
+    }
+    if (syncCountdown_ > 0) {
+        --syncCountdown_;
+        return;
+    }
+    syncCountdown_ = kSyncProbeFrames;
+    if (!CurrentIndexValid()) {
+        closeDialog();
+        return End(kSaveNoData);
+    }
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    const std::string name = CloudName(files_[static_cast<size_t>(currentIndex_)].name);
+    if (rs == nullptr) return;
+    const int32_t size = rs->GetFileSize(name.c_str());
+    if (size <= 0) return;
+    std::vector<uint8_t> scratch(static_cast<size_t>(size));
+    if (rs->FileRead(name.c_str(), scratch.data(), size) <= 0) return;
+    closeDialog();
+    Next(handle, &SaveDataIO_Steam::LoadDoLoad, "load_doLoad");
+}
+
+// ---- save ----
+
+void SaveDataIO_Steam::SaveStart(Eva::EmTaskHandle* handle) {
+    if (GetSignInPad() == -1) return End(kSaveNoData);
+    remoteDataPresent_ = CheckRemoteData() == kSaveSuccess ? 1 : 0;
+    if (CheckQuota() == kSaveQuota) return End(kSaveQuota);
+    Next(handle, &SaveDataIO_Steam::SaveWaitForMounted, "save_waitForMounted");
+}
+
+void SaveDataIO_Steam::SaveWaitForMounted(Eva::EmTaskHandle* handle) {
+    Next(handle, &SaveDataIO_Steam::SaveDoSave, "save_doSave");
+}
+
+void SaveDataIO_Steam::SaveDoSave(Eva::EmTaskHandle* handle) {
+    if (!CurrentIndexValid()) return End(kSaveNoData);
+    if (SaveFile(files_[static_cast<size_t>(currentIndex_)]) != kSaveSuccess) {
+        return End(kSaveWriteFailed);
+    }
+    Next(handle, &SaveDataIO_Steam::SaveNext, "save_saveNext");
+}
+
+void SaveDataIO_Steam::SaveNext(Eva::EmTaskHandle* handle) {
+    if (currentIndex_ < static_cast<int32_t>(files_.size()) - 1) {
+        ++currentIndex_;
+        return Next(handle, &SaveDataIO_Steam::SaveDoSave, "save_doSave");
+    }
+    currentIndex_ = 0;
+    remoteDataPresent_ = 1;
+    End(kSaveSuccess);
+}
+
+// ---- transfer ----
+
+bool SaveDataIO_Steam::IsAcceptedSaveFileName(const std::string& name) {
+    if (name == "save.dat" || name == "LIST" || name == "save-vrim.dat" ||
+        name == "replays-vrim.dat") {
+        return true;
+    }
+    if (name.empty() || name.size() > 3) return false;
+    int32_t value = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    return value < kReplaySlots;
+}
+
+bool SaveDataIO_Steam::ExtractLegacyPayload(const uint8_t* bytes, uint64_t size,
+                                            std::vector<uint8_t>* out) {
+    if (bytes == nullptr || size <= 4) return false;
+    const int32_t n = static_cast<int32_t>(GetLe32(bytes, 4));
+    // The length must lie within the file: 0 <= n <= size - 4, without overflow.
+    if (n < 0 || static_cast<uint64_t>(n) > size - 4) return false;
+    out->assign(bytes + 4, bytes + 4 + n);
+    return true;
+}
+
+void SaveDataIO_Steam::ReleaseTransferBuffer() {
+    payload_.clear();
+    payload_.shrink_to_fit();
+    if (transferFile_ != nullptr) {
+        transferFile_->Release();
+        transferFile_ = nullptr;
+    }
+}
+
+void SaveDataIO_Steam::TransferStart(Eva::EmTaskHandle* handle) {
+    if (GetSignInPad() == -1) return End(kSaveNoData);
+    remoteDataPresent_ = CheckRemoteData() == kSaveSuccess ? 1 : 0;
+    if (CheckQuota() == kSaveQuota) return End(kSaveQuota);
+    const fs::path profile =
+        fs::path(HostPath(settings_.legacyFolder)) / newestLegacyProfile_;
+    std::error_code ec;
+    fs::directory_iterator it(profile, ec);
+    if (ec) return End(ec == std::errc::no_such_file_or_directory ? kSaveMissing : kSaveUnavailable);
+    const std::string remote = GetRemoteFolder();
+    if (remote.empty()) return End(kSaveMissing);
+    fs::create_directories(remote, ec);
+    if (ec) return End(kSaveWriteFailed);
+    transferQueue_.clear();
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) return End(kSaveWriteFailed);
+        const std::string name = it->path().filename().string();
+        if (!IsAcceptedSaveFileName(name)) continue;
+        std::error_code sizeError;
+        const uint64_t size = it->file_size(sizeError);
+        if (sizeError || size >= 0x100000000ull) return End(kSaveWriteFailed);
+        transferQueue_.push_back(TransferItem{name, static_cast<uint32_t>(size)});
+    }
+    if (ec) return End(kSaveWriteFailed);
+    Next(handle, &SaveDataIO_Steam::TransferCopy, nullptr);
+}
+
+void SaveDataIO_Steam::TransferCopy(Eva::EmTaskHandle* handle) {
+    if (transferQueue_.empty()) {
+        ReleaseTransferBuffer();
+        remoteDataPresent_ = 1;
+        return End(kSaveSuccess);
+    }
+    if (transferFile_ != nullptr) {
+        transferFile_->Release();
+        transferFile_ = nullptr;
+    }
+    transferFile_ = Eva::EmFile::Create(nullptr, -1);
+    if (transferFile_ == nullptr) {
+        ReleaseTransferBuffer();
+        return End(kSaveNoData);
+    }
+    const std::string path = (fs::path(HostPath(settings_.legacyFolder)) / newestLegacyProfile_ /
+                              transferQueue_.front().name).string();
+    transferFile_->Load(path.c_str(), kLoadPlainPathNoBuffer, nullptr, 0);
+    Next(handle, &SaveDataIO_Steam::TransferWait, nullptr);
+}
+
+void SaveDataIO_Steam::TransferWait(Eva::EmTaskHandle* handle) {
+    const int state = transferFile_ != nullptr ? transferFile_->GetState() : -1;
+    if (state == -1 || (transferFile_ != nullptr && transferFile_->GetError() != 0)) {
+        ReleaseTransferBuffer();
+        transferQueue_.clear();
+        return End(kSaveWriteFailed);
+    }
+    if (state != kFileLoaded) return;
+    payload_.clear();
+    const int size = transferFile_->GetSize();
+    if (size < 0 ||
+        !ExtractLegacyPayload(static_cast<const uint8_t*>(transferFile_->GetData()),
+                              static_cast<uint64_t>(size), &payload_)) {
+        ReleaseTransferBuffer();
+        transferQueue_.clear();
+        return End(kSaveWriteFailed);
+    }
+    const int32_t code = WriteRemoteFile(CloudName(transferQueue_.front().name), payload_.data(),
+                                         static_cast<uint32_t>(payload_.size()));
+    if (code != kSaveSuccess) {
+        ReleaseTransferBuffer();
+        transferQueue_.clear();
+        return End(kSaveWriteFailed);
+    }
+    transferQueue_.pop_front();
+    Next(handle, &SaveDataIO_Steam::TransferCopy, nullptr);
+}
+
+}  // namespace Prelk::CsSys

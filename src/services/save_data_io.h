@@ -1,0 +1,144 @@
+// Save-data storage: moves the game's save files between memory and the cloud, each cloud file
+// guarded by a ".0" companion holding its CRC-32, and copies the newest legacy local profile
+// into the cloud. One request at a time runs as a task stepping through named steps.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace Prelk::Eva {
+class EmTaskList;
+class EmTaskHandle;
+class IEmFile;
+}  // namespace Prelk::Eva
+
+namespace Prelk::CsSys {
+
+// Result codes.
+constexpr int32_t kSaveRunning = 1;
+constexpr int32_t kSaveSuccess = 2;
+constexpr int32_t kSaveNoData = 4;
+constexpr int32_t kSaveWriteFailed = 7;
+constexpr int32_t kSaveUnavailable = 8;
+constexpr int32_t kSaveNotSynced = 10;
+constexpr int32_t kSaveMissing = 11;
+constexpr int32_t kSaveCorrupt = 12;
+constexpr int32_t kSaveQuota = 13;
+constexpr int32_t kSaveOffline = 16;
+
+constexpr int32_t kSyncProbeFrames = 120;
+
+// The save-data controller's buffer: fills a file's bytes for a save, takes them on a load.
+class SaveDataBufferAccessor {
+public:
+    virtual ~SaveDataBufferAccessor() = default;
+    virtual bool Write(const char* name, void* buffer, uint32_t size) = 0;
+    virtual bool Read(const char* name, const void* buffer, uint32_t size) = 0;
+};
+
+struct SaveDataSettings {
+    std::u16string title;
+    std::string saveName;
+    std::string relativeFolder;
+    std::string legacyFolder;
+    int32_t word = 0;
+    int32_t reserved = 0;
+    uint64_t requiredQuota = 0;
+};
+
+struct SaveFileEntry {
+    std::string name;
+    uint32_t size = 0;
+    int32_t words[3] = {0, 0, 1};
+    int32_t required = 1;
+    int32_t word = 0;
+};
+
+struct TransferItem {
+    std::string name;
+    uint32_t size = 0;
+};
+
+class SaveDataIO {
+public:
+    virtual ~SaveDataIO() = default;
+};
+
+class SaveDataIO_Steam final : public SaveDataIO {
+public:
+    SaveDataIO_Steam();
+    ~SaveDataIO_Steam() override;
+    SaveDataIO_Steam(const SaveDataIO_Steam&) = delete;
+    SaveDataIO_Steam& operator=(const SaveDataIO_Steam&) = delete;
+
+    void Initialize(const SaveDataSettings& settings, SaveDataBufferAccessor* accessor);
+    void Update();
+    bool IsIdle() const { return result_ != kSaveRunning; }
+    int32_t GetResult() const { return result_; }
+    void StartLoad();
+    void StartSave(int32_t value);
+    void StartTransfer();
+    int32_t ProbeExistingData();
+    int32_t CheckQuota();
+
+    std::vector<SaveFileEntry>& FileList() { return files_; }
+    int32_t IsRemoteDataPresent() const { return remoteDataPresent_; }
+    int32_t IsLegacyProfilePresent() const { return legacyProfilePresent_; }
+    const std::string& GetNewestLegacyProfile() const { return newestLegacyProfile_; }
+    int32_t GetSyncingDialog() const { return syncingDialog_; }
+
+    // The cloud name of a file ("<relative>\<save name>\<file>").
+    std::string CloudName(const std::string& file) const;
+    // Whether the transfer copies a file of this name.
+    static bool IsAcceptedSaveFileName(const std::string& name);
+    // The payload of a legacy save file (a 32-bit little-endian length, then the bytes); false
+    // when the length does not lie within the file.
+    static bool ExtractLegacyPayload(const uint8_t* bytes, uint64_t size, std::vector<uint8_t>* out);
+
+    int32_t CheckRemoteData();
+    int32_t FindNewestLegacyProfile();
+    int32_t WriteRemoteFile(const std::string& name, const void* data, uint32_t size);
+    int32_t ReadRemoteFile(const std::string& name);
+    std::string GetRemoteFolder();
+
+private:
+    using Step = void (SaveDataIO_Steam::*)(Eva::EmTaskHandle*);
+    void Begin(Step step, const char* name, int32_t value, bool resetIndex);
+    void Next(Eva::EmTaskHandle* handle, Step step, const char* name);
+    void End(int32_t result);
+    int32_t SaveFile(const SaveFileEntry& entry);
+    void ReleaseTransferBuffer();
+    bool CurrentIndexValid() const;
+
+    void LoadStart(Eva::EmTaskHandle* handle);
+    void LoadWaitForMounted(Eva::EmTaskHandle* handle);
+    void LoadDoLoad(Eva::EmTaskHandle* handle);
+    void LoadNext(Eva::EmTaskHandle* handle);
+    void LoadWaitForSteamSync(Eva::EmTaskHandle* handle);
+    void SaveStart(Eva::EmTaskHandle* handle);
+    void SaveWaitForMounted(Eva::EmTaskHandle* handle);
+    void SaveDoSave(Eva::EmTaskHandle* handle);
+    void SaveNext(Eva::EmTaskHandle* handle);
+    void TransferStart(Eva::EmTaskHandle* handle);
+    void TransferCopy(Eva::EmTaskHandle* handle);
+    void TransferWait(Eva::EmTaskHandle* handle);
+
+    std::deque<TransferItem> transferQueue_;
+    std::vector<uint8_t> payload_;
+    Eva::IEmFile* transferFile_ = nullptr;
+    Eva::EmTaskList* tasks_ = nullptr;
+    SaveDataBufferAccessor* accessor_ = nullptr;
+    int32_t result_ = 0;
+    SaveDataSettings settings_;
+    std::vector<SaveFileEntry> files_;
+    int32_t currentIndex_ = 0;
+    int32_t remoteDataPresent_ = 0;
+    int32_t legacyProfilePresent_ = 0;
+    std::string newestLegacyProfile_;
+    int32_t syncingDialog_ = 0;
+    int32_t syncCountdown_ = 0;
+};
+
+}  // namespace Prelk::CsSys

@@ -1,0 +1,461 @@
+// The Steam stand-in's services: in-process state for the user, friends, lobbies, statistics,
+// utilities and apps; remote storage files in a folder on disk.
+#include "shim/steam/steam_interfaces.h"
+
+#include "shim/steam/steam_api.h"
+#include "shim/steam/steam_callbacks.h"
+#include "shim/steam/steam_test_api.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <system_error>
+
+namespace Prelk::Steam {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Lobby {
+    uint64_t owner = 0;
+    std::map<std::string, std::string> data;
+    bool delivered = false;
+    int32_t requests = 0;
+};
+
+struct Services {
+    uint64_t steamId = 0x0110000100000001ull;
+    std::string personaName = "Player";
+    bool loggedOn = true;
+    bool userAvailable = true;
+    bool friendsAvailable = true;
+    bool statsAvailable = true;
+    bool storageAvailable = true;
+    std::vector<std::string> overlayLog;
+    std::map<std::string, std::string> richPresence;
+    int32_t richPresenceCalls = 0;
+    std::map<uint64_t, Lobby> lobbies;
+    uint32_t appId = 0x3F1A2;
+    std::string language = "english";
+    bool gamepadTextAvailable = false;
+    std::vector<SteamTest::GamepadTextRequest> gamepadRequests;
+    std::string enteredText;
+    int32_t statsRequestResult = kResultOK;
+    bool storeAnswer = true;
+    int32_t storedResult = kResultOK;
+    std::map<std::string, bool> achievements;
+    std::set<std::string> unlockedSinceStore;
+    int32_t requestStatsCount = 0;
+    int32_t storeStatsCount = 0;
+    uint64_t quota = 100ull * 1024 * 1024;
+    bool cloudAccount = true;
+    bool cloudApp = true;
+    int32_t okWrites = -1;
+};
+
+Services& S() {
+    static Services* services = new Services;
+    return *services;
+}
+
+ISteamUser theUser;
+ISteamFriends theFriends;
+ISteamMatchmaking theMatchmaking;
+ISteamApps theApps;
+ISteamUserStats theUserStats;
+ISteamRemoteStorage theRemoteStorage;
+
+bool Up() {
+    return SteamTest::IsInitialized();
+}
+
+uint64_t GameId() {
+    return S().appId & 0xFFFFFFu;
+}
+
+fs::path DataRoot() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg != nullptr && *xdg != '\0') return fs::path(xdg) / "xkvviird";
+    const char* home = std::getenv("HOME");
+    return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "xkvviird";
+}
+
+fs::path RemoteRoot() {
+    return DataRoot() / "remote";
+}
+
+// A cloud name as a path below the remote folder; empty for names that would leave it.
+fs::path RemotePath(const char* name) {
+    if (name == nullptr || *name == '\0') return {};
+    fs::path result = RemoteRoot();
+    std::string part;
+    std::string text(name);
+    text.push_back('\\');
+    for (char ch : text) {
+        if (ch == '\\' || ch == '/') {
+            if (part.empty() || part == "." || part == "..") {
+                if (part.empty()) continue;
+                return {};
+            }
+            result /= part;
+            part.clear();
+        } else {
+            part.push_back(ch);
+        }
+    }
+    return result == RemoteRoot() ? fs::path{} : result;
+}
+
+uint64_t UsedBytes() {
+    uint64_t used = 0;
+    std::error_code ec;
+    if (!fs::exists(RemoteRoot(), ec)) return 0;
+    for (auto it = fs::recursive_directory_iterator(RemoteRoot(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) used += it->file_size(ec);
+    }
+    return used;
+}
+
+}  // namespace
+
+// ---- user ----
+uint64_t ISteamUser::GetSteamID() {
+    return S().steamId;
+}
+bool ISteamUser::BLoggedOn() {
+    return S().loggedOn;
+}
+bool ISteamUser::GetUserDataFolder(char* buffer, int32_t size) {
+    const std::string folder = (DataRoot() / "local").string();
+    if (buffer == nullptr || size <= 0 || folder.size() + 1 > static_cast<size_t>(size)) {
+        return false;
+    }
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return true;
+}
+
+// ---- friends ----
+const char* ISteamFriends::GetPersonaName() {
+    return S().personaName.c_str();
+}
+void ISteamFriends::ActivateGameOverlay(const char* dialog) {
+    S().overlayLog.push_back(dialog != nullptr ? dialog : "");
+}
+void ISteamFriends::ActivateGameOverlayToUser(const char* dialog, uint64_t steamId) {
+    S().overlayLog.push_back(std::string(dialog != nullptr ? dialog : "") + ":" +
+                             std::to_string(steamId));
+}
+bool ISteamFriends::SetRichPresence(const char* key, const char* value) {
+    if (key == nullptr) return false;
+    ++S().richPresenceCalls;
+    S().richPresence[key] = value != nullptr ? value : "";
+    return true;
+}
+
+// ---- matchmaking ----
+const char* ISteamMatchmaking::GetLobbyData(uint64_t lobbyId, const char* key) {
+    auto it = S().lobbies.find(lobbyId);
+    if (it == S().lobbies.end() || !it->second.delivered || key == nullptr) return "";
+    auto value = it->second.data.find(key);
+    return value == it->second.data.end() ? "" : value->second.c_str();
+}
+bool ISteamMatchmaking::RequestLobbyData(uint64_t lobbyId) {
+    auto it = S().lobbies.find(lobbyId);
+    if (it == S().lobbies.end()) return false;
+    ++it->second.requests;
+    return true;
+}
+uint64_t ISteamMatchmaking::GetLobbyOwner(uint64_t lobbyId) {
+    auto it = S().lobbies.find(lobbyId);
+    if (it == S().lobbies.end() || !it->second.delivered) return 0;
+    return it->second.owner;
+}
+
+// ---- apps ----
+const char* ISteamApps::GetCurrentGameLanguage() {
+    return S().language.c_str();
+}
+
+// ---- utilities ----
+uint32_t ISteamUtils::GetAppID() {
+    return S().appId;
+}
+bool ISteamUtils::ShowGamepadTextInput(int32_t inputMode, int32_t lineMode,
+                                       const char* description, uint32_t maxLength,
+                                       const char* existingText) {
+    (void)existingText;
+    if (!S().gamepadTextAvailable) return false;
+    S().gamepadRequests.push_back(SteamTest::GamepadTextRequest{
+        inputMode, lineMode, description != nullptr ? description : "", maxLength});
+    S().enteredText.clear();
+    return true;
+}
+uint32_t ISteamUtils::GetEnteredGamepadTextLength() {
+    return static_cast<uint32_t>(S().enteredText.size() + 1);
+}
+bool ISteamUtils::GetEnteredGamepadTextInput(char* text, uint32_t size) {
+    if (text == nullptr || size < S().enteredText.size() + 1) return false;
+    std::memcpy(text, S().enteredText.c_str(), S().enteredText.size() + 1);
+    return true;
+}
+
+// ---- user statistics ----
+bool ISteamUserStats::RequestCurrentStats() {
+    if (!S().loggedOn) return false;
+    ++S().requestStatsCount;
+    UserStatsReceived_t payload{};
+    payload.gameId = GameId();
+    payload.result = S().statsRequestResult;
+    payload.steamIdUser = S().steamId;
+    SteamTest::PostCallback(kUserStatsReceived, &payload, sizeof payload);
+    return true;
+}
+bool ISteamUserStats::GetAchievement(const char* name, bool* achieved) {
+    if (name == nullptr || achieved == nullptr) return false;
+    auto it = S().achievements.find(name);
+    *achieved = it != S().achievements.end() && it->second;
+    return true;
+}
+bool ISteamUserStats::SetAchievement(const char* name) {
+    if (name == nullptr) return false;
+    bool& state = S().achievements[name];
+    if (!state) S().unlockedSinceStore.insert(name);
+    state = true;
+    return true;
+}
+bool ISteamUserStats::ClearAchievement(const char* name) {
+    if (name == nullptr) return false;
+    S().achievements[name] = false;
+    S().unlockedSinceStore.erase(name);
+    return true;
+}
+bool ISteamUserStats::StoreStats() {
+    ++S().storeStatsCount;
+    if (!S().storeAnswer) return false;
+    UserStatsStored_t stored{};
+    stored.gameId = GameId();
+    stored.result = S().storedResult;
+    SteamTest::PostCallback(kUserStatsStored, &stored, sizeof stored);
+    for (const std::string& name : S().unlockedSinceStore) {
+        UserAchievementStored_t a{};
+        a.gameId = GameId();
+        std::snprintf(a.achievementName, sizeof a.achievementName, "%s", name.c_str());
+        SteamTest::PostCallback(kUserAchievementStored, &a, sizeof a);
+    }
+    S().unlockedSinceStore.clear();
+    return true;
+}
+const char* ISteamUserStats::GetAchievementDisplayAttribute(const char* name, const char* key) {
+    static std::string answer;
+    answer.clear();
+    if (name == nullptr || key == nullptr) return "";
+    if (std::strcmp(key, "name") == 0) answer = std::string("Name of ") + name;
+    if (std::strcmp(key, "desc") == 0) answer = std::string("Description of ") + name;
+    return answer.c_str();
+}
+
+// ---- remote storage ----
+bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t size) {
+    const fs::path path = RemotePath(name);
+    if (path.empty() || size < 0 || (data == nullptr && size > 0)) return false;
+    if (S().okWrites == 0) return false;
+    if (S().okWrites > 0) --S().okWrites;
+    std::error_code ec;
+    const uint64_t old = fs::exists(path, ec) ? fs::file_size(path, ec) : 0;
+    if (UsedBytes() - old + static_cast<uint64_t>(size) > S().quota) return false;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return false;
+    fs::path temp = path;
+    temp += ".writing";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(static_cast<const char*>(data), size);
+        if (!out) return false;
+    }
+    fs::rename(temp, path, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
+}
+int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {
+    const fs::path path = RemotePath(name);
+    if (path.empty() || data == nullptr || size <= 0) return 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return 0;
+    in.read(static_cast<char*>(data), size);
+    return static_cast<int32_t>(in.gcount());
+}
+bool ISteamRemoteStorage::FileExists(const char* name) {
+    const fs::path path = RemotePath(name);
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(path, ec);
+}
+int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
+    if (!FileExists(name)) return 0;
+    std::error_code ec;
+    return static_cast<int32_t>(fs::file_size(RemotePath(name), ec));
+}
+bool ISteamRemoteStorage::FileDelete(const char* name) {
+    const fs::path path = RemotePath(name);
+    std::error_code ec;
+    return !path.empty() && fs::remove(path, ec);
+}
+int32_t ISteamRemoteStorage::GetFileCount() {
+    int32_t count = 0;
+    std::error_code ec;
+    if (!fs::exists(RemoteRoot(), ec)) return 0;
+    for (auto it = fs::recursive_directory_iterator(RemoteRoot(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec)) ++count;
+    }
+    return count;
+}
+bool ISteamRemoteStorage::GetQuota(uint64_t* totalBytes, uint64_t* availableBytes) {
+    if (totalBytes == nullptr || availableBytes == nullptr) return false;
+    const uint64_t used = UsedBytes();
+    *totalBytes = S().quota;
+    *availableBytes = used >= S().quota ? 0 : S().quota - used;
+    return true;
+}
+bool ISteamRemoteStorage::IsCloudEnabledForAccount() {
+    return S().cloudAccount;
+}
+bool ISteamRemoteStorage::IsCloudEnabledForApp() {
+    return S().cloudApp;
+}
+
+ISteamUser* SteamUser() {
+    return Up() && S().userAvailable ? &theUser : nullptr;
+}
+ISteamFriends* SteamFriends() {
+    return Up() && S().friendsAvailable ? &theFriends : nullptr;
+}
+ISteamMatchmaking* SteamMatchmaking() {
+    return Up() ? &theMatchmaking : nullptr;
+}
+ISteamApps* SteamApps() {
+    return Up() ? &theApps : nullptr;
+}
+ISteamUserStats* SteamUserStats() {
+    return Up() && S().statsAvailable ? &theUserStats : nullptr;
+}
+ISteamRemoteStorage* SteamRemoteStorage() {
+    return Up() && S().storageAvailable ? &theRemoteStorage : nullptr;
+}
+
+namespace SteamTest {
+
+void ResetServices() {
+    S() = Services{};
+}
+void SetLocalUser(uint64_t steamId, const std::string& personaName) {
+    S().steamId = steamId;
+    S().personaName = personaName;
+}
+void SetLoggedOn(bool loggedOn) {
+    S().loggedOn = loggedOn;
+}
+void SetUserAvailable(bool available) {
+    S().userAvailable = available;
+}
+void SetFriendsAvailable(bool available) {
+    S().friendsAvailable = available;
+}
+void SetUserStatsAvailable(bool available) {
+    S().statsAvailable = available;
+}
+void SetRemoteStorageAvailable(bool available) {
+    S().storageAvailable = available;
+}
+void SetOverlayActive(bool active) {
+    GameOverlayActivated_t payload{static_cast<uint8_t>(active ? 1 : 0)};
+    PostCallback(kGameOverlayActivated, &payload, sizeof payload);
+}
+std::vector<std::string> GetOverlayLog() {
+    return S().overlayLog;
+}
+std::map<std::string, std::string> GetRichPresence() {
+    return S().richPresence;
+}
+int32_t GetRichPresenceCallCount() {
+    return S().richPresenceCalls;
+}
+void AddLobby(uint64_t lobbyId, uint64_t ownerId, const std::map<std::string, std::string>& data) {
+    Lobby& lobby = S().lobbies[lobbyId];
+    lobby.owner = ownerId;
+    lobby.data = data;
+}
+void DeliverLobbyData(uint64_t lobbyId) {
+    auto it = S().lobbies.find(lobbyId);
+    if (it != S().lobbies.end()) it->second.delivered = true;
+}
+int32_t GetLobbyDataRequestCount(uint64_t lobbyId) {
+    auto it = S().lobbies.find(lobbyId);
+    return it == S().lobbies.end() ? 0 : it->second.requests;
+}
+void SetAppId(uint32_t appId) {
+    S().appId = appId;
+}
+void SetLanguage(const std::string& language) {
+    S().language = language;
+}
+void SetGamepadTextInputAvailable(bool available) {
+    S().gamepadTextAvailable = available;
+}
+std::vector<GamepadTextRequest> GetGamepadTextRequests() {
+    return S().gamepadRequests;
+}
+void DismissGamepadTextInput(bool submitted, const std::string& text) {
+    S().enteredText = submitted ? text : std::string();
+    GamepadTextInputDismissed_t payload{};
+    payload.submitted = submitted;
+    payload.submittedTextLength = static_cast<uint32_t>(S().enteredText.size());
+    PostCallback(kGamepadTextInputDismissed, &payload, sizeof payload);
+}
+void SetStatsRequestResult(int32_t result) {
+    S().statsRequestResult = result;
+}
+void SetStoreStatsAnswer(bool answer) {
+    S().storeAnswer = answer;
+}
+void SetStoredResult(int32_t result) {
+    S().storedResult = result;
+}
+void SetAchievementState(const std::string& name, bool achieved) {
+    S().achievements[name] = achieved;
+}
+bool GetAchievementState(const std::string& name) {
+    auto it = S().achievements.find(name);
+    return it != S().achievements.end() && it->second;
+}
+int32_t GetRequestStatsCount() {
+    return S().requestStatsCount;
+}
+int32_t GetStoreStatsCount() {
+    return S().storeStatsCount;
+}
+void SetQuota(uint64_t totalBytes) {
+    S().quota = totalBytes;
+}
+void SetCloudEnabled(bool forAccount, bool forApp) {
+    S().cloudAccount = forAccount;
+    S().cloudApp = forApp;
+}
+void FailWritesAfter(int32_t okWrites) {
+    S().okWrites = okWrites;
+}
+std::string GetRemoteFolder() {
+    return RemoteRoot().string();
+}
+
+}  // namespace SteamTest
+
+}  // namespace Prelk::Steam

@@ -1,0 +1,68 @@
+// Test control of the Steam stand-in's services: the local user, remote users' lobbies, the
+// overlay, statistics results, the remote storage's quota and write failures, the gamepad text
+// input and the language. Reset (steam_api.h) also resets everything here.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Prelk::Steam::SteamTest {
+
+void ResetServices();
+
+// Local user.
+void SetLocalUser(uint64_t steamId, const std::string& personaName);
+void SetLoggedOn(bool loggedOn);
+// Missing interfaces: the accessor answers null even while Steam runs.
+void SetUserAvailable(bool available);
+void SetFriendsAvailable(bool available);
+void SetUserStatsAvailable(bool available);
+void SetRemoteStorageAvailable(bool available);
+
+// Overlay: queues GameOverlayActivated_t.
+void SetOverlayActive(bool active);
+std::vector<std::string> GetOverlayLog();  // "Friends", "steamid:<id>", ...
+
+// Rich presence.
+std::map<std::string, std::string> GetRichPresence();
+int32_t GetRichPresenceCallCount();
+
+// Lobbies of remote users: data visible only after DeliverLobbyData.
+void AddLobby(uint64_t lobbyId, uint64_t ownerId, const std::map<std::string, std::string>& data);
+void DeliverLobbyData(uint64_t lobbyId);
+int32_t GetLobbyDataRequestCount(uint64_t lobbyId);
+
+// Apps and utilities.
+void SetAppId(uint32_t appId);
+void SetLanguage(const std::string& language);
+void SetGamepadTextInputAvailable(bool available);
+struct GamepadTextRequest {
+    int32_t inputMode = 0;
+    int32_t lineMode = 0;
+    std::string description;
+    uint32_t maxLength = 0;
+};
+std::vector<GamepadTextRequest> GetGamepadTextRequests();
+// Ends the gamepad text input: queues GamepadTextInputDismissed_t and keeps the text.
+void DismissGamepadTextInput(bool submitted, const std::string& text);
+
+// Statistics.
+void SetStatsRequestResult(int32_t result);  // of the next UserStatsReceived_t
+void SetStoreStatsAnswer(bool answer);
+void SetStoredResult(int32_t result);  // of the next UserStatsStored_t
+void SetAchievementState(const std::string& name, bool achieved);
+bool GetAchievementState(const std::string& name);
+int32_t GetRequestStatsCount();
+int32_t GetStoreStatsCount();
+
+// Remote storage.
+void SetQuota(uint64_t totalBytes);
+void SetCloudEnabled(bool forAccount, bool forApp);
+// The next `okWrites` writes succeed, every later one fails; -1 makes writes succeed again.
+void FailWritesAfter(int32_t okWrites);
+// The folder the remote storage keeps its files in.
+std::string GetRemoteFolder();
+
+}  // namespace Prelk::Steam::SteamTest
