@@ -257,10 +257,10 @@ TEST_F(SystemDisplayTest, ViewportFitIsWhatTheFrameClearsAndFollowsAReset) {
         }
     });
     // Frame 3 is the one after the reset: discarded. The overlay pass sets no viewport.
-    const Lines fitted43 = {"SetViewport 0 0 1920 1080 0 1", "Clear 0 0 7 ff000000 1 0",
-                            "SetViewport 240 0 1440 1080 0 1", "Clear 0 0 7 ff336699 1 0"};
-    const Lines fitted169 = {"SetViewport 0 0 1280 1024 0 1", "Clear 0 0 7 ff000000 1 0",
-                             "SetViewport 0 152 1280 720 0 1", "Clear 0 0 7 ff336699 1 0"};
+    const Lines fitted43 = {"SetViewport 0 0 1920 1080 0 1", "Clear 0 7 ff000000 1 0",
+                            "SetViewport 240 0 1440 1080 0 1", "Clear 0 7 ff336699 1 0"};
+    const Lines fitted169 = {"SetViewport 0 0 1280 1024 0 1", "Clear 0 7 ff000000 1 0",
+                             "SetViewport 0 152 1280 720 0 1", "Clear 0 7 ff336699 1 0"};
     EXPECT_EQ(drawn, (std::map<int32_t, Lines>{
                          {1, fitted43}, {2, fitted43}, {4, fitted169}}));
 }
