@@ -238,7 +238,9 @@ TEST_F(SystemDisplayTest, ViewportFitIsWhatTheFrameClearsAndFollowsAReset) {
     D3D()->Log().Clear();
     app_->onNotify = [&](int32_t n) {
         // What a drawn frame did; the reset's own clear comes before any scene.
-        const Lines l = TakeLog({"BeginScene", "SetViewport", "Clear"});
+        Lines l = TakeLog({"BeginScene", "SetViewport", "Clear", "StretchRect"});
+        for (std::string& line : l)
+            if (line.rfind("StretchRect", 0) == 0) line = "StretchRect";
         const auto scene = std::find(l.begin(), l.end(), "BeginScene");
         if (scene != l.end()) drawn[n] = Lines(scene + 1, l.end());
     };
@@ -256,11 +258,14 @@ TEST_F(SystemDisplayTest, ViewportFitIsWhatTheFrameClearsAndFollowsAReset) {
             system_->SetDisplaySettings(s);
         }
     });
-    // Frame 3 is the one after the reset: discarded. The overlay pass sets no viewport.
+    // Frame 3 is the one after the reset: discarded. Every drawn frame ends with the
+    // display-adjustment pass, which copies the finished frame.
     const Lines fitted43 = {"SetViewport 0 0 1920 1080 0 1", "Clear 0 7 ff000000 1 0",
-                            "SetViewport 240 0 1440 1080 0 1", "Clear 0 7 ff336699 1 0"};
+                            "SetViewport 240 0 1440 1080 0 1", "Clear 0 7 ff336699 1 0",
+                            "StretchRect"};
     const Lines fitted169 = {"SetViewport 0 0 1280 1024 0 1", "Clear 0 7 ff000000 1 0",
-                             "SetViewport 0 152 1280 720 0 1", "Clear 0 7 ff336699 1 0"};
+                             "SetViewport 0 152 1280 720 0 1", "Clear 0 7 ff336699 1 0",
+                             "StretchRect"};
     EXPECT_EQ(drawn, (std::map<int32_t, Lines>{
                          {1, fitted43}, {2, fitted43}, {4, fitted169}}));
 }

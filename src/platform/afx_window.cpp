@@ -5,6 +5,7 @@
 
 #include "engine/em_heap.h"
 #include "platform/afx_device_graphics.h"
+#include "platform/afx_immediate_draw.h"
 #include "platform/afx_system.h"
 #include "platform/debug_print.h"
 #include "platform/device_caps_source.h"
@@ -411,7 +412,9 @@ int32_t System::CreateOverlayResources() {
 }
 
 void System::RecordOverlayPass() {
-    if (!overlayReady_) return;
+    // Without the layers' shader library there is no gamma shader, and the copy would be drawn
+    // through the fixed pipeline with its black vertex colour.
+    if (!overlayReady_ || GetShaderLibrary() == nullptr) return;
     overlay_.Record([this](CommandArena* arena, int32_t order) { SubmitCommands(arena, order); });
 }
 
