@@ -75,6 +75,8 @@ struct DisplaySettings {
     uint32_t option = 1;
     uint32_t fullScreen = 1;
 };
+// Thirteen 32-bit words: the display block of the settings record and of the configuration.
+static_assert(sizeof(DisplaySettings) == 13 * 4);
 
 struct DisplayMode {
     uint32_t width = 0;

@@ -25,6 +25,12 @@ public:
     void TermDevice() override { device_.Term(); }
     int32_t GetDesktopWidth() const override;
     int32_t GetDesktopHeight() const override;
+    bool NeedsReset() const override { return device_.NeedsReset(); }
+    bool IsDeviceLost() const override { return device_.IsDeviceLost(); }
+    void LockDevice() override { device_.Lock(); }
+    void UnlockDevice() override { device_.Unlock(); }
+    int32_t ResetDevice() override { return device_.Reset(); }
+    bool HasResourceDevice() const override { return &device_ == &Device::GetInstance(); }
 
     int32_t InitOwnCommands(uint32_t words, uint32_t lists) override;
     void FreeOwnCommands() override;

@@ -33,7 +33,7 @@ void DisplayViewport::SetAspectMode(int32_t mode) {
 }
 
 void DisplayViewport::SetViewportMode(int32_t mode) {
-    if (mode < kViewportCentred || mode > kViewportFit) return;
+    if (mode < kViewportCentre || mode > kViewportFillAspect) return;
     viewportMode_ = mode;
     Recalculate();
 }
@@ -43,7 +43,7 @@ void DisplayViewport::Recalculate() {
         viewport_[0] = screen_[0] + (screen_[2] - viewport_[2]) / 2;
         viewport_[1] = screen_[1] + (screen_[3] - viewport_[3]) / 2;
     };
-    if (viewportMode_ != kViewportCentred) {
+    if (viewportMode_ != kViewportCentre) {
         for (int i = 0; i < 4; ++i) viewport_[i] = screen_[i];
     } else {
         centre();
@@ -64,7 +64,7 @@ void DisplayViewport::Recalculate() {
                           : 0.0f;
             break;
     }
-    if (aspectMode_ == kAspectAuto || viewportMode_ != kViewportFit) return;
+    if (aspectMode_ == kAspectAuto || viewportMode_ != kViewportFillAspect) return;
     const float inverse = 1.0f / aspect_;
     if (static_cast<float>(viewport_[2]) * inverse > static_cast<float>(viewport_[3]))
         viewport_[2] = static_cast<int32_t>(aspect_ * static_cast<float>(viewport_[3]));

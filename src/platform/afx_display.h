@@ -11,6 +11,7 @@
 
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
+#include "platform/app_settings.h"
 
 namespace Prelk::Afx {
 
@@ -18,7 +19,6 @@ class Texture;
 class Surface;
 
 constexpr int32_t kAspectAuto = 0, kAspect4x3 = 1, kAspect16x9 = 2, kAspect16x10 = 3;
-constexpr int32_t kViewportCentred = 0, kViewportFill = 1, kViewportFit = 2;
 
 // Screen rectangle, viewport rectangle (its size doubles as the content size) and aspect.
 class DisplayViewport {
@@ -116,6 +116,7 @@ public:
 class DisplayControl {
 public:
     DisplaySettings* GetDisplaySettings() { return &requested_; }
+    const DisplaySettings& GetRequested() const { return requested_; }
     void SetDisplaySettings(const DisplaySettings& settings) {
         requested_ = settings;
         changed_ = 1;

@@ -26,18 +26,18 @@ TEST(DisplayViewportTest, FitCentreAndFill) {
         int32_t x, y, w, h;
         float aspect;
     } cases[] = {
-        {"fit 4:3 on 1080p", 1920, 1080, kViewportFit, kAspect4x3, -1, -1, 240, 0, 1440, 1080,
+        {"fit 4:3 on 1080p", 1920, 1080, kViewportFillAspect, kAspect4x3, -1, -1, 240, 0, 1440, 1080,
          4.0f / 3.0f},
-        {"fit 16:9 on 1280x1024", 1280, 1024, kViewportFit, kAspect16x9, -1, -1, 0, 152, 1280, 720,
+        {"fit 16:9 on 1280x1024", 1280, 1024, kViewportFillAspect, kAspect16x9, -1, -1, 0, 152, 1280, 720,
          16.0f / 9.0f},
-        {"fit 16:10 on 1080p", 1920, 1080, kViewportFit, kAspect16x10, -1, -1, 96, 0, 1728, 1080,
+        {"fit 16:10 on 1080p", 1920, 1080, kViewportFillAspect, kAspect16x10, -1, -1, 96, 0, 1728, 1080,
          1.6f},
-        {"centred content", 1920, 1080, kViewportCentred, kAspectAuto, 1280, 720, 320, 180, 1280,
+        {"centred content", 1920, 1080, kViewportCentre, kAspectAuto, 1280, 720, 320, 180, 1280,
          720, 1.7777778f},
         {"fill", 1920, 1080, kViewportFill, kAspect4x3, -1, -1, 0, 0, 1920, 1080, 4.0f / 3.0f},
-        {"fit without a fixed aspect", 1280, 1024, kViewportFit, kAspectAuto, -1, -1, 0, 0, 1280,
+        {"fit without a fixed aspect", 1280, 1024, kViewportFillAspect, kAspectAuto, -1, -1, 0, 0, 1280,
          1024, 1.25f},
-        {"centred content larger than the screen", 800, 600, kViewportCentred, kAspectAuto, 1001,
+        {"centred content larger than the screen", 800, 600, kViewportCentre, kAspectAuto, 1001,
          700, -100, -50, 1001, 700, 1001.0f / 700.0f},
     };
     for (const Case& c : cases) {

@@ -40,6 +40,16 @@ public:
     virtual int32_t GetDesktopWidth() const = 0;
     virtual int32_t GetDesktopHeight() const = 0;
 
+    // Loss and reset of the device; graphics without a device are never lost.
+    virtual bool NeedsReset() const { return false; }
+    virtual bool IsDeviceLost() const { return false; }
+    virtual void LockDevice() {}
+    virtual void UnlockDevice() {}
+    virtual int32_t ResetDevice() { return 0; }
+    // True when the GPU resources (which live on the platform's one device) can be made for the
+    // frames these graphics draw: only then does the display-adjustment pass exist.
+    virtual bool HasResourceDevice() const { return false; }
+
     // The platform's own arena and writer: 0, or -6 when they cannot be made.
     virtual int32_t InitOwnCommands(uint32_t words, uint32_t lists) = 0;
     virtual void FreeOwnCommands() = 0;

@@ -55,31 +55,54 @@ CommandArena* SystemBase::GetCommandArena() {
     return graphics_ != nullptr ? graphics_->GetOwnArena() : nullptr;
 }
 
-void SystemBase::SetScreenRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    screen_[0] = x;
-    screen_[1] = y;
-    screen_[2] = width;
-    screen_[3] = height;
-    // Filling the client area: the viewport is the screen rectangle.
-    viewport_[0] = x;
-    viewport_[1] = y;
-    viewport_[2] = width;
-    viewport_[3] = height;
-    aspectRatio_ = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 0.0f;
-}
+namespace {
 
-void SystemBase::SetDisplaySettings(const DisplaySettings& settings) {
-    requested_ = settings;
-    displaySettingsChanged_ = 1;
-}
+// The loop's graphics seen as the device of the display step.
+class FrameGraphicsDisplayDevice final : public IDisplayDevice {
+public:
+    explicit FrameGraphicsDisplayDevice(IFrameGraphics& graphics) : graphics_(graphics) {}
+    bool SetDisplaySettings(const DisplaySettings& settings) override {
+        graphics_.ApplyDisplaySettings(settings);
+        return graphics_.NeedsReset();
+    }
+    DisplaySettings GetDisplaySettings() const override { return graphics_.GetDisplaySettings(); }
+    bool NeedsReset() const override { return graphics_.NeedsReset(); }
+    bool IsDeviceLost() const override { return graphics_.IsDeviceLost(); }
+    void Lock() override { graphics_.LockDevice(); }
+    void Unlock() override { graphics_.UnlockDevice(); }
+    int Reset() override { return graphics_.ResetDevice(); }
+
+private:
+    IFrameGraphics& graphics_;
+};
+
+// The layer chain's device hooks.
+class ApplicationDisplayLayers final : public IDisplayLayers {
+public:
+    explicit ApplicationDisplayLayers(IEvent* application) : application_(application) {}
+    void OnDeviceLost() override {
+        if (application_ != nullptr) application_->OnDeviceLost();
+    }
+    int OnDeviceReset() override {
+        return application_ != nullptr ? application_->OnDeviceReset() : 0;
+    }
+
+private:
+    IEvent* application_;
+};
+
+}  // namespace
 
 int32_t SystemBase::ApplyDisplayChanges() {
-    if (displaySettingsChanged_ == 0 || graphics_ == nullptr) return 0;
-    displaySettingsChanged_ = 0;
-    requested_ = graphics_->ApplyDisplaySettings(requested_);
-    SetScreenRect(0, 0, static_cast<int32_t>(requested_.width),
-                  static_cast<int32_t>(requested_.height));
-    return 0;
+    return ApplyDisplayChangesTo(nullptr);
+}
+
+int32_t SystemBase::ApplyDisplayChangesTo(IDisplayWindow* window) {
+    if (graphics_ == nullptr) return 0;
+    FrameGraphicsDisplayDevice device(*graphics_);
+    ApplicationDisplayLayers layers(application_);
+    if (window == nullptr) return display_.ApplyToDevice(device, layers, nullptr);
+    return display_.ApplyDisplayChanges(device, layers, window);
 }
 
 void SystemBase::SetFatalError(const char16_t* text, const char16_t* caption) {
@@ -167,10 +190,10 @@ void SystemBase::UpdateFrame() {
         FrameClear clear;
         clear.backBufferWidth = GetBackBufferWidth();
         clear.backBufferHeight = GetBackBufferHeight();
-        clear.viewportX = viewport_[0];
-        clear.viewportY = viewport_[1];
-        clear.viewportWidth = viewport_[2];
-        clear.viewportHeight = viewport_[3];
+        clear.viewportX = GetViewportX();
+        clear.viewportY = GetViewportY();
+        clear.viewportWidth = GetViewportWidth();
+        clear.viewportHeight = GetViewportHeight();
         clear.clearColor = clearColor_;
         graphics_->RecordFrameClear(clear);
     }
@@ -197,8 +220,9 @@ void SystemBase::RenderFrame() {
 
 void SystemBase::DrawFrame() {
     renderStart_ = GetPerformanceCounter();
-    if (graphics_ != nullptr) graphics_->ExecuteFrame(deviceLost_ == 0 && deviceJustReset_ == 0);
-    deviceJustReset_ = 0;
+    // While the device is lost, and for the one frame after a reset, the lists are only released.
+    if (graphics_ != nullptr) graphics_->ExecuteFrame(display_.ShouldDraw());
+    display_.FrameDrawn();
     renderTicks_ = GetPerformanceCounter() - renderStart_;
     application_->OnNotify();
 }

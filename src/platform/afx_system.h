@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/afx_display.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_ievent.h"
 #include "platform/app_settings.h"
@@ -97,30 +98,37 @@ public:
     int32_t GetDesktopHeight() const;
     int32_t GetBackBufferWidth() const;
     int32_t GetBackBufferHeight() const;
-    float GetAspectRatio() const { return aspectRatio_; }
-    int32_t GetScreenX() const { return screen_[0]; }
-    int32_t GetScreenY() const { return screen_[1]; }
-    int32_t GetScreenWidth() const { return screen_[2]; }
-    int32_t GetScreenHeight() const { return screen_[3]; }
-    int32_t GetViewportX() const { return viewport_[0]; }
-    int32_t GetViewportY() const { return viewport_[1]; }
-    int32_t GetViewportWidth() const { return viewport_[2]; }
-    int32_t GetViewportHeight() const { return viewport_[3]; }
-    void SetScreenRect(int32_t x, int32_t y, int32_t width, int32_t height);
-    int32_t GetAspectMode() const { return aspectMode_; }
-    void SetAspectMode(int32_t mode) { aspectMode_ = mode; }
-    int32_t GetViewportMode() const { return viewportMode_; }
-    void SetViewportMode(int32_t mode) { viewportMode_ = mode; }
+    float GetAspectRatio() const { return display_.Viewport().GetAspectRatio(); }
+    int32_t GetScreenX() const { return display_.Viewport().GetScreenX(); }
+    int32_t GetScreenY() const { return display_.Viewport().GetScreenY(); }
+    int32_t GetScreenWidth() const { return display_.Viewport().GetScreenWidth(); }
+    int32_t GetScreenHeight() const { return display_.Viewport().GetScreenHeight(); }
+    int32_t GetViewportX() const { return display_.Viewport().GetViewportX(); }
+    int32_t GetViewportY() const { return display_.Viewport().GetViewportY(); }
+    int32_t GetViewportWidth() const { return display_.Viewport().GetViewportWidth(); }
+    int32_t GetViewportHeight() const { return display_.Viewport().GetViewportHeight(); }
+    void SetScreenRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+        display_.Viewport().SetScreenRect(x, y, width, height);
+    }
+    void SetContentSize(int32_t width, int32_t height) {
+        display_.Viewport().SetContentSize(width, height);
+    }
+    int32_t GetAspectMode() const { return display_.Viewport().GetAspectMode(); }
+    void SetAspectMode(int32_t mode) { display_.Viewport().SetAspectMode(mode); }
+    int32_t GetViewportMode() const { return display_.Viewport().GetViewportMode(); }
+    void SetViewportMode(int32_t mode) { display_.Viewport().SetViewportMode(mode); }
     void GetClearColor(uint32_t* out) const {
         if (out != nullptr) *out = clearColor_;
     }
     void SetClearColor(uint32_t argb) { clearColor_ = argb; }
     int32_t IsRenderThreadEnabled() const { return renderThreadOn_; }
-    DisplaySettings* GetDisplaySettings() { return &requested_; }
+    DisplaySettings* GetDisplaySettings() { return display_.GetDisplaySettings(); }
     // Takes effect at the next frame's display step.
-    void SetDisplaySettings(const DisplaySettings& settings);
-    bool IsDeviceLost() const { return deviceLost_ != 0; }
-    void SetWaitOnResetFailure(int32_t flag) { waitOnResetFailure_ = flag & 0xFF; }
+    void SetDisplaySettings(const DisplaySettings& settings) {
+        display_.SetDisplaySettings(settings);
+    }
+    bool IsDeviceLost() const { return display_.IsDeviceLost(); }
+    void SetWaitOnResetFailure(int32_t flag) { display_.SetWaitOnResetFailure(flag); }
     void SubmitCommands(CommandArena* arena, int32_t order) { collector_.Submit(arena, order); }
     CommandBuffer* GetCommandBuffer();
     CommandArena* GetCommandArena();
@@ -160,6 +168,9 @@ protected:
     void DrawFrame();
     void StartRenderThread(int32_t* result);
     void TerminateFramework();
+    const DisplaySettings& Requested() const { return display_.GetRequested(); }
+    // The display step with the window part given (null: the framework part alone).
+    int32_t ApplyDisplayChangesTo(IDisplayWindow* window);
 
     IEvent* application_ = nullptr;
     std::atomic<int32_t> state_{kStateConstructed};
@@ -178,16 +189,11 @@ protected:
     int32_t pauseRequests_ = 0;
     int32_t stepping_ = 0;
     int32_t stepRequests_ = 0;
-    float aspectRatio_ = 0.0f;
-    int32_t screen_[4] = {0, 0, 0, 0};
-    int32_t viewport_[4] = {0, 0, 0, 0};
     uint32_t clearColor_ = 0xFF000000;
-    int32_t aspectMode_ = 0;
-    int32_t viewportMode_ = kViewportFill;
     int32_t frameRateMode_ = kFrameRateFixed;
-    DisplaySettings requested_;
+    // Requested display settings, device-reset state, screen and viewport rectangles.
+    DisplayControl display_;
     int32_t renderThreadOn_ = 0;
-    int32_t displaySettingsChanged_ = 0;
     int64_t updateTicks_ = 0;
     int64_t updateStart_ = 0;
     int64_t renderTicks_ = 0;
@@ -195,10 +201,6 @@ protected:
     CommandCollector collector_;
     bool ownCommandsReady_ = false;
     FatalError fatal_;
-    int32_t deviceLost_ = 0;
-    int32_t deviceJustReset_ = 0;
-    int32_t waitOnResetFailure_ = 0;
-    int32_t waitingForDevice_ = 0;
     std::unique_ptr<IFrameGraphics> graphics_;
 };
 
@@ -246,6 +248,10 @@ public:
     void ReportError(int32_t code) override;
     void ShowFatalError() override;
     int32_t ApplyDisplayChanges() override;
+    void RecordOverlayPass() override;
+    int32_t CreateOverlayResources() override;
+    void ReleaseOverlayResources() override;
+    DisplayOverlay* GetDisplayOverlay() { return &overlay_; }
 
     // Stores the configuration at once (option screens).
     void SaveConfiguration();
@@ -273,7 +279,13 @@ private:
     // The platform's configuration values as they are in use now.
     PlatformConfigValues CurrentConfigValues() const;
 
+    class DisplayWindow;
+    friend class DisplayWindow;
+
     std::unique_ptr<WindowState> window_;
+    std::unique_ptr<DisplayWindow> displayWindow_;
+    DisplayOverlay overlay_;
+    bool overlayReady_ = false;
     void* singleInstanceMutex_ = nullptr;
     IRawKeyboardSink* rawKeyboardSink_ = nullptr;
     uint8_t inModalLoop_ = 0;

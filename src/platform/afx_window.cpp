@@ -5,6 +5,7 @@
 
 #include "engine/em_heap.h"
 #include "platform/afx_device_graphics.h"
+#include "platform/afx_immediate_draw.h"
 #include "platform/afx_system.h"
 #include "platform/debug_print.h"
 #include "platform/device_caps_source.h"
@@ -29,6 +30,7 @@ struct WindowState {
     int32_t ignoreClose = 0;
     int32_t inSizeMove = 0;
     Win::Rect sizeMoveRect;
+    Win::WindowPlacement placement;  // saved with the styles, put back when leaving full screen
     int32_t cursorVisible = 1;
     int32_t cursorShape = kCursorArrow;
 };
@@ -134,6 +136,53 @@ namespace {
 System* instanceOverride = nullptr;
 }
 
+// The full-screen switch on the game window.
+class System::DisplayWindow final : public IDisplayWindow {
+public:
+    explicit DisplayWindow(System& system) : system_(system) {}
+
+    void PrepareWindowedFrame(int32_t width, int32_t height, bool restoreStyle) override {
+        WindowState& ws = *system_.window_;
+        Win::Rect frame{0, 0, width, height};
+        Win::AdjustWindowRect(&frame, static_cast<uint32_t>(ws.style), 0);
+        Win::Rect& normal = ws.placement.normalPosition;
+        normal.right = normal.left + (frame.right - frame.left);
+        normal.bottom = normal.top + (frame.bottom - frame.top);
+        if (restoreStyle) Win::SetWindowLongW(ws.window, Win::GWL_STYLE, ws.style);
+    }
+    void EnterFullScreenStyle() override {
+        system_.SaveWindowPlacement();
+        Win::WindowHandle window = system_.window_->window;
+        Win::ShowWindow(window, Win::SW_HIDE);
+        Win::SetWindowLongW(window, Win::GWL_STYLE, static_cast<int32_t>(kFullScreenStyle));
+    }
+    void ResizeClient(int32_t width, int32_t height) override {
+        system_.ResizeWindowClient(width, height);
+        system_.SaveWindowPlacement();
+    }
+    void RestorePlacement() override {
+        const WindowState& ws = *system_.window_;
+        Win::SetWindowPlacement(ws.window, &ws.placement);
+        const bool topmost = (static_cast<uint32_t>(ws.exStyle) & Win::WS_EX_TOPMOST) != 0;
+        Win::SetWindowPos(ws.window, topmost ? Win::HWND_TOPMOST : Win::HWND_NOTOPMOST, 0, 0, 0, 0,
+                          Win::SWP_NOMOVE | Win::SWP_NOSIZE | Win::SWP_NOREDRAW);
+    }
+    bool IsVisible() const override { return Win::IsWindowVisible(system_.window_->window) != 0; }
+    void Show() override { Win::ShowWindow(system_.window_->window, Win::SW_SHOW); }
+    void Focus() override { Win::SetFocus(system_.window_->window); }
+    void KeepDisplayAwake(bool on) override {
+        Win::SetThreadExecutionState(on ? Win::ES_CONTINUOUS | Win::ES_DISPLAY_REQUIRED
+                                        : Win::ES_CONTINUOUS);
+    }
+    void GetDesktopSize(int32_t* width, int32_t* height) const override {
+        *width = system_.GetDesktopWidth();
+        *height = system_.GetDesktopHeight();
+    }
+
+private:
+    System& system_;
+};
+
 System* System::GetInstance() {
     if (instanceOverride != nullptr) return instanceOverride;
     static System object;
@@ -230,8 +279,8 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
     if (result != 0) return result;
 
     frameRateMode_ = settings.frameRateMode;
-    aspectMode_ = settings.aspect;
-    viewportMode_ = settings.viewportFit;
+    SetAspectMode(settings.aspect);
+    SetViewportMode(settings.viewportFit);
     renderThreadOn_ = settings.renderingThread != 0 ? 1 : 0;
     result = application_->OnConfigure(settings);
     if (result != 0) return result;
@@ -241,14 +290,16 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
 
     result = graphics_->InitDevice(settings);
     if (result != 0) return result;
-    requested_ = settings.display;
-    if (frameRateMode_ != kFrameRateFixed) requested_.droppedFrameLimit = 0;
-    requested_ = graphics_->ApplyDisplaySettings(requested_);
+    DisplaySettings requested = settings.display;
+    if (frameRateMode_ != kFrameRateFixed) requested.droppedFrameLimit = 0;
+    // What the device accepted is what is asked for from now on (no change pending).
+    *display_.GetDisplaySettings() = graphics_->ApplyDisplaySettings(requested);
 
     SaveAccessibilityKeys();
     result = CreateGameWindow(settings);
     if (result != 0) return result;
     graphics_->SetWindow(window_->window);
+    displayWindow_ = std::make_unique<DisplayWindow>(*this);
     if (GetConfig() != nullptr) config_.RegisterValues(GetDeviceCapsSource());
 
     result = graphics_->InitOwnCommands(256 + static_cast<uint32_t>(settings.extraCommandWords),
@@ -266,15 +317,15 @@ int32_t System::Initialize(AppSettings& settings, int32_t argc, char** argv) {
 PlatformConfigValues System::CurrentConfigValues() const {
     PlatformConfigValues values;
     values.renderingThread = renderThreadOn_;
-    values.width = static_cast<int32_t>(requested_.width);
-    values.height = static_cast<int32_t>(requested_.height);
-    values.refreshRate = requested_.refreshRate;
-    values.fullScreen = static_cast<int32_t>(requested_.fullScreen);
-    values.presentInterval = static_cast<int32_t>(requested_.presentInterval);
+    values.width = static_cast<int32_t>(Requested().width);
+    values.height = static_cast<int32_t>(Requested().height);
+    values.refreshRate = Requested().refreshRate;
+    values.fullScreen = static_cast<int32_t>(Requested().fullScreen);
+    values.presentInterval = static_cast<int32_t>(Requested().presentInterval);
     values.frameRateMode = frameRateMode_;
-    values.aspect = aspectMode_;
-    values.multisampleCount = requested_.multiSampleCount;
-    values.coverageSamples = static_cast<int32_t>(requested_.coverageSamples);
+    values.aspect = GetAspectMode();
+    values.multisampleCount = Requested().multiSampleCount;
+    values.coverageSamples = static_cast<int32_t>(Requested().coverageSamples);
     return values;
 }
 
@@ -349,23 +400,27 @@ void System::EndFrame() {
 }
 
 int32_t System::ApplyDisplayChanges() {
-    const DisplaySettings before = requested_;
-    const int32_t changed = displaySettingsChanged_;
-    const int32_t result = SystemBase::ApplyDisplayChanges();
-    if (changed != 0 && result == 0 && window_ != nullptr && window_->window != nullptr) {
-        Win::WindowHandle window = window_->window;
-        if (requested_.fullScreen != 0 && before.fullScreen != 0) {
-            // Stays full screen at the new size.
-        } else if (requested_.fullScreen != 0) {
-            SaveWindowPlacement();
-            Win::SetWindowLongW(window, Win::GWL_STYLE, static_cast<int32_t>(kFullScreenStyle));
-        } else {
-            Win::SetWindowLongW(window, Win::GWL_STYLE, window_->style);
-            ResizeWindowClient(static_cast<int32_t>(requested_.width),
-                               static_cast<int32_t>(requested_.height));
-        }
-    }
+    return ApplyDisplayChangesTo(displayWindow_.get());
+}
+
+int32_t System::CreateOverlayResources() {
+    // The pass needs GPU resources, which live on the platform's one device.
+    if (graphics_ == nullptr || !graphics_->HasResourceDevice()) return kOk;
+    const int32_t result = overlay_.Create();
+    overlayReady_ = result == kOk;
     return result;
+}
+
+void System::RecordOverlayPass() {
+    // Without the layers' shader library there is no gamma shader, and the copy would be drawn
+    // through the fixed pipeline with its black vertex colour.
+    if (!overlayReady_ || GetShaderLibrary() == nullptr) return;
+    overlay_.Record([this](CommandArena* arena, int32_t order) { SubmitCommands(arena, order); });
+}
+
+void System::ReleaseOverlayResources() {
+    overlay_.Release();
+    overlayReady_ = false;
 }
 
 void System::ReportError(int32_t code) {
@@ -411,7 +466,10 @@ int32_t System::CreateGameWindow(const AppSettings& settings) {
 void System::SaveWindowPlacement() {
     window_->style = Win::GetWindowLongW(window_->window, Win::GWL_STYLE);
     window_->exStyle = Win::GetWindowLongW(window_->window, Win::GWL_EXSTYLE);
+    Win::GetWindowPlacement(window_->window, &window_->placement);
 }
+
+
 
 void System::ResizeWindowClient(int32_t width, int32_t height) {
     const uint32_t style =
@@ -524,10 +582,10 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
                 if (ws->inSizeMove == 0) {
                     Win::Rect client;
                     Win::GetClientRect(window, &client);
-                    const bool differs = client.right != static_cast<int32_t>(requested_.width) ||
-                                         client.bottom != static_cast<int32_t>(requested_.height);
-                    if (differs && requested_.fullScreen == 0) {
-                        SetDisplaySettings(requested_);
+                    const bool differs = client.right != static_cast<int32_t>(Requested().width) ||
+                                         client.bottom != static_cast<int32_t>(Requested().height);
+                    if (differs && Requested().fullScreen == 0) {
+                        SetDisplaySettings(Requested());
                         Pause(0);
                     }
                 }
@@ -555,7 +613,7 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
             ResaveAccessibilityKeys();
             break;
         case Win::WM_ACTIVATEAPP:
-            if (wParam == 0 && requested_.fullScreen != 0 && Win::IsWindowVisible(window)) {
+            if (wParam == 0 && Requested().fullScreen != 0 && Win::IsWindowVisible(window)) {
                 Win::ShowWindow(window, Win::SW_SHOWMINNOACTIVE);
             }
             break;
@@ -576,7 +634,7 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
                 const bool altHeld = (lParam & (1 << 29)) != 0;
                 const bool wasUp = (lParam & (1 << 30)) == 0;
                 if (altHeld && wasUp) {
-                    DisplaySettings toggled = requested_;
+                    DisplaySettings toggled = Requested();
                     toggled.fullScreen = toggled.fullScreen != 0 ? 0 : 1;
                     SetDisplaySettings(toggled);
                 }
@@ -634,8 +692,8 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
                     Win::GetClientRect(window, &client);
                     const bool moved = client.right != ws->sizeMoveRect.right ||
                                        client.bottom != ws->sizeMoveRect.bottom;
-                    if (moved && requested_.fullScreen == 0) {
-                        DisplaySettings resized = requested_;
+                    if (moved && Requested().fullScreen == 0) {
+                        DisplaySettings resized = Requested();
                         resized.width = static_cast<uint32_t>(client.right);
                         resized.height = static_cast<uint32_t>(client.bottom);
                         SetDisplaySettings(resized);

@@ -23,6 +23,8 @@ struct WindowRecord {
     WindowProcedure procedure = nullptr;
     uint32_t style = 0;
     uint32_t exStyle = 0;
+    int32_t x = 0;  // outer top-left corner
+    int32_t y = 0;
     int32_t clientWidth = 0;
     int32_t clientHeight = 0;
     bool visible = false;
@@ -50,6 +52,7 @@ struct World {
     CursorHandle cursor = nullptr;
     Point cursorPos;
     uint64_t closeAfterFrames = 0;
+    uint32_t executionState = 0;
 };
 
 World& TheWorld() {
@@ -171,7 +174,7 @@ CursorHandle LoadCursorW(ModuleHandle, uintptr_t cursorId) {
 }
 
 WindowHandle CreateWindowExW(uint32_t exStyle, const char16_t* className, const char16_t* title,
-                             uint32_t style, int32_t, int32_t, int32_t width, int32_t height,
+                             uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
                              WindowHandle, void*, ModuleHandle, void*) {
     if (className == nullptr) return nullptr;
     World& w = TheWorld();
@@ -187,6 +190,8 @@ WindowHandle CreateWindowExW(uint32_t exStyle, const char16_t* className, const 
         record->procedure = it->procedure;
         record->style = style;
         record->exStyle = exStyle;
+        record->x = x == CW_USEDEFAULT ? 0 : x;
+        record->y = y == CW_USEDEFAULT ? 0 : y;
         record->clientWidth = std::max(0, width - 2 * FrameWidth(style));
         record->clientHeight = std::max(0, height - CaptionHeight(style) - 2 * FrameWidth(style));
         window = record.get();
@@ -302,14 +307,65 @@ int32_t AdjustWindowRect(Rect* rect, uint32_t style, int32_t) {
     return 1;
 }
 
-int32_t SetWindowPos(WindowHandle window, WindowHandle, int32_t, int32_t, int32_t width,
-                     int32_t height, uint32_t) {
+int32_t SetWindowPos(WindowHandle window, WindowHandle after, int32_t x, int32_t y, int32_t width,
+                     int32_t height, uint32_t flags) {
     if (!detail::WindowExists(window)) return 0;
-    window->clientWidth = std::max(0, width - 2 * FrameWidth(window->style));
-    window->clientHeight =
-        std::max(0, height - CaptionHeight(window->style) - 2 * FrameWidth(window->style));
+    if (after == HWND_TOPMOST) window->exStyle |= WS_EX_TOPMOST;
+    if (after == HWND_NOTOPMOST) window->exStyle &= ~WS_EX_TOPMOST;
+    if ((flags & SWP_NOMOVE) == 0) {
+        window->x = x;
+        window->y = y;
+    }
+    if ((flags & SWP_NOSIZE) == 0) {
+        window->clientWidth = std::max(0, width - 2 * FrameWidth(window->style));
+        window->clientHeight =
+            std::max(0, height - CaptionHeight(window->style) - 2 * FrameWidth(window->style));
+    }
     if ((window->style & WS_VISIBLE) != 0 && !window->visible) ShowWindow(window, SW_SHOW);
     return 1;
+}
+
+int32_t GetWindowRect(WindowHandle window, Rect* rect) {
+    if (rect == nullptr || !detail::WindowExists(window)) return 0;
+    const int32_t frame = FrameWidth(window->style);
+    *rect = Rect{window->x, window->y, window->x + window->clientWidth + 2 * frame,
+                 window->y + window->clientHeight + CaptionHeight(window->style) + 2 * frame};
+    return 1;
+}
+
+int32_t GetWindowPlacement(WindowHandle window, WindowPlacement* placement) {
+    if (placement == nullptr || !detail::WindowExists(window)) return 0;
+    *placement = WindowPlacement{};
+    GetWindowRect(window, &placement->normalPosition);
+    placement->showCmd = !window->visible ? SW_HIDE : window->minimised ? SW_MINIMIZE : SW_SHOW;
+    return 1;
+}
+
+int32_t SetWindowPlacement(WindowHandle window, const WindowPlacement* placement) {
+    if (placement == nullptr || !detail::WindowExists(window)) return 0;
+    const Rect& r = placement->normalPosition;
+    SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, 0);
+    ShowWindow(window, static_cast<int32_t>(placement->showCmd));
+    return 1;
+}
+
+WindowHandle SetFocus(WindowHandle window) {
+    World& w = TheWorld();
+    WindowHandle previous = w.focus;
+    if (window != nullptr && !detail::WindowExists(window)) return nullptr;
+    if (previous == window) return previous;
+    w.focus = window;
+    if (previous != nullptr) SendMessageW(previous, WM_KILLFOCUS, 0, 0);
+    if (window != nullptr) SendMessageW(window, WM_SETFOCUS, 0, 0);
+    return previous;
+}
+
+uint32_t SetThreadExecutionState(uint32_t flags) {
+    World& w = TheWorld();
+    std::lock_guard<std::recursive_mutex> guard(w.lock);
+    const uint32_t previous = w.executionState;
+    w.executionState = flags;
+    return previous;
 }
 
 int32_t GetWindowLongW(WindowHandle window, int32_t index) {
@@ -434,6 +490,10 @@ void FramePresented(WindowHandle window) {
     if (limit != 0 && window->presentedFrames == limit) PostMessageW(window, WM_CLOSE, 0, 0);
 }
 
+uint32_t GetExecutionState() {
+    return TheWorld().executionState;
+}
+
 uint64_t GetPresentedFrames(WindowHandle window) {
     return detail::WindowExists(window) ? window->presentedFrames : 0;
 }
@@ -469,6 +529,7 @@ void Reset() {
     w.cursor = nullptr;
     w.cursorPos = Point{};
     w.closeAfterFrames = 0;
+    w.executionState = 0;
 }
 
 int32_t GetTimerCount(WindowHandle window) {

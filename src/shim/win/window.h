@@ -24,6 +24,11 @@ struct Rect {
     int32_t bottom = 0;
 };
 
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+
 struct WindowClassEx {
     uint32_t size = 0;  // must be sizeof(WindowClassEx)
     uint32_t style = 0;
@@ -96,9 +101,41 @@ WindowHandle GetFocus();
 WindowHandle FindWindowW(const char16_t* className, const char16_t* title);
 int32_t GetClientRect(WindowHandle window, Rect* rect);
 int32_t AdjustWindowRect(Rect* rect, uint32_t style, int32_t menu);
+// Placement in z order: `after` may be HWND_TOPMOST or HWND_NOTOPMOST, which set or clear
+// WS_EX_TOPMOST (other handles leave it alone). x, y place the window's outer top-left corner.
+constexpr uint32_t SWP_NOSIZE = 0x1;
 constexpr uint32_t SWP_NOMOVE = 0x2;
+constexpr uint32_t SWP_NOREDRAW = 0x8;
+constexpr uint32_t WS_EX_TOPMOST = 0x8;
+inline const WindowHandle HWND_TOPMOST = reinterpret_cast<WindowHandle>(static_cast<intptr_t>(-1));
+inline const WindowHandle HWND_NOTOPMOST =
+    reinterpret_cast<WindowHandle>(static_cast<intptr_t>(-2));
 int32_t SetWindowPos(WindowHandle window, WindowHandle after, int32_t x, int32_t y, int32_t width,
                      int32_t height, uint32_t flags);
+// The outer rectangle of the window on the virtual desktop.
+int32_t GetWindowRect(WindowHandle window, Rect* rect);
+
+// The restored (normal) position of a window with its show state.
+struct WindowPlacement {
+    uint32_t length = sizeof(WindowPlacement);
+    uint32_t flags = 0;
+    uint32_t showCmd = SW_SHOW;
+    Point minPosition;
+    Point maxPosition;
+    Rect normalPosition;  // outer rectangle
+};
+int32_t GetWindowPlacement(WindowHandle window, WindowPlacement* placement);
+// Moves and sizes the window to the normal position and applies the show command.
+int32_t SetWindowPlacement(WindowHandle window, const WindowPlacement* placement);
+// Gives the keyboard focus to the window (WM_KILLFOCUS to the old one, WM_SETFOCUS to it);
+// returns the window that had it.
+WindowHandle SetFocus(WindowHandle window);
+
+// Whether the system may sleep or turn the display off: nothing sleeps on this platform, the
+// flags are only kept for inspection. Returns the previous flags.
+constexpr uint32_t ES_DISPLAY_REQUIRED = 0x2;
+constexpr uint32_t ES_CONTINUOUS = 0x80000000;
+uint32_t SetThreadExecutionState(uint32_t flags);
 int32_t GetWindowLongW(WindowHandle window, int32_t index);
 int32_t SetWindowLongW(WindowHandle window, int32_t index, int32_t value);
 std::u16string GetWindowTitle(WindowHandle window);
@@ -122,10 +159,6 @@ WindowHandle GetCapture();
 
 CursorHandle SetCursor(CursorHandle cursor);
 CursorHandle GetCursor();
-struct Point {
-    int32_t x = 0;
-    int32_t y = 0;
-};
 int32_t GetCursorPos(Point* point);
 
 // Headless control of the stand-in.
@@ -137,6 +170,8 @@ void SetCloseAfterFrames(uint64_t frames);
 // Called by the graphics layer once per presented frame of the window.
 void FramePresented(WindowHandle window);
 uint64_t GetPresentedFrames(WindowHandle window);
+// The last flags given to SetThreadExecutionState.
+uint32_t GetExecutionState();
 // The application loses (false) or regains (true) the foreground: WM_ACTIVATE, focus messages.
 void SetAppActive(WindowHandle window, bool active);
 // Minimises (WM_SIZE SIZE_MINIMIZED) or restores the window.

@@ -116,6 +116,43 @@ TEST_F(WindowTest, TimersFireOnlyWhenDueAndAfterOtherMessages) {
     EXPECT_EQ(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE), 0);
 }
 
+TEST_F(WindowTest, PlacementPositionAndTopmostFollowSetWindowPos) {
+    const int32_t outerW = 640 + 2 * kBorderWidth, outerH = 480 + kCaptionHeight + 2 * kBorderWidth;
+    SetWindowPos(window_, HWND_TOPMOST, 100, 50, 0, 0, SWP_NOSIZE);
+    Rect r;
+    ASSERT_EQ(GetWindowRect(window_, &r), 1);
+    EXPECT_EQ(std::vector<int32_t>({r.left, r.top, r.right, r.bottom}),
+              std::vector<int32_t>({100, 50, 100 + outerW, 50 + outerH}));
+    EXPECT_NE(static_cast<uint32_t>(GetWindowLongW(window_, GWL_EXSTYLE)) & WS_EX_TOPMOST, 0u);
+    WindowPlacement saved;
+    ASSERT_EQ(GetWindowPlacement(window_, &saved), 1);
+    EXPECT_EQ(saved.showCmd, static_cast<uint32_t>(SW_HIDE));
+
+    // Elsewhere, at another size, not on top, shown; the saved placement puts it all back but
+    // the z order, which only SetWindowPos changes.
+    ShowWindow(window_, SW_SHOW);
+    SetWindowPos(window_, HWND_NOTOPMOST, 0, 0, 200, 100, SWP_NOMOVE);
+    EXPECT_EQ(static_cast<uint32_t>(GetWindowLongW(window_, GWL_EXSTYLE)) & WS_EX_TOPMOST, 0u);
+    saved.showCmd = SW_SHOW;
+    ASSERT_EQ(SetWindowPlacement(window_, &saved), 1);
+    Rect client;
+    GetClientRect(window_, &client);
+    EXPECT_EQ(client.right, 640);
+    EXPECT_EQ(client.bottom, 480);
+    GetWindowRect(window_, &r);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 50);
+    EXPECT_TRUE(IsWindowVisible(window_));
+
+    received.clear();
+    SetFocus(nullptr);
+    EXPECT_EQ(SetFocus(window_), nullptr);
+    EXPECT_EQ(GetFocus(), window_);
+    EXPECT_EQ(received.back(), WM_SETFOCUS);
+    EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED), 0u);
+    EXPECT_EQ(Win::WindowTest::GetExecutionState(), ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+}
+
 TEST_F(WindowTest, FrameLimitPostsCloseOnce) {
     Win::WindowTest::SetCloseAfterFrames(3);
     Msg msg;
