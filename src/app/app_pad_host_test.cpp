@@ -14,6 +14,7 @@
 #include "autotest/harness_test_fixture.h"
 #include "input/em_input_device_manager.h"
 #include "input/pad_system.h"
+
 #include "platform/afx_system.h"
 #include "shim/steam/steam_api.h"
 #include "shim/win/window.h"
@@ -45,6 +46,8 @@ protected:
 };
 
 TEST_F(AppPadHostTest, OverlayNoticesReachTheHandlerOnlyWhileOneIsSet) {
+    Steam::SteamTest::SetInitResult(true);
+    ASSERT_TRUE(Steam::SteamAPI_Init());
     std::vector<bool> seen;
     host_.SetOverlayHandler([&seen](bool active) { seen.push_back(active); });
     PostOverlay(true);
@@ -130,20 +133,27 @@ registerSuite("pads", { "two_players" })
     }
     ASSERT_TRUE(system->StartSuite(system->FindSuite("pads"), true));
 
+    // Player 1 holds A for the call's frame and four more, then player 2 holds Start as long;
+    // each player sees only the buttons of their own pad.
+    std::vector<uint32_t> holds0;
+    std::vector<uint32_t> holds1;
     const int runsBefore = Steam::SteamTest::GetRunCallbacksCount();
-    app->OnUpdate(0);
-    EXPECT_EQ(Steam::SteamTest::GetRunCallbacksCount(), runsBefore + 1);  // once per frame
-    EXPECT_EQ(pads->GetHold(0), static_cast<uint32_t>(Pad::A));
-    EXPECT_EQ(pads->GetTrigger(0), static_cast<uint32_t>(Pad::A));
-    EXPECT_EQ(pads->GetHold(1), static_cast<uint32_t>(Pad::Start));
-    app->OnUpdate(0);
-    EXPECT_EQ(pads->GetHold(0), static_cast<uint32_t>(Pad::A));
-    EXPECT_EQ(pads->GetHold(1), static_cast<uint32_t>(Pad::Start));
-
-    // A device reset lets go of everything held.
-    AplApp(nullptr).OnDeviceReset();
-    EXPECT_EQ(pads->GetHold(0), 0u);
-    EXPECT_EQ(pads->GetHold(1), 0u);
+    for (int frame = 0; frame < 12; ++frame) {
+        app->OnUpdate(0);
+        holds0.push_back(pads->GetHold(0));
+        holds1.push_back(pads->GetHold(1));
+        if (frame == 7) {
+            // A device reset lets go of everything held, until the next update reads the pads.
+            AplApp(nullptr).OnDeviceReset();
+            EXPECT_EQ(pads->GetHold(1), 0u);
+        }
+    }
+    EXPECT_EQ(Steam::SteamTest::GetRunCallbacksCount(), runsBefore + 12);  // once per frame
+    const uint32_t a = Pad::A;
+    const uint32_t start = Pad::Start;
+    EXPECT_EQ(holds0, (std::vector<uint32_t>{0, a, a, a, a, a, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(holds1, (std::vector<uint32_t>{0, 0, 0, 0, 0, 0, start, start, start, start, start,
+                                             0}));
 
     // The run ends when the test does, and passes.
     for (int frame = 0; frame < 20 && exits.empty(); ++frame) app->OnUpdate(0);
@@ -151,6 +161,27 @@ registerSuite("pads", { "two_players" })
 
     app->OnEnd(0);
     EXPECT_FALSE(pads->IsInitialized());
+}
+
+// With Steam up, the pad system's overlay handler is registered through the host at start-up:
+// the overlay notice of the callback pump reaches the pad system, and the game's end takes the
+// registration away again.
+TEST_F(PadWiringTest, TheOverlayNoticeReachesThePadSystemWhileTheGameRuns) {
+    Steam::SteamTest::SetInitResult(true);
+    ASSERT_TRUE(Steam::SteamAPI_Init());
+    SteamInitialized = 1;
+    auto app = std::make_unique<UserApp>();
+    app->OnStart(0, 0);
+    Pad::System* pads = Pad::System::GetInstance();
+    EXPECT_TRUE(app->GetPadHost()->HasOverlayHandler());
+    Steam::GameOverlayActivated_t shown;
+    shown.m_bActive = 1;
+    Steam::SteamTest::PostCallback(Steam::kGameOverlayActivatedId, &shown, sizeof(shown));
+    app->OnUpdate(0);
+    EXPECT_EQ(pads->IsOverlayActive(), 1);
+    app->OnEnd(0);
+    EXPECT_FALSE(app->GetPadHost()->HasOverlayHandler());
+    SteamInitialized = 0;
 }
 
 }  // namespace
