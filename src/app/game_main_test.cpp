@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
@@ -131,9 +133,14 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
         {"-runtest", "game_main_waits_long", 20, 1},  // the frame limit wins: a failure
         {"-runsuite", "no_such_suite", 20, 1},        // nothing ran
     };
-    // The harness writes its logs below the current folder.
+    // The harness writes its logs below the current folder; the single-instance lock goes to a
+    // runtime folder of this test's own, away from games other tests run meanwhile.
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(home_.Path());
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> previousRuntime =
+        runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", home_.Path().c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.name);
         Steam::SteamTest::Reset();
@@ -153,6 +160,11 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
         harness->StartSuite(nullptr, false);
     }
     std::filesystem::current_path(previous);
+    if (previousRuntime.has_value()) {
+        setenv("XDG_RUNTIME_DIR", previousRuntime->c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 }  // namespace
