@@ -1,6 +1,7 @@
 // Platform glue of the outermost layer.
 #include "app/apl_app.h"
 
+#include "input/pad_system.h"
 #include "platform/afx_system.h"
 #include "platform/service_registry.h"
 
@@ -33,6 +34,8 @@ void AplApp::OnPostTerminate() {
 int32_t AplApp::OnDeviceReset() {
     // The device reset may have come with plugged or unplugged devices: list them again.
     Afx::System::GetInstance()->NotifyInputDevicesChanged();
+    // Nothing held before the reset stays held, in the players' masks or the devices' states.
+    Pad::System::GetInstance()->ResetInput(0, 0, 0, 0, 1);
     return next_ != nullptr ? next_->OnDeviceReset() : 0;
 }
 

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "battle/world/sound.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_file_system.h"
 #include "input/em_input_device_manager.h"
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
@@ -22,6 +24,9 @@ constexpr EmSoundConfig kSoundConfig{0x400000, 128, 10.0f, 2, 48000};
 constexpr int32_t kEffectPool = 256;
 constexpr int32_t kParticlePool = 1024;
 constexpr int32_t kTracePool = 2048;
+
+// The file thread's pools, bytes per pass and archive slots.
+constexpr Eva::EmFileLoaderSettings kFileLoaderSettings{512, 512, 512, 0x200000, 100};
 
 }  // namespace
 
@@ -43,6 +48,7 @@ void EvaApp::OnFrameEnd() {
     Eva::EmUpdateInput();
     Movie::MovieGraphDirectShow::GetInstance()->Update();
     EmSoundExecute();
+    Eva::EmFileLoader::GetInstance()->Wake();
     if (next_ != nullptr) next_->OnFrameEnd();
 }
 
@@ -57,6 +63,9 @@ int32_t EvaApp::OnInitialize(Afx::AppSettings& settings) {
     Eva::EmPixelShaderTable::GetInstance()->Initialize();
     Eva::EmShaderTable::GetInstance()->Initialize();
     Eva::EmTextureManager::GetInstance()->Initialize();
+    // The loader registers its archive list for every file open while it runs.
+    Eva::EmFileLoader::Initialize(&kFileLoaderSettings);
+    Eva::EmSetBaseFolder(settings.baseFolder);
     inputHost_.Install();
     Eva::EmInitializeInput(kInputDevices, platform->GetWindowHandle());
     EmSoundInitialize(kSoundConfig);
@@ -86,6 +95,7 @@ void EvaApp::OnTerminate() {
     EmSoundFinalize();
     Eva::EmFinalizeInput();
     inputHost_.Remove();
+    Eva::EmFileLoader::Shutdown();
     Eva::EmVertexFormatTable::GetInstance()->Release();
     Eva::EmVertexShaderTable::GetInstance()->Release();
     Eva::EmPixelShaderTable::GetInstance()->Release();

@@ -1,7 +1,11 @@
 // The game's main function.
 #include "app/game_main.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
+#include <optional>
 
 #include "app/apl_app.h"
 #include "app/eva_app.h"
@@ -50,12 +54,41 @@ int32_t GameMain(int32_t argc, char** argv) {
     const int32_t result = platform->Initialize(settings, argc, argv);
     if (result != 0) platform->RequestExit(result);
 
-    Yorn::Test::TestSystem::GetInstance()->ParseCommandLine(argv, argc);
+    // A harness run named on the command line ends the game through the platform's own exit,
+    // so that everything shuts down in order, and its verdict becomes the exit code.
+    Yorn::Test::TestSystem* harness = Yorn::Test::TestSystem::GetInstance();
+    std::optional<int> harnessResult;
+    harness->SetExitFunction([platform, &harnessResult](int code) {
+        harnessResult = code;
+        platform->RequestExit(0);
+    });
+    harness->ParseCommandLine(argv, argc);
+    const bool harnessRequested = HasHarnessRun(argc, argv);
 
     platform->Run();
     platform->Finalize();
     SteamShutdown();
+    // The game is gone; a later exit request has nowhere to go.
+    harness->SetExitFunction([](int code) { std::exit(code); });
+
+    if (harnessResult.has_value()) return *harnessResult;
+    if (harnessRequested) {
+        // The window closed (or the frame limit came) before the harness finished its run.
+        std::fputs("The test run did not finish before the game ended.\n", stderr);
+        return 1;
+    }
     return 0;
+}
+
+bool HasHarnessRun(int32_t argc, char** argv) {
+    bool requested = false;
+    for (int32_t i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-runtest") == 0 || std::strcmp(argv[i], "-runsuite") == 0) {
+            requested = true;
+            ++i;
+        }
+    }
+    return requested;
 }
 
 }  // namespace Prelk

@@ -12,8 +12,12 @@ inline constexpr int32_t kIconResource = 101;
 inline constexpr int32_t kWindowWidth = 1280;
 inline constexpr int32_t kWindowHeight = 720;
 
-// 0 after a normal run, 1 when Steam could not be started.
+// 0 after a normal run, 1 when Steam could not be started. With "-runtest" or "-runsuite" the
+// harness's verdict: 0 when every test passed, 1 when one failed or the game ended before the
+// run did.
 int32_t GameMain(int32_t argc, char** argv);
+// The command line names a harness run ("-runtest NAME" or "-runsuite NAME").
+bool HasHarnessRun(int32_t argc, char** argv);
 
 // True when Steam is usable; on failure the player is told that Steam must run.
 bool InitializeSteamApi();

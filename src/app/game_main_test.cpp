@@ -6,6 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
 #include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
 #include "battle/world/sound.h"
@@ -106,6 +110,61 @@ TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
     const std::string config = home_.Read("Documents/TARSIL/XKOVRAIVII/config.ini");
     EXPECT_NE(config.find("RenderingThread"), std::string::npos);
     EXPECT_NE(config.find("TextureFilter"), std::string::npos);
+}
+
+// "-runtest" and "-runsuite" end the game through its normal shut-down with the harness's
+// verdict as the exit code; a frame limit that comes first makes the run a failure.
+TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
+    struct Case {
+        const char* option;
+        const char* name;
+        uint64_t frameLimit;
+        int32_t exitCode;
+    };
+    Yorn::Test::TestSystem* harness = Yorn::Test::TestSystem::GetInstance();
+    harness->AddTest("game_main_passes", "wait(3)");
+    harness->AddTest("game_main_fails", "wait(3) check(false, 'fails on purpose')");
+    harness->AddTest("game_main_waits_long", "wait(500)");
+    harness->AddSuite("game_main_suite", {"game_main_passes", "game_main_fails"});
+    const Case cases[] = {
+        {"-runtest", "game_main_passes", 100, 0},
+        {"-runtest", "game_main_fails", 100, 1},
+        {"-runsuite", "game_main_suite", 100, 1},
+        {"-runtest", "game_main_waits_long", 20, 1},  // the frame limit wins: a failure
+        {"-runsuite", "no_such_suite", 20, 1},        // nothing ran
+    };
+    // The harness writes its logs below the current folder; the single-instance lock goes to a
+    // runtime folder of this test's own, away from games other tests run meanwhile.
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(home_.Path());
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::optional<std::string> previousRuntime =
+        runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;
+    setenv("XDG_RUNTIME_DIR", home_.Path().c_str(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.name);
+        Steam::SteamTest::Reset();
+        Steam::SteamTest::SetInitResult(true);
+        Win::WindowTest::Reset();
+        Afx::System platform;
+        Afx::System::SetInstanceOverride(&platform);
+        Afx::SetHeadlessFrameLimit(c.frameLimit);
+        std::vector<std::string> args = {"xkvviird", c.option, c.name};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(GameMain(static_cast<int32_t>(args.size()), argv.data()), c.exitCode);
+        EXPECT_EQ(platform.GetState(), Afx::kStateEnded);
+        Afx::System::SetInstanceOverride(nullptr);
+        // A run still open when the game ended stays for nobody.
+        harness->StartSuite(nullptr, false);
+    }
+    std::filesystem::current_path(previous);
+    if (previousRuntime.has_value()) {
+        setenv("XDG_RUNTIME_DIR", previousRuntime->c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 #include "app/eva_app.h"
 #include "app/game_config.h"
 #include "app/online_services_pump.h"
+#include "autotest/test_system.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
+#include "input/pad_system.h"
 #include "online/online_services.h"
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
@@ -97,6 +99,12 @@ int32_t FrameStepToFixed(float step) {
 void UserApp::OnStart(int32_t, int32_t) {
     OnlineServices::Initialize();
     EmVideoCreateLock();
+    // The input devices are up (engine start-up): the pad system starts over them, reading the
+    // window and Steam through the host and, while a harness run plays, the injected pads.
+    Pad::System* pads = Pad::System::GetInstance();
+    pads->SetHost(&padHost_);
+    pads->SetTestInput(Yorn::Test::TestSystem::GetInstance());
+    pads->Initialize();
     EmSpriteRegisterFilters();
     GFx::Manager* ui = GFx::Manager::GetInstance();
     ui->CreateUiSystem(GFx::UiSystemParams{},
@@ -109,6 +117,7 @@ void UserApp::OnUpdate(int32_t) {
     Afx::System* platform = Afx::System::GetInstance();
     EmUpdateScreenLayout(0);
     if (!platform->IsPaused()) {
+        Pad::System::GetInstance()->Update();
         OnlineServices::Update();
         OnlineServices::LateUpdate();
     }
@@ -171,6 +180,11 @@ void UserApp::ApplyFocus(bool focused) {
 void UserApp::OnEnd(int32_t) {
     Eva::EmPostEffectRelease();
     Game::Battle::System::GetInstance()->Shutdown();
+    Pad::System* pads = Pad::System::GetInstance();
+    pads->Finalize();
+    // The pad system outlives this layer: it lets go of the host (and its overlay callback).
+    pads->SetHost(nullptr);
+    pads->SetTestInput(nullptr);
     Game::Sound::Finalize();
     OnlineServices::Finalize();
     GFx::Manager::GetInstance()->Finalize();

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/app_pad_host.h"
 #include "platform/afx_ievent.h"
 
 namespace Prelk {
@@ -59,9 +60,13 @@ public:
     int32_t IsWindowDragging() const { return windowDragging_; }
     int32_t IsMutedByFocus() const { return mutedByFocus_; }
     int32_t HasCompositionEnded() const { return compositionEnded_; }
+    AppPadHost* GetPadHost() { return &padHost_; }
 
 private:
     void DrawLetterbox();
+
+    // The pad system's view of the game; installed from OnStart to OnEnd.
+    AppPadHost padHost_;
 
     int32_t windowActive_ = 0;
     int32_t userSessionConnected_ = 1;

@@ -200,30 +200,38 @@ void EmArchiveList::Mount(const char* archivePath, const char* mountPrefix) {
 }
 
 bool EmArchiveList::MountSlot(EmArchive& slot, const char* archivePath, const char* mountPrefix) {
-    EmScopedLock guard(&slot.lock);
-    if (slot.stream != nullptr && !slot.stream->HasError()) return true;
-    delete slot.stream;
-    slot.stream = nullptr;
-    IEmFileStream* stream =
-        EmFileOpen(archivePath, kEmFileOpenRead, kEmArchiveOpenFlags, slot.mountPrefix);
+    // Opening searches the mounted archives, which takes the list's lock and then each
+    // archive's: the slot's own lock is taken only afterwards, to publish what was read, so
+    // that every path takes the list's lock before an archive's.
+    {
+        EmScopedLock guard(&slot.lock);
+        if (slot.stream != nullptr && !slot.stream->HasError()) return true;
+        delete slot.stream;
+        slot.stream = nullptr;
+    }
+    char resolved[kEmPathCapacity] = {};
+    IEmFileStream* stream = EmFileOpen(archivePath, kEmFileOpenRead, kEmArchiveOpenFlags, resolved);
     if (stream == nullptr) return false;
     if (stream->HasError()) {
         delete stream;
         return false;
     }
-    if (!EmArchiveReadTable(*stream, archivePath, slot.names)) {
+    std::vector<EmArchiveEntry> names;
+    if (!EmArchiveReadTable(*stream, archivePath, names)) {
         stream->Close();
         delete stream;
-        slot.names.clear();
         return false;
     }
+    EmScopedLock guard(&slot.lock);
     slot.stream = stream;
+    slot.names = std::move(names);
     CopyText(slot.archivePath, sizeof(slot.archivePath), archivePath);
     if (mountPrefix != nullptr) {
         CopyText(slot.mountPrefix, 255, mountPrefix);
         EmStripTrailingBackslash(slot.mountPrefix);
     } else {
         // The folder the archive was found in: patch\battle\battle.eaf answers for patch\battle.
+        CopyText(slot.mountPrefix, sizeof(slot.mountPrefix), resolved);
         char* cut = std::strrchr(slot.mountPrefix, '\\');
         if (cut != nullptr)
             *cut = '\0';

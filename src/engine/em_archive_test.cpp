@@ -294,6 +294,13 @@ TEST_F(EmArchiveTest, EntryReadsRaceSafelyWithMountsAndUnmounts) {
                 failed.store(true);
                 return;
             }
+            // Listing takes the same locks as the lookup, in the same order.
+            std::vector<EmArchiveInfo> listed;
+            archives_->List(listed);
+            if (listed.empty()) {
+                failed.store(true);
+                return;
+            }
             reads.fetch_add(1);
         }
     });
