@@ -4,6 +4,7 @@
 #include "app/game_main.h"
 #include "platform/afx_system.h"
 #include "shim/steam/steam_api.h"
+#include "shim/steam/steam_callbacks.h"
 
 namespace Prelk {
 
@@ -12,11 +13,11 @@ class AppPadHost::OverlayCallback {
 public:
     explicit OverlayCallback(AppPadHost* host)
         : host_(host),
-          callback_(this, &OverlayCallback::OnOverlay, Steam::kGameOverlayActivatedId) {}
+          callback_(this, &OverlayCallback::OnOverlay, Steam::kGameOverlayActivated) {}
 
 private:
     void OnOverlay(const Steam::GameOverlayActivated_t* notice) {
-        if (host_->overlayHandler_) host_->overlayHandler_(notice->m_bActive != 0);
+        if (host_->overlayHandler_) host_->overlayHandler_(notice->active != 0);
     }
 
     AppPadHost* host_;

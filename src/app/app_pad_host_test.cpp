@@ -17,6 +17,7 @@
 
 #include "platform/afx_system.h"
 #include "shim/steam/steam_api.h"
+#include "shim/steam/steam_callbacks.h"
 #include "shim/win/window.h"
 
 namespace Prelk {
@@ -37,8 +38,8 @@ protected:
 
     void PostOverlay(bool active) {
         Steam::GameOverlayActivated_t notice;
-        notice.m_bActive = active ? 1 : 0;
-        Steam::SteamTest::PostCallback(Steam::kGameOverlayActivatedId, &notice, sizeof(notice));
+        notice.active = active ? 1 : 0;
+        Steam::SteamTest::PostCallback(Steam::kGameOverlayActivated, &notice, sizeof(notice));
     }
 
     Afx::System platform_;
@@ -175,8 +176,8 @@ TEST_F(PadWiringTest, TheOverlayNoticeReachesThePadSystemWhileTheGameRuns) {
     Pad::System* pads = Pad::System::GetInstance();
     EXPECT_TRUE(app->GetPadHost()->HasOverlayHandler());
     Steam::GameOverlayActivated_t shown;
-    shown.m_bActive = 1;
-    Steam::SteamTest::PostCallback(Steam::kGameOverlayActivatedId, &shown, sizeof(shown));
+    shown.active = 1;
+    Steam::SteamTest::PostCallback(Steam::kGameOverlayActivated, &shown, sizeof(shown));
     app->OnUpdate(0);
     EXPECT_EQ(pads->IsOverlayActive(), 1);
     app->OnEnd(0);

@@ -45,12 +45,6 @@ private:
     Member member_;
 };
 
-// The overlay was shown (active 1) or closed (active 0).
-constexpr int32_t kGameOverlayActivatedId = 331;
-struct GameOverlayActivated_t {
-    uint8_t m_bActive = 0;
-};
-
 using WarningMessageHook = void (*)(int32_t severity, const char* text);
 
 class ISteamClient {
