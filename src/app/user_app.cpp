@@ -8,6 +8,8 @@
 
 #include "app/eva_app.h"
 #include "app/game_config.h"
+#include "app/game_speed.h"
+#include "app/system_settings.h"
 #include "app/online_services_pump.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
@@ -202,6 +204,7 @@ int32_t UserApp::OnCommandLine(int32_t argc, char** argv) {
 }
 
 int32_t UserApp::OnInitialize(Afx::AppSettings&) {
+    SystemSettings::GetInstance().SetSpeedControl(&GetGameSpeedControl());
     if (Afx::ConfigStore* store = Afx::System::GetInstance()->GetConfig()) LoadGameSettings(*store);
     return 0;
 }

@@ -31,6 +31,7 @@ struct Client {
     std::deque<Queued> queue;
     WarningMessageHook warningHook = nullptr;
     int32_t overlayPosition = -1;
+    std::string gameLanguage;
 };
 
 Client& TheClient() {
@@ -46,6 +47,7 @@ bool InitFromEnvironment() {
 
 ISteamClient theSteamClient;
 ISteamUtils theSteamUtils;
+ISteamApps theSteamApps;
 
 }  // namespace
 
@@ -104,6 +106,17 @@ void ISteamUtils::SetOverlayNotificationPosition(int32_t position) {
     TheClient().overlayPosition = position;
 }
 
+const char* ISteamApps::GetCurrentGameLanguage() {
+    const std::string& set = TheClient().gameLanguage;
+    if (!set.empty()) return set.c_str();
+    const char* value = std::getenv("PRELK_STEAM_LANGUAGE");
+    return value != nullptr && value[0] != '\0' ? value : "english";
+}
+
+ISteamApps* SteamApps() {
+    return TheClient().initialized ? &theSteamApps : nullptr;
+}
+
 ISteamClient* SteamClient() {
     return TheClient().initialized ? &theSteamClient : nullptr;
 }
@@ -146,6 +159,10 @@ WarningMessageHook GetWarningMessageHook() {
 }
 int32_t GetOverlayNotificationPosition() {
     return TheClient().overlayPosition;
+}
+
+void SetGameLanguage(const std::string& language) {
+    TheClient().gameLanguage = language;
 }
 
 void Reset() {

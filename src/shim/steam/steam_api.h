@@ -63,9 +63,17 @@ public:
     void SetOverlayNotificationPosition(int32_t position);
 };
 
+class ISteamApps {
+public:
+    // The language the user chose for the game in the client ("english" unless set otherwise,
+    // or by the environment variable PRELK_STEAM_LANGUAGE for whole-program runs).
+    const char* GetCurrentGameLanguage();
+};
+
 // Null while Steam is not initialised.
 ISteamClient* SteamClient();
 ISteamUtils* SteamUtils();
+ISteamApps* SteamApps();
 
 namespace SteamTest {
 
@@ -82,6 +90,8 @@ void EmitWarning(int32_t severity, const char* text);
 WarningMessageHook GetWarningMessageHook();
 // -1 until it is set.
 int32_t GetOverlayNotificationPosition();
+// The game language the client reports; empty goes back to the default.
+void SetGameLanguage(const std::string& language);
 // Back to the state before any call (no forced result, nothing registered or queued).
 void Reset();
 
