@@ -62,6 +62,10 @@ public:
 
 private:
     void DrawLetterbox();
+    // The root controller runs "Boot", which leads to the root scene "Game".
+    void StartBoot();
+    void RunScenes();
+    void StopScenes();
 
     int32_t windowActive_ = 0;
     int32_t userSessionConnected_ = 1;
