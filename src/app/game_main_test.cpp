@@ -6,9 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
 #include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
 #include "battle/world/sound.h"
+#include "engine/em_signature.h"
 #include "online/online_services.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
@@ -67,7 +71,35 @@ TEST_F(GameMainTest, WithoutSteamNothingStartsAndTheExitCodeIsOne) {
     EXPECT_THAT(debug_, ::testing::Contains("SteamAPI_Init() failed\n"));
 }
 
+// The game's data folder as the boot needs it: empty shader tables, no signed assets.
+class BootDataFolder {
+public:
+    BootDataFolder() {
+        std::string bundle(32, '\0');
+        std::memcpy(bundle.data(), "#EMB", 4);
+        bundle[24] = 32;
+        bundle[28] = 32;
+        std::string programs(20, '\0');
+        programs[16] = 20;
+        for (const char* name : {"VsUserShader", "PsUserShader", "VsBgShader", "PsBgShader"})
+            dir_.Write(std::string("resource/shader/") + name + ".emz", bundle);
+        dir_.Write("resource/shader/setting_technique.emz", programs);
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+    }
+    ~BootDataFolder() {
+        Eva::EmAssetSignList::ResetForTesting();
+        std::filesystem::current_path(saved_);
+    }
+
+private:
+    Testing::TempDir dir_;
+    std::filesystem::path saved_;
+};
+
 TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
+    BootDataFolder data;
     Steam::SteamTest::SetInitResult(true);
     Afx::System platform;
     Afx::System::SetInstanceOverride(&platform);
