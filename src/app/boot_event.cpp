@@ -41,7 +41,7 @@ const BootFolder kBootSearchFolders[17] = {
 };
 
 const char* const kBootArchives[12] = {
-    "battle/battle.eaf", "ui/ui.eaf",         "patch_rd2_tu3.eaf", "patch_rd2_tu2.eaf",
+    "battle/battle.eaf",  "ui/ui.eaf",         "patch_rd2_tu3.eaf", "patch_rd2_tu2.eaf",
     "patch_rd2_tu1b.eaf", "patch_rd2_tu1.eaf", "patch_rd2.eaf",     "patch_rdr.eaf",
     "patch_rd.eaf",       "patch.eaf",         "character_00.eaf",  "character_01.eaf",
 };
@@ -56,8 +56,8 @@ struct ShaderFile {
     int32_t kind;  // 0 vertex shaders, 1 pixel shaders, 2 programs
 };
 constexpr ShaderFile kShaderFiles[5] = {
-    {"shader\\VsUserShader.emz", 0},  {"shader\\PsUserShader.emz", 1},
-    {"shader\\VsBgShader.emz", 0},    {"shader\\PsBgShader.emz", 1},
+    {"shader\\VsUserShader.emz", 0},      {"shader\\PsUserShader.emz", 1},
+    {"shader\\VsBgShader.emz", 0},        {"shader\\PsBgShader.emz", 1},
     {"shader\\setting_technique.emz", 2},
 };
 

@@ -20,7 +20,8 @@ void ReleaseShaderTables();
 
 class BootEvent final : public Event::EventBase {
 public:
-    static Event::EventBase* Create(const char* sourceTag, int line, Event::EventCreateParam* param);
+    static Event::EventBase* Create(const char* sourceTag, int line,
+                                    Event::EventCreateParam* param);
 
     explicit BootEvent(const Event::EventCreateParam* param) : EventBase(param) {}
 

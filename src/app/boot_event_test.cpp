@@ -182,8 +182,8 @@ TEST_F(BootEventTest, SearchFoldersAndArchivesAreMountedInOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{
                          "patch_rd2_tu3", "patch_rd2_tu2", "patch_rd2_tu1b", "patch_rd2_tu1",
                          "patch_rd2", "dl1\\01_tournament", "patch", "dlc\\03_character_free",
-                         "dlc\\03_character", "dlc\\02_costume", "dlc\\01_tournament", "dlc",
-                         "dl1", "dl0", "resource", "archive"}));
+                         "dlc\\03_character", "dlc\\02_costume", "dlc\\01_tournament", "dlc", "dl1",
+                         "dl0", "resource", "archive"}));
 
     std::vector<Eva::EmArchiveInfo> archives;
     Eva::EmListArchives(archives);

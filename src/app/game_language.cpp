@@ -22,11 +22,11 @@ struct SteamLanguage {
     int32_t index;
 };
 constexpr SteamLanguage kSteamLanguages[] = {
-    {"english", 1},  {"german", 4},     {"french", 2},     {"italian", 3},   {"koreana", 6},
-    {"spanish", 5},  {"schinese", 14},  {"tchinese", 14},  {"russian", 7},   {"thai", 1},
-    {"romanian", 1}, {"brazilian", 17}, {"japanese", 0},   {"portuguese", 1}, {"polish", 8},
-    {"danish", 1},   {"dutch", 9},      {"finnish", 1},    {"norwegian", 1}, {"swedish", 1},
-    {"hungarian", 1}, {"czech", 15},    {"turkish", 1},    {"Bulgarian", 1},
+    {"english", 1},   {"german", 4},     {"french", 2},    {"italian", 3},    {"koreana", 6},
+    {"spanish", 5},   {"schinese", 14},  {"tchinese", 14}, {"russian", 7},    {"thai", 1},
+    {"romanian", 1},  {"brazilian", 17}, {"japanese", 0},  {"portuguese", 1}, {"polish", 8},
+    {"danish", 1},    {"dutch", 9},      {"finnish", 1},   {"norwegian", 1},  {"swedish", 1},
+    {"hungarian", 1}, {"czech", 15},     {"turkish", 1},   {"Bulgarian", 1},
 };
 
 int32_t selectedIndex = 0;

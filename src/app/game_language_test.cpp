@@ -44,10 +44,10 @@ TEST_F(LanguageTest, LanguageFileSelectsByItsFirstThreeBytes) {
     };
     const Case cases[] = {
         {"GER", "french", 4, "GER"},
-        {"GERMAN\n", "french", 4, "GER"},   // only the first three bytes count
-        {"ger", "french", 2, "FRA"},        // case-sensitive: falls back to Steam
-        {"GE", "french", 2, "FRA"},         // short file
-        {"XYZ", "french", 2, "FRA"},        // no such code
+        {"GERMAN\n", "french", 4, "GER"},  // only the first three bytes count
+        {"ger", "french", 2, "FRA"},       // case-sensitive: falls back to Steam
+        {"GE", "french", 2, "FRA"},        // short file
+        {"XYZ", "french", 2, "FRA"},       // no such code
         {"ENG", "japanese", 1, "ENG"},
         {"BRA", "english", 17, "BRA"},
     };

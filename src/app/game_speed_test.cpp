@@ -29,7 +29,7 @@ TEST_F(GameSpeedTest, GameSpeedSetsEffectiveSpeedAndTargetFrameRate) {
         float frameRate;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 60.0f}, {1.5f, 1.5f, 40.0f}, {2.0f, 2.0f, 30.0f}, {3.0f, 2.0f, 30.0f},
+        {1.0f, 1.0f, 60.0f}, {1.5f, 1.5f, 40.0f},  {2.0f, 2.0f, 30.0f}, {3.0f, 2.0f, 30.0f},
         {0.0f, 0.0f, 60.0f}, {-1.0f, 1.0f, 60.0f}, {0.5f, 0.5f, 60.0f},
     };
     for (const Case& c : cases) {
@@ -47,8 +47,8 @@ TEST_F(GameSpeedTest, SystemSpeedIsClampedAndGoesThroughTheSettingsSeam) {
         float stored;
         bool set;
     };
-    const Case cases[] = {{0.5f, 1.0f, true}, {-3.0f, -1.0f, false}, {0.0f, -1.0f, false},
-                          {1.5f, 1.5f, true}};
+    const Case cases[] = {
+        {0.5f, 1.0f, true}, {-3.0f, -1.0f, false}, {0.0f, -1.0f, false}, {1.5f, 1.5f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         GetGameSpeedControl().SetSystemSpeed(c.speed);

@@ -41,7 +41,8 @@ std::map<std::string, int32_t>& NameMap() {
 int32_t EmShaderEntryTable::AddShader(const void* code, uint32_t size, const char* fileName) {
     EmShaderEntry entry;
     const char* dot = std::strchr(fileName, '.');
-    const size_t length = dot != nullptr ? static_cast<size_t>(dot - fileName) : std::strlen(fileName);
+    const size_t length =
+        dot != nullptr ? static_cast<size_t>(dot - fileName) : std::strlen(fileName);
     std::memcpy(entry.name, fileName, std::min<size_t>(length, sizeof entry.name));
     const auto* bytes = static_cast<const uint8_t*>(code);
     entry.code.assign(bytes, bytes + size);
@@ -56,7 +57,8 @@ int32_t EmShaderEntryTable::LoadBundle(const void* bundle, uint32_t size) {
     const uint32_t count = ReadWord(base + 12);
     const uint32_t entries = ReadWord(base + 24);
     const uint32_t names = ReadWord(base + 28);
-    if (entries > size || names > size || count > (size - entries) / 8 || count > (size - names) / 4)
+    if (entries > size || names > size || count > (size - entries) / 8 ||
+        count > (size - names) / 4)
         return -1;
     shaders_.reserve(shaders_.size() + count);
     for (uint32_t i = 0; i < count; ++i) {
@@ -66,8 +68,8 @@ int32_t EmShaderEntryTable::LoadBundle(const void* bundle, uint32_t size) {
         const uint32_t nameOffset = ReadWord(base + names + 4 * i);
         if (offset + length > size || nameOffset >= size) return -1;
         if (TextLength(base + nameOffset, end) < 0) return -1;
-        const int32_t result = AddShader(base + offset, length,
-                                         reinterpret_cast<const char*>(base + nameOffset));
+        const int32_t result =
+            AddShader(base + offset, length, reinterpret_cast<const char*>(base + nameOffset));
         if (result != 0) return result;
     }
     return 0;

@@ -185,7 +185,8 @@ void RootEvent::Initialize() {
     EventBaseWithEC::Initialize();
     Event::IEventController* child = GetChildController();
     if (child == nullptr) return;
-    for (const RootSceneEntry& scene : kRootScenes) child->RegisterCreator(scene.name, scene.creator);
+    for (const RootSceneEntry& scene : kRootScenes)
+        child->RegisterCreator(scene.name, scene.creator);
     if (Event::IEventFlow* flow = child->GetEventFlow()) flow->Load(kRootFlowTable);
     child->RegisterTransition("NOP", &transitionNop);
     child->RegisterTransition("BLACK", &transitionBlack);

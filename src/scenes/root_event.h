@@ -48,7 +48,8 @@ extern const char kRootFlowTable[];
 
 class RootEvent final : public Event::EventBaseWithEC {
 public:
-    static Event::EventBase* Create(const char* sourceTag, int line, Event::EventCreateParam* param);
+    static Event::EventBase* Create(const char* sourceTag, int line,
+                                    Event::EventCreateParam* param);
     // The current event of the application's root controller when it is "Game"; else null.
     static RootEvent* GetInstance();
     static RootEvent* Find() { return GetInstance(); }

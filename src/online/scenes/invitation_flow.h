@@ -10,7 +10,8 @@ namespace Prelk::GameEvents {
 class InvitationFlow final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 60;
-    explicit InvitationFlow(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit InvitationFlow(const Event::EventCreateParam* param)
+        : TimedExitEvent(param, kFrames) {}
 };
 
 }  // namespace Prelk::GameEvents

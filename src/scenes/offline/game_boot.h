@@ -24,7 +24,8 @@ public:
 class StorageNoticeEvent final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 30;
-    explicit StorageNoticeEvent(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit StorageNoticeEvent(const Event::EventCreateParam* param)
+        : TimedExitEvent(param, kFrames) {}
 };
 
 }  // namespace Prelk::GameEvents

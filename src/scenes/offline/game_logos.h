@@ -10,7 +10,8 @@ namespace Prelk::GameEvents {
 class GameLogoTarsil final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 60;
-    explicit GameLogoTarsil(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit GameLogoTarsil(const Event::EventCreateParam* param)
+        : TimedExitEvent(param, kFrames) {}
 };
 
 // Least form: leaves after 60 frames.
@@ -31,14 +32,16 @@ public:
 class GameLogoScaleform final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 60;
-    explicit GameLogoScaleform(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit GameLogoScaleform(const Event::EventCreateParam* param)
+        : TimedExitEvent(param, kFrames) {}
 };
 
 // Least form: leaves after 60 frames.
 class GameLogoNvidia final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 60;
-    explicit GameLogoNvidia(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit GameLogoNvidia(const Event::EventCreateParam* param)
+        : TimedExitEvent(param, kFrames) {}
 };
 
 }  // namespace Prelk::GameEvents

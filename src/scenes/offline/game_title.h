@@ -10,7 +10,8 @@ namespace Prelk::GameEvents {
 class GameTitleWin32 final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = -1;
-    explicit GameTitleWin32(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit GameTitleWin32(const Event::EventCreateParam* param)
+        : TimedExitEvent(param, kFrames) {}
 };
 
 // Least form: leaves after 90 frames.
