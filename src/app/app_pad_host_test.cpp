@@ -3,6 +3,10 @@
 // both players through the game's frame, and a device reset clears what was held.
 #include "app/app_pad_host.h"
 
+#include <optional>
+
+#include "app/boot_data_folder_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -101,14 +105,17 @@ protected:
         Steam::SteamTest::Reset();
         Afx::System::SetInstanceOverride(&platform_);
         Eva::EmInitializeInput(3, nullptr);
+        bootData_.emplace();  // the game boots from the working folder
     }
     void TearDown() override {
+        bootData_.reset();
         Eva::EmFinalizeInput();
         Afx::System::SetInstanceOverride(nullptr);
         Steam::SteamTest::Reset();
     }
 
     Afx::System platform_;
+    std::optional<Testing::BootDataFolder> bootData_;
 };
 
 TEST_F(PadWiringTest, HarnessButtonsReachBothPlayersThroughTheGameFrame) {

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
 #include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
 #include "battle/world/sound.h"
+#include "app/boot_data_folder_test_support.h"
+#include "engine/em_signature.h"
 #include "online/online_services.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
@@ -72,6 +75,7 @@ TEST_F(GameMainTest, WithoutSteamNothingStartsAndTheExitCodeIsOne) {
 }
 
 TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
+    Testing::BootDataFolder data;
     Steam::SteamTest::SetInitResult(true);
     Afx::System platform;
     Afx::System::SetInstanceOverride(&platform);
@@ -137,6 +141,7 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
     // runtime folder of this test's own, away from games other tests run meanwhile.
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(home_.Path());
+    Testing::BootDataFolder bootData(home_.Path());
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::optional<std::string> previousRuntime =
         runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;

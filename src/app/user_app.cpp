@@ -6,10 +6,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/app.h"
+#include "app/boot_event.h"
 #include "app/eva_app.h"
 #include "app/game_config.h"
+#include "app/game_language.h"
+#include "app/game_speed.h"
 #include "app/online_services_pump.h"
 #include "autotest/test_system.h"
+#include "app/system_settings.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
 #include "input/pad_system.h"
@@ -17,6 +22,8 @@
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
 #include "render/movie_graph.h"
+#include "scene/event_controller.h"
+#include "scenes/root_event.h"
 #include "ui/gfx_manager.h"
 #include "ui/sprite_renderer.h"
 #include "video/video_recorder.h"
@@ -53,6 +60,9 @@ constexpr int32_t kLetterboxShaderPrograms = 58;
 constexpr uint32_t kLetterboxColour = 0xFF000000;
 
 void RequestSound(const char*) {}
+
+// Updates the scenes get at most at the end to stop and finalise.
+constexpr int kSceneStopFrameLimit = 600;
 
 void* FillCaptureAudio(uint32_t* bytes) {
     return Eva::EmVideoRecorder::GetInstance()->GetAudioBuffer(bytes);
@@ -111,6 +121,21 @@ void UserApp::OnStart(int32_t, int32_t) {
                        Eva::EmRenderSystem::GetInstance()->GetCommandArena());
     ui->RegisterCallback("RequestSound", &RequestSound);
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
+    SelectLanguage();
+    StartBoot();
+}
+
+void UserApp::StartBoot() {
+    ContentSelectionFlags[0] = 0;
+    ContentSelectionFlags[1] = 1;
+    App* app = App::GetInstance();
+    if (app->GetRootController() == nullptr) app->Initialize();
+    Event::IEventController* root = app->GetRootController();
+    GameEvents::RootEvent::SetApplicationController(root);
+    if (root == nullptr) return;
+    root->RegisterCreator("Boot", &BootEvent::Create);
+    root->ChangeEvent("Boot", 0, 0, 0);
+    root->ActivateNext();
 }
 
 void UserApp::OnUpdate(int32_t) {
@@ -129,8 +154,17 @@ void UserApp::OnUpdate(int32_t) {
                       platform->GetViewportWidth(), platform->GetViewportHeight());
     DrawLetterbox();
     view->EndFrame();
+    RunScenes();
     ApplyFocus(platform->IsWindowForeground());
     compositionEnded_ = 0;
+}
+
+void UserApp::RunScenes() {
+    Event::IEventController* root = App::GetInstance()->GetRootController();
+    if (root == nullptr) return;
+    root->Update();
+    root->Render();
+    root->ReleaseRenderWait();
 }
 
 void UserApp::DrawLetterbox() {
@@ -178,6 +212,7 @@ void UserApp::ApplyFocus(bool focused) {
 }
 
 void UserApp::OnEnd(int32_t) {
+    StopScenes();
     Eva::EmPostEffectRelease();
     Game::Battle::System::GetInstance()->Shutdown();
     Pad::System* pads = Pad::System::GetInstance();
@@ -188,6 +223,19 @@ void UserApp::OnEnd(int32_t) {
     Game::Sound::Finalize();
     OnlineServices::Finalize();
     GFx::Manager::GetInstance()->Finalize();
+}
+
+void UserApp::StopScenes() {
+    App* app = App::GetInstance();
+    if (Event::IEventController* root = app->GetRootController()) {
+        root->CancelNext();
+        root->StopAll();
+        // Every scene finishes its stop and finalisation before the services go.
+        for (int i = 0; i < kSceneStopFrameLimit && root->IsEmpty() == 0; ++i) root->Update();
+    }
+    GameEvents::RootEvent::SetApplicationController(nullptr);
+    app->Finalize();
+    ReleaseShaderTables();
 }
 
 void UserApp::OnFrameEnd() {
@@ -216,6 +264,7 @@ int32_t UserApp::OnCommandLine(int32_t argc, char** argv) {
 }
 
 int32_t UserApp::OnInitialize(Afx::AppSettings&) {
+    SystemSettings::GetInstance().SetSpeedControl(&GetGameSpeedControl());
     if (Afx::ConfigStore* store = Afx::System::GetInstance()->GetConfig()) LoadGameSettings(*store);
     return 0;
 }

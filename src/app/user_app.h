@@ -64,6 +64,10 @@ public:
 
 private:
     void DrawLetterbox();
+    // The root controller runs "Boot", which leads to the root scene "Game".
+    void StartBoot();
+    void RunScenes();
+    void StopScenes();
 
     // The pad system's view of the game; installed from OnStart to OnEnd.
     AppPadHost padHost_;

@@ -56,8 +56,21 @@ EmModelRegistry* EmModelRegistry::GetInstance() {
     return &instance;
 }
 
-void EmShaderNameMapClear() {}
+namespace {
+bool postEffectReady = false;
+}
 
-void EmPostEffectRelease() {}
+int32_t EmPostEffectInitialize() {
+    postEffectReady = true;
+    return 0;
+}
+
+void EmPostEffectRelease() {
+    postEffectReady = false;
+}
+
+bool EmPostEffectIsInitialized() {
+    return postEffectReady;
+}
 
 }  // namespace Prelk::Eva

@@ -118,21 +118,76 @@ class EmVertexFormatTable : public EmEngineTable {
 public:
     static EmVertexFormatTable* GetInstance();
 };
-class EmVertexShaderTable : public EmEngineTable {
+// A named shader of a shader table. The byte code is kept until the device shader objects are
+// created by the renderer's device layer; the warm-up pairs carry none until then.
+struct EmShaderEntry {
+    char name[32] = {};
+    std::vector<uint8_t> code;
+};
+
+// The vertex and pixel shader tables: shaders by name, in insertion order.
+class EmShaderEntryTable : public EmEngineTable {
+public:
+    // Adds the shader; its name is the file name up to its first '.'. 0.
+    int32_t AddShader(const void* code, uint32_t size, const char* fileName);
+    // An "#EMB" bundle: every entry in order; -1 for another magic or a malformed bundle.
+    int32_t LoadBundle(const void* bundle, uint32_t size);
+    // The first entry with that name (32 characters, case-sensitive); -2 when none.
+    int32_t FindIndex(const char* name) const;
+    int32_t GetCount() const { return static_cast<int32_t>(shaders_.size()); }
+    const EmShaderEntry* GetEntry(int32_t index) const;
+    void Clear() { shaders_.clear(); }
+    void Release() {
+        Clear();
+        EmEngineTable::Release();
+    }
+
+private:
+    std::vector<EmShaderEntry> shaders_;
+};
+
+class EmVertexShaderTable : public EmShaderEntryTable {
 public:
     static EmVertexShaderTable* GetInstance();
 };
-class EmPixelShaderTable : public EmEngineTable {
+class EmPixelShaderTable : public EmShaderEntryTable {
 public:
     static EmPixelShaderTable* GetInstance();
 };
+
+// A shader program: a named pair of one vertex and one pixel shader.
+struct EmShaderProgram {
+    char name[32] = {};
+    int32_t index = -1;
+    int32_t vertexShader = -1;
+    int32_t pixelShader = -1;
+};
+
 class EmShaderTable : public EmEngineTable {
 public:
     static EmShaderTable* GetInstance();
+    // Parses "name vertexShader pixelShader [parameter groups]" and appends the program; -2 for a
+    // missing token, the lookup error for a shader the tables do not hold.
+    int32_t AddProgram(const char* line);
+    // fromTable != 0: the definitions container (line count at byte 12, at byte 16 the offset of
+    // the table of line offsets); stops at the first error. Otherwise text lines.
+    int32_t LoadDefinitions(const void* data, uint32_t size, int32_t fromTable);
+    // Ignoring case; -2 when none.
+    int32_t FindIndex(const char* name) const;
+    const EmShaderProgram* GetProgram(int32_t index) const;
     int32_t GetProgramCount() const { return programCount_; }
     void SetProgramCount(int32_t count) { programCount_ = count; }
+    void Clear() {
+        programs_.clear();
+        programCount_ = 0;
+    }
+    void Release() {
+        Clear();
+        EmEngineTable::Release();
+    }
 
 private:
+    std::vector<EmShaderProgram> programs_;
     int32_t programCount_ = 0;
 };
 class EmTextureManager : public EmEngineTable {
@@ -158,8 +213,15 @@ struct EmModelRegistry {
     int32_t count = 0;
 };
 
+// The shader name map: program names to program indices.
+void EmShaderNameMapBuild();
 void EmShaderNameMapClear();
+// -1 when the name is not mapped.
+int32_t EmShaderNameMapFind(const char* name);
+// The renderer's post effects: Initialize looks its programs up by name. 0.
+int32_t EmPostEffectInitialize();
 // Releases the renderer's post-effect object, if there is one.
 void EmPostEffectRelease();
+bool EmPostEffectIsInitialized();
 
 }  // namespace Prelk::Eva

@@ -66,6 +66,9 @@ void Shutdown() {
 uint32_t TestSystemStatus(uint32_t mask) {
     return Sys() != nullptr ? Sys()->TestStatus(mask) : 0;
 }
+void SetSystemStatus(uint32_t mask) {
+    if (Sys() != nullptr) Sys()->SetStatus(mask);
+}
 void ClearSystemStatus(uint32_t mask) {
     if (Sys() != nullptr) Sys()->ClearStatus(mask);
 }

@@ -14,6 +14,8 @@ struct InvitationRecord;
 // Platform status flags.
 constexpr uint32_t kStatusOverlay = 1;
 constexpr uint32_t kStatusInvitation = 32;
+// The user signed out. Nothing on this platform raises it; the root scene still handles it.
+constexpr uint32_t kStatusSignedOut = 0x800;
 
 // A platform user id: valid flag and an id area whose first 8 bytes hold the Steam id.
 struct PlayerId {
@@ -30,6 +32,8 @@ void Shutdown();
 
 // Status and pads.
 uint32_t TestSystemStatus(uint32_t mask);
+// Raises status bits (for the platform side and tests); nothing while no system exists.
+void SetSystemStatus(uint32_t mask);
 void ClearSystemStatus(uint32_t mask);
 bool IsOverlayActive();
 void SetActivePad(int32_t pad);

@@ -48,6 +48,7 @@ public:
     virtual void Finalize();
     virtual void Update();
     virtual uint32_t TestStatus(uint32_t mask) { return status_ & mask; }
+    void SetStatus(uint32_t mask) { status_ |= mask; }
     virtual void ClearStatus(uint32_t) {}
     virtual bool IsOverlayActive() { return TestStatus(kStatusOverlay) != 0; }
     virtual int32_t Reserved0() { return 0; }

@@ -41,6 +41,7 @@ struct Services {
     std::map<uint64_t, Lobby> lobbies;
     uint32_t appId = 0x3F1A2;
     std::string language = "english";
+    bool languageSet = false;
     bool gamepadTextAvailable = false;
     std::vector<SteamTest::GamepadTextRequest> gamepadRequests;
     std::string enteredText;
@@ -178,6 +179,11 @@ uint64_t ISteamMatchmaking::GetLobbyOwner(uint64_t lobbyId) {
 
 // ---- apps ----
 const char* ISteamApps::GetCurrentGameLanguage() {
+    // Whole-program runs choose the client's language through the environment.
+    if (!S().languageSet) {
+        const char* value = std::getenv("PRELK_STEAM_LANGUAGE");
+        if (value != nullptr && value[0] != '\0') return value;
+    }
     return S().language.c_str();
 }
 
@@ -405,6 +411,7 @@ void SetAppId(uint32_t appId) {
     S().appId = appId;
 }
 void SetLanguage(const std::string& language) {
+    S().languageSet = true;
     S().language = language;
 }
 void SetGamepadTextInputAvailable(bool available) {

@@ -1,0 +1,217 @@
+#include "app/boot_event.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "battle/battle_system.h"
+#include "battle/world/sound.h"
+#include "engine/em_archive_writer.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_file_system.h"
+#include "engine/em_signature.h"
+#include "platform/afx_device.h"
+#include "platform/afx_system.h"
+#include "platform/error_codes.h"
+#include "render/em_render_system.h"
+#include "scene/event_controller.h"
+#include "scenes/root_event.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk {
+namespace {
+
+void PutWord(std::string& s, size_t at, uint32_t v) {
+    std::memcpy(s.data() + at, &v, 4);
+}
+
+// An "#EMB" bundle of named entries.
+std::string Bundle(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out(32, '\0');
+    std::memcpy(out.data(), "#EMB", 4);
+    const auto n = static_cast<uint32_t>(entries.size());
+    PutWord(out, 12, n);
+    const size_t table = out.size();
+    out.resize(table + 12 * n, '\0');
+    const size_t names = table + 8 * n;
+    PutWord(out, 24, static_cast<uint32_t>(table));
+    PutWord(out, 28, static_cast<uint32_t>(names));
+    for (uint32_t i = 0; i < n; ++i) {
+        PutWord(out, names + 4 * i, static_cast<uint32_t>(out.size()));
+        out += entries[i].first + '\0';
+        PutWord(out, table + 8 * i, static_cast<uint32_t>(out.size() - (table + 8 * i)));
+        PutWord(out, table + 8 * i + 4, static_cast<uint32_t>(entries[i].second.size()));
+        out += entries[i].second;
+    }
+    return out;
+}
+
+// The program definitions container.
+std::string Programs(const std::vector<std::string>& lines) {
+    std::string out(20, '\0');
+    PutWord(out, 12, static_cast<uint32_t>(lines.size()));
+    PutWord(out, 16, 20);
+    out.resize(20 + 4 * lines.size(), '\0');
+    for (size_t i = 0; i < lines.size(); ++i) {
+        PutWord(out, 20 + 4 * i, static_cast<uint32_t>(out.size()));
+        out += lines[i] + '\0';
+    }
+    return out;
+}
+
+class TestPlatform : public Afx::System {};
+
+// The boot in the application's root controller, in a data folder of its own.
+class BootEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.Path());
+        Afx::System::SetInstanceOverride(&platform_);
+        Eva::EmAssetSignList::SetForTesting({});
+        Eva::EmFileLoader::Initialize(nullptr);
+        App::GetInstance()->Initialize();
+        root_ = App::GetInstance()->GetRootController();
+        GameEvents::RootEvent::SetApplicationController(root_);
+        root_->RegisterCreator("Boot", &BootEvent::Create);
+    }
+    void TearDown() override {
+        root_->CancelNext();
+        root_->StopAll();
+        for (int i = 0; i < 100 && root_->IsEmpty() == 0; ++i) root_->Update();
+        GameEvents::RootEvent::SetApplicationController(nullptr);
+        App::GetInstance()->Finalize();
+        ReleaseShaderTables();
+        Eva::EmFileLoader::Shutdown();
+        Game::Battle::System::GetInstance()->Shutdown();
+        Game::Sound::Finalize();
+        Eva::EmPostEffectRelease();
+        Eva::EmAssetSignList::ResetForTesting();
+        Afx::System::SetInstanceOverride(nullptr);
+        std::filesystem::current_path(saved_);
+    }
+
+    void WriteShaders(bool withPrograms = true) {
+        dir_.Write("resource/shader/VsUserShader.emz", Bundle({{"A_VS.vso", "va"}}));
+        dir_.Write("resource/shader/PsUserShader.emz", Bundle({{"A_PS.pso", "pa"}}));
+        dir_.Write("resource/shader/VsBgShader.emz", Bundle({{"B_VS.vso", "vb"}}));
+        dir_.Write("resource/shader/PsBgShader.emz", Bundle({{"B_PS.pso", "pb"}}));
+        if (withPrograms)
+            dir_.Write("resource/shader/setting_technique.emz",
+                       Programs({"A A_VS A_PS", "B B_VS B_PS", "Mixed A_VS B_PS"}));
+    }
+
+    // Starts the boot and runs one update per frame; returns the name of the boot's update task
+    // after each frame (empty once the boot has gone).
+    std::vector<std::string> RunBoot(int frames) {
+        root_->ChangeEvent("Boot", 0, 0, 0);
+        root_->ActivateNext();
+        std::vector<std::string> names;
+        for (int i = 0; i < frames; ++i) {
+            root_->Update();
+            names.push_back(CurrentBootTask());
+        }
+        return names;
+    }
+
+    std::string CurrentBootTask() {
+        Event::EventBase* current = root_->GetCurrentEvent();
+        if (current == nullptr || std::strcmp(current->GetName(), "Boot") != 0) return "";
+        Eva::EmTaskHandle task = static_cast<BootEvent*>(current)->GetUpdateTask();
+        const char* name = task.GetName();
+        return name != nullptr ? name : "";
+    }
+
+    Testing::TempDir dir_;
+    std::filesystem::path saved_;
+    TestPlatform platform_;
+    Event::IEventController* root_ = nullptr;
+};
+
+TEST_F(BootEventTest, StepsRunOneFramePerStepAndStartTheGame) {
+    WriteShaders();
+    // The warm-up stays pending until the device has drawn every pair.
+    std::vector<std::string> names = RunBoot(12);
+    std::vector<std::string> firstSteps;
+    for (const std::string& n : names) {
+        if (!n.empty() && (firstSteps.empty() || firstSteps.back() != n)) firstSteps.push_back(n);
+    }
+    EXPECT_EQ(firstSteps,
+              (std::vector<std::string>{"GameInitBegin", "ShaderInit", "RenderInit", "SoundInit",
+                                        "BattleInit", "GameInitEnd", "UpdateIdle"}));
+    EXPECT_EQ(names.back(), "UpdateIdle");
+    EXPECT_EQ(GameEvents::RootEvent::GetInstance(), nullptr);  // still booting
+    EXPECT_TRUE(Afx::Device::GetInstance().IsShaderWarmupPending());
+
+    EXPECT_TRUE(Eva::EmPostEffectIsInitialized());
+    EXPECT_TRUE(Game::Sound::IsCreated());
+    EXPECT_TRUE(Game::Battle::System::GetInstance()->IsInitialized());
+    EXPECT_EQ(Game::Battle::System::GetInstance()->GetRecordCallback(),
+              &GameEvents::RootEvent::RecordBattleResult);
+    EXPECT_EQ(Eva::EmFileLoader::GetInstance()->GetPaused(), 0);
+    EXPECT_EQ(Eva::EmShaderTable::GetInstance()->GetProgramCount(), 3);
+    EXPECT_EQ(Eva::EmShaderNameMapFind("Mixed"), 2);
+
+    // The warm-up ends: the next UpdateIdle step changes to the root scene.
+    Afx::Device::GetInstance().ClearShaderWarmupList();
+    for (int i = 0; i < 10 && GameEvents::RootEvent::GetInstance() == nullptr; ++i) root_->Update();
+    ASSERT_NE(GameEvents::RootEvent::GetInstance(), nullptr);
+    EXPECT_STREQ(root_->GetCurrentEvent()->GetName(), "Game");
+}
+
+TEST_F(BootEventTest, SearchFoldersAndArchivesAreMountedInOrder) {
+    WriteShaders();
+    // The same file in three folders: the newest patch wins.
+    dir_.Write("patch_rd2_tu3/data.txt", "tu3");
+    dir_.Write("patch/data.txt", "patch");
+    dir_.Write("resource/data.txt", "resource");
+    for (const char* name : {"patch.eaf", "ui/ui.eaf", "battle/battle.eaf"}) {
+        std::string image;
+        ASSERT_TRUE(Eva::EmArchiveBuild({{"entry.txt", "x"}}, image, nullptr));
+        dir_.Write(name, image);
+    }
+    RunBoot(3);
+
+    std::vector<std::string> order;
+    ResourcePathList* list = App::GetInstance()->GetPathList();
+    for (const char* f = list->First(); f != nullptr; f = list->Next()) order.push_back(f);
+    EXPECT_EQ(order, (std::vector<std::string>{
+                         "patch_rd2_tu3", "patch_rd2_tu2", "patch_rd2_tu1b", "patch_rd2_tu1",
+                         "patch_rd2", "dl1\\01_tournament", "patch", "dlc\\03_character_free",
+                         "dlc\\03_character", "dlc\\02_costume", "dlc\\01_tournament", "dlc", "dl1",
+                         "dl0", "resource", "archive"}));
+
+    std::vector<Eva::EmArchiveInfo> archives;
+    Eva::EmListArchives(archives);
+    std::vector<std::string> mounted;
+    for (const auto& a : archives) mounted.push_back(a.archivePath);
+    EXPECT_EQ(mounted, (std::vector<std::string>{"battle\\battle.eaf", "ui\\ui.eaf", "patch.eaf"}));
+
+    Eva::EmFile* file = Eva::EmFile::Create(__FILE__, __LINE__);
+    ASSERT_NE(file, nullptr);
+    file->Load("data.txt", 0, nullptr, 0);
+    ASSERT_EQ(file->GetState(), Eva::kEmFileStateComplete);
+    EXPECT_EQ(std::string(static_cast<const char*>(file->GetData()), 3), "tu3");
+    file->Release();
+}
+
+TEST_F(BootEventTest, AMissingShaderTableEndsTheProgramNamingTheFile) {
+    WriteShaders(/*withPrograms=*/false);
+    const std::vector<std::string> names = RunBoot(10);
+    EXPECT_EQ(names.back(), "ShaderInit");  // the boot goes no further
+    for (const std::string& n : names) EXPECT_NE(n, "RenderInit");
+    EXPECT_EQ(platform_.GetExitCode(), Afx::kErrCannotOpenFile);
+    ASSERT_TRUE(platform_.GetFatalError().IsSet());
+    const std::u16string text = platform_.GetFatalError().GetText();
+    EXPECT_NE(text.find(u"shader\\setting_technique.emz"), std::u16string::npos);
+    EXPECT_FALSE(Afx::Device::GetInstance().IsShaderWarmupPending());
+    EXPECT_EQ(Afx::Device::GetInstance().StartShaderWarmup(), -1);  // no warm-up list
+    EXPECT_FALSE(Eva::EmPostEffectIsInitialized());
+}
+
+}  // namespace
+}  // namespace Prelk

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "render/em_render_system.h"
+
+namespace Prelk::Eva {
+namespace {
+
+void PutWord(std::string& s, size_t at, uint32_t v) {
+    std::memcpy(s.data() + at, &v, 4);
+}
+
+// A bundle of one entry "A_VS.vso" holding "code".
+std::string OneEntryBundle() {
+    std::string out(32, '\0');
+    std::memcpy(out.data(), "#EMB", 4);
+    PutWord(out, 12, 1);
+    PutWord(out, 24, 32);
+    PutWord(out, 28, 40);
+    out.resize(44, '\0');
+    PutWord(out, 40, 44);
+    out += std::string("A_VS.vso") + '\0';
+    PutWord(out, 32, static_cast<uint32_t>(out.size() - 32));
+    PutWord(out, 36, 4);
+    out += "code";
+    return out;
+}
+
+class ShaderTableTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        EmVertexShaderTable::GetInstance()->Release();
+        EmPixelShaderTable::GetInstance()->Release();
+        EmShaderTable::GetInstance()->Release();
+        EmShaderNameMapClear();
+    }
+};
+
+TEST_F(ShaderTableTest, BundleEntriesAreNamedByFileNameUpToTheFirstDot) {
+    EmVertexShaderTable* table = EmVertexShaderTable::GetInstance();
+    const std::string bundle = OneEntryBundle();
+    ASSERT_EQ(table->LoadBundle(bundle.data(), static_cast<uint32_t>(bundle.size())), 0);
+    EXPECT_EQ(table->FindIndex("A_VS"), 0);
+    EXPECT_EQ(table->FindIndex("a_vs"), -2);  // case-sensitive
+    EXPECT_EQ(std::string(table->GetEntry(0)->code.begin(), table->GetEntry(0)->code.end()),
+              "code");
+}
+
+TEST_F(ShaderTableTest, MalformedBundlesAreRefusedWithoutReadingOutside) {
+    struct Case {
+        const char* what;
+        size_t at;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"magic", 0, 0x23424D45},  // "EMB#"
+        {"entry count", 12, 0x10000000},
+        {"data beyond the end", 36, 0x1000},
+        {"name beyond the end", 40, 0x1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bundle = OneEntryBundle();
+        PutWord(bundle, c.at, c.value);
+        EmPixelShaderTable* table = EmPixelShaderTable::GetInstance();
+        EXPECT_EQ(table->LoadBundle(bundle.data(), static_cast<uint32_t>(bundle.size())), -1);
+        table->Clear();
+    }
+}
+
+TEST_F(ShaderTableTest, ProgramsNeedBothShadersAndAreFoundIgnoringCase) {
+    const std::string bundle = OneEntryBundle();
+    EmVertexShaderTable::GetInstance()->LoadBundle(bundle.data(),
+                                                   static_cast<uint32_t>(bundle.size()));
+    EmPixelShaderTable::GetInstance()->AddShader("p", 1, "A_PS.pso");
+    EmShaderTable* programs = EmShaderTable::GetInstance();
+    const char text[] = "Model A_VS A_PS\nMissing A_VS B_PS\n";
+    EXPECT_EQ(programs->LoadDefinitions(text, sizeof text - 1, 0), -2);  // stops at B_PS
+    EXPECT_EQ(programs->GetProgramCount(), 1);
+    EXPECT_EQ(programs->FindIndex("MODEL"), 0);
+    EXPECT_EQ(programs->AddProgram("OnlyName A_VS"), -2);
+    EmShaderNameMapBuild();
+    EXPECT_EQ(EmShaderNameMapFind("Model"), 0);
+    EXPECT_EQ(EmShaderNameMapFind("Missing"), -1);
+}
+
+}  // namespace
+}  // namespace Prelk::Eva

@@ -1,0 +1,31 @@
+// The first scene of the root scene, the sign-out scene and the storage notice.
+// For now each becomes ready at once, announces itself and leaves through its flow-table exit.
+#pragma once
+
+#include "scene/timed_exit_event.h"
+
+namespace Prelk::GameEvents {
+
+// Least form: leaves after 1 frames.
+class GameBoot final : public Event::TimedExitEvent {
+public:
+    static constexpr int32_t kFrames = 1;
+    explicit GameBoot(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+};
+
+// Least form: leaves after 30 frames.
+class SignoutEvent final : public Event::TimedExitEvent {
+public:
+    static constexpr int32_t kFrames = 30;
+    explicit SignoutEvent(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+};
+
+// Least form: leaves after 30 frames.
+class StorageNoticeEvent final : public Event::TimedExitEvent {
+public:
+    static constexpr int32_t kFrames = 30;
+    explicit StorageNoticeEvent(const Event::EventCreateParam* param)
+        : TimedExitEvent(param, kFrames) {}
+};
+
+}  // namespace Prelk::GameEvents

@@ -1,0 +1,201 @@
+#include "scenes/root_event.h"
+
+#include "engine/em_signature.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "scene/event_controller.h"
+#include "scenes/root_transitions.h"
+#include "services/cs_sys.h"
+#include "ui/message_box_util.h"
+#include "ui/update_info.h"
+
+namespace Prelk::GameEvents {
+namespace {
+
+// An application root controller that starts "Game" and records the root scene's child scenes.
+class RootEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Event::EventControllerParam param;
+        param.name = "root";
+        root_ = Event::EventController::Create(nullptr, -1, &param);
+        RootEvent::SetApplicationController(root_);
+        root_->RegisterCreator("Game", &RootEvent::Create);
+        // The platform system holds the status word; without Steam it stays uninitialised. It
+        // looks for its data file, so the file layer gets an empty sign list.
+        Eva::EmAssetSignList::SetForTesting({});
+        CsSys::Create();
+    }
+    void TearDown() override {
+        root_->CancelNext();
+        root_->StopAll();
+        for (int i = 0; i < 1000 && root_->IsEmpty() == 0; ++i) Frame();
+        RootEvent::SetApplicationController(nullptr);
+        CsSys::Shutdown();
+        Eva::EmAssetSignList::ResetForTesting();
+        root_->Release();
+    }
+
+    void Frame() {
+        root_->Update();
+        root_->Render();
+        RootEvent* game = RootEvent::GetInstance();
+        if (game == nullptr) return;
+        Event::EventBase* current = game->GetChildController()->GetCurrentEvent();
+        const std::string name = current != nullptr ? current->GetName() : "";
+        if (!name.empty() && (scenes_.empty() || scenes_.back() != name)) scenes_.push_back(name);
+    }
+    // Runs frames until the root scene's current scene has that name.
+    bool RunUntil(const char* scene, int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            Frame();
+            if (!scenes_.empty() && scenes_.back() == scene) return true;
+        }
+        return false;
+    }
+    void StartGame() {
+        root_->ChangeEvent("Game", 0, 0, 0);
+        root_->ActivateNext();
+    }
+
+    Event::EventController* root_ = nullptr;
+    std::vector<std::string> scenes_;
+};
+
+TEST_F(RootEventTest, GetInstanceIsTheRootSceneOnlyWhileGameIsCurrent) {
+    EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // no event yet
+    EXPECT_EQ(RootEvent::GetMessageBox(), nullptr);
+    StartGame();
+    for (int i = 0; i < 5 && RootEvent::GetInstance() == nullptr; ++i) Frame();
+    RootEvent* game = RootEvent::GetInstance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(RootEvent::Find(), game);
+    EXPECT_EQ(static_cast<Event::EventBase*>(game), root_->GetCurrentEvent());
+    EXPECT_EQ(RootEvent::GetMessageBox(), game->GetDialogService());
+    EXPECT_EQ(game->GetDialogService()->GetInputLayer(), -16);
+    EXPECT_EQ(game->GetDialogService()->GetDepth(), 256);
+    EXPECT_EQ(game->GetTopDialogService()->GetInputLayer(), 0);
+    EXPECT_EQ(game->GetTopDialogService()->GetDepth(), 4096);
+    RootEvent::SetApplicationController(nullptr);
+    EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // no application controller
+    RootEvent::SetApplicationController(root_);
+}
+
+TEST_F(RootEventTest, RegistersTheScenesTransitionsAndFlowTable) {
+    StartGame();
+    for (int i = 0; i < 5 && RootEvent::GetInstance() == nullptr; ++i) Frame();
+    ASSERT_NE(RootEvent::GetInstance(), nullptr);
+    Event::IEventController* child = RootEvent::GetInstance()->GetChildController();
+    std::vector<std::string> names;
+    child->ListCreatorNames(names);
+    std::vector<std::string> expected;
+    for (const RootSceneEntry& e : kRootScenes) expected.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(child->GetCreatorCount(), 29);
+    // One creator serves both bonus stages.
+    const auto creatorOf = [](const char* name) {
+        for (const RootSceneEntry& e : kRootScenes)
+            if (std::strcmp(e.name, name) == 0) return e.creator;
+        return Event::EventCreator{};
+    };
+    EXPECT_EQ(creatorOf("BonusStageMode1"), creatorOf("BonusStageMode2"));
+
+    auto* transitions = static_cast<Event::TransitionController*>(
+        static_cast<Event::EventController*>(child)->GetTransitionController());
+    for (const char* t : {"NOP", "BLACK", "WHITE"}) {
+        transitions->FadeIn(t, 1.0f);  // selects the transition by name
+        EXPECT_GE(transitions->GetSelected(), 0) << t;
+    }
+
+    struct Row {
+        const char* from;
+        int32_t code;
+        const char* to;
+        const char* inFade;
+        float outFrames;
+    };
+    const Row rows[] = {
+        {"Boot", 0, "LogoTarsil", "", 60.0f},
+        {"LogoTarsil", 1, "Title", "BLACK", 10.0f},
+        {"MainMenu", 14, "Benchmark", "BLACK", 30.0f},
+        {"MainMenu", 13, "Manual", "BLACK", 30.0f},
+        {"MainMenu", 11, "PlayerTitleSetting", "WHITE", 30.0f},
+        {"Signout", 0, "Title", "BLACK", 30.0f},
+        {"PlayerIconSetting", 4, "PlayerTitleSetting", "BLACK", 30.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.from) + " " + std::to_string(r.code));
+        const Event::EventFlowRow* row = child->GetEventFlow()->Find(r.from, r.code);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->to, r.to);
+        EXPECT_EQ(row->inFadeColour, r.inFade);
+        EXPECT_EQ(row->outFadeFrames, r.outFrames);
+    }
+}
+
+TEST_F(RootEventTest, ScenesRunFromTheLogosToTheTitle) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    EXPECT_EQ(scenes_, (std::vector<std::string>{"Boot", "LogoTarsil", "LogoNvidia", "LogoDolby",
+                                                 "LogoCRI", "LogoScaleform", "Opening", "Title"}));
+}
+
+TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    Event::IEventController* child = game->GetChildController();
+    ASSERT_EQ(child->ExitCurrent(0, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(RunUntil("MainMenu"));
+    game->GetDialogService()->Open(1);
+    game->GetTopDialogService()->Open(2);
+    scenes_ = {"MainMenu"};
+
+    CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+    Frame();
+    EXPECT_EQ(CsSys::TestSystemStatus(CsSys::kStatusSignedOut), 0u);
+    EXPECT_FALSE(game->GetDialogService()->IsOpen());
+    EXPECT_FALSE(game->GetTopDialogService()->IsOpen());
+    EXPECT_GE(game->GetUpdateInfo()->GetResetCount(), 1);
+    ASSERT_TRUE(RunUntil("Title"));
+    EXPECT_EQ(scenes_, (std::vector<std::string>{"MainMenu", "Signout", "Title"}));
+}
+
+TEST_F(RootEventTest, SignOutOutsideTheMainMenuKeepsTheTopDialog) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    game->GetTopDialogService()->Open(2);
+    CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+    Frame();
+    EXPECT_TRUE(game->GetTopDialogService()->IsOpen());
+}
+
+TEST(RootTransitionsTest, LerpColourMovesEachChannel) {
+    EXPECT_EQ(LerpColour(0x00000000u, 0xFF000000u, 0.0f), 0x00000000u);
+    EXPECT_EQ(LerpColour(0x00000000u, 0xFF000000u, 1.0f), 0xFF000000u);
+    EXPECT_EQ(LerpColour(0x00FFFFFFu, 0xFFFFFFFFu, 0.5f), 0x7FFFFFFFu);
+    EXPECT_EQ(LerpColour(0x12345678u, 0x00000000u, 0.0f), 0x12345678u);
+}
+
+TEST(IdleSceneTest, LoadingScreenShowsOnlyAfterSixtyFrames) {
+    EventIdleScene_Gfx idle;
+    idle.Start();
+    for (int i = 0; i < 59; ++i) idle.Render(0);
+    EXPECT_FALSE(idle.IsShowing());
+    idle.Render(0);
+    EXPECT_TRUE(idle.IsShowing());
+    idle.Start();
+    EXPECT_EQ(idle.GetCountdown(), 60);
+}
+
+}  // namespace
+}  // namespace Prelk::GameEvents

@@ -1,0 +1,106 @@
+// shader_pack: writes the shader table files the boot loads.
+//   shader_pack bundle <output> <file>...      an "#EMB" bundle of the files, named by file name
+//   shader_pack programs <output> <lines.txt>  the program definitions container of the lines
+// Bundle: entry count at byte 12, entry table offset at 24 (8 bytes per entry: offset of the
+// data counted from the entry, size), name-offset table at 28 (offsets from the start).
+// Definitions: line count at byte 12, offset of the line-offset table at 16; NUL-terminated lines.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Put(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+    std::memcpy(out.data() + at, &value, 4);
+}
+
+bool ReadFile(const char* path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+void Align(std::vector<uint8_t>& out) {
+    while (out.size() % 16 != 0) out.push_back(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: shader_pack bundle|programs <output> <input>...\n");
+        return 2;
+    }
+    const std::string kind = argv[1];
+    std::vector<uint8_t> out(32, 0);
+    if (kind == "bundle") {
+        const uint32_t count = static_cast<uint32_t>(argc - 3);
+        std::memcpy(out.data(), "#EMB", 4);
+        Put(out, 12, count);
+        const size_t entries = out.size();
+        out.resize(entries + 8 * count, 0);
+        const size_t names = out.size();
+        out.resize(names + 4 * count, 0);
+        Put(out, 24, static_cast<uint32_t>(entries));
+        Put(out, 28, static_cast<uint32_t>(names));
+        for (uint32_t i = 0; i < count; ++i) {
+            const char* path = argv[3 + i];
+            std::string data;
+            if (!ReadFile(path, data)) {
+                std::fprintf(stderr, "shader_pack: cannot read %s\n", path);
+                return 1;
+            }
+            const char* slash = std::strrchr(path, '/');
+            const std::string name = slash != nullptr ? slash + 1 : path;
+            Put(out, names + 4 * i, static_cast<uint32_t>(out.size()));
+            out.insert(out.end(), name.begin(), name.end());
+            out.push_back(0);
+            Align(out);
+            const size_t entry = entries + 8 * i;
+            Put(out, entry, static_cast<uint32_t>(out.size() - entry));
+            Put(out, entry + 4, static_cast<uint32_t>(data.size()));
+            out.insert(out.end(), data.begin(), data.end());
+            Align(out);
+        }
+    } else if (kind == "programs") {
+        std::string text;
+        if (!ReadFile(argv[3], text)) {
+            std::fprintf(stderr, "shader_pack: cannot read %s\n", argv[3]);
+            return 1;
+        }
+        std::vector<std::string> lines;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t stop = text.find('\n', start);
+            if (stop == std::string::npos) stop = text.size();
+            std::string line = text.substr(start, stop - start);
+            start = stop + 1;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty() && line[0] != '#') lines.push_back(line);
+        }
+        Put(out, 12, static_cast<uint32_t>(lines.size()));
+        const size_t table = out.size();
+        out.resize(table + 4 * lines.size(), 0);
+        Put(out, 16, static_cast<uint32_t>(table));
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Put(out, table + 4 * i, static_cast<uint32_t>(out.size()));
+            out.insert(out.end(), lines[i].begin(), lines[i].end());
+            out.push_back(0);
+        }
+    } else {
+        std::fprintf(stderr, "shader_pack: unknown kind %s\n", argv[1]);
+        return 2;
+    }
+    std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    if (!file) {
+        std::fprintf(stderr, "shader_pack: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
