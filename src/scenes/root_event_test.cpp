@@ -12,7 +12,12 @@
 #include "scene/event_controller.h"
 #include "scenes/root_transitions.h"
 #include "services/cs_sys.h"
+#include "data/progress_data.h"
+#include "data/save_data_controller.h"
+#include "ui/font_file_util.h"
+#include "ui/loaded_resource.h"
 #include "ui/message_box_util.h"
+#include "ui/shared_ui_resources.h"
 #include "ui/update_info.h"
 
 namespace Prelk::GameEvents {
@@ -177,6 +182,81 @@ TEST_F(RootEventTest, SignOutOutsideTheMainMenuKeepsTheTopDialog) {
     CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
     Frame();
     EXPECT_TRUE(game->GetTopDialogService()->IsOpen());
+}
+
+TEST_F(RootEventTest, ResourcesAreCreatedAndReleasedInOrder) {
+    std::vector<std::string> trace;
+    RootEvent::SetResourceTrace(&trace);
+    RootEvent::SetLanguageCodeSource([] { return "ENG"; });
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    EXPECT_EQ(Game::FontFileUtil4GFx::GetMoviePath(), "ui\\fonts\\ENG\\fonts.gfx");
+    EXPECT_EQ(Game::FontFileUtil4GFx::GetTablePath(), "ui\\fonts\\ENG\\fonts.f4s");
+    RootEvent* game = RootEvent::GetInstance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(game->GetDialogQueueFrontEnd()->GetQueue(), nullptr);
+    EXPECT_TRUE(game->GetSaveDataController()->IsInitialized());
+    const std::vector<std::string> created = {
+        "+idle scene",      "+option data",        "+progress data",    "+user resource",
+        "+menu sounds",     "+fonts",              "+network icon",     "+match validator",
+        "+title storage",   "+dialog resource",    "+dialog service",   "+dialog queue",
+        "+top dialog service", "+top dialog queue", "+queue front end", "+button guide",
+        "+menu portraits",  "+edition mark",       "+update info",      "+save data",
+        "+record to file",  "+video upload"};
+    EXPECT_EQ(trace, created);
+
+    trace.clear();
+    root_->StopAll();
+    for (int i = 0; i < 1000 && root_->IsEmpty() == 0; ++i) Frame();
+    const std::vector<std::string> released = {
+        "-fonts",           "-edition mark",       "-update info",      "-dialog queue",
+        "-dialog service",  "-queue front end",    "-top dialog queue", "-top dialog service",
+        "-dialog resource", "-network icon",       "-button guide",     "-idle scene",
+        "-option data",     "-progress data",      "-user resource",    "-match validator",
+        "-title storage",   "-menu sounds",        "-menu portraits",   "-save data",
+        "-record to file",  "-video upload"};
+    EXPECT_EQ(trace, released);
+    RootEvent::SetResourceTrace(nullptr);
+    RootEvent::SetLanguageCodeSource(nullptr);
+}
+
+TEST_F(RootEventTest, ScenesWaitUntilEveryResourceHasLoaded) {
+    Game::FontFileUtil4GFx::Hold(true);
+    StartGame();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(scenes_.empty());  // "Boot" never started
+    EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // still loading, so not yet current
+    Game::FontFileUtil4GFx::Hold(false);
+    ASSERT_TRUE(RunUntil("Boot", 10));
+    EXPECT_EQ(RootEvent::GetInstance()->IsInitialized(), 1);
+}
+
+TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressData) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    RootEvent::RecordBattleResult(3, 7);
+    EXPECT_EQ(game->GetProgressData()->GetRecordCount(), 1);
+    EXPECT_EQ(game->GetProgressData()->GetLastB(), 7);
+    CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+    Frame();
+    Frame();
+    EXPECT_EQ(game->GetSaveDataController()->GetDiscardCount(), 1);
+}
+
+TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
+    Game::LoadedResource r;
+    r.Poll();
+    EXPECT_FALSE(r.IsLoaded());  // nothing started
+    r.Hold(true);
+    r.Load();
+    r.Poll();
+    EXPECT_FALSE(r.IsLoaded());
+    r.Hold(false);
+    r.Poll();
+    EXPECT_TRUE(r.IsLoaded());
+    r.Unload();
+    EXPECT_FALSE(r.IsLoaded());
 }
 
 TEST(RootTransitionsTest, LerpColourMovesEachChannel) {
