@@ -24,6 +24,7 @@
 #include "scenes/offline/game_title.h"
 #include "scenes/root_transitions.h"
 #include "scenes/screen_marks.h"
+#include "engine/em_random.h"
 #include "services/cs_sys.h"
 #include "ui/font_file_util.h"
 #include "ui/loaded_resource.h"
@@ -327,6 +328,8 @@ void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
 }
 
 void RootEvent::UpdateFrame(Eva::EmTaskHandle*) {
+    Eva::EmRandom::GetShared().FrameStep();
+    CsSys::Update();
     if (saveData_) saveData_->Update();
     if (recordToFile_) recordToFile_->Update();
     if (videoUpload_) videoUpload_->Update();

@@ -1,5 +1,6 @@
 #include "scenes/root_event.h"
 
+#include "engine/em_random.h"
 #include "engine/em_signature.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +243,12 @@ TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressDat
     Frame();
     Frame();
     EXPECT_EQ(game->GetSaveDataController()->GetDiscardCount(), 1);
+    // Each frame steps the shared generator once.
+    Eva::EmRandom& shared = Eva::EmRandom::GetShared();
+    Eva::EmRandom expected(shared.GetSeed());
+    expected.FrameStep();
+    Frame();
+    EXPECT_EQ(shared.GetSeed(), expected.GetSeed());
 }
 
 TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
