@@ -17,10 +17,29 @@ public:
     int32_t GetLastA() const { return lastA_; }
     int32_t GetLastB() const { return lastB_; }
 
+    // The online match record: per match kind one word and per fighter two words and a half.
+    static constexpr int kMatchKinds = 3;
+    static constexpr int kFighters = 44;
+    struct FighterMatchEntry {
+        int32_t a = 0;
+        int32_t b = 0;
+        int16_t c = 0;
+    };
+    int32_t GetMatchWord(int kind) const { return matchWord_[kind]; }
+    void SetMatchWord(int kind, int32_t value) { matchWord_[kind] = value; }
+    const FighterMatchEntry& GetFighterEntry(int kind, int fighter) const {
+        return fighters_[kind][fighter];
+    }
+    void SetFighterEntry(int kind, int fighter, const FighterMatchEntry& entry) {
+        fighters_[kind][fighter] = entry;
+    }
+
 private:
     int32_t records_ = 0;
     int32_t lastA_ = 0;
     int32_t lastB_ = 0;
+    int32_t matchWord_[kMatchKinds] = {};
+    FighterMatchEntry fighters_[kMatchKinds][kFighters] = {};
 };
 
 }  // namespace Prelk::Game

@@ -203,6 +203,54 @@ RootEvent* RootEvent::GetInstance() {
     return static_cast<RootEvent*>(current);
 }
 
+void RootEvent::SyncMatchValidator() {
+    if (!matchValidator_ || !progressData_) return;
+    NetUtil::MatchRecord record;
+    for (int kind = 0; kind < NetUtil::MatchRecord::kKinds; ++kind) {
+        record.kinds[kind].word = progressData_->GetMatchWord(kind);
+        for (int f = 0; f < NetUtil::MatchRecord::kFighters; ++f) {
+            const auto& entry = progressData_->GetFighterEntry(kind, f);
+            record.kinds[kind].fighters[f] = {entry.a, entry.b, entry.c};
+        }
+    }
+    matchValidator_->SetRecord(record);
+}
+
+void RootEvent::GetBattleDisplayOptions(BattleDisplayOptions* out) const {
+    if (out == nullptr) return;
+    *out = BattleDisplayOptions{};
+    if (!optionData_) return;
+    out->displaySetting = optionData_->GetDisplaySetting();
+    out->hud0 = optionData_->GetHudPosition(0);
+    out->hud1 = optionData_->GetHudPosition(1);
+    out->hud2 = optionData_->GetHudPosition(2);
+    out->hud2Negated = -out->hud2;
+    if (const Game::OptionDLC2Setting* flags = optionData_->GetEditionFlags()) {
+        out->flag0 = flags->IsDisplayFlag0On() ? 1 : 0;
+        out->flag1 = flags->IsDisplayFlag1On() ? 1 : 0;
+    }
+}
+
+int32_t RootEvent::GetFighterVoiceFlag(int32_t fighter) const {
+    if (!optionData_ || fighter < 0 || fighter >= Game::OptionData::kVoiceFighters) return 0;
+    const int32_t mode = optionData_->GetVoiceMode();
+    if (mode == 1) return 1;
+    return mode == 2 && optionData_->GetFighterVoice(fighter) == 1 ? 1 : 0;
+}
+
+void RootEvent::ReloadMessageBox() {
+    if (!dialogResource_) return;
+    if (dialogResource_->IsLoaded()) dialogResource_->Unload();
+    dialogResource_->Load();
+}
+
+void RootEvent::ReloadOpenAvi() {
+    if (!navigation_ || !navigation_->IsLoaded()) return;
+    navigation_->SetLocalizeFolder("ui\\common\\openavi\\localize");
+    navigation_->Load();
+    navigation_->RequestIcons("ui\\common\\openavi\\openavi_icon.emz");
+}
+
 void RootEvent::SetLanguageCodeSource(const char* (*source)()) {
     languageCodeSource = source;
 }
@@ -336,6 +384,8 @@ void RootEvent::UpdateFrame(Eva::EmTaskHandle*) {
     if (matchValidator_) matchValidator_->Update();
     if (titleStorage_) titleStorage_->Update();
     if (menuSounds_) menuSounds_->Update();
+    // Reloads started by a scene complete as the file loader serves them.
+    PollLoads();
     if (CsSys::TestSystemStatus(CsSys::kStatusSignedOut) != 0) HandleSignOut();
 }
 

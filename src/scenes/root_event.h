@@ -64,6 +64,17 @@ private:
     dtl::shared_ptr<Game::LoadedResource> resource_;
 };
 
+// The display options handed to a battle request.
+struct BattleDisplayOptions {
+    int32_t displaySetting = 1;
+    int32_t hud0 = 0;
+    int32_t hud1 = 0;
+    int32_t hud2 = 0;
+    int32_t hud2Negated = 0;
+    int32_t flag0 = 1;
+    int32_t flag1 = 1;
+};
+
 // The scene names and creators the root scene registers, in registration order.
 struct RootSceneEntry {
     const char* name;
@@ -117,6 +128,16 @@ public:
     Game::RecordToFileController* GetRecordToFile() const { return recordToFile_.get(); }
     Game::VideoUploadController* GetVideoUpload() const { return videoUpload_.get(); }
     bool IsNavigationLoaded() const;
+
+    // Hands the match validator the online match record kept in the progress data.
+    void SyncMatchValidator();
+    void GetBattleDisplayOptions(BattleDisplayOptions* out) const;
+    // 1 when the fighter's voice plays (fighters 0 to 43), else 0.
+    int32_t GetFighterVoiceFlag(int32_t fighter) const;
+    // Loads the dialog movies and texts again (after a language change).
+    void ReloadMessageBox();
+    // Loads the button guide again with its localised texts and icons.
+    void ReloadOpenAvi();
 
     // Records, for tests, each resource as it is created ("+name") and released ("-name").
     // The language code of the font folder ("ui\\fonts\\<code>\\"), given by the application.

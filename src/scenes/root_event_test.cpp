@@ -13,7 +13,9 @@
 #include "scene/event_controller.h"
 #include "scenes/root_transitions.h"
 #include "services/cs_sys.h"
+#include "data/option_data.h"
 #include "data/progress_data.h"
+#include "online/match_validator.h"
 #include "data/save_data_controller.h"
 #include "ui/font_file_util.h"
 #include "ui/loaded_resource.h"
@@ -249,6 +251,83 @@ TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressDat
     expected.FrameStep();
     Frame();
     EXPECT_EQ(shared.GetSeed(), expected.GetSeed());
+}
+
+TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    RootEvent* game = RootEvent::GetInstance();
+    Game::OptionData* options = game->GetOptionData();
+
+    BattleDisplayOptions display;
+    game->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.displaySetting, 1);
+    EXPECT_EQ(display.flag0, 1);
+    EXPECT_EQ(display.flag1, 1);
+    options->SetDisplaySetting(0);
+    options->SetHudPosition(0, 4);
+    options->SetHudPosition(1, 5);
+    options->SetHudPosition(2, 6);
+    options->GetEditionFlags()->SetDisplayFlag1(0);
+    game->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.displaySetting, 0);
+    EXPECT_EQ(display.hud0, 4);
+    EXPECT_EQ(display.hud1, 5);
+    EXPECT_EQ(display.hud2, 6);
+    EXPECT_EQ(display.hud2Negated, -6);
+    EXPECT_EQ(display.flag0, 1);
+    EXPECT_EQ(display.flag1, 0);
+
+    struct VoiceCase {
+        int32_t mode;
+        int32_t fighter;
+        uint8_t entry;
+        int32_t expected;
+    };
+    const VoiceCase voices[] = {
+        {1, 0, 0, 1}, {1, 43, 0, 1}, {1, 44, 1, 0}, {1, -1, 1, 0},
+        {2, 7, 1, 1}, {2, 7, 0, 0},  {2, 7, 2, 0},  {0, 7, 1, 0},
+    };
+    for (const VoiceCase& v : voices) {
+        SCOPED_TRACE(std::to_string(v.mode) + " " + std::to_string(v.fighter));
+        options->SetVoiceMode(v.mode);
+        if (v.fighter >= 0 && v.fighter < 44) options->SetFighterVoice(v.fighter, v.entry);
+        EXPECT_EQ(game->GetFighterVoiceFlag(v.fighter), v.expected);
+    }
+
+    Game::ProgressData* progress = game->GetProgressData();
+    progress->SetMatchWord(2, 99);
+    progress->SetFighterEntry(1, 43, {7, -8, 9});
+    game->SyncMatchValidator();
+    const NetUtil::MatchRecord& record = game->GetMatchValidator()->GetRecord();
+    EXPECT_EQ(game->GetMatchValidator()->GetSyncCount(), 1);
+    EXPECT_EQ(record.kinds[2].word, 99);
+    EXPECT_EQ(record.kinds[1].fighters[43].a, 7);
+    EXPECT_EQ(record.kinds[1].fighters[43].b, -8);
+    EXPECT_EQ(record.kinds[1].fighters[43].c, 9);
+    EXPECT_EQ(record.kinds[0].fighters[43].a, 0);
+}
+
+TEST_F(RootEventTest, ReloadsLoadTheDialogAndButtonGuideAgain) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    RootEvent* game = RootEvent::GetInstance();
+    MessageBoxResource* dialog = game->GetDialogResource();
+    NavigationResource* guide = game->GetNavigationResource();
+    EXPECT_EQ(dialog->GetLoadCount(), 1);
+    game->ReloadMessageBox();
+    EXPECT_EQ(dialog->GetLoadCount(), 2);
+    EXPECT_FALSE(dialog->IsLoaded());
+    game->ReloadOpenAvi();
+    EXPECT_EQ(guide->GetLoadCount(), 2);
+    EXPECT_EQ(guide->GetLocalizeFolder(), "ui\\common\\openavi\\localize");
+    EXPECT_EQ(guide->GetIconPath(), "ui\\common\\openavi\\openavi_icon.emz");
+    EXPECT_FALSE(game->IsNavigationLoaded());
+    game->ReloadOpenAvi();  // still loading: nothing happens
+    EXPECT_EQ(guide->GetLoadCount(), 2);
+    Frame();
+    EXPECT_TRUE(dialog->IsLoaded());
+    EXPECT_TRUE(game->IsNavigationLoaded());
 }
 
 TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
