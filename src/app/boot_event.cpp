@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/game_language.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
 #include "engine/em_file.h"
@@ -219,6 +220,7 @@ void BootEvent::BattleInit(Eva::EmTaskHandle* handle) {
 void BootEvent::GameInitEnd(Eva::EmTaskHandle* handle) {
     Log("GameInitEnd");
     Eva::EmFileLoader::GetInstance()->SetPaused(0);
+    GameEvents::RootEvent::SetLanguageCodeSource(&GetLanguageCode);
     if (Event::IEventController* owner = GetParentController())
         owner->RegisterCreator("Game", &GameEvents::RootEvent::Create);
     Next(handle, &BootEvent::UpdateIdle, "UpdateIdle");

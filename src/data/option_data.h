@@ -60,8 +60,25 @@ public:
     // whose default is on).
     int IsLatestEditionEnabled() const;
 
+    // Battle display: the display setting and three HUD position values.
+    int32_t GetDisplaySetting() const { return displaySetting_; }
+    void SetDisplaySetting(int32_t value) { displaySetting_ = value; }
+    int32_t GetHudPosition(int index) const { return hudPosition_[index]; }
+    void SetHudPosition(int index, int32_t value) { hudPosition_[index] = value; }
+
+    // Fighter voices: mode 1 plays every fighter's voice, mode 2 only those whose entry is 1.
+    static constexpr int kVoiceFighters = 44;
+    int32_t GetVoiceMode() const { return voiceMode_; }
+    void SetVoiceMode(int32_t mode) { voiceMode_ = mode; }
+    uint8_t GetFighterVoice(int fighter) const { return fighterVoice_[fighter]; }
+    void SetFighterVoice(int fighter, uint8_t on) { fighterVoice_[fighter] = on; }
+
 private:
     std::unique_ptr<OptionDLC2Setting> editionFlags_;
+    int32_t displaySetting_ = 1;
+    int32_t hudPosition_[3] = {};
+    int32_t voiceMode_ = 1;
+    uint8_t fighterVoice_[kVoiceFighters] = {};
 };
 
 }  // namespace Prelk::Game

@@ -4,7 +4,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "data/menu_resources.h"
 #include "data/option_data.h"
+#include "data/progress_data.h"
+#include "data/save_data_controller.h"
+#include "online/match_validator.h"
 #include "online/replay/battle_log.h"
 #include "online/replay/replay_channel.h"
 #include "online/scenes/invitation_flow.h"
@@ -19,9 +23,16 @@
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/game_title.h"
 #include "scenes/root_transitions.h"
+#include "scenes/screen_marks.h"
+#include "engine/em_random.h"
 #include "services/cs_sys.h"
+#include "ui/font_file_util.h"
+#include "ui/loaded_resource.h"
 #include "ui/message_box_util.h"
+#include "ui/shared_ui_resources.h"
 #include "ui/update_info.h"
+#include "ui/user_resource.h"
+#include "video/video_controllers.h"
 
 namespace Prelk::GameEvents {
 
@@ -138,7 +149,33 @@ Transition_Nop transitionNop;
 Transition_Black transitionBlack;
 Transition_White transitionWhite;
 
+std::vector<std::string>* resourceTrace = nullptr;
+const char* (*languageCodeSource)() = nullptr;
+
+// Creates a shared resource, noting it in the trace.
+template <class T, class U>
+void Make(dtl::shared_ptr<T>& holder, U* object, const char* name) {
+    holder.reset(object);
+    if (resourceTrace != nullptr) resourceTrace->push_back(std::string("+") + name);
+}
+
+// Releases a shared resource (when held), noting it in the trace.
+template <class T>
+void Drop(dtl::shared_ptr<T>& holder, const char* name) {
+    if (!holder) return;
+    holder.reset();
+    if (resourceTrace != nullptr) resourceTrace->push_back(std::string("-") + name);
+}
+
 }  // namespace
+
+EventIdleScene_Gfx::EventIdleScene_Gfx() = default;
+EventIdleScene_Gfx::~EventIdleScene_Gfx() = default;
+
+void EventIdleScene_Gfx::LoadResource() {
+    if (!resource_) resource_.reset(new Game::LoadedResource);
+    resource_->Load();
+}
 
 void EventIdleScene_Gfx::Start() {
     countdown_ = kIdleSceneDelay;
@@ -166,8 +203,69 @@ RootEvent* RootEvent::GetInstance() {
     return static_cast<RootEvent*>(current);
 }
 
-void RootEvent::RecordBattleResult(int32_t, int32_t) {
-    // The progress data takes battle records once it exists; nothing keeps them yet.
+void RootEvent::SyncMatchValidator() {
+    if (!matchValidator_ || !progressData_) return;
+    NetUtil::MatchRecord record;
+    for (int kind = 0; kind < NetUtil::MatchRecord::kKinds; ++kind) {
+        record.kinds[kind].word = progressData_->GetMatchWord(kind);
+        for (int f = 0; f < NetUtil::MatchRecord::kFighters; ++f) {
+            const auto& entry = progressData_->GetFighterEntry(kind, f);
+            record.kinds[kind].fighters[f] = {entry.a, entry.b, entry.c};
+        }
+    }
+    matchValidator_->SetRecord(record);
+}
+
+void RootEvent::GetBattleDisplayOptions(BattleDisplayOptions* out) const {
+    if (out == nullptr) return;
+    *out = BattleDisplayOptions{};
+    if (!optionData_) return;
+    out->displaySetting = optionData_->GetDisplaySetting();
+    out->hud0 = optionData_->GetHudPosition(0);
+    out->hud1 = optionData_->GetHudPosition(1);
+    out->hud2 = optionData_->GetHudPosition(2);
+    out->hud2Negated = -out->hud2;
+    if (const Game::OptionDLC2Setting* flags = optionData_->GetEditionFlags()) {
+        out->flag0 = flags->IsDisplayFlag0On() ? 1 : 0;
+        out->flag1 = flags->IsDisplayFlag1On() ? 1 : 0;
+    }
+}
+
+int32_t RootEvent::GetFighterVoiceFlag(int32_t fighter) const {
+    if (!optionData_ || fighter < 0 || fighter >= Game::OptionData::kVoiceFighters) return 0;
+    const int32_t mode = optionData_->GetVoiceMode();
+    if (mode == 1) return 1;
+    return mode == 2 && optionData_->GetFighterVoice(fighter) == 1 ? 1 : 0;
+}
+
+void RootEvent::ReloadMessageBox() {
+    if (!dialogResource_) return;
+    if (dialogResource_->IsLoaded()) dialogResource_->Unload();
+    dialogResource_->Load();
+}
+
+void RootEvent::ReloadOpenAvi() {
+    if (!navigation_ || !navigation_->IsLoaded()) return;
+    navigation_->SetLocalizeFolder("ui\\common\\openavi\\localize");
+    navigation_->Load();
+    navigation_->RequestIcons("ui\\common\\openavi\\openavi_icon.emz");
+}
+
+void RootEvent::SetLanguageCodeSource(const char* (*source)()) {
+    languageCodeSource = source;
+}
+
+void RootEvent::SetResourceTrace(std::vector<std::string>* trace) {
+    resourceTrace = trace;
+}
+
+void RootEvent::RecordBattleResult(int32_t a, int32_t b) {
+    RootEvent* root = GetInstance();
+    if (root != nullptr && root->progressData_) root->progressData_->RecordBattleResult(a, b);
+}
+
+bool RootEvent::IsNavigationLoaded() const {
+    return navigation_ && navigation_->IsLoaded();
 }
 
 MessageBoxUtil* RootEvent::GetMessageBox() {
@@ -191,21 +289,62 @@ void RootEvent::Initialize() {
     child->RegisterTransition("NOP", &transitionNop);
     child->RegisterTransition("BLACK", &transitionBlack);
     child->RegisterTransition("WHITE", &transitionWhite);
-    idleScene_.reset(new EventIdleScene_Gfx);
+    Make(idleScene_, new EventIdleScene_Gfx, "idle scene");
     child->SetIdleScene(0, idleScene_.get());
-    optionData_.reset(new Game::OptionData);
+    idleScene_->LoadResource();
+    Make(optionData_, new Game::OptionData, "option data");
     optionData_->CreateSettings();
-    dialog_.reset(new MessageBoxUtil(-16, 256));
-    dialogQueue_.reset(new MessageBoxQueue(dialog_.get()));
-    topDialog_.reset(new MessageBoxUtil(0, 4096));
-    topDialogQueue_.reset(new MessageBoxQueue(topDialog_.get()));
-    updateInfo_.reset(new UpdateInfo::UpdateInfo);
+    Make(progressData_, new Game::ProgressData, "progress data");
+    Make(userResource_, new Game::UserResource, "user resource");
+    userResource_->Load();
+    Make(menuSounds_, new Game::Menu::SoundPlayerManager, "menu sounds");
+    const std::string fontFolder = std::string("ui\\fonts\\") +
+                                 (languageCodeSource != nullptr ? languageCodeSource() : "") + "\\";
+    Game::FontFileUtil4GFx::LoadFonts(fontFolder + "fonts.gfx", fontFolder + "fonts.f4s");
+    if (resourceTrace != nullptr) resourceTrace->push_back("+fonts");
+    Make(netIcon_, new NetIcon, "network icon");
+    netIcon_->Initialize();
+    Make(matchValidator_, new NetUtil::MatchValidator, "match validator");
+    Make(titleStorage_, new NetUtil::TitleStorageConf, "title storage");
+    Make(dialogResource_, new MessageBoxResource, "dialog resource");
+    dialogResource_->Load();
+    Make(dialog_, new MessageBoxUtil(-16, 256), "dialog service");
+    Make(dialogQueue_, new MessageBoxQueue(dialog_.get()), "dialog queue");
+    Make(topDialog_, new MessageBoxUtil(0, 4096), "top dialog service");
+    Make(topDialogQueue_, new MessageBoxQueue(topDialog_.get()), "top dialog queue");
+    Make(queueFrontEnd_, new MessageBoxQueueWrapper(topDialogQueue_), "queue front end");
+    Make(navigation_, new NavigationResource, "button guide");
+    navigation_->Load();
+    Make(menuPortraits_, new Game::Menu::Character, "menu portraits");
+    Make(editionMark_, new EditionMark, "edition mark");
+    Make(updateInfo_, new UpdateInfo::UpdateInfo, "update info");
     child->ChangeEvent("Boot", 0, 0, 0);
     child->ActivateNext();
 }
 
+void RootEvent::PollLoads() {
+    if (idleScene_ && idleScene_->GetResource() != nullptr) idleScene_->GetResource()->Poll();
+    Game::FontFileUtil4GFx::Poll();
+    if (netIcon_) netIcon_->Poll();
+    if (dialogResource_) dialogResource_->Poll();
+    if (userResource_) userResource_->Poll();
+    if (navigation_) navigation_->Poll();
+}
+
 int RootEvent::IsInitialized() {
+    PollLoads();
+    const bool idleLoaded =
+        idleScene_ && idleScene_->GetResource() != nullptr && idleScene_->GetResource()->IsLoaded();
+    if (!idleLoaded || !Game::FontFileUtil4GFx::IsLoaded()) return 0;
+    if (!netIcon_ || !netIcon_->IsReady()) return 0;
+    if (!dialogResource_ || !dialogResource_->IsLoaded()) return 0;
+    if (!userResource_ || !userResource_->IsReady()) return 0;
+    if (!IsNavigationLoaded()) return 0;
     return 1;
+}
+
+int RootEvent::IsReadyToFinalize() {
+    return Game::FontFileUtil4GFx::IsLoaded() ? 1 : 0;
 }
 
 void RootEvent::Start() {
@@ -227,10 +366,26 @@ void RootEvent::Start() {
 }
 
 void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
+    Make(saveData_, new Game::SaveDataController, "save data");
+    saveData_->Initialize();
+    Make(recordToFile_, new Game::RecordToFileController, "record to file");
+    recordToFile_->Initialize();
+    Make(videoUpload_, new Game::VideoUploadController, "video upload");
+    videoUpload_->Initialize();
     handle->SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::UpdateFrame));
 }
 
 void RootEvent::UpdateFrame(Eva::EmTaskHandle*) {
+    Eva::EmRandom::GetShared().FrameStep();
+    CsSys::Update();
+    if (saveData_) saveData_->Update();
+    if (recordToFile_) recordToFile_->Update();
+    if (videoUpload_) videoUpload_->Update();
+    if (matchValidator_) matchValidator_->Update();
+    if (titleStorage_) titleStorage_->Update();
+    if (menuSounds_) menuSounds_->Update();
+    // Reloads started by a scene complete as the file loader serves them.
+    PollLoads();
     if (CsSys::TestSystemStatus(CsSys::kStatusSignedOut) != 0) HandleSignOut();
 }
 
@@ -243,6 +398,7 @@ void RootEvent::HandleSignOut() {
     Event::EventBase* current = child->GetCurrentEvent();
     if (topDialog_ && current != nullptr && std::strcmp(current->GetName(), "MainMenu") == 0)
         topDialog_->CloseCurrent();
+    if (saveData_) saveData_->RequestDiscard();
     child->CancelNext();
     child->StopAll();
     child->ChangeEvent("Signout", 0, 0, 0);
@@ -254,16 +410,20 @@ void RootEvent::PostUpdateFirst(Eva::EmTaskHandle* handle) {
 }
 
 void RootEvent::PostUpdateFrame(Eva::EmTaskHandle*) {
+    if (netIcon_) netIcon_->Update();
     if (topDialogQueue_) topDialogQueue_->Update();
     if (topDialog_) topDialog_->Update();
     if (dialogQueue_) dialogQueue_->Update();
     if (dialog_) dialog_->Update();
+    if (editionMark_) editionMark_->Update();
     if (updateInfo_) updateInfo_->Update();
 }
 
 void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
+    if (netIcon_) netIcon_->Draw();
     if (dialog_) dialog_->ApplyDepth();
     if (topDialog_) topDialog_->ApplyDepth();
+    if (editionMark_) editionMark_->Draw();
     if (updateInfo_) updateInfo_->Render();
 }
 
@@ -278,6 +438,11 @@ int RootEvent::OnNotify(int32_t code, const char*, const char*, intptr_t, intptr
 }
 
 void RootEvent::Finalize() {
+    if (saveData_) saveData_->Finalize();
+    if (recordToFile_) recordToFile_->Finalize();
+    if (videoUpload_) videoUpload_->Finalize();
+    Game::FontFileUtil4GFx::Clear();
+    if (resourceTrace != nullptr) resourceTrace->push_back("-fonts");
     EventBaseWithEC::Finalize();
     updateTask_.Kill();
     postUpdateTask_.Kill();
@@ -286,15 +451,32 @@ void RootEvent::Finalize() {
 }
 
 void RootEvent::ReleaseResources() {
-    updateInfo_.reset();
-    dialogQueue_.reset();
+    Drop(editionMark_, "edition mark");
+    Drop(updateInfo_, "update info");
+    Drop(dialogQueue_, "dialog queue");
     if (dialog_) dialog_->Reset();
-    dialog_.reset();
-    topDialogQueue_.reset();
+    Drop(dialog_, "dialog service");
+    Drop(queueFrontEnd_, "queue front end");
+    Drop(topDialogQueue_, "top dialog queue");
     if (topDialog_) topDialog_->Reset();
-    topDialog_.reset();
-    idleScene_.reset();
-    optionData_.reset();
+    Drop(topDialog_, "top dialog service");
+    if (dialogResource_) dialogResource_->Unload();
+    Drop(dialogResource_, "dialog resource");
+    Drop(netIcon_, "network icon");
+    if (navigation_) navigation_->Release();
+    Drop(navigation_, "button guide");
+    Drop(idleScene_, "idle scene");
+    Drop(optionData_, "option data");
+    Drop(progressData_, "progress data");
+    Drop(userResource_, "user resource");
+    Drop(matchValidator_, "match validator");
+    Drop(titleStorage_, "title storage");
+    if (menuSounds_) menuSounds_->ReleaseAll();
+    Drop(menuSounds_, "menu sounds");
+    Drop(menuPortraits_, "menu portraits");
+    Drop(saveData_, "save data");
+    Drop(recordToFile_, "record to file");
+    Drop(videoUpload_, "video upload");
 }
 
 }  // namespace Prelk::GameEvents

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/dtl_pointers.h"
 #include "engine/em_task.h"
@@ -13,10 +15,29 @@
 namespace Prelk {
 namespace Game {
 class OptionData;
-}
+class ProgressData;
+class UserResource;
+class SaveDataController;
+class RecordToFileController;
+class VideoUploadController;
+class LoadedResource;
+namespace Menu {
+class SoundPlayerManager;
+class Character;
+}  // namespace Menu
+}  // namespace Game
+namespace NetUtil {
+class MatchValidator;
+class TitleStorageConf;
+}  // namespace NetUtil
 namespace GameEvents {
 class MessageBoxUtil;
 class MessageBoxQueue;
+class MessageBoxQueueWrapper;
+class MessageBoxResource;
+class NavigationResource;
+class NetIcon;
+class EditionMark;
 namespace UpdateInfo {
 class UpdateInfo;
 }
@@ -24,6 +45,11 @@ class UpdateInfo;
 // The loading scene: shown only when a scene takes more than 60 frames to load.
 class EventIdleScene_Gfx final : public Event::IEventIdleScene {
 public:
+    EventIdleScene_Gfx();
+    ~EventIdleScene_Gfx() override;
+    // Starts loading "ui/now_loading/now_loading.emz".
+    void LoadResource();
+    Game::LoadedResource* GetResource() const { return resource_.get(); }
     void Start() override;
     void Stop() override {}
     void Render(int32_t arg) override;
@@ -35,6 +61,18 @@ public:
 private:
     uint8_t countdown_ = 0;
     bool started_ = false;
+    dtl::shared_ptr<Game::LoadedResource> resource_;
+};
+
+// The display options handed to a battle request.
+struct BattleDisplayOptions {
+    int32_t displaySetting = 1;
+    int32_t hud0 = 0;
+    int32_t hud1 = 0;
+    int32_t hud2 = 0;
+    int32_t hud2Negated = 0;
+    int32_t flag0 = 1;
+    int32_t flag1 = 1;
 };
 
 // The scene names and creators the root scene registers, in registration order.
@@ -65,7 +103,7 @@ public:
     void Initialize() override;
     int IsInitialized() override;
     void Start() override;
-    int IsReadyToFinalize() override { return 1; }
+    int IsReadyToFinalize() override;
     void Finalize() override;
     int OnNotify(int32_t code, const char* eventName, const char* controllerName, intptr_t word1,
                  intptr_t word2) override;
@@ -75,6 +113,36 @@ public:
     MessageBoxUtil* GetDialogService() const { return dialog_.get(); }
     MessageBoxUtil* GetTopDialogService() const { return topDialog_.get(); }
     UpdateInfo::UpdateInfo* GetUpdateInfo() const { return updateInfo_.get(); }
+    Game::ProgressData* GetProgressData() const { return progressData_.get(); }
+    Game::UserResource* GetUserResource() const { return userResource_.get(); }
+    Game::Menu::SoundPlayerManager* GetMenuSounds() const { return menuSounds_.get(); }
+    Game::Menu::Character* GetMenuPortraits() const { return menuPortraits_.get(); }
+    MessageBoxQueueWrapper* GetDialogQueueFrontEnd() const { return queueFrontEnd_.get(); }
+    MessageBoxResource* GetDialogResource() const { return dialogResource_.get(); }
+    NetIcon* GetNetIcon() const { return netIcon_.get(); }
+    NavigationResource* GetNavigationResource() const { return navigation_.get(); }
+    NetUtil::MatchValidator* GetMatchValidator() const { return matchValidator_.get(); }
+    NetUtil::TitleStorageConf* GetTitleStorage() const { return titleStorage_.get(); }
+    EditionMark* GetEditionMark() const { return editionMark_.get(); }
+    Game::SaveDataController* GetSaveDataController() const { return saveData_.get(); }
+    Game::RecordToFileController* GetRecordToFile() const { return recordToFile_.get(); }
+    Game::VideoUploadController* GetVideoUpload() const { return videoUpload_.get(); }
+    bool IsNavigationLoaded() const;
+
+    // Hands the match validator the online match record kept in the progress data.
+    void SyncMatchValidator();
+    void GetBattleDisplayOptions(BattleDisplayOptions* out) const;
+    // 1 when the fighter's voice plays (fighters 0 to 43), else 0.
+    int32_t GetFighterVoiceFlag(int32_t fighter) const;
+    // Loads the dialog movies and texts again (after a language change).
+    void ReloadMessageBox();
+    // Loads the button guide again with its localised texts and icons.
+    void ReloadOpenAvi();
+
+    // Records, for tests, each resource as it is created ("+name") and released ("-name").
+    // The language code of the font folder ("ui\\fonts\\<code>\\"), given by the application.
+    static void SetLanguageCodeSource(const char* (*source)());
+    static void SetResourceTrace(std::vector<std::string>* trace);
 
 private:
     void UpdateFirst(Eva::EmTaskHandle* handle);
@@ -84,6 +152,22 @@ private:
     void RenderFrame(Eva::EmTaskHandle* handle);
     void HandleSignOut();
     void ReleaseResources();
+    void PollLoads();
+
+    dtl::shared_ptr<Game::ProgressData> progressData_;
+    dtl::shared_ptr<Game::UserResource> userResource_;
+    dtl::shared_ptr<Game::Menu::SoundPlayerManager> menuSounds_;
+    dtl::shared_ptr<MessageBoxQueueWrapper> queueFrontEnd_;
+    dtl::shared_ptr<MessageBoxResource> dialogResource_;
+    dtl::shared_ptr<NetIcon> netIcon_;
+    dtl::shared_ptr<NavigationResource> navigation_;
+    dtl::shared_ptr<NetUtil::MatchValidator> matchValidator_;
+    dtl::shared_ptr<NetUtil::TitleStorageConf> titleStorage_;
+    dtl::shared_ptr<Game::Menu::Character> menuPortraits_;
+    dtl::shared_ptr<EditionMark> editionMark_;
+    dtl::shared_ptr<Game::SaveDataController> saveData_;
+    dtl::shared_ptr<Game::RecordToFileController> recordToFile_;
+    dtl::shared_ptr<Game::VideoUploadController> videoUpload_;
 
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle postUpdateTask_;

@@ -1,5 +1,6 @@
 #include "scenes/root_event.h"
 
+#include "engine/em_random.h"
 #include "engine/em_signature.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,14 @@
 #include "scene/event_controller.h"
 #include "scenes/root_transitions.h"
 #include "services/cs_sys.h"
+#include "data/option_data.h"
+#include "data/progress_data.h"
+#include "online/match_validator.h"
+#include "data/save_data_controller.h"
+#include "ui/font_file_util.h"
+#include "ui/loaded_resource.h"
 #include "ui/message_box_util.h"
+#include "ui/shared_ui_resources.h"
 #include "ui/update_info.h"
 
 namespace Prelk::GameEvents {
@@ -177,6 +185,164 @@ TEST_F(RootEventTest, SignOutOutsideTheMainMenuKeepsTheTopDialog) {
     CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
     Frame();
     EXPECT_TRUE(game->GetTopDialogService()->IsOpen());
+}
+
+TEST_F(RootEventTest, ResourcesAreCreatedAndReleasedInOrder) {
+    std::vector<std::string> trace;
+    RootEvent::SetResourceTrace(&trace);
+    RootEvent::SetLanguageCodeSource([] { return "ENG"; });
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    EXPECT_EQ(Game::FontFileUtil4GFx::GetMoviePath(), "ui\\fonts\\ENG\\fonts.gfx");
+    EXPECT_EQ(Game::FontFileUtil4GFx::GetTablePath(), "ui\\fonts\\ENG\\fonts.f4s");
+    RootEvent* game = RootEvent::GetInstance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(game->GetDialogQueueFrontEnd()->GetQueue(), nullptr);
+    EXPECT_TRUE(game->GetSaveDataController()->IsInitialized());
+    const std::vector<std::string> created = {
+        "+idle scene",      "+option data",        "+progress data",    "+user resource",
+        "+menu sounds",     "+fonts",              "+network icon",     "+match validator",
+        "+title storage",   "+dialog resource",    "+dialog service",   "+dialog queue",
+        "+top dialog service", "+top dialog queue", "+queue front end", "+button guide",
+        "+menu portraits",  "+edition mark",       "+update info",      "+save data",
+        "+record to file",  "+video upload"};
+    EXPECT_EQ(trace, created);
+
+    trace.clear();
+    root_->StopAll();
+    for (int i = 0; i < 1000 && root_->IsEmpty() == 0; ++i) Frame();
+    const std::vector<std::string> released = {
+        "-fonts",           "-edition mark",       "-update info",      "-dialog queue",
+        "-dialog service",  "-queue front end",    "-top dialog queue", "-top dialog service",
+        "-dialog resource", "-network icon",       "-button guide",     "-idle scene",
+        "-option data",     "-progress data",      "-user resource",    "-match validator",
+        "-title storage",   "-menu sounds",        "-menu portraits",   "-save data",
+        "-record to file",  "-video upload"};
+    EXPECT_EQ(trace, released);
+    RootEvent::SetResourceTrace(nullptr);
+    RootEvent::SetLanguageCodeSource(nullptr);
+}
+
+TEST_F(RootEventTest, ScenesWaitUntilEveryResourceHasLoaded) {
+    Game::FontFileUtil4GFx::Hold(true);
+    StartGame();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(scenes_.empty());  // "Boot" never started
+    EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // still loading, so not yet current
+    Game::FontFileUtil4GFx::Hold(false);
+    ASSERT_TRUE(RunUntil("Boot", 10));
+    EXPECT_EQ(RootEvent::GetInstance()->IsInitialized(), 1);
+}
+
+TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressData) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    RootEvent::RecordBattleResult(3, 7);
+    EXPECT_EQ(game->GetProgressData()->GetRecordCount(), 1);
+    EXPECT_EQ(game->GetProgressData()->GetLastB(), 7);
+    CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+    Frame();
+    Frame();
+    EXPECT_EQ(game->GetSaveDataController()->GetDiscardCount(), 1);
+    // Each frame steps the shared generator once.
+    Eva::EmRandom& shared = Eva::EmRandom::GetShared();
+    Eva::EmRandom expected(shared.GetSeed());
+    expected.FrameStep();
+    Frame();
+    EXPECT_EQ(shared.GetSeed(), expected.GetSeed());
+}
+
+TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    RootEvent* game = RootEvent::GetInstance();
+    Game::OptionData* options = game->GetOptionData();
+
+    BattleDisplayOptions display;
+    game->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.displaySetting, 1);
+    EXPECT_EQ(display.flag0, 1);
+    EXPECT_EQ(display.flag1, 1);
+    options->SetDisplaySetting(0);
+    options->SetHudPosition(0, 4);
+    options->SetHudPosition(1, 5);
+    options->SetHudPosition(2, 6);
+    options->GetEditionFlags()->SetDisplayFlag1(0);
+    game->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.displaySetting, 0);
+    EXPECT_EQ(display.hud0, 4);
+    EXPECT_EQ(display.hud1, 5);
+    EXPECT_EQ(display.hud2, 6);
+    EXPECT_EQ(display.hud2Negated, -6);
+    EXPECT_EQ(display.flag0, 1);
+    EXPECT_EQ(display.flag1, 0);
+
+    struct VoiceCase {
+        int32_t mode;
+        int32_t fighter;
+        uint8_t entry;
+        int32_t expected;
+    };
+    const VoiceCase voices[] = {
+        {1, 0, 0, 1}, {1, 43, 0, 1}, {1, 44, 1, 0}, {1, -1, 1, 0},
+        {2, 7, 1, 1}, {2, 7, 0, 0},  {2, 7, 2, 0},  {0, 7, 1, 0},
+    };
+    for (const VoiceCase& v : voices) {
+        SCOPED_TRACE(std::to_string(v.mode) + " " + std::to_string(v.fighter));
+        options->SetVoiceMode(v.mode);
+        if (v.fighter >= 0 && v.fighter < 44) options->SetFighterVoice(v.fighter, v.entry);
+        EXPECT_EQ(game->GetFighterVoiceFlag(v.fighter), v.expected);
+    }
+
+    Game::ProgressData* progress = game->GetProgressData();
+    progress->SetMatchWord(2, 99);
+    progress->SetFighterEntry(1, 43, {7, -8, 9});
+    game->SyncMatchValidator();
+    const NetUtil::MatchRecord& record = game->GetMatchValidator()->GetRecord();
+    EXPECT_EQ(game->GetMatchValidator()->GetSyncCount(), 1);
+    EXPECT_EQ(record.kinds[2].word, 99);
+    EXPECT_EQ(record.kinds[1].fighters[43].a, 7);
+    EXPECT_EQ(record.kinds[1].fighters[43].b, -8);
+    EXPECT_EQ(record.kinds[1].fighters[43].c, 9);
+    EXPECT_EQ(record.kinds[0].fighters[43].a, 0);
+}
+
+TEST_F(RootEventTest, ReloadsLoadTheDialogAndButtonGuideAgain) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    RootEvent* game = RootEvent::GetInstance();
+    MessageBoxResource* dialog = game->GetDialogResource();
+    NavigationResource* guide = game->GetNavigationResource();
+    EXPECT_EQ(dialog->GetLoadCount(), 1);
+    game->ReloadMessageBox();
+    EXPECT_EQ(dialog->GetLoadCount(), 2);
+    EXPECT_FALSE(dialog->IsLoaded());
+    game->ReloadOpenAvi();
+    EXPECT_EQ(guide->GetLoadCount(), 2);
+    EXPECT_EQ(guide->GetLocalizeFolder(), "ui\\common\\openavi\\localize");
+    EXPECT_EQ(guide->GetIconPath(), "ui\\common\\openavi\\openavi_icon.emz");
+    EXPECT_FALSE(game->IsNavigationLoaded());
+    game->ReloadOpenAvi();  // still loading: nothing happens
+    EXPECT_EQ(guide->GetLoadCount(), 2);
+    Frame();
+    EXPECT_TRUE(dialog->IsLoaded());
+    EXPECT_TRUE(game->IsNavigationLoaded());
+}
+
+TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
+    Game::LoadedResource r;
+    r.Poll();
+    EXPECT_FALSE(r.IsLoaded());  // nothing started
+    r.Hold(true);
+    r.Load();
+    r.Poll();
+    EXPECT_FALSE(r.IsLoaded());
+    r.Hold(false);
+    r.Poll();
+    EXPECT_TRUE(r.IsLoaded());
+    r.Unload();
+    EXPECT_FALSE(r.IsLoaded());
 }
 
 TEST(RootTransitionsTest, LerpColourMovesEachChannel) {
