@@ -129,11 +129,12 @@ std::vector<ObjectDesc> ObjectsOf(const DiFakeDevice& d) {
     return out;
 }
 
-class Effect final : public IDirectInputEffect {
+// The reference counting every stand-in object shares; each live object is counted in the
+// world so that tests can catch leaks.
+template <typename Interface>
+class Counted : public Interface {
 public:
-    explicit Effect(std::shared_ptr<DeviceEntry> entry) : entry_(std::move(entry)) {
-        ++TheWorld().live;
-    }
+    Counted() { ++TheWorld().live; }
     uint32_t AddRef() override { return ++refs_; }
     uint32_t Release() override {
         const uint32_t left = --refs_;
@@ -143,6 +144,14 @@ public:
         }
         return left;
     }
+
+private:
+    uint32_t refs_ = 1;
+};
+
+class Effect final : public Counted<IDirectInputEffect> {
+public:
+    explicit Effect(std::shared_ptr<DeviceEntry> entry) : entry_(std::move(entry)) {}
     int32_t SetParameters(const DiEffect* effect, uint32_t flags) override {
         if (effect == nullptr || effect->size != sizeof(DiEffect)) return kDiErrInvalidParam;
         DiDeviceRecord& r = entry_->record;
@@ -168,23 +177,11 @@ public:
 
 private:
     std::shared_ptr<DeviceEntry> entry_;
-    uint32_t refs_ = 1;
 };
 
-class Device final : public IDirectInputDevice8W {
+class Device final : public Counted<IDirectInputDevice8W> {
 public:
-    explicit Device(std::shared_ptr<DeviceEntry> entry) : entry_(std::move(entry)) {
-        ++TheWorld().live;
-    }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        const uint32_t left = --refs_;
-        if (left == 0) {
-            --TheWorld().live;
-            delete this;
-        }
-        return left;
-    }
+    explicit Device(std::shared_ptr<DeviceEntry> entry) : entry_(std::move(entry)) {}
     int32_t GetCapabilities(DiDevCaps* caps) override {
         if (caps == nullptr || caps->size != sizeof(DiDevCaps)) return kDiErrInvalidParam;
         const DiFakeDevice& d = entry_->desc;
@@ -347,23 +344,12 @@ private:
     }
 
     std::shared_ptr<DeviceEntry> entry_;
-    uint32_t refs_ = 1;
     const DiDataFormat* format_ = nullptr;
     bool acquired_ = false;
 };
 
-class DirectInput final : public IDirectInput8W {
+class DirectInput final : public Counted<IDirectInput8W> {
 public:
-    DirectInput() { ++TheWorld().live; }
-    uint32_t AddRef() override { return ++refs_; }
-    uint32_t Release() override {
-        const uint32_t left = --refs_;
-        if (left == 0) {
-            --TheWorld().live;
-            delete this;
-        }
-        return left;
-    }
     int32_t CreateDevice(const Guid& instance, IDirectInputDevice8W** out, void*) override {
         if (out == nullptr) return kDiErrInvalidParam;
         *out = nullptr;
@@ -390,7 +376,6 @@ public:
     }
 
 private:
-    uint32_t refs_ = 1;
 };
 
 }  // namespace

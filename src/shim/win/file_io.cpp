@@ -174,6 +174,13 @@ BOOL CloseHandle(HANDLE handle) {
     return 0;
 }
 
+// The position a positioned read or write starts at (0 for sequential ones).
+static off_t OffsetOf(const OVERLAPPED* overlapped) {
+    if (overlapped == nullptr) return 0;
+    return static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) |
+                              overlapped->Offset);
+}
+
 BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* bytesRead, OVERLAPPED* overlapped) {
     if (bytesRead != nullptr) *bytesRead = 0;
     FileObject* f = AsFile(handle);
@@ -185,11 +192,7 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* bytesRead, OVERLA
         t_lastError = kErrorInvalidParameter;
         return 0;
     }
-    off_t offset =
-        overlapped != nullptr
-            ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) |
-                                 overlapped->Offset)
-            : 0;
+    const off_t offset = OffsetOf(overlapped);
     DWORD done = 0;
     while (done < count) {
         ssize_t n =
@@ -226,11 +229,7 @@ BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* bytesWritt
         t_lastError = kErrorInvalidParameter;
         return 0;
     }
-    off_t offset =
-        overlapped != nullptr
-            ? static_cast<off_t>((static_cast<std::uint64_t>(overlapped->OffsetHigh) << 32) |
-                                 overlapped->Offset)
-            : 0;
+    const off_t offset = OffsetOf(overlapped);
     DWORD done = 0;
     while (done < count) {
         ssize_t n = overlapped != nullptr
