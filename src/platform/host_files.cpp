@@ -3,14 +3,16 @@
 
 #include <cstring>
 
+#include "shim/win/file_io.h"
 #include "shim/win/files.h"
 
 namespace Prelk::Afx {
 
 namespace {
 
-Win::HostFile* HostOf(FileHandle file) {
-    return reinterpret_cast<Win::HostFile*>(file);
+// A FileHandle is the stand-in's file handle; null stands for the invalid one.
+Win::HANDLE HostOf(FileHandle file) {
+    return file != nullptr ? reinterpret_cast<Win::HANDLE>(file) : Win::InvalidHandleValue();
 }
 
 }  // namespace
@@ -82,28 +84,41 @@ bool DeleteFile(const char* path) {
 }
 
 FileHandle OpenFile(const char* path, int32_t mode) {
-    Win::HostFile* file = nullptr;
-    if (mode == kFileRead)
-        file = Win::OpenHostFile(path, Win::HostFileMode::Read);
-    else if (mode == kFileWrite)
-        file = Win::OpenHostFile(path, Win::HostFileMode::Write);
-    return reinterpret_cast<FileHandle>(file);
+    if (path == nullptr || path[0] == '\0') return nullptr;
+    Win::HANDLE file = Win::InvalidHandleValue();
+    if (mode == kFileRead) {
+        file = Win::CreateFileA(path, Win::kGenericRead, Win::kFileShareRead, nullptr,
+                                Win::kOpenExisting, 0, nullptr);
+    } else if (mode == kFileWrite) {
+        // Writing replaces the whole file: a shorter file must not keep the old tail.
+        file = Win::CreateFileA(path, Win::kGenericWrite, 0, nullptr, Win::kCreateAlways, 0,
+                                nullptr);
+    }
+    return file != Win::InvalidHandleValue() ? reinterpret_cast<FileHandle>(file) : nullptr;
 }
 
 void CloseFile(FileHandle file) {
-    Win::CloseHostFile(HostOf(file));
+    if (file != nullptr) Win::CloseHandle(HostOf(file));
 }
 
 uint32_t ReadFile(FileHandle file, void* buffer, uint32_t count) {
-    return Win::ReadHostFile(HostOf(file), buffer, count);
+    Win::DWORD done = 0;
+    if (file == nullptr || buffer == nullptr) return 0;
+    Win::ReadFile(HostOf(file), buffer, count, &done, nullptr);
+    return done;
 }
 
 uint32_t WriteFile(FileHandle file, const void* buffer, uint32_t count) {
-    return Win::WriteHostFile(HostOf(file), buffer, count);
+    Win::DWORD done = 0;
+    if (file == nullptr || buffer == nullptr) return 0;
+    Win::WriteFile(HostOf(file), buffer, count, &done, nullptr);
+    return done;
 }
 
 uint32_t GetFileSize(FileHandle file) {
-    return static_cast<uint32_t>(Win::GetHostFileSize(HostOf(file)) & 0xFFFFFFFFu);
+    std::int64_t size = 0;
+    if (file == nullptr || !Win::GetFileSizeEx(HostOf(file), &size)) return 0;
+    return static_cast<uint32_t>(static_cast<std::uint64_t>(size) & 0xFFFFFFFFu);
 }
 
 }  // namespace Prelk::Afx

@@ -15,10 +15,6 @@
 
 namespace Prelk::Win {
 
-struct HostFile {
-    int fd = -1;
-};
-
 namespace {
 
 std::string EnvOrEmpty(const char* name) {
@@ -78,67 +74,5 @@ int32_t DeleteFileA(const char* path) {
     return ::unlink(HostPathFromShellPath(path).c_str()) == 0 ? 1 : 0;
 }
 
-HostFile* OpenHostFile(const char* path, HostFileMode mode) {
-    if (path == nullptr || path[0] == '\0') return nullptr;
-    int flags = O_CLOEXEC;
-    if (mode == HostFileMode::Read) {
-        flags |= O_RDONLY;
-    } else {
-        flags |= O_WRONLY | O_CREAT | O_TRUNC;
-    }
-    int fd = ::open(HostPathFromShellPath(path).c_str(), flags, 0666);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    HostFile* file = new (std::nothrow) HostFile;
-    if (file == nullptr) {
-        ::close(fd);
-        return nullptr;
-    }
-    file->fd = fd;
-    return file;
-}
-
-void CloseHostFile(HostFile* file) {
-    if (file == nullptr) return;
-    ::close(file->fd);
-    delete file;
-}
-
-uint32_t ReadHostFile(HostFile* file, void* buffer, uint32_t count) {
-    if (file == nullptr || buffer == nullptr) return 0;
-    uint32_t done = 0;
-    auto* bytes = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(file->fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<uint32_t>(n);
-    }
-    return done;
-}
-
-uint32_t WriteHostFile(HostFile* file, const void* buffer, uint32_t count) {
-    if (file == nullptr || buffer == nullptr) return 0;
-    uint32_t done = 0;
-    const auto* bytes = static_cast<const char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::write(file->fd, bytes + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<uint32_t>(n);
-    }
-    return done;
-}
-
-uint64_t GetHostFileSize(HostFile* file) {
-    if (file == nullptr) return 0;
-    struct stat st {};
-    if (::fstat(file->fd, &st) != 0) return 0;
-    return static_cast<uint64_t>(st.st_size);
-}
 
 }  // namespace Prelk::Win

@@ -34,21 +34,4 @@ int32_t DeleteFileA(const char* path);
 // case-insensitively on disk.
 std::string HostPathFromShellPath(const char* path);
 
-// Sequential file handles.
-struct HostFile;
-
-enum class HostFileMode {
-    Read,   // an existing file, for reading
-    Write,  // created when missing, truncated when it exists
-};
-
-// Null on failure.
-HostFile* OpenHostFile(const char* path, HostFileMode mode);
-void CloseHostFile(HostFile* file);
-// Bytes actually transferred; 0 on failure or a null handle.
-uint32_t ReadHostFile(HostFile* file, void* buffer, uint32_t count);
-uint32_t WriteHostFile(HostFile* file, const void* buffer, uint32_t count);
-// Size in bytes; 0 for a null handle.
-uint64_t GetHostFileSize(HostFile* file);
-
 }  // namespace Prelk::Win
