@@ -17,8 +17,7 @@ class BootDataFolder {
 public:
     BootDataFolder() {
         WriteShaderTables(dir_.Path());
-        saved_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_.Path());
+        workingFolder_.emplace(dir_.Path());
         Eva::EmAssetSignList::SetForTesting({});
     }
     explicit BootDataFolder(const std::filesystem::path& folder) {
@@ -27,7 +26,7 @@ public:
     }
     ~BootDataFolder() {
         Eva::EmAssetSignList::ResetForTesting();
-        if (saved_) std::filesystem::current_path(*saved_);
+        workingFolder_.reset();
     }
     BootDataFolder(const BootDataFolder&) = delete;
     BootDataFolder& operator=(const BootDataFolder&) = delete;
@@ -53,7 +52,7 @@ private:
     }
 
     TempDir dir_;
-    std::optional<std::filesystem::path> saved_;
+    std::optional<ScopedWorkingFolder> workingFolder_;
 };
 
 }  // namespace Prelk::Testing

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,7 @@ namespace Prelk::Eva::Testing {
 class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        savedCwd_ = cwd;
-        ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+        workingFolder_.emplace(dir_.Path());
         archives_ = std::make_unique<EmArchiveList>(100);
         EmSetArchiveList(archives_.get());
         EmSetBaseFolder(nullptr);
@@ -34,7 +32,7 @@ protected:
         EmSetArchiveList(nullptr);
         archives_.reset();
         EmSetBaseFolder(nullptr);
-        ASSERT_EQ(chdir(savedCwd_.c_str()), 0);
+        workingFolder_.reset();
     }
 
     void WriteFile(const std::string& relative, const std::string& bytes) {
@@ -79,7 +77,7 @@ protected:
     std::unique_ptr<EmArchiveList> archives_;
 
 private:
-    std::string savedCwd_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
 };
 
 // A path list with a fixed folder order, for tests below the application layer.

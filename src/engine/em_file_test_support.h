@@ -3,6 +3,7 @@
 // do not need a sign-list file.
 #pragma once
 
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -35,10 +36,7 @@ inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
 class FileFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char cwd[4096];
-        ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
-        savedCwd_ = cwd;
-        ASSERT_EQ(chdir(dir_.Path().c_str()), 0);
+        workingFolder_.emplace(dir_.Path());
         EmSetBaseFolder(nullptr);
         EmAssetSignList::SetForTesting({});
     }
@@ -47,7 +45,7 @@ protected:
         EmAssetSignList::ResetForTesting();
         EmSetAssetPublicKey(nullptr);
         EmSetBaseFolder(nullptr);
-        ASSERT_EQ(chdir(savedCwd_.c_str()), 0);
+        workingFolder_.reset();
     }
 
     // `relative` uses '/' (host form); engine paths name the same file with '\'.
@@ -63,7 +61,7 @@ protected:
     Prelk::Testing::TempDir dir_;
 
 private:
-    std::string savedCwd_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
 };
 
 }  // namespace Prelk::Eva::Testing
