@@ -113,10 +113,17 @@ TEST(FileTime, LocalConversionsFollowTheTimeZone) {
 }
 
 TEST(FileTime, SystemTimeMatchesTheClock) {
+    // time() may read a coarse clock that lags the precise one by a tick, so the bounds come
+    // from the same precise clock the file time is read from.
+    auto wallSeconds = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
     FileTime now = 0;
-    const time_t before = time(nullptr);
+    const time_t before = wallSeconds();
     GetSystemFileTime(&now);
-    const time_t after = time(nullptr);
+    const time_t after = wallSeconds();
     const int64_t seconds =
         static_cast<int64_t>(now / kFileTimeTicksPerSecond) - kFileTimeUnixEpochSeconds;
     EXPECT_GE(seconds, before);
