@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/em_render_state.h"
+
 namespace Prelk::Afx {
 class CommandArena;
 }
@@ -20,7 +22,7 @@ struct EmScreenRect {
     float y1 = 0.0f;
 };
 
-// The view the game renders a frame into.
+// The view the game renders a frame into, with its render state.
 class EmRenderView {
 public:
     void SetScreenSize(int32_t width, int32_t height) {
@@ -49,8 +51,10 @@ public:
     const std::vector<Filled>& GetFilledRects() const { return filled_; }
     void EndFrame() { ++frames_; }
     uint64_t GetFrameCount() const { return frames_; }
+    EmRenderState* GetRenderState() { return &renderState_; }
 
 private:
+    EmRenderState renderState_;
     int32_t screenWidth_ = 0;
     int32_t screenHeight_ = 0;
     int32_t viewport_[4] = {0, 0, 0, 0};
@@ -63,8 +67,12 @@ public:
     static EmRenderSystem* GetInstance();
 
     void Initialize(uint32_t commandWords, uint32_t commandLists, int32_t threaded);
-    // With the rendering thread, the per-frame hand-over of what the render thread released.
-    void SyncRenderThread() { ++syncCount_; }
+    // With the rendering thread, the per-frame hand-over of what the render thread released:
+    // the device objects queued for release are released now.
+    void SyncRenderThread() {
+        ++syncCount_;
+        if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
+    }
     void OnDeviceLost() { deviceLost_ = true; }
     int32_t OnDeviceReset() {
         deviceLost_ = false;
