@@ -17,6 +17,8 @@ void EmRenderSystem::Initialize(uint32_t commandWords, uint32_t commandLists, in
 
 void EmRenderSystem::Finalize() {
     if (threaded_ != 0) SyncRenderThread();
+    // No render thread runs after shut-down: what is released from now on goes at once.
+    threaded_ = 0;
     initialized_ = false;
     device_ = nullptr;
 }
