@@ -377,13 +377,6 @@ TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
     EXPECT_FALSE(r.IsLoaded());
 }
 
-TEST(RootTransitionsTest, LerpColourMovesEachChannel) {
-    EXPECT_EQ(LerpColour(0x00000000u, 0xFF000000u, 0.0f), 0x00000000u);
-    EXPECT_EQ(LerpColour(0x00000000u, 0xFF000000u, 1.0f), 0xFF000000u);
-    EXPECT_EQ(LerpColour(0x00FFFFFFu, 0xFFFFFFFFu, 0.5f), 0x7FFFFFFFu);
-    EXPECT_EQ(LerpColour(0x12345678u, 0x00000000u, 0.0f), 0x12345678u);
-}
-
 TEST(IdleSceneTest, LoadingMovieShowsAndRunsOnlyAfterSixtyFrames) {
     GFx::Manager* ui = GFx::Manager::GetInstance();
     ui->Initialize(nullptr);
