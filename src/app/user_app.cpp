@@ -75,9 +75,9 @@ void CommitCaptureAudio(void* buffer, uint32_t bytes) {
 void EraseComposition(const char16_t* text) {
     GFx::Manager* ui = GFx::Manager::GetInstance();
     for (size_t i = 0; i < 64 && text[i] != u'\0'; ++i) {
-        ui->HandleKeyEvent(kWmKeyDown, kBackspace);
-        ui->HandleKeyEvent(kWmChar, kBackspace);
-        ui->HandleKeyEvent(kWmKeyUp, kBackspace);
+        ui->HandleKeyMessage(kWmKeyDown, kBackspace);
+        ui->HandleKeyMessage(kWmChar, kBackspace);
+        ui->HandleKeyMessage(kWmKeyUp, kBackspace);
     }
 }
 
@@ -117,9 +117,8 @@ void UserApp::OnStart(int32_t, int32_t) {
     pads->Initialize();
     EmSpriteRegisterFilters();
     GFx::Manager* ui = GFx::Manager::GetInstance();
-    ui->CreateUiSystem(GFx::UiSystemParams{},
-                       Eva::EmRenderSystem::GetInstance()->GetCommandArena());
-    ui->RegisterCallback("RequestSound", &RequestSound);
+    ui->Initialize(Eva::EmRenderSystem::GetInstance()->GetCommandArena());
+    ui->AddGlobalCallback("RequestSound", &RequestSound);
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
     SelectLanguage();
     StartBoot();
@@ -222,7 +221,7 @@ void UserApp::OnEnd(int32_t) {
     pads->SetTestInput(nullptr);
     Game::Sound::Finalize();
     OnlineServices::Finalize();
-    GFx::Manager::GetInstance()->Finalize();
+    GFx::Manager::GetInstance()->Shutdown();
 }
 
 void UserApp::StopScenes() {
@@ -239,7 +238,7 @@ void UserApp::StopScenes() {
 }
 
 void UserApp::OnFrameEnd() {
-    GFx::Manager::GetInstance()->FrameHousekeeping();
+    GFx::Manager::GetInstance()->PurgeMovies();
     const float step =
         FrameStepFromDelta(Afx::System::GetInstance()->GetAppTimer()->GetDeltaSeconds());
     Game::Battle::System::GetInstance()->SetFrameStep(FrameStepToFixed(step));
@@ -334,11 +333,11 @@ int32_t UserApp::OnWindowMessage(Afx::WindowHandle, uint32_t message, uintptr_t 
             break;
         case kWmKeyDown:
         case kWmKeyUp:
-            GFx::Manager::GetInstance()->HandleKeyEvent(message, wParam);
+            GFx::Manager::GetInstance()->HandleKeyMessage(message, wParam);
             break;
         case kWmChar:
             if (compositionEnded_ == 0)
-                GFx::Manager::GetInstance()->HandleKeyEvent(message, wParam);
+                GFx::Manager::GetInstance()->HandleKeyMessage(message, wParam);
             break;
         case kWmImeStartComposition:
             compositionText_[0] = u'\0';

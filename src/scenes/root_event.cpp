@@ -9,6 +9,7 @@
 #include "data/progress_data.h"
 #include "data/save_data_controller.h"
 #include "online/match_validator.h"
+#include "online/session_holder.h"
 #include "online/replay/battle_log.h"
 #include "online/replay/replay_channel.h"
 #include "online/scenes/invitation_flow.h"
@@ -27,8 +28,10 @@
 #include "engine/em_random.h"
 #include "services/cs_sys.h"
 #include "ui/font_file_util.h"
+#include "ui/gfx_manager.h"
 #include "ui/loaded_resource.h"
 #include "ui/message_box_util.h"
+#include "ui/movie_functions.h"
 #include "ui/shared_ui_resources.h"
 #include "ui/update_info.h"
 #include "ui/user_resource.h"
@@ -142,6 +145,8 @@ namespace {
 constexpr uint32_t kRootTaskPriority = 0x1000000;
 // Frames the loading scene waits before it shows.
 constexpr uint8_t kIdleSceneDelay = 60;
+constexpr uint32_t kIdleSceneUiLayer = 0x400;
+constexpr const char* kIdleSceneResource = "ui/now_loading/now_loading.emz";
 
 Event::IEventController* applicationController = nullptr;
 
@@ -174,19 +179,34 @@ EventIdleScene_Gfx::~EventIdleScene_Gfx() = default;
 
 void EventIdleScene_Gfx::LoadResource() {
     if (!resource_) resource_.reset(new Game::LoadedResource);
+    if (!fileTable_) {
+        fileTable_.reset(new GFx::FileTable);
+        fileTable_->SetName(kIdleSceneResource);
+    }
     resource_->Load();
 }
 
+void EventIdleScene_Gfx::CreateMovie() {
+    if (!resource_ || !resource_->IsLoaded()) return;
+    GFx::Manager::GetInstance()->CreateMovie(&movie_, "now_loading.gfx", fileTable_, nullptr, 0);
+}
+
 void EventIdleScene_Gfx::Start() {
+    if (movie_.IsValid()) movie_.InvokeNoArgs("Reset", nullptr);
     countdown_ = kIdleSceneDelay;
-    started_ = true;
 }
 
 void EventIdleScene_Gfx::Render(int32_t) {
-    if (countdown_ != 0) --countdown_;
+    if (countdown_ != 0) {
+        --countdown_;
+        return;
+    }
+    Game::DrawMovie(&movie_, kIdleSceneUiLayer);
 }
 
-void EventIdleScene_Gfx::Update() {}
+void EventIdleScene_Gfx::Update() {
+    if (countdown_ == 0) Game::AdvanceMovie(&movie_);
+}
 
 Event::EventBase* RootEvent::Create(const char*, int, Event::EventCreateParam* param) {
     return new RootEvent(param);
@@ -300,7 +320,9 @@ void RootEvent::Initialize() {
     Make(menuSounds_, new Game::Menu::SoundPlayerManager, "menu sounds");
     const std::string fontFolder = std::string("ui\\fonts\\") +
                                  (languageCodeSource != nullptr ? languageCodeSource() : "") + "\\";
-    Game::FontFileUtil4GFx::LoadFonts(fontFolder + "fonts.gfx", fontFolder + "fonts.f4s");
+    Game::FontFileUtil4GFx* fonts = Game::FontFileUtil4GFx::GetInstance();
+    fonts->AddFontFiles(fontFolder + "fonts.gfx", fontFolder + "fonts.f4s");
+    fonts->LoadFonts();
     if (resourceTrace != nullptr) resourceTrace->push_back("+fonts");
     Make(netIcon_, new NetIcon, "network icon");
     netIcon_->Initialize();
@@ -316,6 +338,9 @@ void RootEvent::Initialize() {
     Make(navigation_, new NavigationResource, "button guide");
     navigation_->Load();
     Make(menuPortraits_, new Game::Menu::Character, "menu portraits");
+    // Sessions and search results left from an earlier root scene are dropped.
+    Ssnsys::GetSessionHolder()->LeaveAllSessions();
+    Ssnsys::GetSessionFinder()->ClearResults();
     Make(editionMark_, new EditionMark, "edition mark");
     Make(updateInfo_, new UpdateInfo::UpdateInfo, "update info");
     child->ChangeEvent("Boot", 0, 0, 0);
@@ -324,7 +349,7 @@ void RootEvent::Initialize() {
 
 void RootEvent::PollLoads() {
     if (idleScene_ && idleScene_->GetResource() != nullptr) idleScene_->GetResource()->Poll();
-    Game::FontFileUtil4GFx::Poll();
+    Game::FontFileUtil4GFx::GetInstance()->Poll();
     if (netIcon_) netIcon_->Poll();
     if (dialogResource_) dialogResource_->Poll();
     if (userResource_) userResource_->Poll();
@@ -332,25 +357,31 @@ void RootEvent::PollLoads() {
 }
 
 int RootEvent::IsInitialized() {
+    CsSys::NotifyRootScene(1);
     PollLoads();
     const bool idleLoaded =
         idleScene_ && idleScene_->GetResource() != nullptr && idleScene_->GetResource()->IsLoaded();
-    if (!idleLoaded || !Game::FontFileUtil4GFx::IsLoaded()) return 0;
+    if (!idleLoaded || !Game::FontFileUtil4GFx::GetInstance()->IsLoaded()) return 0;
     if (!netIcon_ || !netIcon_->IsReady()) return 0;
     if (!dialogResource_ || !dialogResource_->IsLoaded()) return 0;
     if (!userResource_ || !userResource_->IsReady()) return 0;
     if (!IsNavigationLoaded()) return 0;
+    // A session still closing would answer a later scene's network calls.
+    if (Ssnsys::GetSessionHolder()->IsAnySessionActive()) return 0;
     return 1;
 }
 
 int RootEvent::IsReadyToFinalize() {
-    return Game::FontFileUtil4GFx::IsLoaded() ? 1 : 0;
+    return Game::FontFileUtil4GFx::GetInstance()->IsLoaded() ? 1 : 0;
 }
 
 void RootEvent::Start() {
     EventBaseWithEC::Start();
     std::printf("scene: Game\n");
     std::fflush(stdout);
+    dtl::shared_ptr<GFx::FontConfig> fontConfig;
+    Game::FontFileUtil4GFx::GetInstance()->GetTranslation(&fontConfig);
+    GFx::Manager::GetInstance()->SetupFonts(fontConfig, 0, 0);
     Event::IEventController* owner = GetParentController();
     if (owner == nullptr) return;
     owner->AddUpdateTask(&updateTask_, kRootTaskPriority, 0, 0, "UPDATE");
@@ -363,6 +394,7 @@ void RootEvent::Start() {
     owner->AddRenderTask(&renderTask_, kRootTaskPriority, 0, 0, "RENDER");
     if (!renderTask_.IsNull())
         renderTask_.SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::RenderFrame));
+    if (idleScene_) idleScene_->CreateMovie();
 }
 
 void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
@@ -441,7 +473,7 @@ void RootEvent::Finalize() {
     if (saveData_) saveData_->Finalize();
     if (recordToFile_) recordToFile_->Finalize();
     if (videoUpload_) videoUpload_->Finalize();
-    Game::FontFileUtil4GFx::Clear();
+    Game::FontFileUtil4GFx::GetInstance()->Clear();
     if (resourceTrace != nullptr) resourceTrace->push_back("-fonts");
     EventBaseWithEC::Finalize();
     updateTask_.Kill();

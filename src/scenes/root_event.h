@@ -11,6 +11,7 @@
 #include "engine/dtl_pointers.h"
 #include "engine/em_task.h"
 #include "scene/event_base.h"
+#include "ui/gfx_movie.h"
 
 namespace Prelk {
 namespace Game {
@@ -50,18 +51,21 @@ public:
     // Starts loading "ui/now_loading/now_loading.emz".
     void LoadResource();
     Game::LoadedResource* GetResource() const { return resource_.get(); }
+    // Creates the loading movie "now_loading.gfx" from the loaded resource.
+    void CreateMovie();
+    GFx::MovieHandle* GetMovie() { return &movie_; }
     void Start() override;
     void Stop() override {}
     void Render(int32_t arg) override;
     void Update() override;
 
     int32_t GetCountdown() const { return countdown_; }
-    bool IsShowing() const { return countdown_ == 0 && started_; }
 
 private:
-    uint8_t countdown_ = 0;
-    bool started_ = false;
+    GFx::MovieHandle movie_;
     dtl::shared_ptr<Game::LoadedResource> resource_;
+    dtl::shared_ptr<GFx::FileTable> fileTable_;
+    uint8_t countdown_ = 0;
 };
 
 // The display options handed to a battle request.

@@ -17,7 +17,9 @@
 #include "data/progress_data.h"
 #include "online/match_validator.h"
 #include "data/save_data_controller.h"
+#include "online/session_holder.h"
 #include "ui/font_file_util.h"
+#include "ui/gfx_manager.h"
 #include "ui/loaded_resource.h"
 #include "ui/message_box_util.h"
 #include "ui/shared_ui_resources.h"
@@ -193,8 +195,13 @@ TEST_F(RootEventTest, ResourcesAreCreatedAndReleasedInOrder) {
     RootEvent::SetLanguageCodeSource([] { return "ENG"; });
     StartGame();
     ASSERT_TRUE(RunUntil("Boot"));
-    EXPECT_EQ(Game::FontFileUtil4GFx::GetMoviePath(), "ui\\fonts\\ENG\\fonts.gfx");
-    EXPECT_EQ(Game::FontFileUtil4GFx::GetTablePath(), "ui\\fonts\\ENG\\fonts.f4s");
+    Game::FontFileUtil4GFx* fonts = Game::FontFileUtil4GFx::GetInstance();
+    EXPECT_EQ(fonts->GetFontMoviePaths(), std::vector<std::string>{"ui\\fonts\\ENG\\fonts.gfx"});
+    EXPECT_EQ(fonts->GetFontMapPaths(), std::vector<std::string>{"ui\\fonts\\ENG\\fonts.f4s"});
+    // The loaded fonts' configuration reaches the UI manager when the root scene starts.
+    dtl::shared_ptr<GFx::FontConfig> fontConfig;
+    fonts->GetTranslation(&fontConfig);
+    EXPECT_EQ(GFx::Manager::GetInstance()->GetFontConfig().get(), fontConfig.get());
     RootEvent* game = RootEvent::GetInstance();
     ASSERT_NE(game, nullptr);
     EXPECT_NE(game->GetDialogQueueFrontEnd()->GetQueue(), nullptr);
@@ -223,15 +230,40 @@ TEST_F(RootEventTest, ResourcesAreCreatedAndReleasedInOrder) {
     RootEvent::SetLanguageCodeSource(nullptr);
 }
 
+// A holder whose sessions are still closing.
+class BusySessionHolder final : public Ssnsys::ISessionHolder {
+public:
+    void LeaveAllSessions() override { ++leaveAll; }
+    bool IsAnySessionActive() override { return busy; }
+    bool busy = true;
+    int leaveAll = 0;
+};
+
 TEST_F(RootEventTest, ScenesWaitUntilEveryResourceHasLoaded) {
-    Game::FontFileUtil4GFx::Hold(true);
+    Game::FontFileUtil4GFx::GetInstance()->Hold(true);
     StartGame();
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_TRUE(scenes_.empty());  // "Boot" never started
     EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // still loading, so not yet current
-    Game::FontFileUtil4GFx::Hold(false);
+    Game::FontFileUtil4GFx::GetInstance()->Hold(false);
     ASSERT_TRUE(RunUntil("Boot", 10));
     EXPECT_EQ(RootEvent::GetInstance()->IsInitialized(), 1);
+}
+
+TEST_F(RootEventTest, ScenesWaitWhileAnOnlineSessionIsStillBusy) {
+    BusySessionHolder holder;
+    Ssnsys::SetSessionHolderOverride(&holder);
+    const uint32_t cleared = static_cast<Ssnsys::SessionFinder*>(Ssnsys::GetSessionFinder())
+                                 ->GetClearCount();
+    StartGame();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(scenes_.empty());
+    EXPECT_EQ(holder.leaveAll, 1);  // sessions left over from before are dropped at start
+    EXPECT_EQ(static_cast<Ssnsys::SessionFinder*>(Ssnsys::GetSessionFinder())->GetClearCount(),
+              cleared + 1);
+    holder.busy = false;
+    EXPECT_TRUE(RunUntil("Boot", 10));
+    Ssnsys::SetSessionHolderOverride(nullptr);
 }
 
 TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressData) {
@@ -345,22 +377,38 @@ TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
     EXPECT_FALSE(r.IsLoaded());
 }
 
-TEST(RootTransitionsTest, LerpColourMovesEachChannel) {
-    EXPECT_EQ(LerpColour(0x00000000u, 0xFF000000u, 0.0f), 0x00000000u);
-    EXPECT_EQ(LerpColour(0x00000000u, 0xFF000000u, 1.0f), 0xFF000000u);
-    EXPECT_EQ(LerpColour(0x00FFFFFFu, 0xFFFFFFFFu, 0.5f), 0x7FFFFFFFu);
-    EXPECT_EQ(LerpColour(0x12345678u, 0x00000000u, 0.0f), 0x12345678u);
-}
-
-TEST(IdleSceneTest, LoadingScreenShowsOnlyAfterSixtyFrames) {
+TEST(IdleSceneTest, LoadingMovieShowsAndRunsOnlyAfterSixtyFrames) {
+    GFx::Manager* ui = GFx::Manager::GetInstance();
+    ui->Initialize(nullptr);
+    ui->PurgeMovies();
     EventIdleScene_Gfx idle;
+    idle.CreateMovie();
+    EXPECT_FALSE(idle.GetMovie()->IsValid());  // nothing loaded yet
+    idle.LoadResource();
+    idle.GetResource()->Poll();
+    idle.CreateMovie();
+    ASSERT_TRUE(idle.GetMovie()->IsValid());
+    GFx::MovieRecord* movie = idle.GetMovie()->GetRecord();
+    EXPECT_EQ(movie->url, "ui/now_loading/now_loading.emz.now_loading.gfx");
+
     idle.Start();
-    for (int i = 0; i < 59; ++i) idle.Render(0);
-    EXPECT_FALSE(idle.IsShowing());
+    EXPECT_EQ(movie->calls, std::vector<std::string>{"Reset"});
+    for (int i = 0; i < 60; ++i) {
+        idle.Update();
+        idle.Render(0);
+    }
+    // A scene that loads within 60 frames never shows the movie.
+    EXPECT_TRUE(ui->GetQueuedMovies().empty());
+    EXPECT_EQ(movie->secondsAdvanced, 0.0);
     idle.Render(0);
-    EXPECT_TRUE(idle.IsShowing());
+    ASSERT_EQ(ui->GetQueuedMovies().size(), 1u);
+    EXPECT_EQ(ui->GetQueuedMovies()[0].sortKey, 0xE1C00400u);
+    EXPECT_EQ(ui->GetQueuedMovies()[0].keepViewport, 0);
     idle.Start();
     EXPECT_EQ(idle.GetCountdown(), 60);
+    EXPECT_EQ(movie->calls.size(), 2u);
+    ui->PurgeMovies();
+    ui->Shutdown();
 }
 
 }  // namespace

@@ -8,10 +8,6 @@
 
 namespace Prelk::GameEvents {
 
-// A packed 8-bit colour (0xAARRGGBB) moved toward a target: for t = 0 nothing changes, otherwise
-// each channel becomes p (1 - t) + q t of the byte / 255 values, clamped to 0..255.
-uint32_t LerpColour(uint32_t colour, uint32_t target, float t);
-
 class RootTransition : public Event::ITransition {
 public:
     void Begin() override { OnBegin(); }

@@ -1,38 +1,64 @@
-// The fonts of the current language: one font movie and one font translation table.
+// The fonts of the current language: the font movies (".gfx") and font maps (".f4s") added for
+// it, loaded in the background, and the font configuration the UI manager installs once they
+// are in.
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "engine/dtl_pointers.h"
+#include "ui/gfx_movie.h"
 #include "ui/loaded_resource.h"
 
 namespace Prelk::Game {
 
 class FontFileUtil4GFx {
 public:
-    // Starts loading both files.
-    static void LoadFonts(const std::string& moviePath, const std::string& tablePath) {
-        State& s = state();
-        s.moviePath = moviePath;
-        s.tablePath = tablePath;
-        s.files.Load();
+    static FontFileUtil4GFx* GetInstance() {
+        static FontFileUtil4GFx instance;
+        return &instance;
     }
-    static void Poll() { state().files.Poll(); }
-    static void Hold(bool held) { state().files.Hold(held); }
-    static bool IsLoaded() { return state().files.IsLoaded(); }
-    static void Clear() { state() = State{}; }
-    static const std::string& GetMoviePath() { return state().moviePath; }
-    static const std::string& GetTablePath() { return state().tablePath; }
+
+    void AddFontFiles(const std::string& moviePath, const std::string& mapPath) {
+        moviePaths_.push_back(moviePath);
+        mapPaths_.push_back(mapPath);
+    }
+    // Requests the font movies added since the last load; false while a load still runs.
+    bool LoadFonts() {
+        if (files_.IsLoading()) return false;
+        if (requested_ == moviePaths_.size()) return true;
+        requested_ = moviePaths_.size();
+        files_.Load();
+        return true;
+    }
+    void Poll() { files_.Poll(); }
+    // While held, a started load does not complete (a slow disc, or a test keeping the root
+    // scene waiting).
+    void Hold(bool held) { files_.Hold(held); }
+    // True once every requested font movie is in (also when nothing was requested).
+    bool IsLoaded() const { return !files_.IsLoading(); }
+    void Clear() {
+        moviePaths_.clear();
+        mapPaths_.clear();
+        requested_ = 0;
+        files_.Unload();
+        config_.reset(new GFx::FontConfig);
+    }
+    // The font configuration handed to the UI manager's font set-up.
+    void GetTranslation(dtl::shared_ptr<GFx::FontConfig>* out) const {
+        if (out != nullptr) *out = config_;
+    }
+    const std::vector<std::string>& GetFontMoviePaths() const { return moviePaths_; }
+    const std::vector<std::string>& GetFontMapPaths() const { return mapPaths_; }
 
 private:
-    struct State {
-        std::string moviePath;
-        std::string tablePath;
-        LoadedResource files;
-    };
-    static State& state() {
-        static State s;
-        return s;
-    }
+    FontFileUtil4GFx() : config_(new GFx::FontConfig) {}
+
+    std::vector<std::string> moviePaths_;
+    std::vector<std::string> mapPaths_;
+    size_t requested_ = 0;
+    LoadedResource files_;
+    dtl::shared_ptr<GFx::FontConfig> config_;
 };
 
 }  // namespace Prelk::Game

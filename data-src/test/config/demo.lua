@@ -1,8 +1,8 @@
--- A short demo run: the game boots and runs for a few seconds of frames, then the run ends the
+-- A short demo run: the game boots and runs through the logos to the title, then the run ends the
 -- process. xkvviird -runsuite demo
 registerTest("boot_and_idle", [[
     log("demo: the game is up")
-    wait(120)
+    wait(1200)
     log("demo: done")
 ]])
 
