@@ -68,4 +68,45 @@ void ReleaseDeviceTexture(D3D9::Texture* texture) {
     if (texture != nullptr) texture->Release();
 }
 
+DeviceTextureResult CreateDeviceTargetTexture(uint32_t width, uint32_t height, bool depth,
+                                              uint32_t format, D3D9::Texture** texture,
+                                              D3D9::Surface** surface) {
+    if (texture == nullptr || surface == nullptr) return DeviceTextureResult::kInvalidCall;
+    *texture = nullptr;
+    *surface = nullptr;
+    D3D9::Device* device = Device::GetInstance().GetD3DDevice();
+    if (device == nullptr) return DeviceTextureResult::kInvalidCall;
+    const uint32_t usage = depth ? D3D9::kUsageDepthStencil : D3D9::kUsageRenderTarget;
+    D3D9::Texture* made = nullptr;
+    const D3D9::Result r =
+        device->CreateTexture(width, height, 1, usage, format, D3D9::kPoolDefault, &made);
+    if (r != D3D9::kOk) return Classify(r);
+    if (made->GetSurfaceLevel(0, surface) != D3D9::kOk) {
+        *surface = nullptr;
+        made->Release();
+        return DeviceTextureResult::kFailed;
+    }
+    *texture = made;
+    return DeviceTextureResult::kOk;
+}
+
+DeviceTextureResult CreateDeviceTargetSurface(uint32_t width, uint32_t height, bool depth,
+                                              uint32_t format, uint32_t samples,
+                                              uint32_t quality, D3D9::Surface** surface) {
+    if (surface == nullptr) return DeviceTextureResult::kInvalidCall;
+    *surface = nullptr;
+    D3D9::Device* device = Device::GetInstance().GetD3DDevice();
+    if (device == nullptr) return DeviceTextureResult::kInvalidCall;
+    const D3D9::Result r =
+        depth ? device->CreateDepthStencilSurface(width, height, format, samples, quality, false,
+                                                  surface)
+              : device->CreateRenderTarget(width, height, format, samples, quality, false, surface);
+    if (r != D3D9::kOk) *surface = nullptr;
+    return Classify(r);
+}
+
+void ReleaseDeviceSurface(D3D9::Surface* surface) {
+    if (surface != nullptr) surface->Release();
+}
+
 }  // namespace Prelk::Afx

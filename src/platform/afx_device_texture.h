@@ -1,12 +1,13 @@
-// Device textures made straight from image bytes in memory for the renderer's own texture
-// objects: creation through the platform's texture helper library (2D or cube, size as stored
-// or rounded, the mip levels asked for), the level-0 description and the release. Results are
-// classified so that callers above the platform need no device result numbers.
+// Device objects the renderer owns itself: textures made straight from image bytes in memory
+// (through the platform's texture helper library: 2D or cube, size as stored or rounded, the
+// mip levels asked for) and the render-target and depth textures and surfaces it draws into.
+// Results are classified so that callers above the platform need no device result numbers.
 #pragma once
 
 #include <cstdint>
 
 namespace Prelk::D3D9 {
+class Surface;
 class Texture;
 }
 
@@ -55,5 +56,18 @@ bool GetDeviceTextureLevel0(D3D9::Texture* texture, DeviceTextureInfo* out);
 bool IsDeviceTextureCube(D3D9::Texture* texture);
 // Drops one reference; null is ignored.
 void ReleaseDeviceTexture(D3D9::Texture* texture);
+
+// A one-level texture in the default pool usable as a render target (or, with depth, as a
+// depth-stencil buffer), and its level-0 surface; kFailed when the surface cannot be taken
+// (the texture is then released).
+DeviceTextureResult CreateDeviceTargetTexture(uint32_t width, uint32_t height, bool depth,
+                                              uint32_t format, D3D9::Texture** texture,
+                                              D3D9::Surface** surface);
+// A stand-alone render-target surface (not lockable) or depth-stencil surface (no discard),
+// multisampled as asked (samples 0: none).
+DeviceTextureResult CreateDeviceTargetSurface(uint32_t width, uint32_t height, bool depth,
+                                              uint32_t format, uint32_t samples,
+                                              uint32_t quality, D3D9::Surface** surface);
+void ReleaseDeviceSurface(D3D9::Surface* surface);
 
 }  // namespace Prelk::Afx

@@ -1,7 +1,8 @@
 // The render state: the caching front of the platform's render-command writer through which
-// the renderer records device work. So far it carries what texture binding needs (sampler
-// filters and textures), the texture-filter option fields the filter setter reads, and the
-// queue of textures whose device objects are released at the render thread's safe point.
+// the renderer records device work. So far it carries what texture and render-target binding
+// need (sampler filters, textures, render targets, depth surface), the texture-filter option
+// fields the filter setter reads, and the queues of device objects released at the render
+// thread's safe point.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "render/em_pointer_ring.h"
 
 namespace Prelk::D3D9 {
+class Surface;
 class Texture;
 }
 
@@ -26,6 +28,15 @@ inline constexpr uint32_t kEmFilterWordAnisotropic = 0x01020202u;
 inline constexpr uint32_t kEmFilterAnisotropicFlag = 0x01000000u;
 
 inline constexpr uint32_t kEmTextureReleaseQueueCapacity = 1024;
+inline constexpr uint32_t kEmTargetReleaseQueueCapacity = 64;
+inline constexpr uint32_t kEmCachedRenderTargets = 2;
+
+// The device objects of a render target whose slot is gone while the render thread may still
+// draw with them.
+struct EmTargetRelease {
+    D3D9::Texture* texture;
+    D3D9::Surface* surface;
+};
 
 class EmRenderState {
 public:
@@ -45,6 +56,12 @@ public:
     void SetSamplerFilter(uint32_t sampler, uint32_t min, uint32_t mag, uint32_t mip,
                           uint32_t maxAnisotropy);
     void SetTexture(uint32_t stage, D3D9::Texture* texture);
+    // The surface is cached for targets 0 and 1.
+    void SetRenderTarget(uint32_t index, D3D9::Surface* surface);
+    void SetDepthStencilSurface(D3D9::Surface* surface);
+    D3D9::Surface* GetRenderTarget(uint32_t index) const {
+        return index < kEmCachedRenderTargets ? renderTargets_[index] : nullptr;
+    }
 
     // Written every frame from the texture-filter graphics option.
     void SetTextureFilterOverride(int32_t value) { textureFilterOverride_ = value; }
@@ -54,6 +71,9 @@ public:
 
     // Textures whose device texture is released when the queues are drained.
     EmPointerRing* GetTextureReleaseQueue() { return &textureReleases_; }
+    // Render-target device objects; the queue takes ownership of the record.
+    void QueueTargetRelease(const EmTargetRelease& objects);
+    uint32_t GetQueuedTargetReleases() { return targetReleases_.GetCount(); }
     // Releases the device objects of everything queued when the drain started.
     void DrainReleaseQueues();
 
@@ -61,7 +81,9 @@ private:
     Afx::CommandBuffer writer_;
     int32_t textureFilterOverride_ = 0;
     int32_t anisotropyLevel_ = 0;
+    D3D9::Surface* renderTargets_[kEmCachedRenderTargets] = {nullptr, nullptr};
     EmPointerRing textureReleases_{kEmTextureReleaseQueueCapacity};
+    EmPointerRing targetReleases_{kEmTargetReleaseQueueCapacity};
 };
 
 }  // namespace Prelk::Eva

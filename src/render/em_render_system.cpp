@@ -23,6 +23,18 @@ void EmRenderSystem::Finalize() {
     device_ = nullptr;
 }
 
+void EmRenderSystem::OnDeviceLost() {
+    EmTextureManager::GetInstance()->ReleaseDeviceObjects();
+    if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
+    deviceLost_ = true;
+}
+
+int32_t EmRenderSystem::OnDeviceReset() {
+    EmTextureManager::GetInstance()->RestoreDeviceObjects();
+    deviceLost_ = false;
+    return 0;
+}
+
 EmVertexFormatTable* EmVertexFormatTable::GetInstance() {
     static EmVertexFormatTable instance;
     return &instance;
@@ -37,10 +49,6 @@ EmPixelShaderTable* EmPixelShaderTable::GetInstance() {
 }
 EmShaderTable* EmShaderTable::GetInstance() {
     static EmShaderTable instance;
-    return &instance;
-}
-EmTextureManager* EmTextureManager::GetInstance() {
-    static EmTextureManager instance;
     return &instance;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "render/em_render_state.h"
+#include "render/em_texture_manager.h"
 
 namespace Prelk::Afx {
 class CommandArena;
@@ -73,11 +74,10 @@ public:
         ++syncCount_;
         if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
     }
-    void OnDeviceLost() { deviceLost_ = true; }
-    int32_t OnDeviceReset() {
-        deviceLost_ = false;
-        return 0;
-    }
+    // Releases the render targets' device objects (and, with the render thread, what waits in
+    // the release queues); OnDeviceReset makes the targets' objects again.
+    void OnDeviceLost();
+    int32_t OnDeviceReset();
     void Finalize();
 
     void SetViewportSize(int32_t width, int32_t height) {
@@ -197,10 +197,6 @@ public:
 private:
     std::vector<EmShaderProgram> programs_;
     int32_t programCount_ = 0;
-};
-class EmTextureManager : public EmEngineTable {
-public:
-    static EmTextureManager* GetInstance();
 };
 
 class EmEffectManager {
