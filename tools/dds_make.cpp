@@ -59,14 +59,14 @@ int main(int argc, char** argv) {
     Put(out, 8, kFlags);
     Put(out, 12, height);
     Put(out, 16, width);
-    Put(out, 20, width * 4);               // pitch
-    Put(out, 76, kPixelFormatSize);        // pixel format block at 76
+    Put(out, 20, width * 4);         // pitch
+    Put(out, 76, kPixelFormatSize);  // pixel format block at 76
     Put(out, 80, kPixelRgbAlpha);
-    Put(out, 88, 32);                      // bits per pixel
-    Put(out, 92, 0x00FF0000u);             // red mask
-    Put(out, 96, 0x0000FF00u);             // green mask
-    Put(out, 100, 0x000000FFu);            // blue mask
-    Put(out, 104, 0xFF000000u);            // alpha mask
+    Put(out, 88, 32);            // bits per pixel
+    Put(out, 92, 0x00FF0000u);   // red mask
+    Put(out, 96, 0x0000FF00u);   // green mask
+    Put(out, 100, 0x000000FFu);  // blue mask
+    Put(out, 104, 0xFF000000u);  // alpha mask
     Put(out, 108, kCapsTexture);
     for (const std::string& row : rows) {
         if (row.size() != width) {

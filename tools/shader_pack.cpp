@@ -2,8 +2,9 @@
 // the sample data (texture bundles).
 //   shader_pack bundle <output> <file>...      an "#EMB" bundle of the files, named by file name
 //   shader_pack programs <output> <lines.txt>  the program definitions container of the lines
-// Bundle: magic, 0xFFFE at byte 4, entry count at byte 12, entry table offset at 24 (8 bytes per entry: offset of the
-// data counted from the entry, size), name-offset table at 28 (offsets from the start).
+// Bundle: magic, 0xFFFE at byte 4, entry count at byte 12, entry table offset at 24 (8 bytes per
+// entry: offset of the data counted from the entry, size), name-offset table at 28 (offsets from
+// the start).
 // Definitions: line count at byte 12, offset of the line-offset table at 16; NUL-terminated lines.
 #include <cstdint>
 #include <cstdio>

@@ -91,8 +91,8 @@ DeviceTextureResult CreateDeviceTargetTexture(uint32_t width, uint32_t height, b
 }
 
 DeviceTextureResult CreateDeviceTargetSurface(uint32_t width, uint32_t height, bool depth,
-                                              uint32_t format, uint32_t samples,
-                                              uint32_t quality, D3D9::Surface** surface) {
+                                              uint32_t format, uint32_t samples, uint32_t quality,
+                                              D3D9::Surface** surface) {
     if (surface == nullptr) return DeviceTextureResult::kInvalidCall;
     *surface = nullptr;
     D3D9::Device* device = Device::GetInstance().GetD3DDevice();

@@ -9,7 +9,7 @@
 namespace Prelk::D3D9 {
 class Surface;
 class Texture;
-}
+}  // namespace Prelk::D3D9
 
 namespace Prelk::Afx {
 
@@ -66,8 +66,8 @@ DeviceTextureResult CreateDeviceTargetTexture(uint32_t width, uint32_t height, b
 // A stand-alone render-target surface (not lockable) or depth-stencil surface (no discard),
 // multisampled as asked (samples 0: none).
 DeviceTextureResult CreateDeviceTargetSurface(uint32_t width, uint32_t height, bool depth,
-                                              uint32_t format, uint32_t samples,
-                                              uint32_t quality, D3D9::Surface** surface);
+                                              uint32_t format, uint32_t samples, uint32_t quality,
+                                              D3D9::Surface** surface);
 void ReleaseDeviceSurface(D3D9::Surface* surface);
 
 }  // namespace Prelk::Afx

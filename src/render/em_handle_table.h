@@ -90,8 +90,10 @@ private:
         if (link) {
             prev_[slot] = tail_;
             next_[slot] = kNoSlot;
-            if (tail_ != kNoSlot) next_[tail_] = slot;
-            else head_ = slot;
+            if (tail_ != kNoSlot)
+                next_[tail_] = slot;
+            else
+                head_ = slot;
             tail_ = slot;
         }
         return MakeHandle(slot);
@@ -103,10 +105,14 @@ private:
         if (handle >> 24 != identity_ || used_ == 0 || slot >= Capacity) return;
         if (((handle >> 16) & 0xFFu) != check_[slot]) return;
         if (unlink) {
-            if (prev_[slot] != kNoSlot) next_[prev_[slot]] = next_[slot];
-            else head_ = next_[slot];
-            if (next_[slot] != kNoSlot) prev_[next_[slot]] = prev_[slot];
-            else tail_ = prev_[slot];
+            if (prev_[slot] != kNoSlot)
+                next_[prev_[slot]] = next_[slot];
+            else
+                head_ = next_[slot];
+            if (next_[slot] != kNoSlot)
+                prev_[next_[slot]] = prev_[slot];
+            else
+                tail_ = prev_[slot];
             prev_[slot] = kNoSlot;
             next_[slot] = kNoSlot;
         }

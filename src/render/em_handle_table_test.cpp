@@ -32,10 +32,10 @@ TEST(EmHandleTableTest, ForeignAndMalformedHandlesFindNothingAndFreeNothing) {
     EmHandleTable<int, 4> table(245);
     const uint32_t h = table.Alloc();
     const uint32_t cases[] = {
-        0,                        // no object
-        h ^ 0x01000000u,          // another pool's identity
-        h | 0x00FF0000u,          // wrong check byte
-        245u << 24 | 0x0000FFFFu, // slot number beyond the capacity
+        0,                         // no object
+        h ^ 0x01000000u,           // another pool's identity
+        h | 0x00FF0000u,           // wrong check byte
+        245u << 24 | 0x0000FFFFu,  // slot number beyond the capacity
     };
     for (uint32_t bad : cases) {
         EXPECT_EQ(table.Get(bad), nullptr) << std::hex << bad;

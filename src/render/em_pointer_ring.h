@@ -27,7 +27,9 @@ public:
     uint32_t GetCapacity();
 
 private:
-    uint32_t Next(uint32_t i) const { return powerOfTwo_ ? (i + 1) & (capacity_ - 1) : (i + 1) % capacity_; }
+    uint32_t Next(uint32_t i) const {
+        return powerOfTwo_ ? (i + 1) & (capacity_ - 1) : (i + 1) % capacity_;
+    }
 
     std::vector<void*> buffer_;
     uint32_t capacity_ = 0;

@@ -19,8 +19,10 @@ EmRenderState::~EmRenderState() {
 }
 
 void EmRenderState::AttachArena(Afx::CommandArena* arena) {
-    if (arena != nullptr) writer_.SetArena(arena);
-    else writer_.DetachArena();
+    if (arena != nullptr)
+        writer_.SetArena(arena);
+    else
+        writer_.DetachArena();
 }
 
 void EmRenderState::SetSamplerFilter(uint32_t sampler, uint32_t min, uint32_t mag, uint32_t mip,

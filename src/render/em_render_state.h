@@ -13,7 +13,7 @@
 namespace Prelk::D3D9 {
 class Surface;
 class Texture;
-}
+}  // namespace Prelk::D3D9
 
 namespace Prelk::Eva {
 

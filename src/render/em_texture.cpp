@@ -110,8 +110,9 @@ int32_t EmTexture::Load(const void* data, uint32_t size, uint32_t flags) {
     // A block that claims to be DDS but cannot hold its header is refused here, before any
     // header field is read.
     const Afx::DeviceTextureResult created =
-        EmIsDds(data, size) && !isDds ? Afx::DeviceTextureResult::kInvalidData
-                                      : Afx::CreateDeviceTextureFromMemory(request, &deviceTexture_);
+        EmIsDds(data, size) && !isDds
+            ? Afx::DeviceTextureResult::kInvalidData
+            : Afx::CreateDeviceTextureFromMemory(request, &deviceTexture_);
     flags_ = flags;
     sourceSize_ = size;
     data_ = data;

@@ -16,7 +16,7 @@ class EmRenderView;
 // Creation flags.
 inline constexpr uint32_t kEmTextureSizeAsStored = 0x1;  // not rounded up to powers of two
 inline constexpr uint32_t kEmTextureSingleMip = 0x2;
-inline constexpr uint32_t kEmTextureDeferred = 0x8;  // always through the loader's queue
+inline constexpr uint32_t kEmTextureDeferred = 0x8;          // always through the loader's queue
 inline constexpr uint32_t kEmTextureListReserved = 0x10000;  // the list already has room
 
 // Format classes of the created level 0.
@@ -48,8 +48,8 @@ public:
     int32_t Load(const void* data, uint32_t size, uint32_t flags);
     // Adopts an existing device texture (the caller's reference passes to this object); -1 when
     // its level 0 cannot be read.
-    int32_t Wrap(D3D9::Texture* texture, int32_t cube, uint32_t sourceWidth,
-                 uint32_t sourceHeight, uint32_t size, uint32_t flags);
+    int32_t Wrap(D3D9::Texture* texture, int32_t cube, uint32_t sourceWidth, uint32_t sourceHeight,
+                 uint32_t size, uint32_t flags);
 
     void AddRef() { ++refCount_; }
     // Drops one reference; at zero the device texture is released, at once or, while the

@@ -96,9 +96,8 @@ int32_t EmTextureList::AddTexture(const void* data, uint32_t size, uint32_t flag
     return 0;
 }
 
-int32_t EmTextureList::AddDeviceTexture(D3D9::Texture* device, int32_t cube,
-                                        uint32_t sourceWidth, uint32_t sourceHeight,
-                                        uint32_t size) {
+int32_t EmTextureList::AddDeviceTexture(D3D9::Texture* device, int32_t cube, uint32_t sourceWidth,
+                                        uint32_t sourceHeight, uint32_t size) {
     EmTexturePool* pool = EmTexturePool::GetInstance();
     const uint32_t handle = pool->Alloc();
     EmTexture* texture = pool->Get(handle);

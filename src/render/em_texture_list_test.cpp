@@ -84,8 +84,8 @@ TEST_F(EmTextureListTest, LoadResultsForNullForeignMalformedAndFailingBundles) {
         {"no entries", empty.data(), empty.size(), 0, 0},
         {"second entry is no image", firstFails.data(), firstFails.size(),
          kEmTextureErrorInvalidData, 1},
-        {"second entry is empty", emptyEntry.data(), emptyEntry.size(),
-         kEmTextureErrorInvalidCall, 1},
+        {"second entry is empty", emptyEntry.data(), emptyEntry.size(), kEmTextureErrorInvalidCall,
+         1},
     };
     for (const Case& c : cases) {
         EmTextureList* list = NewList();

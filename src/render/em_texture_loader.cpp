@@ -19,11 +19,10 @@ void EmTextureLoader::Queue(const EmTextureRequest& request) {
 
 void EmTextureLoader::Cancel(const EmTexture* texture) {
     EmScopedLock lock(&lock_);
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                [texture](const EmTextureRequest& r) {
-                                    return r.texture == texture;
-                                }),
-                 queue_.end());
+    queue_.erase(
+        std::remove_if(queue_.begin(), queue_.end(),
+                       [texture](const EmTextureRequest& r) { return r.texture == texture; }),
+        queue_.end());
 }
 
 uint32_t EmTextureLoader::Pump(uint32_t byteBudget) {

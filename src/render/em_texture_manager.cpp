@@ -97,9 +97,9 @@ int32_t EmTextureManager::CreateDeviceObjects(EmRenderTarget& target) {
     switch (target.kind) {
         case kEmTargetColorTexture:
         case kEmTargetDepthTexture: {
-            const auto r = Afx::CreateDeviceTargetTexture(
-                target.width, target.height, target.kind == kEmTargetDepthTexture, format,
-                &target.texture, &target.surface);
+            const auto r = Afx::CreateDeviceTargetTexture(target.width, target.height,
+                                                          target.kind == kEmTargetDepthTexture,
+                                                          format, &target.texture, &target.surface);
             if (r != Afx::DeviceTextureResult::kOk) return ErrorOf(r, true);
             target.byteEstimate = target.width * target.height * 4;
             return 0;
@@ -107,8 +107,8 @@ int32_t EmTextureManager::CreateDeviceObjects(EmRenderTarget& target) {
         case kEmTargetColorSurface:
         case kEmTargetDepthSurface: {
             const auto r = Afx::CreateDeviceTargetSurface(
-                target.width, target.height, target.kind == kEmTargetDepthSurface, format,
-                samples, quality, &target.surface);
+                target.width, target.height, target.kind == kEmTargetDepthSurface, format, samples,
+                quality, &target.surface);
             if (r != Afx::DeviceTextureResult::kOk) return ErrorOf(r, false);
             target.byteEstimate =
                 target.width * target.height * 4 * kSamplesCounted[target.multiSampleIndex];
@@ -209,9 +209,8 @@ void EmRenderTarget::BindDepthSurface(EmRenderView* view) const {
 }
 
 void EmTextureManager::ReleaseDeviceObjects() {
-    table_.ForEachLinked([](EmRenderTarget& target, uint32_t) {
-        ReleaseTargetObjects(target, false);
-    });
+    table_.ForEachLinked(
+        [](EmRenderTarget& target, uint32_t) { ReleaseTargetObjects(target, false); });
 }
 
 void EmTextureManager::RestoreDeviceObjects() {
@@ -234,9 +233,8 @@ void EmTextureManager::ReleaseAll() {
 
 uint32_t EmTextureManager::GetTotalBytes() {
     uint32_t total = 0;
-    table_.ForEachLinked([&total](EmRenderTarget& target, uint32_t) {
-        total += target.byteEstimate;
-    });
+    table_.ForEachLinked(
+        [&total](EmRenderTarget& target, uint32_t) { total += target.byteEstimate; });
     return total;
 }
 

@@ -133,12 +133,12 @@ TEST_F(EmTextureManagerTest, BindingsFollowTheKindAndHandleZeroUnbinds) {
     const uint32_t colour = Create(kEmTargetColorTexture, 0, 8, 8);
     const uint32_t surface = Create(kEmTargetColorSurface, 0, 8, 8);
     const uint32_t depth = Create(kEmTargetDepthSurface, 0, 8, 8, nullptr, 5);
-    Manager()->Bind(View(), 2, surface);         // not a texture: nothing
+    Manager()->Bind(View(), 2, surface);  // not a texture: nothing
     Manager()->Bind(View(), 2, colour);
     Manager()->Bind(View(), 2, 0);
     Manager()->BindRenderTarget(View(), 1, depth);  // not a render target: nothing
     Manager()->BindRenderTarget(View(), 1, surface);
-    Manager()->BindDepthSurface(View(), colour);    // not a depth surface: nothing
+    Manager()->BindDepthSurface(View(), colour);  // not a depth surface: nothing
     Manager()->BindDepthSurface(View(), depth);
     Manager()->BindDepthSurface(View(), 0);
     const auto recorded = Recorded();

@@ -22,8 +22,8 @@ protected:
 TEST_F(EmTextureTest, CreatesFromDdsBytesInPlaceWithSizesAndFormatClass) {
     const std::string dds = Testing::MakeDds(8, 4);
     int32_t error = 99;
-    EmTexture* t = EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0,
-                                               &error);
+    EmTexture* t =
+        EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0, &error);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(t->IsValid());
@@ -109,8 +109,8 @@ TEST_F(EmTextureTest, WithoutAGraphicsDeviceCreationIsAnInvalidCall) {
 
 TEST_F(EmTextureTest, TheLastReleaseFreesTheDeviceTextureAtOnceWithoutTheRenderThread) {
     const std::string dds = Testing::MakeDds(4, 4);
-    EmTexture* t = EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0,
-                                               nullptr);
+    EmTexture* t =
+        EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0, nullptr);
     ASSERT_NE(t, nullptr);
     t->AddRef();
     t->AddRef();
@@ -128,8 +128,8 @@ TEST_F(EmTextureTest, TheLastReleaseFreesTheDeviceTextureAtOnceWithoutTheRenderT
 TEST_F(EmTextureTest, WithTheRenderThreadTheDeviceTextureLivesUntilTheQueueIsDrained) {
     Testing::ScopedRenderThread renderThread;
     const std::string dds = Testing::MakeDds(4, 4);
-    EmTexture* t = EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0,
-                                               nullptr);
+    EmTexture* t =
+        EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0, nullptr);
     ASSERT_NE(t, nullptr);
     t->Destroy();
     EXPECT_EQ(DeviceObjectsMade(), 1);
@@ -158,17 +158,16 @@ TEST_F(EmTextureTest, DeferredCreationWaitsForTheLoaderWhichDestroysWhatFails) {
     good->Destroy();
 
     // A texture destroyed before its turn leaves nothing queued behind.
-    EmTexture* dropped =
-        EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()),
-                                    kEmTextureDeferred, nullptr);
+    EmTexture* dropped = EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()),
+                                                     kEmTextureDeferred, nullptr);
     dropped->Destroy();
     EXPECT_EQ(loader->GetQueuedCount(), 0u);
 }
 
 TEST_F(EmTextureTest, BindSetsTheDeviceTextureOnlyWhenValid) {
     const std::string dds = Testing::MakeDds(4, 4);
-    EmTexture* t = EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0,
-                                               nullptr);
+    EmTexture* t =
+        EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0, nullptr);
     ASSERT_NE(t, nullptr);
     t->Bind(View(), 3);
     t->AddRef();

@@ -58,9 +58,12 @@ int32_t HatchingTexture::Load() {
         const int size = file->GetSize();
         if (data != nullptr && size > 0) bundle_.assign(data, data + size);
         list_ = Eva::EmTextureList::Create(__FILE__, __LINE__);
-        if (list_ == nullptr) result = Eva::kEmTextureErrorOutOfMemory;
-        else if (bundle_.empty()) result = -1;  // an empty file is no bundle
-        else result = list_->Load(bundle_.data(), bundle_.size(), kLoadFlags);
+        if (list_ == nullptr)
+            result = Eva::kEmTextureErrorOutOfMemory;
+        else if (bundle_.empty())
+            result = -1;  // an empty file is no bundle
+        else
+            result = list_->Load(bundle_.data(), bundle_.size(), kLoadFlags);
     }
     result_ = result;
     file->Release();
