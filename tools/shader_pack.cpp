@@ -1,8 +1,10 @@
-// shader_pack: writes the shader table files the boot loads.
+// shader_pack: writes the shader table files the boot loads, and the other "#EMB" bundles of
+// the sample data (texture bundles).
 //   shader_pack bundle <output> <file>...      an "#EMB" bundle of the files, named by file name
 //   shader_pack programs <output> <lines.txt>  the program definitions container of the lines
-// Bundle: entry count at byte 12, entry table offset at 24 (8 bytes per entry: offset of the
-// data counted from the entry, size), name-offset table at 28 (offsets from the start).
+// Bundle: magic, 0xFFFE at byte 4, entry count at byte 12, entry table offset at 24 (8 bytes per
+// entry: offset of the data counted from the entry, size), name-offset table at 28 (offsets from
+// the start).
 // Definitions: line count at byte 12, offset of the line-offset table at 16; NUL-terminated lines.
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
     if (kind == "bundle") {
         const uint32_t count = static_cast<uint32_t>(argc - 3);
         std::memcpy(out.data(), "#EMB", 4);
+        out[4] = 0xFE;
+        out[5] = 0xFF;
         Put(out, 12, count);
         const size_t entries = out.size();
         out.resize(entries + 8 * count, 0);

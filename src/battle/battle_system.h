@@ -1,5 +1,6 @@
 // The battle system singleton, as far as the application layers use it so far: start-up and
-// shut-down of its loaders, the result-record callback and the per-frame frame step.
+// shut-down of its loaders and of the hatching texture, the result-record callback and the
+// per-frame frame step.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +20,10 @@ public:
     static System* GetInstance();
 
     virtual ~System() = default;
+    // Starts the loaders and loads the hatching texture.
     virtual void Initialize();
-    // Releases what Initialize started; harmless when nothing was started.
+    // Releases what Initialize started (the hatching texture first); harmless when nothing was
+    // started.
     virtual void Shutdown();
     void SetRecordCallback(RecordCallback callback) { recordCallback_ = callback; }
     RecordCallback GetRecordCallback() const { return recordCallback_; }

@@ -17,8 +17,22 @@ void EmRenderSystem::Initialize(uint32_t commandWords, uint32_t commandLists, in
 
 void EmRenderSystem::Finalize() {
     if (threaded_ != 0) SyncRenderThread();
+    // No render thread runs after shut-down: what is released from now on goes at once.
+    threaded_ = 0;
     initialized_ = false;
     device_ = nullptr;
+}
+
+void EmRenderSystem::OnDeviceLost() {
+    EmTextureManager::GetInstance()->ReleaseDeviceObjects();
+    if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
+    deviceLost_ = true;
+}
+
+int32_t EmRenderSystem::OnDeviceReset() {
+    EmTextureManager::GetInstance()->RestoreDeviceObjects();
+    deviceLost_ = false;
+    return 0;
 }
 
 EmVertexFormatTable* EmVertexFormatTable::GetInstance() {
@@ -35,10 +49,6 @@ EmPixelShaderTable* EmPixelShaderTable::GetInstance() {
 }
 EmShaderTable* EmShaderTable::GetInstance() {
     static EmShaderTable instance;
-    return &instance;
-}
-EmTextureManager* EmTextureManager::GetInstance() {
-    static EmTextureManager instance;
     return &instance;
 }
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/em_render_state.h"
+#include "render/em_texture_manager.h"
+
 namespace Prelk::Afx {
 class CommandArena;
 }
@@ -20,7 +23,7 @@ struct EmScreenRect {
     float y1 = 0.0f;
 };
 
-// The view the game renders a frame into.
+// The view the game renders a frame into, with its render state.
 class EmRenderView {
 public:
     void SetScreenSize(int32_t width, int32_t height) {
@@ -49,8 +52,10 @@ public:
     const std::vector<Filled>& GetFilledRects() const { return filled_; }
     void EndFrame() { ++frames_; }
     uint64_t GetFrameCount() const { return frames_; }
+    EmRenderState* GetRenderState() { return &renderState_; }
 
 private:
+    EmRenderState renderState_;
     int32_t screenWidth_ = 0;
     int32_t screenHeight_ = 0;
     int32_t viewport_[4] = {0, 0, 0, 0};
@@ -63,13 +68,16 @@ public:
     static EmRenderSystem* GetInstance();
 
     void Initialize(uint32_t commandWords, uint32_t commandLists, int32_t threaded);
-    // With the rendering thread, the per-frame hand-over of what the render thread released.
-    void SyncRenderThread() { ++syncCount_; }
-    void OnDeviceLost() { deviceLost_ = true; }
-    int32_t OnDeviceReset() {
-        deviceLost_ = false;
-        return 0;
+    // With the rendering thread, the per-frame hand-over of what the render thread released:
+    // the device objects queued for release are released now.
+    void SyncRenderThread() {
+        ++syncCount_;
+        if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
     }
+    // Releases the render targets' device objects (and, with the render thread, what waits in
+    // the release queues); OnDeviceReset makes the targets' objects again.
+    void OnDeviceLost();
+    int32_t OnDeviceReset();
     void Finalize();
 
     void SetViewportSize(int32_t width, int32_t height) {
@@ -189,10 +197,6 @@ public:
 private:
     std::vector<EmShaderProgram> programs_;
     int32_t programCount_ = 0;
-};
-class EmTextureManager : public EmEngineTable {
-public:
-    static EmTextureManager* GetInstance();
 };
 
 class EmEffectManager {

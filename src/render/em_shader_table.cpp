@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "render/em_bundle.h"
 #include "render/em_render_system.h"
 
 namespace Prelk::Eva {
@@ -51,25 +52,15 @@ int32_t EmShaderEntryTable::AddShader(const void* code, uint32_t size, const cha
 }
 
 int32_t EmShaderEntryTable::LoadBundle(const void* bundle, uint32_t size) {
-    const auto* base = static_cast<const uint8_t*>(bundle);
-    if (base == nullptr || size < 32 || std::memcmp(base, "#EMB", 4) != 0) return -1;
-    const uint8_t* end = base + size;
-    const uint32_t count = ReadWord(base + 12);
-    const uint32_t entries = ReadWord(base + 24);
-    const uint32_t names = ReadWord(base + 28);
-    if (entries > size || names > size || count > (size - entries) / 8 ||
-        count > (size - names) / 4)
-        return -1;
-    shaders_.reserve(shaders_.size() + count);
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* entry = base + entries + 8 * i;
-        const uint64_t offset = static_cast<uint64_t>(entries + 8 * i) + ReadWord(entry);
-        const uint32_t length = ReadWord(entry + 4);
-        const uint32_t nameOffset = ReadWord(base + names + 4 * i);
-        if (offset + length > size || nameOffset >= size) return -1;
-        if (TextLength(base + nameOffset, end) < 0) return -1;
-        const int32_t result =
-            AddShader(base + offset, length, reinterpret_cast<const char*>(base + nameOffset));
+    EmBundleView view;
+    if (!view.Open(bundle, size)) return -1;
+    shaders_.reserve(shaders_.size() + view.GetCount());
+    for (uint32_t i = 0; i < view.GetCount(); ++i) {
+        const uint8_t* data = nullptr;
+        uint32_t length = 0;
+        const char* name = view.GetName(i);
+        if (!view.GetEntry(i, &data, &length) || name == nullptr) return -1;
+        const int32_t result = AddShader(data, length, name);
         if (result != 0) return result;
     }
     return 0;

@@ -1,0 +1,89 @@
+// The render state: the caching front of the platform's render-command writer through which
+// the renderer records device work. So far it carries what texture and render-target binding
+// need (sampler filters, textures, render targets, depth surface), the texture-filter option
+// fields the filter setter reads, and the queues of device objects released at the render
+// thread's safe point.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/afx_command_buffer.h"
+#include "render/em_pointer_ring.h"
+
+namespace Prelk::D3D9 {
+class Surface;
+class Texture;
+}  // namespace Prelk::D3D9
+
+namespace Prelk::Eva {
+
+// Sampler filter values (texture filter types of the device).
+inline constexpr uint32_t kEmFilterNone = 0;
+inline constexpr uint32_t kEmFilterPoint = 1;
+inline constexpr uint32_t kEmFilterLinear = 2;
+inline constexpr uint32_t kEmFilterAnisotropic = 3;
+// The packed filter word of an anisotropic sampler: bit 24 tells the platform to use
+// anisotropic minification with linear magnification and mip filtering.
+inline constexpr uint32_t kEmFilterWordAnisotropic = 0x01020202u;
+inline constexpr uint32_t kEmFilterAnisotropicFlag = 0x01000000u;
+
+inline constexpr uint32_t kEmTextureReleaseQueueCapacity = 1024;
+inline constexpr uint32_t kEmTargetReleaseQueueCapacity = 64;
+inline constexpr uint32_t kEmCachedRenderTargets = 2;
+
+// The device objects of a render target whose slot is gone while the render thread may still
+// draw with them.
+struct EmTargetRelease {
+    D3D9::Texture* texture;
+    D3D9::Surface* surface;
+};
+
+class EmRenderState {
+public:
+    EmRenderState();
+    ~EmRenderState();
+    EmRenderState(const EmRenderState&) = delete;
+    EmRenderState& operator=(const EmRenderState&) = delete;
+
+    // The arena the writer records into (null detaches it). Without an arena nothing is
+    // recorded.
+    void AttachArena(Afx::CommandArena* arena);
+    Afx::CommandBuffer* GetWriter() { return &writer_; }
+    bool CanRecord() const { return writer_.GetArena() != nullptr; }
+
+    // Records the filter word and the maximum anisotropy of a sampler; the texture-filter
+    // option (override and anisotropy level) takes precedence over the values asked for.
+    void SetSamplerFilter(uint32_t sampler, uint32_t min, uint32_t mag, uint32_t mip,
+                          uint32_t maxAnisotropy);
+    void SetTexture(uint32_t stage, D3D9::Texture* texture);
+    // The surface is cached for targets 0 and 1.
+    void SetRenderTarget(uint32_t index, D3D9::Surface* surface);
+    void SetDepthStencilSurface(D3D9::Surface* surface);
+    D3D9::Surface* GetRenderTarget(uint32_t index) const {
+        return index < kEmCachedRenderTargets ? renderTargets_[index] : nullptr;
+    }
+
+    // Written every frame from the texture-filter graphics option.
+    void SetTextureFilterOverride(int32_t value) { textureFilterOverride_ = value; }
+    void SetAnisotropyLevel(int32_t value) { anisotropyLevel_ = value; }
+    int32_t GetTextureFilterOverride() const { return textureFilterOverride_; }
+    int32_t GetAnisotropyLevel() const { return anisotropyLevel_; }
+
+    // Textures whose device texture is released when the queues are drained.
+    EmPointerRing* GetTextureReleaseQueue() { return &textureReleases_; }
+    // Render-target device objects; the queue takes ownership of the record.
+    void QueueTargetRelease(const EmTargetRelease& objects);
+    uint32_t GetQueuedTargetReleases() { return targetReleases_.GetCount(); }
+    // Releases the device objects of everything queued when the drain started.
+    void DrainReleaseQueues();
+
+private:
+    Afx::CommandBuffer writer_;
+    int32_t textureFilterOverride_ = 0;
+    int32_t anisotropyLevel_ = 0;
+    D3D9::Surface* renderTargets_[kEmCachedRenderTargets] = {nullptr, nullptr};
+    EmPointerRing textureReleases_{kEmTextureReleaseQueueCapacity};
+    EmPointerRing targetReleases_{kEmTargetReleaseQueueCapacity};
+};
+
+}  // namespace Prelk::Eva
