@@ -15,6 +15,7 @@
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
 #include "render/em_render_system.h"
+#include "render/hatching_texture.h"
 #include "scenes/root_event.h"
 
 namespace Prelk {
@@ -214,6 +215,13 @@ void BootEvent::BattleInit(Eva::EmTaskHandle* handle) {
     Game::Battle::System* battle = Game::Battle::System::GetInstance();
     battle->Initialize();
     battle->SetRecordCallback(&GameEvents::RootEvent::RecordBattleResult);
+    // The ink-style shading still draws without its hatching texture, so a missing one is only
+    // reported.
+    if (const HatchingTexture* hatching = HatchingTexture::GetInstance()) {
+        std::printf("boot: BattleInit: hatching texture %s (%d)\n",
+                    hatching->GetResult() == 0 ? "loaded" : "not loaded", hatching->GetResult());
+        std::fflush(stdout);
+    }
     Next(handle, &BootEvent::GameInitEnd, "GameInitEnd");
 }
 

@@ -55,7 +55,7 @@ TEST_F(ProjectScriptsTest, SmokeSuitePassesAndDrivesBothPads) {
 
 TEST_F(ProjectScriptsTest, DemoSuiteEndsOnItsOwn) {
     CommandLine({"-runsuite", "demo"});
-    EXPECT_EQ(RunToExit(), 0);
+    EXPECT_EQ(RunToExit(2000), 0);  // the demo waits 1200 frames, long enough to reach the title
     EXPECT_TRUE(Logged("demo_20130312_0905.log", "demo: done"));
 }
 

@@ -52,8 +52,9 @@ void CopyResolved(char* resolved, const std::string& candidate) {
 }
 
 // Paths the search must not reinterpret: a drive or device (':'), or an absolute host path.
+// A game path that starts with '\\' is not one of them: it is searched as folder + path.
 bool IsRooted(const char* path) {
-    return std::strchr(path, ':') != nullptr || path[0] == '/' || path[0] == '\\';
+    return std::strchr(path, ':') != nullptr || path[0] == '/';
 }
 
 }  // namespace

@@ -85,6 +85,15 @@ TEST_F(EmFileOpenTest, DriveAndAbsolutePathsAreNeverSearched) {
     EXPECT_EQ(ReadAll("abs.txt"), "searched");
 }
 
+TEST_F(EmFileOpenTest, ABackslashRootedGamePathIsSearchedUnderEachFolder) {
+    WriteFile("resource/battle/tam.emz", "in resource");
+    FixedPathList folders({"patch", "resource"});
+    EmSetFilePathList(&folders);
+    std::string resolved;
+    EXPECT_EQ(ReadAll("\\battle\\tam.emz", &resolved), "in resource");
+    EXPECT_EQ(resolved, "resource\\battle\\tam.emz");  // no second separator
+}
+
 TEST_F(EmFileOpenTest, DiskLookupIgnoresLetterCaseComponentByComponent) {
     WriteFile("Patch/Battle/Chara.BIN", "mixed");
     FixedPathList folders({"PATCH"});

@@ -40,6 +40,62 @@ void EmRenderState::SetSamplerFilter(uint32_t sampler, uint32_t min, uint32_t ma
     writer_.SetSamplerMaxAnisotropy(sampler, anisotropy);
 }
 
+uint32_t EmPackSortKey(const EmSortKeyParts& p) {
+    const uint32_t high = (p.layer << 10) | ((p.group << 4) & 0x3FFu) | (p.subGroup & 0xFu);
+    return (high << 20) | (p.order & 0xFFFFFu);
+}
+
+EmSortKeyParts EmSplitSortKey(uint32_t key) {
+    return EmSortKeyParts{key >> 30, (key >> 24) & 0x3Fu, (key >> 20) & 0xFu, key & 0xFFFFFu};
+}
+
+void EmRenderState::ApplySortKey() {
+    writer_.SetSortKey(EmPackSortKey(key_));
+    if (CanRecord()) writer_.Restart();
+}
+
+void EmRenderState::SetSortKeyParts(uint32_t layer, uint32_t group, uint32_t subGroup,
+                                    uint32_t order) {
+    key_ = EmSortKeyParts{layer, group, subGroup, order};
+    ApplySortKey();
+}
+
+void EmRenderState::SetSortKey(uint32_t key) {
+    writer_.SetSortKey(key);
+    key_ = EmSplitSortKey(key);
+}
+
+uint32_t EmRenderState::PushSortKey() {
+    const uint32_t key = EmPackSortKey(key_);
+    if (keyCount_ < kKeyStackSize) keyStack_[keyCount_++] = key;
+    return key;
+}
+
+uint32_t EmRenderState::PopSortKey() {
+    if (keyCount_ > 0) --keyCount_;
+    SetSortKey(keyStack_[keyCount_]);
+    return key_.layer;
+}
+
+void EmRenderState::SetDepthState(uint32_t zEnable, uint32_t zWriteEnable) {
+    if (CanRecord()) {
+        writer_.SetZEnable(zEnable);
+        writer_.SetZWriteEnable(zWriteEnable);
+    }
+    zEnable_ = zEnable;
+    zWriteEnable_ = zWriteEnable;
+}
+
+void EmRenderState::GetDepthState(uint32_t* zEnable, uint32_t* zWriteEnable) const {
+    if (zEnable != nullptr) *zEnable = zEnable_;
+    if (zWriteEnable != nullptr) *zWriteEnable = zWriteEnable_;
+}
+
+void EmRenderState::SetBlendState(uint32_t target, uint32_t word) {
+    if (CanRecord()) writer_.SetBlendState(target, word);
+    if (target < 2) blend_[target] = word;
+}
+
 void EmRenderState::SetTexture(uint32_t stage, D3D9::Texture* texture) {
     if (CanRecord()) writer_.SetTextureObject(stage, texture);
 }

@@ -28,6 +28,22 @@ inline constexpr uint32_t kEmFilterWordAnisotropic = 0x01020202u;
 inline constexpr uint32_t kEmFilterAnisotropicFlag = 0x01000000u;
 
 inline constexpr uint32_t kEmTextureReleaseQueueCapacity = 1024;
+
+// Packed blend words (source, operation and destination factors for colour and alpha).
+inline constexpr uint32_t kEmBlendOff = 0x01220122u;
+inline constexpr uint32_t kEmBlendAlpha = 0x06250625u;
+
+// The four parts of a command list's sort key; lists execute in ascending key order.
+struct EmSortKeyParts {
+    uint32_t layer = 0;
+    uint32_t group = 0;
+    uint32_t subGroup = 0;
+    uint32_t order = 0;
+};
+// Only the low 2 bits of the layer, 6 of the group, 4 of the sub-group and 20 of the order
+// survive.
+uint32_t EmPackSortKey(const EmSortKeyParts& parts);
+EmSortKeyParts EmSplitSortKey(uint32_t key);
 inline constexpr uint32_t kEmTargetReleaseQueueCapacity = 64;
 inline constexpr uint32_t kEmCachedRenderTargets = 2;
 
@@ -63,6 +79,35 @@ public:
         return index < kEmCachedRenderTargets ? renderTargets_[index] : nullptr;
     }
 
+    // Sort keys. The part setters store one part and record nothing.
+    uint32_t SetSortLayer(uint32_t v) { return key_.layer = v; }
+    uint32_t SetSortGroup(uint32_t v) { return key_.group = v; }
+    uint32_t SetSortSubGroup(uint32_t v) { return key_.subGroup = v; }
+    uint32_t SetSortOrder(uint32_t v) { return key_.order = v; }
+    const EmSortKeyParts& GetSortKeyParts() const { return key_; }
+    // Packs the parts into the writer's key word and opens a new command list under it.
+    void ApplySortKey();
+    void SetSortKeyParts(uint32_t layer, uint32_t group, uint32_t subGroup, uint32_t order);
+    // Writes the whole key word and splits it into the parts; the next list opened uses it.
+    void SetSortKey(uint32_t key);
+    // A push onto a full stack (31 keys) is dropped; the packed key is returned either way.
+    uint32_t PushSortKey();
+    // An empty stack gives its bottom slot again. Returns the layer.
+    uint32_t PopSortKey();
+    // The group numbers of the pass kinds; entry 0 is the main scene's group.
+    void SetPassGroup(uint32_t kind, uint32_t group) {
+        if (kind < kEmPassKinds) passGroups_[kind] = group;
+    }
+    uint32_t GetPassGroup(uint32_t kind) const {
+        return kind < kEmPassKinds ? passGroups_[kind] : 0;
+    }
+
+    // Depth and blend states: recorded, then kept.
+    void SetDepthState(uint32_t zEnable, uint32_t zWriteEnable);
+    void GetDepthState(uint32_t* zEnable, uint32_t* zWriteEnable) const;
+    void SetBlendState(uint32_t target, uint32_t word);
+    uint32_t GetBlendState(uint32_t target) const { return target < 2 ? blend_[target] : 0; }
+
     // Written every frame from the texture-filter graphics option.
     void SetTextureFilterOverride(int32_t value) { textureFilterOverride_ = value; }
     void SetAnisotropyLevel(int32_t value) { anisotropyLevel_ = value; }
@@ -78,7 +123,17 @@ public:
     void DrainReleaseQueues();
 
 private:
+    static constexpr uint32_t kEmPassKinds = 7;
+    static constexpr uint32_t kKeyStackSize = 31;
+
     Afx::CommandBuffer writer_;
+    uint32_t zEnable_ = 1;
+    uint32_t zWriteEnable_ = 1;
+    uint32_t blend_[2] = {kEmBlendOff, kEmBlendOff};
+    EmSortKeyParts key_;
+    uint32_t keyStack_[kKeyStackSize] = {};
+    uint32_t keyCount_ = 0;
+    uint32_t passGroups_[kEmPassKinds] = {0, 1, 2, 3, 4, 5, 6};
     int32_t textureFilterOverride_ = 0;
     int32_t anisotropyLevel_ = 0;
     D3D9::Surface* renderTargets_[kEmCachedRenderTargets] = {nullptr, nullptr};

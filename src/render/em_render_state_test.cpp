@@ -47,6 +47,66 @@ TEST_F(EmRenderStateTest, SamplerFilterWordsFollowTheAskedFiltersUnlessTheOption
     }
 }
 
+TEST(EmSortKeyTest, PartsPackToTheirWidthsAndSplitBack) {
+    struct Case {
+        EmSortKeyParts parts;
+        uint32_t key;
+    };
+    const Case cases[] = {
+        {{3, 0, 12, 512}, 0xC0C00200u},
+        {{1, 63, 15, 0xFFFFF}, 0x7FFFFFFFu},
+        {{4, 64, 16, 0x100000}, 0u},  // every part is cut to its width
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EmPackSortKey(c.parts), c.key) << c.key;
+        const EmSortKeyParts back = EmSplitSortKey(c.key);
+        EXPECT_EQ(EmPackSortKey(back), c.key);
+    }
+}
+
+TEST(EmSortKeyTest, TheKeyStackDropsPushesBeyondThirtyOneAndReusesItsBottom) {
+    EmRenderState state;
+    for (uint32_t i = 0; i < 32; ++i) {
+        state.SetSortOrder(i + 1);
+        EXPECT_EQ(state.PushSortKey(), i + 1);  // the 32nd is returned but not kept
+    }
+    for (uint32_t i = 0; i < 30; ++i) state.PopSortKey();
+    state.PopSortKey();
+    EXPECT_EQ(state.GetSortKeyParts().order, 1u);  // the 31st pop gives the first key
+    state.SetSortOrder(77);
+    state.PopSortKey();
+    EXPECT_EQ(state.GetSortKeyParts().order, 1u);  // an empty stack gives its bottom again
+    EXPECT_EQ(state.GetWriter()->GetSortKey(), 1u);
+}
+
+TEST_F(EmRenderStateTest, SortKeysOpenListsAndStatesAreRecordedAndKept) {
+    EmRenderState* state = State();
+    state->SetSortKeyParts(3, 1, 12, 512);
+    state->SetDepthState(0, 0);
+    state->SetBlendState(0, kEmBlendAlpha);
+    state->SetSortKey(0x40000000u);  // opens no list: the next one uses it
+    uint32_t z = 9;
+    uint32_t zw = 9;
+    state->GetDepthState(&z, &zw);
+    EXPECT_EQ(z, 0u);
+    EXPECT_EQ(zw, 0u);
+    EXPECT_EQ(state->GetBlendState(0), kEmBlendAlpha);
+    EXPECT_EQ(state->GetSortKeyParts().layer, 1u);
+    EXPECT_EQ(state->GetSortKeyParts().order, 0u);
+
+    ASSERT_EQ(arena_.GetListCount(), 2u);  // the fixture's list, then the one under the new key
+    EXPECT_EQ(arena_.GetListBegin()[1].sortKey, EmPackSortKey({3, 1, 12, 512}));
+    const std::vector<RecordedCommand> recorded = Recorded();
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded[0].opcode, Afx::CommandOp::kZEnable);
+    EXPECT_EQ(recorded[1].opcode, Afx::CommandOp::kZWriteEnable);
+    EXPECT_EQ(recorded[2].opcode, Afx::CommandOp::kBlendState);
+    EXPECT_EQ(recorded[2].operands, (std::vector<uint32_t>{0, kEmBlendAlpha}));
+    state->SetSortKeyParts(0, 0, 0, 0);
+    state->SetDepthState(1, 1);
+    state->SetBlendState(0, kEmBlendOff);
+}
+
 TEST_F(EmRenderStateTest, WithoutAnArenaNothingIsRecorded) {
     EmRenderState state;
     EXPECT_FALSE(state.CanRecord());
