@@ -3,13 +3,10 @@
 
 #include <cstring>
 
+#include "engine/em_bytes.h"
+
 namespace Prelk::Eva {
 namespace {
-
-std::uint32_t ReadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Skips a zero-terminated field starting at *at; false when no terminator lies in the head.
 bool SkipText(const std::uint8_t* head, std::uint32_t headLength, std::uint32_t* at) {
@@ -51,8 +48,8 @@ bool EmParseContainerHeader(EmContainerKind kind, const std::uint8_t* head,
     info.kind = kind;
     if (kind == EmContainerKind::kEmz) {
         if (fileSize < kEmzHeaderSize || headLength < kEmzHeaderSize) return false;
-        info.expectedCrc = ReadU32(head + kEmzCrcOffset);
-        info.size = ReadU32(head + kEmzSizeOffset);
+        info.expectedCrc = EmReadLe32(head + kEmzCrcOffset);
+        info.size = EmReadLe32(head + kEmzSizeOffset);
         info.readOffset = kEmzHeaderSize;
         info.endOffset = fileSize;
     } else if (kind == EmContainerKind::kGzip) {
@@ -74,8 +71,8 @@ bool EmParseContainerHeader(EmContainerKind kind, const std::uint8_t* head,
         if (at > headLength || at > trailerOffset) return false;
         info.readOffset = at;
         info.endOffset = trailerOffset;
-        info.expectedCrc = ReadU32(trailer);
-        info.size = ReadU32(trailer + 4);
+        info.expectedCrc = EmReadLe32(trailer);
+        info.size = EmReadLe32(trailer + 4);
     } else {
         return false;
     }

@@ -131,6 +131,15 @@ public:
 
     void Lock() { lock_.Enter(); }
     void Unlock() { lock_.Leave(); }
+    // Holds the device lock for a scope: device objects are made and released under it, since
+    // the render thread may be executing recorded commands that use them.
+    class ScopedLock {
+    public:
+        ScopedLock() { Device::GetInstance().Lock(); }
+        ~ScopedLock() { Device::GetInstance().Unlock(); }
+        ScopedLock(const ScopedLock&) = delete;
+        ScopedLock& operator=(const ScopedLock&) = delete;
+    };
 
     const DeviceCaps* GetCaps() const { return &caps_; }
     const DisplayMode* GetDesktopMode() const { return &desktopMode_; }

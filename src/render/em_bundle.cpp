@@ -3,17 +3,9 @@
 
 #include <cstring>
 
+#include "engine/em_bytes.h"
+
 namespace Prelk::Eva {
-
-namespace {
-
-uint32_t ReadWord(const uint8_t* p) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-}  // namespace
 
 bool EmIsBundle(const void* data, size_t size) {
     return data != nullptr && size >= 4 && std::memcmp(data, "#EMB", 4) == 0;
@@ -23,8 +15,8 @@ bool EmBundleView::Open(const void* data, size_t size) {
     *this = EmBundleView{};
     if (!EmIsBundle(data, size) || size < kEmBundleHeaderSize) return false;
     const auto* base = static_cast<const uint8_t*>(data);
-    const uint32_t count = ReadWord(base + kEmBundleCountOffset);
-    const uint32_t entries = ReadWord(base + kEmBundleEntriesOffset);
+    const uint32_t count = EmReadLe32(base + kEmBundleCountOffset);
+    const uint32_t entries = EmReadLe32(base + kEmBundleEntriesOffset);
     if (entries > size || count > (size - entries) / kEmBundleEntrySize) return false;
     base_ = base;
     size_ = size;
@@ -36,8 +28,8 @@ bool EmBundleView::Open(const void* data, size_t size) {
 bool EmBundleView::GetEntry(uint32_t i, const uint8_t** data, uint32_t* size) const {
     if (i >= count_) return false;
     const uint64_t at = entries_ + uint64_t{kEmBundleEntrySize} * i;
-    const uint32_t offset = ReadWord(base_ + at);
-    const uint32_t length = ReadWord(base_ + at + 4);
+    const uint32_t offset = EmReadLe32(base_ + at);
+    const uint32_t length = EmReadLe32(base_ + at + 4);
     if (offset == 0) {
         *data = nullptr;
         *size = 0;
@@ -51,9 +43,9 @@ bool EmBundleView::GetEntry(uint32_t i, const uint8_t** data, uint32_t* size) co
 
 const char* EmBundleView::GetName(uint32_t i) const {
     if (i >= count_) return nullptr;
-    const uint32_t names = ReadWord(base_ + kEmBundleNamesOffset);
+    const uint32_t names = EmReadLe32(base_ + kEmBundleNamesOffset);
     if (names > size_ || i >= (size_ - names) / 4) return nullptr;
-    const uint32_t offset = ReadWord(base_ + names + 4 * uint64_t{i});
+    const uint32_t offset = EmReadLe32(base_ + names + 4 * uint64_t{i});
     if (offset >= size_) return nullptr;
     const void* zero = std::memchr(base_ + offset, 0, size_ - offset);
     return zero == nullptr ? nullptr : reinterpret_cast<const char*>(base_ + offset);

@@ -121,10 +121,11 @@ void EmRenderState::DrainReleaseQueues() {
     for (uint32_t n = targetReleases_.GetCount(); n > 0; --n) {
         auto* objects = static_cast<EmTargetRelease*>(targetReleases_.Pop());
         if (objects == nullptr) continue;
-        Afx::Device::GetInstance().Lock();
-        Afx::ReleaseDeviceSurface(objects->surface);
-        Afx::ReleaseDeviceTexture(objects->texture);
-        Afx::Device::GetInstance().Unlock();
+        {
+            Afx::Device::ScopedLock lock;
+            Afx::ReleaseDeviceSurface(objects->surface);
+            Afx::ReleaseDeviceTexture(objects->texture);
+        }
         delete objects;
     }
 }

@@ -1,8 +1,9 @@
 // The render state: the caching front of the platform's render-command writer through which
-// the renderer records device work. So far it carries what texture and render-target binding
-// need (sampler filters, textures, render targets, depth surface), the texture-filter option
-// fields the filter setter reads, and the queues of device objects released at the render
-// thread's safe point.
+// the renderer records device work. So far it carries the sort keys (which decide the order the
+// recorded lists execute in) with their stack, the depth and blend states, what texture and
+// render-target binding need (sampler filters, textures, render targets, depth surface), the
+// texture-filter option fields the filter setter reads, and the queues of device objects
+// released at the render thread's safe point.
 #pragma once
 
 #include <cstdint>

@@ -4,18 +4,13 @@
 #include <map>
 #include <string>
 
+#include "engine/em_bytes.h"
 #include "render/em_bundle.h"
 #include "render/em_render_system.h"
 
 namespace Prelk::Eva {
 
 namespace {
-
-uint32_t ReadWord(const uint8_t* p) {
-    uint32_t v = 0;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 // The length of a NUL-terminated text inside [p, end); -1 when unterminated.
 int64_t TextLength(const uint8_t* p, const uint8_t* end) {
@@ -126,11 +121,11 @@ int32_t EmShaderTable::LoadDefinitions(const void* data, uint32_t size, int32_t 
         return 0;
     }
     if (size < 20) return -1;
-    const uint32_t count = ReadWord(base + 12);
-    const uint32_t table = ReadWord(base + 16);
+    const uint32_t count = EmReadLe32(base + 12);
+    const uint32_t table = EmReadLe32(base + 16);
     if (table > size || count > (size - table) / 4) return -1;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t offset = ReadWord(base + table + 4 * i);
+        const uint32_t offset = EmReadLe32(base + table + 4 * i);
         if (offset >= size || TextLength(base + offset, end) < 0) return -1;
         const int32_t result = AddProgram(reinterpret_cast<const char*>(base + offset));
         if (result != 0) return result;

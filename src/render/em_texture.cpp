@@ -12,20 +12,6 @@ namespace Prelk::Eva {
 
 namespace {
 
-// Device objects are made and released under the device lock: the render thread may be
-// executing recorded commands that use them.
-class DeviceLock {
-public:
-    DeviceLock() { Afx::Device::GetInstance().Lock(); }
-    ~DeviceLock() { Afx::Device::GetInstance().Unlock(); }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
-};
-
-bool RenderThreadRuns() {
-    return EmRenderSystem::GetInstance()->IsThreaded() != 0;
-}
-
 int32_t ErrorOf(Afx::DeviceTextureResult r) {
     switch (r) {
         case Afx::DeviceTextureResult::kOk:
@@ -92,7 +78,7 @@ void EmTexture::DropDeviceTexture() {
 }
 
 int32_t EmTexture::Load(const void* data, uint32_t size, uint32_t flags) {
-    DeviceLock lock;
+    Afx::Device::ScopedLock lock;
     DropDeviceTexture();
     valid_ = 0;
     Afx::DeviceTextureRequest request;
@@ -135,7 +121,7 @@ int32_t EmTexture::Load(const void* data, uint32_t size, uint32_t flags) {
 
 int32_t EmTexture::Wrap(D3D9::Texture* texture, int32_t cube, uint32_t sourceWidth,
                         uint32_t sourceHeight, uint32_t size, uint32_t flags) {
-    DeviceLock lock;
+    Afx::Device::ScopedLock lock;
     if (texture != deviceTexture_) DropDeviceTexture();
     deviceTexture_ = texture;
     cube_ = cube;
@@ -158,9 +144,9 @@ int32_t EmTexture::Wrap(D3D9::Texture* texture, int32_t cube, uint32_t sourceWid
 }
 
 void EmTexture::Release() {
-    DeviceLock lock;
+    Afx::Device::ScopedLock lock;
     if (--refCount_ > 0 || queuedForRelease_) return;
-    if (RenderThreadRuns() && deviceTexture_ != nullptr) {
+    if (EmRenderSystem::GetInstance()->IsThreaded() != 0 && deviceTexture_ != nullptr) {
         queuedForRelease_ = true;
         EmRenderState* state = EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
         state->GetTextureReleaseQueue()->Push(this);
@@ -170,7 +156,7 @@ void EmTexture::Release() {
 }
 
 void EmTexture::ReleaseDeviceTexture() {
-    DeviceLock lock;
+    Afx::Device::ScopedLock lock;
     DropDeviceTexture();
     valid_ = 0;
     width_ = 0;
@@ -180,7 +166,7 @@ void EmTexture::ReleaseDeviceTexture() {
     countedSize_ = 0;
     sourceSize_ = 0;
     data_ = nullptr;
-    if (RenderThreadRuns() || queuedForRelease_) {
+    if (EmRenderSystem::GetInstance()->IsThreaded() != 0 || queuedForRelease_) {
         queuedForRelease_ = false;
         EmTexturePool::GetInstance()->Free(handle_);
     }

@@ -19,18 +19,6 @@ constexpr uint32_t kTargetFormats[kEmTargetFormatCount] = {21, 114, 112, 111, 11
 constexpr uint32_t kMultiSampleTypes[kEmTargetMultiSampleCount] = {0, 2, 4, 8, 16};
 constexpr uint32_t kSamplesCounted[kEmTargetMultiSampleCount] = {1, 2, 4, 8, 16};
 
-class DeviceLock {
-public:
-    DeviceLock() { Afx::Device::GetInstance().Lock(); }
-    ~DeviceLock() { Afx::Device::GetInstance().Unlock(); }
-    DeviceLock(const DeviceLock&) = delete;
-    DeviceLock& operator=(const DeviceLock&) = delete;
-};
-
-bool RenderThreadRuns() {
-    return EmRenderSystem::GetInstance()->IsThreaded() != 0;
-}
-
 uint32_t Clamp(int64_t v, uint32_t low, uint32_t high) {
     return static_cast<uint32_t>(std::clamp<int64_t>(v, low, high));
 }
@@ -125,7 +113,7 @@ void EmTextureManager::ReleaseTargetObjects(EmRenderTarget& target, bool deferre
         EmRenderState* state = EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
         state->QueueTargetRelease(EmTargetRelease{target.texture, target.surface});
     } else {
-        DeviceLock lock;
+        Afx::Device::ScopedLock lock;
         Afx::ReleaseDeviceSurface(target.surface);
         Afx::ReleaseDeviceTexture(target.texture);
     }
@@ -142,7 +130,7 @@ uint32_t EmTextureManager::CreateTarget(const EmRenderTargetDesc& desc, int32_t*
     }
     int32_t result = 0;
     {
-        DeviceLock lock;
+        Afx::Device::ScopedLock lock;
         ReleaseTargetObjects(*target, false);
         target->kind = desc.kind;
         target->formatIndex = desc.formatIndex;
@@ -155,7 +143,7 @@ uint32_t EmTextureManager::CreateTarget(const EmRenderTargetDesc& desc, int32_t*
     }
     if (error != nullptr) *error = result;
     if (result == 0) return handle;
-    ReleaseTargetObjects(*target, RenderThreadRuns());
+    ReleaseTargetObjects(*target, EmRenderSystem::GetInstance()->IsThreaded() != 0);
     target->byteEstimate = 0;
     table_.FreeLinked(handle);
     return kEmInvalidHandle;
@@ -164,7 +152,8 @@ uint32_t EmTextureManager::CreateTarget(const EmRenderTargetDesc& desc, int32_t*
 void EmTextureManager::DestroyTarget(uint32_t handle, int32_t immediate) {
     EmRenderTarget* target = table_.Get(handle);
     if (target == nullptr) return;
-    ReleaseTargetObjects(*target, immediate == 0 && RenderThreadRuns());
+    const bool threaded = EmRenderSystem::GetInstance()->IsThreaded() != 0;
+    ReleaseTargetObjects(*target, immediate == 0 && threaded);
     target->byteEstimate = 0;
     table_.FreeLinked(handle);
 }
@@ -214,7 +203,7 @@ void EmTextureManager::ReleaseDeviceObjects() {
 }
 
 void EmTextureManager::RestoreDeviceObjects() {
-    DeviceLock lock;
+    Afx::Device::ScopedLock lock;
     table_.ForEachLinked([this](EmRenderTarget& target, uint32_t) {
         ReleaseTargetObjects(target, false);
         SizeTarget(target, 0, 0, true);
@@ -223,7 +212,7 @@ void EmTextureManager::RestoreDeviceObjects() {
 }
 
 void EmTextureManager::ReleaseAll() {
-    const bool deferred = RenderThreadRuns();
+    const bool deferred = EmRenderSystem::GetInstance()->IsThreaded() != 0;
     table_.ForEachLinked([deferred](EmRenderTarget& target, uint32_t) {
         ReleaseTargetObjects(target, deferred);
         target.byteEstimate = 0;
