@@ -9,25 +9,21 @@ namespace Prelk {
 
 void AplApp::OnFrameEnd() {
     Afx::UpdateServices();
-    if (next_ != nullptr) next_->OnFrameEnd();
+    ChainedEvent::OnFrameEnd();
 }
 
 int32_t AplApp::OnConfigure(Afx::AppSettings& settings) {
     Afx::InitializeServices(0);
-    return next_ != nullptr ? next_->OnConfigure(settings) : 0;
+    return ChainedEvent::OnConfigure(settings);
 }
 
 int32_t AplApp::OnInitialize(Afx::AppSettings& settings) {
     Afx::SetServiceWindow(Afx::System::GetInstance()->GetWindowHandle());
-    return next_ != nullptr ? next_->OnInitialize(settings) : 0;
-}
-
-void AplApp::OnTerminate() {
-    if (next_ != nullptr) next_->OnTerminate();
+    return ChainedEvent::OnInitialize(settings);
 }
 
 void AplApp::OnPostTerminate() {
-    if (next_ != nullptr) next_->OnPostTerminate();
+    ChainedEvent::OnPostTerminate();
     Afx::ReleaseServices();
 }
 
@@ -36,13 +32,13 @@ int32_t AplApp::OnDeviceReset() {
     Afx::System::GetInstance()->NotifyInputDevicesChanged();
     // Nothing held before the reset stays held, in the players' masks or the devices' states.
     Pad::System::GetInstance()->ResetInput(0, 0, 0, 0, 1);
-    return next_ != nullptr ? next_->OnDeviceReset() : 0;
+    return ChainedEvent::OnDeviceReset();
 }
 
 int32_t AplApp::OnWindowMessage(Afx::WindowHandle window, uint32_t message, uintptr_t wParam,
                                 intptr_t lParam) {
     if (Afx::ServicesWindowMessage(window, message, wParam, lParam) != 0) return 0;
-    return next_ != nullptr ? next_->OnWindowMessage(window, message, wParam, lParam) : 0;
+    return ChainedEvent::OnWindowMessage(window, message, wParam, lParam);
 }
 
 }  // namespace Prelk

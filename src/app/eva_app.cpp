@@ -36,7 +36,7 @@ void StoreRenderViewportSize(int32_t width, int32_t height) {
 }
 
 void EvaApp::OnUpdate(int32_t mode) {
-    if (next_ != nullptr) next_->OnUpdate(mode);
+    ChainedEvent::OnUpdate(mode);
     Afx::System::GetInstance()->SubmitCommands(
         Eva::EmRenderSystem::GetInstance()->GetCommandArena(), 1);
 }
@@ -49,7 +49,7 @@ void EvaApp::OnFrameEnd() {
     Movie::MovieGraphDirectShow::GetInstance()->Update();
     EmSoundExecute();
     Eva::EmFileLoader::GetInstance()->Wake();
-    if (next_ != nullptr) next_->OnFrameEnd();
+    ChainedEvent::OnFrameEnd();
 }
 
 int32_t EvaApp::OnInitialize(Afx::AppSettings& settings) {
@@ -84,11 +84,11 @@ int32_t EvaApp::OnInitialize(Afx::AppSettings& settings) {
     Eva::EmModelRegistry::GetInstance()->Clear();
     Eva::EmSpriteRenderer::GetInstance()->Initialize(0);
     Eva::EmEffectManager::GetInstance()->Initialize(kEffectPool, kParticlePool, kTracePool, 0);
-    return next_ != nullptr ? next_->OnInitialize(settings) : 0;
+    return ChainedEvent::OnInitialize(settings);
 }
 
 void EvaApp::OnTerminate() {
-    if (next_ != nullptr) next_->OnTerminate();
+    ChainedEvent::OnTerminate();
     Eva::EmEffectManager::GetInstance()->Shutdown();
     Eva::EmSpriteRenderer::GetInstance()->Shutdown();
     Movie::MovieGraphDirectShow::GetInstance()->Terminate();
@@ -107,14 +107,14 @@ void EvaApp::OnTerminate() {
 
 void EvaApp::OnDeviceLost() {
     Eva::EmRenderSystem::GetInstance()->OnDeviceLost();
-    if (next_ != nullptr) next_->OnDeviceLost();
+    ChainedEvent::OnDeviceLost();
 }
 
 int32_t EvaApp::OnDeviceReset() {
     Afx::System* platform = Afx::System::GetInstance();
     StoreRenderViewportSize(platform->GetViewportWidth(), platform->GetViewportHeight());
     Eva::EmRenderSystem::GetInstance()->OnDeviceReset();
-    return next_ != nullptr ? next_->OnDeviceReset() : 0;
+    return ChainedEvent::OnDeviceReset();
 }
 
 }  // namespace Prelk

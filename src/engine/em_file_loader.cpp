@@ -120,19 +120,7 @@ void EmFileLoader::InitializeImpl(const EmFileLoaderSettings* settings) {
     commands_ = AllocArray<Command>(commands);
     freeCommands_ = AllocArray<Command*>(commands);
     if (!jobs_ || !freeJobs_ || !requests_ || !requestRing_ || !commands_ || !freeCommands_) {
-        EmHeap* heap = EmHeap::GetInstance();
-        heap->Free(jobs_);
-        heap->Free(freeJobs_);
-        heap->Free(requests_);
-        heap->Free(requestRing_);
-        heap->Free(commands_);
-        heap->Free(freeCommands_);
-        jobs_ = nullptr;
-        freeJobs_ = nullptr;
-        requests_ = nullptr;
-        requestRing_ = nullptr;
-        commands_ = nullptr;
-        freeCommands_ = nullptr;
+        FreeArrays();
         lastError_.store(kEmFileErrorNoMemory);
         return;
     }
@@ -194,10 +182,8 @@ void EmFileLoader::ShutdownImpl() {
     EmSetBaseFolder(nullptr);
 }
 
-void EmFileLoader::FreePools() {
+void EmFileLoader::FreeArrays() {
     EmHeap* heap = EmHeap::GetInstance();
-    for (int i = 0; i < jobCapacity_; ++i) jobs_[i].~EmFileJob();
-    for (int i = 0; i < requestCapacity_; ++i) requests_[i].~EmFileRequest();
     heap->Free(jobs_);
     heap->Free(freeJobs_);
     heap->Free(requests_);
@@ -210,6 +196,12 @@ void EmFileLoader::FreePools() {
     requestRing_ = nullptr;
     commands_ = nullptr;
     freeCommands_ = nullptr;
+}
+
+void EmFileLoader::FreePools() {
+    for (int i = 0; i < jobCapacity_; ++i) jobs_[i].~EmFileJob();
+    for (int i = 0; i < requestCapacity_; ++i) requests_[i].~EmFileRequest();
+    FreeArrays();
     jobCapacity_ = requestCapacity_ = commandCapacity_ = 0;
     jobsInUse_ = requestsInUse_ = commandsInUse_ = 0;
     firstActive_ = lastActive_ = nullptr;

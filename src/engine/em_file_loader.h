@@ -189,6 +189,8 @@ private:
     void InitializeImpl(const EmFileLoaderSettings* settings);
     void ShutdownImpl();
     void FreePools();
+    // Frees the six pool arrays (constructed or not) and forgets them.
+    void FreeArrays();
     std::int32_t Pass(EmThreadRunRecord* record);
     void ProcessCommand(Command* command);
     void AttachJob(EmFileRequest* request);
