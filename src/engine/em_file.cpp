@@ -474,18 +474,7 @@ int EmFile::Load(const char* path, std::uint32_t flags, void* buffer, std::uint3
         RecordLoaderError();
         return 0;
     }
-    state_ = kEmFileStateReady;
-    do {
-        std::uint32_t n = 0;
-        ReadStep(0, &n);
-    } while (state_ == kEmFileStateBusy);
-    if (state_ == kEmFileStateComplete) {
-        CloseStream();
-        return 1;
-    }
-    RecordLoaderError();
-    CloseStream();
-    return 0;
+    return RunToEnd(&EmFile::ReadStep);
 }
 
 int EmFile::Save(const char* path, const void* data, std::uint32_t size) {
@@ -494,19 +483,20 @@ int EmFile::Save(const char* path, const void* data, std::uint32_t size) {
         RecordLoaderError();
         return 0;
     }
-    state_ = kEmFileStateReady;
     SetSource(data, size);
+    return RunToEnd(&EmFile::WriteStep);
+}
+
+int EmFile::RunToEnd(int (EmFile::*step)(std::uint32_t, std::uint32_t*)) {
+    state_ = kEmFileStateReady;
     do {
         std::uint32_t n = 0;
-        WriteStep(0, &n);
+        (this->*step)(0, &n);
     } while (state_ == kEmFileStateBusy);
-    if (state_ == kEmFileStateComplete) {
-        CloseStream();
-        return 1;
-    }
-    RecordLoaderError();
+    const bool complete = state_ == kEmFileStateComplete;
+    if (!complete) RecordLoaderError();
     CloseStream();
-    return 0;
+    return complete ? 1 : 0;
 }
 
 int EmFileJob::Close() {

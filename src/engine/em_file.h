@@ -143,6 +143,9 @@ private:
     int ReadStep(std::uint32_t budget, std::uint32_t* processed);
     int InflateStep(std::uint32_t budget, std::uint32_t* processed);
     int WriteStep(std::uint32_t budget, std::uint32_t* processed);
+    // Synchronous load or save: runs the step without a budget until the file is no longer
+    // busy, closes the stream and answers 1 when it completed (else records the error, 0).
+    int RunToEnd(int (EmFile::*step)(std::uint32_t, std::uint32_t*));
     void RecordLoaderError();
 
     char path_[kEmFilePathSize] = {};

@@ -181,34 +181,56 @@ static off_t OffsetOf(const OVERLAPPED* overlapped) {
                               overlapped->Offset);
 }
 
-BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* bytesRead, OVERLAPPED* overlapped) {
-    if (bytesRead != nullptr) *bytesRead = 0;
+namespace {
+
+// The file behind a read or write call, or null with the error set.
+FileObject* TransferTarget(HANDLE handle, const void* buffer, DWORD count) {
     FileObject* f = AsFile(handle);
     if (f == nullptr) {
         t_lastError = kErrorInvalidHandle;
-        return 0;
+        return nullptr;
     }
     if (buffer == nullptr && count > 0) {
         t_lastError = kErrorInvalidParameter;
-        return 0;
+        return nullptr;
     }
-    const off_t offset = OffsetOf(overlapped);
-    DWORD done = 0;
-    while (done < count) {
-        ssize_t n =
-            overlapped != nullptr
-                ? pread(f->fd, static_cast<char*>(buffer) + done, count - done, offset + done)
-                : read(f->fd, static_cast<char*>(buffer) + done, count - done);
+    return f;
+}
+
+// Moves up to count bytes, one system call at a time (io(done) moves the bytes from done on),
+// retrying interrupted calls and stopping when a call moves nothing. False with the error set
+// when a call fails; *done holds what was moved either way.
+template <class Io>
+bool TransferAll(DWORD count, DWORD* done, Io io) {
+    *done = 0;
+    while (*done < count) {
+        const ssize_t n = io(*done);
         if (n < 0) {
             if (errno == EINTR) continue;
             t_lastError = FromErrno(errno, {});
-            if (bytesRead != nullptr) *bytesRead = done;
-            return 0;
+            return false;
         }
         if (n == 0) break;
-        done += static_cast<DWORD>(n);
+        *done += static_cast<DWORD>(n);
     }
+    return true;
+}
+
+}  // namespace
+
+BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* bytesRead, OVERLAPPED* overlapped) {
+    if (bytesRead != nullptr) *bytesRead = 0;
+    FileObject* f = TransferTarget(handle, buffer, count);
+    if (f == nullptr) return 0;
+    const off_t offset = OffsetOf(overlapped);
+    char* bytes = static_cast<char*>(buffer);
+    DWORD done = 0;
+    const bool ok = TransferAll(count, &done, [&](DWORD at) {
+        return overlapped != nullptr ? pread(f->fd, bytes + at, count - at, offset + at)
+                                     : read(f->fd, bytes + at, count - at);
+    });
     if (bytesRead != nullptr) *bytesRead = done;
+    if (!ok) return 0;
     if (overlapped != nullptr && done == 0 && count > 0) {
         // A positioned read at or past the end is an error on the platform.
         t_lastError = kErrorHandleEof;
@@ -220,32 +242,17 @@ BOOL ReadFile(HANDLE handle, void* buffer, DWORD count, DWORD* bytesRead, OVERLA
 BOOL WriteFile(HANDLE handle, const void* buffer, DWORD count, DWORD* bytesWritten,
                OVERLAPPED* overlapped) {
     if (bytesWritten != nullptr) *bytesWritten = 0;
-    FileObject* f = AsFile(handle);
-    if (f == nullptr) {
-        t_lastError = kErrorInvalidHandle;
-        return 0;
-    }
-    if (buffer == nullptr && count > 0) {
-        t_lastError = kErrorInvalidParameter;
-        return 0;
-    }
+    FileObject* f = TransferTarget(handle, buffer, count);
+    if (f == nullptr) return 0;
     const off_t offset = OffsetOf(overlapped);
+    const char* bytes = static_cast<const char*>(buffer);
     DWORD done = 0;
-    while (done < count) {
-        ssize_t n = overlapped != nullptr
-                        ? pwrite(f->fd, static_cast<const char*>(buffer) + done, count - done,
-                                 offset + done)
-                        : write(f->fd, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            t_lastError = FromErrno(errno, {});
-            if (bytesWritten != nullptr) *bytesWritten = done;
-            return 0;
-        }
-        done += static_cast<DWORD>(n);
-    }
+    const bool ok = TransferAll(count, &done, [&](DWORD at) {
+        return overlapped != nullptr ? pwrite(f->fd, bytes + at, count - at, offset + at)
+                                     : write(f->fd, bytes + at, count - at);
+    });
     if (bytesWritten != nullptr) *bytesWritten = done;
-    return 1;
+    return ok ? 1 : 0;
 }
 
 BOOL GetFileSizeEx(HANDLE handle, std::int64_t* size) {
