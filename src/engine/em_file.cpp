@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/em_emz.h"
 #include "engine/em_file_loader.h"
@@ -55,16 +56,27 @@ voidpf ZAlloc(voidpf, uInt items, uInt size) {
     return EmHeap::GetInstance()->Alloc(static_cast<std::size_t>(items) * size, nullptr, -1);
 }
 
-void ZFree(voidpf, voidpf address) { EmHeap::GetInstance()->Free(address); }
+void ZFree(voidpf, voidpf address) {
+    EmHeap::GetInstance()->Free(address);
+}
 
 // Large data blocks are fresh memory that the load writes once from end to end; backing them
 // with large pages saves most of the page faults of the first touch.
 void AdviseLargeBlock(void* block, std::size_t size) {
     constexpr std::uintptr_t kLargePage = 0x200000;
     if (size < 2 * kLargePage) return;
-    const auto start = (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto start =
+        (reinterpret_cast<std::uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kLargePage - 1);
     if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// Paths the signature rules check when they are read: refused copies, must-be-signed files and
+// the user-title set-up file. A write goes to the path as given (writes never search), which the
+// rules compare in the form the file system resolves.
+bool WriteGuardedByRules(const char* path) {
+    const std::string p(path);
+    return EmIsRefusedAssetPath(p) || EmIsMustBeSignedAssetPath(p) || EmIsUserTitleSetupPath(p);
 }
 
 }  // namespace
@@ -94,7 +106,9 @@ void EmFile::Fail(int error) {
     error_ = error;
 }
 
-bool EmFile::StreamUsable() const { return stream_ != nullptr && !stream_->HasError(); }
+bool EmFile::StreamUsable() const {
+    return stream_ != nullptr && !stream_->HasError();
+}
 
 int EmFile::CloseStream() {
     if (stream_ != nullptr) {
@@ -170,7 +184,9 @@ void* EmFile::DataPointer() const {
     return base == nullptr ? nullptr : static_cast<std::uint8_t*>(base) + offset_;
 }
 
-void* EmFile::GetData() { return state_ == kEmFileStateComplete ? DataPointer() : nullptr; }
+void* EmFile::GetData() {
+    return state_ == kEmFileStateComplete ? DataPointer() : nullptr;
+}
 
 int EmFile::GetSize() {
     if (state_ >= kEmFileStateReady && state_ <= kEmFileStateComplete)
@@ -178,7 +194,9 @@ int EmFile::GetSize() {
     return -1;
 }
 
-int EmFile::Open(const char* path, std::uint32_t flags) { return OpenImpl(path, flags, true); }
+int EmFile::Open(const char* path, std::uint32_t flags) {
+    return OpenImpl(path, flags, true);
+}
 
 int EmFile::OpenImpl(const char* path, std::uint32_t flags, bool applyRules) {
     CloseStream();
@@ -195,6 +213,14 @@ int EmFile::OpenImpl(const char* path, std::uint32_t flags, bool applyRules) {
         return 0;
     }
     const bool writing = mode == kEmFileModeWrite;
+    // A write creates its file empty before a byte is written, so the rules must refuse it before
+    // anything is opened: checked afterwards, a refused save would already have destroyed the
+    // guarded file. Nothing written here could carry a valid signature anyway.
+    if (writing && applyRules && WriteGuardedByRules(path_)) {
+        Fail(kEmFileErrorRefused);
+        flags_ &= ~kEmFileOpened;
+        return 0;
+    }
 
     char resolved[kEmFilePathSize] = {};
     stream_ = EmFileOpen(path_, writing ? kEmFileOpenWrite : kEmFileOpenRead,
@@ -224,7 +250,7 @@ int EmFile::OpenImpl(const char* path, std::uint32_t flags, bool applyRules) {
         flags_ |= kEmFileOpened;
     }
 
-    if (applyRules && !EmAssetRulesAccept(this, resolved)) {
+    if (applyRules && !writing && !EmAssetRulesAccept(this, resolved)) {
         CloseStream();
         size_ = 0;
         Fail(kEmFileErrorRefused);
@@ -407,7 +433,9 @@ int EmFile::InflateStep(std::uint32_t budget, std::uint32_t* processed) {
             z.avail_out = chunk;
             const int result = inflate(&z, Z_NO_FLUSH);
             const auto produced = static_cast<std::uint32_t>(z.total_out - before);
-            if (produced > 0) st.runningCrc = static_cast<std::uint32_t>(crc32(st.runningCrc, out + before, produced));
+            if (produced > 0)
+                st.runningCrc =
+                    static_cast<std::uint32_t>(crc32(st.runningCrc, out + before, produced));
             done_ += produced;
             producedTotal += produced;
             if (result == Z_STREAM_END) {
@@ -544,11 +572,15 @@ bool Probe(const char* path, int flags, char* resolved) {
 
 }  // namespace
 
-bool EmFileExists(const char* path) { return Probe(path, kEmFileDetectCompression, nullptr); }
+bool EmFileExists(const char* path) {
+    return Probe(path, kEmFileDetectCompression, nullptr);
+}
 bool EmResolveFilePath(const char* path, char* resolved) {
     return Probe(path, kEmFileDetectCompression, resolved);
 }
-bool EmFileExistsNoSearch(const char* path) { return Probe(path, kEmFileNoSearchFlag, nullptr); }
+bool EmFileExistsNoSearch(const char* path) {
+    return Probe(path, kEmFileNoSearchFlag, nullptr);
+}
 bool EmResolveFilePathNoSearch(const char* path, char* resolved) {
     return Probe(path, kEmFileNoSearchFlag, resolved);
 }

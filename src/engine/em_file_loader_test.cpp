@@ -71,8 +71,10 @@ TEST_F(EmFileLoaderTest, ServesPlainEmzAndGzipRequestsThroughTheThread) {
     WriteEmz("packed.emz", data);
     WriteGzip("packed.gz", data);
     EmFileRequest* plain = loader_->RequestRead("plain.bin", 0, nullptr, 0, Callback());
-    EmFileRequest* emz = loader_->RequestRead("packed.emz", kEmFileDetectCompression, nullptr, 0, Callback());
-    EmFileRequest* gzip = loader_->RequestRead("packed.gz", kEmFileDetectCompression, nullptr, 0, Callback());
+    EmFileRequest* emz =
+        loader_->RequestRead("packed.emz", kEmFileDetectCompression, nullptr, 0, Callback());
+    EmFileRequest* gzip =
+        loader_->RequestRead("packed.gz", kEmFileDetectCompression, nullptr, 0, Callback());
     ASSERT_TRUE(plain && emz && gzip);
     EXPECT_EQ(plain->GetState(), 0);  // nothing happens before the next Wake
     Pass();
@@ -80,7 +82,8 @@ TEST_F(EmFileLoaderTest, ServesPlainEmzAndGzipRequestsThroughTheThread) {
         EXPECT_EQ(r->GetState(), kEmFileStateComplete) << r->GetPath();
         EXPECT_EQ(Data(r), data) << r->GetPath();
     }
-    EXPECT_EQ(recorder_.completed, (std::vector<std::string>{"plain.bin", "packed.emz", "packed.gz"}));
+    EXPECT_EQ(recorder_.completed,
+              (std::vector<std::string>{"plain.bin", "packed.emz", "packed.gz"}));
     for (EmFileRequest* r : {plain, emz, gzip}) EXPECT_EQ(r->Release(), 1);
     EXPECT_EQ(plain->Release(), 0);  // released once only
     Pass();
@@ -93,8 +96,10 @@ TEST_F(EmFileLoaderTest, FailedRequestsCompleteWithTheirErrorOnce) {
     std::string bad = Testing::AsString(EmPackEmz("payload", 7));
     bad[4] ^= 0x40;
     Write("bad.emz", bad);
-    EmFileRequest* corrupt = loader_->RequestRead("bad.emz", kEmFileDetectCompression, nullptr, 0, Callback());
-    EmFileRequest* missing = loader_->RequestRead("missing.bin", kEmFileQuiet, nullptr, 0, Callback());
+    EmFileRequest* corrupt =
+        loader_->RequestRead("bad.emz", kEmFileDetectCompression, nullptr, 0, Callback());
+    EmFileRequest* missing =
+        loader_->RequestRead("missing.bin", kEmFileQuiet, nullptr, 0, Callback());
     Pass();
     Pass();
     EXPECT_EQ(recorder_.states, (std::vector<int>{kEmFileStateFailed, kEmFileStateFailed}));
@@ -112,7 +117,8 @@ TEST_F(EmFileLoaderTest, PassesStayWithinTheirBudget) {
     Write("big.bin", data);
     WriteEmz("big.emz", data);
     for (const char* path : {"big.bin", "big.emz"}) {
-        EmFileRequest* r = loader_->RequestRead(path, kEmFileDetectCompression, nullptr, 0, nullptr);
+        EmFileRequest* r =
+            loader_->RequestRead(path, kEmFileDetectCompression, nullptr, 0, nullptr);
         ASSERT_NE(r, nullptr);
         std::uint32_t lastDone = 0;
         int passes = 0;
@@ -132,9 +138,9 @@ TEST_F(EmFileLoaderTest, PassesStayWithinTheirBudget) {
 
 TEST_F(EmFileLoaderTest, QueueClassesDecideTheOrder) {
     const char* names[] = {"n1", "n2", "u1", "after", "back", "u2", "n3"};
-    const std::uint32_t classes[] = {kEmFileQueueNormal,     kEmFileQueueNormal, kEmFileQueueUrgent,
-                                     kEmFileQueueAfterNormal, kEmFileQueueBackground,
-                                     kEmFileQueueUrgent,      kEmFileQueueNormal};
+    const std::uint32_t classes[] = {
+        kEmFileQueueNormal,     kEmFileQueueNormal, kEmFileQueueUrgent, kEmFileQueueAfterNormal,
+        kEmFileQueueBackground, kEmFileQueueUrgent, kEmFileQueueNormal};
     std::vector<EmFileRequest*> requests;
     for (int i = 0; i < 7; ++i) {
         Write(names[i], names[i]);
@@ -190,7 +196,8 @@ TEST_F(EmFileLoaderTest, FlagsPoolsAndWrites) {
     EXPECT_EQ(r2->GetFlags(), kEmFileDetectCompression);
     EXPECT_EQ(loader_->RequestRead("", 0, nullptr, 0, nullptr), nullptr);
     std::vector<EmFileRequest*> more;
-    while (EmFileRequest* r = loader_->RequestRead("f.bin", 0, nullptr, 0, nullptr)) more.push_back(r);
+    while (EmFileRequest* r = loader_->RequestRead("f.bin", 0, nullptr, 0, nullptr))
+        more.push_back(r);
     EXPECT_EQ(more.size(), 6u);
     const int commands = loader_->GetCommandsInUse();
     EXPECT_EQ(loader_->RequestRead("f.bin", 0, nullptr, 0, nullptr), nullptr);
@@ -202,11 +209,28 @@ TEST_F(EmFileLoaderTest, FlagsPoolsAndWrites) {
     Pass();
 
     const std::string text = "written by the file thread";
-    EmFileRequest* w = loader_->RequestWrite("out.bin", text.data(), static_cast<std::uint32_t>(text.size()), 0);
+    EmFileRequest* w =
+        loader_->RequestWrite("out.bin", text.data(), static_cast<std::uint32_t>(text.size()), 0);
     ASSERT_NE(w, nullptr);
     Pass();
     EXPECT_EQ(w->GetState(), kEmFileStateComplete);
     EXPECT_EQ(Read("out.bin"), text);
+    w->Release();
+    Pass();
+}
+
+// A write job the signature rules refuse fails before its file is opened (and so emptied).
+TEST_F(EmFileLoaderTest, RefusedWriteJobsLeaveTheGuardedFileAsItWas) {
+    const std::string refused = "patch/battle/regulation/latest/BEZ/BEZ.bac";
+    Write(refused, "action data");
+    const std::string text = "tampered";
+    EmFileRequest* w = loader_->RequestWrite(refused.c_str(), text.data(),
+                                             static_cast<std::uint32_t>(text.size()), 0);
+    ASSERT_NE(w, nullptr);
+    Pass();
+    EXPECT_EQ(w->GetState(), kEmFileStateFailed);
+    EXPECT_EQ(w->GetError(), kEmFileErrorRefused);
+    EXPECT_EQ(Read(refused), "action data");
     w->Release();
     Pass();
 }
@@ -223,9 +247,10 @@ struct SelfReleasing {
 TEST_F(EmFileLoaderTest, ACallbackMayReleaseItsOwnRequest) {
     Write("file.bin", "payload");
     SelfReleasing owner;
-    ASSERT_NE(loader_->RequestRead("file.bin", 0, nullptr, 0,
-                                   new FileCallback<SelfReleasing>(&owner, &SelfReleasing::OnComplete)),
-              nullptr);
+    ASSERT_NE(
+        loader_->RequestRead("file.bin", 0, nullptr, 0,
+                             new FileCallback<SelfReleasing>(&owner, &SelfReleasing::OnComplete)),
+        nullptr);
     Pass();
     EXPECT_EQ(owner.copy, "payload");
     Pass();
@@ -236,7 +261,8 @@ TEST_F(EmFileLoaderTest, ACallbackMayReleaseItsOwnRequest) {
 TEST_F(EmFileLoaderTest, CallerBufferReceivesTheData) {
     WriteEmz("packed.emz", "sixteen bytes!!!");
     char buffer[16] = {};
-    EmFileRequest* r = loader_->RequestRead("packed.emz", kEmFileDetectCompression, buffer, sizeof(buffer), nullptr);
+    EmFileRequest* r = loader_->RequestRead("packed.emz", kEmFileDetectCompression, buffer,
+                                            sizeof(buffer), nullptr);
     Pass();
     EXPECT_EQ(r->GetData(), buffer);
     EXPECT_EQ(std::string(buffer, 16), "sixteen bytes!!!");

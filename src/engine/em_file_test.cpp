@@ -7,6 +7,8 @@
 
 #include "engine/em_file_loader.h"
 #include "engine/em_file_test_support.h"
+#include "engine/em_signature.h"
+#include "engine/em_signature_writer.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -79,9 +81,12 @@ TEST_F(EmFileTest, CorruptContainersFailWithMinusThree) {
         const char* name;
         std::string bytes;
     } cases[] = {
-        {"bad_crc.emz", badCrc},   {"more_than_stated.emz", shortSize},
-        {"fewer_than_stated.emz", longSize}, {"truncated.emz", truncated},
-        {"bad_crc.gz", gzipBadCrc}, {"short_header.emz", "#EMZ\x01\x02"},
+        {"bad_crc.emz", badCrc},
+        {"more_than_stated.emz", shortSize},
+        {"fewer_than_stated.emz", longSize},
+        {"truncated.emz", truncated},
+        {"bad_crc.gz", gzipBadCrc},
+        {"short_header.emz", "#EMZ\x01\x02"},
         {"short.gz", std::string("\x1F\x8B\x08\x00\x00\x00", 6)},
     };
     for (const auto& c : cases) {
@@ -149,6 +154,48 @@ TEST_F(EmFileTest, SizeIsKnownFromReadyOnAndSaveWritesTheBytes) {
     ASSERT_EQ(file_->Save("saved.bin", data.data(), static_cast<std::uint32_t>(data.size())), 1);
     EXPECT_EQ(Read("saved.bin"), data);
     EXPECT_EQ(Load("saved.bin", 0), data);
+}
+
+// A write creates its file empty, so a save the signature rules refuse must be refused before
+// anything is opened: the guarded file keeps every byte, and a signed one still loads.
+TEST_F(EmFileTest, SavesTheSignatureRulesRefuseLeaveTheFileByteIdentical) {
+    const EmAssetKeyPair key = EmGenerateAssetKeyPair();
+    EmSetAssetPublicKey(key.publicKeyHex.c_str());
+    const std::string signedPath = "resource\\battle\\chara\\BEZ\\BEZ.bac";
+    const std::string original = "signed action data of the fighter";
+    EmAssetSignList::SetForTesting(
+        {{signedPath, "0", EmSignAssetBytes(key.privateKeyHex, original.data(), original.size())}});
+    const struct {
+        const char* what;
+        std::string path;  // as saved
+        std::string host;  // the file on disk
+    } cases[] = {
+        {"must-be-signed file", signedPath, "resource/battle/chara/BEZ/BEZ.bac"},
+        {"another spelling of it", "Resource/battle/./chara/BEZ/BEZ.bac",
+         "resource/battle/chara/BEZ/BEZ.bac"},
+        {"refused copy", "patch\\battle\\regulation\\latest\\BEZ\\BEZ.bcm",
+         "patch/battle/regulation/latest/BEZ/BEZ.bcm"},
+        {"user-title set-up file", "dlc\\04_rd2\\ui\\user_title\\setup.dat",
+         "dlc/04_rd2/ui/user_title/setup.dat"},
+    };
+    const std::string tampered = "tampered";
+    for (const auto& c : cases) {
+        Write(c.host, original);
+        EmFileLoader::GetInstance()->ClearError();
+        EXPECT_EQ(file_->Save(c.path.c_str(), tampered.data(),
+                              static_cast<std::uint32_t>(tampered.size())),
+                  0)
+            << c.what;
+        EXPECT_EQ(file_->GetError(), kEmFileErrorRefused) << c.what;
+        EXPECT_EQ(EmFileLoader::GetInstance()->GetError(), kEmFileErrorRefused) << c.what;
+        EXPECT_EQ(Read(c.host), original) << c.what;
+    }
+    EXPECT_EQ(Load(signedPath.c_str(), 0), original);
+    // Files the rules do not guard are saved as before.
+    ASSERT_EQ(file_->Save("resource\\battle\\chara\\BEZ\\notes.txt", tampered.data(),
+                          static_cast<std::uint32_t>(tampered.size())),
+              1);
+    EXPECT_EQ(Read("resource/battle/chara/BEZ/notes.txt"), tampered);
 }
 
 TEST_F(EmFileTest, ExistsAndResolve) {
