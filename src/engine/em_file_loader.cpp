@@ -32,7 +32,9 @@ void SubtractSaturating(std::atomic<std::uint32_t>& counter, std::uint32_t value
 
 // --- EmFileRequest ---------------------------------------------------------------------------
 
-EmFileRequest::~EmFileRequest() { delete callback_; }
+EmFileRequest::~EmFileRequest() {
+    delete callback_;
+}
 
 void EmFileRequest::ResetFields() {
     job_ = nullptr;
@@ -90,7 +92,9 @@ int EmFileRequest::GetError() {
 
 EmFileLoader::EmFileLoader() = default;
 
-EmFileLoader::~EmFileLoader() { ShutdownImpl(); }
+EmFileLoader::~EmFileLoader() {
+    ShutdownImpl();
+}
 
 EmFileLoader* EmFileLoader::GetInstance() {
     static EmFileLoader instance;
@@ -101,7 +105,9 @@ void EmFileLoader::Initialize(const EmFileLoaderSettings* settings) {
     GetInstance()->InitializeImpl(settings);
 }
 
-void EmFileLoader::Shutdown() { GetInstance()->ShutdownImpl(); }
+void EmFileLoader::Shutdown() {
+    GetInstance()->ShutdownImpl();
+}
 
 void EmFileLoader::InitializeImpl(const EmFileLoaderSettings* settings) {
     if (initialized_.load()) return;
@@ -125,7 +131,8 @@ void EmFileLoader::InitializeImpl(const EmFileLoaderSettings* settings) {
         return;
     }
     for (std::uint32_t i = 0; i < jobs; ++i) freeJobs_[i] = new (&jobs_[i]) EmFileJob;
-    for (std::uint32_t i = 0; i < requests; ++i) requestRing_[i] = new (&requests_[i]) EmFileRequest;
+    for (std::uint32_t i = 0; i < requests; ++i)
+        requestRing_[i] = new (&requests_[i]) EmFileRequest;
     for (std::uint32_t i = 0; i < commands; ++i) freeCommands_[i] = new (&commands_[i]) Command;
     jobCapacity_ = static_cast<int>(jobs);
     requestCapacity_ = static_cast<int>(requests);
@@ -210,9 +217,15 @@ void EmFileLoader::FreePools() {
 
 // --- Requests from any thread ----------------------------------------------------------------
 
-void EmFileLoader::Wake() { wake_.Set(); }
-void EmFileLoader::SetPaused(int paused) { paused_.store(paused); }
-int EmFileLoader::GetPaused() { return paused_.load(); }
+void EmFileLoader::Wake() {
+    wake_.Set();
+}
+void EmFileLoader::SetPaused(int paused) {
+    paused_.store(paused);
+}
+int EmFileLoader::GetPaused() {
+    return paused_.load();
+}
 
 EmFileRequest* EmFileLoader::TakeRequest() {
     EmScopedLock hold(&ringLock_);
@@ -261,12 +274,20 @@ void EmFileLoader::ReturnRequest(EmFileRequest* request) {
 EmFileRequest* EmFileLoader::QueueRequest(int kind, const char* path, std::uint32_t flags,
                                           void* buffer, std::uint32_t size,
                                           FileCallbackBase* callback) {
-    if (!initialized_.load()) return nullptr;
+    // The callback is ours from the call on: when no request can be made it is deleted here.
+    if (!initialized_.load()) {
+        delete callback;
+        return nullptr;
+    }
     EmFileRequest* request = TakeRequest();
-    if (request == nullptr) return nullptr;
+    if (request == nullptr) {
+        delete callback;
+        return nullptr;
+    }
     Command* node = TakeCommand();
     if (node == nullptr) {
         ReturnRequest(request);
+        delete callback;
         return nullptr;
     }
     EmNormalizePath(request->path_, path != nullptr ? path : "");
@@ -282,7 +303,10 @@ EmFileRequest* EmFileLoader::QueueRequest(int kind, const char* path, std::uint3
 
 EmFileRequest* EmFileLoader::RequestRead(const char* path, std::uint32_t flags, void* buffer,
                                          std::uint32_t bufferSize, FileCallbackBase* callback) {
-    if (path == nullptr || path[0] == '\0') return nullptr;
+    if (path == nullptr || path[0] == '\0') {
+        delete callback;
+        return nullptr;
+    }
     flags &= kRequestFlagMask;
     if ((flags & kEmFileBufferModeMask) == kEmFileBufferModeMask) flags &= ~kEmFileBufferModeMask;
     return QueueRequest(0, path, flags, buffer, bufferSize, callback);
@@ -330,7 +354,8 @@ std::int32_t EmFileLoader::Pass(EmThreadRunRecord* record) {
             sum += processed;
             bytesDone_ += processed * static_cast<std::uint32_t>(job->GetReferenceCount());
             if (state == kEmFileStateFailed) {
-                if ((job->GetFlags() & kEmFileQuiet) == 0) SetError(job->GetError(), request->path_);
+                if ((job->GetFlags() & kEmFileQuiet) == 0)
+                    SetError(job->GetError(), request->path_);
                 // A failure is final: the request leaves the list and its owner is told.
                 EmFileRequest* next = request->next_;
                 job->CloseStream();

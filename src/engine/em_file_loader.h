@@ -32,7 +32,10 @@ struct EmFileLoaderSettings {
 };
 static_assert(sizeof(EmFileLoaderSettings) == 20);
 
-// Completion callback of a request; the request owns it and deletes it.
+// Completion callback of a request. Callers make it with `new` and hand it to RequestRead, which
+// owns it from then on, whatever it returns: a request deletes its callback when it is released
+// or reused, and RequestRead deletes it at once when no request can be made (null result). The
+// caller never deletes a callback it has handed over.
 class FileCallbackBase {
 public:
     virtual void Invoke(EmFileRequest* request) = 0;
@@ -141,8 +144,9 @@ public:
     virtual void Wake();
     virtual void SetPaused(int paused);
     virtual int GetPaused();
-    // Queues a read; null for an empty path or when no request or command is free. The request
-    // (and the callback, which may be null) is served after the next Wake.
+    // Queues a read; null for an empty path, before Initialize, or when no request or command is
+    // free. The request is served after the next Wake. The callback (may be null) passes to the
+    // loader in every case: the request owns it, and a null result has already deleted it.
     virtual EmFileRequest* RequestRead(const char* path, std::uint32_t flags, void* buffer,
                                        std::uint32_t bufferSize, FileCallbackBase* callback);
     virtual EmFileRequest* RequestWrite(const char* path, const void* data, std::uint32_t size,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -217,6 +218,53 @@ TEST_F(EmFileLoaderTest, FlagsPoolsAndWrites) {
     EXPECT_EQ(Read("out.bin"), text);
     w->Release();
     Pass();
+}
+
+// Counts its own deletions.
+class CountingCallback final : public FileCallbackBase {
+public:
+    explicit CountingCallback(std::atomic<int>* deleted) : deleted_(deleted) {}
+    ~CountingCallback() override { ++*deleted_; }
+    void Invoke(EmFileRequest*) override {}
+
+private:
+    std::atomic<int>* deleted_;
+};
+
+// RequestRead owns the callback whatever it returns: every way of getting no request deletes it,
+// and a request made deletes it on release.
+TEST_F(EmFileLoaderTest, RequestReadOwnsTheCallbackEvenWhenNoRequestIsMade) {
+    Write("f.bin", "x");
+    EmFileLoader::Shutdown();
+    EmFileLoaderSettings settings;
+    settings.jobCount = 2;
+    settings.requestCount = 2;
+    settings.commandCount = 1;
+    EmFileLoader::Initialize(&settings);
+    ASSERT_TRUE(loader_->IsInitialized());
+    std::atomic<int> deleted{0};
+    auto counting = [&] { return new CountingCallback(&deleted); };
+
+    EXPECT_EQ(loader_->RequestRead("", 0, nullptr, 0, counting()), nullptr);
+    EXPECT_EQ(loader_->RequestRead(nullptr, 0, nullptr, 0, counting()), nullptr);
+    EXPECT_EQ(deleted.load(), 2);
+    EmFileRequest* first = loader_->RequestRead("f.bin", 0, nullptr, 0, counting());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(loader_->RequestRead("f.bin", 0, nullptr, 0, counting()), nullptr);  // no command
+    EXPECT_EQ(deleted.load(), 3);
+    Pass();
+    EmFileRequest* second = loader_->RequestRead("f.bin", 0, nullptr, 0, counting());
+    ASSERT_NE(second, nullptr);
+    Pass();
+    EXPECT_EQ(loader_->RequestRead("f.bin", 0, nullptr, 0, counting()), nullptr);  // no request
+    EXPECT_EQ(deleted.load(), 4);
+    first->Release();
+    second->Release();
+    Pass();
+    EXPECT_EQ(deleted.load(), 6);
+    EmFileLoader::Shutdown();
+    EXPECT_EQ(loader_->RequestRead("f.bin", 0, nullptr, 0, counting()), nullptr);  // not running
+    EXPECT_EQ(deleted.load(), 7);
 }
 
 // A write job the signature rules refuse fails before its file is opened (and so emptied).
