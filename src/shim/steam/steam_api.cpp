@@ -1,13 +1,14 @@
 // The Steam stand-in's start-up, callbacks, warning hook and overlay position.
 #include "shim/steam/steam_api.h"
 
-#include "shim/steam/steam_test_api.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <utility>
+
+#include "shim/steam/steam_internal.h"
+#include "shim/steam/steam_test_api.h"
 
 namespace Prelk::Steam {
 
@@ -55,6 +56,7 @@ bool SteamAPI_Init() {
     Client& c = TheClient();
     ++c.initCount;
     c.initialized = c.forcedInit.has_value() ? *c.forcedInit : InitFromEnvironment();
+    if (c.initialized) Internal::StartRemoteStorage();
     return c.initialized;
 }
 

@@ -73,7 +73,6 @@ public:
 constexpr int32_t kGamepadTextInputModeNormal = 0;
 constexpr int32_t kGamepadTextInputLineModeSingleLine = 0;
 
-
 // Null while Steam is not initialised.
 ISteamClient* SteamClient();
 ISteamUtils* SteamUtils();

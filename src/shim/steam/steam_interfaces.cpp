@@ -2,10 +2,7 @@
 // utilities and apps; remote storage files in a folder on disk.
 #include "shim/steam/steam_interfaces.h"
 
-#include "shim/steam/steam_api.h"
-#include "shim/steam/steam_callbacks.h"
-#include "shim/steam/steam_test_api.h"
-
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +10,11 @@
 #include <fstream>
 #include <set>
 #include <system_error>
+
+#include "shim/steam/steam_api.h"
+#include "shim/steam/steam_callbacks.h"
+#include "shim/steam/steam_internal.h"
+#include "shim/steam/steam_test_api.h"
 
 namespace Prelk::Steam {
 
@@ -56,6 +58,11 @@ struct Services {
     bool cloudAccount = true;
     bool cloudApp = true;
     int32_t okWrites = -1;
+    int32_t faultStep = -1;
+    SteamTest::StorageFault fault = SteamTest::StorageFault::Fail;
+    std::vector<SteamTest::StorageStep> steps;
+    bool cutOff = false;
+    std::string listedName;
 };
 
 Services& S() {
@@ -89,11 +96,22 @@ fs::path RemoteRoot() {
     return DataRoot() / "remote";
 }
 
-// A cloud name as a path below the remote folder; empty for names that would leave it.
+// The ending of the storage's own temporary files: a write fills one beside its file, then
+// renames it over the file.
+constexpr const char kWritingSuffix[] = ".writing";
+
+bool IsTemporaryName(const std::string& name) {
+    const size_t n = sizeof kWritingSuffix - 1;
+    return name.size() >= n && name.compare(name.size() - n, n, kWritingSuffix) == 0;
+}
+
+// A cloud name as a path below the remote folder; empty for names that would leave it and for
+// the temporary files' names.
 fs::path RemotePath(const char* name) {
     if (name == nullptr || *name == '\0') return {};
     fs::path result = RemoteRoot();
     std::string part;
+    std::string last;
     std::string text(name);
     text.push_back('\\');
     for (char ch : text) {
@@ -103,23 +121,73 @@ fs::path RemotePath(const char* name) {
                 return {};
             }
             result /= part;
+            last = part;
             part.clear();
         } else {
             part.push_back(ch);
         }
     }
+    if (IsTemporaryName(last)) return {};
     return result == RemoteRoot() ? fs::path{} : result;
+}
+
+struct StoredFile {
+    std::string name;  // below the remote folder, '/' between folders
+    uint64_t size = 0;
+};
+
+// The files of the storage in name order; temporary files of writes are not among them (a cut
+// write's leftover neither counts against the quota nor shows as a file).
+std::vector<StoredFile> StoredFiles() {
+    std::vector<StoredFile> files;
+    std::error_code ec;
+    if (!fs::exists(RemoteRoot(), ec)) return files;
+    for (auto it = fs::recursive_directory_iterator(RemoteRoot(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec) || IsTemporaryName(it->path().filename().string())) continue;
+        std::error_code sizeError;
+        const uint64_t size = it->file_size(sizeError);
+        if (sizeError) continue;
+        files.push_back(
+            StoredFile{it->path().lexically_relative(RemoteRoot()).generic_string(), size});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const StoredFile& a, const StoredFile& b) { return a.name < b.name; });
+    return files;
 }
 
 uint64_t UsedBytes() {
     uint64_t used = 0;
-    std::error_code ec;
-    if (!fs::exists(RemoteRoot(), ec)) return 0;
-    for (auto it = fs::recursive_directory_iterator(RemoteRoot(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec)) used += it->file_size(ec);
-    }
+    for (const StoredFile& file : StoredFiles()) used += file.size;
     return used;
+}
+
+enum class StepOutcome { Go, Fail, CutBefore, CutAfter };
+
+// Counts one step on disk and answers the fault armed for it; a cut stops every later change.
+StepOutcome TakeStep(SteamTest::StorageStep kind) {
+    Services& s = S();
+    const auto index = static_cast<int32_t>(s.steps.size());
+    s.steps.push_back(kind);
+    if (index != s.faultStep) return StepOutcome::Go;
+    switch (s.fault) {
+        case SteamTest::StorageFault::Fail:
+            return StepOutcome::Fail;
+        case SteamTest::StorageFault::CutBefore:
+            s.cutOff = true;
+            return StepOutcome::CutBefore;
+        case SteamTest::StorageFault::CutAfter:
+            s.cutOff = true;
+            return StepOutcome::CutAfter;
+    }
+    return StepOutcome::Go;
+}
+
+bool WriteWhole(const fs::path& path, const char* bytes, int32_t count) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    if (count > 0) out.write(bytes, count);
+    return static_cast<bool>(out);
 }
 
 }  // namespace
@@ -191,9 +259,8 @@ const char* ISteamApps::GetCurrentGameLanguage() {
 uint32_t ISteamUtils::GetAppID() {
     return S().appId;
 }
-bool ISteamUtils::ShowGamepadTextInput(int32_t inputMode, int32_t lineMode,
-                                       const char* description, uint32_t maxLength,
-                                       const char* existingText) {
+bool ISteamUtils::ShowGamepadTextInput(int32_t inputMode, int32_t lineMode, const char* description,
+                                       uint32_t maxLength, const char* existingText) {
     (void)existingText;
     if (!S().gamepadTextAvailable) return false;
     S().gamepadRequests.push_back(SteamTest::GamepadTextRequest{
@@ -269,27 +336,38 @@ const char* ISteamUserStats::GetAchievementDisplayAttribute(const char* name, co
 bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t size) {
     const fs::path path = RemotePath(name);
     if (path.empty() || size < 0 || (data == nullptr && size > 0)) return false;
-    if (S().okWrites == 0) return false;
-    if (S().okWrites > 0) --S().okWrites;
+    Services& s = S();
+    if (s.cutOff || s.okWrites == 0) return false;
+    if (s.okWrites > 0) --s.okWrites;
     std::error_code ec;
-    const uint64_t old = fs::exists(path, ec) ? fs::file_size(path, ec) : 0;
-    if (UsedBytes() - old + static_cast<uint64_t>(size) > S().quota) return false;
+    const uint64_t old = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
+    if (UsedBytes() - old + static_cast<uint64_t>(size) > s.quota) return false;
     fs::create_directories(path.parent_path(), ec);
     if (ec) return false;
     fs::path temp = path;
-    temp += ".writing";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(static_cast<const char*>(data), size);
-        if (!out) return false;
+    temp += kWritingSuffix;
+    const StepOutcome write = TakeStep(SteamTest::StorageStep::Write);
+    if (write == StepOutcome::Fail) return false;
+    // A write cut off in its middle leaves part of the bytes in the temporary file.
+    const bool written = WriteWhole(temp, static_cast<const char*>(data),
+                                    write == StepOutcome::CutBefore ? size / 2 : size);
+    if (write != StepOutcome::Go) return false;
+    if (!written) {
+        fs::remove(temp, ec);
+        return false;
     }
+    const StepOutcome rename = TakeStep(SteamTest::StorageStep::Rename);
+    if (rename == StepOutcome::Fail) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    if (rename == StepOutcome::CutBefore) return false;
     fs::rename(temp, path, ec);
     if (ec) {
         fs::remove(temp, ec);
         return false;
     }
-    return true;
+    return rename == StepOutcome::Go;
 }
 int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {
     const fs::path path = RemotePath(name);
@@ -307,22 +385,28 @@ bool ISteamRemoteStorage::FileExists(const char* name) {
 int32_t ISteamRemoteStorage::GetFileSize(const char* name) {
     if (!FileExists(name)) return 0;
     std::error_code ec;
-    return static_cast<int32_t>(fs::file_size(RemotePath(name), ec));
+    const uint64_t size = fs::file_size(RemotePath(name), ec);
+    return ec || size > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(size);
 }
 bool ISteamRemoteStorage::FileDelete(const char* name) {
     const fs::path path = RemotePath(name);
     std::error_code ec;
-    return !path.empty() && fs::remove(path, ec);
+    if (path.empty() || S().cutOff || !fs::is_regular_file(path, ec)) return false;
+    const StepOutcome step = TakeStep(SteamTest::StorageStep::Delete);
+    if (step == StepOutcome::Fail || step == StepOutcome::CutBefore) return false;
+    const bool removed = fs::remove(path, ec);
+    return removed && step == StepOutcome::Go;
 }
 int32_t ISteamRemoteStorage::GetFileCount() {
-    int32_t count = 0;
-    std::error_code ec;
-    if (!fs::exists(RemoteRoot(), ec)) return 0;
-    for (auto it = fs::recursive_directory_iterator(RemoteRoot(), ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        if (it->is_regular_file(ec)) ++count;
-    }
-    return count;
+    return static_cast<int32_t>(StoredFiles().size());
+}
+const char* ISteamRemoteStorage::GetFileNameAndSize(int32_t index, int32_t* size) {
+    const std::vector<StoredFile> files = StoredFiles();
+    if (index < 0 || static_cast<size_t>(index) >= files.size()) return nullptr;
+    const StoredFile& file = files[static_cast<size_t>(index)];
+    if (size != nullptr) *size = file.size > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(file.size);
+    S().listedName = file.name;
+    return S().listedName.c_str();
 }
 bool ISteamRemoteStorage::GetQuota(uint64_t* totalBytes, uint64_t* availableBytes) {
     if (totalBytes == nullptr || availableBytes == nullptr) return false;
@@ -459,10 +543,47 @@ void SetCloudEnabled(bool forAccount, bool forApp) {
 void FailWritesAfter(int32_t okWrites) {
     S().okWrites = okWrites;
 }
+void InjectStorageFault(int32_t step, StorageFault fault) {
+    S().faultStep = step;
+    S().fault = fault;
+    S().steps.clear();
+}
+void ClearStorageFaults() {
+    S().faultStep = -1;
+    S().cutOff = false;
+    S().steps.clear();
+}
+int32_t GetStorageStepCount() {
+    return static_cast<int32_t>(S().steps.size());
+}
+std::vector<StorageStep> GetStorageSteps() {
+    return S().steps;
+}
+bool IsStorageCutOff() {
+    return S().cutOff;
+}
 std::string GetRemoteFolder() {
     return RemoteRoot().string();
 }
 
 }  // namespace SteamTest
+
+namespace Internal {
+
+void StartRemoteStorage() {
+    // Temporary files are only ever left by a write that was cut off; none is reused.
+    std::error_code ec;
+    if (!fs::exists(RemoteRoot(), ec)) return;
+    std::vector<fs::path> stale;
+    for (auto it = fs::recursive_directory_iterator(RemoteRoot(), ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec) && IsTemporaryName(it->path().filename().string())) {
+            stale.push_back(it->path());
+        }
+    }
+    for (const fs::path& path : stale) fs::remove(path, ec);
+}
+
+}  // namespace Internal
 
 }  // namespace Prelk::Steam

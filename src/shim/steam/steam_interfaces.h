@@ -57,8 +57,10 @@ public:
 
 class ISteamRemoteStorage {
 public:
-    // Names use '\' or '/' between folders. A write replaces the file atomically and fails over
-    // the quota or when the test made writes fail.
+    // Names use '\' or '/' between folders; a name whose last part ends in ".writing" is refused
+    // (the storage's own temporary files carry that ending). A write goes to a temporary file
+    // first and then replaces the file in one step, so a reader finds the old bytes or the new
+    // ones; it fails over the quota or when a test makes it fail.
     bool FileWrite(const char* name, const void* data, int32_t size);
     // Bytes read (at most size).
     int32_t FileRead(const char* name, void* data, int32_t size);
@@ -66,6 +68,9 @@ public:
     int32_t GetFileSize(const char* name);
     bool FileDelete(const char* name);
     int32_t GetFileCount();
+    // The name (folders separated by '/') and size of file `index` of GetFileCount, in name
+    // order; null outside the count. The text stays valid until the next call.
+    const char* GetFileNameAndSize(int32_t index, int32_t* size);
     bool GetQuota(uint64_t* totalBytes, uint64_t* availableBytes);
     bool IsCloudEnabledForAccount();
     bool IsCloudEnabledForApp();

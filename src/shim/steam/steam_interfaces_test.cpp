@@ -2,16 +2,16 @@
 // data that arrives only when delivered, statistics callbacks and the overlay callback.
 #include "shim/steam/steam_interfaces.h"
 
-#include "shim/steam/steam_api.h"
-#include "shim/steam/steam_callbacks.h"
-#include "shim/steam/steam_test_api.h"
-#include "testsupport/temp_dir.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "shim/steam/steam_api.h"
+#include "shim/steam/steam_callbacks.h"
+#include "shim/steam/steam_test_api.h"
+#include "testsupport/temp_dir.h"
 
 namespace Prelk::Steam {
 namespace {
@@ -76,6 +76,103 @@ TEST_F(SteamServicesTest, QuotaAndWriteFailureSwitchKeepTheOldFile) {
     EXPECT_EQ(std::string(buffer), "abcdefgh");
     SteamTest::FailWritesAfter(-1);
     EXPECT_TRUE(rs->FileWrite("f", "zzzz", 4));
+}
+
+TEST_F(SteamServicesTest, FilesAreListedInNameOrderWithTheirSizes) {
+    ISteamRemoteStorage* rs = SteamRemoteStorage();
+    ASSERT_TRUE(rs->FileWrite("B\\two", "22", 2));
+    ASSERT_TRUE(rs->FileWrite("A\\one", "1", 1));
+    ASSERT_TRUE(rs->FileWrite("c", "333", 3));
+    std::vector<std::pair<std::string, int32_t>> listed;
+    for (int32_t i = 0; i < rs->GetFileCount(); ++i) {
+        int32_t size = -1;
+        const char* name = rs->GetFileNameAndSize(i, &size);
+        ASSERT_NE(name, nullptr);
+        listed.emplace_back(name, size);
+    }
+    EXPECT_EQ(listed,
+              (std::vector<std::pair<std::string, int32_t>>{{"A/one", 1}, {"B/two", 2}, {"c", 3}}));
+    EXPECT_EQ(rs->GetFileNameAndSize(3, nullptr), nullptr);
+    EXPECT_EQ(rs->GetFileNameAndSize(-1, nullptr), nullptr);
+}
+
+// What a fault at each step of a write over an existing file, or of a delete, leaves behind.
+TEST_F(SteamServicesTest, InjectedFaultsFailOrCutOffOneStep) {
+    using SteamTest::StorageFault;
+    ISteamRemoteStorage* rs = SteamRemoteStorage();
+    const std::filesystem::path temp = dir_.Path() / ".local/share/xkvviird/remote/f.writing";
+    auto content = [&] {
+        char buffer[16] = {};
+        return std::string(buffer, static_cast<size_t>(rs->FileRead("f", buffer, sizeof buffer)));
+    };
+    struct Case {
+        bool write;  // else a delete
+        int32_t step;
+        StorageFault fault;
+        bool answer;
+        const char* after;  // "" = no file
+        bool tempLeft;
+        bool cutOff;
+    } cases[] = {
+        {true, 0, StorageFault::Fail, false, "old", false, false},
+        {true, 0, StorageFault::CutBefore, false, "old", true, true},
+        {true, 0, StorageFault::CutAfter, false, "old", true, true},
+        {true, 1, StorageFault::Fail, false, "old", false, false},
+        {true, 1, StorageFault::CutBefore, false, "old", true, true},
+        {true, 1, StorageFault::CutAfter, false, "new!", false, true},
+        {false, 0, StorageFault::Fail, false, "old", false, false},
+        {false, 0, StorageFault::CutBefore, false, "old", false, true},
+        {false, 0, StorageFault::CutAfter, false, "", false, true},
+    };
+    for (const Case& c : cases) {
+        const std::string what =
+            (c.write ? "write step " : "delete step ") + std::to_string(c.step);
+        SteamTest::ClearStorageFaults();
+        ASSERT_TRUE(rs->FileWrite("f", "old", 3));
+        SteamTest::InjectStorageFault(c.step, c.fault);
+        EXPECT_EQ(c.write ? rs->FileWrite("f", "new!", 4) : rs->FileDelete("f"), c.answer) << what;
+        EXPECT_EQ(content(), c.after) << what;
+        EXPECT_EQ(std::filesystem::exists(temp), c.tempLeft) << what;
+        EXPECT_EQ(SteamTest::IsStorageCutOff(), c.cutOff) << what;
+        // A cut-off storage takes no further change; a plain failure hurts only its own step.
+        EXPECT_EQ(rs->FileWrite("g", "x", 1), !c.cutOff) << what;
+        rs->FileDelete("g");
+    }
+    // A write cut in its middle leaves half of its bytes in the temporary file.
+    SteamTest::ClearStorageFaults();
+    SteamTest::InjectStorageFault(0, StorageFault::CutBefore);
+    EXPECT_FALSE(rs->FileWrite("f", "12345678", 8));
+    EXPECT_EQ(std::filesystem::file_size(temp), 4u);
+    SteamTest::ClearStorageFaults();
+    EXPECT_TRUE(rs->FileWrite("f", "ok", 2));
+    EXPECT_EQ(SteamTest::GetStorageSteps(),
+              (std::vector<SteamTest::StorageStep>{SteamTest::StorageStep::Write,
+                                                   SteamTest::StorageStep::Rename}));
+}
+
+TEST_F(SteamServicesTest, LeftoversOfACutWriteNeitherCountNorSurviveTheNextStart) {
+    ISteamRemoteStorage* rs = SteamRemoteStorage();
+    const std::filesystem::path remote = dir_.Path() / ".local/share/xkvviird/remote";
+    SteamTest::SetQuota(10);
+    ASSERT_TRUE(rs->FileWrite("A\\keep", "12345", 5));
+    SteamTest::InjectStorageFault(1, SteamTest::StorageFault::CutBefore);
+    EXPECT_FALSE(rs->FileWrite("A\\big", "abcde", 5));
+    ASSERT_TRUE(std::filesystem::exists(remote / "A/big.writing"));
+    SteamTest::ClearStorageFaults();
+    // The leftover is no file of the storage: it takes no quota and is not listed.
+    uint64_t total = 0, available = 0;
+    ASSERT_TRUE(rs->GetQuota(&total, &available));
+    EXPECT_EQ(available, 5u);
+    EXPECT_EQ(rs->GetFileCount(), 1);
+    EXPECT_FALSE(rs->FileExists("A\\big.writing"));
+    EXPECT_FALSE(
+        rs->FileWrite("A\\big.writing", "x", 1));        // the temporary files' ending is reserved
+    EXPECT_TRUE(rs->FileWrite("A\\other", "vwxyz", 5));  // fits only because it does not count
+    // The next start of the client clears it away.
+    SteamAPI_Shutdown();
+    ASSERT_TRUE(SteamAPI_Init());
+    EXPECT_FALSE(std::filesystem::exists(remote / "A/big.writing"));
+    EXPECT_TRUE(std::filesystem::exists(remote / "A/keep"));
 }
 
 TEST_F(SteamServicesTest, LobbyDataAndOwnerAppearOnlyOnceDelivered) {

@@ -1,6 +1,6 @@
 // Test control of the Steam stand-in's services: the local user, remote users' lobbies, the
-// overlay, statistics results, the remote storage's quota and write failures, the gamepad text
-// input and the language. Reset (steam_api.h) also resets everything here.
+// overlay, statistics results, the remote storage's quota, write failures and interruptions,
+// the gamepad text input and the language. Reset (steam_api.h) also resets everything here.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,26 @@ void SetQuota(uint64_t totalBytes);
 void SetCloudEnabled(bool forAccount, bool forApp);
 // The next `okWrites` writes succeed, every later one fails; -1 makes writes succeed again.
 void FailWritesAfter(int32_t okWrites);
+
+// Fault injection at one storage step. Every change the storage makes on disk is a step: a
+// write is two (its temporary file, then the replacing rename), a delete one. Steps are counted
+// from the call that arms a fault (0 is the next step).
+enum class StorageStep { Write, Rename, Delete };
+enum class StorageFault {
+    Fail,       // the step fails without an effect and the call answers false; later steps run
+    CutBefore,  // the process stops at the step: a write leaves half its bytes in the temporary
+                // file, a rename or delete does nothing; from then on the storage takes no change
+    CutAfter,   // the process stops right after the step took effect; the call answers false
+                // and the storage takes no change from then on
+};
+void InjectStorageFault(int32_t step, StorageFault fault);
+// Disarms the fault and ends a cut-off: the storage takes changes again, as after a restart.
+void ClearStorageFaults();
+// Steps made since the last InjectStorageFault (or reset), the faulted one included.
+int32_t GetStorageStepCount();
+// The kind of each step made since then, in order.
+std::vector<StorageStep> GetStorageSteps();
+bool IsStorageCutOff();
 // The folder the remote storage keeps its files in.
 std::string GetRemoteFolder();
 
