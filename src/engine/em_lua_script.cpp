@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "engine/em_heap.h"
+#include "engine/em_lua_chunk.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -52,11 +53,21 @@ int OpenLibrariesProtected(lua_State* L) {
         lua_pushstring(L, kLibraries[bit].name);
         lua_call(L, 1, 0);
     }
-    if (request->access == EmLuaLibraryAccess::Data && (mask & kEmLuaLibBase) != 0) {
+    if (request->access != EmLuaLibraryAccess::Data) return 0;
+    if ((mask & kEmLuaLibBase) != 0) {
         for (const char* name : kDataRemovedGlobals) {
             lua_pushnil(L);
             lua_setfield(L, LUA_GLOBALSINDEX, name);
         }
+        EmLuaInstallTextLoaders(L);
+    }
+    if ((mask & kEmLuaLibString) != 0) {
+        // Without it a data script cannot make bytecode; the loaders refuse what it could spell
+        // out by hand. Strings reach the same table through their metatable.
+        lua_getfield(L, LUA_GLOBALSINDEX, LUA_STRLIBNAME);
+        lua_pushnil(L);
+        lua_setfield(L, -2, "dump");
+        lua_pop(L, 1);
     }
     return 0;
 }
@@ -180,14 +191,25 @@ int EmLuaScript::RunOnMain(int loadStatus) {
     return 1;
 }
 
+int EmLuaScript::LoadFile(lua_State* L, const char* fileName) const {
+    if (access_ == EmLuaLibraryAccess::Data) return EmLuaLoadTextFile(L, fileName);
+    return luaL_loadfile(L, fileName);
+}
+
+int EmLuaScript::LoadBuffer(lua_State* L, const char* data, size_t size,
+                            const char* sourceName) const {
+    if (access_ == EmLuaLibraryAccess::Data) return EmLuaLoadTextBuffer(L, data, size, sourceName);
+    return luaL_loadbuffer(L, data, size, sourceName);
+}
+
 int EmLuaScript::DoFile(const char* fileName) {
     if (main_ == nullptr) return 0;
-    return RunOnMain(luaL_loadfile(main_, fileName));
+    return RunOnMain(LoadFile(main_, fileName));
 }
 
 int EmLuaScript::DoBuffer(const char* data, size_t size) {
     if (main_ == nullptr || data == nullptr) return 0;
-    return RunOnMain(luaL_loadbuffer(main_, data, size, nullptr));
+    return RunOnMain(LoadBuffer(main_, data, size, nullptr));
 }
 
 int EmLuaScript::RegisterLibrary(const luaL_Reg* functions, const char* libraryName) {
@@ -208,12 +230,12 @@ int EmLuaScript::StartLoaded(int loadStatus) {
 
 int EmLuaScript::StartFile(const char* fileName) {
     if (state_ != kEmLuaReady) return 0;
-    return StartLoaded(luaL_loadfile(thread_, fileName));
+    return StartLoaded(LoadFile(thread_, fileName));
 }
 
 int EmLuaScript::StartBuffer(const char* data, size_t size, const char* sourceName) {
     if (state_ != kEmLuaReady || data == nullptr) return 0;
-    return StartLoaded(luaL_loadbuffer(thread_, data, size, sourceName));
+    return StartLoaded(LoadBuffer(thread_, data, size, sourceName));
 }
 
 int EmLuaScript::GetState() const {

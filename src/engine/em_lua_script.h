@@ -43,9 +43,10 @@ enum EmLuaLibraryBit : uint32_t {
 };
 
 // Which libraries a script may open, chosen when it is created. Scripts that come with the game
-// data get base (without dofile and loadfile), string, table and math whatever mask they ask
-// for: nothing that reaches files, the OS or native code. Local tools such as the test harness
-// keep the full standard set.
+// data get base (without dofile and loadfile), string (without dump), table and math whatever
+// mask they ask for: nothing that reaches files, the OS or native code; and every chunk they
+// load, by the engine or by `load` and `loadstring`, must be source text, never bytecode. Local
+// tools such as the test harness keep the full standard set.
 enum class EmLuaLibraryAccess {
     Data,
     Full,
@@ -119,6 +120,9 @@ private:
     int Fail(int status);
     int RunOnMain(int loadStatus);
     int StartLoaded(int loadStatus);
+    // Data scripts load source text only (see em_lua_chunk.h); full access loads anything Lua does.
+    int LoadFile(lua_State* L, const char* fileName) const;
+    int LoadBuffer(lua_State* L, const char* data, size_t size, const char* sourceName) const;
 
     int state_ = kEmLuaClosed;
     int error_ = 0;

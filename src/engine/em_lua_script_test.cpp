@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "engine/em_heap.h"
+#include "engine/em_lua_chunk.h"
+#include "testsupport/temp_dir.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -282,6 +285,116 @@ TEST(EmLuaScriptTest, DataScriptCannotReachFilesTheSystemOrNativeCode) {
     Start(*script, "local f = io.open('/etc/passwd')");
     EXPECT_EQ(script->Run(), kEmLuaError);
     EXPECT_EQ(script->GetError(), LUA_ERRRUN);
+}
+
+// Lua bytecode of a chunk, made outside any script.
+std::string Bytecode(const std::string& source) {
+    lua_State* L = lua_newstate(EmLuaAlloc, nullptr);
+    std::string bytes;
+    if (luaL_loadbuffer(L, source.data(), source.size(), "=bytecode") == 0) {
+        lua_dump(
+            L,
+            [](lua_State*, const void* piece, size_t size, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<const char*>(piece), size);
+                return 0;
+            },
+            &bytes);
+    }
+    lua_close(L);
+    return bytes;
+}
+
+TEST(EmLuaScriptTest, DataScriptLoadsSourceTextOnlyOnEveryPath) {
+    // Each path loads `chunk` (a global holding the chunk's bytes) and runs what it got. The
+    // chunk sets `ran`; the Lua paths leave their load message in `refused`.
+    struct Case {
+        const char* path;
+        bool engine;  // the engine's own load (the script fails) or a Lua function (nil, message)
+        std::function<void(IEmLuaScript&, const std::string& chunk)> load;
+    };
+    Testing::TempDir dir;
+    const std::string file = (dir.Path() / "chunk.lua").string();
+    const auto runLua = [](const char* code) {
+        return [code](IEmLuaScript& script, const std::string&) { Do(script, code); };
+    };
+    const Case cases[] = {
+        {"DoBuffer", true,
+         [](IEmLuaScript& script, const std::string& chunk) { Do(script, chunk); }},
+        {"StartBuffer", true,
+         [](IEmLuaScript& script, const std::string& chunk) {
+             if (Start(script, chunk) == 1) script.Run();
+         }},
+        {"DoFile", true,
+         [&](IEmLuaScript& script, const std::string& chunk) {
+             dir.Write("chunk.lua", chunk);
+             script.DoFile(file.c_str());
+         }},
+        {"StartFile", true,
+         [&](IEmLuaScript& script, const std::string& chunk) {
+             dir.Write("chunk.lua", chunk);
+             if (script.StartFile(file.c_str()) == 1) script.Run();
+         }},
+        {"loadstring", false, runLua("local f; f, refused = loadstring(chunk) if f then f() end")},
+        {"load, one piece", false, runLua(R"(
+            local given = false
+            local f; f, refused = load(function()
+                if given then return nil end
+                given = true
+                return chunk
+            end)
+            if f then f() end)")},
+        {"load, byte by byte", false, runLua(R"(
+            local at = 0
+            local f; f, refused = load(function()
+                at = at + 1
+                if at > #chunk then return nil end
+                return chunk:sub(at, at)
+            end)
+            if f then f() end)")},
+    };
+    const std::string text = "ran = true";
+    const std::string binary = Bytecode(text);
+    ASSERT_EQ(binary[0], '\x1b');
+    for (const Case& c : cases) {
+        for (const std::string* chunk : {&text, &binary}) {
+            const bool isText = chunk == &text;
+            SCOPED_TRACE(std::string(c.path) + (isText ? ", text" : ", bytecode"));
+            Script script = NewScript(EmLuaLibraryAccess::Data);
+            ASSERT_EQ(script->OpenLibraries(kEmLuaLibAll), 1);
+            EmLuaState thread;
+            script->GetThread(&thread);
+            lua_pushlstring(thread.Get(), chunk->data(), chunk->size());
+            lua_setglobal(thread.Get(), "chunk");
+            c.load(*script, *chunk);
+            if (isText) {
+                EXPECT_EQ(Eval(*script, "ran"), "true");
+                EXPECT_NE(script->GetState(), kEmLuaError);
+                continue;
+            }
+            EXPECT_EQ(Eval(*script, "ran"), "nil");
+            if (c.engine) {
+                EXPECT_EQ(script->GetState(), kEmLuaError);
+                EXPECT_EQ(script->GetError(), LUA_ERRSYNTAX);
+            } else {
+                EXPECT_EQ(Eval(*script, "refused"), kEmLuaBinaryChunkRefused);
+            }
+        }
+    }
+}
+
+TEST(EmLuaScriptTest, OnlyFullAccessCanDumpBytecode) {
+    const char* roundTrip = "loadstring(string.dump(function() ran = true end))()";
+    Script data = NewScript(EmLuaLibraryAccess::Data);
+    ASSERT_EQ(data->OpenLibraries(kEmLuaLibAll), 1);
+    EXPECT_EQ(Eval(*data, "string.dump"), "nil");
+    EXPECT_EQ(Eval(*data, "('').dump"), "nil");  // strings reach the library through a metatable
+    EXPECT_EQ(Do(*data, roundTrip), 0);
+    EXPECT_EQ(Eval(*data, "ran"), "nil");
+
+    Script full = NewScript(EmLuaLibraryAccess::Full);
+    ASSERT_EQ(full->OpenLibraries(kEmLuaLibAll), 1);
+    EXPECT_EQ(Do(*full, roundTrip), 1);
+    EXPECT_EQ(Eval(*full, "ran"), "true");
 }
 
 TEST(EmLuaScriptTest, FullAccessKeepsTheStandardLibraries) {
