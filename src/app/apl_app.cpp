@@ -1,8 +1,12 @@
 // Platform glue of the outermost layer.
 #include "app/apl_app.h"
 
+#include <new>
+
 #include "input/pad_system.h"
+#include "platform/afx_immediate_draw.h"
 #include "platform/afx_system.h"
+#include "platform/error_codes.h"
 #include "platform/service_registry.h"
 
 namespace Prelk {
@@ -19,7 +23,16 @@ int32_t AplApp::OnConfigure(Afx::AppSettings& settings) {
 
 int32_t AplApp::OnInitialize(Afx::AppSettings& settings) {
     Afx::SetServiceWindow(Afx::System::GetInstance()->GetWindowHandle());
+    // The debug primitives and the platform's full-screen passes draw with its shader sets.
+    Afx::ShaderLibrary* library = new (std::nothrow) Afx::ShaderLibrary();
+    if (library == nullptr) return Afx::kErrOutOfMemory;
+    Afx::SetShaderLibrary(library);
     return ChainedEvent::OnInitialize(settings);
+}
+
+void AplApp::OnTerminate() {
+    ChainedEvent::OnTerminate();
+    Afx::DestroyShaderLibrary();
 }
 
 void AplApp::OnPostTerminate() {

@@ -14,6 +14,7 @@ public:
     void OnFrameEnd() override;
     int32_t OnConfigure(Afx::AppSettings& settings) override;
     int32_t OnInitialize(Afx::AppSettings& settings) override;
+    void OnTerminate() override;
     void OnPostTerminate() override;
     int32_t OnDeviceReset() override;
     int32_t OnWindowMessage(Afx::WindowHandle window, uint32_t message, uintptr_t wParam,

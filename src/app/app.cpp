@@ -2,6 +2,7 @@
 #include "app/app.h"
 
 #include "engine/em_file_system.h"
+#include "platform/afx_system.h"
 #include "scene/event_controller.h"
 
 namespace Prelk {
@@ -21,8 +22,9 @@ int App::Initialize() {
     param.owner = nullptr;
     param.name = "root";
     root_ = Event::EventController::Create(nullptr, -1, &param);
-    // Drawing on the main thread until the platform application reports its render thread.
-    if (root_ != nullptr) root_->SetThreadedRendering(0);
+    // With the platform's render thread on, scenes hand their render waits across "SYS_WAIT".
+    if (root_ != nullptr)
+        root_->SetThreadedRendering(Afx::System::GetInstance()->IsRenderThreadEnabled());
     return 0;
 }
 

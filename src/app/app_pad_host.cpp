@@ -2,7 +2,10 @@
 #include "app/app_pad_host.h"
 
 #include "app/game_main.h"
+#include "data/option_data.h"
 #include "platform/afx_system.h"
+#include "scenes/root_event.h"
+#include "services/cs_sys.h"
 #include "shim/steam/steam_api.h"
 #include "shim/steam/steam_callbacks.h"
 
@@ -12,8 +15,7 @@ namespace Prelk {
 class AppPadHost::OverlayCallback {
 public:
     explicit OverlayCallback(AppPadHost* host)
-        : host_(host),
-          callback_(this, &OverlayCallback::OnOverlay, Steam::kGameOverlayActivated) {}
+        : host_(host), callback_(this, &OverlayCallback::OnOverlay, Steam::kGameOverlayActivated) {}
 
 private:
     void OnOverlay(const Steam::GameOverlayActivated_t* notice) {
@@ -50,6 +52,21 @@ bool AppPadHost::IsCursorVisible() {
 
 void AppPadHost::SetCursorVisible(bool visible) {
     Afx::System::GetInstance()->SetCursorVisible(visible ? 1 : 0);
+}
+
+bool AppPadHost::IsOverlayActive() {
+    return CsSys::IsOverlayActive();
+}
+
+bool AppPadHost::IsLatestEditionOff() {
+    // Until the root scene and its option data exist the latest balance counts as on.
+    GameEvents::RootEvent* root = GameEvents::RootEvent::Find();
+    if (root == nullptr || root->GetOptionData() == nullptr) return false;
+    return root->GetOptionData()->IsLatestEditionEnabled() == 0;
+}
+
+void AppPadHost::SetActivePad(int pad) {
+    CsSys::SetActivePad(pad);
 }
 
 void AppPadHost::SetOverlayHandler(std::function<void(bool active)> handler) {

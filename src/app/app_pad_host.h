@@ -19,14 +19,12 @@ public:
     void RunPlatformCallbacks() override;
     bool HasPlatformServices() override;
     bool IsGameInForeground() override;
-    // No platform services facade exists yet to report the overlay: never shown.
-    bool IsOverlayActive() override { return false; }
+    bool IsOverlayActive() override;
     float GetFrameDeltaSeconds() override;
     bool IsCursorVisible() override;
     void SetCursorVisible(bool visible) override;
-    // The option data that holds the switch lives in the root scene, which does not exist yet.
-    bool IsLatestEditionOff() override { return false; }
-    void SetActivePad(int) override {}
+    bool IsLatestEditionOff() override;
+    void SetActivePad(int pad) override;
     void SetOverlayHandler(std::function<void(bool active)> handler) override;
 
     bool HasOverlayHandler() const { return static_cast<bool>(overlayHandler_); }

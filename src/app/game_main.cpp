@@ -15,6 +15,7 @@
 #include "autotest/test_system.h"
 #include "platform/afx_system.h"
 #include "platform/app_settings.h"
+#include "platform/fatal_error.h"
 
 namespace Prelk {
 
@@ -77,7 +78,26 @@ int32_t GameMain(int32_t argc, char** argv) {
         std::fputs("The test run did not finish before the game ended.\n", stderr);
         return 1;
     }
-    return 0;
+    return ProcessExitCode(platform->GetExitCode(), platform->GetFatalError().IsSet());
+}
+
+uint64_t ParseFrameCount(const char* text) {
+    if (text == nullptr || *text == '\0') return 0;
+    uint64_t value = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return 0;
+        const uint64_t digit = static_cast<uint64_t>(*p - '0');
+        if (value > (UINT64_MAX - digit) / 10) return 0;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int32_t ProcessExitCode(int32_t platformExitCode, bool fatalErrorShown) {
+    // Another copy running, or a silent exit, ends quietly; any other error is a failure.
+    if (fatalErrorShown) return 1;
+    if (platformExitCode == 0 || Afx::IsSilentExitCode(platformExitCode)) return 0;
+    return 1;
 }
 
 bool HasHarnessRun(int32_t argc, char** argv) {

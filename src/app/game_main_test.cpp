@@ -9,20 +9,28 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
+#include "app/boot_data_folder_test_support.h"
 #include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
 #include "battle/world/sound.h"
-#include "app/boot_data_folder_test_support.h"
 #include "engine/em_signature.h"
 #include "online/online_services.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
+#include "scene/event_controller.h"
+#include "scenes/root_event.h"
+#include "services/cs_sys.h"
+#include "services/cs_system.h"
 #include "shim/steam/steam_api.h"
+#include "shim/steam/steam_callbacks.h"
+#include "shim/steam/steam_test_api.h"
 #include "shim/win/debug_output.h"
 #include "shim/win/message_box.h"
+#include "shim/win/named_mutex.h"
 #include "shim/win/window.h"
 #include "testsupport/temp_dir.h"
 #include "ui/gfx_manager.h"
@@ -170,6 +178,151 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
     } else {
         unsetenv("XDG_RUNTIME_DIR");
     }
+}
+
+// The process says whether the game ended well: an error that ended it is never exit code 0.
+TEST(GameMainExitTest, ExitCodesAndFrameCounts) {
+    struct ExitCase {
+        int32_t platformCode;
+        bool fatal;
+        int32_t exitCode;
+    } exits[] = {{0, false, 0},  {-0x20000, false, 0}, {-0x20001, false, 0}, {-7, false, 1},
+                 {-1, false, 1}, {0, true, 1},         {-0x10001, true, 1}};
+    for (const ExitCase& c : exits)
+        EXPECT_EQ(ProcessExitCode(c.platformCode, c.fatal), c.exitCode) << c.platformCode;
+
+    struct FrameCase {
+        const char* text;
+        uint64_t frames;
+    } frames[] = {{"600", 600},
+                  {"1", 1},
+                  {"18446744073709551615", UINT64_MAX},
+                  {"0", 0},
+                  {"-5", 0},
+                  {"+5", 0},
+                  {"5x", 0},
+                  {"", 0},
+                  {"ten", 0},
+                  {"18446744073709551616", 0},
+                  {" 5", 0}};
+    for (const FrameCase& c : frames) EXPECT_EQ(ParseFrameCount(c.text), c.frames) << c.text;
+    EXPECT_EQ(ParseFrameCount(nullptr), 0u);
+}
+
+class GameRunTest : public GameMainTest {
+protected:
+    // Runs the game headless for at most `frames` frames with a hook after every frame.
+    int32_t RunGame(uint64_t frames, std::function<void(uint64_t)> everyFrame = nullptr) {
+        Steam::SteamTest::SetInitResult(true);
+        Afx::System platform;
+        Afx::System::SetInstanceOverride(&platform);
+        Afx::SetHeadlessFrameLimit(frames);
+        if (everyFrame) {
+            Win::WindowTest::SetFrameHook(
+                [&everyFrame](Win::WindowHandle, uint64_t frame) { everyFrame(frame); });
+        }
+        char arg0[] = "xkvviird";
+        char* argv[] = {arg0, nullptr};
+        const int32_t result = GameMain(1, argv);
+        Win::WindowTest::SetFrameHook(nullptr);
+        Afx::System::SetInstanceOverride(nullptr);
+        return result;
+    }
+    static std::string CurrentRootScene() {
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        if (root == nullptr || root->GetChildController() == nullptr) return "";
+        Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
+        return current != nullptr ? current->GetName() : "";
+    }
+};
+
+TEST_F(GameRunTest, AShaderTableThatCannotBeLoadedEndsTheGameWithItsMessageAndAFailure) {
+    Testing::BootDataFolder data;
+    std::FILE* f = std::fopen("resource/shader/setting_technique.emz", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("#EMZ this is not a compressed shader table", f);
+    std::fclose(f);
+    EXPECT_EQ(RunGame(600), 1);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_THAT(boxes_[0], ::testing::HasSubstr("A required game file could not be loaded"));
+}
+
+TEST_F(GameRunTest, ALockThatCannotBeMadeEndsWithAMessageAndAFailure) {
+    Testing::BootDataFolder data;
+    // Something that is not a lock file stands where the lock goes.
+    std::filesystem::create_directories(Win::MutexLockPath(kWindowClass));
+    EXPECT_EQ(RunGame(5), 1);
+    EXPECT_EQ(Win::WindowTest::GetWindowCount(), 0);
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_THAT(boxes_[0], ::testing::HasSubstr("single-instance lock could not be created"));
+}
+
+// The platform services run in the game: a friend's invitation accepted in the overlay takes
+// the root scene to "Invitation", and a sign-out takes it to "Signout"; the overlay reaches the
+// pads' host through the services.
+TEST_F(GameRunTest, InvitationsAndSignOutReachTheRootScene) {
+    Testing::BootDataFolder data;
+    constexpr uint64_t kLocalUser = 76561197960287930ull;
+    constexpr uint64_t kFriend = 76561197960287931ull;
+    constexpr uint64_t kLobby = 109775241011218433ull;
+    Steam::SteamTest::SetLocalUser(kLocalUser, "player");
+    Steam::SteamTest::AddLobby(
+        kLobby, kFriend,
+        {{"OwnerId", "0110000100000001"}, {"SearchKey2", "1"}, {"SearchKey14", "13"}});
+    enum Step { kWaitForScenes, kInvited, kInInvitation, kSignedOut, kDone };
+    Step step = kWaitForScenes;
+    std::vector<std::string> seen;
+    bool overlaySeen = false;
+    bool delivered = false;
+    int32_t threadedRendering = 0;
+    const int32_t result = RunGame(3000, [&](uint64_t) {
+        // The scenes hand their render waits to the platform's render thread.
+        threadedRendering = Event::EventController::ThreadedRendering();
+        const std::string scene = CurrentRootScene();
+        if (seen.empty() || seen.back() != scene) seen.push_back(scene);
+        switch (step) {
+            case kWaitForScenes:
+                if (scene.empty() || scene == "Boot") return;
+                // As the main menu would: invitations may start their scene now.
+                CsSys::SetInvitationAcceptable(1);
+                Steam::SteamTest::SetOverlayActive(true);
+                {
+                    Steam::GameLobbyJoinRequested_t request{kLobby, kFriend};
+                    Steam::SteamTest::PostCallback(Steam::kGameLobbyJoinRequested, &request,
+                                                   sizeof request);
+                }
+                step = kInvited;
+                return;
+            case kInvited:
+                overlaySeen = overlaySeen || CsSys::IsOverlayActive();
+                // The lobby's data comes some frames after the platform was asked for it.
+                if (!delivered && Steam::SteamTest::GetLobbyDataRequestCount(kLobby) > 0) {
+                    Steam::SteamTest::DeliverLobbyData(kLobby);
+                    delivered = true;
+                }
+                if (scene != "Invitation") return;
+                EXPECT_NE(CsSys::TestSystemStatus(CsSys::kStatusInvitation), 0u);
+                EXPECT_EQ(CsSys::GetInvitationRecord()->target.lobbyId, kLobby);
+                step = kInInvitation;
+                CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+                return;
+            case kInInvitation:
+                if (scene != "Signout") return;
+                EXPECT_EQ(CsSys::TestSystemStatus(CsSys::kStatusSignedOut), 0u);
+                step = kSignedOut;
+                Afx::System::GetInstance()->RequestExit(0);
+                return;
+            default:
+                return;
+        }
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(step, kSignedOut) << ::testing::PrintToString(seen);
+    EXPECT_TRUE(overlaySeen);
+    EXPECT_TRUE(delivered);
+    EXPECT_EQ(threadedRendering, 1);
+    // The services were shut down with the game.
+    EXPECT_EQ(CsSys::TestSystemStatus(0xFFFFFFFFu), 0u);
 }
 
 }  // namespace

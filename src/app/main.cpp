@@ -1,7 +1,7 @@
 // Program entry of xkvviird. Two stand-in options are taken off the command line before the
 // game sees it: "--frames N" closes the window after N frames, "--unthrottled" switches frame
 // pacing off. The platform's media-runtime check has no counterpart here.
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -16,14 +16,17 @@ int main(int argc, char** argv) {
             Prelk::Afx::SetFramePacingEnabled(false);
             continue;
         }
-        if (i > 0 && std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-            char* end = nullptr;
-            const unsigned long long frames = std::strtoull(argv[i + 1], &end, 10);
-            if (end != argv[i + 1] && *end == '\0') {
-                Prelk::Afx::SetHeadlessFrameLimit(frames);
-                ++i;
-                continue;
+        if (i > 0 && std::strcmp(argv[i], "--frames") == 0) {
+            const char* value = i + 1 < argc ? argv[i + 1] : "";
+            const uint64_t frames = Prelk::ParseFrameCount(value);
+            if (frames == 0) {
+                std::fprintf(
+                    stderr, "--frames needs a whole number of frames above 0, not \"%s\"\n", value);
+                return 2;
             }
+            Prelk::Afx::SetHeadlessFrameLimit(frames);
+            ++i;
+            continue;
         }
         gameArgs.push_back(argv[i]);
     }

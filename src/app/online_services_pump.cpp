@@ -2,6 +2,7 @@
 #include "app/online_services_pump.h"
 
 #include "online/online_services.h"
+#include "online/session_steam.h"
 #include "platform/afx_system.h"
 #include "shim/steam/steam_api.h"
 
@@ -15,6 +16,8 @@ void Initialize() {
     Comsys::GetOnlineStateNotifier()->Initialize();
     Comsys::GetCommSystem()->Initialize();
     Ssnsys::GetSessionSystem()->Initialize();
+    // The session system answers friends' lobby invitations while it runs.
+    Ssnsys::StartInvitationListener();
     Comsys::GetStreamHolder()->Initialize();
     Ssnsys::FileSpreadSystem::GetInstance()->Initialize();
     Ssnsys::Stats_Steam::GetInstance()->Initialize();
@@ -46,6 +49,7 @@ void Finalize() {
     Ssnsys::Stats_Steam::GetInstance()->Finalize();
     Ssnsys::FileSpreadSystem::GetInstance()->Finalize();
     Comsys::GetStreamHolder()->Finalize();
+    Ssnsys::StopInvitationListener();
     Ssnsys::GetSessionSystem()->Finalize();
     Comsys::GetCommSystem()->Finalize();
     Comsys::GetOnlineStateNotifier()->Finalize();

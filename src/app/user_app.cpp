@@ -13,17 +13,20 @@
 #include "app/game_language.h"
 #include "app/game_speed.h"
 #include "app/online_services_pump.h"
-#include "autotest/test_system.h"
 #include "app/system_settings.h"
+#include "autotest/test_system.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
 #include "input/pad_system.h"
 #include "online/online_services.h"
+#include "platform/afx_ime.h"
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
 #include "render/movie_graph.h"
 #include "scene/event_controller.h"
 #include "scenes/root_event.h"
+#include "services/cs_sys.h"
+#include "services/platform_host.h"
 #include "ui/gfx_manager.h"
 #include "ui/sprite_renderer.h"
 #include "video/video_recorder.h"
@@ -45,6 +48,7 @@ constexpr uint32_t kWmKeyUp = 0x0101;
 constexpr uint32_t kWmChar = 0x0102;
 constexpr uint32_t kWmImeStartComposition = 0x010D;
 constexpr uint32_t kWmImeEndComposition = 0x010E;
+constexpr uint32_t kWmImeComposition = 0x010F;
 constexpr uint32_t kWmSysCommand = 0x0112;
 constexpr uint32_t kWmMouseMove = 0x0200;
 constexpr uint32_t kWmLButtonDown = 0x0201;
@@ -74,7 +78,7 @@ void CommitCaptureAudio(void* buffer, uint32_t bytes) {
 
 void EraseComposition(const char16_t* text) {
     GFx::Manager* ui = GFx::Manager::GetInstance();
-    for (size_t i = 0; i < 64 && text[i] != u'\0'; ++i) {
+    for (size_t i = 0; i < kCompositionUnits && text[i] != u'\0'; ++i) {
         ui->HandleKeyMessage(kWmKeyDown, kBackspace);
         ui->HandleKeyMessage(kWmChar, kBackspace);
         ui->HandleKeyMessage(kWmKeyUp, kBackspace);
@@ -107,8 +111,12 @@ int32_t FrameStepToFixed(float step) {
 }
 
 void UserApp::OnStart(int32_t, int32_t) {
+    SelectLanguage();
     OnlineServices::Initialize();
     EmVideoCreateLock();
+    // The platform services reach the root scene, dialogs, pads and game data through the host.
+    CsSys::SetPlatformHost(&platformHost_);
+    CsSys::Create();
     // The input devices are up (engine start-up): the pad system starts over them, reading the
     // window and Steam through the host and, while a harness run plays, the injected pads.
     Pad::System* pads = Pad::System::GetInstance();
@@ -119,30 +127,32 @@ void UserApp::OnStart(int32_t, int32_t) {
     GFx::Manager* ui = GFx::Manager::GetInstance();
     ui->Initialize(Eva::EmRenderSystem::GetInstance()->GetCommandArena());
     ui->AddGlobalCallback("RequestSound", &RequestSound);
+    App* app = App::GetInstance();
+    if (app->GetRootController() == nullptr && app->Initialize() != 0) return;
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
-    SelectLanguage();
     StartBoot();
 }
 
 void UserApp::StartBoot() {
     ContentSelectionFlags[0] = 0;
     ContentSelectionFlags[1] = 1;
-    App* app = App::GetInstance();
-    if (app->GetRootController() == nullptr) app->Initialize();
-    Event::IEventController* root = app->GetRootController();
+    Event::IEventController* root = App::GetInstance()->GetRootController();
     GameEvents::RootEvent::SetApplicationController(root);
     if (root == nullptr) return;
     root->RegisterCreator("Boot", &BootEvent::Create);
-    root->ChangeEvent("Boot", 0, 0, 0);
+    root->ChangeEvent("Boot", 0, 0, 1);
     root->ActivateNext();
 }
 
 void UserApp::OnUpdate(int32_t) {
     Afx::System* platform = Afx::System::GetInstance();
+    Event::IEventController* root = App::GetInstance()->GetRootController();
     EmUpdateScreenLayout(0);
+    // A paused game keeps drawing its last state; nothing of it advances.
     if (!platform->IsPaused()) {
         Pad::System::GetInstance()->Update();
         OnlineServices::Update();
+        if (root != nullptr) root->Update();
         OnlineServices::LateUpdate();
     }
     StoreRenderViewportSize(platform->GetViewportWidth(), platform->GetViewportHeight());
@@ -151,19 +161,11 @@ void UserApp::OnUpdate(int32_t) {
     view->BeginFrame();
     view->SetViewport(platform->GetViewportX(), platform->GetViewportY(),
                       platform->GetViewportWidth(), platform->GetViewportHeight());
+    if (root != nullptr) root->Render();
     DrawLetterbox();
     view->EndFrame();
-    RunScenes();
     ApplyFocus(platform->IsWindowForeground());
     compositionEnded_ = 0;
-}
-
-void UserApp::RunScenes() {
-    Event::IEventController* root = App::GetInstance()->GetRootController();
-    if (root == nullptr) return;
-    root->Update();
-    root->Render();
-    root->ReleaseRenderWait();
 }
 
 void UserApp::DrawLetterbox() {
@@ -220,13 +222,19 @@ void UserApp::OnEnd(int32_t) {
     pads->SetHost(nullptr);
     pads->SetTestInput(nullptr);
     Game::Sound::Finalize();
+    CsSys::Shutdown();
+    CsSys::SetPlatformHost(nullptr);
     OnlineServices::Finalize();
+    ReleaseShaderTables();
     GFx::Manager::GetInstance()->Shutdown();
 }
 
 void UserApp::StopScenes() {
     App* app = App::GetInstance();
     if (Event::IEventController* root = app->GetRootController()) {
+        // The end runs between frames, with the render thread parked until the frame ends: the
+        // wait this frame's render set is released here, as no drawing of it will follow.
+        root->ReleaseRenderWait();
         root->CancelNext();
         root->StopAll();
         // Every scene finishes its stop and finalisation before the services go.
@@ -234,18 +242,27 @@ void UserApp::StopScenes() {
     }
     GameEvents::RootEvent::SetApplicationController(nullptr);
     app->Finalize();
-    ReleaseShaderTables();
 }
 
 void UserApp::OnFrameEnd() {
     GFx::Manager::GetInstance()->PurgeMovies();
-    const float step =
-        FrameStepFromDelta(Afx::System::GetInstance()->GetAppTimer()->GetDeltaSeconds());
+    const float step = CurrentFrameStep();
     Game::Battle::System::GetInstance()->SetFrameStep(FrameStepToFixed(step));
     Eva::EmSpriteRenderer::GetInstance()->SetFrameStep(step);
 }
 
-void UserApp::OnNotify() {}
+float UserApp::CurrentFrameStep() {
+    // A set game speed is a fixed step; otherwise the step follows the real frame time.
+    const float speed = GetEffectiveSpeed();
+    if (speed != 0.0f) return speed;
+    return FrameStepFromDelta(Afx::System::GetInstance()->GetAppTimer()->GetDeltaSeconds());
+}
+
+void UserApp::OnNotify() {
+    // The render of the frame has been drawn: scenes waiting on it may go on.
+    if (Event::IEventController* root = App::GetInstance()->GetRootController())
+        root->ReleaseRenderWait();
+}
 
 int32_t UserApp::OnCommandLine(int32_t argc, char** argv) {
     if (argc >= 3 && argv != nullptr && argv[1] != nullptr && argv[2] != nullptr &&
@@ -305,7 +322,19 @@ int32_t UserApp::OnSaveConfig(Afx::ConfigStore* store) {
     return 0;
 }
 
-int32_t UserApp::OnWindowMessage(Afx::WindowHandle, uint32_t message, uintptr_t wParam,
+void UserApp::TypeComposition(const std::u16string& text, bool keep) {
+    // The text field shows what was typed so far: erase it before typing the new string.
+    if (compositionEnded_ == 0) EraseComposition(compositionText_);
+    const size_t units = std::min(text.size(), kCompositionUnits);
+    std::copy_n(text.data(), units, compositionText_);
+    compositionText_[units] = u'\0';
+    GFx::Manager* ui = GFx::Manager::GetInstance();
+    for (size_t i = 0; i < units; ++i) ui->HandleKeyMessage(kWmChar, compositionText_[i]);
+    // A result is final; a composition stays, so that the next one can erase it.
+    if (!keep) compositionText_[0] = u'\0';
+}
+
+int32_t UserApp::OnWindowMessage(Afx::WindowHandle window, uint32_t message, uintptr_t wParam,
                                  intptr_t lParam) {
     Afx::System* platform = Afx::System::GetInstance();
     switch (message) {
@@ -341,6 +370,13 @@ int32_t UserApp::OnWindowMessage(Afx::WindowHandle, uint32_t message, uintptr_t 
             break;
         case kWmImeStartComposition:
             compositionText_[0] = u'\0';
+            break;
+        case kWmImeComposition:
+            if ((lParam & Afx::kImeResultString) != 0) {
+                TypeComposition(Afx::GetImeString(window, Afx::kImeResultString), false);
+            } else if ((lParam & Afx::kImeCompositionString) != 0) {
+                TypeComposition(Afx::GetImeString(window, Afx::kImeCompositionString), true);
+            }
             break;
         case kWmImeEndComposition:
             if (compositionEnded_ == 0) {

@@ -3,9 +3,12 @@
 // window messages into cursor, key and exit requests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "app/app_pad_host.h"
+#include "app/app_platform_host.h"
 #include "platform/afx_ievent.h"
 
 namespace Prelk {
@@ -32,6 +35,8 @@ constexpr uintptr_t kWtsConsoleDisconnect = 2;
 constexpr uintptr_t kWtsSessionLock = 7;
 constexpr uintptr_t kWtsSessionUnlock = 8;
 constexpr uintptr_t kSysCommandCaptionDrag = 0xF012;
+// The longest composition typed into a text field.
+constexpr size_t kCompositionUnits = 64;
 
 class UserApp : public Afx::IEvent {
 public:
@@ -64,13 +69,20 @@ public:
 
 private:
     void DrawLetterbox();
+    // Types an input-method string into the focused text field in place of the composition
+    // shown; keep leaves it as the composition shown.
+    void TypeComposition(const std::u16string& text, bool keep);
     // The root controller runs "Boot", which leads to the root scene "Game".
     void StartBoot();
-    void RunScenes();
     void StopScenes();
+    // The frame step in 60 Hz frames: the effective game speed when one is set, else the
+    // application timer's frame time, capped.
+    static float CurrentFrameStep();
 
-    // The pad system's view of the game; installed from OnStart to OnEnd.
+    // The pad system's and the platform services' views of the game; installed from OnStart
+    // to OnEnd.
     AppPadHost padHost_;
+    AppPlatformHost platformHost_;
 
     int32_t windowActive_ = 0;
     int32_t userSessionConnected_ = 1;
@@ -78,7 +90,7 @@ private:
     intptr_t lastMousePosition_ = 0;
     int32_t mutedByFocus_ = 0;
     int32_t compositionEnded_ = 0;
-    char16_t compositionText_[64] = {};
+    char16_t compositionText_[kCompositionUnits + 1] = {};
 };
 
 }  // namespace Prelk

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/apl_app.h"
+#include "app/app.h"
 #include "app/app_input_host.h"
 #include "app/eva_app.h"
+#include "app/game_speed.h"
 #include "app/online_services_pump.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
@@ -16,8 +18,11 @@
 #include "platform/afx_system.h"
 #include "render/em_render_system.h"
 #include "render/movie_graph.h"
+#include "scene/event_base.h"
+#include "scene/event_controller.h"
 #include "shim/input/raw_input.h"
 #include "shim/steam/steam_api.h"
+#include "shim/win/imm.h"
 #include "shim/win/message_queue.h"
 #include "shim/win/window.h"
 #include "ui/gfx_manager.h"
@@ -138,7 +143,20 @@ TEST(FrameStepTest, FrameTimeBecomesACappedStepInSixteenSixteen) {
     EXPECT_EQ(FrameStepToFixed(1.0f / 3.0f), 0x5555);  // truncated
 }
 
+// A set game speed is the step whatever the frame took (the default FIXED pacing gives 1.0);
+// only without one does the real frame time count.
 TEST_F(UserAppTest, FrameEndHandsTheStepToBattleAndSprites) {
+    platform_.GetAppTimer()->SetTimes(1.0f, 0.025f);
+    SetGameSpeed(-1.0f);  // FIXED
+    app_.OnFrameEnd();
+    EXPECT_EQ(Game::Battle::System::GetInstance()->GetFrameStep(), 0x10000);
+    EXPECT_FLOAT_EQ(Eva::EmSpriteRenderer::GetInstance()->GetFrameStep(), 1.0f);
+    SetGameSpeed(1.5f);
+    platform_.GetAppTimer()->SetTimes(1.0f, 0.05f);
+    app_.OnFrameEnd();
+    EXPECT_EQ(Game::Battle::System::GetInstance()->GetFrameStep(), 0x18000);
+
+    SetGameSpeed(0.0f);  // no speed: the frame time decides
     platform_.GetAppTimer()->SetTimes(1.0f, 0.025f);
     app_.OnFrameEnd();
     EXPECT_EQ(Game::Battle::System::GetInstance()->GetFrameStep(), 0x18000);
@@ -146,6 +164,7 @@ TEST_F(UserAppTest, FrameEndHandsTheStepToBattleAndSprites) {
     platform_.GetAppTimer()->SetTimes(1.0f, 0.05f);  // 3 frames: capped at 2
     app_.OnFrameEnd();
     EXPECT_EQ(Game::Battle::System::GetInstance()->GetFrameStep(), 0x20000);
+    SetGameSpeed(-1.0f);
 }
 
 TEST(LetterboxTest, OnlyFiveByFourScreensGetBars) {
@@ -215,6 +234,90 @@ TEST_F(UserAppTest, AFailedUiResetIsReturnedAndTheRecorderStaysDetached) {
     EXPECT_TRUE(Eva::EmVideoRecorder::GetInstance()->HasSource());
     app_.OnDeviceLost();
     EXPECT_FALSE(Eva::EmVideoRecorder::GetInstance()->HasSource());
+}
+
+// A scene that writes its update and render into the online services' log, so that one log
+// shows the order of services and scenes within a frame.
+class ProbeScene final : public Event::EventBase {
+public:
+    explicit ProbeScene(const Event::EventCreateParam* param) : EventBase(param) {}
+    static Event::EventBase* Create(const char*, int, Event::EventCreateParam* param) {
+        return new ProbeScene(param);
+    }
+    void Start() override {
+        Event::IEventController* owner = GetParentController();
+        owner->AddUpdateTask(&update_, 0x01000000, 0, 0, "UPDATE");
+        update_.SetFunctor(new Eva::EmTaskFunctor<ProbeScene>(this, &ProbeScene::Update));
+        owner->AddRenderTask(&render_, 0x01000000, 0, 0, "RENDER");
+        render_.SetFunctor(new Eva::EmTaskFunctor<ProbeScene>(this, &ProbeScene::Render));
+    }
+    void Stop() override {
+        update_.Kill();
+        render_.Kill();
+    }
+
+private:
+    void Update(Eva::EmTaskHandle*) { OnlineServicesCallLog().push_back("scene.update"); }
+    void Render(Eva::EmTaskHandle*) { OnlineServicesCallLog().push_back("scene.render"); }
+    Eva::EmTaskHandle update_;
+    Eva::EmTaskHandle render_;
+};
+
+class UserAppSceneTest : public UserAppTest {
+protected:
+    void SetUp() override {
+        UserAppTest::SetUp();
+        App* app = App::GetInstance();
+        app->Initialize();
+        root_ = app->GetRootController();
+        ASSERT_NE(root_, nullptr);
+        root_->RegisterCreator("Probe", &ProbeScene::Create);
+        root_->ChangeEvent("Probe", 0, 0, 0);
+        root_->ActivateNext();
+        for (int i = 0; i < 8; ++i) root_->Update();
+        OnlineServicesCallLog().clear();
+    }
+    void TearDown() override {
+        root_->StopAll();
+        for (int i = 0; i < 8 && root_->IsEmpty() == 0; ++i) root_->Update();
+        App::GetInstance()->Finalize();
+        UserAppTest::TearDown();
+    }
+    void Pause(int32_t on) {
+        platform_.Pause(on);
+        platform_.UpdateFrame();  // the pause takes effect at the platform's update
+    }
+    Event::IEventController* root_ = nullptr;
+};
+
+TEST_F(UserAppSceneTest, AFrameUpdatesServicesAndScenesInOrderThenRendersAndNothingAdvancesPaused) {
+    app_.OnUpdate(0);
+    EXPECT_THAT(OnlineServicesCallLog(),
+                ElementsAre("OnlineStateNotifier.Update", "CommSystem.Update",
+                            "SessionSystem.Update", "StreamHolder.Update",
+                            "FileSpreadSystem.Update", "Stats_Steam.Update", "scene.update",
+                            "SessionSystem.LateUpdate", "CommSystem.LateUpdate", "scene.render"));
+    Pause(1);
+    OnlineServicesCallLog().clear();
+    app_.OnUpdate(0);
+    app_.OnUpdate(0);
+    // A paused game keeps drawing its last state.
+    EXPECT_THAT(OnlineServicesCallLog(), ElementsAre("scene.render", "scene.render"));
+    Pause(0);
+    OnlineServicesCallLog().clear();
+    app_.OnUpdate(0);
+    EXPECT_THAT(OnlineServicesCallLog(), ::testing::Contains("scene.update"));
+}
+
+// With the render thread on, the frame's render holds the scenes until the render thread has
+// drawn it: the wait is released by the notice that the frame was drawn, not by the update.
+TEST_F(UserAppSceneTest, TheRenderWaitIsReleasedWhenTheFrameHasBeenDrawn) {
+    root_->SetThreadedRendering(1);
+    app_.OnUpdate(0);
+    EXPECT_EQ(Event::EventController::RenderWaitFlag(), 1);
+    app_.OnNotify();
+    EXPECT_EQ(Event::EventController::RenderWaitFlag(), 0);
+    root_->SetThreadedRendering(0);
 }
 
 class OnlinePumpTest : public UserAppTest {
@@ -335,6 +438,61 @@ TEST(AppInputHostTest, RawKeyboardRecordsAndDeviceChangesReachTheInputLayer) {
     EXPECT_EQ(Eva::EmGetInputHost(), nullptr);
     Afx::System::SetInstanceOverride(nullptr);
     WinInput::RawReset();
+    Win::WindowTest::Reset();
+}
+
+// Input-method typing: the composition is typed into the focused text field and replaced as it
+// changes (erased with backspaces first), the result replaces it, and characters after the end
+// of a composition are held back until the frame ends.
+TEST(UserAppImeTest, CompositionsAreTypedReplacedAndCommitted) {
+    Win::WindowTest::Reset();
+    Afx::System platform;
+    Afx::System::SetInstanceOverride(&platform);
+    Afx::AppSettings settings;
+    auto* app = new UserApp();
+    settings.application = app;
+    settings.windowClass = u"PRELK_IME_TEST";
+    settings.singleInstance = 0;
+    char* argv[] = {nullptr};
+    ASSERT_EQ(platform.Initialize(settings, 0, argv), 0);
+    auto window = static_cast<Win::WindowHandle>(platform.GetWindowHandle());
+    GFx::Manager* ui = GFx::Manager::GetInstance();
+    ui->ClearKeyEvents();
+    auto typed = [ui] {
+        std::u16string text;
+        for (const GFx::Manager::KeyEvent& e : ui->GetKeyEvents()) {
+            if (e.message != Win::WM_CHAR) continue;
+            if (e.wParam == 8) {
+                if (!text.empty()) text.pop_back();
+            } else {
+                text.push_back(static_cast<char16_t>(e.wParam));
+            }
+        }
+        return text;
+    };
+
+    Win::ImmTest::Compose(window, u"ka");
+    EXPECT_EQ(typed(), u"ka");
+    Win::ImmTest::Compose(window, u"kan");
+    EXPECT_EQ(typed(), u"kan");
+    Win::ImmTest::Commit(window, u"\u6F22");
+    EXPECT_EQ(typed(), u"\u6F22");
+    EXPECT_EQ(app->HasCompositionEnded(), 1);
+    // Each erased character is a whole backspace key press.
+    size_t backspaces = 0;
+    for (const GFx::Manager::KeyEvent& e : ui->GetKeyEvents())
+        if (e.message == Win::WM_KEYDOWN && e.wParam == 8) ++backspaces;
+    EXPECT_EQ(backspaces, 5u);  // "ka", then "kan"
+    // A character the input method still sends after its end is not typed twice.
+    Win::SendMessageW(window, Win::WM_CHAR, u'x', 0);
+    EXPECT_EQ(typed(), u"\u6F22");
+
+    // A composition longer than the field's composition text is cut.
+    ui->ClearKeyEvents();
+    app->OnUpdate(0);  // the frame ends: typing goes on
+    Win::ImmTest::Commit(window, std::u16string(70, u'a'));
+    EXPECT_EQ(typed(), std::u16string(kCompositionUnits, u'a'));
+    Afx::System::SetInstanceOverride(nullptr);
     Win::WindowTest::Reset();
 }
 

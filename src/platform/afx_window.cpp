@@ -212,7 +212,16 @@ System::~System() {
 
 int32_t System::CheckSingleInstance(const AppSettings& settings) {
     Win::MutexHandle mutex = Win::CreateMutexW(nullptr, 0, settings.windowClass);
-    if (mutex == nullptr) return kErrAlreadyRunning;
+    if (mutex == nullptr) {
+        // Without the lock nothing tells whether another copy runs: say why and stop, rather
+        // than end quietly as if one did.
+        const std::string text = "The game's single-instance lock could not be created: " +
+                                 Win::MutexLockPath(settings.windowClass);
+        std::u16string wide;
+        for (const char c : text) wide.push_back(static_cast<unsigned char>(c) < 0x80 ? c : u'?');
+        SetFatalError(wide.c_str(), nullptr);
+        return kErrGeneral;
+    }
     singleInstanceMutex_ = mutex;
     if (Win::GetLastError() != Win::ERROR_ALREADY_EXISTS) return kOk;
     Win::WindowHandle running = Win::FindWindowW(settings.windowClass, nullptr);
@@ -468,8 +477,6 @@ void System::SaveWindowPlacement() {
     window_->exStyle = Win::GetWindowLongW(window_->window, Win::GWL_EXSTYLE);
     Win::GetWindowPlacement(window_->window, &window_->placement);
 }
-
-
 
 void System::ResizeWindowClient(int32_t width, int32_t height) {
     const uint32_t style =

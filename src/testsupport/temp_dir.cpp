@@ -35,19 +35,24 @@ std::string TempDir::Read(const std::string& relative) const {
 }
 
 ScopedHome::ScopedHome(const std::filesystem::path& home)
-    : saved_{{"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}, {"XDG_DATA_HOME", {}}} {
+    : saved_{
+          {"HOME", {}}, {"XDG_DOCUMENTS_DIR", {}}, {"XDG_DATA_HOME", {}}, {"XDG_RUNTIME_DIR", {}}} {
     for (Saved& s : saved_) {
         if (const char* v = std::getenv(s.name)) s.value = v;
     }
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_DOCUMENTS_DIR");
     unsetenv("XDG_DATA_HOME");
+    // The single-instance lock too, so that games of tests running side by side never meet.
+    setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
 }
 
 ScopedHome::~ScopedHome() {
     for (const Saved& s : saved_) {
-        if (s.value) setenv(s.name, s.value->c_str(), 1);
-        else unsetenv(s.name);
+        if (s.value)
+            setenv(s.name, s.value->c_str(), 1);
+        else
+            unsetenv(s.name);
     }
 }
 

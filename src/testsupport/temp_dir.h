@@ -54,7 +54,7 @@ private:
         const char* name;
         std::optional<std::string> value;
     };
-    Saved saved_[3];
+    Saved saved_[4];
 };
 
 }  // namespace Prelk::Testing

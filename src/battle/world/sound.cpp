@@ -12,6 +12,7 @@ EmSoundOutputState output;
 struct SoundManager {
     bool created = false;
     float master = 2.0f;
+    int32_t systemFlag = 0;
 };
 SoundManager manager;
 
@@ -75,6 +76,15 @@ float GetMasterVolume() {
 
 bool IsCreated() {
     return manager.created;
+}
+
+void SetSystemFlag(int32_t flag) {
+    // The output settings have nothing to re-apply yet; the flag waits for them.
+    if (manager.created) manager.systemFlag = flag;
+}
+
+int32_t GetSystemFlag() {
+    return manager.systemFlag;
 }
 
 }  // namespace Game::Sound

@@ -52,6 +52,10 @@ void SetPause(int32_t pause);
 void SetMasterVolume(float volume);
 float GetMasterVolume();
 bool IsCreated();
+// The platform's system-interface flag, told every frame by the platform services; kept only
+// while the sound manager exists.
+void SetSystemFlag(int32_t flag);
+int32_t GetSystemFlag();
 
 }  // namespace Game::Sound
 }  // namespace Prelk

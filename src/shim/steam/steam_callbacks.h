@@ -6,6 +6,8 @@
 namespace Prelk::Steam {
 
 constexpr int32_t kGameOverlayActivated = 331;
+constexpr int32_t kGameLobbyJoinRequested = 333;
+constexpr int32_t kLobbyDataUpdate = 505;
 constexpr int32_t kGamepadTextInputDismissed = 714;
 constexpr int32_t kUserStatsReceived = 1101;
 constexpr int32_t kUserStatsStored = 1102;
@@ -18,6 +20,19 @@ constexpr int32_t kResultInvalidParam = 8;
 
 struct GameOverlayActivated_t {
     uint8_t active;
+};
+
+// A friend's invitation to a lobby was accepted in the overlay.
+struct GameLobbyJoinRequested_t {
+    uint64_t steamIdLobby;
+    uint64_t steamIdFriend;
+};
+
+// The data of a lobby (or of one member, when the member id differs) arrived.
+struct LobbyDataUpdate_t {
+    uint64_t steamIdLobby;
+    uint64_t steamIdMember;
+    uint8_t success;
 };
 
 struct GamepadTextInputDismissed_t {

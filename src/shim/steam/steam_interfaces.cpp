@@ -485,7 +485,10 @@ void AddLobby(uint64_t lobbyId, uint64_t ownerId, const std::map<std::string, st
 }
 void DeliverLobbyData(uint64_t lobbyId) {
     auto it = S().lobbies.find(lobbyId);
-    if (it != S().lobbies.end()) it->second.delivered = true;
+    if (it == S().lobbies.end()) return;
+    it->second.delivered = true;
+    LobbyDataUpdate_t update{lobbyId, lobbyId, 1};
+    PostCallback(kLobbyDataUpdate, &update, sizeof update);
 }
 int32_t GetLobbyDataRequestCount(uint64_t lobbyId) {
     auto it = S().lobbies.find(lobbyId);

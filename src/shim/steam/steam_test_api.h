@@ -29,7 +29,8 @@ std::vector<std::string> GetOverlayLog();  // "Friends", "steamid:<id>", ...
 std::map<std::string, std::string> GetRichPresence();
 int32_t GetRichPresenceCallCount();
 
-// Lobbies of remote users: data visible only after DeliverLobbyData.
+// Lobbies of remote users: data visible only after DeliverLobbyData, which also queues the
+// lobby's LobbyDataUpdate_t.
 void AddLobby(uint64_t lobbyId, uint64_t ownerId, const std::map<std::string, std::string>& data);
 void DeliverLobbyData(uint64_t lobbyId);
 int32_t GetLobbyDataRequestCount(uint64_t lobbyId);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "shim/win/message_box.h"
@@ -51,14 +52,29 @@ std::string MutexLockPath(const char16_t* name) {
 
 MutexHandle CreateMutexW(void*, int32_t, const char16_t* name) {
     const std::string path = MutexLockPath(name);
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // Never through a link, and only a plain file of this user's: anything else in its place
+    // is not our lock, and taking it would let another user decide whether the game starts.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
-        lastError = 5;  // access denied
+        lastError = ERROR_ACCESS_DENIED;
         return nullptr;
     }
-    auto* record = new NamedMutexRecord{fd};
-    lastError = flock(fd, LOCK_EX | LOCK_NB) == 0 ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
-    return record;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) {
+        close(fd);
+        lastError = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        lastError = ERROR_SUCCESS;
+    } else if (errno == EWOULDBLOCK) {
+        lastError = ERROR_ALREADY_EXISTS;
+    } else {
+        close(fd);
+        lastError = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    return new NamedMutexRecord{fd};
 }
 
 int32_t CloseMutex(MutexHandle mutex) {

@@ -13,9 +13,11 @@ struct NamedMutexRecord;
 using MutexHandle = NamedMutexRecord*;
 
 constexpr uint32_t ERROR_SUCCESS = 0;
+constexpr uint32_t ERROR_ACCESS_DENIED = 5;
 constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
 
-// Null (and a last error) when the lock file cannot be opened.
+// Null (and ERROR_ACCESS_DENIED) when the lock file cannot be opened or locked, or is not a
+// plain file of this user's.
 MutexHandle CreateMutexW(void* attributes, int32_t initialOwner, const char16_t* name);
 // Releases the lock and frees the handle; 0 for null.
 int32_t CloseMutex(MutexHandle mutex);

@@ -2,11 +2,13 @@
 #include "shim/win/window.h"
 
 #include <algorithm>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "shim/win/imm.h"
 #include "shim/win/perf_counter.h"
 
 namespace Prelk::Win {
@@ -483,11 +485,20 @@ void SetCloseAfterFrames(uint64_t frames) {
     TheWorld().closeAfterFrames = frames;
 }
 
+namespace {
+std::function<void(WindowHandle, uint64_t)> frameHook;
+}  // namespace
+
+void SetFrameHook(std::function<void(WindowHandle window, uint64_t frame)> hook) {
+    frameHook = std::move(hook);
+}
+
 void FramePresented(WindowHandle window) {
     if (!detail::WindowExists(window)) return;
     ++window->presentedFrames;
     const uint64_t limit = TheWorld().closeAfterFrames;
     if (limit != 0 && window->presentedFrames == limit) PostMessageW(window, WM_CLOSE, 0, 0);
+    if (frameHook) frameHook(window, window->presentedFrames);
 }
 
 uint32_t GetExecutionState() {
@@ -519,6 +530,8 @@ void SetCursorPos(int32_t x, int32_t y) {
 
 void Reset() {
     QueueTest::Clear();
+    ImmTest::Reset();
+    frameHook = nullptr;
     World& w = TheWorld();
     std::lock_guard<std::recursive_mutex> guard(w.lock);
     for (auto& r : w.windows) r->alive = false;

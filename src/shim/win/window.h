@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "shim/win/message_queue.h"
@@ -169,6 +170,9 @@ namespace WindowTest {
 void SetCloseAfterFrames(uint64_t frames);
 // Called by the graphics layer once per presented frame of the window.
 void FramePresented(WindowHandle window);
+// Runs after each presented frame (on the thread that presents), with the window's frame count;
+// a whole-game test scripts what happens at a given frame through it. Null removes it.
+void SetFrameHook(std::function<void(WindowHandle window, uint64_t frame)> hook);
 uint64_t GetPresentedFrames(WindowHandle window);
 // The last flags given to SetThreadExecutionState.
 uint32_t GetExecutionState();
