@@ -1,5 +1,6 @@
-// The player's options as the root scene keeps them. So far only the edition and display flag
-// byte, which decides among other things whether the latest-edition balance is in force.
+// The player's options as the root scene keeps them. So far the edition and display flag byte,
+// which decides among other things which balance version offline battles use, and the sound
+// settings.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,50 @@ private:
     uint8_t flags_ = 0;
 };
 
+// Six signed bytes: the BGM, sound-effect, voice and voice-chat volumes (levels 0..9), the
+// BGM-by-fighter toggle and the voice-chat-off toggle (0..1). The parameter numbers are those of
+// the option pages, so byte 4 is parameter 6 and byte 5 parameter 5.
+class OptionSoundSetting {
+public:
+    virtual ~OptionSoundSetting() = default;
+
+    static constexpr int kBytes = 6;
+
+    int8_t GetParam1() const { return bytes_[0]; }
+    int8_t GetParam2() const { return bytes_[1]; }
+    int8_t GetParam3() const { return bytes_[2]; }
+    int8_t GetParam4() const { return bytes_[3]; }
+    int8_t GetParam5() const { return bytes_[5]; }
+    // 1 plays the fighter's theme in battle instead of the stage's music.
+    int8_t GetParam6() const { return bytes_[4]; }
+    // Each stores a value within its range and returns 1; any other value leaves the old one
+    // and returns 0.
+    int SetParam1(int value) { return Store(0, value, 9); }
+    int SetParam2(int value) { return Store(1, value, 9); }
+    int SetParam3(int value) { return Store(2, value, 9); }
+    int SetParam4(int value) { return Store(3, value, 9); }
+    int SetParam5(int value) { return Store(5, value, 1); }
+    int SetParam6(int value) { return Store(4, value, 1); }
+
+    // 0 for level 0, else (level + 1) tenths.
+    float GetBgmVolumeRate() const;
+    // Bytes 0..4 only: the voice-chat-off byte is not tested.
+    bool IsValid() const;
+    void Reset();
+
+    // The bytes in stored order.
+    int8_t GetByte(int index) const { return bytes_[index]; }
+    void SetByte(int index, int8_t value) { bytes_[index] = value; }
+
+private:
+    int Store(int index, int value, int maximum) {
+        if (value < 0 || value > maximum) return 0;
+        bytes_[index] = static_cast<int8_t>(value);
+        return 1;
+    }
+    int8_t bytes_[kBytes] = {7, 7, 7, 7, 0, 0};
+};
+
 class OptionData {
 public:
     OptionData() = default;
@@ -56,9 +101,21 @@ public:
     // Copies the record; an invalid one resets the flags and gives 0, as does a missing record.
     int SetEditionFlags(const OptionDLC2Setting& record);
 
+    OptionSoundSetting* GetSoundSetting() const { return soundSetting_.get(); }
+    // Copies the record; an invalid one resets the sound settings and gives 0, as does a missing
+    // record.
+    int SetSoundSetting(const OptionSoundSetting& record);
+
     // Nonzero while the latest-edition balance is switched on (also without a flag record,
     // whose default is on).
     int IsLatestEditionEnabled() const;
+    // Nonzero while the previous edition's balance is on; the latest edition includes it.
+    int IsPreviousEditionEnabled() const;
+    // The balance version (regulation id) of offline battles: 14 with the latest edition, else 4
+    // with the previous one, else 1.
+    int32_t GetEditionRegulationId() const;
+    // 2, 1 or 0 by the same two tests.
+    int32_t GetEditionLevel() const;
 
     // Battle display: the display setting and three HUD position values.
     int32_t GetDisplaySetting() const { return displaySetting_; }
@@ -75,10 +132,17 @@ public:
 
 private:
     std::unique_ptr<OptionDLC2Setting> editionFlags_;
+    std::unique_ptr<OptionSoundSetting> soundSetting_;
     int32_t displaySetting_ = 1;
     int32_t hudPosition_[3] = {};
     int32_t voiceMode_ = 1;
     uint8_t fighterVoice_[kVoiceFighters] = {};
 };
+
+// The option data of the running root scene. The root scene sits above this layer, so it
+// installs the source; without one, or while no root scene runs, the answer is null.
+using OptionDataSource = OptionData* (*)();
+void SetRootOptionDataSource(OptionDataSource source);
+OptionData* GetRootOptionData();
 
 }  // namespace Prelk::Game

@@ -172,6 +172,12 @@ void Drop(dtl::shared_ptr<T>& holder, const char* name) {
     if (resourceTrace != nullptr) resourceTrace->push_back(std::string("-") + name);
 }
 
+// The game-data layer below reaches the running root scene's options through this.
+Game::OptionData* RootOptionData() {
+    RootEvent* root = RootEvent::GetInstance();
+    return root != nullptr ? root->GetOptionData() : nullptr;
+}
+
 }  // namespace
 
 EventIdleScene_Gfx::EventIdleScene_Gfx() = default;
@@ -293,7 +299,9 @@ MessageBoxUtil* RootEvent::GetMessageBox() {
     return root != nullptr ? root->dialog_.get() : nullptr;
 }
 
-RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {}
+RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {
+    Game::SetRootOptionDataSource(&RootOptionData);
+}
 
 RootEvent::~RootEvent() {
     ReleaseResources();
@@ -408,7 +416,7 @@ void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
 }
 
 void RootEvent::UpdateFrame(Eva::EmTaskHandle*) {
-    Eva::EmRandom::GetShared().FrameStep();
+    Eva::EmRandom::GetInstance().FrameStep();
     CsSys::Update();
     if (saveData_) saveData_->Update();
     if (recordToFile_) recordToFile_->Update();

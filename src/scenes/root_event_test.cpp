@@ -15,6 +15,7 @@
 #include "services/cs_sys.h"
 #include "data/option_data.h"
 #include "data/progress_data.h"
+#include "data/stage_table.h"
 #include "online/match_validator.h"
 #include "data/save_data_controller.h"
 #include "online/session_holder.h"
@@ -278,7 +279,7 @@ TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressDat
     Frame();
     EXPECT_EQ(game->GetSaveDataController()->GetDiscardCount(), 1);
     // Each frame steps the shared generator once.
-    Eva::EmRandom& shared = Eva::EmRandom::GetShared();
+    Eva::EmRandom& shared = Eva::EmRandom::GetInstance();
     Eva::EmRandom expected(shared.GetSeed());
     expected.FrameStep();
     Frame();
@@ -338,6 +339,17 @@ TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
     EXPECT_EQ(record.kinds[1].fighters[43].b, -8);
     EXPECT_EQ(record.kinds[1].fighters[43].c, 9);
     EXPECT_EQ(record.kinds[0].fighters[43].a, 0);
+}
+
+TEST_F(RootEventTest, BattleMusicFollowsTheRootSceneSoundOption) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    Game::OptionData* options = RootEvent::GetInstance()->GetOptionData();
+    EXPECT_EQ(Game::GetRootOptionData(), options);
+    EXPECT_EQ(Game::SelectBattleBgm(3, 7), 7);
+    options->GetSoundSetting()->SetParam6(1);
+    EXPECT_EQ(Game::SelectBattleBgm(3, 7), 33);
+    options->GetSoundSetting()->SetParam6(0);
 }
 
 TEST_F(RootEventTest, ReloadsLoadTheDialogAndButtonGuideAgain) {
