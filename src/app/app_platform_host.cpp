@@ -4,6 +4,7 @@
 #include "app/boot_event.h"
 #include "app/game_language.h"
 #include "battle/world/sound.h"
+#include "data/fighter_table.h"
 #include "input/em_gamepad_manager.h"
 #include "input/em_keyboard_manager.h"
 #include "input/pad_system.h"
@@ -98,8 +99,7 @@ int32_t AppPlatformHost::GetFirstConnectedGamepad() {
 }
 
 int32_t AppPlatformHost::FindFighterByCode(const std::string& code) {
-    (void)code;  // WIRE-FIGHTER-TABLE
-    return -1;
+    return Game::FindFighterByCode(code.c_str());
 }
 
 int32_t AppPlatformHost::GetContentSelectionFlag(int32_t index) {
