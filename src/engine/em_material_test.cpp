@@ -239,11 +239,38 @@ TEST(EmTransformCacheTest, ProductIsRecomputedOnlyWhenDirty) {
     EXPECT_FLOAT_EQ(a[5], 2.0f);
 }
 
+// With an arena active the engine heap's blocks can be counted: the holder must send its block
+// back there, and must keep a runtime-library block (and null) away from it. The leak checker of
+// the sanitiser build sees the runtime-library block if the holder drops it.
 TEST(EmMaterialHolderTest, FreesItsBlockEitherWay) {
-    EmMaterialHolder heap(EmHeap::GetInstance()->Alloc(64, nullptr, -1), true);
-    EmMaterialHolder crt(std::malloc(64), false);
-    EmMaterialHolder none(nullptr, false);
-    EXPECT_NE(heap.GetData(), nullptr);
+    EmHeap* heap = EmHeap::GetInstance();
+    EmHeapConfig config;
+    config.arenaBytes = 64 * 1024;
+    ASSERT_EQ(heap->Initialize(&config), 0);
+
+    void* engineBlock = heap->Alloc(64, nullptr, -1);
+    ASSERT_NE(engineBlock, nullptr);
+    {
+        EmMaterialHolder holder(engineBlock, true);
+        EXPECT_EQ(holder.GetData(), engineBlock);
+        EXPECT_EQ(heap->GetStats().liveBlocks, 1u);
+    }
+    EXPECT_EQ(heap->GetStats().liveBlocks, 0u);
+    EXPECT_EQ(heap->LookupHandle(engineBlock), nullptr);
+
+    // The block went back whole: the same request gets the same address again.
+    void* again = heap->Alloc(64, nullptr, -1);
+    EXPECT_EQ(again, engineBlock);
+    {
+        EmMaterialHolder runtimeHolder(std::malloc(64), false);
+        EmMaterialHolder empty(nullptr, false);
+        EmMaterialHolder emptyEngine(nullptr, true);
+        EXPECT_FALSE(EmHeap::IsHeapPointer(runtimeHolder.GetData()));
+    }
+    EXPECT_EQ(heap->GetStats().liveBlocks, 1u);
+    EXPECT_EQ(heap->LookupHandle(again)->size, 64u);
+    heap->Free(again);
+    heap->Terminate();
 }
 
 }  // namespace
