@@ -46,6 +46,9 @@ int EventBaseWithEC::IsReadyToStop() {
         child_->StopAll();
         stopping_ = 1;
     }
+    // A mode stopped before it started (or whose update task is gone) has nothing else that
+    // drives its child, so each poll of the stop advances the child once itself.
+    if (child_->IsEmpty() == 0 && updateTask_.GetList() == nullptr) child_->Update();
     // Until the child ring is empty the parent asks again next update, while "UPDATE EC" keeps
     // driving the child events through their stop.
     if (child_->IsEmpty() == 0) return 0;

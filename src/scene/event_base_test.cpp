@@ -153,6 +153,48 @@ TEST_F(EventBaseWithECTest, ModeWithAnEmptyChildStopsInOneUpdate) {
     EXPECT_EQ(parent_->IsEmpty(), 1);
 }
 
+TEST_F(EventBaseWithECTest, ModeStoppedBeforeItStartedStillStops) {
+    // A second mode initialises beside the running one and fills its child ring, as a mode's own
+    // Initialize may; it is cancelled before it ever starts, so "UPDATE EC" never exists.
+    Register(parent_, "Next", {.withChildController = true});
+    parent_->ChangeEvent("Next", 0, 0, 0);
+    StepParent();
+    StepParent();
+    const int32_t slot = parent_->GetLastCreatedIndex();
+    ASSERT_EQ(parent_->GetSlot(slot)->state, 4);
+    auto* next = static_cast<EventBaseWithEC*>(parent_->GetSlot(slot)->event);
+    EXPECT_TRUE(next->GetUpdateTask().IsNull());
+    IEventController* nextChild = next->GetChildController();
+    Register(nextChild, "Sub", {.finalizeDelay = 1});
+    nextChild->ChangeEvent("Sub", 0, 0, 0);
+    world_.calls.clear();
+
+    parent_->CancelNext();
+    EXPECT_EQ(parentLog_.Take(), Log{"8 Next"});
+    // The stop drives the child itself: Sub stops, waits one poll to finalise, and is released
+    // before the mode's own Stop.
+    EXPECT_EQ(StepParent(), (Log{"6 Next", "11 Next"}));
+    EXPECT_EQ(StepParent(), Log{"11 Next"});
+    EXPECT_EQ(StepParent(), Log{"3 Next"});
+    EXPECT_EQ(StepParent(), Log{"4 Next"});
+    EXPECT_EQ(parent_->GetSlot(slot)->state, 0);
+    EXPECT_EQ(world_.calls, (Log{"Sub.Stop", "Sub.Finalize", "Sub.Release", "Next.Stop",
+                                 "Next.Finalize", "Next.Release"}));
+
+    // With an empty child ring the unstarted mode stops in one update.
+    parent_->ChangeEvent("Next", 0, 0, 0);
+    StepParent();
+    StepParent();
+    parent_->CancelNext();
+    parentLog_.Take();
+    EXPECT_EQ(StepParent(), (Log{"6 Next", "3 Next"}));
+    EXPECT_EQ(StepParent(), Log{"4 Next"});
+
+    // The running mode was not touched.
+    EXPECT_EQ(parent_->GetCurrentEvent(), mode_);
+    EXPECT_EQ(parent_->GetCurrentState(), 6);
+}
+
 TEST_F(EventBaseWithECTest, DestroyingTheParentFinalisesTheModeAndItsChild) {
     Register(child_, "Sub");
     child_->ChangeEvent("Sub", 0, 0, 0);
