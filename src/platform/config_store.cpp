@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/debug_print.h"
 #include "platform/error_codes.h"
 #include "platform/host_files.h"
 #include "shim/win/private_profile.h"
@@ -140,6 +141,14 @@ void ConfigFile::Migrate() {
     if (path_.empty()) return;
     // The version is written before the first save; its folders must exist for that.
     CreateDirectories(path_.c_str());
+    // The start of a run: temporaries of a save that a crash interrupted go now. Something other
+    // than a file in the file's place (a folder, a pipe) is never read, waited on or replaced.
+    if (!Win::PreparePrivateProfile(path_.c_str())) {
+        DebugPrint(0,
+                   "Configuration %s is not a regular file: defaults are used, nothing is saved\n",
+                   path_.c_str());
+        return;
+    }
     char value[kValueBufferBytes];
     Win::GetPrivateProfileStringA("DISPLAY", "FrameRate", "notset", value, sizeof value,
                                   path_.c_str());

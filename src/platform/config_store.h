@@ -83,7 +83,9 @@ public:
     bool IsOpen() const { return !path_.empty(); }
     const std::string& GetPath() const { return path_; }
 
-    // Brings a file of an older version up to date ("Version" of section "SYSTEM").
+    // Run once at start: removes what interrupted saves left beside the file, then brings a file
+    // of an older version up to date ("Version" of section "SYSTEM"). Files in UTF-16 or with
+    // other line ends are read and keep their form when saved.
     void Migrate();
     // Reads every registered key; a key the file lacks keeps its current value. Returns 0.
     int32_t Load(ConfigStore& store);

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "shim/win/debug_output.h"
+#include "testsupport/fifo_guard.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Afx {
@@ -159,6 +163,104 @@ TEST_F(ConfigFileTest, SaveCreatesTheFoldersEvenForAnEmptyStore) {
     EXPECT_EQ(file.Save(closed), 0);
     EXPECT_TRUE(std::filesystem::is_directory(home_.Path() / "Documents" / "T" / "deep"));
     EXPECT_FALSE(std::filesystem::exists(home_.Path() / "Documents" / "T" / "deep" / "c.ini"));
+}
+
+std::string Utf16Be(std::u16string_view text) {
+    std::string out;
+    for (char16_t u : text) {
+        out += static_cast<char>(u >> 8);
+        out += static_cast<char>(u & 0xFF);
+    }
+    return out;
+}
+
+TEST_F(ConfigFileTest, HandEditedFilesInOtherFormsKeepTheUsersKeys) {
+    // A UTF-16 file (as some editors save) and one with carriage returns only: a run reads the
+    // user's values and its save keeps the file's form and the keys it does not know.
+    struct Case {
+        const char* form;
+        std::string before;
+        const char* frameRate;  // as loaded (an old version is migrated)
+        std::string after;
+    } cases[] = {
+        {"UTF-16 with mark",
+         "\xFE\xFF" + Utf16Be(u"[SYSTEM]\r\nVersion=2\r\n[DISPLAY]\r\nFrameRate=SMOOTH\r\n"
+                              u"Resolution=1920x1080\r\n; \u00E9crit \u00E0 la main\r\n"
+                              u"[USER]\r\nNote=mine\r\n"),
+         "SMOOTH",
+         "\xFE\xFF" + Utf16Be(u"[SYSTEM]\r\nVersion=2\r\n[DISPLAY]\r\nFrameRate=SMOOTH\r\n"
+                              u"Resolution=1280x720\r\n; \u00E9crit \u00E0 la main\r\n"
+                              u"[USER]\r\nNote=mine\r\n[GAME]\r\nFPS=OFF\r\n")},
+        {"carriage returns only",
+         "[SYSTEM]\rVersion=1\r[DISPLAY]\rFrameRate=SMOOTH\rResolution=1920x1080\r[USER]\r"
+         "Note=mine\r",
+         "FIXED",
+         "[SYSTEM]\r\nVersion=2\r\nSystemSpeed=-1.0000\r\n[DISPLAY]\r\nFrameRate=FIXED\r\n"
+         "Resolution=1280x720\r\n[USER]\r\nNote=mine\r\n[GAME]\r\nFPS=OFF\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        home_.Write(Docs("T/c.ini"), c.before);
+        ConfigStore store;
+        ASSERT_EQ(store.Create(), 0);
+        store.AddKey("DISPLAY/FrameRate", "");
+        store.AddKey("DISPLAY/Resolution", "");
+        store.AddKey("GAME/FPS", "OFF");
+        ConfigFile file;
+        ASSERT_TRUE(file.Open("T\\c.ini"));
+        file.Migrate();
+        file.Load(store);
+        char buf[64];
+        store.GetValue("DISPLAY/FrameRate", buf, sizeof buf);
+        EXPECT_STREQ(buf, c.frameRate);
+        store.GetValue("DISPLAY/Resolution", buf, sizeof buf);
+        EXPECT_STREQ(buf, "1920x1080");
+        store.SetValue("DISPLAY/Resolution", "1280x720");
+        file.Save(store);
+        EXPECT_EQ(ReadConfig(), c.after);
+    }
+}
+
+TEST_F(ConfigFileTest, APipeInPlaceOfTheFileIsSkippedWithoutWaiting) {
+    std::filesystem::create_directories(home_.Path() / "Documents" / "T");
+    const std::filesystem::path fifo = home_.Path() / "Documents" / "T" / "c.ini";
+    Testing::MakeFifo(fifo);
+    std::vector<std::string> printed;
+    Win::DebugOutputHook previous =
+        Win::SetDebugOutputHook([&](const std::string& text) { printed.push_back(text); });
+    ConfigStore store;
+    ASSERT_EQ(store.Create(), 0);
+    store.AddKey("DISPLAY/FrameRate", "VARIABLE");
+    ConfigFile file;
+    ASSERT_TRUE(file.Open("T\\c.ini"));
+    EXPECT_TRUE(Testing::ReturnsWithoutWaitingOn(fifo, [&] {
+        file.Migrate();
+        file.Load(store);
+        store.SetValue("DISPLAY/FrameRate", "FIXED");
+        file.Save(store);
+    }));
+    Win::SetDebugOutputHook(previous);
+    char buf[16];
+    store.GetValue("DISPLAY/FrameRate", buf, sizeof buf);
+    EXPECT_STREQ(buf, "FIXED");
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_NE(printed[0].find("not a regular file"), std::string::npos);
+}
+
+TEST_F(ConfigFileTest, StartRemovesWhatAnInterruptedSaveLeft) {
+    home_.Write(Docs("T/c.ini"), "[SYSTEM]\r\nVersion=2\r\n[DISPLAY]\r\nFrameRate=SMOOTH\r\n");
+    home_.Write(Docs("T/c.ini.partial-Ab12Cd"), "[SYSTEM]\r\nVersion=2\r\n[DISP");
+    home_.Write(Docs("T/pad.ini"), "[PAD1]\r\n");
+    ConfigFile file;
+    ASSERT_TRUE(file.Open("T\\c.ini"));
+    file.Migrate();
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(home_.Path() / "Documents" / "T"))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"c.ini", "pad.ini"}));
+    EXPECT_EQ(ReadConfig(), "[SYSTEM]\r\nVersion=2\r\n[DISPLAY]\r\nFrameRate=SMOOTH\r\n");
 }
 
 }  // namespace

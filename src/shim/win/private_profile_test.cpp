@@ -1,10 +1,16 @@
 #include "shim/win/private_profile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 
+#include "testsupport/fifo_guard.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Win {
@@ -162,6 +168,150 @@ TEST_F(PrivateProfileTest, JunkAndHugeFilesReadAsFarAsTheyMakeSense) {
             for (int i = 0; i < 50; ++i) keys += "K" + std::to_string(i) + "=v\r\n";
             return keys;
         }());
+}
+
+// UTF-16 bytes of a text, in either byte order.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string out;
+    for (char16_t u : text) {
+        const auto high = static_cast<char>(u >> 8);
+        const auto low = static_cast<char>(u & 0xFF);
+        out += bigEndian ? high : low;
+        out += bigEndian ? low : high;
+    }
+    return out;
+}
+
+TEST_F(PrivateProfileTest, OtherTextFormsAreReadAndKeptOnWrite) {
+    // One configuration in each form a hand-edited file may come in; a write keeps the form,
+    // the mark and every key the user had.
+    const std::u16string before16 =
+        u"[DISPLAY]\r\nFrameRate=SMOOTH\r\nName=Zo\u00EB \U0001D11E\r\n[USER]\r\nMine=keep\r\n";
+    const std::u16string after16 =
+        u"[DISPLAY]\r\nFrameRate=FIXED\r\nName=Zo\u00EB \U0001D11E\r\n[USER]\r\nMine=keep\r\n"
+        u"[NEW]\r\nK=v\r\n";
+    const std::string name8 = "Zo\xC3\xAB \xF0\x9D\x84\x9E";
+    const std::string before8 =
+        "[DISPLAY]\r\nFrameRate=SMOOTH\r\nName=" + name8 + "\r\n[USER]\r\nMine=keep\r\n";
+    const std::string after8 = "[DISPLAY]\r\nFrameRate=FIXED\r\nName=" + name8 +
+                               "\r\n[USER]\r\nMine=keep\r\n[NEW]\r\nK=v\r\n";
+    std::string crOnly = before8;
+    for (size_t at; (at = crOnly.find("\r\n")) != std::string::npos;) crOnly.erase(at + 1, 1);
+    const std::string markLe = "\xFF\xFE", markBe = "\xFE\xFF", mark8 = "\xEF\xBB\xBF";
+
+    struct Case {
+        const char* form;
+        std::string file;
+        std::string written;
+    } cases[] = {
+        {"UTF-16 LE with mark", markLe + Utf16(before16, false), markLe + Utf16(after16, false)},
+        {"UTF-16 BE with mark", markBe + Utf16(before16, true), markBe + Utf16(after16, true)},
+        {"UTF-16 LE without mark", Utf16(before16, false), Utf16(after16, false)},
+        {"UTF-16 BE without mark", Utf16(before16, true), Utf16(after16, true)},
+        {"UTF-8 with mark", mark8 + before8, mark8 + after8},
+        {"carriage returns only", crOnly, after8},
+        {"mixed line ends",
+         "[DISPLAY]\rFrameRate=SMOOTH\nName=" + name8 + "\r\n\r[USER]\nMine=keep",
+         "[DISPLAY]\r\nFrameRate=FIXED\r\nName=" + name8 +
+             "\r\n\r\n[USER]\r\nMine=keep\r\n[NEW]\r\nK=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        Seed(c.file);
+        EXPECT_EQ(Get("display", "framerate"), "SMOOTH");
+        EXPECT_EQ(Get("DISPLAY", "Name"), name8);
+        EXPECT_EQ(Get("USER", "Mine"), "keep");
+        ASSERT_TRUE(Put("DISPLAY", "FrameRate", "FIXED"));
+        ASSERT_TRUE(Put("NEW", "K", "v"));
+        EXPECT_EQ(File(), c.written);
+        EXPECT_EQ(Get("USER", "Mine"), "keep");
+
+        // The in-memory forms see and change the same bytes the same way.
+        char out[32];
+        GetPrivateProfileStringFromBytes(c.file, "DISPLAY", "FrameRate", "", out, sizeof out);
+        EXPECT_STREQ(out, "SMOOTH");
+        std::string bytes = c.file;
+        ASSERT_TRUE(WritePrivateProfileStringToBytes(bytes, "DISPLAY", "FrameRate", "FIXED"));
+        ASSERT_TRUE(WritePrivateProfileStringToBytes(bytes, "NEW", "K", "v"));
+        EXPECT_EQ(bytes, c.written);
+    }
+}
+
+TEST_F(PrivateProfileTest, BrokenUtf16ReadsAsReplacementCharacters) {
+    // A lone surrogate, a swapped pair and an odd last byte; reading stops at a zero unit.
+    Seed("\xFF\xFE" + Utf16(u"[A]\r\nB=x\xD800y\r\nC=\xDC00\xD800\r\n", false) +
+         std::string("\0\0", 2) + Utf16(u"D=1\r\n", false) + "\x41");
+    EXPECT_EQ(Get("A", "B"), "x\xEF\xBF\xBDy");
+    EXPECT_EQ(Get("A", "C"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(Get("A", "D"), "dflt");
+    // Values that are no UTF-8 become replacement characters when written to a UTF-16 file.
+    ASSERT_TRUE(Put("A", "E", "\xC3("));
+    EXPECT_EQ(Get("A", "E"), "\xEF\xBF\xBD(");
+}
+
+TEST_F(PrivateProfileTest, NonRegularFilesAreSkippedWithoutWaiting) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+    } cases[] = {
+        {"named pipe", [](const std::filesystem::path& p) { Testing::MakeFifo(p); }},
+        {"folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+        {"link to a device",
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path_);
+        c.make(path_);
+        const auto type = std::filesystem::symlink_status(path_).type();
+        std::string value;
+        bool written = true;
+        EXPECT_TRUE(Testing::ReturnsWithoutWaitingOn(path_, [&] {
+            value = Get("A", "B");
+            written = Put("A", "B", "1");
+        }));
+        EXPECT_EQ(value, "dflt");
+        EXPECT_FALSE(written);
+        EXPECT_EQ(std::filesystem::symlink_status(path_).type(), type);  // left as it was
+        EXPECT_FALSE(PreparePrivateProfile(path_.c_str()));
+    }
+    std::filesystem::remove_all(path_);
+    EXPECT_TRUE(PreparePrivateProfile(path_.c_str()));  // a missing file is fine
+}
+
+TEST_F(PrivateProfileTest, LeftoversOfInterruptedWritesAreRemoved) {
+    Seed("[A]\r\nB=1\r\n");
+    const std::set<std::string> kept = {
+        "p.ini",
+        "p.ini.backup",
+        "p.ini.partial-toolong7",
+        "p.ini.partial-Ab!2Cd",
+        "q.ini.partial-Ab12Cd",
+        "p.ini.partial-Held00",  // a write still in progress holds its lock
+    };
+    for (const std::string& name : kept) {
+        if (name != "p.ini") dir_.Write(name, "x");
+    }
+    const int held = ::open((dir_.Path() / "p.ini.partial-Held00").c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    auto names = [&] {
+        std::set<std::string> found;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+            found.insert(e.path().filename().string());
+        return found;
+    };
+
+    dir_.Write("p.ini.partial-Ab12Cd", "[A]\r\nB=ha");
+    dir_.Write("p.ini.partial-zz99ZZ", "");
+    EXPECT_TRUE(PreparePrivateProfile(path_.c_str()));
+    EXPECT_EQ(names(), kept);
+
+    dir_.Write("p.ini.partial-Ab12Cd", "[A]\r\nB=ha");
+    ASSERT_TRUE(Put("A", "B", "2"));  // writes clean up too
+    EXPECT_EQ(names(), kept);
+    EXPECT_EQ(Get("A", "B"), "2");
+    ::close(held);
 }
 
 }  // namespace
