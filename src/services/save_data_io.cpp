@@ -1,16 +1,17 @@
 // Save-data storage over the Steam remote storage.
 #include "services/save_data_io.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/em_crc32.h"
 #include "engine/em_file.h"
 #include "engine/em_task.h"
 #include "services/cs_sys.h"
 #include "services/platform_host.h"
 #include "shim/steam/steam_interfaces.h"
-
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace Prelk::CsSys {
 
@@ -25,7 +26,6 @@ constexpr int kMaxUserFolder = 260;
 constexpr uint32_t kSyncingDialogFlags = 4;
 constexpr int32_t kReplaySlots = 310;
 constexpr const char* kSyncingDialogText = "ID_Q_SAVE_SYNCING";
-constexpr const char* kChecksumSuffix = ".0";
 
 // Host folders arrive with '\' between names.
 std::string HostPath(std::string path) {
@@ -47,6 +47,69 @@ uint32_t GetLe32(const uint8_t* in, int count) {
 
 uint32_t Crc(const std::vector<uint8_t>& bytes) {
     return Eva::EmCrc32(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// The whole of a cloud file; false when it is missing, empty or reads short.
+bool ReadWhole(Steam::ISteamRemoteStorage* rs, const std::string& name, std::vector<uint8_t>* out) {
+    const int32_t size = rs->GetFileSize(name.c_str());
+    if (size <= 0) return false;
+    out->resize(static_cast<size_t>(size));
+    return rs->FileRead(name.c_str(), out->data(), size) == size;
+}
+
+// Whether a cloud file holds exactly the bytes an entry of a commit record names.
+bool HoldsEntry(Steam::ISteamRemoteStorage* rs, const std::string& name, const SaveCommitEntry& e,
+                std::vector<uint8_t>* bytes) {
+    return rs->GetFileSize(name.c_str()) == static_cast<int32_t>(e.size) &&
+           ReadWhole(rs, name, bytes) && Crc(*bytes) == e.crc;
+}
+
+bool HoldsChecksum(Steam::ISteamRemoteStorage* rs, const std::string& name, uint32_t crc) {
+    uint8_t stored[5] = {};
+    return rs->GetFileSize(name.c_str()) == 4 && rs->FileRead(name.c_str(), stored, 4) == 4 &&
+           GetLe32(stored, 4) == crc;
+}
+
+enum class CommitState { None, Pending, Damaged };
+
+CommitState ReadCommitRecord(Steam::ISteamRemoteStorage* rs, const std::string& recordName,
+                             std::vector<SaveCommitEntry>* entries) {
+    entries->clear();
+    if (!rs->FileExists(recordName.c_str())) return CommitState::None;
+    std::vector<uint8_t> bytes;
+    if (!ReadWhole(rs, recordName, &bytes) ||
+        !ParseSaveCommitRecord(bytes.data(), bytes.size(), entries)) {
+        return CommitState::Damaged;
+    }
+    return CommitState::Pending;
+}
+
+// Rewrites every file a commit record names, and its companion, with the recorded bytes, then
+// removes the record and the staged copies. Safe to repeat from any point: while the record is
+// there each file is checked against it, and the staged copies go only after the record.
+int32_t ApplyCommit(Steam::ISteamRemoteStorage* rs, const std::string& recordName,
+                    const std::vector<SaveCommitEntry>& entries) {
+    std::vector<uint8_t> bytes;
+    for (const SaveCommitEntry& e : entries) {
+        if (!HoldsEntry(rs, e.name, e, &bytes)) {
+            if (!HoldsEntry(rs, e.name + kStagedSuffix, e, &bytes)) return kSaveCorrupt;
+            if (!rs->FileWrite(e.name.c_str(), bytes.data(), static_cast<int32_t>(bytes.size()))) {
+                return kSaveWriteFailed;
+            }
+        }
+        const std::string checksumName = e.name + kChecksumSuffix;
+        if (!HoldsChecksum(rs, checksumName, e.crc)) {
+            uint8_t checksum[4];
+            PutLe32(checksum, e.crc);
+            if (!rs->FileWrite(checksumName.c_str(), checksum, sizeof checksum)) {
+                return kSaveWriteFailed;
+            }
+        }
+    }
+    if (!rs->FileDelete(recordName.c_str())) return kSaveWriteFailed;
+    // A copy that stays (a failed delete) is a stray one, removed at the next start.
+    for (const SaveCommitEntry& e : entries) rs->FileDelete((e.name + kStagedSuffix).c_str());
+    return kSaveSuccess;
 }
 
 }  // namespace
@@ -102,6 +165,8 @@ void SaveDataIO_Steam::Next(Eva::EmTaskHandle* handle, Step step, const char* na
 }
 
 void SaveDataIO_Steam::End(int32_t result) {
+    // A request that stops before its commit leaves the current save as it was.
+    if (!staged_.empty()) DiscardStaged();
     result_ = result;
     tasks_->KillTasksInRange(0, 0xFFFFFFFFu, kAllGroups);
 }
@@ -189,26 +254,122 @@ int32_t SaveDataIO_Steam::FindNewestLegacyProfile() {
     return kSaveSuccess;
 }
 
+int32_t SaveDataIO_Steam::StageRemoteFile(const std::string& name, const void* data,
+                                          uint32_t size) {
+    // An empty file could never be loaded back (a load reads it as not synchronised).
+    if (size == 0) return kSaveNoData;
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    if (rs == nullptr || size > 0x7FFFFFFFu) return kSaveWriteFailed;
+    if (!rs->FileWrite((name + kStagedSuffix).c_str(), data, static_cast<int32_t>(size))) {
+        return kSaveWriteFailed;
+    }
+    SaveCommitEntry entry{name, size, Eva::EmCrc32(data, static_cast<int>(size))};
+    for (SaveCommitEntry& e : staged_) {
+        if (e.name == name) {
+            e = entry;
+            return kSaveSuccess;
+        }
+    }
+    staged_.push_back(std::move(entry));
+    return kSaveSuccess;
+}
+
+int32_t SaveDataIO_Steam::CommitStaged() {
+    if (staged_.empty()) return kSaveSuccess;
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    const std::vector<uint8_t> record = BuildSaveCommitRecord(staged_);
+    if (rs == nullptr || record.empty()) {
+        DiscardStaged();
+        return kSaveWriteFailed;
+    }
+    const std::string recordName = CloudName(kCommitRecordFile);
+    if (!rs->FileWrite(recordName.c_str(), record.data(), static_cast<int32_t>(record.size()))) {
+        // A write reported failed may still have landed; then the new save is the current one
+        // and saying otherwise would be false.
+        std::vector<uint8_t> landed;
+        if (!ReadWhole(rs, recordName, &landed) || landed != record) {
+            DiscardStaged();
+            return kSaveWriteFailed;
+        }
+    }
+    const std::vector<SaveCommitEntry> committed = std::move(staged_);
+    staged_.clear();
+    // From here on the new save is what a load finds; rewriting the files in place can fail or be
+    // cut off without changing that (the next start finishes it).
+    ApplyCommit(rs, recordName, committed);
+    return kSaveSuccess;
+}
+
+void SaveDataIO_Steam::DiscardStaged() {
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    if (rs != nullptr) {
+        for (const SaveCommitEntry& e : staged_) rs->FileDelete((e.name + kStagedSuffix).c_str());
+    }
+    staged_.clear();
+}
+
+int32_t SaveDataIO_Steam::RecoverPendingCommit() {
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    if (rs == nullptr) return kSaveUnavailable;
+    const std::string recordName = CloudName(kCommitRecordFile);
+    std::vector<SaveCommitEntry> entries;
+    switch (ReadCommitRecord(rs, recordName, &entries)) {
+        case CommitState::Pending:
+            return ApplyCommit(rs, recordName, entries);
+        case CommitState::Damaged:
+            return kSaveCorrupt;
+        case CommitState::None:
+            break;
+    }
+    // Staged copies without a record belong to a save that never committed.
+    std::string folder = CloudName("");
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    const std::string suffix = kStagedSuffix;
+    std::vector<std::string> stray;
+    const int32_t count = rs->GetFileCount();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t size = 0;
+        const char* listed = rs->GetFileNameAndSize(i, &size);
+        if (listed == nullptr) continue;
+        std::string name(listed);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (name.size() > folder.size() + suffix.size() &&
+            name.compare(0, folder.size(), folder) == 0 &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            stray.push_back(std::move(name));
+        }
+    }
+    for (const std::string& name : stray) rs->FileDelete(name.c_str());
+    return kSaveSuccess;
+}
+
+bool SaveDataIO_Steam::PrepareToStage() {
+    staged_.clear();
+    const int32_t code = RecoverPendingCommit();
+    if (code == kSaveSuccess) return true;
+    if (code != kSaveCorrupt) return false;
+    // A record that is itself damaged, or names bytes no longer there, cannot be finished; each
+    // file still has its own companion, and the save about to run replaces what it lists.
+    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+    return rs != nullptr && rs->FileDelete(CloudName(kCommitRecordFile).c_str()) &&
+           RecoverPendingCommit() == kSaveSuccess;
+}
+
 int32_t SaveDataIO_Steam::WriteRemoteFile(const std::string& name, const void* data,
                                           uint32_t size) {
-    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
-    if (rs == nullptr) return kSaveWriteFailed;
-    const std::string checksumName = name + kChecksumSuffix;
-    // Keep the old bytes: when the checksum cannot follow the new data, they go back.
-    std::vector<uint8_t> old;
-    const int32_t oldSize = rs->GetFileSize(name.c_str());
-    if (oldSize > 0) {
-        old.resize(static_cast<size_t>(oldSize));
-        old.resize(static_cast<size_t>(rs->FileRead(name.c_str(), old.data(), oldSize)));
+    if (!PrepareToStage()) return kSaveWriteFailed;
+    const int32_t code = StageRemoteFile(name, data, size);
+    if (code != kSaveSuccess) {
+        DiscardStaged();
+        return code;
     }
-    // Data first, then its checksum, each replaced whole: until the checksum is written the
-    // old pair is what a load finds, never nothing.
-    if (!rs->FileWrite(name.c_str(), data, static_cast<int32_t>(size))) return kSaveWriteFailed;
-    uint8_t checksum[4];
-    PutLe32(checksum, Eva::EmCrc32(data, static_cast<int>(size)));
-    if (!rs->FileWrite(checksumName.c_str(), checksum, sizeof checksum)) {
-        if (!old.empty()) rs->FileWrite(name.c_str(), old.data(), static_cast<int32_t>(old.size()));
-        return kSaveWriteFailed;
+    return CommitStaged();
+}
+
+int32_t SaveDataIO_Steam::HandOver(const std::string& name, const std::vector<uint8_t>& bytes) {
+    if (accessor_ == nullptr ||
+        !accessor_->Read(name.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        return kSaveCorrupt;
     }
     return kSaveSuccess;
 }
@@ -217,8 +378,32 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
     if (name.empty()) return kSaveNoData;
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     if (rs == nullptr) return kSaveUnavailable;
+    // A committed save not yet rewritten in place: the listed files come through the record.
+    std::vector<SaveCommitEntry> entries;
+    switch (ReadCommitRecord(rs, CloudName(kCommitRecordFile), &entries)) {
+        case CommitState::Damaged:
+            return kSaveCorrupt;
+        case CommitState::Pending:
+            for (const SaveCommitEntry& e : entries) {
+                if (e.name != name) continue;
+                std::vector<uint8_t> bytes;
+                if (HoldsEntry(rs, name, e, &bytes) ||
+                    HoldsEntry(rs, name + kStagedSuffix, e, &bytes)) {
+                    return HandOver(name, bytes);
+                }
+                return kSaveCorrupt;
+            }
+            break;
+        case CommitState::None:
+            break;
+    }
     const std::string checksumName = name + kChecksumSuffix;
-    if (!rs->FileExists(checksumName.c_str())) return kSaveMissing;
+    if (!rs->FileExists(checksumName.c_str())) {
+        // A file without its companion cannot be checked, so it is never handed over; but it is
+        // there, and reporting it missing would invite a fresh save over it. It reads as not
+        // synchronised yet, like a file whose companion is empty.
+        return rs->FileExists(name.c_str()) ? kSaveNotSynced : kSaveMissing;
+    }
     const int32_t checksumSize = rs->GetFileSize(checksumName.c_str());
     if (checksumSize <= 0) return kSaveNotSynced;
     if (checksumSize > 4) return kSaveCorrupt;
@@ -236,26 +421,24 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
     buffer.resize(static_cast<size_t>(read));
     // Bytes that fail their checksum never reach the save image.
     if (Crc(buffer) != stored) return kSaveCorrupt;
-    if (accessor_ == nullptr ||
-        !accessor_->Read(name.c_str(), buffer.data(), static_cast<uint32_t>(buffer.size()))) {
-        return kSaveCorrupt;
-    }
-    return kSaveSuccess;
+    return HandOver(name, buffer);
 }
 
 int32_t SaveDataIO_Steam::SaveFile(const SaveFileEntry& entry) {
-    if (entry.name.empty()) return kSaveNoData;
+    if (entry.name.empty() || entry.size == 0) return kSaveNoData;
     std::vector<uint8_t> buffer(entry.size);
     if (!accessor_->Write(CloudName(entry.name).c_str(), buffer.data(), entry.size)) {
         return kSaveNoData;
     }
-    return WriteRemoteFile(CloudName(entry.name), buffer.data(), entry.size);
+    return StageRemoteFile(CloudName(entry.name), buffer.data(), entry.size);
 }
 
 // ---- load ----
 
 void SaveDataIO_Steam::LoadStart(Eva::EmTaskHandle* handle) {
     if (GetSignInPad() == -1) return End(kSaveNoData);
+    // Best effort: a save left committed but not rewritten is still read through its record.
+    RecoverPendingCommit();
     remoteDataPresent_ = CheckRemoteData() == kSaveSuccess ? 1 : 0;
     Next(handle, &SaveDataIO_Steam::LoadWaitForMounted, "load_waitForMounted");
 }
@@ -272,9 +455,11 @@ void SaveDataIO_Steam::LoadDoLoad(Eva::EmTaskHandle* handle) {
         return Next(handle, &SaveDataIO_Steam::LoadNext, "load_loadNext");
     }
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
-    const bool cloud = rs != nullptr && rs->IsCloudEnabledForAccount() && rs->IsCloudEnabledForApp();
+    const bool cloud =
+        rs != nullptr && rs->IsCloudEnabledForAccount() && rs->IsCloudEnabledForApp();
     if (code == kSaveNotSynced && cloud) {
-        syncingDialog_ = GetPlatformHost().OpenDialog(kSyncingDialogFlags, kSyncingDialogText, 0, 0, true);
+        syncingDialog_ =
+            GetPlatformHost().OpenDialog(kSyncingDialogFlags, kSyncingDialogText, 0, 0, true);
         return Next(handle, &SaveDataIO_Steam::LoadWaitForSteamSync, "load_waitForSteamSync");
     }
     if (code == kSaveNotSynced || code == kSaveMissing) {
@@ -316,10 +501,10 @@ void SaveDataIO_Steam::LoadWaitForSteamSync(Eva::EmTaskHandle* handle) {
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     const std::string name = CloudName(files_[static_cast<size_t>(currentIndex_)].name);
     if (rs == nullptr) return;
-    const int32_t size = rs->GetFileSize(name.c_str());
-    if (size <= 0) return;
-    std::vector<uint8_t> scratch(static_cast<size_t>(size));
-    if (rs->FileRead(name.c_str(), scratch.data(), size) <= 0) return;
+    // Both the file and its companion must have arrived; the file alone would only send the
+    // load back here.
+    std::vector<uint8_t> scratch;
+    if (!ReadWhole(rs, name, &scratch) || !ReadWhole(rs, name + kChecksumSuffix, &scratch)) return;
     closeDialog();
     Next(handle, &SaveDataIO_Steam::LoadDoLoad, "load_doLoad");
 }
@@ -330,6 +515,7 @@ void SaveDataIO_Steam::SaveStart(Eva::EmTaskHandle* handle) {
     if (GetSignInPad() == -1) return End(kSaveNoData);
     remoteDataPresent_ = CheckRemoteData() == kSaveSuccess ? 1 : 0;
     if (CheckQuota() == kSaveQuota) return End(kSaveQuota);
+    if (!PrepareToStage()) return End(kSaveWriteFailed);
     Next(handle, &SaveDataIO_Steam::SaveWaitForMounted, "save_waitForMounted");
 }
 
@@ -351,6 +537,8 @@ void SaveDataIO_Steam::SaveNext(Eva::EmTaskHandle* handle) {
         return Next(handle, &SaveDataIO_Steam::SaveDoSave, "save_doSave");
     }
     currentIndex_ = 0;
+    // The one step that makes the whole set current.
+    if (CommitStaged() != kSaveSuccess) return End(kSaveWriteFailed);
     remoteDataPresent_ = 1;
     End(kSaveSuccess);
 }
@@ -362,11 +550,13 @@ bool SaveDataIO_Steam::IsAcceptedSaveFileName(const std::string& name) {
         name == "replays-vrim.dat") {
         return true;
     }
-    if (name.empty() || name.size() > 3) return false;
-    int32_t value = 0;
+    if (name.empty()) return false;
+    // Digits only, of any length ("0012" is slot 12); the value stops growing once it is past
+    // the slots, so no length overflows it.
+    uint32_t value = 0;
     for (char c : name) {
         if (c < '0' || c > '9') return false;
-        value = value * 10 + (c - '0');
+        if (value < kReplaySlots) value = value * 10 + static_cast<uint32_t>(c - '0');
     }
     return value < kReplaySlots;
 }
@@ -374,9 +564,10 @@ bool SaveDataIO_Steam::IsAcceptedSaveFileName(const std::string& name) {
 bool SaveDataIO_Steam::ExtractLegacyPayload(const uint8_t* bytes, uint64_t size,
                                             std::vector<uint8_t>* out) {
     if (bytes == nullptr || size <= 4) return false;
-    const int32_t n = static_cast<int32_t>(GetLe32(bytes, 4));
-    // The length must lie within the file: 0 <= n <= size - 4, without overflow.
-    if (n < 0 || static_cast<uint64_t>(n) > size - 4) return false;
+    const auto n = static_cast<int32_t>(GetLe32(bytes, 4));
+    // The length word and the payload must end before the file does: a file of exactly n + 4
+    // bytes is refused. Negative lengths are refused before any addition.
+    if (n < 0 || static_cast<uint64_t>(n) + 4 >= size) return false;
     out->assign(bytes + 4, bytes + 4 + n);
     return true;
 }
@@ -394,11 +585,12 @@ void SaveDataIO_Steam::TransferStart(Eva::EmTaskHandle* handle) {
     if (GetSignInPad() == -1) return End(kSaveNoData);
     remoteDataPresent_ = CheckRemoteData() == kSaveSuccess ? 1 : 0;
     if (CheckQuota() == kSaveQuota) return End(kSaveQuota);
-    const fs::path profile =
-        fs::path(HostPath(settings_.legacyFolder)) / newestLegacyProfile_;
+    if (!PrepareToStage()) return End(kSaveWriteFailed);
+    const fs::path profile = fs::path(HostPath(settings_.legacyFolder)) / newestLegacyProfile_;
     std::error_code ec;
     fs::directory_iterator it(profile, ec);
-    if (ec) return End(ec == std::errc::no_such_file_or_directory ? kSaveMissing : kSaveUnavailable);
+    if (ec)
+        return End(ec == std::errc::no_such_file_or_directory ? kSaveMissing : kSaveUnavailable);
     const std::string remote = GetRemoteFolder();
     if (remote.empty()) return End(kSaveMissing);
     fs::create_directories(remote, ec);
@@ -420,6 +612,8 @@ void SaveDataIO_Steam::TransferStart(Eva::EmTaskHandle* handle) {
 void SaveDataIO_Steam::TransferCopy(Eva::EmTaskHandle* handle) {
     if (transferQueue_.empty()) {
         ReleaseTransferBuffer();
+        // The profile's files become current together, or none of them does.
+        if (CommitStaged() != kSaveSuccess) return End(kSaveWriteFailed);
         remoteDataPresent_ = 1;
         return End(kSaveSuccess);
     }
@@ -433,7 +627,8 @@ void SaveDataIO_Steam::TransferCopy(Eva::EmTaskHandle* handle) {
         return End(kSaveNoData);
     }
     const std::string path = (fs::path(HostPath(settings_.legacyFolder)) / newestLegacyProfile_ /
-                              transferQueue_.front().name).string();
+                              transferQueue_.front().name)
+                                 .string();
     transferFile_->Load(path.c_str(), kLoadPlainPathNoBuffer, nullptr, 0);
     Next(handle, &SaveDataIO_Steam::TransferWait, nullptr);
 }
@@ -448,15 +643,17 @@ void SaveDataIO_Steam::TransferWait(Eva::EmTaskHandle* handle) {
     if (state != kFileLoaded) return;
     payload_.clear();
     const int size = transferFile_->GetSize();
-    if (size < 0 ||
-        !ExtractLegacyPayload(static_cast<const uint8_t*>(transferFile_->GetData()),
-                              static_cast<uint64_t>(size), &payload_)) {
+    if (size < 0 || !ExtractLegacyPayload(static_cast<const uint8_t*>(transferFile_->GetData()),
+                                          static_cast<uint64_t>(size), &payload_)) {
         ReleaseTransferBuffer();
         transferQueue_.clear();
         return End(kSaveWriteFailed);
     }
-    const int32_t code = WriteRemoteFile(CloudName(transferQueue_.front().name), payload_.data(),
-                                         static_cast<uint32_t>(payload_.size()));
+    // An empty payload is nothing to carry over (and an empty cloud file could never load).
+    const int32_t code =
+        payload_.empty() ? kSaveSuccess
+                         : StageRemoteFile(CloudName(transferQueue_.front().name), payload_.data(),
+                                           static_cast<uint32_t>(payload_.size()));
     if (code != kSaveSuccess) {
         ReleaseTransferBuffer();
         transferQueue_.clear();

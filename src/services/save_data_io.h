@@ -1,12 +1,23 @@
 // Save-data storage: moves the game's save files between memory and the cloud, each cloud file
 // guarded by a ".0" companion holding its CRC-32, and copies the newest legacy local profile
 // into the cloud. One request at a time runs as a task stepping through named steps.
+//
+// A save (or transfer) never touches the current files before the whole new set is in the
+// cloud: each file's new bytes go to "<name>.new", then one commit record ("save.commit" in the
+// save folder, see save_commit_record.h) makes the set current in a single replacing write;
+// only then are the files and their companions rewritten and the record and staged copies
+// removed. A load that finds a record reads the listed files through it (the file when it
+// already holds the recorded bytes, else its staged copy), so wherever a save is cut off the
+// next load gets the complete old save or the complete new one. The next request's start
+// finishes a record left behind and removes staged copies no record names.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "services/save_commit_record.h"
 
 namespace Prelk::Eva {
 class EmTaskList;
@@ -29,6 +40,11 @@ constexpr int32_t kSaveQuota = 13;
 constexpr int32_t kSaveOffline = 16;
 
 constexpr int32_t kSyncProbeFrames = 120;
+
+// Names in the save folder besides the files themselves.
+inline constexpr const char kChecksumSuffix[] = ".0";
+inline constexpr const char kStagedSuffix[] = ".new";
+inline constexpr const char kCommitRecordFile[] = "save.commit";
 
 // The save-data controller's buffer: fills a file's bytes for a save, takes them on a load.
 class SaveDataBufferAccessor {
@@ -93,15 +109,22 @@ public:
     std::string CloudName(const std::string& file) const;
     // Whether the transfer copies a file of this name.
     static bool IsAcceptedSaveFileName(const std::string& name);
-    // The payload of a legacy save file (a 32-bit little-endian length, then the bytes); false
-    // when the length does not lie within the file.
-    static bool ExtractLegacyPayload(const uint8_t* bytes, uint64_t size, std::vector<uint8_t>* out);
+    // The payload of a legacy save file (a 32-bit little-endian length n, then n bytes, then at
+    // least one more byte); false when the length word and payload do not end before the file.
+    static bool ExtractLegacyPayload(const uint8_t* bytes, uint64_t size,
+                                     std::vector<uint8_t>* out);
 
     int32_t CheckRemoteData();
     int32_t FindNewestLegacyProfile();
+    // A one-file save: staged, committed and applied as a request's save would (2 once the new
+    // bytes are what a load finds, else 7, or 4 for no bytes). Not while a request runs.
     int32_t WriteRemoteFile(const std::string& name, const void* data, uint32_t size);
     int32_t ReadRemoteFile(const std::string& name);
     std::string GetRemoteFolder();
+    // Finishes a save whose commit record is still there and removes staged copies no record
+    // names: 2 when nothing is left pending, 7 when the storage refused a change, 12 when the
+    // record or the bytes it names are damaged, 8 without remote storage.
+    int32_t RecoverPendingCommit();
 
 private:
     using Step = void (SaveDataIO_Steam::*)(Eva::EmTaskHandle*);
@@ -111,6 +134,12 @@ private:
     int32_t SaveFile(const SaveFileEntry& entry);
     void ReleaseTransferBuffer();
     bool CurrentIndexValid() const;
+    // The start of a save or transfer: what an earlier one left is finished or cleared first.
+    bool PrepareToStage();
+    int32_t StageRemoteFile(const std::string& name, const void* data, uint32_t size);
+    int32_t CommitStaged();
+    void DiscardStaged();
+    int32_t HandOver(const std::string& name, const std::vector<uint8_t>& bytes);
 
     void LoadStart(Eva::EmTaskHandle* handle);
     void LoadWaitForMounted(Eva::EmTaskHandle* handle);
@@ -139,6 +168,7 @@ private:
     std::string newestLegacyProfile_;
     int32_t syncingDialog_ = 0;
     int32_t syncCountdown_ = 0;
+    std::vector<SaveCommitEntry> staged_;  // files of the running save written under staged names
 };
 
 }  // namespace Prelk::CsSys

@@ -2,13 +2,13 @@
 // storage, checksum companions, quota, synchronisation wait and interrupted writes.
 #include "services/save_data_io.h"
 
-#include "engine/em_crc32.h"
-#include "services/services_test_support.h"
-#include "shim/steam/steam_interfaces.h"
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+
+#include "engine/em_crc32.h"
+#include "services/services_test_support.h"
+#include "shim/steam/steam_interfaces.h"
 
 namespace Prelk::CsSys {
 namespace {
@@ -103,7 +103,8 @@ TEST_F(SaveDataIOTest, SaveWritesEachFileWithItsChecksumThenLoadHandsThemBack) {
     const std::string name = std::string(kPrefix) + "save.dat";
     EXPECT_EQ(CloudBytes(name), "progress");
     EXPECT_EQ(CloudBytes(name + ".0"), Le32(Eva::EmCrc32("progress", 8)));
-    EXPECT_TRUE(fs::exists(fs::path(ST::GetRemoteFolder()) / "TARSIL/XKOVRAIVII/XKV7_SaveData/save.dat"));
+    EXPECT_TRUE(
+        fs::exists(fs::path(ST::GetRemoteFolder()) / "TARSIL/XKOVRAIVII/XKV7_SaveData/save.dat"));
 
     io_.StartLoad();
     EXPECT_EQ(Run(), kSaveSuccess);
@@ -122,11 +123,20 @@ TEST_F(SaveDataIOTest, LoadSkipsAMissingOptionalFileAndFailsOnAMissingRequiredOn
     List({{"save.dat", 1}, {"replays-vrim.dat", 1}});
     io_.StartLoad();
     EXPECT_EQ(Run(), kSaveMissing);
-    // A checksum companion without its file (a write that never finished) is missing too.
+    // A checksum companion without its file is missing too.
     PutCloud(std::string(kPrefix) + "LIST.0", Le32(1));
     List({{"LIST", 1}});
     io_.StartLoad();
     EXPECT_EQ(Run(), kSaveMissing);
+    // A file without its companion cannot be checked, but it is there: never "missing" (which
+    // would invite a fresh save over it) and never handed over unchecked.
+    ST::SetCloudEnabled(true, false);
+    PutCloud(std::string(kPrefix) + "save-vrim.dat", "unchecked");
+    List({{"save-vrim.dat", 1}});
+    accessor_.loaded.clear();
+    io_.StartLoad();
+    EXPECT_EQ(Run(), kSaveNotSynced);
+    EXPECT_TRUE(accessor_.loaded.empty());
 }
 
 TEST_F(SaveDataIOTest, DataFailingItsChecksumIsNeverHandedOver) {
@@ -205,42 +215,180 @@ TEST_F(SaveDataIOTest, QuotaComparesTheTotalOnly) {
     EXPECT_EQ(Run(), kSaveQuota);
 }
 
-TEST_F(SaveDataIOTest, InterruptedSaveLeavesTheOldSaveLoadable) {
-    // The stand-in's connection dies after 0..3 further writes: in the first file's data, its
-    // checksum, the second file's data or its checksum. A file whose data write died keeps its
-    // old pair; a file whose checksum write died is reported corrupt, never handed over.
-    struct Case {
-        int32_t okWrites;
-        int32_t load;
-        const char* save;  // "" = not handed over
-        const char* list;
-    } cases[] = {
-        {0, kSaveSuccess, "old save", "old list"},
-        {1, kSaveCorrupt, "", ""},
-        {2, kSaveSuccess, "new save", "old list"},
-        {3, kSaveCorrupt, "new save", ""},
+// Every way a save can be cut short: a fault at each storage step in turn (every write's
+// temporary file and rename, every delete), as a plain failure or as the process stopping just
+// before or just after that step. After a restart the next load must hand over the complete old
+// save or the complete new one, never a mix and never nothing; a save that reported failure
+// must have left the old save, one that reported success the new one. Whatever the interrupted
+// save left behind is gone after that load.
+TEST_F(SaveDataIOTest, EveryInterruptedSaveLoadsAsTheOldOrTheNewSave) {
+    using Files = std::map<std::string, std::string>;
+    struct Scenario {
+        const char* what;
+        Files before, after;  // file -> content
+        bool transfer;        // the new files come from a legacy profile
+    } scenarios[] = {
+        {"one file", {{"save.dat", "old save"}}, {{"save.dat", "new save, longer"}}, false},
+        {"two files",
+         {{"save.dat", "old save"}, {"LIST", "old list"}},
+         {{"save.dat", "new save!"}, {"LIST", "new list, longer"}},
+         false},
+        {"transfer",
+         {{"save.dat", "old save"}, {"LIST", "old list"}},
+         {{"save.dat", "legacy save"}, {"LIST", "legacy list"}},
+         true},
     };
-    for (const Case& c : cases) {
-        Image("save.dat", "old save");
-        Image("LIST", "old list");
-        List({{"save.dat", 1}, {"LIST", 1}});
-        io_.StartSave(0);
-        ASSERT_EQ(Run(), kSaveSuccess);
+    auto prefixed = [](const Files& files) {
+        Files out;
+        for (const auto& [name, bytes] : files) out[std::string(kPrefix) + name] = bytes;
+        return out;
+    };
+    auto listFiles = [&](const Files& files) {
+        io_.FileList().clear();
+        for (const auto& [name, bytes] : files) {
+            Image(name.c_str(), bytes);
+            SaveFileEntry e;
+            e.name = name;
+            e.size = static_cast<uint32_t>(bytes.size());
+            io_.FileList().push_back(e);
+        }
+    };
+    auto leftovers = [] {
+        std::vector<std::string> odd;
+        for (const auto& entry : fs::recursive_directory_iterator(ST::GetRemoteFolder())) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() &&
+                (name.find(".new") != std::string::npos ||
+                 name.find(".writing") != std::string::npos || name == "save.commit")) {
+                odd.push_back(name);
+            }
+        }
+        return odd;
+    };
+    using ST::StorageFault;
+    for (const Scenario& sc : scenarios) {
+        if (sc.transfer) {
+            for (const auto& [name, bytes] : sc.after) {
+                dir_.Write("Documents/TARSIL/XKOVRAIVII/p/" + name,
+                           Le32(bytes.size()) + bytes + "+");
+            }
+            ASSERT_EQ(io_.FindNewestLegacyProfile(), kSaveSuccess);
+        }
+        const std::pair<StorageFault, const char*> faults[] = {
+            {StorageFault::Fail, "fails"},
+            {StorageFault::CutBefore, "cut off before"},
+            {StorageFault::CutAfter, "cut off after"}};
+        for (const auto& [fault, faultName] : faults) {
+            for (int32_t step = 0;; ++step) {
+                const std::string what =
+                    std::string(sc.what) + ": " + faultName + " step " + std::to_string(step);
+                Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+                while (rs->GetFileCount() > 0) rs->FileDelete(rs->GetFileNameAndSize(0, nullptr));
+                listFiles(sc.before);
+                io_.StartSave(0);
+                ASSERT_EQ(Run(), kSaveSuccess) << what;
 
-        Image("save.dat", "new save");
-        Image("LIST", "new list");
-        List({{"save.dat", 1}, {"LIST", 1}});
-        ST::FailWritesAfter(c.okWrites);
-        io_.StartSave(0);
-        EXPECT_EQ(Run(), kSaveWriteFailed) << c.okWrites;
-        ST::FailWritesAfter(-1);
+                ST::InjectStorageFault(step, fault);
+                if (sc.transfer) {
+                    io_.StartTransfer();
+                } else {
+                    listFiles(sc.after);
+                    io_.StartSave(0);
+                }
+                const int32_t saved = Run();
+                const bool reached = ST::GetStorageStepCount() > step;
 
-        accessor_.loaded.clear();
-        io_.StartLoad();
-        EXPECT_EQ(Run(), c.load) << c.okWrites;
-        EXPECT_EQ(accessor_.loaded[std::string(kPrefix) + "save.dat"], c.save) << c.okWrites;
-        EXPECT_EQ(accessor_.loaded[std::string(kPrefix) + "LIST"], c.list) << c.okWrites;
+                // Restart: the client starts again, a new storage object loads.
+                ST::ClearStorageFaults();
+                Steam::SteamAPI_Shutdown();
+                ASSERT_TRUE(Steam::SteamAPI_Init());
+                SaveDataIO_Steam restarted;
+                restarted.Initialize(settings_, &accessor_);
+                for (const auto& [name, bytes] : sc.before) {
+                    SaveFileEntry e;
+                    e.name = name;
+                    restarted.FileList().push_back(e);
+                }
+                accessor_.loaded.clear();
+                restarted.StartLoad();
+                for (int i = 0; i < 100 && !restarted.IsIdle(); ++i) restarted.Update();
+                EXPECT_EQ(restarted.GetResult(), kSaveSuccess) << what;
+                const bool isOld = accessor_.loaded == prefixed(sc.before);
+                const bool isNew = accessor_.loaded == prefixed(sc.after);
+                EXPECT_TRUE(isOld || isNew) << what;
+                if (saved == kSaveSuccess) {
+                    EXPECT_TRUE(isNew) << what;
+                } else if (fault == StorageFault::Fail) {
+                    EXPECT_TRUE(isOld)
+                        << what;  // a save cut off may still have landed; a failed one not
+                }
+                EXPECT_EQ(leftovers(), std::vector<std::string>{}) << what;
+                if (!reached) {
+                    // The request ended before this step: every step of it has been faulted.
+                    EXPECT_EQ(saved, kSaveSuccess) << what;
+                    break;
+                }
+            }
+        }
     }
+}
+
+TEST_F(SaveDataIOTest, ACommittedSaveIsReadThroughItsRecordUntilItIsFinished) {
+    const std::string save = std::string(kPrefix) + "save.dat";
+    const std::string list = std::string(kPrefix) + "LIST";
+    Image("save.dat", "old save");
+    Image("LIST", "old list");
+    List({{"save.dat", 1}, {"LIST", 1}});
+    io_.StartSave(0);
+    ASSERT_EQ(Run(), kSaveSuccess);
+    // The new save is cut off right after its commit record landed: nothing rewritten in place.
+    Image("save.dat", "new save");
+    Image("LIST", "new list");
+    List({{"save.dat", 1}, {"LIST", 1}});
+    const int32_t stagingSteps = 2 * 2 + 2;  // two staged copies, then the record
+    ST::InjectStorageFault(stagingSteps - 1, ST::StorageFault::CutAfter);
+    io_.StartSave(0);
+    EXPECT_EQ(Run(), kSaveSuccess);  // the record is there: the new save is the current one
+    EXPECT_EQ(CloudBytes(save), "old save");
+    ST::ClearStorageFaults();
+
+    // Nothing can be written now: the load reads the new files through the record.
+    ST::FailWritesAfter(0);
+    accessor_.loaded.clear();
+    io_.StartLoad();
+    EXPECT_EQ(Run(), kSaveSuccess);
+    EXPECT_EQ(accessor_.loaded[save], "new save");
+    EXPECT_EQ(accessor_.loaded[list], "new list");
+    EXPECT_TRUE(
+        Steam::SteamRemoteStorage()->FileExists((std::string(kPrefix) + "save.commit").c_str()));
+
+    // The next start finishes it: the files and companions hold the new save, the rest is gone.
+    ST::FailWritesAfter(-1);
+    io_.StartLoad();
+    EXPECT_EQ(Run(), kSaveSuccess);
+    EXPECT_EQ(CloudBytes(save), "new save");
+    EXPECT_EQ(CloudBytes(save + ".0"), Le32(Eva::EmCrc32("new save", 8)));
+    EXPECT_EQ(CloudBytes(list + ".0"), Le32(Eva::EmCrc32("new list", 8)));
+    EXPECT_EQ(Steam::SteamRemoteStorage()->GetFileCount(), 4);
+}
+
+TEST_F(SaveDataIOTest, ADamagedCommitRecordFailsLoadsUntilTheNextSaveReplacesIt) {
+    Image("save.dat", "kept");
+    List({{"save.dat", 1}});
+    io_.StartSave(0);
+    ASSERT_EQ(Run(), kSaveSuccess);
+    PutCloud(std::string(kPrefix) + "save.commit", "not a record");
+    accessor_.loaded.clear();
+    io_.StartLoad();
+    EXPECT_EQ(Run(), kSaveCorrupt);  // which save is current cannot be told: nothing handed over
+    EXPECT_TRUE(accessor_.loaded.empty());
+    Image("save.dat", "replaced");
+    List({{"save.dat", 1}});
+    io_.StartSave(0);
+    EXPECT_EQ(Run(), kSaveSuccess);
+    io_.StartLoad();
+    EXPECT_EQ(Run(), kSaveSuccess);
+    EXPECT_EQ(accessor_.loaded[std::string(kPrefix) + "save.dat"], "replaced");
 }
 
 TEST_F(SaveDataIOTest, RemoteDataIsDecidedFromTheListedFiles) {
@@ -264,7 +412,7 @@ TEST_F(SaveDataIOTest, RequestsNeedAnAccessorAndRunOneAtATime) {
     List({});
     io_.StartLoad();
     EXPECT_EQ(io_.GetResult(), kSaveRunning);
-    io_.StartSave(0);  // ignored while the load runs
+    io_.StartSave(0);               // ignored while the load runs
     EXPECT_EQ(Run(), kSaveNoData);  // empty list: index outside it
     EXPECT_TRUE(accessor_.written.empty());
     SetSignInPad(-1);
@@ -283,9 +431,16 @@ TEST_F(SaveDataIOTest, LegacyPayloadLengthMustLieWithinTheFile) {
         bool ok;
         size_t size;
     } cases[] = {
-        {file(3, 5), true, 3},   {file(5, 5), true, 5},     {file(6, 5), false, 0},
-        {file(-1, 5), false, 0}, {file(-4, 5), false, 0},   {file(0x7FFFFFFF, 5), false, 0},
-        {file(0, 0), false, 0},  {std::string("\x01\x00", 2), false, 0},
+        {file(3, 5), true, 3},
+        {file(4, 5), true, 4},   // one byte after the payload
+        {file(5, 5), false, 0},  // exactly n + 4 bytes
+        {file(6, 5), false, 0},
+        {file(0, 1), true, 0},
+        {file(-1, 5), false, 0},
+        {file(-4, 5), false, 0},
+        {file(0x7FFFFFFF, 5), false, 0},
+        {file(0, 0), false, 0},  // the length word alone
+        {std::string("\x01\x00", 2), false, 0},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> out;
@@ -325,18 +480,45 @@ TEST_F(SaveDataIOTest, TransferCopiesTheNewestLegacyProfile) {
     EXPECT_EQ(Run(), kSaveSuccess);
     EXPECT_EQ(accessor_.loaded[std::string(kPrefix) + "12"], "replay 12");
 
-    // A legacy file whose length word overruns it fails the transfer.
+    // A legacy file whose length word overruns it fails the whole transfer: the files read
+    // before it do not reach the cloud either.
+    dir_.Write("Documents/TARSIL/XKOVRAIVII/new/save.dat", legacyFile("changed"));
     dir_.Write("Documents/TARSIL/XKOVRAIVII/new/LIST", Le32(100) + "short");
     io_.StartTransfer();
     EXPECT_EQ(Run(), kSaveWriteFailed);
+    EXPECT_EQ(CloudBytes(std::string(kPrefix) + "save.dat"), "newest");
+    // An empty payload is nothing to carry over.
+    dir_.Write("Documents/TARSIL/XKOVRAIVII/new/LIST", Le32(0) + "tail");
+    io_.StartTransfer();
+    EXPECT_EQ(Run(), kSaveSuccess);
+    EXPECT_EQ(CloudBytes(std::string(kPrefix) + "save.dat"), "changed");
+    EXPECT_FALSE(Steam::SteamRemoteStorage()->FileExists((std::string(kPrefix) + "LIST").c_str()));
 }
 
 TEST_F(SaveDataIOTest, NoLegacyFolderMeansNoProfile) {
     EXPECT_EQ(io_.FindNewestLegacyProfile(), kSaveMissing);
-    EXPECT_FALSE(SaveDataIO_Steam::IsAcceptedSaveFileName("310"));
-    EXPECT_TRUE(SaveDataIO_Steam::IsAcceptedSaveFileName("309"));
-    EXPECT_TRUE(SaveDataIO_Steam::IsAcceptedSaveFileName("LIST"));
-    EXPECT_FALSE(SaveDataIO_Steam::IsAcceptedSaveFileName("save.bak"));
+}
+
+TEST(SaveFileNames, TheTransferTakesTheSaveFilesAndReplaySlotsBelow310) {
+    const std::pair<const char*, bool> cases[] = {
+        {"save.dat", true},
+        {"LIST", true},
+        {"save-vrim.dat", true},
+        {"replays-vrim.dat", true},
+        {"0", true},
+        {"309", true},
+        {"310", false},
+        {"0012", true},  // digits of any length: the value decides
+        {"000000000000000000000309", true},
+        {"99999999999999999999999999", false},  // no overflow back below 310
+        {"1a", false},
+        {"", false},
+        {"save.bak", false},
+        {"list", false},
+    };
+    for (const auto& [name, accepted] : cases) {
+        EXPECT_EQ(SaveDataIO_Steam::IsAcceptedSaveFileName(name), accepted) << name;
+    }
 }
 
 }  // namespace

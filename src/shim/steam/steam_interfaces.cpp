@@ -29,6 +29,11 @@ struct Lobby {
     int32_t requests = 0;
 };
 
+struct StoredFile {
+    std::string name;  // below the remote folder, '/' between folders
+    uint64_t size = 0;
+};
+
 struct Services {
     uint64_t steamId = 0x0110000100000001ull;
     std::string personaName = "Player";
@@ -63,6 +68,10 @@ struct Services {
     std::vector<SteamTest::StorageStep> steps;
     bool cutOff = false;
     std::string listedName;
+    // The listing GetFileNameAndSize indexes: taken by GetFileCount (or its first call), dropped
+    // by every change, so a caller walking the files does not rescan the folder per file.
+    std::vector<StoredFile> listing;
+    bool listingTaken = false;
 };
 
 Services& S() {
@@ -131,11 +140,6 @@ fs::path RemotePath(const char* name) {
     return result == RemoteRoot() ? fs::path{} : result;
 }
 
-struct StoredFile {
-    std::string name;  // below the remote folder, '/' between folders
-    uint64_t size = 0;
-};
-
 // The files of the storage in name order; temporary files of writes are not among them (a cut
 // write's leftover neither counts against the quota nor shows as a file).
 std::vector<StoredFile> StoredFiles() {
@@ -167,6 +171,7 @@ enum class StepOutcome { Go, Fail, CutBefore, CutAfter };
 // Counts one step on disk and answers the fault armed for it; a cut stops every later change.
 StepOutcome TakeStep(SteamTest::StorageStep kind) {
     Services& s = S();
+    s.listingTaken = false;
     const auto index = static_cast<int32_t>(s.steps.size());
     s.steps.push_back(kind);
     if (index != s.faultStep) return StepOutcome::Go;
@@ -398,10 +403,13 @@ bool ISteamRemoteStorage::FileDelete(const char* name) {
     return removed && step == StepOutcome::Go;
 }
 int32_t ISteamRemoteStorage::GetFileCount() {
-    return static_cast<int32_t>(StoredFiles().size());
+    S().listing = StoredFiles();
+    S().listingTaken = true;
+    return static_cast<int32_t>(S().listing.size());
 }
 const char* ISteamRemoteStorage::GetFileNameAndSize(int32_t index, int32_t* size) {
-    const std::vector<StoredFile> files = StoredFiles();
+    if (!S().listingTaken) GetFileCount();
+    const std::vector<StoredFile>& files = S().listing;
     if (index < 0 || static_cast<size_t>(index) >= files.size()) return nullptr;
     const StoredFile& file = files[static_cast<size_t>(index)];
     if (size != nullptr) *size = file.size > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(file.size);
@@ -574,6 +582,7 @@ std::string GetRemoteFolder() {
 namespace Internal {
 
 void StartRemoteStorage() {
+    S().listingTaken = false;
     // Temporary files are only ever left by a write that was cut off; none is reused.
     std::error_code ec;
     if (!fs::exists(RemoteRoot(), ec)) return;
