@@ -1,16 +1,18 @@
 // Language selection.
 #include "app/game_language.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/host_files.h"
 #include "shim/steam/steam_api.h"
 #include "shim/steam/steam_interfaces.h"
 
 namespace Prelk {
 
 namespace {
+
+constexpr const char* kLanguageFileName = "language.cfg";
 
 // Indices 10-13 and 16 are reserved and carry English; no selection produces them.
 constexpr const char* kCodes[kLanguageCount] = {
@@ -34,13 +36,15 @@ int32_t selectedIndex = 0;
 char selectedCode[4] = {'J', 'P', 'N', '\0'};
 bool usEnglish = false;
 
+// Through the platform's file handles, which open regular files only and never wait: a pipe or
+// a device named "language.cfg" is passed over like a missing file.
 int32_t IndexFromFile() {
-    std::FILE* file = std::fopen("language.cfg", "rt");
+    Afx::FileHandle file = Afx::OpenFile(kLanguageFileName, Afx::kFileRead);
     if (file == nullptr) return -1;
     char text[3] = {};
-    const size_t got = std::fread(text, 1, 3, file);
-    std::fclose(file);
-    if (got != 3) return -1;
+    const uint32_t got = Afx::ReadFile(file, text, sizeof text);
+    Afx::CloseFile(file);
+    if (got != sizeof text) return -1;
     return LanguageIndexFromCode(text, 3);
 }
 

@@ -7,6 +7,7 @@
 
 #include "shim/steam/steam_api.h"
 #include "shim/steam/steam_test_api.h"
+#include "testsupport/fifo_guard.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk {
@@ -60,6 +61,20 @@ TEST_F(LanguageTest, LanguageFileSelectsByItsFirstThreeBytes) {
         EXPECT_EQ(GetLanguageIndex(), c.index);
         EXPECT_STREQ(GetLanguageCode(), c.code);
     }
+}
+
+TEST_F(LanguageTest, APipeOrFolderNamedLikeTheFileIsPassedOverWithoutWaiting) {
+    const std::filesystem::path file = dir_.Path() / "language.cfg";
+    Testing::MakeFifo(file);
+    StartSteam("french");
+    EXPECT_TRUE(Testing::ReturnsWithoutWaitingOn(file, [] { SelectLanguage(); }));
+    EXPECT_STREQ(GetLanguageCode(), "FRA");
+
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    StartSteam("german");
+    SelectLanguage();
+    EXPECT_STREQ(GetLanguageCode(), "GER");
 }
 
 TEST_F(LanguageTest, SteamLanguageGivesTheIndexWithoutAFile) {

@@ -69,6 +69,7 @@ DWORD FromErrno(int err, const std::string& hostPath) {
         case EACCES:
         case EPERM:
         case EISDIR:
+        case ENXIO:  // a pipe opened for writing without a reader
         case EROFS:
             return kErrorAccessDenied;
         case EEXIST:
@@ -110,7 +111,9 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD /*shareMode*/, void* /*
         t_lastError = path == nullptr ? kErrorInvalidParameter : kErrorPathNotFound;
         return InvalidHandleValue();
     }
-    int flags = O_CLOEXEC;
+    // Never wait in open: a named pipe in place of a file would block until another process
+    // opened its other end.
+    int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     const bool read = (access & kGenericRead) != 0;
     const bool write = (access & kGenericWrite) != 0;
     if (read && write)
@@ -149,12 +152,14 @@ HANDLE CreateFileA(const char* path, DWORD access, DWORD /*shareMode*/, void* /*
         return InvalidHandleValue();
     }
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        // Folders are not files: the platform refuses them with "access denied".
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Folders are not files: the platform refuses them with "access denied"; so are pipes
+        // and devices, whose reads could wait forever or never end.
         close(fd);
         t_lastError = kErrorAccessDenied;
         return InvalidHandleValue();
     }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto* f = new FileObject;
     f->fd = fd;
     g_openHandles.fetch_add(1);

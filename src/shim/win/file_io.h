@@ -76,6 +76,8 @@ struct WIN32_FIND_DATAA {
 DWORD GetFileIoError();
 void SetFileIoError(DWORD error);
 
+// Opens regular files only: a folder, a named pipe or a device in the path's place is refused
+// with kErrorAccessDenied, at once (opening never waits).
 HANDLE CreateFileA(const char* path, DWORD access, DWORD shareMode, void* security,
                    DWORD disposition, DWORD flagsAndAttributes, HANDLE templateFile);
 BOOL CloseHandle(HANDLE handle);

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "shim/win/host_path.h"
+#include "testsupport/fifo_guard.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Win {
@@ -53,6 +55,8 @@ TEST(HostPathTest, WildcardsMatchIgnoringCase) {
 TEST(FileIoTest, OpenErrorsFollowThePlatformCodes) {
     TempDir dir;
     dir.Write("folder/file.bin", "x");
+    Testing::MakeFifo(dir.Path() / "pipe");
+    std::filesystem::create_symlink("/dev/zero", dir.Path() / "device");
     const std::string root = dir.Path().string();
     struct Case {
         std::string path;
@@ -66,14 +70,22 @@ TEST(FileIoTest, OpenErrorsFollowThePlatformCodes) {
         {root + "/folder", kGenericRead, kOpenExisting, kErrorAccessDenied},
         {root + "/folder/file.bin", kGenericWrite, kCreateNew, kErrorFileExists},
         {root + "/folder/file.bin", kGenericRead, 99, kErrorInvalidParameter},
+        // Pipes and devices are no files; opening them never waits for the other end.
+        {root + "/pipe", kGenericRead, kOpenExisting, kErrorAccessDenied},
+        {root + "/pipe", kGenericWrite, kOpenAlways, kErrorAccessDenied},
+        {root + "/pipe", kGenericRead | kGenericWrite, kOpenExisting, kErrorAccessDenied},
+        {root + "/device", kGenericRead, kOpenExisting, kErrorAccessDenied},
     };
-    for (const Case& c : cases) {
-        SetFileIoError(0);
-        EXPECT_EQ(CreateFileA(c.path.c_str(), c.access, 0, nullptr, c.disposition, 0, nullptr),
-                  InvalidHandleValue())
-            << c.path;
-        EXPECT_EQ(GetFileIoError(), c.error) << c.path;
-    }
+    // The error is the calling thread's, so each call and its check run on the guard's thread.
+    EXPECT_TRUE(Testing::ReturnsWithoutWaitingOn(dir.Path() / "pipe", [&] {
+        for (const Case& c : cases) {
+            SetFileIoError(0);
+            EXPECT_EQ(CreateFileA(c.path.c_str(), c.access, 0, nullptr, c.disposition, 0, nullptr),
+                      InvalidHandleValue())
+                << c.path;
+            EXPECT_EQ(GetFileIoError(), c.error) << c.path;
+        }
+    }));
     EXPECT_EQ(OpenFileHandleCount(), 0);
 }
 
