@@ -35,6 +35,7 @@ protected:
         system = std::make_unique<KV71TestSystem>(dir.Path().string() + "/");
         system->SetExitFunction([this](int code) { exits.push_back(code); });
         system->SetLocalTimeFunction([this] { return now; });
+        system->SetInstructionLimit(instructionLimit);
         system->Initialize();
     }
 
@@ -76,6 +77,8 @@ protected:
 
     Testing::TempDir dir;
     std::tm now{};
+    // Lua instructions between two yields, from the script files' loading on.
+    uint64_t instructionLimit = TestSystem::kDefaultInstructionLimit;
     std::unique_ptr<KV71TestSystem> system;
     std::vector<int> exits;
 };

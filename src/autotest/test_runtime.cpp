@@ -120,6 +120,7 @@ bool Test::Step() {
         FailWithStack();
         return false;
     }
+    system_.StartInstructionBudget(thread_);
     int status = lua_resume(thread_, 0);
     if (status == LUA_YIELD) return true;
     if (status == 0) return false;

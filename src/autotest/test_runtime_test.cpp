@@ -160,6 +160,32 @@ TEST_F(RuntimeTest, LuaErrorFailsOnlyItsOwnTest) {
     EXPECT_EQ(*(stack + 1), "\t[string \"wait(1); error('boom')\"]:1: boom");
 }
 
+TEST_F(RuntimeTest, CodeThatNeverYieldsFailsInsteadOfHoldingTheFrame) {
+    // The limit counts instructions between two yields: "steady" runs well beyond it in total.
+    Script("a.lua",
+           "registerTest('spin', 'while true do end')\n"
+           "registerTest('swallow', 'while true do pcall(function() while true do end end) end')\n"
+           "registerTest('steady', [[for i = 1, 5 do for j = 1, 30000 do end; wait(1) end]])\n"
+           "registerSuite('run', {'spin', 'swallow', 'steady'})\n");
+    Script("b.lua", "registerTest('loading', 'check(true)')\nwhile true do end\n");
+    Script("c.lua", "registerTest('later', 'check(true)')\n");
+    instructionLimit = 50000;
+    Start();
+    // A script file that never ends is cut off like a test; the next file still loads.
+    EXPECT_TRUE(Logged("system.log", "Error while executing file - test\\config\\b.lua"));
+    EXPECT_NE(system->FindTest("later"), nullptr);
+
+    CommandLine({"-testinstructionlimit", "60000", "-runsuite", "run"});
+    EXPECT_EQ(system->GetInstructionLimit(), 60000u);
+    EXPECT_EQ(RunToExit(), 1);
+    const std::vector<std::string> log = Messages("run_20130312_0905.log");
+    EXPECT_THAT(log, ::testing::Contains("Test ended: \"spin\" - Result: ERROR"));
+    EXPECT_THAT(log, ::testing::Contains("Test ended: \"swallow\" - Result: ERROR"));
+    EXPECT_THAT(log, ::testing::Contains("Test ended: \"steady\" - Result: OK"));
+    EXPECT_THAT(log, ::testing::Contains(
+                         ::testing::HasSubstr("more than 60000 instructions without yielding")));
+}
+
 TEST_F(RuntimeTest, ReplacedRunLogsNoEndForItsCurrentChild) {
     Script("a.lua",
            "registerTest('long', 'wait(100)')\n"

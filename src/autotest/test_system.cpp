@@ -28,8 +28,27 @@ std::tm CurrentLocalTime() {
     return local;
 }
 
+// os.exit of the harness. Ending the process from inside Lua would run the static destructors
+// while the game still runs (its render thread waiting on objects being destroyed), so the
+// request is recorded and the running test is suspended here; the next Update ends the run and
+// hands the code to the exit function, which in the game goes through the ordered shutdown.
+int LuaExit(lua_State* L) {
+    const int code = static_cast<int>(luaL_optinteger(L, 1, EXIT_SUCCESS));
+    if (TestSystem* system = GetTestSystem(L)) system->RequestExit(code);
+    const bool isMain = lua_pushthread(L) == 1;
+    lua_pop(L, 1);
+    // Inside a pcall the yield itself fails with an error; the exit stays requested.
+    if (!isMain) return lua_yield(L, 0);
+    // A script file while it loads: nothing to suspend, so its execution stops here.
+    return luaL_error(L, "os.exit(%d): the process ends at the next frame", code);
+}
+
 int OpenLibrariesProtected(lua_State* L) {
     luaL_openlibs(L);
+    lua_getglobal(L, LUA_OSLIBNAME);
+    lua_pushcfunction(L, LuaExit);
+    lua_setfield(L, -2, "exit");
+    lua_pop(L, 1);
     return 0;
 }
 
@@ -127,6 +146,7 @@ void TestSystem::Initialize() {
             continue;
         }
         Log("Loaded file - %s", path.c_str());
+        StartInstructionBudget(lua_);
         if (lua_pcall(lua_, 0, 0, 0) != 0) {
             lua_pop(lua_, 1);
             Log("Error while executing file - %s", path.c_str());
@@ -136,20 +156,36 @@ void TestSystem::Initialize() {
 }
 
 void TestSystem::ParseCommandLine(char** argv, int argc) {
+    // The switch that names nothing, when it is the last one: a run that cannot start ends the
+    // process at once instead of leaving the game running with nothing to end it.
+    bool lastNamesNothing = false;
     for (int i = 1; i + 1 < argc; ++i) {
         std::string_view argument = argv[i];
+        const char* name = argv[i + 1];
         if (argument == "-runtest") {
-            // An unknown name still becomes the entry: the run then logs that no such test
-            // exists and ends failed instead of running nothing.
+            ++i;
+            if (FindTest(name) == nullptr) {
+                Log("No test named \"%s\" has been registered", name);
+                StartSuite(nullptr, true);
+                lastNamesNothing = true;
+                continue;
+            }
             defaultSuite_.entries.clear();
-            defaultSuite_.entries.push_back(argv[i + 1]);
+            defaultSuite_.entries.push_back(name);
             StartSuite(&defaultSuite_, true);
-            ++i;
+            lastNamesNothing = false;
         } else if (argument == "-runsuite") {
-            StartSuite(FindSuite(argv[i + 1]), true);
             ++i;
+            lastNamesNothing = !StartSuite(FindSuite(name), true);
+            if (lastNamesNothing) Log("No suite named \"%s\" has been registered", name);
+        } else if (argument == "-testinstructionlimit") {
+            ++i;
+            char* end = nullptr;
+            const unsigned long long limit = std::strtoull(name, &end, 10);
+            if (end != name && *end == '\0') SetInstructionLimit(limit);
         }
     }
+    if (lastNamesNothing) EndProcess(1);
 }
 
 void TestSystem::EndRun() {
@@ -187,17 +223,72 @@ std::string TestSystem::MakeLogName(const std::string& suiteName) const {
     return name + suffix;
 }
 
+void TestSystem::EndProcess(int code) {
+    EndRun();
+    logName_ = kSystemLogName;
+    if (state_ == Running) state_ = Idle;
+    exit_(code);
+}
+
+void TestSystem::RequestExit(int code) {
+    if (pendingExit_.has_value()) return;
+    pendingExit_ = code;
+    Log("Exit requested by a script with code %d", code);
+}
+
 void TestSystem::Update() {
-    if (state_ != Running || !run_) return;
-    if (run_->Step()) return;
-    bool exitWhenDone = run_->ExitWhenDone();
-    bool passed = run_->Passed();
+    bool finished = false;
+    if (!pendingExit_.has_value() && state_ == Running && run_) finished = !run_->Step();
+    if (pendingExit_.has_value()) {
+        // A script asked to exit: while the scripts loaded, or in the step just taken.
+        const int code = *pendingExit_;
+        pendingExit_.reset();
+        EndProcess(code);
+        return;
+    }
+    if (!finished) return;
+    // A command-line run ends the process; its exit code tells a calling script whether every
+    // test passed.
+    const bool exitWhenDone = run_->ExitWhenDone();
+    const bool passed = run_->Passed();
     EndRun();
     logName_ = kSystemLogName;
     state_ = Idle;
-    // A command-line run ends the process; its exit code tells a calling script whether every
-    // test passed.
     if (exitWhenDone) exit_(passed ? 0 : 1);
+}
+
+void TestSystem::StartInstructionBudget(lua_State* lua) {
+    instructionsLeft_ = instructionLimit_;
+    if (instructionLimit_ == 0) {
+        lua_sethook(lua, nullptr, 0, 0);
+        return;
+    }
+    lua_sethook(lua, InstructionHook, LUA_MASKCOUNT, kInstructionCheckInterval);
+}
+
+// Runs on whichever coroutine spends the budget (coroutines inherit the hook of the one that
+// created them). It leaves by a Lua error, so it keeps nothing with a destructor on its frame.
+void TestSystem::InstructionHook(lua_State* lua, lua_Debug*) {
+    TestSystem* system = GetTestSystem(lua);
+    if (system == nullptr || system->instructionLimit_ == 0) return;
+    const auto spent = static_cast<uint64_t>(lua_gethookcount(lua));
+    if (system->instructionsLeft_ > spent) {
+        system->instructionsLeft_ -= spent;
+        if (spent != kInstructionCheckInterval) {
+            lua_sethook(lua, InstructionHook, LUA_MASKCOUNT, kInstructionCheckInterval);
+        }
+        return;
+    }
+    system->instructionsLeft_ = 0;
+    // From now on every instruction fails until the next yield, so that a pcall in the loop
+    // cannot swallow the error for good.
+    if (spent != 1) lua_sethook(lua, InstructionHook, LUA_MASKCOUNT, 1);
+    // Level 0 is the Lua function that was running when the hook fired: its line is the loop's.
+    luaL_where(lua, 0);
+    lua_pushfstring(lua, "more than %f instructions without yielding",
+                    static_cast<lua_Number>(system->instructionLimit_));
+    lua_concat(lua, 2);
+    lua_error(lua);
 }
 
 const SuiteDefinition* TestSystem::FindSuite(std::string_view name) const {

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,11 @@ public:
     static constexpr const char* kTestFolder = "test\\";
     static constexpr const char* kConfigFolder = "config\\";
     static constexpr const char* kSystemLogName = "system.log";
+    // Lua instructions a test (or a script file while it loads) may run between two yields
+    // before it fails: a test that never yields would otherwise hold the game's frame for ever.
+    // 0 means no limit. Checked every kInstructionCheckInterval instructions.
+    static constexpr uint64_t kDefaultInstructionLimit = 100'000'000;
+    static constexpr int kInstructionCheckInterval = 1000;
 
     using ExitFunction = std::function<void(int)>;
     using LocalTimeFunction = std::function<std::tm()>;
@@ -59,10 +65,16 @@ public:
     virtual void RegisterGameApi();
 
     void Initialize();
-    // The game's main function calls it once, right after GetInstance. The last switch wins.
+    // The game's main function calls it once, right after GetInstance. The last switch wins;
+    // when it names no registered suite or test the process ends at once with exit code 1.
+    // "-testinstructionlimit N" sets the instruction limit of the run.
     void ParseCommandLine(char** argv, int argc);
-    // Once per frame from the pad system; ends the process when a command-line run finishes.
+    // Once per frame from the pad system; ends the process when a command-line run finishes or
+    // a script asked to exit.
     void Update() override;
+    // A script's os.exit: the first request wins, and the next Update ends the run and the
+    // process with that code through the exit function (never from inside Lua).
+    void RequestExit(int code);
     // Replaces the current run; false (and no run) when the definition is missing.
     bool StartSuite(const SuiteDefinition* definition, bool exitWhenDone);
     const SuiteDefinition* FindSuite(std::string_view name) const;
@@ -95,6 +107,12 @@ public:
     void SetExitFunction(ExitFunction exit) { exit_ = std::move(exit); }
     void SetLocalTimeFunction(LocalTimeFunction localTime) { localTime_ = std::move(localTime); }
 
+    void SetInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
+    uint64_t GetInstructionLimit() const { return instructionLimit_; }
+    // Gives the code about to run on `lua` (a test's coroutine, or the main state) a fresh
+    // instruction budget; called before every resume.
+    void StartInstructionBudget(lua_State* lua);
+
     // The OS path of an engine path below the harness's root folder ("test\x" -> "<root>test/x").
     std::string ToOsPath(std::string_view enginePath) const;
 
@@ -103,7 +121,9 @@ protected:
     explicit TestSystem(std::string rootFolder);
 
 private:
+    static void InstructionHook(lua_State* lua, lua_Debug* record);
     void EndRun();
+    void EndProcess(int code);
     std::string MakeLogName(const std::string& suiteName) const;
 
     TestSystemState state_ = NotInitialised;
@@ -118,6 +138,9 @@ private:
     std::string rootFolder_;
     ExitFunction exit_;
     LocalTimeFunction localTime_;
+    std::optional<int> pendingExit_;
+    uint64_t instructionLimit_ = kDefaultInstructionLimit;
+    uint64_t instructionsLeft_ = 0;
 };
 
 }  // namespace Prelk::Yorn::Test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "autotest/harness_test_fixture.h"
 
 namespace Prelk::Yorn::Test {
@@ -107,8 +109,10 @@ TEST_F(HarnessTest, ExitCodeTellsWhetherTheRunPassed) {
         int exitCode;
     };
     const Case cases[] = {
-        {{"-runsuite", "smoke test"}, 0}, {{"-runsuite", "mixed"}, 1},  {{"-runtest", "pass"}, 0},
-        {{"-runtest", "fail"}, 1},        {{"-runtest", "missing"}, 1},
+        {{"-runsuite", "smoke test"}, 0},
+        {{"-runsuite", "mixed"}, 1},
+        {{"-runtest", "pass"}, 0},
+        {{"-runtest", "fail"}, 1},
     };
     Script("a.lua", kTwoTests);
     for (const Case& c : cases) {
@@ -118,18 +122,105 @@ TEST_F(HarnessTest, ExitCodeTellsWhetherTheRunPassed) {
         EXPECT_EQ(RunToExit(), c.exitCode) << c.arguments[1];
         EXPECT_EQ(exits.size(), 1u);
     }
-    EXPECT_TRUE(Logged("default_20130312_0905.log",
-                       "No test nor suite named \"missing\" has been registered"));
 }
 
-TEST_F(HarnessTest, UnknownSuiteStartsNothingAndEndsAReplacedRun) {
+TEST_F(HarnessTest, LastSwitchNamingNothingEndsAtOnceWithOne) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* logged;  // in system.log
+        std::vector<int> exitsAfterParsing;
+    };
+    const Case cases[] = {
+        {{"-runsuite", "nothing"}, "No suite named \"nothing\" has been registered", {1}},
+        {{"-runtest", "nothing"}, "No test named \"nothing\" has been registered", {1}},
+        // -runtest names tests only.
+        {{"-runtest", "smoke test"}, "No test named \"smoke test\" has been registered", {1}},
+        // The replaced run ends (in its own log) before the process does.
+        {{"-runsuite", "smoke test", "-runsuite", "nothing"},
+         "No suite named \"nothing\" has been registered",
+         {1}},
+        // A later switch that names a test replaces the one that named nothing.
+        {{"-runsuite", "nothing", "-runtest", "pass"},
+         "No suite named \"nothing\" has been registered",
+         {}},
+    };
     Script("a.lua", kTwoTests);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        exits.clear();
+        dir.Write("test/system.log", "");
+        Start();
+        CommandLine(c.arguments);
+        EXPECT_EQ(exits, c.exitsAfterParsing);
+        EXPECT_TRUE(Logged("system.log", c.logged));
+        if (!c.exitsAfterParsing.empty()) {
+            EXPECT_EQ(system->GetState(), Idle);
+            EXPECT_EQ(system->GetRun(), nullptr);
+            EXPECT_EQ(system->GetLogName(), "system.log");
+        } else {
+            EXPECT_EQ(RunToExit(), 0);
+        }
+    }
+    EXPECT_TRUE(Logged("smoke_test_20130312_0905.log",
+                       "Suite ended: \"smoke test\" (0/2 tests/suites passed) - Result: FAILED"));
+}
+
+TEST_F(HarnessTest, OsExitEndsTheRunAndTheProcessWithItsCode) {
+    struct Case {
+        const char* name;
+        const char* code;  // of the test "exits", run with -runtest
+        int exitCode;
+        int framesToExit;  // Update calls until the exit function is called
+    };
+    const Case cases[] = {
+        // Frame 1 creates the test node, frame 2 runs the code, which waits 2 frames.
+        {"after a wait", "wait(2); os.exit(7); check(false, 'never')", 7, 5},
+        {"without a code", "os.exit()", 0, 2},
+        {"from a nested function", "local function leave() os.exit(3) end; leave(); check(false)",
+         3, 2},
+        // Inside pcall the test cannot be suspended: it runs on to its next yield.
+        {"inside pcall", "pcall(os.exit, 4); os.exit(9); check(true)", 4, 2},
+    };
+    Script("a.lua", "registerTest('pass', 'check(true)')\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exits.clear();
+        Start();
+        system->AddTest("exits", c.code);
+        CommandLine({"-runtest", "exits"});
+        int frames = 0;
+        while (exits.empty() && frames < 20) {
+            system->Update();
+            ++frames;
+        }
+        EXPECT_THAT(exits, ElementsAre(c.exitCode));
+        EXPECT_EQ(frames, c.framesToExit);
+        EXPECT_EQ(system->GetState(), Idle);
+        EXPECT_EQ(system->GetRun(), nullptr);
+        // Nothing more happens once the exit function has been called.
+        system->Update();
+        EXPECT_EQ(exits.size(), 1u);
+    }
+    const std::vector<std::string> log = Messages("default_20130312_0905.log");
+    EXPECT_NE(std::find(log.begin(), log.end(), "Exit requested by a script with code 7"),
+              log.end());
+    EXPECT_EQ(std::find(log.begin(), log.end(), "Check failed in test \"exits\" - never"),
+              log.end());
+}
+
+TEST_F(HarnessTest, OsExitWhileTheScriptsLoadEndsTheProcessAtTheFirstFrame) {
+    Script("a.lua", "registerTest('before', 'check(true)')\nos.exit(5)\nregisterTest('after')\n");
+    Script("b.lua", "registerTest('other', 'check(true)')\n");
     Start();
-    CommandLine({"-runsuite", "smoke test", "-runsuite", "nothing"});
-    EXPECT_EQ(system->GetState(), Idle);
-    EXPECT_EQ(system->GetRun(), nullptr);
-    EXPECT_EQ(system->GetLogName(), "system.log");
-    EXPECT_EQ(RunToExit(10), -1);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_TRUE(Logged("system.log", "Error while executing file - test\\config\\a.lua"));
+    EXPECT_EQ(system->FindTest("after"), nullptr);
+    EXPECT_NE(system->FindTest("other"), nullptr);
+    // Even a run named on the command line does not start stepping.
+    CommandLine({"-runtest", "other"});
+    system->Update();
+    EXPECT_THAT(exits, ElementsAre(5));
+    EXPECT_FALSE(Logged("default_20130312_0905.log", "Test started: \"other\""));
 }
 
 TEST_F(HarnessTest, LogNamesKeepOnlySafeCharacters) {
@@ -208,11 +299,13 @@ TEST(TestSystemDeathTest, CommandLineRunEndsTheProcessWithItsResult) {
     Testing::TempDir dir;
     dir.Write("test/config/a.lua",
               "registerTest('pass', 'wait(3); check(true)')\n"
-              "registerTest('fail', 'wait(3); checkEq(1, 2)')\n");
+              "registerTest('fail', 'wait(3); checkEq(1, 2)')\n"
+              "registerTest('exits', 'wait(3); os.exit(7)')\n");
     std::string root = dir.Path().string();
     EXPECT_EXIT(RunAsTheGame(root, "pass"), ::testing::ExitedWithCode(0), "");
     EXPECT_EXIT(RunAsTheGame(root, "fail"), ::testing::ExitedWithCode(1), "");
     EXPECT_EXIT(RunAsTheGame(root, "missing"), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(RunAsTheGame(root, "exits"), ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace
