@@ -171,7 +171,7 @@ TEST_F(CsSystemTest, PresenceIsSentOnlyWhenItsTextChanges) {
     SetPresenceState(0, 14);
     Update();
     EXPECT_EQ(ST::GetRichPresence()["status"], "Upload To YouTube\u2122");
-    host_.language = 3;  // a language change alone sends nothing
+    host_.language = 4;  // German; a language change alone sends nothing
     Update();
     EXPECT_EQ(ST::GetRichPresenceCallCount(), 2);
     SetPresenceState(0, 2);
