@@ -132,14 +132,14 @@ private:
     bool RegistryBusy();
     void StartInvitationScene();
 
-    int32_t reserved_ = 0;
+    [[maybe_unused]] int32_t reserved_ = 0;
     int32_t invitationPad_ = -1;
     uint64_t receivingUser_ = 0;
     int32_t invitationPending_ = 0;
     int32_t startDeferred_ = 0;
     int32_t gameState_ = 0;
     int32_t subState_ = 3;
-    int32_t reserved2_ = 0;
+    [[maybe_unused]] int32_t reserved2_ = 0;
     std::unique_ptr<Steam::Callback<CsSystemSteam, Steam::GameOverlayActivated_t>> overlayCallback_;
 };
 

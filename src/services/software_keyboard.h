@@ -50,7 +50,7 @@ private:
     IInputTextField* field_ = nullptr;
     int32_t result_ = kKeyboardClosed;
     int32_t step_ = 0;
-    int32_t reserved_[2] = {};
+    [[maybe_unused]] int32_t reserved_[2] = {};
     std::u16string text_;
     std::u16string title_;
     int32_t maxLength_ = 0;
