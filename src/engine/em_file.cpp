@@ -358,7 +358,18 @@ int EmFile::Step(std::uint32_t budget, std::uint32_t* processed) {
     *processed = 0;
     if (!StreamUsable()) return state_;
     if ((flags_ & kEmFileModeMask) == kEmFileModeWrite) return WriteStep(budget, processed);
-    return ReadStep(budget, processed);
+    ReadStep(budget, processed);
+    FreeFailedRead();
+    return state_;
+}
+
+// Nothing reads a failed file again, so its bytes and inflation state go at once instead of
+// waiting for the owner's Close: a file that is refused half-way costs its size only while it is
+// being read.
+void EmFile::FreeFailedRead() {
+    if (state_ != kEmFileStateFailed || (flags_ & kEmFileModeMask) != kEmFileModeRead) return;
+    FreeData();
+    FreeInflation();
 }
 
 int EmFile::ReadStep(std::uint32_t budget, std::uint32_t* processed) {
@@ -389,7 +400,9 @@ int EmFile::ReadStep(std::uint32_t budget, std::uint32_t* processed) {
 // Inflates straight into the data block, computing the CRC of each chunk as it is produced.
 // With a budget, a step reads at most `budget` compressed bytes and produces at most `budget`
 // bytes; input the step could not use is read again by the next step, since the scratch buffer
-// serves every file between steps.
+// serves every file between steps. zlib may take in the last compressed bytes long before it has
+// given out everything they stand for (a long match), so inflation goes on after the input is
+// used up for as long as it makes progress; only a call that can make none ends the step.
 int EmFile::InflateStep(std::uint32_t budget, std::uint32_t* processed) {
     *processed = 0;
     if (state_ == kEmFileStateFailed || error_ != 0 || inflation_ == nullptr) return state_;
@@ -401,70 +414,66 @@ int EmFile::InflateStep(std::uint32_t budget, std::uint32_t* processed) {
     const std::uint64_t limit = budget == 0 ? UINT64_MAX : budget;
     std::uint64_t consumedTotal = 0;
     std::uint64_t producedTotal = 0;
-    bool finished = false;
+    z.next_in = d.scratch;
+    z.avail_in = 0;
 
-    while (!finished && consumedTotal < limit && producedTotal < limit) {
-        if (st.readOffset >= st.endOffset) {
-            // Every compressed byte is used and the stream has not ended: truncated data.
-            inflateEnd(&z);
+    for (;;) {
+        if (z.avail_in == 0 && st.readOffset < st.endOffset && consumedTotal < limit) {
+            const auto portion = static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                {st.endOffset - st.readOffset, kEmFilePortionSize, limit - consumedTotal}));
+            std::uint32_t count = portion;
+            if (!stream_->Seek(st.readOffset) || !stream_->Read(d.scratch, &count) || count == 0) {
+                Fail(stream_->GetError());
+                break;
+            }
+            z.next_in = d.scratch;
+            z.avail_in = count;
+        }
+        const std::uint64_t room = size_ - z.total_out;
+        const auto chunk = static_cast<std::uint32_t>(
+            std::min<std::uint64_t>({room, kInflateChunk, limit - producedTotal}));
+        // This step's output budget is used; the rest waits. With no room left at all, zlib is
+        // still called: the end of the stream, or data beyond the stated size, shows then.
+        if (chunk == 0 && room > 0) break;
+        const uLong before = z.total_out;
+        const uInt inBefore = z.avail_in;
+        z.next_out = out + before;
+        z.avail_out = chunk;
+        const int result = inflate(&z, Z_NO_FLUSH);
+        const auto produced = static_cast<std::uint32_t>(z.total_out - before);
+        const std::uint32_t consumed = inBefore - z.avail_in;
+        if (produced > 0)
+            st.runningCrc =
+                static_cast<std::uint32_t>(crc32(st.runningCrc, out + before, produced));
+        done_ += produced;
+        producedTotal += produced;
+        st.readOffset += consumed;
+        consumedTotal += consumed;
+        if (result == Z_STREAM_END) {
             st.zlibOpen = false;
+            if (inflateEnd(&z) < 0)
+                Fail(kEmFileErrorFailed);
+            else if (st.runningCrc == st.expectedCrc && done_ == z.total_out && done_ == size_)
+                state_ = kEmFileStateComplete;
+            else
+                Fail(kEmFileErrorCorrupt);  // CRC mismatch, or fewer bytes than stated
+            break;
+        }
+        const bool stuck = produced == 0 && consumed == 0;
+        // Stuck with compressed bytes still in the file that this step's budget kept out: the
+        // next step goes on. Stuck otherwise: the data stops early, or holds more than stated.
+        const bool waitsForInput = z.avail_in == 0 && st.readOffset < st.endOffset;
+        if ((result != Z_OK && result != Z_BUF_ERROR) || (stuck && !waitsForInput)) {
+            st.zlibOpen = false;
+            inflateEnd(&z);
             Fail(kEmFileErrorCorrupt);
             break;
         }
-        const auto portion = static_cast<std::uint32_t>(std::min<std::uint64_t>(
-            {st.endOffset - st.readOffset, kEmFilePortionSize, limit - consumedTotal}));
-        std::uint32_t count = portion;
-        if (!stream_->Seek(st.readOffset) || !stream_->Read(d.scratch, &count)) {
-            Fail(stream_->GetError());
-            break;
-        }
-        z.next_in = d.scratch;
-        z.avail_in = count;
-        do {
-            const std::uint64_t room = size_ - z.total_out;
-            const auto chunk = static_cast<std::uint32_t>(
-                std::min<std::uint64_t>({room, kInflateChunk, limit - producedTotal}));
-            if (chunk == 0 && room > 0) {
-                finished = true;  // this step's output budget is used; the rest waits
-                break;
-            }
-            const uLong before = z.total_out;
-            z.next_out = out + before;
-            z.avail_out = chunk;
-            const int result = inflate(&z, Z_NO_FLUSH);
-            const auto produced = static_cast<std::uint32_t>(z.total_out - before);
-            if (produced > 0)
-                st.runningCrc =
-                    static_cast<std::uint32_t>(crc32(st.runningCrc, out + before, produced));
-            done_ += produced;
-            producedTotal += produced;
-            if (result == Z_STREAM_END) {
-                st.zlibOpen = false;
-                if (inflateEnd(&z) < 0)
-                    Fail(kEmFileErrorFailed);
-                else if (st.runningCrc == st.expectedCrc && done_ == z.total_out && done_ == size_)
-                    state_ = kEmFileStateComplete;
-                else
-                    Fail(kEmFileErrorCorrupt);  // CRC mismatch, or fewer bytes than stated
-                finished = true;
-                break;
-            }
-            if (result != Z_OK) {
-                // Corrupt data, or more data than the stated size (no room left).
-                st.zlibOpen = false;
-                inflateEnd(&z);
-                Fail(kEmFileErrorCorrupt);
-                finished = true;
-                break;
-            }
-            state_ = kEmFileStateBusy;
-        } while (z.avail_in > 0);
-        const std::uint32_t consumed = count - z.avail_in;
-        st.readOffset += consumed;
-        consumedTotal += consumed;
-        z.next_in = nullptr;
-        z.avail_in = 0;
+        state_ = kEmFileStateBusy;
+        if (stuck) break;
     }
+    z.next_in = nullptr;
+    z.avail_in = 0;
     if (state_ == kEmFileStateComplete) FreeInflation();
     *processed = static_cast<std::uint32_t>(std::min<std::uint64_t>(producedTotal, UINT32_MAX));
     return state_;
@@ -522,7 +531,10 @@ int EmFile::RunToEnd(int (EmFile::*step)(std::uint32_t, std::uint32_t*)) {
         (this->*step)(0, &n);
     } while (state_ == kEmFileStateBusy);
     const bool complete = state_ == kEmFileStateComplete;
-    if (!complete) RecordLoaderError();
+    if (!complete) {
+        RecordLoaderError();
+        FreeFailedRead();
+    }
     CloseStream();
     return complete ? 1 : 0;
 }

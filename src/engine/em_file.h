@@ -58,7 +58,8 @@ public:
     // Destroys the object (file objects) or releases the request.
     virtual int Release() = 0;
     // Loads a whole file synchronously; 1 on success.
-    virtual int Load(const char* path, std::uint32_t flags, void* buffer, std::uint32_t bufferSize) = 0;
+    virtual int Load(const char* path, std::uint32_t flags, void* buffer,
+                     std::uint32_t bufferSize) = 0;
     virtual int Close() = 0;
     // Saves a whole file synchronously; 1 on success.
     virtual int Save(const char* path, const void* data, std::uint32_t size) = 0;
@@ -86,7 +87,8 @@ public:
     static EmFile* Create(const char* tag, int line, int unused = 0);
 
     int Release() override;
-    int Load(const char* path, std::uint32_t flags, void* buffer, std::uint32_t bufferSize) override;
+    int Load(const char* path, std::uint32_t flags, void* buffer,
+             std::uint32_t bufferSize) override;
     int Close() override;
     int Save(const char* path, const void* data, std::uint32_t size) override;
     void* GetData() override;
@@ -135,6 +137,8 @@ protected:
     void SetState(int state) { state_ = state; }
     void FreeData();
     void FreeInflation();
+    // Frees the data block and inflation state of a read that failed.
+    void FreeFailedRead();
 
 private:
     bool CheckContainer();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/em_emz.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_test_support.h"
 #include "engine/em_signature.h"
@@ -96,6 +97,107 @@ TEST_F(EmFileTest, CorruptContainersFailWithMinusThree) {
         EXPECT_EQ(EmFileLoader::GetInstance()->GetError(), kEmFileErrorCorrupt) << c.name;
         EXPECT_EQ(EmFileLoader::GetInstance()->GetErrorPath(), c.name);
     }
+}
+
+// Data deflate packs as tightly as it can (a run of one byte) gives zlib its last compressed
+// bytes long before it has given out what they stand for; such files load whole whatever their
+// size, at once and in budgeted steps, and the deflate bound never refuses them.
+TEST_F(EmFileTest, MaximallyCompressedDataLoadsWholeAtAnySize) {
+    const std::size_t sizes[] = {1, 1u << 20, (1u << 20) + 48, (3u << 20) + 48, (2u << 20) - 1};
+    const std::uint32_t budgets[] = {4096, 1u << 20};
+    for (const std::size_t size : sizes) {
+        const std::string data(size, '\0');
+        WriteEmz("zeros.emz", data);
+        EmGzipOptions tight;
+        tight.level = 9;
+        WriteGzip("zeros.gz", data, tight);
+        for (const char* name : {"zeros.emz", "zeros.gz"}) {
+            EXPECT_TRUE(Load(name, kEmFileDetectCompression) == data) << name << " " << size;
+            for (const std::uint32_t budget : budgets) {
+                EmFileJob job;
+                ASSERT_EQ(job.Open(name, kEmFileDetectCompression), 1) << name << " " << size;
+                std::uint32_t processed = 0;
+                while (job.Step(budget, &processed) == kEmFileStateBusy)
+                    EXPECT_LE(processed, budget);
+                ASSERT_EQ(job.GetState(), kEmFileStateComplete)
+                    << name << " " << size << " " << budget;
+                EXPECT_TRUE(std::string(static_cast<const char*>(job.GetData()), size) == data);
+                job.Close();
+            }
+        }
+    }
+}
+
+// Writes `value` little-endian at `at`.
+void PutLe32(std::string& bytes, std::size_t at, std::uint64_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A stated size beyond what the container's deflate data could ever give is refused when the
+// file is opened, before the data block (allocated by the first read step) exists; the last
+// size the bound allows still opens. Both containers, synchronous loads and jobs alike.
+TEST_F(EmFileTest, ClaimsBeyondTheDeflateBoundAreRefusedAtOpen) {
+    const std::string data(64 * 1024, '\0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::size_t sizeAt;          // offset of the stated size
+        std::uint64_t deflateBytes;  // length of the deflate data
+    };
+    const std::string emz = AsString(EmPackEmz(data.data(), data.size()));
+    const std::string gzip = AsString(EmPackGzip(data.data(), data.size()));
+    const Case containers[] = {
+        {"claim.emz", emz, kEmzSizeOffset, emz.size() - kEmzHeaderSize},
+        {"claim.gz", gzip, gzip.size() - 4, gzip.size() - kGzipFixedHeaderSize - kGzipTrailerSize},
+    };
+    for (const Case& c : containers) {
+        const std::uint64_t bound = (c.deflateBytes + 1) * kEmDeflateMaxRatio;
+        std::string atBound = c.bytes;
+        PutLe32(atBound, c.sizeAt, bound);
+        std::string beyond = c.bytes;
+        PutLe32(beyond, c.sizeAt, bound + 1);
+        Write(std::string("bound_") + c.name, atBound);
+        Write(c.name, beyond);
+
+        file_->Close();  // Open keeps the state of an earlier failure
+        ASSERT_EQ(file_->Open((std::string("bound_") + c.name).c_str(), kEmFileDetectCompression),
+                  1)
+            << c.name;
+        file_->Close();
+        EXPECT_EQ(file_->Open(c.name, kEmFileDetectCompression), 0) << c.name;
+        EXPECT_EQ(file_->GetState(), kEmFileStateFailed) << c.name;
+        EXPECT_EQ(file_->GetError(), kEmFileErrorCorrupt) << c.name;
+        EXPECT_EQ(file_->GetSize(), -1) << c.name;
+        EXPECT_EQ(Load(c.name, kEmFileDetectCompression), "<state -1 error -3>") << c.name;
+        EmFileJob job;
+        EXPECT_EQ(job.Open(c.name, kEmFileDetectCompression), 0) << c.name;
+        EXPECT_EQ(job.GetError(), kEmFileErrorCorrupt) << c.name;
+        job.Close();
+    }
+}
+
+// Nothing reads a failed file again, so its block goes as soon as the load fails: at the end of
+// a synchronous load, and at the failing step of a job that is still open.
+TEST_F(EmFileTest, AFailedLoadFreesItsBytesAtOnce) {
+    const std::string data(8u << 20, 'q');
+    std::string badCrc = AsString(EmPackEmz(data.data(), data.size()));
+    badCrc[kEmzCrcOffset] ^= 0x01;
+    Write("bad_crc.emz", badCrc);
+    WriteEmz("warm.emz", "warm up");
+    // The process-wide scratch buffer exists from the first container on.
+    ASSERT_EQ(Load("warm.emz", kEmFileDetectCompression), "warm up");
+    const std::size_t before = Testing::HeapBytesInUse();
+
+    EXPECT_EQ(Load("bad_crc.emz", kEmFileDetectCompression), "<state -1 error -3>");
+    EXPECT_LT(Testing::HeapBytesInUse(), before + data.size() / 8);
+
+    EmFileJob job;
+    ASSERT_EQ(job.Open("bad_crc.emz", kEmFileDetectCompression), 1);
+    while (job.Step(1u << 20, nullptr) == kEmFileStateBusy) {
+    }
+    EXPECT_EQ(job.GetError(), kEmFileErrorCorrupt);
+    EXPECT_LT(Testing::HeapBytesInUse(), before + data.size() / 8);
+    job.Close();
 }
 
 TEST_F(EmFileTest, FailuresOfOpenAndBuffer) {

@@ -3,11 +3,14 @@
 // do not need a sign-list file.
 #pragma once
 
-#include <optional>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,30 @@ inline std::string PatternBytes(std::size_t size, std::uint32_t seed = 1) {
     return out;
 }
 
+// Bytes the runtime library's heap has handed out and not taken back; every engine block comes
+// from it. Under a sanitiser, which brings its own allocator, this stays flat (checks on it
+// then pass without proving anything).
+inline std::size_t HeapBytesInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The process's peak resident size in bytes, as the kernel counts it, and its reset to the
+// current size; false or 0 where the kernel offers neither.
+inline bool ResetPeakResident() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return static_cast<bool>(out);
+}
+inline std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
+}
+
 class FileFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,11 +76,14 @@ protected:
     }
 
     // `relative` uses '/' (host form); engine paths name the same file with '\'.
-    void Write(const std::string& relative, const std::string& bytes) { dir_.Write(relative, bytes); }
+    void Write(const std::string& relative, const std::string& bytes) {
+        dir_.Write(relative, bytes);
+    }
     void WriteEmz(const std::string& relative, const std::string& bytes) {
         Write(relative, AsString(EmPackEmz(bytes.data(), bytes.size())));
     }
-    void WriteGzip(const std::string& relative, const std::string& bytes, const EmGzipOptions& options = {}) {
+    void WriteGzip(const std::string& relative, const std::string& bytes,
+                   const EmGzipOptions& options = {}) {
         Write(relative, AsString(EmPackGzip(bytes.data(), bytes.size(), options)));
     }
     std::string Read(const std::string& relative) { return dir_.Read(relative); }

@@ -34,13 +34,16 @@ HatchingTexture::~HatchingTexture() {
 }
 
 void HatchingTexture::ReleaseList() {
+    // The textures go before the bytes they were made from.
     if (list_ != nullptr) {
         list_->Release();
         delete list_;
         list_ = nullptr;
     }
-    bundle_.clear();
-    bundle_.shrink_to_fit();
+    if (file_ != nullptr) {
+        file_->Release();
+        file_ = nullptr;
+    }
 }
 
 int32_t HatchingTexture::Load() {
@@ -54,19 +57,25 @@ int32_t HatchingTexture::Load() {
     file->Load(kPath, kLoadFlags, nullptr, 0);
     int32_t result = kErrorNoFile;
     if (file->GetState() == Eva::kEmFileStateComplete) {
-        const auto* data = static_cast<const uint8_t*>(file->GetData());
+        const void* data = file->GetData();
         const int size = file->GetSize();
-        if (data != nullptr && size > 0) bundle_.assign(data, data + size);
         list_ = Eva::EmTextureList::Create(__FILE__, __LINE__);
         if (list_ == nullptr)
             result = Eva::kEmTextureErrorOutOfMemory;
-        else if (bundle_.empty())
+        else if (data == nullptr || size <= 0)
             result = -1;  // an empty file is no bundle
         else
-            result = list_->Load(bundle_.data(), bundle_.size(), kLoadFlags);
+            result = list_->Load(data, static_cast<size_t>(size), kLoadFlags);
+    }
+    if (result == 0) {
+        file_ = file;
+    } else {
+        // Nothing may keep pointing into the bytes about to be freed: textures made before the
+        // failure go, and the list forgets the bundle.
+        if (list_ != nullptr) list_->Load(nullptr, 0, 0);
+        file->Release();
     }
     result_ = result;
-    file->Release();
     return result_;
 }
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace Prelk {
 
 namespace Eva {
+class EmFile;
 class EmRenderView;
 class EmTextureList;
 }  // namespace Eva
@@ -29,7 +29,8 @@ public:
     static HatchingTexture* GetInstance() { return instance_; }
 
     // Loads the texture bundle (synchronously); returns and stores the result: the texture
-    // list's load result, or -6 when the file cannot be loaded.
+    // list's load result, or -6 when the file cannot be loaded. A bundle the list refuses is
+    // freed at once, with any texture made from it; the list stays, empty.
     int32_t Load();
     // With a loaded texture list: sampler 4 of the view's render state filters linearly (no
     // mip filter, anisotropy 1) and gets the list's first texture. Otherwise nothing.
@@ -37,6 +38,8 @@ public:
 
     int32_t GetResult() const { return result_; }
     Eva::EmTextureList* GetTextureList() const { return list_; }
+    // The file object whose bytes the list's textures are made from; null unless loaded.
+    Eva::EmFile* GetFile() const { return file_; }
 
 private:
     HatchingTexture() = default;
@@ -48,9 +51,10 @@ private:
     int32_t result_ = -1;
     Eva::EmTextureList* list_ = nullptr;
     uint32_t reserved_[2] = {0, 0};
-    // The bundle bytes the list's textures were made from: textures are created from their
+    // The loaded file, kept open for its data block: textures are created from the bundle's
     // bytes in place (and may be created again later), so the bytes live as long as the list.
-    std::vector<uint8_t> bundle_;
+    // Holding the file object instead of a copy keeps one copy of the bundle in memory.
+    Eva::EmFile* file_ = nullptr;
 };
 
 }  // namespace Prelk

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 #include "engine/em_archive.h"
 #include "engine/em_archive_writer.h"
 #include "engine/em_emz_writer.h"
+#include "engine/em_file.h"
 #include "engine/em_file_system.h"
+#include "engine/em_file_test_support.h"
 #include "engine/em_signature.h"
 #include "render/em_texture.h"
 #include "render/em_texture_list.h"
@@ -101,6 +104,10 @@ TEST_F(HatchingTextureTest, LoadResultsAreReturnedAndStored) {
         {"file that is no bundle", std::string("plain text, not a bundle"), -1, 0},
         {"bundle whose image is broken", Eva::Testing::MakeBundle({std::string(64, 'x')}),
          Eva::kEmTextureErrorInvalidData, 0},
+        // The texture made before the failure goes with the refused bytes it was made from.
+        {"bundle whose second image is broken",
+         Eva::Testing::MakeBundle({Eva::Testing::MakeDds(16, 16), std::string(64, 'x')}),
+         Eva::kEmTextureErrorInvalidData, 0},
     };
     for (const Case& c : cases) {
         archives_->Unmount("root.eaf");
@@ -111,7 +118,32 @@ TEST_F(HatchingTextureTest, LoadResultsAreReturnedAndStored) {
         EXPECT_EQ(hatching->GetResult(), c.result) << c.what;
         Eva::EmTextureList* list = hatching->GetTextureList();
         EXPECT_EQ(list != nullptr ? list->GetCount() : -1, c.textures) << c.what;
+        EXPECT_EQ(PoolUsed(), poolBaseline_ + std::max(c.textures, 0)) << c.what;
+        // Only a loaded list keeps its file, and then reads the file's own bytes.
+        EXPECT_EQ(hatching->GetFile() != nullptr, c.result == 0) << c.what;
+        if (c.result == 0) EXPECT_EQ(list->GetBundle(), hatching->GetFile()->GetData()) << c.what;
     }
+}
+
+// A large bundle costs its size once: the holder borrows the file's block instead of copying
+// it, and a refused one is freed before Load returns.
+TEST_F(HatchingTextureTest, ALargeRefusedBundleCostsItsSizeOnceAndIsFreedAtOnce) {
+    constexpr std::size_t kSize = 16u << 20;
+    Provide(Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)}));
+    ASSERT_EQ(HatchingTexture::Create()->Load(), 0);  // the inflate scratch exists from here on
+    archives_->Unmount("root.eaf");
+    Provide(Eva::Testing::MakeBundle({std::string(kSize, 'x')}));  // one broken image
+    HatchingTexture* hatching =
+        HatchingTexture::Create();  // the small bundle goes with the old one
+    const std::size_t heapBefore = Eva::Testing::HeapBytesInUse();
+    const bool peakKnown = Eva::Testing::ResetPeakResident();
+    const std::size_t peakBefore = Eva::Testing::PeakResidentBytes();
+
+    EXPECT_EQ(hatching->Load(), Eva::kEmTextureErrorInvalidData);
+    if (peakKnown && peakBefore > 0)
+        EXPECT_LT(Eva::Testing::PeakResidentBytes(), peakBefore + kSize + kSize / 2);
+    EXPECT_EQ(hatching->GetFile(), nullptr);
+    EXPECT_LT(Eva::Testing::HeapBytesInUse(), heapBefore + kSize / 16);
 }
 
 TEST_F(HatchingTextureTest, ReloadingReleasesTheTexturesLoadedBefore) {
