@@ -68,9 +68,11 @@ struct Services {
     std::vector<SteamTest::StorageStep> steps;
     bool cutOff = false;
     std::string listedName;
-    // The listing GetFileNameAndSize indexes: taken by GetFileCount (or its first call), dropped
-    // by every change, so a caller walking the files does not rescan the folder per file.
+    // The storage's own index of its folder, as the client keeps one: scanned on first use
+    // after a start, kept up to date by every write and delete, and used by the quota, the file
+    // count and the listing.
     std::vector<StoredFile> listing;
+    std::string listingRoot;
     bool listingTaken = false;
 };
 
@@ -160,9 +162,38 @@ std::vector<StoredFile> StoredFiles() {
     return files;
 }
 
+const std::vector<StoredFile>& Listing() {
+    Services& s = S();
+    const std::string root = RemoteRoot().string();
+    if (!s.listingTaken || s.listingRoot != root) {
+        s.listing = StoredFiles();
+        s.listingRoot = root;
+        s.listingTaken = true;
+    }
+    return s.listing;
+}
+
+// Keeps the index in step with a file the storage replaced or removed (size < 0).
+void Index(const fs::path& path, int64_t size) {
+    Services& s = S();
+    if (!s.listingTaken) return;
+    const std::string name = path.lexically_relative(RemoteRoot()).generic_string();
+    auto it =
+        std::lower_bound(s.listing.begin(), s.listing.end(), name,
+                         [](const StoredFile& f, const std::string& n) { return f.name < n; });
+    const bool found = it != s.listing.end() && it->name == name;
+    if (size < 0) {
+        if (found) s.listing.erase(it);
+    } else if (found) {
+        it->size = static_cast<uint64_t>(size);
+    } else {
+        s.listing.insert(it, StoredFile{name, static_cast<uint64_t>(size)});
+    }
+}
+
 uint64_t UsedBytes() {
     uint64_t used = 0;
-    for (const StoredFile& file : StoredFiles()) used += file.size;
+    for (const StoredFile& file : Listing()) used += file.size;
     return used;
 }
 
@@ -171,7 +202,6 @@ enum class StepOutcome { Go, Fail, CutBefore, CutAfter };
 // Counts one step on disk and answers the fault armed for it; a cut stops every later change.
 StepOutcome TakeStep(SteamTest::StorageStep kind) {
     Services& s = S();
-    s.listingTaken = false;
     const auto index = static_cast<int32_t>(s.steps.size());
     s.steps.push_back(kind);
     if (index != s.faultStep) return StepOutcome::Go;
@@ -372,6 +402,7 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
         fs::remove(temp, ec);
         return false;
     }
+    Index(path, size);
     return rename == StepOutcome::Go;
 }
 int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {
@@ -400,16 +431,14 @@ bool ISteamRemoteStorage::FileDelete(const char* name) {
     const StepOutcome step = TakeStep(SteamTest::StorageStep::Delete);
     if (step == StepOutcome::Fail || step == StepOutcome::CutBefore) return false;
     const bool removed = fs::remove(path, ec);
+    if (removed) Index(path, -1);
     return removed && step == StepOutcome::Go;
 }
 int32_t ISteamRemoteStorage::GetFileCount() {
-    S().listing = StoredFiles();
-    S().listingTaken = true;
-    return static_cast<int32_t>(S().listing.size());
+    return static_cast<int32_t>(Listing().size());
 }
 const char* ISteamRemoteStorage::GetFileNameAndSize(int32_t index, int32_t* size) {
-    if (!S().listingTaken) GetFileCount();
-    const std::vector<StoredFile>& files = S().listing;
+    const std::vector<StoredFile>& files = Listing();
     if (index < 0 || static_cast<size_t>(index) >= files.size()) return nullptr;
     const StoredFile& file = files[static_cast<size_t>(index)];
     if (size != nullptr) *size = file.size > 0x7FFFFFFFu ? 0 : static_cast<int32_t>(file.size);

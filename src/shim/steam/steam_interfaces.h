@@ -60,7 +60,9 @@ public:
     // Names use '\' or '/' between folders; a name whose last part ends in ".writing" is refused
     // (the storage's own temporary files carry that ending). A write goes to a temporary file
     // first and then replaces the file in one step, so a reader finds the old bytes or the new
-    // ones; it fails over the quota or when a test makes it fail.
+    // ones; it fails over the quota or when a test makes it fail. Like the client, the storage
+    // keeps its own index of the folder: a file put there behind its back shows from the next
+    // start on.
     bool FileWrite(const char* name, const void* data, int32_t size);
     // Bytes read (at most size).
     int32_t FileRead(const char* name, void* data, int32_t size);
