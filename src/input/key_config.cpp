@@ -18,8 +18,9 @@ constexpr size_t kFileSuffixLength = 8;
 // Numbers above this are no file the game wrote (it has at most a dozen devices per name).
 constexpr int kMaxFileNumber = 9999;
 
-// Splits "prefix#n.ctrlsav" (n written as "%d" writes it); false for any other name.
-bool ParseFileName(const std::string& file, std::string& prefix, int& number) {
+}  // namespace
+
+bool ParseKeyConfigFileName(const std::string& file, std::string& prefix, int& number) {
     if (file.size() <= kFileSuffixLength) return false;
     const std::string stem = file.substr(0, file.size() - kFileSuffixLength);
     const size_t hash = stem.find('#');
@@ -33,8 +34,6 @@ bool ParseFileName(const std::string& file, std::string& prefix, int& number) {
     prefix = stem.substr(0, hash);
     return number <= kMaxFileNumber;
 }
-
-}  // namespace
 
 std::vector<uint8_t> EncodeKeyConfigFile(const KeyConfigRecord& record) {
     std::vector<uint8_t> bytes(kKeyConfigFileBytes);
@@ -123,7 +122,7 @@ std::vector<LoadedKeyConfig> LoadKeyConfigFiles(const std::string& folder) {
     for (const std::string& file : ListFolderFiles(folder, kFileSuffix)) {
         std::string prefix;
         int number = 0;
-        if (!ParseFileName(file, prefix, number)) continue;
+        if (!ParseKeyConfigFileName(file, prefix, number)) continue;
         if (prefix == kKeyboardDeviceName)
             keyboards[number] = file;
         else if (prefix[0] == 'X')

@@ -59,6 +59,11 @@ struct LoadedKeyConfig {
     int number;
 };
 
+// Splits a file name "prefix#n.ctrlsav" that the folder listing matched by its suffix (in any
+// case, so the last eight characters are not looked at again): n as "%d" writes it, 0 to 9999.
+// False for any other name.
+bool ParseKeyConfigFileName(const std::string& file, std::string& prefix, int& number);
+
 // The 616 bytes of a version-3 file.
 std::vector<uint8_t> EncodeKeyConfigFile(const KeyConfigRecord& record);
 // The record of a version-3 or version-2 file; nothing (and a log line) for a file shorter than
