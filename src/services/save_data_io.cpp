@@ -65,7 +65,7 @@ bool HoldsEntry(Steam::ISteamRemoteStorage* rs, const std::string& name, const S
 }
 
 bool HoldsChecksum(Steam::ISteamRemoteStorage* rs, const std::string& name, uint32_t crc) {
-    uint8_t stored[5] = {};
+    uint8_t stored[4] = {};
     return rs->GetFileSize(name.c_str()) == 4 && rs->FileRead(name.c_str(), stored, 4) == 4 &&
            GetLe32(stored, 4) == crc;
 }

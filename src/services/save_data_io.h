@@ -9,7 +9,12 @@
 // removed. A load that finds a record reads the listed files through it (the file when it
 // already holds the recorded bytes, else its staged copy), so wherever a save is cut off the
 // next load gets the complete old save or the complete new one. The next request's start
-// finishes a record left behind and removes staged copies no record names.
+// finishes a record left behind and removes staged copies no record names. A record that is
+// itself damaged fails loads with 12 until the next save removes it.
+//
+// A file whose companion is missing reads as not synchronised (10), never as missing (11): its
+// bytes cannot be checked, so they are not handed over, but reporting the file missing would
+// invite a fresh save over it.
 #pragma once
 
 #include <cstdint>
