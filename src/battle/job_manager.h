@@ -1,0 +1,165 @@
+// The battle's job manager: small jobs of one frame run group by group on the worker threads
+// and on the calling thread together. All jobs of a group run in parallel; a group starts only
+// when every job of the previous one has finished. Without workers the same calls run every job
+// on the caller in the same group order, so results never depend on the worker count as long
+// as the jobs of one group do not depend on each other.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/thread.h"
+
+namespace Prelk::Game::Battle {
+
+class Job;
+
+class IJobFunctor {
+public:
+    virtual ~IJobFunctor() = default;
+    virtual void Run(Job* job) = 0;
+    virtual bool IsValid() const = 0;
+};
+
+// An object and one of its member functions.
+template <class T>
+class JobFunctor final : public IJobFunctor {
+public:
+    using Method = void (T::*)(Job*);
+    JobFunctor(T* object, Method method) : object_(object), method_(method) {}
+    void Run(Job* job) override {
+        if (IsValid()) (object_->*method_)(job);
+    }
+    bool IsValid() const override { return object_ != nullptr && method_ != nullptr; }
+
+private:
+    T* object_;
+    Method method_;
+};
+
+inline constexpr int32_t kJobFree = -1;
+inline constexpr int32_t kJobQueued = 0;
+inline constexpr int32_t kJobRunning = 1;
+inline constexpr int32_t kJobDone = 2;
+inline constexpr int32_t kJobWorkerCaller = -1;
+inline constexpr int32_t kJobWorkerIdle = -2;
+
+class Job {
+public:
+    Job() = default;
+    // Deletes the functor.
+    virtual ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // The caller sets these after PopJob. The job owns its functor (from the engine heap or
+    // new); null or an invalid one marks the job done without running.
+    IJobFunctor* functor = nullptr;
+    void* work = nullptr;  // the job's work area, null when the pool has none
+    int32_t group = 0;     // lower groups run first
+
+    int32_t GetState() const { return state.load(std::memory_order_acquire); }
+    int32_t GetWorker() const { return worker.load(std::memory_order_relaxed); }
+    int32_t GetKeep() const { return keep; }
+
+private:
+    friend class JobManager;
+
+    Job* prev = nullptr;
+    Job* next = nullptr;
+    // Written by the thread that runs the job; `state` last, so that the caller that reads it
+    // done also sees everything the job wrote.
+    std::atomic<int32_t> worker{kJobWorkerIdle};
+    std::atomic<int32_t> state{kJobFree};
+    int32_t keep = 0;
+};
+
+// The job object and its work area share one slot of the pool.
+inline constexpr int32_t kJobObjectBytes = 64;
+static_assert(sizeof(Job) <= kJobObjectBytes);
+
+class JobManager {
+public:
+    // The battle's manager, built on first use.
+    static JobManager* GetInstance();
+
+    JobManager() = default;
+    virtual ~JobManager();
+    JobManager(const JobManager&) = delete;
+    JobManager& operator=(const JobManager&) = delete;
+
+    // 1, or 0 when already started. A negative capacity means 512, a negative work size 0.
+    int32_t Start(int32_t workerCount, int32_t capacity, int32_t workBytes);
+    // Ends and joins the workers, destroys every job and frees the pool; nothing when not
+    // started.
+    void Stop();
+
+    // A free job, or null when all are in use.
+    Job* PopJob();
+    // Queues the job; a kept job (keep not 0) is queued again after every Execute.
+    void AddJob(Job* job, int32_t keep);
+    // Runs every queued job, group by group in ascending group order, and returns the number of
+    // kept jobs. The main thread only.
+    int32_t Execute();
+    // The same with the groups in the order given; groups the order does not name run after
+    // those it names, in ascending order.
+    int32_t Execute(const int32_t* groupOrder, int32_t orderCount);
+
+    bool IsStarted() const { return started_ != 0; }
+    int32_t GetWorkerCount() const { return workerCount_; }
+    int32_t GetCapacity() const { return capacity_; }
+    int32_t GetPendingCount() const { return pendingCount_; }
+    int32_t GetFreeCount() const { return capacity_ - freeIndex_; }
+    int32_t GetCurrentGroup() const { return currentGroup_; }
+
+private:
+    struct Worker {
+        JobManager* owner = nullptr;
+        Afx::ThreadHandle thread = nullptr;
+        int32_t index = 0;
+        std::atomic<int32_t> state{0};  // 0 not started, 1 running, 2 ended
+    };
+
+    static uint32_t WorkerEntry(void* argument);
+    void WorkerLoop(Worker* worker);
+    void Pulse();
+    void RunOne(int32_t workerIndex);
+    void ReleaseJob(Job* job);
+    void SortPending(const int32_t* groupOrder, int32_t orderCount);
+    // Unlinks the finished jobs of the batch: one-shot jobs go back to the pool, kept jobs to
+    // the end of the kept list.
+    void SweepBatch(Job** keptHead, Job** keptTail);
+    static void Append(Job** head, Job** tail, Job* job);
+    void ClearFields();
+
+    Job* pendingHead_ = nullptr;
+    Job* pendingTail_ = nullptr;
+    Job* batchHead_ = nullptr;
+    Job* batchTail_ = nullptr;
+    std::atomic<Job*> nextToRun_{nullptr};
+    std::vector<Worker*> workers_;
+    void* jobBlock_ = nullptr;
+    Job** freeStack_ = nullptr;
+    int32_t freeIndex_ = 0;
+
+    // The wake-up: a pulse wakes every worker waiting now. The generation counter lets a worker
+    // that was not yet waiting see that a pulse went out.
+    std::mutex wakeLock_;
+    std::condition_variable wakeEvent_;
+    uint64_t wakeGeneration_ = 0;
+
+    int32_t started_ = 0;
+    std::atomic<int32_t> batchActive_{0};
+    std::atomic<int32_t> stopping_{0};
+    int32_t workerCount_ = 0;
+    int32_t pendingCount_ = 0;
+    int32_t currentGroup_ = 0;
+    int32_t capacity_ = 0;
+    int32_t jobStride_ = 0;
+    int32_t workBytes_ = 0;
+};
+
+}  // namespace Prelk::Game::Battle

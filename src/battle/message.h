@@ -1,0 +1,112 @@
+// Battle messages: small value objects built on the sender's stack and broadcast at once
+// through the message hub. The kind tells the class; HUD messages add a second kind.
+#pragma once
+
+#include <cstdint>
+
+namespace Prelk::Game::Battle {
+
+inline constexpr int32_t kMessageBase = 0;
+inline constexpr int32_t kMessageFlow = 1;
+inline constexpr int32_t kMessageTrigger = 2;
+inline constexpr int32_t kMessageHud = 3;
+inline constexpr int32_t kMessageSystem = 4;
+inline constexpr int32_t kMessageChara = 5;
+inline constexpr int32_t kMessageSound = 6;
+inline constexpr int32_t kMessageStage = 7;
+
+class Message {
+public:
+    virtual ~Message() = default;
+    virtual int32_t GetKind() const { return kMessageBase; }
+};
+
+// The new flow state 0..16, or kFlowRestart before a rematch begins its flow again.
+inline constexpr int32_t kFlowRestart = 17;
+class FlowMessage : public Message {
+public:
+    explicit FlowMessage(int32_t state) : state_(state) {}
+    int32_t GetKind() const override { return kMessageFlow; }
+    int32_t GetState() const { return state_; }
+
+private:
+    int32_t state_;
+};
+
+// Payloads of the following kinds are the senders' own; these carry up to four words.
+class TriggerMessage : public Message {
+public:
+    explicit TriggerMessage(int32_t a = 0, int32_t b = 0, int32_t c = 0, int32_t d = 0)
+        : words_{a, b, c, d} {}
+    int32_t GetKind() const override { return kMessageTrigger; }
+    int32_t GetWord(int32_t i) const { return words_[i & 3]; }
+
+private:
+    int32_t words_[4];
+};
+
+// Event 0: the finish effect of a decided round begins (with its kind 0..5 and the round's
+// winner); event 1: it ends (the event only).
+class SystemMessage : public Message {
+public:
+    explicit SystemMessage(int32_t event, int32_t finishKind = 0, int32_t winner = 0)
+        : event_(event), finishKind_(finishKind), winner_(winner) {}
+    int32_t GetKind() const override { return kMessageSystem; }
+    int32_t GetEvent() const { return event_; }
+    int32_t GetFinishKind() const { return finishKind_; }
+    int32_t GetWinner() const { return winner_; }
+
+private:
+    int32_t event_;
+    int32_t finishKind_;
+    int32_t winner_;
+};
+
+class CharaMessage : public Message {
+public:
+    int32_t GetKind() const override { return kMessageChara; }
+};
+
+class SoundMessage : public Message {
+public:
+    int32_t GetKind() const override { return kMessageSound; }
+};
+
+class StageMessage : public Message {
+public:
+    int32_t GetKind() const override { return kMessageStage; }
+};
+
+class HudMessage : public Message {
+public:
+    int32_t GetKind() const override { return kMessageHud; }
+    virtual int32_t GetHudKind() const = 0;
+};
+
+namespace Hud {
+
+inline constexpr int32_t kHudCockpit = 1;
+inline constexpr int32_t kHudAnnounce = 2;
+inline constexpr int32_t kHudNotice = 3;
+inline constexpr int32_t kHudCursor = 4;
+inline constexpr int32_t kHudResult = 5;
+inline constexpr int32_t kHudContinue = 6;
+inline constexpr int32_t kHudSubtitle = 7;
+inline constexpr int32_t kHudDisplay = 9;
+
+// A display request and two arguments.
+class DisplayMessage : public HudMessage {
+public:
+    DisplayMessage(int32_t request, int32_t a, int32_t b) : request_(request), a_(a), b_(b) {}
+    int32_t GetHudKind() const override { return kHudDisplay; }
+    int32_t GetRequest() const { return request_; }
+    int32_t GetArgument(int32_t i) const { return i == 0 ? a_ : b_; }
+
+private:
+    int32_t request_;
+    int32_t a_;
+    int32_t b_;
+};
+
+}  // namespace Hud
+}  // namespace Prelk::Game::Battle

@@ -1,0 +1,50 @@
+// The battle sound unit (battle unit 6). Least form: keeps what it was told (stop flags, music
+// and system-sound requests, fades) without playing anything; cue sheets, narration and the
+// music tension are left out.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/unit.h"
+
+namespace Prelk::Game::Battle::Sound {
+
+class Unit : public Battle::IUnit {
+public:
+    static Battle::IUnit* Create() { return new Unit(); }
+
+    // The battle system's stop flags, every frame.
+    virtual void ReceiveStopFlags(uint32_t flags) { stopFlags_ = flags; }
+    virtual void StopBgm() { bgmPlaying_ = false; }
+    // Every player and the narration.
+    virtual void StopAll() {
+        bgmPlaying_ = false;
+        ++stopAllCount_;
+    }
+    virtual void FadeOut(float frames) { fadeFrames_ = frames; }
+    virtual void PlaySystemSound(int32_t id) { lastSystemSound_ = id; }
+    virtual void StartBattleMusic(bool variant) {
+        bgmPlaying_ = true;
+        bgmVariant_ = variant;
+    }
+    // The word the battle system keeps in its training snapshot.
+    int32_t GetStateWord() const { return stateWord_; }
+    void SetStateWord(int32_t word) { stateWord_ = word; }
+
+    uint32_t GetStopFlags() const { return stopFlags_; }
+    bool IsBgmPlaying() const { return bgmPlaying_; }
+    int32_t GetLastSystemSound() const { return lastSystemSound_; }
+    int32_t GetStopAllCount() const { return stopAllCount_; }
+    float GetFadeFrames() const { return fadeFrames_; }
+
+private:
+    uint32_t stopFlags_ = 0;
+    bool bgmPlaying_ = false;
+    bool bgmVariant_ = false;
+    int32_t lastSystemSound_ = -1;
+    int32_t stopAllCount_ = 0;
+    int32_t stateWord_ = 0;
+    float fadeFrames_ = 0.0f;
+};
+
+}  // namespace Prelk::Game::Battle::Sound
