@@ -1,5 +1,6 @@
 // Fuzzes the #EAF reader: header and name-table checks, then lookups of every accepted entry
-// and of a path taken from the input. Every accepted entry must lie inside the archive.
+// and of a path taken from the input, read through a memory stream. Every accepted entry must
+// lie inside the archive.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -9,50 +10,9 @@
 #include "engine/em_archive.h"
 #include "engine/em_file_stream.h"
 
-namespace {
-
-using Prelk::Eva::IEmFileStream;
-
-// A read stream over the fuzzer's bytes, with the disk stream's rules.
-class MemoryStream final : public IEmFileStream {
-public:
-    MemoryStream(const std::uint8_t* data, size_t size) : data_(data) {
-        size_ = static_cast<std::uint32_t>(size);
-    }
-    void Close() override {}
-    bool Read(void* buffer, std::uint32_t* count) override {
-        if (buffer == nullptr) return false;
-        std::uint32_t n = size_ - position_;
-        if (count != nullptr && *count < n) n = *count;
-        if (count != nullptr) *count = n;
-        if (n == 0) return false;
-        std::memcpy(buffer, data_ + position_, n);
-        position_ += n;
-        return true;
-    }
-    bool Write(const void*, std::uint32_t* count) override {
-        if (count != nullptr) *count = 0;
-        return false;
-    }
-    bool Seek(std::uint32_t position) override {
-        if (position > size_) return false;
-        position_ = position;
-        return true;
-    }
-    std::uint32_t GetSize() override { return size_; }
-    std::uint64_t GetTime() override { return 0; }
-    bool HasError() override { return false; }
-    int GetError() override { return 0; }
-
-private:
-    const std::uint8_t* data_;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     if (size > 0xFFFFFFFFu) return 0;
-    MemoryStream stream(data, size);
+    Prelk::Eva::EmMemoryStream stream(data, static_cast<std::uint32_t>(size));
     std::vector<Prelk::Eva::EmArchiveEntry> table;
     if (!Prelk::Eva::EmArchiveReadTable(stream, "fuzz", table)) return 0;
     for (const Prelk::Eva::EmArchiveEntry& e : table) {

@@ -1,61 +1,78 @@
-// libFuzzer target for the container reader: any bytes, stored as a file and loaded with
-// compression detection, must either load or fail cleanly; a load must give exactly the stated
-// number of bytes.
-#include <unistd.h>
-
+// libFuzzer target for the container reader, entirely in memory: any bytes, taken as a file image
+// with compression detection, must either load or fail cleanly; a load gives exactly the stated
+// number of bytes, and inflating the same image in budgeted steps (as the file thread does) must
+// end the same way with the same bytes.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 
 #include "engine/em_emz.h"
 #include "engine/em_file.h"
-#include "engine/em_signature.h"
 
 namespace {
 
-std::string& FuzzFile() {
-    static std::string path = [] {
-        char folder[] = "/tmp/emz-fuzz-XXXXXX";
-        if (mkdtemp(folder) == nullptr) std::abort();
-        if (chdir(folder) != 0) std::abort();
-        Prelk::Eva::EmAssetSignList::SetForTesting({});
-        return std::string("input.bin");
-    }();
-    return path;
+using namespace Prelk::Eva;
+
+constexpr std::uint32_t kFlags = kEmFileDetectCompression | kEmFileQuiet;
+
+// Steps of the same image under a budget taken from the input, from 256 bytes to 32 KiB.
+void StepAndCompare(EmFile& whole, const std::uint8_t* data, std::uint32_t length) {
+    EmFile* stepped = EmFile::Create(nullptr, -1);
+    if (stepped == nullptr) std::abort();
+    const std::uint32_t budget = 256u << (length > 0 ? data[length - 1] % 8 : 0);
+    if (stepped->OpenMemory("fuzz", data, length, kFlags)) {
+        std::uint32_t processed = 0;
+        int state = kEmFileStateOpened;
+        do {
+            state = stepped->Step(budget, &processed);
+            if (processed > budget) std::abort();
+        } while (state == kEmFileStateBusy);
+    }
+    const bool wholeLoaded = whole.GetState() == kEmFileStateComplete;
+    const bool steppedLoaded = stepped->GetState() == kEmFileStateComplete;
+    if (wholeLoaded != steppedLoaded) std::abort();
+    if (wholeLoaded) {
+        if (stepped->GetSize() != whole.GetSize()) std::abort();
+        const auto size = static_cast<std::size_t>(whole.GetSize());
+        if (size > 0 && std::memcmp(stepped->GetData(), whole.GetData(), size) != 0) std::abort();
+    } else if (stepped->GetError() != whole.GetError() || stepped->GetData() != nullptr) {
+        std::abort();
+    }
+    stepped->Release();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = FuzzFile();
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, out);
-    std::fclose(out);
+    if (size > 0xFFFFFFFFu) return 0;
+    const auto length = static_cast<std::uint32_t>(size);
 
     // The header parser on its own, as the file object calls it.
-    const auto length = static_cast<std::uint32_t>(size);
-    const std::uint32_t probe = length < Prelk::Eva::kEmContainerProbeSize ? length : Prelk::Eva::kEmContainerProbeSize;
-    const Prelk::Eva::EmContainerKind kind = Prelk::Eva::EmDetectContainer(data, probe);
+    const std::uint32_t probe = length < kEmContainerProbeSize ? length : kEmContainerProbeSize;
+    const EmContainerKind kind = EmDetectContainer(data, probe);
     std::uint32_t trailerAt = 0;
     const std::uint8_t* trailer =
-        Prelk::Eva::EmGzipTrailerOffset(length, &trailerAt) ? data + trailerAt : nullptr;
-    Prelk::Eva::EmContainerInfo info;
-    Prelk::Eva::EmParseContainerHeader(kind, data, probe, length, trailer, &info);
+        EmGzipTrailerOffset(length, &trailerAt) ? data + trailerAt : nullptr;
+    EmContainerInfo info;
+    if (EmParseContainerHeader(kind, data, probe, length, trailer, &info) &&
+        static_cast<std::uint64_t>(info.size) >
+            (static_cast<std::uint64_t>(info.endOffset - info.readOffset) + 1) * kEmDeflateMaxRatio)
+        std::abort();  // a claim beyond the deflate bound must never pass
 
-    Prelk::Eva::EmFile* file = Prelk::Eva::EmFile::Create(nullptr, -1);
-    if (file->Load(path.c_str(), Prelk::Eva::kEmFileDetectCompression | Prelk::Eva::kEmFileQuiet, nullptr, 0)) {
-        const int stated = file->GetSize();
-        const auto* bytes = static_cast<const volatile std::uint8_t*>(file->GetData());
+    EmFile* whole = EmFile::Create(nullptr, -1);
+    if (whole == nullptr) std::abort();
+    if (whole->LoadMemory("fuzz", data, length, kFlags, nullptr, 0)) {
+        const int stated = whole->GetSize();
+        const auto* bytes = static_cast<const volatile std::uint8_t*>(whole->GetData());
         if (stated > 0 && bytes == nullptr) std::abort();
         // Touch every byte: they must all be initialised (MemorySanitizer) and inside the block.
         std::uint8_t sum = 0;
         for (int i = 0; i < stated; ++i) sum = static_cast<std::uint8_t>(sum + bytes[i]);
         (void)sum;
-    } else if (file->GetState() != Prelk::Eva::kEmFileStateFailed || file->GetData() != nullptr) {
+    } else if (whole->GetState() != kEmFileStateFailed || whole->GetData() != nullptr) {
         std::abort();
     }
-    file->Release();
+    StepAndCompare(*whole, data, length);
+    whole->Release();
     return 0;
 }

@@ -12,6 +12,7 @@
 
 #include "engine/em_emz.h"
 #include "engine/em_file_loader.h"
+#include "engine/em_file_stream.h"
 #include "engine/em_file_system.h"
 #include "engine/em_heap.h"
 #include "engine/em_signature.h"
@@ -225,6 +226,18 @@ int EmFile::OpenImpl(const char* path, std::uint32_t flags, bool applyRules) {
     char resolved[kEmFilePathSize] = {};
     stream_ = EmFileOpen(path_, writing ? kEmFileOpenWrite : kEmFileOpenRead,
                          static_cast<int>(flags), resolved);
+    if (!AdoptStream(writing)) return 0;
+
+    if (applyRules && !writing && !EmAssetRulesAccept(this, resolved)) {
+        CloseStream();
+        size_ = 0;
+        Fail(kEmFileErrorRefused);
+        return 0;
+    }
+    return 1;
+}
+
+int EmFile::AdoptStream(bool writing) {
     if (stream_ == nullptr)
         Fail(kEmFileErrorRefused);
     else if (stream_->HasError())
@@ -249,14 +262,31 @@ int EmFile::OpenImpl(const char* path, std::uint32_t flags, bool applyRules) {
         state_ = kEmFileStateOpened;
         flags_ |= kEmFileOpened;
     }
+    return 1;
+}
 
-    if (applyRules && !writing && !EmAssetRulesAccept(this, resolved)) {
-        CloseStream();
-        size_ = 0;
-        Fail(kEmFileErrorRefused);
+int EmFile::OpenMemory(const char* name, const void* data, std::uint32_t size,
+                       std::uint32_t flags) {
+    CloseStream();
+    EmNormalizePath(path_, name != nullptr ? name : "");
+    flags_ = flags;
+    if ((flags & kEmFileModeMask) != kEmFileModeRead) {
+        Fail(kEmFileErrorBadMode);
         return 0;
     }
-    return 1;
+    stream_ = new (std::nothrow) EmMemoryStream(data, size);
+    return AdoptStream(false);
+}
+
+int EmFile::LoadMemory(const char* name, const void* data, std::uint32_t size, std::uint32_t flags,
+                       void* buffer, std::uint32_t bufferSize) {
+    Close();
+    SetCallerBuffer(buffer, buffer != nullptr ? bufferSize : 0);
+    if (!OpenMemory(name, data, size, flags & 0xFFFF)) {
+        RecordLoaderError();
+        return 0;
+    }
+    return RunToEnd(&EmFile::ReadStep);
 }
 
 // Recognises a container from the first bytes. A recognised container whose header does not fit

@@ -99,6 +99,15 @@ public:
 
     // Opens for reading or writing (the mode in the top two bits of the flags); 1 on success.
     virtual int Open(const char* path, std::uint32_t flags);
+
+    // Open and Load for a file image already in memory (read mode only): the same container
+    // check, deflate bound, inflation and CRC check as a file, without the file system or the
+    // signature rules (they guard what is found by path). `name` only labels the data in errors
+    // and heap tags. The bytes are borrowed until the stream is closed: a load closes it before
+    // returning; after OpenMemory they must live until the last Step or Close.
+    int OpenMemory(const char* name, const void* data, std::uint32_t size, std::uint32_t flags);
+    int LoadMemory(const char* name, const void* data, std::uint32_t size, std::uint32_t flags,
+                   void* buffer, std::uint32_t bufferSize);
     // Closes the stream; the data stays.
     virtual int CloseStream();
     // Every field back to its initial value.
@@ -124,6 +133,9 @@ public:
 protected:
     // Opens with the rules; `applyRules` false serves the signature files themselves.
     int OpenImpl(const char* path, std::uint32_t flags, bool applyRules);
+    // Takes the stream just opened (null when none could be): checks it, recognises a container
+    // and moves to state 2 (3 on a re-open); 1 on success.
+    int AdoptStream(bool writing);
     // The stream exists and reports no error.
     bool StreamUsable() const;
     // Sets the caller buffer (null for none).

@@ -1,6 +1,7 @@
-// Disk streams over the platform's file handles.
+// Disk streams over the platform's file handles, and read streams over bytes in memory.
 #include "engine/em_file_stream.h"
 
+#include <cstring>
 #include <new>
 
 #include "shim/win/file_io.h"
@@ -128,6 +129,35 @@ bool EmDiskFile::Seek(std::uint32_t position) {
         return true;
     }
     if (position > size_) return false;
+    position_ = position;
+    return true;
+}
+
+EmMemoryStream::EmMemoryStream(const void* data, std::uint32_t size)
+    : data_(static_cast<const std::uint8_t*>(data)) {
+    size_ = data != nullptr ? size : 0;
+}
+
+bool EmMemoryStream::Read(void* buffer, std::uint32_t* count) {
+    std::uint32_t n = position_ <= size_ ? size_ - position_ : 0;
+    if (count != nullptr && *count < n) n = *count;
+    if (data_ == nullptr || buffer == nullptr || n == 0) {
+        if (count != nullptr) *count = 0;
+        return false;
+    }
+    std::memcpy(buffer, data_ + position_, n);
+    position_ += n;
+    if (count != nullptr) *count = n;
+    return true;
+}
+
+bool EmMemoryStream::Write(const void*, std::uint32_t* count) {
+    if (count != nullptr) *count = 0;
+    return false;
+}
+
+bool EmMemoryStream::Seek(std::uint32_t position) {
+    if (data_ == nullptr || position > size_) return false;
     position_ = position;
     return true;
 }

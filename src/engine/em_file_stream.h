@@ -1,6 +1,6 @@
-// The engine's lowest file layer: a byte stream with a position over a disk file or over one
-// entry of a mounted archive. Streams never throw; every failure is kept as an error code that
-// the owner reads with HasError/GetError.
+// The engine's lowest file layer: a byte stream with a position over a disk file, over one
+// entry of a mounted archive, or over bytes already in memory. Streams never throw; every failure
+// is kept as an error code that the owner reads with HasError/GetError.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +62,27 @@ private:
 
     int write_ = 0;
     void* handle_ = nullptr;  // null once closed
+};
+
+// A read-only stream over bytes the caller holds (borrowed: they must outlive the stream), with
+// the disk stream's rules: reading at the end or asking for nothing fails without an error code,
+// seeking past the end fails, writing always fails. It lets the file object and the archive
+// reader work on data that is already in memory.
+class EmMemoryStream final : public IEmFileStream {
+public:
+    EmMemoryStream(const void* data, std::uint32_t size);
+
+    void Close() override { data_ = nullptr; }
+    bool Read(void* buffer, std::uint32_t* count) override;
+    bool Write(const void* buffer, std::uint32_t* count) override;
+    bool Seek(std::uint32_t position) override;
+    std::uint32_t GetSize() override { return size_; }
+    std::uint64_t GetTime() override { return 0; }
+    bool HasError() override { return false; }
+    int GetError() override { return 0; }
+
+private:
+    const std::uint8_t* data_;  // null once closed
 };
 
 // Maps a platform error number to the stream error codes above.

@@ -1,4 +1,5 @@
-// Disk streams: open errors, positioned reads and writes, seeking on read and write streams.
+// Disk streams: open errors, positioned reads and writes, seeking on read and write streams;
+// memory streams: the same read rules.
 #include "engine/em_file_stream.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +81,42 @@ TEST(EmDiskFileTest, ReadStreamOfHundredBytesSeeksAndReadsToItsEnd) {
     EXPECT_FALSE(s->Write("x", &w));  // a read handle cannot write
     EXPECT_TRUE(s->HasError());
     EXPECT_EQ(s->GetError(), kEmFileErrorIo);
+}
+
+// The memory stream reads by the disk stream's rules, over bytes it only borrows.
+TEST(EmMemoryStreamTest, ReadsSeeksAndRefusesWritesLikeADiskReadStream) {
+    std::string bytes(100, '\0');
+    for (int i = 0; i < 100; ++i) bytes[i] = static_cast<char>(i);
+    EmMemoryStream s(bytes.data(), 100);
+    EXPECT_EQ(s.GetSize(), 100u);
+    char buffer[128];
+    std::uint32_t n = 30;
+    ASSERT_TRUE(s.Seek(90));
+    ASSERT_TRUE(s.Read(buffer, &n));  // asks 30, only 10 remain
+    EXPECT_EQ(n, 10u);
+    EXPECT_EQ(buffer[0], 90);
+    EXPECT_EQ(s.GetPosition(), 100u);
+    EXPECT_TRUE(s.Seek(100));
+    EXPECT_FALSE(s.Seek(101));
+    n = 10;
+    EXPECT_FALSE(s.Read(buffer, &n));  // at the end
+    EXPECT_EQ(n, 0u);
+    ASSERT_TRUE(s.Seek(0));
+    n = 0;
+    EXPECT_FALSE(s.Read(buffer, &n));      // asking for nothing
+    EXPECT_TRUE(s.Read(buffer, nullptr));  // no count: everything that remains
+    EXPECT_EQ(std::string(buffer, 100), bytes);
+    std::uint32_t w = 1;
+    EXPECT_FALSE(s.Write("x", &w));
+    EXPECT_EQ(w, 0u);
+    EXPECT_FALSE(s.HasError());
+
+    s.Close();  // the bytes are no longer read
+    n = 10;
+    EXPECT_FALSE(s.Seek(0));
+    EXPECT_FALSE(s.Read(buffer, &n));
+    EmMemoryStream empty(nullptr, 50);  // no bytes: nothing to read, whatever the size said
+    EXPECT_EQ(empty.GetSize(), 0u);
 }
 
 TEST(EmDiskFileTest, ReadsArePositionedIndependentlyOfEachOther) {

@@ -128,6 +128,48 @@ TEST_F(EmFileTest, MaximallyCompressedDataLoadsWholeAtAnySize) {
     }
 }
 
+// A file image in memory loads exactly as the same bytes from a file: the same data, or the same
+// failure (corrupt containers, claims beyond the deflate bound, empty data).
+TEST_F(EmFileTest, MemoryImagesLoadAsTheSameFileWould) {
+    const std::string data = PatternBytes(300000);
+    const std::string emz = AsString(EmPackEmz(data.data(), data.size()));
+    std::string badCrc = emz;
+    badCrc[kEmzCrcOffset] ^= 0x01;
+    std::string claim = emz;
+    claim[kEmzSizeOffset + 3] = 0x7F;  // about 2 GiB from a few kilobytes
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::uint32_t flags;
+        std::string loaded;
+    } cases[] = {
+        {"plain.bin", data, 0, data},
+        {"packed.emz", emz, kEmFileDetectCompression, data},
+        {"stored.emz", emz, 0, emz},
+        {"packed.gz", AsString(EmPackGzip(data.data(), data.size())), kEmFileDetectCompression,
+         data},
+        {"bad_crc.emz", badCrc, kEmFileDetectCompression, "<state -1 error -3>"},
+        {"claim.emz", claim, kEmFileDetectCompression, "<state -1 error -3>"},
+        {"empty.bin", "", kEmFileDetectCompression, "<state -1 error -1>"},
+    };
+    for (const auto& c : cases) {
+        Write(c.name, c.bytes);
+        const std::string fromFile = Load(c.name, c.flags);
+        EXPECT_TRUE(fromFile == c.loaded) << c.name << ": " << fromFile.substr(0, 24);
+        std::string fromMemory;
+        if (file_->LoadMemory(c.name, c.bytes.data(), static_cast<std::uint32_t>(c.bytes.size()),
+                              c.flags, nullptr, 0))
+            fromMemory = std::string(static_cast<const char*>(file_->GetData()), file_->GetSize());
+        else
+            fromMemory = "<state " + std::to_string(file_->GetState()) + " error " +
+                         std::to_string(file_->GetError()) + ">";
+        EXPECT_TRUE(fromMemory == fromFile) << c.name << ": " << fromFile.substr(0, 24);
+        EXPECT_STREQ(file_->GetPath(), c.name);
+    }
+    EXPECT_EQ(file_->OpenMemory("w.bin", data.data(), 10, kEmFileModeWrite), 0);
+    EXPECT_EQ(file_->GetError(), kEmFileErrorBadMode);
+}
+
 // Writes `value` little-endian at `at`.
 void PutLe32(std::string& bytes, std::size_t at, std::uint64_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
