@@ -1,11 +1,44 @@
 // Online service singletons and the pending lobby join.
 #include "online/online_services.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace Prelk {
 
-std::vector<std::string>& OnlineServicesCallLog() {
+namespace {
+
+std::vector<std::string>& CallLogStore() {
     static std::vector<std::string> log;
     return log;
+}
+
+bool& CallLogOn() {
+    static bool on = [] {
+        const char* value = std::getenv("PRELK_CALL_LOG");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }();
+    return on;
+}
+
+}  // namespace
+
+std::vector<std::string>& OnlineServicesCallLog() {
+    CallLogOn() = true;
+    return CallLogStore();
+}
+
+void SetOnlineServicesCallLogEnabled(bool on) {
+    CallLogOn() = on;
+}
+
+bool IsOnlineServicesCallLogEnabled() {
+    return CallLogOn();
+}
+
+void RecordOnlineServiceCall(const char* service, const char* what) {
+    if (!CallLogOn()) return;
+    CallLogStore().push_back(std::string(service) + "." + what);
 }
 
 namespace Comsys {

@@ -11,7 +11,14 @@
 namespace Prelk {
 
 // Calls into the online services in the order they happened, for inspection (main thread).
+// Nothing is recorded until someone asks for the log (this accessor, or PRELK_CALL_LOG=1 in the
+// environment): a running game keeps no log, so a long run stays flat.
 std::vector<std::string>& OnlineServicesCallLog();
+// Switches recording on or off; the log itself is kept.
+void SetOnlineServicesCallLogEnabled(bool on);
+bool IsOnlineServicesCallLogEnabled();
+// Appends one call when recording is on.
+void RecordOnlineServiceCall(const char* service, const char* what);
 
 // A service with a start, a per-frame update and an end.
 class OnlineServiceBase {
@@ -34,9 +41,7 @@ public:
     uint64_t GetUpdateCount() const { return updates_; }
 
 protected:
-    void Log(const char* what) {
-        OnlineServicesCallLog().push_back(std::string(name_) + "." + what);
-    }
+    void Log(const char* what) { RecordOnlineServiceCall(name_, what); }
 
 private:
     const char* name_;

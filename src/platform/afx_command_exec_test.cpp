@@ -53,6 +53,7 @@ class CommandExecTest : public ::testing::Test {
 protected:
     void SetUp() override {
         D3D9::ResetTestMachine();
+        D3D9::TestMachine().callLog = true;  // played frames are compared by their device calls
         g_callbackPayloads.clear();
         ASSERT_EQ(device.Init(DeviceDesc{}), kOk);
         DisplaySettings s;

@@ -30,6 +30,8 @@ class DeviceGraphicsTest : public ::testing::TestWithParam<int32_t> {
 protected:
     void SetUp() override {
         Win::WindowTest::Reset();
+        D3D9::ResetTestMachine();
+        D3D9::TestMachine().callLog = true;  // frames are read back from the device's calls
         SetFramePacingEnabled(false);
         System::SetInstanceOverride(&system_);
         auto graphics = std::make_unique<DeviceFrameGraphics>(device_);
@@ -46,6 +48,7 @@ protected:
     void TearDown() override {
         System::SetInstanceOverride(nullptr);
         SetFramePacingEnabled(true);
+        D3D9::ResetTestMachine();
         Win::WindowTest::Reset();
     }
     int32_t CountLines(const std::string& line) {

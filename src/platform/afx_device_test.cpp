@@ -18,7 +18,10 @@ using D3D9::TestMachine;
 
 class DeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override { D3D9::ResetTestMachine(); }
+    void SetUp() override {
+        D3D9::ResetTestMachine();
+        TestMachine().callLog = true;  // some cases read the device's calls
+    }
     void TearDown() override {
         device.Term();
         D3D9::ResetTestMachine();

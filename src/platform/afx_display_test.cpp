@@ -277,6 +277,7 @@ class DisplayOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
         D3D9::ResetTestMachine();
+        D3D9::TestMachine().callLog = true;  // the pass is read back from the device's calls
         ASSERT_EQ(Device::GetInstance().Init(DeviceDesc{}), kOk);
         DisplaySettings s = Windowed(1280, 720);
         s.targetFrameRate = 0.0f;

@@ -26,6 +26,7 @@ class ImmediateDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
         D3D9::ResetTestMachine();
+        D3D9::TestMachine().callLog = true;  // draws are read back from the device's calls
         ASSERT_EQ(Dev().Init(DeviceDesc{}), kOk);
         DisplaySettings s;
         s.fullScreen = 0;

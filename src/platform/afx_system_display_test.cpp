@@ -61,6 +61,7 @@ protected:
     void SetUp() override {
         Win::WindowTest::Reset();
         D3D9::ResetTestMachine();
+        D3D9::TestMachine().callLog = true;  // the cases read the device's calls
         SetFramePacingEnabled(false);
         previousBoxHook_ = Win::SetMessageBoxHook([this](const Win::MessageBoxCall& call) {
             boxes_.push_back(Win::Utf16ToUtf8(call.text));

@@ -2,6 +2,7 @@
 #include "shim/d3d9/d3d9_call_log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace Prelk::D3D9 {
@@ -63,6 +64,11 @@ std::string RectText(const std::vector<uint32_t>& data, size_t& pos, bool presen
 }
 
 }  // namespace
+
+bool CallLogRequested() {
+    const char* value = std::getenv("PRELK_CALL_LOG");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
 
 std::string ObjectName(ObjectRef ref) {
     const char* prefix = "obj";

@@ -4,7 +4,9 @@
 // records into short text lines for golden-log tests.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,20 +82,35 @@ struct CallRecord {
     std::vector<uint32_t> data;  // constants, vertices, indices or rectangles, as raw words
 };
 
+// Calls come from every thread that uses the device (the render thread draws while the main
+// and file threads create resources), so records are added under a lock. A program keeps no log
+// unless asked for (CallLogRequested); tests that read it switch it on through the test machine.
 class CallLog {
 public:
     void Add(CallRecord record) {
-        if (enabled_) records_.push_back(std::move(record));
+        if (!IsEnabled()) return;
+        std::lock_guard<std::mutex> hold(lock_);
+        records_.push_back(std::move(record));
     }
+    // For reading while no other thread uses the device.
     const std::vector<CallRecord>& Records() const { return records_; }
-    void Clear() { records_.clear(); }
-    void SetEnabled(bool on) { enabled_ = on; }
-    bool IsEnabled() const { return enabled_; }
+    void Clear() {
+        std::lock_guard<std::mutex> hold(lock_);
+        records_.clear();
+        records_.shrink_to_fit();
+    }
+    void SetEnabled(bool on) { enabled_.store(on, std::memory_order_relaxed); }
+    bool IsEnabled() const { return enabled_.load(std::memory_order_relaxed); }
 
 private:
+    std::mutex lock_;
     std::vector<CallRecord> records_;
-    bool enabled_ = true;
+    std::atomic<bool> enabled_{false};
 };
+
+// True when the environment asks for the stand-ins' call logs (PRELK_CALL_LOG=1): a run that
+// wants its device calls inspected. Everything else keeps no log, so a long run stays flat.
+bool CallLogRequested();
 
 // One text line per record, for example "SetRenderState ZENABLE 1", "SetSamplerState 0
 // MINFILTER 3", "SetTexture 2 tex1", "DrawPrimitive TRIANGLELIST 0 2",

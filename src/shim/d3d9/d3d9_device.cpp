@@ -180,6 +180,7 @@ Device::Device(Direct3D* d3d, uint32_t type, uint32_t flags, const PresentParame
       params_(params),
       caps_(caps) {
     d3d_->AddRef();
+    log_.SetEnabled(d3d_->GetMachine().callLog);
     CreateImplicitSurfaces();
     SetDefaultStates();
 }
@@ -187,17 +188,21 @@ Device::Device(Direct3D* d3d, uint32_t type, uint32_t flags, const PresentParame
 Device::~Device() {
     UnbindAll();
     DropImplicitSurfaces();
+    std::lock_guard<std::mutex> hold(objectsLock_);
     for (DeviceChild* child : children_) child->Orphan();
     d3d_->Release();
 }
 
 uint32_t Device::NextSerial(ObjectKind kind) {
+    std::lock_guard<std::mutex> hold(objectsLock_);
     return ++serials_[static_cast<size_t>(kind)];
 }
 void Device::ChildCreated(DeviceChild* child) {
+    std::lock_guard<std::mutex> hold(objectsLock_);
     children_.insert(child);
 }
 void Device::ChildDestroyed(DeviceChild* child) {
+    std::lock_guard<std::mutex> hold(objectsLock_);
     children_.erase(child);
 }
 
@@ -312,6 +317,7 @@ Result Device::Reset(PresentParameters* params) {
         // Resetting drops every binding; what the caller still holds of the default pool (or of the
         // implicit surfaces) makes the reset fail, as on the platform.
         UnbindAll();
+        std::lock_guard<std::mutex> hold(objectsLock_);
         for (DeviceChild* child : children_) {
             const bool implicit = child == backBuffer_ || child == autoDepth_;
             if (implicit ? child->GetRefCount() > 1 : child->GetPool() == kPoolDefault)

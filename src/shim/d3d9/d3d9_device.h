@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct Machine {
     std::vector<FormatAnswer> formats;
     std::vector<MultiSampleAnswer> multiSample;
     std::deque<Result> createDeviceResults;  // one taken per CreateDevice; empty: success
+    // Devices keep a call log (tests that read it switch it on); the program's machine keeps
+    // one only when CallLogRequested().
+    bool callLog = CallLogRequested();
 
     void AllowMultiSample(uint32_t format, uint32_t samples, uint32_t qualityLevels);
 };
@@ -47,7 +51,7 @@ struct Machine {
 Machine& TestMachine();
 // Back to the default machine: hardware device with shader model 3, hardware vertex
 // processing, a 1920 x 1080 60 Hz desktop, a few modes, depth textures, alpha to coverage,
-// D24S8 depth buffers and 2, 4 and 8 samples.
+// D24S8 depth buffers and 2, 4 and 8 samples; no call log unless the environment asks for one.
 void ResetTestMachine();
 
 class Direct3D final : public Object {
@@ -181,6 +185,9 @@ private:
     PresentParameters params_;
     Caps caps_;
     CallLog log_;
+    // Objects are made and released on any thread; the drawing state belongs to the one thread
+    // that draws at a time.
+    std::mutex objectsLock_;
     Result cooperative_ = kOk;
     std::deque<Result> resetResults_;
     std::deque<Result> presentResults_;

@@ -12,6 +12,7 @@ class D3D9ShimTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetTestMachine();
+        TestMachine().callLog = true;
         liveBefore = Object::LiveCount();
         d3d = Direct3DCreate9(kSdkVersion);
         ASSERT_NE(d3d, nullptr);
