@@ -245,6 +245,10 @@ public:
     float* GetCameraAnchor() { return focus_[2]; }
     float* GetPreviousCameraAnchor() { return focus_[3]; }
     // The point actors' relative positions are measured from (x, y, z, w).
+    const float* GetOriginVector() const { return originVector_; }
+    void SetOriginVector(const float* v) {
+        for (int i = 0; i < 4; ++i) originVector_[i] = v[i];
+    }
 
     bool IsEnding() const { return state_ == kSystemRunning || state_ == kSystemFinished; }
     bool CanFightersAct() const { return fightersCanAct_ && oneShotHold_ == 0; }
@@ -384,6 +388,7 @@ private:
     ModeRuleWrapper* modeRule_ = nullptr;
     Flow flow_;
     float focus_[4][4] = {};
+    float originVector_[4] = {};
     int32_t turnOffset_ = 0;
 
     // Time control.

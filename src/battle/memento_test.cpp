@@ -74,5 +74,78 @@ TEST(MementoStoreTest, TheRingOverwritesTheOldestAndFindMakesAHitTheNewest) {
     EXPECT_EQ(owner.value, 20);
 }
 
+TEST(MementoStoreTest, AnEmptyStoreHasNoOwnerAndFindsNothing) {
+    Counter owner;
+    MementoStore store;
+    store.Allocate(&owner, 0);
+    EXPECT_TRUE(store.IsEmpty());
+    store.Allocate(nullptr, 3);
+    EXPECT_TRUE(store.IsEmpty());
+    EXPECT_EQ(store.Find(kTrainingMementoKey), nullptr);
+    EXPECT_EQ(store.Restore(kTrainingMementoKey), 0);
+    EXPECT_EQ(owner.constructed, 0);
+}
+
+TEST(MementoStoreTest, OneSlotIsOverwrittenInPlace) {
+    Counter owner;
+    MementoStore store;
+    store.Allocate(&owner, 1);
+    owner.value = 1;
+    store.Store(kTrainingMementoKey);
+    Memento* first = store.Find(kTrainingMementoKey);
+    owner.value = 2;
+    store.Store(kTrainingMementoKey);
+    EXPECT_EQ(store.Find(kTrainingMementoKey), first);
+    EXPECT_EQ(store.Restore(kTrainingMementoKey), 1);
+    EXPECT_EQ(owner.value, 2);
+}
+
+TEST(MementoStoreTest, FindReturnsTheNewestMatchAndMakesItTheNewest) {
+    Counter owner;
+    MementoStore store;
+    store.Allocate(&owner, 3);
+    const GameMementoKey a{1, 0};
+    const GameMementoKey b{2, 0};
+    const GameMementoKey c{3, 0};
+    // A, B, A: the second A (slot 2) is the newest.
+    owner.value = 10;
+    store.Store(a);
+    owner.value = 20;
+    store.Store(b);
+    owner.value = 30;
+    store.Store(a);
+    store.Restore(a);
+    EXPECT_EQ(owner.value, 30);
+    // A, B, C, then finding B: C is now the oldest and the next store replaces it.
+    owner.value = 40;
+    store.Store(a);  // slot 0
+    owner.value = 50;
+    store.Store(b);  // slot 1
+    owner.value = 60;
+    store.Store(c);  // slot 2
+    ASSERT_NE(store.Find(b), nullptr);
+    owner.value = 70;
+    store.Store(GameMementoKey{4, 0});
+    EXPECT_EQ(store.Find(c), nullptr);
+    EXPECT_NE(store.Find(a), nullptr);
+}
+
+TEST(MementoStoreTest, TheFreeKeyFindsTheSlotBeforeThePosition) {
+    Counter owner;
+    MementoStore store;
+    store.Allocate(&owner, 3);
+    // In a fresh store every slot is free; the newest is the one before position 0, slot 2.
+    ASSERT_NE(store.Find(GameMementoKey{}), nullptr);  // position back to 0
+    const GameMementoKey a{1, 0};
+    owner.value = 1;
+    store.Store(a);                     // slot 0
+    store.Store(GameMementoKey{2, 0});  // slot 1
+    // Slot 2 is the only free slot left; finding it moves the position to 0, so the next store
+    // replaces A.
+    ASSERT_NE(store.Find(GameMementoKey{}), nullptr);
+    store.Store(GameMementoKey{3, 0});
+    EXPECT_EQ(store.Find(a), nullptr);
+}
+
 }  // namespace
 }  // namespace Prelk::Game

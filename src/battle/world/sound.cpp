@@ -1,4 +1,5 @@
-// Sound output state and the game sound manager's volume and pause.
+// Sound output state, the game sound manager's volume and pause, and the battle sound unit's
+// play and stop log.
 #include "battle/world/sound.h"
 
 namespace Prelk {
@@ -88,4 +89,66 @@ int32_t GetSystemFlag() {
 }
 
 }  // namespace Game::Sound
+
+namespace Game::Battle::Sound {
+
+namespace {
+
+struct PlayLog {
+    std::vector<LogEntry> entries;
+    int32_t nextVoice[kSoundKindCount] = {};
+    int32_t commonSheet = -1;
+};
+PlayLog playLog;
+
+bool IsKind(int32_t kind) {
+    return static_cast<uint32_t>(kind) < static_cast<uint32_t>(kSoundKindCount);
+}
+
+}  // namespace
+
+Handle Play(int32_t kind, int32_t sheet, int32_t cue, int32_t flags, const float* position) {
+    if (!IsKind(kind)) return {};
+    LogEntry entry;
+    entry.operation = LogEntry::kPlay;
+    entry.kind = kind;
+    entry.sheet = sheet;
+    entry.cue = cue;
+    entry.flags = flags;
+    entry.hasPosition = position != nullptr;
+    if (position != nullptr)
+        for (int i = 0; i < 4; ++i) entry.position[i] = position[i];
+    entry.voice = playLog.nextVoice[kind]++;
+    playLog.entries.push_back(entry);
+    return {kind, entry.voice};
+}
+
+void Stop(int32_t kind, int32_t voice, int32_t mode) {
+    if (!IsKind(kind) || voice == -1) return;
+    LogEntry entry;
+    entry.operation = LogEntry::kStop;
+    entry.kind = kind;
+    entry.voice = voice;
+    entry.mode = mode;
+    playLog.entries.push_back(entry);
+}
+
+int32_t GetCommonCueSheet() {
+    return playLog.commonSheet;
+}
+
+void SetCommonCueSheet(int32_t sheet) {
+    playLog.commonSheet = sheet;
+}
+
+const std::vector<LogEntry>& GetLog() {
+    return playLog.entries;
+}
+
+void ClearLog() {
+    playLog.entries.clear();
+    for (int32_t& voice : playLog.nextVoice) voice = 0;
+}
+
+}  // namespace Game::Battle::Sound
 }  // namespace Prelk
