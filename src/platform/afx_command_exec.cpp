@@ -631,26 +631,51 @@ void Device::UnbindAll() {
 
 // ---------------------------------------------------------------------------------------------
 // Shader warm-up: every listed shader pair is drawn once into tiny targets, 20 pairs per drawn
-// frame, so that the driver has compiled them before the game needs them.
+// frame, so that the driver has compiled them before the game needs them. The list is shared
+// with the main thread (the boot sets, polls and clears it), so every use holds the device lock;
+// the main thread never waits for the render thread while it holds that lock.
+
+namespace {
+struct HoldLock {
+    explicit HoldLock(CriticalSection& cs) : cs(cs) { cs.Enter(); }
+    ~HoldLock() { cs.Leave(); }
+    HoldLock(const HoldLock&) = delete;
+    HoldLock& operator=(const HoldLock&) = delete;
+    CriticalSection& cs;
+};
+}  // namespace
 
 void Device::SetShaderWarmupList(std::vector<ShaderWarmupPair> pairs) {
+    HoldLock hold(lock_);
     warmupList_ = std::move(pairs);
     warmupPosition_ = 0;
     warmupRunning_ = false;
 }
 
 int32_t Device::StartShaderWarmup() {
+    HoldLock hold(lock_);
     const int64_t last = static_cast<int64_t>(warmupList_.size()) - 1;
     if (static_cast<int64_t>(warmupPosition_) < last) warmupRunning_ = true;
     return static_cast<int32_t>(last);
 }
 
 bool Device::IsShaderWarmupPending() const {
+    HoldLock hold(lock_);
     return warmupRunning_ &&
            static_cast<int64_t>(warmupPosition_) < static_cast<int64_t>(warmupList_.size()) - 1;
 }
 
+uint32_t Device::GetShaderWarmupPosition() const {
+    HoldLock hold(lock_);
+    return warmupPosition_;
+}
+
 void Device::ClearShaderWarmupList() {
+    HoldLock hold(lock_);
+    ClearShaderWarmupListLocked();
+}
+
+void Device::ClearShaderWarmupListLocked() {
     warmupList_.clear();
     warmupList_.shrink_to_fit();
     warmupPosition_ = 0;
@@ -673,6 +698,7 @@ void Device::ReleaseWarmupObjects() {
 }
 
 void Device::RunShaderWarmup() {
+    HoldLock hold(lock_);
     if (!warmupRunning_ || warmupList_.empty() || !device_) return;
     D3D9::Device& dev = *device_;
     for (auto*& b : warmupBuffers_) {
@@ -732,7 +758,7 @@ void Device::RunShaderWarmup() {
     for (uint32_t i = 1; i < 4 && i < numSimultaneousRTs_; ++i) dev.SetRenderTarget(i, nullptr);
     dev.SetDepthStencilSurface(depthStencil_);
 
-    if (warmupPosition_ + 1 >= count) ClearShaderWarmupList();
+    if (warmupPosition_ + 1 >= count) ClearShaderWarmupListLocked();
 }
 
 }  // namespace Prelk::Afx

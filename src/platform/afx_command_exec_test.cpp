@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/afx_command_buffer.h"
@@ -582,6 +584,33 @@ TEST_F(WarmupTest, NullPairsAdvanceAndTwoPositionsAreNeverDrawn) {
     EXPECT_FALSE(has(140));
     EXPECT_TRUE(has(137));
     EXPECT_TRUE(has(149));
+}
+
+// The boot sets, starts, polls and clears the list on the main thread while the render thread
+// draws from it: every hand-over is whole (a frame sees either no list or a complete one, and a
+// cleared list is never drawn from again).
+TEST_F(WarmupTest, TheListIsHandedOverWhileTheRenderThreadDraws) {
+    const std::vector<ShaderWarmupPair> pairs = MakePairs(60);
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> largestDraw{0};
+    std::thread renderThread([&] {
+        while (!stop.load()) {
+            const uint32_t drawn = static_cast<uint32_t>(Frame().size());
+            if (drawn > largestDraw.load()) largestDraw.store(drawn);
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        device.SetShaderWarmupList(pairs);
+        device.StartShaderWarmup();
+        while (device.IsShaderWarmupPending() && round % 2 == 0) std::this_thread::yield();
+        device.ClearShaderWarmupList();
+        EXPECT_FALSE(device.IsShaderWarmupPending());
+    }
+    stop.store(true);
+    renderThread.join();
+    EXPECT_LE(largestDraw.load(), kShaderWarmupPairsPerFrame);
+    EXPECT_EQ(device.GetShaderWarmupPosition(), 0u);
+    EXPECT_TRUE(Frame().empty());
 }
 
 TEST(CommandHandlerTableTest, EveryOpcodeHasHandlers) {

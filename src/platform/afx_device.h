@@ -183,11 +183,13 @@ public:
     void ExecuteLists(CommandArena* arena);
     void ReleaseLists(CommandArena* arena);
     void UnbindAll();
+    // The warm-up list is handed over under the device lock: the boot sets, starts, polls and
+    // clears it on the main thread while the render thread draws from it.
     void SetShaderWarmupList(std::vector<ShaderWarmupPair> pairs);
     int32_t StartShaderWarmup();
     bool IsShaderWarmupPending() const;
     void ClearShaderWarmupList();
-    uint32_t GetShaderWarmupPosition() const { return warmupPosition_; }
+    uint32_t GetShaderWarmupPosition() const;
 
     // ---- GPU resources ----
     void AddResource(Resource* resource);
@@ -204,6 +206,7 @@ private:
     void ReleaseSurfaces();
     void ReleaseWarmupObjects();
     void RunShaderWarmup();
+    void ClearShaderWarmupListLocked();
     void InvalidateStateCache();
 
     uintptr_t window_ = 0;
@@ -250,7 +253,7 @@ private:
     std::vector<DisplayMode> modes_;
     std::unique_ptr<CommandStateCache> stateCache_;
     std::unique_ptr<ResourceTracker> tracker_;
-    CriticalSection lock_;
+    mutable CriticalSection lock_;
 
     CommandCallback callbacks_[16] = {};
     const CommandArena* executing_ = nullptr;  // the arena whose object table operands index
