@@ -12,6 +12,7 @@
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
 #include "platform/afx_device.h"
+#include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
 #include "render/em_render_system.h"
@@ -115,10 +116,18 @@ int32_t LoadShaderTables(const char** failedFile) {
         }
     }
     Eva::EmShaderNameMapBuild();
-    // The device shader objects are not made from the byte code yet: the pairs carry none and
-    // the device passes over them.
-    std::vector<Afx::ShaderWarmupPair> pairs(static_cast<size_t>(programs->GetProgramCount()),
-                                             Afx::ShaderWarmupPair{nullptr, nullptr});
+    // One pair per program, in program order: the device draws each once before the game starts.
+    std::vector<Afx::ShaderWarmupPair> pairs;
+    pairs.reserve(static_cast<size_t>(programs->GetProgramCount()));
+    for (int32_t i = 0; i < programs->GetProgramCount(); ++i) {
+        const Eva::EmShaderProgram* program = programs->GetProgram(i);
+        const Eva::EmShaderEntry* vs =
+            program != nullptr ? vertex->GetEntry(program->vertexShader) : nullptr;
+        const Eva::EmShaderEntry* ps =
+            program != nullptr ? pixel->GetEntry(program->pixelShader) : nullptr;
+        pairs.push_back(Afx::MakeShaderWarmupPair(vs != nullptr ? vs->shader : nullptr,
+                                                  ps != nullptr ? ps->shader : nullptr));
+    }
     Afx::Device::GetInstance().SetShaderWarmupList(std::move(pairs));
     file->Release();
     return 0;

@@ -14,12 +14,15 @@
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
 #include "engine/em_signature.h"
+#include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
+#include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
 #include "render/em_render_system.h"
 #include "scene/event_controller.h"
 #include "scenes/root_event.h"
+#include "shim/d3d9/d3d9_device.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk {
@@ -65,10 +68,19 @@ std::string Programs(const std::vector<std::string>& lines) {
 
 class TestPlatform : public Afx::System {};
 
-// The boot in the application's root controller, in a data folder of its own.
+// The boot in the application's root controller, in a data folder of its own, with a graphics
+// device on the stand-in for the shaders.
 class BootEventTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        D3D9::ResetTestMachine();
+        D3D9::TestMachine().callLog = true;
+        ASSERT_EQ(Device().Init(Afx::DeviceDesc{}), 0);
+        Afx::DisplaySettings settings;
+        settings.fullScreen = 0;
+        settings.targetFrameRate = 0.0f;
+        Device().SetDisplaySettings(settings);
+        ASSERT_EQ(Device().CreateDevice(), 0);
         saved_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.Path());
         Afx::System::SetInstanceOverride(&platform_);
@@ -93,6 +105,32 @@ protected:
         Eva::EmAssetSignList::ResetForTesting();
         Afx::System::SetInstanceOverride(nullptr);
         std::filesystem::current_path(saved_);
+        Device().Term();
+        D3D9::ResetTestMachine();
+    }
+    static Afx::Device& Device() { return Afx::Device::GetInstance(); }
+
+    // Draws one frame on the device (a list with one marker, so the frame is not empty) and
+    // returns the shader binds and draws the device was asked for.
+    std::vector<std::string> DrawFrame() {
+        Afx::CommandArena arena;
+        Afx::CommandBuffer writer;
+        EXPECT_EQ(arena.Init(64, 16), 0);
+        EXPECT_EQ(writer.Init(), 0);
+        writer.SetArena(&arena);
+        writer.Begin(0);
+        writer.AddMarker();
+        writer.End();
+        D3D9::Device* raw = Device().GetD3DDevice();
+        raw->Log().Clear();
+        Device().ExecuteFrame(&arena, true);
+        std::vector<std::string> out;
+        for (const std::string& line : D3D9::DecodeCallLog(raw->Log())) {
+            if (line.rfind("SetVertexShader vs", 0) == 0 ||
+                line.rfind("SetPixelShader ps", 0) == 0 || line.rfind("DrawPrimitive ", 0) == 0)
+                out.push_back(line);
+        }
+        return out;
     }
 
     void WriteShaders(bool withPrograms = true) {
@@ -156,11 +194,40 @@ TEST_F(BootEventTest, StepsRunOneFramePerStepAndStartTheGame) {
     EXPECT_EQ(Eva::EmShaderTable::GetInstance()->GetProgramCount(), 3);
     EXPECT_EQ(Eva::EmShaderNameMapFind("Mixed"), 2);
 
-    // The warm-up ends: the next UpdateIdle step changes to the root scene.
-    Afx::Device::GetInstance().ClearShaderWarmupList();
+    // The warm-up ends once the device has drawn every pair: the next UpdateIdle step changes to
+    // the root scene.
+    DrawFrame();
+    EXPECT_FALSE(Afx::Device::GetInstance().IsShaderWarmupPending());
     for (int i = 0; i < 10 && GameEvents::RootEvent::GetInstance() == nullptr; ++i) root_->Update();
     ASSERT_NE(GameEvents::RootEvent::GetInstance(), nullptr);
     EXPECT_STREQ(root_->GetCurrentEvent()->GetName(), "Game");
+}
+
+TEST_F(BootEventTest, TheWarmUpDrawsEachProgramsDeviceShaders) {
+    WriteShaders();
+    RunBoot(8);
+    ASSERT_TRUE(Device().IsShaderWarmupPending());
+    // The boot made vs1 (A_VS), vs2 (B_VS), ps1 (A_PS) and ps2 (B_PS) from the tables' byte code;
+    // the programs are A, B and Mixed (A_VS with B_PS).
+    const D3D9::Shader* first = static_cast<const D3D9::Shader*>(static_cast<D3D9::Object*>(
+        Eva::EmVertexShaderTable::GetInstance()->GetEntry(0)->shader->GetD3DObject()));
+    EXPECT_EQ(std::string(first->Bytecode().begin(), first->Bytecode().end()), "va");
+    const std::vector<std::string> drawn = DrawFrame();
+    EXPECT_EQ(drawn,
+              (std::vector<std::string>{
+                  "SetVertexShader vs1", "SetPixelShader ps1", "DrawPrimitive TRIANGLELIST 0 1",
+                  "SetVertexShader vs2", "SetPixelShader ps2", "DrawPrimitive TRIANGLELIST 0 1",
+                  "SetVertexShader vs1", "SetPixelShader ps2", "DrawPrimitive TRIANGLELIST 0 1"}));
+    EXPECT_FALSE(Device().IsShaderWarmupPending());
+}
+
+TEST_F(BootEventTest, ReleasingTheShaderTablesTakesTheWarmUpListAwayFirst) {
+    WriteShaders();
+    RunBoot(8);
+    ASSERT_TRUE(Device().IsShaderWarmupPending());
+    ReleaseShaderTables();
+    EXPECT_FALSE(Device().IsShaderWarmupPending());
+    EXPECT_TRUE(DrawFrame().empty());
 }
 
 TEST_F(BootEventTest, SearchFoldersAndArchivesAreMountedInOrder) {

@@ -425,6 +425,18 @@ void Device::Term() {
     ClearShaderWarmupList();
 }
 
+ShaderWarmupPair MakeShaderWarmupPair(Resource* vertexShader, Resource* pixelShader) {
+    ShaderWarmupPair pair{nullptr, nullptr};
+    // A shader resource holds its device shader as a device object.
+    if (vertexShader != nullptr && vertexShader->GetKind() == Resource::kVertexShader)
+        pair.vertexShader = static_cast<D3D9::VertexShader*>(
+            static_cast<D3D9::Object*>(vertexShader->GetD3DObject()));
+    if (pixelShader != nullptr && pixelShader->GetKind() == Resource::kPixelShader)
+        pair.pixelShader = static_cast<D3D9::PixelShader*>(
+            static_cast<D3D9::Object*>(pixelShader->GetD3DObject()));
+    return pair;
+}
+
 void Device::AddResource(Resource* resource) {
     if (tracker_) tracker_->Add(resource);
 }

@@ -85,11 +85,16 @@ struct DisplayMode {
     uint32_t reserved = 0;
 };
 
-// One pair of shaders drawn once during the shader warm-up (raw device objects, not owned).
+// One pair of shaders drawn once during the shader warm-up (raw device objects, not owned: the
+// owner clears the list before it lets the shaders go).
 struct ShaderWarmupPair {
     D3D9::VertexShader* vertexShader;
     D3D9::PixelShader* pixelShader;
 };
+
+// The pair of the device shaders behind two shader resources; a null resource, or one of the
+// wrong kind, gives a null half (the warm-up passes over such a pair).
+ShaderWarmupPair MakeShaderWarmupPair(Resource* vertexShader, Resource* pixelShader);
 
 // Called for an opcode-3 command with its header word; the payload starts at word 2.
 using CommandCallback = int (*)(const uint32_t* command);

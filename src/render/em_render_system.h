@@ -12,7 +12,8 @@
 
 namespace Prelk::Afx {
 class CommandArena;
-}
+class Shader;
+}  // namespace Prelk::Afx
 
 namespace Prelk::Eva {
 
@@ -126,40 +127,53 @@ class EmVertexFormatTable : public EmEngineTable {
 public:
     static EmVertexFormatTable* GetInstance();
 };
-// A named shader of a shader table. The byte code is kept until the device shader objects are
-// created by the renderer's device layer; the warm-up pairs carry none until then.
+// A named shader of a shader table with its device shader (made from the byte code when the
+// shader is added; the table holds its one reference).
 struct EmShaderEntry {
     char name[32] = {};
-    std::vector<uint8_t> code;
+    Afx::Shader* shader = nullptr;
 };
 
 // The vertex and pixel shader tables: shaders by name, in insertion order.
 class EmShaderEntryTable : public EmEngineTable {
 public:
-    // Adds the shader; its name is the file name up to its first '.'. 0.
+    EmShaderEntryTable(const EmShaderEntryTable&) = delete;
+    EmShaderEntryTable& operator=(const EmShaderEntryTable&) = delete;
+
+    // Makes the device shader from the byte code and adds it; its name is the file name up to its
+    // first '.'. 0, or -1 when the device refuses the shader (or there is no device).
     int32_t AddShader(const void* code, uint32_t size, const char* fileName);
-    // An "#EMB" bundle: every entry in order; -1 for another magic or a malformed bundle.
+    // An "#EMB" bundle: every entry in order; -1 for another magic or a malformed bundle, else the
+    // first failing entry's error.
     int32_t LoadBundle(const void* bundle, uint32_t size);
     // The first entry with that name (32 characters, case-sensitive); -2 when none.
     int32_t FindIndex(const char* name) const;
     int32_t GetCount() const { return static_cast<int32_t>(shaders_.size()); }
     const EmShaderEntry* GetEntry(int32_t index) const;
-    void Clear() { shaders_.clear(); }
+    // Lets every device shader go (freed by the device once no recorded command holds it).
+    void Clear();
     void Release() {
         Clear();
         EmEngineTable::Release();
     }
 
+protected:
+    explicit EmShaderEntryTable(bool pixel) : pixel_(pixel) {}
+    ~EmShaderEntryTable() = default;
+
 private:
+    bool pixel_;
     std::vector<EmShaderEntry> shaders_;
 };
 
 class EmVertexShaderTable : public EmShaderEntryTable {
 public:
+    EmVertexShaderTable() : EmShaderEntryTable(false) {}
     static EmVertexShaderTable* GetInstance();
 };
 class EmPixelShaderTable : public EmShaderEntryTable {
 public:
+    EmPixelShaderTable() : EmShaderEntryTable(true) {}
     static EmPixelShaderTable* GetInstance();
 };
 

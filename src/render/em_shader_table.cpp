@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/em_bytes.h"
+#include "platform/afx_device.h"
+#include "platform/afx_gpu_resource.h"
 #include "render/em_bundle.h"
 #include "render/em_render_system.h"
 
@@ -35,15 +37,26 @@ std::map<std::string, int32_t>& NameMap() {
 }  // namespace
 
 int32_t EmShaderEntryTable::AddShader(const void* code, uint32_t size, const char* fileName) {
+    if (code == nullptr || fileName == nullptr) return -1;
     EmShaderEntry entry;
+    Afx::Device::ScopedLock lock;
+    const int result = pixel_ ? Afx::CreatePixelShader(code, size, &entry.shader)
+                              : Afx::CreateVertexShader(code, size, &entry.shader);
+    if (result != 0 || entry.shader == nullptr) return -1;
     const char* dot = std::strchr(fileName, '.');
     const size_t length =
         dot != nullptr ? static_cast<size_t>(dot - fileName) : std::strlen(fileName);
     std::memcpy(entry.name, fileName, std::min<size_t>(length, sizeof entry.name));
-    const auto* bytes = static_cast<const uint8_t*>(code);
-    entry.code.assign(bytes, bytes + size);
-    shaders_.push_back(std::move(entry));
+    shaders_.push_back(entry);
     return 0;
+}
+
+void EmShaderEntryTable::Clear() {
+    for (EmShaderEntry& entry : shaders_) {
+        if (entry.shader != nullptr) entry.shader->Release();
+    }
+    shaders_.clear();
+    shaders_.shrink_to_fit();
 }
 
 int32_t EmShaderEntryTable::LoadBundle(const void* bundle, uint32_t size) {

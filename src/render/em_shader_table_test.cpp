@@ -3,7 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/afx_device.h"
+#include "platform/afx_gpu_resource.h"
 #include "render/em_render_system.h"
+#include "shim/d3d9/d3d9_device.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -28,24 +31,68 @@ std::string OneEntryBundle() {
     return out;
 }
 
+// The shader tables on a graphics device of the stand-in, which keeps each shader's byte code.
 class ShaderTableTest : public ::testing::Test {
 protected:
+    void SetUp() override {
+        D3D9::ResetTestMachine();
+        ASSERT_EQ(Device().Init(Afx::DeviceDesc{}), 0);
+        Afx::DisplaySettings settings;
+        settings.fullScreen = 0;
+        settings.targetFrameRate = 0.0f;
+        Device().SetDisplaySettings(settings);
+        ASSERT_EQ(Device().CreateDevice(), 0);
+    }
     void TearDown() override {
         EmVertexShaderTable::GetInstance()->Release();
         EmPixelShaderTable::GetInstance()->Release();
         EmShaderTable::GetInstance()->Release();
         EmShaderNameMapClear();
+        Device().Term();
+        D3D9::ResetTestMachine();
+    }
+    static Afx::Device& Device() { return Afx::Device::GetInstance(); }
+    static std::string CodeOf(const Afx::Shader* shader) {
+        const auto* object = static_cast<const D3D9::Shader*>(
+            static_cast<D3D9::Object*>(const_cast<Afx::Shader*>(shader)->GetD3DObject()));
+        return std::string(object->Bytecode().begin(), object->Bytecode().end());
     }
 };
 
-TEST_F(ShaderTableTest, BundleEntriesAreNamedByFileNameUpToTheFirstDot) {
+TEST_F(ShaderTableTest, BundleEntriesBecomeDeviceShadersNamedUpToTheFirstDot) {
     EmVertexShaderTable* table = EmVertexShaderTable::GetInstance();
     const std::string bundle = OneEntryBundle();
     ASSERT_EQ(table->LoadBundle(bundle.data(), static_cast<uint32_t>(bundle.size())), 0);
     EXPECT_EQ(table->FindIndex("A_VS"), 0);
     EXPECT_EQ(table->FindIndex("a_vs"), -2);  // case-sensitive
-    EXPECT_EQ(std::string(table->GetEntry(0)->code.begin(), table->GetEntry(0)->code.end()),
-              "code");
+    const Afx::Shader* shader = table->GetEntry(0)->shader;
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(shader->GetKind(), Afx::Resource::kVertexShader);
+    EXPECT_EQ(CodeOf(shader), "code");
+
+    ASSERT_EQ(EmPixelShaderTable::GetInstance()->AddShader("p", 1, "A_PS.pso"), 0);
+    EXPECT_EQ(EmPixelShaderTable::GetInstance()->GetEntry(0)->shader->GetKind(),
+              Afx::Resource::kPixelShader);
+}
+
+TEST_F(ShaderTableTest, ClearingLetsTheDeviceShadersGoAtTheNextPresent) {
+    EmVertexShaderTable* table = EmVertexShaderTable::GetInstance();
+    ASSERT_EQ(table->AddShader("v", 1, "V.vso"), 0);
+    const size_t tracked = Device().GetResourceTracker()->GetCount();
+    const int64_t live = D3D9::Object::LiveCount();
+    table->Clear();
+    EXPECT_EQ(table->GetCount(), 0);
+    Device().Present(0.0f);
+    EXPECT_EQ(Device().GetResourceTracker()->GetCount(), tracked - 1);
+    EXPECT_EQ(D3D9::Object::LiveCount(), live - 1);
+}
+
+TEST_F(ShaderTableTest, WithoutADeviceNoShaderIsAdded) {
+    Device().Term();
+    EmVertexShaderTable* table = EmVertexShaderTable::GetInstance();
+    const std::string bundle = OneEntryBundle();
+    EXPECT_EQ(table->LoadBundle(bundle.data(), static_cast<uint32_t>(bundle.size())), -1);
+    EXPECT_EQ(table->GetCount(), 0);
 }
 
 TEST_F(ShaderTableTest, MalformedBundlesAreRefusedWithoutReadingOutside) {
