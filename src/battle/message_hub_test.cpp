@@ -70,7 +70,9 @@ TEST(MessageHubTest, AReceiverAddedTwiceHearsTwiceAndRemoveTakesOnlyTheFirstEntr
 
 TEST(MessageHubTest, UnitsHearBeforeReceiversThatRegisteredLaterAndLeaveWhenDestroyed) {
     Log log;
+    // Hubs outlive the units registered with them.
     MessageHub hub;
+    MessageHub other;
     Listener late(&log, "late");
     std::vector<std::unique_ptr<NamedUnit>> units;
     for (int i = 0; i < 3; ++i) {
@@ -82,7 +84,6 @@ TEST(MessageHubTest, UnitsHearBeforeReceiversThatRegisteredLaterAndLeaveWhenDest
     EXPECT_EQ(log, (Log{"unit0:4", "unit1:4", "unit2:4", "late:4"}));
 
     // Moving a unit to another hub takes it out of the first; destroying one takes it out.
-    MessageHub other;
     units[0]->MoveToHub(&other);
     units[2].reset();
     log.clear();
