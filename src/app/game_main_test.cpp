@@ -13,8 +13,10 @@
 #include <optional>
 
 #include "app/boot_data_folder_test_support.h"
+#include "app/game_language.h"
 #include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
+#include "battle/battle_hooks.h"
 #include "battle/world/sound.h"
 #include "engine/em_signature.h"
 #include "online/online_services.h"
@@ -143,7 +145,7 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
         {"-runtest", "game_main_fails", 100, 1},
         {"-runsuite", "game_main_suite", 100, 1},
         {"-runtest", "game_main_waits_long", 20, 1},  // the frame limit wins: a failure
-        {"-runsuite", "no_such_suite", 20, 1},        // nothing ran
+        {"-runsuite", "no_such_suite", 20, 1},        // ends before the first frame
     };
     // The harness writes its logs below the current folder; the single-instance lock goes to a
     // runtime folder of this test's own, away from games other tests run meanwhile.
@@ -167,7 +169,9 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         EXPECT_EQ(GameMain(static_cast<int32_t>(args.size()), argv.data()), c.exitCode);
-        EXPECT_EQ(platform.GetState(), Afx::kStateEnded);
+        // A run naming nothing ends before the main loop starts; the others end through it.
+        const bool named = std::string(c.name) != "no_such_suite";
+        EXPECT_EQ(platform.GetState(), named ? Afx::kStateEnded : Afx::kStateExitRequested);
         Afx::System::SetInstanceOverride(nullptr);
         // A run still open when the game ended stays for nobody.
         harness->StartSuite(nullptr, false);
@@ -275,9 +279,14 @@ TEST_F(GameRunTest, InvitationsAndSignOutReachTheRootScene) {
     bool overlaySeen = false;
     bool delivered = false;
     int32_t threadedRendering = 0;
+    bool battleAsksTheGame = false;
     const int32_t result = RunGame(3000, [&](uint64_t) {
         // The scenes hand their render waits to the platform's render thread.
         threadedRendering = Event::EventController::ThreadedRendering();
+        // The battle reads the game's language and speeds through the hooks the game installs.
+        battleAsksTheGame =
+            battleAsksTheGame || (Game::Battle::HookHasGameSpeed() &&
+                                  Game::Battle::HookLanguageIndex() == GetLanguageIndex());
         const std::string scene = CurrentRootScene();
         if (seen.empty() || seen.back() != scene) seen.push_back(scene);
         switch (step) {
@@ -321,6 +330,8 @@ TEST_F(GameRunTest, InvitationsAndSignOutReachTheRootScene) {
     EXPECT_TRUE(overlaySeen);
     EXPECT_TRUE(delivered);
     EXPECT_EQ(threadedRendering, 1);
+    EXPECT_TRUE(battleAsksTheGame);
+    EXPECT_FALSE(Game::Battle::HookHasGameSpeed());  // removed with the game
     // The services were shut down with the game.
     EXPECT_EQ(CsSys::TestSystemStatus(0xFFFFFFFFu), 0u);
 }

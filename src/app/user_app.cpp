@@ -12,9 +12,11 @@
 #include "app/game_config.h"
 #include "app/game_language.h"
 #include "app/game_speed.h"
+#include "app/graphics_profile.h"
 #include "app/online_services_pump.h"
 #include "app/system_settings.h"
 #include "autotest/test_system.h"
+#include "battle/battle_hooks.h"
 #include "battle/battle_system.h"
 #include "battle/world/sound.h"
 #include "input/pad_system.h"
@@ -67,6 +69,31 @@ void RequestSound(const char*) {}
 
 // Updates the scenes get at most at the end to stop and finalise.
 constexpr int kSceneStopFrameLimit = 600;
+
+// A configured system speed is the speed battles run at; none leaves the battle's own.
+float ConfiguredBattleSpeed() {
+    return IsSystemSpeedSet() ? GetSystemSpeed() : 0.0f;
+}
+
+int32_t VideoRecorderState() {
+    return Eva::EmVideoRecorder::GetInstance()->GetState();
+}
+
+bool DepthOfFieldAllowed() {
+    return GetDepthOfFieldSwitch() != 0;
+}
+
+// What the battle asks of the application: language, game speeds, the recorder, the profile.
+Game::Battle::SystemHooks BattleHooks() {
+    Game::Battle::SystemHooks hooks;
+    hooks.getLanguageIndex = &GetLanguageIndex;
+    hooks.getGameSpeed = &GetGameSpeed;
+    hooks.setGameSpeed = &SetGameSpeed;
+    hooks.getConfiguredGameSpeed = &ConfiguredBattleSpeed;
+    hooks.getVideoRecorderState = &VideoRecorderState;
+    hooks.isDepthOfFieldAllowed = &DepthOfFieldAllowed;
+    return hooks;
+}
 
 void* FillCaptureAudio(uint32_t* bytes) {
     return Eva::EmVideoRecorder::GetInstance()->GetAudioBuffer(bytes);
@@ -130,6 +157,7 @@ void UserApp::OnStart(int32_t, int32_t) {
     App* app = App::GetInstance();
     if (app->GetRootController() == nullptr && app->Initialize() != 0) return;
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
+    Game::Battle::SetSystemHooks(BattleHooks());
     StartBoot();
 }
 
@@ -227,6 +255,7 @@ void UserApp::OnEnd(int32_t) {
     OnlineServices::Finalize();
     ReleaseShaderTables();
     GFx::Manager::GetInstance()->Shutdown();
+    Game::Battle::SetSystemHooks(Game::Battle::SystemHooks{});
 }
 
 void UserApp::StopScenes() {
