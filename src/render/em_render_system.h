@@ -35,14 +35,11 @@ public:
         if (width != nullptr) *width = screenWidth_;
         if (height != nullptr) *height = screenHeight_;
     }
-    // The frame's start: state cache reset, no rectangles drawn yet.
-    void BeginFrame() { filled_.clear(); }
-    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-        viewport_[0] = x;
-        viewport_[1] = y;
-        viewport_[2] = width;
-        viewport_[3] = height;
-    }
+    // The frame's start: no rectangles drawn yet, a fresh list under the current sort key with
+    // depth test and write on, blending off and the default cull mode.
+    void BeginFrame();
+    // Kept, and recorded with the depth range 0 to 1.
+    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
     const int32_t* GetViewport() const { return viewport_; }
     // A filled screen rectangle of this frame (colour per corner as drawn).
     void FillRect(const EmScreenRect& rect, uint32_t colour) { filled_.push_back({rect, colour}); }
@@ -51,7 +48,8 @@ public:
         uint32_t colour;
     };
     const std::vector<Filled>& GetFilledRects() const { return filled_; }
-    void EndFrame() { ++frames_; }
+    // Closes the frame's open list, so the arena can be handed to the platform.
+    void EndFrame();
     uint64_t GetFrameCount() const { return frames_; }
     EmRenderState* GetRenderState() { return &renderState_; }
 
@@ -68,6 +66,8 @@ class EmRenderSystem {
 public:
     static EmRenderSystem* GetInstance();
 
+    // Makes the frame's command arena (commandWords words, commandLists lists) and attaches it
+    // to the render view's state.
     void Initialize(uint32_t commandWords, uint32_t commandLists, int32_t threaded);
     // With the rendering thread, the per-frame hand-over of what the render thread released:
     // the device objects queued for release are released now.
@@ -89,8 +89,10 @@ public:
     int32_t GetViewportHeight() const { return viewportHeight_; }
     void SetDevice(void* device) { device_ = device; }
     EmRenderView* GetRenderView() { return &view_; }
-    // The arena the game's frame is recorded into (null until the command buffer is wired).
-    Afx::CommandArena* GetCommandArena() { return arena_; }
+    // The arena the game's frame is recorded into: made by Initialize (null before, or when it
+    // could not be had) and attached to the render view's state. The platform empties it every
+    // frame when it merges the submitted arenas.
+    Afx::CommandArena* GetCommandArena() { return arenaReady_ ? &arena_ : nullptr; }
 
     bool IsInitialized() const { return initialized_; }
     int32_t IsThreaded() const { return threaded_; }
@@ -109,7 +111,10 @@ private:
     void* device_ = nullptr;
     uint64_t syncCount_ = 0;
     EmRenderView view_;
-    Afx::CommandArena* arena_ = nullptr;
+    Afx::CommandArena arena_;
+    bool arenaReady_ = false;
+
+    void FreeArena();
 };
 
 // A registry that is started with the engine and released at its end.
