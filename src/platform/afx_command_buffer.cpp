@@ -273,13 +273,13 @@ void* CommandArena::AllocInline(uint32_t bytes, uint32_t align) {
     return reinterpret_cast<void*>(d);
 }
 
-void CommandArena::Append(const CommandArena& other) {
+bool CommandArena::Append(const CommandArena& other) {
     const uint32_t words = other.GetWordCount();
     const uint32_t lists = other.GetListCount();
-    if (words == 0 || lists == 0) return;
+    if (words == 0 || lists == 0) return true;
     if (other.listOpen_) {
         RefuseCommand("appended arena has an open list");
-        return;
+        return false;
     }
     const uint64_t room = static_cast<uint64_t>(block_ + commandAreaSize_ / 4 - write_);
     if (uint64_t(words) + (listOpen_ ? 1 : 0) > room ||
@@ -287,7 +287,7 @@ void CommandArena::Append(const CommandArena& other) {
         other.objectCount_ > objectCapacity_ - objectCount_) {
         dropped_ += lists;
         Report("appended arena does not fit");
-        return;
+        return false;
     }
     const uint32_t base = GetWordCount();
     const uint32_t objectBase = objectCount_;
@@ -304,7 +304,7 @@ void CommandArena::Append(const CommandArena& other) {
     objectCount_ += other.objectCount_;
     dropped_ += other.dropped_;
     refused_ += other.refused_;
-    if (objectBase == 0 || other.objectCount_ == 0) return;
+    if (objectBase == 0 || other.objectCount_ == 0) return true;
     // Object operands index the other arena's table: move them behind the objects already here.
     for (uint32_t* p = dst; p < dst + words;) {
         const uint32_t h = *p;
@@ -318,6 +318,7 @@ void CommandArena::Append(const CommandArena& other) {
             if ((mask & 1) && i < size && p[i] != 0) p[i] += objectBase;
         p += size;
     }
+    return true;
 }
 
 void CommandArena::Sort() {

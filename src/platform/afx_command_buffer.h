@@ -143,9 +143,10 @@ public:
     void BeginList(uint32_t key);
     void EndList();
     void* AllocInline(uint32_t bytes, uint32_t align);
-    // Appends another arena's lists (object table remapped). When they do not fit, nothing is
-    // copied and the frame is flagged.
-    void Append(const CommandArena& other);
+    // Appends another arena's lists (object table remapped). False when the other arena is
+    // refused (it does not fit, or it still has a list open): nothing is copied, the frame is
+    // flagged, and the references its lists hold stay with it for the caller to release.
+    bool Append(const CommandArena& other);
     // Stable ascending sort of the list entries by key.
     void Sort();
 

@@ -415,8 +415,8 @@ TEST(CommandArenaTest, AppendMergesListsAndRemapsObjects) {
     b.writer.End();
 
     Recorder merged(a.arena.GetWordCount() + b.arena.GetWordCount(), 2);
-    merged.arena.Append(a.arena);
-    merged.arena.Append(b.arena);
+    EXPECT_TRUE(merged.arena.Append(a.arena));
+    EXPECT_TRUE(merged.arena.Append(b.arena));
     EXPECT_FALSE(merged.arena.IsOverflowed());
     ASSERT_EQ(merged.arena.GetListCount(), 2u);
     const CommandListEntry* e = merged.arena.GetListBegin();
@@ -434,15 +434,24 @@ TEST(CommandArenaTest, AppendMergesListsAndRemapsObjects) {
     ASSERT_EQ(empty.Init(32, 16), 0);
     empty.AdvanceLists(1);
     const uint32_t before = merged.arena.GetListCount();
-    merged.arena.Append(empty);
+    EXPECT_TRUE(merged.arena.Append(empty));
     EXPECT_EQ(merged.arena.GetListCount(), before);
 
     // A target without room for a whole arena takes nothing of it and is flagged.
     Recorder small(32, 16);
-    for (int i = 0; i < 5; ++i) small.arena.Append(b.arena);  // 7 words each
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(small.arena.Append(b.arena));  // 7 words each
+    EXPECT_FALSE(small.arena.Append(b.arena));
     EXPECT_EQ(small.arena.GetWordCount(), 28u);
     EXPECT_EQ(small.arena.GetListCount(), 4u);
     EXPECT_TRUE(small.arena.IsOverflowed());
+
+    // Nor does an arena whose last list is still open (its end word is missing).
+    Recorder open;
+    open.writer.Begin(3);
+    open.writer.SetZEnable(1);
+    Recorder target;
+    EXPECT_FALSE(target.arena.Append(open.arena));
+    EXPECT_EQ(target.arena.GetListCount(), 0u);
 }
 
 }  // namespace

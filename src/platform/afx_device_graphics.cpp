@@ -110,15 +110,13 @@ bool DeviceFrameGraphics::MergeArenas(const std::vector<CommandArena*>& arenas) 
         words += a->GetWordCount();
         lists += a->GetListCount();
     }
-    if (words != 0 && lists != 0 && words <= UINT32_MAX && lists <= UINT32_MAX &&
-        mergedArena_.Init(static_cast<uint32_t>(words), static_cast<uint32_t>(lists)) == 0) {
-        merged_ = true;
-        for (const CommandArena* a : arenas) mergedArena_.Append(*a);
-    }
+    merged_ = words != 0 && lists != 0 && words <= UINT32_MAX && lists <= UINT32_MAX &&
+              mergedArena_.Init(static_cast<uint32_t>(words), static_cast<uint32_t>(lists)) == 0;
     for (CommandArena* a : arenas) {
         // Appended lists hold their references in the merged arena; lists that could not be
-        // merged let theirs go here instead of keeping them forever.
-        if (!merged_) device_.ReleaseLists(a);
+        // merged (no merged arena, or an arena the merge refuses) let theirs go here instead of
+        // keeping them for ever.
+        if (!merged_ || !mergedArena_.Append(*a)) device_.ReleaseLists(a);
         a->Reset();
     }
     return merged_;

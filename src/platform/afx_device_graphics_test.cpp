@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "platform/afx_device_resource.h"
 #include "platform/afx_system.h"
 #include "shim/d3d9/d3d9_call_log.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -89,6 +90,37 @@ TEST_P(DeviceGraphicsTest, EveryFrameClearsTheViewportWithTheClearColour) {
 }
 
 INSTANTIATE_TEST_SUITE_P(RenderingThread, DeviceGraphicsTest, ::testing::Values(0, 1));
+
+// Every submitted arena is emptied by the merge; one the merged arena refuses (here: a list left
+// open) gives back the references its commands hold instead of keeping them for ever.
+TEST(DeviceFrameGraphicsMergeTest, AnArenaTheMergeRefusesLetsItsReferencesGo) {
+    Device device;
+    DeviceFrameGraphics graphics(device);
+    Resource kept(Resource::kTexture);
+    Resource refused(Resource::kTexture);
+    CommandArena arenas[2];
+    CommandBuffer writers[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(arenas[i].Init(256, 16), 0);
+        ASSERT_EQ(writers[i].Init(), 0);
+        writers[i].SetArena(&arenas[i]);
+    }
+    writers[0].Begin(0);
+    writers[0].SetTexture(0, &kept);
+    writers[0].End();
+    writers[1].Begin(1);
+    writers[1].SetTexture(0, &refused);  // never ended
+    ASSERT_EQ(refused.GetRefCount(), 2);
+
+    ASSERT_TRUE(graphics.MergeArenas({&arenas[0], &arenas[1]}));
+    EXPECT_EQ(graphics.GetMergedArena()->GetListCount(), 1u);
+    EXPECT_EQ(kept.GetRefCount(), 2);  // now held by the merged arena
+    EXPECT_EQ(refused.GetRefCount(), 1);
+    for (const CommandArena& a : arenas) EXPECT_EQ(a.GetWordCount(), 0u);
+
+    graphics.FreeMergedArena();
+    EXPECT_EQ(kept.GetRefCount(), 1);
+}
 
 }  // namespace
 }  // namespace Prelk::Afx
