@@ -1,8 +1,10 @@
 // The player's progress record as the root scene keeps it: so far it only counts the battle
-// records handed over by the battle system.
+// records handed over by the battle system and keeps the fight-request settings.
 #pragma once
 
 #include <cstdint>
+
+#include "data/fight_request.h"
 
 namespace Prelk::Game {
 
@@ -34,7 +36,20 @@ public:
         fighters_[kind][fighter] = entry;
     }
 
+    // Copies all ten words of the request; when asked to and the stored settings differ, the
+    // save data is marked changed.
+    void SetFightRequest(const FightRequest& request, bool markChanged) {
+        const bool differs = fightRequest_.Differs(request);
+        fightRequest_ = request;
+        if (markChanged && differs) changed_ = true;
+    }
+    const FightRequest& GetFightRequest() const { return fightRequest_; }
+    bool IsChanged() const { return changed_; }
+    void ClearChanged() { changed_ = false; }
+
 private:
+    FightRequest fightRequest_;
+    bool changed_ = false;
     int32_t records_ = 0;
     int32_t lastA_ = 0;
     int32_t lastB_ = 0;

@@ -1,0 +1,69 @@
+// The bounded writer and reader of the save data. Values are stored little-endian with no gaps;
+// no operation touches a byte outside the caller's buffer, and each reports failure by answering
+// 0. Least form: attach, position, skip and the integer operations; blobs and text conversions
+// come with the save images.
+#pragma once
+
+#include <cstdint>
+
+namespace Prelk::Cmn {
+
+class Serializer;
+class Deserializer;
+
+class ISerializable {
+public:
+    virtual ~ISerializable() = default;
+    virtual int Serialize(Serializer& writer) const = 0;
+    virtual int Deserialize(Deserializer& reader) = 0;
+};
+
+class Serializer {
+public:
+    virtual ~Serializer() = default;
+
+    // Binds the buffer and fills it with zero bytes; 0 for a null buffer or a count below 1.
+    int Attach(uint8_t* buffer, int32_t size);
+    int32_t GetPosition() const;
+    int Skip(int32_t delta);
+    int WriteBytes(const void* source, int32_t count);
+    int WriteU8(uint8_t value);
+    int WriteU16(uint16_t value);
+    int WriteU32(uint32_t value);
+    int WriteU64(const uint64_t& value);
+    int Write(const ISerializable& record) { return record.Serialize(*this); }
+
+private:
+    int32_t Remaining() const;
+    int Put(uint64_t value, int32_t bytes);
+
+    uint8_t* start_ = nullptr;
+    int32_t capacity_ = 0;
+    uint8_t* cursor_ = nullptr;
+};
+
+class Deserializer {
+public:
+    virtual ~Deserializer() = default;
+
+    // Binds the buffer without changing it; 0 for a null buffer or a count below 1.
+    int Attach(const uint8_t* buffer, int32_t size);
+    int32_t GetPosition() const;
+    int Skip(int32_t delta);
+    int ReadBytes(void* destination, int32_t count);
+    int ReadU8(uint8_t* value);
+    int ReadU16(uint16_t* value);
+    int ReadU32(uint32_t* value);
+    int ReadU64(uint64_t* value);
+    int Read(ISerializable& record) { return record.Deserialize(*this); }
+
+private:
+    int32_t Remaining() const;
+    int Take(uint64_t* value, int32_t bytes);
+
+    const uint8_t* start_ = nullptr;
+    const uint8_t* cursor_ = nullptr;
+    int32_t size_ = 0;
+};
+
+}  // namespace Prelk::Cmn
