@@ -1,0 +1,49 @@
+// The running battle as the command recognisers see it.
+#include "battle/command/command_host.h"
+
+#include "battle/battle_system.h"
+#include "battle/com_unit.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/unit.h"
+
+namespace Prelk::Game::Battle::Command {
+
+namespace {
+
+class BattleHost final : public IHost {
+public:
+    // The fighter loader hands a side's checked command file over once it loads fighter data;
+    // until then no side has one and the recognisers stay unbound.
+    const CommandData* FindCommandData(const BattleSetup&, int32_t) override { return nullptr; }
+    const BattlePlayerSetup* GetPlayerSetup(int32_t side) const override {
+        return System::GetInstance()->GetPlayerSetup(side);
+    }
+    int32_t GetPlayerSetting(int32_t side, int32_t index) const override {
+        return System::GetInstance()->GetPlayerSetting(side, index);
+    }
+    int32_t GetModeSetting(int32_t kind) const override {
+        return System::GetInstance()->GetModeSetting(kind);
+    }
+    int32_t GetFlowTimeScale() const override { return System::GetInstance()->GetFlowTimeScale(); }
+    bool IsFighting() const override { return System::GetInstance()->IsFighting(); }
+    Eva::EmRandom* GetRandom() override { return System::GetInstance()->GetRandom(); }
+    // The effect unit keeps no effect actors yet.
+    int32_t GetEffectCount(int32_t) const override { return 0; }
+    // A fighter answers the recogniser once its actor implements the fighter view.
+    IFighterView* GetFighter(int32_t side) const override {
+        return dynamic_cast<IFighterView*>(System::GetInstance()->GetActor(side));
+    }
+    Com::ISequence* GetComSequence(int32_t side) const override {
+        auto* com = dynamic_cast<Com::Unit*>(System::GetInstance()->GetUnit(kUnitCom));
+        return com != nullptr ? com->GetSequence(side) : nullptr;
+    }
+};
+
+}  // namespace
+
+IHost* GetBattleHost() {
+    static BattleHost host;
+    return &host;
+}
+
+}  // namespace Prelk::Game::Battle::Command

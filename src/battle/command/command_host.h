@@ -1,0 +1,87 @@
+// What the command recogniser asks of the world around it: its fighter (and the opponent), and
+// its battle (set-up, settings, speed, random numbers, effects, the computer opponent). The
+// battle's own answers come from the battle system and its units (GetBattleHost); the fighter
+// actor answers IFighterView.
+#pragma once
+
+#include <cstdint>
+
+namespace Prelk::Eva {
+class EmRandom;
+}
+
+namespace Prelk::Game {
+struct BattleSetup;
+struct BattlePlayerSetup;
+}  // namespace Prelk::Game
+
+namespace Prelk::Game::Battle::Com {
+class ISequence;
+}
+
+namespace Prelk::Game::Battle::Command {
+
+class CommandData;
+class ICommand;
+
+// The fighter's answers. Gauges are 16.16.
+class IFighterView {
+public:
+    virtual ~IFighterView() = default;
+    // 1 when the fighter faces left (its "RIGHT" is back).
+    virtual int32_t GetDisplayFacing() const = 0;
+    // Signed horizontal distance to the opponent, positive ahead.
+    virtual float GetDistanceToOpponent() const = 0;
+    virtual float GetCentreHeight() const = 0;
+    virtual bool IsAirborne() const = 0;
+    virtual bool IsKnockedDown() const = 0;
+    virtual bool IsBeingHit() const = 0;
+    // The fighter's own crouch test.
+    virtual bool IsCrouching() const = 0;
+    // Non-zero while touching a wall.
+    virtual int32_t GetWallContact() const = 0;
+    // Weapon 0 or 1.
+    virtual int32_t GetWeaponState(int32_t weapon) const = 0;
+    virtual int32_t GetFightingStyle() const = 0;
+    virtual uint32_t GetCommandStateBits() const = 0;
+    virtual void ClearCommandStateBits(uint32_t mask) = 0;
+    virtual int32_t GetSuperGauge() const = 0;
+    virtual int32_t GetLevelGauge() const = 0;
+    virtual int32_t GetLevelGaugeMax() const = 0;
+    // A command entry is playing, or its action still runs.
+    virtual bool HasActiveCommandEntry() const = 0;
+    virtual bool IsInCommandAction() const = 0;
+    // -1 none, 0 by the crouch test, 1 standing, 2 crouching.
+    virtual int32_t GetGuardPosture() const = 0;
+    // The fighter's own decision to guard now.
+    virtual bool WantsGuard() const = 0;
+    // The fighter's recogniser (null before binding).
+    virtual const ICommand* GetCommand() const = 0;
+};
+
+class IHost {
+public:
+    virtual ~IHost() = default;
+    // The side's checked command file of this set-up, null when it has none.
+    virtual const CommandData* FindCommandData(const BattleSetup& setup, int32_t side) = 0;
+    // Null for a side outside the battle.
+    virtual const BattlePlayerSetup* GetPlayerSetup(int32_t side) const = 0;
+    // The side's behaviour setting (with training's values in training battles).
+    virtual int32_t GetPlayerSetting(int32_t side, int32_t index) const = 0;
+    // The training setting of that kind, -1 outside training.
+    virtual int32_t GetModeSetting(int32_t kind) const = 0;
+    virtual int32_t GetFlowTimeScale() const = 0;
+    virtual bool IsFighting() const = 0;
+    // The battle's generator, seeded from the set-up's RandomSeed.
+    virtual Eva::EmRandom* GetRandom() = 0;
+    // Live effects of the side that count as present.
+    virtual int32_t GetEffectCount(int32_t side) const = 0;
+    virtual IFighterView* GetFighter(int32_t side) const = 0;
+    // The computer opponent's sequence of the side, null without one.
+    virtual Com::ISequence* GetComSequence(int32_t side) const = 0;
+};
+
+// The running battle: the battle system, its units and its fighters.
+IHost* GetBattleHost();
+
+}  // namespace Prelk::Game::Battle::Command
