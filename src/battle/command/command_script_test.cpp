@@ -13,6 +13,8 @@ using Testing::Rig;
 struct ScriptCase {
     const char* source;  // command source, from the top of the source tree
     const char* script;  // under testdata/
+
+    friend void PrintTo(const ScriptCase& c, std::ostream* out) { *out << c.script; }
 };
 
 class CommandScriptTest : public ::testing::TestWithParam<ScriptCase> {};
