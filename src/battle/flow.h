@@ -1,10 +1,14 @@
 // The battle flow state machine (states 0..16), stepped once per frame by the battle system's
-// main task in game time. Least form: the flow variables, state changes (announced to every
-// receiver before the new state's entry work) and the clocks; the states' entry actions, steps
-// and per-frame actions are left out.
+// main task in game time: introductions, round call, fight, finish, judging, poses, continue and
+// game over, ending with a result code. State changes are announced to every receiver before the
+// new state's entry work; entries that lead on at once chain within the same frame. The flow
+// reaches the battle through its host (fighters, HUD, fades, pads, the start task) and the game
+// manager and mode rule it hands out.
 #pragma once
 
 #include <cstdint>
+
+#include "battle/battle_setup.h"
 
 namespace Prelk::Game::Battle {
 
@@ -15,6 +19,61 @@ inline constexpr int32_t kFlowFirstRound = 10;
 inline constexpr int32_t kFlowRematch = 12;
 inline constexpr int32_t kFlowNextRound = 14;
 inline constexpr int32_t kFlowEnd = 16;
+
+// Waits that depend only on fighters or the HUD give up after this much flow time, so a pose that
+// never ends cannot hold the battle.
+inline constexpr int32_t kFlowWaitBound = 1200;
+
+class GameManager;
+class IModeRule;
+
+// Fighter commands of the flow.
+enum FlowCommand : int32_t {
+    kCommandInput = 0,
+    kCommandIntroduction = 1,
+    kCommandWinPose = 3,
+    kCommandWinPoseQuiet = 4,
+    kCommandLosePose = 5,
+    kCommandBossDefeated = 6,
+    kCommandMatchWinPose = 7,
+    kCommandContinue = 9,
+    kCommandContinueAccepted = 10,
+    kCommandGameOver = 11,
+};
+
+// The battle as the flow sees it.
+class IFlowHost {
+public:
+    virtual ~IFlowHost() = default;
+    virtual const BattleSetup& GetSetup() const = 0;
+    virtual GameManager* GetGameManager() = 0;
+    virtual IModeRule& GetModeRule() = 0;
+    virtual int32_t GetTimeScale() const { return 0x10000; }
+    // Every receiver hears of a state change (the flow message).
+    virtual void OnFlowState(int32_t state) = 0;
+    virtual void Command(int32_t index, int32_t value) = 0;
+    virtual bool IsScriptedActionFinished(int32_t side) const = 0;
+    virtual int32_t GetStateKind(int32_t side) const = 0;
+    virtual void Hud(int32_t a, int32_t b, int32_t c) = 0;
+    virtual bool SkipRequest(int32_t a, int32_t b) = 0;
+    virtual void ReleaseStartWait() {}
+    virtual void StartFade(int32_t /*frames*/) {}
+    virtual bool IsFadeDarkening() const { return false; }
+    virtual void BeginTimeStop() {}
+    virtual void EndTimeStop() {}
+    virtual void SetFightBegun(int32_t /*value*/) {}
+    // The game manager's result value, then its result into the battle's result record.
+    virtual void RecordResult(int32_t value) = 0;
+    // Next round (2) or restart (1) through the start task.
+    virtual void StartTask(int32_t kind) = 0;
+    // Life-cycle state 6 with the result code.
+    virtual void Finish(int32_t resultCode) = 0;
+    virtual bool IsSideLocal(int32_t side) const = 0;
+    virtual bool IsSetDecided() const { return false; }
+    virtual void SetFlowControl(bool /*fightersAct*/, bool /*timerRuns*/) {}
+    // A bounded wait gave up (once per wait).
+    virtual void OnWaitBounded(int32_t /*state*/, int32_t /*step*/) {}
+};
 
 class Flow {
 public:
@@ -34,6 +93,11 @@ public:
     // Both clocks grow by the battle's time scale (16.16).
     void Update(int32_t timeScale);
 
+    // Changes the state and runs its entry work (which may chain further states).
+    void Enter(int32_t state, IFlowHost& host);
+    // One frame: the clocks, the state's per-frame work and the flow-control flags.
+    void Frame(IFlowHost& host);
+
     int32_t GetState() const { return state_; }
     int32_t GetPreviousState() const { return previousState_; }
     int32_t GetStep() const { return step_; }
@@ -45,6 +109,25 @@ public:
     }
 
 private:
+    void EnterWork(IFlowHost& host);
+    void StepWork(IFlowHost& host);
+    void NextStep(int32_t step, bool keepTime = false);
+    bool Waited(int32_t frames) const { return StepTimeCrossed(frames); }
+    // The condition, or the bound of flow time on a wait that depends on fighters or the HUD.
+    bool Bounded(bool condition, IFlowHost& host);
+    bool PosesDone(IFlowHost& host, bool bossCounter) const;
+    void PosesCommands(IFlowHost& host, bool quietKinds) const;
+    void EndWithResult(IFlowHost& host, int32_t code);
+    void BattleFinished(IFlowHost& host);
+    int32_t SkipKindA(const IFlowHost& host) const;
+
+    int32_t introSide_ = -1;
+    int32_t introsDone_ = 0;
+    int32_t introsFlagged_ = 0;
+    bool boundLogged_ = false;
+    int32_t continueSide_ = 0;
+    bool fadeWait_ = false;
+
     int32_t state_ = kFlowEnd;
     int32_t previousState_ = kFlowEnd;
     int32_t step_ = -1;
