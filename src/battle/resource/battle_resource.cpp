@@ -29,7 +29,24 @@ std::atomic<ResourceFileOpener>& Opener() {
     return opener;
 }
 
+bool ExistsInFileSystem(const char* path) {
+    return path != nullptr && Eva::EmFileExists(path);
+}
+
+std::atomic<ResourceFileProbe>& Probe() {
+    static std::atomic<ResourceFileProbe> probe{&ExistsInFileSystem};
+    return probe;
+}
+
 }  // namespace
+
+void SetResourceFileProbe(ResourceFileProbe probe) {
+    Probe().store(probe != nullptr ? probe : &ExistsInFileSystem);
+}
+
+bool ResourceFileExists(const char* path) {
+    return Probe().load()(path);
+}
 
 void SetResourceFileOpener(ResourceFileOpener opener) {
     Opener().store(opener != nullptr ? opener : &OpenWithFileLoader);

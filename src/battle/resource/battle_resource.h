@@ -36,6 +36,10 @@ inline constexpr int32_t kResourceErrorBadFile = -3;
 using ResourceFileOpener = Eva::IEmFile* (*)(const char* path, uint32_t flags);
 void SetResourceFileOpener(ResourceFileOpener opener);  // null restores the file loader
 Eva::IEmFile* OpenResourceFile(const char* path, uint32_t flags);
+// Whether an optional file exists (the engine's search, or the tests' own table).
+using ResourceFileProbe = bool (*)(const char* path);
+void SetResourceFileProbe(ResourceFileProbe probe);  // null restores the engine's search
+bool ResourceFileExists(const char* path);
 
 class BaseResource {
 public:

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "battle/resource/battle_resource.h"
@@ -51,9 +53,11 @@ public:
     FakeFileSystem() {
         Instance() = this;
         SetResourceFileOpener(&Open);
+        SetResourceFileProbe(&Exists);
     }
     ~FakeFileSystem() {
         SetResourceFileOpener(nullptr);
+        SetResourceFileProbe(nullptr);
         Instance() = nullptr;
     }
     // A pending file (state 4) for the path.
@@ -62,6 +66,7 @@ public:
         auto& file = files_[path];
         file = std::make_unique<FakeFile>();
         file->path = path;
+        added_.insert(path);
         return file.get();
     }
     FakeFile* Add(const std::string& path, std::string bytes) {
@@ -87,17 +92,24 @@ public:
         std::lock_guard<std::mutex> hold(lock_);
         requests_.clear();
     }
-    // When set, every path without an entry gets one, completed with these bytes.
-    void SetDefaultBytes(std::string bytes) {
+    // When set, every path without an entry gets one, completed with the bytes the maker
+    // gives for the path.
+    void SetDefaultMaker(std::function<std::string(const std::string&)> maker) {
         std::lock_guard<std::mutex> hold(lock_);
-        defaultBytes_ = std::move(bytes);
-        hasDefault_ = true;
+        maker_ = std::move(maker);
     }
 
 private:
     static FakeFileSystem*& Instance() {
         static FakeFileSystem* instance = nullptr;
         return instance;
+    }
+    // Only files the test added exist (the default bytes do not make a file exist).
+    static bool Exists(const char* path) {
+        FakeFileSystem* self = Instance();
+        if (self == nullptr || path == nullptr) return false;
+        std::lock_guard<std::mutex> hold(self->lock_);
+        return self->files_.count(path) != 0 && self->added_.count(path) != 0;
     }
     static Eva::IEmFile* Open(const char* path, uint32_t) {
         FakeFileSystem* self = Instance();
@@ -106,11 +118,11 @@ private:
         ++self->requests_[path];
         auto it = self->files_.find(path);
         if (it == self->files_.end()) {
-            if (!self->hasDefault_) return nullptr;
+            if (!self->maker_) return nullptr;
             auto& file = self->files_[path];
             file = std::make_unique<FakeFile>();
             file->path = path;
-            file->Arrive(self->defaultBytes_);
+            file->Arrive(self->maker_(path));
             return file.get();
         }
         return it->second.get();
@@ -119,8 +131,8 @@ private:
     std::mutex lock_;
     std::map<std::string, std::unique_ptr<FakeFile>> files_;
     std::map<std::string, int> requests_;
-    std::string defaultBytes_;
-    bool hasDefault_ = false;
+    std::set<std::string> added_;
+    std::function<std::string(const std::string&)> maker_;
 };
 
 }  // namespace Prelk::Game::Battle::Testing

@@ -1,0 +1,388 @@
+// The fighter loader: the paths a request loads (costume, colour, balance version, opponent
+// variants, UC choice, demo and item), requests that name something outside the tables, failed
+// and corrupt files reported through GetError and the battle system's load, and the side's
+// resource set.
+#include "battle/fighter/chara_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "battle/action/bac_compiler.h"
+#include "battle/command/command_data_compiler.h"
+#include "battle/command/command_test_support.h"
+#include "battle/resource/resource_test_support.h"
+#include "battle/resource_manager.h"
+#include "data/fighter_table.h"
+#include "render/em_texture_test_support.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+std::string LeastFile(const char* signature) {
+    Eva::EmLeastHeader header{};
+    std::memcpy(header.signature, signature, 4);
+    header.version = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+// Valid bytes for every kind the loader asks for, taken from the mini-fighter sources.
+std::string MakeFileFor(const std::string& path) {
+    using Command::Testing::ReadFile;
+    using Command::Testing::SourcePath;
+    static const std::string bac = [] {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(Action::CompileActionSource(
+            ReadFile(SourcePath("data-src/fighters/ZEB.bac.txt")), &bytes, &error))
+            << error;
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    static const std::string bcm = [] {
+        Command::CompiledCommandData compiled;
+        std::string error;
+        EXPECT_TRUE(Command::CompileCommandData(
+            ReadFile(SourcePath("data-src/fighters/mini_a.bcm.txt")), &compiled, &error))
+            << error;
+        return std::string(compiled.bytes.begin(), compiled.bytes.end());
+    }();
+    if (EndsWith(path, ".emo")) return LeastFile("#EMO");
+    if (EndsWith(path, ".emm")) return LeastFile("#EMM");
+    if (EndsWith(path, ".ema")) return LeastFile("#EMA");
+    if (EndsWith(path, ".emb")) return Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)});
+    if (EndsWith(path, ".bac")) return bac;
+    if (EndsWith(path, ".bcm")) return bcm;
+    return "bytes";
+}
+
+class CharaLoaderTest : public Eva::Testing::TextureDeviceTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::TextureDeviceTest::SetUp();
+        files_.SetDefaultMaker(&MakeFileFor);
+        ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
+        ASSERT_EQ(Loader()->Initialize(), 0);
+    }
+    void TearDown() override {
+        Loader()->Finalize();
+        ResourceManager::GetInstance()->Finalize();
+        Eva::Testing::TextureDeviceTest::TearDown();
+    }
+    static Chara::Loader* Loader() { return Chara::Loader::GetInstance(); }
+
+    static LoadRequest Fighter(int32_t side, int32_t fighter, int32_t costume = 0,
+                               int32_t color = 0, int32_t version = 14) {
+        LoadRequest r;
+        r.Kind = kLoadFighter;
+        r.Target = side;
+        r.Fighter = fighter;
+        r.Costume = costume;
+        r.Color = color;
+        r.VoiceFlag = 0;
+        r.FinishSelect = 0;
+        r.Regulation = version;
+        r.Rule.BattleKind = 0;
+        return r;
+    }
+    // Polls like the battle system's load phase until the request is loaded or failed.
+    bool Settle(const LoadRequest& request) {
+        for (int i = 0; i < 4; ++i) {
+            ResourceManager::GetInstance()->WaitIdle();
+            if (Loader()->IsLoaded(request)) return true;
+            if (Loader()->GetError(request) != 0) return false;
+        }
+        return false;
+    }
+    std::set<std::string> Requested() {
+        std::set<std::string> paths;
+        for (const auto& [path, count] : files_.AllRequests()) paths.insert(path);
+        return paths;
+    }
+
+    Testing::FakeFileSystem files_;
+};
+
+TEST_F(CharaLoaderTest, FighterRequestLoadsExactlyItsFilesAndFillsTheSet) {
+    const LoadRequest request = Fighter(0, 0, 0, 10, 14);
+    Loader()->Acquire(request);
+    const std::set<std::string> expected = {
+        "battle\\chara\\ZEB\\ZEB.obj.ema",           "battle\\chara\\ZEB\\ZEB.skl.emo",
+        "battle\\chara\\ZEB\\ZEB.skl.emm",           "battle\\chara\\ZEB\\ZEB.fce.ema",
+        "battle\\chara\\ZEB\\ZEB.cam.ema",           "battle\\chara\\ZEB\\ZEB.uc1.ema",
+        "battle\\regulation\\rd2_111\\ZEB\\ZEB.bac", "battle\\regulation\\rd2_111\\ZEB\\ZEB.bcm",
+        "battle\\chara\\ZEB\\ZEB_01.obj.emo",        "battle\\chara\\ZEB\\ZEB_01.shd.emo",
+        "battle\\chara\\ZEB\\ZEB_01.nml.emb",        "battle\\chara\\ZEB\\ZEB_01.bsr",
+        "battle\\chara\\ZEB\\ZEB_01_01.obj.emm",     "battle\\chara\\ZEB\\ZEB_01_01.col.emb",
+    };
+    EXPECT_EQ(Requested(), expected);
+    ASSERT_TRUE(Settle(request));
+    EXPECT_EQ(Loader()->GetError(request), 0);
+
+    BattlePlayerSetup players[2];
+    players[0].Fighter = 0;
+    players[0].Costume = 0;
+    players[0].Color = 10;
+    players[0].VoiceFlag = 0;
+    ResourceSet set;
+    Loader()->GetResourceSet(&set, PlayerRef{players, 0});
+    ASSERT_TRUE(set.Model && set.Material && set.ActionScript && set.CommandData);
+    EXPECT_EQ(set.Model->GetPath(), "battle\\chara\\ZEB\\ZEB_01.obj.emo");
+    EXPECT_EQ(set.Material->GetPath(), "battle\\chara\\ZEB\\ZEB_01_01.obj.emm");
+    EXPECT_NE(set.ActionScript->GetHeader(), nullptr);
+    EXPECT_NE(set.ColorTextures->GetTextureList(), nullptr);
+    EXPECT_FALSE(set.UcAnimations[1]);
+    EXPECT_FALSE(set.VoiceCueSheet);
+    EXPECT_EQ(set.Model.use_count(), 2);  // the holder's and the set's
+
+    // The other side never acquired this fighter: its set stays empty.
+    ResourceSet other;
+    players[1] = players[0];
+    Loader()->GetResourceSet(&other, PlayerRef{players, 1});
+    EXPECT_FALSE(other.Model);
+
+    // A release empties the branch; the set keeps its own copies.
+    Loader()->Release(request);
+    ResourceSet after;
+    Loader()->GetResourceSet(&after, PlayerRef{players, 0});
+    EXPECT_FALSE(after.Model);
+    EXPECT_EQ(set.Model.use_count(), 1);
+}
+
+TEST_F(CharaLoaderTest, OpponentVariantsAndUcChoice) {
+    struct Case {
+        const char* name;
+        int32_t fighter;
+        int32_t opponent;
+        int32_t finish;
+        int32_t battleKind;
+        std::set<std::string> present;
+        std::set<std::string> absent;
+    };
+    const Case cases[] = {
+        {"DEQ against JOV",
+         33,
+         41,
+         2,
+         0,
+         {"battle\\chara\\DEQ\\DEQ.obj.jov.ema", "battle\\chara\\DEQ\\DEQ.uc1.jov.ema",
+          "battle\\chara\\DEQ\\DEQ.uc2.jov.ema", "battle\\chara\\DEQ\\DEQ.fce.ema"},
+         {"battle\\chara\\DEQ\\DEQ.obj.ema"}},
+        {"DEQ against another",
+         33,
+         40,
+         0,
+         0,
+         {"battle\\chara\\DEQ\\DEQ.obj.ema", "battle\\chara\\DEQ\\DEQ.uc1.ema"},
+         {"battle\\chara\\DEQ\\DEQ.obj.jov.ema"}},
+        {"VAQ has only a first-UC variant",
+         1,
+         41,
+         2,
+         0,
+         {"battle\\chara\\VAQ\\VAQ.uc1.jov.ema", "battle\\chara\\VAQ\\VAQ.uc2.ema"},
+         {"battle\\chara\\VAQ\\VAQ.uc2.jov.ema"}},
+        {"finish 1 in kind 0",
+         0,
+         1,
+         1,
+         0,
+         {"battle\\chara\\ZEB\\ZEB.uc2.ema"},
+         {"battle\\chara\\ZEB\\ZEB.uc1.ema"}},
+        {"finish 1 in kind 5",
+         0,
+         1,
+         1,
+         5,
+         {"battle\\chara\\ZEB\\ZEB.uc1.ema", "battle\\chara\\ZEB\\ZEB.uc2.ema"},
+         {}},
+        {"finish outside 0..2",
+         0,
+         1,
+         40,
+         0,
+         {"battle\\chara\\ZEB\\ZEB.obj.ema"},
+         {"battle\\chara\\ZEB\\ZEB.uc1.ema", "battle\\chara\\ZEB\\ZEB.uc2.ema"}},
+        {"glare and extra models", 43, 9, 0, 0, {"battle\\chara\\HOV\\HOV.glare.anim"}, {}},
+        {"claw and mask",
+         9,
+         0,
+         0,
+         0,
+         {"battle\\chara\\SIV\\SIV_01.clw.emo", "battle\\chara\\SIV\\SIV_01.msk.emo"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files_.ClearRequests();
+        LoadRequest request = Fighter(0, c.fighter);
+        request.OpponentFighter = c.opponent;
+        request.FinishSelect = c.finish;
+        request.Rule.BattleKind = c.battleKind;
+        Loader()->Acquire(request);
+        const std::set<std::string> requested = Requested();
+        for (const std::string& path : c.present) EXPECT_EQ(requested.count(path), 1u) << path;
+        for (const std::string& path : c.absent) EXPECT_EQ(requested.count(path), 0u) << path;
+        EXPECT_TRUE(Settle(request));
+        Loader()->Release(request);
+    }
+}
+
+TEST_F(CharaLoaderTest, DemoAndItemOfTheWholeSetup) {
+    struct Case {
+        const char* name;
+        int32_t fighters[2];
+        int32_t rival;
+        bool secondDemoExists;
+        // Paths requested, each once; "dm1"/"dm2" stand for fighter 2's demo animations.
+        std::set<std::string> requests;
+    };
+    const Case cases[] = {
+        {"roster fighter 36 has no demo", {36, 5}, 0, false, {}},
+        {"fighter 2 rival 1 without the file", {2, 5}, 1, false, {}},
+        {"fighter 2 rival 1 with the file", {2, 5}, 1, true, {"dm2"}},
+        {"fighter 2 rival 0", {2, 5}, 0, false, {"dm1"}},
+        {"knife once for two knife fighters",
+         {28, 28},
+         0,
+         false,
+         {"battle\\chara\\PEX\\PEX.knf.emo", "battle\\chara\\PEX\\PEX.knf.emb",
+          "battle\\chara\\PEX\\PEX.knf.emm"}},
+    };
+    const char* code2 = GetFighterCode(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files_.ClearRequests();
+        BattleSetup setup;
+        setup.Block.Rule.Variant = c.fighters[0] == 28 ? 0 : 1;
+        setup.Block.Rule.RivalNumber = c.rival;
+        for (int side = 0; side < 2; ++side) {
+            setup.Players[side].Fighter = c.fighters[side];
+            setup.Players[side].ControlKind = side == 0 ? 0 : 2;
+        }
+        const std::string dm2 = std::string("battle\\chara\\") + code2 + "\\" + code2 + ".dm2.ema";
+        if (c.secondDemoExists) files_.Add(dm2, LeastFile("#EMA"));
+        const LoadRequest request = MakeLoadRequest(kLoadAll, setup);
+        Loader()->Acquire(request);
+        std::map<std::string, int> requests = files_.AllRequests();
+        std::map<std::string, int> expected;
+        for (const std::string& path : c.requests) {
+            const bool demo = path == "dm1" || path == "dm2";
+            expected[demo ? std::string("battle\\chara\\") + code2 + "\\" + code2 + "." + path +
+                                ".ema"
+                          : path] = 1;
+        }
+        EXPECT_EQ(requests, expected);
+        EXPECT_TRUE(Settle(request));
+        Loader()->Release(request);
+    }
+}
+
+TEST_F(CharaLoaderTest, RequestsOutsideTheTablesLoadNothingAndReportAnError) {
+    struct Case {
+        const char* name;
+        void (*change)(LoadRequest&);
+    };
+    const Case cases[] = {
+        {"fighter 44", [](LoadRequest& r) { r.Fighter = 44; }},
+        {"fighter far past the table", [](LoadRequest& r) { r.Fighter = 0x7fffffff; }},
+        {"costume 8", [](LoadRequest& r) { r.Costume = 8; }},
+        {"costume -1", [](LoadRequest& r) { r.Costume = -1; }},
+        {"colour 12", [](LoadRequest& r) { r.Color = 12; }},
+        {"voice 2", [](LoadRequest& r) { r.VoiceFlag = 2; }},
+        {"version 15", [](LoadRequest& r) { r.Regulation = 15; }},
+        {"version 17", [](LoadRequest& r) { r.Regulation = 17; }},
+        {"version -1", [](LoadRequest& r) { r.Regulation = -1; }},
+        {"side 2", [](LoadRequest& r) { r.Target = 2; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadRequest request = Fighter(0, 0);
+        c.change(request);
+        Loader()->Acquire(request);
+        EXPECT_TRUE(files_.AllRequests().empty());
+        EXPECT_FALSE(Loader()->IsLoaded(request));
+        EXPECT_EQ(Loader()->GetError(request), kLoaderErrorBadRequest);
+        Loader()->Release(request);
+    }
+    // A demo whose rival number has no holder.
+    BattleSetup setup;
+    setup.Block.Rule.Variant = 1;
+    setup.Block.Rule.RivalNumber = 2;
+    setup.Players[0].Fighter = 2;
+    setup.Players[0].ControlKind = 0;
+    const LoadRequest all = MakeLoadRequest(kLoadAll, setup);
+    Loader()->Acquire(all);
+    EXPECT_TRUE(files_.AllRequests().empty());
+    EXPECT_FALSE(Loader()->IsLoaded(all));
+    EXPECT_EQ(Loader()->GetError(all), kLoaderErrorBadRequest);
+    // A side without a fighter is loaded at once.
+    EXPECT_TRUE(Loader()->IsLoaded(Fighter(1, -1)));
+    EXPECT_EQ(Loader()->GetError(Fighter(1, -1)), 0);
+}
+
+TEST_F(CharaLoaderTest, FailedAndCorruptFilesAreReported) {
+    struct Case {
+        const char* name;
+        const char* path;
+        int readError;  // 0: the bytes below arrive
+        std::string bytes;
+        int32_t error;
+    };
+    const std::string bac = MakeFileFor("x.bac");
+    const Case cases[] = {
+        {"unreadable action script", "battle\\regulation\\rd2_111\\ZEB\\ZEB.bac", -9, "", -9},
+        {"action script cut short", "battle\\regulation\\rd2_111\\ZEB\\ZEB.bac", 0,
+         bac.substr(0, bac.size() / 2), kResourceErrorBadFile},
+        {"command file with a bad tag", "battle\\regulation\\rd2_111\\ZEB\\ZEB.bcm", 0,
+         "#XCM" + std::string(60, '\0'), kResourceErrorBadFile},
+        {"animation that is not one", "battle\\chara\\ZEB\\ZEB.fce.ema", 0, "#EMA",
+         kResourceErrorBadFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::FakeFile* file = files_.Add(c.path);
+        if (c.readError != 0)
+            file->FailWith(c.readError);
+        else
+            file->Arrive(c.bytes);
+        const LoadRequest request = Fighter(0, 0);
+        Loader()->Acquire(request);
+        EXPECT_FALSE(Settle(request));
+        EXPECT_FALSE(Loader()->IsLoaded(request));
+        EXPECT_EQ(Loader()->GetError(request), c.error);
+        const auto failures = ResourceManager::GetInstance()->TakeFailures();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].path, c.path);
+        EXPECT_FALSE(failures[0].text.empty());
+        Loader()->Release(request);
+        ResourceManager::GetInstance()->WaitIdle();
+        EXPECT_EQ(ResourceManager::GetInstance()->GetFailedCount(), 0);
+        files_.Add(c.path, MakeFileFor(c.path));
+    }
+}
+
+TEST_F(CharaLoaderTest, NothingHappensBeforeTheStart) {
+    Loader()->Finalize();
+    const LoadRequest request = Fighter(0, 0);
+    Loader()->Acquire(request);
+    EXPECT_TRUE(files_.AllRequests().empty());
+    EXPECT_FALSE(Loader()->IsLoaded(request));
+    EXPECT_EQ(Loader()->GetError(request), 0);
+    ResourceSet set;
+    BattlePlayerSetup players[2];
+    players[0].Fighter = 0;
+    Loader()->GetResourceSet(&set, PlayerRef{players, 0});
+    EXPECT_FALSE(set.Model);
+    ASSERT_EQ(Loader()->Initialize(), 0);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
