@@ -1,6 +1,7 @@
 // The graphics device: creation, display settings, presentation, frame pacing and reset.
 #include "platform/afx_device.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -17,6 +18,10 @@ namespace Prelk::Afx {
 namespace {
 
 constexpr int kModeDistanceLimit = 65536;
+
+// The frame-pacing wait sleeps until this long before the frame's deadline and yields only for
+// the rest: a yield loop alone would burn a whole core, and a sleep may wake a little late.
+constexpr double kPacingYieldSeconds = 0.0015;
 
 template <typename T>
 void ReleaseObject(T*& object) {
@@ -346,7 +351,13 @@ void Device::UpdateFramePacing() {
     if (T <= 0.0f) return;
     if (!IsFrameDropped()) {
         while (T > elapsed) {
-            std::this_thread::yield();
+            const double remaining = static_cast<double>(T) - static_cast<double>(elapsed);
+            if (remaining > kPacingYieldSeconds) {
+                std::this_thread::sleep_for(
+                    std::chrono::duration<double>(remaining - kPacingYieldSeconds));
+            } else {
+                std::this_thread::yield();
+            }
             now = GetPerformanceCounter();
             lastFrameStamp_ = now;
             elapsed = static_cast<float>(static_cast<double>(now - start) * secondsPerTick);
