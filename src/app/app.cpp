@@ -13,6 +13,13 @@ App* App::GetInstance() {
 }
 
 App::~App() {
+    if (root_ != nullptr) {
+        // The process is exiting while the game still runs: its scenes and the search paths the
+        // file thread may be walking are left to the operating system, since releasing them
+        // would call into statics already destroyed.
+        new dtl::shared_ptr<ResourcePathList>(std::move(pathList_));
+        return;
+    }
     Finalize();
 }
 

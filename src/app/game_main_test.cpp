@@ -336,5 +336,17 @@ TEST_F(GameRunTest, InvitationsAndSignOutReachTheRootScene) {
     EXPECT_EQ(CsSys::TestSystemStatus(0xFFFFFFFFu), 0u);
 }
 
+// An exit from anywhere while the game runs (here after frame 10) ends the process with its
+// code: the render thread is ended before the statics it uses are destroyed.
+TEST_F(GameRunTest, AnExitWhileTheGameRunsEndsWithItsCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Testing::BootDataFolder data;
+    EXPECT_EXIT(RunGame(600,
+                        [](uint64_t frame) {
+                            if (frame == 10) std::exit(3);
+                        }),
+                ::testing::ExitedWithCode(3), "");
+}
+
 }  // namespace
 }  // namespace Prelk

@@ -2,6 +2,8 @@
 // timers, pause, command collection.
 #include "platform/afx_system.h"
 
+#include <cstdlib>
+
 #include "engine/em_thread.h"
 #include "platform/error_codes.h"
 #include "platform/thread.h"
@@ -9,9 +11,21 @@
 namespace Prelk::Afx {
 
 uint32_t RenderThread::Run(uintptr_t) {
+    running_.store(std::this_thread::get_id());
     while (owner_->GetState() != kStateEnded) owner_->RenderFrame();
     return 0;
 }
+
+namespace {
+
+// The platform whose render thread runs, for the process's exit handler.
+std::atomic<SystemBase*> renderingSystem{nullptr};
+
+void StopRenderThreadAtExit() {
+    if (SystemBase* system = renderingSystem.exchange(nullptr)) system->StopRenderThread();
+}
+
+}  // namespace
 
 SystemBase::SystemBase() : renderThread_(this) {
     endOfFrameEvent_.Create();
@@ -21,6 +35,9 @@ SystemBase::SystemBase() : renderThread_(this) {
 }
 
 SystemBase::~SystemBase() {
+    StopRenderThread();
+    SystemBase* self = this;
+    renderingSystem.compare_exchange_strong(self, nullptr);
     // The platform owns the layer chain once Initialize has taken it.
     delete application_;
     application_ = nullptr;
@@ -152,6 +169,22 @@ void SystemBase::StartRenderThread(int32_t* result) {
     *result =
         StartThread(desc, &ThreadObjectEntry, static_cast<Runnable*>(&renderThread_), &handle);
     renderThread_.SetThreadHandle(handle);
+    if (*result != 0 || handle == nullptr) return;
+    // An exit from anywhere while the game runs ends the thread before statics go.
+    static const bool registered = std::atexit(&StopRenderThreadAtExit) == 0;
+    (void)registered;
+    renderingSystem.store(this);
+}
+
+void SystemBase::StopRenderThread() {
+    ThreadHandle handle = renderThread_.GetThreadHandle();
+    if (handle == nullptr || renderThread_.IsCurrentThread()) return;
+    state_.store(kStateEnded);
+    goEvent_.Set();
+    endOfFrameEvent_.Set();
+    JoinThread(handle);
+    CloseHandle(handle);
+    renderThread_.SetThreadHandle(nullptr);
 }
 
 int32_t SystemBase::Run() {
@@ -258,6 +291,8 @@ void SystemBase::EndFrame() {
 
 void SystemBase::TerminateFramework() {
     if (application_ != nullptr) application_->OnTerminate();
+    SystemBase* self = this;
+    renderingSystem.compare_exchange_strong(self, nullptr);
     if (renderThreadOn_ != 0 && renderThread_.GetThreadHandle() != nullptr) {
         JoinThread(renderThread_.GetThreadHandle());
         CloseHandle(renderThread_.GetThreadHandle());

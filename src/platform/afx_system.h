@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/afx_display.h"
@@ -40,9 +41,11 @@ class RenderThread : public Runnable {
 public:
     explicit RenderThread(SystemBase* owner) : owner_(owner) {}
     uint32_t Run(uintptr_t argument) override;
+    bool IsCurrentThread() const { return running_.load() == std::this_thread::get_id(); }
 
 private:
     SystemBase* owner_;
+    std::atomic<std::thread::id> running_{};
 };
 
 // One raw keyboard record of a WM_INPUT message, virtual key already remapped.
@@ -85,6 +88,9 @@ public:
     int32_t GetModeParameter() const { return parameter_; }
     int32_t GetExitCode() const { return exitCode_; }
     void RequestExit(int32_t code);
+    // Ends and joins the render thread from outside the frame loop: when the process exits while
+    // the game still runs, static destruction must not meet a thread still drawing or waiting.
+    void StopRenderThread();
     void RequestModeChange(int32_t mode, int32_t parameter);
     bool IsPaused() const { return paused_ != 0 && stepping_ == 0; }
     void Pause(int32_t on);

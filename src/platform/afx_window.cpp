@@ -389,7 +389,11 @@ void System::PumpMessages() {
 }
 
 void System::RenderFrame() {
-    if (renderThreadOn_ != 0) goEvent_.Wait();
+    if (renderThreadOn_ != 0) {
+        goEvent_.Wait();
+        // Woken to end (the process exits mid-run): nothing more is drawn.
+        if (state_.load() == kStateEnded) return;
+    }
     DrawFrame();
     if (renderThreadOn_ != 0) {
         doneEvent_.Set();
