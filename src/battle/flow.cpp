@@ -162,14 +162,17 @@ void Flow::EnterWork(IFlowHost& host) {
         case 3: {
             const bool decided = gm->IsMatchDecided();
             if (decided) host.RecordResult(1);
+            host.BeginFinishEffect();
             if ((gm->GetRoundFlags() & 6) != 0) host.Hud(2, 0, 0);
             gm->Announce(2);
             if (decided) {
+                host.StartNetworkHook();
                 for (int32_t side = 0; side < kSideCount; ++side) {
                     if (!host.IsSideLocal(side)) mode.SetSideActive(side, 0);
                 }
             }
             host.Command(kCommandInput, 0);
+            if (decided) host.PlaySound(3, 221);
             return;
         }
         case 15:
@@ -192,6 +195,13 @@ void Flow::EnterWork(IFlowHost& host) {
         case 13: {
             gm->IncrementBattleCounter();
             host.RecordResult(1);
+            host.NotifyResultListener();
+            if (setup.IsVersusBattle()) {
+                if (const BattleResult* result = host.GetResultRecord()) {
+                    mode.OnMatchDecided(result->sides[0].words[0], result->sides[1].words[0],
+                                        result->matchWinner);
+                }
+            }
             if (rule.Variant == 3) {
                 Enter(7, host);
             } else if (kind == kBattleKindTrial || (setup.Block.BattleOptions & 4) != 0) {
@@ -223,6 +233,7 @@ void Flow::EnterWork(IFlowHost& host) {
             continueSide_ = setup.Block.MainPlayer;
             gm->ContinuePhase(0, continueSide_);
             host.Command(kCommandContinue, continueSide_);
+            host.StopSoundHandles();
             return;
         case 9: {
             host.RecordResult(2);
@@ -235,9 +246,13 @@ void Flow::EnterWork(IFlowHost& host) {
             }
             if (offer) {
                 gm->ContinuePhase(4, 0);
+                if (previousState_ != 8) host.StopSoundHandles();
                 NextStep(0);
             } else {
                 if (kind != kBattleKindTrial) gm->ContinuePhase(3, 0);
+                host.StartNetworkHook();
+                host.StopSoundHandles();
+                host.PlaySound(2, 222);
                 NextStep(1);
             }
             return;
@@ -350,6 +365,7 @@ void Flow::StepWork(IFlowHost& host) {
                 if (Waited(15)) NextStep(1);
             } else if (step_ == 1) {
                 if (introSide_ >= 0 && host.IsScriptedActionFinished(introSide_)) {
+                    const int32_t finished = introSide_;
                     ++introsDone_;
                     int32_t next = introSide_ + 1;
                     while (next < count && next < kSideCount &&
@@ -358,6 +374,7 @@ void Flow::StepWork(IFlowHost& host) {
                     introSide_ = next < count && next < kSideCount ? next : -1;
                     if (introsDone_ < introsFlagged_ && introSide_ >= 0) {
                         host.Command(kCommandIntroduction, introSide_);
+                        host.SendSubtitle(finished);
                     }
                 }
                 const bool all = introsDone_ >= introsFlagged_;
@@ -373,16 +390,20 @@ void Flow::StepWork(IFlowHost& host) {
                     return;
                 }
                 host.EndTimeStop();
+                host.StopAllSound();
+                host.SendSubtitle(-2);
                 Enter(kFlowNextRound, host);
             }
             return;
         case 1:
+            host.RecordInputHistory();
             if (step_ == 0) {
                 if (Waited(40)) {
                     gm->Announce(0);
                     NextStep(1);
                 }
             } else if (step_ == 1) {
+                if (rule.ReplayMode == 1 || rule.ReplayMode == 2) host.StartReplay(rule.ReplayMode);
                 NextStep(2, true);
             } else if (step_ == 2) {
                 if (Waited(single ? 30 : 90)) {
@@ -402,14 +423,25 @@ void Flow::StepWork(IFlowHost& host) {
             const bool quietFinish = finish == kFinishTimeOver || finish == kFinishStageSuccess ||
                                      finish == kFinishStageFailure;
             if (step_ == 0) {
-                if (Waited(4)) NextStep(1);
+                if (Waited(4)) {
+                    if (!quietFinish) host.SetFinishFactor(0);
+                    NextStep(1);
+                }
             } else if (step_ == 1) {
                 if (Bounded(gm->IsHudReady(), host)) {
+                    if (!quietFinish) host.SetFinishFactor(kFixedOne / 4);
+                    if ((gm->GetRoundFlags() & 6) == 0) host.PlayKnockOutVoices();
                     host.Hud(2, 1, 0);
                     NextStep(2);
                 }
             } else if (step_ == 2) {
-                if (Waited(kind == kBattleKindTrial ? 4 : 120)) NextStep(3);
+                if (Waited(kind == kBattleKindTrial ? 4 : 120)) {
+                    host.SetFinishFactor(kFixedOne);
+                    host.EndFinishEffect();
+                    host.StopReplay();
+                    host.RoundEndSound(gm->IsMatchDecided() || (gm->GetRoundFlags() & 8) != 0);
+                    NextStep(3);
+                }
             } else if (step_ == 3) {
                 bool ready = true;
                 const int32_t winner = gm->GetRoundWinner();
@@ -467,6 +499,7 @@ void Flow::StepWork(IFlowHost& host) {
             } else if (step_ == 1) {
                 if (Bounded(gm->IsHudReady(), host)) {
                     gm->Announce(4);
+                    host.PlaySound(2, 220);
                     NextStep(2);
                 }
             } else if (step_ == 2) {
@@ -545,6 +578,7 @@ void Flow::StepWork(IFlowHost& host) {
             if (!fadeWait_ || host.IsFadeDarkening()) return;
             fadeWait_ = false;
             host.EndTimeStop();
+            host.StopMusic();
             gm->AnnounceReady();
             gm->SendResult(3);
             if ((rule.RuleParam15 == 0 && setup.IsVersusBattle()) || rule.ContinueAllowed != 1) {
@@ -575,6 +609,8 @@ void Flow::StepWork(IFlowHost& host) {
                     mode.SetSideActive(1 - continueSide_, 0);
                     gm->ContinuePhase(2, 0);
                     host.Command(kCommandContinueAccepted, continueSide_);
+                    host.StopSoundHandles();
+                    host.PlaySound(2, 223);
                     NextStep(1);
                 } else if (answer == 2) {
                     Enter(9, host);
@@ -603,6 +639,9 @@ void Flow::StepWork(IFlowHost& host) {
                 if (!busy) {
                     for (int32_t side = 0; side < kSideCount; ++side) mode.SetSideActive(side, 0);
                     gm->ContinuePhase(3, 0);
+                    host.StartNetworkHook();
+                    host.StopSoundHandles();
+                    host.PlaySound(2, 222);
                     NextStep(1);
                 }
             } else if (step_ == 1) {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "battle/battle_setup.h"
+#include "battle/battle_records.h"
 
 namespace Prelk::Game::Battle {
 
@@ -71,6 +71,27 @@ public:
     virtual bool IsSideLocal(int32_t side) const = 0;
     virtual bool IsSetDecided() const { return false; }
     virtual void SetFlowControl(bool /*fightersAct*/, bool /*timerRuns*/) {}
+    // Sound: a sound on a player of the battle sound unit (player 2 keeps the first handle,
+    // player 3 the second), stopping both kept handles, the music, or every player.
+    virtual void PlaySound(int32_t /*player*/, int32_t /*id*/) {}
+    virtual void StopSoundHandles() {}
+    virtual void StopMusic() {}
+    virtual void StopAllSound() {}
+    virtual void RoundEndSound(bool /*matchOrBoss*/) {}
+    // Time control of the finish: the effect and its factor (16.16).
+    virtual void BeginFinishEffect() {}
+    virtual void EndFinishEffect() {}
+    virtual void SetFinishFactor(int32_t /*factor*/) {}
+    virtual void PlayKnockOutVoices() {}
+    virtual void SendSubtitle(int32_t /*side*/) {}
+    virtual void RecordInputHistory() {}
+    // Replay recording (1) or playback (2) from the round start; Stop at the finish.
+    virtual void StartReplay(int32_t /*mode*/) {}
+    virtual void StopReplay() {}
+    virtual void StartNetworkHook() {}
+    // The result record the flow last had filled, and its listener.
+    virtual const BattleResult* GetResultRecord() const { return nullptr; }
+    virtual void NotifyResultListener() {}
     // A bounded wait gave up (once per wait).
     virtual void OnWaitBounded(int32_t /*state*/, int32_t /*step*/) {}
 };
