@@ -762,6 +762,7 @@ void GameManager::GetResult(BattleResult* record) const {
         if (setup_->Players[side].Fighter < 0) continue;
         BattleResultSide& out = record->sides[side];
         out.setup = setup_->Players[side];
+        if (host_ != nullptr) host_->GetResultGauges(side, out.words);
         out.words[kResultWins] = sides_[side][kSideRoundsWon];
         int32_t streak = 0;
         if (side == matchWinner_) {

@@ -86,6 +86,9 @@ public:
     virtual int32_t GetCommandByte16(int32_t /*side*/) const { return 0; }
     virtual int32_t GetSuperGauge(int32_t /*side*/) const { return 0; }
     virtual int32_t GetFightingStyle(int32_t /*side*/) const { return 0; }
+    // The fighter's vitality, recoverable vitality, super gauge, level gauge and stun (16.16)
+    // for the result record; false leaves them 0.
+    virtual bool GetResultGauges(int32_t /*side*/, int32_t* /*five*/) const { return false; }
     // The stage unit's event: true when finished, with its result.
     virtual bool IsStageEventFinished(int32_t* /*result*/) const { return false; }
     virtual bool IsHudReady() const { return true; }

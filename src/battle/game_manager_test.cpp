@@ -27,6 +27,10 @@ struct PuppetHost : IGameManagerHost {
     uint32_t GetFinishingFlags(int32_t side) const override { return finishing[side]; }
     void Send(const GameMessageRecord& m) override { messages.push_back(m); }
     void PlayCue(int32_t channel, int32_t cue) override { cues.emplace_back(channel, cue); }
+    bool GetResultGauges(int32_t side, int32_t* five) const override {
+        for (int32_t i = 0; i < 5; ++i) five[i] = side * 10 + i;
+        return true;
+    }
 };
 
 bool SameMessages(const std::vector<GameMessageRecord>& a,
@@ -278,6 +282,8 @@ TEST_F(GameManagerTest, RoundStateRoundTripsAndFeedsTheResult) {
     EXPECT_EQ(result.sides[0].words[kResultWinStreak], 0);
     EXPECT_EQ(result.sides[1].words[kResultScore], 1234);
     EXPECT_EQ(result.sides[1].setup.Fighter, 2);
+    EXPECT_EQ(result.sides[1].words[0], 10);
+    EXPECT_EQ(result.sides[1].words[4], 14);
 }
 
 TEST_F(GameManagerTest, EqualInputsGiveEqualLogs) {
