@@ -241,7 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t fileSize = std::min<size_t>(head & 0x7FFF, size - 2);
     const uint8_t* file = data + 2;
     const uint8_t* words = file + fileSize;
-    const size_t wordCount = (size - 2 - fileSize) / 4;
+    // A few hundred frames go round the 256-frame history; more only slow the search down.
+    const size_t wordCount = std::min<size_t>((size - 2 - fileSize) / 4, 320);
 
     std::string error;
     CommandData commandData;

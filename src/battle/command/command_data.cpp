@@ -61,6 +61,8 @@ bool Checker::Run(std::string* error) {
     const bool ok = [&] {
         if (!Inside(0, sizeof(CommandFileHeader))) return Fail(PastEnd("the 52-byte header"));
         const auto header = ReadRecord<CommandFileHeader>(bytes_);
+        if (std::memcmp(header.tag, kCommandFileTag, sizeof(header.tag)) != 0)
+            return Fail("the tag is not \"#BCM\"");
         if (!CheckTable("charge", header.chargeOffset, header.chargeCount, sizeof(ChargeRecord)) ||
             !CheckTable("sequence", header.sequenceOffset, header.sequenceCount,
                         sizeof(InputSequence)) ||

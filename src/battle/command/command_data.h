@@ -68,7 +68,8 @@ inline constexpr char kCommandFileTag[4] = {'#', 'B', 'C', 'M'};
 
 // The header. The recogniser reads the charge and entry counts and the four section offsets;
 // the tag and the sequence and list counts are written by the compiler, and the load check
-// bounds the sequence and list tables by them. An offset of 0 means the section is absent.
+// requires the tag and bounds the sequence and list tables by the counts. An offset of 0 means
+// the section is absent.
 struct CommandFileHeader {
     char tag[4];             // 0: "#BCM"
     uint32_t raw4[3];        // 4: zero
@@ -225,10 +226,10 @@ class CommandData {
 public:
     CommandData() = default;
 
-    // Checks that the header, the four tables and every list's index array lie inside the
-    // `size` bytes, that every sequence has 0..16 elements, that every "CHARGE" element names a
-    // charge record, that every entry's sequence index is -1 or a sequence of the table and that
-    // every list index names an entry. On success `data` (when given) takes the tables;
+    // Checks the tag, that the header, the four tables and every list's index array lie inside
+    // the `size` bytes, that every sequence has 0..16 elements, that every "CHARGE" element names
+    // a charge record, that every entry's sequence index is -1 or a sequence of the table and
+    // that every list index names an entry. On success `data` (when given) takes the tables;
     // otherwise it is left alone and `error` says what is wrong.
     static bool Load(const uint8_t* bytes, std::size_t size, CommandData* data, std::string* error);
 

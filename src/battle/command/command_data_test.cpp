@@ -166,6 +166,7 @@ TEST(CommandDataTest, MalformedFilesAreRefusedWithAReason) {
         const char* reason;
     } cases[] = {
         {"a cut header", [](auto& b) { b.resize(51); }, "52-byte header"},
+        {"another tag", [](auto& b) { b[1] = 'X'; }, "the tag is not \"#BCM\""},
         {"charges past the end", [](auto& b) { Write<uint16_t>(b, 16, 0xFFFF); }, "charge table"},
         {"a table without offset", [](auto& b) { Write<int32_t>(b, 32, 0); }, "has no offset"},
         {"a negative offset", [](auto& b) { Write<int32_t>(b, 40, -84); }, "entry table"},
