@@ -135,6 +135,113 @@ void GameManager::StartRound() {
     remainingTime_ = previousRemainingTime_ = timeLimit_;
     finalRound_ = lastRound_ || roundCount_ == 1;
     firstAttackMask_ = BattleKind() == kBattleKindTrial ? -1 : 0;
+    if (BattleKind() == kBattleKindTrial) {
+        trialSide_ = MainSide();
+        trialState_ = 0;
+        trialIndex_ = 0;
+        trialCounter_ = 0;
+        if (host_ != nullptr) host_->OnTrialStep(0);
+    }
+}
+
+const TrialStep* GameManager::CurrentTrialStep() const {
+    if (BattleKind() != kBattleKindTrial || trialRecord_ == nullptr ||
+        trialRecord_->steps == nullptr || trialIndex_ < 0 ||
+        trialIndex_ >= trialRecord_->stepCount) {
+        return nullptr;
+    }
+    return &trialRecord_->steps[trialIndex_];
+}
+
+bool GameManager::TrialJudge() {
+    switch (trialState_) {
+        case 0: {
+            const TrialStep* step = CurrentTrialStep();
+            const int32_t kind = step != nullptr ? step->kind : 0;
+            const bool demo =
+                (kind == 3 || kind == 4) && host_ != nullptr && host_->ShowDummyDemonstration(kind);
+            if (host_ != nullptr) host_->SetControlKind(1, demo ? kControlDummy : kControlComputer);
+            trialState_ = 1;
+            return false;
+        }
+        case 1:
+            for (int32_t side = 0; side < kSideCount; ++side) {
+                if (host_ != nullptr && HasFighter(side)) {
+                    TrialActionEvent(side, host_->GetCurrentAction(side));
+                }
+            }
+            return false;
+        case 2:
+            if (!IsHudReady()) return false;
+            ++trialIndex_;
+            trialCounter_ = 0;
+            if (trialRecord_ == nullptr || trialIndex_ >= trialRecord_->stepCount) {
+                trialState_ = 3;
+            } else {
+                trialState_ = 0;
+                if (host_ != nullptr) host_->OnTrialStep(0);
+            }
+            return false;
+        case 3:
+            EndRound(kFinishStageSuccess, trialSide_);
+            trialState_ = 4;
+            return true;
+        default:
+            return false;
+    }
+}
+
+void GameManager::TrialStepTest(int32_t side, int32_t eventKind, int32_t value) {
+    const TrialStep* step = CurrentTrialStep();
+    if (step == nullptr || side != trialSide_ || trialState_ != 1 || step->eventKind != eventKind) {
+        return;
+    }
+    bool listed = false;
+    for (int32_t i = 0; i < step->valueCount && i < kTrialValues; ++i) {
+        listed = listed || step->values[i] == value;
+    }
+    if (!listed) return;
+    ++trialCounter_;
+    if (host_ != nullptr) host_->OnTrialStep(trialCounter_);
+    if (trialCounter_ >= step->length) {
+        Send(GameMessage::Announce, 12);
+        Cue(1, 180);
+        Cue(0, 182);
+        trialState_ = 2;
+    }
+}
+
+void GameManager::RestartTrialStep(int32_t side) {
+    if (CurrentTrialStep() == nullptr || side != trialSide_) return;
+    trialCounter_ = 0;
+    trialState_ = 0;
+    if (host_ != nullptr) host_->OnTrialStep(0);
+}
+
+int32_t GameManager::GetTrialDummyMode() const {
+    const TrialStep* step = CurrentTrialStep();
+    if (step == nullptr) return 0;
+    switch (step->kind) {
+        case 1:
+            return 1;
+        case 2:
+            return 2;
+        case 3:
+        case 4:
+            return 6;
+        default:
+            return 0;
+    }
+}
+
+int32_t GameManager::GetTrialStepFlag0() const {
+    const TrialStep* step = CurrentTrialStep();
+    return step != nullptr ? static_cast<int32_t>(step->flags & 1) : 0;
+}
+
+int32_t GameManager::GetTrialStepFlag1() const {
+    const TrialStep* step = CurrentTrialStep();
+    return step != nullptr ? static_cast<int32_t>((step->flags >> 1) & 1) : 0;
 }
 
 void GameManager::Update() {
@@ -185,15 +292,8 @@ bool GameManager::JudgeRound() {
     switch (BattleKind()) {
         case kBattleKindBenchmark:
             return false;
-        case kBattleKindTrial: {
-            // Least trial judge: the stage event's success ends the round for the trial side.
-            int32_t result = 0;
-            if (host_ != nullptr && host_->IsStageEventFinished(&result) && result == 9) {
-                EndRound(kFinishStageSuccess, MainSide());
-                return true;
-            }
-            return false;
-        }
+        case kBattleKindTrial:
+            return TrialJudge();
         default:
             return StandardJudge();
     }

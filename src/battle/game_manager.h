@@ -71,6 +71,22 @@ struct GameMessageRecord {
     int32_t c = 0;
 };
 
+// A trial: its steps, each cleared by a number of listed action (event kind 0) or hit (1)
+// values. Step kinds 3 and 4 come with a demonstration by the dummy.
+inline constexpr int32_t kTrialValues = 8;
+struct TrialStep {
+    int32_t kind = 0;
+    uint32_t flags = 0;
+    int32_t eventKind = 0;
+    int32_t length = 1;
+    int32_t valueCount = 0;
+    int32_t values[kTrialValues] = {};
+};
+struct TrialRecord {
+    const TrialStep* steps = nullptr;
+    int32_t stepCount = 0;
+};
+
 // The battle as the game manager sees it. Every answer has a neutral default.
 class IGameManagerHost {
 public:
@@ -96,6 +112,12 @@ public:
     virtual void PlayCue(int32_t /*channel*/, int32_t /*cue*/) {}
     virtual void StopCue(int32_t /*channel*/) {}
     virtual void OnRecord(int32_t /*side*/, int32_t /*id*/, int32_t /*amount*/) {}
+    // Trials: the trial listener hears the step counter; the dummy shows a step of kind 3 or 4
+    // (false when there is no demonstration); a side's steering and current action.
+    virtual void OnTrialStep(int32_t /*counter*/) {}
+    virtual bool ShowDummyDemonstration(int32_t /*stepKind*/) { return false; }
+    virtual void SetControlKind(int32_t /*side*/, int32_t /*kind*/) {}
+    virtual int32_t GetCurrentAction(int32_t /*side*/) const { return -1; }
 };
 
 class GameManager {
@@ -176,10 +198,18 @@ public:
     int32_t GetAnnouncementCount() const { return announcements_; }
     int32_t GetLastResultSent() const { return lastResultSent_; }
 
-    // Trial battles' answers to the battle system's mode settings.
-    int32_t GetTrialDummyMode() const { return 0; }
-    int32_t GetTrialStepFlag0() const { return 0; }
-    int32_t GetTrialStepFlag1() const { return 0; }
+    // Trials: the record the next round attaches, the step events and the battle system's mode
+    // settings.
+    void SetTrialRecord(const TrialRecord* record) { trialRecord_ = record; }
+    void RestartTrialStep(int32_t side);
+    void TrialActionEvent(int32_t side, int32_t action) { TrialStepTest(side, 0, action); }
+    void TrialHitEvent(int32_t side, int32_t value) { TrialStepTest(side, 1, value); }
+    int32_t GetTrialState() const { return trialState_; }
+    int32_t GetTrialIndex() const { return trialIndex_; }
+    int32_t GetTrialCounter() const { return trialCounter_; }
+    int32_t GetTrialDummyMode() const;
+    int32_t GetTrialStepFlag0() const;
+    int32_t GetTrialStepFlag1() const;
 
     // The first word takes the working set-up; per side the eleven words of the round record;
     // then the round number.
@@ -205,6 +235,9 @@ private:
     void Send(GameMessage message, int32_t kind, int32_t a = 0, int32_t b = 0, int32_t c = 0);
     void Cue(int32_t channel, int32_t cue);
     bool StandardJudge();
+    bool TrialJudge();
+    void TrialStepTest(int32_t side, int32_t eventKind, int32_t value);
+    const TrialStep* CurrentTrialStep() const;
     void FillBonusBlocks();
 
     const BattleSetup* setup_;
@@ -235,6 +268,11 @@ private:
     int32_t bossCounter_ = 0;
     bool perfectStreak_ = false;
     int32_t perfectWinner_ = -1;
+    const TrialRecord* trialRecord_ = nullptr;
+    int32_t trialSide_ = 0;
+    int32_t trialState_ = 0;
+    int32_t trialIndex_ = 0;
+    int32_t trialCounter_ = 0;
     int32_t announcements_ = 0;
     int32_t lastResultSent_ = -1;
 };

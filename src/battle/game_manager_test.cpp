@@ -27,6 +27,15 @@ struct PuppetHost : IGameManagerHost {
     uint32_t GetFinishingFlags(int32_t side) const override { return finishing[side]; }
     void Send(const GameMessageRecord& m) override { messages.push_back(m); }
     void PlayCue(int32_t channel, int32_t cue) override { cues.emplace_back(channel, cue); }
+    void OnTrialStep(int32_t counter) override { trialSteps.push_back(counter); }
+    bool ShowDummyDemonstration(int32_t kind) override { return kind == 3; }
+    void SetControlKind(int32_t side, int32_t kind) override {
+        controlKinds.push_back(side * 10 + kind);
+    }
+    int32_t GetCurrentAction(int32_t side) const override { return action[side]; }
+    std::vector<int32_t> trialSteps;
+    std::vector<int32_t> controlKinds;
+    int32_t action[2] = {-1, -1};
     bool GetResultGauges(int32_t side, int32_t* five) const override {
         for (int32_t i = 0; i < 5; ++i) five[i] = side * 10 + i;
         return true;
@@ -307,6 +316,54 @@ TEST_F(GameManagerTest, EqualInputsGiveEqualLogs) {
     }
     EXPECT_TRUE(SameMessages(logs[0], logs[1]));
     EXPECT_GT(logs[0].size(), 10u);
+}
+
+TEST_F(GameManagerTest, TrialStepsAdvanceByListedEventsAndEndTheRound) {
+    TrialStep steps[2];
+    steps[0].kind = 3;
+    steps[0].flags = 2;
+    steps[0].eventKind = 0;
+    steps[0].length = 2;
+    steps[0].valueCount = 2;
+    steps[0].values[0] = 40;
+    steps[0].values[1] = 41;
+    steps[1].kind = 1;
+    steps[1].eventKind = 1;
+    steps[1].length = 1;
+    steps[1].valueCount = 1;
+    steps[1].values[0] = 7;
+    const TrialRecord record{steps, 2};
+    setup_.Block.Rule.BattleKind = kBattleKindTrial;
+    manager_ = GameManager::Create(&setup_);
+    manager_->SetHost(&host_);
+    manager_->SetTrialRecord(&record);
+    manager_->Begin();
+    EXPECT_EQ(manager_->GetTrialDummyMode(), 6);
+    EXPECT_EQ(manager_->GetTrialStepFlag0(), 0);
+    EXPECT_EQ(manager_->GetTrialStepFlag1(), 1);
+
+    EXPECT_FALSE(manager_->JudgeRound());  // prepares the step: the dummy demonstrates
+    EXPECT_EQ(host_.controlKinds, (std::vector<int32_t>{10 + kControlDummy}));
+    host_.action[0] = 40;
+    EXPECT_FALSE(manager_->JudgeRound());  // action 40 counts once
+    manager_->TrialHitEvent(0, 40);        // wrong event kind
+    manager_->TrialActionEvent(1, 41);     // not the trial side
+    EXPECT_EQ(manager_->GetTrialCounter(), 1);
+    host_.action[0] = 41;
+    EXPECT_FALSE(manager_->JudgeRound());
+    EXPECT_EQ(manager_->GetTrialState(), 2);
+    EXPECT_EQ(host_.cues, (std::vector<std::pair<int32_t, int32_t>>{{1, 180}, {0, 182}}));
+    EXPECT_FALSE(manager_->JudgeRound());  // the HUD is ready: the next step
+    EXPECT_EQ(manager_->GetTrialIndex(), 1);
+    EXPECT_EQ(manager_->GetTrialDummyMode(), 1);
+    EXPECT_FALSE(manager_->JudgeRound());
+    EXPECT_EQ(host_.controlKinds.back(), 10 + kControlComputer);
+    manager_->TrialHitEvent(0, 7);
+    EXPECT_FALSE(manager_->JudgeRound());  // to the last state
+    EXPECT_TRUE(manager_->JudgeRound());
+    EXPECT_EQ(manager_->GetFinishKind(), kFinishStageSuccess);
+    EXPECT_EQ(manager_->GetRoundWinner(), 0);
+    EXPECT_EQ(host_.trialSteps, (std::vector<int32_t>{0, 1, 2, 0, 1}));
 }
 
 }  // namespace
