@@ -144,6 +144,7 @@ void Flow::EnterWork(IFlowHost& host) {
                 Enter(kFlowFight, host);
                 return;
             }
+            if (previousState_ == kFlowIntroduction && introsFlagged_ >= count) gm->CursorPhase(0);
             Enter(1, host);
             return;
         case 1:
@@ -411,7 +412,10 @@ void Flow::StepWork(IFlowHost& host) {
                     NextStep(3);
                 }
             } else if (step_ == 3) {
-                if (Waited(60)) Enter(kFlowFight, host);
+                if (Waited(60)) {
+                    gm->CursorPhase2(0);
+                    Enter(kFlowFight, host);
+                }
             }
             return;
         case kFlowFight:

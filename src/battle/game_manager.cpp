@@ -770,6 +770,16 @@ void GameManager::AnnounceReady() {
     Send(GameMessage::Announce, 1);
 }
 
+void GameManager::CursorPhase(int32_t phase) {
+    if (phase != 0) return;
+    for (int32_t side = 0; side < kSideCount; ++side) Send(GameMessage::Cursor, 0, side);
+}
+
+void GameManager::CursorPhase2(int32_t phase) {
+    if (phase != 0) return;
+    for (int32_t side = 0; side < kSideCount; ++side) Send(GameMessage::Cursor, 1, side);
+}
+
 void GameManager::SendResult(int32_t kind) {
     lastResultSent_ = kind;
     switch (kind) {

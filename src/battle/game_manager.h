@@ -193,6 +193,9 @@ public:
 
     void Announce(int32_t phase);
     void AnnounceReady();
+    // Cursor messages of kind 0 (CursorPhase) or 1 (CursorPhase2) for every side in phase 0.
+    void CursorPhase(int32_t phase);
+    void CursorPhase2(int32_t phase);
     void SendResult(int32_t kind);
     void ContinuePhase(int32_t phase, int32_t value);
     int32_t GetAnnouncementCount() const { return announcements_; }
