@@ -174,6 +174,38 @@ TEST(FlowTest, EntriesChainWithinTheStartFrame) {
     }
 }
 
+TEST(FlowTest, IntroductionsPlayInTurnOrGiveUpAfterTheBound) {
+    const struct {
+        const char* name;
+        bool posesEnd;
+        int32_t skipFrame;
+        std::vector<std::string> commands;
+        int32_t bounds;
+    } cases[] = {
+        {"both sides in turn", true, -1, {"C1/0", "C1/1"}, 0},
+        {"a skip", false, 30, {"C1/0"}, 0},
+        {"an introduction that never ends", false, -1, {"C1/0"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PuppetBattle battle;
+        battle.setup.Players[0].SpecialFlag = 1;
+        battle.setup.Players[1].SpecialFlag = 1;
+        battle.posesEnd = c.posesEnd;
+        battle.skipFrame = c.skipFrame;
+        battle.Start();
+        battle.RunUntilState(1, 2000);
+        EXPECT_EQ(battle.flow.GetState(), 1);
+        std::vector<std::string> commands;
+        for (const auto& e : battle.log) {
+            if (e.rfind("C1/", 0) == 0) commands.push_back(e);
+        }
+        EXPECT_EQ(commands, c.commands);
+        EXPECT_EQ(std::count(battle.log.begin(), battle.log.end(), "bound0.1"), c.bounds);
+        EXPECT_EQ(FlowStates(battle.log), (std::vector<std::string>{"F10", "F0", "F14", "F1"}));
+    }
+}
+
 TEST(FlowTest, WaitsRunInGameTime) {
     // From the round introduction to the fight: 90 frames then 60 frames.
     for (const int32_t scale : {kFixedOne, kFixedOne / 2}) {
