@@ -12,6 +12,11 @@ namespace {
 
 constexpr int32_t kFadeFrames = 15;
 
+// Whether a side still takes part goes to the mode rule only while the rule asks for it.
+void SetSideActive(IFlowHost& host, int32_t side, int32_t flag) {
+    if (host.GetSetup().Block.Rule.RuleParam15 != 0) host.GetModeRule().SetSideActive(side, flag);
+}
+
 bool IsTrainingKind(int32_t kind) {
     return kind == kBattleKindTraining || kind == kBattleKindTraining2;
 }
@@ -169,7 +174,7 @@ void Flow::EnterWork(IFlowHost& host) {
             if (decided) {
                 host.StartNetworkHook();
                 for (int32_t side = 0; side < kSideCount; ++side) {
-                    if (!host.IsSideLocal(side)) mode.SetSideActive(side, 0);
+                    if (!host.IsSideLocal(side)) SetSideActive(host, side, 0);
                 }
             }
             host.Command(kCommandInput, 0);
@@ -242,7 +247,7 @@ void Flow::EnterWork(IFlowHost& host) {
             bool offer = false;
             for (int32_t side = 0; side < kSideCount; ++side) {
                 const bool running = mode.GetContinueState(side) == 2;
-                mode.SetSideActive(side, running ? 1 : 0);
+                SetSideActive(host, side, running ? 1 : 0);
                 offer = offer || running;
             }
             if (offer) {
@@ -286,7 +291,7 @@ void Flow::BattleFinished(IFlowHost& host) {
             }
             if (local || rule.ReplayMode == 2) {
                 for (int32_t side = 0; side < kSideCount; ++side) {
-                    mode.SetSideActive(side, local && decided ? 0 : 1);
+                    SetSideActive(host, side, local && decided ? 0 : 1);
                 }
                 EndWithResult(host, 0);
                 return;
@@ -301,7 +306,7 @@ void Flow::BattleFinished(IFlowHost& host) {
             }
             if (extraBoss) {
                 host.RecordResult(2);
-                for (int32_t side = 0; side < kSideCount; ++side) mode.SetSideActive(side, 0);
+                for (int32_t side = 0; side < kSideCount; ++side) SetSideActive(host, side, 0);
                 for (int32_t side = 0; side < kSideCount; ++side) {
                     if (host.IsSideLocal(side)) mode.OnSideOut(side);
                 }
@@ -593,7 +598,7 @@ void Flow::StepWork(IFlowHost& host) {
                 if (mode.GetContinueState(side) == 1) mode.OnSideDefeated(side);
             }
             if (rule.RuleParam15 != 0) {
-                for (int32_t side = 0; side < kSideCount; ++side) mode.SetSideActive(side, 1);
+                for (int32_t side = 0; side < kSideCount; ++side) SetSideActive(host, side, 1);
             }
             Enter(8, host);
             return;
@@ -610,7 +615,7 @@ void Flow::StepWork(IFlowHost& host) {
                 const int32_t answer = mode.GetContinueAnswer(continueSide_);
                 if (answer == 1) {
                     mode.OnContinueAccepted(continueSide_);
-                    mode.SetSideActive(1 - continueSide_, 0);
+                    SetSideActive(host, 1 - continueSide_, 0);
                     gm->ContinuePhase(2, 0);
                     host.Command(kCommandContinueAccepted, continueSide_);
                     host.StopSoundHandles();
@@ -635,13 +640,13 @@ void Flow::StepWork(IFlowHost& host) {
                     const int32_t state = mode.GetContinueState(side);
                     if (state == 2 && mode.GetContinueAnswer(side) == 2) {
                         mode.OnSideOut(side);
-                        mode.SetSideActive(side, 0);
+                        SetSideActive(host, side, 0);
                     }
                     const int32_t now = mode.GetContinueState(side);
                     busy = busy || now == 2 || now == 4;
                 }
                 if (!busy) {
-                    for (int32_t side = 0; side < kSideCount; ++side) mode.SetSideActive(side, 0);
+                    for (int32_t side = 0; side < kSideCount; ++side) SetSideActive(host, side, 0);
                     gm->ContinuePhase(3, 0);
                     host.StartNetworkHook();
                     host.StopSoundHandles();

@@ -266,6 +266,7 @@ TEST(FlowTest, ArcadeEndsWithAResultOrAContinue) {
         {"local winner", 1, 0, 0},
         {"continue accepted", 0, 1, 2},
         {"continue declined", 0, 2, 1},
+        {"continue declined, sides not reported", 0, 2, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -275,6 +276,8 @@ TEST(FlowTest, ArcadeEndsWithAResultOrAContinue) {
         battle.rule.continueState = 1;
         battle.rule.answer = c.answer;
         battle.rule.answerFrom = 100;
+        const bool quiet = std::string(c.name).find("not reported") != std::string::npos;
+        if (quiet) battle.setup.Block.Rule.RuleParam15 = 0;
         battle.koFrame[c.loser] = 200;
         battle.Start();
         battle.RunUntilState(8, 5000);
@@ -285,6 +288,10 @@ TEST(FlowTest, ArcadeEndsWithAResultOrAContinue) {
         ASSERT_EQ(battle.flow.GetState(), 8);
         const int32_t frames = battle.Run(2000);
         EXPECT_EQ(battle.result, c.result);
+        const bool reported =
+            std::any_of(battle.log.begin(), battle.log.end(),
+                        [](const std::string& e) { return e.rfind("active", 0) == 0; });
+        EXPECT_EQ(reported, !quiet);
         EXPECT_EQ(battle.flow.GetState(), kFlowEnd);
         if (c.result == 2) {
             EXPECT_LE(frames, 100 + 240);
