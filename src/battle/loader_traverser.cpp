@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "battle/fighter/chara_loader.h"
+
 namespace Prelk::Game::Battle {
 
 namespace {
@@ -57,6 +59,12 @@ LoaderTraverser* LoaderTraverser::GetInstance() {
 
 void LoaderTraverser::SetLoaders(std::vector<ILoader*> loaders) {
     ConfiguredLoaders() = std::move(loaders);
+}
+
+// The battle's loaders in walking order. The HUD, sound, stage and effects loaders join the
+// fighter loader as they are built.
+void LoaderTraverser::UseGameLoaders() {
+    SetLoaders({Chara::Loader::GetInstance()});
 }
 
 int32_t LoaderTraverser::Initialize() {

@@ -30,15 +30,19 @@ public:
     virtual int32_t GetError(const LoadRequest&) { return 0; }
 };
 
-// Least form: the five battle loaders are not built yet, so the list that Initialize takes is
-// the one given to SetLoaders (empty in the game until they exist; an empty, started traverser
-// has everything loaded at once). The forwarding rules are the real ones.
+// The list Initialize takes is the one given to SetLoaders, or the game's loaders once the game
+// chose them with UseGameLoaders (the fighter loader so far; the HUD, sound, stage and effects
+// loaders are not built yet). Empty until then: an empty, started traverser has everything
+// loaded at once.
 class LoaderTraverser final : public ILoader {
 public:
     static LoaderTraverser* GetInstance();
 
-    // The loaders that Initialize appends, in order. Takes effect at the next Initialize.
+    // Replaces the loaders that Initialize appends, in order (tests). Takes effect at the next
+    // Initialize.
     static void SetLoaders(std::vector<ILoader*> loaders);
+    // Chooses the game's own loaders.
+    static void UseGameLoaders();
 
     int32_t Initialize() override;
     void Finalize() override;

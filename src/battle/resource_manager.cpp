@@ -69,6 +69,7 @@ void ResourceManager::Finalize() {
     std::lock_guard<std::mutex> hold(lock_);
     busy_ = wakePending_ = false;
     activeCount_ = failedCount_ = doneCount_ = 0;
+    failures_.clear();
     idle_.notify_all();
 }
 

@@ -12,12 +12,17 @@
 #include <string>
 
 #include "battle/action/bac_compiler.h"
+#include "battle/battle_system.h"
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_test_support.h"
+#include "battle/fighter/balance_version.h"
+#include "battle/request.h"
 #include "battle/resource/resource_test_support.h"
 #include "battle/resource_manager.h"
 #include "data/fighter_table.h"
+#include "engine/em_signature.h"
 #include "render/em_texture_test_support.h"
+#include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -382,6 +387,80 @@ TEST_F(CharaLoaderTest, NothingHappensBeforeTheStart) {
     Loader()->GetResourceSet(&set, PlayerRef{players, 0});
     EXPECT_FALSE(set.Model);
     ASSERT_EQ(Loader()->Initialize(), 0);
+}
+
+// The battle system walks the real fighter loader: a battle whose files all arrive loads, and one
+// whose action script fails reports the fighter request's error instead of waiting.
+class CharaLoaderBattleTest : public Eva::Testing::TextureDeviceTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::TextureDeviceTest::SetUp();
+        workingFolder_.emplace(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+        files_.SetDefaultMaker(&MakeFileFor);
+        LoaderTraverser::SetLoaders({Chara::Loader::GetInstance()});
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+    }
+    void TearDown() override {
+        system_->Shutdown();
+        request_->Destroy();
+        LoaderTraverser::SetLoaders({});
+        Eva::EmAssetSignList::ResetForTesting();
+        workingFolder_.reset();
+        Eva::Testing::TextureDeviceTest::TearDown();
+    }
+    // Load until it answers true or reports a failure.
+    bool LoadBattle() {
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetFighter(side, side);
+            request_->SetCostume(side, 0);
+            request_->SetColor(side, 0);
+        }
+        request_->SetStage(3);
+        request_->RequestAll();
+        if (system_->Setup(request_) == nullptr) return false;
+        for (int i = 0; i < 20; ++i) {
+            ResourceManager::GetInstance()->WaitIdle();
+            if (system_->Load()) return true;
+            if (system_->IsLoadFailed()) return false;
+        }
+        return false;
+    }
+
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
+    Testing::FakeFileSystem files_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+};
+
+TEST_F(CharaLoaderBattleTest, ABattleLoadsItsFighters) {
+    ASSERT_TRUE(LoadBattle());
+    // Both sides on the request's default balance version 14.
+    EXPECT_EQ(files_.Requests("battle\\regulation\\rd2_111\\ZEB\\ZEB.bac"), 1);
+    EXPECT_EQ(files_.Requests("battle\\regulation\\rd2_110\\VAQ\\VAQ.bcm"), 1);
+    system_->Stop();
+    system_->Teardown();
+}
+
+TEST_F(CharaLoaderBattleTest, AFailedFileEndsTheLoadWithTheLoadersCode) {
+    for (int32_t version : {14, 4, 1, 0})
+        for (const char* ext : {"bac", "bcm"}) {
+            char path[256];
+            ASSERT_TRUE(FormatBalancePath(path, sizeof path, version, 1, ext));
+            files_.Add(path)->FailWith(-9);
+        }
+    EXPECT_FALSE(LoadBattle());
+    EXPECT_TRUE(system_->IsLoadFailed());
+    EXPECT_EQ(system_->GetLoadError().kind, kLoadFighter);
+    EXPECT_EQ(system_->GetLoadError().code, -9);
+    ResourceManager::GetInstance()->WaitIdle();  // the thread is idle, not spinning
+    EXPECT_EQ(ResourceManager::GetInstance()->GetActiveCount(), 0);
+    system_->Stop();
+    system_->Teardown();
 }
 
 }  // namespace
