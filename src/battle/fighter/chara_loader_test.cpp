@@ -55,7 +55,7 @@ std::string MakeFileFor(const std::string& path) {
         Command::CompiledCommandData compiled;
         std::string error;
         EXPECT_TRUE(Command::CompileCommandData(
-            ReadFile(SourcePath("data-src/fighters/mini_a.bcm.txt")), &compiled, &error))
+            ReadFile(SourcePath("data-src/fighters/ZEB.bcm.txt")), &compiled, &error))
             << error;
         return std::string(compiled.bytes.begin(), compiled.bytes.end());
     }();

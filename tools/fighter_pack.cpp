@@ -1,0 +1,124 @@
+// Writes the sample fighters' battle files: every roster code gets the files of one of the two
+// mini-fighters (even fighter indices the first, odd the second), with least-form models,
+// material sets and animations, one texture bundle for every texture list, and the compiled
+// action script and command file in every balance directory the default versions use.
+//   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm>
+// Engine paths are written below <out-folder> with backslashes turned into folders.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "battle/fighter/balance_version.h"
+#include "data/fighter_table.h"
+#include "render/em_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Prelk::Eva::EmLeastHeader;
+
+std::string Read(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Least(const char* signature) {
+    EmLeastHeader header{};
+    std::memcpy(header.signature, signature, 4);
+    header.version = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+fs::path root;
+bool failed = false;
+
+void Write(std::string enginePath, const std::string& bytes) {
+    for (char& c : enginePath)
+        if (c == '\\') c = '/';
+    const fs::path path = root / enginePath;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) {
+        std::fprintf(stderr, "fighter_pack: cannot write %s\n", path.c_str());
+        failed = true;
+    }
+}
+
+std::string TwoDigits(int value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%d%d", value / 10, value % 10);
+    return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr,
+                     "usage: fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> "
+                     "<b.bcm>\n");
+        return 2;
+    }
+    root = argv[1];
+    const std::string bundle = Read(argv[2]);
+    const std::string scripts[2][2] = {{Read(argv[3]), Read(argv[4])},
+                                       {Read(argv[5]), Read(argv[6])}};
+    if (bundle.empty() || scripts[0][0].empty() || scripts[0][1].empty() || scripts[1][0].empty() ||
+        scripts[1][1].empty()) {
+        std::fprintf(stderr, "fighter_pack: an input file is missing or empty\n");
+        return 1;
+    }
+    const std::string model = Least("#EMO");
+    const std::string material = Least("#EMM");
+    const std::string animation = Least("#EMA");
+    const std::string chara = "battle\\chara\\";
+    for (int fighter = 0; fighter < 44; ++fighter) {
+        const std::string code = Prelk::Game::GetFighterCode(fighter);
+        const std::string base = chara + code + "\\" + code;
+        for (const char* name : {".obj", ".fce", ".cam", ".uc1", ".uc2", ".dm1"}) {
+            Write(base + name + ".ema", animation);
+            Write(base + name + ".jov.ema", animation);
+        }
+        Write(base + ".skl.emo", model);
+        Write(base + ".skl.emm", material);
+        Write(base + ".glare.anim", animation);
+        for (int c = 1; c <= 8; ++c) {
+            const std::string costume = base + "_" + TwoDigits(c);
+            Write(costume + ".obj.emo", model);
+            Write("battle\\chara_rdr\\" + code + "\\" + code + "_" + TwoDigits(c) + ".obj.emo",
+                  model);
+            Write(costume + ".shd.emo", model);
+            Write(costume + ".nml.emb", bundle);
+            Write(costume + ".bsr", std::string("BSR0"));
+            if (code == "SIV") {
+                Write(costume + ".clw.emo", model);
+                Write(costume + ".msk.emo", model);
+            }
+            for (int k = 1; k <= 10; ++k) {
+                Write(costume + "_" + TwoDigits(k) + ".obj.emm", material);
+                Write(costume + "_" + TwoDigits(k) + ".col.emb", bundle);
+            }
+        }
+        // The action script and command file in every directory of the default versions.
+        const std::string(&files)[2] = scripts[fighter % 2];
+        for (int version : {14, 4, 1, 0})
+            for (int ext = 0; ext < 2; ++ext) {
+                char path[256];
+                if (!Prelk::Game::Battle::Chara::FormatBalancePath(
+                        path, sizeof path, version, fighter, ext == 0 ? "bac" : "bcm")) {
+                    std::fprintf(stderr, "fighter_pack: no directory for %s\n", code.c_str());
+                    return 1;
+                }
+                Write(path, files[ext]);
+            }
+    }
+    Write("battle\\chara\\PEX\\PEX.knf.emo", model);
+    Write("battle\\chara\\PEX\\PEX.knf.emm", material);
+    Write("battle\\chara\\PEX\\PEX.knf.emb", bundle);
+    return failed ? 1 : 0;
+}
