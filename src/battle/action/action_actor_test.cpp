@@ -10,6 +10,7 @@
 
 #include "battle/action/action_test_support.h"
 #include "battle/battle_system.h"
+#include "battle/loader_traverser.h"
 #include "battle/request.h"
 #include "battle/unit.h"
 #include "engine/em_signature.h"
@@ -319,6 +320,7 @@ protected:
     void SetUp() override {
         workingFolder_.emplace(dir_.Path());
         Eva::EmAssetSignList::SetForTesting({});
+        LoaderTraverser::SetLoaders({});  // no data to load: every request is ready at once
         system_ = System::GetInstance();
         ASSERT_EQ(system_->Initialize(), 0);
         request_ = Request::Create(nullptr, -1);
@@ -330,6 +332,7 @@ protected:
         system_->Shutdown();
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
         request_->Destroy();
+        LoaderTraverser::SetLoaders({});
         Eva::EmAssetSignList::ResetForTesting();
         workingFolder_.reset();
         Sound::ClearLog();

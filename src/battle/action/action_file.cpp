@@ -33,8 +33,16 @@ private:
     std::string PastEnd(const std::string& what) const {
         return what + " reaches past the end of the file (" + std::to_string(size_) + " bytes)";
     }
-    bool CheckScript(uint64_t script, const std::string& where);
-    bool CheckCommands(uint64_t table, const CommandTableRecord& record, const std::string& where);
+    // Where a fault lies; the text is made only when one is found.
+    struct Where {
+        int32_t table = 0;
+        int32_t action = 0;
+        int32_t commandTable = -1;
+        int32_t command = -1;
+    };
+    static std::string Describe(const Where& where);
+    bool CheckScript(uint64_t script, Where where);
+    bool CheckCommands(uint64_t table, const CommandTableRecord& record, Where where);
 
     const uint8_t* bytes_;
     std::size_t size_;
@@ -67,14 +75,13 @@ bool Checker::Run(std::string* error) {
             const int32_t count = header.actionCount[t];
             const int32_t at = header.actionTableOffset[t];
             if (count <= 0 || at == 0) continue;
-            const std::string table = "action table " + std::to_string(t);
             if (at < 0 || !Inside(static_cast<uint64_t>(at), uint64_t(count) * 4))
-                return Fail(PastEnd(table));
+                return Fail(PastEnd("action table " + std::to_string(t)));
             for (int32_t id = 0; id < count; ++id) {
                 const int32_t script = ReadRecord<int32_t>(bytes_ + at + uint64_t(id) * 4);
                 if (script == 0) continue;
-                const std::string where = table + " action " + std::to_string(id);
-                if (script < 0) return Fail(where + ": the script offset is negative");
+                const Where where{t, id};
+                if (script < 0) return Fail(Describe(where) + ": the script offset is negative");
                 if (!CheckScript(static_cast<uint64_t>(script), where)) return false;
             }
         }
@@ -84,54 +91,63 @@ bool Checker::Run(std::string* error) {
     return ok;
 }
 
-bool Checker::CheckScript(uint64_t script, const std::string& where) {
+std::string Checker::Describe(const Where& where) {
+    std::string text =
+        "action table " + std::to_string(where.table) + " action " + std::to_string(where.action);
+    if (where.commandTable >= 0) text += ": command table " + std::to_string(where.commandTable);
+    if (where.command >= 0) text += " command " + std::to_string(where.command);
+    return text;
+}
+
+bool Checker::CheckScript(uint64_t script, Where where) {
     // Actions often share a script; each script is checked once.
     if (checkedScripts_.count(script) != 0) return true;
-    if (!Inside(script, sizeof(ActionScriptRecord))) return Fail(PastEnd(where + ": the script"));
+    if (!Inside(script, sizeof(ActionScriptRecord)))
+        return Fail(PastEnd(Describe(where) + ": the script"));
     const auto record = ReadRecord<ActionScriptRecord>(bytes_ + script);
     if (record.commandTableCount != 0 && record.commandTableOffset != 0) {
         const uint64_t tables = script + record.commandTableOffset;
         if (!Inside(tables, uint64_t{record.commandTableCount} * sizeof(CommandTableRecord)))
-            return Fail(PastEnd(where + ": the command tables"));
+            return Fail(PastEnd(Describe(where) + ": the command tables"));
         for (uint32_t i = 0; i < record.commandTableCount; ++i) {
             const uint64_t table = tables + uint64_t{i} * sizeof(CommandTableRecord);
             const auto command = ReadRecord<CommandTableRecord>(bytes_ + table);
-            if (!CheckCommands(table, command, where + ": command table " + std::to_string(i)))
-                return false;
+            where.commandTable = static_cast<int32_t>(i);
+            if (!CheckCommands(table, command, where)) return false;
         }
     }
     checkedScripts_.insert(script);
     return true;
 }
 
-bool Checker::CheckCommands(uint64_t table, const CommandTableRecord& record,
-                            const std::string& where) {
+bool Checker::CheckCommands(uint64_t table, const CommandTableRecord& record, Where where) {
     if (record.type >= kCommandTypeCount)
-        return Fail(where + " has command type " + std::to_string(record.type) +
+        return Fail(Describe(where) + " has command type " + std::to_string(record.type) +
                     " (types are 0 to 12)");
     if (record.count == 0 || record.rangeOffset == 0 || record.recordOffset == 0) return true;
     const uint64_t ranges = table + record.rangeOffset;
     const uint64_t records = table + record.recordOffset;
     const uint32_t size = kCommandRecordSize[record.type];
     if (!Inside(ranges, uint64_t{record.count} * sizeof(FrameRange)))
-        return Fail(PastEnd(where + ": the frame ranges"));
+        return Fail(PastEnd(Describe(where) + ": the frame ranges"));
     if (!Inside(records, uint64_t{record.count} * size))
-        return Fail(PastEnd(where + ": the records"));
+        return Fail(PastEnd(Describe(where) + ": the records"));
     for (uint32_t k = 0; k < record.count; ++k) {
         const uint8_t* at = bytes_ + records + uint64_t{k} * size;
-        const std::string command = where + " command " + std::to_string(k);
+        where.command = static_cast<int32_t>(k);
+        const auto command = [&where] { return Describe(where); };
         if (record.type == kCommandSpeed) {
             if (!FitsFixed(ReadRecord<SpeedRecord>(at).speed))
-                return Fail(command + ": the speed is not finite or does not fit 16.16");
+                return Fail(command() + ": the speed is not finite or does not fit 16.16");
         } else if (record.type == kCommandBlend) {
             const auto blend = ReadRecord<BlendRecord>(at);
             for (float rate : blend.rates)
                 if (!FitsFixed(rate))
-                    return Fail(command + ": a blend rate is not finite or does not fit 16.16");
+                    return Fail(command() + ": a blend rate is not finite or does not fit 16.16");
         } else if (record.type == kCommandCompactEvent) {
             const int16_t shape = ReadRecord<CompactEventRecord>(at).shape;
             if (shape < 0 || shape >= kCompactShapeCount)
-                return Fail(command + ": compact event shape " + std::to_string(shape) +
+                return Fail(command() + ": compact event shape " + std::to_string(shape) +
                             " (shapes are 0 to 5)");
         }
     }

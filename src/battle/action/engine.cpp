@@ -253,7 +253,7 @@ void Engine::DispatchEvents() {
     s.previousFrame = s.frame;
 }
 
-int32_t Engine::Scan(const PassRecord& pass, uint32_t typeMask, bool crossing) {
+int32_t Engine::Scan(PassRecord pass, uint32_t typeMask, bool crossing) {
     if (pass.script == nullptr) return kScanContinue;
     const int32_t c = IntegerPart(pass.frame);
     const int32_t p = IntegerPart(pass.previousFrame);
@@ -297,13 +297,17 @@ int32_t Engine::Deliver(const PassRecord& pass, uint16_t type, const uint8_t* at
         }
         case kCommandBlend: {
             const auto record = ReadRecord<BlendRecord>(at);
+            // The scan delivers only from the range start on, so the elapsed time is never far
+            // below 0; bounding it keeps the product inside 64 bits whatever a handler did to
+            // the frame.
+            const int64_t t = elapsed < INT32_MIN ? INT32_MIN : elapsed;
             float weights[6];
             for (int i = 0; i < 6; ++i) {
-                const int64_t weight = (int64_t{FloatToFixed(record.rates[i])} * elapsed) >> 16;
+                const int64_t weight = (int64_t{FloatToFixed(record.rates[i])} * t) >> 16;
                 const float w = Fixed64ToFloat(weight);
                 weights[i] = w < 0.0f ? 0.0f : (w > 1.0f ? 1.0f : w);
             }
-            return owner->ApplyBlendCommand(record, weights, Fixed64ToFloat(elapsed));
+            return owner->ApplyBlendCommand(record, weights, Fixed64ToFloat(t));
         }
         case kCommandScriptFlags:
             return owner->ApplyScriptFlagsCommand(ReadRecord<ScriptFlagsRecord>(at));

@@ -191,9 +191,10 @@ public:
 
 private:
     void Select(int32_t id, bool byFlow);
-    // Walks the commands of one pass record whose types are in `typeMask`; the first handler
-    // result other than kScanContinue ends the walk and is returned.
-    int32_t Scan(const PassRecord& pass, uint32_t typeMask, bool crossing);
+    // Walks the commands of one pass record (a copy: handlers may change the engine) whose
+    // types are in `typeMask`; the first handler result other than kScanContinue ends the walk
+    // and is returned.
+    int32_t Scan(PassRecord pass, uint32_t typeMask, bool crossing);
     int32_t Deliver(const PassRecord& pass, uint16_t type, const uint8_t* record, uint32_t index,
                     uint32_t rangeStart);
     int32_t RunFlow(const PassRecord& pass, const FlowRecord& record);
