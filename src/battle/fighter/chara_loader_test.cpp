@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "battle/action/bac_compiler.h"
 #include "battle/battle_system.h"
@@ -20,6 +23,8 @@
 #include "battle/resource/resource_test_support.h"
 #include "battle/resource_manager.h"
 #include "data/fighter_table.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_file_system.h"
 #include "engine/em_signature.h"
 #include "render/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"
@@ -461,6 +466,116 @@ TEST_F(CharaLoaderBattleTest, AFailedFileEndsTheLoadWithTheLoadersCode) {
     EXPECT_EQ(ResourceManager::GetInstance()->GetActiveCount(), 0);
     system_->Stop();
     system_->Teardown();
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+// The sample data folder built beside the test program, empty when it has not been built.
+std::filesystem::path FindSampleData() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (std::filesystem::path dir = program.parent_path(); !ec && !dir.empty();
+         dir = dir.parent_path()) {
+        if (std::filesystem::exists(dir / "sample-data" / "signature") &&
+            std::filesystem::exists(dir / "keys" / "asset_public.hex"))
+            return dir / "sample-data";
+        if (dir == dir.root_path()) break;
+    }
+    return {};
+}
+
+// The one search folder of the sample fighters.
+class ResourceFolder final : public Eva::IEmFilePathList {
+public:
+    const char* First() override {
+        done_ = false;
+        return "resource";
+    }
+    const char* Next() override { return nullptr; }
+
+private:
+    bool done_ = false;
+};
+
+// Every roster fighter loads from the built sample data through the engine's file loader and
+// its signature rules, on each default balance version.
+class CharaLoaderSampleDataTest : public Eva::Testing::TextureDeviceTest {};
+
+TEST_F(CharaLoaderSampleDataTest, EveryRosterFighterLoads) {
+    const std::filesystem::path data = FindSampleData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    using Command::Testing::ReadFile;
+    std::string key = ReadFile(data.parent_path() / "keys" / "asset_public.hex");
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    std::vector<Eva::EmAssetSignRecord> records;
+    ASSERT_TRUE(Eva::EmParseAssetSignList(ReadFile(data / "signature"), &records));
+    Prelk::Testing::ScopedWorkingFolder folder(data);
+    ResourceFolder folders;
+    Eva::IEmFilePathList* previous = Eva::EmSetFilePathList(&folders);
+    Eva::EmSetAssetPublicKey(key.c_str());
+    Eva::EmAssetSignList::SetForTesting(records);
+    Eva::EmFileLoader::Initialize(nullptr);
+    ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
+    ASSERT_EQ(Loader::GetInstance()->Initialize(), 0);
+    for (int32_t fighter = 0; fighter < kFighterCount; ++fighter) {
+        LoadRequest request;
+        request.Kind = kLoadFighter;
+        request.Target = fighter & 1;
+        request.Fighter = fighter;
+        request.Costume = fighter % kCostumeCount;
+        request.Color = fighter % kColorCount;
+        request.Regulation = (fighter % 3 == 0) ? 14 : (fighter % 3 == 1 ? 4 : 1);
+        request.FinishSelect = 2;
+        request.OpponentFighter = fighter == 33 ? 41 : 0;
+        Loader::GetInstance()->Acquire(request);
+        ResourceManager::GetInstance()->WaitIdle();
+        EXPECT_TRUE(Loader::GetInstance()->IsLoaded(request)) << fighter;
+        EXPECT_EQ(Loader::GetInstance()->GetError(request), 0) << fighter;
+        for (const ResourceFailure& f : ResourceManager::GetInstance()->TakeFailures())
+            ADD_FAILURE() << f.path << ": " << f.text;
+        Loader::GetInstance()->Release(request);
+    }
+    // A corrupted action script fails with its message: where it must be signed, through the
+    // signature; elsewhere, through the action script's own check.
+    {
+        Prelk::Testing::TempDir corrupt;
+        const std::string bytes = ReadFile(data / "resource/battle/chara/ZEB/ZEB.bac");
+        const std::string cut = bytes.substr(0, bytes.size() - 8);
+        corrupt.Write("resource/battle/chara/ZEB/ZEB.bac", cut);
+        corrupt.Write("resource/battle/regulation/rd2_111/ZEB/ZEB.bac", cut);
+        Prelk::Testing::ScopedWorkingFolder inCorrupt(corrupt.Path());
+        struct Case {
+            const char* path;
+            int32_t error;
+            const char* message;
+        };
+        const Case cases[] = {
+            {"battle\\chara\\ZEB\\ZEB.bac", Eva::kEmFileErrorRefused, "could not be read"},
+            {"battle\\regulation\\rd2_111\\ZEB\\ZEB.bac", kResourceErrorBadFile, "refused"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            auto* script = ActionScriptResource::Create(c.path);
+            ResourceManager::GetInstance()->Add(script);
+            ResourceManager::GetInstance()->WaitIdle();
+            EXPECT_EQ(script->GetState(), kResourceFailed);
+            EXPECT_EQ(script->GetError(), c.error);
+            EXPECT_NE(script->GetErrorText().find(c.message), std::string::npos)
+                << script->GetErrorText();
+            script->Release();
+            ResourceManager::GetInstance()->WaitIdle();
+        }
+    }
+    Loader::GetInstance()->Finalize();
+    ResourceManager::GetInstance()->Finalize();
+    Eva::EmFileLoader::Shutdown();
+    Eva::EmAssetSignList::ResetForTesting();
+    Eva::EmSetAssetPublicKey(nullptr);
+    Eva::EmSetFilePathList(previous);
 }
 
 }  // namespace
