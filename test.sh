@@ -2,6 +2,7 @@
 # Builds everything and runs every test through CTest.
 #   ./test.sh          normal build in build/
 #   ./test.sh --asan   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   ./test.sh --tsan   ThreadSanitizer build in build-tsan/ (a data race fails the test)
 # Extra arguments after the options go to ctest (for example -R Heap).
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -14,6 +15,11 @@ if [ "${1:-}" = "--asan" ]; then
   cmake_args+=(-DPRELK_SANITIZE=ON)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+elif [ "${1:-}" = "--tsan" ]; then
+  shift
+  build_dir=${BUILD_DIR:-build-tsan}
+  cmake_args+=(-DPRELK_TSAN=ON)
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 fi
 
 scripts/setup.sh "$build_dir" "${cmake_args[@]}"
