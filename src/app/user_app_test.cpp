@@ -53,6 +53,8 @@ protected:
         EmSoundSetOutputPause(0);
         *Movie::MovieGraphDirectShow::GetInstance() = Movie::MovieGraphDirectShow();
         Eva::EmVideoRecorder::GetInstance()->SetState(Eva::kRecorderIdle);
+        // The frame order is read from the online services' log.
+        SetOnlineServicesCallLogEnabled(true);
     }
     void TearDown() override { Afx::System::SetInstanceOverride(nullptr); }
 

@@ -103,8 +103,9 @@ int EmFile::Release() {
 }
 
 void EmFile::Fail(int error) {
-    state_ = kEmFileStateFailed;
+    // The error first: a poller that sees the failed state also sees why.
     error_ = error;
+    state_ = kEmFileStateFailed;
 }
 
 bool EmFile::StreamUsable() const {

@@ -167,7 +167,7 @@ private:
     char path_[kEmFilePathSize] = {};
     IEmFileStream* stream_ = nullptr;
     std::atomic<int> state_{kEmFileStateIdle};  // polled by other threads
-    int error_ = 0;
+    std::atomic<int> error_{0};                 // read by pollers beside the state
     void* block_ = nullptr;
     void* handle_ = nullptr;
     std::uint32_t offset_ = 0;

@@ -140,8 +140,12 @@ TEST_F(HatchingTextureTest, ALargeRefusedBundleCostsItsSizeOnceAndIsFreedAtOnce)
     const std::size_t peakBefore = Eva::Testing::PeakResidentBytes();
 
     EXPECT_EQ(hatching->Load(), Eva::kEmTextureErrorInvalidData);
+    // The thread sanitizer's shadow memory grows with every byte touched: resident sizes under
+    // it say nothing about copies.
+#if !defined(__SANITIZE_THREAD__)
     if (peakKnown && peakBefore > 0)
         EXPECT_LT(Eva::Testing::PeakResidentBytes(), peakBefore + kSize + kSize / 2);
+#endif
     EXPECT_EQ(hatching->GetFile(), nullptr);
     EXPECT_LT(Eva::Testing::HeapBytesInUse(), heapBefore + kSize / 16);
 }
