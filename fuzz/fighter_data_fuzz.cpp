@@ -1,0 +1,160 @@
+// Fuzzes the fighter's action script data: the load-time check on arbitrary bytes, then, for a
+// file it accepts, every action of both tables played the way a fighter plays it (boxes added,
+// refreshed and placed, script flags, physics, events and their default handling) at several
+// step sizes, both simulations, and a snapshot round trip. An accepted file must play without
+// a crash, a sanitizer report or a hang, leave exactly one phase bit after each update, and come
+// back from its snapshot unchanged.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "battle/action/action_actor.h"
+#include "battle/action/action_file.h"
+#include "battle/memento.h"
+
+namespace {
+
+using namespace Prelk::Game;
+using namespace Prelk::Game::Battle;
+using namespace Prelk::Game::Battle::Action;
+
+constexpr int kParts = 37;
+constexpr int32_t kOneFrame = 0x10000;
+
+class FuzzActor final : public Action::Actor {
+public:
+    FuzzActor() {
+        for (int i = 0; i < kBoxPoolCount; ++i) {
+            pools_[i] = std::make_unique<CollisionPool>(16, BoxData{});
+            SetBoxPool(i, pools_[i].get());
+        }
+        for (int i = 0; i < kParts; ++i) {
+            parts_[i][0] = 0.05f * static_cast<float>(i % 5);
+            parts_[i][1] = 0.04f * static_cast<float>(i);
+            parts_[i][3] = 1.0f;
+        }
+    }
+    int32_t GetActorType() const override { return type; }
+    int32_t GetPlayerIndex() const override { return 0; }
+    int32_t IsMirrored() const override { return mirrored ? 1 : 0; }
+    int32_t GetMirroredPart(int32_t part) const override {
+        return part >= 0 && part < kParts ? kParts - 1 - part : part;
+    }
+    const float* GetPartPosition(int32_t part) const override {
+        return part >= 0 && part < kParts ? parts_[part] : GetPosition();
+    }
+    void OnActionSelected() override {
+        ClearActionState(this);
+        ApplyActionStartPhysics(this);
+    }
+    void OnFrameAdvanced() override {
+        RollScriptFlags(this);
+        MarkBoxesStale(this);
+    }
+    int32_t CheckActionCondition(const ConditionRecord& condition) override {
+        return EvaluateBaseCondition(this, condition);
+    }
+    int32_t ApplyScriptFlagsCommand(const ScriptFlagsRecord& record) override {
+        AddScriptFlags(this, record.wordA, record.wordB);
+        return kScanContinue;
+    }
+    int32_t ApplyPhysicsCommand(const PhysicsRecord& record) override {
+        ApplyPhysicsRecord(this, record);
+        return kScanContinue;
+    }
+    int32_t ApplyBoxCommand(const BoxRecord& record, int32_t key) override {
+        AddBox(this, record, key);
+        return kScanContinue;
+    }
+    int32_t OnScriptEvent(const ScriptEventRecord& record) override {
+        HandleScriptEventDefault(this, record);
+        return kScanContinue;
+    }
+
+    int32_t type = kActorTypeFighter;
+    bool mirrored = false;
+
+private:
+    std::unique_ptr<CollisionPool> pools_[kBoxPoolCount];
+    float parts_[kParts][4] = {};
+};
+
+void Check(bool condition) {
+    if (!condition) std::abort();
+}
+
+int PhaseBits(uint32_t status) {
+    return __builtin_popcount(
+        status & (kStatusBeforePhase1 | kStatusPhase1 | kStatusPhase2 | kStatusPhase3));
+}
+
+void Frame(FuzzActor& actor, Engine& engine, int32_t step) {
+    SavePreviousPosition(&actor);
+    UpdateAction(&actor, step);
+    if (engine.GetScript() != nullptr) {
+        Check(PhaseBits(engine.GetStatus()) == 1);
+        Check(engine.GetPassCount() >= 1 && engine.GetPassCount() <= kMaxPasses);
+    }
+    IntegratePhysics(&actor, step);
+    DispatchActionEvents(&actor);
+    PlaceBoxes(&actor);
+    for (int i = 0; i < kBoxPoolCount; ++i)
+        Check(actor.GetBoxPool(i)->GetUsedCount() <= actor.GetBoxPool(i)->GetCapacity());
+}
+
+// One actor and one engine serve every action of an input: they are reset between actions,
+// as a fighter is between rounds.
+void Play(FuzzActor& actor, Engine& engine, const ActionFile& file, int32_t table, int32_t id,
+          bool snapshot) {
+    constexpr int32_t kSteps[] = {0, kOneFrame / 2, kOneFrame, 2 * kOneFrame + kOneFrame / 3};
+    actor.ResetActionState();
+    actor.type = table == 1 ? kActorTypeEffect : kActorTypeFighter;
+    actor.mirrored = (id & 1) != 0;
+    engine.Init(&file, &actor);
+    engine.SetStepLimit(0, 0);
+    for (int32_t step : kSteps) {
+        actor.SetDeferActionStart(step == kOneFrame ? 0 : 1);
+        Action::Actor::StartAction(&actor, id);
+        engine.CountUpdatesToPhase3(step, 0);
+        engine.CountUpdatesToPhase3(kOneFrame, -1);
+        for (int frame = 0; frame < 6; ++frame) {
+            int32_t limit = 64;
+            engine.LimitStepsBeforeSkip(step, &limit);
+            engine.SetStepLimit(frame == 3 ? limit : 0, 0);
+            Frame(actor, engine, step);
+        }
+    }
+    if (!snapshot) return;
+    // Saved, run on, restored: the engine state is the saved one again.
+    MementoStore store;
+    store.Allocate(&actor, 1);
+    Check(store.Store(kTrainingMementoKey) == 1);
+    const EngineState saved = engine.GetState();
+    for (int frame = 0; frame < 4; ++frame) Frame(actor, engine, kOneFrame);
+    Check(store.Restore(kTrainingMementoKey) == 1);
+    Check(engine.GetState() == saved);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The view keeps no copy: the bytes must stay put while the file is played.
+    const std::vector<uint8_t> bytes(data, data + size);
+    ActionFile file;
+    if (!ActionFile::Open(bytes.data(), bytes.size(), &file, nullptr)) return 0;
+    static FuzzActor actor;
+    Engine engine;
+    actor.SetEngine(&engine);
+    int played = 0;
+    for (int32_t table = 0; table < kActionTableCount; ++table) {
+        for (int32_t id = 0; id < file.GetActionCount(table); ++id) {
+            if (file.GetActionScript(table, id) == nullptr) continue;
+            Play(actor, engine, file, table, id, played++ < 4);
+        }
+    }
+    // An absent action falls back to action 0, or to nothing.
+    Play(actor, engine, file, 0, file.GetActionCount(0), false);
+    actor.SetEngine(nullptr);
+    return 0;
+}
