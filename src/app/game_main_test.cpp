@@ -10,6 +10,10 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <optional>
 
 #include "app/boot_data_folder_test_support.h"
@@ -341,11 +345,17 @@ TEST_F(GameRunTest, InvitationsAndSignOutReachTheRootScene) {
 TEST_F(GameRunTest, AnExitWhileTheGameRunsEndsWithItsCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Testing::BootDataFolder data;
-    EXPECT_EXIT(RunGame(600,
-                        [](uint64_t frame) {
-                            if (frame == 10) std::exit(3);
-                        }),
-                ::testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(
+        {
+    // What a running game leaves to the operating system at exit is not a leak.
+#if defined(__SANITIZE_ADDRESS__)
+            __lsan_disable();
+#endif
+            RunGame(600, [](uint64_t frame) {
+                if (frame == 10) std::exit(3);
+            });
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace

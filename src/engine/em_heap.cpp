@@ -125,8 +125,11 @@ void EmHeap::WriteBlock(std::uint32_t header, std::uint32_t payload, std::uint32
 // EmHeap
 
 EmHeap* EmHeap::GetInstance() {
-    static EmHeap instance;
-    return &instance;
+    // Never destroyed: statics destroyed at exit still free engine blocks through it, whatever
+    // the order their destructors run in.
+    alignas(EmHeap) static unsigned char storage[sizeof(EmHeap)];
+    static EmHeap* const instance = new (storage) EmHeap();
+    return instance;
 }
 
 EmHeap::EmHeap() {

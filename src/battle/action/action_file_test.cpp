@@ -126,7 +126,8 @@ end
     const auto entry = ReadRecord<HitReactionEntry>(file.GetHitTable(2));
     EXPECT_EQ(entry.damage, 120);
     EXPECT_EQ(entry.effect[0].id, 30);
-    EXPECT_EQ(entry.effect[0].parameter, 0x01020304u);  // the unaligned word at 18
+    const uint32_t parameter = entry.effect[0].parameter;  // the unaligned word at 18, by value
+    EXPECT_EQ(parameter, 0x01020304u);
     EXPECT_EQ(entry.flags, 5u);
     EXPECT_EQ(entry.launchVelocity[1], 2.5f);
     const auto last =
