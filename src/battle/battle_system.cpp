@@ -408,27 +408,27 @@ void System::BeginRound(int32_t kind) {
 }
 
 void System::CreateSystemTasks() {
-    struct TaskSpec {
+    struct TaskEntry {
         int32_t list;
         uint32_t priority;
         const char* name;
         void (System::*body)(Eva::EmTaskHandle*);
     };
-    static constexpr TaskSpec kTasks[] = {
+    static constexpr TaskEntry kTasks[] = {
         {0, kPriorityMain, "SYS MAIN", &System::MainTask},
         {0, kPriorityTransition, "SYS TRANS", &System::TransitionTask},
         {1, kPriorityPreDraw, "SYS PREDRAW", &System::PreDrawTask},
         {1, kPriorityPostDraw, "SYS POSTDRAW", &System::PostDrawTask},
         {1, kPriorityTransition, "SYS TRANS", &System::TransitionDrawTask},
     };
-    for (const TaskSpec& spec : kTasks) {
-        Eva::EmTaskList* list = lists_[spec.list];
+    for (const TaskEntry& entry : kTasks) {
+        Eva::EmTaskList* list = lists_[entry.list];
         if (list == nullptr) continue;
         Eva::EmTaskHandle handle;
-        list->AddTask(&handle, spec.priority, kSystemTaskGroup, kTaskFlagSystem);
+        list->AddTask(&handle, entry.priority, kSystemTaskGroup, kTaskFlagSystem);
         if (handle.IsNull()) continue;
-        handle.SetName(spec.name);
-        handle.SetFunctor(new Eva::EmTaskFunctor<System>(this, spec.body));
+        handle.SetName(entry.name);
+        handle.SetFunctor(new Eva::EmTaskFunctor<System>(this, entry.body));
     }
     renderPass_ = RenderPass::CreateBattlePass(BattlePassFlags(working_.Block.Rule.RuleParam9),
                                                kPriorityBattlePass);

@@ -88,7 +88,7 @@ public:
     virtual int32_t RemoveList(int32_t slot) = 0;
     virtual int32_t IsNotHeld(int32_t argument, uint16_t mask) = 0;
     virtual int32_t IsHeld(uint16_t mask) = 0;
-    virtual int32_t HasRecentButtonInput(const ButtonSpec& spec) = 0;
+    virtual int32_t HasRecentButtonInput(const ButtonSpec& button) = 0;
     virtual int32_t IsSideHeld(int32_t side) = 0;
     virtual int32_t CountNewInputs() = 0;
     virtual int32_t SelectByTripleButton(int32_t current) = 0;

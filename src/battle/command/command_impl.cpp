@@ -539,7 +539,7 @@ int32_t CommandImpl::IsHeld(uint16_t mask) {
     return (GetHeld() & mask) != 0 ? 1 : 0;
 }
 
-int32_t CommandImpl::HasRecentButtonInput(const ButtonSpec& spec) {
+int32_t CommandImpl::HasRecentButtonInput(const ButtonSpec& button) {
     const int32_t setting = Setting(kSettingRecentButtons);
     if (setting == 0) return 0;
     if (setting == 2) return 1;
@@ -551,7 +551,7 @@ int32_t CommandImpl::HasRecentButtonInput(const ButtonSpec& spec) {
     int32_t index = history.GetHead();
     for (int32_t k = 0; k < 12; ++k, index = InputHistory::Previous(index)) {
         if (setting == 3 && (history.GetHeld(index) & (kBitUp | kBitDown)) != 0) continue;
-        if (history.TestButtons(spec.mask, spec.condition, index, false, false)) return 1;
+        if (history.TestButtons(button.mask, button.condition, index, false, false)) return 1;
     }
     return 0;
 }

@@ -72,7 +72,7 @@ public:
     int32_t RemoveList(int32_t slot) override;
     int32_t IsNotHeld(int32_t argument, uint16_t mask) override;
     int32_t IsHeld(uint16_t mask) override;
-    int32_t HasRecentButtonInput(const ButtonSpec& spec) override;
+    int32_t HasRecentButtonInput(const ButtonSpec& button) override;
     int32_t IsSideHeld(int32_t side) override;
     int32_t CountNewInputs() override;
     int32_t SelectByTripleButton(int32_t current) override;
