@@ -30,5 +30,7 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 
 }  // namespace Prelk::Win

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shim/win/files.h"
+#include "shim/win/message_box.h"
 
 namespace Prelk::Win {
 
@@ -84,24 +85,6 @@ struct Profile {
     bool mark = false;  // the file starts with a byte-order mark
     std::vector<std::string> lines;
 };
-
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
 
 // The code point of the UTF-8 sequence at text[i], moving i past it; bytes that start no valid
 // sequence give U+FFFD one byte at a time.
