@@ -183,22 +183,10 @@ ObjectResource::~ObjectResource() {
 }
 
 void ObjectResource::Update() {
-    switch (GetState()) {
-        case kResourceLoading:
-            Poll();
-            break;
-        case kResourceLoaded:
-            if (!IsBuildEnabled()) break;
-            model_ = Eva::EmModel::Create(GetBytes(), GetByteSize(), GetBuildParameter());
-            if (model_ == nullptr) {
-                Fail(kResourceErrorBadFile, "\"" + GetPath() + "\" is not a model");
-                break;
-            }
-            SetState(kResourceBuilt);
-            break;
-        default:
-            break;
-    }
+    UpdateBuiltFromBytes("a model", [this] {
+        model_ = Eva::EmModel::Create(GetBytes(), GetByteSize(), GetBuildParameter());
+        return model_ != nullptr;
+    });
 }
 
 MaterialResource* MaterialResource::Create(const char* path, uint32_t flags) {
@@ -212,22 +200,10 @@ MaterialResource::~MaterialResource() {
 }
 
 void MaterialResource::Update() {
-    switch (GetState()) {
-        case kResourceLoading:
-            Poll();
-            break;
-        case kResourceLoaded:
-            if (!IsBuildEnabled()) break;
-            set_ = Eva::EmMaterialSet::Load(GetBytes(), GetByteSize());
-            if (set_ == nullptr) {
-                Fail(kResourceErrorBadFile, "\"" + GetPath() + "\" is not a material set");
-                break;
-            }
-            SetState(kResourceBuilt);
-            break;
-        default:
-            break;
-    }
+    UpdateBuiltFromBytes("a material set", [this] {
+        set_ = Eva::EmMaterialSet::Load(GetBytes(), GetByteSize());
+        return set_ != nullptr;
+    });
 }
 
 void RawFileResource::Update() {

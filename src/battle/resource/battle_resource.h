@@ -93,6 +93,26 @@ protected:
     void ReleaseRequest();
     const uint8_t* GetBytes() const;
     std::size_t GetByteSize() const;
+    // The update of a resource built from its file's bytes: polls while loading; once loaded
+    // and allowed to build, `build` makes the object (false: it failed, named by `what`).
+    template <class Build>
+    void UpdateBuiltFromBytes(const char* what, Build build) {
+        switch (GetState()) {
+            case kResourceLoading:
+                Poll();
+                break;
+            case kResourceLoaded:
+                if (!IsBuildEnabled()) break;
+                if (!build()) {
+                    Fail(kResourceErrorBadFile, "\"" + GetPath() + "\" is not " + what);
+                    break;
+                }
+                SetState(kResourceBuilt);
+                break;
+            default:
+                break;
+        }
+    }
 
 private:
     Eva::IEmFile* request_ = nullptr;
