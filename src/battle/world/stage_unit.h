@@ -1,14 +1,59 @@
-// The stage unit (battle unit 1). Least form: an empty unit; the stage, its objects, scripts and
-// drawing are left out.
+// The stage unit (battle unit 1). Least form: the stage's texture pool and lens flare, which the
+// stage cache fills while the stage is built, and the stage pack it takes from the stage loader
+// when it binds its resources; the stage's objects, running scripts and drawing are left out.
 #pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 
 #include "battle/unit.h"
 
 namespace Prelk::Game::Battle::Stage {
 
+class LensFlare;
+class TexturePool;
+
 class Unit final : public Battle::IUnit {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
+    ~Unit() override;
+
+    // Creates the texture pool and the lens flare, remembers the stage and becomes the running
+    // stage unit.
+    void Init(const BattleSetup& setup) override;
+    // Takes the built stage pack from the stage loader.
+    void BindResources(const BattleSetup& setup) override;
+    // The stage's build has finished or is not running.
+    bool IsReady() override;
+    // Ends the stage's build and waits until it is gone before the pool and the flare go.
+    void Terminate() override;
+
+    TexturePool* GetTexturePool() const { return texturePool_; }
+    LensFlare* GetLensFlare() const { return lensFlare_; }
+    int32_t GetStage() const { return stage_; }
+    // The stage pack (owned by the stage loader).
+    void SetStagePack(const uint8_t* data, size_t size);
+    const uint8_t* GetStagePack() const { return pack_; }
+    size_t GetStagePackSize() const { return packSize_; }
+    void SetLensFlarePosition(const float position[4]);
+    const float* GetLensFlarePosition() const { return lensFlarePosition_; }
+
+private:
+    Unit() = default;
+
+    int32_t stage_ = -1;
+    TexturePool* texturePool_ = nullptr;
+    LensFlare* lensFlare_ = nullptr;
+    const uint8_t* pack_ = nullptr;
+    size_t packSize_ = 0;
+    float lensFlarePosition_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 }  // namespace Prelk::Game::Battle::Stage
+
+namespace Prelk::Game::Battle {
+// The running stage unit (between its Init and its Terminate); null otherwise. The stage cache
+// reads it on the resource thread while a build runs, which the unit's Terminate waits out.
+Stage::Unit* GetStageUnit();
+}  // namespace Prelk::Game::Battle

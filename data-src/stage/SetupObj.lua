@@ -1,0 +1,2 @@
+-- The sample stage's object set-up: the flat stage has no props.
+Setup.SetHemiDir()
