@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/game_language.h"
 #include "battle/battle_system.h"
+#include "battle/hud/hud_loader.h"
 #include "battle/loader_traverser.h"
 #include "battle/world/sound.h"
 #include "engine/em_file.h"
@@ -224,6 +225,7 @@ void BootEvent::BattleInit(Eva::EmTaskHandle* handle) {
     Log("BattleInit");
     Game::Battle::System* battle = Game::Battle::System::GetInstance();
     Game::Battle::LoaderTraverser::UseGameLoaders();
+    Game::Battle::Hud::Loader::SetLanguageCodeSource(&GetLanguageCode);
     battle->Initialize();
     battle->SetRecordCallback(&GameEvents::RootEvent::RecordBattleResult);
     // The ink-style shading still draws without its hatching texture, so a missing one is only

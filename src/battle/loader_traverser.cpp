@@ -4,6 +4,10 @@
 #include <utility>
 
 #include "battle/fighter/chara_loader.h"
+#include "battle/hud/hud_loader.h"
+#include "battle/stage/stage_loader.h"
+#include "battle/vfx/vfx_loader.h"
+#include "battle/world/sound_loader.h"
 
 namespace Prelk::Game::Battle {
 
@@ -61,10 +65,11 @@ void LoaderTraverser::SetLoaders(std::vector<ILoader*> loaders) {
     ConfiguredLoaders() = std::move(loaders);
 }
 
-// The battle's loaders in walking order. The HUD, sound, stage and effects loaders join the
-// fighter loader as they are built.
+// The battle's loaders in walking order: fighters, HUD, sound, stage, effects.
 void LoaderTraverser::UseGameLoaders() {
-    SetLoaders({Chara::Loader::GetInstance()});
+    SetLoaders({Chara::Loader::GetInstance(), Hud::Loader::GetInstance(),
+                Sound::Loader::GetInstance(), Stage::Loader::GetInstance(),
+                Vfx::Loader::GetInstance()});
 }
 
 int32_t LoaderTraverser::Initialize() {

@@ -31,8 +31,7 @@ public:
 };
 
 // The list Initialize takes is the one given to SetLoaders, or the game's loaders once the game
-// chose them with UseGameLoaders (the fighter loader so far; the HUD, sound, stage and effects
-// loaders are not built yet). Empty until then: an empty, started traverser has everything
+// chose them with UseGameLoaders. Empty until then: an empty, started traverser has everything
 // loaded at once.
 class LoaderTraverser final : public ILoader {
 public:

@@ -2,6 +2,8 @@
 // play and stop log.
 #include "battle/world/sound.h"
 
+#include "battle/world/sound_loader.h"
+
 namespace Prelk {
 
 namespace {
@@ -133,8 +135,48 @@ void Stop(int32_t kind, int32_t voice, int32_t mode) {
     playLog.entries.push_back(entry);
 }
 
+int32_t GetState(const Handle& handle) {
+    if (handle.IsEmpty()) return 0;
+    for (auto it = playLog.entries.rbegin(); it != playLog.entries.rend(); ++it)
+        if (it->kind == handle.kind && it->voice == handle.voice)
+            return it->operation == LogEntry::kPlay ? 1 : 0;
+    return 0;
+}
+
+namespace {
+int32_t playerVoiceSheets[2] = {-1, -1};
+}  // namespace
+
+int32_t GetPlayerVoiceSheet(int32_t player) {
+    return player == 0 || player == 1 ? playerVoiceSheets[player] : -1;
+}
+
+void SetPlayerVoiceSheet(int32_t player, int32_t sheet) {
+    if (player == 0 || player == 1) playerVoiceSheets[player] = sheet;
+}
+
+namespace {
+int32_t stageSoundSheet = -1;
+int32_t stageSoundVariant = 0;
+}  // namespace
+
+int32_t GetStageSoundSheet() {
+    return stageSoundSheet;
+}
+
+int32_t GetStageSoundVariant() {
+    return stageSoundVariant;
+}
+
+void SetStageSound(int32_t sheet, int32_t variant) {
+    stageSoundSheet = sheet;
+    stageSoundVariant = variant;
+}
+
 int32_t GetCommonCueSheet() {
-    return playLog.commonSheet;
+    // A sheet handed over explicitly wins; otherwise the sound loader's common sheet, once ready.
+    if (playLog.commonSheet >= 0) return playLog.commonSheet;
+    return Loader::GetInstance()->GetCueSheetId(0, 0);
 }
 
 void SetCommonCueSheet(int32_t sheet) {

@@ -94,7 +94,19 @@ struct LogEntry {
 Handle Play(int32_t kind, int32_t sheet, int32_t cue, int32_t flags, const float* position);
 // Ignores kinds above 7 and voice -1.
 void Stop(int32_t kind, int32_t voice, int32_t mode);
-// The common battle cue sheet the sound loader hands over (-1 while none is loaded).
+// The state of a handle's voice: 1 while it plays (played and not stopped since), 0 otherwise
+// (also for an empty handle).
+int32_t GetState(const Handle& handle);
+// Per-player voice sources (the fighters' shared voices): the cue sheet of player 0 or 1, -1 none.
+int32_t GetPlayerVoiceSheet(int32_t player);
+void SetPlayerVoiceSheet(int32_t player, int32_t sheet);
+// The stage's sound source: its cue sheet (-1 none) and sound variant (stage sounds are played
+// as id + 10 x variant).
+int32_t GetStageSoundSheet();
+int32_t GetStageSoundVariant();
+void SetStageSound(int32_t sheet, int32_t variant);
+// The common battle cue sheet: the one set here, else the sound loader's once it is ready (-1
+// while none is).
 int32_t GetCommonCueSheet();
 void SetCommonCueSheet(int32_t sheet);
 const std::vector<LogEntry>& GetLog();

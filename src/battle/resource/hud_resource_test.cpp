@@ -1,0 +1,94 @@
+// The HUD's resource kinds: a sprite layout built without a build flag once its header checks
+// out, a HUD texture list built at once with the HUD's parameter, both seen through the sprite
+// system's interfaces, and their failures.
+#include "battle/resource/hud_resource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "battle/resource/resource_test_support.h"
+#include "battle/resource_manager.h"
+#include "render/em_texture_list.h"
+#include "render/em_texture_test_support.h"
+
+namespace Prelk::Game::Battle::Hud {
+namespace {
+
+std::string Layout(const char* signature) {
+    Eva::EmLeastHeader header{};
+    std::memcpy(header.signature, signature, 4);
+    header.version = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+class HudResourceTest : public Eva::Testing::TextureDeviceTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::TextureDeviceTest::SetUp();
+        ASSERT_EQ(Manager()->Initialize(), 1);
+    }
+    void TearDown() override {
+        Manager()->Finalize();
+        Eva::Testing::TextureDeviceTest::TearDown();
+    }
+    static ResourceManager* Manager() { return ResourceManager::GetInstance(); }
+    Testing::FakeFileSystem files_;
+};
+
+TEST_F(HudResourceTest, LayoutsAndTexturesBuildWithoutTheirOwnersFlag) {
+    files_.Add("a.ems", Layout("#EMS"));
+    files_.Add("a.tex", Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)}));
+    SpriteResource* layout = SpriteResource::Create("a.ems");
+    TextureResource* textures = TextureResource::Create("a.tex");
+    const Sprite::ISpriteResource& sprites = *layout;
+    const Sprite::ITextureResource& list = *textures;
+    EXPECT_EQ(sprites.GetData(), nullptr);
+    EXPECT_FALSE(sprites.IsLoaded());
+    EXPECT_TRUE(textures->IsBuildEnabled());
+    EXPECT_EQ(textures->GetBuildParameter(), kHudTextureBuildParameter);
+    Manager()->Add(layout);
+    Manager()->Add(textures);
+    Manager()->WaitIdle();
+    EXPECT_TRUE(sprites.IsLoaded());
+    EXPECT_FALSE(sprites.IsFailed());
+    ASSERT_NE(sprites.GetData(), nullptr);
+    EXPECT_EQ(std::memcmp(sprites.GetData(), "#EMS", 4), 0);
+    EXPECT_TRUE(list.IsLoaded());
+    ASSERT_NE(list.GetTextureList(), nullptr);
+    EXPECT_EQ(list.GetTextures(), list.GetTextureList());
+    EXPECT_EQ(list.GetTextureList()->GetCount(), 1);
+    EXPECT_EQ(TextureCache::GetUseCount("a.tex"), 1);
+    layout->Release();
+    textures->Release();
+    Manager()->WaitIdle();
+    EXPECT_EQ(TextureCache::GetUseCount("a.tex"), 0);
+}
+
+TEST_F(HudResourceTest, BadOrMissingFilesFail) {
+    files_.Add("b.ems", Layout("#EMA"));
+    files_.Add("c.tex")->FailWith(-5);
+    SpriteResource* wrong = SpriteResource::Create("b.ems");
+    SpriteResource* absent = SpriteResource::Create("none.ems");
+    TextureResource* failed = TextureResource::Create("c.tex");
+    for (BaseResource* r : {static_cast<BaseResource*>(wrong), static_cast<BaseResource*>(absent),
+                            static_cast<BaseResource*>(failed)})
+        Manager()->Add(r);
+    Manager()->WaitIdle();
+    EXPECT_TRUE(wrong->IsFailed());
+    EXPECT_EQ(wrong->GetData(), nullptr);
+    EXPECT_NE(wrong->GetErrorText().find("not a sprite layout"), std::string::npos);
+    EXPECT_TRUE(absent->IsFailed());
+    EXPECT_TRUE(failed->IsFailed());
+    EXPECT_EQ(failed->GetError(), -5);
+    EXPECT_EQ(failed->GetTextureList(), nullptr);
+    wrong->Release();
+    absent->Release();
+    failed->Release();
+    Manager()->WaitIdle();
+    EXPECT_EQ(Manager()->GetFailedCount(), 0);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Hud

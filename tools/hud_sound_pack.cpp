@@ -1,0 +1,144 @@
+// Writes the sample data of the battle HUD and the battle sound: every HUD package's least-form
+// sprite layout and texture list (one texture bundle for all of them) in the common and the
+// language folders, each roster fighter's "chara", "uc" and "subtitle" textures and its comment
+// archive with the texture of every comment id; and least-form cue sheets for the common battle
+// sounds, every music id and every narration the sound loader can choose, with the wave-data
+// archives of the sheets that have one. Names come from the loaders' own tables.
+//   hud_sound_pack <out-folder> <texture.emb> <language-code>
+// Engine paths are written below <out-folder> with backslashes turned into folders; layouts
+// and textures are packed as #EMZ.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "battle/hud/hud_loader.h"
+#include "data/fighter_table.h"
+#include "data/stage_table.h"
+#include "engine/em_archive_writer.h"
+#include "engine/em_emz_writer.h"
+#include "render/em_model.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace Hud = Prelk::Game::Battle::Hud;
+
+fs::path root;
+bool failed = false;
+
+std::string Read(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Least(const char* signature) {
+    Prelk::Eva::EmLeastHeader header{};
+    std::memcpy(header.signature, signature, 4);
+    header.version = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+std::string Emz(const std::string& bytes) {
+    const std::vector<uint8_t> packed = Prelk::Eva::EmPackEmz(bytes.data(), bytes.size());
+    return std::string(packed.begin(), packed.end());
+}
+
+void Write(std::string enginePath, const std::string& bytes) {
+    for (char& c : enginePath)
+        if (c == '\\') c = '/';
+    const fs::path path = root / enginePath;
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) {
+        std::fprintf(stderr, "hud_sound_pack: cannot write %s\n", path.c_str());
+        failed = true;
+    }
+}
+
+void WriteHud(const std::string& texture, const std::string& language) {
+    const std::string layout = Emz(Least("#EMS"));
+    const std::string common = "battle\\hud\\CMN\\";
+    const std::string local = "battle\\hud\\" + language + "\\";
+    for (int32_t package = 0; package < Hud::kPackageCount; ++package) {
+        const Hud::PackageRow row = Hud::GetPackageRow(package, Hud::kPartLayout);
+        if (package != 17 && package != 18) Write(common + row.name + ".ems.emz", layout);
+        const Hud::PackageRow textures = Hud::GetPackageRow(package, Hud::kPartTexture);
+        if (package <= 10)
+            Write((textures.localised ? local : common) + textures.name + ".tex.emz", texture);
+    }
+    // The comment archive holds the texture of every comment id; entries share nothing but
+    // are tiny.
+    std::vector<Prelk::Eva::EmArchiveSource> comments;
+    for (int32_t comment = 0; comment < 59; ++comment) {
+        const std::string name = Hud::GetCommentName(comment);
+        if (!name.empty()) comments.push_back({name + ".tex.emz", texture});
+    }
+    std::string archive, error;
+    if (!Prelk::Eva::EmArchiveBuild(comments, archive, &error)) {
+        std::fprintf(stderr, "hud_sound_pack: %s\n", error.c_str());
+        failed = true;
+        return;
+    }
+    for (int32_t fighter = 0; fighter < 44; ++fighter) {
+        const std::string own = local + Prelk::Game::GetFighterCode(fighter) + "\\";
+        for (const char* name : {"chara", "uc", "subtitle"})
+            Write(own + name + ".tex.emz", texture);
+        Write(own + "comment.eaf", archive);
+    }
+}
+
+void WriteSheet(const std::string& path, bool waves) {
+    Write(path + ".csb", Least("#CSB"));
+    if (waves) Write(path + ".cpk", Least("#CPK"));
+}
+
+void WriteSound() {
+    WriteSheet("battle/sound/BTL_CMN", true);
+    const std::string bgm = "battle/sound/bgm/BGM_";
+    for (int32_t stage = 0; stage < Prelk::Game::kStageCount; ++stage)
+        WriteSheet(bgm + Prelk::Game::GetStageCode(stage), false);
+    for (const char* name : {"KAZ_EXT", "SUL_EXT", "VEP_EXT", "ZEK_EXT", "NOZ_EXT", "TRL", "TNM"})
+        WriteSheet(bgm + name, false);
+    const std::string narration = "battle/sound/narration/";
+    WriteSheet(narration + "BTL_NAR_E", true);
+    WriteSheet(narration + "BTL_NAR_J", true);
+    for (int32_t fighter = 0; fighter < 44; ++fighter) {
+        const std::string code = Prelk::Game::GetFighterCode(fighter);
+        WriteSheet(bgm + code + "_2CH", false);
+        WriteSheet(bgm + code + "_4CH", false);
+        for (const char* language : {"_E", "_J"}) {
+            WriteSheet(narration + code + "_NML" + language, true);
+            for (const char* rival : {"_RV1", "_RV2"})
+                for (const char* role : {"_PLY", "_ENM"})
+                    WriteSheet(narration + code + rival + role + language, true);
+            for (int32_t special : {37, 38})
+                WriteSheet(
+                    narration + Prelk::Game::GetFighterCode(special) + "_EXB_" + code + language,
+                    false);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: hud_sound_pack <out-folder> <texture.emb> <language-code>\n");
+        return 2;
+    }
+    root = argv[1];
+    const std::string bundle = Read(argv[2]);
+    if (bundle.empty()) {
+        std::fprintf(stderr, "hud_sound_pack: the texture bundle is missing or empty\n");
+        return 1;
+    }
+    WriteHud(Emz(bundle), argv[3]);
+    WriteSound();
+    return failed ? 1 : 0;
+}
