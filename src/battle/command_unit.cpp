@@ -8,6 +8,7 @@
 #include "battle/network_unit.h"
 #include "battle/replay_system.h"
 #include "engine/em_task.h"
+#include "input/pad_list.h"
 
 namespace Prelk::Game::Battle::Command {
 
@@ -23,8 +24,6 @@ constexpr uint32_t kStopPadMask = 0x3;
 constexpr uint32_t kLeftBit = 0x4;
 constexpr uint32_t kRightBit = 0x8;
 
-const IPadSource* padSource = nullptr;
-
 uint32_t SwapLeftRight(uint32_t word) {
     const uint32_t left = word & kLeftBit;
     const uint32_t right = word & kRightBit;
@@ -38,6 +37,13 @@ public:
     }
     bool TestStopFlags(uint32_t flags) const override {
         return System::GetInstance()->TestStopFlags(flags);
+    }
+    // The battle pads hand out their hold word in the battle word's layout.
+    bool GetPadWord(int32_t padIndex, uint32_t* word) const override {
+        Pad::IPad* pad = System::GetInstance()->GetPad(padIndex);
+        if (pad == nullptr) return false;
+        *word = pad->GetHold();
+        return true;
     }
     int32_t GetModeSetting(int32_t kind) const override {
         return System::GetInstance()->GetModeSetting(kind);
@@ -57,14 +63,6 @@ public:
 };
 
 }  // namespace
-
-void SetPadSource(const IPadSource* source) {
-    padSource = source;
-}
-
-const IPadSource* GetPadSource() {
-    return padSource;
-}
 
 IInputHost* GetSystemInputHost() {
     static SystemInputHost host;
@@ -178,10 +176,10 @@ void Unit::RunPre() {
     for (int32_t side = 0; side < kSideCount; ++side) {
         uint32_t word = 0;
         const BattlePlayerSetup* player = host_->GetPlayerSetup(side);
-        if (player != nullptr && player->ControlKind == kControlLocal && padSource != nullptr &&
+        if (player != nullptr && player->ControlKind == kControlLocal &&
             !host_->TestStopFlags(kStopPadMask)) {
             uint32_t pad = 0;
-            if (padSource->GetBattleWord(player->PadIndex, &pad)) word = pad;
+            if (host_->GetPadWord(player->PadIndex, &pad)) word = pad;
         }
         if (inputBlocked_ != 0) word = 0;
         if (network != nullptr) network->SetLocalInput(side, word);

@@ -34,22 +34,14 @@ class CommandImpl;
 inline constexpr int32_t kTrainingRecording = 5;
 inline constexpr int32_t kTrainingPlayback = 6;
 
-// The battle pads: the current battle word of a pad (false when there is no such pad). The
-// layers above the battle install a source; without one no pad is pressed.
-class IPadSource {
-public:
-    virtual ~IPadSource() = default;
-    virtual bool GetBattleWord(int32_t padIndex, uint32_t* word) const = 0;
-};
-void SetPadSource(const IPadSource* source);
-const IPadSource* GetPadSource();
-
 // What the unit asks of the battle; the default answers from the battle system and its units.
 class IInputHost {
 public:
     virtual ~IInputHost() = default;
     virtual const BattlePlayerSetup* GetPlayerSetup(int32_t side) const = 0;
     virtual bool TestStopFlags(uint32_t flags) const = 0;
+    // The current battle word of the battle pad (false when there is no such pad).
+    virtual bool GetPadWord(int32_t padIndex, uint32_t* word) const = 0;
     virtual int32_t GetModeSetting(int32_t kind) const = 0;
     // The fighter's display facing, -1 without a fighter.
     virtual int32_t GetDisplayFacing(int32_t side) const = 0;
