@@ -30,8 +30,10 @@
 #include "battle/world/sound_unit.h"
 #include "battle/world/stage_unit.h"
 #include "battle/world/vfx_unit.h"
+#include "battle/world_step.h"
 #include "engine/em_heap.h"
 #include "engine/em_task.h"
+#include "input/pad_system.h"
 #include "platform/afx_device.h"
 #include "render/hatching_texture.h"
 
@@ -97,11 +99,6 @@ System::System() {
 
 System::~System() {
     mementos_.Release();
-}
-
-template <class T>
-T* System::FindUnit(int32_t index) const {
-    return dynamic_cast<T*>(GetUnit(index));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,9 +188,11 @@ void System::ResetCommon() {
     highlighted_ = 0;
     stopFlags_ = 0;
     displayMask_ = kDisplayMaskDefault;
-    pauseSide_ = -1;
+    soundHandles_[0] = soundHandles_[1] = 0;
+    finishEffect_ = false;
     RefreshWorkingSetup();
-    shortcutLatch_ = shortcutAge_ = shortcutHold_ = 0;
+    // Last: no pause side, no latched shortcut, no held restore.
+    pause_.Reset();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -291,6 +290,20 @@ void System::DestroyUnits() {
     }
 }
 
+Pad::IPad* System::GetSidePad(int32_t side) {
+    const BattlePlayerSetup* player = GetPlayerSetup(side);
+    return player != nullptr ? pads_.GetPad(player->PadIndex) : nullptr;
+}
+
+void System::SetPadSystem(Pad::ISystem* system) {
+    padSystem_ = system;
+    pads_ = Pad::PadList(Pad::kInputLayerFree, system);
+}
+
+Pad::ISystem* System::PadSystem() const {
+    return padSystem_ != nullptr ? padSystem_ : Pad::System::GetInstance();
+}
+
 IUnit* System::GetUnit(int32_t index) const {
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(kUnitCount)) return nullptr;
     return units_[index];
@@ -332,12 +345,8 @@ void System::AddStartTask(int32_t kind) {
     state_ = kSystemRunning;
     resultCode_ = -1;
     flow_.Reset();
-    if (kind != 0) {
-        // A restart fades to black over 15 frames first.
-        overlayRunning_ = true;
-        overlayLevel_ = 0;
-        overlayStep_ = kFixedOne / kRestartFadeFrames;
-    }
+    // A restart fades to black over 15 frames first.
+    if (kind != 0) StartOverlayFade(kRestartFadeFrames);
     if (lists_[0] == nullptr) return;
     Eva::EmTaskHandle handle;
     lists_[0]->AddTask(&handle, kPriorityStart, kSystemTaskGroup, kTaskFlagSystem | kTaskFlagHalts);
@@ -399,12 +408,35 @@ void System::BeginRound(int32_t kind) {
         gameManager_->AnnounceReady();
         gameManager_->SendResult(3);
     }
-    ChangeFlowState(flowState);
-    // The round-start notifications.
+    // The flow's entries may chain on within this frame; a battle without a referee (no room
+    // for it) only announces its state.
+    if (gameManager_ != nullptr)
+        flow_.Enter(flowState, flowHost_);
+    else
+        ChangeFlowState(flowState);
+    RoundStartNotifications();
+}
+
+void System::RoundStartNotifications() {
     if (modeRule_ != nullptr) modeRule_->SetPaused(0);
     const int32_t battleKind = requested_.Block.Rule.BattleKind;
     if (battleKind == kBattleKindTraining || battleKind == kBattleKindTraining2)
         ApplyTrainingSettings(true);
+}
+
+void System::PauseNotifications() {
+    if (Network::Unit* network = FindUnit<Network::Unit>(kUnitNetwork)) network->StartNetworkHook();
+    if (modeRule_ != nullptr) modeRule_->SetPaused(1);
+    const int32_t battleKind = requested_.Block.Rule.BattleKind;
+    if (battleKind != kBattleKindTraining && battleKind != kBattleKindTraining2) return;
+    // A recording or playback of the training dummy stops with the pause.
+    Training::Manager* training = Training::Manager::GetInstance();
+    const int32_t record = training->GetRecordState();
+    if (record == 2 || record == 3 || record == 4 || record == 6) {
+        ReplaySystem::GetInstance()->Stop();
+        if (Chara::IUnit* chara = FindUnit<Chara::IUnit>(kUnitChara)) chara->Command(0, 1);
+        training->SetRecordState(7);
+    }
 }
 
 void System::CreateSystemTasks() {
@@ -450,11 +482,23 @@ void System::SetHaltingTasksSuspended(bool suspended) {
 void System::MainTask(Eva::EmTaskHandle*) {
     const bool halted = TestStopFlags(kStopHaltMask);
     if (!halted) {
-        flow_.Update(GetTimeScale());
+        if (gameManager_ != nullptr)
+            flow_.Frame(flowHost_);
+        else
+            flow_.Update(GetTimeScale());
         StepWorld();
     }
+    pads_.CountFrame();
     if (HookVideoRecorderState() == kVideoRecorderCapturing) return;
+    // The halting tasks follow this frame's halt before the pause runs: a start task that a
+    // pause result adds now (rematch, replay round) must not be caught by a suspension that
+    // the frame only catches up with.
+    if (halted != lastHalted_) {
+        SetHaltingTasksSuspended(halted);
+        lastHalted_ = halted;
+    }
     if (working_.Block.Rule.BattleKind != kBattleKindBenchmark) {
+        pause_.Update(pauseHost_);
         // Half-speed play skips every other frame of the world while the battle fights.
         if (IsFighting() && halfSpeed_) {
             stopFlags_ ^= kStopHalfSpeedSkip;
@@ -462,15 +506,28 @@ void System::MainTask(Eva::EmTaskHandle*) {
             ClearStopFlags(kStopHalfSpeedSkip);
         }
     }
-    if (halted != lastHalted_) {
-        SetHaltingTasksSuspended(halted);
-        lastHalted_ = halted;
-    }
     if (Sound::Unit* sound = FindUnit<Sound::Unit>(kUnitSound)) sound->ReceiveStopFlags(stopFlags_);
 }
 
 void System::TransitionTask(Eva::EmTaskHandle*) {
     if (!TestStopFlags(kStopNetworkWait)) StepTransition();
+}
+
+void System::StartOverlayFade(int32_t frames) {
+    overlayRunning_ = true;
+    overlayLevel_ = 0;
+    overlayStep_ = kFixedOne / (frames > 0 ? frames : 1);
+}
+
+void System::SetFinishPausedTasks(bool paused) {
+    finishEffect_ = paused;
+    Eva::EmTaskList* list = lists_[1];
+    if (list == nullptr) return;
+    // From the next frame on, so the frame that starts the effect still draws everything.
+    if (paused)
+        list->PauseTasks(kBattleTaskGroups, kTaskFlagFinishPause, Eva::kEmTaskFilterAnyFlag, 1);
+    else
+        list->ResumeTasks(kBattleTaskGroups, kTaskFlagFinishPause, Eva::kEmTaskFilterAnyFlag, 1);
 }
 
 void System::StepTransition() {
@@ -502,6 +559,7 @@ void System::TransitionDrawTask(Eva::EmTaskHandle*) {
 void System::StepWorld() {
     // The parts of the world step that belong to the battle system itself: the clocks, the
     // slow-motion ramp, the turn order and the display mask.
+    SaveFocusPoints(*this);
     clock_ += GetTimeScale();
     clockFloat_ += GetSideTimeScaleFloat(-1);
     const int32_t fadeStep =
@@ -512,21 +570,23 @@ void System::StepWorld() {
         slowFade_ = slowFade_ - fadeStep < 0 ? 0 : slowFade_ - fadeStep;
     }
     slowRamp_ = slowRamp_ + slowStep_ > kFixedOne ? kFixedOne : slowRamp_ + slowStep_;
+    StepWorldAfterClocks(*this, slowFade_);
     if (IsFighting() && playerCount_ > 0) turnOffset_ = (turnOffset_ + 1) % playerCount_;
+    if (IsTurnSideHeldInThrow(*this)) turnOffset_ = (turnOffset_ + 1) % playerCount_;
     displayMask_ |= kDisplayMaskDefault;
     oneShotHold_ = 0;
 }
 
 void System::Update() {
     if (lists_[0] != nullptr) lists_[0]->Update();
-    // The shadow-map fitting runs here once the render parameters are live; it belongs to the
-    // world step's render half, which is not built yet.
 }
 
 int32_t System::Render() {
     if (Pause::Unit* pause = FindUnit<Pause::Unit>(kUnitPause))
         if (const int32_t answer = pause->GetRenderAnswer(); answer != 0) return answer;
     if (IUiLayer* ui = working_.Block.UiLayer) ui->Draw();
+    ApplyDisplayMask(*this);
+    FitShadowMaps(*this);
     if (lists_[1] != nullptr) lists_[1]->Update();
     return 0;
 }
@@ -631,7 +691,7 @@ const RoundSideRecord* System::GetSideRoundRecord(int32_t side) const {
 
 const Camera::State* System::GetCameraState() const {
     const Camera::Unit* camera = FindUnit<Camera::Unit>(kUnitCamera);
-    return camera != nullptr ? &camera->GetCurrentCamera() : nullptr;
+    return camera != nullptr ? camera->GetCurrentState() : nullptr;
 }
 
 int32_t System::GetLightState() const {
@@ -698,8 +758,7 @@ void System::StartBattleMusic() {
 }
 
 void System::SetTrainingShortcutLatch(int32_t latch) {
-    shortcutLatch_ = latch;
-    shortcutAge_ = 0;
+    pause_.SetLatch(static_cast<uint32_t>(latch));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -806,8 +865,8 @@ int32_t System::PopMemento(const GameMementoKey& key) {
 
 namespace {
 // The units whose snapshots go with the System's, in order.
-constexpr int32_t kSnapshotUnits[] = {kUnitChara,   kUnitEffect, kUnitVfx,
-                                      kUnitCommand, kUnitHud,    kUnitCamera};
+constexpr int32_t kSnapshotUnits[] = {kUnitChara, kUnitEffect, kUnitVfx, kUnitCommand,
+                                      kUnitHud,   kUnitCamera, kUnitCom};
 }  // namespace
 
 bool System::SaveState() {

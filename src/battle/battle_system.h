@@ -9,11 +9,14 @@
 
 #include "battle/battle_records.h"
 #include "battle/battle_setup.h"
+#include "battle/battle_system_hosts.h"
 #include "battle/flow.h"
 #include "battle/load_request.h"
 #include "battle/memento.h"
 #include "battle/message.h"
+#include "battle/pad/battle_pause.h"
 #include "engine/em_random.h"
+#include "input/pad_list.h"
 
 namespace Prelk {
 
@@ -62,9 +65,8 @@ inline constexpr int32_t kPhaseBind = 3;
 inline constexpr int32_t kPhaseWaitUnits = 5;
 inline constexpr int32_t kPhaseDone = 6;
 
-// Stop flags.
-inline constexpr uint32_t kStopPaused = 0x1;
-inline constexpr uint32_t kStopPaused2 = 0x2;  // tested with 1, never set by the battle core
+// Stop flags (kStopPaused 0x1 and kStopPaused2 0x2, tested with 1 and never set by the battle
+// core, come with the pause handling).
 inline constexpr uint32_t kStopNetworkWait = 0x4;
 inline constexpr uint32_t kStopHalfSpeedSkip = 0x8;
 // The flags that halt the world ("stop flag 13").
@@ -149,6 +151,8 @@ public:
     void Finish(int32_t resultCode);
 
     int32_t GetLifeCycleState() const { return state_; }
+    // How many of the flow's and the time stop's bounded waits gave up since the set-up.
+    int32_t GetBoundedWaitCount() const { return boundedWaits_; }
     int32_t GetUnitPhase() const { return unitPhase_; }
 
     // ---- Messages ----
@@ -268,6 +272,21 @@ public:
     uint32_t GetStopFlags() const { return stopFlags_; }
 
     bool CanPause() const;
+    // The side whose pause is open, -1 when none.
+    int32_t GetPauseSide() const { return pause_.GetPauseSide(); }
+    const BattlePause& GetPause() const { return pause_; }
+    // The round-start notifications (the mode rule hears the battle runs; training settings
+    // apply again) and the pause notifications (the battle stands still).
+    void RoundStartNotifications();
+    void PauseNotifications();
+
+    // ---- Battle pads ----
+    // Pads 0 and 1 (null above 1); a side's pad is the pad of its PadIndex.
+    Pad::IPad* GetPad(int32_t index) { return pads_.GetPad(index); }
+    Pad::IPad* GetSidePad(int32_t side);
+    Pad::PadList& GetPadList() { return pads_; }
+    // The pad system the battle pads read (null: the process-wide one).
+    void SetPadSystem(Pad::ISystem* system);
     void AllowPause(uint32_t bits) { pausePermissions_ |= bits; }
     void DisallowPause(uint32_t bits) { pausePermissions_ &= ~bits; }
 
@@ -281,6 +300,27 @@ public:
     int32_t GetPlayerSetting(int32_t side, int32_t index) const;
     // The training (or trial) setting of that kind; -1 outside training and trials.
     int32_t GetModeSetting(int32_t kind) const;
+    // The fighters' set-up values (the gauge modes and percentages of the behaviour settings).
+    int32_t GetPlayerSetupValue(int32_t side, int32_t index) const {
+        return GetPlayerSetting(side, index);
+    }
+    // Battle options the fighters read (option 4 at 1: recovering from dizziness does not
+    // raise the stun maximum); 0 outside 0..7.
+    int32_t GetOption(int32_t index) const {
+        return index >= 0 && index < 8 ? fighterOptions_[index] : 0;
+    }
+    void SetOption(int32_t index, int32_t value) {
+        if (index >= 0 && index < 8) fighterOptions_[index] = value;
+    }
+    // The per-player flag a finished move reads (a further statistic is counted against a
+    // flagged opponent); false outside 0..1.
+    bool GetPlayerFlag(int32_t side) const {
+        return side >= 0 && side < 2 && (playerFlags_ & (1u << side)) != 0;
+    }
+    void SetPlayerFlag(int32_t side, bool on) {
+        if (side < 0 || side >= 2) return;
+        playerFlags_ = on ? playerFlags_ | (1u << side) : playerFlags_ & ~(1u << side);
+    }
     void ApplyTrainingSettings(bool refresh);
     bool ShouldDummyAct(int32_t side);
 
@@ -333,6 +373,9 @@ public:
 
 private:
     struct SystemMemento;
+    friend class SystemFlowHost;
+    friend class SystemManagerHost;
+    friend class SystemPauseHost;
 
     System();
     void FullReset();
@@ -352,6 +395,11 @@ private:
     void SetHaltingTasksSuspended(bool suspended);
     void StepWorld();
     void StepTransition();
+    void StartOverlayFade(int32_t frames);
+    // The render tasks that stand still while a round's finish effect plays.
+    void SetFinishPausedTasks(bool paused);
+    void ApplyIntroductionFocus();
+    Pad::ISystem* PadSystem() const;
 
     // Task bodies.
     void StartTask(Eva::EmTaskHandle* handle);
@@ -363,7 +411,9 @@ private:
     void TimeStopTask(Eva::EmTaskHandle* handle);
 
     template <class T>
-    T* FindUnit(int32_t index) const;
+    T* FindUnit(int32_t index) const {
+        return dynamic_cast<T*>(GetUnit(index));
+    }
 
     bool initialized_ = false;
     int32_t state_ = kSystemIdle;
@@ -390,6 +440,8 @@ private:
     float focus_[4][4] = {};
     float originVector_[4] = {};
     int32_t turnOffset_ = 0;
+    int32_t fighterOptions_[8] = {};
+    uint32_t playerFlags_ = 0;
 
     // Time control.
     int32_t globalScale_ = kFixedOne;
@@ -418,11 +470,22 @@ private:
     int32_t clock_ = 0;
     float clockFloat_ = 0.0f;
 
+    // The flow, the referee and the pause reach the battle through these.
+    SystemFlowHost flowHost_{*this};
+    SystemManagerHost managerHost_{*this};
+    SystemPauseHost pauseHost_{*this};
+    BattlePause pause_;
+    Pad::ISystem* padSystem_ = nullptr;
+    Pad::PadList pads_;
+    // The two sound handles the flow keeps (players 2 and 3 of the sound unit).
+    int32_t soundHandles_[2] = {0, 0};
+    bool finishEffect_ = false;
+    int32_t boundedWaits_ = 0;
+
     bool fightersCanAct_ = true;
     bool timerCanRun_ = true;
     int32_t oneShotHold_ = 0;
     uint32_t pausePermissions_ = 0x1F;
-    int32_t pauseSide_ = -1;
     uint32_t stopFlags_ = 0;
     bool lastHalted_ = false;
     uint32_t displayMask_ = kDisplayMaskDefault;
@@ -430,9 +493,6 @@ private:
     int32_t highlighted_ = 0;
     bool halfSpeed_ = false;
     int32_t fightBegun_ = 1;
-    int32_t shortcutLatch_ = 0;
-    int32_t shortcutAge_ = 0;
-    int32_t shortcutHold_ = 0;
     uint32_t renderPass_ = 0;
     RecordCallback recordCallback_ = nullptr;
     MementoStore mementos_;

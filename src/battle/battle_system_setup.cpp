@@ -13,6 +13,7 @@
 #include "engine/em_heap.h"
 #include "platform/afx_system.h"
 #include "platform/app_settings.h"
+#include "platform/debug_print.h"
 
 namespace Prelk::Game::Battle {
 
@@ -83,7 +84,11 @@ ModeRuleWrapper* System::Setup(Request* request) {
     // Loops over sides and the round tables stay inside their arrays.
     BattleBlock& block = requested_.Block;
     block.PlayerCount = Clamp(block.PlayerCount, 1, kSideCount);
-    block.Rule.RoundCount = Clamp(block.Rule.RoundCount, 0, kMaxRoundCount);
+    if (block.Rule.RoundCount != Clamp(block.Rule.RoundCount, 0, kMaxRoundCount)) {
+        Afx::DebugPrint(0, "battle set-up: round count %d kept to 0..%d\n", block.Rule.RoundCount,
+                        kMaxRoundCount);
+        block.Rule.RoundCount = Clamp(block.Rule.RoundCount, 0, kMaxRoundCount);
+    }
     playerCount_ = block.PlayerCount;
     random_.SetSeed(static_cast<uint32_t>(block.RandomSeed));
 
@@ -97,6 +102,8 @@ ModeRuleWrapper* System::Setup(Request* request) {
     roundRecord_.setup = &working_;
     if (gameManager_ != nullptr) gameManager_->Release();
     gameManager_ = GameManager::Create(&working_);
+    if (gameManager_ != nullptr) gameManager_->SetHost(&managerHost_);
+    boundedWaits_ = 0;
     void* block_ = Eva::EmHeap::GetInstance()->Alloc(sizeof(ModeRuleWrapper), nullptr, -1);
     if (block_ == nullptr) return nullptr;
     modeRule_ = new (block_) ModeRuleWrapper(block.ModeRule);

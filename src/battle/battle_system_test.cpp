@@ -193,7 +193,10 @@ TEST_F(BattleSystemTest, TwelveUnitsRunTheWholeLifeCycleInOrder) {
     std::vector<std::string> heard = UnitsInOrder();
     heard.push_back("late");
     EXPECT_EQ(WhoDid("flow10"), heard);
-    EXPECT_EQ(system_->GetFlowState(), kFlowFirstRound);
+    // Both sides have a special introduction: the first round goes on to them at once.
+    EXPECT_EQ(WhoDid("flow0"), heard);
+    EXPECT_LT(PositionOf("late:flow10"), PositionOf("0:flow0"));
+    EXPECT_EQ(system_->GetFlowState(), kFlowIntroduction);
     EXPECT_EQ(system_->GetLifeCycleState(), kSystemRunning);
     EXPECT_NE(RenderPass::GetBattlePassFlags(), 0u);
     EXPECT_EQ(system_->Render(), 0);
@@ -246,9 +249,12 @@ TEST_F(BattleSystemTest, ARematchAnnouncesTheRestartBeforeItsFlowBegins) {
     EXPECT_EQ(WhoDid("flow17"), UnitsInOrder());
     EXPECT_EQ(WhoDid("flow12"), UnitsInOrder());
     EXPECT_LT(PositionOf("11:flow17"), PositionOf("0:flow12"));
+    // The rematch goes on to the round start and the round call in the same frame.
+    EXPECT_LT(PositionOf("11:flow12"), PositionOf("0:flow14"));
+    EXPECT_LT(PositionOf("11:flow14"), PositionOf("0:flow1"));
     // A rematch does not register the units' tasks again.
     EXPECT_TRUE(WhoDid("RegisterTasks").empty());
-    EXPECT_EQ(system_->GetFlowState(), kFlowRematch);
+    EXPECT_EQ(system_->GetFlowState(), 1);
 }
 
 TEST_F(BattleSystemTest, NothingHappensBeforeASetup) {

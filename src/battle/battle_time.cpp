@@ -10,6 +10,7 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/render_services.h"
 #include "engine/em_task.h"
+#include "platform/debug_print.h"
 
 namespace Prelk::Game::Battle {
 
@@ -36,11 +37,16 @@ float Clamp01(float value) {
     return value > 1.0f ? 1.0f : value;
 }
 
-// The work of a pending "SYS TIMESTOP" task.
+// The work of a pending "SYS TIMESTOP" task: the request and the flow time it has waited.
 struct TimeStopWork {
     int32_t focus;
     int32_t side;
+    int32_t waited;  // 16.16
 };
+
+// A pose that never ends gives the time stop up after this much flow time, as the flow's own
+// waits do.
+constexpr int32_t kTimeStopWaitBound = 1200;
 
 }  // namespace
 
@@ -164,24 +170,79 @@ void System::RequestTimeStop(bool focus, int32_t side) {
     lists_[0]->AddTask(&handle, kPriorityTimeStop, kSystemTaskGroup, kTaskFlagSystem);
     if (handle.IsNull()) return;
     handle.SetName("SYS TIMESTOP");
-    const TimeStopWork work{focus ? 1 : 0, side};
+    const TimeStopWork work{focus ? 1 : 0, side, 0};
     if (void* area = handle.GetWork()) std::memcpy(area, &work, sizeof(work));
     handle.SetFunctor(new Eva::EmTaskFunctor<System>(this, &System::TimeStopTask));
 }
 
 void System::TimeStopTask(Eva::EmTaskHandle* handle) {
-    TimeStopWork work{0, -1};
-    if (const void* area = handle->GetWork()) std::memcpy(&work, area, sizeof(work));
+    TimeStopWork work{0, -1, 0};
+    void* area = handle->GetWork();
+    if (area != nullptr) std::memcpy(&work, area, sizeof(work));
     const Chara::IActor* actor = GetActor(work.side);
     // Cancelled meanwhile (EndTimeStop), or no fighter to wait for.
     if (!timeStopPending_ || actor == nullptr) {
         handle->Kill();
         return;
     }
-    if (!actor->IsScriptedActionFinished()) return;
+    if (!actor->IsScriptedActionFinished()) {
+        // Flow time: it stands still while the battle is halted.
+        if (!TestStopFlags(kStopHaltMask)) work.waited += GetTimeScale();
+        if ((work.waited >> 16) < kTimeStopWaitBound) {
+            if (area != nullptr) std::memcpy(area, &work, sizeof(work));
+            return;
+        }
+        ++boundedWaits_;
+        Afx::DebugPrint(0, "battle time stop: side %d gave up waiting after %d frames\n", work.side,
+                        kTimeStopWaitBound);
+    }
     BeginTimeStop(work.focus != 0);
     PlaySystemSound(kTimeStopSound);
     handle->Kill();
+}
+
+void System::ApplyIntroductionFocus() {
+    const Camera::State* camera = GetCameraState();
+    if (camera == nullptr) return;
+    float view[3];
+    for (int i = 0; i < 3; ++i) view[i] = camera->eye[i] - camera->target[i];
+    const float eyeToTarget = std::sqrt(view[0] * view[0] + view[1] * view[1] + view[2] * view[2]);
+    bool counted = false;
+    float nearest = 0.0f;
+    float farthest = 0.0f;
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        const Chara::IActor* actor = GetActor(side);
+        float point[3];
+        if (actor == nullptr || !actor->GetReferencePoint(point)) continue;
+        float d[3];
+        for (int i = 0; i < 3; ++i) d[i] = point[i] - camera->eye[i];
+        // In front of the eye: on the target's side of it.
+        if (d[0] * view[0] + d[1] * view[1] + d[2] * view[2] >= 0.0f) continue;
+        const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        nearest = counted ? std::fmin(nearest, distance) : distance;
+        farthest = counted ? std::fmax(farthest, distance) : distance;
+        counted = true;
+    }
+    if (counted) {
+        farthest = std::fmax(farthest, 1.0f);
+        nearest = std::fmax(nearest, 0.1f);
+    } else {
+        nearest = farthest = eyeToTarget;
+    }
+    nearest = std::fmin(std::fmax(nearest - 1.0f, 0.1f), 2.0f);
+    farthest = std::fmax(farthest, nearest);
+    farthest = farthest + 1.0f + std::fmax((farthest - nearest) / 2.0f, 0.0f);
+    if (farthest > 20.0f) {
+        RenderPass::SetDepthOfFieldRange(0.1f, 20.0f);
+        RenderPass::SetDepthOfFieldEnabled(false);
+    } else {
+        RenderPass::SetDepthOfFieldRange(nearest, farthest);
+        RenderPass::SetDepthOfFieldEnabled(HookIsDepthOfFieldAllowed());
+    }
+    RenderPass::MotionBlurParams blur = RenderPass::GetMotionBlurParams();
+    blur.mode = 0;
+    blur.weights[0] = blur.weights[1] = 2.0f;
+    RenderPass::SetMotionBlurParams(blur);
 }
 
 void System::SetFadeA(float level) {

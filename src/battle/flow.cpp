@@ -141,6 +141,7 @@ void Flow::EnterWork(IFlowHost& host) {
                 return;
             }
             host.Command(kCommandIntroduction, introSide_);
+            host.BeginIntroduction(introSide_);
             host.Hud(-65, 0, 0);
             return;
         }
@@ -218,7 +219,7 @@ void Flow::EnterWork(IFlowHost& host) {
             return;
         }
         case 5:
-            host.BeginTimeStop();
+            host.RequestTimeStop(gm->GetMatchWinner());
             host.Command(kCommandMatchWinPose, gm->GetMatchWinner());
             host.Hud(4, 0, 0);
             return;
@@ -367,6 +368,7 @@ void Flow::StepWork(IFlowHost& host) {
     const int32_t count = setup.Block.PlayerCount;
     switch (state_) {
         case kFlowIntroduction:
+            host.IntroductionFrame();
             if (step_ == 0) {
                 if (Waited(15)) NextStep(1);
             } else if (step_ == 1) {
@@ -399,6 +401,7 @@ void Flow::StepWork(IFlowHost& host) {
                 host.StopAllSound();
                 host.SendSubtitle(-2);
                 Enter(kFlowNextRound, host);
+                host.EndIntroduction();
             }
             return;
         case 1:
@@ -600,11 +603,17 @@ void Flow::StepWork(IFlowHost& host) {
             if (rule.RuleParam15 != 0) {
                 for (int32_t side = 0; side < kSideCount; ++side) SetSideActive(host, side, 1);
             }
+            if (setup.Players[0].ControlKind == kControlComputer ||
+                setup.Players[1].ControlKind == kControlComputer)
+                host.SetPadFlag();
             Enter(8, host);
             return;
         case 8:
             if (step_ == 0) {
-                const int32_t frames = mode.GetContinueTime(continueSide_);
+                // The questions go to the active main player (side 0 unless the rule reports
+                // sides), the commands to the main player.
+                const int32_t asked = rule.RuleParam15 != 0 ? setup.Block.MainPlayer : 0;
+                const int32_t frames = mode.GetContinueTime(asked);
                 const int32_t before = previousStepTime_ >> 16;
                 stepTime_ = frames << 16;
                 const int32_t seconds = frames / 60;
@@ -612,9 +621,9 @@ void Flow::StepWork(IFlowHost& host) {
                     if (seconds == 9) gm->ContinuePhase(0, continueSide_);
                     gm->ContinuePhase(1, seconds);
                 }
-                const int32_t answer = mode.GetContinueAnswer(continueSide_);
+                const int32_t answer = mode.GetContinueAnswer(asked);
                 if (answer == 1) {
-                    mode.OnContinueAccepted(continueSide_);
+                    mode.OnContinueAccepted(asked);
                     SetSideActive(host, 1 - continueSide_, 0);
                     gm->ContinuePhase(2, 0);
                     host.Command(kCommandContinueAccepted, continueSide_);

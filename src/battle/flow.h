@@ -61,6 +61,8 @@ public:
     virtual bool IsFadeDarkening() const { return false; }
     virtual void BeginTimeStop() {}
     virtual void EndTimeStop() {}
+    // Time stops with focus once the side's fighter has ended its pose (the match winner).
+    virtual void RequestTimeStop(int32_t /*side*/) { BeginTimeStop(); }
     virtual void SetFightBegun(int32_t /*value*/) {}
     // The game manager's result value, then its result into the battle's result record.
     virtual void RecordResult(int32_t value) = 0;
@@ -94,6 +96,13 @@ public:
     virtual void NotifyResultListener() {}
     // A bounded wait gave up (once per wait).
     virtual void OnWaitBounded(int32_t /*state*/, int32_t /*step*/) {}
+    // Special introductions: the first side's begins (focus, rival cue, stereo depth), the
+    // focus follows the camera every frame, and the end restores the stereo depth.
+    virtual void BeginIntroduction(int32_t /*side*/) {}
+    virtual void IntroductionFrame() {}
+    virtual void EndIntroduction() {}
+    // The pad system's flag word for an arcade continue against the computer.
+    virtual void SetPadFlag() {}
 };
 
 class Flow {

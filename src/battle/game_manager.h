@@ -63,12 +63,17 @@ enum class GameMessage : int32_t {
     Result,    // {kind, a, b, ...}
 };
 
+// The first three words are a, b and c; longer messages (results) go on in `more`, and
+// `count` tells how many words the message has.
+inline constexpr int32_t kGameMessageMoreWords = 9;
 struct GameMessageRecord {
     GameMessage message = GameMessage::Sound;
     int32_t kind = 0;
     int32_t a = 0;
     int32_t b = 0;
     int32_t c = 0;
+    int32_t more[kGameMessageMoreWords] = {};
+    int32_t count = 3;
 };
 
 // A trial: its steps, each cleared by a number of listed action (event kind 0) or hit (1)

@@ -62,19 +62,45 @@ private:
     int32_t winner_;
 };
 
+// To the fighters: a type (afterimage and variant switches, timed gauges running out) and the
+// player it is addressed to.
 class CharaMessage : public Message {
 public:
+    explicit CharaMessage(int32_t type = 0, int32_t player = 0) : type_(type), player_(player) {}
     int32_t GetKind() const override { return kMessageChara; }
+    int32_t GetType() const { return type_; }
+    int32_t GetPlayer() const { return player_; }
+
+private:
+    int32_t type_;
+    int32_t player_;
 };
 
+// The referee's sound events {type, value, side} (clock warnings, finishes, first attack).
 class SoundMessage : public Message {
 public:
+    explicit SoundMessage(int32_t type = 0, int32_t value = 0, int32_t side = 0)
+        : type_(type), value_(value), side_(side) {}
     int32_t GetKind() const override { return kMessageSound; }
+    int32_t GetType() const { return type_; }
+    int32_t GetValue() const { return value_; }
+    int32_t GetSide() const { return side_; }
+
+private:
+    int32_t type_;
+    int32_t value_;
+    int32_t side_;
 };
 
+// From the stage; type 0 sends both fighters into their stage-event action.
 class StageMessage : public Message {
 public:
+    explicit StageMessage(int32_t type = 0) : type_(type) {}
     int32_t GetKind() const override { return kMessageStage; }
+    int32_t GetType() const { return type_; }
+
+private:
+    int32_t type_;
 };
 
 class HudMessage : public Message {
@@ -106,6 +132,45 @@ private:
     int32_t request_;
     int32_t a_;
     int32_t b_;
+};
+
+// The referee's HUD requests: the request's own kind and up to twelve words, in the order the
+// referee gives them (notices {side, 0, amount}, cockpit, announcements {argument}, continue
+// {value}, cursor {side}, results).
+inline constexpr int32_t kHudWordCount = 12;
+template <int32_t HudKind>
+class WordsMessage : public HudMessage {
+public:
+    WordsMessage(int32_t kind, const int32_t* words, int32_t count) : kind_(kind) {
+        for (int32_t i = 0; i < count && i < kHudWordCount; ++i) words_[i] = words[i];
+        count_ = count < kHudWordCount ? count : kHudWordCount;
+    }
+    int32_t GetHudKind() const override { return HudKind; }
+    int32_t GetRequestKind() const { return kind_; }
+    int32_t GetWordCount() const { return count_; }
+    int32_t GetWord(int32_t i) const { return i >= 0 && i < count_ ? words_[i] : 0; }
+
+private:
+    int32_t kind_;
+    int32_t count_ = 0;
+    int32_t words_[kHudWordCount] = {};
+};
+using CockpitMessage = WordsMessage<kHudCockpit>;
+using AnnounceMessage = WordsMessage<kHudAnnounce>;
+using NoticeMessage = WordsMessage<kHudNotice>;
+using CursorMessage = WordsMessage<kHudCursor>;
+using ResultMessage = WordsMessage<kHudResult>;
+using ContinueMessage = WordsMessage<kHudContinue>;
+
+// The subtitle of a side's finished introduction; -2 hides it.
+class SubtitleMessage : public HudMessage {
+public:
+    explicit SubtitleMessage(int32_t side) : side_(side) {}
+    int32_t GetHudKind() const override { return kHudSubtitle; }
+    int32_t GetSide() const { return side_; }
+
+private:
+    int32_t side_;
 };
 
 }  // namespace Hud

@@ -65,6 +65,22 @@ private:
     IModeRule* rule_;
 };
 
+// What the calling scene hears of each side when a match is decided (the set-up's
+// `ResultListener`): whether it was the final round, word 21 of the side's result block, the
+// side's 72 battle records and whether the side won the match.
+struct MatchSideReport {
+    int32_t finalRound = 0;
+    int32_t resultWord21 = 0;
+    const int32_t* records = nullptr;
+    int32_t matchWinner = 0;
+};
+
+class IResultListener {
+public:
+    virtual ~IResultListener() = default;
+    virtual void OnMatchSide(int32_t side, const MatchSideReport& report) = 0;
+};
+
 // The root scene's UI object (the set-up's `UiLayer`): drawn once per battle render frame.
 class IUiLayer {
 public:

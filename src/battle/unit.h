@@ -73,6 +73,14 @@ public:
     virtual bool HasMemento(const GameMementoKey& key) const = 0;
 };
 
+// The HUD unit's answer to the flow and the referee: whether what it shows (a finish, an
+// announcement, a result) has played out. A HUD unit without it is always ready.
+class IHudReadiness {
+public:
+    virtual ~IHudReadiness() = default;
+    virtual bool IsHudReady() const = 0;
+};
+
 // The snapshot of the units' least forms: it remembers only the key it was taken under.
 class KeyedSnapshot : public ISnapshotUnit {
 public:

@@ -10,6 +10,7 @@ ISystem* PadImpl::Sys() const {
 }
 
 bool PadImpl::Allowed() const {
+    if (startFrame_ >= 0 && frameCount_ < startFrame_) return false;
     return layer_ <= Sys()->GetInputLayer();
 }
 

@@ -25,8 +25,9 @@ public:
     virtual ~IPad() = default;
 };
 
-// Reads answer 0 while the pad's layer is greater than the system's input layer; the device
-// check and vibration pass whatever the layer.
+// Reads answer 0 while the pad's layer is greater than the system's input layer, and while the
+// frame count is below the pad's start frame; the device check and vibration pass whatever the
+// layer.
 class PadImpl : public IPad {
 public:
     // Null system: the process-wide pad system.
@@ -47,6 +48,13 @@ public:
     void SetPlayer(int player) { player_ = player; }
     void SetLayer(uint32_t layer) { layer_ = layer; }
     uint32_t GetLayer() const { return layer_; }
+    // The first frame whose buttons pass; -1 (the default, which battles keep) passes them from
+    // the start.
+    void SetStartFrame(int32_t frame) { startFrame_ = frame; }
+    int32_t GetStartFrame() const { return startFrame_; }
+    // The pad system keeps no frame count of its own: the pads' owner counts its frames here.
+    void CountFrame() { ++frameCount_; }
+    int64_t GetFrameCount() const { return frameCount_; }
 
 private:
     ISystem* Sys() const;
@@ -55,6 +63,8 @@ private:
     int player_;
     uint32_t layer_;
     ISystem* system_;
+    int32_t startFrame_ = -1;
+    int64_t frameCount_ = 0;
 };
 
 class IPadList {
@@ -70,6 +80,11 @@ public:
         : pads_{PadImpl(0, layer, system), PadImpl(1, layer, system)} {}
     // Null for an index other than 0 or 1.
     IPad* GetPad(int i) override { return i == 0 || i == 1 ? &pads_[i] : nullptr; }
+    PadImpl* GetPadImpl(int i) { return i == 0 || i == 1 ? &pads_[i] : nullptr; }
+    // One frame more for both pads' start frames.
+    void CountFrame() {
+        for (PadImpl& pad : pads_) pad.CountFrame();
+    }
 
 private:
     PadImpl pads_[kPlayerCount];

@@ -10,7 +10,17 @@ namespace {
 constexpr int32_t kFlowFightState = 2;
 constexpr int32_t kFlowEndState = 16;
 
+PauseHooks hooks;
+
 }  // namespace
+
+void SetPauseHooks(const PauseHooks& value) {
+    hooks = value;
+}
+
+const PauseHooks& GetPauseHooks() {
+    return hooks;
+}
 
 void BattlePause::Update(IPauseHost& host) {
     if (host.GetBattleKind() == kBattleKindTraining && host.ShortcutsAllowed()) Shortcuts(host);

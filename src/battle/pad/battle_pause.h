@@ -20,6 +20,19 @@ inline constexpr uint32_t kShortcutRestore = 0x20000;
 inline constexpr uint32_t kShortcutSave = 0x40000;
 inline constexpr uint32_t kShortcutAgeing = 0xC000;
 
+// What the pause asks of the layers above the battle (the root scene's option data and message
+// box, the platform overlay, the online training menu). Until a layer installs its hook the
+// answer is the neutral one written beside it.
+struct PauseHooks {
+    bool (*isLatestEditionEnabled)() = nullptr;  // true without a hook
+    bool (*isOverlayActive)() = nullptr;         // false without a hook
+    bool (*isMessageBoxShowing)() = nullptr;     // false without a hook
+    void (*toggleOnlineTraining)(int32_t side) = nullptr;
+};
+// Replaces every hook at once (a default-constructed record removes them).
+void SetPauseHooks(const PauseHooks& hooks);
+const PauseHooks& GetPauseHooks();
+
 // The battle as the pause sees it.
 class IPauseHost {
 public:

@@ -27,6 +27,17 @@ public:
         bgmPlaying_ = true;
         bgmVariant_ = variant;
     }
+    // The flow's and the referee's sounds (least form: nothing plays). A sound of the system
+    // bank on one of the unit's players, answering a handle the caller may stop (0 none); the
+    // rival cue of a side's introduction; the referee's announcer and music cues, one per
+    // channel (a new cue stops the channel's last); the round-end call and the finish call.
+    virtual int32_t PlayOnPlayer(int32_t /*player*/, int32_t /*id*/) { return 0; }
+    virtual void StopHandle(int32_t /*handle*/) {}
+    virtual void PlayRivalCue(int32_t /*side*/) {}
+    virtual void PlayCue(int32_t /*channel*/, int32_t /*cue*/) {}
+    virtual void StopCue(int32_t /*channel*/) {}
+    virtual void RoundEnd(float /*duration*/, bool /*matchOrStop*/) {}
+    virtual void Finish(bool /*stop*/) {}
     // The word the battle system keeps in its training snapshot.
     int32_t GetStateWord() const { return stateWord_; }
     void SetStateWord(int32_t word) { stateWord_ = word; }
