@@ -1,15 +1,25 @@
-// The computer opponent unit (battle unit 10). Least form: it keeps its random seed and one
-// sequence per side that answers the command recogniser's questions for a computer-steered
-// side; until the opponent's decisions exist, every answer is the neutral one (no movement, no
-// command, nothing held, the current value kept).
+// The computer opponent unit (battle unit 10). A side steered by the computer gets no pad
+// input; its command recogniser asks the side's sequence instead (ISequence), and the unit's
+// "COM MAIN" task keeps each sequence's picture of the fight up to date. The unit owns the one
+// generator every decision draws from, seeded from the set-up's RandomSeed and kept in step by
+// the replay system each round, so demos, benchmarks, replays and network battles repeat.
 #pragma once
 
 #include <cstdint>
 
 #include "battle/command/command.h"
 #include "battle/unit.h"
+#include "engine/em_random.h"
+
+namespace Prelk::Eva {
+class EmTaskHandle;
+}
 
 namespace Prelk::Game::Battle::Com {
+
+class IHost;
+class Sequence;
+struct SequenceState;
 
 // One side's decisions, asked by that side's recogniser only while training setting 0 is -1
 // (no training) or 3 (the dummy is computer-steered).
@@ -29,34 +39,62 @@ public:
     virtual int32_t SelectByTripleButton(int32_t current) = 0;
 };
 
-// A sequence without decisions.
-class Sequence final : public ISequence {
+class IUnit : public Battle::IUnit {
 public:
-    int32_t ChooseMoveCommand(uint32_t) override { return -1; }
-    int32_t ChooseCommand(Command::MatchResult*, const Command::CandidateList*, int32_t) override {
-        return 0;
-    }
-    bool IsChargeHeld(const Command::ChargeRecord&) override { return false; }
-    int32_t IsNotHeld() override { return 1; }
-    int32_t HasRecentButtonInput() override { return 0; }
-    int32_t IsSideHeld() override { return 0; }
-    int32_t CountNewInputs() override { return 0; }
-    int32_t SelectByTripleButton(int32_t current) override { return current; }
+    // Side 0 or 1; null otherwise.
+    virtual ISequence* GetSequence(int32_t side) = 0;
+    virtual int32_t GetRandomSeed() const = 0;
+    virtual void SetRandomSeed(int32_t seed) = 0;
 };
 
-class Unit : public Battle::IUnit {
+// Task identity of "COM MAIN" in the battle update list.
+inline constexpr uint32_t kComTaskPriority = 0x1700000;
+inline constexpr uint32_t kComTaskGroup = 0x80;
+inline constexpr uint32_t kComTaskFlags = 0x8001;
+inline constexpr uint32_t kComTaskKillFlag = 0x8000;
+
+class Unit final : public IUnit, public ISnapshotUnit {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
-    virtual int32_t GetRandomSeed() const { return seed_; }
-    virtual void SetRandomSeed(int32_t seed) { seed_ = seed; }
-    // Side 0 or 1; null otherwise.
-    virtual ISequence* GetSequence(int32_t side) {
-        return side == 0 || side == 1 ? &sequences_[side] : nullptr;
-    }
+    // `host` null: the running battle.
+    explicit Unit(IHost* host = nullptr);
+    ~Unit() override;
+
+    // Flow states 14 (next round) and 17 (rematch) reset both sequences.
+    void Receive(const Message& message) override;
+    // Seeds the generator from the set-up's RandomSeed and creates the two sequences.
+    void Init(const BattleSetup& setup) override;
+    // Each side's fighter index and files.
+    void BindResources(const BattleSetup& setup) override;
+    void RegisterTasks() override;
+    void UnregisterTasks() override;
+    void Terminate() override;
+
+    ISequence* GetSequence(int32_t side) override;
+    int32_t GetRandomSeed() const override { return static_cast<int32_t>(random_.GetSeed()); }
+    void SetRandomSeed(int32_t seed) override { random_.SetSeed(static_cast<uint32_t>(seed)); }
+
+    // "COM MAIN": each sequence steps while the fight runs, its side is computer-steered, the
+    // training state lets the computer answer and its fighter takes input.
+    void Update();
+    // Sets every sequence's frame step from the battle and resets it (what task registration
+    // does, for callers without a task list).
+    void ResetSequences();
+    Sequence* GetComSequence(int32_t side) const;
+
+    // The whole battle's snapshot: both sequences and the generator's seed.
+    int32_t PushMemento(const GameMementoKey& key) override;
+    int32_t PopMemento(const GameMementoKey& key) override;
+    bool HasMemento(const GameMementoKey& key) const override;
 
 private:
-    int32_t seed_ = 0;
-    Sequence sequences_[2];
+    struct Snapshot;
+    void Task(Eva::EmTaskHandle* handle);
+
+    IHost* host_;
+    Eva::EmRandom random_;
+    Sequence* sequences_[2] = {nullptr, nullptr};
+    Snapshot* snapshot_ = nullptr;
 };
 
 }  // namespace Prelk::Game::Battle::Com

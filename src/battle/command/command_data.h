@@ -171,6 +171,9 @@ inline constexpr uint32_t kCancelClassMask = 0xE40;
 // Everything but the plain buttons and the stance words.
 inline constexpr uint32_t kSpecialCategories = 0x1FDFC0;
 
+// aiFlags: the entry is followed by the shorter attack cooldown of the computer opponent.
+inline constexpr uint32_t kAiFlagShortCooldown = 0x4;
+
 struct CommandEntry {
     uint16_t finalMask;       // 0
     uint16_t finalCondition;  // 2

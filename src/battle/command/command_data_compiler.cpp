@@ -512,6 +512,12 @@ void Compiler::ReadEntryField(FieldReader& reader) {
             entry.factorReactA = u16(key);
         } else if (key == "factor-react-b") {
             entry.factorReactB = u16(key);
+        } else if (key == "factors") {
+            // The seven factors in their byte order, one line for the common case.
+            for (uint16_t* factor :
+                 {&entry.factorRecovering, &entry.factorStanding, &entry.factorCrouching,
+                  &entry.factorAir, &entry.factorDown, &entry.factorReactA, &entry.factorReactB})
+                *factor = u16(key);
         } else if (key == "band-weights") {
             for (uint16_t& weight : entry.bandWeight) weight = u16(key);
         } else {

@@ -1,0 +1,136 @@
+// The computer opponent unit: its generator, its two sequences, "COM MAIN" and its snapshot.
+#include "battle/com_unit.h"
+
+#include "battle/battle_setup.h"
+#include "battle/com/com_host.h"
+#include "battle/com/com_sequence.h"
+#include "battle/flow.h"
+#include "battle/message.h"
+#include "engine/em_task.h"
+
+namespace Prelk::Game::Battle::Com {
+
+// One saved picture of the unit under a key.
+struct Unit::Snapshot {
+    GameMementoKey key;
+    uint32_t seed = 0;
+    bool present[2] = {false, false};
+    SequenceState states[2];
+};
+
+Unit::Unit(IHost* host) : host_(host != nullptr ? host : GetBattleHost()) {}
+
+Unit::~Unit() {
+    Terminate();
+    delete snapshot_;
+}
+
+void Unit::Receive(const Message& message) {
+    if (message.GetKind() != kMessageFlow) return;
+    const int32_t state = static_cast<const FlowMessage&>(message).GetState();
+    if (state != kFlowNextRound && state != kFlowRestart) return;
+    for (Sequence* sequence : sequences_)
+        if (sequence != nullptr) sequence->Reset();
+}
+
+void Unit::Init(const BattleSetup& setup) {
+    random_.SetSeed(static_cast<uint32_t>(setup.Block.RandomSeed));
+    Terminate();
+    for (int32_t side = 0; side < 2; ++side) sequences_[side] = new Sequence(side, &random_, host_);
+}
+
+void Unit::BindResources(const BattleSetup& setup) {
+    for (int32_t side = 0; side < 2; ++side) {
+        Sequence* sequence = sequences_[side];
+        if (sequence == nullptr) continue;
+        const FighterData data = host_->GetFighterData(side);
+        sequence->Bind(setup.Players[side].Fighter, data.actions, data.commands);
+    }
+}
+
+void Unit::ResetSequences() {
+    const float step = host_->GetFrameStep();
+    for (Sequence* sequence : sequences_) {
+        if (sequence == nullptr) continue;
+        sequence->SetFrameStep(step);
+        sequence->Reset();
+    }
+}
+
+void Unit::RegisterTasks() {
+    if (Eva::EmTaskList* list = host_->GetUpdateList()) {
+        Eva::EmTaskHandle handle;
+        list->AddTask(&handle, kComTaskPriority, kComTaskGroup, kComTaskFlags);
+        if (!handle.IsNull()) {
+            handle.SetName("COM MAIN");
+            handle.SetFunctor(new Eva::EmTaskFunctor<Unit>(this, &Unit::Task));
+        }
+    }
+    ResetSequences();
+}
+
+void Unit::UnregisterTasks() {
+    if (Eva::EmTaskList* list = host_->GetUpdateList())
+        list->KillTasks(kComTaskGroup, kComTaskKillFlag, Eva::kEmTaskFilterAnyFlag);
+}
+
+void Unit::Terminate() {
+    for (Sequence*& sequence : sequences_) {
+        if (sequence != nullptr) sequence->Unbind();
+        delete sequence;
+        sequence = nullptr;
+    }
+}
+
+ISequence* Unit::GetSequence(int32_t side) {
+    return GetComSequence(side);
+}
+
+Sequence* Unit::GetComSequence(int32_t side) const {
+    return side == 0 || side == 1 ? sequences_[side] : nullptr;
+}
+
+void Unit::Task(Eva::EmTaskHandle*) {
+    Update();
+}
+
+void Unit::Update() {
+    if (host_->GetFlowState() != kFlowFight) return;
+    const BattleSetup* setup = host_->GetSetup();
+    if (setup == nullptr) return;
+    const int32_t training = host_->GetModeSetting(0);
+    if (training != -1 && training != 3) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        Sequence* sequence = sequences_[side];
+        if (sequence == nullptr || setup->Players[side].ControlKind != kControlComputer) continue;
+        const IFighterState* fighter = host_->GetFighter(side);
+        if (fighter == nullptr || !fighter->IsInputEnabled()) continue;
+        sequence->Update();
+    }
+}
+
+int32_t Unit::PushMemento(const GameMementoKey& key) {
+    if (snapshot_ == nullptr) snapshot_ = new Snapshot();
+    snapshot_->key = key;
+    snapshot_->seed = random_.GetSeed();
+    for (int32_t side = 0; side < 2; ++side) {
+        snapshot_->present[side] = sequences_[side] != nullptr;
+        if (sequences_[side] != nullptr) snapshot_->states[side] = sequences_[side]->GetState();
+    }
+    return 1;
+}
+
+int32_t Unit::PopMemento(const GameMementoKey& key) {
+    if (!HasMemento(key)) return 0;
+    random_.SetSeed(snapshot_->seed);
+    for (int32_t side = 0; side < 2; ++side)
+        if (sequences_[side] != nullptr && snapshot_->present[side])
+            sequences_[side]->SetState(snapshot_->states[side]);
+    return 1;
+}
+
+bool Unit::HasMemento(const GameMementoKey& key) const {
+    return snapshot_ != nullptr && snapshot_->key == key;
+}
+
+}  // namespace Prelk::Game::Battle::Com
