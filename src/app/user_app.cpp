@@ -18,8 +18,10 @@
 #include "autotest/test_system.h"
 #include "battle/battle_hooks.h"
 #include "battle/battle_system.h"
+#include "battle/network_unit_link.h"
 #include "battle/world/sound.h"
 #include "input/pad_system.h"
+#include "online/battle_link.h"
 #include "online/online_services.h"
 #include "platform/afx_ime.h"
 #include "platform/afx_system.h"
@@ -158,6 +160,8 @@ void UserApp::OnStart(int32_t, int32_t) {
     if (app->GetRootController() == nullptr && app->Initialize() != 0) return;
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
     Game::Battle::SetSystemHooks(BattleHooks());
+    // The battle network unit reaches the session's channels, roles and streams through this.
+    Game::Battle::Network::SetLink(Ssnsys::GetBattleLink());
     StartBoot();
 }
 
