@@ -1,8 +1,6 @@
 // The System's answers to its flow, its game manager and its pause handling.
 #include "battle/battle_system_hosts.h"
 
-#include <cstring>
-
 #include "battle/battle_system.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/hud/pause_unit.h"
@@ -27,8 +25,6 @@ constexpr int32_t kFirstHandlePlayer = 2;
 constexpr int32_t kSecondHandlePlayer = 3;
 constexpr float kRoundEndSoundFrames = 180.0f;
 constexpr uint32_t kSkipButtons = 0x1000 | 0x10000;
-// Word 21 of a result side block lies in the side's set-up copy.
-constexpr std::size_t kResultWord21Offset = 21 * sizeof(int32_t);
 
 // The finish effect's kind from the round flags, tested in this order.
 int32_t FinishEffectKind(int32_t flags) {
@@ -88,6 +84,11 @@ void SystemFlowHost::Hud(int32_t a, int32_t b, int32_t c) {
 
 bool SystemFlowHost::SkipRequest(int32_t, int32_t b) {
     if (!s_.CanPause()) return false;
+    // Online the network unit decides, so both peers skip in the same frame.
+    if (s_.IsOnlineBattle() == 1) {
+        if (Network::Unit* network = s_.FindUnit<Network::Unit>(kUnitNetwork))
+            return network->WaitForStart(b != 0);
+    }
     // Any side in order; only the locally steered sides when the battle has any.
     const bool anyLocal = s_.GetLocalSides().count > 0;
     for (int32_t side = 0; side < kSideCount; ++side) {
@@ -103,7 +104,8 @@ bool SystemFlowHost::SkipRequest(int32_t, int32_t b) {
 }
 
 void SystemFlowHost::ReleaseStartWait() {
-    // The network unit's start wait is disarmed here once it has one; offline nothing waits.
+    if (!s_.CanPause()) return;
+    if (Network::Unit* network = s_.FindUnit<Network::Unit>(kUnitNetwork)) network->DisarmStart();
 }
 
 void SystemFlowHost::StartFade(int32_t frames) {
@@ -228,6 +230,13 @@ void SystemFlowHost::RecordInputHistory() {
     Training::Manager::GetInstance()->RecordInputHistory();
 }
 
+void SystemFlowHost::StartReplay(int32_t mode) {
+    // Both sides are recorded, or played back, from the round call on.
+    constexpr uint32_t kBothSides = 3;
+    if (mode == 1) ReplaySystem::GetInstance()->StartRecording(kBothSides, s_.gameManager_);
+    if (mode == 2) ReplaySystem::GetInstance()->StartPlayback(kBothSides);
+}
+
 void SystemFlowHost::StopReplay() {
     ReplaySystem::GetInstance()->Stop();
 }
@@ -248,10 +257,8 @@ void SystemFlowHost::NotifyResultListener() {
     for (int32_t side = 0; side < kSideCount; ++side) {
         MatchSideReport report;
         report.finalRound = gm->IsFinalRound() ? 1 : 0;
-        std::memcpy(&report.resultWord21,
-                    reinterpret_cast<const unsigned char*>(&s_.result_.sides[side].setup) +
-                        kResultWord21Offset,
-                    sizeof(int32_t));
+        // Word 21 of the side's block: the set-up's score word, which the result fills.
+        report.resultWord21 = s_.result_.sides[side].setup.SideParam21;
         report.records = gm->GetRecords(side);
         report.matchWinner = s_.result_.matchWinner == side ? 1 : 0;
         listener->OnMatchSide(side, report);
@@ -390,6 +397,42 @@ void SystemManagerHost::OnRecord(int32_t, int32_t id, int32_t amount) {
     if (s_.recordCallback_ != nullptr) s_.recordCallback_(id, amount);
 }
 
+void SystemManagerHost::UpdateTraining() {
+    Training::Manager::GetInstance()->Update();
+}
+
+int32_t SystemManagerHost::GetTrainingRecordState() const {
+    return Training::Manager::GetInstance()->GetRecordState();
+}
+
+void SystemManagerHost::SetTrainingRecordState(int32_t state) {
+    Training::Manager::GetInstance()->SetRecordState(state);
+}
+
+void SystemManagerHost::StartReplayRecording() {
+    const int32_t other = s_.GetOtherSide();
+    if (other == 0 || other == 1)
+        ReplaySystem::GetInstance()->StartRecording(1u << other, s_.gameManager_);
+}
+
+void SystemManagerHost::StartReplayPlayback() {
+    const int32_t other = s_.GetOtherSide();
+    if (other == 0 || other == 1) ReplaySystem::GetInstance()->StartPlayback(1u << other);
+}
+
+void SystemManagerHost::StopReplay() {
+    ReplaySystem::GetInstance()->Stop();
+}
+
+void SystemManagerHost::ResetFighterFlow() {
+    if (Chara::IUnit* chara = s_.FindUnit<Chara::IUnit>(kUnitChara)) chara->Command(0, 1);
+}
+
+bool SystemManagerHost::IsWatchedBattle() const {
+    const Network::Unit* network = s_.FindUnit<Network::Unit>(kUnitNetwork);
+    return network != nullptr && network->IsWatchedBattle();
+}
+
 void SystemManagerHost::SetControlKind(int32_t side, int32_t kind) {
     if (side < 0 || side >= kSideCount) return;
     s_.requested_.Players[side].ControlKind = kind;
@@ -524,6 +567,10 @@ void SystemPauseHost::EndBattle(int32_t resultCode) {
 
 void SystemPauseHost::Restart(bool reseed) {
     s_.Restart(nullptr, reseed);
+}
+
+bool SystemPauseHost::IsReplaySideMode1() const {
+    return ReplaySystem::GetInstance()->GetSideMode(0) == kReplayPlayback;
 }
 
 void SystemPauseHost::StopAllSound() {

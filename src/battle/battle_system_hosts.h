@@ -51,6 +51,7 @@ public:
     void PlayKnockOutVoices() override;
     void SendSubtitle(int32_t side) override;
     void RecordInputHistory() override;
+    void StartReplay(int32_t mode) override;
     void StopReplay() override;
     void StartNetworkHook() override;
     const BattleResult* GetResultRecord() const override;
@@ -87,6 +88,14 @@ public:
     void StopCue(int32_t channel) override;
     void OnRecord(int32_t side, int32_t id, int32_t amount) override;
     void SetControlKind(int32_t side, int32_t kind) override;
+    void UpdateTraining() override;
+    int32_t GetTrainingRecordState() const override;
+    void SetTrainingRecordState(int32_t state) override;
+    void StartReplayRecording() override;
+    void StartReplayPlayback() override;
+    void StopReplay() override;
+    void ResetFighterFlow() override;
+    bool IsWatchedBattle() const override;
 
 private:
     System& s_;
@@ -123,6 +132,7 @@ public:
     void ToggleOnlineTraining(int32_t side) override;
     void EndBattle(int32_t resultCode) override;
     void Restart(bool reseed) override;
+    bool IsReplaySideMode1() const override;
     void StopAllSound() override;
     void AddStartTask(int32_t kind) override;
     void UnassignDevice(int32_t padIndex) override;
