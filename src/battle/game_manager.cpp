@@ -270,6 +270,7 @@ void GameManager::Update() {
     if (timerEnabled_ && (previousRemainingTime_ >> 16) > 10 && (remainingTime_ >> 16) <= 10) {
         Send(GameMessage::Sound, 15);
     }
+    if (host_ != nullptr) host_->UpdateTraining();
 }
 
 int32_t GameManager::GetLoser(int32_t n) const {
@@ -294,8 +295,37 @@ bool GameManager::JudgeRound() {
             return false;
         case kBattleKindTrial:
             return TrialJudge();
+        case kBattleKindTraining:
+        case kBattleKindTraining2: {
+            const bool ended = StandardJudge();
+            if (!ended) TrainingRecordStates();
+            return ended;
+        }
         default:
             return StandardJudge();
+    }
+}
+
+// Training's dummy recording: a request starts recording the other side, the end of the record
+// time stops it (and the fighters' flow starts over), a playback request plays it back.
+void GameManager::TrainingRecordStates() {
+    if (host_ == nullptr) return;
+    switch (host_->GetTrainingRecordState()) {
+        case 1:
+            host_->StartReplayRecording();
+            host_->SetTrainingRecordState(2);
+            break;
+        case 3:
+            host_->StopReplay();
+            host_->ResetFighterFlow();
+            host_->SetTrainingRecordState(4);
+            break;
+        case 5:
+            host_->StartReplayPlayback();
+            host_->SetTrainingRecordState(6);
+            break;
+        default:
+            break;
     }
 }
 
@@ -745,9 +775,17 @@ void GameManager::Announce(int32_t phase) {
                 Send(GameMessage::Announce, 13);
                 Cue(1, 181);
                 Cue(0, 183);
+            } else if (practice && Variant() == 3 && finishKind_ == kFinishStageSuccess) {
+                Send(GameMessage::Announce, 8, roundWinner_);
+                Cue(1, 157);
+                Cue(0, 174);
             } else if (roundWinner_ == -1) {
                 Send(GameMessage::Announce, 7);
                 Cue(1, 155);
+            } else if (LocalLoserPresentation()) {
+                // One local player against the computer, beaten: the losing presentation.
+                Send(GameMessage::Announce, 10, roundWinner_);
+                Cue(1, 161);
             } else {
                 Send(GameMessage::Announce, 9, roundWinner_);
                 Cue(1, 160);
@@ -787,9 +825,7 @@ void GameManager::SendResult(int32_t kind) {
             Send(GameMessage::Cockpit, 5);
             break;
         case 1:
-            if (BattleKind() == kBattleKindTrial) break;
-            Send(GameMessage::Result, BattleKind() == kBattleKindArcade ? 0 : 1, matchWinner_,
-                 matchWinner_ != -1 ? 1 : 0);
+            if (BattleKind() != kBattleKindTrial) SendMatchResult();
             break;
         case 2:
             Send(GameMessage::Result, 2, MainSide());
@@ -800,6 +836,90 @@ void GameManager::SendResult(int32_t kind) {
         default:
             break;
     }
+}
+
+bool GameManager::LocalLoserPresentation() const {
+    if (setup_ == nullptr || roundWinner_ == -1) return false;
+    int32_t local = -1;
+    int32_t computers = 0;
+    for (int32_t side = 0; side < kSideCount && side < setup_->Block.PlayerCount; ++side) {
+        const int32_t kind = setup_->Players[side].ControlKind;
+        if (kind == kControlComputer) ++computers;
+        if (kind == kControlLocal || kind == kControlDummy) {
+            if (local != -1) return false;
+            local = side;
+        }
+    }
+    return local != -1 && computers > 0 && roundWinner_ != local;
+}
+
+// The match result for the result screen: whose result it shows and whether that is a win, as
+// the sides are steered (players, local players, a spectator).
+void GameManager::SendMatchResult() {
+    if (setup_ == nullptr) return;
+    const int32_t count = std::clamp(setup_->Block.PlayerCount, 0, kSideCount);
+    int32_t players[kSideCount] = {-1, -1};
+    int32_t locals[kSideCount] = {-1, -1};
+    int32_t playerCount = 0;
+    int32_t localCount = 0;
+    for (int32_t side = 0; side < count; ++side) {
+        const int32_t kind = setup_->Players[side].ControlKind;
+        if (kind == kControlLocal || kind == kControlRemote || kind == kControlDummy)
+            players[playerCount++] = side;
+        const bool local = setup_->Block.Rule.ReplayMode == 2
+                               ? side == 0
+                               : kind == kControlLocal || kind == kControlDummy;
+        if (local) locals[localCount++] = side;
+    }
+    const auto isLocal = [&](int32_t side) {
+        return side != -1 && (side == locals[0] || side == locals[1]);
+    };
+    int32_t shown = matchWinner_;
+    int32_t flag = 1;
+    if (playerCount == 1) {
+        flag = matchWinner_ != -1 && matchWinner_ == players[0] ? 1 : 0;
+        shown = players[0];
+    } else if (playerCount == 2) {
+        if (localCount == 0 && setup_->Block.Rule.TrainingSource == 2) {
+            shown = setup_->Block.MainPlayer;
+            flag = matchWinner_ == shown ? 1 : 0;
+        } else {
+            flag = isLocal(matchWinner_) ? 1 : 0;
+            if (flag == 0) shown = locals[0];
+        }
+    }
+    if (!IsSide(shown)) shown = matchWinner_ != -1 ? matchWinner_ : 0;
+    const int32_t watched = host_ != nullptr && host_->IsWatchedBattle() ? 1 : 0;
+    const int32_t* bonus = bonus_[shown];
+    GameMessageRecord m;
+    m.message = GameMessage::Result;
+    m.a = matchWinner_;
+    m.b = flag;
+    int32_t words[3 + kGameMessageMoreWords] = {};
+    int32_t n = 2;
+    if (BattleKind() == kBattleKindArcade && playerCount > 0) {
+        m.kind = 0;
+        for (int32_t i = 0; i < 4; ++i) words[n++] = bonus[i];
+        words[n++] = sides_[shown][kSideScore];
+        words[n++] = 1;
+        words[n++] = watched;
+    } else {
+        m.kind = 1;
+        for (int32_t i = 4; i < 7; ++i) words[n++] = bonus[i];
+        words[n++] = 1;
+        words[n++] = watched;
+        const int32_t param27 = localCount > 0 ? setup_->Players[locals[0]].SideParam27 : 0;
+        words[n++] = param27;
+        if (param27 != 0) {
+            words[n++] = bonus[11];
+            words[n++] = bonus[12];
+            words[n++] = bonus[13] < bonus[14] ? 1 : bonus[14] < bonus[13] ? 2 : 0;
+        }
+    }
+    m.c = words[2];
+    for (int32_t i = 0; i < kGameMessageMoreWords; ++i) m.more[i] = words[3 + i];
+    m.count = n;
+    if (host_ != nullptr) host_->Send(m);
 }
 
 void GameManager::ContinuePhase(int32_t phase, int32_t value) {
@@ -881,6 +1001,8 @@ void GameManager::GetResult(BattleResult* record) const {
         }
         out.words[kResultWinStreak] = streak;
         out.words[kResultScore] = sides_[side][kSideScore];
+        // The block's word 21 (the set-up's score word) carries the score on to the next battle.
+        out.setup.SideParam21 = sides_[side][kSideScore];
         for (int32_t which = 0; which < 3; ++which) {
             out.words[kResultGrades + which] = bonus_[side][4 + which];
         }

@@ -123,6 +123,18 @@ public:
     virtual bool ShowDummyDemonstration(int32_t /*stepKind*/) { return false; }
     virtual void SetControlKind(int32_t /*side*/, int32_t /*kind*/) {}
     virtual int32_t GetCurrentAction(int32_t /*side*/) const { return -1; }
+    // The training manager's per-frame update, and its recording state with what the states
+    // start: recording or playback of the other side (the training dummy) by the replay
+    // system, the replay's stop, the fighters' flow reset.
+    virtual void UpdateTraining() {}
+    virtual int32_t GetTrainingRecordState() const { return 0; }
+    virtual void SetTrainingRecordState(int32_t /*state*/) {}
+    virtual void StartReplayRecording() {}
+    virtual void StartReplayPlayback() {}
+    virtual void StopReplay() {}
+    virtual void ResetFighterFlow() {}
+    // Whether spectators watch this battle (the network unit's answer).
+    virtual bool IsWatchedBattle() const { return false; }
 };
 
 class GameManager {
@@ -244,6 +256,9 @@ private:
     void Cue(int32_t channel, int32_t cue);
     bool StandardJudge();
     bool TrialJudge();
+    void TrainingRecordStates();
+    void SendMatchResult();
+    bool LocalLoserPresentation() const;
     void TrialStepTest(int32_t side, int32_t eventKind, int32_t value);
     const TrialStep* CurrentTrialStep() const;
     void FillBonusBlocks();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace Prelk::Game::Battle {
@@ -33,6 +34,19 @@ struct PuppetHost : IGameManagerHost {
         controlKinds.push_back(side * 10 + kind);
     }
     int32_t GetCurrentAction(int32_t side) const override { return action[side]; }
+    int32_t GetTrainingRecordState() const override { return recordState; }
+    void SetTrainingRecordState(int32_t state) override {
+        recordState = state;
+        training.push_back("state" + std::to_string(state));
+    }
+    void StartReplayRecording() override { training.push_back("record"); }
+    void StartReplayPlayback() override { training.push_back("play"); }
+    void StopReplay() override { training.push_back("stop"); }
+    void ResetFighterFlow() override { training.push_back("reset"); }
+    bool IsWatchedBattle() const override { return watched; }
+    int32_t recordState = 0;
+    bool watched = false;
+    std::vector<std::string> training;
     std::vector<int32_t> trialSteps;
     std::vector<int32_t> controlKinds;
     int32_t action[2] = {-1, -1};
@@ -364,6 +378,132 @@ TEST_F(GameManagerTest, TrialStepsAdvanceByListedEventsAndEndTheRound) {
     EXPECT_EQ(manager_->GetFinishKind(), kFinishStageSuccess);
     EXPECT_EQ(manager_->GetRoundWinner(), 0);
     EXPECT_EQ(host_.trialSteps, (std::vector<int32_t>{0, 1, 2, 0, 1}));
+}
+
+TEST_F(GameManagerTest, TheMatchResultShowsTheSideTheScreenBelongsTo) {
+    // The words of the result message after the kind: {winner, win flag, ...}.
+    const struct {
+        const char* name;
+        int32_t kind;
+        int32_t control1;
+        int32_t loser;
+        int32_t param27;
+        std::vector<int32_t> words;
+    } cases[] = {
+        // Arcade, a local player beaten by the computer: its own bonus words and score.
+        {"arcade loss", kBattleKindArcade, kControlComputer, 0, 0, {1, 0, 0, 0, 0, 0, 0, 1, 0}},
+        // Versus between two local players: the winner's grades, then the comparison words.
+        {"versus", kBattleKindVersus, kControlLocal, 1, 0, {0, 1, 4, 1, 1, 1, 0, 0}},
+        {"versus with a rival record",
+         kBattleKindVersus,
+         kControlLocal,
+         1,
+         3,
+         {0, 1, 4, 1, 1, 1, 0, 3, 7, 7, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup_ = BattleSetup{};
+        SetUp();
+        setup_.Block.Rule.BattleKind = c.kind;
+        setup_.Block.Rule.RoundCount = 1;
+        setup_.Players[0].ControlKind = kControlLocal;
+        setup_.Players[1].ControlKind = c.control1;
+        setup_.Players[0].SideParam27 = c.param27;
+        setup_.Players[0].SideParam29 = 7;
+        setup_.Players[1].SideParam29 = 7;
+        setup_.Players[0].SideParam30 = 5;
+        setup_.Players[1].SideParam30 = 5;
+        host_.messages.clear();
+        host_.vitality[0] = host_.vitality[1] = kFixedOne / 2;
+        host_.recoverable[0] = host_.recoverable[1] = kFixedOne / 2;
+        Start();
+        KnockOut(c.loser);
+        ASSERT_TRUE(manager_->IsMatchDecided());
+        host_.messages.clear();
+        manager_->SendResult(1);
+        ASSERT_EQ(host_.messages.size(), 1u);
+        const GameMessageRecord& m = host_.messages[0];
+        EXPECT_EQ(m.message, GameMessage::Result);
+        EXPECT_EQ(m.kind, c.kind == kBattleKindArcade ? 0 : 1);
+        std::vector<int32_t> words = {m.a, m.b, m.c};
+        for (int32_t i = 0; i < kGameMessageMoreWords; ++i) words.push_back(m.more[i]);
+        words.resize(m.count);
+        // The grades depend on ratings; only their presence is fixed here.
+        if (m.kind == 1) words[2] = words[3] = words[4] = 1;
+        if (m.kind == 1) {
+            std::vector<int32_t> expected = c.words;
+            expected[2] = expected[3] = expected[4] = 1;
+            EXPECT_EQ(words, expected);
+        } else {
+            EXPECT_EQ(words.size(), c.words.size());
+            EXPECT_EQ(words[0], 1);  // the computer won
+            EXPECT_EQ(words[1], 0);  // not a win for the local player shown
+            EXPECT_EQ(words[6], manager_->GetScore(0));
+        }
+    }
+    // Trials send no match result.
+    setup_.Block.Rule.BattleKind = kBattleKindTrial;
+    Start();
+    host_.messages.clear();
+    manager_->SendResult(1);
+    EXPECT_TRUE(host_.messages.empty());
+}
+
+TEST_F(GameManagerTest, ALocalPlayerBeatenByTheComputerHearsTheLosingCall) {
+    const struct {
+        int32_t control1;
+        int32_t loser;
+        int32_t kind;
+        int32_t cue;
+    } cases[] = {
+        {kControlComputer, 0, 10, 161},
+        {kControlComputer, 1, 9, 160},
+        {kControlLocal, 0, 9, 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control1 * 10 + c.loser);
+        setup_.Block.Rule.RoundCount = 1;  // the round winner stays for the announcement
+        setup_.Players[0].ControlKind = kControlLocal;
+        setup_.Players[1].ControlKind = c.control1;
+        Start();
+        KnockOut(c.loser);
+        host_.messages.clear();
+        host_.cues.clear();
+        manager_->Announce(3);
+        ASSERT_FALSE(host_.messages.empty());
+        EXPECT_EQ(host_.messages[0].kind, c.kind);
+        ASSERT_FALSE(host_.cues.empty());
+        EXPECT_EQ(host_.cues[0], std::make_pair(1, c.cue));
+    }
+}
+
+TEST_F(GameManagerTest, TrainingJudgesRecordingStatesWhileTheRoundGoesOn) {
+    setup_.Block.Rule.BattleKind = kBattleKindTraining;
+    setup_.Block.Rule.TimeLimit = kNoTimeLimit;
+    Start();
+    const struct {
+        int32_t state;
+        std::vector<std::string> log;
+    } cases[] = {
+        {1, {"record", "state2"}},
+        {3, {"stop", "reset", "state4"}},
+        {5, {"play", "state6"}},
+        {2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        host_.training.clear();
+        host_.recordState = c.state;
+        EXPECT_FALSE(manager_->JudgeRound());
+        EXPECT_EQ(host_.training, c.log);
+    }
+    // A round that ends this frame leaves the recording alone.
+    host_.training.clear();
+    host_.recordState = 1;
+    host_.knockedOut[1] = true;
+    EXPECT_TRUE(manager_->JudgeRound());
+    EXPECT_TRUE(host_.training.empty());
 }
 
 }  // namespace
