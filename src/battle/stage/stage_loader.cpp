@@ -89,7 +89,8 @@ Cache::~Cache() {
 
 void Cache::Acquire(int32_t stage) {
     ++useCount_;
-    stage_ = stage;
+    // A cache serves one stage: its index is written once, before any build reads it.
+    if (stage_ != stage) stage_ = stage;
     std::lock_guard<std::mutex> hold(lock_);
     // Textures already in the stage's pool are not loaded again.
     if (textures_ == nullptr && texturesDone_.load(std::memory_order_acquire) == 0)
@@ -420,6 +421,12 @@ bool CacheResource::RunSetupScript(const char* name, const uint8_t* pack, size_t
 Loader* Loader::GetInstance() {
     static Loader instance;
     return &instance;
+}
+
+// The resource manager is made first so that it outlives this loader, whose destructor still
+// hands builds back to it at exit.
+Loader::Loader() {
+    ResourceManager::GetInstance();
 }
 
 Loader::~Loader() {

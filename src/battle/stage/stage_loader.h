@@ -161,7 +161,7 @@ public:
         std::function<void(int32_t stage, const std::string& step)> observer);
 
 private:
-    Loader() = default;
+    Loader();
     ~Loader() override;
     Cache* CacheFor(const LoadRequest& request) const;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -20,6 +21,8 @@
 #include "battle/world/stage_lens_flare.h"
 #include "battle/world/stage_texture_pool.h"
 #include "battle/world/stage_unit.h"
+#include "data/stage_table.h"
+#include "engine/em_file_loader.h"
 #include "engine/em_signature.h"
 #include "render/em_texture_list.h"
 #include "render/em_texture_test_support.h"
@@ -316,6 +319,42 @@ TEST_F(StageLoaderTest, WaitIdleReturnsWhenTheManagerIsNotRunning) {
     Loader()->Release(StageRequest());
     EXPECT_EQ(files_.Find(kArchive)->releases.load(), 1);
     ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
+}
+
+// Every stage code resolves to the sample flat stage, which builds from the built sample data
+// through the engine's file loader.
+class StageSampleDataTest : public StageLoaderTest {};
+
+TEST_F(StageSampleDataTest, EveryStageBuilds) {
+    const std::filesystem::path data = Testing::FindSampleStageData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    Prelk::Testing::ScopedWorkingFolder folder(data);
+    Testing::ResourceFolder folders;
+    Eva::IEmFilePathList* previous = Eva::EmSetFilePathList(&folders);
+    Eva::EmAssetSignList::SetForTesting({});
+    Eva::EmFileLoader::Initialize(nullptr);
+    SetResourceFileOpener(nullptr);  // the engine's file loader, not the test's files
+    for (int32_t stage = 0; stage < kStageCacheCount; ++stage) {
+        SCOPED_TRACE(stage);
+        RenderParam::Reset();
+        EXPECT_TRUE(Build(stage));
+        EXPECT_EQ(Loader()->GetError(StageRequest(stage)), 0)
+            << Loader()->GetCache(stage)->GetErrorText();
+        const std::string cube = std::string(GetStageCode(stage)) + "_CUBE.emb";
+        EXPECT_NE(unit_->GetTexturePool()->FindList(cube.c_str()), nullptr);
+        EXPECT_NE(RenderParam::GetCubeMap(), nullptr);
+        RenderParam::Fog fog{};
+        RenderParam::GetFog(&fog);
+        EXPECT_EQ(fog.Enable, 1);
+        EXPECT_EQ(unit_->GetLensFlare()->GetElementCount(), 2);
+        for (const ResourceFailure& f : ResourceManager::GetInstance()->TakeFailures())
+            ADD_FAILURE() << f.path << ": " << f.text;
+        Loader()->Release(StageRequest(stage));
+        unit_->GetTexturePool()->Clear();
+    }
+    Eva::EmFileLoader::Shutdown();
+    Eva::EmAssetSignList::ResetForTesting();
+    Eva::EmSetFilePathList(previous);
 }
 
 // The battle system walks the stage loader: its stage unit receives the build, and a failing

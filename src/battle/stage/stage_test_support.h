@@ -2,10 +2,12 @@
 // set-up scripts, built in memory with the bundle writer.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/em_file_system.h"
 #include "render/em_bundle.h"
 #include "render/em_texture_test_support.h"
 
@@ -37,5 +39,28 @@ inline std::string MakeStageArchive(const std::string& code, const std::string& 
     if (!obj.empty()) entries.push_back({code + "_SetupObj.lua", obj});
     return Eva::EmWriteBundle(entries);
 }
+
+// The sample data folder built beside the test program when it holds the stages and effects;
+// empty otherwise.
+inline std::filesystem::path FindSampleStageData() {
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    for (std::filesystem::path dir = program.parent_path(); !ec && !dir.empty();
+         dir = dir.parent_path()) {
+        const std::filesystem::path data = dir / "sample-data";
+        if (std::filesystem::exists(data / "resource/battle/stage/STG_TRN.emz") &&
+            std::filesystem::exists(data / "resource/battle/vfx/CMN.vfx.emz"))
+            return data;
+        if (dir == dir.root_path()) break;
+    }
+    return {};
+}
+
+// The one search folder of the sample data.
+class ResourceFolder final : public Eva::IEmFilePathList {
+public:
+    const char* First() override { return "resource"; }
+    const char* Next() override { return nullptr; }
+};
 
 }  // namespace Prelk::Game::Battle::Stage::Testing

@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "battle/resource/resource_test_support.h"
 #include "battle/resource_manager.h"
+#include "battle/stage/stage_test_support.h"
 #include "data/fighter_table.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_signature.h"
 #include "render/em_bundle.h"
 #include "render/em_texture_test_support.h"
+#include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Vfx {
 namespace {
@@ -268,6 +273,48 @@ TEST_F(VfxLoaderTest, AFailedSetIsReported) {
     ASSERT_FALSE(failures.empty());
     EXPECT_NE(failures.back().text.find("texture bank"), std::string::npos) << failures.back().text;
     Loader()->Release(Fighter(1));
+}
+
+// The common set, every stage's set and every fighter's set build from the built sample data
+// through the engine's file loader, and their elements are found by id.
+TEST_F(VfxLoaderTest, EverySampleSetBuilds) {
+    const std::filesystem::path data = Stage::Testing::FindSampleStageData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    Prelk::Testing::ScopedWorkingFolder folder(data);
+    Stage::Testing::ResourceFolder folders;
+    Eva::IEmFilePathList* previous = Eva::EmSetFilePathList(&folders);
+    Eva::EmAssetSignList::SetForTesting({});
+    Eva::EmFileLoader::Initialize(nullptr);
+    SetResourceFileOpener(nullptr);
+    SetResourceFileProbe(nullptr);
+    Loader()->LoadResident();
+    for (int32_t stage = 0; stage < kVfxStageCount; ++stage) Loader()->Acquire(Stage(stage));
+    for (int32_t fighter = 0; fighter < kVfxFighterCount; ++fighter)
+        Loader()->Acquire(Fighter(fighter));
+    LoadRequest all;
+    all.Kind = kLoadAll;
+    Loader()->Prepare(all);
+    ResourceManager::GetInstance()->WaitIdle();
+    for (const ResourceFailure& f : ResourceManager::GetInstance()->TakeFailures())
+        ADD_FAILURE() << f.path << ": " << f.text;
+    for (int32_t stage = 0; stage < kVfxStageCount; ++stage) {
+        EXPECT_TRUE(Loader()->IsLoaded(Stage(stage))) << stage;
+        EXPECT_NE(Loader()->FindEntryType2(MakeResourceId(kBankStage, 2, 0, 0), stage), nullptr);
+    }
+    for (int32_t fighter = 0; fighter < kVfxFighterCount; ++fighter) {
+        EXPECT_TRUE(Loader()->IsLoaded(Fighter(fighter))) << fighter;
+        const ParticleElement* spark =
+            Loader()->FindEntryType1(MakeResourceId(kBankFighter, 1, 0, 0), fighter);
+        ASSERT_NE(spark, nullptr) << fighter;
+        EXPECT_EQ(spark->Name, "spark");
+    }
+    EXPECT_NE(Loader()->FindEntryType1(MakeResourceId(kBankCommon, 1, 0, 0), 0), nullptr);
+    Loader()->Finalize();
+    ResourceManager::GetInstance()->WaitIdle();
+    ASSERT_EQ(Loader()->Initialize(), 0);
+    Eva::EmFileLoader::Shutdown();
+    Eva::EmAssetSignList::ResetForTesting();
+    Eva::EmSetFilePathList(previous);
 }
 
 }  // namespace
