@@ -2,6 +2,7 @@
 #include "battle/replay_system.h"
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -84,9 +85,10 @@ void UnpackPlayer(const PackedPlayerSetup& in, int32_t side, int32_t subVersion,
     player->Color = in.Color;
     player->Selection3 = in.Selection3;
     // Older sub-versions numbered this selection before later entries were inserted.
+    // (Values past the renumbered ones are nothing a battle knows; they are not moved.)
     int32_t selection4 = in.Selection4;
-    if (subVersion <= 2 && selection4 > 34) selection4 += 9;
-    if (subVersion == 3 && selection4 > 38) selection4 += 5;
+    if (subVersion <= 2 && selection4 > 34 && selection4 <= INT32_MAX - 9) selection4 += 9;
+    if (subVersion == 3 && selection4 > 38 && selection4 <= INT32_MAX - 5) selection4 += 5;
     player->Selection4 = selection4;
     player->VoiceFlag = in.VoiceFlag;
     player->ControlKind = in.Control == kControlComputer ? kControlComputer : kControlLocal;

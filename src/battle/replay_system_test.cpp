@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -380,6 +381,12 @@ TEST_F(ReplaySystemTest, EveryLegacySubVersionLoadsAsTabled) {
         EXPECT_EQ(setup.Players[0].PlayerName[0], u'\0');
         EXPECT_EQ(replay_.GetRoundFrames(0), 4);
     }
+    // A stored value beyond any renumbered one stays as it is.
+    ReplayFixture::Image far = LegacyImage(1, 2);
+    far.header.Players[0].Selection4 = INT32_MAX - 3;
+    const std::vector<uint8_t> farBytes = far.Build();
+    ASSERT_TRUE(replay_.LoadImage(farBytes.data(), static_cast<uint32_t>(farBytes.size())));
+    EXPECT_EQ(replay_.GetSetup().Players[0].Selection4, INT32_MAX - 3);
     // Sub-version 0 loads whatever regulation it stored.
     ReplayFixture::Image first = LegacyImage(1, 0);
     first.header.RuleRegulation = 200;

@@ -1,0 +1,142 @@
+// Fuzzes the replay image loader: LoadImage on arbitrary bytes, then playback of every round of
+// an accepted image (a bounded number of frames each). A refused image must leave the loaded
+// replay exactly as it was. With PRELK_WRITE_SEEDS=<folder> the first run writes images of
+// every version and sub-version there (a starting corpus) and exits.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "battle/replay_system.h"
+#include "battle/replay_system_fixture.h"
+
+namespace {
+
+using namespace Prelk::Game;
+using namespace Prelk::Game::Battle;
+
+constexpr int32_t kFramesPerRound = 256;
+
+ReplayFixture::Image SampleImage(uint16_t version, uint16_t subVersion, int32_t rounds) {
+    BattleSetup setup = MakeDefaultBattleSetup();
+    setup.Block.Rule.BattleKind = kBattleKindVersus;
+    setup.Block.Rule.RuleRegulation = 4;
+    setup.Block.Stage = 2;
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        setup.Players[side].Fighter = 3 + side;
+        setup.Players[side].Costume = 0;
+        setup.Players[side].Color = side;
+        setup.Players[side].Regulation = 4;
+    }
+    ReplayFixture::Image image(setup);
+    image.SetVersion(version, subVersion);
+    for (int32_t r = 0; r < rounds; ++r) {
+        ReplayFixture::Round round;
+        std::vector<uint32_t> values;
+        for (int32_t f = 0; f < 40 + r * 13; ++f) values.push_back((f / 5) * (0x801u + r));
+        round.stream = ReplayFixture::PackStream(values);
+        round.seed = 9 + r;
+        round.round = r;
+        image.rounds.push_back(round);
+    }
+    return image;
+}
+
+struct Baseline {
+    int32_t roundCount;
+    int32_t totalFrames;
+    ReplayRoundEntry entries[kReplayMaxRounds];
+    int32_t frames[kReplayMaxRounds];
+    int32_t fighter[2];
+    int32_t stage;
+    int32_t replayMode;
+};
+
+Baseline Take(const ReplaySystem& replay) {
+    Baseline b;
+    std::memset(&b, 0, sizeof(b));
+    b.roundCount = replay.GetRoundCount();
+    b.totalFrames = replay.GetTotalFrames();
+    for (int32_t r = 0; r < kReplayMaxRounds; ++r) {
+        b.entries[r] = replay.GetRoundEntry(r);
+        b.frames[r] = replay.GetRoundFrames(r);
+    }
+    b.fighter[0] = replay.GetSetup().Players[0].Fighter;
+    b.fighter[1] = replay.GetSetup().Players[1].Fighter;
+    b.stage = replay.GetSetup().Block.Stage;
+    b.replayMode = replay.GetSetup().Block.Rule.ReplayMode;
+    return b;
+}
+
+ReplaySystem* replay = nullptr;
+std::vector<uint8_t> baselineImage;
+Baseline baseline;
+
+void WriteSeeds(const char* folder) {
+    struct Version {
+        uint16_t version;
+        uint16_t subVersion;
+    };
+    std::vector<Version> versions;
+    for (uint16_t sub = 0; sub <= 8; ++sub) versions.push_back({1, sub});
+    versions.push_back({3, 3});
+    for (const Version& v : versions) {
+        for (int32_t rounds : {1, 3, 7}) {
+            const std::vector<uint8_t> bytes = SampleImage(v.version, v.subVersion, rounds).Build();
+            const std::string path = std::string(folder) + "/v" + std::to_string(v.version) + "_" +
+                                     std::to_string(v.subVersion) + "_r" + std::to_string(rounds);
+            if (FILE* file = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(bytes.data(), 1, bytes.size(), file);
+                std::fclose(file);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (const char* folder = std::getenv("PRELK_WRITE_SEEDS")) {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    replay = new ReplaySystem();
+    if (replay->Init() != 0) std::abort();
+    baselineImage = SampleImage(1, 8, 2).Build();
+    if (!replay->LoadImage(baselineImage.data(), static_cast<uint32_t>(baselineImage.size())))
+        std::abort();
+    baseline = Take(*replay);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 200000) return 0;
+    // The loader must not read a byte past `size`: hand it an exact copy.
+    std::vector<uint8_t> image(data, data + size);
+    if (!replay->LoadImage(image.data(), static_cast<uint32_t>(image.size()))) {
+        const Baseline now = Take(*replay);
+        if (std::memcmp(&now, &baseline, sizeof(now)) != 0) std::abort();
+        return 0;
+    }
+    replay->Setup(replay->GetSetup());
+    for (int32_t round = 0; round < replay->GetRoundCount(); ++round) {
+        RoundRecord record;
+        int32_t seed = 0;
+        replay->SyncRound(record, round, &seed);
+        replay->StartPlayback(0x3);
+        const int32_t frames = replay->GetRoundFrames(round);
+        const int32_t steps = frames < kFramesPerRound ? frames + 2 : kFramesPerRound;
+        for (int32_t frame = 0; frame < steps; ++frame) {
+            uint32_t words[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+            replay->Step(words);
+            // Playback yields the eleven recorded bits of each side and nothing else.
+            if (((words[0] | words[1]) & ~0x2CFFu) != 0) std::abort();
+        }
+        replay->Stop();
+    }
+    if (!replay->LoadImage(baselineImage.data(), static_cast<uint32_t>(baselineImage.size())))
+        std::abort();
+    return 0;
+}
