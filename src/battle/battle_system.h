@@ -106,6 +106,17 @@ struct SideGroup {
     int32_t sides[kSideCount] = {-1, -1};
 };
 
+// The depth-of-field range of a special introduction: from the camera's eye and target and the
+// visible fighters' reference points (those in front of the eye count); beyond 20 the default
+// range without depth of field.
+struct FocusRange {
+    float nearPlane = 0.1f;
+    float farPlane = 20.0f;
+    bool enabled = false;
+};
+FocusRange IntroductionFocusRange(const float* eye, const float* target, const float (*points)[3],
+                                  int32_t count);
+
 class System final : public IMementoable {
 public:
     static System* GetInstance();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -337,6 +339,57 @@ TEST_F(BattleMatchTest, TheTimeStopWaitsForThePoseButNotBeyondItsBound) {
         EXPECT_EQ(system_->GetBoundedWaitCount(), pose > 0 ? 0 : 1);
         End();
     }
+}
+
+TEST(IntroductionFocusTest, TheRangeKeepsTheVisibleFightersSharp) {
+    const float eye[3] = {0.0f, 0.0f, -5.0f};
+    const float target[3] = {0.0f, 0.0f, 0.0f};
+    const float side = std::sqrt(26.0f);  // distance of (+-1, 0, 0) from the eye
+    const struct {
+        const char* name;
+        std::vector<std::array<float, 3>> points;
+        FocusRange range;
+    } cases[] = {
+        {"no fighter: the target's distance", {}, {2.0f, 7.5f, true}},
+        {"both beside the target",
+         {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}},
+         {2.0f, side + 1.0f + (side - 2.0f) / 2.0f, true}},
+        {"one behind the eye does not count",
+         {{0.0f, 0.0f, -6.0f}, {-1.0f, 0.0f, 0.0f}},
+         {2.0f, side + 1.0f + (side - 2.0f) / 2.0f, true}},
+        {"close to the eye", {{0.0f, 0.0f, -4.5f}}, {0.1f, 2.45f, true}},
+        {"too deep", {{0.0f, 0.0f, 20.0f}}, {0.1f, 20.0f, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        float points[2][3] = {};
+        for (size_t i = 0; i < c.points.size(); ++i)
+            for (int k = 0; k < 3; ++k) points[i][k] = c.points[i][k];
+        const FocusRange range =
+            IntroductionFocusRange(eye, target, points, static_cast<int32_t>(c.points.size()));
+        EXPECT_NEAR(range.nearPlane, c.range.nearPlane, 1e-5f);
+        EXPECT_NEAR(range.farPlane, c.range.farPlane, 1e-5f);
+        EXPECT_EQ(range.enabled, c.range.enabled);
+    }
+}
+
+TEST_F(BattleMatchTest, SpecialIntroductionsPlayInTurnAndCueTheRival) {
+    Prepare(kBattleKindVersus, 1);
+    request_->SetSpecialFlag(0, 1);
+    request_->SetSpecialFlag(1, 1);
+    request_->SetVariant(1);  // a rival battle: only side 0 is introduced
+    Begin();
+    RunUntilFlowState(1, 2000);
+    ASSERT_EQ(system_->GetFlowState(), 1);
+    const std::vector<int32_t> states = FlowStates();
+    EXPECT_EQ(states, (std::vector<int32_t>{10, 0, 14, 1}));
+    EXPECT_TRUE(Logged("C1/0"));
+    EXPECT_FALSE(Logged("C1/1"));
+    EXPECT_TRUE(Logged("rival0"));
+    EXPECT_TRUE(Logged("H-65,0"));
+    // The introduction's time stop ended with it.
+    EXPECT_FALSE(system_->IsTimeStopped());
+    End();
 }
 
 }  // namespace

@@ -176,6 +176,7 @@ public:
     void PlayCue(int32_t channel, int32_t cue) override {
         Note("Q" + std::to_string(channel) + ":" + std::to_string(cue));
     }
+    void PlayRivalCue(int32_t side) override { Note("rival" + std::to_string(side)); }
     void PlaySystemSound(int32_t id) override {
         Sound::Unit::PlaySystemSound(id);
         Note("sys" + std::to_string(id));

@@ -201,21 +201,17 @@ void System::TimeStopTask(Eva::EmTaskHandle* handle) {
     handle->Kill();
 }
 
-void System::ApplyIntroductionFocus() {
-    const Camera::State* camera = GetCameraState();
-    if (camera == nullptr) return;
+FocusRange IntroductionFocusRange(const float* eye, const float* target, const float (*points)[3],
+                                  int32_t count) {
     float view[3];
-    for (int i = 0; i < 3; ++i) view[i] = camera->eye[i] - camera->target[i];
+    for (int i = 0; i < 3; ++i) view[i] = eye[i] - target[i];
     const float eyeToTarget = std::sqrt(view[0] * view[0] + view[1] * view[1] + view[2] * view[2]);
     bool counted = false;
     float nearest = 0.0f;
     float farthest = 0.0f;
-    for (int32_t side = 0; side < kSideCount; ++side) {
-        const Chara::IActor* actor = GetActor(side);
-        float point[3];
-        if (actor == nullptr || !actor->GetReferencePoint(point)) continue;
+    for (int32_t i = 0; i < count; ++i) {
         float d[3];
-        for (int i = 0; i < 3; ++i) d[i] = point[i] - camera->eye[i];
+        for (int k = 0; k < 3; ++k) d[k] = points[i][k] - eye[k];
         // In front of the eye: on the target's side of it.
         if (d[0] * view[0] + d[1] * view[1] + d[2] * view[2] >= 0.0f) continue;
         const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -232,13 +228,23 @@ void System::ApplyIntroductionFocus() {
     nearest = std::fmin(std::fmax(nearest - 1.0f, 0.1f), 2.0f);
     farthest = std::fmax(farthest, nearest);
     farthest = farthest + 1.0f + std::fmax((farthest - nearest) / 2.0f, 0.0f);
-    if (farthest > 20.0f) {
-        RenderPass::SetDepthOfFieldRange(0.1f, 20.0f);
-        RenderPass::SetDepthOfFieldEnabled(false);
-    } else {
-        RenderPass::SetDepthOfFieldRange(nearest, farthest);
-        RenderPass::SetDepthOfFieldEnabled(HookIsDepthOfFieldAllowed());
+    // Too deep a range blurs nothing worth it: the default range without depth of field.
+    if (farthest > 20.0f) return FocusRange{0.1f, 20.0f, false};
+    return FocusRange{nearest, farthest, true};
+}
+
+void System::ApplyIntroductionFocus() {
+    const Camera::State* camera = GetCameraState();
+    if (camera == nullptr) return;
+    float points[kSideCount][3];
+    int32_t count = 0;
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        const Chara::IActor* actor = GetActor(side);
+        if (actor != nullptr && actor->GetReferencePoint(points[count])) ++count;
     }
+    const FocusRange range = IntroductionFocusRange(camera->eye, camera->target, points, count);
+    RenderPass::SetDepthOfFieldRange(range.nearPlane, range.farPlane);
+    RenderPass::SetDepthOfFieldEnabled(range.enabled && HookIsDepthOfFieldAllowed());
     RenderPass::MotionBlurParams blur = RenderPass::GetMotionBlurParams();
     blur.mode = 0;
     blur.weights[0] = blur.weights[1] = 2.0f;
