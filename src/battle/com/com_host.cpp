@@ -30,9 +30,13 @@ public:
             dynamic_cast<const IEffectActorSource*>(System::GetInstance()->GetUnit(kUnitEffect));
         return source != nullptr ? source->GetEffectActors(side, out, capacity) : 0;
     }
-    // The fighter loader hands a side's checked files over once it loads fighter data; until
-    // then the sequences bind without them, as the recognisers do.
-    FighterData GetFighterData(int32_t) const override { return {}; }
+    // The fighter unit hands each side's checked files over once it has them; until then the
+    // sequences bind without them, as the recognisers do.
+    FighterData GetFighterData(int32_t side) const override {
+        const auto* source =
+            dynamic_cast<const IFighterDataSource*>(System::GetInstance()->GetUnit(kUnitChara));
+        return source != nullptr ? source->GetFighterData(side) : FighterData{};
+    }
     int32_t GetGameManagerWord(int32_t side, int32_t word) const override {
         const GameManager* manager = System::GetInstance()->GetGameManager();
         return manager != nullptr ? manager->GetSideWord(side, word) : 0;

@@ -88,6 +88,13 @@ struct FighterData {
     const Command::CommandData* commands = nullptr;
 };
 
+// The fighter unit's hand-over of each side's checked files (the fighter loader's resource set).
+class IFighterDataSource {
+public:
+    virtual ~IFighterDataSource() = default;
+    virtual FighterData GetFighterData(int32_t side) const = 0;
+};
+
 class IHost {
 public:
     virtual ~IHost() = default;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@
 
 namespace Prelk::Game::Battle::Com::Testing {
 
-class PuppetFighter final : public IFighterState {
+class PuppetFighter : public IFighterState {
 public:
     float distance = 1.0f;
     float height = 0.0f;
@@ -88,6 +89,8 @@ public:
     float frameStep = 1.0f;
     const IFighterState* fighters[2] = {nullptr, nullptr};
     std::vector<EffectActorState> effects[2];
+    // When set, answers for the effect actors instead of `effects`.
+    std::function<int32_t(int32_t, EffectActorState*, int32_t)> effectSource;
     FighterData data[2];
     int32_t managerWord18[2] = {0, 0};
     int32_t roundWord7[2] = {0, 0};
@@ -102,6 +105,7 @@ public:
     }
     int32_t GetEffectActors(int32_t side, EffectActorState* out, int32_t capacity) const override {
         if (side != 0 && side != 1) return 0;
+        if (effectSource) return effectSource(side, out, capacity);
         int32_t n = 0;
         for (const EffectActorState& effect : effects[side]) {
             if (n >= capacity) break;
