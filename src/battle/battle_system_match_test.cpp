@@ -392,5 +392,29 @@ TEST_F(BattleMatchTest, SpecialIntroductionsPlayInTurnAndCueTheRival) {
     End();
 }
 
+TEST_F(BattleMatchTest, TrainingShortcutsSaveAndRestoreFromThePads) {
+    Prepare(kBattleKindTraining, 1);
+    Begin();
+    RunUntilFlowState(kFlowFight, 1000);
+    ASSERT_EQ(system_->GetFlowState(), kFlowFight);
+    // Save on pad 1's battle word, then restore on pad 0's, held for two frames.
+    pads_.raw[1] = 0x40000;
+    input_ = [this](int32_t) { pads_.raw[1] = 0x40000; };
+    Frame();
+    input_ = [this](int32_t) { pads_.raw[0] = 0x20000; };
+    Frame();
+    EXPECT_EQ(system_->GetPause().GetHoldCounter(), 1);  // the restore found the save
+    EXPECT_EQ(system_->GetPause().GetLatch(), 0u);
+    Frame();
+    EXPECT_FALSE(system_->TestStopFlags(kStopPaused));  // one restore does not freeze
+    // Letting go ends the hold and the battle goes on as at a round start.
+    input_ = nullptr;
+    Log().clear();
+    Frame();
+    EXPECT_EQ(system_->GetPause().GetHoldCounter(), 0);
+    EXPECT_TRUE(Logged("paused=0"));
+    End();
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle
