@@ -12,6 +12,7 @@
 #include "battle/com_unit.h"
 #include "battle/loader_traverser.h"
 #include "battle/render_services.h"
+#include "battle/replay_system.h"
 #include "battle/request.h"
 #include "battle/training_manager.h"
 #include "engine/em_signature.h"
@@ -176,13 +177,17 @@ protected:
     // Both sides steered by the computer at level 4, as the benchmark sets them up. The
     // benchmark kind itself never judges a round (it runs until stopped), so whole matches are
     // played under the versus rule.
-    void Begin(int32_t seed, int32_t kind = kBattleKindVersus) {
+    void Begin(int32_t seed, int32_t kind = kBattleKindVersus, int32_t replayMode = 0) {
         request_->SetBattleKind(kind);
+        request_->SetReplayMode(replayMode);
         request_->SetControlKind(0, kControlComputer);
         request_->SetControlKind(1, kControlComputer);
         request_->SetComDifficulty(4);
-        request_->SetFighter(0, 0);
-        request_->SetFighter(1, 1);
+        for (int32_t side = 0; side < kSideCount; ++side) {
+            request_->SetFighter(side, side);
+            request_->SetCostume(side, 1);
+            request_->SetColor(side, side);
+        }
         request_->SetStage(3);
         request_->SetSpecialFlag(0, 0);
         request_->SetSpecialFlag(1, 0);
@@ -289,6 +294,35 @@ TEST_F(ComBattleTest, TwoComputerPlayersFinishAMatchAndRepeatItBySeed) {
         ASSERT_EQ(first.hashes[i], second.hashes[i]) << "frame " << i;
     EXPECT_EQ(first.winner, second.winner);
     EXPECT_NE(first.hashes, other.hashes);
+}
+
+TEST_F(ComBattleTest, ARecordedComputerMatchPlaysBackFrameByFrameFromItsImage) {
+    Begin(8080, kBattleKindVersus, 1);
+    const std::vector<uint64_t> recorded = RunToEnd(kFrameCap);
+    ASSERT_TRUE(system_->IsFinished());
+    const int32_t winner = system_->GetResult()->matchWinner;
+    system_->Stop();
+    system_->Teardown();
+    ReplaySystem* replay = ReplaySystem::GetInstance();
+    ASSERT_GE(replay->GetRoundCount(), 2);
+    uint32_t size = 0;
+    ReplayBuildError error = ReplayBuildError::kNone;
+    uint8_t* image = replay->BuildImage(0, &size, &error);
+    ASSERT_NE(image, nullptr) << static_cast<int>(error);
+    const std::vector<uint8_t> bytes(image, image + size);
+    ReplaySystem::FreeImage(image);
+
+    // Everything is forgotten; the playback's own seed differs, each round takes the image's.
+    replay->Shutdown();
+    ASSERT_EQ(replay->Init(), 0);
+    ASSERT_TRUE(replay->LoadImage(bytes.data(), size));
+    request_->Reset();
+    Begin(1, kBattleKindVersus, 2);
+    const std::vector<uint64_t> played = RunToEnd(kFrameCap);
+    ASSERT_EQ(played.size(), recorded.size());
+    for (std::size_t i = 0; i < recorded.size(); ++i)
+        ASSERT_EQ(played[i], recorded[i]) << "frame " << i;
+    EXPECT_EQ(system_->GetResult()->matchWinner, winner);
 }
 
 TEST_F(ComBattleTest, ATrainingRestoreMidRoundRepeatsTheFollowingFrames) {
