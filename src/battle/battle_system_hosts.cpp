@@ -287,6 +287,10 @@ void SystemFlowHost::EndIntroduction() {
     Afx::Device::GetInstance().ResetStereoConvergence();
 }
 
+bool SystemFlowHost::HasHud() const {
+    return s_.GetUnit(kUnitHud) != nullptr;
+}
+
 void SystemFlowHost::SetPadFlag() {
     s_.PadSystem()->SetExternalFlag(1);
 }

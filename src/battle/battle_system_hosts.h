@@ -61,6 +61,7 @@ public:
     void IntroductionFrame() override;
     void EndIntroduction() override;
     void SetPadFlag() override;
+    bool HasHud() const override;
 
 private:
     System& s_;

@@ -578,8 +578,10 @@ void Flow::StepWork(IFlowHost& host) {
                     NextStep(5);
                 }
             } else if (step_ == 5) {
-                const bool go = host.SkipRequest(SkipKindA(host), 1) || kind == kBattleKindArcade ||
-                                Bounded(gm->IsHudReady(), host);
+                // Without a HUD unit a short pause stands in for its readiness.
+                const bool hudDone = host.HasHud() ? Bounded(gm->IsHudReady(), host) : Waited(4);
+                const bool go =
+                    host.SkipRequest(SkipKindA(host), 1) || kind == kBattleKindArcade || hudDone;
                 if (go) {
                     host.ReleaseStartWait();
                     Enter(11, host);

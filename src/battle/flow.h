@@ -101,6 +101,8 @@ public:
     virtual void BeginIntroduction(int32_t /*side*/) {}
     virtual void IntroductionFrame() {}
     virtual void EndIntroduction() {}
+    // Whether the battle has a HUD unit at all.
+    virtual bool HasHud() const { return true; }
     // The pad system's flag word for an arcade continue against the computer.
     virtual void SetPadFlag() {}
 };

@@ -126,6 +126,8 @@ public:
     int32_t GetRecoverableVitalityRatio(int32_t side) const override {
         return knockedOut[side] ? 0 : kFixedOne / 2;
     }
+    bool IsHudReady() const override { return hudReady; }
+    bool HasHud() const override { return hasHud; }
 
     BattleSetup setup;
     Flow flow;
@@ -140,6 +142,8 @@ public:
     int32_t skipFrame = -1;
     bool skip = false;
     bool posesEnd = true;
+    bool hudReady = true;
+    bool hasHud = true;
     int32_t frame = 0;
     int32_t result = -1;
 };
@@ -359,6 +363,27 @@ TEST(FlowTest, AWholeMatchRunsToItsResultAndRepeatsExactly) {
         log = battle.log;
     }
     EXPECT_EQ(logs[0], logs[1]);
+}
+
+TEST(FlowTest, TheSingleFighterEndWaitsForTheHudOrFourFramesWithoutOne) {
+    for (const bool hasHud : {false, true}) {
+        SCOPED_TRACE(hasHud);
+        PuppetBattle battle;
+        battle.setup.Block.Rule.Variant = 3;
+        battle.setup.Block.Rule.RoundCount = 1;
+        battle.hasHud = hasHud;
+        battle.koFrame[1] = 200;
+        battle.Start();
+        battle.RunUntilState(7, 5000);
+        ASSERT_EQ(battle.flow.GetState(), 7);
+        for (int32_t i = 0; i < 1000 && battle.flow.GetStep() != 5; ++i) battle.Run(1);
+        ASSERT_EQ(battle.flow.GetStep(), 5);
+        battle.hudReady = false;
+        int32_t frames = 0;
+        while (battle.flow.GetState() == 7 && frames < 2000) frames += battle.Run(1);
+        EXPECT_EQ(frames, hasHud ? kFlowWaitBound : 4);
+        EXPECT_EQ(battle.result, 0);
+    }
 }
 
 }  // namespace
