@@ -1,8 +1,10 @@
 // Writes the sample fighters' battle files: every roster code gets the files of one of the two
 // mini-fighters (even fighter indices the first, odd the second), with least-form models,
 // material sets and animations, one texture bundle for every texture list, and the compiled
-// action script and command file in every balance directory the default versions use.
-//   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm>
+// action script and command file in every balance directory the default versions use. With a
+// model source (the text of src/render/em_model_source.h), models, shadow and skeleton models,
+// material sets and animations are that skeleton's instead of bare headers.
+//   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm> [<model.txt>]
 // Engine paths are written below <out-folder> with backslashes turned into folders.
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "battle/fighter/balance_version.h"
 #include "data/fighter_table.h"
 #include "render/em_model.h"
+#include "render/em_model_source.h"
 
 namespace {
 
@@ -58,10 +61,10 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
+    if (argc != 7 && argc != 8) {
         std::fprintf(stderr,
                      "usage: fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> "
-                     "<b.bcm>\n");
+                     "<b.bcm> [<model.txt>]\n");
         return 2;
     }
     root = argv[1];
@@ -73,9 +76,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fighter_pack: an input file is missing or empty\n");
         return 1;
     }
-    const std::string model = Least("#EMO");
-    const std::string material = Least("#EMM");
-    const std::string animation = Least("#EMA");
+    std::string model = Least("#EMO");
+    std::string material = Least("#EMM");
+    std::string animation = Least("#EMA");
+    if (argc == 8) {
+        Prelk::Eva::EmModelSourceFiles files;
+        std::string error;
+        const std::string source = Read(argv[7]);
+        if (source.empty() || !Prelk::Eva::CompileModelSource(source, &files, &error)) {
+            std::fprintf(stderr, "fighter_pack: %s: %s\n", argv[7],
+                         error.empty() ? "missing or empty" : error.c_str());
+            return 1;
+        }
+        model = files.model;
+        material = files.materials;
+        animation = files.animations;
+    }
     const std::string chara = "battle\\chara\\";
     for (int fighter = 0; fighter < 44; ++fighter) {
         const std::string code = Prelk::Game::GetFighterCode(fighter);

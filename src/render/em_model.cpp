@@ -4,6 +4,35 @@
 #include <new>
 
 namespace Prelk::Eva {
+namespace {
+
+const uint8_t* Bytes(const void* p) {
+    return static_cast<const uint8_t*>(p);
+}
+
+// A fixed name field as a string; false when the field has no NUL (no room for the end).
+bool ReadName(const char (&field)[kEmNameLength], std::string* out) {
+    const void* end = std::memchr(field, '\0', kEmNameLength);
+    if (end == nullptr) return false;
+    out->assign(field, static_cast<const char*>(end) - field);
+    return true;
+}
+
+bool ReadHeader(const void* bytes, std::size_t size, const char (&signature)[4],
+                EmLeastHeader* header) {
+    if (!EmCheckLeastFile(bytes, size, signature)) return false;
+    std::memcpy(header, bytes, sizeof *header);
+    return true;
+}
+
+// Whether [offset, offset + length) lies inside `size`.
+bool Inside(uint64_t offset, uint64_t length, std::size_t size) {
+    return offset <= size && length <= size - offset;
+}
+
+const float kZero[3] = {};
+
+}  // namespace
 
 bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signature)[4]) {
     if (bytes == nullptr || size < sizeof(EmLeastHeader)) return false;
@@ -14,18 +43,285 @@ bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signatur
     return records <= size - sizeof(EmLeastHeader);
 }
 
+// ---- Models ----
+
 EmModel* EmModel::Create(const void* bytes, std::size_t size, int32_t parameter) {
-    if (!EmCheckLeastFile(bytes, size, kEmModelSignature)) return nullptr;
     EmLeastHeader header;
-    std::memcpy(&header, bytes, sizeof header);
-    return new (std::nothrow) EmModel(header.count, parameter);
+    if (!ReadHeader(bytes, size, kEmModelSignature, &header)) return nullptr;
+    EmModel* model = new (std::nothrow) EmModel(header.count, parameter);
+    if (model == nullptr || header.version != kEmRecordVersion) return model;
+    if (header.recordSize != sizeof(EmNodeRecord)) {
+        delete model;
+        return nullptr;
+    }
+    model->nodes_.resize(header.count);
+    for (uint32_t i = 0; i < header.count; ++i) {
+        EmNodeRecord record;
+        std::memcpy(&record, Bytes(bytes) + sizeof header + i * sizeof record, sizeof record);
+        Node& node = model->nodes_[i];
+        if (!ReadName(record.name, &node.name) || record.parent < -1 ||
+            record.parent >= static_cast<int32_t>(i)) {
+            delete model;
+            return nullptr;
+        }
+        node.parent = record.parent;
+        std::memcpy(node.translation, record.translation, sizeof node.translation);
+    }
+    return model;
 }
 
-EmMaterialSet* EmMaterialSet::Load(const void* bytes, std::size_t size) {
-    if (!EmCheckLeastFile(bytes, size, kEmMaterialSignature)) return nullptr;
+int32_t EmModel::FindNode(const char* name) const {
+    if (name == nullptr) return -1;
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (nodes_[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+const char* EmModel::GetNodeName(int32_t node) const {
+    return node >= 0 && node < GetNodeCount() ? nodes_[node].name.c_str() : "";
+}
+
+int32_t EmModel::GetParent(int32_t node) const {
+    return node >= 0 && node < GetNodeCount() ? nodes_[node].parent : -1;
+}
+
+const float* EmModel::GetBindTranslation(int32_t node) const {
+    return node >= 0 && node < GetNodeCount() ? nodes_[node].translation : kZero;
+}
+
+// ---- Animations ----
+
+EmAnimationFile* EmAnimationFile::Load(const void* bytes, std::size_t size) {
     EmLeastHeader header;
-    std::memcpy(&header, bytes, sizeof header);
-    return new (std::nothrow) EmMaterialSet(header.count);
+    if (!ReadHeader(bytes, size, kEmAnimationSignature, &header)) return nullptr;
+    EmAnimationFile* file = new (std::nothrow) EmAnimationFile();
+    if (file == nullptr || header.version != kEmRecordVersion) return file;
+    auto fail = [file]() -> EmAnimationFile* {
+        delete file;
+        return nullptr;
+    };
+    if (header.recordSize != sizeof(EmAnimationRecord)) return fail();
+    const uint8_t* base = Bytes(bytes);
+    uint64_t at = sizeof header + static_cast<uint64_t>(header.count) * sizeof(EmAnimationRecord);
+    uint32_t boneCount = 0;
+    if (!Inside(at, 4, size)) return fail();
+    std::memcpy(&boneCount, base + at, 4);
+    at += 4;
+    if (!Inside(at, static_cast<uint64_t>(boneCount) * sizeof(EmBoneRecord), size)) return fail();
+    file->bones_.resize(boneCount);
+    for (uint32_t b = 0; b < boneCount; ++b, at += sizeof(EmBoneRecord)) {
+        EmBoneRecord record;
+        std::memcpy(&record, base + at, sizeof record);
+        if (!ReadName(record.name, &file->bones_[b].name)) return fail();
+        file->bones_[b].group = record.group;
+    }
+    uint32_t groupCount = 0;
+    if (!Inside(at, 4, size)) return fail();
+    std::memcpy(&groupCount, base + at, 4);
+    at += 4;
+    if (!Inside(at, static_cast<uint64_t>(groupCount) * kEmNameLength, size)) return fail();
+    file->groups_.resize(groupCount);
+    for (uint32_t g = 0; g < groupCount; ++g, at += kEmNameLength) {
+        char name[kEmNameLength];
+        std::memcpy(name, base + at, kEmNameLength);
+        if (!ReadName(name, &file->groups_[g])) return fail();
+    }
+    for (Bone& bone : file->bones_)
+        if (bone.group < -1 || bone.group >= static_cast<int32_t>(groupCount)) return fail();
+    file->animations_.resize(header.count);
+    const uint64_t keyBytes = static_cast<uint64_t>(boneCount) * 6 * sizeof(float);
+    for (uint32_t i = 0; i < header.count; ++i) {
+        EmAnimationRecord record;
+        std::memcpy(&record, base + sizeof header + i * sizeof record, sizeof record);
+        Clip& clip = file->animations_[i];
+        if (!ReadName(record.name, &clip.name) || record.frameCount < 0 ||
+            !Inside(record.dataOffset, keyBytes, size))
+            return fail();
+        clip.frameCount = record.frameCount;
+        clip.keys.resize(static_cast<std::size_t>(boneCount) * 6);
+        if (keyBytes != 0) std::memcpy(clip.keys.data(), base + record.dataOffset, keyBytes);
+    }
+    return file;
+}
+
+int32_t EmAnimationFile::FindAnimation(const char* name) const {
+    if (name == nullptr) return -1;
+    for (std::size_t i = 0; i < animations_.size(); ++i)
+        if (animations_[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+const char* EmAnimationFile::GetAnimationName(int32_t index) const {
+    return index >= 0 && index < GetAnimationCount() ? animations_[index].name.c_str() : "";
+}
+
+int32_t EmAnimationFile::GetFrameCount(int32_t index) const {
+    return index >= 0 && index < GetAnimationCount() ? animations_[index].frameCount : 0;
+}
+
+int32_t EmAnimationFile::FindBone(const char* name) const {
+    if (name == nullptr) return -1;
+    for (std::size_t i = 0; i < bones_.size(); ++i)
+        if (bones_[i].name == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+const char* EmAnimationFile::GetBoneName(int32_t bone) const {
+    return bone >= 0 && bone < GetBoneCount() ? bones_[bone].name.c_str() : "";
+}
+
+int32_t EmAnimationFile::FindBoneGroup(const char* name) const {
+    if (name == nullptr) return -1;
+    for (std::size_t i = 0; i < groups_.size(); ++i)
+        if (groups_[i] == name) return static_cast<int32_t>(i);
+    return -1;
+}
+
+int32_t EmAnimationFile::GetBoneGroup(int32_t bone) const {
+    return bone >= 0 && bone < GetBoneCount() ? bones_[bone].group : -1;
+}
+
+void EmAnimationFile::GetBoneOffset(int32_t index, int32_t bone, float frame, float out[3]) const {
+    out[0] = out[1] = out[2] = 0.0f;
+    if (index < 0 || index >= GetAnimationCount() || bone < 0 || bone >= GetBoneCount()) return;
+    const Clip& clip = animations_[index];
+    const float* key = &clip.keys[static_cast<std::size_t>(bone) * 6];
+    const float last = clip.frameCount > 1 ? static_cast<float>(clip.frameCount - 1) : 0.0f;
+    float t = 0.0f;
+    if (last > 0.0f && frame > 0.0f) t = frame >= last ? 1.0f : frame / last;
+    for (int k = 0; k < 3; ++k) out[k] = key[k] + (key[3 + k] - key[k]) * t;
+}
+
+void EmAnimator::Select(int32_t index, float frame) {
+    const bool valid =
+        animation_ != nullptr && index >= 0 && index < animation_->GetAnimationCount();
+    state_.animation = valid ? index : -1;
+    state_.frame = frame;
+}
+
+int32_t EmAnimator::GetFrameCount() const {
+    return animation_ != nullptr ? animation_->GetFrameCount(state_.animation) : 0;
+}
+
+// ---- Poses ----
+
+EmPose::EmPose(const EmModel* model) : model_(model) {
+    const int32_t count = model != nullptr ? model->GetNodeCount() : 0;
+    matrices_.resize(static_cast<std::size_t>(count) * 16);
+    visibility_.resize(count);
+    Reset();
+}
+
+void EmPose::Reset() {
+    const int32_t count = GetNodeCount();
+    for (int32_t n = 0; n < count; ++n) {
+        float* m = &matrices_[static_cast<std::size_t>(n) * 16];
+        for (int k = 0; k < 16; ++k) m[k] = (k % 5 == 0) ? 1.0f : 0.0f;
+        const float* bind = model_->GetBindTranslation(n);
+        const float* parent = GetNodeMatrix(model_->GetParent(n));
+        for (int k = 0; k < 3; ++k)
+            m[12 + k] = bind[k] + (parent != nullptr ? parent[12 + k] : 0.0f);
+        visibility_[n] = 0;
+    }
+}
+
+void EmPose::Apply(const EmAnimator& animator) {
+    const EmAnimationFile* file = animator.GetAnimation();
+    const int32_t count = GetNodeCount();
+    boneNodes_.assign(file != nullptr ? file->GetBoneCount() : 0, -1);
+    for (int32_t n = 0; n < count; ++n) {
+        float offset[3] = {};
+        const int32_t bone = file != nullptr ? file->FindBone(model_->GetNodeName(n)) : -1;
+        if (bone >= 0) {
+            file->GetBoneOffset(animator.GetSelected(), bone, animator.GetFrame(), offset);
+            boneNodes_[bone] = n;
+        }
+        float* m = &matrices_[static_cast<std::size_t>(n) * 16];
+        const float* bind = model_->GetBindTranslation(n);
+        const float* parent = GetNodeMatrix(model_->GetParent(n));
+        for (int k = 0; k < 3; ++k)
+            m[12 + k] = bind[k] + offset[k] + (parent != nullptr ? parent[12 + k] : 0.0f);
+    }
+}
+
+const float* EmPose::GetNodeMatrix(int32_t node) const {
+    return node >= 0 && node < GetNodeCount() ? &matrices_[static_cast<std::size_t>(node) * 16]
+                                              : nullptr;
+}
+
+const float* EmPose::GetBoneMatrix(int32_t bone) const {
+    if (bone < 0 || bone >= static_cast<int32_t>(boneNodes_.size())) return nullptr;
+    return GetNodeMatrix(boneNodes_[bone]);
+}
+
+int32_t EmPose::GetVisibility(int32_t node) const {
+    return node >= 0 && node < GetNodeCount() ? visibility_[node] : -1;
+}
+
+void EmPose::SetVisibility(int32_t node, int32_t value) {
+    if (node >= 0 && node < GetNodeCount()) visibility_[node] = value;
+}
+
+// ---- Material sets ----
+
+EmMaterialSet* EmMaterialSet::Load(const void* bytes, std::size_t size) {
+    EmLeastHeader header;
+    if (!ReadHeader(bytes, size, kEmMaterialSignature, &header)) return nullptr;
+    EmMaterialSet* set = new (std::nothrow) EmMaterialSet(header.count);
+    if (set == nullptr || header.version != kEmRecordVersion) return set;
+    if (header.recordSize != sizeof(EmMaterialRecord)) {
+        delete set;
+        return nullptr;
+    }
+    set->materials_.resize(header.count);
+    for (uint32_t i = 0; i < header.count; ++i) {
+        EmMaterialRecord record;
+        std::memcpy(&record, Bytes(bytes) + sizeof header + i * sizeof record, sizeof record);
+        Material& material = set->materials_[i];
+        if (!ReadName(record.name, &material.name) || !ReadName(record.shader, &material.shader)) {
+            delete set;
+            return nullptr;
+        }
+        std::memcpy(material.parameters, record.parameters, sizeof material.parameters);
+        std::memcpy(material.renderState, record.renderState, sizeof material.renderState);
+    }
+    return set;
+}
+
+const char* EmMaterialSet::GetMaterialName(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(materials_.size())
+               ? materials_[index].name.c_str()
+               : "";
+}
+
+const char* EmMaterialSet::GetShaderName(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(materials_.size())
+               ? materials_[index].shader.c_str()
+               : "";
+}
+
+int32_t EmMaterialSet::GetShaderIndex(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(materials_.size())
+               ? materials_[index].shaderIndex
+               : -1;
+}
+
+const float* EmMaterialSet::GetShaderParameters(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(materials_.size())
+               ? materials_[index].parameters
+               : nullptr;
+}
+
+const uint32_t* EmMaterialSet::GetRenderState(int32_t index) const {
+    return index >= 0 && index < static_cast<int32_t>(materials_.size())
+               ? materials_[index].renderState
+               : nullptr;
+}
+
+void EmMaterialSet::SetShader(int32_t index, int32_t program, const char* name) {
+    if (index < 0 || index >= static_cast<int32_t>(materials_.size())) return;
+    materials_[index].shaderIndex = program;
+    materials_[index].shader = name != nullptr ? name : "";
 }
 
 }  // namespace Prelk::Eva

@@ -1,18 +1,24 @@
-// Models and material sets made from "#EMO" and "#EMM" files. Least form: a file is checked
-// for its signature and a header whose counts fit the bytes; the objects remember their counts
-// only (no meshes or shader parameters yet). Both are safe to create from any thread.
+// Models, poses, animations, animators and material sets made from "#EMO", "#EMA" and "#EMM"
+// files. A version 1 file is the least form: its header only, counts checked against the bytes.
+// A version 2 file carries the records below: named nodes with parents and bind translations
+// (models), named animations over one named bone table with bone groups (animations), named
+// materials with their shader names and parameters (material sets). Poses hold node matrices
+// (translations only: the least renderer has no rotations) and node visibility. Loading is safe
+// from any thread; poses and animators belong to the one object that made them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace Prelk::Eva {
 
-// The header both files start with (little-endian). The least form has no records after it.
+// The header every file starts with (little-endian).
 struct EmLeastHeader {
-    char signature[4];    // "#EMO" or "#EMM"
-    uint32_t version;     // 1
-    uint32_t count;       // parts (models) or materials (material sets)
+    char signature[4];    // "#EMO", "#EMM" or "#EMA"
+    uint32_t version;     // 1 (header only) or 2 (records)
+    uint32_t count;       // nodes (models), materials or animations
     uint32_t recordSize;  // bytes per record after the header
 };
 static_assert(sizeof(EmLeastHeader) == 16);
@@ -20,21 +26,164 @@ static_assert(sizeof(EmLeastHeader) == 16);
 inline constexpr char kEmModelSignature[4] = {'#', 'E', 'M', 'O'};
 inline constexpr char kEmMaterialSignature[4] = {'#', 'E', 'M', 'M'};
 inline constexpr char kEmAnimationSignature[4] = {'#', 'E', 'M', 'A'};
+inline constexpr uint32_t kEmLeastVersion = 1;
+inline constexpr uint32_t kEmRecordVersion = 2;
+inline constexpr uint32_t kEmNameLength = 32;  // NUL-padded; a full field has no NUL
+inline constexpr int32_t kEmShaderParameterCount = 81;
+
+// Version 2 model record. A parent comes before its children.
+struct EmNodeRecord {
+    char name[kEmNameLength];
+    int32_t parent;  // -1: a root
+    float translation[3];
+};
+static_assert(sizeof(EmNodeRecord) == 48);
+
+// Version 2 material record.
+struct EmMaterialRecord {
+    char name[kEmNameLength];
+    char shader[kEmNameLength];
+    float parameters[kEmShaderParameterCount];
+    uint32_t renderState[2];
+};
+static_assert(sizeof(EmMaterialRecord) == 396);
+
+// Version 2 animation record. After the records: u32 bone count, that many EmBoneRecord, u32
+// group count, that many 32-byte group names. Each animation's data (at dataOffset from the
+// file start): per bone six floats, its offset from the bind translation at frame 0 and at the
+// last frame; frames between are linear.
+struct EmAnimationRecord {
+    char name[kEmNameLength];
+    int32_t frameCount;
+    uint32_t dataOffset;
+    uint32_t reserved[2];
+};
+static_assert(sizeof(EmAnimationRecord) == 48);
+
+struct EmBoneRecord {
+    char name[kEmNameLength];
+    int32_t group;  // index into the group names, -1 none
+};
+static_assert(sizeof(EmBoneRecord) == 36);
 
 // Whether `bytes` start with a header of that signature whose records fit in `size`.
 bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signature)[4]);
 
 class EmModel {
 public:
-    // Null when the bytes are not a model.
+    // Null when the bytes are not a model (bad header, a name without room, a parent that does
+    // not come before its node, a record past the end).
     static EmModel* Create(const void* bytes, std::size_t size, int32_t parameter);
     uint32_t GetPartCount() const { return partCount_; }
     int32_t GetParameter() const { return parameter_; }
 
+    int32_t GetNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
+    // -1 when no node has that name. Every node is also a bone of the least model.
+    int32_t FindNode(const char* name) const;
+    int32_t FindBone(const char* name) const { return FindNode(name); }
+    // Empty name, parent -1 and a zero translation for an index outside the table.
+    const char* GetNodeName(int32_t node) const;
+    int32_t GetParent(int32_t node) const;
+    const float* GetBindTranslation(int32_t node) const;
+
 private:
+    struct Node {
+        std::string name;
+        int32_t parent = -1;
+        float translation[3] = {};
+    };
     EmModel(uint32_t partCount, int32_t parameter) : partCount_(partCount), parameter_(parameter) {}
     uint32_t partCount_;
     int32_t parameter_;
+    std::vector<Node> nodes_;
+};
+
+class EmAnimationFile {
+public:
+    // Null when the bytes are not an animation file or a record, name or data block does not
+    // fit.
+    static EmAnimationFile* Load(const void* bytes, std::size_t size);
+
+    int32_t GetAnimationCount() const { return static_cast<int32_t>(animations_.size()); }
+    // -1 / empty / 0 outside the table.
+    int32_t FindAnimation(const char* name) const;
+    const char* GetAnimationName(int32_t index) const;
+    int32_t GetFrameCount(int32_t index) const;
+    int32_t GetBoneCount() const { return static_cast<int32_t>(bones_.size()); }
+    int32_t FindBone(const char* name) const;
+    const char* GetBoneName(int32_t bone) const;
+    // The index of the named bone group, -1 when none.
+    int32_t FindBoneGroup(const char* name) const;
+    int32_t GetBoneGroup(int32_t bone) const;
+    // The bone's offset from its bind translation in that animation at `frame` (clamped to the
+    // animation); zero outside the tables.
+    void GetBoneOffset(int32_t index, int32_t bone, float frame, float out[3]) const;
+
+private:
+    struct Clip {
+        std::string name;
+        int32_t frameCount = 0;
+        std::vector<float> keys;  // bones x 6
+    };
+    struct Bone {
+        std::string name;
+        int32_t group = -1;
+    };
+    std::vector<Clip> animations_;
+    std::vector<Bone> bones_;
+    std::vector<std::string> groups_;
+};
+
+// Plays one animation of an animation file at a frame. Its state is two words that saves copy.
+class EmAnimator {
+public:
+    struct State {
+        int32_t animation = -1;
+        float frame = 0.0f;
+    };
+
+    explicit EmAnimator(const EmAnimationFile* animation) : animation_(animation) {}
+    const EmAnimationFile* GetAnimation() const { return animation_; }
+    // An index outside the file selects nothing (-1).
+    void Select(int32_t index, float frame);
+    void SetFrame(float frame) { state_.frame = frame; }
+    int32_t GetSelected() const { return state_.animation; }
+    float GetFrame() const { return state_.frame; }
+    // The selected animation's frame count, 0 when none is selected.
+    int32_t GetFrameCount() const;
+    const State& GetState() const { return state_; }
+    void SetState(const State& state) { state_ = state; }
+
+private:
+    const EmAnimationFile* animation_;
+    State state_;
+};
+
+// One object's pose of a model: a 4x4 matrix (row 3 the translation) and a visibility entry
+// (0 shown, -1 hidden) per node.
+class EmPose {
+public:
+    explicit EmPose(const EmModel* model);
+    const EmModel* GetModel() const { return model_; }
+    int32_t GetNodeCount() const { return static_cast<int32_t>(visibility_.size()); }
+    // The bind pose, every node shown; the bones keep the nodes the last Apply matched.
+    void Reset();
+    // The bind pose moved by the animator's offsets, bones matched to nodes by name. Also
+    // remembers which node each bone of that animation file drives.
+    void Apply(const EmAnimator& animator);
+    // Null outside the table.
+    const float* GetNodeMatrix(int32_t node) const;
+    // The matrix of the node the bone drove in the last Apply; null when none.
+    const float* GetBoneMatrix(int32_t bone) const;
+    // -1 outside the table; writes outside it are ignored.
+    int32_t GetVisibility(int32_t node) const;
+    void SetVisibility(int32_t node, int32_t value);
+
+private:
+    const EmModel* model_;
+    std::vector<float> matrices_;  // nodes x 16
+    std::vector<int32_t> visibility_;
+    std::vector<int32_t> boneNodes_;
 };
 
 class EmMaterialSet {
@@ -42,10 +191,27 @@ public:
     // Null when the bytes are not a material set.
     static EmMaterialSet* Load(const void* bytes, std::size_t size);
     uint32_t GetMaterialCount() const { return materialCount_; }
+    // Empty names and null parameters outside the table. A version 1 set has counts only.
+    const char* GetMaterialName(int32_t index) const;
+    const char* GetShaderName(int32_t index) const;
+    int32_t GetShaderIndex(int32_t index) const;
+    const float* GetShaderParameters(int32_t index) const;
+    const uint32_t* GetRenderState(int32_t index) const;
+    // Gives the material another shader program; its parameters and render-state words go over
+    // to the new one unchanged.
+    void SetShader(int32_t index, int32_t program, const char* name);
 
 private:
+    struct Material {
+        std::string name;
+        std::string shader;
+        int32_t shaderIndex = -1;
+        float parameters[kEmShaderParameterCount] = {};
+        uint32_t renderState[2] = {};
+    };
     explicit EmMaterialSet(uint32_t count) : materialCount_(count) {}
     uint32_t materialCount_;
+    std::vector<Material> materials_;
 };
 
 }  // namespace Prelk::Eva

@@ -1,4 +1,5 @@
-// Least-form models and material sets: the signature, and counts that must fit the bytes.
+// Models, poses, animations and material sets: the least form's signature and counts, the record
+// form compiled from text, and the records a reader must refuse.
 #include "render/em_model.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+
+#include "render/em_model_source.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -46,6 +49,158 @@ TEST(EmModelTest, AcceptsOnlyItsOwnSignatureWithRecordsInside) {
         }
     }
     EXPECT_EQ(EmModel::Create(nullptr, 100, 0), nullptr);
+}
+
+constexpr const char* kSkeleton = R"(
+node ROOT - 0 1 0
+node ARM ROOT 0.5 0 0     # a comment
+node HAND ARM 0.25 0 0
+node HAT ROOT 0 0.5 0
+material Skin_Body Base_W
+material Eye_L Eye_W
+group BODY
+group LARM
+bone_group ROOT BODY
+bone_group HAND LARM
+animation idle 11
+  key ROOT 0 -0.1 0 0 -0.2 0
+animation wave 1
+  key HAND 0 1 0
+)";
+
+EmModelSourceFiles Compile(const char* text) {
+    EmModelSourceFiles files;
+    std::string error;
+    EXPECT_TRUE(CompileModelSource(text, &files, &error)) << error;
+    return files;
+}
+
+TEST(EmModelTest, RecordFilesGiveNamedNodesMaterialsAndAnimations) {
+    const EmModelSourceFiles files = Compile(kSkeleton);
+    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetNodeCount(), 4);
+    EXPECT_EQ(model->FindNode("HAND"), 2);
+    EXPECT_EQ(model->FindBone("HAT"), 3);
+    EXPECT_EQ(model->FindNode("hand"), -1);  // names compare exactly
+    EXPECT_EQ(model->GetParent(2), 1);
+    EXPECT_EQ(model->GetParent(9), -1);
+    EXPECT_STREQ(model->GetNodeName(-1), "");
+
+    std::unique_ptr<EmMaterialSet> set(
+        EmMaterialSet::Load(files.materials.data(), files.materials.size()));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetMaterialCount(), 2u);
+    EXPECT_STREQ(set->GetMaterialName(1), "Eye_L");
+    EXPECT_STREQ(set->GetShaderName(0), "Base_W");
+    set->SetShader(1, 42, "Other_W");
+    EXPECT_EQ(set->GetShaderIndex(1), 42);
+    EXPECT_STREQ(set->GetShaderName(1), "Other_W");
+    EXPECT_EQ(set->GetShaderParameters(5), nullptr);
+
+    std::unique_ptr<EmAnimationFile> animation(
+        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_NE(animation, nullptr);
+    EXPECT_EQ(animation->GetAnimationCount(), 2);
+    EXPECT_EQ(animation->FindAnimation("wave"), 1);
+    EXPECT_EQ(animation->GetFrameCount(0), 11);
+    EXPECT_EQ(animation->GetBoneCount(), 4);
+    EXPECT_EQ(animation->FindBoneGroup("LARM"), 1);
+    EXPECT_EQ(animation->FindBoneGroup("HEAD"), -1);
+    EXPECT_EQ(animation->GetBoneGroup(animation->FindBone("HAND")), 1);
+    float offset[3];
+    animation->GetBoneOffset(0, 0, 5.0f, offset);  // halfway between the two keys
+    EXPECT_FLOAT_EQ(offset[1], -0.15f);
+    animation->GetBoneOffset(0, 0, 99.0f, offset);  // clamped to the last frame
+    EXPECT_FLOAT_EQ(offset[1], -0.2f);
+}
+
+TEST(EmModelTest, PosesFollowParentsAnimatorsAndVisibility) {
+    const EmModelSourceFiles files = Compile(kSkeleton);
+    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<EmAnimationFile> animation(
+        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_TRUE(model && animation);
+    EmPose pose(model.get());
+    EXPECT_FLOAT_EQ(pose.GetNodeMatrix(2)[12], 0.75f);  // bind: 0.5 + 0.25
+    EXPECT_FLOAT_EQ(pose.GetNodeMatrix(2)[13], 1.0f);
+    EXPECT_EQ(pose.GetBoneMatrix(0), nullptr);  // no animation applied yet
+
+    EmAnimator animator(animation.get());
+    animator.Select(1, 0.0f);
+    pose.Apply(animator);
+    EXPECT_FLOAT_EQ(pose.GetNodeMatrix(2)[13], 2.0f);  // the hand rises by its key
+    animator.Select(0, 0.0f);
+    pose.Apply(animator);
+    EXPECT_FLOAT_EQ(pose.GetNodeMatrix(3)[13], 1.4f);  // the root's offset moves its children
+    EXPECT_EQ(pose.GetBoneMatrix(animation->FindBone("HAT")), pose.GetNodeMatrix(3));
+
+    const EmAnimator::State saved = animator.GetState();
+    animator.Select(7, 3.0f);  // outside the file: nothing selected
+    EXPECT_EQ(animator.GetSelected(), -1);
+    EXPECT_EQ(animator.GetFrameCount(), 0);
+    animator.SetState(saved);
+    EXPECT_EQ(animator.GetFrameCount(), 11);
+
+    pose.SetVisibility(1, -1);
+    pose.SetVisibility(40, -1);  // ignored
+    EXPECT_EQ(pose.GetVisibility(1), -1);
+    EXPECT_EQ(pose.GetVisibility(40), -1);
+    pose.Reset();
+    EXPECT_EQ(pose.GetVisibility(1), 0);
+}
+
+TEST(EmModelTest, RecordFilesThatDoNotHoldTogetherAreRefused) {
+    const EmModelSourceFiles files = Compile(kSkeleton);
+    auto patched = [](std::string bytes, std::size_t at, const std::string& with) {
+        bytes.replace(at, with.size(), with);
+        return bytes;
+    };
+    // A node name filling its field, a parent after its node, a record size that is not ours.
+    const std::string fullName = patched(files.model, 16, std::string(32, 'N'));
+    int32_t laterParent = 3;
+    const std::string badParent =
+        patched(files.model, 16 + 48 + 32, std::string(reinterpret_cast<char*>(&laterParent), 4));
+    uint32_t size = 40;
+    const std::string badSize =
+        patched(files.model, 12, std::string(reinterpret_cast<char*>(&size), 4));
+    for (const std::string* bytes : {&fullName, &badParent, &badSize})
+        EXPECT_EQ(EmModel::Create(bytes->data(), bytes->size(), 0), nullptr);
+
+    // Animation data past the end, a bone table cut short, a bone group out of range.
+    const std::string cut = files.animations.substr(0, files.animations.size() - 4);
+    EXPECT_EQ(EmAnimationFile::Load(cut.data(), cut.size()), nullptr);
+    const std::string headerOnly = files.animations.substr(0, 16 + 2 * 48 + 2);
+    EXPECT_EQ(EmAnimationFile::Load(headerOnly.data(), headerOnly.size()), nullptr);
+    int32_t group = 5;
+    const std::string badGroup = patched(files.animations, 16 + 2 * 48 + 4 + 32,
+                                         std::string(reinterpret_cast<char*>(&group), 4));
+    EXPECT_EQ(EmAnimationFile::Load(badGroup.data(), badGroup.size()), nullptr);
+
+    const std::string noNul = patched(files.materials, 16 + 32, std::string(32, 'S'));
+    EXPECT_EQ(EmMaterialSet::Load(noNul.data(), noNul.size()), nullptr);
+}
+
+TEST(EmModelTest, SourceErrorsNameTheirLine) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"node A B 0 0 0", "line 1: parent not defined before"},
+        {"node A - 0 0 0\nnode A - 0 0 0", "line 2: node named twice"},
+        {"\nkey A 0 0 0", "line 2: key outside an animation"},
+        {"node A - 0 0 x", "line 1: bad number"},
+        {"material OnlyName", "line 1: bad material"},
+        {"bone_group A BODY", "line 1: unknown node or group"},
+        {"frob", "line 1: unknown directive"},
+        {"node ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456 - 0 0 0", "line 1: bad node"},
+    };
+    for (const auto& c : cases) {
+        EmModelSourceFiles files;
+        std::string error;
+        EXPECT_FALSE(CompileModelSource(c.text, &files, &error)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+    }
 }
 
 }  // namespace

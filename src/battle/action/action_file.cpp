@@ -213,4 +213,26 @@ CommandList GetCommandList(const uint8_t* table) {
     return {record.type, record.count, table + record.rangeOffset, table + record.recordOffset};
 }
 
+bool CheckFighterActions(const ActionFile& file, std::string* error) {
+    for (int32_t id : {0, 48}) {
+        const uint8_t* script = file.GetActionScript(0, id);
+        bool animated = false;
+        if (script != nullptr) {
+            const CommandTables tables = GetCommandTables(script);
+            for (uint32_t t = 0; t < tables.count && !animated; ++t) {
+                const CommandList list = GetCommandList(tables.At(t));
+                animated =
+                    list.type == kCommandAnimation && list.count > 0 && list.records != nullptr;
+            }
+        }
+        if (!animated) {
+            if (error != nullptr)
+                *error = "fighter action script: action " + std::to_string(id) +
+                         (script == nullptr ? " is missing" : " has no animation command");
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace Prelk::Game::Battle::Action

@@ -304,4 +304,9 @@ struct CommandList {
 };
 CommandList GetCommandList(const uint8_t* table);
 
+// A fighter's action script (an opened file) must hold actions 0 and 48 of table 0, each with a
+// command in an animation table: the fighter measures its body in the first animation of each.
+// False with `error` naming the missing action.
+bool CheckFighterActions(const ActionFile& file, std::string* error);
+
 }  // namespace Prelk::Game::Battle::Action

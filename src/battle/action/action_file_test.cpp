@@ -94,11 +94,52 @@ TEST(ActionFileTest, TheCompilerNamesTheLineOfAnError) {
         {"action 2 0\nend\n", "line 1: \"2\" is outside 0 to 1"},
         {"hittable 0\n entry 12 damage=1\nend\n", "line 2: \"12\" is outside 0 to 11"},
         {"action 0 0\n table speed\n  0 1 speed=fast\nend\n", "line 3: \"fast\" is not a number"},
+        {"action 0 0\n fighter posture=8\nend\n", "line 2: \"8\" is outside 0 to 7"},
+        {"action 0 0\n fighter pose=1\nend\n", "line 2: unknown fighter value \"pose=1\""},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(CompileActionSource(c.text, nullptr, &error)) << c.text;
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
+}
+
+TEST(ActionFileTest, FighterValuesArePackedIntoTheFlagsWord) {
+    const std::vector<uint8_t> bytes = CompileOk(
+        "action 0 0\n flags loop keep_origin snap_x snap_y\n"
+        " fighter posture=5 knockdown=3 landing=12 slide=40\n fighter posture=2\nend\n");
+    ActionFile file;
+    std::string error;
+    ASSERT_TRUE(ActionFile::Open(bytes.data(), bytes.size(), &file, &error)) << error;
+    uint32_t flags = 0;
+    std::memcpy(&flags, file.GetActionScript(0, 0) + 8, 4);
+    // A value given again replaces its bits only.
+    EXPECT_EQ(flags, (1u << 10) | (1u << 3) | (1u << 7) | (1u << 8) | (2u << 16) | (3u << 19) |
+                         (12u << 22) | (40u << 26));
+}
+
+TEST(ActionFileTest, AFighterScriptNeedsAnimatedActionsZeroAnd48) {
+    const std::string animated = " table animation\n  0 1 index=0\n";
+    const struct {
+        std::string text;
+        const char* error;
+    } cases[] = {
+        {"action 0 0\n" + animated + "end\naction 0 48\n" + animated + "end\n", ""},
+        {"action 0 0\n" + animated + "end\n", "fighter action script: action 48 is missing"},
+        {"action 0 0\n table speed\n  0 1 speed=1\nend\naction 0 48\n" + animated + "end\n",
+         "fighter action script: action 0 has no animation command"},
+        {"action 1 0\n" + animated + "end\naction 1 48\n" + animated + "end\n",
+         "fighter action script: action 0 is missing"},  // table 1 is the projectiles'
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = CompileOk(c.text);
+        ActionFile file;
+        std::string error;
+        ASSERT_TRUE(ActionFile::Open(bytes.data(), bytes.size(), &file, &error)) << error;
+        EXPECT_EQ(CheckFighterActions(file, &error), *c.error == '\0') << c.text;
+        if (*c.error != '\0') {
+            EXPECT_EQ(error, c.error);
+        }
     }
 }
 

@@ -160,10 +160,26 @@ struct ActionFlagName {
     uint32_t bit;
 };
 constexpr ActionFlagName kActionFlagNames[] = {
-    {"keep_speed", kActionKeepSpeed},      {"keep_vx", kActionKeepVelocityX},
-    {"keep_vy", kActionKeepVelocityY},     {"keep_ax", kActionKeepAccelerationX},
-    {"keep_ay", kActionKeepAccelerationY}, {"loop", kActionLoops},
+    {"keep_speed", kActionKeepSpeed},
+    {"keep_vx", kActionKeepVelocityX},
+    {"keep_vy", kActionKeepVelocityY},
+    {"keep_ax", kActionKeepAccelerationX},
+    {"keep_ay", kActionKeepAccelerationY},
+    {"loop", kActionLoops},
+    // Read by the fighter only.
+    {"keep_origin", 1u << 3},
+    {"snap_x", 1u << 7},
+    {"snap_y", 1u << 8},
 };
+
+// The fighter's per-action values, packed above the flag bits: name, first bit, bit count.
+struct FighterValueField {
+    const char* name;
+    int shift;
+    int bits;
+};
+constexpr FighterValueField kFighterValueFields[] = {
+    {"posture", 16, 3}, {"knockdown", 19, 3}, {"landing", 22, 4}, {"slide", 26, 6}};
 
 struct Command {
     uint16_t start = 0;
@@ -419,6 +435,21 @@ bool Compiler::InAction(const std::vector<std::string>& w) {
             if (named) continue;
             if (!ParseRanged(w[i], 0, UINT32_MAX, &v[0])) return false;
             script.flags |= static_cast<uint32_t>(v[0]);
+        }
+        return true;
+    }
+    if (w[0] == "fighter") {
+        for (std::size_t i = 1; i < w.size(); ++i) {
+            const std::size_t eq = w[i].find('=');
+            const FighterValueField* field = nullptr;
+            for (const FighterValueField& f : kFighterValueFields)
+                if (eq != std::string::npos && w[i].compare(0, eq, f.name) == 0 &&
+                    std::strlen(f.name) == eq)
+                    field = &f;
+            if (field == nullptr) return Fail("unknown fighter value \"" + w[i] + "\"");
+            if (!ParseRanged(w[i].substr(eq + 1), 0, (1 << field->bits) - 1, &v[0])) return false;
+            const uint32_t mask = ((1u << field->bits) - 1) << field->shift;
+            script.flags = (script.flags & ~mask) | (static_cast<uint32_t>(v[0]) << field->shift);
         }
         return true;
     }

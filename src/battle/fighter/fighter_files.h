@@ -27,7 +27,8 @@ template <>
 struct ResourceFileCheck<BAC_HEADER> {
     static bool Check(const uint8_t* bytes, std::size_t size, std::string* error) {
         Action::ActionFile file;
-        return Action::ActionFile::Open(bytes, size, &file, error);
+        return Action::ActionFile::Open(bytes, size, &file, error) &&
+               Action::CheckFighterActions(file, error);
     }
 };
 

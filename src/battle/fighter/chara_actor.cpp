@@ -1,0 +1,735 @@
+#include "battle/fighter/chara_actor.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "battle/action/collision_pool.h"
+#include "battle/battle_system.h"
+#include "battle/game_manager.h"
+#include "data/fighter_table.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+constexpr int32_t kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+void SetIdentity(float* m) {
+    for (int k = 0; k < 16; ++k) m[k] = static_cast<float>(kIdentity[k]);
+}
+
+void Zero4(float* v) {
+    v[0] = v[1] = v[2] = v[3] = 0.0f;
+}
+
+}  // namespace
+
+int32_t GetPostureClass(uint32_t actionFlags) {
+    return static_cast<int32_t>((actionFlags >> 16) & 7);
+}
+int32_t GetKnockDownValue(uint32_t actionFlags) {
+    return static_cast<int32_t>((actionFlags >> 19) & 7);
+}
+int32_t GetLandingValue(uint32_t actionFlags) {
+    return static_cast<int32_t>((actionFlags >> 22) & 15);
+}
+int32_t GetSlideLength(uint32_t actionFlags) {
+    return static_cast<int32_t>(actionFlags >> 26);
+}
+
+Action::Actor::Memento* Actor::Memento::ActionActorMemento() {
+    return reinterpret_cast<Action::Actor::Memento*>(reinterpret_cast<uint8_t*>(this) +
+                                                     sizeof(Memento));
+}
+
+Actor::Actor(int32_t playerIndex) {
+    ClearFields();
+    fields_.playerIndex = playerIndex;
+    ResetForRound();
+}
+
+Actor::~Actor() {
+    Release();
+    mementoStore_.Release();
+}
+
+void Actor::ClearFields() {
+    std::memset(static_cast<void*>(&fields_), 0, sizeof fields_);
+    ActorFields& f = fields_;
+    f.playerIndex = -1;
+    f.opponentIndex = -1;
+    f.charaId = -1;
+    f.costumeId = -1;
+    f.colorId = -1;
+    f.regulation = -1;
+    for (int32_t& i : f.partNodeIndex) i = -1;
+    for (int32_t& i : f.partBoneIndex) i = -1;
+    for (int32_t& i : f.regionBoneIndex) i = -1;
+    for (int32_t& i : f.gimmickNodeIndex) i = -1;
+    for (int32_t& i : f.gimmickShadowNodeIndex) i = -1;
+    for (int32_t& i : f.faceBoneIndex) i = -1;
+    f.coreNodeIndex = -1;
+    for (NodeSwitchGroup& g : f.nodeSwitchGroups) g = {0, 0, {-1, -1, -1}};
+    f.voiceBank = -1;
+    f.costumeSoundBank = -1;
+    f.drawEnable = 1;
+    f.afterimagesEnabled = 1;
+    f.dizzySoundHandle.Invalidate();
+    f.voiceHandle.Invalidate();
+    f.heldSoundHandle.Invalidate();
+    for (int32_t& r : f.itemRefs) r = -1;
+    f.lookAtLimits.partNodes = f.partNodeIndex;
+    f.neckOffset[3] = 1.0f;
+}
+
+// ---- Round reset ----
+
+void Actor::ResetStateWords() {
+    ActorFields& f = fields_;
+    f.stateKind = 0;
+    f.previousStateKind = -1;
+    f.stateParam = 0;
+    f.previousStateParam = 0;
+    f.stateJustEntered = 0;
+    f.transitionMark = 0;
+    f.turnPending = 0;
+    f.eventFlags = 0;
+    f.knockedOut = 0;
+    f.dizzyPhase = 0;
+    f.queuedMove = nullptr;
+    f.queuedMoveCancelId = -1;
+    f.queuedMoveCancelKind = -1;
+    f.queuedMoveExtra = 0;
+    f.queuedMoveConditions = 0;
+    f.currentMoveRecord = nullptr;
+    f.currentMove = -1;
+    f.forcedActionId = -1;
+    f.forcedActionNow = 0;
+    f.recoveryTime = IntToFixed(1000);
+    f.recoveryLeft = 0;
+    f.landedThisFrame = 0;
+    f.tookOffThisFrame = 0;
+    f.holdingThrow = 0;
+    f.heldInThrow = 0;
+    f.throwOwnScript = 0;
+    f.throwTarget[0] = 0;
+    f.throwTarget[1] = -1;
+    f.throwTarget[2] = -1;
+    f.throwOptionA = 0;
+    f.throwOptionB = 0;
+    f.airHitCounter = -1;
+    f.nextActionId = -1;
+    f.stateChangeObject = nullptr;
+    f.actionEnded = 0;
+    f.actionEndHandled = 0;
+    f.turnLatch = 0;
+    f.secondaryState = 0;
+    f.knockOutFlags = 0;
+    f.knockOutWithReaction = 0;
+    f.hitHeight = 0;
+    f.wallContact = 0;
+    f.reversalMark = 0;
+    f.absorbArmorState = 0;
+    f.reflexArmorState = 0;
+    f.inCombo = 0;
+    f.gimmickChanged = 0;
+    f.gimmickChangedBefore = 0;
+    for (CommandListEntry& e : f.commandLists) e = {-1, 0, -1, -1, 0};
+    for (CancelEntry& e : f.cancelEntries) e = {-1, -1, 0};
+    const int32_t masks[4] = {15, 0x7777F, 7, 0x7777F};
+    for (int i = 0; i < 10; ++i)
+        f.collisionMasks[i] = f.effectiveCollisionMasks[i] = i < 4 ? masks[i] : 0;
+    f.damageScaleOnce = kFixedOne;
+    f.stunScaleOnce = kFixedOne;
+    f.timeScale = kFixedOne;
+    f.stunRecoveryDelay = 0;
+    f.superRegainDelay = 0;
+    f.levelRegainDelay = 0;
+    f.damageDelay = 0;
+    f.dizzyTime = 0;
+    f.downTime = 0;
+    f.dizzyInCombo = 0;
+    f.dizzySoundHandle.Invalidate();
+    f.facingLock = 0;
+    f.mirrored = 0;
+    f.hidden = 0;
+    f.drawExcluded = 0;
+    f.drawEnable = 1;
+    f.commandStateBits = 0;
+    Zero4(f.frameVelocity);
+    Zero4(f.frameOffset);
+    f.vibrationFrom = f.vibrationTo = f.vibrationTime = f.vibrationDuration = 0.0f;
+    f.voiceHandle.Invalidate();
+    f.voiceReleaseCondition = 0;
+    f.heldSoundHandle.Invalidate();
+    f.deferredSignal = -1;
+    f.deferredVoice = -1;
+    f.deferredSound = -1;
+    f.commandMode = -1;
+    f.commandModeParam = 0;
+    f.floorHeight = 0.0f;
+    f.previousFloorHeight = 0.0f;
+    f.waistHoldPending = 0;
+    Zero4(f.motionOrigin);
+    f.comboHits = 0;
+    f.maxComboHits = 0;
+    f.comboScore = 0;
+    f.comboBonus = 0;
+    f.comboFlags = 0;
+    f.comboDamage = 0;
+    f.maxComboDamage = 0;
+    f.damageRemainder = 0;
+    f.lastDamage = 0;
+    f.lastDamagePercent = 0;
+    f.comboOpen = 0;
+    f.pendingHitId = -1;
+    f.hitRecordFlags = 0;
+    f.finishFlags = 0;
+    ClearHitIds();
+}
+
+void Actor::ResetForRound() {
+    System* system = System::GetInstance();
+    const BattlePlayerSetup* player = system->GetPlayerSetup(fields_.playerIndex);
+    const RoundSideRecord* round = system->GetSideRoundRecord(fields_.playerIndex);
+
+    ResetActionState();
+    ActorFields& f = fields_;
+    f.inputEnabled = 1;
+    f.opponentIndex = 1 - f.playerIndex;
+
+    SetIdentity(f.charaWorldMatrix);
+    SetIdentity(f.charaWorldMatrix2);
+    SetIdentity(f.facingMatrix);
+    SetIdentity(f.matrix4);
+    for (int i = 0; i < kPartCount; ++i) {
+        SetIdentity(f.partMatrices[i]);
+        SetIdentity(f.partMatrices2[i]);
+        Zero4(f.partPositions[i]);
+    }
+    for (float(&v)[4] : f.referenceVectors) Zero4(v);
+    for (float(&v)[4] : f.partPositions2) Zero4(v);
+    Zero4(f.groundPoint);
+    Zero4(f.cameraFocusPoint);
+    if (modelPose_) modelPose_->Reset();
+    if (shadowPose_) shadowPose_->Reset();
+
+    ResetStateWords();
+    const bool styleFromRound = (f.charaId == 6 || f.charaId == 25) && round != nullptr;
+    f.actionVariantSet = f.actionVariantSetDefault = styleFromRound ? round->words[10] : 0;
+
+    SetBoxOwnerTag(f.playerIndex >= 0 ? 1u << f.playerIndex : 0u);
+    // Items (fighters 9 and 28) and special looks are the later fighter parts'; their reset
+    // is the values they start from.
+    for (int i = 0; i < 2; ++i) {
+        f.itemStock[i] = 0;
+        f.itemValue[i] = f.itemValue2[i] = f.itemValueMax[i];
+    }
+    Zero4(f.lookValue);
+    if (CurrentEngine() != nullptr) {
+        ChangeState(0, 0, -1, nullptr);
+        f.transitionMark = 1;
+    }
+    f.recoveryTime = IntToFixed(1000);
+    f.inputEnabled = 0;
+
+    if (player != nullptr) {
+        f.vitality = player->Vitality.raw;
+        f.vitalityMax = player->MaxVitality.raw;
+        f.recoverableVitality = player->Vitality2.raw;
+        f.recoverableVitalityMax = player->MaxVitality2.raw;
+        f.superGauge = player->SuperGauge.raw;
+        f.superGaugeMax = player->MaxSuperGauge.raw;
+        f.levelGauge = player->RevengeGauge.raw;
+        f.levelGaugeMax = player->MaxRevengeGauge.raw;
+        f.stun = player->Stun.raw;
+        f.stunMax = player->MaxStun.raw;
+    }
+    f.timedGaugeA = f.timedGaugeAMax = 0;
+    f.timedGaugeB = f.timedGaugeBMax = 0;
+    f.timedGaugeC = f.timedGaugeCMax = 0;
+
+    f.afterimageModeA = 0;
+    f.modeFlagC = 0;
+    SetAfterimagesEnabled(1);
+    f.afterimagePulse = 0;
+    f.afterimagePulseRequest = 0;
+    f.juggleLaunchAction = -1;
+    f.delayedWakeUpRequested = 0;
+    ResetNodeSwitchGroups();
+    // Every key of the fighter's own store is forgotten.
+    mementoStore_.Release();
+}
+
+void Actor::AttachPlayerSetup(const BattlePlayerSetup* players) {
+    System* system = System::GetInstance();
+    if (!attached_) {
+        system->AddReceiver(this);
+        attached_ = true;
+    }
+    if (players == nullptr || fields_.playerIndex < 0 || fields_.playerIndex > 1) return;
+    const BattlePlayerSetup& p = players[fields_.playerIndex];
+    ActorFields& f = fields_;
+    f.charaId = p.Fighter;
+    f.costumeId = p.Costume;
+    f.colorId = p.Color;
+    f.voiceFlag = p.VoiceFlag;
+    f.regulation = p.Regulation;
+    f.charaTableEntry = GetFighterTableEntry(f.charaId, f.regulation);
+    f.costumeTableEntry = GetFighterCostumeFlags(f.charaId, f.costumeId);
+    const BattleRule* rule = system->GetRule();
+    f.extraTableEntry = rule != nullptr && rule->Variant == 2 && p.ControlKind == kControlComputer
+                            ? GetFighterBossParams(f.charaId)
+                            : nullptr;
+}
+
+void Actor::Release() {
+    for (int i = 0; i < Action::kBoxPoolCount; ++i) {
+        SetBoxPool(i, nullptr);
+        pools_[i].reset();
+    }
+    for (auto& animator : animatorObjects_) animator.reset();
+    for (auto& file : animationFiles_) file.reset();
+    for (Eva::EmAnimator*& a : fields_.animators) a = nullptr;
+    fields_.faceAnimator = fields_.cameraAnimator = nullptr;
+    fields_.currentBodyAnimator = fields_.frameFaceAnimator = fields_.frameCameraAnimator = nullptr;
+    fields_.textureList = nullptr;
+    SetEngine(nullptr);
+    for (int i = 0; i < 2; ++i) {
+        if (engines_[i]) engines_[i]->Detach();
+        engines_[i].reset();
+        fields_.actionEngines[i] = nullptr;
+    }
+    if (attached_) {
+        System::GetInstance()->RemoveReceiver(this);
+        attached_ = false;
+    }
+}
+
+// ---- Queries ----
+
+bool Actor::IsChara30BaseMode() const {
+    return fields_.charaId == 30 && (fields_.commandStateBits & 1) == 0;
+}
+bool Actor::IsChara34VariantMode() const {
+    return fields_.charaId == 34 && fields_.actionVariantSet == 1;
+}
+bool Actor::IsAfterimageModeActive() const {
+    return fields_.afterimageModeA != 0 || fields_.afterimagePulse != 0;
+}
+bool Actor::IsAfterimageModeWithFlagC() const {
+    return IsAfterimageModeActive() && fields_.modeFlagC != 0;
+}
+bool Actor::IsAfterimageModeEnabled() const {
+    return IsAfterimageModeActive() && fields_.afterimagesEnabled != 0;
+}
+
+namespace {
+int32_t PartIndex(int32_t i) {
+    return i >= 0 && i < kPartCount ? i : 0;
+}
+}  // namespace
+
+const float* Actor::GetPartPosition(int32_t i) const {
+    return fields_.partPositions[PartIndex(i)];
+}
+const float* Actor::GetPartPosition2(int32_t i) const {
+    return fields_.partPositions2[PartIndex(i)];
+}
+const float* Actor::GetPartMatrix(int32_t i) const {
+    return fields_.partMatrices[PartIndex(i)];
+}
+const float* Actor::GetPartMatrix2(int32_t i) const {
+    return fields_.partMatrices2[PartIndex(i)];
+}
+
+const void* Actor::GetResourceObject(int32_t kind) const {
+    const int32_t slot = kind >= 1 && kind <= 6 ? kind : 0;
+    return resourceObjects_[slot].data;
+}
+
+Actor* Actor::GetOpponent() const {
+    if (fields_.opponentIndex < 0) return nullptr;
+    return dynamic_cast<Actor*>(System::GetInstance()->GetActor(fields_.opponentIndex));
+}
+
+float Actor::GetDistanceToOpponent(const Actor* other) const {
+    if (other == nullptr) other = GetOpponent();
+    const float own = fields_.partPositions[kPartCentre][0];
+    if (other != nullptr) {
+        const float d = other->fields_.partPositions[kPartCentre][0] - own;
+        return fields_.facing == 1 ? -d : d;
+    }
+    // No opponent: the nearest stage object corner. The least stage has no object boxes, so
+    // the distance stays at its start.
+    return 1000.0f;
+}
+
+float Actor::GetHeightAboveOpponent(const Actor* other) const {
+    if (other == nullptr) other = GetOpponent();
+    if (other == nullptr) return 0.0f;
+    return other->fields_.partPositions[kPartCentre][1] - fields_.partPositions[kPartCentre][1];
+}
+
+int32_t Actor::GetInputFacing() const {
+    return fields_.turnPending != 0 ? 1 - fields_.facing : fields_.facing;
+}
+
+int32_t Actor::GetDisplayFacing() const {
+    if (fields_.facingLock != 0 || (GetScriptFlags() & (1u << 9)) != 0) return fields_.facing;
+    return fields_.desiredFacing;
+}
+
+int32_t Actor::GetActionFacing() const {
+    return (GetScriptFlags2() & (1u << 5)) != 0 ? 1 - fields_.facing : fields_.facing;
+}
+
+void Actor::GetActionSpeed(int32_t* out) const {
+    *out = CurrentEngine() != nullptr ? CurrentEngine()->GetSpeed() : 0;
+}
+
+void Actor::GetBodyAnimationFrame(int32_t* out) const {
+    *out = fields_.currentBodyAnimator != nullptr
+               ? FloatToFixed(fields_.currentBodyAnimator->GetFrame())
+               : 0;
+}
+
+int32_t Actor::GetActionLoopCount() const {
+    return CurrentEngine() != nullptr ? CurrentEngine()->GetLoopCount() : 0;
+}
+int32_t Actor::GetActionValue1() const {
+    return CurrentEngine() != nullptr ? CurrentEngine()->GetActionValue1() : -1;
+}
+int32_t Actor::GetEndPosture() const {
+    return CurrentEngine() != nullptr ? CurrentEngine()->GetActionValue2() : -1;
+}
+int32_t Actor::GetActionValue3() const {
+    return CurrentEngine() != nullptr ? CurrentEngine()->GetActionValue3() : 0;
+}
+
+namespace {
+// current << 16 / maximum in 64 bits; a maximum of 0 gives 0.
+int32_t Ratio(int32_t current, int32_t maximum) {
+    if (maximum == 0) return 0;
+    const int64_t r = (static_cast<int64_t>(current) << 16) / maximum;
+    if (r > INT32_MAX) return INT32_MAX;
+    if (r < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(r);
+}
+}  // namespace
+
+void Actor::GetVitalityRatio(int32_t* out) const {
+    *out = Ratio(fields_.vitality, fields_.vitalityMax);
+}
+void Actor::GetRecoverableVitalityRatio(int32_t* out) const {
+    *out = Ratio(fields_.recoverableVitality, fields_.vitalityMax);
+}
+void Actor::GetSuperGaugeRatio(int32_t* out) const {
+    *out = Ratio(fields_.superGauge, fields_.superGaugeMax);
+}
+void Actor::GetLevelGaugeRatio(int32_t* out) const {
+    *out = Ratio(fields_.levelGauge, fields_.levelGaugeMax);
+}
+void Actor::GetStunRatio(int32_t* out) const {
+    *out = Ratio(fields_.stun, fields_.stunMax);
+}
+void Actor::GetTimedGaugeARatio(int32_t* out) const {
+    *out = fields_.timedGaugeAMax > 0 ? Ratio(fields_.timedGaugeA, fields_.timedGaugeAMax) : 0;
+}
+void Actor::GetTimedGaugeBRatio(int32_t* out) const {
+    *out = fields_.timedGaugeBMax > 0 ? Ratio(fields_.timedGaugeB, fields_.timedGaugeBMax) : 0;
+}
+int32_t Actor::GetVitalityRatio() const {
+    int32_t r;
+    GetVitalityRatio(&r);
+    return r;
+}
+int32_t Actor::GetRecoverableVitalityRatio() const {
+    int32_t r;
+    GetRecoverableVitalityRatio(&r);
+    return r;
+}
+
+bool Actor::IsAirborne(int32_t flag) const {
+    switch (fields_.stateKind) {
+        case 2:
+            return true;
+        case 5:
+            if (flag != 0) return true;
+            break;
+        case 21:
+        case 22:
+            if (flag != 0) return false;
+            break;
+        case 0:
+        case 1:
+        case 3:
+        case 4:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 14:
+        case 15:
+            return false;
+        default:
+            break;
+    }
+    return (GetScriptFlags() & (1u << 2)) != 0;
+}
+
+bool Actor::IsCrouching(int32_t flag) const {
+    if (IsAirborne(flag)) return false;
+    switch (fields_.stateKind) {
+        case 1:
+        case 8:
+        case 15:
+            return true;
+        case 21:
+        case 22:
+            return (fields_.stateParam & 3) == 1;
+        default:
+            return (GetScriptFlags() & (1u << 1)) != 0;
+    }
+}
+
+bool Actor::IsLyingDown() const {
+    return fields_.stateKind == 19 || (GetScriptFlags() & (1u << 3)) != 0;
+}
+
+bool Actor::IsScriptedActionFinished() const {
+    return fields_.stateKind == 24 && HasActionEnded();
+}
+
+int32_t Actor::GetVoiceStatus() const {
+    if (System::GetInstance()->GetUnit(kUnitSound) == nullptr) return 0;
+    return Sound::GetState(fields_.voiceHandle);
+}
+
+void Actor::RecoverVitality(int32_t amount) {
+    if (fields_.vitality < fields_.recoverableVitality)
+        fields_.vitality = fields_.recoverableVitality;
+    AddVitality(amount, kGaugeFullHeal | kGaugeOutsideFight);
+}
+
+int32_t Actor::GetItemStock(int32_t i) const {
+    if (fields_.charaId == 9) {
+        if (i == 0 || i == 1) return fields_.itemStock[i];
+        return i == 2 ? fields_.itemStock[1] : 0;
+    }
+    if (fields_.charaId == 28 && (i == 0 || i == 1)) return fields_.itemStock[i];
+    return 0;
+}
+
+int32_t Actor::GetBodyAnimationIndex() const {
+    return fields_.currentBodyAnimator != nullptr ? fields_.currentBodyAnimator->GetSelected() : 0;
+}
+
+void Actor::PlayKnockOutVoice() {
+    if (fields_.knockedOut == 0) return;
+    GameManager* manager = System::GetInstance()->GetGameManager();
+    if (fields_.knockOutWithReaction == 0 && manager != nullptr && manager->IsMatchDecided())
+        fields_.knockOutWithReaction = 2;
+    PlayStateVoice(fields_.knockOutWithReaction);
+}
+
+// ---- State ----
+
+void Actor::ChangeState(int32_t kind, int32_t param, int32_t action, const void* object) {
+    ActorFields& f = fields_;
+    f.nextActionId = action;
+    f.stateChangeObject = object;
+    f.previousStateKind = f.stateKind;
+    f.previousStateParam = f.stateParam;
+    f.stateKind = kind;
+    f.stateParam = param;
+    f.stateJustEntered = 1;
+    if (action >= 0) StartCommonAction(action);
+}
+
+void Actor::SetFacing(int32_t facing) {
+    fields_.facing = facing;
+    float* m = fields_.facingMatrix;
+    SetIdentity(m);
+    // A yaw of -pi/2 (side 0) or +pi/2 (side 1): cos 0, sin -1 or +1, in row-vector form.
+    const float s = facing == 1 ? 1.0f : -1.0f;
+    m[0] = 0.0f;
+    m[2] = -s;
+    m[8] = s;
+    m[10] = 0.0f;
+}
+
+void Actor::OnActionSelected() {
+    const int32_t keep =
+        CurrentEngine() != nullptr && (CurrentEngine()->GetActionFlags() & kActionKeepOrigin) != 0;
+    ResetMotion(keep);
+    Action::ClearScriptFlags(this);
+    Action::ClearActionState(this);
+    fields_.landedThisFrame = 0;
+    fields_.tookOffThisFrame = 0;
+    ReleaseStateVoice(2);
+    fields_.turnLatch = 1;
+    fields_.afterimageNewAction = 1;
+    if (fields_.secondaryState > 1) fields_.secondaryState = 1;
+}
+
+void Actor::OnFrameAdvanced() {
+    Action::RollScriptFlags(this);
+    MarkBoxesStale(this);
+    for (int i = 0; i < 4; ++i) fields_.effectiveCollisionMasks[i] = fields_.collisionMasks[i];
+    fields_.eventFlags = 0x1110F;
+}
+
+int32_t Actor::ApplyAnimationCommand(const Action::AnimationRecord& record, float frame) {
+    // The body track: the animator shows the record's animation at its frame.
+    if (record.part <= 0 && fields_.currentBodyAnimator != nullptr)
+        fields_.currentBodyAnimator->Select(record.animation,
+                                            static_cast<float>(record.firstFrame) + frame);
+    return Action::kScanContinue;
+}
+
+int32_t Actor::ApplyScriptFlagsCommand(const Action::ScriptFlagsRecord& record) {
+    Action::AddScriptFlags(this, record.wordA, record.wordB);
+    return Action::kScanContinue;
+}
+
+int32_t Actor::ApplyPhysicsCommand(const Action::PhysicsRecord& record) {
+    Action::ApplyPhysicsRecord(this, record);
+    return Action::kScanContinue;
+}
+
+int32_t Actor::ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, int32_t) {
+    const uint32_t mask = record.word[0];
+    for (int i = 0; i < 10; ++i)
+        if ((mask & (1u << i)) != 0)
+            fields_.effectiveCollisionMasks[i] =
+                fields_.collisionMasks[i] & static_cast<int32_t>(record.word[1]);
+    if ((mask & 0xE) != 0) {
+        // The signed 16-bit word at byte 12, in percent, truncated toward zero.
+        const int16_t percent = static_cast<int16_t>(record.word[3] & 0xFFFF);
+        fields_.damageScaleOnce = static_cast<int32_t>(static_cast<int64_t>(percent) * 65536 / 100);
+    }
+    return Action::kScanContinue;
+}
+
+int32_t Actor::OnScriptEvent(const Action::ScriptEventRecord& record) {
+    Action::HandleScriptEventDefault(this, record);
+    return Action::kScanContinue;
+}
+
+// ---- Messages ----
+
+void Actor::Receive(const Message& message) {
+    ActorFields& f = fields_;
+    if (message.GetKind() == kMessageChara) {
+        const auto* chara = dynamic_cast<const CharaMessage*>(&message);
+        if (chara == nullptr || chara->GetPlayer() != f.playerIndex) return;
+        const int32_t type = chara->GetType();
+        auto setVariant = [&f](int32_t v) { f.actionVariantSet = f.actionVariantSetDefault = v; };
+        if ((f.charaId == 35 || f.charaId == 36) && (type == 0 || type == 1)) {
+            const int32_t v = type == 0 ? 1 : 0;
+            f.afterimageModeA = v;
+            setVariant(v);
+            if (f.charaId == 36) f.modeFlagC = v;
+        } else if (f.charaId == 34 && (type == 2 || type == 3)) {
+            setVariant(type == 2 ? 1 : 0);
+        } else if (f.charaId == 33 && (type == 4 || type == 5)) {
+            setVariant(type == 4 ? 1 : 0);
+        }
+        return;
+    }
+    if (message.GetKind() == kMessageStage) {
+        const auto* stage = dynamic_cast<const StageMessage*>(&message);
+        if (stage == nullptr || stage->GetType() != 0) return;
+        StartStopTimer(0);
+        StartShakeTimer(0);
+        Action::IEngine* engine = CurrentEngine();
+        const int32_t action = engine != nullptr && !engine->HasAction(56) ? 5 : 56;
+        ChangeState(24, 0, action, nullptr);
+        StopSound(f.heldSoundHandle);
+        ReleaseStateVoice(0);
+        // StopOwnEffects: the visual-effects unit has no actor effects yet.
+        System* system = System::GetInstance();
+        system->EndSlowMotion(f.playerIndex);
+        system->UnmarkSlowMotion(f.playerIndex);
+    }
+}
+
+// ---- Mementos ----
+
+uint32_t Actor::GetMementoSize() {
+    return static_cast<uint32_t>(sizeof(Memento)) + Action::Actor::GetMementoSize();
+}
+
+void Actor::ConstructMemento(void* memory) {
+    auto* memento = new (memory) Memento();
+    memento->actionActorSize = Action::Actor::GetMementoSize();
+    Action::Actor::ConstructMemento(memento->ActionActorMemento());
+}
+
+void Actor::DestroyMemento(void* memory) {
+    auto* memento = static_cast<Memento*>(memory);
+    Action::Actor::DestroyMemento(memento->ActionActorMemento());
+    memento->~Memento();
+}
+
+int32_t Actor::SaveMemento(Game::Memento* base, const GameMementoKey& key) {
+    auto* memento = static_cast<Memento*>(base);
+    if (memento == nullptr) return 0;
+    std::memcpy(static_cast<void*>(&memento->image), &fields_, sizeof fields_);
+    for (int i = 0; i < kAnimatorCount + 2; ++i)
+        memento->animatorStates[i] =
+            animatorObjects_[i] ? animatorObjects_[i]->GetState() : Eva::EmAnimator::State{};
+    return Action::Actor::SaveMemento(memento->ActionActorMemento(), key);
+}
+
+int32_t Actor::RestoreMemento(Game::Memento* base, const GameMementoKey& key) {
+    auto* memento = static_cast<Memento*>(base);
+    if (memento == nullptr) return 0;
+    std::memcpy(static_cast<void*>(&fields_), &memento->image, sizeof fields_);
+    for (int i = 0; i < kAnimatorCount + 2; ++i)
+        if (animatorObjects_[i]) animatorObjects_[i]->SetState(memento->animatorStates[i]);
+    for (int i = 0; i < kGimmickNodeCount; ++i) {
+        if (modelPose_)
+            modelPose_->SetVisibility(fields_.gimmickNodeIndex[i], fields_.gimmickNodeState[i]);
+        if (shadowPose_)
+            shadowPose_->SetVisibility(fields_.gimmickShadowNodeIndex[i],
+                                       fields_.gimmickNodeState[i]);
+    }
+    const int32_t result = Action::Actor::RestoreMemento(memento->ActionActorMemento(), key);
+    ApplyNodeSwitchGroups();
+    return result;
+}
+
+void Actor::SaveMementoKey(const GameMementoKey& key) {
+    // The memento's size follows the boxes in use, so the one slot is made afresh each time.
+    mementoStore_.Allocate(this, 1);
+    mementoStore_.Store(key);
+}
+
+void Actor::RestoreMementoKey(const GameMementoKey& key) {
+    mementoStore_.Restore(key);
+}
+
+bool Actor::HasMementoKey(const GameMementoKey& key) {
+    return mementoStore_.Find(key) != nullptr;
+}
+
+// ---- Nodes ----
+
+void Actor::ApplyNodeSwitchGroups() {
+    if (!modelPose_) return;
+    for (const NodeSwitchGroup& g : fields_.nodeSwitchGroups)
+        for (int k = 0; k < g.count && k < 3; ++k)
+            modelPose_->SetVisibility(g.nodes[k], k == g.current ? 0 : -1);
+}
+
+void Actor::ResetNodeSwitchGroups() {
+    for (NodeSwitchGroup& g : fields_.nodeSwitchGroups) g.current = 0;
+    fields_.nodeSwitchGroupDone = 0;
+    ApplyNodeSwitchGroups();
+}
+
+}  // namespace Prelk::Game::Battle::Chara

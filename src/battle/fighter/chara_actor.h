@@ -1,0 +1,421 @@
+// The fighter actor: one fighter of a battle. It plays its action scripts through the action
+// actor it derives from and its two action engines (its own script, and the opponent's while it
+// is held in a throw), binds its loaded files by name (models, animations, materials, banks),
+// and offers its state to the rest of the battle: identity, parts, gauges, facing, sounds,
+// commands and the combo record. All of its own state is one block (ActorFields); the memento
+// saves that block byte for byte, then the animators, the action actor and the engines.
+//
+// Per-fighter cases by id (see chara_actor.cpp, chara_bind.cpp, chara_gauge.cpp): 9 items and
+// damage, 15 eye shader, 16 hatching and core node, 24 hatching and floor drop, 25 mask node and
+// fighting style, 6 fighting style, 28 knife, 30 gauge lock and hatching, 33 and 34 variants,
+// 35 and 36 afterimage modes, 37 and 38 external forces, 39 to 43 head length, 43 glow text.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/action/action_actor.h"
+#include "battle/action/engine.h"
+#include "battle/fighter/chara_actor_fields.h"
+#include "battle/fighter/chara_loader.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/memento.h"
+#include "battle/message_hub.h"
+#include "render/em_model.h"
+
+namespace Prelk::Game {
+struct BattlePlayerSetup;
+}
+
+namespace Prelk::Game::Battle::Chara {
+
+// The 37 part names; 21, 23 and 36 repeat 10, 18 and 30 and bind to the same nodes.
+extern const char* const kPartNames[kPartCount];
+// Bone regions as bone groups of the body animation.
+extern const char* const kRegionNames[6];
+extern const char* const kFaceBoneNames[4];
+// Hatching shaders in the renderer's shader library, entries 0 to 7.
+extern const char* const kHatchingShaderNames[8];
+
+// Gauge-operation flag bits (one word shared by every gauge operation).
+inline constexpr uint32_t kGaugeFromHit = 0x2;
+inline constexpr uint32_t kGaugeNoFollowUp = 0x4;  // damage: guard damage
+inline constexpr uint32_t kGaugeNoDelay = 0x8;     // damage: no knock-out
+inline constexpr uint32_t kGaugeFullHeal = 0x10;
+inline constexpr uint32_t kGaugeHealToMark = 0x20;
+inline constexpr uint32_t kGaugeNoLevelGain = 0x40;
+inline constexpr uint32_t kGaugeKeepDamageDelay = 0x80;
+inline constexpr uint32_t kGaugeRecoverable = 0x100;
+inline constexpr uint32_t kGaugeOutsideFight = 0x200;
+
+// Player set-up values the gauge operations read.
+inline constexpr int32_t kSetupRecoverableRate = 21;
+inline constexpr int32_t kSetupRecoverableSwitch = 22;
+inline constexpr int32_t kSetupRecoverableToReal = 24;
+inline constexpr int32_t kSetupDizzyAllowed = 25;
+inline constexpr int32_t kSetupVitalityMode = 26;
+inline constexpr int32_t kSetupSuperMode = 30;
+inline constexpr int32_t kSetupSuperGain = 32;
+inline constexpr int32_t kSetupLevelMode = 33;
+inline constexpr int32_t kSetupLevelGain = 35;
+inline constexpr int32_t kSetupStunMode = 36;
+inline constexpr int32_t kSetupStunGain = 38;
+inline constexpr int32_t kSetupAttackPercent = 39;
+inline constexpr int32_t kSetupDefencePercent = 40;
+inline constexpr int32_t kGaugeModeEmpty = 6;  // additions ignored
+inline constexpr int32_t kGaugeModeFull = 7;   // subtractions ignored
+
+// Fighter-read bits of an action's flags word, and the posture class (bits 16-18), knock-down
+// value (19-21), landing value (22-25) and slide length in frames (26-31) packed above them.
+inline constexpr uint32_t kActionKeepOrigin = 1u << 3;
+inline constexpr uint32_t kActionSnapX = 1u << 7;
+inline constexpr uint32_t kActionSnapY = 1u << 8;
+int32_t GetPostureClass(uint32_t actionFlags);
+int32_t GetKnockDownValue(uint32_t actionFlags);
+int32_t GetLandingValue(uint32_t actionFlags);
+int32_t GetSlideLength(uint32_t actionFlags);  // whole frames
+
+// The hatching shader entry for a material name under the first rule that applies; -1 leaves
+// the material unchanged ("Emission" and "YORN_GLARE" materials, fighter 33's "Scroll").
+int32_t SelectHatchingShader(int32_t charaId, const char* materialName);
+// Scale of the fighter's eye look-at limits.
+void GetLookAtScale(int32_t charaId, float* sx, float* sy);
+// The stage sound of ids 1000 to 1010 by the fighter-table and costume flags; -1 for others.
+int32_t MapStageSoundId(int32_t id, bool charaFlag, bool costumeFlag);
+
+// The renderer's glow settings that fighter 43's glow text sets.
+struct GlowSettings {
+    float glareIntensity = 0.0f;
+    float glareEyesIntensity = 0.0f;
+    float baseIntensity = 0.0f;
+    float glareParameters1[4] = {};
+    float glareParameters2[4] = {};
+    float globalEyesColor[4] = {};
+    float globalColor[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    float baseColor[4] = {};
+};
+using GlareTable = std::map<std::string, std::vector<float>>;
+// Reads the glow text within `size` bytes, up to "DATA_END" when it is there.
+void ParseGlowText(const char* text, std::size_t size, GlowSettings* settings, GlareTable* table);
+// The one set of glow settings of the renderer.
+GlowSettings& GetGlowSettings();
+// The renderer's hatching switch of each player (colour 11).
+bool IsHatchingEnabled(int32_t player);
+
+// One side's loaded files as binding reads them (views; the resource set keeps them alive).
+struct ByteView {
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+};
+struct BindSide {
+    const Eva::EmModel* model = nullptr;
+    const Eva::EmModel* shadowModel = nullptr;
+    const Eva::EmModel* skeletonModel = nullptr;
+    const Eva::EmModel* extraModels[2] = {};
+    const Eva::EmMaterialSet* materials = nullptr;
+    const Eva::EmMaterialSet* skeletonMaterials = nullptr;
+    const void* colorTextures = nullptr;
+    const void* normalTextures = nullptr;
+    ByteView bodyAnimations;
+    ByteView faceAnimations;
+    ByteView cameraAnimations;
+    ByteView demoAnimations[2];
+    ByteView ucAnimations[2];
+    ByteView glowText;
+    ByteView actionScript;
+    const void* secondaryMotion = nullptr;
+    int32_t voiceSheet = -1;
+    int32_t costumeSheet = -1;
+};
+// The views of a loaded resource set (empty where a handle is empty or not built).
+BindSide MakeBindSide(const ResourceSet& set);
+
+class Actor : public Action::Actor, public IActor, public IMessageReceivable {
+public:
+    // The byte image and its size word, then the states of the animators, the action actor's
+    // memento; engines keep themselves under the same key.
+    class Memento : public Game::Memento {
+    public:
+        ActorFields image;
+        uint32_t actionActorSize = 0;
+        Eva::EmAnimator::State animatorStates[kAnimatorCount + 2];
+        Action::Actor::Memento* ActionActorMemento();
+    };
+
+    explicit Actor(int32_t playerIndex);
+    ~Actor() override;
+    Actor(const Actor&) = delete;
+    Actor& operator=(const Actor&) = delete;
+
+    // ---- Life cycle ----
+    // Joins the battle's message hub and copies the identity of player `playerIndex`.
+    void AttachPlayerSetup(const BattlePlayerSetup* players);
+    // Takes both players' resource sets from the fighter loader and binds them.
+    void BindResources(int32_t argument);
+    // The same with the two sides' files given; the views must outlive the fighter.
+    void Bind(const BindSide sides[2]);
+    void ResetForRound();
+    void Release();
+
+    ActorFields& Fields() { return fields_; }
+    const ActorFields& Fields() const { return fields_; }
+    const ResourceSet& GetResourceSet() const { return resourceSet_; }
+    const GlareTable& GetGlareTable() const { return glareTable_; }
+    const Eva::EmPose* GetModelPose() const { return modelPose_.get(); }
+    const Eva::EmPose* GetShadowPose() const { return shadowPose_.get(); }
+    Eva::EmPose* GetModelPose() { return modelPose_.get(); }
+
+    bool IsChara30BaseMode() const;
+    bool IsChara34VariantMode() const;
+    bool IsAfterimageModeActive() const;
+    bool IsAfterimageModeWithFlagC() const;
+    bool IsAfterimageModeEnabled() const;
+    void FillLevelGauge() { fields_.levelGauge = fields_.levelGaugeMax; }
+    void FillSuperGauge() { fields_.superGauge = fields_.superGaugeMax; }
+
+    // ---- The action actor's operations ----
+    int32_t GetActorType() const override { return kActorTypeFighter; }
+    int32_t GetPlayerIndex() const override { return fields_.playerIndex; }
+    int32_t GetFacing() const override { return fields_.facing; }
+    const float* GetWorldMatrix() const override { return fields_.charaWorldMatrix; }
+    const float* GetWorldMatrix2() const override { return fields_.charaWorldMatrix2; }
+    // Any index outside 0..36, negative ones too, gives entry 0.
+    const float* GetPartPosition(int32_t i) const override;
+    const float* GetPartPosition2(int32_t i) const override;
+    const float* GetPartMatrix(int32_t i) const override;
+    const float* GetPartMatrix2(int32_t i) const override;
+    int32_t GetActorSubtype() const override { return 7; }
+    const void* GetResourceObject(int32_t kind) const override;
+    int32_t IsMirrored() const override { return fields_.mirrored; }
+    int32_t GetSoundBank() const override { return fields_.voiceBank; }
+    void OnActionSelected() override;
+    void OnFrameAdvanced() override;
+    int32_t ApplyAnimationCommand(const Action::AnimationRecord& record, float frame) override;
+    int32_t ApplyScriptFlagsCommand(const Action::ScriptFlagsRecord& record) override;
+    int32_t ApplyPhysicsCommand(const Action::PhysicsRecord& record) override;
+    int32_t ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, int32_t key) override;
+    int32_t OnScriptEvent(const Action::ScriptEventRecord& record) override;
+
+    // ---- The fighter interface ----
+    void Destroy() { delete this; }
+    int32_t GetCharaId() const { return fields_.charaId; }
+    int32_t GetCostumeId() const { return fields_.costumeId; }
+    int32_t GetColorId() const { return fields_.colorId; }
+    int32_t GetRegulation() const { return fields_.regulation; }
+    int32_t GetOpponentIndex() const { return fields_.opponentIndex; }
+    // The fighter of the opponent's side from the fighter unit; null when absent.
+    Actor* GetOpponent() const;
+    float GetDistanceToOpponent(const Actor* other) const;
+    float GetHeightAboveOpponent(const Actor* other) const;
+    float GetCentreHeight() const { return fields_.partPositions[kPartCentre][1]; }
+    int32_t GetDizzyPhase() const { return fields_.dizzyPhase; }
+    int32_t GetDesiredFacing() const { return fields_.desiredFacing; }
+    int32_t GetInputFacing() const;
+    int32_t GetDisplayFacing() const;
+    int32_t GetActionFacing() const;
+    int32_t GetFacingTowardOther() const { return fields_.facingTowardOther; }
+    const float* GetGroundPoint() const { return fields_.groundPoint; }
+    const float* GetCameraFocusPoint() const { return fields_.cameraFocusPoint; }
+    void GetActionSpeed(int32_t* out) const;
+    void GetBodyAnimationFrame(int32_t* out) const;
+    int32_t GetActionLoopCount() const;
+    int32_t GetActionValue1() const;
+    int32_t GetEndPosture() const;
+    int32_t GetActionValue3() const;
+    void GetVitality(int32_t* out) const { *out = fields_.vitality; }
+    void GetVitalityMax(int32_t* out) const { *out = fields_.vitalityMax; }
+    void GetVitalityRatio(int32_t* out) const;
+    void GetRecoverableVitalityRatio(int32_t* out) const;
+    void GetSuperGaugeRatio(int32_t* out) const;
+    void GetLevelGaugeRatio(int32_t* out) const;
+    void GetStunRatio(int32_t* out) const;
+    // 0 while the timed gauge's maximum is not positive.
+    void GetTimedGaugeARatio(int32_t* out) const;
+    void GetTimedGaugeBRatio(int32_t* out) const;
+    int32_t GetItemValue(int32_t i) const { return i >= 0 && i < 2 ? fields_.itemValue[i] : 0; }
+    int32_t GetItemValue2(int32_t i) const { return i >= 0 && i < 2 ? fields_.itemValue2[i] : 0; }
+    int32_t GetItemValueMax(int32_t i) const {
+        return i >= 0 && i < 2 ? fields_.itemValueMax[i] : 0;
+    }
+    uint32_t GetKnockOutFlags() const { return fields_.knockOutFlags; }
+    const Command::CommandEntry* GetQueuedMove() const { return fields_.queuedMove; }
+    const Command::CommandEntry* GetCurrentMoveRecord() const { return fields_.currentMoveRecord; }
+    int32_t GetCurrentMove() const { return fields_.currentMove; }
+    void GetLastDamage(int32_t* out) const { *out = fields_.lastDamage; }
+    void GetLastDamagePercent(int32_t* out) const { *out = fields_.lastDamagePercent; }
+    void GetComboDamage(int32_t* out) const { *out = fields_.comboDamage; }
+    void GetMaxComboDamage(int32_t* out) const { *out = fields_.maxComboDamage; }
+    int32_t GetComboHits() const { return fields_.comboHits; }
+    int32_t GetMaxComboHits() const { return fields_.maxComboHits; }
+    int32_t GetHitHeight() const { return fields_.hitHeight; }
+    int16_t GetRecoveryLeft() const { return static_cast<int16_t>(fields_.recoveryLeft >> 16); }
+    int16_t GetRecoveryTime() const { return static_cast<int16_t>(fields_.recoveryTime >> 16); }
+    int32_t GetAirHitCounter() const { return fields_.airHitCounter; }
+    const float* GetColourFade() const { return fields_.colourFade; }
+    bool IsAirborne(int32_t flag) const;
+    bool IsGrounded(int32_t flag) const { return !IsAirborne(flag); }
+    bool IsStanding(int32_t flag) const { return !IsAirborne(flag) && !IsCrouching(flag); }
+    bool IsCrouching(int32_t flag) const;
+    bool IsLyingDown() const;
+    bool IsLandedThisFrame() const { return fields_.landedThisFrame != 0; }
+    bool HasTookOffThisFrame() const { return fields_.tookOffThisFrame != 0; }
+    bool IsDizzy() const { return fields_.dizzyPhase >= 1; }
+    uint32_t GetWallContact() const { return fields_.wallContact; }
+    int32_t GetPreviousStateKind() const { return fields_.previousStateKind; }
+    int32_t GetStateParam() const { return fields_.stateParam; }
+    // Stores the next action and the object, then changes the state (the least state change:
+    // the kind and parameter are taken and the next action starts).
+    void ChangeState(int32_t kind, int32_t param, int32_t action, const void* object);
+    bool IsInputEnabled() const { return fields_.inputEnabled != 0; }
+    void SetInputEnabled(int32_t v) { fields_.inputEnabled = v; }
+    bool IsHoldingThrow() const { return fields_.holdingThrow != 0; }
+    bool IsHeldInThrow() const { return fields_.heldInThrow != 0; }
+    bool IsInThrowHold() const { return IsHoldingThrow() || IsHeldInThrow(); }
+    uint32_t GetEventFlags() const { return fields_.eventFlags; }
+    bool IsDrawEnabled() const { return fields_.drawEnable != 0; }
+    void SetDrawEnabled(int32_t v) { fields_.drawEnable = v; }
+    bool IsHidden() const { return fields_.hidden != 0; }
+    void SetIsHidden(int32_t v) { fields_.hidden = v; }
+    bool IsDrawable() const {
+        return fields_.drawExcluded == 0 && fields_.hidden == 0 && fields_.drawEnable != 0;
+    }
+    bool IsGuardStun() const { return fields_.stateKind == 22; }
+    bool IsRecentlyRecovered() const { return fields_.recoveryTime < 20 * kFixedOne; }
+    int32_t GetVoiceStatus() const;
+    // Stops the state voice unless it is bound to a throw hold that still runs (condition 3).
+    void ReleaseStateVoice(int32_t condition);
+    int32_t GetActionVariantSet() const { return fields_.actionVariantSet; }
+    void RecoverVitality(int32_t amount);
+    int32_t GetItemStock(int32_t i) const;
+    bool IsGimmickChanging() const {
+        return fields_.gimmickChanged != fields_.gimmickChangedBefore;
+    }
+    uint32_t GetCommandStateBits() const { return fields_.commandStateBits; }
+    void SetCommandStateBits(uint32_t mask) { fields_.commandStateBits |= mask; }
+    void ClearCommandStateBits(uint32_t mask) { fields_.commandStateBits &= ~mask; }
+    void ResetCommandStateBits() { fields_.commandStateBits = 0; }
+    bool IsInCombo() const { return fields_.inCombo != 0; }
+    const Eva::EmModel* GetModel() const { return fields_.modelInstance; }
+    const Eva::EmMaterialSet* GetModelMaterials() const { return fields_.modelMaterials; }
+    void SetAfterimagesEnabled(int32_t v) { fields_.afterimagesEnabled = v; }
+    bool IsNodeSwitchGroup1Exhausted() const { return fields_.nodeSwitchGroupDone != 0; }
+    int32_t GetBodyAnimationIndex() const;
+    void SaveMementoKey(const GameMementoKey& key);
+    void RestoreMementoKey(const GameMementoKey& key);
+    bool HasMementoKey(const GameMementoKey& key);
+
+    // What the flow and the referee read (the battle's view of a fighter).
+    bool IsScriptedActionFinished() const override;
+    void ResetTransientState() override {}
+    int32_t GetStateKind() const { return fields_.stateKind; }
+    bool IsKnockedOut() const { return fields_.knockedOut != 0; }
+    int32_t GetVitalityRatio() const;
+    int32_t GetRecoverableVitalityRatio() const;
+    int32_t GetSuperGauge() const { return fields_.superGauge; }
+    void PlayKnockOutVoice();
+
+    // ---- Sounds and voices ----
+    Sound::Handle PlayFighterSound(int32_t id, int32_t flags, const float* position);
+    Sound::Handle PlayCommonSound(int32_t id, int32_t flags, const float* position);
+    Sound::Handle PlayStageSound(int32_t id, int32_t flags, const float* position);
+    void PlayStateVoice(int32_t id);
+    void PlaySharedVoice(int32_t id);
+
+    // ---- Actions and commands ----
+    void StartCommonAction(int32_t id);
+    void ResetMotion(int32_t keepOrigin);
+    void SetCommandMode(int32_t mode, int32_t param);
+    void ClearCommandMode() { SetCommandMode(-1, 0); }
+    void RequestCommandMode(int32_t mode, int32_t param);
+    void RecognizeMove();
+    void FinishMove();
+    // The yaw of the facing: -pi/2 for side 0, +pi/2 for side 1.
+    void SetFacing(int32_t facing);
+
+    // ---- Pose ----
+    void SavePreviousPose();
+    void RefreshPartPositions(uint32_t mask);
+    void RefreshPartMatrices(uint32_t mask);
+    void RefreshCentre();
+    void CommitPosition(uint32_t flags);
+    void ApplyFrameMovement(int32_t step);
+    void CheckFloorDrop();
+    // The body animator's pose applied to the model (the model job's motion step, least form).
+    void ApplyBodyPose();
+    // Shows node `current` of each switch group and hides the others.
+    void ApplyNodeSwitchGroups();
+    void ResetNodeSwitchGroups();
+
+    // ---- Gauges, damage, stun and combo ----
+    void AddVitality(int32_t amount, uint32_t flags);
+    int32_t ApplyDamage(int32_t amount, uint32_t flags, int32_t comboCount);
+    void AddSuperGauge(int32_t amount, uint32_t flags, int32_t comboCount);
+    void SubSuperGauge(int32_t amount, uint32_t flags);
+    void AddLevelGauge(int32_t amount, uint32_t flags);
+    void SubLevelGauge(int32_t amount, uint32_t flags);
+    void AddStun(int32_t amount, uint32_t flags, int32_t comboCount);
+    void SubStun(int32_t amount);
+    void SetDizzyPhase(int32_t phase);
+    void AddComboHit(Actor* attacker, int32_t score, int32_t hits);
+    void CountComboHitId(Actor* attacker, int32_t bonus);
+    bool RememberHitId(int32_t id);
+    void ClearHitIds();
+    void EndCombo();
+    static int32_t GetTimeStep(const Actor* fighter, int32_t freezeTest);
+    // n < 3 leaves v; else v x max(11 - n, 1) / 10.
+    static void ScaleByCombo(int32_t* value, int32_t count);
+    // A SoundMessage {value, player, fighter} unless either fighter is knocked out or the fight
+    // is not on (force overrides).
+    void PostSoundMessage(int32_t value, int32_t force);
+    bool CanActDuringOpponentFreeze() const;
+    // The item wear of a damage call (items are not built yet: the amount is kept only).
+    void WearItems(int32_t amount, uint32_t recoverable);
+    int32_t GetLastItemWear() const { return lastItemWear_; }
+
+    // IMessageReceivable.
+    void Receive(const Message& message) override;
+
+    // IMementoable: the fighter's whole memento.
+    uint32_t GetMementoSize() override;
+    void ConstructMemento(void* memory) override;
+    void DestroyMemento(void* memory) override;
+    int32_t SaveMemento(Game::Memento* memento, const GameMementoKey& key) override;
+    int32_t RestoreMemento(Game::Memento* memento, const GameMementoKey& key) override;
+
+private:
+    void ClearFields();
+    void ResetStateWords();
+    void CreateAnimators(const BindSide sides[2]);
+    void BindNames();
+    void MeasureBindPose(int32_t action, uint32_t mask);
+    void BindHatching();
+    Eva::EmAnimator* MakeAnimator(int32_t slot, const ByteView& bytes);
+    Action::IEngine* CurrentEngine() const { return GetEngine(); }
+    int32_t GaugeSetupValue(int32_t index) const;
+    bool IsFightingPhase() const;
+
+    ActorFields fields_;
+    ResourceSet resourceSet_;
+    GlareTable glareTable_;
+    MementoStore mementoStore_;
+    // Owned objects the block links to.
+    std::unique_ptr<Eva::EmAnimationFile> animationFiles_[kAnimatorCount + 2];
+    std::unique_ptr<Eva::EmAnimator> animatorObjects_[kAnimatorCount + 2];
+    std::unique_ptr<Eva::EmPose> modelPose_;
+    std::unique_ptr<Eva::EmPose> shadowPose_;
+    std::unique_ptr<Eva::EmMaterialSet> materialCopy_;
+    std::unique_ptr<Eva::EmMaterialSet> skeletonMaterialCopy_;
+    std::unique_ptr<Action::Engine> engines_[2];
+    std::unique_ptr<CollisionPool> pools_[Action::kBoxPoolCount];
+    // The action scripts the engines play (views into the resource sets' bytes).
+    Action::ActionFile actionFiles_[2];
+    ResourceSet engineSets_[2];
+    ByteView resourceObjects_[7];  // body, face, camera, demo 1 and 2, cinematic 1 and 2
+    bool attached_ = false;
+    int32_t lastItemWear_ = 0;
+};
+
+}  // namespace Prelk::Game::Battle::Chara

@@ -1,0 +1,851 @@
+// The fighter actor in a battle: binding a mini-fighter by name, the round reset and queries,
+// messages, sounds and voices, common actions, the part refresh, the gauges with damage, stun
+// and combos, and the memento's save, run on and restore.
+#include "battle/fighter/chara_actor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/action/bac_compiler.h"
+#include "battle/battle_system.h"
+#include "battle/command/command_test_support.h"
+#include "battle/loader_traverser.h"
+#include "battle/request.h"
+#include "battle/unit.h"
+#include "data/fighter_table.h"
+#include "engine/em_signature.h"
+#include "render/em_model_source.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+using Command::Testing::ReadFile;
+using Command::Testing::SourcePath;
+
+Actor* gActors[2] = {};
+
+class TestCharaUnit final : public IUnit {
+public:
+    IActor* GetActor(int32_t side) const override {
+        return side >= 0 && side < 2 ? gActors[side] : nullptr;
+    }
+    bool CanSaveState() const override { return true; }
+    void Command(int32_t, int32_t) override {}
+};
+
+struct HudEntry {
+    int32_t hudKind;
+    int32_t kind;
+    std::vector<int32_t> words;
+};
+std::vector<HudEntry> gHud;
+
+class LogHud final : public Battle::IUnit {
+public:
+    void Receive(const Message& message) override {
+        const auto* notice = dynamic_cast<const Hud::NoticeMessage*>(&message);
+        const auto* cockpit = dynamic_cast<const Hud::CockpitMessage*>(&message);
+        if (notice == nullptr && cockpit == nullptr) return;
+        HudEntry entry;
+        entry.hudKind = notice != nullptr ? Hud::kHudNotice : Hud::kHudCockpit;
+        entry.kind = notice != nullptr ? notice->GetRequestKind() : cockpit->GetRequestKind();
+        const int32_t count = notice != nullptr ? notice->GetWordCount() : cockpit->GetWordCount();
+        for (int32_t i = 0; i < count; ++i)
+            entry.words.push_back(notice != nullptr ? notice->GetWord(i) : cockpit->GetWord(i));
+        gHud.push_back(entry);
+    }
+};
+
+class IdleUnit final : public Battle::IUnit {};
+Battle::IUnit* CreateIdleUnit() {
+    return new IdleUnit();
+}
+Battle::IUnit* CreateCharaUnit() {
+    return new TestCharaUnit();
+}
+Battle::IUnit* CreateHud() {
+    return new LogHud();
+}
+
+class SoundListener final : public IMessageReceivable {
+public:
+    void Receive(const Message& message) override {
+        if (const auto* sound = dynamic_cast<const SoundMessage*>(&message))
+            heard.push_back({sound->GetType(), sound->GetSide()});
+    }
+    std::vector<std::pair<int32_t, int32_t>> heard;  // value, player
+};
+
+std::vector<uint8_t> CompileScript(const std::string& text) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(Action::CompileActionSource(text, &bytes, &error)) << error;
+    return bytes;
+}
+
+ByteView View(const std::string& s) {
+    return ByteView{reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+ByteView View(const std::vector<uint8_t>& v) {
+    return ByteView{v.data(), v.size()};
+}
+
+constexpr int32_t F(double v) {
+    return static_cast<int32_t>(v * 65536.0);
+}
+
+class CharaActorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workingFolder_.emplace(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+        LoaderTraverser::SetLoaders({});
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        Sound::ClearLog();
+        Sound::SetCommonCueSheet(77);
+        gHud.clear();
+
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(
+            ReadFile(SourcePath("data-src/fighters/mini.model.txt")), &files_, &error))
+            << error;
+        ASSERT_TRUE(Eva::CompileModelSource(
+            "node WAIST - 0 1 0\nnode GIM1 WAIST 0 0 0\nanimation one 1\n", &smallFiles_, &error))
+            << error;
+        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
+        shadow_.reset(Eva::EmModel::Create(smallFiles_.model.data(), smallFiles_.model.size(), 0));
+        materials_.reset(
+            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
+        ASSERT_TRUE(model_ && shadow_ && materials_);
+        scripts_[0] = CompileScript(ReadFile(SourcePath("data-src/fighters/ZEB.bac.txt")));
+        scripts_[1] = CompileScript(ReadFile(SourcePath("data-src/fighters/VAQ.bac.txt")));
+    }
+    void TearDown() override {
+        for (Actor*& actor : gActors) {
+            delete actor;
+            actor = nullptr;
+        }
+        system_->Shutdown();
+        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
+        request_->Destroy();
+        LoaderTraverser::SetLoaders({});
+        Eva::EmAssetSignList::ResetForTesting();
+        workingFolder_.reset();
+        Sound::ClearLog();
+        Sound::SetCommonCueSheet(-1);
+        Sound::SetStageSound(-1, 0);
+        gHud.clear();
+    }
+
+    // A battle of fighters `a` and `b` in the fight, both fighters made and bound.
+    void StartBattle(int32_t a = 0, int32_t b = 1, int32_t color0 = 0) {
+        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreateIdleUnit);
+        System::SetUnitCreator(kUnitChara, &CreateCharaUnit);
+        System::SetUnitCreator(kUnitHud, &CreateHud);
+        request_->SetFighter(0, a);
+        request_->SetFighter(1, b);
+        request_->SetColor(0, color0);
+        request_->SetStage(3);
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        bool loaded = false;
+        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
+        ASSERT_TRUE(loaded);
+        system_->ChangeFlowState(kFlowFight);
+        ASSERT_TRUE(system_->IsFighting());
+        for (int side = 0; side < 2; ++side) {
+            gActors[side] = new Actor(side);
+            gActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
+        }
+        for (int side = 0; side < 2; ++side) Bind(side);
+    }
+    BindSide Side(int32_t side) {
+        BindSide s;
+        s.model = model_.get();
+        s.shadowModel = shadow_.get();
+        s.skeletonModel = model_.get();
+        s.materials = materials_.get();
+        s.bodyAnimations = View(files_.animations);
+        s.faceAnimations = View(files_.animations);
+        // Side 0's first demo is the mini-fighter's; side 1's is the one-animation file.
+        s.demoAnimations[0] = View(side == 0 ? files_.animations : smallFiles_.animations);
+        s.actionScript =
+            View(scriptOverride_[side].empty() ? scripts_[side] : scriptOverride_[side]);
+        s.voiceSheet = 40 + side;
+        s.costumeSheet = costumeSheet_;
+        return s;
+    }
+    void Bind(int32_t side) {
+        const BindSide sides[2] = {Side(0), Side(1)};
+        gActors[side]->Bind(sides);
+        gActors[side]->ResetForRound();
+    }
+    Actor& A(int32_t side = 0) { return *gActors[side]; }
+    ActorFields& Fx(int32_t side = 0) { return gActors[side]->Fields(); }
+    // A fighter with full gauges of 1000 points.
+    void Fill(int32_t side) {
+        ActorFields& f = Fx(side);
+        f.vitality = f.vitalityMax = f.recoverableVitality = f.recoverableVitalityMax = F(1000);
+        f.stun = 0;
+        f.stunMax = F(1000);
+        f.superGauge = 0;
+        f.superGaugeMax = F(1000);
+        f.levelGauge = 0;
+        f.levelGaugeMax = F(400);
+    }
+    std::vector<Sound::LogEntry> Plays() const {
+        std::vector<Sound::LogEntry> plays;
+        for (const Sound::LogEntry& e : Sound::GetLog())
+            if (e.operation == Sound::LogEntry::kPlay) plays.push_back(e);
+        return plays;
+    }
+
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+    Eva::EmModelSourceFiles files_;
+    Eva::EmModelSourceFiles smallFiles_;
+    std::unique_ptr<Eva::EmModel> model_;
+    std::unique_ptr<Eva::EmModel> shadow_;
+    std::unique_ptr<Eva::EmMaterialSet> materials_;
+    std::vector<uint8_t> scripts_[2];
+    std::vector<uint8_t> scriptOverride_[2];
+    int32_t costumeSheet_ = -1;
+};
+
+// ---- Binding ----
+
+TEST_F(CharaActorTest, AMiniFighterBindsItsPartsNodesPosesAndLinks) {
+    StartBattle();
+    const ActorFields& f = Fx(0);
+    for (int i = 0; i < kPartCount; ++i)
+        EXPECT_EQ(f.partNodeIndex[i], model_->FindNode(kPartNames[i])) << kPartNames[i];
+    EXPECT_EQ(f.partNodeIndex[21], f.partNodeIndex[10]);  // repeated names, same node
+    EXPECT_EQ(f.partNodeIndex[36], f.partNodeIndex[30]);
+    EXPECT_GE(f.partBoneIndex[25], 0);
+    for (int r = 0; r < 6; ++r) EXPECT_EQ(f.regionBoneIndex[r], r);
+    EXPECT_EQ(f.gimmickNodeIndex[0], model_->FindNode("GIM0"));
+    EXPECT_EQ(f.gimmickNodeIndex[2], -1);  // missing names bind -1
+    EXPECT_EQ(f.gimmickShadowNodeIndex[0], -1);
+    EXPECT_EQ(f.gimmickShadowNodeIndex[1], shadow_->FindNode("GIM1"));
+    EXPECT_EQ(f.gimmickNodesBound, 1);
+    EXPECT_GE(f.faceBoneIndex[0], 0);
+    EXPECT_EQ(f.faceBoneIndex[1], -1);
+
+    // Node-switch groups: 3, 2 and 1 nodes, node 0 of each shown.
+    const int32_t counts[6] = {3, 2, 1, 0, 0, 0};
+    for (int g = 0; g < 6; ++g) EXPECT_EQ(f.nodeSwitchGroups[g].count, counts[g]) << g;
+    const Eva::EmPose* pose = A(0).GetModelPose();
+    EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_0")), 0);
+    EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_1")), -1);
+    EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_2")), -1);
+    EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_2_0")), 0);
+
+    // Bind pose 1 (action 48, the intro pose lifts the head by 0.05): HEN - NECK.
+    EXPECT_NEAR(f.neckOffset[1], 0.3f, 1e-5f);
+    EXPECT_EQ(f.neckOffset[3], 1.0f);
+    // Bind pose 2 (action 0, the stand pose lowers the waist by 0.1).
+    EXPECT_NEAR(f.headHeight, 1.5f, 1e-5f);
+    EXPECT_NEAR(f.stomachHeight, 1.05f, 1e-5f);
+    EXPECT_NEAR(f.halfStomachHeight, 0.525f, 1e-5f);
+
+    // Engines for both scripts, the own one current; five pools of 128; banks.
+    ASSERT_NE(f.actionEngines[0], nullptr);
+    ASSERT_NE(f.actionEngines[1], nullptr);
+    EXPECT_EQ(A(0).GetEngine(), f.actionEngines[0]);
+    EXPECT_EQ(A(1).GetEngine(), Fx(1).actionEngines[1]);
+    for (int i = 0; i < Action::kBoxPoolCount; ++i) {
+        ASSERT_NE(A(0).GetBoxPool(i), nullptr);
+        EXPECT_EQ(A(0).GetBoxPool(i)->GetCapacity(), 128);
+    }
+    EXPECT_EQ(f.voiceBank, 40);
+    EXPECT_EQ(A(1).GetSoundBank(), 41);
+    EXPECT_EQ(f.commandRecognizer, nullptr);  // the idle command unit has no recognisers
+
+    // Look-at limits unscaled for fighter 0 and pointing at the part nodes.
+    EXPECT_FLOAT_EQ(f.lookAtLimits.vectors[4][1], -3.14159265f / 4);
+    EXPECT_EQ(f.lookAtLimits.partNodes, f.partNodeIndex);
+
+    // Player 0's intro demo is used by both fighters; animators over the other side's file.
+    ASSERT_NE(f.animators[5], nullptr);
+    EXPECT_EQ(Fx(1).animators[5]->GetAnimation()->GetAnimationCount(), 13);
+    EXPECT_EQ(f.animators[3], nullptr);  // the own index stays empty
+    EXPECT_NE(f.animators[4], nullptr);
+    EXPECT_EQ(f.currentBodyAnimator, f.animators[0]);
+    EXPECT_EQ(A(0).GetResourceObject(1), files_.animations.data());
+    EXPECT_EQ(A(0).GetResourceObject(4), nullptr);
+}
+
+TEST_F(CharaActorTest, LookAtScaleHatchingRulesAndGlowText) {
+    struct Scale {
+        int32_t id;
+        float sx, sy;
+    };
+    for (const Scale& c : {Scale{2, 0.5f, 0.5f}, Scale{20, 0.25f, 0.5f}, Scale{28, 0.15f, 0.45f},
+                           Scale{34, 0.15f, 1.15f}, Scale{36, 0.15f, 0.6f}, Scale{1, 1, 1},
+                           Scale{37, 1, 1}, Scale{-1, 1, 1}}) {
+        float sx = 0;
+        float sy = 0;
+        GetLookAtScale(c.id, &sx, &sy);
+        EXPECT_EQ(sx, c.sx) << c.id;
+        EXPECT_EQ(sy, c.sy) << c.id;
+    }
+    struct Rule {
+        int32_t id;
+        const char* name;
+        int32_t entry;
+    };
+    const Rule rules[] = {
+        {0, "Body_Skin", 0},       {0, "Glow_Emission", -1}, {0, "X_YORN_GLARE", -1},
+        {0, "Eye_Main", 1},        {15, "Eye_Main", 2},      {0, "Hair_NoAlpha", 3},
+        {16, "Env_Nega_Metal", 3}, {16, "Cloth_Nega", 7},    {16, "Cloth", 0},
+        {24, "Cape_Halo", 5},      {30, "Arm_Col_A", 6},     {33, "Scroll_A", -1},
+        {33, "Oil_Skin", 4},       {34, "Ink_BrushEmi", 3},  {34, "Scroll", -1},
+    };
+    for (const Rule& r : rules)
+        EXPECT_EQ(SelectHatchingShader(r.id, r.name), r.entry) << r.id << " " << r.name;
+
+    // Glow text: within its bytes, with or without the end marker.
+    const std::string text =
+        "GlareIntensity: 2.5\nGlobalColor: 255, 0, 51, 255\nAnimation: idle\n"
+        "MaterialGroup: hair 1 2 3\nDATA_END\nBaseIntensity: 9\n";
+    GlowSettings settings;
+    GlareTable table;
+    ParseGlowText(text.data(), text.size(), &settings, &table);
+    EXPECT_EQ(settings.glareIntensity, 2.5f);
+    EXPECT_FLOAT_EQ(settings.globalColor[2], 0.2f);
+    EXPECT_EQ(settings.baseIntensity, 0.0f);  // after the marker
+    ASSERT_EQ(table.count("idle_hair"), 1u);
+    EXPECT_EQ(table["idle_hair"], (std::vector<float>{1, 2, 3}));
+    GlowSettings cut;
+    ParseGlowText(text.data(), 19, &cut, nullptr);  // "GlareIntensity: 2.5" without its line end
+    EXPECT_EQ(cut.glareIntensity, 2.5f);
+    EXPECT_EQ(cut.globalColor[0], 1.0f);  // set before reading
+}
+
+TEST_F(CharaActorTest, ColourElevenWithoutTheHatchingShadersChangesNoMaterial) {
+    StartBattle(0, 1, 11);
+    EXPECT_TRUE(IsHatchingEnabled(0));
+    EXPECT_FALSE(IsHatchingEnabled(1));
+    const Eva::EmMaterialSet* set = Fx(0).modelMaterials;
+    ASSERT_NE(set, nullptr);
+    EXPECT_NE(set, materials_.get());  // the fighter's own copy
+    for (uint32_t m = 0; m < set->GetMaterialCount(); ++m)
+        EXPECT_STREQ(set->GetShaderName(static_cast<int32_t>(m)),
+                     materials_->GetShaderName(static_cast<int32_t>(m)));
+}
+
+TEST_F(CharaActorTest, ScaledLookAtAndHeadLengthRulesFollowTheFighterId) {
+    StartBattle();
+    Fx(0).charaId = 20;
+    Bind(0);
+    EXPECT_FLOAT_EQ(Fx(0).lookAtLimits.vectors[4][0], -5 * 3.14159265f / 36 * 0.25f);
+    EXPECT_FLOAT_EQ(Fx(0).lookAtLimits.vectors[4][1], -3.14159265f / 4 * 0.5f);
+    EXPECT_FLOAT_EQ(Fx(0).lookAtLimits.vectors[0][1], -3.14159265f / 3);  // pairs 1, 2 unscaled
+    // Fighters 39 to 43 measure from the head, stomach and neck; 42 doubles it. In the intro
+    // pose HEAD 1.65, STOMACH 1.15, NECK 1.5.
+    const float h = (1.65f - 1.5f) * 0.5f + 1.15f * 1.618f - 1.5f;
+    Fx(0).charaId = 40;
+    Bind(0);
+    EXPECT_NEAR(Fx(0).neckOffset[1], h, 1e-5f);
+    Fx(0).charaId = 42;
+    Bind(0);
+    EXPECT_NEAR(Fx(0).neckOffset[1], 2 * h, 1e-5f);
+}
+
+// ---- Round reset, queries and messages ----
+
+TEST_F(CharaActorTest, ResetAndQueriesGiveTheirValuesAndFallbacks) {
+    StartBattle();
+    const ActorFields& f = Fx(0);
+    EXPECT_EQ(f.opponentIndex, 1);
+    EXPECT_EQ(f.inputEnabled, 0);
+    EXPECT_EQ(f.timeScale, kFixedOne);
+    EXPECT_EQ(f.recoveryTime, F(1000));
+    EXPECT_EQ(f.forcedActionId, -1);
+    EXPECT_EQ(f.effectiveCollisionMasks[1], 0x7777F);
+    EXPECT_EQ(f.commandLists[3].slot, -1);
+    EXPECT_EQ(f.stateKind, 0);
+    EXPECT_EQ(f.transitionMark, 1);
+    EXPECT_EQ(A(0).GetBoxOwnerTag(), 1u);
+    EXPECT_EQ(A(1).GetBoxOwnerTag(), 2u);
+
+    // Part queries: any index outside 0..36 is entry 0.
+    for (int32_t i : {37, 48, -1, -100})
+        EXPECT_EQ(A(0).GetPartMatrix(i), A(0).GetPartMatrix(0)) << i;
+    EXPECT_EQ(A(0).GetPartPosition2(40), A(0).GetPartPosition2(0));
+    EXPECT_EQ(A(0).GetItemValue(2), 0);
+
+    // With no opponent the distance is the stage corner's, at most 1000; heights give 0.
+    gActors[1]->Fields().partPositions[kPartCentre][0] = 2.0f;
+    EXPECT_EQ(A(0).GetDistanceToOpponent(nullptr), 2.0f);
+    Actor* other = gActors[1];
+    gActors[1] = nullptr;
+    EXPECT_EQ(A(0).GetDistanceToOpponent(nullptr), 1000.0f);
+    EXPECT_EQ(A(0).GetHeightAboveOpponent(nullptr), 0.0f);
+    gActors[1] = other;
+
+    // RecoverVitality (0) raises vitality to the recoverable mark.
+    Fill(0);
+    Fx(0).vitality = F(300);
+    Fx(0).recoverableVitality = F(600);
+    A(0).RecoverVitality(0);
+    EXPECT_EQ(f.vitality, F(600));
+
+    // Gauge ratios in 64 bits; a maximum of 0 gives 0; timed gauges need a positive maximum.
+    Fx(0).vitality = F(30000);
+    Fx(0).vitalityMax = F(30000);
+    EXPECT_EQ(A(0).GetVitalityRatio(), kFixedOne);
+    Fx(0).stunMax = 0;
+    int32_t ratio = -1;
+    A(0).GetStunRatio(&ratio);
+    EXPECT_EQ(ratio, 0);
+    Fx(0).timedGaugeA = F(5);
+    Fx(0).timedGaugeAMax = F(-10);
+    A(0).GetTimedGaugeARatio(&ratio);
+    EXPECT_EQ(ratio, 0);
+
+    // State-kind queries.
+    Fx(0).stateKind = 21;
+    Fx(0).stateParam = 1;
+    EXPECT_FALSE(A(0).IsAirborne(1));
+    EXPECT_TRUE(A(0).IsCrouching(1));
+    Fx(0).stateKind = 2;
+    EXPECT_TRUE(A(0).IsAirborne(0));
+    EXPECT_FALSE(A(0).IsStanding(0));
+    Fx(0).stateKind = 19;
+    EXPECT_TRUE(A(0).IsLyingDown());
+}
+
+TEST_F(CharaActorTest, MessagesReachOnlyTheirFighter) {
+    StartBattle(35, 34);
+    ASSERT_EQ(A(0).GetCharaId(), 35);
+    system_->Broadcast(CharaMessage(0, 1));  // addressed to the other player
+    EXPECT_EQ(Fx(0).afterimageModeA, 0);
+    EXPECT_EQ(Fx(0).actionVariantSet, 0);
+    system_->Broadcast(CharaMessage(0, 0));
+    EXPECT_EQ(Fx(0).afterimageModeA, 1);
+    EXPECT_EQ(Fx(0).actionVariantSetDefault, 1);
+    EXPECT_EQ(Fx(1).actionVariantSet, 0);  // fighter 34 answers types 2 and 3 only
+    system_->Broadcast(CharaMessage(2, 1));
+    EXPECT_EQ(Fx(1).actionVariantSet, 1);
+    system_->Broadcast(CharaMessage(3, 1));
+    EXPECT_EQ(Fx(1).actionVariantSet, 0);
+    EXPECT_EQ(Fx(0).afterimageModeA, 1);
+
+    // StageMessage type 0: action 56 when the script has it, else 5.
+    system_->Broadcast(StageMessage(1));
+    EXPECT_EQ(Fx(0).stateKind, 0);
+    system_->Broadcast(StageMessage(0));
+    EXPECT_EQ(Fx(0).stateKind, 24);
+    EXPECT_EQ(Fx(0).nextActionId, 5);
+    scriptOverride_[0] = CompileScript(
+        "action 0 0\n table animation\n 0 10 index=0\nend\n"
+        "action 0 48\n table animation\n 0 10 index=12\nend\n"
+        "action 0 56\n length 20\nend\n");
+    Bind(0);
+    system_->Broadcast(StageMessage(0));
+    EXPECT_EQ(Fx(0).nextActionId, 56);
+    EXPECT_EQ(A(0).GetCurrentAction(), 56);
+}
+
+// ---- Sounds, voices, actions and pose ----
+
+TEST_F(CharaActorTest, SoundIdsFollowTheHeldStageAndCostumeRules) {
+    costumeSheet_ = 90;
+    StartBattle();
+    Sound::ClearLog();
+    // 2005 stops the held sound, plays 5 with flag 2 and becomes the held sound.
+    const Sound::Handle first = A(0).PlayFighterSound(1007, 0, nullptr);
+    const Sound::Handle second = A(0).PlayFighterSound(2005, 1, nullptr);
+    const std::vector<Sound::LogEntry>& log = Sound::GetLog();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 2].operation, Sound::LogEntry::kStop);
+    EXPECT_EQ(log[log.size() - 2].voice, first.voice);
+    EXPECT_EQ(log.back().cue, 5);
+    EXPECT_EQ(log.back().flags, 3);
+    EXPECT_EQ(log.back().sheet, 40);
+    EXPECT_EQ(log.back().kind, 4);
+    EXPECT_EQ(Fx(0).heldSoundHandle.voice, second.voice);
+
+    // 55: sound 0 of the costume bank; without one, 55 + costume.
+    A(0).PlayFighterSound(55, 0, nullptr);
+    EXPECT_EQ(log.back().sheet, 90);
+    EXPECT_EQ(log.back().cue, 0);
+    Fx(0).costumeSoundBank = -1;
+    Fx(0).costumeId = 3;
+    A(0).PlayFighterSound(55, 0, nullptr);
+    EXPECT_EQ(log.back().cue, 58);
+    EXPECT_TRUE(A(0).PlayFighterSound(-3, 0, nullptr).IsEmpty());
+
+    // Stage sounds: the table rows by the fighter and costume flags, the variant, 1011 silent.
+    EXPECT_EQ(MapStageSoundId(1000, false, false), 0);
+    EXPECT_EQ(MapStageSoundId(1000, true, true), 3);
+    EXPECT_EQ(MapStageSoundId(1009, true, true), 5);
+    EXPECT_EQ(MapStageSoundId(1010, false, true), 5);
+    EXPECT_EQ(MapStageSoundId(1011, true, true), -1);
+    Sound::SetStageSound(66, 2);
+    const std::size_t before = log.size();
+    EXPECT_TRUE(A(0).PlayStageSound(1011, 0, nullptr).IsEmpty());
+    EXPECT_EQ(log.size(), before);
+    A(0).PlayStageSound(1004, 0, nullptr);
+    EXPECT_EQ(log.back().sheet, 66);
+    EXPECT_EQ(log.back().cue, 7 + 20);
+    EXPECT_EQ(log.back().position[0], Fx(0).partPositions[kPartCentre][0]);
+}
+
+TEST_F(CharaActorTest, StateVoicesKeepTheirThrowBoundVoice) {
+    StartBattle();
+    Sound::ClearLog();
+    A(0).PlayStateVoice(3012);
+    EXPECT_EQ(Fx(0).voiceReleaseCondition, 3);
+    const std::vector<Sound::LogEntry>& log = Sound::GetLog();
+    EXPECT_EQ(log.back().cue, 12);
+    EXPECT_EQ(log.back().kind, 6);
+    EXPECT_EQ(log.back().flags, 4);
+    const Sound::Handle first = Fx(0).voiceHandle;
+    EXPECT_EQ(A(0).GetVoiceStatus(), 1);
+    Fx(0).holdingThrow = 1;
+    A(0).PlayStateVoice(20);
+    EXPECT_EQ(Sound::GetState(first), 1);  // still playing
+    EXPECT_EQ(log.back().cue, 20);
+    EXPECT_EQ(Fx(0).voiceReleaseCondition, 0);
+    Fx(0).holdingThrow = 0;
+    A(0).PlayStateVoice(-1);  // releases only
+    EXPECT_EQ(A(0).GetVoiceStatus(), 0);
+    Sound::SetPlayerVoiceSheet(0, 55);
+    A(0).PlaySharedVoice(1234);
+    EXPECT_EQ(log.back().cue, 1234);
+    EXPECT_EQ(log.back().sheet, 55);
+    Sound::SetPlayerVoiceSheet(0, -1);
+}
+
+TEST_F(CharaActorTest, CommonActionsPickTheirVariants) {
+    scriptOverride_[0] = CompileScript(
+        "action 0 0\n table animation\n 0 10 index=0\nend\n"
+        "action 0 48\n table animation\n 0 10 index=12\nend\n"
+        "action 0 8\n length 10\nend\n"
+        "action 0 1008\n length 10\nend\n"
+        "action 0 2009\n length 10\nend\n");
+    StartBattle();
+    A(0).StartCommonAction(8);
+    EXPECT_EQ(A(0).GetCurrentAction(), 8);
+    Fx(0).actionVariantSet = 1;
+    A(0).StartCommonAction(8);
+    EXPECT_EQ(A(0).GetCurrentAction(), 1008);
+    A(0).StartCommonAction(9);  // no 1009: the action asked for (absent: action 0)
+    EXPECT_EQ(A(0).GetCurrentAction(), 0);
+    // With an extra-battle entry, 1000 more.
+    static const FighterBossParams boss{1200, 1200, {1, 1, 1}};
+    Fx(0).extraTableEntry = &boss;
+    A(0).StartCommonAction(9);
+    EXPECT_EQ(A(0).GetCurrentAction(), 2009);
+    Fx(0).actionVariantSet = 0;
+    A(0).StartCommonAction(8);
+    EXPECT_EQ(A(0).GetCurrentAction(), 1008);
+    EXPECT_EQ(Fx(0).transitionMark, 0);
+}
+
+TEST_F(CharaActorTest, PartRefreshCommitAndFloorChecks) {
+    StartBattle();
+    A(0).SetFacing(1);
+    const float start[4] = {1.0f, 0.0f, 0.5f, 1.0f};
+    A(0).SetPosition(start);
+    A(0).RefreshPartMatrices(0xFFFFFFFFu);
+    A(0).RefreshPartPositions(0xFFFFFFFFu);
+    const ActorFields before = Fx(0);
+    A(0).RefreshPartPositions(0x200000);  // bit 21 is ignored
+    EXPECT_EQ(std::memcmp(&before, &Fx(0), sizeof before), 0);
+    // Facing side 1 turns the part's x into -z: the arm's offset shows in z.
+    const float* lhn = Fx(0).partPositions[7];
+    EXPECT_NEAR(lhn[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(lhn[2], 0.5f - 0.7f, 1e-5f);
+    // Part 36 is the neck plus the neck offset.
+    EXPECT_NEAR(Fx(0).partPositions[36][1], Fx(0).partPositions[24][1] + Fx(0).neckOffset[1],
+                1e-5f);
+
+    A(0).CommitPosition(0);  // only z
+    EXPECT_EQ(A(0).GetPosition()[0], 1.0f);
+    EXPECT_EQ(A(0).GetPosition()[2], 0.0f);
+    Fx(0).partPositions[kPartLanding][0] = 3.0f;
+    Fx(0).partPositions[kPartLanding][1] = -1.0f;
+    Fx(0).floorHeight = 0.25f;
+    A(0).CommitPosition(3);
+    EXPECT_EQ(A(0).GetPosition()[0], 3.0f);
+    EXPECT_EQ(A(0).GetPosition()[1], 0.25f);
+
+    // A floor that drops under a standing fighter sends it into action 8 (no 55).
+    A(0).SavePreviousPose();
+    Fx(0).floorHeight = -0.5f;
+    A(0).CheckFloorDrop();
+    EXPECT_EQ(Fx(0).stateKind, 24);
+    EXPECT_EQ(Fx(0).nextActionId, 8);
+    EXPECT_EQ(Fx(0).waistHoldPending, 1);
+}
+
+// ---- Gauges, damage, stun and combo ----
+
+TEST_F(CharaActorTest, DamageFollowsGutsGuardAndRecoverableRules) {
+    StartBattle();
+    Fill(0);
+    EXPECT_EQ(A(0).ApplyDamage(F(100), 0, 0), 0);
+    EXPECT_EQ(Fx(0).vitality, F(900));
+    EXPECT_EQ(Fx(0).recoverableVitality, F(900));
+    EXPECT_EQ(Fx(0).lastDamage, F(100));
+    EXPECT_EQ(Fx(0).damageDelay, F(60));
+    EXPECT_GT(Fx(0).levelGauge, 0);  // 100 / 1000 x 400 x 1.125 = 45
+    EXPECT_EQ(Fx(0).levelGauge, F(45));
+    ASSERT_FALSE(gHud.empty());
+    EXPECT_EQ(gHud.back().hudKind, Hud::kHudCockpit);
+    EXPECT_EQ(gHud.back().kind, 4);
+    EXPECT_EQ(gHud.back().words[4], kFixedOne);
+    EXPECT_EQ(gHud.back().words[11], 5);
+
+    // At 10 percent vitality the same hit takes 75.
+    Fx(0).vitality = Fx(0).recoverableVitality = F(100);
+    A(0).ApplyDamage(F(100), 0, 0);
+    EXPECT_EQ(Fx(0).vitality, F(25));
+
+    // A 0-point recoverable call answers 0 and still wears the items by 2.0.
+    EXPECT_EQ(A(0).ApplyDamage(0, kGaugeRecoverable, 0), 0);
+    EXPECT_EQ(A(0).GetLastItemWear(), F(2));
+
+    // Guard damage past 0: vitality stays 0, the rest comes off the recoverable mark, no KO.
+    Fill(0);
+    Fx(0).vitality = F(50);
+    Fx(0).recoverableVitality = F(200);
+    EXPECT_EQ(A(0).ApplyDamage(F(80), kGaugeNoFollowUp, 0), 0);  // 60 after guts at 5 percent
+    EXPECT_EQ(Fx(0).vitality, 0);
+    EXPECT_EQ(Fx(0).recoverableVitality, F(200 - 10));
+    EXPECT_EQ(Fx(0).knockedOut, 0);
+    // ... unless the hit record has 0x20 or 0x40.
+    Fx(0).hitRecordFlags = 0x20;
+    EXPECT_EQ(A(0).ApplyDamage(F(10), kGaugeNoFollowUp, 0), 1);
+    EXPECT_EQ(Fx(0).knockedOut, 1);
+
+    // A real hit through zero knocks out; the level gain is skipped without a maximum.
+    Fill(1);
+    Fx(1).vitalityMax = 0;
+    Fx(1).vitality = F(10);
+    EXPECT_EQ(A(1).ApplyDamage(F(20), 0, 0), 1);
+    EXPECT_EQ(Fx(1).vitality, 0);
+    EXPECT_EQ(Fx(1).levelGauge, 0);
+    EXPECT_EQ(Fx(1).inputEnabled, 0);
+
+    // Outside the fight nothing happens.
+    Fill(1);
+    system_->ChangeFlowState(kFlowFight + 1);
+    EXPECT_EQ(A(1).ApplyDamage(F(100), 0, 0), 0);
+    EXPECT_EQ(Fx(1).vitality, F(1000));
+}
+
+TEST_F(CharaActorTest, SuperAndLevelGaugesCapAndAnnounce) {
+    StartBattle();
+    Fill(0);
+    SoundListener listener;
+    system_->AddReceiver(&listener);
+    Sound::ClearLog();
+    A(0).AddSuperGauge(F(600), 0, 0);
+    A(0).AddSuperGauge(F(600), 0, 0);
+    EXPECT_EQ(Fx(0).superGauge, F(1000));
+    ASSERT_EQ(Plays().size(), 1u);
+    EXPECT_EQ(Plays()[0].cue, 134);
+    EXPECT_EQ(Plays()[0].kind, 0);
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_EQ(listener.heard[0].first, 4);
+
+    A(0).SubSuperGauge(F(100), 0);
+    EXPECT_EQ(Fx(0).superRegainDelay, F(30));
+    Fx(0).superRegainDelay = 0;
+    A(0).SubSuperGauge(F(2000), kGaugeNoDelay);
+    EXPECT_EQ(Fx(0).superGauge, 0);
+    EXPECT_EQ(Fx(0).superRegainDelay, 0);
+
+    // Levels of 200: level 1 and level 2 each play their sound.
+    Sound::ClearLog();
+    A(0).AddLevelGauge(F(250), 0);
+    A(0).AddLevelGauge(F(500), 0);
+    EXPECT_EQ(Fx(0).levelGauge, F(400));
+    ASSERT_EQ(Plays().size(), 2u);
+    EXPECT_EQ(Plays()[0].cue, 136);
+    EXPECT_EQ(Plays()[1].cue, 129);
+    system_->RemoveReceiver(&listener);
+
+    // Fighter 30 gains nothing while bit 0 of its command-state bits is clear.
+    Fx(0).charaId = 30;
+    A(0).AddSuperGauge(F(100), 0, 0);
+    EXPECT_EQ(Fx(0).superGauge, 0);
+    A(0).SetCommandStateBits(1);
+    A(0).AddSuperGauge(F(100), 0, 0);
+    EXPECT_EQ(Fx(0).superGauge, F(100));
+}
+
+TEST_F(CharaActorTest, StunStartsAndEndsDizziness) {
+    StartBattle();
+    Fill(0);
+    A(0).AddStun(F(999.5), 0, 0);  // whole units, away from zero
+    EXPECT_EQ(Fx(0).stun, F(1000));
+    EXPECT_EQ(Fx(0).dizzyPhase, 1);
+    EXPECT_EQ(Fx(0).dizzyInCombo, 1);
+    EXPECT_EQ(Fx(0).stunRecoveryDelay, F(30));
+    ASSERT_FALSE(gHud.empty());
+    EXPECT_EQ(gHud.back().kind, 6);
+    EXPECT_EQ(gHud.back().words[0], 0);
+
+    A(0).SetDizzyPhase(2);
+    EXPECT_EQ(Fx(0).dizzyTime, F(180));
+    // A hit during the dizziness ends it and raises the maximum by a fifth.
+    A(0).AddStun(F(10), 0, 0);
+    EXPECT_EQ(Fx(0).dizzyPhase, 0);
+    EXPECT_EQ(Fx(0).stun, 0);
+    EXPECT_EQ(Fx(0).stunMax, F(1200));
+    // Option 4 keeps the maximum.
+    system_->SetOption(4, 1);
+    A(0).SetDizzyPhase(4);
+    EXPECT_EQ(Fx(0).stunMax, F(1200));
+    system_->SetOption(4, 0);
+    // Combo scaling from the third hit.
+    int32_t v = F(100);
+    Actor::ScaleByCombo(&v, 2);
+    EXPECT_EQ(v, F(100));
+    Actor::ScaleByCombo(&v, 3);
+    EXPECT_EQ(v, F(80));
+    v = F(100);
+    Actor::ScaleByCombo(&v, 15);
+    EXPECT_EQ(v, F(10));
+}
+
+TEST_F(CharaActorTest, EqualSeedsGiveEqualDizzyKinds) {
+    StartBattle();
+    auto kinds = [this](uint32_t seed) {
+        system_->GetRandom()->SetSeed(seed);
+        std::vector<int32_t> drawn;
+        for (int i = 0; i < 12; ++i) {
+            Fill(0);
+            A(0).SetDizzyPhase(1);
+            drawn.push_back(Fx(0).dizzyKind);
+            A(0).SetDizzyPhase(0);
+        }
+        return drawn;
+    };
+    const std::vector<int32_t> a = kinds(1234);
+    EXPECT_EQ(kinds(1234), a);
+    for (int32_t k : a) EXPECT_TRUE(k >= 0 && k <= 2);
+    // Dizziness not allowed: nothing starts.
+    Fx(0).dizzyPhase = 0;
+    request_->SetFighter(0, 0);
+    system_->GetRandom()->SetSeed(1);
+}
+
+TEST_F(CharaActorTest, CombosCountHitsOnceAndEndWithTheirNotice) {
+    StartBattle();
+    SoundListener listener;
+    system_->AddReceiver(&listener);
+    A(0).AddComboHit(gActors[1], 100, 5);
+    EXPECT_EQ(Fx(0).comboHits, 5);
+    EXPECT_EQ(Fx(0).maxComboHits, 5);
+    for (int32_t id : {7, 8, 9, 7}) {  // the same hit identity counts once
+        Fx(0).pendingHitId = id;
+        A(0).CountComboHitId(gActors[1], 1);
+    }
+    EXPECT_EQ(Fx(0).comboBonus, 3);
+    gHud.clear();
+    A(0).EndCombo();
+    ASSERT_FALSE(gHud.empty());
+    EXPECT_EQ(gHud[0].kind, 0);
+    EXPECT_EQ(gHud[0].words, (std::vector<int32_t>{1, 5, 1500 + 100}));
+    ASSERT_FALSE(listener.heard.empty());
+    EXPECT_EQ(listener.heard.back().first, 14);
+    EXPECT_EQ(listener.heard.back().second, 1);  // posted by the opponent
+    EXPECT_EQ(Fx(0).comboHits, 0);
+    EXPECT_EQ(Fx(0).comboBonus, 0);
+    EXPECT_TRUE(A(0).RememberHitId(7));  // the ring was cleared
+    system_->RemoveReceiver(&listener);
+
+    // The ring keeps the last 31 identities.
+    A(0).ClearHitIds();
+    for (int32_t id = 0; id < 40; ++id) EXPECT_TRUE(A(0).RememberHitId(id));
+    EXPECT_FALSE(A(0).RememberHitId(39));
+    EXPECT_TRUE(A(0).RememberHitId(5));
+}
+
+TEST_F(CharaActorTest, TimeStepsFollowTheSideAndTheFighter) {
+    StartBattle();
+    EXPECT_EQ(Actor::GetTimeStep(gActors[0], 0), kFixedOne);
+    Fx(0).timeScale = F(0.5);
+    EXPECT_EQ(Actor::GetTimeStep(gActors[0], 0), F(0.5));
+    Fx(0).timeScale = 0;  // frozen: a tenth of the opponent side's rate
+    EXPECT_EQ(Actor::GetTimeStep(gActors[0], 0), FloatToFixed(0.1f));
+    EXPECT_EQ(Actor::GetTimeStep(gActors[0], 1), 0);  // may not act during a freeze
+}
+
+// ---- Memento ----
+
+TEST_F(CharaActorTest, SaveRunOnRestoreGivesTheSameStateVisibilityAndFrames) {
+    StartBattle();
+    Fill(0);
+    Actor& a = A(0);
+    a.SetFacing(0);
+    a.StartCommonAction(1);  // walk forward: animated, moves
+    auto step = [&a]() {
+        Action::UpdateAction(&a, kFixedOne);
+        Action::DispatchActionEvents(&a);
+        a.ApplyBodyPose();
+        a.RefreshPartMatrices(0xFFFFFFFFu);
+        a.ApplyFrameMovement(kFixedOne);
+        a.RefreshPartPositions(0xFFFFFFFFu);
+        std::vector<float> frame(&a.Fields().partPositions[0][0],
+                                 &a.Fields().partPositions[0][0] + kPartCount * 4);
+        frame.push_back(static_cast<float>(a.GetCurrentFrame()));
+        return frame;
+    };
+    for (int i = 0; i < 3; ++i) step();
+    Fx(0).gimmickNodeState[0] = -1;
+    a.GetModelPose()->SetVisibility(Fx(0).gimmickNodeIndex[0], -1);
+    Fx(0).nodeSwitchGroups[0].current = 2;
+    a.ApplyNodeSwitchGroups();
+
+    a.SaveMementoKey(kTrainingMementoKey);
+    EXPECT_TRUE(a.HasMementoKey(kTrainingMementoKey));
+    EXPECT_FALSE(a.HasMementoKey(GameMementoKey{2, 2}));
+    std::vector<uint8_t> saved(sizeof(ActorFields));
+    std::memcpy(saved.data(), &Fx(0), sizeof(ActorFields));
+    std::vector<std::vector<float>> following;
+    for (int i = 0; i < 5; ++i) following.push_back(step());
+
+    // Run on and change what the memento must bring back.
+    a.ApplyDamage(F(300), 0, 0);
+    a.AddStun(F(200), 0, 0);
+    Fx(0).gimmickNodeState[0] = 0;
+    a.GetModelPose()->SetVisibility(Fx(0).gimmickNodeIndex[0], 0);
+    Fx(0).nodeSwitchGroups[0].current = 0;
+    a.ApplyNodeSwitchGroups();
+    a.StartCommonAction(2);
+    step();
+
+    a.RestoreMementoKey(kTrainingMementoKey);
+    EXPECT_EQ(std::memcmp(saved.data(), &Fx(0), sizeof(ActorFields)), 0);
+    const Eva::EmPose* pose = a.GetModelPose();
+    EXPECT_EQ(pose->GetVisibility(Fx(0).gimmickNodeIndex[0]), -1);
+    EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_2")), 0);
+    EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_0")), -1);
+    EXPECT_EQ(a.GetCurrentAction(), 1);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(step(), following[i]) << "frame " << i;
+
+    // A new round forgets the keys.
+    a.ResetForRound();
+    EXPECT_FALSE(a.HasMementoKey(kTrainingMementoKey));
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
