@@ -18,6 +18,7 @@
 #include "battle/resource/hud_resource.h"
 #include "battle/resource/resource_test_support.h"
 #include "battle/resource_manager.h"
+#include "battle/world/sound.h"
 #include "battle/world/sound_loader.h"
 #include "data/fighter_table.h"
 #include "engine/em_file_loader.h"
@@ -392,6 +393,8 @@ TEST_F(HudSoundSampleDataTest, TheSampleBattleLoadsThroughTheGameLoaders) {
         ADD_FAILURE() << f.path << ": " << f.text;
     EXPECT_NE(Loader::GetInstance()->GetPackage(11).Textures, nullptr);
     EXPECT_GE(Sound::Loader::GetInstance()->GetCueSheetId(0, 0), 0);
+    // The battle's sound unit plays the common sounds from the loader's sheet.
+    EXPECT_EQ(Sound::GetCommonCueSheet(), Sound::Loader::GetInstance()->GetCueSheetId(0, 0));
     if (loaded) {
         system->Stop();
         system->Teardown();

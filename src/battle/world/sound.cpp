@@ -175,8 +175,10 @@ void SetStageSound(int32_t sheet, int32_t variant) {
 
 int32_t GetCommonCueSheet() {
     // A sheet handed over explicitly wins; otherwise the sound loader's common sheet, once ready.
+    // Only read here (fighters' jobs ask from worker threads); the load phase steps it.
     if (playLog.commonSheet >= 0) return playLog.commonSheet;
-    return Loader::GetInstance()->GetCueSheetId(0, 0);
+    const Game::Sound::SoundResource* sheet = Loader::GetInstance()->GetCueSheet(0, 0);
+    return sheet != nullptr && sheet->IsReady() ? sheet->GetId() : -1;
 }
 
 void SetCommonCueSheet(int32_t sheet) {
