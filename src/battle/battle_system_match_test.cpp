@@ -416,5 +416,30 @@ TEST_F(BattleMatchTest, TrainingShortcutsSaveAndRestoreFromThePads) {
     End();
 }
 
+TEST_F(BattleMatchTest, ASpecialFinishPlaysItsEffectWhileTheRoundIsShown) {
+    for (const uint32_t flags : {0u, 0x40u}) {
+        SCOPED_TRACE(flags);
+        Log().clear();
+        request_->Reset();
+        Puppets::PuppetCharaUnit::Rounds() = {{1, 60, flags}};
+        Prepare(kBattleKindVersus, 1);
+        Begin();
+        RunUntilFlowState(3, 2000);
+        ASSERT_EQ(system_->GetFlowState(), 3);
+        EXPECT_EQ(Logged("E0:0:0"), flags != 0);
+        EXPECT_EQ((RenderPass::GetEffectFlags() & 1) != 0, flags != 0);
+        // Four frames in, the fighters freeze; the HUD being ready slows them to a quarter.
+        for (int i = 0; i < 4; ++i) Frame();
+        EXPECT_EQ(system_->GetSideTimeScale(0), 0);
+        Frame();
+        EXPECT_EQ(system_->GetSideTimeScale(0), kFixedOne / 4);
+        while (system_->GetFlowState() == 3 && system_->GetFlow().GetStep() < 3) Frame();
+        EXPECT_EQ(Logged("E1:0:0"), flags != 0);
+        EXPECT_EQ(RenderPass::GetEffectFlags() & 1, 0u);
+        EXPECT_EQ(system_->GetSideTimeScale(0), kFixedOne);
+        End();
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle

@@ -92,6 +92,12 @@ public:
         if (value == 0 || value == 1) actors_[value].pose = PoseFrames();
     }
     void Receive(const Message& message) override {
+        if (message.GetKind() == kMessageSystem) {
+            const auto& m = static_cast<const SystemMessage&>(message);
+            Note("E" + std::to_string(m.GetEvent()) + ":" + std::to_string(m.GetFinishKind()) +
+                 ":" + std::to_string(m.GetWinner()));
+            return;
+        }
         if (message.GetKind() != kMessageFlow) return;
         const int32_t state = static_cast<const FlowMessage&>(message).GetState();
         Note("F" + std::to_string(state));
