@@ -129,6 +129,7 @@ TEST_F(HudLoaderTest, ResidentCommonAndSideRowsLoadTheirOwnPaths) {
         resident.insert(std::string("battle\\hud\\CMN\\") + name + ".ems.emz");
     for (const char* name : {"notice", "announce", "cursor", "result", "continue"})
         resident.insert(std::string("battle\\hud\\CMN\\") + name + ".tex.emz");
+    EXPECT_EQ(files_.FlagsOf("battle\\hud\\CMN\\notice.ems.emz"), kHudResidentFileFlags);
     EXPECT_EQ(Requested(), resident);
 
     LoadRequest common;
@@ -140,6 +141,7 @@ TEST_F(HudLoaderTest, ResidentCommonAndSideRowsLoadTheirOwnPaths) {
         "battle\\hud\\ENG\\cursor_text.tex.emz",  "battle\\hud\\ENG\\result_text.tex.emz",
         "battle\\hud\\ENG\\training.tex.emz",
     };
+    EXPECT_EQ(files_.FlagsOf("battle\\hud\\ENG\\training.tex.emz"), kHudBattleFileFlags);
     EXPECT_EQ(Requested(), perBattle);
 
     // Side 0: fighter 0 with comment 46; side 1: fighter 5 with a special comment.

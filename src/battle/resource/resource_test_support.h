@@ -84,6 +84,12 @@ public:
         auto it = requests_.find(path);
         return it != requests_.end() ? it->second : 0;
     }
+    // The flags of the path's last request (0 when never requested).
+    uint32_t FlagsOf(const std::string& path) {
+        std::lock_guard<std::mutex> hold(lock_);
+        auto it = flags_.find(path);
+        return it != flags_.end() ? it->second : 0;
+    }
     std::map<std::string, int> AllRequests() {
         std::lock_guard<std::mutex> hold(lock_);
         return requests_;
@@ -111,11 +117,12 @@ private:
         std::lock_guard<std::mutex> hold(self->lock_);
         return self->files_.count(path) != 0 && self->added_.count(path) != 0;
     }
-    static Eva::IEmFile* Open(const char* path, uint32_t) {
+    static Eva::IEmFile* Open(const char* path, uint32_t flags) {
         FakeFileSystem* self = Instance();
         if (self == nullptr) return nullptr;
         std::lock_guard<std::mutex> hold(self->lock_);
         ++self->requests_[path];
+        self->flags_[path] = flags;
         auto it = self->files_.find(path);
         if (it == self->files_.end()) {
             if (!self->maker_) return nullptr;
@@ -131,6 +138,7 @@ private:
     std::mutex lock_;
     std::map<std::string, std::unique_ptr<FakeFile>> files_;
     std::map<std::string, int> requests_;
+    std::map<std::string, uint32_t> flags_;
     std::set<std::string> added_;
     std::function<std::string(const std::string&)> maker_;
 };

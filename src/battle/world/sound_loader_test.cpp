@@ -198,6 +198,7 @@ TEST_F(SoundLoaderTest, ABattleWaitsForItsSheetsAndReportsFailures) {
     ASSERT_NE(loader_.GetCueSheet(0, 0), nullptr);
     EXPECT_EQ(loader_.GetCueSheet(0, 0)->GetWaveDataPath(), "battle/sound/BTL_CMN.cpk");
     EXPECT_GE(loader_.GetCueSheetId(0, 0), 0);
+    EXPECT_EQ(files_.FlagsOf("battle/sound/BTL_CMN.csb"), Game::Sound::kCueSheetFileFlags);
 
     // Arcade rival battle: music and both narration slots must be ready.
     Sides(kControlLocal, kControlComputer);
