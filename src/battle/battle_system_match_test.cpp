@@ -441,5 +441,32 @@ TEST_F(BattleMatchTest, ASpecialFinishPlaysItsEffectWhileTheRoundIsShown) {
     }
 }
 
+bool overlayShown = false;
+bool messageBoxShown = false;
+
+TEST_F(BattleMatchTest, ThePlatformOverlayAndTheRootMessageBoxOpenThePause) {
+    PauseHooks hooks;
+    hooks.isOverlayActive = [] { return overlayShown; };
+    hooks.isMessageBoxShowing = [] { return messageBoxShown; };
+    SetPauseHooks(hooks);
+    for (bool* shown : {&overlayShown, &messageBoxShown}) {
+        SCOPED_TRACE(shown == &overlayShown ? "overlay" : "message box");
+        Log().clear();
+        request_->Reset();
+        Prepare(kBattleKindVersus, 3);
+        Begin();
+        RunUntilFlowState(kFlowFight, 1000);
+        Frame();
+        EXPECT_EQ(system_->GetPauseSide(), -1);
+        *shown = true;
+        Frame();
+        *shown = false;
+        EXPECT_EQ(system_->GetPauseSide(), 0);
+        EXPECT_TRUE(Logged("pause0"));
+        End();
+    }
+    SetPauseHooks(PauseHooks{});
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle
