@@ -14,7 +14,9 @@
 
 #include "battle/action/bac_compiler.h"
 #include "battle/battle_system.h"
+#include "battle/command/command_data.h"
 #include "battle/command/command_test_support.h"
+#include "battle/game_manager.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
 #include "battle/unit.h"
@@ -591,6 +593,97 @@ TEST_F(CharaActorTest, PartRefreshCommitAndFloorChecks) {
     EXPECT_EQ(Fx(0).stateKind, 24);
     EXPECT_EQ(Fx(0).nextActionId, 8);
     EXPECT_EQ(Fx(0).waistHoldPending, 1);
+}
+
+TEST_F(CharaActorTest, MotionResetsAndLandingFollowThePostureValues) {
+    scriptOverride_[0] = CompileScript(
+        "action 0 0\n table animation\n 0 10 index=0\nend\n"
+        "action 0 48\n table animation\n 0 10 index=12\nend\n"
+        "action 0 3\n length 30\n flags snap_x\n fighter posture=0\nend\n"
+        "action 0 4\n length 30\n flags snap_y\n fighter posture=2\n"
+        " table physics\n  0 30 vy=-0.5 vy_op=1\nend\n");
+    StartBattle();
+    Actor& a = A(0);
+    Fx(0).floorHeight = 0.2f;
+    Fx(0).partPositions[kPartLanding][0] = 1.5f;
+    Fx(0).partPositions[kPartLanding][1] = 0.6f;
+    const float up[4] = {0.0f, 2.0f, 0.7f, 1.0f};
+    a.SetPosition(up);
+    a.StartCommonAction(3);  // standing: y on the floor, x on the landing point, z 0
+    EXPECT_EQ(a.GetPosition()[0], 1.5f);
+    EXPECT_EQ(a.GetPosition()[1], 0.2f);
+    EXPECT_EQ(a.GetPosition()[2], 0.0f);
+    EXPECT_EQ(Fx(0).motionOrigin[0], 1.5f);
+    a.SetPosition(up);
+    a.StartCommonAction(4);  // airborne with snap_y: y on the landing point, x kept
+    EXPECT_EQ(a.GetPosition()[0], 0.0f);
+    EXPECT_EQ(a.GetPosition()[1], 0.6f);
+    EXPECT_EQ(GetPostureClass(a.GetEngine()->GetActionFlags()), 2);
+
+    // Falling through the floor lands and lifts the fighter onto it.
+    a.ApplyBodyPose();
+    a.RefreshPartMatrices(0xFFFFFFFFu);
+    const float low[4] = {0.0f, 0.1f, 0.0f, 1.0f};
+    a.SetPosition(low);
+    Action::UpdateAction(&a, kFixedOne);
+    Action::DispatchActionEvents(&a);
+    a.ApplyFrameMovement(kFixedOne);
+    EXPECT_EQ(Fx(0).landedThisFrame, 1);
+    // The landing point ("LND") sits at the position, so the lift puts it on the floor.
+    EXPECT_LT(Fx(0).partPositions[kPartLanding][1], 0.2f);
+    EXPECT_NEAR(a.GetPosition()[1], 0.2f, 1e-6f);
+    EXPECT_EQ(Fx(0).tookOffThisFrame, 0);
+}
+
+TEST_F(CharaActorTest, FinishingAMovePaysItsCostsAndCountsIt) {
+    StartBattle();
+    Fill(0);
+    Fx(0).superGauge = F(500);
+    Fx(0).levelGauge = F(200);
+    Command::CommandEntry move{};
+    move.minSuperGauge = 100;
+    move.minLevelGauge = 50;
+    Fx(0).currentMoveRecord = &move;
+    Fx(0).deferredVoice = 2012;
+    Fx(0).deferredSound = 33;
+    Fx(0).queuedMoveCancelId = 4;
+    Sound::ClearLog();
+    GameManager* manager = system_->GetGameManager();
+    const int32_t before = manager != nullptr ? manager->GetRecord(0, 10) : 0;
+    A(0).FinishMove();
+    EXPECT_EQ(Fx(0).superGauge, F(400));
+    EXPECT_EQ(Fx(0).superRegainDelay, F(30));
+    EXPECT_EQ(Fx(0).levelGauge, F(150));
+    EXPECT_EQ(Fx(0).currentMoveRecord, nullptr);
+    EXPECT_EQ(Fx(0).queuedMoveCancelId, -1);
+    EXPECT_EQ(Fx(0).deferredVoice, -1);
+    EXPECT_EQ(Fx(0).voiceReleaseCondition, 2);
+    ASSERT_EQ(Plays().size(), 2u);
+    EXPECT_EQ(Plays()[0].cue, 12);
+    EXPECT_EQ(Plays()[1].cue, 33);
+    if (manager != nullptr) EXPECT_EQ(manager->GetRecord(0, 10), before + 1);  // no flags: 10
+
+    // A negative super word gives the gauge back; nothing more without a move.
+    move.minSuperGauge = -200;
+    move.minLevelGauge = 0;
+    Fx(0).currentMoveRecord = &move;
+    A(0).FinishMove();
+    EXPECT_EQ(Fx(0).superGauge, F(600));
+    A(0).FinishMove();
+    EXPECT_EQ(Fx(0).superGauge, F(600));
+
+    // The command mode: a queued move in mode 4 keeps it.
+    A(0).SetCommandMode(4, 7);
+    EXPECT_EQ(Fx(0).commandMode, 4);
+    EXPECT_EQ(Fx(0).commandModeParam, 7);
+    Fx(0).queuedMove = &move;
+    A(0).SetCommandMode(2, 0);
+    EXPECT_EQ(Fx(0).commandMode, 4);
+    A(0).ClearCommandMode();
+    EXPECT_EQ(Fx(0).commandMode, 4);
+    Fx(0).queuedMove = nullptr;
+    A(0).ClearCommandMode();
+    EXPECT_EQ(Fx(0).commandMode, -1);
 }
 
 // ---- Gauges, damage, stun and combo ----

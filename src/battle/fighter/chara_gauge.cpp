@@ -471,8 +471,7 @@ void Actor::EndCombo() {
         if (manager != nullptr) {
             manager->AddScore(other, total, false);
             manager->AddRecord(other, 10, f.comboBonus, false);
-            if (manager->GetRecord(other, 42) < f.maxComboHits)
-                manager->SetRecord(other, 42, f.maxComboHits, 0, false);
+            manager->SetRecord(other, 42, f.maxComboHits, 3, false);  // at least
         }
         Notice(0, other, f.comboHits, total);
         int32_t notice = -1;
