@@ -5,7 +5,32 @@ namespace Prelk::RenderPass {
 
 namespace {
 
+// The renderer's own post-effect parameters.
+struct Params {
+    LayerShadowParams layerShadow;
+    GlareParams stageGlare;
+    GlareParams effectGlare;
+    EdgeParams edge;
+    ColorFilterParams colorFilter;
+    GradationFilterParams gradation;
+    Color flatShadow{{0.5f, 0.5f, 0.5f, 1.0f}};
+    Color selfShadow{{0.3f, 0.3f, 0.4f, 1.0f}};
+    int32_t dofWord = 0;
+    int32_t depthContrastWord = 0;
+    float postEffect[3] = {1.0f, 1.0f, 1.0f};
+    HemiOverride hemi;
+    RimOverride rim;
+    ShadowBlock shadow[2];
+};
+
 struct State {
+    Params params;
+    ShaderConstants firstView;
+    bool profileMotionBlur = true;
+    bool profileRim = true;
+    int32_t cameraAnimation = 0;
+    int32_t closeUp = 0;
+    float cameraFactor = 0.0f;
     MotionBlurParams motionBlur;
     ExtraTouchColorParams touchColor;
     ExtraTouchParams touch;
@@ -25,7 +50,9 @@ State state;
 }  // namespace
 
 MotionBlurParams GetMotionBlurParams() {
-    return state.motionBlur;
+    MotionBlurParams params = state.motionBlur;
+    if (!state.profileMotionBlur) params.mode = 0;
+    return params;
 }
 void SetMotionBlurParams(const MotionBlurParams& params) {
     state.motionBlur = params;
@@ -41,6 +68,127 @@ ExtraTouchParams GetExtraTouchParams() {
 }
 void SetExtraTouchParams(const ExtraTouchParams& params) {
     state.touch = params;
+}
+
+void ResetRenderParams() {
+    state.params = Params{};
+    state.motionBlur = MotionBlurParams{};
+}
+LayerShadowParams GetLayerShadowParams() {
+    return state.params.layerShadow;
+}
+void SetLayerShadowParams(const LayerShadowParams& params) {
+    state.params.layerShadow = params;
+}
+GlareParams GetStageGlareParams() {
+    return state.params.stageGlare;
+}
+void SetStageGlareParams(const GlareParams& params) {
+    state.params.stageGlare = params;
+}
+GlareParams GetEffectGlareParams() {
+    return state.params.effectGlare;
+}
+void SetEffectGlareParams(const GlareParams& params) {
+    state.params.effectGlare = params;
+}
+EdgeParams GetEdgeParams() {
+    return state.params.edge;
+}
+void SetEdgeParams(const EdgeParams& params) {
+    state.params.edge = params;
+}
+ColorFilterParams GetColorFilterParams() {
+    return state.params.colorFilter;
+}
+void SetColorFilterParams(const ColorFilterParams& params) {
+    state.params.colorFilter = params;
+}
+GradationFilterParams* GetGradationFilterParams() {
+    return &state.params.gradation;
+}
+Color GetFlatShadowColor() {
+    return state.params.flatShadow;
+}
+void SetFlatShadowColor(const Color& color) {
+    state.params.flatShadow = color;
+}
+Color GetSelfShadowColor() {
+    return state.params.selfShadow;
+}
+void SetSelfShadowColor(const Color& color) {
+    state.params.selfShadow = color;
+}
+int32_t GetDofEnableWord() {
+    return state.params.dofWord;
+}
+void SetDofEnableWord(int32_t word) {
+    state.params.dofWord = word;
+}
+int32_t GetDepthContrastEnableWord() {
+    return state.params.depthContrastWord;
+}
+void SetDepthContrastEnableWord(int32_t word) {
+    state.params.depthContrastWord = word;
+}
+void SetPostEffectTriple(float a, float b, float c) {
+    state.params.postEffect[0] = a;
+    state.params.postEffect[1] = b;
+    state.params.postEffect[2] = c;
+}
+void GetPostEffectTriple(float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = state.params.postEffect[i];
+}
+
+void SetGraphicsProfile(bool motionBlur, bool rimOption) {
+    state.profileMotionBlur = motionBlur;
+    state.profileRim = rimOption;
+}
+bool IsRimOptionOn() {
+    return state.profileRim;
+}
+
+HemiOverride GetHemiOverride() {
+    return state.params.hemi;
+}
+void SetHemiOverride(const HemiOverride& value) {
+    state.params.hemi = value;
+}
+RimOverride GetRimOverride() {
+    return state.params.rim;
+}
+void SetRimOverride(const RimOverride& value) {
+    state.params.rim = value;
+}
+
+ShaderConstants* GetFirstViewConstants() {
+    return &state.firstView;
+}
+
+void SetShadowBlock(int32_t block, const ShadowBlock& value) {
+    if (block == 0 || block == 1) state.params.shadow[block] = value;
+}
+ShadowBlock GetShadowBlock(int32_t block) {
+    return block == 0 || block == 1 ? state.params.shadow[block] : ShadowBlock{};
+}
+
+void SetCameraAnimationFlag(int32_t on) {
+    state.cameraAnimation = on;
+}
+int32_t GetCameraAnimationFlag() {
+    return state.cameraAnimation;
+}
+void SetCloseUpFlag(int32_t on) {
+    state.closeUp = on;
+}
+int32_t GetCloseUpFlag() {
+    return state.closeUp;
+}
+void SetCameraAnimationFactor(float factor) {
+    state.cameraFactor = factor;
+}
+float GetCameraAnimationFactor() {
+    return state.cameraFactor;
 }
 
 void SetEffectFlags(uint32_t flags) {

@@ -1,18 +1,31 @@
 // The renderer services the battle core sets: the battle render pass, the effect flags, the
-// motion-blur and paint-effect blocks, depth of field and the time-stop and battle flags.
-// Least form: the renderer's passes and post effects are not built yet, so these only keep the
-// values set (for the passes to read once they exist, and for tests); nothing is drawn.
+// post-effect parameter blocks (motion blur, paint effect, layer shadow, glare, edge, colour
+// and gradation filters, shadow colours), depth of field, the camera switches, the hemisphere
+// and rim overrides, the shader constants of the first view, the two shadow-map blocks and the
+// time-stop and battle flags. Least form: the renderer's passes and post effects are not built
+// yet, so these only keep the values set (for the passes to read once they exist, and for
+// tests); nothing is drawn. The blocks keep the renderer's byte layout.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/em_math.h"
+
 namespace Prelk::RenderPass {
 
+// The motion-blur block (19 words). `mode` is its enable word (the stretch switch), `weights`
+// its two scale words (the velocity-scale pair); the word after the first fourteen is the
+// radial-blur switch.
 struct MotionBlurParams {
-    float params[14] = {};
+    int32_t velocitySwitch = 1;
     int32_t mode = 1;
-    float weights[2] = {1.0f, 1.0f};
+    float vectors[8] = {0.001f, 1.0f, 1.0f, 1.0f, 0.001f, 1.0f, 1.0f, 1.0f};
+    float weights[2] = {0.001f, 1.0f};
+    float sampling[2] = {1.0f, 20.0f};
+    int32_t radialSwitch = 0;
+    float radial[4] = {};
 };
+static_assert(sizeof(MotionBlurParams) == 76);
 struct ExtraTouchColorParams {
     float factors[2] = {1.0f, 0.0f};
 };
@@ -26,6 +39,109 @@ ExtraTouchColorParams GetExtraTouchColorParams();
 void SetExtraTouchColorParams(const ExtraTouchColorParams& params);
 ExtraTouchParams GetExtraTouchParams();
 void SetExtraTouchParams(const ExtraTouchParams& params);
+
+// Blocks the render-parameter store stages and commits (contents are the renderer's).
+struct LayerShadowParams {
+    float values[12] = {0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+};
+struct GlareParams {
+    float values[8] = {0.0f, 0.8f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+};
+struct EdgeParams {
+    float values[10] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+};
+struct ColorFilterParams {
+    float values[12] = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+};
+struct GradationFilterParams {
+    float values[36] = {};
+};
+struct Color {
+    float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+static_assert(sizeof(LayerShadowParams) == 48 && sizeof(GlareParams) == 32 &&
+              sizeof(EdgeParams) == 40 && sizeof(ColorFilterParams) == 48 &&
+              sizeof(GradationFilterParams) == 144 && sizeof(Color) == 16);
+
+// Every post-effect block, the colours, the two switch words, the overrides and the shadow
+// blocks back to the renderer's defaults.
+void ResetRenderParams();
+LayerShadowParams GetLayerShadowParams();
+void SetLayerShadowParams(const LayerShadowParams& params);
+GlareParams GetStageGlareParams();
+void SetStageGlareParams(const GlareParams& params);
+GlareParams GetEffectGlareParams();
+void SetEffectGlareParams(const GlareParams& params);
+EdgeParams GetEdgeParams();
+void SetEdgeParams(const EdgeParams& params);
+ColorFilterParams GetColorFilterParams();
+void SetColorFilterParams(const ColorFilterParams& params);
+// The live gradation block, edited in place.
+GradationFilterParams* GetGradationFilterParams();
+Color GetFlatShadowColor();
+void SetFlatShadowColor(const Color& color);
+Color GetSelfShadowColor();
+void SetSelfShadowColor(const Color& color);
+int32_t GetDofEnableWord();
+void SetDofEnableWord(int32_t word);
+int32_t GetDepthContrastEnableWord();
+void SetDepthContrastEnableWord(int32_t word);
+void SetPostEffectTriple(float a, float b, float c);
+void GetPostEffectTriple(float out[3]);
+
+// The graphics profile's switches the parameters follow: with motion blur off the motion-blur
+// block reads with its enable word 0; the rim option lets the rim override blend the colour.
+void SetGraphicsProfile(bool motionBlur, bool rimOption);
+bool IsRimOptionOn();
+
+// Overrides the visual effects blend over the stage's hemisphere and rim light.
+struct HemiOverride {
+    float colors[3][4] = {};
+    float weight = 0.0f;
+};
+struct RimOverride {
+    float color[4] = {};
+    float alpha = 0.0f;
+    float valueA = 0.0f;
+    float valueB = 0.0f;
+    float weight = 0.0f;
+};
+HemiOverride GetHemiOverride();
+void SetHemiOverride(const HemiOverride& value);
+RimOverride GetRimOverride();
+void SetRimOverride(const RimOverride& value);
+
+// Shader constants of a render view that the light parameters are written into.
+struct ShaderConstants {
+    float hemi[3][4] = {};
+    float rimColor[4] = {};
+    float rimA = 0.0f;
+    float rimB = 0.0f;
+    float ambientOcclusion[4] = {};
+    int32_t changed = 0;
+};
+// The render system's first view.
+ShaderConstants* GetFirstViewConstants();
+
+// The shadow-map blocks (0 and 1): the light view-projection, the warp matrix and the fitted
+// near and far distances of this frame.
+struct ShadowBlock {
+    Eva::EmMatrix matrix;
+    Eva::EmMatrix warp;
+    float nearPlane = 0.1f;
+    float farPlane = 12.0f;
+};
+void SetShadowBlock(int32_t block, const ShadowBlock& value);
+ShadowBlock GetShadowBlock(int32_t block);  // the defaults outside 0..1
+
+// Camera switches: a camera animation is playing, the close-up of it, and the factor the
+// fighter drawing reads.
+void SetCameraAnimationFlag(int32_t on);
+int32_t GetCameraAnimationFlag();
+void SetCloseUpFlag(int32_t on);
+int32_t GetCloseUpFlag();
+void SetCameraAnimationFactor(float factor);
+float GetCameraAnimationFactor();
 
 void SetEffectFlags(uint32_t flags);
 void ClearEffectFlags(uint32_t flags);

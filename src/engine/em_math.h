@@ -31,6 +31,27 @@ static_assert(sizeof(EmVector4) == 16 && sizeof(EmQuaternion) == 16 && sizeof(Em
 
 }  // namespace Eva
 
+// Scalar functions. Every battle computation that needs them goes through these, so one libm
+// implementation decides every result and peers of the same build agree bit for bit.
+float EmSin(float x);
+float EmCos(float x);
+float EmTan(float x);
+float EmAtan(float x);
+float EmSqrt(float x);
+float EmFmod(float x, float y);
+
+// dst = a x b (row vectors). The destination may be either source.
+Eva::EmMatrix& EmMatrixMultiply(Eva::EmMatrix& destination, const Eva::EmMatrix& a,
+                                const Eva::EmMatrix& b);
+// The inverse by cofactors; a singular matrix gives the identity and false.
+bool EmMatrixInverse(Eva::EmMatrix& destination, const Eva::EmMatrix& source);
+Eva::EmMatrix& EmMatrixIdentity(Eva::EmMatrix& destination);
+// Left-handed perspective: m11 = 1/tan(fov/2), m00 = m11/aspect, depth 0 at near, 1 at far.
+Eva::EmMatrix& EmMatrixPerspectiveFovLH(Eva::EmMatrix& destination, float fovY, float aspect,
+                                        float nearPlane, float farPlane);
+// v' = v x m with all four components of v.
+Eva::EmVector4 EmVector4Transform(const Eva::EmVector4& v, const Eva::EmMatrix& m);
+
 // Copies all four floats of `source`, then scales all four (w included) by 1/L when the length L
 // of x, y, z is not 0. Returns L.
 float EmVector3Normalize(Eva::EmVector4& destination, const Eva::EmVector4& source);

@@ -341,3 +341,36 @@ TEST(EmMatrixRotationAxis, AgreesWithTheOtherRotations) {
 
 }  // namespace
 }  // namespace Prelk
+
+namespace Prelk {
+namespace {
+
+TEST(EmMatrixInverse, RoundTripsAndRefusesSingularMatrices) {
+    Eva::EmMatrix m;
+    EmMatrixRotationXYZ(m, 0.3f, -0.7f, 1.1f);
+    m.m[3][0] = 2.0f;
+    m.m[3][1] = -1.0f;
+    m.m[3][2] = 4.0f;
+    Eva::EmMatrix inverse, product;
+    ASSERT_TRUE(EmMatrixInverse(inverse, m));
+    EmMatrixMultiply(product, m, inverse);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.m[r][c], r == c ? 1.0f : 0.0f, 1e-5f);
+    Eva::EmMatrix singular{};
+    EXPECT_FALSE(EmMatrixInverse(inverse, singular));
+    EXPECT_EQ(inverse.m[2][2], 1.0f);  // the identity
+}
+
+TEST(EmMatrixPerspectiveFovLH, MapsNearToZeroAndFarToOne) {
+    Eva::EmMatrix p;
+    EmMatrixPerspectiveFovLH(p, 1.0f, 1.5f, 0.5f, 20.0f);
+    for (const auto& [z, depth] : {std::pair{0.5f, 0.0f}, {20.0f, 1.0f}}) {
+        const Eva::EmVector4 v = EmVector4Transform(Eva::EmVector4{0.0f, 0.0f, z, 1.0f}, p);
+        EXPECT_NEAR(v.z / v.w, depth, 1e-6f);
+    }
+    EXPECT_NEAR(p.m[0][0] * 1.5f, p.m[1][1], 1e-6f);
+    EXPECT_NEAR(EmFmod(-0.5f, 2.0f), -0.5f, 0.0f);  // the sign of the dividend, as C's
+}
+
+}  // namespace
+}  // namespace Prelk
