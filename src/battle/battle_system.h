@@ -283,6 +283,8 @@ public:
     uint32_t GetStopFlags() const { return stopFlags_; }
 
     bool CanPause() const;
+    void AllowPause(uint32_t bits) { pausePermissions_ |= bits; }
+    void DisallowPause(uint32_t bits) { pausePermissions_ &= ~bits; }
     // The side whose pause is open, -1 when none.
     int32_t GetPauseSide() const { return pause_.GetPauseSide(); }
     const BattlePause& GetPause() const { return pause_; }
@@ -298,8 +300,6 @@ public:
     Pad::PadList& GetPadList() { return pads_; }
     // The pad system the battle pads read (null: the process-wide one).
     void SetPadSystem(Pad::ISystem* system);
-    void AllowPause(uint32_t bits) { pausePermissions_ |= bits; }
-    void DisallowPause(uint32_t bits) { pausePermissions_ &= ~bits; }
 
     // Bits the focus tracker reads and clears every frame.
     void SetFocusTrackerFlags(uint32_t bits) { focusTrackerFlags_ |= bits; }
