@@ -15,7 +15,7 @@
 
 namespace Prelk::Game::Battle::Com::Testing {
 
-inline constexpr int32_t kPuppetVitality = 1000;
+inline constexpr int32_t kPuppetVitality = 500;
 // Movement kinds the world offers: everything but the guards, which come only under attack.
 inline constexpr uint32_t kFreeKinds = 0x1FF;
 inline constexpr uint32_t kGuardKinds = (1u << 9) | (1u << 10);
