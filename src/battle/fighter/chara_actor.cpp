@@ -6,6 +6,7 @@
 
 #include "battle/action/collision_pool.h"
 #include "battle/battle_system.h"
+#include "battle/command/command_data.h"
 #include "battle/game_manager.h"
 #include "data/fighter_table.h"
 
@@ -497,6 +498,26 @@ bool Actor::IsCrouching(int32_t flag) const {
 
 bool Actor::IsLyingDown() const {
     return fields_.stateKind == 19 || (GetScriptFlags() & (1u << 3)) != 0;
+}
+
+int32_t Actor::GetCommandByte16() const {
+    return fields_.currentMoveRecord != nullptr ? fields_.currentMoveRecord->selector : 0;
+}
+
+bool Actor::GetResultGauges(int32_t* five) const {
+    const ActorFields& f = fields_;
+    five[0] = f.vitality;
+    five[1] = f.recoverableVitality;
+    five[2] = f.superGauge;
+    five[3] = f.levelGauge;
+    five[4] = f.stun;
+    return true;
+}
+
+bool Actor::GetReferencePoint(float* xyz) const {
+    if (fields_.hidden != 0) return false;
+    for (int k = 0; k < 3; ++k) xyz[k] = fields_.partPositions[kPartCentre][k];
+    return true;
 }
 
 bool Actor::IsScriptedActionFinished() const {

@@ -310,12 +310,18 @@ public:
     // What the flow and the referee read (the battle's view of a fighter).
     bool IsScriptedActionFinished() const override;
     void ResetTransientState() override {}
-    int32_t GetStateKind() const { return fields_.stateKind; }
-    bool IsKnockedOut() const { return fields_.knockedOut != 0; }
-    int32_t GetVitalityRatio() const;
-    int32_t GetRecoverableVitalityRatio() const;
-    int32_t GetSuperGauge() const { return fields_.superGauge; }
-    void PlayKnockOutVoice();
+    int32_t GetStateKind() const override { return fields_.stateKind; }
+    bool IsKnockedOut() const override { return fields_.knockedOut != 0; }
+    int32_t GetVitalityRatio() const override;
+    int32_t GetRecoverableVitalityRatio() const override;
+    uint32_t GetFinishingFlags() const override { return fields_.finishFlags; }
+    int32_t GetCommandByte16() const override;
+    int32_t GetSuperGauge() const override { return fields_.superGauge; }
+    int32_t GetFightingStyle() const override { return fields_.actionVariantSet; }
+    bool GetResultGauges(int32_t* five) const override;
+    void PlayKnockOutVoice() override;
+    // The body centre (part 25); false while the fighter is hidden.
+    bool GetReferencePoint(float* xyz) const override;
 
     // ---- Sounds and voices ----
     Sound::Handle PlayFighterSound(int32_t id, int32_t flags, const float* position);

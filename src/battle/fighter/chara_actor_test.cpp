@@ -695,6 +695,11 @@ TEST_F(CharaActorTest, DamageFollowsGutsGuardAndRecoverableRules) {
     EXPECT_EQ(Fx(0).vitality, F(900));
     EXPECT_EQ(Fx(0).recoverableVitality, F(900));
     EXPECT_EQ(Fx(0).lastDamage, F(100));
+    EXPECT_EQ(Fx(0).lastDamagePercent, F(100));
+    int32_t gauges[5] = {};
+    ASSERT_TRUE(A(0).GetResultGauges(gauges));
+    EXPECT_EQ(gauges[0], F(900));
+    EXPECT_EQ(gauges[3], F(45));
     EXPECT_EQ(Fx(0).damageDelay, F(60));
     EXPECT_GT(Fx(0).levelGauge, 0);  // 100 / 1000 x 400 x 1.125 = 45
     EXPECT_EQ(Fx(0).levelGauge, F(45));
@@ -740,6 +745,31 @@ TEST_F(CharaActorTest, DamageFollowsGutsGuardAndRecoverableRules) {
     system_->ChangeFlowState(kFlowFight + 1);
     EXPECT_EQ(A(1).ApplyDamage(F(100), 0, 0), 0);
     EXPECT_EQ(Fx(1).vitality, F(1000));
+}
+
+TEST_F(CharaActorTest, SetupValuesScaleHitsAndHoldGauges) {
+    request_->SetBehaviourSetting(1, kSetupAttackPercent, 50);
+    request_->SetBehaviourSetting(0, kSetupDefencePercent, 20);
+    request_->SetBehaviourSetting(0, kSetupSuperGain, 100);
+    request_->SetBehaviourSetting(0, kSetupStunMode, kGaugeModeEmpty);
+    request_->SetBehaviourSetting(1, kSetupVitalityMode, kGaugeModeFull);
+    StartBattle();
+    Fill(0);
+    Fill(1);
+    // The opponent's attack +50 and the own defence 20: 130 percent of a hit.
+    A(0).ApplyDamage(F(100), kGaugeFromHit, 0);
+    EXPECT_EQ(Fx(0).vitality, F(870));
+    // From the third combo hit the amount shrinks too (80 percent at 3).
+    A(0).ApplyDamage(F(100), kGaugeFromHit, 3);
+    EXPECT_EQ(Fx(0).vitality, F(870 - 104));
+    A(0).AddSuperGauge(F(100), kGaugeFromHit, 0);
+    EXPECT_EQ(Fx(0).superGauge, F(200));
+    A(0).AddStun(F(100), 0, 0);  // mode 6: additions ignored
+    EXPECT_EQ(Fx(0).stun, 0);
+    // Mode 7 keeps vitality full; the damage is still reported.
+    EXPECT_EQ(A(1).ApplyDamage(F(100), 0, 0), 0);
+    EXPECT_EQ(Fx(1).vitality, F(1000));
+    EXPECT_EQ(Fx(1).lastDamage, F(100));
 }
 
 TEST_F(CharaActorTest, SuperAndLevelGaugesCapAndAnnounce) {

@@ -152,7 +152,7 @@ int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
             a = ScaleFloat(a, 1.1f);
         const int32_t attack = system->GetPlayerSetupValue(f.opponentIndex, kSetupAttackPercent);
         const int32_t defence = GaugeSetupValue(kSetupDefencePercent);
-        a = Scale(a, std::max((attack < 0 ? 0 : attack) + 100 - std::max(defence, 0), 0), 100);
+        a = Scale(a, std::max(attack + 100 - defence, 0), 100);
         ScaleByCombo(&a, n);
     }
     // 5. Guts, by the vitality ratio.
@@ -186,7 +186,7 @@ int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
     SendToHud(Hud::CockpitMessage(4, cockpit, 12));
     // 12.
     f.lastDamage = a;
-    if (!special) f.lastDamagePercent = Scale(a, 100, asked);
+    if (!special) f.lastDamagePercent = Scale(a, 100 * int64_t{kFixedOne}, asked);  // 16.16
     f.comboDamage = f.comboHits < 1 ? a : f.comboDamage + a;
     f.maxComboDamage = std::max(f.maxComboDamage, f.comboDamage);
     // 13.
