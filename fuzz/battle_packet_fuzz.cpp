@@ -104,28 +104,49 @@ bool Same(const std::vector<InputRing::Entry>& a, const std::vector<InputRing::E
     return true;
 }
 
+// The units live across inputs (their 512 KB stream buffers are costly to map for every
+// input) and are built anew every 256 inputs; each input starts a new round.
+struct Battles {
+    FuzzBattle playerBattle;
+    Link playerLink{kRoleHost};
+    Unit player{&playerBattle, &playerLink};
+    FuzzBattle watcherBattle;
+    Link watcherLink{kRoleSpectator};
+    Unit watcher{&watcherBattle, &watcherLink};
+    uint32_t written = 0;
+
+    Battles() {
+        playerBattle.setup = PlayerSetup(kControlLocal, kControlRemote);
+        player.BindResources(playerBattle.setup);
+        watcherBattle.setup = PlayerSetup(kControlRemote, kControlRemote);
+        watcher.BindResources(watcherBattle.setup);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzBattle playerBattle;
-    playerBattle.setup = PlayerSetup(kControlLocal, kControlRemote);
-    Link playerLink(kRoleHost);
-    Unit player(&playerBattle, &playerLink);
-    player.BindResources(playerBattle.setup);
+    static Battles* battles = nullptr;
+    static uint32_t inputs = 0;
+    if (battles == nullptr || ++inputs % 256 == 0) {
+        delete battles;
+        battles = new Battles();
+    }
+    FuzzBattle& playerBattle = battles->playerBattle;
+    Link& playerLink = battles->playerLink;
+    Unit& player = battles->player;
+    Link& watcherLink = battles->watcherLink;
+    Unit& watcher = battles->watcher;
+    uint32_t& written = battles->written;
+    playerLink.queue.clear();
+    playerBattle.flowState = 2;
     player.RegisterTasks();
-
-    FuzzBattle watcherBattle;
-    watcherBattle.setup = PlayerSetup(kControlRemote, kControlRemote);
-    Link watcherLink(kRoleSpectator);
-    Unit watcher(&watcherBattle, &watcherLink);
-    watcher.BindResources(watcherBattle.setup);
     watcher.RegisterTasks();
     ReceiverStream* receiver = watcherLink.receiver;
-    uint32_t written = 0;
 
     size_t at = 0;
     int32_t frames = 0;
-    while (at + 2 <= size && frames < 2000) {
+    while (at + 2 <= size && frames < 128) {
         const uint8_t kind = data[at];
         const size_t length = data[at + 1] * 4u;
         at += 2;

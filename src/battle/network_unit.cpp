@@ -156,10 +156,8 @@ InputRing::PutResult InputRing::Put(int32_t key, int32_t frame, uint32_t word, i
 StreamBuffer::StreamBuffer() {
     data_ = static_cast<uint8_t*>(
         Eva::EmHeap::GetInstance()->Alloc(kStreamBufferBytes, "battle stream", -1));
-    if (data_ != nullptr) {
-        capacity_ = kStreamBufferBytes;
-        std::memset(data_, 0, capacity_);
-    }
+    // Only the written length is ever read, so the bytes need no clearing.
+    if (data_ != nullptr) capacity_ = kStreamBufferBytes;
 }
 
 StreamBuffer::~StreamBuffer() {
