@@ -11,6 +11,7 @@
 
 #include "battle/battle_system.h"
 #include "battle/camera_unit.h"
+#include "battle/fighter/chara_actor.h"
 #include "battle/loader_traverser.h"
 #include "battle/render_param.h"
 #include "battle/render_services.h"
@@ -310,6 +311,20 @@ IUnit* CreateSound() {
     return new SoundLink();
 }
 
+// A fighter unit of two bare fighter actors.
+Chara::Actor* charaActors[2] = {nullptr, nullptr};
+class CharaUnit final : public Chara::IUnit {
+public:
+    Chara::IActor* GetActor(int32_t side) const override {
+        return side == 0 || side == 1 ? charaActors[side] : nullptr;
+    }
+    bool CanSaveState() const override { return true; }
+    void Command(int32_t, int32_t) override {}
+};
+IUnit* CreateChara() {
+    return new CharaUnit();
+}
+
 class WorldStepBattleTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -320,7 +335,12 @@ protected:
         recorded = Recorded{};
         present[0] = present[1] = true;
         fighters[0] = fighters[1] = FakeFighter{};
-        SetWorldFighterSource(&Source);
+        if (UseCharaActors()) {
+            for (int side = 0; side < 2; ++side) charaActors[side] = new Chara::Actor(side);
+            System::SetUnitCreator(kUnitChara, &CreateChara);
+        } else {
+            SetWorldFighterSource(&Source);
+        }
         System::SetUnitCreator(kUnitStage, &CreateStage);
         System::SetUnitCreator(kUnitVfx, &CreateVfx);
         System::SetUnitCreator(kUnitHud, &CreateHud);
@@ -345,17 +365,48 @@ protected:
         system_->Shutdown();
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
         SetWorldFighterSource(nullptr);
+        for (Chara::Actor*& actor : charaActors) {
+            delete actor;
+            actor = nullptr;
+        }
         request_->Destroy();
         LoaderTraverser::SetLoaders({});
         Eva::EmAssetSignList::ResetForTesting();
         workingFolder_.reset();
     }
 
+    virtual bool UseCharaActors() const { return false; }
+
     Prelk::Testing::TempDir dir_;
     std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
     System* system_ = nullptr;
     Request* request_ = nullptr;
 };
+
+class WorldStepCharaTest : public WorldStepBattleTest {
+protected:
+    bool UseCharaActors() const override { return true; }
+};
+
+TEST_F(WorldStepCharaTest, TheBattlesFighterActorsAreSeenByTheWorld) {
+    IWorldFighter* world = GetWorldFighter(1);
+    ASSERT_NE(world, nullptr);
+    Chara::ActorFields& fields = charaActors[1]->Fields();
+    fields.cameraFocusPoint[0] = 1.5f;
+    fields.heldInThrow = 1;
+    fields.timedGaugeB = 3;
+    fields.levelGauge = 50;
+    fields.levelGaugeMax = 200;
+    fields.vitalityMax = 0;  // a zero maximum gives a 0 ratio, not 0/0
+    EXPECT_EQ(world->GetCameraFocusPoint().x, 1.5f);
+    EXPECT_TRUE(world->IsHeldInThrow());
+    EXPECT_EQ(world->GetTimedGaugeB(), 3);
+    EXPECT_FLOAT_EQ(world->GetLevelGaugeFraction(), 0.25f);
+    EXPECT_EQ(world->GetRecoverableVitalityFraction(), 0.0f);
+    world->SetDrawEnabled(0);
+    EXPECT_EQ(fields.drawEnable, 0);
+    EXPECT_EQ(ComputeHighlight(*system_), 1);  // the running timed gauge B
+}
 
 TEST_F(WorldStepBattleTest, TheSlowMotionFadeRisesToExactlyOneAndFallsBack) {
     ASSERT_TRUE(system_->BeginSlowMotion(0, 2, 1));
