@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -290,8 +291,12 @@ public:
     void SetDrawSwitch(bool on) override { recorded.hudDraw = on ? 1 : 0; }
     void Receive(const Message& message) override {
         if (const auto* cockpit = dynamic_cast<const Hud::CockpitMessage*>(&message))
-            if (cockpit->GetRequestKind() == 0)
+            if (cockpit->GetRequestKind() == 0) {
                 recorded.cockpitTimers.push_back(cockpit->GetWord(0));
+                // A fresh record: the first ratio 1.0, the regulation word 5.
+                EXPECT_EQ(cockpit->GetWord(2), std::bit_cast<int32_t>(1.0f));
+                EXPECT_EQ(cockpit->GetWord(9), 5);
+            }
     }
 };
 class SoundLink final : public IUnit, public ISoundWorldLink {
