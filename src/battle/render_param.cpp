@@ -1,6 +1,8 @@
 // The battle's render-parameter store: the records the battle reads itself, reset and commit.
 #include "battle/render_param.h"
 
+#include <atomic>
+
 namespace Prelk::Game::Battle::RenderParam {
 
 // The staged blocks and the shadow maps live in render_param_blocks.cpp.
@@ -8,7 +10,9 @@ void ResetBlocks();
 void CommitBlocks();
 
 namespace {
-bool committed = false;
+// Read by stage-script writes on the resource thread while the battle loads, written by the
+// main thread at reset and commit.
+std::atomic<bool> committed{false};
 
 struct StageRecords {
     HemiLight hemi[kHemiLightSlots];
@@ -88,17 +92,17 @@ Eva::EmTexture* GetCubeMap() {
 
 void Commit() {
     CommitBlocks();
-    committed = true;
+    committed.store(true, std::memory_order_release);
 }
 
 void Reset() {
-    committed = false;
+    committed.store(false, std::memory_order_release);
     ResetBlocks();
     Records() = DefaultStageRecords();
 }
 
 bool IsCommitted() {
-    return committed;
+    return committed.load(std::memory_order_acquire);
 }
 
 }  // namespace Prelk::Game::Battle::RenderParam
