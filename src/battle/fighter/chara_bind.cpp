@@ -228,6 +228,13 @@ Eva::EmAnimator* Actor::MakeAnimator(int32_t slot, const ByteView& bytes) {
 void Actor::CreateAnimators(const BindSide sides[2]) {
     ActorFields& f = fields_;
     const BindSide& own = sides[f.playerIndex];
+    // A new binding starts from empty slots.
+    for (int i = 0; i < kAnimatorCount + 2; ++i) {
+        animatorObjects_[i].reset();
+        animationFiles_[i].reset();
+    }
+    for (Eva::EmAnimator*& a : f.animators) a = nullptr;
+    f.faceAnimator = f.cameraAnimator = nullptr;
     // 0 to 2: three body animators; 3 + j: the other player's body animations.
     for (int i = 0; i < 3; ++i) f.animators[i] = MakeAnimator(i, own.bodyAnimations);
     for (int j = 0; j < 2; ++j)
@@ -322,7 +329,11 @@ void Actor::Bind(const BindSide sides[2]) {
     resourceObjects_[6] = own.ucAnimations[1];
 
     // Engines: each side's script, played on this fighter.
+    SetEngine(nullptr);
     for (int i = 0; i < 2; ++i) {
+        if (engines_[i]) engines_[i]->Detach();
+        engines_[i].reset();
+        f.actionEngines[i] = nullptr;
         std::string error;
         if (sides[i].actionScript.data == nullptr ||
             !Action::ActionFile::Open(sides[i].actionScript.data, sides[i].actionScript.size,
@@ -416,6 +427,7 @@ void Actor::Bind(const BindSide sides[2]) {
     // Box pools.
     BoxData dataTemplate;
     for (int i = 0; i < Action::kBoxPoolCount; ++i) {
+        SetBoxPool(i, nullptr);
         pools_[i] = std::make_unique<CollisionPool>(kPoolEntries, dataTemplate);
         SetBoxPool(i, pools_[i].get());
     }
