@@ -101,7 +101,7 @@ public:
     int32_t CountNewInputs() override;
     int32_t SelectByTripleButton(int32_t current) override;
 
-    // The pieces of ChooseMoveCommand and ChooseCommand.
+    // The steps of ChooseMoveCommand and ChooseCommand.
     int32_t ChooseGuard();
     int32_t ChooseAutoGuard();
     // Fills the candidate buffer from the recogniser's lists; the count.
