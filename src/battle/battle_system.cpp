@@ -560,7 +560,10 @@ void System::StepWorld() {
     // The parts of the world step that belong to the battle system itself: the clocks, the
     // slow-motion ramp, the turn order and the display mask.
     SaveFocusPoints(*this);
-    clock_ += GetTimeScale();
+    // The 16.16 clock passes 2^15 frames in a long training session; it wraps like the
+    // unsigned word it is rather than overflowing.
+    clock_ = static_cast<int32_t>(static_cast<uint32_t>(clock_) +
+                                  static_cast<uint32_t>(GetTimeScale()));
     clockFloat_ += GetSideTimeScaleFloat(-1);
     const int32_t fadeStep =
         static_cast<int32_t>((static_cast<int64_t>(GetTimeScale()) * 3276) >> 16);
