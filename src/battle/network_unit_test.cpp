@@ -147,6 +147,33 @@ uint32_t PadWord(int32_t side, int32_t frame) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Ring
+
+TEST(InputRing, ReplacesFindsWrapsAndRefusesToOverrunUndeliveredWords) {
+    using Result = InputRing::PutResult;
+    InputRing ring;
+    ring.Clear();
+    EXPECT_EQ(ring.Put(-1, 0, 1, 0, true), Result::kIgnored);
+    EXPECT_EQ(ring.Put(0, -1, 1, 0, true), Result::kIgnored);
+    for (int32_t frame = 0; frame < kRingEntries; ++frame)
+        ASSERT_EQ(ring.Put(0, frame, frame, 0, true), Result::kWritten);
+    EXPECT_EQ(ring.GetCount(), kRingEntries);
+    EXPECT_EQ(ring.Put(0, 5, 99, 0, true), Result::kWritten) << "replaces in place";
+    EXPECT_EQ(ring.Find(0, 5)->word, 99u);
+    EXPECT_EQ(ring.GetCount(), kRingEntries);
+    // Guard frame 10: the words of frames up to 10 have been shown and may go; frame 11 not,
+    // when overruns are refused (a watched replay with a session).
+    for (int32_t frame = kRingEntries; frame <= kRingEntries + 10; ++frame)
+        ASSERT_EQ(ring.Put(0, frame, 0, 10, true), Result::kWritten) << frame;
+    EXPECT_EQ(ring.Find(0, 10), nullptr);
+    EXPECT_EQ(ring.Put(0, kRingEntries + 11, 0, 10, true), Result::kRefused);
+    EXPECT_NE(ring.Find(0, 11), nullptr);
+    EXPECT_EQ(ring.Put(0, kRingEntries + 11, 0, 10, false), Result::kWritten) << "not refused";
+    EXPECT_EQ(ring.Find(0, 11), nullptr);
+    EXPECT_EQ(ring.GetCount(), kRingEntries);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Offline
 
 TEST(NetworkUnitOffline, DelaysEachWordByOneFramePlusTheInputDelay) {
