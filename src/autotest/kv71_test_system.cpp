@@ -1,10 +1,131 @@
 // The game's test system.
 #include "autotest/kv71_test_system.h"
 
+#include <strings.h>
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+extern "C" {
+#include <lauxlib.h>
+}
+
+#include "autotest/kv71_game_state.h"
+#include "autotest/test_lua_api.h"
+#include "scene/event_base.h"
+#include "scene/event_controller.h"
+
 namespace Prelk::Yorn::Test {
+
+namespace {
+
+KV71TestSystem* System(lua_State* L) {
+    return dynamic_cast<KV71TestSystem*>(GetTestSystem(L));
+}
+
+// An integer argument, checked before it is used: anything that is not a finite number in the
+// int range reads as `fallback`.
+int IntArgument(lua_State* L, int index, int fallback) {
+    if (index < 1 || lua_type(L, index) != LUA_TNUMBER) return fallback;
+    const double value = lua_tonumber(L, index);
+    if (!std::isfinite(value) || value < -2147483648.0 || value > 2147483647.0) return fallback;
+    return static_cast<int>(value);
+}
+
+// The player is read from the last argument; 0 (no such player) when it is missing.
+int PlayerArgument(lua_State* L) {
+    return IntArgument(L, lua_gettop(L), 0);
+}
+
+int PushNumber(lua_State* L, float value) {
+    lua_pushnumber(L, static_cast<float>(value));
+    return 1;
+}
+
+int PushText(lua_State* L, const std::string& text) {
+    lua_pushlstring(L, text.data(), text.size());
+    return 1;
+}
+
+int PushBoolean(lua_State* L, bool value) {
+    lua_pushboolean(L, value ? 1 : 0);
+    return 1;
+}
+
+int LuaGetEvent(lua_State* L) {
+    KV71TestSystem* system = System(L);
+    if (system == nullptr) return 0;
+    return PushText(L, system->GetEventName(IntArgument(L, 1, 1)));
+}
+
+template <bool (KV71TestSystem::*Query)()>
+int BoolQuery(lua_State* L) {
+    KV71TestSystem* system = System(L);
+    return system != nullptr ? PushBoolean(L, (system->*Query)()) : 0;
+}
+
+template <float (KV71TestSystem::*Query)()>
+int FloatQuery(lua_State* L) {
+    KV71TestSystem* system = System(L);
+    return system != nullptr ? PushNumber(L, (system->*Query)()) : 0;
+}
+
+template <std::string (KV71TestSystem::*Query)()>
+int TextQuery(lua_State* L) {
+    KV71TestSystem* system = System(L);
+    return system != nullptr ? PushText(L, (system->*Query)()) : 0;
+}
+
+template <float (KV71TestSystem::*Query)(int)>
+int PlayerFloatQuery(lua_State* L) {
+    KV71TestSystem* system = System(L);
+    return system != nullptr ? PushNumber(L, (system->*Query)(PlayerArgument(L))) : 0;
+}
+
+template <std::string (KV71TestSystem::*Query)(int)>
+int PlayerTextQuery(lua_State* L) {
+    KV71TestSystem* system = System(L);
+    return system != nullptr ? PushText(L, (system->*Query)(PlayerArgument(L))) : 0;
+}
+
+int LuaInsertCoin(lua_State*) {
+    return 0;
+}
+
+const lua_CFunction kGameFunctions[20] = {
+    LuaGetEvent,
+    BoolQuery<&KV71TestSystem::IsFight>,
+    PlayerTextQuery<&KV71TestSystem::GetSide>,
+    FloatQuery<&KV71TestSystem::GetDistance>,
+    PlayerTextQuery<&KV71TestSystem::GetStatus>,
+    PlayerFloatQuery<&KV71TestSystem::GetDamage>,
+    PlayerFloatQuery<&KV71TestSystem::GetComboDamage>,
+    PlayerTextQuery<&KV71TestSystem::GetActionName>,
+    FloatQuery<&KV71TestSystem::GetRoundFrame>,
+    BoolQuery<&KV71TestSystem::IsMessageBoxShown>,
+    PlayerFloatQuery<&KV71TestSystem::GetCharacterX>,
+    PlayerFloatQuery<&KV71TestSystem::GetCharacterY>,
+    PlayerFloatQuery<&KV71TestSystem::GetCharacterFrame>,
+    PlayerTextQuery<&KV71TestSystem::GetCharacterName>,
+    PlayerFloatQuery<&KV71TestSystem::GetCharacterHealth>,
+    PlayerFloatQuery<&KV71TestSystem::GetCharacterRevenge>,
+    TextQuery<&KV71TestSystem::GetBattleFlow>,
+    BoolQuery<&KV71TestSystem::IsBattlePaused>,
+    LuaInsertCoin,
+    TextQuery<&KV71TestSystem::GetStageName>,
+};
+
+// The fighter of player 1 or 2; logs "<what> - No actor for player %d" when there is none (a
+// player number other than 1 or 2 has none).
+bool FindFighter(KV71TestSystem* system, int player, const char* what, FighterView* out) {
+    if ((player == 1 || player == 2) && GetGameStateSource()->GetFighter(player - 1, out))
+        return true;
+    system->Log("%s - No actor for player %d", what, player);
+    return false;
+}
+
+}  // namespace
 
 KV71TestSystem* KV71TestSystem::Create() {
     return new KV71TestSystem(std::string());
@@ -17,6 +138,204 @@ void KV71TestSystem::WriteLog(const char* line) {
     if (file == nullptr) return;
     std::fwrite(line, 1, std::strlen(line), file);
     std::fclose(file);
+}
+
+void KV71TestSystem::RegisterGameApi() {
+    lua_State* L = GetLuaState();
+    if (L == nullptr) return;
+    for (int i = 0; i < 20; ++i) lua_register(L, kGameApiNames[i], kGameFunctions[i]);
+}
+
+bool KV71TestSystem::GetBoolValue(const char* name, bool* out) {
+    if (std::strcmp(name, "isfight") != 0) return false;
+    *out = IsFight();
+    return true;
+}
+
+bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
+    if (std::strcmp(name, "distance") == 0) {
+        *out = GetDistance();
+        return true;
+    }
+    struct Named {
+        const char* name;
+        float (KV71TestSystem::*query)(int);
+        int player;
+    };
+    static constexpr Named kNamed[] = {
+        {"1p.damage", &KV71TestSystem::GetDamage, 1},
+        {"2p.damage", &KV71TestSystem::GetDamage, 2},
+        {"1p.combodamage", &KV71TestSystem::GetComboDamage, 1},
+        {"2p.combodamage", &KV71TestSystem::GetComboDamage, 2},
+    };
+    for (const Named& n : kNamed) {
+        if (strcasecmp(name, n.name) == 0) {
+            *out = (this->*n.query)(n.player);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
+    struct Named {
+        const char* name;
+        std::string (KV71TestSystem::*query)(int);
+        int player;
+    };
+    static constexpr Named kNamed[] = {
+        {"1p.side", &KV71TestSystem::GetSide, 1},
+        {"2p.side", &KV71TestSystem::GetSide, 2},
+        {"1p.status", &KV71TestSystem::GetStatus, 1},
+        {"2p.status", &KV71TestSystem::GetStatus, 2},
+    };
+    for (const Named& n : kNamed) {
+        if (std::strcmp(name, n.name) == 0) {
+            *out = (this->*n.query)(n.player);
+            return true;
+        }
+    }
+    if (std::strcmp(name, "topevent") == 0) {
+        *out = GetEventName(1);
+        return true;
+    }
+    if (std::strcmp(name, "event") == 0) {
+        *out = GetEventName(-1);
+        return true;
+    }
+    return false;
+}
+
+std::string KV71TestSystem::GetEventName(int depth) {
+    Event::IEventController* controller = GetGameStateSource()->GetRootController();
+    Event::EventBase* event = nullptr;
+    int level = 0;
+    while (controller != nullptr && (depth < 0 || level <= depth)) {
+        event = controller->GetCurrentEvent();
+        if (event == nullptr) break;
+        ++level;
+        controller = event->GetChildController();
+    }
+    if (event == nullptr) {
+        Log("Cannot get event name - invalid current event");
+        return std::string();
+    }
+    return event->GetName();
+}
+
+bool KV71TestSystem::IsFight() {
+    return GetGameStateSource()->GetFlowState() == 2;
+}
+
+std::string KV71TestSystem::GetSide(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get actor side", &fighter)) return "RIGHT";
+    return fighter.facingRight ? "RIGHT" : "LEFT";
+}
+
+float KV71TestSystem::GetDistance() {
+    IGameStateSource* source = GetGameStateSource();
+    if (!source->HasFighterUnit()) {
+        Log("Cannot get distance value - No battle data available");
+        return -1.0f;
+    }
+    FighterView fighters[2];
+    for (int side = 0; side < 2; ++side) {
+        if (!source->GetFighter(side, &fighters[side])) {
+            Log("Cannot get value distance value - No actor for player %d", side + 1);
+            return -1.0f;
+        }
+    }
+    return std::fabs(fighters[0].x - fighters[1].x);
+}
+
+std::string KV71TestSystem::GetStatus(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get actor side", &fighter)) return std::string();
+    return StateKindName(fighter.stateKind);
+}
+
+float KV71TestSystem::GetDamage(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get damage value", &fighter)) return -1.0f;
+    return FixedToFloat(fighter.damage);
+}
+
+float KV71TestSystem::GetComboDamage(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get damage value", &fighter)) return -1.0f;
+    return FixedToFloat(fighter.comboDamage);
+}
+
+std::string KV71TestSystem::GetActionName(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get actor side", &fighter)) return std::string();
+    return ActionNameFromFile(fighter.actionData, fighter.actionSize, fighter.actionIndex);
+}
+
+float KV71TestSystem::GetRoundFrame() {
+    int32_t stage = -1;
+    float frame = 0.0f;
+    if (!GetGameStateSource()->GetStage(&stage, &frame)) return -1.0f;
+    return frame;
+}
+
+bool KV71TestSystem::IsMessageBoxShown() {
+    return GetGameStateSource()->IsMessageBoxShown();
+}
+
+float KV71TestSystem::GetCharacterX(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get position value", &fighter)) return -1.0f;
+    return fighter.x;
+}
+
+float KV71TestSystem::GetCharacterY(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get position value", &fighter)) return -1.0f;
+    return fighter.y;
+}
+
+float KV71TestSystem::GetCharacterFrame(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get frame value", &fighter)) return -1.0f;
+    return FixedToFloat(fighter.frame);
+}
+
+std::string KV71TestSystem::GetCharacterName(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get name value", &fighter)) return std::string();
+    return CharacterName(fighter.charaId);
+}
+
+float KV71TestSystem::GetCharacterHealth(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get health value", &fighter)) return -1.0f;
+    return static_cast<float>(static_cast<int16_t>(static_cast<uint32_t>(fighter.vitality) >> 16));
+}
+
+float KV71TestSystem::GetCharacterRevenge(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get revenge value", &fighter)) return -1.0f;
+    // A gauge without a maximum has no ratio.
+    if (fighter.revengeMax == 0) return -1.0f;
+    return static_cast<float>(fighter.revenge) / static_cast<float>(fighter.revengeMax);
+}
+
+std::string KV71TestSystem::GetBattleFlow() {
+    return FlowStateName(GetGameStateSource()->GetFlowState());
+}
+
+bool KV71TestSystem::IsBattlePaused() {
+    return GetGameStateSource()->TestStatusFlags(kPausedMask);
+}
+
+std::string KV71TestSystem::GetStageName() {
+    int32_t stage = -1;
+    float frame = 0.0f;
+    // Without a stage unit there is no stage to name.
+    if (!GetGameStateSource()->GetStage(&stage, &frame)) return "Unknown";
+    return StageName(stage);
 }
 
 }  // namespace Prelk::Yorn::Test

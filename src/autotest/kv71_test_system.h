@@ -1,5 +1,5 @@
-// The game's test system: the log goes to files under "test\"; the game-state values and Lua
-// queries arrive with the battle.
+// The game's test system: the log goes to files under "test\", and the game's state is readable
+// from the tests as 20 Lua functions and as named values of getValue and its variants.
 #pragma once
 
 #include <string>
@@ -10,6 +10,32 @@ namespace Prelk::Yorn::Test {
 
 class KV71TestSystem final : public TestSystem {
 public:
+    // The Lua functions in the order they are registered.
+    static constexpr const char* kGameApiNames[20] = {
+        "getEvent",
+        "isFight",
+        "getSide",
+        "getDistance",
+        "getStatus",
+        "getDamage",
+        "getComboDamage",
+        "getAction",
+        "getRoundFrame",
+        "isMessageBox",
+        "getCharacterX",
+        "getCharacterY",
+        "getCharacterFrame",
+        "getCharacterName",
+        "getCharacterHealth",
+        "getCharacterRevenge",
+        "getBattleFlow",
+        "isBattlePaused",
+        "insertCoin",
+        "getStageName",
+    };
+    // The battle's stop flags that count as paused: bits 0, 2 and 3.
+    static constexpr uint32_t kPausedMask = 13;
+
     // A new, not yet initialised instance working in the current folder.
     static KV71TestSystem* Create();
 
@@ -19,6 +45,33 @@ public:
     // Appends the line to "test\" + the current log name. The folder is not created, and
     // failures are not reported.
     void WriteLog(const char* line) override;
+    void RegisterGameApi() override;
+    bool GetBoolValue(const char* name, bool* out) override;
+    bool GetFloatValue(const char* name, float* out) override;
+    bool GetStringValue(const char* name, std::string* out) override;
+
+    // The queries behind the Lua functions; players are 1 or 2, and every failure logs its line
+    // and returns its fallback.
+    // The scene at a depth below the root controller (0 the root's own, negative the deepest).
+    std::string GetEventName(int depth);
+    bool IsFight();
+    std::string GetSide(int player);
+    float GetDistance();
+    std::string GetStatus(int player);
+    float GetDamage(int player);
+    float GetComboDamage(int player);
+    std::string GetActionName(int player);
+    float GetRoundFrame();
+    bool IsMessageBoxShown();
+    float GetCharacterX(int player);
+    float GetCharacterY(int player);
+    float GetCharacterFrame(int player);
+    std::string GetCharacterName(int player);
+    float GetCharacterHealth(int player);
+    float GetCharacterRevenge(int player);
+    std::string GetBattleFlow();
+    bool IsBattlePaused();
+    std::string GetStageName();
 };
 
 }  // namespace Prelk::Yorn::Test

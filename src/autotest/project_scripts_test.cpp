@@ -53,10 +53,13 @@ TEST_F(ProjectScriptsTest, SmokeSuitePassesAndDrivesBothPads) {
                        "Suite ended: \"smoke\" (3/3 tests/suites passed) - Result: OK"));
 }
 
-TEST_F(ProjectScriptsTest, DemoSuiteEndsOnItsOwn) {
+// Without a game no scene ever comes: the demo's capped wait fails the run instead of holding
+// it (the whole game plays the suite through CTest).
+TEST_F(ProjectScriptsTest, DemoSuiteFailsWhenTheTitleNeverComes) {
     CommandLine({"-runsuite", "demo"});
-    EXPECT_EQ(RunToExit(2000), 0);  // the demo waits 1200 frames, long enough to reach the title
-    EXPECT_TRUE(Logged("demo_20130312_0905.log", "demo: done"));
+    EXPECT_EQ(RunToExit(5000), 1);
+    EXPECT_THAT(Messages("demo_20130312_0905.log"),
+                ::testing::Contains(::testing::HasSubstr("timed out waiting for the title")));
 }
 
 }  // namespace

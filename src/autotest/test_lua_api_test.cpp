@@ -111,15 +111,16 @@ TEST_F(LuaApiTest, FailedChecksFailTheTestButLetItGoOn) {
     EXPECT_EQ(exits.back(), 1);
 }
 
+// Names the game does not know (the game's own names are matched exactly, bar the damages).
 TEST_F(LuaApiTest, ValueQueriesWithoutGameValues) {
     EXPECT_THAT(
-        RunBody(kShow + "show(getValue('1p.status')); getValueString(1);"
-                        " getValueInt('x'); getValueFloat('distance'); getValueBool('isfight')"),
+        RunBody(kShow + "show(getValue('3p.status')); getValueString(1);"
+                        " getValueInt('x'); getValueFloat('range'); getValueBool('isFight')"),
         ElementsAreArray(std::vector<std::string>{
-            "Value '1p.status' not known", "nothing", "Value '1' not known or not string value",
+            "Value '3p.status' not known", "nothing", "Value '1' not known or not string value",
             "Value 'x' not known or not an integer value",
-            "Value 'distance' not known or not a floating point value",
-            "Value 'isfight' not known or not a boolean value"}));
+            "Value 'range' not known or not a floating point value",
+            "Value 'isFight' not known or not a boolean value"}));
 }
 
 // A system with named values, to see getValue's order of kinds.

@@ -25,6 +25,18 @@ void StopRenderThreadAtExit() {
     if (SystemBase* system = renderingSystem.exchange(nullptr)) system->StopRenderThread();
 }
 
+// Without frame pacing (headless runs) a timer advances one 60 Hz frame per frame, so timed
+// scenes, the battle's frame step and harness waits repeat exactly from run to run.
+void AdvanceTimer(Timer& timer) {
+    if (!IsFramePacingEnabled()) {
+        if (timer.IsFrozen() || timer.IsPaused()) return;
+        constexpr float kFrameSeconds = 1.0f / 60.0f;
+        timer.SetTimes(timer.GetElapsedSeconds() + kFrameSeconds, kFrameSeconds);
+        return;
+    }
+    timer.Update();
+}
+
 }  // namespace
 
 SystemBase::SystemBase() : renderThread_(this) {
@@ -230,8 +242,8 @@ void SystemBase::UpdateFrame() {
         clear.clearColor = clearColor_;
         graphics_->RecordFrameClear(clear);
     }
-    appTimer_.Update();
-    gameTimer_.Update();
+    AdvanceTimer(appTimer_);
+    AdvanceTimer(gameTimer_);
     if (state_.load() == kStateRunning) application_->OnUpdate(mode_);
     RecordOverlayPass();
     paused_ = pauseRequests_ > 0 ? 1 : 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "scene/event_controller.h"
+#include "scenes/offline/game_logos.h"
 #include "scenes/root_transitions.h"
 #include "services/cs_sys.h"
 #include "data/option_data.h"
@@ -42,6 +43,8 @@ protected:
         // looks for its data file, so the file layer gets an empty sign list.
         Eva::EmAssetSignList::SetForTesting({});
         CsSys::Create();
+        // The logos count their time in 60 Hz frames whatever the clock says.
+        SetAttractInputs({nullptr, nullptr, [] { return 1.0f / 60.0f; }, nullptr});
     }
     void TearDown() override {
         root_->CancelNext();
@@ -51,6 +54,7 @@ protected:
         CsSys::Shutdown();
         Eva::EmAssetSignList::ResetForTesting();
         root_->Release();
+        SetAttractInputs({});
     }
 
     void Frame() {
@@ -164,6 +168,8 @@ TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {
     ASSERT_TRUE(RunUntil("Title"));
     RootEvent* game = RootEvent::GetInstance();
     Event::IEventController* child = game->GetChildController();
+    // As a start press on the title does: the demo prepared behind it goes first.
+    child->CancelNext();
     ASSERT_EQ(child->ExitCurrent(0, 0, 0, 0, 0), 1);
     ASSERT_TRUE(RunUntil("MainMenu"));
     game->GetDialogService()->Open(1);

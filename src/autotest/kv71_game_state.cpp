@@ -1,0 +1,189 @@
+// The game state the test queries read, and the name tables.
+#include "autotest/kv71_game_state.h"
+
+#include <cstring>
+
+#include "battle/action/action_file.h"
+#include "battle/battle_system.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/world/stage_unit.h"
+#include "scene/event_base.h"
+#include "scenes/root_event.h"
+#include "ui/message_box_util.h"
+
+namespace Prelk::Yorn::Test {
+
+namespace {
+
+constexpr const char* kFlowStateNames[] = {
+    "START_DEMO",  "READY",        "FIGHT",       "FINISH",     "ROUND_RESULT", "MATCH_RESULT",
+    "DRAW_RESULT", "BONUS_RESULT", "CONTINUE",    "GAME_OVER",  "BTL_START",    "BTL_OVER",
+    "MATCH_START", "MATCH_OVER",   "ROUND_START", "ROUND_OVER", "IDLE",         "RESTART",
+};
+
+// The blanks inside the transition names line the arrows up.
+constexpr const char* kStateKindNames[] = {
+    "STAND",         "CROUCH",        "JUMP",          "STAND ->CROUCH", "CROUCH->STAND",
+    "STAND ->JUMP",  "JUMP  ->STAND", "TURN(STAND)",   "TURN(CROUCH)",   "TURN(WALK)",
+    "FORWARD",       "BACKWARD",      "FRONTDASH",     "BACKDASH",       "GUARD(STAND)",
+    "GUARD(CROUCH)", "SKILL",         "STUN",          "BOUND",          "DOWN",
+    "RISE",          "DAMAGE",        "DAMAGE(GUARD)", "DAMAGE(BLOW)",   "SEQUENCE",
+};
+
+constexpr const char* kStageNames[] = {
+    "TRN", "CHN", "USA", "RUS", "BRA", "AFR", "VIE", "EUR", "RVR", "VCN",
+    "SCO", "JPN", "LAB", "IND", "KOR", "BLD", "CNX", "BRX", "VNX", "JPX",
+    "AFX", "LBX", "GAS", "SCX", "DET", "ELV", "HFP", "MAD", "BFU", "JUR",
+};
+
+constexpr const char* kCharacterNames[] = {
+    "ZEB", "VAQ", "ZOR", "ZUM", "MUR", "POQ", "BIX", "VUK", "LOQ", "SIV", "BEZ",
+    "KOJ", "TEV", "NUV", "NAJ", "WIQ", "KAZ", "SUL", "VEP", "LOJ", "WOJ", "MIK",
+    "RAQ", "DUV", "TAQ", "PEJ", "FIP", "ROV", "PEX", "TUQ", "RUZ", "YOM", "QOR",
+    "DEQ", "MAV", "LUF", "LUB", "ZEK", "NOZ", "ZIK", "TOZ", "JOV", "KEZ", "HOV",
+};
+
+template <size_t N>
+const char* Lookup(const char* const (&table)[N], int32_t index, const char* fallback) {
+    if (index < 0 || static_cast<size_t>(index) >= N) return fallback;
+    return table[index];
+}
+
+// The fighter node whose position the queries report.
+constexpr int32_t kPositionNode = 25;
+
+// Header bytes of the action script file that the name lookup reads.
+constexpr size_t kActionCountOffset = 12;
+constexpr size_t kActionTableOffset = 20;
+constexpr size_t kActionNameTableOffset = 28;
+
+uint32_t ReadU32(const uint8_t* at) {
+    uint32_t value;
+    std::memcpy(&value, at, sizeof(value));
+    return value;
+}
+
+class RunningGame final : public IGameStateSource {
+public:
+    Event::IEventController* GetRootController() override {
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        return root != nullptr ? root->GetParentController() : nullptr;
+    }
+
+    bool HasFighterUnit() override {
+        const auto* battle = Game::Battle::System::GetInstance();
+        return dynamic_cast<Game::Battle::Chara::IUnit*>(
+                   battle->GetUnit(Game::Battle::kUnitChara)) != nullptr;
+    }
+
+    bool GetFighter(int32_t side, FighterView* out) override {
+        Game::Battle::Chara::IActor* actor = Game::Battle::System::GetInstance()->GetActor(side);
+        if (actor == nullptr) return false;
+        *out = FighterView{};
+        out->stateKind = actor->GetStateKind();
+        const auto* fighter = dynamic_cast<const Game::Battle::Chara::Actor*>(actor);
+        if (fighter == nullptr) return true;
+        out->facingRight = fighter->GetFacing() != 0;
+        if (const float* position = fighter->GetPartPosition(kPositionNode)) {
+            out->x = position[0];
+            out->y = position[1];
+        }
+        fighter->GetLastDamage(&out->damage);
+        fighter->GetComboDamage(&out->comboDamage);
+        out->frame = fighter->GetCurrentFrame();
+        out->charaId = fighter->GetCharaId();
+        fighter->GetVitality(&out->vitality);
+        // The fighter shows its revenge gauge as a ratio to its maximum.
+        fighter->GetLevelGaugeRatio(&out->revenge);
+        out->revengeMax = Game::kFixedOne;
+        out->actionIndex = fighter->GetCurrentAction();
+        if (const Game::Battle::Action::ActionFile* file = fighter->GetActionFile()) {
+            out->actionData = file->GetBytes();
+            out->actionSize = file->GetSize();
+        }
+        return true;
+    }
+
+    int32_t GetFlowState() override { return Game::Battle::System::GetInstance()->GetFlowState(); }
+
+    bool TestStatusFlags(uint32_t mask) override {
+        return Game::Battle::System::GetInstance()->TestStopFlags(mask);
+    }
+
+    bool GetStage(int32_t* stageIndex, float* roundFrame) override {
+        Game::Battle::Stage::Unit* stage = Game::Battle::GetStageUnit();
+        if (stage == nullptr) return false;
+        *stageIndex = stage->GetStage();
+        // The stage unit keeps no round frame counter yet.
+        *roundFrame = 0.0f;
+        return true;
+    }
+
+    bool IsMessageBoxShown() override {
+        Event::IEventController* root = GetRootController();
+        if (root == nullptr || root->GetCurrentEvent() == nullptr) return false;
+        GameEvents::RootEvent* game = GameEvents::RootEvent::GetInstance();
+        if (game == nullptr) return false;
+        const GameEvents::MessageBoxUtil* main = game->GetDialogService();
+        const GameEvents::MessageBoxUtil* top = game->GetTopDialogService();
+        return (main != nullptr && main->IsOpen()) || (top != nullptr && top->IsOpen());
+    }
+};
+
+RunningGame g_runningGame;
+IGameStateSource* g_source = nullptr;
+
+}  // namespace
+
+IGameStateSource* GetGameStateSource() {
+    return g_source != nullptr ? g_source : &g_runningGame;
+}
+
+void SetGameStateSource(IGameStateSource* source) {
+    g_source = source;
+}
+
+const char* FlowStateName(int32_t state) {
+    return Lookup(kFlowStateNames, state, "Unknown");
+}
+
+const char* StateKindName(int32_t kind) {
+    return Lookup(kStateKindNames, kind, "Unknown");
+}
+
+const char* StageName(int32_t stage) {
+    return Lookup(kStageNames, stage, "Unknown");
+}
+
+const char* CharacterName(int32_t id) {
+    return Lookup(kCharacterNames, id, "UNKNOWN");
+}
+
+float FixedToFloat(int32_t value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    return static_cast<float>(bits & 0xFFFFu) / 65536.0f +
+           static_cast<float>(static_cast<int16_t>(bits >> 16));
+}
+
+std::string ActionNameFromFile(const uint8_t* data, size_t size, int32_t index) {
+    const std::string unknown = "Unknown";
+    if (index < 0 || data == nullptr || size < kActionNameTableOffset + 4) return unknown;
+    int16_t count;
+    std::memcpy(&count, data + kActionCountOffset, sizeof(count));
+    if (index >= count) return unknown;
+    const uint32_t table = ReadU32(data + kActionTableOffset);
+    const uint32_t names = ReadU32(data + kActionNameTableOffset);
+    const uint64_t entry = static_cast<uint64_t>(index) * 4;
+    if (table == 0 || names == 0 || table + entry + 4 > size || names + entry + 4 > size)
+        return unknown;
+    if (ReadU32(data + table + entry) == 0) return unknown;
+    const uint32_t name = ReadU32(data + names + entry);
+    if (name == 0 || name >= size) return unknown;
+    // The name must end inside the file.
+    const void* end = std::memchr(data + name, '\0', size - name);
+    if (end == nullptr) return unknown;
+    return std::string(reinterpret_cast<const char*>(data + name));
+}
+
+}  // namespace Prelk::Yorn::Test

@@ -1,0 +1,69 @@
+// What the game's test queries read of the running game: the scene tree, the battle flow, both
+// fighters, the stage and the dialogs. The source is replaceable so that the queries can be
+// tested without a running battle; the default reads the battle system and the root scene.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace Prelk::Event {
+class IEventController;
+}
+
+namespace Prelk::Yorn::Test {
+
+// One fighter as the queries see it. Gauges, damage and the frame are 16.16 fixed point.
+struct FighterView {
+    bool facingRight = false;
+    float x = 0.0f;  // node 25's position
+    float y = 0.0f;
+    int32_t damage = 0;
+    int32_t comboDamage = 0;
+    int32_t frame = 0;
+    int32_t charaId = -1;
+    int32_t vitality = 0;
+    int32_t revenge = 0;
+    int32_t revengeMax = 0;
+    int32_t stateKind = 0;
+    int32_t actionIndex = -1;
+    // The fighter's action script file (null when it has none).
+    const uint8_t* actionData = nullptr;
+    size_t actionSize = 0;
+};
+
+class IGameStateSource {
+public:
+    virtual ~IGameStateSource() = default;
+    // The application's root scene controller (null when none runs).
+    virtual Event::IEventController* GetRootController() = 0;
+    // Whether the battle has its fighters' unit.
+    virtual bool HasFighterUnit() = 0;
+    // side 0 or 1; false when that fighter does not exist.
+    virtual bool GetFighter(int32_t side, FighterView* out) = 0;
+    virtual int32_t GetFlowState() = 0;
+    virtual bool TestStatusFlags(uint32_t mask) = 0;
+    // False without a stage unit.
+    virtual bool GetStage(int32_t* stageIndex, float* roundFrame) = 0;
+    // Whether either of the root scene's dialog services shows a dialog.
+    virtual bool IsMessageBoxShown() = 0;
+};
+
+// The running game.
+IGameStateSource* GetGameStateSource();
+// Null restores the running game.
+void SetGameStateSource(IGameStateSource* source);
+
+// The name tables (fallbacks "Unknown", and "UNKNOWN" for characters).
+const char* FlowStateName(int32_t state);
+const char* StateKindName(int32_t kind);
+const char* StageName(int32_t stage);
+const char* CharacterName(int32_t id);
+// 16.16 fixed point as a float: the low half over 65536 plus the high half as a signed integer.
+float FixedToFloat(int32_t value);
+// The name of an action from the action-name table of an action script file (offset at header
+// byte 28); "Unknown" for a negative index, no data, an index past the action count, a missing
+// action or name entry, or a name that does not lie inside the file.
+std::string ActionNameFromFile(const uint8_t* data, size_t size, int32_t index);
+
+}  // namespace Prelk::Yorn::Test
