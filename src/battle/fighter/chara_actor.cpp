@@ -635,6 +635,30 @@ int32_t Actor::ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, in
     return Action::kScanContinue;
 }
 
+int32_t Actor::ApplyBoxCommand(const Action::BoxRecord& record, int32_t key) {
+    AddBox(this, record, key);
+    return Action::kScanContinue;
+}
+
+void Actor::SetThrowHolding(int32_t v) {
+    if (v != 0) {
+        // The attachments stop and the control is taken away (the state machine's part).
+        fields_.inputEnabled = 0;
+    }
+    fields_.holdingThrow = v;
+}
+
+void Actor::SetThrowHeld(int32_t v) {
+    if (v != 0) {
+        fields_.inputEnabled = 0;
+    } else {
+        SetThrowTarget(0, -1, -1);
+        fields_.throwOwnScript = 0;
+    }
+    fields_.heldInThrow = v;
+    if (Actor* opponent = GetOpponent()) opponent->SetThrowHolding(v);
+}
+
 int32_t Actor::OnScriptEvent(const Action::ScriptEventRecord& record) {
     Action::HandleScriptEventDefault(this, record);
     return Action::kScanContinue;

@@ -197,6 +197,9 @@ public:
     int32_t ApplyScriptFlagsCommand(const Action::ScriptFlagsRecord& record) override;
     int32_t ApplyPhysicsCommand(const Action::PhysicsRecord& record) override;
     int32_t ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, int32_t key) override;
+    // Boxes go to the pools as the action actor places them (the fighter's record filter is
+    // a later part's).
+    int32_t ApplyBoxCommand(const Action::BoxRecord& record, int32_t key) override;
     int32_t OnScriptEvent(const Action::ScriptEventRecord& record) override;
 
     // ---- The fighter interface ----
@@ -227,6 +230,18 @@ public:
     int32_t GetActionValue3() const;
     void GetVitality(int32_t* out) const { *out = fields_.vitality; }
     void GetVitalityMax(int32_t* out) const { *out = fields_.vitalityMax; }
+    void GetRecoverableVitality(int32_t* out) const { *out = fields_.recoverableVitality; }
+    void GetRecoverableVitalityMax(int32_t* out) const { *out = fields_.recoverableVitalityMax; }
+    void GetSuperGauge(int32_t* out) const { *out = fields_.superGauge; }
+    void GetSuperGaugeMax(int32_t* out) const { *out = fields_.superGaugeMax; }
+    void GetTimedGaugeA(int32_t* out) const { *out = fields_.timedGaugeA; }
+    void GetTimedGaugeAMax(int32_t* out) const { *out = fields_.timedGaugeAMax; }
+    void GetLevelGauge(int32_t* out) const { *out = fields_.levelGauge; }
+    void GetLevelGaugeMax(int32_t* out) const { *out = fields_.levelGaugeMax; }
+    void GetTimedGaugeB(int32_t* out) const { *out = fields_.timedGaugeB; }
+    void GetTimedGaugeBMax(int32_t* out) const { *out = fields_.timedGaugeBMax; }
+    void GetStun(int32_t* out) const { *out = fields_.stun; }
+    void GetStunMax(int32_t* out) const { *out = fields_.stunMax; }
     void GetVitalityRatio(int32_t* out) const;
     void GetRecoverableVitalityRatio(int32_t* out) const;
     void GetSuperGaugeRatio(int32_t* out) const;
@@ -274,6 +289,20 @@ public:
     bool IsHoldingThrow() const { return fields_.holdingThrow != 0; }
     bool IsHeldInThrow() const { return fields_.heldInThrow != 0; }
     bool IsInThrowHold() const { return IsHoldingThrow() || IsHeldInThrow(); }
+    // Taking hold stops the fighter's control; being let go clears the throw target; the
+    // opponent holds while this fighter is held.
+    void SetThrowHolding(int32_t v);
+    void SetThrowHeld(int32_t v);
+    bool HasThrowTarget() const { return fields_.throwTarget[0] != 0; }
+    void SetThrowTarget(int32_t a, int32_t b, int32_t c) {
+        fields_.throwTarget[0] = a;
+        fields_.throwTarget[1] = b;
+        fields_.throwTarget[2] = c;
+    }
+    int32_t GetThrowOptionA() const { return fields_.throwOptionA; }
+    void SetThrowOptionA(int32_t v) { fields_.throwOptionA = v; }
+    int32_t GetThrowOptionB() const { return fields_.throwOptionB; }
+    void SetThrowOptionB(int32_t v) { fields_.throwOptionB = v; }
     uint32_t GetEventFlags() const { return fields_.eventFlags; }
     bool IsDrawEnabled() const { return fields_.drawEnable != 0; }
     void SetDrawEnabled(int32_t v) { fields_.drawEnable = v; }

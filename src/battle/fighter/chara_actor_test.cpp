@@ -417,6 +417,16 @@ TEST_F(CharaActorTest, ResetAndQueriesGiveTheirValuesAndFallbacks) {
     A(0).GetTimedGaugeARatio(&ratio);
     EXPECT_EQ(ratio, 0);
 
+    // Throw holds pair the two fighters.
+    A(0).SetThrowTarget(1, 4, 5);
+    EXPECT_TRUE(A(0).HasThrowTarget());
+    A(0).SetThrowHeld(1);
+    EXPECT_TRUE(A(0).IsInThrowHold());
+    EXPECT_TRUE(A(1).IsHoldingThrow());
+    A(0).SetThrowHeld(0);
+    EXPECT_FALSE(A(0).HasThrowTarget());
+    EXPECT_FALSE(A(1).IsInThrowHold());
+
     // State-kind queries.
     Fx(0).stateKind = 21;
     Fx(0).stateParam = 1;
