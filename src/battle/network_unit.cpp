@@ -556,19 +556,21 @@ void Unit::SendReady(int32_t side, int32_t index) {
 }
 
 void Unit::SendInputs(int32_t side, int32_t firstFrame, int32_t lastFrame, int32_t acknowledged) {
-    if (firstFrame < 0) firstFrame = 0;
+    // 64-bit frames: a peer may acknowledge a frame next to the largest one.
+    int64_t first = firstFrame < 0 ? 0 : firstFrame;
+    const int64_t last = lastFrame;
     // The words the ring holds, consecutive from the first one it has.
-    while (firstFrame <= lastFrame && rings_[side].Find(roundKey_, firstFrame) == nullptr)
-        ++firstFrame;
-    if (firstFrame > lastFrame) return;
+    while (first <= last && rings_[side].Find(roundKey_, static_cast<int32_t>(first)) == nullptr)
+        ++first;
+    if (first > last) return;
     uint8_t packet[kPacketBytes];
     packet[0] = static_cast<uint8_t>(roundKey_);
     packet[1] = static_cast<uint8_t>(side | kPacketInputs << 4);
-    WriteU32(packet + 2, static_cast<uint32_t>(firstFrame));
+    WriteU32(packet + 2, static_cast<uint32_t>(first));
     WriteU32(packet + 6, static_cast<uint32_t>(acknowledged));
     uint32_t length = 10;
-    for (int32_t frame = firstFrame; frame <= lastFrame && length + 2 <= kPacketBytes; ++frame) {
-        const InputRing::Entry* entry = rings_[side].Find(roundKey_, frame);
+    for (int64_t frame = first; frame <= last && length + 2 <= kPacketBytes; ++frame) {
+        const InputRing::Entry* entry = rings_[side].Find(roundKey_, static_cast<int32_t>(frame));
         if (entry == nullptr) break;
         packet[length] = static_cast<uint8_t>(entry->word);
         packet[length + 1] = static_cast<uint8_t>(entry->word >> 8);

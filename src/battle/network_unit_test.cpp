@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -451,6 +452,11 @@ TEST(NetworkUnitPackets, ForeignWrongAndMalformedPacketsChangeNothing) {
     unit.HandlePacket(kGuestId, good.data(), static_cast<uint32_t>(good.size()));
     ASSERT_NE(unit.GetRing(1).Find(0, 5), nullptr);
     EXPECT_EQ(unit.GetRing(1).Find(0, 5)->word, 8u);
+    // An acknowledgement next to the largest frame asks for words nobody has: nothing is sent.
+    const int32_t sent = link.sent;
+    const std::vector<uint8_t> far = InputsPacket(1, 0, INT32_MAX - 2, {});
+    unit.HandlePacket(kGuestId, far.data(), static_cast<uint32_t>(far.size()));
+    EXPECT_EQ(link.sent, sent);
 }
 
 // ---------------------------------------------------------------------------------------------
