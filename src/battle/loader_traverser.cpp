@@ -78,8 +78,12 @@ int32_t LoaderTraverser::Initialize() {
         if (loader != nullptr) list_.push_back(loader);
     for (ILoader* loader : list_) {
         const int32_t result = loader->Initialize();
-        // The loaders after a failing one are not initialised; the traverser stays stopped.
-        if (result < 0) return result;
+        // The loaders after a failing one are not initialised; the traverser stays stopped and
+        // keeps no list, so nothing later reaches a loader it never started.
+        if (result < 0) {
+            ClearList();
+            return result;
+        }
     }
     started_ = true;
     return 0;
