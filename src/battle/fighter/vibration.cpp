@@ -5,10 +5,10 @@
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-int32_t Strength(float v) {
+float Strength(float v) {
     v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
     const int32_t s = static_cast<int32_t>(v * 65536.0f);
-    return s > 65535 ? 65535 : s;
+    return static_cast<float>(s > 65535 ? 65535 : s);
 }
 
 }  // namespace
@@ -35,9 +35,7 @@ int32_t GetVibrationOutput(const VibrationRamp& ramp) {
     if (!(ramp.vibrationDuration > 0.0f)) return -1;
     float r = ramp.vibrationTime / ramp.vibrationDuration;
     r = r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : r);
-    const float from = static_cast<float>(ramp.vibrationFrom);
-    const float to = static_cast<float>(ramp.vibrationTo);
-    return static_cast<int32_t>(from + (to - from) * r);
+    return static_cast<int32_t>(ramp.vibrationFrom + (ramp.vibrationTo - ramp.vibrationFrom) * r);
 }
 
 void StepVibration(VibrationRamp& ramp, Pad::IPad* pad, bool outputAllowed, float timeScale) {

@@ -12,9 +12,11 @@ class IPad;
 
 namespace Prelk::Game::Battle::Chara {
 
+// The fighter's block keeps the four fields as floats in this order; the strengths are whole
+// numbers.
 struct VibrationRamp {
-    int32_t vibrationFrom = 0;  // motor strength 0 to 65535
-    int32_t vibrationTo = 0;
+    float vibrationFrom = 0.0f;  // motor strength 0 to 65535
+    float vibrationTo = 0.0f;
     float vibrationTime = 0.0f;  // frames
     float vibrationDuration = 0.0f;
 };

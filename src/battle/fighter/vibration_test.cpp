@@ -33,12 +33,12 @@ TEST(VibrationTest, ARampSendsEachFramesStrengthThenEnds) {
     RecordingPad pad;
     VibrationRamp ramp;
     SetVibrationRamp(ramp, 0.0f, 1.0f, 4.0f);
-    EXPECT_EQ(ramp.vibrationTo, 65535);  // 1.0 x 65536 is capped
+    EXPECT_EQ(ramp.vibrationTo, 65535.0f);  // 1.0 x 65536 is capped
     for (int frame = 0; frame < 6; ++frame) StepVibration(ramp, &pad, true, 1.0f);
     // The last value goes out on the frame the time reaches 4; then nothing.
     EXPECT_EQ(pad.sent, (std::vector<uint32_t>{0, 16383, 32767, 49151}));
     EXPECT_EQ(ramp.vibrationDuration, 0.0f);
-    EXPECT_EQ(ramp.vibrationFrom, 0);
+    EXPECT_EQ(ramp.vibrationFrom, 0.0f);
 
     // At half time scale the same ramp takes twice the frames.
     pad.sent.clear();
@@ -50,8 +50,8 @@ TEST(VibrationTest, ARampSendsEachFramesStrengthThenEnds) {
 TEST(VibrationTest, AHitsRampFollowsItsDamage) {
     struct Case {
         float damage;
-        int32_t from;
-        int32_t to;
+        float from;
+        float to;
         float frames;
     };
     const Case cases[] = {
