@@ -473,8 +473,8 @@ void Unit::MainTask(Eva::EmTaskHandle*) {
         RenderPass::SetCloseUpFlag(closeUp);
         RenderPass::SetCameraAnimationFactor(1.0f);
         if (blur.radialSwitch == 0) {
-            blur.mode = 0;
-            blur.weights[0] = blur.weights[1] = 1.0f;
+            blur.enable = 0;
+            blur.scales[0] = blur.scales[1] = 1.0f;
             RenderPass::SetMotionBlurParams(blur);
         }
         fade = 1.0f - animationWeight_;
@@ -483,8 +483,8 @@ void Unit::MainTask(Eva::EmTaskHandle*) {
         RenderPass::SetCloseUpFlag(0);
         RenderPass::SetCameraAnimationFactor(0.0f);
         if (blur.radialSwitch == 0) {
-            blur.mode = 1;
-            blur.weights[0] = blur.weights[1] = 1.0f;
+            blur.enable = 1;
+            blur.scales[0] = blur.scales[1] = 1.0f;
             RenderPass::SetMotionBlurParams(blur);
         }
     }
@@ -544,8 +544,8 @@ void Unit::FixedMainTask(Eva::EmTaskHandle*) {
     RenderPass::SetCloseUpFlag(0);
     RenderPass::SetCameraAnimationFactor(0.0f);
     RenderPass::MotionBlurParams blur = RenderPass::GetMotionBlurParams();
-    blur.mode = 1;
-    blur.weights[0] = blur.weights[1] = 1.0f;
+    blur.enable = 1;
+    blur.scales[0] = blur.scales[1] = 1.0f;
     RenderPass::SetMotionBlurParams(blur);
 
     WriteAspectAndFov();

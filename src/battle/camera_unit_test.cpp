@@ -337,13 +337,18 @@ TEST_F(CameraUnitTest, AnAnimationCameraBlendsInOnlyWhileAFighterPlaysIt) {
     Eva::EmMatrix world;
     EmMatrixIdentity(world);
 
+    // A time stop's look on the block survives the camera's writes.
+    RenderPass::MotionBlurParams look = RenderPass::GetMotionBlurParams();
+    look.mode = 0;
+    look.weights[0] = look.weights[1] = 2.0f;
+    RenderPass::SetMotionBlurParams(look);
     unit_->PlayCameraAnimation(animation, world, 0, 1.0f);
     unit_->MainTask(nullptr);
     EXPECT_EQ(unit_->GetCurrentCamera(), unit_->GetBlendCamera());
     EXPECT_NEAR(unit_->GetBlendCamera()->GetEye().x, 8.0f, 1e-6f);
     EXPECT_EQ(RenderPass::GetCameraAnimationFlag(), 1);
     EXPECT_EQ(RenderPass::GetCameraAnimationFactor(), 1.0f);
-    EXPECT_EQ(RenderPass::GetMotionBlurParams().mode, 0);
+    EXPECT_EQ(RenderPass::GetMotionBlurParams().enable, 0);
     // The nearer head is ~8.2 away: tan(15 degrees) x 8.2 is above 0.75, no close-up.
     EXPECT_EQ(RenderPass::GetCloseUpFlag(), 0);
     EXPECT_EQ(system_->GetFadeA(), 0.0f);  // 1 - weight
@@ -352,8 +357,11 @@ TEST_F(CameraUnitTest, AnAnimationCameraBlendsInOnlyWhileAFighterPlaysIt) {
     unit_->MainTask(nullptr);
     EXPECT_EQ(unit_->GetCurrentCamera(), unit_->GetMainCamera());
     EXPECT_EQ(RenderPass::GetCameraAnimationFlag(), 0);
-    EXPECT_EQ(RenderPass::GetMotionBlurParams().mode, 1);
+    EXPECT_EQ(RenderPass::GetMotionBlurParams().enable, 1);
+    EXPECT_EQ(RenderPass::GetMotionBlurParams().scales[0], 1.0f);
     EXPECT_EQ(system_->GetFadeA(), 1.0f);
+    EXPECT_EQ(RenderPass::GetMotionBlurParams().mode, 0);
+    EXPECT_EQ(RenderPass::GetMotionBlurParams().weights[1], 2.0f);
     Eva::EmAnimation::Destroy(animation);
 }
 

@@ -58,12 +58,12 @@ TEST_F(RenderParamTest, TheResetStagesTheRendererBlocksAndAppliesTheFlatShadowAt
     RP::SetGraphicsProfile(false, true);
     Reset();
     // With motion blur off in the profile the staged block comes switched off.
-    EXPECT_EQ(GetMotionBlur().mode, 0);
+    EXPECT_EQ(GetMotionBlur().enable, 0);
     EXPECT_EQ(RP::GetFlatShadowColor().rgba[0], 0.5f);
     EXPECT_EQ(GetFlatShadowColor().rgba[0], 0.5f);
     RP::SetGraphicsProfile(true, true);
     Reset();
-    EXPECT_EQ(GetMotionBlur().mode, 1);
+    EXPECT_EQ(GetMotionBlur().enable, 1);
     ShadowMapParam block0{}, block1{};
     ASSERT_TRUE(GetShadowMapParam(0, &block0));
     ASSERT_TRUE(GetShadowMapParam(1, &block1));

@@ -51,7 +51,7 @@ State state;
 
 MotionBlurParams GetMotionBlurParams() {
     MotionBlurParams params = state.motionBlur;
-    if (!state.profileMotionBlur) params.mode = 0;
+    if (!state.profileMotionBlur) params.enable = 0;
     return params;
 }
 void SetMotionBlurParams(const MotionBlurParams& params) {

@@ -13,15 +13,17 @@
 
 namespace Prelk::RenderPass {
 
-// The motion-blur block (19 words). `mode` is its enable word (the stretch switch), `weights`
-// its two scale words (the velocity-scale pair); the word after the first fourteen is the
-// radial-blur switch.
+// The motion-blur block (19 words). The time stop's look sets `mode` and `weights`; the camera
+// sets the enable word (the stretch switch, which reads 0 while the graphics profile has motion
+// blur off) and the two scale words; the word after the first fourteen is the radial-blur
+// switch. Keeping the two users on different words lets the camera's per-frame write leave the
+// time stop's look alone.
 struct MotionBlurParams {
-    int32_t velocitySwitch = 1;
-    int32_t mode = 1;
+    int32_t mode = 1;    // word 0: character-velocity switch
+    int32_t enable = 1;  // word 1: stretch switch
     float vectors[8] = {0.001f, 1.0f, 1.0f, 1.0f, 0.001f, 1.0f, 1.0f, 1.0f};
-    float weights[2] = {0.001f, 1.0f};
-    float sampling[2] = {1.0f, 20.0f};
+    float scales[2] = {0.001f, 1.0f};  // words 10-11: velocity-scale pair
+    float weights[2] = {1.0f, 20.0f};  // words 12-13: sampling pair
     int32_t radialSwitch = 0;
     float radial[4] = {};
 };
