@@ -1,0 +1,299 @@
+// The game-state queries of the test harness, over a fake game: results, fallbacks and their log
+// lines, the named values and the argument checks.
+#include "autotest/kv71_test_system.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "autotest/harness_test_fixture.h"
+#include "autotest/kv71_game_state.h"
+#include "scene/event_base.h"
+#include "scene/event_controller.h"
+
+namespace Prelk::Yorn::Test {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+const std::string kShow =
+    "local function show(...) log(select('#', ...) == 0 and 'nothing' or tostring((...))) end\n";
+
+class FakeScene final : public Event::EventBase {
+public:
+    explicit FakeScene(const Event::EventCreateParam* param) : EventBase(param) {}
+    void Start() override {}
+    Event::IEventController* GetChildController() override { return child; }
+    Event::IEventController* child = nullptr;
+};
+
+// A game whose battle state the test sets.
+class FakeGame final : public IGameStateSource {
+public:
+    Event::IEventController* GetRootController() override { return root; }
+    bool HasFighterUnit() override { return fighterUnit; }
+    bool GetFighter(int32_t side, FighterView* out) override {
+        if (!fighterUnit || !present[side]) return false;
+        *out = fighters[side];
+        return true;
+    }
+    int32_t GetFlowState() override { return flow; }
+    bool TestStatusFlags(uint32_t mask) override { return (stopFlags & mask) != 0; }
+    bool GetStage(int32_t* stageIndex, float* roundFrame) override {
+        if (!stage) return false;
+        *stageIndex = stageIndexValue;
+        *roundFrame = roundFrameValue;
+        return true;
+    }
+    bool IsMessageBoxShown() override { return messageBox; }
+
+    Event::IEventController* root = nullptr;
+    bool fighterUnit = true;
+    bool present[2] = {true, true};
+    FighterView fighters[2];
+    int32_t flow = 2;
+    uint32_t stopFlags = 0;
+    bool stage = true;
+    int32_t stageIndexValue = 2;
+    float roundFrameValue = 120.0f;
+    bool messageBox = false;
+};
+
+class Kv71GameApiTest : public HarnessTest {
+protected:
+    void SetUp() override {
+        SetGameStateSource(&game);
+        for (int side = 0; side < 2; ++side) {
+            FighterView& f = game.fighters[side];
+            f.facingRight = side == 0;
+            f.x = side == 0 ? -1.5f : 2.0f;
+            f.y = 0.25f;
+            f.damage = 0x28000;  // 2.5
+            f.comboDamage = 0x50000;
+            f.frame = 0x30000;
+            f.charaId = side == 0 ? 0 : 43;
+            f.vitality = (1000 << 16) | 0x8000;
+            f.revenge = 200 << 16;
+            f.revengeMax = 400 << 16;
+            f.stateKind = side == 0 ? 6 : 21;
+        }
+    }
+    void TearDown() override { SetGameStateSource(nullptr); }
+
+    // Runs `body` as a command-line test; the lines it logged between its start and end lines.
+    std::vector<std::string> RunBody(const std::string& body) {
+        Start();
+        system->AddTest("t", kShow + body);
+        exits.clear();
+        CommandLine({"-runtest", "t"});
+        RunToExit();
+        std::vector<std::string> inner;
+        bool inside = false;
+        for (const std::string& line : Messages("default_20130312_0905.log")) {
+            if (line == "Test started: \"t\"") {
+                inside = true;
+                inner.clear();  // the log keeps the earlier runs of the test
+            } else if (line.rfind("Test ended: \"t\"", 0) == 0) {
+                inside = false;
+            } else if (inside) {
+                inner.push_back(line);
+            }
+        }
+        return inner;
+    }
+
+    FakeGame game;
+};
+
+TEST_F(Kv71GameApiTest, TwentyFunctionsAreRegisteredInOrder) {
+    Start();
+    lua_State* L = system->GetLuaState();
+    for (const char* name : KV71TestSystem::kGameApiNames) {
+        lua_getglobal(L, name);
+        EXPECT_TRUE(lua_isfunction(L, -1)) << name;
+        lua_pop(L, 1);
+    }
+    EXPECT_STREQ(KV71TestSystem::kGameApiNames[0], "getEvent");
+    EXPECT_STREQ(KV71TestSystem::kGameApiNames[19], "getStageName");
+}
+
+TEST_F(Kv71GameApiTest, FighterQueriesReadBothPlayers) {
+    EXPECT_THAT(RunBody("show(getSide(1)) show(getSide(2)) show(getDistance())"
+                        " show(getStatus(1)) show(getStatus(2)) show(getDamage(1))"
+                        " show(getComboDamage(2)) show(getCharacterX(1)) show(getCharacterY(2))"
+                        " show(getCharacterFrame(1)) show(getCharacterName(1))"
+                        " show(getCharacterName(2)) show(getCharacterHealth(1))"
+                        " show(getCharacterRevenge(2)) show(isFight()) show(getBattleFlow())"
+                        " show(getRoundFrame()) show(getStageName()) show(insertCoin())"),
+                ElementsAreArray(std::vector<std::string>{
+                    "RIGHT", "LEFT", "3.5", "JUMP  ->STAND", "DAMAGE", "2.5", "5", "-1.5", "0.25",
+                    "3", "ZEB", "HOV", "1000", "0.5", "true", "FIGHT", "120", "USA", "nothing"}));
+}
+
+TEST_F(Kv71GameApiTest, EdgeValuesOfTheGaugesAndTables) {
+    game.fighters[0].revenge = game.fighters[0].revengeMax;  // a full gauge
+    game.fighters[1].revengeMax = 0;                         // no maximum: no ratio
+    game.fighters[1].charaId = 44;
+    game.fighters[1].vitality = -(5 << 16);
+    game.stageIndexValue = 30;
+    game.flow = 18;
+    EXPECT_THAT(RunBody("show(getCharacterRevenge(1)) show(getCharacterRevenge(2))"
+                        " show(getCharacterName(2)) show(getCharacterHealth(2))"
+                        " show(getStageName()) show(getBattleFlow()) show(isFight())"),
+                ElementsAreArray(std::vector<std::string>{"1", "-1", "UNKNOWN", "-5", "Unknown",
+                                                          "Unknown", "false"}));
+}
+
+TEST_F(Kv71GameApiTest, FailuresLogTheirLineAndReturnTheirFallback) {
+    game.present[1] = false;
+    EXPECT_THAT(
+        RunBody("show(getSide(2)) show(getStatus(2)) show(getDamage(2)) show(getAction(2))"
+                " show(getCharacterX(2)) show(getCharacterFrame(2)) show(getCharacterName(2))"
+                " show(getCharacterHealth(2)) show(getCharacterRevenge(2)) show(getDistance())"),
+        ElementsAreArray(std::vector<std::string>{
+            "Cannot get actor side - No actor for player 2",           "RIGHT",
+            "Cannot get actor side - No actor for player 2",           "",
+            "Cannot get damage value - No actor for player 2",         "-1",
+            "Cannot get actor side - No actor for player 2",           "",
+            "Cannot get position value - No actor for player 2",       "-1",
+            "Cannot get frame value - No actor for player 2",          "-1",
+            "Cannot get name value - No actor for player 2",           "",
+            "Cannot get health value - No actor for player 2",         "-1",
+            "Cannot get revenge value - No actor for player 2",        "-1",
+            "Cannot get value distance value - No actor for player 2", "-1"}));
+}
+
+TEST_F(Kv71GameApiTest, WithoutBattleOrStageTheQueriesFallBack) {
+    game.fighterUnit = false;
+    game.stage = false;
+    EXPECT_THAT(RunBody("show(getDistance()) show(getDamage(1)) show(getRoundFrame())"
+                        " show(getStageName())"),
+                ElementsAreArray(std::vector<std::string>{
+                    "Cannot get distance value - No battle data available", "-1",
+                    "Cannot get damage value - No actor for player 1", "-1", "-1", "Unknown"}));
+}
+
+// Arguments are checked before they index anything: players other than 1 or 2, texts and
+// missing arguments take the "No actor" fallback; a depth that is not a number is the default.
+TEST_F(Kv71GameApiTest, BadArgumentsTakeTheFallbacks) {
+    EXPECT_THAT(RunBody("show(getDamage(3)) show(getDamage(0)) show(getSide('x'))"
+                        " show(getCharacterHealth()) show(getDamage(1e300))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "Cannot get damage value - No actor for player 3", "-1",
+                    "Cannot get damage value - No actor for player 0", "-1",
+                    "Cannot get actor side - No actor for player 0", "RIGHT",
+                    "Cannot get health value - No actor for player 0", "-1",
+                    "Cannot get damage value - No actor for player 0", "-1"}));
+}
+
+TEST_F(Kv71GameApiTest, PausedMeansStopFlagsZeroTwoOrThree) {
+    for (uint32_t flags : {0x0u, 0x1u, 0x2u, 0x4u, 0x8u, 0x10u}) {
+        game.stopFlags = flags;
+        const bool paused = (flags & 13u) != 0;
+        EXPECT_THAT(RunBody("show(isBattlePaused())"),
+                    ElementsAreArray(std::vector<std::string>{paused ? "true" : "false"}))
+            << flags;
+    }
+}
+
+TEST_F(Kv71GameApiTest, NamedValuesMatchExactlyExceptTheDamages) {
+    EXPECT_THAT(RunBody("show(getValue('1P.DAMAGE')) show(getValue('2p.ComboDamage'))"
+                        " show(getValue('1p.side')) show(getValue('1P.SIDE'))"
+                        " show(getValue('2p.status')) show(getValueBool('isfight'))"
+                        " show(getValue('ISFIGHT')) show(getValueFloat('distance'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "2.5", "5", "RIGHT", "Value '1P.SIDE' not known", "nothing", "DAMAGE", "true",
+                    "Value 'ISFIGHT' not known", "nothing", "3.5"}));
+}
+
+TEST_F(Kv71GameApiTest, EventNamesByDepth) {
+    Event::EventControllerParam rootParam{nullptr, "root"};
+    Event::EventController* root = Event::EventController::Create(nullptr, -1, &rootParam);
+    Event::EventControllerParam childParam{nullptr, "Game"};
+    Event::EventController* child = Event::EventController::Create(nullptr, -1, &childParam);
+    Event::EventCreateParam gameParam{root, 0, 0, 0, "Game"};
+    FakeScene game(&gameParam);
+    game.child = child;
+    Event::EventCreateParam titleParam{child, 0, 0, 0, "Title"};
+    FakeScene title(&titleParam);
+    // Controllers whose current events are the fake scenes.
+    struct Fixed final {
+        static void Put(Event::EventController* controller, Event::EventBase* event) {
+            Event::EventSlot* slot = controller->GetSlot(0);
+            slot->event = event;
+            slot->inUse = 1;
+            slot->state = Event::kEventRunning;
+        }
+    };
+    Fixed::Put(root, &game);
+    Fixed::Put(child, &title);
+    this->game.root = root;
+    const bool current = root->GetCurrentEvent() == &game && child->GetCurrentEvent() == &title;
+    if (current) {
+        EXPECT_THAT(RunBody("show(getEvent(0)) show(getEvent()) show(getEvent(1))"
+                            " show(getEvent(7)) show(getEvent(-1)) show(getEvent('deep'))"
+                            " show(getValue('topevent')) show(getValue('event'))"),
+                    ElementsAreArray(std::vector<std::string>{"Game", "Title", "Title", "Title",
+                                                              "Title", "Title", "Title", "Title"}));
+    }
+    this->game.root = nullptr;
+    EXPECT_THAT(RunBody("show(getEvent())"),
+                ElementsAreArray(
+                    std::vector<std::string>{"Cannot get event name - invalid current event", ""}));
+    for (Event::EventController* c : {root, child}) {
+        Event::EventSlot* slot = c->GetSlot(0);
+        *slot = Event::EventSlot{};
+        c->Release();
+    }
+    ASSERT_TRUE(current) << "the controllers did not take the fake scenes as current";
+}
+
+// An action-script file with the name table the compiler writes at header byte 28.
+std::vector<uint8_t> ActionFileWithNames() {
+    std::vector<uint8_t> bytes(96, 0);
+    auto put16 = [&](size_t at, int16_t v) { std::memcpy(bytes.data() + at, &v, 2); };
+    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(bytes.data() + at, &v, 4); };
+    put16(12, 3);   // three actions
+    put32(20, 32);  // action table
+    put32(28, 44);  // name table
+    put32(32, 60);  // action 0
+    put32(36, 0);   // action 1 missing
+    put32(40, 64);  // action 2
+    put32(44, 70);  // name of action 0
+    put32(48, 76);  // name of action 1
+    put32(52, 0);   // action 2 has no name
+    std::memcpy(bytes.data() + 70, "STAND", 6);
+    std::memcpy(bytes.data() + 76, "WALK", 5);
+    return bytes;
+}
+
+TEST(ActionNameTest, NamesComeFromTheNameTableOrAreUnknown) {
+    const std::vector<uint8_t> file = ActionFileWithNames();
+    struct Case {
+        int32_t index;
+        const char* name;
+    };
+    const Case cases[] = {
+        {0, "STAND"}, {1, "Unknown"}, {2, "Unknown"}, {3, "Unknown"}, {-1, "Unknown"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ActionNameFromFile(file.data(), file.size(), c.index), c.name) << c.index;
+    EXPECT_EQ(ActionNameFromFile(nullptr, 0, 0), "Unknown");
+    // A name table outside the file, or a name without its end inside it.
+    std::vector<uint8_t> outside = file;
+    const uint32_t far = 4000;
+    std::memcpy(outside.data() + 28, &far, 4);
+    EXPECT_EQ(ActionNameFromFile(outside.data(), outside.size(), 0), "Unknown");
+    std::vector<uint8_t> unended = file;
+    unended.resize(73);  // cuts "STAND" short
+    EXPECT_EQ(ActionNameFromFile(unended.data(), unended.size(), 0), "Unknown");
+}
+
+TEST(FixedToFloatTest, LowHalfIsTheFractionAndHighHalfIsSigned) {
+    EXPECT_FLOAT_EQ(FixedToFloat(0x00018000), 1.5f);
+    EXPECT_FLOAT_EQ(FixedToFloat(static_cast<int32_t>(0xFFFF8000u)), -0.5f);
+    EXPECT_FLOAT_EQ(FixedToFloat(0), 0.0f);
+}
+
+}  // namespace
+}  // namespace Prelk::Yorn::Test
