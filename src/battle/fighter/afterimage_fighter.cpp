@@ -1,0 +1,48 @@
+#include "battle/fighter/afterimage_fighter.h"
+
+#include "battle/battle_system.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/vibration.h"
+
+namespace Prelk::Game::Battle::Chara {
+
+const Action::Actor* FighterAfterimageSource::GetActionActor() const {
+    return fighter_;
+}
+int32_t FighterAfterimageSource::GetTimeScale() const {
+    return fighter_->Fields().timeScale;
+}
+int32_t FighterAfterimageSource::GetSideTimeScale() const {
+    return System::GetInstance()->GetSideTimeScale(fighter_->GetPlayerIndex());
+}
+bool FighterAfterimageSource::IsAfterimageModeActive() const {
+    return fighter_->IsAfterimageModeActive();
+}
+bool FighterAfterimageSource::IsAfterimageModeWithFlagC() const {
+    return fighter_->IsAfterimageModeWithFlagC();
+}
+bool FighterAfterimageSource::IsAfterimageModeEnabled() const {
+    return fighter_->IsAfterimageModeEnabled();
+}
+bool FighterAfterimageSource::IsDrawable() const {
+    return fighter_->IsDrawable();
+}
+const Eva::EmModel* FighterAfterimageSource::GetModel() const {
+    return fighter_->GetModel();
+}
+const Eva::EmPose* FighterAfterimageSource::GetModelPose() const {
+    return fighter_->GetModelPose();
+}
+const Eva::EmMaterialSet* FighterAfterimageSource::GetModelMaterials() const {
+    return fighter_->GetModelMaterials();
+}
+
+bool CanSideVibrate(int32_t side) {
+    const System* system = System::GetInstance();
+    const BattleRule* rule = system->GetRule();
+    const int32_t replayMode = rule != nullptr ? rule->ReplayMode : 0;
+    return IsVibrationOutputAllowed(system->GetModeSetting(0), replayMode,
+                                    System::IsInGroup(system->GetLocalSides(), side));
+}
+
+}  // namespace Prelk::Game::Battle::Chara

@@ -1,0 +1,40 @@
+// What ties the presentation pieces to a live fighter and battle: the fighter as an
+// afterimage's source, and whether a fighter's vibration may reach its pad.
+#pragma once
+
+#include <cstdint>
+
+#include "battle/fighter/afterimage.h"
+
+namespace Prelk::Game::Battle::Chara {
+
+class Actor;
+
+// The fighter's answers for its afterimages. The battle's side time scale comes from the
+// battle system; the drawn-frame count and the effects bound to actors are not built yet
+// (count 0, nothing to stop).
+class FighterAfterimageSource final : public AfterimageSource {
+public:
+    explicit FighterAfterimageSource(const Actor* fighter) : fighter_(fighter) {}
+
+    const Action::Actor* GetActionActor() const override;
+    int32_t GetTimeScale() const override;
+    int32_t GetSideTimeScale() const override;
+    bool IsAfterimageModeActive() const override;
+    bool IsAfterimageModeWithFlagC() const override;
+    bool IsAfterimageModeEnabled() const override;
+    bool IsDrawable() const override;
+    const Eva::EmModel* GetModel() const override;
+    const Eva::EmPose* GetModelPose() const override;
+    const Eva::EmMaterialSet* GetModelMaterials() const override;
+    int32_t GetDrawCount() const override { return 0; }
+    void StopActorEffects(const Action::Actor*) override {}
+
+private:
+    const Actor* fighter_;
+};
+
+// Not under mode setting 0 at 5, not in replay playback, only for a local side.
+bool CanSideVibrate(int32_t side);
+
+}  // namespace Prelk::Game::Battle::Chara
