@@ -1,0 +1,202 @@
+#include "battle/fighter/chara_draw.h"
+
+#include <cstdio>
+
+#include "battle/fighter/afterimage.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+std::string Format(const char* format, double a = 0, double b = 0, double c = 0, double d = 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+void SetCentre(CharaRenderRecord& r, const FighterDrawView& f, float fadeLevel) {
+    r.centreSet = true;
+    for (int c = 0; c < 3; ++c) r.objectCentre[c] = f.waist[c];
+    r.objectCentre[3] = fadeLevel;
+    r.Note(Format("centre %g %g %g %g", f.waist[0], f.waist[1], f.waist[2], fadeLevel));
+}
+
+void ClearCentre(CharaRenderRecord& r) {
+    r.centreSet = false;
+    r.Note("centre off");
+}
+
+void SetMaterialOverride(CharaRenderRecord& r, const void* set) {
+    r.materialOverride = set;
+    r.Note(set != nullptr ? "material override on" : "material override off");
+}
+
+void SetTextureOverride(CharaRenderRecord& r, const void* list) {
+    r.textureOverride = list;
+    r.Note(list != nullptr ? "texture override on" : "texture override off");
+}
+
+void Restore(CharaRenderRecord& r, const void* material, const void* texture) {
+    r.materialOverride = material;
+    r.textureOverride = texture;
+    r.Note("overrides restored");
+}
+
+// The afterimage state: entered with the sort key saved, left with it rebuilt.
+struct AfterimagePassState {
+    AfterimagePassState(CharaRenderRecord& record, const FighterDrawView& f, float fadeLevel)
+        : r(record), saved(record.sortKey) {
+        r.Note("group 13 afterimage");
+        SetTextureOverride(r, f.textureList);
+        SetCentre(r, f, fadeLevel);
+    }
+    ~AfterimagePassState() {
+        r.Note("afterimage settings reset");
+        ClearCentre(r);
+        r.sortKey = saved;
+        r.packedSortKey = Eva::EmPackSortKey(saved);
+        r.Note("sort key " + std::to_string(r.packedSortKey));
+    }
+    CharaRenderRecord& r;
+    Eva::EmSortKeyParts saved;
+};
+
+}  // namespace
+
+void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags, float fadeLevel) {
+    if (!f.drawable) return;
+    if (f.materials == nullptr) flags &= ~kDrawMaterialOverride;
+    if (f.textureList == nullptr) flags &= ~kDrawTextureOverride;
+    const void* material = r.materialOverride;
+    const void* texture = r.textureOverride;
+    SetMaterialOverride(r, (flags & kDrawMaterialOverride) != 0 ? f.materials : nullptr);
+    SetTextureOverride(r, (flags & kDrawTextureOverride) != 0 ? f.textureList : nullptr);
+    if ((flags & kDrawChooseLights) != 0)
+        r.Note("lights mask " + std::to_string(1u << (f.playerIndex & 31)));
+    r.Note("object block");
+    if ((flags & kDrawObjectCentre) != 0) SetCentre(r, f, fadeLevel);
+    if (f.model != nullptr) r.Note(Format("draw model %g", f.playerIndex));
+    ClearCentre(r);
+    Restore(r, material, texture);
+}
+
+void DrawShadowModel(CharaRenderRecord& r, const FighterDrawView& f, float fadeLevel) {
+    if (!f.drawable) return;
+    SetCentre(r, f, fadeLevel);
+    SetTextureOverride(r, nullptr);
+    if (f.shadowModel != nullptr) r.Note(Format("draw shadow model %g", f.playerIndex));
+    ClearCentre(r);
+}
+
+void DrawSkeletonModel(CharaRenderRecord& r, const FighterDrawView& f, float fadeLevel) {
+    if (!f.drawable || !f.skeletonShown) return;
+    const void* material = r.materialOverride;
+    const void* texture = r.textureOverride;
+    SetCentre(r, f, fadeLevel);
+    SetMaterialOverride(r, f.skeletonMaterials);
+    SetTextureOverride(r, nullptr);
+    if (f.skeletonModel != nullptr) r.Note(Format("draw skeleton model %g", f.playerIndex));
+    ClearCentre(r);
+    Restore(r, material, texture);
+}
+
+void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowered,
+                     float fadeLevel) {
+    if (!f.drawable || !(f.afterimageModeA || f.afterimagePulse)) return;
+    bool any = false;
+    for (Afterimage* a : f.afterimages)
+        if (a != nullptr && a->CaptureAndCheck()) any = true;
+    if (!any) return;
+    const void* material = r.materialOverride;
+    const void* texture = r.textureOverride;
+    {
+        AfterimagePassState state(r, f, fadeLevel);
+        const int32_t drop = lowered ? f.playerIndex : 0;
+        const int32_t groups[2] = {13, 14};
+        const int32_t references[2] = {250, 248};
+        for (int i = 0; i < 2; ++i) {
+            r.Note(Format("group %g stencil %g mask 7", groups[i], references[i] - drop));
+            if (Afterimage* a = f.afterimages[i]) {
+                a->Draw(0.0f);
+                r.Note(Format("draw afterimage %g", i));
+            }
+        }
+        Restore(r, material, texture);
+    }
+}
+
+void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]) {
+    const float side1[4] = {8.0f, 4.0f, 5.0f, 3.0f};
+    const float side0[4] = {8.0f, 4.0f, 6.0f, 3.0f};
+    const float chara43[4] = {8.0f, 4.0f, 10.0f, 4.0f};
+    const float* v = facing == 1 ? side1 : side0;
+    if (charaId == 43) v = chara43;
+    if (charaId == 42) v = side1;
+    for (int c = 0; c < 4; ++c) out[c] = v[c];
+}
+
+void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
+                      const CharaDrawFrame& frame, int32_t* drawCount) {
+    r.Note("group 8");
+    r.Note("shadow maps");
+    r.Note("group 8");
+    r.objectSwitch = true;
+    r.Note("object switch on");
+    r.Note("depth 1 1 cull 4 colour 15 stencil 1 255 8 3");
+    for (int i = 0; i < 2; ++i)
+        if (fighters[i] != nullptr) DrawSkeletonModel(r, *fighters[i], frame.fadeLevel);
+    const bool items = frame.hasItems && frame.flowState != 0;
+    if (frame.fightShown && items) {
+        r.Note("colour constants zero");
+        r.Note("draw items");
+    }
+    r.drawFlags |= kCharaDrawFlags;
+    r.Note("draw flags 0x50");
+    if (drawCount != nullptr) ++*drawCount;
+    for (int i = 0; i < 2; ++i)
+        if (fighters[i] != nullptr) DrawAfterimages(r, *fighters[i], false, frame.fadeLevel);
+    r.drawFlags |= kCharaDrawFlags;
+    for (int i = 0; i < 2; ++i) {
+        if (fighters[i] == nullptr) continue;
+        const FighterDrawView& f = *fighters[i];
+        r.Note("group 9 stencil 1 252 7 3 colour 15 15");
+        r.Note(Format("fighter colours %g", f.playerIndex));
+        if (f.colorId == 10) {
+            float outline[4];
+            GetOutlineConstants(f.charaId, f.facing, outline);
+            r.Note(Format("outline %g %g %g %g", outline[0], outline[1], outline[2], outline[3]));
+        }
+        DrawFighter(r, f, 15, frame.fadeLevel);
+        r.Note("object colours default");
+    }
+    if (!frame.fightShown && items) r.Note("draw items");
+    r.drawFlags &= ~kCharaDrawFlags;
+    r.Note("group 11 draw 10 colour 15 stencil 0 0 8 1");
+    r.objectSwitch = false;
+    r.Note("object switch off");
+    r.Note("group 12 draw 0");
+}
+
+bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]) {
+    float x = 0.0f;
+    float z = 0.0f;
+    int n = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (fighters[i] == nullptr) continue;
+        x += fighters[i]->groundPoint[0];
+        z += fighters[i]->groundPoint[2];
+        ++n;
+    }
+    if (n == 0) return false;
+    x /= static_cast<float>(n);
+    z /= static_cast<float>(n);
+    const float strip[4][3] = {
+        {-5.0f, 0.0f, 1.0f}, {5.0f, 0.0f, 1.0f}, {-5.0f, -0.02f, -1.0f}, {5.0f, -0.02f, -1.0f}};
+    for (int v = 0; v < 4; ++v) {
+        vertices[v][0] = strip[v][0] + x;
+        vertices[v][1] = strip[v][1];
+        vertices[v][2] = strip[v][2] + z;
+    }
+    return true;
+}
+
+}  // namespace Prelk::Game::Battle::Chara

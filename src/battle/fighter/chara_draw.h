@@ -1,0 +1,88 @@
+// Fighter drawing: the fighter's own draw operations (the model with its overrides, the shadow
+// caster, the skeleton, the afterimage passes), the fighter unit's "CHARA DRAW" frame and the
+// "CHARA ALPHA PLANE" under the fighters. Least form: the renderer services they call are a
+// render-state record that keeps the switches, the object centre, the sort key and a log of
+// every call in order, which tests read against short golden sequences.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "render/em_render_state.h"
+
+namespace Prelk::Game::Battle::Chara {
+
+class Afterimage;
+
+// The renderer's state as the fighter drawing sets it.
+struct CharaRenderRecord {
+    const void* materialOverride = nullptr;
+    const void* textureOverride = nullptr;
+    bool centreSet = false;
+    float objectCentre[4] = {};
+    uint32_t drawFlags = 0;
+    bool objectSwitch = false;
+    Eva::EmSortKeyParts sortKey;
+    uint32_t packedSortKey = 0;
+    std::vector<std::string> log;
+
+    void Note(const std::string& entry) { log.push_back(entry); }
+};
+
+// What the drawing reads of one fighter.
+struct FighterDrawView {
+    int32_t playerIndex = 0;
+    int32_t charaId = 0;
+    int32_t colorId = 0;
+    int32_t facing = 0;
+    bool drawable = true;  // not excluded, not hidden, drawing enabled
+    const void* model = nullptr;
+    const void* materials = nullptr;
+    const void* textureList = nullptr;
+    const void* shadowModel = nullptr;
+    const void* skeletonModel = nullptr;
+    const void* skeletonMaterials = nullptr;
+    bool skeletonShown = false;  // the skeleton switch of the colour fade
+    bool afterimageModeA = false;
+    bool afterimagePulse = false;
+    Afterimage* afterimages[2] = {};
+    float waist[4] = {};        // part 0, the object centre for lighting
+    float groundPoint[4] = {};  // where the alpha plane centres
+};
+
+// Draw flag bits.
+inline constexpr uint32_t kDrawMaterialOverride = 0x1;
+inline constexpr uint32_t kDrawTextureOverride = 0x2;
+inline constexpr uint32_t kDrawChooseLights = 0x4;
+inline constexpr uint32_t kDrawObjectCentre = 0x8;
+// The renderer's draw-flag bits the draw task holds while the fighters draw.
+inline constexpr uint32_t kCharaDrawFlags = 0x50;
+
+// Every operation does nothing for a fighter that is not drawable. `fadeLevel` is the
+// battle's fade level, the object centre's fourth component.
+void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags, float fadeLevel);
+void DrawShadowModel(CharaRenderRecord& r, const FighterDrawView& f, float fadeLevel);
+void DrawSkeletonModel(CharaRenderRecord& r, const FighterDrawView& f, float fadeLevel);
+// Both afterimages are asked for something to show; nothing without afterimage mode A or the
+// pulse. `lowered` lowers the stencil references by the player index.
+void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowered, float fadeLevel);
+
+// The outline constants of a fighter drawn in colour 10 (fighters 42 and 43 have their own).
+void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]);
+
+struct CharaDrawFrame {
+    bool fightShown = false;
+    bool hasItems = false;
+    int32_t flowState = 0;
+    float fadeLevel = 1.0f;
+};
+// One frame of the "CHARA DRAW" task over the present fighters (null: absent); the unit's
+// drawn-frame count goes up by one.
+void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
+                      const CharaDrawFrame& frame, int32_t* drawCount);
+
+// The alpha plane's four vertices (x, y, z) under the present fighters; false without any.
+bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]);
+
+}  // namespace Prelk::Game::Battle::Chara

@@ -1,0 +1,227 @@
+// Fighter drawing against short golden call sequences: one "CHARA DRAW" frame, the hidden
+// fighter, the texture override without a texture list, the afterimage passes and their sort
+// key, the outline constants and the alpha plane.
+#include "battle/fighter/chara_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/action/action_test_support.h"
+#include "battle/fighter/afterimage.h"
+#include "battle/fixed16.h"
+#include "render/em_model.h"
+#include "render/em_model_source.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+using Log = std::vector<std::string>;
+
+// A fighter with a model pose whose afterimages' modes the test switches.
+struct GhostSource : AfterimageSource {
+    GhostSource() {
+        std::string error;
+        EXPECT_TRUE(Eva::CompileModelSource("node ROOT - 0 1 0\n", &files, &error)) << error;
+        model.reset(Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
+        pose = std::make_unique<Eva::EmPose>(model.get());
+    }
+    const Action::Actor* GetActionActor() const override { return &actor; }
+    int32_t GetTimeScale() const override { return kFixedOne; }
+    int32_t GetSideTimeScale() const override { return kFixedOne; }
+    bool IsAfterimageModeActive() const override { return true; }
+    bool IsAfterimageModeWithFlagC() const override { return true; }
+    bool IsAfterimageModeEnabled() const override { return true; }
+    bool IsDrawable() const override { return true; }
+    const Eva::EmModel* GetModel() const override { return model.get(); }
+    const Eva::EmPose* GetModelPose() const override { return pose.get(); }
+    const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
+    int32_t GetDrawCount() const override { return 0; }
+    void StopActorEffects(const Action::Actor*) override {}
+
+    Action::Testing::ScriptedActor actor;
+    Eva::EmModelSourceFiles files;
+    std::unique_ptr<Eva::EmModel> model;
+    std::unique_ptr<Eva::EmPose> pose;
+};
+
+// Two afterimages that have shown a pose (delay 0, one step each).
+struct Ghosts {
+    Ghosts() {
+        for (auto& a : images) {
+            a->SetDelay(0);
+            a->Step(0);
+        }
+    }
+    GhostSource source;
+    std::unique_ptr<Afterimage> images[2] = {std::make_unique<Afterimage>(&source, 0),
+                                             std::make_unique<Afterimage>(&source, 1)};
+};
+
+const int kModel = 1, kMaterials = 2, kTextures = 3, kShadow = 4, kSkeleton = 5, kBones = 6;
+
+FighterDrawView MakeFighter(int32_t player) {
+    FighterDrawView f;
+    f.playerIndex = player;
+    f.model = &kModel;
+    f.materials = &kMaterials;
+    f.textureList = &kTextures;
+    f.shadowModel = &kShadow;
+    f.skeletonModel = &kSkeleton;
+    f.skeletonMaterials = &kBones;
+    f.waist[0] = player == 0 ? -1.0f : 1.0f;
+    f.waist[1] = 1.0f;
+    return f;
+}
+
+TEST(CharaDrawTest, OneFrameOfCharaDraw) {
+    Ghosts ghosts;
+    FighterDrawView f0 = MakeFighter(0);
+    f0.afterimageModeA = true;
+    f0.afterimages[0] = ghosts.images[0].get();
+    f0.afterimages[1] = ghosts.images[1].get();
+    FighterDrawView f1 = MakeFighter(1);
+    f1.skeletonShown = true;
+    f1.colorId = 10;
+    f1.facing = 1;
+    const FighterDrawView* fighters[2] = {&f0, &f1};
+    CharaRenderRecord r;
+    r.sortKey = {1, 5, 3, 77};
+    int32_t drawCount = 4;
+    RunCharaDrawTask(r, fighters, {true, true, 2, 0.5f}, &drawCount);
+    const std::string key = std::to_string(Eva::EmPackSortKey({1, 5, 3, 77}));
+    const Log expected = {
+        "group 8", "shadow maps", "group 8", "object switch on",
+        "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
+        // fighter 1's skeleton
+        "centre 1 1 0 0.5", "material override on", "texture override off", "draw skeleton model 1",
+        "centre off", "overrides restored",
+        // items while the fight is shown
+        "colour constants zero", "draw items", "draw flags 0x50",
+        // fighter 0's afterimages
+        "group 13 afterimage", "texture override on", "centre -1 1 0 0.5",
+        "group 13 stencil 250 mask 7", "draw afterimage 0", "group 14 stencil 248 mask 7",
+        "draw afterimage 1", "overrides restored", "afterimage settings reset", "centre off",
+        "sort key " + key,
+        // then the fighters
+        "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
+        "texture override on", "lights mask 1", "object block", "centre -1 1 0 0.5", "draw model 0",
+        "centre off", "overrides restored", "object colours default",
+        "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "outline 8 4 5 3",
+        "material override on", "texture override on", "lights mask 2", "object block",
+        "centre 1 1 0 0.5", "draw model 1", "centre off", "overrides restored",
+        "object colours default",
+        // the end of the frame
+        "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0"};
+    EXPECT_EQ(r.log, expected);
+    EXPECT_EQ(drawCount, 5);
+    EXPECT_EQ(r.drawFlags, 0u);
+    EXPECT_FALSE(r.objectSwitch);
+    EXPECT_EQ(r.materialOverride, nullptr);
+    EXPECT_EQ(ghosts.images[1]->GetRenderRecord().drawCount, 1);
+
+    // Fight not shown: the items come after the fighters.
+    r.log.clear();
+    RunCharaDrawTask(r, fighters, {false, true, 2, 0.5f}, &drawCount);
+    ASSERT_GE(r.log.size(), 4u);
+    EXPECT_EQ(r.log[r.log.size() - 4], "draw items");
+}
+
+TEST(CharaDrawTest, AHiddenFighterDrawsInNoPass) {
+    Ghosts ghosts;
+    FighterDrawView f = MakeFighter(1);
+    f.drawable = false;
+    f.skeletonShown = true;
+    f.afterimageModeA = true;
+    f.afterimages[0] = ghosts.images[0].get();
+    CharaRenderRecord r;
+    DrawFighter(r, f, 15, 1.0f);
+    DrawShadowModel(r, f, 1.0f);
+    DrawSkeletonModel(r, f, 1.0f);
+    DrawAfterimages(r, f, true, 1.0f);
+    EXPECT_TRUE(r.log.empty());
+    const FighterDrawView* fighters[2] = {nullptr, &f};
+    RunCharaDrawTask(r, fighters, {true, false, 0, 1.0f}, nullptr);
+    for (const std::string& entry : r.log) {
+        EXPECT_EQ(entry.find("model"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("afterimage"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("centre"), std::string::npos) << entry;
+    }
+}
+
+TEST(CharaDrawTest, WithoutATextureListDraw15IsDraw13) {
+    FighterDrawView f = MakeFighter(0);
+    f.textureList = nullptr;
+    CharaRenderRecord a;
+    CharaRenderRecord b;
+    DrawFighter(a, f, 15, 1.0f);
+    DrawFighter(b, f, 13, 1.0f);
+    EXPECT_EQ(a.log, b.log);
+    EXPECT_EQ(a.log[1], "texture override off");
+    f.materials = nullptr;  // bit 0 likewise needs the materials
+    CharaRenderRecord c;
+    DrawFighter(c, f, 1, 1.0f);
+    EXPECT_EQ(c.log[0], "material override off");
+}
+
+TEST(CharaDrawTest, AfterimagePassesNeedTheModesAndRestoreTheSortKey) {
+    Ghosts ghosts;
+    FighterDrawView f = MakeFighter(1);
+    f.afterimages[0] = ghosts.images[0].get();
+    f.afterimages[1] = ghosts.images[1].get();
+    CharaRenderRecord r;
+    r.sortKey = {2, 7, 1, 9};
+    DrawAfterimages(r, f, true, 1.0f);  // both modes clear: nothing, frames or not
+    EXPECT_TRUE(r.log.empty());
+    f.afterimagePulse = true;
+    DrawAfterimages(r, f, true, 1.0f);
+    // References lowered by the player index; the sort key rebuilt from the saved words.
+    EXPECT_EQ(r.log[3], "group 13 stencil 249 mask 7");
+    EXPECT_EQ(r.log[5], "group 14 stencil 247 mask 7");
+    EXPECT_EQ(r.packedSortKey, Eva::EmPackSortKey({2, 7, 1, 9}));
+    EXPECT_EQ(r.log.back(), "sort key " + std::to_string(r.packedSortKey));
+    EXPECT_FALSE(r.centreSet);
+}
+
+TEST(CharaDrawTest, OutlineConstants) {
+    struct Case {
+        int32_t chara;
+        int32_t facing;
+        float expected[4];
+    };
+    const Case cases[] = {
+        {1, 1, {8, 4, 5, 3}}, {1, 0, {8, 4, 6, 3}}, {43, 1, {8, 4, 10, 4}}, {42, 0, {8, 4, 5, 3}}};
+    for (const Case& c : cases) {
+        float out[4];
+        GetOutlineConstants(c.chara, c.facing, out);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], c.expected[i]) << c.chara;
+    }
+}
+
+TEST(CharaDrawTest, TheAlphaPlaneCentresUnderThePresentFighters) {
+    FighterDrawView a = MakeFighter(0);
+    a.groundPoint[0] = 3.0f;
+    a.groundPoint[2] = -2.0f;
+    FighterDrawView b = MakeFighter(1);
+    b.groundPoint[0] = 5.0f;
+    b.groundPoint[2] = 0.0f;
+    float v[4][3];
+    const FighterDrawView* none[2] = {nullptr, nullptr};
+    EXPECT_FALSE(ComputeAlphaPlane(none, v));
+    const FighterDrawView* lone[2] = {nullptr, &a};
+    ASSERT_TRUE(ComputeAlphaPlane(lone, v));
+    EXPECT_EQ(v[0][0], -2.0f);
+    EXPECT_EQ(v[0][2], -1.0f);
+    EXPECT_EQ(v[3][0], 8.0f);
+    EXPECT_EQ(v[3][1], -0.02f);
+    EXPECT_EQ(v[3][2], -3.0f);
+    const FighterDrawView* both[2] = {&a, &b};
+    ASSERT_TRUE(ComputeAlphaPlane(both, v));
+    EXPECT_EQ(v[1][0], 9.0f);
+    EXPECT_EQ(v[1][2], 0.0f);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
