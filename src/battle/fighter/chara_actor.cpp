@@ -137,6 +137,10 @@ void Actor::ResetStateWords() {
     f.gimmickChangedBefore = 0;
     for (CommandListEntry& e : f.commandLists) e = {-1, 0, -1, -1, 0};
     for (CancelEntry& e : f.cancelEntries) e = {-1, -1, 0};
+    ResetFrameBlends();
+    for (QuadOverride& q : f.quadOverrides) q = kFreeQuadOverride;
+    f.moveInputFlag = 0;
+    f.hitAttackId = 0;
     const int32_t masks[4] = {15, 0x7777F, 7, 0x7777F};
     for (int i = 0; i < 10; ++i)
         f.collisionMasks[i] = f.effectiveCollisionMasks[i] = i < 4 ? masks[i] : 0;
@@ -588,6 +592,7 @@ void Actor::OnActionSelected() {
     ResetMotion(keep);
     Action::ClearScriptFlags(this);
     Action::ClearActionState(this);
+    FreeScriptEntries();
     fields_.landedThisFrame = 0;
     fields_.tookOffThisFrame = 0;
     ReleaseStateVoice(2);
@@ -599,6 +604,10 @@ void Actor::OnActionSelected() {
 void Actor::OnFrameAdvanced() {
     Action::RollScriptFlags(this);
     MarkBoxesStale(this);
+    ResetFrameBlends();
+    for (int i = 1; i < kCommandListCount; ++i) fields_.commandLists[i].active = 0;
+    for (CancelEntry& e : fields_.cancelEntries) e.active = 0;
+    for (QuadOverride& q : fields_.quadOverrides) q.active = 0;
     for (int i = 0; i < 4; ++i) fields_.effectiveCollisionMasks[i] = fields_.collisionMasks[i];
     fields_.eventFlags = 0x1110F;
 }

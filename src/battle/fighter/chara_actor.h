@@ -19,6 +19,7 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/action/engine.h"
+#include "battle/com/com_host.h"
 #include "battle/fighter/chara_actor_fields.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_unit.h"
@@ -133,7 +134,20 @@ struct BindSide {
 // The views of a loaded resource set (empty where a handle is empty or not built).
 BindSide MakeBindSide(const ResourceSet& set);
 
-class Actor : public Action::Actor, public IActor, public IMessageReceivable {
+// A free quad-override entry.
+inline constexpr QuadOverride kFreeQuadOverride = {0.0f, 0.0f, 0.0f, 0.0f, -1, -1,
+                                                   {},   0,    0,    {},   -1, 0};
+
+// The battle's fighter option that turns on the special scales against marked opponents.
+inline constexpr int32_t kOptionSpecialScale = 5;
+// The special opponent percent of a fighter id (75, or 60 for the listed fighters; 100 outside
+// 0..43).
+int32_t GetSpecialOpponentPercent(int32_t charaId);
+
+class Actor : public Action::Actor,
+              public IActor,
+              public IMessageReceivable,
+              public Com::IFighterState {
 public:
     // The byte image and its size word, then the states of the animators, the action actor's
     // memento; engines keep themselves under the same key.
@@ -191,6 +205,20 @@ public:
     const void* GetResourceObject(int32_t kind) const override;
     int32_t IsMirrored() const override { return fields_.mirrored; }
     int32_t GetSoundBank() const override { return fields_.voiceBank; }
+    // The left/right mirror of a part (the afterimage's map).
+    int32_t GetMirroredPart(int32_t part) const override;
+    // The fighter's script conditions 7 to 18; others are the action actor's.
+    int32_t CheckActionCondition(const Action::ConditionRecord& condition) override;
+    // Channel 0 the body blend of the frame, 1 the face's, 2 the camera's; others nothing.
+    int32_t ApplyBlendCommand(const Action::BlendRecord& record, const float* weights,
+                              float elapsed) override;
+    // Flag bit 0: a cancel entry; else a command list that takes a recogniser slot when new.
+    int32_t ApplyEffectCommand(const Action::EffectRecord& record, int32_t key) override;
+    // A quad override from the record's words.
+    int32_t ApplyKeyedCommand(const Action::KeyedRecord& record, int32_t key) override;
+    // The throw hold: type 0 ends it on both sides, 1 takes the opponent into action w1, 2
+    // clears and 3 sets the opponent's throw target.
+    void ApplyOpponentCommand(const Action::OpponentRecord& record) override;
     void OnActionSelected() override;
     void OnFrameAdvanced() override;
     int32_t ApplyAnimationCommand(const Action::AnimationRecord& record, float frame) override;
@@ -266,25 +294,30 @@ public:
     int32_t GetComboHits() const { return fields_.comboHits; }
     int32_t GetMaxComboHits() const { return fields_.maxComboHits; }
     int32_t GetHitHeight() const { return fields_.hitHeight; }
-    int16_t GetRecoveryLeft() const { return static_cast<int16_t>(fields_.recoveryLeft >> 16); }
-    int16_t GetRecoveryTime() const { return static_cast<int16_t>(fields_.recoveryTime >> 16); }
-    int32_t GetAirHitCounter() const { return fields_.airHitCounter; }
+    // The whole-frame parts of recoveryLeft and recoveryTime, as signed 16-bit values.
+    float GetRecoveryLeft() const override {
+        return static_cast<float>(static_cast<int16_t>(fields_.recoveryLeft >> 16));
+    }
+    int32_t GetRecoveryTime() const override {
+        return static_cast<int16_t>(fields_.recoveryTime >> 16);
+    }
+    int32_t GetAirHitCounter() const override { return fields_.airHitCounter; }
     const float* GetColourFade() const { return fields_.colourFade; }
     bool IsAirborne(int32_t flag) const;
     bool IsGrounded(int32_t flag) const { return !IsAirborne(flag); }
     bool IsStanding(int32_t flag) const { return !IsAirborne(flag) && !IsCrouching(flag); }
     bool IsCrouching(int32_t flag) const;
-    bool IsLyingDown() const;
+    bool IsLyingDown() const override;
     bool IsLandedThisFrame() const { return fields_.landedThisFrame != 0; }
     bool HasTookOffThisFrame() const { return fields_.tookOffThisFrame != 0; }
-    bool IsDizzy() const { return fields_.dizzyPhase >= 1; }
+    bool IsDizzy() const override { return fields_.dizzyPhase >= 1; }
     uint32_t GetWallContact() const { return fields_.wallContact; }
     int32_t GetPreviousStateKind() const { return fields_.previousStateKind; }
-    int32_t GetStateParam() const { return fields_.stateParam; }
+    uint32_t GetStateParam() const override { return static_cast<uint32_t>(fields_.stateParam); }
     // Stores the next action and the object, then changes the state (the least state change:
     // the kind and parameter are taken and the next action starts).
     void ChangeState(int32_t kind, int32_t param, int32_t action, const void* object);
-    bool IsInputEnabled() const { return fields_.inputEnabled != 0; }
+    bool IsInputEnabled() const override { return fields_.inputEnabled != 0; }
     void SetInputEnabled(int32_t v) { fields_.inputEnabled = v; }
     bool IsHoldingThrow() const { return fields_.holdingThrow != 0; }
     bool IsHeldInThrow() const { return fields_.heldInThrow != 0; }
@@ -316,7 +349,7 @@ public:
     int32_t GetVoiceStatus() const;
     // Stops the state voice unless it is bound to a throw hold that still runs (condition 3).
     void ReleaseStateVoice(int32_t condition);
-    int32_t GetActionVariantSet() const { return fields_.actionVariantSet; }
+    int32_t GetActionVariantSet() const override { return fields_.actionVariantSet; }
     void RecoverVitality(int32_t amount);
     int32_t GetItemStock(int32_t i) const;
     bool IsGimmickChanging() const {
@@ -351,6 +384,34 @@ public:
     void PlayKnockOutVoice() override;
     // The body centre (part 25); false while the fighter is hidden.
     bool GetReferencePoint(float* xyz) const override;
+
+    // ---- What the computer opponent reads (the flag-taking tests with flag 0) ----
+    using Action::Actor::GetStateFlags;
+    float GetDistanceToOpponent() const override { return GetDistanceToOpponent(nullptr); }
+    float GetHeightAboveOpponent() const override { return GetHeightAboveOpponent(nullptr); }
+    float GetBodyX() const override { return fields_.partPositions[kPartCentre][0]; }
+    float GetVelocityY() const override { return physics_.velocity[1]; }
+    bool IsStateJustEntered() const override { return fields_.stateJustEntered != 0; }
+    uint32_t GetStateFlags() const override { return GetStateFlags(0); }
+    uint32_t GetActionFlags() const override { return GetScriptFlags(); }
+    // The low byte of the current move's flags; -1 without a move.
+    int32_t GetCurrentMoveFlags() const override;
+    // The fighter keeps no parsed command data: null.
+    const Command::InputSequence* GetCurrentMoveInput() const override { return nullptr; }
+    bool IsStanding() const override { return IsStanding(0); }
+    bool IsCrouching() const override { return IsCrouching(0); }
+    bool IsAirborne() const override { return IsAirborne(0); }
+    // No fighter word sets a guard posture yet: -1 (none).
+    int32_t GetGuardPosture() const override { return -1; }
+    bool HasAbsorbArmorTriggered() const override { return fields_.absorbArmorState == 2; }
+    bool HasReflexArmorTriggered() const { return fields_.reflexArmorState == 2; }
+
+    // ---- Script-record tables ----
+    // Frees the command lists and cancel entries no record marked this frame (the timed step).
+    void SweepScriptEntries();
+    // Frees every entry (a new action).
+    void FreeScriptEntries();
+    void ResetFrameBlends();
 
     // ---- Sounds and voices ----
     Sound::Handle PlayFighterSound(int32_t id, int32_t flags, const float* position);
@@ -400,6 +461,12 @@ public:
     void ClearHitIds();
     void EndCombo();
     static int32_t GetTimeStep(const Actor* fighter, int32_t freezeTest);
+    // The special scales against a marked opponent: whether they apply, the damage and stun
+    // scale (16.16: 1.0 or 0.75) and the opponent percent (16.16; `applies` says whether it
+    // applied).
+    bool SpecialScaleApplies(const Actor* opponent) const;
+    int32_t SpecialDamageScale() const;
+    int32_t SpecialOpponentPercent(bool* applies) const;
     // n < 3 leaves v; else v x max(11 - n, 1) / 10.
     static void ScaleByCombo(int32_t* value, int32_t count);
     // A SoundMessage {value, player, fighter} unless either fighter is knocked out or the fight

@@ -72,6 +72,30 @@ struct CancelEntry {
     int32_t active;
 };
 
+// A body quad that a keyed script record replaces for the frames its range covers.
+struct QuadOverride {
+    float x;
+    float y;
+    float width;
+    float height;
+    int8_t part;
+    int8_t secondPart;
+    uint8_t padding[2];
+    uint32_t quadSetMask;
+    uint16_t flags;
+    uint16_t padding2;
+    int32_t key;
+    int32_t active;
+};
+inline constexpr int32_t kQuadOverrideCount = 8;
+
+// The face or camera track's blend of one frame.
+struct ChannelBlend {
+    int32_t value;  // -1 none
+    float weight;
+    float rate;
+};
+
 // Head and eye tracking: four (minimum, maximum) pairs of angles in radians.
 struct LookAtLimits {
     float vectors[8][4];
@@ -308,12 +332,22 @@ struct ActorFields {
     int32_t pendingHitId;
     uint32_t hitRecordFlags;  // flags of the hit being applied
     uint32_t finishFlags;
+
+    // ---- Script-record state: one frame's blends and the keyed quad overrides ----
+    int32_t blendValue;  // -1 none
+    float blendWeights[6];
+    float idleFrame;
+    ChannelBlend faceBlend;
+    ChannelBlend cameraBlend;
+    QuadOverride quadOverrides[kQuadOverrideCount];
+    int32_t moveInputFlag;  // the move's buttons were released
+    int32_t hitAttackId;    // attack id of the hit being applied
 };
 
 static_assert(std::is_trivially_copyable_v<ActorFields>);
 static_assert(std::is_standard_layout_v<ActorFields>);
 // The memento image is this block; it stays in memory (training snapshots), so its size is this
 // build's, checked here so that a new field is a deliberate change.
-static_assert(sizeof(ActorFields) == 26896);
+static_assert(sizeof(ActorFields) == 27248);
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -982,3 +982,331 @@ TEST_F(CharaActorTest, SaveRunOnRestoreGivesTheSameStateVisibilityAndFrames) {
 
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
+
+// ---- The computer opponent's view, script conditions and script-record tables ----
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+// A recogniser that hands out list slots in order and logs what it is asked.
+class SlotRecognizer final : public Command::ICommand {
+public:
+    uint16_t GetHeld() const override { return held; }
+    uint16_t GetPressed() const override { return 0; }
+    uint16_t GetReleased() const override { return 0; }
+    int32_t GetMoveCommand(uint32_t) override { return -1; }
+    int32_t Match(Command::MatchResult*, uint32_t) override { return 0; }
+    void ClearMatch(const Command::CommandEntry*) override {}
+    void SetBaseList(int32_t) override {}
+    int32_t RematchBaseList(Command::MatchResult*, int32_t) override { return 0; }
+    void ClearExtraLists() override {}
+    int32_t AddList(int32_t listId, int32_t parameter) override {
+        added.push_back({listId, parameter});
+        return static_cast<int32_t>(added.size());
+    }
+    int32_t RemoveList(int32_t slot) override {
+        removed.push_back(slot);
+        return 1;
+    }
+    int32_t IsNotHeld(int32_t, uint16_t) override { return 0; }
+    int32_t IsHeld(uint16_t mask) override { return (held & mask) == mask ? 1 : 0; }
+    int32_t HasRecentButtonInput(const Command::ButtonSpec&) override { return 0; }
+    int32_t IsSideHeld(int32_t) override { return 0; }
+    int32_t CountNewInputs() override { return 0; }
+    int32_t SelectByTripleButton(int32_t current) override { return current; }
+    void Reset() override {}
+    int32_t SaveMemento(const GameMementoKey&) override { return 0; }
+    int32_t RestoreMemento(const GameMementoKey&) override { return 0; }
+
+    uint16_t held = 0;
+    std::vector<std::pair<int32_t, int32_t>> added;
+    std::vector<int32_t> removed;
+};
+
+}  // namespace
+
+TEST_F(CharaActorTest, TheComputerOpponentReadsTheFighterThroughItsView) {
+    StartBattle();
+    // The computer host finds the view on the battle's fighter interface.
+    const auto* view = dynamic_cast<const Com::IFighterState*>(static_cast<IActor*>(gActors[0]));
+    ASSERT_NE(view, nullptr);
+    Fx(0).partPositions[kPartCentre][0] = -1.0f;
+    Fx(0).partPositions[kPartCentre][1] = 2.0f;
+    Fx(1).partPositions[kPartCentre][0] = 3.5f;
+    Fx(1).partPositions[kPartCentre][1] = 0.5f;
+    EXPECT_EQ(view->GetBodyX(), -1.0f);
+    EXPECT_EQ(view->GetDistanceToOpponent(), 4.5f);
+    EXPECT_EQ(view->GetHeightAboveOpponent(), -1.5f);
+    // Whole frames of the 16.16 words, as signed 16-bit values.
+    Fx(0).recoveryLeft = F(12.75);
+    Fx(0).recoveryTime = F(30000);
+    EXPECT_EQ(view->GetRecoveryLeft(), 12.0f);
+    EXPECT_EQ(view->GetRecoveryTime(), 30000);
+    Fx(0).recoveryLeft = F(-3.5);  // the whole part rounds toward minus infinity
+    EXPECT_EQ(view->GetRecoveryLeft(), -4.0f);
+    Fx(0).stateKind = 21;
+    Fx(0).stateParam = 1;
+    Fx(0).stateJustEntered = 1;
+    EXPECT_EQ(view->GetStateKind(), 21);
+    EXPECT_EQ(view->GetStateParam(), 1u);
+    EXPECT_TRUE(view->IsStateJustEntered());
+    EXPECT_TRUE(view->IsCrouching());  // guard stun with parameter 1, flag 0: the script bit
+    EXPECT_FALSE(view->IsAirborne());
+    EXPECT_EQ(view->IsCrouching(), A(0).IsCrouching(0));
+    // Moves: -1 without one, else the low byte of the flags.
+    EXPECT_EQ(view->GetCurrentMoveFlags(), -1);
+    Command::CommandEntry move{};
+    move.flags = 0x1C3;
+    Fx(0).currentMoveRecord = &move;
+    EXPECT_EQ(view->GetCurrentMoveFlags(), 0xC3);
+    EXPECT_EQ(view->GetCurrentMoveInput(), nullptr);
+    EXPECT_EQ(view->GetGuardPosture(), -1);
+    Fx(0).absorbArmorState = 1;
+    EXPECT_FALSE(view->HasAbsorbArmorTriggered());
+    Fx(0).absorbArmorState = 2;
+    EXPECT_TRUE(view->HasAbsorbArmorTriggered());
+    A(0).SetStateFlagBits(0, 0x30);
+    EXPECT_EQ(view->GetStateFlags(), 0x30u);
+    A(0).GetPhysics()->velocity[1] = -2.0f;
+    EXPECT_EQ(view->GetVelocityY(), -2.0f);
+}
+
+TEST_F(CharaActorTest, ScriptConditionsAnswerFromTheFighterAndItsOpponent) {
+    StartBattle();
+    SlotRecognizer recognizer;
+    recognizer.held = 0x30;
+    Fx(0).commandRecognizer = &recognizer;
+    Fx(0).landedThisFrame = 1;
+    Fx(0).facing = 0;
+    Fx(0).wallContact = 2;  // the right wall: behind a fighter facing 0
+    Fx(1).facing = 0;
+    Fx(1).wallContact = 1;
+    Fx(0).partPositions[kPartCentre][0] = 0.0f;
+    Fx(1).partPositions[kPartCentre][0] = 0.25f;
+    Fx(0).reflexArmorState = 2;
+    Fx(0).actionVariantSet = 1;
+    Fx(1).knockedOut = 1;
+    struct Case {
+        int16_t kind;
+        int16_t argument;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {7, 0, 0},     {8, 0, 1},    {9, 0, 1},  {9, 1, 0},     {9, 2, 0},
+        {10, 250, 1},  {10, 249, 0}, {11, 0, 0}, {12, 0x10, 1}, {13, 0x40, 0},
+        {14, 0x30, 1}, {15, 0, 0},   {16, 0, 1}, {17, 0, 1},    {18, 1, 1},
+        {18, 0, 0},    {0, 0, 1},    {99, 0, 0},  // the action actor's: 0 always, unknown never
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(A(0).CheckActionCondition({c.kind, c.argument}), c.expected)
+            << c.kind << " " << c.argument;
+    Fx(0).commandRecognizer = nullptr;
+    EXPECT_EQ(A(0).CheckActionCondition({12, 0x10}), 0);
+    // Without an opponent: no wall, no knock-out.
+    Actor* other = gActors[1];
+    gActors[1] = nullptr;
+    EXPECT_EQ(A(0).CheckActionCondition({9, 1}), 0);
+    EXPECT_EQ(A(0).CheckActionCondition({17, 0}), 0);
+    gActors[1] = other;
+
+    // The part mirror: left and right limbs swap, the centre stays, outside gives -1.
+    EXPECT_EQ(A(0).GetMirroredPart(4), 12);
+    EXPECT_EQ(A(0).GetMirroredPart(12), 4);
+    EXPECT_EQ(A(0).GetMirroredPart(kPartCentre), kPartCentre);
+    EXPECT_EQ(A(0).GetMirroredPart(37), -1);
+}
+
+TEST_F(CharaActorTest, ScriptRecordsMarkAndSweepTheirEntries) {
+    StartBattle();
+    SlotRecognizer recognizer;
+    Fx(0).commandRecognizer = &recognizer;
+    ActorFields& f = Fx(0);
+    // A command list takes a recogniser slot once; the same key only marks it again.
+    A(0).ApplyEffectCommand({6, 21}, 0x10000);
+    A(0).ApplyEffectCommand({6, 21}, 0x10000);
+    ASSERT_EQ(recognizer.added.size(), 1u);
+    EXPECT_EQ(recognizer.added[0], std::make_pair(21, 6));
+    EXPECT_EQ(f.commandLists[1].listId, 21);
+    EXPECT_EQ(f.commandLists[1].slot, 1);
+    EXPECT_EQ(f.commandLists[0].listId, -1);  // entry 0 is the mode's
+    // Flag bit 0: a cancel entry; key -1 registers nothing.
+    A(0).ApplyEffectCommand({1, 30}, 0x10001);
+    A(0).ApplyEffectCommand({1, 31}, -1);
+    EXPECT_EQ(f.cancelEntries[0].id, 30);
+    EXPECT_EQ(f.cancelEntries[1].key, -1);
+    // A full table takes nothing more.
+    for (int32_t i = 0; i < kCancelEntryCount + 2; ++i)
+        A(0).ApplyEffectCommand({1, 40 + i}, 0x20000 + i);
+    EXPECT_EQ(f.cancelEntries[kCancelEntryCount - 1].id, 40 + kCancelEntryCount - 2);
+
+    // A new frame clears the marks; the timed step frees what stayed unmarked.
+    A(0).OnFrameAdvanced();
+    A(0).ApplyEffectCommand({1, 30}, 0x10001);
+    A(0).SweepScriptEntries();
+    EXPECT_EQ(f.cancelEntries[0].id, 30);
+    EXPECT_EQ(f.cancelEntries[1].key, -1);
+    EXPECT_EQ(f.commandLists[1].key, -1);
+    EXPECT_EQ(recognizer.removed, std::vector<int32_t>{1});
+
+    // A keyed record: words 0, 1, 3, 4 and 6, the 16-bit flags at byte 28, parts at 30 and 31.
+    Action::KeyedRecord keyed{};
+    const float x = 0.5f, y = -1.0f, w = 2.0f, h = 3.0f;
+    std::memcpy(&keyed.word[0], &x, 4);
+    std::memcpy(&keyed.word[1], &y, 4);
+    std::memcpy(&keyed.word[3], &w, 4);
+    std::memcpy(&keyed.word[4], &h, 4);
+    keyed.word[6] = 0x5;
+    keyed.word[7] = 0xFE030000u | 0x1234u;
+    A(0).ApplyKeyedCommand(keyed, 0x10002);
+    const QuadOverride& q = f.quadOverrides[0];
+    EXPECT_EQ(q.x, x);
+    EXPECT_EQ(q.y, y);
+    EXPECT_EQ(q.width, w);
+    EXPECT_EQ(q.height, h);
+    EXPECT_EQ(q.quadSetMask, 5u);
+    EXPECT_EQ(q.flags, 0x1234);
+    EXPECT_EQ(q.part, 3);
+    EXPECT_EQ(q.secondPart, -2);
+    EXPECT_EQ(q.active, 1);
+
+    // Blends: channel 0 the body's, 1 and 2 the face's and camera's, others nothing; a new
+    // frame resets them.
+    const float weights[6] = {0.5f, 0.25f, 1, 1, 1, 1};
+    Action::BlendRecord blend{};
+    blend.value = 7;
+    blend.rates[0] = 0.1f;
+    A(0).ApplyBlendCommand(blend, weights, 4.0f);
+    EXPECT_EQ(f.blendValue, 7);
+    EXPECT_EQ(f.blendWeights[1], 0.25f);
+    EXPECT_EQ(f.idleFrame, 4.0f);
+    blend.channel = 2;
+    A(0).ApplyBlendCommand(blend, weights, 4.0f);
+    EXPECT_EQ(f.cameraBlend.value, 7);
+    EXPECT_EQ(f.cameraBlend.weight, 0.5f);
+    EXPECT_EQ(f.cameraBlend.rate, 0.1f);
+    EXPECT_EQ(f.faceBlend.value, -1);
+    blend.channel = 3;
+    blend.value = 9;
+    A(0).ApplyBlendCommand(blend, weights, 4.0f);
+    EXPECT_EQ(f.blendValue, 7);
+    A(0).OnFrameAdvanced();
+    EXPECT_EQ(f.blendValue, -1);
+    EXPECT_EQ(f.cameraBlend.value, -1);
+    EXPECT_EQ(q.active, 0);
+
+    // A new action frees every entry and releases the slots.
+    A(0).ApplyEffectCommand({0, 22}, 0x30000);
+    A(0).OnActionSelected();
+    EXPECT_EQ(f.commandLists[1].key, -1);
+    EXPECT_EQ(f.quadOverrides[0].key, -1);
+    EXPECT_EQ(f.cancelEntries[0].key, -1);
+    EXPECT_EQ(recognizer.removed.back(), 2);
+    Fx(0).commandRecognizer = nullptr;
+}
+
+TEST_F(CharaActorTest, ThrowHoldCommandsTakeAndReleaseTheOpponent) {
+    StartBattle();
+    const auto command = [&](uint32_t type, int32_t w1, int32_t w2, int32_t w3) {
+        A(0).ApplyOpponentCommand({type, static_cast<uint32_t>(w1), static_cast<uint32_t>(w2),
+                                   static_cast<uint32_t>(w3)});
+    };
+    command(1, 48, 0, 1);
+    EXPECT_TRUE(A(1).IsHeldInThrow());
+    EXPECT_TRUE(A(0).IsHoldingThrow());
+    EXPECT_EQ(Fx(1).stateKind, 24);
+    EXPECT_EQ(Fx(1).nextActionId, 48);
+    EXPECT_EQ(A(1).GetThrowOptionA(), 1);
+    EXPECT_EQ(A(1).GetThrowOptionB(), 1);
+    EXPECT_EQ(Fx(1).throwOwnScript, 1);
+    EXPECT_EQ(A(1).GetCurrentAction(), 48);
+    // Again with the same action: only a restart, the state change is not repeated.
+    Fx(1).stateJustEntered = 0;
+    command(1, 48, 1, 0);
+    EXPECT_EQ(Fx(1).stateJustEntered, 0);
+    EXPECT_EQ(A(1).GetThrowOptionA(), 1);
+    // Throw targets: any negative word adds the z axis.
+    command(3, 0, 4, -6);
+    EXPECT_EQ(Fx(1).throwTarget[0], 7);
+    EXPECT_EQ(Fx(1).throwTarget[1], 4);
+    EXPECT_EQ(Fx(1).throwTarget[2], 6);
+    command(3, 0, 4, 6);
+    EXPECT_EQ(Fx(1).throwTarget[0], 3);
+    command(2, 0, 0, 0);
+    EXPECT_FALSE(A(1).HasThrowTarget());
+    EXPECT_EQ(Fx(1).throwTarget[1], -1);
+    command(0, 0, 0, 0);
+    EXPECT_FALSE(A(0).IsInThrowHold());
+    EXPECT_FALSE(A(1).IsInThrowHold());
+    // Without an opponent nothing happens.
+    Actor* other = gActors[1];
+    gActors[1] = nullptr;
+    command(1, 5, 0, 0);
+    EXPECT_FALSE(A(0).IsHoldingThrow());
+    gActors[1] = other;
+}
+
+TEST_F(CharaActorTest, SpecialScalesApplyOnlyAgainstAMarkedOpponent) {
+    // The percent table: 60 for the listed fighters, 75 for the others, 100 outside.
+    for (int32_t id : {5, 7, 17, 19, 20, 21, 24, 33, 42, 43})
+        EXPECT_EQ(GetSpecialOpponentPercent(id), 60) << id;
+    for (int32_t id : {0, 6, 18, 41}) EXPECT_EQ(GetSpecialOpponentPercent(id), 75) << id;
+    for (int32_t id : {-1, 44}) EXPECT_EQ(GetSpecialOpponentPercent(id), 100) << id;
+
+    request_->SetFinishSelect(1, 2);
+    request_->SetControlFlags(1, 4);
+    StartBattle(0, 5);
+    Fill(0);
+    bool applies = true;
+    // Off without the battle option, and without the hit's flag 0x40.
+    Fx(0).hitRecordFlags = 0x40;
+    EXPECT_EQ(A(0).SpecialOpponentPercent(&applies), kFixedOne);
+    EXPECT_FALSE(applies);
+    system_->SetOption(kOptionSpecialScale, 1);
+    Fx(0).hitRecordFlags = 0;
+    EXPECT_EQ(A(0).SpecialOpponentPercent(&applies), kFixedOne);
+    EXPECT_FALSE(applies);
+    Fx(0).hitRecordFlags = 0x40;
+    EXPECT_EQ(A(0).SpecialOpponentPercent(&applies), F(0.6));
+    EXPECT_TRUE(applies);
+
+    // With the special percent the damage keeps its fraction between hits: 100 x 0.6 x 1.01.
+    A(0).ApplyDamage(F(100), 0, 0);
+    EXPECT_EQ(Fx(0).lastDamage, F(60));
+    EXPECT_NEAR(Fx(0).damageRemainder / 65536.0, 0.6, 0.002);
+    EXPECT_EQ(Fx(0).lastDamagePercent, F(60));
+    Fx(0).comboHits = 1;
+    A(0).ApplyDamage(F(100), 0, 0);
+    EXPECT_EQ(Fx(0).lastDamage, F(61));  // 60.6 + 0.6 carries a whole point
+    EXPECT_EQ(Fx(0).vitality, F(1000 - 121));
+    system_->SetOption(kOptionSpecialScale, 0);
+}
+
+TEST_F(CharaActorTest, SpecialStunScaleFollowsTheOpponentsMove) {
+    request_->SetFinishSelect(1, 2);
+    request_->SetControlFlags(1, 1);
+    StartBattle(0, 18);
+    system_->SetOption(kOptionSpecialScale, 1);
+    Fill(0);
+    Command::CommandEntry move{};
+    move.selector = 1;
+    // Fighter 18 with a selector-1 move needs the hit's flag; without a move, attack ids 200
+    // and 201 do not.
+    Fx(0).hitRecordFlags = 0;
+    Fx(1).currentMoveRecord = &move;
+    EXPECT_EQ(A(0).SpecialDamageScale(), kFixedOne);
+    Fx(0).hitRecordFlags = 0x40;
+    EXPECT_EQ(A(0).SpecialDamageScale(), F(0.75));
+    Fx(0).hitRecordFlags = 0;
+    Fx(1).currentMoveRecord = nullptr;
+    Fx(0).hitAttackId = 201;
+    EXPECT_EQ(A(0).SpecialDamageScale(), F(0.75));
+    Fx(0).hitAttackId = 202;
+    EXPECT_EQ(A(0).SpecialDamageScale(), kFixedOne);
+    // The stun of a hit shrinks by it: 100 x 0.75.
+    Fx(0).hitAttackId = 200;
+    A(0).AddStun(F(100), 0, 0);
+    EXPECT_EQ(Fx(0).stun, F(75));
+    system_->SetOption(kOptionSpecialScale, 0);
+}
+
+}  // namespace Prelk::Game::Battle::Chara

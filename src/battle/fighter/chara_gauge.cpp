@@ -57,6 +57,68 @@ int32_t Actor::GaugeSetupValue(int32_t index) const {
     return System::GetInstance()->GetPlayerSetupValue(fields_.playerIndex, index);
 }
 
+int32_t GetSpecialOpponentPercent(int32_t charaId) {
+    if (charaId < 0 || charaId > 43) return 100;
+    switch (charaId) {
+        case 5:
+        case 7:
+        case 17:
+        case 19:
+        case 20:
+        case 21:
+        case 24:
+        case 33:
+        case 42:
+        case 43:
+            return 60;
+        default:
+            return 75;
+    }
+}
+
+namespace {
+
+// The opponent's set-up marks it for the special scales: finish selection 2 with control flag
+// bit 0 or 2, while the battle's special option is on.
+bool IsMarkedForSpecialScale(const Actor* opponent) {
+    if (opponent == nullptr) return false;
+    const System* system = System::GetInstance();
+    if (system->GetOption(kOptionSpecialScale) == 0) return false;
+    const BattlePlayerSetup* setup = system->GetPlayerSetup(opponent->GetPlayerIndex());
+    return setup != nullptr && setup->FinishSelect == 2 && (setup->ControlFlags & 5) != 0;
+}
+
+bool PlaysSelectorOneMove(const Actor* opponent) {
+    const Command::CommandEntry* move = opponent->GetCurrentMoveRecord();
+    return move != nullptr && move->selector == 1;
+}
+
+}  // namespace
+
+bool Actor::SpecialScaleApplies(const Actor* opponent) const {
+    return (fields_.hitRecordFlags & 0x40) != 0 && IsMarkedForSpecialScale(opponent);
+}
+
+int32_t Actor::SpecialDamageScale() const {
+    const Actor* opponent = GetOpponent();
+    if (opponent == nullptr) return kFixedOne;
+    const int32_t id = opponent->GetCharaId();
+    if (id != 8 && id != 25 && id != 18) return kFixedOne;
+    const int32_t reduced = FloatToFixed(0.75f);
+    if (PlaysSelectorOneMove(opponent)) return SpecialScaleApplies(opponent) ? reduced : kFixedOne;
+    if (id == 18 && (fields_.hitAttackId == 200 || fields_.hitAttackId == 201) &&
+        IsMarkedForSpecialScale(opponent))
+        return reduced;
+    return kFixedOne;
+}
+
+int32_t Actor::SpecialOpponentPercent(bool* applies) const {
+    const Actor* opponent = GetOpponent();
+    *applies = SpecialScaleApplies(opponent);
+    if (!*applies) return kFixedOne;
+    return Scale(kFixedOne, GetSpecialOpponentPercent(opponent->GetCharaId()), 100);
+}
+
 void Actor::ScaleByCombo(int32_t* value, int32_t count) {
     if (count < 3) return;
     *value = Scale(*value, std::max(11 - count, 1), 10);
@@ -165,8 +227,9 @@ int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
         a = ScaleFloat(a, 0.95f);
     }
     a = RoundWhole(a);
-    // 6. The special opponent percent (no listed fighter or move applies yet).
-    const bool special = false;
+    // 6.
+    bool special = false;
+    a = Scale(a, SpecialOpponentPercent(&special), kFixedOne);
     // 7. Item wear.
     if (!((flags & kGaugeNoFollowUp) != 0 && !IsOddLaterRegulation(r))) {
         int32_t w = 0;
@@ -176,7 +239,16 @@ int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
     // 8.
     if (asked == 0) return 0;
     // 9, 10.
-    if (!special) a = RoundWhole(a);
+    if (!special) {
+        a = RoundWhole(a);
+    } else {
+        // The special scale keeps the fraction between hits instead of rounding each hit.
+        f.lastDamagePercent = RoundWhole(Scale(a, 100 * int64_t{kFixedOne}, asked));
+        const int64_t x = int64_t{a} * 101 / 100 + f.damageRemainder;
+        const int64_t whole = x >= 0 ? x & ~int64_t{0xFFFF} : -((-x) & ~int64_t{0xFFFF});
+        f.damageRemainder = static_cast<int32_t>(x - whole);
+        a = static_cast<int32_t>(std::clamp<int64_t>(whole, INT32_MIN, INT32_MAX));
+    }
     a = std::max(a, kFixedOne);
     // 11. Cockpit report: 1.0 at byte 16, 5 at byte 44, the player at byte 52.
     int32_t cockpit[14] = {};
@@ -339,7 +411,7 @@ void Actor::AddStun(int32_t a, uint32_t flags, int32_t n) {
         a = Scale(a, GaugeSetupValue(kSetupStunGain) + 100, 100);
         ScaleByCombo(&a, n);
     }
-    // The opponent's special stun scale: no listed fighter or move applies yet (1.0).
+    a = Scale(a, SpecialDamageScale(), kFixedOne);
     a = std::max(RoundWhole(a), kFixedOne);
     const int32_t s =
         static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(f.stun) + a, f.stunMax));
