@@ -1,0 +1,79 @@
+// The decisions and numbers of a fighter's body-animation blend: which animator blends in for
+// a blend value, how far apart the two roots face, the region-blend record handed to the
+// animation library, the idle posture's action, and the small facing and camera-animation
+// choices of the motion step.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/em_math.h"
+
+namespace Prelk::Game::Battle::Chara {
+
+enum class BlendIn : int32_t {
+    kNone,          // no blend this frame
+    kSecondLayer,   // the frame's second animation layer
+    kPreviousBody,  // the body animator that played before (`previousBodyAnimatorIndex`)
+    kIdlePosture,   // the next body animator set to the stand or crouch idle
+};
+
+struct BodyBlendInput {
+    int32_t blendValue = -1;
+    bool transitionMark = false;
+    int32_t layerCount = 0;
+    int32_t loopCount = 0;  // the current engine's
+    int32_t previousBodyAnimatorIndex = -1;
+    int32_t bodyAnimatorIndex = 0;
+    int32_t endPosture = 0;
+    bool slowMotion = false;
+    bool sideSlowMotion = false;  // slow motion holds for the fighter's player
+};
+
+struct BodyBlendChoice {
+    BlendIn blendIn = BlendIn::kNone;
+    bool invert = false;
+    int32_t animator = -1;  // the body animator index for kPreviousBody and kIdlePosture
+    // Blend value 3 stores the facing as this body animator's reference even when the posture
+    // then rules the blend out; -1 when nothing is stored.
+    int32_t storedReference = -1;
+};
+
+BodyBlendChoice ChooseBodyBlend(const BodyBlendInput& input);
+
+// The idle action of a posture (0 stand, 1 crouch): + 1000 with the default variant set, +
+// 1000 more with the extra table entry, the posture itself when the script has no such action.
+int32_t PostureActionId(int32_t posture, bool variantDefault, bool extraEntry,
+                        bool (*hasAction)(int32_t id, const void* context), const void* context);
+
+// H = 1 - clamp(forward(qa) . forward(qb), 0, 1): 0 when both roots face the same way, 1 at a
+// right angle or more. Root angles in degrees; `referenceYDelta` (radians, blend-out less
+// blend-in reference y) turns the blend-in root about y when not 0.
+float ComputeFacingDifference(const float outRootDegrees[3], const float inRootDegrees[3],
+                              float referenceYDelta);
+
+// What the animation library's region blend receives.
+struct RegionBlendParams {
+    float offsetTranslation[4] = {};
+    Eva::EmQuaternion offsetRotation;
+    int32_t regionGroups[6] = {};
+    float regionWeights[6] = {};
+    float rootWeight = 0.0f;
+    uint32_t flags = 0;  // bit 1 per region; bits 2 to 4 keep the blend-out root's x, y, z
+};
+inline constexpr uint32_t kRegionBlendFlags = 30;
+
+RegionBlendParams MakeRegionBlendParams(const float blendWeights[6], float h, bool invert,
+                                        const int32_t regionGroups[6], const float outReference[3],
+                                        const float inReference[3]);
+
+// 0 or 1: the side toward the opponent by the body centres' x, the input facing when they
+// nearly coincide (|dx| <= 2^-23) or when the stage has an object at the body centre.
+int32_t FacingTowardOpponent(bool stageObjectAtCentre, int32_t inputFacing, float ownX,
+                             const float* opponentX);
+
+// Whether the fighter's camera animation plays this frame: not when the opponent also has one,
+// runs (time scale above 0) and steps at least as fast.
+bool ShouldPlayCameraAnimation(bool ownAnimation, bool opponentAnimation, int32_t opponentTimeScale,
+                               int32_t opponentStep, int32_t ownStep);
+
+}  // namespace Prelk::Game::Battle::Chara

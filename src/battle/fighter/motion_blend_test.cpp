@@ -1,0 +1,177 @@
+// The body blend's choices by blend value, the root facing difference, the region-blend record,
+// the idle posture's action, the facing toward the opponent and the camera animation's turn.
+#include "battle/fighter/motion_blend.h"
+
+#include <gtest/gtest.h>
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+TEST(MotionBlendTest, TheBlendInByBlendValue) {
+    struct Case {
+        const char* what;
+        BodyBlendInput in;
+        BlendIn blendIn;
+        bool invert;
+        int32_t animator;
+        int32_t stored;
+    };
+    // blendValue, transitionMark, layers, loops, previous, body, posture, slow, side slow
+    const Case cases[] = {
+        {"off", {-1, false, 2, 0, 1, 0, 0, false, false}, BlendIn::kNone, false, -1, -1},
+        {"slow motion of the other side",
+         {1, false, 2, 0, 1, 0, 0, true, false},
+         BlendIn::kNone,
+         false,
+         -1,
+         -1},
+        {"slow motion of this side",
+         {1, false, 2, 0, 1, 0, 0, true, true},
+         BlendIn::kSecondLayer,
+         false,
+         -1,
+         -1},
+        {"0 inverted",
+         {0, false, 2, 0, 1, 0, 0, false, false},
+         BlendIn::kSecondLayer,
+         true,
+         -1,
+         -1},
+        {"0 in a transition",
+         {0, true, 2, 0, 1, 0, 0, false, false},
+         BlendIn::kNone,
+         false,
+         -1,
+         -1},
+        {"1 with one layer",
+         {1, false, 1, 0, 1, 0, 0, false, false},
+         BlendIn::kNone,
+         false,
+         -1,
+         -1},
+        {"2 back to the previous",
+         {2, false, 1, 0, 2, 0, 0, false, false},
+         BlendIn::kPreviousBody,
+         true,
+         2,
+         -1},
+        {"2 after a loop", {2, false, 1, 1, 2, 0, 0, false, false}, BlendIn::kNone, true, -1, -1},
+        {"2 without a previous",
+         {2, false, 1, 0, -1, 0, 0, false, false},
+         BlendIn::kNone,
+         true,
+         -1,
+         -1},
+        {"2 with two layers",
+         {2, false, 2, 0, 2, 0, 0, false, false},
+         BlendIn::kNone,
+         false,
+         -1,
+         -1},
+        {"3 stand", {3, false, 1, 0, 0, 2, 0, false, false}, BlendIn::kIdlePosture, false, 0, 0},
+        {"3 crouch", {3, false, 1, 0, 0, 0, 1, false, false}, BlendIn::kIdlePosture, false, 1, 1},
+        {"3 another posture",
+         {3, false, 1, 0, 0, 1, 2, false, false},
+         BlendIn::kNone,
+         false,
+         -1,
+         2},
+        {"3 with two layers",
+         {3, false, 2, 0, 0, 1, 0, false, false},
+         BlendIn::kNone,
+         false,
+         -1,
+         -1},
+        {"unknown value", {5, false, 2, 0, 1, 0, 0, false, false}, BlendIn::kNone, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        const BodyBlendChoice choice = ChooseBodyBlend(c.in);
+        EXPECT_EQ(choice.blendIn, c.blendIn) << c.what;
+        EXPECT_EQ(choice.invert, c.invert) << c.what;
+        EXPECT_EQ(choice.animator, c.animator) << c.what;
+        EXPECT_EQ(choice.storedReference, c.stored) << c.what;
+    }
+}
+
+TEST(MotionBlendTest, TheIdlePosturesAction) {
+    auto has = [](int32_t id, const void*) { return id == 1001 || id == 2000; };
+    EXPECT_EQ(PostureActionId(1, true, false, has, nullptr), 1001);
+    EXPECT_EQ(PostureActionId(0, true, true, has, nullptr), 2000);
+    EXPECT_EQ(PostureActionId(1, true, true, has, nullptr), 1);  // no 2001: the posture
+    EXPECT_EQ(PostureActionId(0, false, false, has, nullptr), 0);
+    EXPECT_EQ(PostureActionId(1, true, false, nullptr, nullptr), 1);
+}
+
+TEST(MotionBlendTest, FacingDifferenceOfTheTwoRoots) {
+    struct Case {
+        float out[3];
+        float in[3];
+        float delta;
+        float h;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {0, 0, 0}, 0.0f, 0.0f},
+        {{0, 90, 0}, {0, 0, 0}, 0.0f, 1.0f},
+        {{0, 0, 0}, {0, 180, 0}, 0.0f, 1.0f},  // facing away counts as a right angle
+        {{0, 60, 0}, {0, 0, 0}, 0.0f, 0.5f},
+        {{0, 0, 0}, {0, 90, 0}, -1.5707964f, 0.0f},  // the references' turn undoes it
+        {{30, 0, 0}, {30, 0, 0}, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ComputeFacingDifference(c.out, c.in, c.delta), c.h, 1e-5f)
+            << c.out[1] << " " << c.in[1];
+}
+
+TEST(MotionBlendTest, TheRegionBlendRecordIsPassedAsListed) {
+    const float weights[6] = {0.0f, 0.2f, 0.5f, 0.9f, 1.0f, -0.5f};
+    const int32_t groups[6] = {3, 4, 5, 6, 7, -1};
+    const float ref[3] = {0.0f, 1.0f, 0.0f};
+    RegionBlendParams p = MakeRegionBlendParams(weights, 0.3f, false, groups, ref, ref);
+    const float expected[6] = {0.3f, 0.5f, 0.8f, 1.0f, 1.0f, 0.0f};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_FLOAT_EQ(p.regionWeights[k], expected[k]) << k;
+        EXPECT_EQ(p.regionGroups[k], groups[k]);
+    }
+    EXPECT_FLOAT_EQ(p.rootWeight, 0.3f);
+    EXPECT_EQ(p.flags, 30u);
+    EXPECT_EQ(p.offsetTranslation[0], 0.0f);
+    EXPECT_FLOAT_EQ(p.offsetRotation.w, 1.0f);  // equal references: no offset turn
+    p = MakeRegionBlendParams(weights, 0.3f, true, groups, ref, ref);
+    for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(p.regionWeights[k], 1.0f - expected[k]) << k;
+    EXPECT_FLOAT_EQ(p.rootWeight, 0.7f);
+    const float turned[3] = {0.0f, 1.0f + 3.14159265f, 0.0f};
+    p = MakeRegionBlendParams(weights, 0.0f, false, groups, turned, ref);
+    EXPECT_NEAR(p.offsetRotation.w, 0.0f, 1e-6f);  // half a turn about y
+    EXPECT_NEAR(p.offsetRotation.y, 1.0f, 1e-6f);
+}
+
+TEST(MotionBlendTest, FacingAndCameraAnimationChoices) {
+    const float right = 2.0f;
+    const float here = 1.0f;
+    EXPECT_EQ(FacingTowardOpponent(false, 1, 1.0f, &right), 0);
+    EXPECT_EQ(FacingTowardOpponent(false, 0, 3.0f, &right), 1);
+    EXPECT_EQ(FacingTowardOpponent(false, 1, 1.0f, &here), 1);  // on top of each other
+    EXPECT_EQ(FacingTowardOpponent(false, 0, 1.0f, &here), 0);
+    EXPECT_EQ(FacingTowardOpponent(true, 1, 1.0f, &right), 1);  // a stage object decides
+    EXPECT_EQ(FacingTowardOpponent(false, 0, -0.5f, nullptr), 0);
+    EXPECT_EQ(FacingTowardOpponent(false, 0, 0.5f, nullptr), 1);
+
+    struct Case {
+        bool own;
+        bool other;
+        int32_t otherScale;
+        int32_t otherStep;
+        int32_t ownStep;
+        bool plays;
+    };
+    const Case cases[] = {
+        {false, false, 1, 1, 1, false}, {true, false, 1, 1, 1, true}, {true, true, 1, 1, 1, false},
+        {true, true, 0, 1, 1, true},    {true, true, 1, 1, 2, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShouldPlayCameraAnimation(c.own, c.other, c.otherScale, c.otherStep, c.ownStep),
+                  c.plays);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
