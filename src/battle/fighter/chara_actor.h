@@ -187,6 +187,10 @@ public:
     bool IsAfterimageModeActive() const;
     bool IsAfterimageModeWithFlagC() const;
     bool IsAfterimageModeEnabled() const;
+    // Starts both afterimages (those present): afterimage i trails by delay x (i + 1) and drifts
+    // sideways to its own side of the facing, slowing over 45 frames; the offset's x is
+    // mirrored the same way.
+    void StartAfterimages(int32_t mode, int32_t delay, float spread, const float* offset);
     void FillLevelGauge() { fields_.levelGauge = fields_.levelGaugeMax; }
     void FillSuperGauge() { fields_.superGauge = fields_.superGaugeMax; }
 

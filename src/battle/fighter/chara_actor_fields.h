@@ -32,6 +32,8 @@ struct CommandEntry;
 
 namespace Prelk::Game::Battle::Chara {
 
+class Afterimage;
+
 inline constexpr int32_t kPartCount = 37;
 inline constexpr int32_t kPartVectorCount = 48;
 inline constexpr int32_t kAnimatorCount = 11;
@@ -163,7 +165,7 @@ struct ActorFields {
     int32_t exForceLoaded;
     int32_t exForceFrame;
     int32_t exForceFrameCount;
-    const void* afterimages[2];
+    Afterimage* afterimages[2];
     NodeSwitchGroup nodeSwitchGroups[kNodeSwitchGroupCount];
     int32_t nodeSwitchGroupDone;
     float headHeight;

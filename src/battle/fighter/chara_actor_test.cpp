@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "battle/battle_system.h"
 #include "battle/command/command_data.h"
 #include "battle/command/command_test_support.h"
+#include "battle/fighter/afterimage.h"
 #include "battle/game_manager.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
@@ -1307,6 +1309,59 @@ TEST_F(CharaActorTest, SpecialStunScaleFollowsTheOpponentsMove) {
     A(0).AddStun(F(100), 0, 0);
     EXPECT_EQ(Fx(0).stun, F(75));
     system_->SetOption(kOptionSpecialScale, 0);
+}
+
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+// The fighter as its afterimages' source, as far as starting them reads it.
+struct GhostSource final : AfterimageSource {
+    const Action::Actor* GetActionActor() const override { return gActors[0]; }
+    int32_t GetTimeScale() const override { return kFixedOne; }
+    int32_t GetSideTimeScale() const override { return kFixedOne; }
+    bool IsAfterimageModeActive() const override { return false; }
+    bool IsAfterimageModeWithFlagC() const override { return false; }
+    bool IsAfterimageModeEnabled() const override { return false; }
+    bool IsDrawable() const override { return true; }
+    const Eva::EmModel* GetModel() const override { return model; }
+    const Eva::EmPose* GetModelPose() const override { return nullptr; }
+    const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
+    int32_t GetDrawCount() const override { return 0; }
+    void StopActorEffects(const Action::Actor*) override {}
+    const Eva::EmModel* model = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CharaActorTest, AfterimagesStartToOppositeSidesOfTheFacing) {
+    StartBattle();
+    A(0).StartAfterimages(2, 4, 3.0f, std::array<float, 4>{1, 2, 3, 4}.data());  // none: no-op
+    GhostSource source;
+    source.model = model_.get();
+    Afterimage first(&source, 0);
+    Afterimage second(&source, 1);
+    Fx(0).afterimages[0] = &first;
+    Fx(0).afterimages[1] = &second;
+    const float offset[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    for (int32_t facing : {0, 1}) {
+        Fx(0).facing = facing;
+        A(0).StartAfterimages(2, 4, 3.0f, offset);
+        const float s = facing == 0 ? 1.0f : -1.0f;  // image 0's side; image 1 takes the other
+        const AfterimageState& a = first.GetState();
+        const AfterimageState& b = second.GetState();
+        EXPECT_EQ(a.delay, 4);
+        EXPECT_EQ(b.delay, 8);
+        EXPECT_EQ(a.mode, 2);
+        EXPECT_FLOAT_EQ(a.spread, 3.0f * s);
+        EXPECT_FLOAT_EQ(b.spread, -3.0f * s);
+        EXPECT_FLOAT_EQ(a.spreadStep, -3.0f * s / 45.0f);
+        EXPECT_FLOAT_EQ(a.baseOffset[0], s);
+        EXPECT_FLOAT_EQ(b.baseOffset[0], -s);
+        EXPECT_FLOAT_EQ(b.baseOffset[3], 4.0f);
+    }
+    Fx(0).afterimages[0] = Fx(0).afterimages[1] = nullptr;
 }
 
 }  // namespace Prelk::Game::Battle::Chara

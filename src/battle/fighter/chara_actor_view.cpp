@@ -38,6 +38,21 @@ Entry* Register(Entry* entries, int32_t count, int32_t key, bool* fresh, Fill fi
 
 }  // namespace
 
+void Actor::StartAfterimages(int32_t mode, int32_t delay, float spread, const float* offset) {
+    for (int32_t i = 0; i < 2; ++i) {
+        Afterimage* afterimage = fields_.afterimages[i];
+        if (afterimage == nullptr) continue;
+        // +1 or -1: the two images drift to opposite sides, swapped by the facing.
+        const float s =
+            (0.5f - static_cast<float>(fields_.facing)) * 4.0f * (0.5f - static_cast<float>(i));
+        afterimage->SetDelay(delay * (i + 1));
+        afterimage->SetSpread(s * spread, s * spread * (-1.0f / 45.0f));
+        afterimage->SetMode(mode);
+        const float moved[4] = {s * offset[0], offset[1], offset[2], offset[3]};
+        afterimage->SetBaseOffset(moved);
+    }
+}
+
 int32_t Actor::GetMirroredPart(int32_t part) const {
     return GetMirroredBoneIndex(part);
 }
