@@ -1,5 +1,7 @@
 #include "battle/fighter/motion_blend.h"
 
+#include "battle/fixed16.h"
+
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
@@ -107,6 +109,54 @@ bool ShouldPlayCameraAnimation(bool ownAnimation, bool opponentAnimation, int32_
                                int32_t opponentStep, int32_t ownStep) {
     if (!ownAnimation) return false;
     return !(opponentAnimation && opponentTimeScale > 0 && opponentStep >= ownStep);
+}
+
+bool KeepsOptionBoneAnimation(int32_t action) {
+    static const int32_t kActions[] = {293, 295, 439, 462, 510, 511, 513, 516, 518, 600, 650};
+    for (int32_t a : kActions)
+        if (a == action) return true;
+    return false;
+}
+
+void RemoveRootMotion(uint32_t blendWord, int32_t rootBone, float (*translations)[4],
+                      const uint32_t* poseFlags, int32_t boneCount) {
+    if (translations == nullptr || rootBone < 0 || rootBone >= boneCount) return;
+    float o[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        if ((blendWord & (1u << c)) == 0) continue;
+        o[c] = -translations[rootBone][c];
+        translations[rootBone][c] = 0.0f;
+    }
+    for (int32_t b = rootBone + 1; b < boneCount; ++b) {
+        if (poseFlags == nullptr || (poseFlags[b] & kPoseFlagFollowsRoot) == 0) continue;
+        for (int c = 0; c < 3; ++c) translations[b][c] += o[c];
+    }
+}
+
+float FaceBlendWeight(bool stopped, bool actsDuringFreeze, int32_t slowMotionElapsed,
+                      float sideTimeScale) {
+    float x;
+    if (stopped)
+        x = 1.0f;
+    else if (actsDuringFreeze)
+        x = FixedToFloat(slowMotionElapsed) * 0.05f;
+    else
+        x = sideTimeScale * 0.25f;
+    return 1.0f - x;
+}
+
+float CameraAnimationWeight(int32_t value, float weight, float rate, float current) {
+    switch (value) {
+        case 0:
+        case 1:
+            return rate;
+        case 2:
+            return weight;
+        case 3:
+            return 1.0f - weight;
+        default:
+            return current;
+    }
 }
 
 }  // namespace Prelk::Game::Battle::Chara

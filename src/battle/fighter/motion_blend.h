@@ -76,4 +76,25 @@ int32_t FacingTowardOpponent(bool stageObjectAtCentre, int32_t inputFacing, floa
 bool ShouldPlayCameraAnimation(bool ownAnimation, bool opponentAnimation, int32_t opponentTimeScale,
                                int32_t opponentStep, int32_t ownStep);
 
+// The eleven actions in which fighter 39's "LHOption" bone keeps its animation; in every other
+// action its pose flags are cleared.
+bool KeepsOptionBoneAnimation(int32_t action);
+
+// Takes a layer's root motion out along the axes that bits 0, 1 and 2 of its blend word select
+// (x, y, z): the root's selected translation components become 0 and their negation is added
+// to every later bone whose pose flags have bit 16 set. Translations are four floats a bone.
+void RemoveRootMotion(uint32_t blendWord, int32_t rootBone, float (*translations)[4],
+                      const uint32_t* poseFlags, int32_t boneCount);
+inline constexpr uint32_t kPoseFlagFollowsRoot = 0x10000;
+
+// The weight at which the face animation joins the body: 1 - x, x being 1 while stopped, the
+// slow-motion time (16.16) x 0.05 when the fighter acts during the opponent's freeze, else the
+// side time scale x 0.25.
+float FaceBlendWeight(bool stopped, bool actsDuringFreeze, int32_t slowMotionElapsed,
+                      float sideTimeScale);
+
+// The camera animation's weight by the camera blend's value: 0 or 1 the rate, 2 the weight, 3
+// one less the weight, others leave `current`.
+float CameraAnimationWeight(int32_t value, float weight, float rate, float current);
+
 }  // namespace Prelk::Game::Battle::Chara

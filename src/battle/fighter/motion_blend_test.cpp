@@ -173,5 +173,40 @@ TEST(MotionBlendTest, FacingAndCameraAnimationChoices) {
                   c.plays);
 }
 
+TEST(MotionLayerTest, RootMotionComesOutAlongTheSelectedAxes) {
+    float t[4][4] = {{1, 2, 3, 0}, {10, 20, 30, 0}, {5, 5, 5, 0}, {7, 7, 7, 0}};
+    const uint32_t flags[4] = {kPoseFlagFollowsRoot, 0, kPoseFlagFollowsRoot, 0x1};
+    RemoveRootMotion(0x5, 1, t, flags, 4);  // x and z of bone 1
+    EXPECT_EQ(t[1][0], 0.0f);
+    EXPECT_EQ(t[1][1], 20.0f);
+    EXPECT_EQ(t[1][2], 0.0f);
+    EXPECT_EQ(t[2][0], -5.0f);  // a later bone that follows the root
+    EXPECT_EQ(t[2][1], 5.0f);
+    EXPECT_EQ(t[2][2], -25.0f);
+    EXPECT_EQ(t[3][0], 7.0f);               // does not follow
+    EXPECT_EQ(t[0][0], 1.0f);               // before the root
+    RemoveRootMotion(0x7, 9, t, flags, 4);  // a root outside the pose: nothing
+    EXPECT_EQ(t[2][1], 5.0f);
+}
+
+TEST(MotionLayerTest, OptionBoneActionsFaceAndCameraWeights) {
+    int kept = 0;
+    for (int32_t action = 0; action < 1000; ++action) kept += KeepsOptionBoneAnimation(action);
+    EXPECT_EQ(kept, 11);
+    EXPECT_TRUE(KeepsOptionBoneAnimation(293));
+    EXPECT_TRUE(KeepsOptionBoneAnimation(650));
+    EXPECT_FALSE(KeepsOptionBoneAnimation(294));
+
+    EXPECT_EQ(FaceBlendWeight(true, true, 0, 1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(FaceBlendWeight(false, true, 4 << 16, 1.0f), 0.8f);
+    EXPECT_FLOAT_EQ(FaceBlendWeight(false, false, 4 << 16, 2.0f), 0.5f);
+
+    EXPECT_EQ(CameraAnimationWeight(0, 0.25f, 0.5f, 9.0f), 0.5f);
+    EXPECT_EQ(CameraAnimationWeight(1, 0.25f, 0.5f, 9.0f), 0.5f);
+    EXPECT_EQ(CameraAnimationWeight(2, 0.25f, 0.5f, 9.0f), 0.25f);
+    EXPECT_EQ(CameraAnimationWeight(3, 0.25f, 0.5f, 9.0f), 0.75f);
+    EXPECT_EQ(CameraAnimationWeight(4, 0.25f, 0.5f, 9.0f), 9.0f);
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
