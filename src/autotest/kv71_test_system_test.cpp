@@ -9,6 +9,8 @@
 
 #include "autotest/harness_test_fixture.h"
 #include "autotest/kv71_game_state.h"
+#include "battle/action/action_file.h"
+#include "battle/action/bac_compiler.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 
@@ -287,6 +289,34 @@ TEST(ActionNameTest, NamesComeFromTheNameTableOrAreUnknown) {
     std::vector<uint8_t> unended = file;
     unended.resize(73);  // cuts "STAND" short
     EXPECT_EQ(ActionNameFromFile(unended.data(), unended.size(), 0), "Unknown");
+}
+
+// The action compiler writes the names given in the source, so the harness can name actions of
+// compiled fighters.
+TEST(ActionNameTest, CompiledActionsCarryTheirNames) {
+    const char* source =
+        "action 0 0 STAND\n  length 10\nend\n"
+        "action 0 2\n  length 10\nend\n"
+        "action 0 3 FRONTDASH\n  length 10\nend\n"
+        "action 1 0 SHOT\n  length 10\nend\n";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(Game::Battle::Action::CompileActionSource(source, &bytes, &error)) << error;
+    Game::Battle::Action::ActionFile file;
+    ASSERT_TRUE(Game::Battle::Action::ActionFile::Open(bytes.data(), bytes.size(), &file, &error))
+        << error;
+    EXPECT_EQ(ActionNameFromFile(bytes.data(), bytes.size(), 0), "STAND");
+    EXPECT_EQ(ActionNameFromFile(bytes.data(), bytes.size(), 1), "Unknown");  // no action
+    EXPECT_EQ(ActionNameFromFile(bytes.data(), bytes.size(), 2), "Unknown");  // no name
+    EXPECT_EQ(ActionNameFromFile(bytes.data(), bytes.size(), 3), "FRONTDASH");
+    EXPECT_EQ(ActionNameFromFile(bytes.data(), bytes.size(), 4), "Unknown");  // past the count
+
+    // Without any name the table's offset stays 0.
+    ASSERT_TRUE(
+        Game::Battle::Action::CompileActionSource("action 0 0\n  length 1\nend\n", &bytes, &error));
+    uint32_t offset = 1;
+    std::memcpy(&offset, bytes.data() + 28, 4);
+    EXPECT_EQ(offset, 0u);
 }
 
 TEST(FixedToFloatTest, LowHalfIsTheFractionAndHighHalfIsSigned) {

@@ -64,9 +64,10 @@ end
     u16(1);                            // actions in table 0
     u16(0);                            // actions in table 1
     u32(0);                            // no hit tables
-    u32(28);                           // action table 0
+    u32(32);                           // action table 0
     u32(0);                            // action table 1
-    u32(32);                           // action 0's script
+    u32(0);                            // no action names
+    u32(36);                           // action 0's script
     u16(1), u16(2), u16(3), u16(4);    // phase frames, end frame
     u32(0x401);                        // flags
     u16(5), u16(0xFFFA), u16(7);       // values

@@ -195,6 +195,7 @@ struct Table {
 struct Action {
     ActionScriptRecord script{};
     std::vector<Table> tables;
+    std::string name;  // written to the action-name table (table 0 only); may be empty
 };
 
 struct Source {
@@ -374,11 +375,13 @@ bool Compiler::TopLevel(const std::vector<std::string>& w) {
         return true;
     }
     if (w[0] == "action") {
-        if (w.size() != 3) return Fail("action takes a table (0 or 1) and an id");
+        if (w.size() != 3 && w.size() != 4)
+            return Fail("action takes a table (0 or 1), an id and an optional name");
         if (!ParseRanged(w[1], 0, 1, &a) || !ParseRanged(w[2], 0, 32766, &b)) return false;
         auto [it, added] = source_.actions[a].emplace(static_cast<int32_t>(b), Action{});
         if (!added) return Fail("action " + w[1] + " " + w[2] + " is given twice");
         action_ = &it->second;
+        if (w.size() == 4) action_->name = w[3];
         return true;
     }
     return Fail("unknown directive \"" + w[0] + "\"");
@@ -498,7 +501,10 @@ uint32_t AlignUp(uint32_t value) {
 
 void Compiler::Layout(std::vector<uint8_t>* bytes) const {
     std::vector<uint8_t>& out = *bytes;
-    out.assign(sizeof(ActionFileHeader), 0);
+    // The header is followed by the 32-bit offset of the action-name table (0 when no action of
+    // table 0 has a name), which the test harness reads to name the current action.
+    constexpr uint32_t kNameTableOffsetAt = sizeof(ActionFileHeader);
+    out.assign(sizeof(ActionFileHeader) + 4, 0);
     ActionFileHeader header{};
     std::memcpy(header.signature, kActionFileSignature, 4);
     header.raw4 = source_.raw4;
@@ -565,6 +571,20 @@ void Compiler::Layout(std::vector<uint8_t>* bytes) const {
             const uint32_t at = AlignUp(static_cast<uint32_t>(out.size()));
             put(sectionAt + 4 + id * 4u, &at, 4);
             put(at, table.data(), table.size());
+        }
+    }
+    bool named = false;
+    for (const auto& [id, action] : source_.actions[0])
+        named = named || (!action.name.empty() && id < header.actionCount[0]);
+    if (named) {
+        const uint32_t namesAt = AlignUp(static_cast<uint32_t>(out.size()));
+        put(kNameTableOffsetAt, &namesAt, 4);
+        out.resize(namesAt + static_cast<uint32_t>(header.actionCount[0]) * 4u, 0);
+        for (const auto& [id, action] : source_.actions[0]) {
+            if (action.name.empty() || id >= header.actionCount[0]) continue;
+            const uint32_t textAt = static_cast<uint32_t>(out.size());
+            put(namesAt + id * 4u, &textAt, 4);
+            put(textAt, action.name.c_str(), action.name.size() + 1);
         }
     }
     out.resize(AlignUp(static_cast<uint32_t>(out.size())), 0);

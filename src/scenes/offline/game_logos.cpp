@@ -112,6 +112,7 @@ void GameLogos::Start() {
     }
     framesLeft_ = kLogoInputDelayFrames;
     timeLeft_ = kLogoShowSeconds;
+    CsSys::SetPresenceState(0, 0);
     if (request_ != nullptr && request_->GetState() == Eva::kEmFileStateComplete &&
         request_->GetError() == 0 && request_->GetData() != nullptr && request_->GetSize() > 0) {
         textures_ = Eva::EmTextureList::CreateFromEmb(
