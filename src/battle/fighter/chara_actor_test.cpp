@@ -24,7 +24,9 @@
 #include "battle/unit.h"
 #include "data/fighter_table.h"
 #include "engine/em_signature.h"
+#include "platform/afx_device.h"
 #include "render/em_model_source.h"
+#include "render/em_render_system.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -1362,6 +1364,63 @@ TEST_F(CharaActorTest, AfterimagesStartToOppositeSidesOfTheFacing) {
         EXPECT_FLOAT_EQ(b.baseOffset[3], 4.0f);
     }
     Fx(0).afterimages[0] = Fx(0).afterimages[1] = nullptr;
+}
+
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+
+TEST_F(CharaActorTest, ColourElevenTakesTheHatchingShadersOnlyWhenAllEightArePresent) {
+    // Shader programs need shaders on a graphics device.
+    Afx::Device& device = Afx::Device::GetInstance();
+    ASSERT_EQ(device.Init(Afx::DeviceDesc{}), 0);
+    Afx::DisplaySettings settings;
+    settings.fullScreen = 0;
+    settings.targetFrameRate = 0.0f;
+    device.SetDisplaySettings(settings);
+    ASSERT_EQ(device.CreateDevice(), 0);
+    Eva::EmVertexShaderTable::GetInstance()->AddShader("v", 1, "HATCH_VS.vso");
+    Eva::EmPixelShaderTable::GetInstance()->AddShader("p", 1, "HATCH_PS.pso");
+    Eva::EmShaderTable* programs = Eva::EmShaderTable::GetInstance();
+    const auto registerPrograms = [&](int32_t count) {
+        programs->Clear();
+        for (int32_t i = 0; i < count; ++i)
+            ASSERT_EQ(programs->AddProgram(
+                          (std::string(kHatchingShaderNames[i]) + " HATCH_VS HATCH_PS").c_str()),
+                      0);
+    };
+
+    // Seven of the eight: no material changes.
+    registerPrograms(7);
+    StartBattle(0, 1, 11);
+    const Eva::EmMaterialSet* set = Fx(0).modelMaterials;
+    ASSERT_NE(set, nullptr);
+    for (uint32_t m = 0; m < set->GetMaterialCount(); ++m)
+        EXPECT_STREQ(set->GetShaderName(static_cast<int32_t>(m)),
+                     materials_->GetShaderName(static_cast<int32_t>(m)));
+
+    // All eight: each material takes the shader of its rule; the others keep theirs.
+    registerPrograms(8);
+    Bind(0);
+    set = Fx(0).modelMaterials;
+    int32_t changed = 0;
+    for (uint32_t m = 0; m < set->GetMaterialCount(); ++m) {
+        const int32_t i = static_cast<int32_t>(m);
+        const int32_t entry = SelectHatchingShader(0, set->GetMaterialName(i));
+        const char* expected =
+            entry >= 0 ? kHatchingShaderNames[entry] : materials_->GetShaderName(i);
+        EXPECT_STREQ(set->GetShaderName(i), expected) << set->GetMaterialName(i);
+        if (entry >= 0) ++changed;
+    }
+    EXPECT_GT(changed, 0);
+    // The other side's colour is not 11: its materials keep their shaders.
+    for (uint32_t m = 0; m < Fx(1).modelMaterials->GetMaterialCount(); ++m)
+        EXPECT_STREQ(Fx(1).modelMaterials->GetShaderName(static_cast<int32_t>(m)),
+                     materials_->GetShaderName(static_cast<int32_t>(m)));
+    programs->Release();
+    Eva::EmVertexShaderTable::GetInstance()->Release();
+    Eva::EmPixelShaderTable::GetInstance()->Release();
+    device.Term();
 }
 
 }  // namespace Prelk::Game::Battle::Chara
