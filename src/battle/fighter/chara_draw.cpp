@@ -199,4 +199,92 @@ bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3])
     return true;
 }
 
+void CharaPassHooks::Register() {
+    for (bool& b : installed_) b = true;
+}
+
+void CharaPassHooks::Unregister() {
+    for (bool& b : installed_) b = false;
+}
+
+bool CharaPassHooks::IsInstalled(int32_t pass) const {
+    for (int i = 0; i < 6; ++i)
+        if (kCharaHookPasses[i] == pass) return installed_[i];
+    return false;
+}
+
+namespace {
+
+void ShadowDraw(CharaRenderRecord& r, const FighterDrawView& f, int32_t option, float fadeLevel) {
+    if (option == 2)
+        DrawFighter(r, f, kDrawObjectCentre, fadeLevel);
+    else if (option == 1)
+        DrawShadowModel(r, f, fadeLevel);
+}
+
+const FighterDrawView* Named(const FighterDrawView* fighters[2], int32_t player) {
+    return player >= 0 && player < 2 ? fighters[player] : nullptr;
+}
+
+}  // namespace
+
+void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fighters[2],
+                  CharaPassContext& c) {
+    switch (pass) {
+        case 6:
+            r.Note("shadow matrices light 0");
+            for (int i = 0; i < 2; ++i)
+                if (fighters[i] != nullptr && !fighters[i]->hatching)
+                    ShadowDraw(r, *fighters[i], c.shadowOption, c.fadeLevel);
+            return;
+        case 5:
+            r.Note("shadow matrices light 1");
+            for (int i = 0; i < 2; ++i)
+                if (fighters[i] != nullptr)
+                    ShadowDraw(r, *fighters[i], c.shadowOption, c.fadeLevel);
+            if (c.hasItems) r.Note("draw item shadows");
+            return;
+        case 7:
+            if (const FighterDrawView* f = Named(fighters, c.player)) {
+                r.Note(Format("look down at %g %g %g from height 4", f->groundPoint[0],
+                              f->groundPoint[1], f->groundPoint[2]));
+                DrawShadowModel(r, *f, c.fadeLevel);
+            }
+            return;
+        case 8:
+            if (const FighterDrawView* f = Named(fighters, c.player)) {
+                // The half-size follows the fighter's height: (h + 1) x 2.
+                const float half = (f->position[1] + 1.0f) * 2.0f;
+                r.Note(Format("projection 128 half %g to constants 16 32", half));
+                r.Note("target 17 stage 0 filters 2 2 2 1");
+                r.Note(Format("quad 128 half %g offset -0.5 -0.5", half));
+            }
+            return;
+        case 9:
+            r.Note("group 2 pass defaults");
+            r.Note("camera matrices");
+            for (int i = 0; i < 2; ++i) {
+                if (fighters[i] == nullptr || fighters[i]->gimmickChanging) continue;
+                r.Note("object constant");
+                if (!fighters[i]->hatching)
+                    ShadowDraw(r, *fighters[i], c.secondShadowOption, c.fadeLevel);
+            }
+            r.Note("render state restored");
+            return;
+        case 12:
+            if (!c.unitPresent) return;
+            c.passFlags &= ~0x80u;
+            r.Note("fade colour 1");
+            r.Note("fade range 1");
+            for (int i = 0; i < 2; ++i)
+                if (fighters[i] != nullptr) DrawFighter(r, *fighters[i], 15, c.fadeLevel);
+            r.Note("fade colour 0");
+            r.Note("fade range 0");
+            c.passFlags |= 0x80u;
+            return;
+        default:
+            return;
+    }
+}
+
 }  // namespace Prelk::Game::Battle::Chara

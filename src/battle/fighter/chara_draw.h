@@ -47,8 +47,10 @@ struct FighterDrawView {
     bool afterimageModeA = false;
     bool afterimagePulse = false;
     Afterimage* afterimages[2] = {};
-    float waist[4] = {};        // part 0, the object centre for lighting
-    float groundPoint[4] = {};  // where the alpha plane centres
+    bool hatching = false;         // the player's hatching switch
+    bool gimmickChanging = false;  // a gimmick change runs
+    float waist[4] = {};           // part 0, the object centre for lighting
+    float groundPoint[4] = {};     // where the alpha plane centres
 };
 
 // Draw flag bits.
@@ -84,5 +86,31 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
 
 // The alpha plane's four vertices (x, y, z) under the present fighters; false without any.
 bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]);
+
+// The render-pass hooks the fighter unit installs with its tasks and removes with them.
+inline constexpr int32_t kCharaHookPasses[6] = {5, 6, 7, 8, 9, 12};
+class CharaPassHooks {
+public:
+    void Register();
+    void Unregister();
+    bool IsInstalled(int32_t pass) const;
+
+private:
+    bool installed_[6] = {};
+};
+
+struct CharaPassContext {
+    int32_t shadowOption = 0;        // passes 5 and 6: 2 the model, 1 the shadow caster
+    int32_t secondShadowOption = 0;  // pass 9
+    int32_t player = 0;              // passes 7 and 8 name a player
+    bool unitPresent = true;         // pass 12
+    bool hasItems = false;
+    float fadeLevel = 1.0f;
+    uint32_t passFlags = 0;  // pass 12 clears and sets bit 0x80
+};
+
+// The work of one hooked pass over the fighters (null: absent); other passes do nothing.
+void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fighters[2],
+                  CharaPassContext& context);
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -223,5 +223,82 @@ TEST(CharaDrawTest, TheAlphaPlaneCentresUnderThePresentFighters) {
     EXPECT_EQ(v[1][2], 0.0f);
 }
 
+TEST(CharaDrawTest, TheHooksComeAndGoAndDrawTheirPasses) {
+    CharaPassHooks hooks;
+    for (int32_t pass : kCharaHookPasses) EXPECT_FALSE(hooks.IsInstalled(pass));
+    hooks.Register();
+    for (int32_t pass : kCharaHookPasses) EXPECT_TRUE(hooks.IsInstalled(pass));
+    EXPECT_FALSE(hooks.IsInstalled(10));
+    hooks.Unregister();
+    EXPECT_FALSE(hooks.IsInstalled(12));
+
+    FighterDrawView f0 = MakeFighter(0);
+    f0.hatching = true;
+    FighterDrawView f1 = MakeFighter(1);
+    f1.gimmickChanging = true;
+    const FighterDrawView* fighters[2] = {&f0, &f1};
+    struct Case {
+        int32_t pass;
+        int32_t option;
+        Log expected;
+    };
+    const Case cases[] = {
+        // Pass 6 skips the hatched fighter; option 1 draws the shadow caster.
+        {6,
+         1,
+         {"shadow matrices light 0", "centre 1 1 0 1", "texture override off",
+          "draw shadow model 1", "centre off"}},
+        // Pass 5 draws both; option 2 draws the model with its object centre only.
+        {5,
+         2,
+         {"shadow matrices light 1", "material override off", "texture override off",
+          "object block", "centre -1 1 0 1", "draw model 0", "centre off", "overrides restored",
+          "material override off", "texture override off", "object block", "centre 1 1 0 1",
+          "draw model 1", "centre off", "overrides restored"}},
+        {6, 0, {"shadow matrices light 0"}},
+        // Pass 9: the changing fighter is left out, the hatched one gets its constant only.
+        {9,
+         1,
+         {"group 2 pass defaults", "camera matrices", "object constant", "render state restored"}},
+        {3, 1, {}},
+    };
+    for (const Case& c : cases) {
+        CharaRenderRecord r;
+        CharaPassContext context;
+        context.shadowOption = c.option;
+        context.secondShadowOption = c.option;
+        RunCharaPass(r, c.pass, fighters, context);
+        EXPECT_EQ(r.log, c.expected) << c.pass;
+    }
+
+    // Pass 12: both fighters drawn fully between the fade calls, bit 0x80 back at the end.
+    CharaRenderRecord r;
+    CharaPassContext context;
+    context.passFlags = 0x81;
+    RunCharaPass(r, 12, fighters, context);
+    EXPECT_EQ(context.passFlags, 0x81u);
+    ASSERT_GE(r.log.size(), 4u);
+    EXPECT_EQ(r.log[1], "fade range 1");
+    EXPECT_EQ(r.log[r.log.size() - 2], "fade colour 0");
+    int models = 0;
+    for (const std::string& e : r.log) models += e.rfind("draw model", 0) == 0;
+    EXPECT_EQ(models, 2);
+    context.unitPresent = false;
+    r.log.clear();
+    RunCharaPass(r, 12, fighters, context);
+    EXPECT_TRUE(r.log.empty());
+
+    // Passes 7 and 8 name a player.
+    context.player = 1;
+    f1.groundPoint[0] = 2.0f;
+    f1.position[1] = 0.5f;
+    RunCharaPass(r, 7, fighters, context);
+    RunCharaPass(r, 8, fighters, context);
+    EXPECT_EQ(r.log,
+              (Log{"look down at 2 0 0 from height 4", "centre 1 1 0 1", "texture override off",
+                   "draw shadow model 1", "centre off", "projection 128 half 3 to constants 16 32",
+                   "target 17 stage 0 filters 2 2 2 1", "quad 128 half 3 offset -0.5 -0.5"}));
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
