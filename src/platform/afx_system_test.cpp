@@ -596,3 +596,31 @@ TEST_F(SystemTest, DraggingTheCaptionKeepsFramesRunningOnTheTimer) {
 
 }  // namespace
 }  // namespace Prelk::Afx
+
+namespace Prelk::Afx {
+namespace {
+
+// Without frame pacing (headless runs) the timers step one 60 Hz frame per frame, so timed
+// scenes and harness waits repeat exactly from run to run.
+TEST_F(SystemTest, UnpacedFramesStepTheTimersBySixtiethsOfASecond) {
+    ASSERT_EQ(Init(), 0);
+    SetFramePacingEnabled(false);
+    std::vector<float> deltas;
+    float first = 0.0f;
+    float last = 0.0f;
+    app_->onUpdate = [&](int32_t n) {
+        deltas.push_back(system_->GetAppTimer()->GetDeltaSeconds());
+        if (n == 1) first = system_->GetAppTimer()->GetElapsedSeconds();
+        if (n == 5) {
+            last = system_->GetAppTimer()->GetElapsedSeconds();
+            system_->RequestExit(0);
+        }
+    };
+    system_->Run();
+    SetFramePacingEnabled(true);
+    EXPECT_THAT(deltas, ::testing::Each(::testing::FloatEq(1.0f / 60.0f)));
+    EXPECT_NEAR(last - first, 4.0f / 60.0f, 1e-5f);
+}
+
+}  // namespace
+}  // namespace Prelk::Afx
