@@ -49,8 +49,9 @@ struct FighterDrawView {
     Afterimage* afterimages[2] = {};
     bool hatching = false;         // the player's hatching switch
     bool gimmickChanging = false;  // a gimmick change runs
-    float waist[4] = {};           // part 0, the object centre for lighting
-    float groundPoint[4] = {};     // where the alpha plane centres
+    float position[4] = {};
+    float waist[4] = {};        // part 0, the object centre for lighting
+    float groundPoint[4] = {};  // where the alpha plane centres
 };
 
 // Draw flag bits.
