@@ -65,3 +65,16 @@ namespace Prelk::Game::Chara {
 struct BSR_HEADER;
 using SecondaryResource = Battle::FileResource<BSR_HEADER>;
 }  // namespace Prelk::Game::Chara
+
+#include "battle/fighter/secondary_file.h"
+
+namespace Prelk::Game::Battle {
+// A signed ".bsr" whose tables reach outside the file is refused at load; one without the
+// signature passes and builds no secondary motion.
+template <>
+struct ResourceFileCheck<Game::Chara::BSR_HEADER> {
+    static bool Check(const uint8_t* bytes, std::size_t size, std::string* error) {
+        return Game::Chara::CheckSecondaryFile(bytes, size, error);
+    }
+};
+}  // namespace Prelk::Game::Battle

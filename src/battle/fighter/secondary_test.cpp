@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/fighter/fighter_files.h"
 #include "battle/fighter/secondary_compiler.h"
 
 namespace Prelk::Secondary::Old {
@@ -390,6 +391,70 @@ TEST(SecondaryTest, FileChecksAndSignature) {
     empty.Update(0.1f);
     EXPECT_EQ(empty.GetMementoSize(), 0u);
     EXPECT_EQ(Game::Chara::CreateSecondary(0, good.data(), good.size(), &model), nullptr);
+    // The battle's resource check is the same one, so a refused file fails the load.
+    using Check = Game::Battle::ResourceFileCheck<Game::Chara::BSR_HEADER>;
+    EXPECT_FALSE(Check::Check(broken[0].data(), broken[0].size(), &error));
+    EXPECT_TRUE(Check::Check(good.data(), good.size(), &error));
+}
+
+TEST(SecondaryTest, SideChainFollowsItsCentralChainOrActsAlone) {
+    const std::string central =
+        "root SCDH_00_00_Cchaindummy\nparticle SCDH_00_00_Cchaindummy\n"
+        "particle SCD_00_04_Cchaindummy\n";
+    const std::string side =
+        "root SCDH_00_00_Rchaindummy\nparticle SCDH_00_00_Rchaindummy\nparticle rt\n";
+    for (const bool withCentral : {true, false}) {
+        FakeModel model;
+        const int32_t c = model.Add("SCDH_00_00_Cchaindummy", -1, 0, 0, 0);
+        model.Add("SCD_00_04_Cchaindummy", c, 0, -1, 0);
+        const int32_t r = model.Add("SCDH_00_00_Rchaindummy", -1, 1, 0, 0);
+        model.Add("rt", r, 1, -1, 0);
+        const auto bytes = Compile("part floor -10\n" + (withCentral ? central : "") + side);
+        Secondary s(bytes.data(), bytes.size(), &model);
+        s.ResetToPose();
+        model.Move(c, 0, 0, 2);
+        s.Update(1.0f / 60.0f);
+        const Structure& chain = s.GetStructures().back();
+        if (withCentral) {
+            // The side chain takes the central structure's displacement and starts at the
+            // central chain particle.
+            EXPECT_FLOAT_EQ(chain.displacement.z, 2.0f);
+            EXPECT_FLOAT_EQ(chain.rootPosition.x, 0.0f);
+            EXPECT_FLOAT_EQ(chain.rootPosition.y, -1.0f);
+        } else {
+            EXPECT_FLOAT_EQ(chain.displacement.z, 0.0f);
+            EXPECT_FLOAT_EQ(chain.rootPosition.x, 1.0f);
+        }
+        EXPECT_TRUE(s.GetParticles()[chain.particles[0]].pinned != 0);
+    }
+}
+
+TEST(SecondaryTest, FullWriteBackCopiesTheParentAtTheThirdParticle) {
+    for (const int32_t length : {3, 2}) {
+        FakeModel model;
+        const int32_t r = model.Add("SCDH_00_00_RHandcuffs", -1, 0, 0, 0);
+        const int32_t a = model.Add("a", r, 0, -1, 0);
+        const int32_t b = length == 3 ? model.Add("b", a, 0, -2, 0) : -1;
+        std::string text =
+            "part floor -10\nroot SCDH_00_00_RHandcuffs\nparticle SCDH_00_00_RHandcuffs\nparticle "
+            "a\n";
+        if (length == 3) text += "particle b\n";
+        const auto bytes = Compile(text);
+        Secondary s(bytes.data(), bytes.size(), &model);
+        ASSERT_TRUE(s.GetStructures()[0].full);
+        s.ResetToPose();
+        s.Update(0.0f);
+        EXPECT_EQ(model.writes, length);
+        // Every bone now aims its x axis down the chain.
+        EXPECT_NEAR(model.bones[r].matrix.m[0][1], -1.0f, 1e-5f);
+        if (length == 3) {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_FLOAT_EQ(model.bones[b].matrix.m[i][0], model.bones[a].matrix.m[i][0]);
+                EXPECT_FLOAT_EQ(model.bones[b].matrix.m[i][1], model.bones[a].matrix.m[i][1]);
+            }
+            EXPECT_FLOAT_EQ(model.bones[b].matrix.m[3][1], -2.0f);
+        }
+    }
 }
 
 TEST(SecondaryTest, CompilerErrorsNameTheLine) {
