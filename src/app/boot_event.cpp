@@ -19,6 +19,7 @@
 #include "platform/error_codes.h"
 #include "render/em_render_system.h"
 #include "render/hatching_texture.h"
+#include "scenes/offline/game_logos.h"
 #include "scenes/root_event.h"
 
 namespace Prelk {
@@ -242,6 +243,8 @@ void BootEvent::GameInitEnd(Eva::EmTaskHandle* handle) {
     Log("GameInitEnd");
     Eva::EmFileLoader::GetInstance()->SetPaused(0);
     GameEvents::RootEvent::SetLanguageCodeSource(&GetLanguageCode);
+    // The attract demo's title logo carries the registered-mark variant for US English.
+    GameEvents::SetAttractInputs({nullptr, nullptr, nullptr, &IsUsEnglishLocale});
     if (Event::IEventController* owner = GetParentController())
         owner->RegisterCreator("Game", &GameEvents::RootEvent::Create);
     Next(handle, &BootEvent::UpdateIdle, "UpdateIdle");
