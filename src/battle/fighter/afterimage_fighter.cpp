@@ -37,6 +37,11 @@ const Eva::EmMaterialSet* FighterAfterimageSource::GetModelMaterials() const {
     return fighter_->GetModelMaterials();
 }
 
+void FighterAfterimageSource::StopActorEffects(const Action::Actor* actor) {
+    auto* vfx = dynamic_cast<IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
+    if (vfx != nullptr) vfx->StopActorEffects(actor, -1);
+}
+
 bool CanSideVibrate(int32_t side) {
     const System* system = System::GetInstance();
     const BattleRule* rule = system->GetRule();

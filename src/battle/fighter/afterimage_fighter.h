@@ -11,8 +11,8 @@ namespace Prelk::Game::Battle::Chara {
 class Actor;
 
 // The fighter's answers for its afterimages. The battle's side time scale comes from the
-// battle system; the drawn-frame count and the effects bound to actors are not built yet
-// (count 0, nothing to stop).
+// battle system, the effect stop goes to the visual-effects unit when it takes it; the
+// drawn-frame count is not built yet (0).
 class FighterAfterimageSource final : public AfterimageSource {
 public:
     explicit FighterAfterimageSource(const Actor* fighter) : fighter_(fighter) {}
@@ -28,7 +28,7 @@ public:
     const Eva::EmPose* GetModelPose() const override;
     const Eva::EmMaterialSet* GetModelMaterials() const override;
     int32_t GetDrawCount() const override { return 0; }
-    void StopActorEffects(const Action::Actor*) override {}
+    void StopActorEffects(const Action::Actor* actor) override;
 
 private:
     const Actor* fighter_;
