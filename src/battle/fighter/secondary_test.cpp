@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "battle/fighter/ex_force_compiler.h"
 #include "battle/fighter/fighter_files.h"
 #include "battle/fighter/secondary_compiler.h"
 
@@ -475,6 +479,45 @@ TEST(SecondaryTest, CompilerErrorsNameTheLine) {
         EXPECT_FALSE(Game::Chara::CompileSecondary(c.text, &bytes, &error)) << c.text;
         EXPECT_EQ(error, c.message);
     }
+}
+
+// The sample costume's sources stay files the game accepts, and the braid hangs and settles.
+TEST(SecondarySampleTest, MiniCostumeBraidSettles) {
+    const char* root = std::getenv("PRELK_SOURCE_DIR");
+    if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    const auto read = [root](const char* name) {
+        std::ifstream in(std::string(root) + "/data-src/fighters/" + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::vector<uint8_t> forces;
+    std::string error;
+    EXPECT_TRUE(Game::Chara::CompileExForce(read("mini.bef.txt"), &forces, &error)) << error;
+    EXPECT_TRUE(Game::Chara::CheckExForceFile(forces.data(), forces.size(), &error)) << error;
+
+    FakeModel model;
+    const int32_t chest = model.Add("CHEST", -1, 0, 1.35f, 0);
+    const int32_t neck = model.Add("NECK", chest, 0, 1.5f, 0);
+    const int32_t head = model.Add("HEAD", neck, 0, 1.6f, 0);
+    int32_t parent = model.Add("BRAID0", head, 0, 1.65f, -0.1f);
+    for (int i = 1; i <= 3; ++i) {
+        parent =
+            model.Add(("BRAID" + std::to_string(i)).c_str(), parent, 0, 1.65f - 0.08f * i, -0.12f);
+    }
+    const auto bytes = Compile(read("mini.bsr.txt"));
+    Secondary s(bytes.data(), bytes.size(), &model);
+    ASSERT_EQ(s.GetPartCount(), 1);
+    ASSERT_EQ(s.GetStructures()[0].particles.size(), 4u);
+    for (const Joint& j : s.GetPart(0).joints) EXPECT_FALSE(j.invalid);
+    s.ResetToPose();
+    for (int i = 0; i < 30; ++i) s.Update(1.0f / 60.0f);
+    s.UpdateRoots(&model, false);
+    const auto& particles = s.GetParticles();
+    for (const Particle& p : particles) {
+        EXPECT_TRUE(std::isfinite(p.position.x) && std::isfinite(p.position.y) &&
+                    std::isfinite(p.position.z));
+    }
+    EXPECT_LT(particles[3].position.y, particles[0].position.y);
+    EXPECT_FLOAT_EQ(particles[0].position.y, 1.65f);  // the pinned root stays on its bone
 }
 
 }  // namespace
