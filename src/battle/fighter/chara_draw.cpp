@@ -176,6 +176,30 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
     r.Note("group 12 draw 0");
 }
 
+void MakeShadowTextureMatrix(float width, float height, float out[16]) {
+    const float m[16] = {0.5f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         -0.5f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         0.0f,
+                         1.0f,
+                         0.0f,
+                         0.5f + 0.5f / width,
+                         0.5f + 0.5f / height,
+                         0.0f,
+                         1.0f};
+    for (int i = 0; i < 16; ++i) out[i] = m[i];
+}
+
+int32_t ShadowMapFilter(bool smoothShadows) {
+    return smoothShadows ? 2 : 1;
+}
+
 bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]) {
     float x = 0.0f;
     float z = 0.0f;

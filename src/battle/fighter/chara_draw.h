@@ -85,6 +85,13 @@ struct CharaDrawFrame {
 void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
                       const CharaDrawFrame& frame, int32_t* drawCount);
 
+// The texture-space matrix of a shadow map of `width` x `height` texels: x and y from clip to
+// texture space, centred on the texels.
+void MakeShadowTextureMatrix(float width, float height, float out[16]);
+// The shadow map of light 0 is filtered linearly (2) with the graphics option on, else by point
+// (1).
+int32_t ShadowMapFilter(bool smoothShadows);
+
 // The alpha plane's four vertices (x, y, z) under the present fighters; false without any.
 bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]);
 
