@@ -5,6 +5,9 @@
 // model source (the text of src/render/em_model_source.h), models, shadow and skeleton models,
 // material sets and animations are that skeleton's instead of bare headers.
 //   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm> [<model.txt>]
+//                [<costume.bsr> <costume.bef>]
+// The optional secondary-motion and external-force files (from bsr_make and bef_make) are every
+// costume's; without them each costume gets a ".bsr" without the signature (no secondary motion).
 // Engine paths are written below <out-folder> with backslashes turned into folders.
 #include <cstdio>
 #include <cstring>
@@ -61,7 +64,7 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7 && argc != 8) {
+    if (argc != 7 && argc != 8 && argc != 10) {
         std::fprintf(stderr,
                      "usage: fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> "
                      "<b.bcm> [<model.txt>]\n");
@@ -79,7 +82,13 @@ int main(int argc, char** argv) {
     std::string model = Least("#EMO");
     std::string material = Least("#EMM");
     std::string animation = Least("#EMA");
-    if (argc == 8) {
+    const std::string costumeBsr = argc == 10 ? Read(argv[8]) : std::string();
+    const std::string costumeBef = argc == 10 ? Read(argv[9]) : std::string();
+    if (argc == 10 && (costumeBsr.empty() || costumeBef.empty())) {
+        std::fprintf(stderr, "fighter_pack: a costume .bsr or .bef is missing or empty\n");
+        return 1;
+    }
+    if (argc >= 8) {
         Prelk::Eva::EmModelSourceFiles files;
         std::string error;
         const std::string source = Read(argv[7]);
@@ -111,6 +120,11 @@ int main(int argc, char** argv) {
             Write(costume + ".shd.emo", model);
             Write(costume + ".nml.emb", bundle);
             Write(costume + ".bsr", std::string("BSR0"));
+            if (!costumeBsr.empty()) {
+                Write(costume + ".bsr", costumeBsr);
+                Write("battle\\chara_ex\\exforce\\" + code + "_" + TwoDigits(c) + ".bef",
+                      costumeBef);
+            }
             if (code == "SIV") {
                 Write(costume + ".clw.emo", model);
                 Write(costume + ".msk.emo", model);
