@@ -704,7 +704,7 @@ void Actor::Receive(const Message& message) {
         ChangeState(24, 0, action, nullptr);
         StopSound(f.heldSoundHandle);
         ReleaseStateVoice(0);
-        // StopOwnEffects: the visual-effects unit has no actor effects yet.
+        StopOwnEffects();
         System* system = System::GetInstance();
         system->EndSlowMotion(f.playerIndex);
         system->UnmarkSlowMotion(f.playerIndex);

@@ -134,6 +134,23 @@ struct BindSide {
 // The views of a loaded resource set (empty where a handle is empty or not built).
 BindSide MakeBindSide(const ResourceSet& set);
 
+// What the fighter asks of the battle's visual-effects unit (unit 2) and stage unit (unit 1),
+// when those units offer it (absent: nothing happens).
+class IEffectSignalTarget {
+public:
+    virtual ~IEffectSignalTarget() = default;
+    // Signals 1004 (stunned, parameter the dizzy kind) and 1005 (recovering), and the signals
+    // a finished move defers.
+    virtual void RaiseSignal(int32_t signal, const Action::Actor* source, int32_t parameter) = 0;
+    // Stops the effects bound to `actor`; kind -1 stops them all.
+    virtual void StopActorEffects(const Action::Actor* actor, int32_t kind) = 0;
+};
+class IStageComboTarget {
+public:
+    virtual ~IStageComboTarget() = default;
+    virtual void SetComboCount(int32_t count) = 0;
+};
+
 // A free quad-override entry.
 inline constexpr QuadOverride kFreeQuadOverride = {0.0f, 0.0f, 0.0f, 0.0f, -1, -1,
                                                    {},   0,    0,    {},   -1, 0};
@@ -356,6 +373,9 @@ public:
     int32_t GetActionVariantSet() const override { return fields_.actionVariantSet; }
     void RecoverVitality(int32_t amount);
     int32_t GetItemStock(int32_t i) const;
+    // The effects bound to this fighter stop (the visual-effects unit's StopActorEffects, -1).
+    void StopOwnEffects();
+    void RaiseEffectSignal(int32_t signal, int32_t parameter);
     bool IsGimmickChanging() const {
         return fields_.gimmickChanged != fields_.gimmickChangedBefore;
     }

@@ -227,7 +227,10 @@ void Actor::FinishMove() {
     if (f.commandRecognizer != nullptr) f.commandRecognizer->ClearMatch(f.currentMoveRecord);
     const Command::CommandEntry* move = f.currentMoveRecord;
     if (move == nullptr) return;
-    if (f.deferredSignal >= 0) f.deferredSignal = -1;  // the visual-effects signal has no unit yet
+    if (f.deferredSignal >= 0) {
+        RaiseEffectSignal(f.deferredSignal, 0);
+        f.deferredSignal = -1;
+    }
     if (f.deferredVoice >= 0) {
         PlayStateVoice(f.deferredVoice);
         f.deferredVoice = -1;
@@ -411,6 +414,7 @@ void Actor::CheckFloorDrop() {
     StopSound(f.heldSoundHandle);
     f.heldSoundHandle.Invalidate();
     ReleaseStateVoice(0);
+    StopOwnEffects();
     System* system = System::GetInstance();
     system->EndSlowMotion(f.playerIndex);
     system->UnmarkSlowMotion(f.playerIndex);

@@ -69,7 +69,26 @@ public:
     }
 };
 
-class IdleUnit final : public Battle::IUnit {};
+// Signals, effect stops and stage combo counts the fighters send to units 1 and 2.
+struct SignalEntry {
+    int32_t signal;
+    const Action::Actor* source;
+    int32_t parameter;
+};
+std::vector<SignalEntry> gSignals;
+std::vector<const Action::Actor*> gEffectStops;
+std::vector<int32_t> gStageCombo;
+
+class IdleUnit final : public Battle::IUnit, public IEffectSignalTarget, public IStageComboTarget {
+public:
+    void RaiseSignal(int32_t signal, const Action::Actor* source, int32_t parameter) override {
+        gSignals.push_back({signal, source, parameter});
+    }
+    void StopActorEffects(const Action::Actor* actor, int32_t kind) override {
+        if (kind == -1) gEffectStops.push_back(actor);
+    }
+    void SetComboCount(int32_t count) override { gStageCombo.push_back(count); }
+};
 Battle::IUnit* CreateIdleUnit() {
     return new IdleUnit();
 }
@@ -1421,6 +1440,50 @@ TEST_F(CharaActorTest, ColourElevenTakesTheHatchingShadersOnlyWhenAllEightArePre
     Eva::EmVertexShaderTable::GetInstance()->Release();
     Eva::EmPixelShaderTable::GetInstance()->Release();
     device.Term();
+}
+
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+
+TEST_F(CharaActorTest, EffectSignalsAndComboCountsReachTheirUnits) {
+    StartBattle();
+    Fill(0);
+    gSignals.clear();
+    gEffectStops.clear();
+    gStageCombo.clear();
+    // Stunned: signal 1004 with the dizzy kind; recovering: 1005.
+    A(0).AddStun(F(1000), 0, 0);
+    ASSERT_EQ(Fx(0).dizzyPhase, 1);
+    ASSERT_EQ(gSignals.size(), 1u);
+    EXPECT_EQ(gSignals[0].signal, 1004);
+    EXPECT_EQ(gSignals[0].source, gActors[0]);
+    EXPECT_EQ(gSignals[0].parameter, Fx(0).dizzyKind);
+    A(0).SetDizzyPhase(4);
+    ASSERT_EQ(gSignals.size(), 2u);
+    EXPECT_EQ(gSignals[1].signal, 1005);
+
+    // A finished move raises its deferred signal once.
+    Command::CommandEntry move{};
+    Fx(0).currentMoveRecord = &move;
+    Fx(0).deferredSignal = 7;
+    A(0).FinishMove();
+    ASSERT_EQ(gSignals.size(), 3u);
+    EXPECT_EQ(gSignals[2].signal, 7);
+    EXPECT_EQ(Fx(0).deferredSignal, -1);
+
+    // The stage's end message stops each fighter's own effects.
+    system_->Broadcast(StageMessage(0));
+    EXPECT_EQ(gEffectStops, (std::vector<const Action::Actor*>{gActors[0], gActors[1]}));
+
+    // The stage hears the running combo count, then 0 when the combo ends.
+    A(1).AddComboHit(gActors[0], 100, 1);
+    A(1).AddComboHit(gActors[0], 100, 2);
+    A(1).EndCombo();
+    EXPECT_EQ(gStageCombo, (std::vector<int32_t>{1, 3, 0}));
+    // A combo that never started tells nothing.
+    A(1).EndCombo();
+    EXPECT_EQ(gStageCombo.size(), 3u);
 }
 
 }  // namespace Prelk::Game::Battle::Chara

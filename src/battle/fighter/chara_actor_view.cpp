@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
+#include "battle/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
@@ -37,6 +38,23 @@ Entry* Register(Entry* entries, int32_t count, int32_t key, bool* fresh, Fill fi
 }
 
 }  // namespace
+
+namespace {
+
+IEffectSignalTarget* FindEffectSignalTarget() {
+    return dynamic_cast<IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
+}
+
+}  // namespace
+
+void Actor::StopOwnEffects() {
+    if (IEffectSignalTarget* vfx = FindEffectSignalTarget()) vfx->StopActorEffects(this, -1);
+}
+
+void Actor::RaiseEffectSignal(int32_t signal, int32_t parameter) {
+    if (IEffectSignalTarget* vfx = FindEffectSignalTarget())
+        vfx->RaiseSignal(signal, this, parameter);
+}
 
 void Actor::StartAfterimages(int32_t mode, int32_t delay, float spread, const float* offset) {
     for (int32_t i = 0; i < 2; ++i) {

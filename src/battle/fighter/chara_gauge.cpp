@@ -42,6 +42,11 @@ void SendToHud(const Message& message) {
     if (Battle::IUnit* hud = System::GetInstance()->GetUnit(kUnitHud)) hud->Receive(message);
 }
 
+void TellStageComboCount(int32_t count) {
+    if (auto* stage = dynamic_cast<IStageComboTarget*>(System::GetInstance()->GetUnit(kUnitStage)))
+        stage->SetComboCount(count);
+}
+
 void Notice(int32_t type, int32_t a, int32_t b, int32_t c) {
     const int32_t words[3] = {a, b, c};
     SendToHud(Hud::NoticeMessage(type, words, 3));
@@ -436,6 +441,7 @@ void Actor::SetDizzyPhase(int32_t phase) {
             const int32_t r = std::abs(static_cast<int32_t>(draw)) % 10;
             const int32_t kind = r <= 4 ? 1 : (r <= 7 ? 0 : 2);
             f.dizzyKind = kind;
+            RaiseEffectSignal(1004, kind);
             f.dizzySoundHandle = PlayCommonSound(121 + kind, 6, f.partPositions[kPartHeadTop]);
             if (Actor* opponent = GetOpponent()) opponent->PostSoundMessage(1, 0);
             Notice(6, f.playerIndex, 0, 0);
@@ -459,6 +465,7 @@ void Actor::SetDizzyPhase(int32_t phase) {
             f.dizzyPhase = 3;
             break;
         case 4: {
+            RaiseEffectSignal(1005, 0);
             StopSound(f.dizzySoundHandle);
             f.dizzySoundHandle.Invalidate();
             if (system->GetOption(4) != 1) {
@@ -489,6 +496,7 @@ void Actor::AddComboHit(Actor* attacker, int32_t score, int32_t hits) {
         if (attacker->fields_.timedGaugeA != 0) f.comboFlags |= 0x24;
         if (attacker->fields_.timedGaugeB != 0) f.comboFlags |= 0x44;
     }
+    TellStageComboCount(f.comboHits);
 }
 
 bool Actor::RememberHitId(int32_t id) {
@@ -557,6 +565,7 @@ void Actor::EndCombo() {
         }
         if (notice >= 0 && opponent != nullptr) opponent->PostSoundMessage(notice, 0);
     }
+    TellStageComboCount(0);
     f.comboHits = 0;
     f.comboScore = 0;
     f.dizzyInCombo = 0;
