@@ -115,8 +115,7 @@ public:
         Game::Battle::Stage::Unit* stage = Game::Battle::GetStageUnit();
         if (stage == nullptr) return false;
         *stageIndex = stage->GetStage();
-        // The stage unit keeps no round frame counter yet.
-        *roundFrame = 0.0f;
+        *roundFrame = stage->GetRoundFrame();
         return true;
     }
 

@@ -415,6 +415,24 @@ TEST_F(StageLoaderBattleTest, TheStageUnitBindsTheBuiltStage) {
     EXPECT_EQ(GetStageUnit(), nullptr);
 }
 
+TEST_F(StageLoaderBattleTest, TheRunningStageStepsItsFramesAndTakesTheWorldStepsSwitches) {
+    files_.Add(kTextures, MakeTextureArchive({{"LENSFLARE.emb", 1}}));
+    files_.Add(kArchive, MakeStageArchive("RUS", kParamScript, kObjScript));
+    ASSERT_TRUE(LoadBattle());
+    system_->Start();
+    for (int i = 0; i < 30; ++i) system_->Update();
+    Unit* unit = GetStageUnit();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_GT(unit->GetFrameCount(), 0);
+    EXPECT_GT(unit->GetBattleFrame(), 0.0f);
+    EXPECT_EQ(unit->GetDrawSwitch(), 15);
+    EXPECT_EQ(unit->GetBaseMatrix().m[0][0], 1.0f);
+    EXPECT_EQ(unit->GetBaseMatrix().m[3][0], 0.0f);
+    system_->Stop();
+    system_->Teardown();
+    EXPECT_EQ(GetStageUnit(), nullptr);
+}
+
 TEST_F(StageLoaderBattleTest, AFailingSetupScriptEndsTheLoadWithTheStageError) {
     files_.Add(kTextures, MakeTextureArchive({{"wall.emb", 1}}));
     files_.Add(kArchive, MakeStageArchive("RUS", kParamScript, "Setup.SetFog(true) error('no')"));

@@ -4,9 +4,14 @@
 #include <algorithm>
 
 #include "battle/battle_setup.h"
+#include "battle/battle_system.h"
+#include "battle/flow.h"
+#include "battle/light_unit.h"
+#include "battle/message.h"
 #include "battle/stage/stage_loader.h"
 #include "battle/world/stage_lens_flare.h"
 #include "battle/world/stage_texture_pool.h"
+#include "engine/em_task.h"
 
 namespace Prelk::Game::Battle {
 
@@ -22,6 +27,18 @@ Stage::Unit* GetStageUnit() {
 }
 
 namespace Stage {
+
+namespace {
+constexpr uint32_t kStageTaskPriority = 0x4000000;
+constexpr uint32_t kStageTaskGroup = 0x100;
+constexpr uint32_t kStageUpdateFlags = 0x101;
+constexpr uint32_t kStageKillFlags = 0x100;
+}  // namespace
+
+Unit::Unit() {
+    EmMatrixIdentity(baseMatrix_);
+    EmMatrixIdentity(inverseBaseMatrix_);
+}
 
 Unit::~Unit() {
     Terminate();
@@ -57,6 +74,54 @@ void Unit::Terminate() {
     lensFlare_ = nullptr;
     pack_ = nullptr;
     packSize_ = 0;
+}
+
+void Unit::RecomputeBaseTransform() {
+    // The flat stage sits at the origin unturned, so its base matrix stays the identity.
+    EmMatrixIdentity(baseMatrix_);
+    EmMatrixInverse(inverseBaseMatrix_, baseMatrix_);
+    if (Light::Unit* lights = Light::GetLightUnit()) lights->SetStageMatrix(baseMatrix_);
+}
+
+void Unit::RegisterTasks() {
+    RecomputeBaseTransform();
+    System* system = System::GetInstance();
+    if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(0) : nullptr) {
+        Eva::EmTaskHandle handle;
+        list->AddTask(&handle, kStageTaskPriority, kStageTaskGroup, kStageUpdateFlags);
+        if (!handle.IsNull()) {
+            handle.SetName("STAGE MAIN");
+            handle.SetFunctor(new Eva::EmTaskFunctor<Unit>(this, &Unit::Update));
+        }
+    }
+}
+
+void Unit::UnregisterTasks() {
+    System* system = System::GetInstance();
+    if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(0) : nullptr)
+        list->KillTasks(kStageTaskGroup, kStageKillFlags, 0);
+}
+
+void Unit::Update(Eva::EmTaskHandle*) {
+    System* system = System::GetInstance();
+    const float step =
+        system != nullptr ? static_cast<float>(system->GetFrameStep()) / 65536.0f : 1.0f;
+    ++frameCount_;
+    battleFrame_ += step;
+    roundFrame_ += step;
+}
+
+void Unit::Receive(const Message& message) {
+    if (message.GetKind() != kMessageFlow) return;
+    const int32_t state = static_cast<const FlowMessage&>(message).GetState();
+    if (state == kFlowNextRound) {
+        roundFrame_ = 0.0f;
+        frameCount_ = 0;
+    }
+    if (state == kFlowRestart) {
+        battleFrame_ = 0.0f;
+        frameCount_ = 0;
+    }
 }
 
 void Unit::SetStagePack(const uint8_t* data, size_t size) {

@@ -1,6 +1,8 @@
 // The stage unit (battle unit 1). Least form: the stage's texture pool and lens flare, which the
-// stage cache fills while the stage is built, and the stage pack it takes from the stage loader
-// when it binds its resources; the stage's objects, running scripts and drawing are left out.
+// stage cache fills while the stage is built, the stage pack it takes from the stage loader when
+// it binds its resources, the base matrix it hands the lights, the "STAGE MAIN" update task's
+// frame counters and what the world step sets (slow-motion fade, draw switch); the stage's
+// objects, running scripts, sound and drawing are left out.
 #pragma once
 
 #include <atomic>
@@ -8,13 +10,19 @@
 #include <cstdint>
 
 #include "battle/unit.h"
+#include "battle/world_links.h"
+#include "engine/em_math.h"
+
+namespace Prelk::Eva {
+class EmTaskHandle;
+}
 
 namespace Prelk::Game::Battle::Stage {
 
 class LensFlare;
 class TexturePool;
 
-class Unit final : public Battle::IUnit {
+class Unit final : public Battle::IUnit, public IStageWorldLink {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -26,8 +34,24 @@ public:
     void BindResources(const BattleSetup& setup) override;
     // The stage's build has finished or is not running.
     bool IsReady() override;
+    // Hands the lights the base matrix and adds "STAGE MAIN" to the battle's update list.
+    void RegisterTasks() override;
+    void UnregisterTasks() override;
     // Ends the stage's build and waits until it is gone before the pool and the flare go.
     void Terminate() override;
+    // Flow state 14 starts a round, flow value 17 the battle.
+    void Receive(const Message& message) override;
+
+    // What the world step sets every frame.
+    void SetSlowMotionFade(float level) override { slowMotionFade_ = level; }
+    void SetDrawSwitch(int32_t flags) override { drawSwitch_ = flags; }
+    float GetSlowMotionFade() const { return slowMotionFade_; }
+    int32_t GetDrawSwitch() const { return drawSwitch_; }
+    // The stage's placement in the world (identity for the flat stage), and its inverse.
+    const Eva::EmMatrix& GetBaseMatrix() const { return baseMatrix_; }
+    int32_t GetFrameCount() const { return frameCount_; }
+    float GetBattleFrame() const { return battleFrame_; }
+    float GetRoundFrame() const { return roundFrame_; }
 
     TexturePool* GetTexturePool() const { return texturePool_; }
     LensFlare* GetLensFlare() const { return lensFlare_; }
@@ -40,7 +64,9 @@ public:
     const float* GetLensFlarePosition() const { return lensFlarePosition_; }
 
 private:
-    Unit() = default;
+    Unit();
+    void RecomputeBaseTransform();
+    void Update(Eva::EmTaskHandle* task);
 
     int32_t stage_ = -1;
     TexturePool* texturePool_ = nullptr;
@@ -48,6 +74,13 @@ private:
     const uint8_t* pack_ = nullptr;
     size_t packSize_ = 0;
     float lensFlarePosition_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    Eva::EmMatrix baseMatrix_;
+    Eva::EmMatrix inverseBaseMatrix_;
+    float slowMotionFade_ = 0.0f;
+    int32_t drawSwitch_ = 15;
+    int32_t frameCount_ = 0;
+    float battleFrame_ = 0.0f;
+    float roundFrame_ = 0.0f;
 };
 
 }  // namespace Prelk::Game::Battle::Stage
