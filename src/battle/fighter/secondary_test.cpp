@@ -13,6 +13,8 @@
 #include "battle/fighter/ex_force_compiler.h"
 #include "battle/fighter/fighter_files.h"
 #include "battle/fighter/secondary_compiler.h"
+#include "render/em_model.h"
+#include "render/em_model_source.h"
 
 namespace Prelk::Secondary::Old {
 namespace {
@@ -494,20 +496,31 @@ TEST(SecondarySampleTest, MiniCostumeBraidSettles) {
     EXPECT_TRUE(Game::Chara::CompileExForce(read("mini.bef.txt"), &forces, &error)) << error;
     EXPECT_TRUE(Game::Chara::CheckExForceFile(forces.data(), forces.size(), &error)) << error;
 
+    // The mini-fighter's own skeleton.
+    Eva::EmModelSourceFiles files;
+    ASSERT_TRUE(Eva::CompileModelSource(read("mini.model.txt"), &files, &error)) << error;
+    std::unique_ptr<Eva::EmModel> skeleton(
+        Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
+    ASSERT_NE(skeleton, nullptr);
     FakeModel model;
-    const int32_t chest = model.Add("CHEST", -1, 0, 1.35f, 0);
-    const int32_t neck = model.Add("NECK", chest, 0, 1.5f, 0);
-    const int32_t head = model.Add("HEAD", neck, 0, 1.6f, 0);
-    int32_t parent = model.Add("BRAID0", head, 0, 1.65f, -0.1f);
-    for (int i = 1; i <= 3; ++i) {
-        parent =
-            model.Add(("BRAID" + std::to_string(i)).c_str(), parent, 0, 1.65f - 0.08f * i, -0.12f);
+    for (int32_t i = 0; i < skeleton->GetNodeCount(); ++i) {
+        const int32_t parent = skeleton->GetParent(i);
+        const float* t = skeleton->GetBindTranslation(i);
+        EmVector4 p{t[0], t[1], t[2], 0};
+        if (parent >= 0) {
+            p.x += model.bones[parent].matrix.m[3][0];
+            p.y += model.bones[parent].matrix.m[3][1];
+            p.z += model.bones[parent].matrix.m[3][2];
+        }
+        model.Add(skeleton->GetNodeName(i), parent, p.x, p.y, p.z);
     }
+    ASSERT_GE(model.FindBone("BRAID3"), 0);
     const auto bytes = Compile(read("mini.bsr.txt"));
     Secondary s(bytes.data(), bytes.size(), &model);
     ASSERT_EQ(s.GetPartCount(), 1);
     ASSERT_EQ(s.GetStructures()[0].particles.size(), 4u);
     for (const Joint& j : s.GetPart(0).joints) EXPECT_FALSE(j.invalid);
+    for (const Collider& c : s.GetPart(0).colliders) EXPECT_GE(c.bone1, 0);
     s.ResetToPose();
     for (int i = 0; i < 30; ++i) s.Update(1.0f / 60.0f);
     s.UpdateRoots(&model, false);
@@ -517,7 +530,8 @@ TEST(SecondarySampleTest, MiniCostumeBraidSettles) {
                     std::isfinite(p.position.z));
     }
     EXPECT_LT(particles[3].position.y, particles[0].position.y);
-    EXPECT_FLOAT_EQ(particles[0].position.y, 1.65f);  // the pinned root stays on its bone
+    const int32_t braidRoot = model.FindBone("BRAID0");
+    EXPECT_FLOAT_EQ(particles[0].position.y, model.bones[braidRoot].matrix.m[3][1]);  // pinned
 }
 
 }  // namespace
