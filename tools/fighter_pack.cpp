@@ -5,9 +5,10 @@
 // model source (the text of src/render/em_model_source.h), models, shadow and skeleton models,
 // material sets and animations are that skeleton's instead of bare headers.
 //   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm> [<model.txt>]
-//                [<costume.bsr> <costume.bef>]
+//                [<costume.bsr> <costume.bef> [<items.model.txt>]]
 // The optional secondary-motion and external-force files (from bsr_make and bef_make) are every
 // costume's; without them each costume gets a ".bsr" without the signature (no secondary motion).
+// The optional item model source makes the claw, mask and knife models (else the fighter's).
 // Engine paths are written below <out-folder> with backslashes turned into folders.
 #include <cstdio>
 #include <cstring>
@@ -64,7 +65,7 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7 && argc != 8 && argc != 10) {
+    if (argc != 7 && argc != 8 && argc != 10 && argc != 11) {
         std::fprintf(stderr,
                      "usage: fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> "
                      "<b.bcm> [<model.txt>]\n");
@@ -82,9 +83,9 @@ int main(int argc, char** argv) {
     std::string model = Least("#EMO");
     std::string material = Least("#EMM");
     std::string animation = Least("#EMA");
-    const std::string costumeBsr = argc == 10 ? Read(argv[8]) : std::string();
-    const std::string costumeBef = argc == 10 ? Read(argv[9]) : std::string();
-    if (argc == 10 && (costumeBsr.empty() || costumeBef.empty())) {
+    const std::string costumeBsr = argc >= 10 ? Read(argv[8]) : std::string();
+    const std::string costumeBef = argc >= 10 ? Read(argv[9]) : std::string();
+    if (argc >= 10 && (costumeBsr.empty() || costumeBef.empty())) {
         std::fprintf(stderr, "fighter_pack: a costume .bsr or .bef is missing or empty\n");
         return 1;
     }
@@ -100,6 +101,20 @@ int main(int argc, char** argv) {
         model = files.model;
         material = files.materials;
         animation = files.animations;
+    }
+    std::string itemModel = model;
+    std::string itemMaterial = material;
+    if (argc == 11) {
+        Prelk::Eva::EmModelSourceFiles files;
+        std::string error;
+        const std::string source = Read(argv[10]);
+        if (source.empty() || !Prelk::Eva::CompileModelSource(source, &files, &error)) {
+            std::fprintf(stderr, "fighter_pack: %s: %s\n", argv[10],
+                         error.empty() ? "missing or empty" : error.c_str());
+            return 1;
+        }
+        itemModel = files.model;
+        itemMaterial = files.materials;
     }
     const std::string chara = "battle\\chara\\";
     for (int fighter = 0; fighter < 44; ++fighter) {
@@ -126,8 +141,8 @@ int main(int argc, char** argv) {
                       costumeBef);
             }
             if (code == "SIV") {
-                Write(costume + ".clw.emo", model);
-                Write(costume + ".msk.emo", model);
+                Write(costume + ".clw.emo", itemModel);
+                Write(costume + ".msk.emo", itemModel);
             }
             for (int k = 1; k <= 10; ++k) {
                 Write(costume + "_" + TwoDigits(k) + ".obj.emm", material);
@@ -147,8 +162,8 @@ int main(int argc, char** argv) {
                 Write(path, files[ext]);
             }
     }
-    Write("battle\\chara\\PEX\\PEX.knf.emo", model);
-    Write("battle\\chara\\PEX\\PEX.knf.emm", material);
+    Write("battle\\chara\\PEX\\PEX.knf.emo", itemModel);
+    Write("battle\\chara\\PEX\\PEX.knf.emm", itemMaterial);
     Write("battle\\chara\\PEX\\PEX.knf.emb", bundle);
     return failed ? 1 : 0;
 }

@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "render/em_model.h"
+#include "render/em_model_source.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -211,6 +218,32 @@ TEST(ItemTest, SlopedFloorAndMementoKeys) {
     EXPECT_TRUE(knife->IsOnFloor());
     items.ResetAll();
     EXPECT_EQ(knife->GetTransition(), 0);
+}
+
+// The sample item model carries every name the items look up.
+TEST(ItemSampleTest, ItemModelHasTheNamesTheItemsLookUp) {
+    const char* root = std::getenv("PRELK_SOURCE_DIR");
+    if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    std::ifstream in(std::string(root) + "/data-src/fighters/items.model.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Eva::EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(Eva::CompileModelSource(text, &files, &error)) << error;
+    std::unique_ptr<Eva::EmModel> model(
+        Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
+    ASSERT_NE(model, nullptr);
+    for (const char* name : {"RHoption", "HEoption", "knife"}) {
+        EXPECT_GE(model->FindBone(name), 0) << name;
+    }
+    for (const char* name : {"GIM4", "GIM6"}) EXPECT_GE(model->FindNode(name), 0) << name;
+    FakeItemModel names;
+    for (int32_t i = 0; i < model->GetNodeCount(); ++i)
+        names.AddBone(model->GetNodeName(i), 0, 0, 0);
+    MaskBandChain bands;
+    bands.Bind(&names);
+    for (int32_t i = 0; i < MaskBandChain::kParticles; ++i) {
+        EXPECT_GE(bands.GetParticle(i).bone, 0) << i;
+    }
 }
 
 }  // namespace
