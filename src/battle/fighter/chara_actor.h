@@ -134,6 +134,9 @@ struct BindSide {
 // The views of a loaded resource set (empty where a handle is empty or not built).
 BindSide MakeBindSide(const ResourceSet& set);
 
+class Item;
+class ItemCollection;
+
 // What the fighter asks of the battle's visual-effects unit (unit 2) and stage unit (unit 1),
 // when those units offer it (absent: nothing happens).
 class IEffectSignalTarget {
@@ -374,6 +377,10 @@ public:
     void RecoverVitality(int32_t amount);
     int32_t GetItemStock(int32_t i) const;
     // The effects bound to this fighter stop (the visual-effects unit's StopActorEffects, -1).
+    // The item of itemRefs[i] in the battle's item collection; null for i outside 0..1 or
+    // without a collection.
+    Item* GetItem(int32_t i) const;
+    void SetItemCollection(ItemCollection* items) { itemCollection_ = items; }
     void StopOwnEffects();
     void RaiseEffectSignal(int32_t signal, int32_t parameter);
     bool IsGimmickChanging() const {
@@ -542,6 +549,7 @@ private:
     ByteView resourceObjects_[7];  // body, face, camera, demo 1 and 2, cinematic 1 and 2
     bool attached_ = false;
     int32_t lastItemWear_ = 0;
+    ItemCollection* itemCollection_ = nullptr;  // not owned
 };
 
 }  // namespace Prelk::Game::Battle::Chara

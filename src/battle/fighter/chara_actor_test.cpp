@@ -18,6 +18,7 @@
 #include "battle/command/command_data.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/afterimage.h"
+#include "battle/fighter/item.h"
 #include "battle/game_manager.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
@@ -1484,6 +1485,27 @@ TEST_F(CharaActorTest, EffectSignalsAndComboCountsReachTheirUnits) {
     // A combo that never started tells nothing.
     A(1).EndCombo();
     EXPECT_EQ(gStageCombo.size(), 3u);
+}
+
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+
+TEST_F(CharaActorTest, ItemsComeFromTheBattlesCollectionByReference) {
+    StartBattle(28, 9);
+    EXPECT_EQ(A(0).GetItem(0), nullptr);  // no collection
+    ItemCollection items;
+    items.Add({kItemSiv01Mask, nullptr, nullptr, nullptr});
+    items.Add({kItemPexKnife, nullptr, nullptr, nullptr});
+    A(0).SetItemCollection(&items);
+    Fx(0).itemRefs[0] = 1;
+    Fx(0).itemRefs[1] = 5;  // past the collection
+    ASSERT_NE(A(0).GetItem(0), nullptr);
+    EXPECT_EQ(A(0).GetItem(0)->GetKind(), kItemPexKnife);
+    EXPECT_EQ(A(0).GetItem(1), nullptr);
+    EXPECT_EQ(A(0).GetItem(2), nullptr);
+    EXPECT_EQ(A(0).GetItem(-1), nullptr);
+    A(0).SetItemCollection(nullptr);
 }
 
 }  // namespace Prelk::Game::Battle::Chara

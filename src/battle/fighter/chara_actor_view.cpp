@@ -9,6 +9,7 @@
 #include "battle/command/command.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/item.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -46,6 +47,11 @@ IEffectSignalTarget* FindEffectSignalTarget() {
 }
 
 }  // namespace
+
+Item* Actor::GetItem(int32_t i) const {
+    if (i < 0 || i > 1 || itemCollection_ == nullptr) return nullptr;
+    return itemCollection_->GetItem(fields_.itemRefs[i]);
+}
 
 void Actor::StopOwnEffects() {
     if (IEffectSignalTarget* vfx = FindEffectSignalTarget()) vfx->StopActorEffects(this, -1);
