@@ -427,8 +427,9 @@ public:
     uint32_t GetActionFlags() const override { return GetScriptFlags(); }
     // The low byte of the current move's flags; -1 without a move.
     int32_t GetCurrentMoveFlags() const override;
-    // The fighter keeps no parsed command data: null.
-    const Command::InputSequence* GetCurrentMoveInput() const override { return nullptr; }
+    // The current move's input sequence in the side's command data (the fighter unit's);
+    // null without a move, a sequence or the data.
+    const Command::InputSequence* GetCurrentMoveInput() const override;
     bool IsStanding() const override { return IsStanding(0); }
     bool IsCrouching() const override { return IsCrouching(0); }
     bool IsAirborne() const override { return IsAirborne(0); }

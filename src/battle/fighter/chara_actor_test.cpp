@@ -38,8 +38,11 @@ using Command::Testing::SourcePath;
 
 Actor* gActors[2] = {};
 
-class TestCharaUnit final : public IUnit {
+const Command::CommandData* gCommandData = nullptr;
+
+class TestCharaUnit final : public IUnit, public Com::IFighterDataSource {
 public:
+    Com::FighterData GetFighterData(int32_t) const override { return {nullptr, gCommandData}; }
     IActor* GetActor(int32_t side) const override {
         return side >= 0 && side < 2 ? gActors[side] : nullptr;
     }
@@ -1506,6 +1509,33 @@ TEST_F(CharaActorTest, ItemsComeFromTheBattlesCollectionByReference) {
     EXPECT_EQ(A(0).GetItem(2), nullptr);
     EXPECT_EQ(A(0).GetItem(-1), nullptr);
     A(0).SetItemCollection(nullptr);
+}
+
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+
+TEST_F(CharaActorTest, TheCurrentMovesInputComesFromTheSidesCommandData) {
+    StartBattle();
+    Command::CompiledCommandData compiled;
+    Command::CommandData data;
+    Command::Testing::CompileAndLoad(
+        ReadFile(SourcePath("src/battle/command/testdata/fighter.bcm.txt")), &compiled, &data);
+    ASSERT_GT(data.GetSequenceCount(), 1);
+    const Com::IFighterState& view = A(0);
+    Command::CommandEntry move{};
+    move.sequenceIndex = 1;
+    Fx(0).currentMoveRecord = &move;
+    EXPECT_EQ(view.GetCurrentMoveInput(), nullptr);  // no command data
+    gCommandData = &data;
+    EXPECT_EQ(view.GetCurrentMoveInput(), &data.GetSequence(1));
+    for (int32_t index : {-1, data.GetSequenceCount()}) {
+        move.sequenceIndex = index;
+        EXPECT_EQ(view.GetCurrentMoveInput(), nullptr) << index;
+    }
+    Fx(0).currentMoveRecord = nullptr;
+    EXPECT_EQ(view.GetCurrentMoveInput(), nullptr);
+    gCommandData = nullptr;
 }
 
 }  // namespace Prelk::Game::Battle::Chara

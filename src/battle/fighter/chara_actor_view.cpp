@@ -7,6 +7,7 @@
 #include "battle/action/action_file.h"
 #include "battle/battle_system.h"
 #include "battle/command/command.h"
+#include "battle/command/command_data.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/item.h"
@@ -84,6 +85,17 @@ int32_t Actor::GetMirroredPart(int32_t part) const {
 int32_t Actor::GetCurrentMoveFlags() const {
     const Command::CommandEntry* move = fields_.currentMoveRecord;
     return move != nullptr ? static_cast<int32_t>(move->flags & 0xFF) : -1;
+}
+
+const Command::InputSequence* Actor::GetCurrentMoveInput() const {
+    const Command::CommandEntry* move = fields_.currentMoveRecord;
+    if (move == nullptr || move->sequenceIndex < 0) return nullptr;
+    const auto* source =
+        dynamic_cast<const Com::IFighterDataSource*>(System::GetInstance()->GetUnit(kUnitChara));
+    const Command::CommandData* data =
+        source != nullptr ? source->GetFighterData(fields_.playerIndex).commands : nullptr;
+    if (data == nullptr || move->sequenceIndex >= data->GetSequenceCount()) return nullptr;
+    return &data->GetSequence(move->sequenceIndex);
 }
 
 int32_t Actor::CheckActionCondition(const Action::ConditionRecord& condition) {
