@@ -139,6 +139,7 @@ void Actor::ResetStateWords() {
     for (CancelEntry& e : f.cancelEntries) e = {-1, -1, 0};
     ResetFrameBlends();
     for (QuadOverride& q : f.quadOverrides) q = kFreeQuadOverride;
+    for (ArmorEntry& a : f.armorEntries) a = kFreeArmorEntry;
     f.moveInputFlag = 0;
     f.hitAttackId = 0;
     const int32_t masks[4] = {15, 0x7777F, 7, 0x7777F};
@@ -592,7 +593,7 @@ void Actor::OnActionSelected() {
     ResetMotion(keep);
     Action::ClearScriptFlags(this);
     Action::ClearActionState(this);
-    FreeScriptEntries();
+    FreeScriptEntries(keep != 0);
     fields_.landedThisFrame = 0;
     fields_.tookOffThisFrame = 0;
     ReleaseStateVoice(2);
@@ -608,6 +609,7 @@ void Actor::OnFrameAdvanced() {
     for (int i = 1; i < kCommandListCount; ++i) fields_.commandLists[i].active = 0;
     for (CancelEntry& e : fields_.cancelEntries) e.active = 0;
     for (QuadOverride& q : fields_.quadOverrides) q.active = 0;
+    for (ArmorEntry& a : fields_.armorEntries) a.active = 0;
     for (int i = 0; i < 4; ++i) fields_.effectiveCollisionMasks[i] = fields_.collisionMasks[i];
     fields_.eventFlags = 0x1110F;
 }
@@ -630,7 +632,7 @@ int32_t Actor::ApplyPhysicsCommand(const Action::PhysicsRecord& record) {
     return Action::kScanContinue;
 }
 
-int32_t Actor::ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, int32_t) {
+int32_t Actor::ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, int32_t key) {
     const uint32_t mask = record.word[0];
     for (int i = 0; i < 10; ++i)
         if ((mask & (1u << i)) != 0)
@@ -641,6 +643,7 @@ int32_t Actor::ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, in
         const int16_t percent = static_cast<int16_t>(record.word[3] & 0xFFFF);
         fields_.damageScaleOnce = static_cast<int32_t>(static_cast<int64_t>(percent) * 65536 / 100);
     }
+    if ((mask & 0x3F0) != 0) RegisterArmor(record, key);
     return Action::kScanContinue;
 }
 

@@ -154,6 +154,7 @@ public:
     virtual void SetComboCount(int32_t count) = 0;
 };
 
+inline constexpr ArmorEntry kFreeArmorEntry = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0};
 // A free quad-override entry.
 inline constexpr QuadOverride kFreeQuadOverride = {0.0f, 0.0f, 0.0f, 0.0f, -1, -1,
                                                    {},   0,    0,    {},   -1, 0};
@@ -441,8 +442,12 @@ public:
     // ---- Script-record tables ----
     // Frees the command lists and cancel entries no record marked this frame (the timed step).
     void SweepScriptEntries();
-    // Frees every entry (a new action).
-    void FreeScriptEntries();
+    // The armor of a state-flag record (its mask has a bit of 4 to 9): registered for the key
+    // when its flag bit is negative or set in the action actor's mask word.
+    void RegisterArmor(const Action::StateFlagsRecord& record, int32_t key);
+    // Frees every entry (a new action); without `keepMasks` the action actor's mask bits are
+    // all set again and the armor states cleared.
+    void FreeScriptEntries(bool keepMasks = true);
     void ResetFrameBlends();
 
     // ---- Sounds and voices ----

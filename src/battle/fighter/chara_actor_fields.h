@@ -91,6 +91,22 @@ struct QuadOverride {
 };
 inline constexpr int32_t kQuadOverrideCount = 8;
 
+// An armor a state-flag script record raises (entries 4 to 9 of its mask) for the frames its
+// range covers.
+struct ArmorEntry {
+    uint32_t hitKindMask;
+    uint32_t hurtBoxMask;  // AND 0x7777F
+    int8_t flagBit;        // negative: always; else the action actor's mask bit it needs
+    int8_t startValue;
+    int8_t remainingHits;
+    uint8_t conditions;
+    int16_t damagePercent;
+    int16_t secondValue;
+    int32_t key;
+    int32_t active;
+};
+inline constexpr int32_t kArmorEntryCount = 8;
+
 // The face or camera track's blend of one frame.
 struct ChannelBlend {
     int32_t value;  // -1 none
@@ -342,6 +358,7 @@ struct ActorFields {
     ChannelBlend faceBlend;
     ChannelBlend cameraBlend;
     QuadOverride quadOverrides[kQuadOverrideCount];
+    ArmorEntry armorEntries[kArmorEntryCount];
     int32_t moveInputFlag;  // the move's buttons were released
     int32_t hitAttackId;    // attack id of the hit being applied
 };
@@ -350,6 +367,6 @@ static_assert(std::is_trivially_copyable_v<ActorFields>);
 static_assert(std::is_standard_layout_v<ActorFields>);
 // The memento image is this block; it stays in memory (training snapshots), so its size is this
 // build's, checked here so that a new field is a deliberate change.
-static_assert(sizeof(ActorFields) == 27248);
+static_assert(sizeof(ActorFields) == 27440);
 
 }  // namespace Prelk::Game::Battle::Chara

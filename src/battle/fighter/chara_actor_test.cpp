@@ -1539,3 +1539,62 @@ TEST_F(CharaActorTest, TheCurrentMovesInputComesFromTheSidesCommandData) {
 }
 
 }  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+
+TEST_F(CharaActorTest, StateFlagRecordsRaiseArmorsForTheirRange) {
+    StartBattle();
+    ActorFields& f = Fx(0);
+    // Entry 4 of the mask, every hurt box, flag bit -1 (always), start 2, one hit, conditions
+    // 3, 50 percent and a second value of -5.
+    const auto armor = [](int8_t flagBit, int8_t hits) {
+        Action::StateFlagsRecord r{};
+        r.word[0] = 0x10;
+        r.word[1] = 0xFFFFFFFFu;
+        r.word[2] =
+            static_cast<uint8_t>(flagBit) | 2u << 8 | static_cast<uint8_t>(hits) << 16 | 3u << 24;
+        r.word[3] = 50u | 0xFFFBu << 16;
+        return r;
+    };
+    A(0).ApplyStateFlagsCommand(armor(-1, 1), -1);
+    EXPECT_EQ(f.armorEntries[0].key, -1);
+    A(0).ApplyStateFlagsCommand(armor(-1, 1), 0x10003);
+    const ArmorEntry& a = f.armorEntries[0];
+    EXPECT_EQ(a.key, 0x10003);
+    EXPECT_EQ(a.active, 1);
+    EXPECT_EQ(a.hitKindMask, 0x10u);
+    EXPECT_EQ(a.hurtBoxMask, 0x7777Fu);
+    EXPECT_EQ(a.startValue, 2);
+    EXPECT_EQ(a.remainingHits, 1);
+    EXPECT_EQ(a.conditions, 3);
+    EXPECT_EQ(a.damagePercent, 50);
+    EXPECT_EQ(a.secondValue, -5);
+    EXPECT_EQ(f.effectiveCollisionMasks[4], f.collisionMasks[4] & -1);
+
+    // A flag bit needs that bit of the action actor's mask word.
+    A(0).ClearMaskBits(1u << 5);
+    A(0).ApplyStateFlagsCommand(armor(5, 2), 0x10004);
+    EXPECT_EQ(f.armorEntries[1].key, -1);
+    A(0).SetMaskBits(1u << 5);
+    A(0).ApplyStateFlagsCommand(armor(5, 2), 0x10004);
+    EXPECT_EQ(f.armorEntries[1].key, 0x10004);
+
+    // A spent armor is not marked again on the next frame.
+    A(0).OnFrameAdvanced();
+    f.armorEntries[0].remainingHits = 0;
+    A(0).ApplyStateFlagsCommand(armor(-1, 1), 0x10003);
+    A(0).ApplyStateFlagsCommand(armor(5, 2), 0x10004);
+    EXPECT_EQ(f.armorEntries[0].active, 0);
+    EXPECT_EQ(f.armorEntries[1].active, 1);
+
+    // A new action without keep frees them, sets every mask bit and clears the armor states.
+    A(0).ClearMaskBits(1u << 5);
+    f.absorbArmorState = 2;
+    A(0).OnActionSelected();
+    EXPECT_EQ(f.armorEntries[0].key, -1);
+    EXPECT_EQ(f.armorEntries[1].key, -1);
+    EXPECT_EQ(A(0).GetMaskWord(), ~0u);
+    EXPECT_EQ(f.absorbArmorState, 0);
+}
+
+}  // namespace Prelk::Game::Battle::Chara

@@ -205,6 +205,35 @@ int32_t Actor::ApplyKeyedCommand(const Action::KeyedRecord& record, int32_t key)
     return Action::kScanContinue;
 }
 
+void Actor::RegisterArmor(const Action::StateFlagsRecord& record, int32_t key) {
+    uint8_t bytes[sizeof record];
+    std::memcpy(bytes, &record, sizeof bytes);
+    const auto flagBit = static_cast<int8_t>(bytes[8]);
+    if (key == -1) return;
+    if (flagBit >= 0 && (flagBit > 31 || (GetMaskWord() & (1u << flagBit)) == 0)) return;
+    ActorFields& f = fields_;
+    for (ArmorEntry& a : f.armorEntries)
+        if (a.key == key) {
+            // A spent armor stays unmarked until its range ends.
+            if (a.remainingHits >= 1) a.active = 1;
+            return;
+        }
+    for (ArmorEntry& a : f.armorEntries)
+        if (a.key == -1) {
+            a.hitKindMask = record.word[0];
+            a.hurtBoxMask = record.word[1] & 0x7777Fu;
+            a.flagBit = flagBit;
+            a.startValue = static_cast<int8_t>(bytes[9]);
+            a.remainingHits = static_cast<int8_t>(bytes[10]);
+            a.conditions = bytes[11];
+            std::memcpy(&a.damagePercent, bytes + 12, 2);
+            std::memcpy(&a.secondValue, bytes + 14, 2);
+            a.key = key;
+            a.active = 1;
+            return;
+        }
+}
+
 void Actor::SweepScriptEntries() {
     ActorFields& f = fields_;
     for (int32_t i = 1; i < kCommandListCount; ++i) {
@@ -217,8 +246,14 @@ void Actor::SweepScriptEntries() {
         if (e.key != -1 && e.active == 0) e = {-1, -1, 0};
 }
 
-void Actor::FreeScriptEntries() {
+void Actor::FreeScriptEntries(bool keepMasks) {
     ActorFields& f = fields_;
+    for (ArmorEntry& a : f.armorEntries) a = kFreeArmorEntry;
+    if (!keepMasks) {
+        SetAllMaskBits();
+        f.absorbArmorState = 0;
+        f.reflexArmorState = 0;
+    }
     for (QuadOverride& q : f.quadOverrides) q = kFreeQuadOverride;
     for (int32_t i = 1; i < kCommandListCount; ++i) {
         CommandListEntry& e = f.commandLists[i];
