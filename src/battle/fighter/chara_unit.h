@@ -1,12 +1,20 @@
-// The fighter unit (battle unit 0), which runs both fighters. Least form: no fighters; it
-// answers the battle system's questions neutrally (no actor, snapshots by key only) and takes
-// the flow's commands without effect. Fighter tasks, jobs, collisions and drawing are left out.
+// The fighter unit (battle unit 0), which runs both fighters: it makes one fighter actor per
+// player of the set-up, binds each from the fighter loader's files, runs the fighters' frame
+// tasks in the battle's update list, carries out the flow's fighter commands and hands the
+// computer opponent each side's script and command files. The battle reaches the fighters only
+// through IUnit and IActor, so stand-in units (tests, tools) answer the same questions.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "battle/com/com_host.h"
 #include "battle/fixed16.h"
 #include "battle/unit.h"
+
+namespace Prelk::Eva {
+class EmTaskHandle;
+}
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -49,15 +57,71 @@ public:
     virtual void Command(int32_t index, int32_t value) = 0;
 };
 
-class Unit final : public IUnit {
+class Actor;
+
+// Task set-up of the fighter unit in the battle lists.
+inline constexpr uint32_t kCharaTaskGroup = 0x2;
+inline constexpr uint32_t kCharaTaskFlag = 0x200;
+inline constexpr uint32_t kCharaTaskFlagHalting = 0x201;
+
+class Unit final : public IUnit, public Com::IFighterDataSource {
 public:
-    IActor* GetActor(int32_t) const override { return nullptr; }
+    Unit();
+    ~Unit() override;
+
+    void Receive(const Message& message) override;
+    // Makes the fighter of each player whose fighter id is not -1.
+    void Init(const BattleSetup& setup) override;
+    // Binds each fighter from the fighter loader and opens each side's script and command
+    // files for the computer opponent.
+    void BindResources(const BattleSetup& setup) override;
+    // "CHARA PRECOLI", "CHARA EXEC" and "CHARA ROUT" in the update list; then both fighters
+    // start the round at their start positions.
+    void RegisterTasks() override;
+    void UnregisterTasks() override;
+    void Terminate() override;
+
+    IActor* GetActor(int32_t side) const override;
+    Actor* GetFighter(int32_t side) const;
+    Actor* GetExecutionOrderActor(int32_t i) const;
+    Actor* GetDrawOrderActor(int32_t i) const;
+    bool IsAnyFighterInputEnabled() const;
     bool CanSaveState() const override { return true; }
-    void Command(int32_t, int32_t) override {}
+    void Command(int32_t index, int32_t value) override;
+    int32_t GetDrawCount() const { return drawCount_; }
+
+    Com::FighterData GetFighterData(int32_t side) const override;
+
+    // The fighters keep their state under the key; without both fighters only the key is kept.
+    int32_t PushMemento(const GameMementoKey& key) override;
+    int32_t PopMemento(const GameMementoKey& key) override;
+    bool HasMemento(const GameMementoKey& key) const override;
+
+    // The frame's tasks, callable on their own.
+    void PreCollisionStep();
+    void ExecuteStep();
+    void RoutineStep();
+
+private:
+    struct SideFiles;
+
+    void StartPosition(int32_t side);
+    void ResetRound();
+    void ForceAction(int32_t side, int32_t action, int32_t alternative);
+    void Pose(int32_t side, int32_t action);
+    void Intro(int32_t side);
+    void TaskPreCollision(Eva::EmTaskHandle*) { PreCollisionStep(); }
+    void TaskExecute(Eva::EmTaskHandle*) { ExecuteStep(); }
+    void TaskRoutine(Eva::EmTaskHandle*) { RoutineStep(); }
+
+    Actor* actors_[2] = {};
+    Actor* executionOrder_[2] = {};
+    Actor* drawOrder_[2] = {};
+    int32_t drawCount_ = 0;
+    int32_t variant_ = 0;
+    std::unique_ptr<SideFiles> files_[2];
 };
 
-inline Battle::IUnit* CreateUnit() {
-    return new Unit();
-}
+Battle::IUnit* CreateUnit();
 
 }  // namespace Prelk::Game::Battle::Chara

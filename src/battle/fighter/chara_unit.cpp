@@ -1,0 +1,496 @@
+#include "battle/fighter/chara_unit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "battle/action/action_file.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_system.h"
+#include "battle/command/command_data.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_loader.h"
+#include "battle/message.h"
+#include "engine/em_task.h"
+
+namespace Prelk::Game::Battle::Chara {
+
+namespace {
+
+constexpr uint32_t kPriorityPreCollision = 0x2000000;
+constexpr uint32_t kPriorityExecute = 0x2300000;
+constexpr uint32_t kPriorityRoutine = 0x2500000;
+constexpr uint32_t kAllParts = 0xFFFFFFFFu;
+constexpr int32_t kStateScripted = 24;
+constexpr float kSameX = 1.1920929e-7f;  // 2^-23
+
+bool InHitStop(const Actor* actor) {
+    return actor->IsStopTimerActive();
+}
+
+bool HasAction(const Actor* actor, int32_t action) {
+    const Action::IEngine* engine = actor->GetEngine();
+    return engine != nullptr && engine->HasAction(action);
+}
+
+}  // namespace
+
+// Each side's script and command files, opened from the fighter loader's bytes for the computer
+// opponent (the resource set keeps the bytes alive).
+struct Unit::SideFiles {
+    ResourceSet set;
+    Action::ActionFile actions;
+    Command::CommandData commands;
+    bool hasActions = false;
+    bool hasCommands = false;
+};
+
+Unit::Unit() = default;
+
+Unit::~Unit() {
+    Terminate();
+}
+
+Battle::IUnit* CreateUnit() {
+    return new Unit();
+}
+
+void Unit::Init(const BattleSetup& setup) {
+    variant_ = setup.Block.Rule.Variant;
+    for (int32_t side = 0; side < 2; ++side) {
+        if (actors_[side] != nullptr || setup.Players[side].Fighter == -1) continue;
+        actors_[side] = new Actor(side);
+        actors_[side]->AttachPlayerSetup(setup.Players);
+    }
+}
+
+void Unit::BindResources(const BattleSetup& setup) {
+    for (Actor* actor : actors_)
+        if (actor != nullptr) actor->BindResources(0);
+    for (int32_t side = 0; side < 2; ++side) {
+        files_[side].reset();
+        if (setup.Players[side].Fighter == -1) continue;
+        auto files = std::make_unique<SideFiles>();
+        Loader::GetInstance()->GetResourceSet(&files->set, PlayerRef{setup.Players, side});
+        std::string error;
+        if (const RawFileResource* script = files->set.ActionScript.get();
+            script != nullptr && script->GetData() != nullptr)
+            files->hasActions = Action::ActionFile::Open(script->GetData(), script->GetSize(),
+                                                         &files->actions, &error);
+        if (const RawFileResource* commands = files->set.CommandData.get();
+            commands != nullptr && commands->GetData() != nullptr)
+            files->hasCommands = Command::CommandData::Load(
+                commands->GetData(), commands->GetSize(), &files->commands, &error);
+        files_[side] = std::move(files);
+    }
+}
+
+void Unit::RegisterTasks() {
+    struct TaskEntry {
+        uint32_t priority;
+        const char* name;
+        void (Unit::*body)(Eva::EmTaskHandle*);
+    };
+    static constexpr TaskEntry kTasks[] = {
+        {kPriorityPreCollision, "CHARA PRECOLI", &Unit::TaskPreCollision},
+        {kPriorityExecute, "CHARA EXEC", &Unit::TaskExecute},
+        {kPriorityRoutine, "CHARA ROUT", &Unit::TaskRoutine},
+    };
+    if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(0)) {
+        for (const TaskEntry& entry : kTasks) {
+            Eva::EmTaskHandle handle;
+            list->AddTask(&handle, entry.priority, kCharaTaskGroup, kCharaTaskFlagHalting);
+            if (handle.IsNull()) continue;
+            handle.SetName(entry.name);
+            handle.SetFunctor(new Eva::EmTaskFunctor<Unit>(this, entry.body));
+        }
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+        executionOrder_[side] = drawOrder_[side] = actors_[side];
+        Actor* actor = actors_[side];
+        if (actor == nullptr) continue;
+        actor->ResetForRound();
+        actor->SetFacing(side);
+        actor->Fields().desiredFacing = side;
+        StartPosition(side);
+    }
+}
+
+void Unit::UnregisterTasks() {
+    for (int32_t index = 0; index < 2; ++index)
+        if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(index))
+            list->KillTasks(kCharaTaskGroup, kCharaTaskFlag, Eva::kEmTaskFilterAnyFlag);
+}
+
+void Unit::Terminate() {
+    for (int32_t side = 0; side < 2; ++side) {
+        executionOrder_[side] = drawOrder_[side] = nullptr;
+        files_[side].reset();
+        if (actors_[side] == nullptr) continue;
+        actors_[side]->Release();
+        actors_[side]->Destroy();
+        actors_[side] = nullptr;
+    }
+}
+
+IActor* Unit::GetActor(int32_t side) const {
+    return GetFighter(side);
+}
+
+Actor* Unit::GetFighter(int32_t side) const {
+    return side >= 0 && side < 2 ? actors_[side] : nullptr;
+}
+
+Actor* Unit::GetExecutionOrderActor(int32_t i) const {
+    return i >= 0 && i < 2 ? executionOrder_[i] : nullptr;
+}
+
+Actor* Unit::GetDrawOrderActor(int32_t i) const {
+    return i >= 0 && i < 2 ? drawOrder_[i] : nullptr;
+}
+
+bool Unit::IsAnyFighterInputEnabled() const {
+    for (const Actor* actor : actors_)
+        if (actor != nullptr && actor->IsInputEnabled()) return true;
+    return false;
+}
+
+Com::FighterData Unit::GetFighterData(int32_t side) const {
+    if (side < 0 || side > 1 || files_[side] == nullptr) return {};
+    const SideFiles& files = *files_[side];
+    return Com::FighterData{files.hasActions ? &files.actions : nullptr,
+                            files.hasCommands ? &files.commands : nullptr};
+}
+
+int32_t Unit::PushMemento(const GameMementoKey& key) {
+    KeyedSnapshot::PushMemento(key);
+    if (drawOrder_[0] == nullptr || drawOrder_[1] == nullptr) return 1;
+    for (Actor* actor : drawOrder_) actor->SaveMementoKey(key);
+    return 1;
+}
+
+int32_t Unit::PopMemento(const GameMementoKey& key) {
+    if (!HasMemento(key)) return 0;
+    if (drawOrder_[0] != nullptr && drawOrder_[1] != nullptr)
+        for (Actor* actor : drawOrder_) actor->RestoreMementoKey(key);
+    return 1;
+}
+
+bool Unit::HasMemento(const GameMementoKey& key) const {
+    if (drawOrder_[0] != nullptr) return drawOrder_[0]->HasMementoKey(key);
+    return KeyedSnapshot::HasMemento(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void Unit::PreCollisionStep() {
+    System* system = System::GetInstance();
+    // The fighters take turns at coming first (the world step moves the turn offset).
+    Actor* order[2] = {};
+    int32_t count = 0;
+    for (int32_t k = 0; k < 2; ++k) {
+        const int32_t side = system->GetSideInOrder(k);
+        if (side >= 0 && side < 2 && actors_[side] != nullptr) order[count++] = actors_[side];
+    }
+    for (int32_t k = 0; k < 2; ++k) executionOrder_[k] = order[k];
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->SavePreviousPose();
+}
+
+void Unit::ExecuteStep() {
+    System* system = System::GetInstance();
+    // A fighter in a stun or a scripted action, or in hit stop, runs after one that is not.
+    if (executionOrder_[0] != nullptr && executionOrder_[1] != nullptr) {
+        int32_t weight[2] = {};
+        for (int32_t k = 0; k < 2; ++k) {
+            const Actor* actor = executionOrder_[k];
+            const int32_t kind = actor->GetStateKind();
+            weight[k] = (kind >= 21 && kind <= 24 ? 1 : 0) + (InHitStop(actor) ? 1 : 0);
+        }
+        if (weight[1] < weight[0]) std::swap(executionOrder_[0], executionOrder_[1]);
+    }
+
+    // The least state step: a forced action starts as a scripted action, and a fighter whose
+    // engine plays nothing stands.
+    for (Actor* actor : executionOrder_) {
+        if (actor == nullptr || InHitStop(actor) || actor->GetEngine() == nullptr) continue;
+        ActorFields& f = actor->Fields();
+        if (f.forcedActionId >= 0) {
+            const int32_t action = f.forcedActionId;
+            f.forcedActionId = -1;
+            actor->ChangeState(kStateScripted, 0, action, nullptr);
+        } else if (actor->GetCurrentAction() < 0) {
+            actor->ChangeState(0, 0, 0, nullptr);
+        }
+    }
+
+    // Engine step limits: in a fast-running battle both fighters are held to the same number
+    // of script steps.
+    if (system->GetTimeScale() <= kFixedOne) {
+        for (Actor* actor : executionOrder_)
+            if (actor != nullptr && actor->GetEngine() != nullptr)
+                actor->GetEngine()->SetStepLimit(0, 0);
+    } else {
+        int32_t answer[2] = {100, 100};
+        for (int32_t k = 0; k < 2; ++k) {
+            Actor* actor = executionOrder_[k];
+            if (actor == nullptr || actor->GetEngine() == nullptr) continue;
+            actor->GetEngine()->LimitStepsBeforeSkip(Actor::GetTimeStep(actor, 0), &answer[k]);
+        }
+        const int32_t limit = std::min(answer[0], answer[1]);
+        for (int32_t k = 0; k < 2; ++k)
+            if (executionOrder_[k] != nullptr && executionOrder_[k]->GetEngine() != nullptr)
+                executionOrder_[k]->GetEngine()->SetStepLimit(limit, answer[k]);
+    }
+
+    // Movement and the action engines by each fighter's time step.
+    for (Actor* actor : executionOrder_) {
+        if (actor == nullptr) continue;
+        const int32_t step = Actor::GetTimeStep(actor, 0);
+        if (!InHitStop(actor)) {
+            actor->ApplyFrameMovement(step);
+            Action::UpdateAction(actor, step);
+        }
+        actor->CheckFloorDrop();
+    }
+}
+
+void Unit::RoutineStep() {
+    // The model and effect work of each fighter, run in place of the jobs.
+    for (Actor* actor : executionOrder_) {
+        if (actor == nullptr) continue;
+        actor->ApplyBodyPose();
+        actor->RefreshPartMatrices(kAllParts);
+        actor->RefreshCentre();
+        actor->RefreshPartPositions(kAllParts);
+    }
+    // The draw order runs left to right; equal x keep their order unless the previous frame's
+    // x tell them apart.
+    if (drawOrder_[0] != nullptr && drawOrder_[1] != nullptr) {
+        const float* a = drawOrder_[0]->GetRelativePosition();
+        const float* b = drawOrder_[1]->GetRelativePosition();
+        float d = a[0] - b[0];
+        if (std::fabs(d) < kSameX)
+            d = drawOrder_[0]->GetPreviousRelativePosition()[0] -
+                drawOrder_[1]->GetPreviousRelativePosition()[0];
+        if (d > 0.0f) std::swap(drawOrder_[0], drawOrder_[1]);
+    }
+    ++drawCount_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Flow commands and messages
+
+void Unit::StartPosition(int32_t side) {
+    Actor* actor = GetFighter(side);
+    if (actor == nullptr) return;
+    const float x = variant_ == 3 ? 2.0f : 1.5f;
+    const float position[4] = {side == 0 ? -x : x, 0.0f, 0.0f, 1.0f};
+    actor->SetPosition(position);
+}
+
+void Unit::ResetRound() {
+    for (int32_t side = 0; side < 2; ++side)
+        executionOrder_[side] = drawOrder_[side] = actors_[side];
+    for (int32_t side = 0; side < 2; ++side) {
+        Actor* actor = actors_[side];
+        if (actor == nullptr) continue;
+        actor->ResetNodeSwitchGroups();
+        actor->ReleaseStateVoice(0);
+        actor->ResetForRound();
+        actor->SetThrowHeld(0);
+        actor->SetIsHidden(0);
+        actor->ChangeState(0, 0, -1, nullptr);
+        ActorFields& f = actor->Fields();
+        f.transitionMark = 1;
+        actor->SetFacing(side);
+        f.desiredFacing = side;
+        StartPosition(side);
+        if (f.secondaryState > 0) f.secondaryState = 0;
+        for (float& v : f.cameraFocusPoint) v = 0.0f;
+        f.timeScale = kFixedOne;
+    }
+}
+
+void Unit::ForceAction(int32_t side, int32_t action, int32_t alternative) {
+    Actor* actor = GetFighter(side);
+    if (actor == nullptr) return;
+    ActorFields& f = actor->Fields();
+    f.forcedActionId = alternative >= 0 && HasAction(actor, alternative) ? alternative : action;
+    f.forcedActionNow = 0;
+}
+
+void Unit::Pose(int32_t side, int32_t action) {
+    Actor* given = GetFighter(side);
+    if (given == nullptr) return;
+    const bool keepOther = action == 632 && given->GetCharaId() == 38;
+    for (int32_t i = 0; i < 2; ++i) {
+        Actor* actor = actors_[i];
+        if (actor == nullptr) continue;
+        ActorFields& f = actor->Fields();
+        if (action != 632) {
+            actor->SetFacing(i);
+            f.desiredFacing = i;
+        }
+        if (actor == given) {
+            actor->SetIsHidden(0);
+            if (action != 632) actor->SetThrowHeld(0);
+            actor->ChangeState(kStateScripted, 0, action, nullptr);
+            f.timeScale = kFixedOne;
+            if (action != 649 && f.secondaryState > 0) f.secondaryState = 0;
+            if (action == 648) f.knockedOut = 0;
+        } else {
+            actor->SetIsHidden(keepOther ? 0 : 1);
+            actor->ChangeState(kStateScripted, 0, 0, nullptr);
+            f.timeScale = keepOther ? kFixedOne : 0;
+        }
+        if (action == 648 || action == 650) {
+            StartPosition(i);
+            actor->RefreshPartPositions(kAllParts);
+            actor->SavePreviousPose();
+        }
+    }
+}
+
+void Unit::Intro(int32_t side) {
+    Actor* given = GetFighter(side);
+    if (given == nullptr) return;
+    const BattleSetup* setup = System::GetInstance()->GetSetup();
+    int32_t kind = -1;
+    if (setup != nullptr && setup->Players[side].SpecialFlag != 0) kind = variant_;
+    if (kind == 1 && setup != nullptr) {
+        const int32_t main = setup->Block.MainPlayer;
+        if (main >= 0 && main < 2 && setup->Players[main].Fighter >= 35) kind = 0;
+    }
+    Actor* other = GetFighter(1 - side);
+    int32_t action = -1;
+    bool otherShown = false;
+    int32_t otherAction = 0;
+    if (kind == 0) {
+        action = 600;
+    } else if (kind == 1) {
+        action = setup->Block.Rule.RivalNumber == 0 ? 680 : 690;
+        otherShown = true;
+    } else if (kind == 2) {
+        const int32_t id = given->GetCharaId();
+        if (id == 16) {
+            action = 664;
+            otherAction = 665;
+            otherShown = true;
+        } else if (id == 37 || id == 38) {
+            action = 700 + (other != nullptr ? other->GetCharaId() : 0);
+        } else {
+            action = 664;
+        }
+    }
+    if (action < 0 || !HasAction(given, action)) {
+        action = 600;
+        otherShown = false;
+        otherAction = 0;
+        kind = 0;
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        Actor* actor = actors_[i];
+        if (actor == nullptr) continue;
+        const bool shown = actor == given || otherShown;
+        actor->ResetForRound();
+        actor->ChangeState(kStateScripted, 0, actor == given ? action : otherAction, nullptr);
+        ActorFields& f = actor->Fields();
+        actor->SetIsHidden(shown ? 0 : 1);
+        f.timeScale = shown ? kFixedOne : 0;
+        if (shown) {
+            f.transitionMark = 1;
+            if (f.secondaryState > 0) f.secondaryState = 0;
+        }
+        const int32_t facing = kind == 1 ? (actor == given ? 0 : 1) : i;
+        actor->SetFacing(facing);
+        f.desiredFacing = facing;
+        if (kind == 0) {
+            StartPosition(i);
+        } else {
+            const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            actor->SetPosition(origin);
+        }
+        actor->RefreshPartPositions(kAllParts);
+        actor->SavePreviousPose();
+    }
+}
+
+void Unit::Command(int32_t index, int32_t value) {
+    switch (index) {
+        case 0:
+            for (Actor* actor : actors_)
+                if (actor != nullptr) actor->SetInputEnabled(value);
+            break;
+        case 1:
+            Intro(value);
+            break;
+        case 2:
+            ResetRound();
+            break;
+        case 3: {
+            Actor* actor = GetFighter(value);
+            if (actor == nullptr) break;
+            const int32_t r =
+                std::abs(static_cast<int16_t>(System::GetInstance()->GetRandom()->Next())) % 4;
+            const int32_t id = actor->GetCharaId();
+            const int32_t costume = actor->GetCostumeId();
+            const bool alternative = (id == 11 && (costume & 1) != 0) || (id == 35 && costume != 0);
+            ForceAction(value, 608 + r, alternative ? 612 + r : -1);
+            break;
+        }
+        case 4:
+            ForceAction(value, 616, variant_ == 3 ? 640 : -1);
+            break;
+        case 5:
+        case 8:
+            ForceAction(value, 624, variant_ == 3 ? 641 : -1);
+            break;
+        case 6:
+            ForceAction(value, 625, -1);
+            if (Actor* actor = GetFighter(value)) actor->Fields().knockedOut = 0;
+            break;
+        case 7:
+            Pose(value, 632);
+            break;
+        case 9:
+            Pose(value, 648);
+            break;
+        case 10:
+            Pose(value, 649);
+            break;
+        case 11:
+            Pose(value, 650);
+            break;
+        default:
+            break;
+    }
+}
+
+void Unit::Receive(const Message& message) {
+    if (message.GetKind() != kMessageFlow) return;
+    switch (static_cast<const FlowMessage&>(message).GetState()) {
+        case 1:
+            ResetRound();
+            break;
+        case 15:
+            for (Actor* actor : actors_) {
+                if (actor == nullptr) continue;
+                ActorFields& f = actor->Fields();
+                for (int32_t* gauge : {&f.timedGaugeA, &f.timedGaugeB, &f.timedGaugeC})
+                    if (*gauge > 1) *gauge = 1;
+            }
+            break;
+        case 17:
+            for (Actor* actor : actors_)
+                if (actor != nullptr) actor->ResetForRound();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace Prelk::Game::Battle::Chara

@@ -1,0 +1,289 @@
+// The fighter unit in a loaded battle: one bound fighter per player, each side's files for the
+// computer opponent, the frame tasks stepping both fighters in turn, the flow's commands and
+// messages, and a clean teardown; a set-up with one player makes one fighter.
+#include "battle/fighter/chara_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/action/action_file.h"
+#include "battle/action/bac_compiler.h"
+#include "battle/battle_setup.h"
+#include "battle/battle_system.h"
+#include "battle/command/command_data_compiler.h"
+#include "battle/command/command_test_support.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_loader.h"
+#include "battle/flow.h"
+#include "battle/loader_traverser.h"
+#include "battle/message.h"
+#include "battle/request.h"
+#include "battle/resource/resource_test_support.h"
+#include "battle/resource_manager.h"
+#include "engine/em_signature.h"
+#include "render/em_texture_test_support.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+bool EndsWith(const std::string& s, const char* suffix) {
+    const std::size_t n = std::strlen(suffix);
+    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+std::string LeastFile(const char* signature) {
+    Eva::EmLeastHeader header{};
+    std::memcpy(header.signature, signature, 4);
+    header.version = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+// Every fighter file the loader asks for: the mini-fighter's compiled script and commands,
+// least models and animations.
+std::string MakeFileFor(const std::string& path) {
+    using Command::Testing::ReadFile;
+    using Command::Testing::SourcePath;
+    static const std::string bac = [] {
+        std::vector<uint8_t> bytes;
+        std::string error;
+        EXPECT_TRUE(Action::CompileActionSource(
+            ReadFile(SourcePath("data-src/fighters/ZEB.bac.txt")), &bytes, &error))
+            << error;
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    static const std::string bcm = [] {
+        Command::CompiledCommandData compiled;
+        std::string error;
+        EXPECT_TRUE(Command::CompileCommandData(
+            ReadFile(SourcePath("data-src/fighters/ZEB.bcm.txt")), &compiled, &error))
+            << error;
+        return std::string(compiled.bytes.begin(), compiled.bytes.end());
+    }();
+    if (EndsWith(path, ".emo")) return LeastFile("#EMO");
+    if (EndsWith(path, ".emm")) return LeastFile("#EMM");
+    if (EndsWith(path, ".ema")) return LeastFile("#EMA");
+    if (EndsWith(path, ".emb")) return Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)});
+    if (EndsWith(path, ".bac")) return bac;
+    if (EndsWith(path, ".bcm")) return bcm;
+    return "bytes";
+}
+
+class CharaUnitTest : public Eva::Testing::TextureDeviceTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::TextureDeviceTest::SetUp();
+        workingFolder_.emplace(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+        files_.SetDefaultMaker(&MakeFileFor);
+        LoaderTraverser::SetLoaders({Chara::Loader::GetInstance()});
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        system_->SetFrameStep(kFixedOne);
+    }
+    void TearDown() override {
+        system_->Shutdown();
+        request_->Destroy();
+        LoaderTraverser::SetLoaders({});
+        Eva::EmAssetSignList::ResetForTesting();
+        workingFolder_.reset();
+        Eva::Testing::TextureDeviceTest::TearDown();
+    }
+
+    // Loads fighters 0 and 1 without introductions and starts the battle.
+    void Begin() {
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetFighter(side, side);
+            request_->SetCostume(side, 0);
+            request_->SetColor(side, 0);
+            request_->SetSpecialFlag(side, 0);
+        }
+        request_->SetStage(3);
+        request_->RequestAll();
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        bool loaded = false;
+        for (int i = 0; i < 20 && !loaded && !system_->IsLoadFailed(); ++i) {
+            ResourceManager::GetInstance()->WaitIdle();
+            loaded = system_->Load();
+        }
+        ASSERT_TRUE(loaded);
+        system_->Start();
+        system_->Update();  // the start task begins the first round
+    }
+    void End() {
+        system_->Stop();
+        system_->Teardown();
+    }
+
+    Unit* U() const { return dynamic_cast<Unit*>(system_->GetUnit(kUnitChara)); }
+    Actor* A(int32_t side) const { return U()->GetFighter(side); }
+
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
+    Testing::FakeFileSystem files_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+};
+
+TEST_F(CharaUnitTest, ALoadedBattleMakesBindsStepsAndReleasesBothFighters) {
+    Begin();
+    Unit* unit = U();
+    ASSERT_NE(unit, nullptr);
+    for (int32_t side = 0; side < 2; ++side) {
+        Actor* actor = A(side);
+        ASSERT_NE(actor, nullptr) << side;
+        EXPECT_EQ(system_->GetActor(side), static_cast<IActor*>(actor));
+        EXPECT_EQ(actor->GetPlayerIndex(), side);
+        EXPECT_EQ(actor->GetCharaId(), side);
+        EXPECT_NE(actor->GetEngine(), nullptr) << "bound from the loader's script";
+        // The computer opponent reads the same side's files.
+        const Com::FighterData data = unit->GetFighterData(side);
+        ASSERT_NE(data.actions, nullptr) << side;
+        EXPECT_NE(data.commands, nullptr) << side;
+        EXPECT_GT(data.actions->GetActionCount(0), 0);
+        // Each starts the round at its start position, facing its side.
+        EXPECT_FLOAT_EQ(actor->GetPosition()[0], side == 0 ? -1.5f : 1.5f);
+        EXPECT_EQ(actor->GetFacing(), side);
+    }
+    EXPECT_EQ(unit->GetActor(2), nullptr);
+    EXPECT_EQ(unit->GetExecutionOrderActor(2), nullptr);
+    EXPECT_EQ(unit->GetDrawOrderActor(2), nullptr);
+    EXPECT_EQ(unit->GetFighterData(2).actions, nullptr);
+
+    // In the fight the engines play the stand action frame by frame, and the fighters take
+    // turns at coming first.
+    system_->ChangeFlowState(kFlowFight);
+    const int32_t draws = unit->GetDrawCount();
+    std::vector<const Actor*> first;
+    for (int i = 0; i < 6; ++i) {
+        system_->Update();
+        first.push_back(unit->GetExecutionOrderActor(0));
+    }
+    EXPECT_EQ(unit->GetDrawCount(), draws + 6);
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(A(side)->GetCurrentAction(), 0) << side;
+        EXPECT_GT(A(side)->GetCurrentFrame(), 0) << side;
+    }
+    for (std::size_t i = 1; i < first.size(); ++i) EXPECT_NE(first[i], first[i - 1]) << i;
+    // Left to right in the draw order.
+    EXPECT_EQ(unit->GetDrawOrderActor(0), A(0));
+    EXPECT_EQ(unit->GetDrawOrderActor(1), A(1));
+
+    End();
+    EXPECT_EQ(system_->GetUnit(kUnitChara), nullptr);
+    EXPECT_EQ(system_->GetActor(0), nullptr);
+}
+
+TEST_F(CharaUnitTest, FlowCommandsForceActionsAndReset) {
+    Begin();
+    Unit* unit = U();
+    ASSERT_NE(unit, nullptr);
+
+    unit->Command(0, 1);
+    EXPECT_TRUE(A(0)->IsInputEnabled() && A(1)->IsInputEnabled());
+    EXPECT_TRUE(unit->IsAnyFighterInputEnabled());
+    unit->Command(0, 0);
+    EXPECT_FALSE(unit->IsAnyFighterInputEnabled());
+
+    struct Case {
+        int32_t command;
+        int32_t low;
+        int32_t high;
+    };
+    const Case cases[] = {{3, 608, 611}, {4, 616, 616}, {5, 624, 624}, {8, 624, 624}};
+    for (const Case& c : cases)
+        for (int32_t side = 0; side < 2; ++side) {
+            A(side)->Fields().forcedActionId = -1;
+            unit->Command(c.command, side);
+            const int32_t forced = A(side)->Fields().forcedActionId;
+            EXPECT_GE(forced, c.low) << c.command;
+            EXPECT_LE(forced, c.high) << c.command;
+            EXPECT_EQ(A(1 - side)->Fields().forcedActionId, -1) << c.command;
+            A(side)->Fields().forcedActionId = -1;
+        }
+    A(1)->Fields().knockedOut = 1;
+    unit->Command(6, 1);
+    EXPECT_EQ(A(1)->Fields().forcedActionId, 625);
+    EXPECT_EQ(A(1)->Fields().knockedOut, 0);
+    unit->Command(1, 5);  // no such side: nothing happens
+    unit->Command(12, 0);
+
+    // The state step starts a forced action as a scripted action.
+    system_->ChangeFlowState(kFlowFight);
+    system_->Update();
+    EXPECT_EQ(A(1)->GetStateKind(), 24);
+    EXPECT_EQ(A(1)->Fields().forcedActionId, -1);
+
+    // The round reset: both back at their start, standing, shown and facing their side.
+    const float away[4] = {0.5f, 0.0f, 0.0f, 1.0f};
+    A(0)->SetPosition(away);
+    A(0)->SetIsHidden(1);
+    A(0)->Fields().timeScale = 0;
+    unit->Receive(FlowMessage(1));
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_FLOAT_EQ(A(side)->GetPosition()[0], side == 0 ? -1.5f : 1.5f);
+        EXPECT_EQ(A(side)->GetStateKind(), 0);
+        EXPECT_FALSE(A(side)->IsHidden());
+        EXPECT_EQ(A(side)->Fields().timeScale, kFixedOne);
+        EXPECT_EQ(unit->GetExecutionOrderActor(side), A(side));
+    }
+
+    // Flow message 15 cuts the timed gauges to 1 where they are above it.
+    ActorFields& f = A(0)->Fields();
+    f.timedGaugeA = 5 * kFixedOne;
+    f.timedGaugeB = 1;
+    f.timedGaugeC = 0;
+    unit->Receive(FlowMessage(15));
+    EXPECT_EQ(f.timedGaugeA, 1);
+    EXPECT_EQ(f.timedGaugeB, 1);
+    EXPECT_EQ(f.timedGaugeC, 0);
+    End();
+}
+
+TEST_F(CharaUnitTest, AStunnedFighterRunsAfterAStandingOne) {
+    Begin();
+    Unit* unit = U();
+    ASSERT_NE(unit, nullptr);
+    unit->PreCollisionStep();
+    Actor* first = unit->GetExecutionOrderActor(0);
+    Actor* second = unit->GetExecutionOrderActor(1);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    first->ChangeState(22, 0, -1, nullptr);  // guard stun
+    unit->ExecuteStep();
+    EXPECT_EQ(unit->GetExecutionOrderActor(0), second);
+    EXPECT_EQ(unit->GetExecutionOrderActor(1), first);
+    End();
+}
+
+TEST_F(CharaUnitTest, APlayerWithoutAFighterGetsNone) {
+    BattleSetup setup;
+    setup.Players[0].Fighter = 2;
+    setup.Players[1].Fighter = -1;
+    Unit unit;
+    unit.Init(setup);
+    ASSERT_NE(unit.GetFighter(0), nullptr);
+    EXPECT_EQ(unit.GetFighter(0)->GetCharaId(), 2);
+    EXPECT_EQ(unit.GetActor(1), nullptr);
+    unit.RegisterTasks();
+    EXPECT_EQ(unit.GetExecutionOrderActor(0), unit.GetFighter(0));
+    EXPECT_EQ(unit.GetExecutionOrderActor(1), nullptr);
+    // Every step works on the one fighter; the pairing steps do nothing.
+    unit.PreCollisionStep();
+    unit.ExecuteStep();
+    unit.RoutineStep();
+    unit.Command(2, 0);
+    unit.Command(7, 0);
+    EXPECT_EQ(unit.GetDrawCount(), 1);
+    EXPECT_EQ(unit.GetFighterData(1).actions, nullptr);
+    unit.Terminate();
+    EXPECT_EQ(unit.GetActor(0), nullptr);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
