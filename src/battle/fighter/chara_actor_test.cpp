@@ -626,10 +626,12 @@ TEST_F(CharaActorTest, PartRefreshCommitAndFloorChecks) {
     // A floor that drops under a standing fighter sends it into action 8 (no 55).
     A(0).SavePreviousPose();
     Fx(0).floorHeight = -0.5f;
+    gEffectStops.clear();
     A(0).CheckFloorDrop();
     EXPECT_EQ(Fx(0).stateKind, 24);
     EXPECT_EQ(Fx(0).nextActionId, 8);
     EXPECT_EQ(Fx(0).waistHoldPending, 1);
+    EXPECT_EQ(gEffectStops, std::vector<const Action::Actor*>{gActors[0]});  // its effects end
 }
 
 TEST_F(CharaActorTest, MotionResetsAndLandingFollowThePostureValues) {
