@@ -21,6 +21,7 @@
 #include "battle/action/engine.h"
 #include "battle/com/com_host.h"
 #include "battle/fighter/chara_actor_fields.h"
+#include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/memento.h"
@@ -136,23 +137,6 @@ BindSide MakeBindSide(const ResourceSet& set);
 
 class Item;
 class ItemCollection;
-
-// What the fighter asks of the battle's visual-effects unit (unit 2) and stage unit (unit 1),
-// when those units offer it (absent: nothing happens).
-class IEffectSignalTarget {
-public:
-    virtual ~IEffectSignalTarget() = default;
-    // Signals 1004 (stunned, parameter the dizzy kind) and 1005 (recovering), and the signals
-    // a finished move defers.
-    virtual void RaiseSignal(int32_t signal, const Action::Actor* source, int32_t parameter) = 0;
-    // Stops the effects bound to `actor`; kind -1 stops them all.
-    virtual void StopActorEffects(const Action::Actor* actor, int32_t kind) = 0;
-};
-class IStageComboTarget {
-public:
-    virtual ~IStageComboTarget() = default;
-    virtual void SetComboCount(int32_t count) = 0;
-};
 
 inline constexpr ArmorEntry kFreeArmorEntry = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0};
 // A free quad-override entry.

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "battle/fighter/chara_actor_targets.h"
 #include "battle/unit.h"
 #include "battle/world_links.h"
 #include "engine/em_math.h"
@@ -22,7 +23,7 @@ namespace Prelk::Game::Battle::Stage {
 class LensFlare;
 class TexturePool;
 
-class Unit final : public Battle::IUnit, public IStageWorldLink {
+class Unit final : public Battle::IUnit, public IStageWorldLink, public Chara::IStageComboTarget {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -44,6 +45,9 @@ public:
 
     // What the world step sets every frame.
     void SetSlowMotionFade(float level) override { slowMotionFade_ = level; }
+    // The running combo's hit count the fighters report (no stage reacts to it yet).
+    void SetComboCount(int32_t count) override { comboCount_ = count; }
+    int32_t GetComboCount() const { return comboCount_; }
     void SetDrawSwitch(int32_t flags) override { drawSwitch_ = flags; }
     float GetSlowMotionFade() const { return slowMotionFade_; }
     int32_t GetDrawSwitch() const { return drawSwitch_; }
@@ -77,6 +81,7 @@ private:
     Eva::EmMatrix baseMatrix_;
     Eva::EmMatrix inverseBaseMatrix_;
     float slowMotionFade_ = 0.0f;
+    int32_t comboCount_ = 0;
     int32_t drawSwitch_ = 15;
     int32_t frameCount_ = 0;
     float battleFrame_ = 0.0f;
