@@ -20,6 +20,7 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/flow.h"
 #include "battle/loader_traverser.h"
+#include "battle/memento.h"
 #include "battle/message.h"
 #include "battle/request.h"
 #include "battle/resource/resource_test_support.h"
@@ -258,6 +259,41 @@ TEST_F(CharaUnitTest, AStunnedFighterRunsAfterAStandingOne) {
     unit->ExecuteStep();
     EXPECT_EQ(unit->GetExecutionOrderActor(0), second);
     EXPECT_EQ(unit->GetExecutionOrderActor(1), first);
+    End();
+}
+
+// The battle's snapshot goes through the unit to both fighters: frames run after a save are run
+// again the same way after the restore.
+TEST_F(CharaUnitTest, TheSnapshotKeepsBothFightersUnderItsKey) {
+    Begin();
+    Unit* unit = U();
+    ASSERT_NE(unit, nullptr);
+    system_->ChangeFlowState(kFlowFight);
+    for (int i = 0; i < 3; ++i) system_->Update();
+    EXPECT_FALSE(unit->HasMemento(kTrainingMementoKey));
+    EXPECT_EQ(unit->PopMemento(kTrainingMementoKey), 0);
+    ASSERT_EQ(unit->PushMemento(kTrainingMementoKey), 1);
+    EXPECT_TRUE(unit->HasMemento(kTrainingMementoKey));
+    EXPECT_FALSE(unit->HasMemento(GameMementoKey{2, 2}));
+
+    const auto frames = [this] {
+        std::vector<int32_t> seen;
+        for (int i = 0; i < 4; ++i) {
+            U()->PreCollisionStep();
+            U()->ExecuteStep();
+            U()->RoutineStep();
+            for (int32_t side = 0; side < 2; ++side) {
+                seen.push_back(A(side)->GetCurrentAction());
+                seen.push_back(A(side)->GetCurrentFrame());
+            }
+        }
+        return seen;
+    };
+    const std::vector<int32_t> first = frames();
+    A(0)->Fields().vitality = 5;
+    ASSERT_EQ(unit->PopMemento(kTrainingMementoKey), 1);
+    EXPECT_NE(A(0)->Fields().vitality, 5);
+    EXPECT_EQ(frames(), first);
     End();
 }
 
