@@ -11,7 +11,9 @@
 #include "battle/battle_system.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/flow.h"
 #include "battle/message.h"
 #include "engine/em_task.h"
 
@@ -22,6 +24,7 @@ namespace {
 constexpr uint32_t kPriorityPreCollision = 0x2000000;
 constexpr uint32_t kPriorityExecute = 0x2300000;
 constexpr uint32_t kPriorityRoutine = 0x2500000;
+constexpr uint32_t kPriorityDraw = 0x5000000;
 constexpr uint32_t kAllParts = 0xFFFFFFFFu;
 constexpr int32_t kStateScripted = 24;
 constexpr float kSameX = 1.1920929e-7f;  // 2^-23
@@ -47,7 +50,7 @@ struct Unit::SideFiles {
     bool hasCommands = false;
 };
 
-Unit::Unit() = default;
+Unit::Unit() : renderRecord_(std::make_unique<CharaRenderRecord>()) {}
 
 Unit::~Unit() {
     Terminate();
@@ -89,23 +92,26 @@ void Unit::BindResources(const BattleSetup& setup) {
 
 void Unit::RegisterTasks() {
     struct TaskEntry {
+        int32_t list;
         uint32_t priority;
+        uint32_t flags;
         const char* name;
         void (Unit::*body)(Eva::EmTaskHandle*);
     };
     static constexpr TaskEntry kTasks[] = {
-        {kPriorityPreCollision, "CHARA PRECOLI", &Unit::TaskPreCollision},
-        {kPriorityExecute, "CHARA EXEC", &Unit::TaskExecute},
-        {kPriorityRoutine, "CHARA ROUT", &Unit::TaskRoutine},
+        {0, kPriorityPreCollision, kCharaTaskFlagHalting, "CHARA PRECOLI", &Unit::TaskPreCollision},
+        {0, kPriorityExecute, kCharaTaskFlagHalting, "CHARA EXEC", &Unit::TaskExecute},
+        {0, kPriorityRoutine, kCharaTaskFlagHalting, "CHARA ROUT", &Unit::TaskRoutine},
+        {1, kPriorityDraw, kCharaTaskFlag, "CHARA DRAW", &Unit::TaskDraw},
     };
-    if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(0)) {
-        for (const TaskEntry& entry : kTasks) {
-            Eva::EmTaskHandle handle;
-            list->AddTask(&handle, entry.priority, kCharaTaskGroup, kCharaTaskFlagHalting);
-            if (handle.IsNull()) continue;
-            handle.SetName(entry.name);
-            handle.SetFunctor(new Eva::EmTaskFunctor<Unit>(this, entry.body));
-        }
+    for (const TaskEntry& entry : kTasks) {
+        Eva::EmTaskList* list = System::GetInstance()->GetTaskList(entry.list);
+        if (list == nullptr) continue;
+        Eva::EmTaskHandle handle;
+        list->AddTask(&handle, entry.priority, kCharaTaskGroup, entry.flags);
+        if (handle.IsNull()) continue;
+        handle.SetName(entry.name);
+        handle.SetFunctor(new Eva::EmTaskFunctor<Unit>(this, entry.body));
     }
     for (int32_t side = 0; side < 2; ++side) {
         executionOrder_[side] = drawOrder_[side] = actors_[side];
@@ -278,7 +284,46 @@ void Unit::RoutineStep() {
                 drawOrder_[1]->GetPreviousRelativePosition()[0];
         if (d > 0.0f) std::swap(drawOrder_[0], drawOrder_[1]);
     }
-    ++drawCount_;
+}
+
+void Unit::DrawStep() {
+    System* system = System::GetInstance();
+    FighterDrawView views[2];
+    const FighterDrawView* present[2] = {};
+    for (int32_t k = 0; k < 2; ++k) {
+        const Actor* actor = drawOrder_[k];
+        if (actor == nullptr) continue;
+        const ActorFields& f = actor->Fields();
+        FighterDrawView& v = views[k];
+        v.playerIndex = f.playerIndex;
+        v.charaId = f.charaId;
+        v.colorId = f.colorId;
+        v.facing = f.facing;
+        v.drawable = actor->IsDrawable();
+        v.model = f.modelInstance;
+        v.materials = f.modelMaterials;
+        v.textureList = f.textureList;
+        v.shadowModel = f.shadowModel;
+        v.skeletonModel = f.skeletonModel;
+        v.skeletonMaterials = f.skeletonMaterials;
+        v.afterimageModeA = f.afterimageModeA != 0;
+        v.afterimagePulse = f.afterimagePulse != 0;
+        v.afterimages[0] = f.afterimages[0];
+        v.afterimages[1] = f.afterimages[1];
+        v.hatching = IsHatchingEnabled(f.playerIndex);
+        v.gimmickChanging = actor->IsGimmickChanging();
+        std::copy(actor->GetPosition(), actor->GetPosition() + 4, v.position);
+        std::copy(std::begin(f.partPositions[0]), std::end(f.partPositions[0]), v.waist);
+        std::copy(std::begin(f.groundPoint), std::end(f.groundPoint), v.groundPoint);
+        present[k] = &v;
+    }
+    CharaDrawFrame frame;
+    frame.fightShown = system->IsFighting();
+    frame.flowState = system->GetFlowState();
+    frame.fadeLevel = system->GetFadeLevel();
+    // The record shows one frame: the log starts empty every frame.
+    renderRecord_->log.clear();
+    RunCharaDrawTask(*renderRecord_, present, frame, &drawCount_);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -58,6 +58,7 @@ public:
 };
 
 class Actor;
+struct CharaRenderRecord;
 
 // Task set-up of the fighter unit in the battle lists.
 inline constexpr uint32_t kCharaTaskGroup = 0x2;
@@ -75,8 +76,8 @@ public:
     // Binds each fighter from the fighter loader and opens each side's script and command
     // files for the computer opponent.
     void BindResources(const BattleSetup& setup) override;
-    // "CHARA PRECOLI", "CHARA EXEC" and "CHARA ROUT" in the update list; then both fighters
-    // start the round at their start positions.
+    // "CHARA PRECOLI", "CHARA EXEC" and "CHARA ROUT" in the update list and "CHARA DRAW" in
+    // the render list; then both fighters start the round at their start positions.
     void RegisterTasks() override;
     void UnregisterTasks() override;
     void Terminate() override;
@@ -101,6 +102,9 @@ public:
     void PreCollisionStep();
     void ExecuteStep();
     void RoutineStep();
+    void DrawStep();
+    // What the last draw frame did (the drawing's render-state record).
+    const CharaRenderRecord& GetRenderRecord() const { return *renderRecord_; }
 
 private:
     struct SideFiles;
@@ -113,6 +117,7 @@ private:
     void TaskPreCollision(Eva::EmTaskHandle*) { PreCollisionStep(); }
     void TaskExecute(Eva::EmTaskHandle*) { ExecuteStep(); }
     void TaskRoutine(Eva::EmTaskHandle*) { RoutineStep(); }
+    void TaskDraw(Eva::EmTaskHandle*) { DrawStep(); }
 
     Actor* actors_[2] = {};
     Actor* executionOrder_[2] = {};
@@ -120,6 +125,7 @@ private:
     int32_t drawCount_ = 0;
     int32_t variant_ = 0;
     std::unique_ptr<SideFiles> files_[2];
+    std::unique_ptr<CharaRenderRecord> renderRecord_;
 };
 
 Battle::IUnit* CreateUnit();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/flow.h"
 #include "battle/loader_traverser.h"
@@ -157,16 +159,20 @@ TEST_F(CharaUnitTest, ALoadedBattleMakesBindsStepsAndReleasesBothFighters) {
     EXPECT_EQ(unit->GetDrawOrderActor(2), nullptr);
     EXPECT_EQ(unit->GetFighterData(2).actions, nullptr);
 
-    // In the fight the engines play the stand action frame by frame, and the fighters take
-    // turns at coming first.
+    // In the fight the engines play the stand action frame by frame, the fighters take turns
+    // at coming first, and each rendered frame draws both.
     system_->ChangeFlowState(kFlowFight);
     const int32_t draws = unit->GetDrawCount();
     std::vector<const Actor*> first;
     for (int i = 0; i < 6; ++i) {
         system_->Update();
+        system_->Render();
         first.push_back(unit->GetExecutionOrderActor(0));
     }
     EXPECT_EQ(unit->GetDrawCount(), draws + 6);
+    const std::vector<std::string>& log = unit->GetRenderRecord().log;
+    for (const char* entry : {"fighter colours 0", "fighter colours 1"})
+        EXPECT_EQ(std::count(log.begin(), log.end(), entry), 1) << entry;
     for (int32_t side = 0; side < 2; ++side) {
         EXPECT_EQ(A(side)->GetCurrentAction(), 0) << side;
         EXPECT_GT(A(side)->GetCurrentFrame(), 0) << side;
@@ -313,6 +319,7 @@ TEST_F(CharaUnitTest, APlayerWithoutAFighterGetsNone) {
     unit.PreCollisionStep();
     unit.ExecuteStep();
     unit.RoutineStep();
+    unit.DrawStep();
     unit.Command(2, 0);
     unit.Command(7, 0);
     EXPECT_EQ(unit.GetDrawCount(), 1);
