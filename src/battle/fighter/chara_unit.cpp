@@ -10,9 +10,11 @@
 #include "battle/battle_setup.h"
 #include "battle/battle_system.h"
 #include "battle/command/command_data.h"
+#include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/vibration.h"
 #include "battle/flow.h"
 #include "battle/message.h"
 #include "engine/em_task.h"
@@ -24,7 +26,10 @@ namespace {
 constexpr uint32_t kPriorityPreCollision = 0x2000000;
 constexpr uint32_t kPriorityExecute = 0x2300000;
 constexpr uint32_t kPriorityRoutine = 0x2500000;
+constexpr uint32_t kPriorityVibration = 0x2f00000;
 constexpr uint32_t kPriorityDraw = 0x5000000;
+// The stop flags under which the pads stop vibrating (bits 0, 2 and 3).
+constexpr uint32_t kStopVibration = 13;
 constexpr uint32_t kAllParts = 0xFFFFFFFFu;
 constexpr int32_t kStateScripted = 24;
 constexpr float kSameX = 1.1920929e-7f;  // 2^-23
@@ -102,6 +107,7 @@ void Unit::RegisterTasks() {
         {0, kPriorityPreCollision, kCharaTaskFlagHalting, "CHARA PRECOLI", &Unit::TaskPreCollision},
         {0, kPriorityExecute, kCharaTaskFlagHalting, "CHARA EXEC", &Unit::TaskExecute},
         {0, kPriorityRoutine, kCharaTaskFlagHalting, "CHARA ROUT", &Unit::TaskRoutine},
+        {0, kPriorityVibration, kCharaTaskFlag, "CHARA VIB", &Unit::TaskVibration},
         {1, kPriorityDraw, kCharaTaskFlag, "CHARA DRAW", &Unit::TaskDraw},
     };
     for (const TaskEntry& entry : kTasks) {
@@ -283,6 +289,24 @@ void Unit::RoutineStep() {
             d = drawOrder_[0]->GetPreviousRelativePosition()[0] -
                 drawOrder_[1]->GetPreviousRelativePosition()[0];
         if (d > 0.0f) std::swap(drawOrder_[0], drawOrder_[1]);
+    }
+}
+
+void Unit::VibrationStep() {
+    System* system = System::GetInstance();
+    const bool halted = system->TestStopFlags(kStopVibration);
+    for (Actor* actor : executionOrder_) {
+        if (actor == nullptr) continue;
+        ActorFields& f = actor->Fields();
+        VibrationRamp ramp{f.vibrationFrom, f.vibrationTo, f.vibrationTime, f.vibrationDuration};
+        if (halted) ramp = VibrationRamp{};
+        const int32_t side = f.playerIndex;
+        StepVibration(ramp, system->GetSidePad(side), CanSideVibrate(side),
+                      system->GetTimeScaleFloat());
+        f.vibrationFrom = ramp.vibrationFrom;
+        f.vibrationTo = ramp.vibrationTo;
+        f.vibrationTime = ramp.vibrationTime;
+        f.vibrationDuration = ramp.vibrationDuration;
     }
 }
 

@@ -76,8 +76,9 @@ public:
     // Binds each fighter from the fighter loader and opens each side's script and command
     // files for the computer opponent.
     void BindResources(const BattleSetup& setup) override;
-    // "CHARA PRECOLI", "CHARA EXEC" and "CHARA ROUT" in the update list and "CHARA DRAW" in
-    // the render list; then both fighters start the round at their start positions.
+    // "CHARA PRECOLI", "CHARA EXEC", "CHARA ROUT" and "CHARA VIB" in the update list and
+    // "CHARA DRAW" in the render list; then both fighters start the round at their start
+    // positions.
     void RegisterTasks() override;
     void UnregisterTasks() override;
     void Terminate() override;
@@ -103,6 +104,8 @@ public:
     void ExecuteStep();
     void RoutineStep();
     void DrawStep();
+    // Each fighter's pad vibration; a halted battle (stop mask 13) drops the ramps.
+    void VibrationStep();
     // What the last draw frame did (the drawing's render-state record).
     const CharaRenderRecord& GetRenderRecord() const { return *renderRecord_; }
 
@@ -118,6 +121,7 @@ private:
     void TaskExecute(Eva::EmTaskHandle*) { ExecuteStep(); }
     void TaskRoutine(Eva::EmTaskHandle*) { RoutineStep(); }
     void TaskDraw(Eva::EmTaskHandle*) { DrawStep(); }
+    void TaskVibration(Eva::EmTaskHandle*) { VibrationStep(); }
 
     Actor* actors_[2] = {};
     Actor* executionOrder_[2] = {};

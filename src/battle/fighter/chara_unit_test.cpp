@@ -20,6 +20,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/vibration.h"
 #include "battle/flow.h"
 #include "battle/loader_traverser.h"
 #include "battle/memento.h"
@@ -300,6 +301,29 @@ TEST_F(CharaUnitTest, TheSnapshotKeepsBothFightersUnderItsKey) {
     ASSERT_EQ(unit->PopMemento(kTrainingMementoKey), 1);
     EXPECT_NE(A(0)->Fields().vitality, 5);
     EXPECT_EQ(frames(), first);
+    End();
+}
+
+// A fighter's vibration ramp runs on frame by frame, and a halted battle drops it.
+TEST_F(CharaUnitTest, VibrationRampsRunAndAHaltDropsThem) {
+    Begin();
+    Unit* unit = U();
+    ASSERT_NE(unit, nullptr);
+    for (const bool halted : {false, true}) {
+        ActorFields& f = A(1)->Fields();
+        VibrationRamp ramp;
+        SetVibrationRamp(ramp, 0.5f, 0.0f, 10.0f);
+        f.vibrationFrom = ramp.vibrationFrom;
+        f.vibrationTo = ramp.vibrationTo;
+        f.vibrationTime = 0.0f;
+        f.vibrationDuration = ramp.vibrationDuration;
+        if (halted) system_->SetStopFlags(kStopPaused);
+        unit->VibrationStep();
+        system_->ClearStopFlags(kStopPaused);
+        EXPECT_EQ(f.vibrationDuration, halted ? 0.0f : 10.0f) << halted;
+        EXPECT_EQ(f.vibrationTime, halted ? 0.0f : 1.0f) << halted;
+        EXPECT_EQ(f.vibrationFrom, halted ? 0.0f : ramp.vibrationFrom) << halted;
+    }
     End();
 }
 
