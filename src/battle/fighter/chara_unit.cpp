@@ -9,6 +9,7 @@
 #include "battle/action/action_file.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_system.h"
+#include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor.h"
@@ -378,8 +379,16 @@ void Unit::ResetRound() {
         actor->SetFacing(side);
         f.desiredFacing = side;
         StartPosition(side);
+        // A fighter that was not standing shows the new pose at once.
+        if (f.previousStateKind != 0) {
+            actor->ApplyBodyPose();
+            actor->RefreshPartMatrices(kAllParts);
+            actor->RefreshPartPositions(kAllParts);
+            actor->SavePreviousPose();
+        }
         if (f.secondaryState > 0) f.secondaryState = 0;
         for (float& v : f.cameraFocusPoint) v = 0.0f;
+        if (f.commandRecognizer != nullptr) f.commandRecognizer->Reset();
         f.timeScale = kFixedOne;
     }
 }
