@@ -17,6 +17,7 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/vibration.h"
 #include "battle/flow.h"
+#include "battle/job_manager.h"
 #include "battle/message.h"
 #include "engine/em_task.h"
 
@@ -27,11 +28,19 @@ namespace {
 constexpr uint32_t kPriorityPreCollision = 0x2000000;
 constexpr uint32_t kPriorityExecute = 0x2300000;
 constexpr uint32_t kPriorityRoutine = 0x2500000;
+constexpr uint32_t kPrioritySync = 0x2f00000;
 constexpr uint32_t kPriorityVibration = 0x2f00000;
 constexpr uint32_t kPriorityDraw = 0x5000000;
 // The stop flags under which the pads stop vibrating (bits 0, 2 and 3).
 constexpr uint32_t kStopVibration = 13;
 constexpr uint32_t kAllParts = 0xFFFFFFFFu;
+// The head, neck, eyes and head tips, which the look-ats move.
+constexpr uint32_t kHeadParts = 0xcd000008u;
+// Job groups: each fighter's model and effect work, then the unit's work over both.
+constexpr int32_t kJobGroupModel = 0;
+constexpr int32_t kJobGroupUnit = 1;
+constexpr int32_t kJobGroupEffect = 3;
+constexpr int32_t kJobOrder[3] = {kJobGroupModel, kJobGroupEffect, kJobGroupUnit};
 constexpr int32_t kStateScripted = 24;
 constexpr float kSameX = 1.1920929e-7f;  // 2^-23
 
@@ -108,6 +117,7 @@ void Unit::RegisterTasks() {
         {0, kPriorityPreCollision, kCharaTaskFlagHalting, "CHARA PRECOLI", &Unit::TaskPreCollision},
         {0, kPriorityExecute, kCharaTaskFlagHalting, "CHARA EXEC", &Unit::TaskExecute},
         {0, kPriorityRoutine, kCharaTaskFlagHalting, "CHARA ROUT", &Unit::TaskRoutine},
+        {0, kPrioritySync, kCharaTaskFlagHalting, "CHARA SYNC", &Unit::TaskSync},
         {0, kPriorityVibration, kCharaTaskFlag, "CHARA VIB", &Unit::TaskVibration},
         {1, kPriorityDraw, kCharaTaskFlag, "CHARA DRAW", &Unit::TaskDraw},
     };
@@ -272,16 +282,61 @@ void Unit::ExecuteStep() {
 }
 
 void Unit::RoutineStep() {
-    // The model and effect work of each fighter, run in place of the jobs.
-    for (Actor* actor : executionOrder_) {
-        if (actor == nullptr) continue;
+    JobManager* jobs = JobManager::GetInstance();
+    const auto queue = [this, jobs](int32_t group, void (Unit::*body)(Job*), Actor* actor) {
+        Job* job = jobs->IsStarted() ? jobs->PopJob() : nullptr;
+        if (job != nullptr && job->work != nullptr) {
+            *static_cast<Actor**>(job->work) = actor;
+            job->functor = new JobFunctor<Unit>(this, body);
+            job->group = group;
+            jobs->AddJob(job, 0);
+            return;
+        }
+        if (job != nullptr) jobs->AddJob(job, 0);  // no work area: handed back unused
+        // No manager or no free job: the work runs here; the calls below keep the group order.
+        Actor* local = actor;
+        Job here;
+        here.work = &local;
+        (this->*body)(&here);
+        here.work = nullptr;
+    };
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) queue(kJobGroupModel, &Unit::ModelJob, actor);
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) queue(kJobGroupEffect, &Unit::EffectJob, actor);
+    queue(kJobGroupUnit, &Unit::UnitJob, nullptr);
+}
+
+void Unit::SyncStep() {
+    JobManager* jobs = JobManager::GetInstance();
+    if (jobs->IsStarted()) jobs->Execute(kJobOrder, 3);
+}
+
+namespace {
+Actor* JobActor(Job* job) {
+    return job->work != nullptr ? *static_cast<Actor**>(job->work) : nullptr;
+}
+}  // namespace
+
+// One fighter's pose from its animation.
+void Unit::ModelJob(Job* job) {
+    if (Actor* actor = JobActor(job)) {
         actor->ApplyBodyPose();
         actor->RefreshPartMatrices(kAllParts);
-        actor->RefreshCentre();
-        actor->RefreshPartPositions(kAllParts);
     }
-    // The draw order runs left to right; equal x keep their order unless the previous frame's
-    // x tell them apart.
+}
+
+// One fighter's centre and head parts.
+void Unit::EffectJob(Job* job) {
+    if (Actor* actor = JobActor(job)) {
+        actor->RefreshCentre();
+        actor->RefreshPartPositions(kHeadParts);
+    }
+}
+
+// Both fighters: the draw order runs left to right (equal x keep their order unless the
+// previous frame's x tell them apart), then every part's position.
+void Unit::UnitJob(Job*) {
     if (drawOrder_[0] != nullptr && drawOrder_[1] != nullptr) {
         const float* a = drawOrder_[0]->GetRelativePosition();
         const float* b = drawOrder_[1]->GetRelativePosition();
@@ -291,6 +346,8 @@ void Unit::RoutineStep() {
                 drawOrder_[1]->GetPreviousRelativePosition()[0];
         if (d > 0.0f) std::swap(drawOrder_[0], drawOrder_[1]);
     }
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->RefreshPartPositions(kAllParts);
 }
 
 void Unit::VibrationStep() {

@@ -59,6 +59,13 @@ public:
 
 class Actor;
 struct CharaRenderRecord;
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle {
+class Job;
+}
+
+namespace Prelk::Game::Battle::Chara {
 
 // Task set-up of the fighter unit in the battle lists.
 inline constexpr uint32_t kCharaTaskGroup = 0x2;
@@ -76,9 +83,9 @@ public:
     // Binds each fighter from the fighter loader and opens each side's script and command
     // files for the computer opponent.
     void BindResources(const BattleSetup& setup) override;
-    // "CHARA PRECOLI", "CHARA EXEC", "CHARA ROUT" and "CHARA VIB" in the update list and
-    // "CHARA DRAW" in the render list; then both fighters start the round at their start
-    // positions.
+    // "CHARA PRECOLI", "CHARA EXEC", "CHARA ROUT", "CHARA SYNC" and "CHARA VIB" in the update
+    // list and "CHARA DRAW" in the render list; then both fighters start the round at their
+    // start positions.
     void RegisterTasks() override;
     void UnregisterTasks() override;
     void Terminate() override;
@@ -102,7 +109,11 @@ public:
     // The frame's tasks, callable on their own.
     void PreCollisionStep();
     void ExecuteStep();
+    // Queues each fighter's model job (group 0) and effect job (group 3), then the unit job
+    // (group 1) on the battle's job manager; without a started manager they run at once.
     void RoutineStep();
+    // Runs the queued jobs, groups 0, 3 and 1 in that order.
+    void SyncStep();
     void DrawStep();
     // Each fighter's pad vibration; a halted battle (stop mask 13) drops the ramps.
     void VibrationStep();
@@ -120,6 +131,10 @@ private:
     void TaskPreCollision(Eva::EmTaskHandle*) { PreCollisionStep(); }
     void TaskExecute(Eva::EmTaskHandle*) { ExecuteStep(); }
     void TaskRoutine(Eva::EmTaskHandle*) { RoutineStep(); }
+    void TaskSync(Eva::EmTaskHandle*) { SyncStep(); }
+    void ModelJob(Job* job);
+    void EffectJob(Job* job);
+    void UnitJob(Job* job);
     void TaskDraw(Eva::EmTaskHandle*) { DrawStep(); }
     void TaskVibration(Eva::EmTaskHandle*) { VibrationStep(); }
 

@@ -22,6 +22,7 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/vibration.h"
 #include "battle/flow.h"
+#include "battle/job_manager.h"
 #include "battle/loader_traverser.h"
 #include "battle/memento.h"
 #include "battle/message.h"
@@ -179,9 +180,19 @@ TEST_F(CharaUnitTest, ALoadedBattleMakesBindsStepsAndReleasesBothFighters) {
         EXPECT_GT(A(side)->GetCurrentFrame(), 0) << side;
     }
     for (std::size_t i = 1; i < first.size(); ++i) EXPECT_NE(first[i], first[i - 1]) << i;
-    // Left to right in the draw order.
+    // Left to right in the draw order, by the centres the frame's jobs refreshed on the
+    // battle's job workers.
+    ASSERT_TRUE(JobManager::GetInstance()->IsStarted());
     EXPECT_EQ(unit->GetDrawOrderActor(0), A(0));
     EXPECT_EQ(unit->GetDrawOrderActor(1), A(1));
+    const float right[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float left[4] = {-1.0f, 0.0f, 0.0f, 1.0f};
+    A(0)->SetPosition(right);
+    A(1)->SetPosition(left);
+    system_->Update();
+    EXPECT_EQ(unit->GetDrawOrderActor(0), A(1));
+    EXPECT_EQ(unit->GetDrawOrderActor(1), A(0));
+    EXPECT_FLOAT_EQ(A(0)->Fields().partPositions[kPartCentre][0], 1.0f);
 
     End();
     EXPECT_EQ(system_->GetUnit(kUnitChara), nullptr);
@@ -289,6 +300,7 @@ TEST_F(CharaUnitTest, TheSnapshotKeepsBothFightersUnderItsKey) {
             U()->PreCollisionStep();
             U()->ExecuteStep();
             U()->RoutineStep();
+            U()->SyncStep();
             for (int32_t side = 0; side < 2; ++side) {
                 seen.push_back(A(side)->GetCurrentAction());
                 seen.push_back(A(side)->GetCurrentFrame());
