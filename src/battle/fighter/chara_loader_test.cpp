@@ -544,7 +544,8 @@ TEST_F(CharaLoaderSampleDataTest, EveryRosterFighterLoads) {
     {
         Prelk::Testing::TempDir corrupt;
         const std::string bytes = ReadFile(data / "resource/battle/chara/ZEB/ZEB.bac");
-        const std::string cut = bytes.substr(0, bytes.size() - 8);
+        // Half the file: its tables reach past the end, whatever trails them.
+        const std::string cut = bytes.substr(0, bytes.size() / 2);
         corrupt.Write("resource/battle/chara/ZEB/ZEB.bac", cut);
         corrupt.Write("resource/battle/regulation/rd2_111/ZEB/ZEB.bac", cut);
         Prelk::Testing::ScopedWorkingFolder inCorrupt(corrupt.Path());
