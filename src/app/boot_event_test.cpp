@@ -98,8 +98,10 @@ protected:
         GameEvents::RootEvent::SetApplicationController(nullptr);
         App::GetInstance()->Finalize();
         ReleaseShaderTables();
-        Eva::EmFileLoader::Shutdown();
+        // The battle's resident files hold file requests: they go before the file loader, as
+        // at the game's end.
         Game::Battle::System::GetInstance()->Shutdown();
+        Eva::EmFileLoader::Shutdown();
         Game::Sound::Finalize();
         Eva::EmPostEffectRelease();
         Eva::EmAssetSignList::ResetForTesting();
