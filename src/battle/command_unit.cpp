@@ -191,19 +191,21 @@ void Unit::RunPost() {
     if (host_->TestStopFlags(kStopHaltMask)) return;
     Network::Unit* network = host_->GetNetwork();
     ReplaySystem* replay = host_->GetReplay();
-    uint32_t w[kSideCount] = {};
+    uint32_t in[kSideCount] = {};
     for (int32_t side = 0; side < kSideCount; ++side)
-        w[side] = network != nullptr ? network->GetInput(side) : 0;
+        in[side] = network != nullptr ? network->GetInput(side) : 0;
     const int32_t training = host_->GetModeSetting(0);
     auto recorded = [&](int32_t side) { return replay != nullptr && replay->IsRecorded(side); };
     auto playedBack = [&](int32_t side) { return replay != nullptr && replay->IsPlayedBack(side); };
-    if (training == kTrainingRecording) {
-        // The player's pad drives the other fighter while its actions are recorded.
-        const uint32_t swap = w[0];
-        w[0] = w[1];
-        w[1] = swap;
-        for (int32_t side = 0; side < kSideCount; ++side)
-            if (!recorded(side)) w[side] = 0;
+    // While training records, the player's pad drives the other fighter, whose actions are
+    // recorded; a side that is not recorded then gets nothing.
+    const bool swapSides = training == kTrainingRecording;
+    uint32_t w[kSideCount] = {};
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        if (!swapSides)
+            w[side] = in[side];
+        else if (recorded(side))
+            w[side] = in[kSideCount - 1 - side];
     }
     uint32_t o[kSideCount] = {};
     for (int32_t side = 0; side < kSideCount; ++side) {
