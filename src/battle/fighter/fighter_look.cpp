@@ -1,4 +1,4 @@
-#include "battle/fighter/special_look.h"
+#include "battle/fighter/fighter_look.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The special looks: fighter 16's knocked-out fade with its wrapping angles, fighter 38's
 // envelope, and one frame of each other fighter's look.
-#include "battle/fighter/special_look.h"
+#include "battle/fighter/fighter_look.h"
 
 #include <gtest/gtest.h>
 
