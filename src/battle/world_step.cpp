@@ -13,6 +13,7 @@
 #include "battle/light_unit.h"
 #include "battle/render_param.h"
 #include "battle/unit.h"
+#include "engine/em_vector3.h"
 #include "render/em_camera.h"
 
 namespace Prelk::Game::Battle {
@@ -96,20 +97,8 @@ float Normalised(float separation, const Camera::AreaLimits& limits) {
     return (std::min(separation, limits.ZoomOutDistance) - limits.CameraHalfRange) / span;
 }
 
-EmVector4 Sub(const EmVector4& a, const EmVector4& b) {
-    return EmVector4{a.x - b.x, a.y - b.y, a.z - b.z, 0.0f};
-}
-float Dot3(const EmVector4& a, const EmVector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-float Length3(const EmVector4& v) {
-    return EmSqrt(Dot3(v, v));
-}
-EmVector4 Cross3(const EmVector4& a, const EmVector4& b) {
-    return EmVector4{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f};
-}
 EmVector4 Normalise3(const EmVector4& v) {
-    const float length = Length3(v);
+    const float length = EmVec3Length(v);
     if (length == 0.0f) return v;
     return EmVector4{v.x / length, v.y / length, v.z / length, 0.0f};
 }
@@ -317,8 +306,10 @@ void FitToFighters(const EmVector4& eye, const EmVector4& target, const EmVector
                    int32_t pointCount, float* nearPlane, float* farPlane) {
     EmVector4 centre{};
     float radius = 1.0f;
-    const EmVector4 view = Normalise3(Sub(target, eye));
-    const auto inFront = [&](const EmVector4& p) { return Dot3(Sub(p, eye), view) > 0.0f; };
+    const EmVector4 view = Normalise3(EmVec3Sub(target, eye));
+    const auto inFront = [&](const EmVector4& p) {
+        return EmVec3Dot(EmVec3Sub(p, eye), view) > 0.0f;
+    };
     if (pointCount >= 2) {
         const bool front0 = inFront(points[0]);
         const bool front1 = inFront(points[1]);
@@ -326,14 +317,14 @@ void FitToFighters(const EmVector4& eye, const EmVector4& target, const EmVector
             centre =
                 EmVector4{(points[0].x + points[1].x) / 2.0f, (points[0].y + points[1].y) / 2.0f,
                           (points[0].z + points[1].z) / 2.0f, 0.0f};
-            radius = Length3(Sub(points[0], points[1])) / 2.0f + 1.0f;
+            radius = EmVec3Length(EmVec3Sub(points[0], points[1])) / 2.0f + 1.0f;
         } else if (front0 || front1) {
             centre = front0 ? points[0] : points[1];
         }
     } else if (pointCount == 1) {
         centre = points[0];
     }
-    const float d = Length3(Sub(centre, eye));
+    const float d = EmVec3Length(EmVec3Sub(centre, eye));
     *farPlane = std::max(*farPlane, d + radius);
     *nearPlane = std::max(d - radius, 0.1f);
 }
@@ -353,7 +344,7 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     const float fit2 = param.Fit2;
     r.aspect = input.hasCamera ? input.cameraAspect : 1.0f;
 
-    if (Length3(input.lightDirection) != 0.0f) direction = Normalise3(input.lightDirection);
+    if (EmVec3Length(input.lightDirection) != 0.0f) direction = Normalise3(input.lightDirection);
     switch (param.Mode) {
         case 0:
             eyeBase = targetBase =
@@ -379,7 +370,7 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
 
     if (input.block == 0) {
         if (input.flowState != 0) {
-            const float d = Length3(Sub(r.target, r.eye));
+            const float d = EmVec3Length(EmVec3Sub(r.target, r.eye));
             r.farPlane = std::max(r.farPlane, d + 1.0f);
             r.nearPlane = std::max(d - 1.0f, 0.1f);
         } else {
@@ -390,8 +381,8 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
 
     // A light running along the up vector would make the look-at degenerate.
     const EmVector4 worldUp{0.0f, 1.0f, 0.0f, 0.0f};
-    r.up =
-        std::fabs(Dot3(direction, worldUp)) > 0.99f ? EmVector4{0.0f, 0.0f, 1.0f, 0.0f} : worldUp;
+    r.up = std::fabs(EmVec3Dot(direction, worldUp)) > 0.99f ? EmVector4{0.0f, 0.0f, 1.0f, 0.0f}
+                                                            : worldUp;
     EmMatrixLookAtLH(r.lightView, r.eye, r.target, r.up);
     EmMatrixPerspectiveFovLH(r.lightProjection, r.fov, r.aspect, r.nearPlane, r.farPlane);
     EmMatrixMultiply(r.matrix1, r.lightView, r.lightProjection);
@@ -399,16 +390,16 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     // The perspective warp of light space: looking along the light, its y axis the viewing
     // direction projected off the light, its near distance the published optimum.
     EmMatrixIdentity(r.warp);
-    const EmVector4 view = Normalise3(Sub(r.target, r.eye));
-    const float cosGamma = Dot3(view, direction);
+    const EmVector4 view = Normalise3(EmVec3Sub(r.target, r.eye));
+    const float cosGamma = EmVec3Dot(view, direction);
     const float sinGamma = EmSqrt(std::max(0.0f, 1.0f - cosGamma * cosGamma));
     r.widthScale = fit2 != 0.0f ? 2.0f / fit2 : 1.0f;
-    if (sinGamma < 1e-3f || Length3(view) == 0.0f) return r;  // no warp along the light
+    if (sinGamma < 1e-3f || EmVec3Length(view) == 0.0f) return r;  // no warp along the light
 
     const EmVector4 yAxis =
         Normalise3(EmVector4{view.x - direction.x * cosGamma, view.y - direction.y * cosGamma,
                              view.z - direction.z * cosGamma, 0.0f});
-    const EmVector4 xAxis = Cross3(yAxis, direction);
+    const EmVector4 xAxis = EmVec3Cross(yAxis, direction);
     EmMatrix lightSpace;
     EmMatrixIdentity(lightSpace);
     const EmVector4 axes[3] = {xAxis, yAxis, direction};
@@ -416,7 +407,7 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
         lightSpace.m[0][c] = (&axes[c].x)[0];
         lightSpace.m[1][c] = (&axes[c].x)[1];
         lightSpace.m[2][c] = (&axes[c].x)[2];
-        lightSpace.m[3][c] = -Dot3(axes[c], r.eye);
+        lightSpace.m[3][c] = -EmVec3Dot(axes[c], r.eye);
     }
     // The eight corners of the light camera's frustum, bounded in light space.
     EmMatrix inverse;

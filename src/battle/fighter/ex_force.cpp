@@ -4,32 +4,18 @@
 #include <cstring>
 
 #include "battle/action/action_actor.h"
+#include "battle/fighter/checked_bytes.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Chara {
 
 namespace {
 
-template <class T>
-T Read(const uint8_t* bytes, int64_t offset) {
-    T value;
-    std::memcpy(&value, bytes + offset, sizeof(T));
-    return value;
-}
-
-bool Inside(int64_t offset, int64_t count, int64_t recordSize, std::size_t size) {
-    return offset >= 0 && count >= 0 && offset <= static_cast<int64_t>(size) &&
-           count <= (static_cast<int64_t>(size) - offset) / recordSize;
-}
+using CheckedBytes::Inside;
+using CheckedBytes::Read;
 
 bool Fail(std::string* error, const char* what, int64_t index) {
-    if (error != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof(text), "external-force file: %s (%lld)", what,
-                      static_cast<long long>(index));
-        *error = text;
-    }
-    return false;
+    return CheckedBytes::Fail(error, "external-force file", what, index);
 }
 
 const float kPi = 3.14159265358979323846f;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "engine/em_vector3.h"
+
 namespace Prelk::Game::Battle::Chara {
 
 using Eva::EmMatrix;
@@ -15,33 +17,8 @@ namespace {
 const float kPi = 3.14159265358979323846f;
 const float kDegree = kPi / 180.0f;
 
-EmVector4 V(float x, float y, float z) {
-    return EmVector4{x, y, z, 0.0f};
-}
-EmVector4 Sub(const EmVector4& a, const EmVector4& b) {
-    return V(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-EmVector4 Add(const EmVector4& a, const EmVector4& b) {
-    return V(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-EmVector4 Scale(const EmVector4& a, float s) {
-    return V(a.x * s, a.y * s, a.z * s);
-}
-float Dot(const EmVector4& a, const EmVector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-EmVector4 Cross(const EmVector4& a, const EmVector4& b) {
-    return V(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-float Length(const EmVector4& a) {
-    return EmSqrt(Dot(a, a));
-}
-EmVector4 Unit(const EmVector4& a) {
-    const float l = Length(a);
-    return l > 0.0f ? Scale(a, 1.0f / l) : V(0, 0, 0);
-}
 EmVector4 Row(const EmMatrix& m, int r) {
-    return V(m.m[r][0], m.m[r][1], m.m[r][2]);
+    return EmVec3(m.m[r][0], m.m[r][1], m.m[r][2]);
 }
 EmMatrix Multiply(const EmMatrix& a, const EmMatrix& b) {
     EmMatrix m;
@@ -52,9 +29,9 @@ EmMatrix Rotation(float x, float y, float z) {
     return EmMatrixRotationXYZ(m, x, y, z);
 }
 EmQuaternion ShortestArc(const EmVector4& e, const EmVector4& p) {
-    const EmVector4 h = Unit(Add(e, p));
-    const EmVector4 axis = Cross(e, h);
-    return EmQuaternion{axis.x, axis.y, axis.z, Dot(e, h)};
+    const EmVector4 h = EmVec3Unit(EmVec3Add(e, p));
+    const EmVector4 axis = EmVec3Cross(e, h);
+    return EmQuaternion{axis.x, axis.y, axis.z, EmVec3Dot(e, h)};
 }
 EmMatrix FromQuaternion(const EmQuaternion& q) {
     EmMatrix m;
@@ -143,12 +120,12 @@ void MaskBandChain::Bind(IItemModel* model) {
         EmMatrixIdentity(p.bind);
         if (p.bone >= 0) p.bind = model->GetBindMatrix(p.bone);
         p.position = Row(p.bind, 3);
-        p.velocity = p.acceleration = V(0, 0, 0);
+        p.velocity = p.acceleration = EmVec3(0, 0, 0);
     }
     int32_t link = 0;
     for (int32_t i = 0; i + 1 < kParticles; ++i) {
         if (i == 6) continue;  // the left chain ends at 6, the right starts at 7
-        rest_[link++] = Length(Sub(particles_[i + 1].position, particles_[i].position));
+        rest_[link++] = EmVec3Length(EmVec3Sub(particles_[i + 1].position, particles_[i].position));
     }
 }
 
@@ -156,7 +133,7 @@ void MaskBandChain::Follow(const EmMatrix& mask) {
     for (Particle& p : particles_) {
         const EmMatrix m = Multiply(p.bind, mask);
         p.position = Row(m, 3);
-        p.velocity = p.acceleration = V(0, 0, 0);
+        p.velocity = p.acceleration = EmVec3(0, 0, 0);
         if (p.bone >= 0 && model_ != nullptr) model_->SetBoneWorldMatrix(p.bone, m);
     }
 }
@@ -168,25 +145,26 @@ void MaskBandChain::Links() {
         const float rest = rest_[link++];
         Particle& a = particles_[i];
         Particle& b = particles_[i + 1];
-        const EmVector4 d = Sub(b.position, a.position);
-        if (Length(d) > rest) b.position = Add(a.position, Scale(Unit(d), rest));
+        const EmVector4 d = EmVec3Sub(b.position, a.position);
+        if (EmVec3Length(d) > rest)
+            b.position = EmVec3Add(a.position, EmVec3Scale(EmVec3Unit(d), rest));
     }
 }
 
 void MaskBandChain::Step(const EmMatrix& mask, float dt) {
-    const EmMatrix turn = FromQuaternion(ShortestArc(V(0, 1, 0), Unit(Row(mask, 1))));
+    const EmMatrix turn = FromQuaternion(ShortestArc(EmVec3(0, 1, 0), EmVec3Unit(Row(mask, 1))));
     for (int32_t root : {0, 7}) {
         Particle& p = particles_[root];
         EmMatrix m = Multiply(p.bind, turn);
-        p.position = Add(Row(m, 3), Row(mask, 3));
+        p.position = EmVec3Add(Row(m, 3), Row(mask, 3));
     }
-    for (Particle& p : particles_) p.acceleration = V(0, 0, 0);
+    for (Particle& p : particles_) p.acceleration = EmVec3(0, 0, 0);
     Links();
     for (Particle& p : particles_) {
         p.acceleration.y -= 9.8f;
-        p.acceleration = Sub(p.acceleration, Scale(p.velocity, 10.0f));
-        p.velocity = Add(p.velocity, Scale(p.acceleration, dt));
-        p.position = Add(p.position, Scale(p.velocity, dt));
+        p.acceleration = EmVec3Sub(p.acceleration, EmVec3Scale(p.velocity, 10.0f));
+        p.velocity = EmVec3Add(p.velocity, EmVec3Scale(p.acceleration, dt));
+        p.position = EmVec3Add(p.position, EmVec3Scale(p.velocity, dt));
         if (p.position.y < 0.0f) p.position.y = 0.0f;
     }
     Links();
@@ -199,12 +177,12 @@ void MaskBandChain::WriteBones() {
         Particle& p = particles_[i];
         if (p.bone < 0) continue;
         const bool last = i == 6 || i == 12;
-        const EmVector4 direction = last ? Sub(p.position, particles_[i - 1].position)
-                                         : Sub(particles_[i + 1].position, p.position);
+        const EmVector4 direction = last ? EmVec3Sub(p.position, particles_[i - 1].position)
+                                         : EmVec3Sub(particles_[i + 1].position, p.position);
         EmMatrix base = p.bind;
-        SetTranslation(base, V(0, 0, 0));
-        EmMatrix m =
-            Multiply(base, FromQuaternion(ShortestArc(Unit(Row(base, 0)), Unit(direction))));
+        SetTranslation(base, EmVec3(0, 0, 0));
+        EmMatrix m = Multiply(
+            base, FromQuaternion(ShortestArc(EmVec3Unit(Row(base, 0)), EmVec3Unit(direction))));
         SetTranslation(m, p.position);
         model_->SetBoneWorldMatrix(p.bone, m);
     }
@@ -316,8 +294,8 @@ void Item::Fly(float dt) {
         }
     } else if (s_.state == kItemOnFloor) {
         EmMatrix m = RestOrientation();
-        SetTranslation(m,
-                       V(s_.position.x, s_.position.y + FloorHeight(s_.position.x), s_.position.z));
+        SetTranslation(
+            m, EmVec3(s_.position.x, s_.position.y + FloorHeight(s_.position.x), s_.position.z));
         if (bone_ >= 0 && model != nullptr) model->SetBoneWorldMatrix(bone_, m);
         s_.currentTransform = m;
     }

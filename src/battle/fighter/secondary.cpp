@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "battle/fighter/checked_bytes.h"
+#include "engine/em_vector3.h"
+
 namespace Prelk::Secondary::Old {
 
 using Game::Chara::BsrCollider;
@@ -14,40 +17,8 @@ using Game::Chara::ForceElement;
 
 namespace {
 
-template <class T>
-T Read(const uint8_t* bytes, int64_t offset) {
-    T value;
-    std::memcpy(&value, bytes + offset, sizeof(T));
-    return value;
-}
+using Game::Chara::CheckedBytes::Read;
 
-// Vector arithmetic on x, y, z; w is written as 0.
-EmVector4 V(float x, float y, float z) {
-    return EmVector4{x, y, z, 0.0f};
-}
-EmVector4 Add(const EmVector4& a, const EmVector4& b) {
-    return V(a.x + b.x, a.y + b.y, a.z + b.z);
-}
-EmVector4 Sub(const EmVector4& a, const EmVector4& b) {
-    return V(a.x - b.x, a.y - b.y, a.z - b.z);
-}
-EmVector4 Scale(const EmVector4& a, float s) {
-    return V(a.x * s, a.y * s, a.z * s);
-}
-float Dot(const EmVector4& a, const EmVector4& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-EmVector4 Cross(const EmVector4& a, const EmVector4& b) {
-    return V(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-float Length(const EmVector4& a) {
-    return EmSqrt(Dot(a, a));
-}
-// The unit vector; a zero vector stays zero.
-EmVector4 Unit(const EmVector4& a) {
-    const float length = Length(a);
-    return length > 0.0f ? Scale(a, 1.0f / length) : V(0, 0, 0);
-}
 bool IsZero(const EmVector4& a) {
     return a.x == 0.0f && a.y == 0.0f && a.z == 0.0f;
 }
@@ -55,16 +26,16 @@ float Clamp(float v, float low, float high) {
     return v < low ? low : (v > high ? high : v);
 }
 EmVector4 Row(const EmMatrix& m, int r) {
-    return V(m.m[r][0], m.m[r][1], m.m[r][2]);
+    return EmVec3(m.m[r][0], m.m[r][1], m.m[r][2]);
 }
 // Direction (w = 0) through a matrix.
 EmVector4 Turn(const EmVector4& v, const EmMatrix& m) {
-    return V(v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
-             v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
-             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
+    return EmVec3(v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0],
+                  v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+                  v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2]);
 }
 EmVector4 Point(const float p[3], const EmMatrix& m) {
-    return Add(Turn(V(p[0], p[1], p[2]), m), Row(m, 3));
+    return EmVec3Add(Turn(EmVec3(p[0], p[1], p[2]), m), Row(m, 3));
 }
 
 const float kPi = 3.14159265358979323846f;
@@ -88,15 +59,15 @@ EmMatrix Multiply(const EmMatrix& a, const EmMatrix& b) {
 
 // The shortest rotation taking unit e onto unit p: (e x h, e . h), h the unit vector of e + p.
 EmQuaternion ShortestArc(const EmVector4& e, const EmVector4& p) {
-    const EmVector4 h = Unit(Add(e, p));
-    const EmVector4 axis = Cross(e, h);
-    return EmQuaternion{axis.x, axis.y, axis.z, Dot(e, h)};
+    const EmVector4 h = EmVec3Unit(EmVec3Add(e, p));
+    const EmVector4 axis = EmVec3Cross(e, h);
+    return EmQuaternion{axis.x, axis.y, axis.z, EmVec3Dot(e, h)};
 }
 
 EmVector4 Rotate(const EmVector4& v, const EmQuaternion& q) {
-    EmVector4 r = V(v.x, v.y, v.z);
+    EmVector4 r = EmVec3(v.x, v.y, v.z);
     EmQuaternionRotateVector(r, q);
-    return V(r.x, r.y, r.z);
+    return EmVec3(r.x, r.y, r.z);
 }
 
 bool NameIs(const char* name, const char* a, const char* b = nullptr) {
@@ -190,7 +161,7 @@ void Secondary::Build(const uint8_t* bytes, std::size_t size) {
                     q.flags |= kParticleHandcuff;
                 }
             }
-            q.position = q.previous = q.beforePrevious = BonePosition(q.bone, V(0, 0, 0));
+            q.position = q.previous = q.beforePrevious = BonePosition(q.bone, EmVec3(0, 0, 0));
             particles_.push_back(q);
         }
         // The last particle of this part at a bone.
@@ -225,7 +196,7 @@ void Secondary::Build(const uint8_t* bytes, std::size_t size) {
                 s.central = centralStructure;
             }
             if (NameIs(name, "SCDH_00_00_RHandcuffs", "SCDH_00_00_LHandcuffs")) s.full = true;
-            s.rootPosition = BonePosition(s.rootBone, V(0, 0, 0));
+            s.rootPosition = BonePosition(s.rootBone, EmVec3(0, 0, 0));
             structures_.push_back(s);
         }
 
@@ -245,9 +216,9 @@ void Secondary::Build(const uint8_t* bytes, std::size_t size) {
             j.invalid = !typeKnown || j.a < 0 || j.b < 0;
             j.coneLimit = NameIs(a, "SCD_00_01_RHandcuffs", "SCD_00_01_LHandcuffs");
             if (!j.invalid && j.record.type == Game::Chara::kBsrJointDistance) {
-                j.rest =
-                    Length(Sub(BonePosition(boneB, V(0, 0, 0)), BonePosition(boneA, V(0, 0, 0)))) *
-                    j.record.restScale;
+                j.rest = EmVec3Length(EmVec3Sub(BonePosition(boneB, EmVec3(0, 0, 0)),
+                                                BonePosition(boneA, EmVec3(0, 0, 0)))) *
+                         j.record.restScale;
                 j.maximum = j.rest * j.record.limit1;
                 j.minimum = j.rest * j.record.limit2;
             }
@@ -273,11 +244,11 @@ void Secondary::Build(const uint8_t* bytes, std::size_t size) {
 void Secondary::ResetToPose() {
     for (Particle& p : particles_) {
         p.position = p.previous = p.beforePrevious = BonePosition(p.bone, p.position);
-        p.velocity = p.force = V(0, 0, 0);
+        p.velocity = p.force = EmVec3(0, 0, 0);
     }
     for (Structure& s : structures_) {
-        s.rootPosition = BonePosition(s.rootBone, V(0, 0, 0));
-        s.displacement = s.storedX = s.storedZ = s.spare0 = s.spare1 = V(0, 0, 0);
+        s.rootPosition = BonePosition(s.rootBone, EmVec3(0, 0, 0));
+        s.displacement = s.storedX = s.storedZ = s.spare0 = s.spare1 = EmVec3(0, 0, 0);
     }
 }
 
@@ -290,7 +261,7 @@ void Secondary::UpdateRoot(Structure& s) {
         s.displacement = structures_[s.central].displacement;
         s.rootPosition = particles_[first->central].position;
     } else {
-        s.displacement = Sub(Row(m, 3), s.rootPosition);
+        s.displacement = EmVec3Sub(Row(m, 3), s.rootPosition);
         s.rootPosition = Row(m, 3);
     }
     if (!s.particles.empty()) particles_[s.particles[0]].position = s.rootPosition;
@@ -298,12 +269,12 @@ void Secondary::UpdateRoot(Structure& s) {
     const EmVector4 x0 = s.storedX;
     const EmVector4 z0 = s.storedZ;
     const EmVector4 mz = Row(m, 2);
-    const EmVector4 k = Sub(z0, Scale(x0, Dot(x0, z0)));
-    const EmVector4 y = Sub(mz, Scale(x0, Dot(x0, mz)));
-    const EmVector4 ku = Unit(k);
-    const EmVector4 u = Unit(Add(k, y));  // K itself, not its unit vector, in the sum
-    const EmVector4 axis = Cross(ku, u);
-    s.rotation = EmQuaternion{axis.x, axis.y, axis.z, Dot(ku, u)};
+    const EmVector4 k = EmVec3Sub(z0, EmVec3Scale(x0, EmVec3Dot(x0, z0)));
+    const EmVector4 y = EmVec3Sub(mz, EmVec3Scale(x0, EmVec3Dot(x0, mz)));
+    const EmVector4 ku = EmVec3Unit(k);
+    const EmVector4 u = EmVec3Unit(EmVec3Add(k, y));  // K itself, not its unit vector, in the sum
+    const EmVector4 axis = EmVec3Cross(ku, u);
+    s.rotation = EmQuaternion{axis.x, axis.y, axis.z, EmVec3Dot(ku, u)};
     s.storedZ = y;
     s.storedX = Row(m, 0);
 }
@@ -311,21 +282,23 @@ void Secondary::UpdateRoot(Structure& s) {
 void Secondary::StructureForces(Structure& s) {
     const bool turns = s.rotation.x != 0.0f || s.rotation.y != 0.0f || s.rotation.z != 0.0f ||
                        s.rotation.w != 0.0f;
-    const bool near = Length(s.displacement) < 2.0f;
+    const bool near = EmVec3Length(s.displacement) < 2.0f;
     for (std::size_t i = 1; i < s.particles.size(); ++i) {
         Particle& p = particles_[s.particles[i]];
         const BsrParticle& r = p.record;
-        p.force = Add(p.force, Scale(Unit(Sub(p.position, s.rootPosition)), r.push));
-        if (near) p.velocity = Add(p.velocity, Scale(s.displacement, r.followVelocity));
-        p.position = Add(p.position, Scale(s.displacement, r.followPosition));
-        const EmVector4 offset = Sub(p.position, s.rootPosition);
-        const float length = Length(offset);
-        const EmVector4 w = Unit(offset);
+        p.force = EmVec3Add(p.force,
+                            EmVec3Scale(EmVec3Unit(EmVec3Sub(p.position, s.rootPosition)), r.push));
+        if (near) p.velocity = EmVec3Add(p.velocity, EmVec3Scale(s.displacement, r.followVelocity));
+        p.position = EmVec3Add(p.position, EmVec3Scale(s.displacement, r.followPosition));
+        const EmVector4 offset = EmVec3Sub(p.position, s.rootPosition);
+        const float length = EmVec3Length(offset);
+        const EmVector4 w = EmVec3Unit(offset);
         const EmVector4 turned = turns ? Rotate(w, s.rotation) : w;
         const float t = Clamp(1.0f - r.followRotation, 0.0f, 1.0f);
-        const EmVector4 v = Add(turned, Scale(Sub(w, turned), t));
-        const float vLength = Length(v);
-        if (vLength > 0.0f) p.position = Add(s.rootPosition, Scale(v, length / vLength));
+        const EmVector4 v = EmVec3Add(turned, EmVec3Scale(EmVec3Sub(w, turned), t));
+        const float vLength = EmVec3Length(v);
+        if (vLength > 0.0f)
+            p.position = EmVec3Add(s.rootPosition, EmVec3Scale(v, length / vLength));
     }
 }
 
@@ -338,30 +311,30 @@ EmVector4 Secondary::ReferenceDirection(const Joint& j) const {
     if (a.pinned != 0 || onA || a.predecessor < 0) {
         return Row(Multiply(a.rest, BoneMatrix(a.bone)), 0);
     }
-    return Unit(Sub(a.position, particles_[a.predecessor].position));
+    return EmVec3Unit(EmVec3Sub(a.position, particles_[a.predecessor].position));
 }
 
 void Secondary::JointForce(Joint& j) {
     Particle& a = particles_[j.a];
     Particle& b = particles_[j.b];
-    const EmVector4 d = Sub(b.position, a.position);
-    const float length = Length(d);
+    const EmVector4 d = EmVec3Sub(b.position, a.position);
+    const float length = EmVec3Length(d);
     if (length == 0.0f) return;  // coinciding points give no direction
-    const EmVector4 n = Scale(d, 1.0f / length);
+    const EmVector4 n = EmVec3Scale(d, 1.0f / length);
     if (j.record.type == Game::Chara::kBsrJointDistance) {
         const float f = (Clamp(length, j.minimum, j.maximum) - j.rest) * j.record.factorA;
-        if (b.pinned == 0) b.force = Sub(b.force, Scale(n, f));
-        if (a.pinned == 0) a.force = Add(a.force, Scale(n, f));
+        if (b.pinned == 0) b.force = EmVec3Sub(b.force, EmVec3Scale(n, f));
+        if (a.pinned == 0) a.force = EmVec3Add(a.force, EmVec3Scale(n, f));
         return;
     }
     if (j.record.factorA == 0.0f && j.record.factorB == 0.0f) return;
     const EmVector4 r = ReferenceDirection(j);
-    float theta = Acos(Clamp(Dot(r, n), -1.0f, 1.0f));
+    float theta = Acos(Clamp(EmVec3Dot(r, n), -1.0f, 1.0f));
     if (j.record.limitMode == 0 && theta > j.record.limit1) theta = j.record.limit1;
     const float x = Clamp(4.0f * theta / kPi, 1.0f, 2.0f);
     const float m = (j.record.factorB * x * x + j.record.factorA * x) * length;
     if (m > 0.0f && b.pinned == 0) {
-        b.force = Add(b.force, Scale(Sub(r, Scale(n, Dot(r, n))), m));
+        b.force = EmVec3Add(b.force, EmVec3Scale(EmVec3Sub(r, EmVec3Scale(n, EmVec3Dot(r, n))), m));
     }
 }
 
@@ -372,10 +345,10 @@ void Secondary::IntegrateParticle(Particle& p, const SecondaryPart& part, float 
         p.beforePrevious = p.previous;
         p.previous = p.position;
         p.position = BonePosition(p.bone, p.position);
-        p.velocity = Scale(Sub(p.position, p.previous), 1.0f / h);
+        p.velocity = EmVec3Scale(EmVec3Sub(p.position, p.previous), 1.0f / h);
     } else {
         const EmVector4 target = BonePosition(p.bone, p.position);
-        const EmVector4 D = Sub(target, p.position);
+        const EmVector4 D = EmVec3Sub(target, p.position);
         const EmVector4 v = p.velocity;
         const EmVector4 F = p.force;
         const float im = p.inverseMass;
@@ -383,22 +356,26 @@ void Secondary::IntegrateParticle(Particle& p, const SecondaryPart& part, float 
         const float s = p.record.stiffness * im;
         const float c = part.record.damping * im;
         const auto a = [&](const EmVector4& dd, const EmVector4& vv) {
-            EmVector4 r = Scale(F, im);
+            EmVector4 r = EmVec3Scale(F, im);
             r.y -= g;
-            return Sub(Add(r, Scale(dd, s)), Scale(vv, c));
+            return EmVec3Sub(EmVec3Add(r, EmVec3Scale(dd, s)), EmVec3Scale(vv, c));
         };
         const float half = h * 0.5f;
         // The displacement arguments advance along +v and use q, not the stage velocities.
         const EmVector4 k1 = a(D, v);
-        const EmVector4 k2 = a(Add(D, Scale(v, half)), Add(v, Scale(k1, half)));
-        const EmVector4 q = Add(v, Scale(v, half));
-        const EmVector4 k3 = a(Add(D, Scale(q, half)), Add(v, Scale(k2, half)));
-        const EmVector4 k4 = a(Add(D, Scale(Add(v, Scale(q, half)), h)), Add(v, Scale(k3, h)));
-        const EmVector4 sum = Add(Add(k1, Scale(k2, 2.0f)), Add(Scale(k3, 2.0f), k4));
-        p.velocity = Add(v, Scale(sum, h / 6.0f));
+        const EmVector4 k2 =
+            a(EmVec3Add(D, EmVec3Scale(v, half)), EmVec3Add(v, EmVec3Scale(k1, half)));
+        const EmVector4 q = EmVec3Add(v, EmVec3Scale(v, half));
+        const EmVector4 k3 =
+            a(EmVec3Add(D, EmVec3Scale(q, half)), EmVec3Add(v, EmVec3Scale(k2, half)));
+        const EmVector4 k4 = a(EmVec3Add(D, EmVec3Scale(EmVec3Add(v, EmVec3Scale(q, half)), h)),
+                               EmVec3Add(v, EmVec3Scale(k3, h)));
+        const EmVector4 sum =
+            EmVec3Add(EmVec3Add(k1, EmVec3Scale(k2, 2.0f)), EmVec3Add(EmVec3Scale(k3, 2.0f), k4));
+        p.velocity = EmVec3Add(v, EmVec3Scale(sum, h / 6.0f));
         p.beforePrevious = p.previous;
         p.previous = p.position;
-        p.position = Add(p.position, Scale(p.velocity, h));
+        p.position = EmVec3Add(p.position, EmVec3Scale(p.velocity, h));
     }
     if (floorClamp_ && p.position.y < part.record.floorHeight)
         p.position.y = part.record.floorHeight;
@@ -407,22 +384,22 @@ void Secondary::IntegrateParticle(Particle& p, const SecondaryPart& part, float 
 void Secondary::ApplyConstraint(Joint& j) {
     Particle& a = particles_[j.a];
     Particle& b = particles_[j.b];
-    const EmVector4 d = Sub(b.position, a.position);
-    const float length = Length(d);
+    const EmVector4 d = EmVec3Sub(b.position, a.position);
+    const float length = EmVec3Length(d);
     if (length == 0.0f) return;  // coinciding points give no direction
-    EmVector4 n = Scale(d, 1.0f / length);
+    EmVector4 n = EmVec3Scale(d, 1.0f / length);
     if (j.record.type == Game::Chara::kBsrJointDistance) {
         if (length < j.minimum || length > j.maximum) {
             // o has the length of the limit, not 1: the velocity loses (v . o) o.
-            const EmVector4 o = Scale(n, length < j.minimum ? j.minimum : j.maximum);
-            b.position = Add(a.position, o);
-            b.velocity = Sub(b.velocity, Scale(o, Dot(b.velocity, o)));
+            const EmVector4 o = EmVec3Scale(n, length < j.minimum ? j.minimum : j.maximum);
+            b.position = EmVec3Add(a.position, o);
+            b.velocity = EmVec3Sub(b.velocity, EmVec3Scale(o, EmVec3Dot(b.velocity, o)));
         }
         if (!j.coneLimit) return;
         const EmVector4 r = Row(BoneMatrix(a.bone), 0);
-        const EmVector4 e = Sub(b.position, a.position);
-        n = Unit(e);
-        const float theta = Acos(Clamp(Dot(r, n), -1.0f, 1.0f));
+        const EmVector4 e = EmVec3Sub(b.position, a.position);
+        n = EmVec3Unit(e);
+        const float theta = Acos(Clamp(EmVec3Dot(r, n), -1.0f, 1.0f));
         float scale = 0.0f;
         if (theta > 1.8849558f) {
             scale = 1.8849558f / theta;
@@ -431,16 +408,19 @@ void Secondary::ApplyConstraint(Joint& j) {
         } else {
             return;  // inside the band, or exactly along the axis (no side to turn toward)
         }
-        b.position = Add(a.position, Scale(Unit(Add(r, Scale(Sub(n, r), scale))), Length(e)));
+        b.position = EmVec3Add(
+            a.position, EmVec3Scale(EmVec3Unit(EmVec3Add(r, EmVec3Scale(EmVec3Sub(n, r), scale))),
+                                    EmVec3Length(e)));
         return;
     }
     if (j.record.limitMode == 0) {
         const EmVector4 r = ReferenceDirection(j);
-        const float theta = Acos(Clamp(Dot(r, n), -1.0f, 1.0f));
+        const float theta = Acos(Clamp(EmVec3Dot(r, n), -1.0f, 1.0f));
         if (theta > j.record.limit1) {
-            const EmVector4 v = Unit(Add(r, Scale(Sub(n, r), j.record.limit1 / theta)));
-            b.velocity = Scale(v, Dot(b.velocity, v));
-            b.position = Add(a.position, Scale(v, length));
+            const EmVector4 v =
+                EmVec3Unit(EmVec3Add(r, EmVec3Scale(EmVec3Sub(n, r), j.record.limit1 / theta)));
+            b.velocity = EmVec3Scale(v, EmVec3Dot(b.velocity, v));
+            b.position = EmVec3Add(a.position, EmVec3Scale(v, length));
         }
         return;
     }
@@ -456,18 +436,20 @@ void Secondary::ApplyConstraint(Joint& j) {
     } else {
         frame = Multiply(a.rest, BoneMatrix(a.bone));
     }
-    const EmVector4 local = V(Dot(n, Row(frame, 0)), Dot(n, Row(frame, 1)), Dot(n, Row(frame, 2)));
-    const EmVector4 e = V(1, 0, 0);
+    const EmVector4 local = EmVec3(EmVec3Dot(n, Row(frame, 0)), EmVec3Dot(n, Row(frame, 1)),
+                                   EmVec3Dot(n, Row(frame, 2)));
+    const EmVector4 e = EmVec3(1, 0, 0);
     EmQuaternion swings[2];
-    const EmVector4 axes[2] = {V(0, 1, 0), V(0, 0, 1)};
+    const EmVector4 axes[2] = {EmVec3(0, 1, 0), EmVec3(0, 0, 1)};
     const float limits[2] = {j.record.limit1, j.record.limit2};
     for (int i = 0; i < 2; ++i) {
-        const EmVector4 p = Unit(Sub(local, Scale(axes[i], Dot(local, axes[i]))));
+        const EmVector4 p =
+            EmVec3Unit(EmVec3Sub(local, EmVec3Scale(axes[i], EmVec3Dot(local, axes[i]))));
         EmQuaternion swing = IsZero(p) ? EmQuaternion{0, 0, 0, 1} : ShortestArc(e, p);
         if (swing.w < EmCos(limits[i] * 0.5f)) {
             const float along = i == 0 ? swing.y : swing.z;
             const float angle = along >= 0.0f ? limits[i] : -limits[i];
-            const EmVector4 axis = Scale(axes[i], EmSin(angle * 0.5f));
+            const EmVector4 axis = EmVec3Scale(axes[i], EmSin(angle * 0.5f));
             swing = EmQuaternion{axis.x, axis.y, axis.z, EmCos(angle * 0.5f)};
         }
         swings[i] = swing;
@@ -476,8 +458,8 @@ void Secondary::ApplyConstraint(Joint& j) {
     EmQuaternionMultiply(swings[1], both, swings[0]);  // the y swing first, then the z swing
     EmMatrix rotation;
     EmMatrixFromQuaternion(rotation, both);
-    const EmVector4 direction = Unit(Row(Multiply(rotation, frame), 0));
-    b.position = Add(a.position, Scale(direction, length));
+    const EmVector4 direction = EmVec3Unit(Row(Multiply(rotation, frame), 0));
+    b.position = EmVec3Add(a.position, EmVec3Scale(direction, length));
 }
 
 void Secondary::Collide(SecondaryPart& part, const Collider& c) {
@@ -487,9 +469,9 @@ void Secondary::Collide(SecondaryPart& part, const Collider& c) {
     if (!sphere && c.bone2 < 0) return;
     const EmVector4 e1 = Point(r.point1, BoneMatrix(c.bone1));
     const EmVector4 e2 = sphere ? e1 : Point(r.point2, BoneMatrix(c.bone2));
-    const EmVector4 axis = Sub(e2, e1);
-    const float e = Length(axis);
-    const EmVector4 a = Unit(axis);
+    const EmVector4 axis = EmVec3Sub(e2, e1);
+    const float e = EmVec3Length(axis);
+    const EmVector4 a = EmVec3Unit(axis);
     for (int32_t i = 0; i < part.particleCount; ++i) {
         Particle& p = particles_[part.firstParticle + i];
         if (p.pinned != 0) continue;
@@ -498,10 +480,10 @@ void Secondary::Collide(SecondaryPart& part, const Collider& c) {
         float distance = 0.0f;
         bool contact = false;
         if (!sphere) {
-            const EmVector4 rel = Sub(p.position, e1);
-            const float m = Dot(rel, a);
-            const EmVector4 across = Sub(rel, Scale(a, m));
-            distance = Length(across);
+            const EmVector4 rel = EmVec3Sub(p.position, e1);
+            const float m = EmVec3Dot(rel, a);
+            const EmVector4 across = EmVec3Sub(rel, EmVec3Scale(a, m));
+            distance = EmVec3Length(across);
             if (sum > distance && m > 0.0f && m < e) {
                 contact = true;
                 normal = across;
@@ -509,17 +491,17 @@ void Secondary::Collide(SecondaryPart& part, const Collider& c) {
         }
         for (const EmVector4* end : {&e1, &e2}) {
             if (contact || (sphere && end == &e2)) break;
-            const EmVector4 rel = Sub(p.position, *end);
-            distance = Length(rel);
+            const EmVector4 rel = EmVec3Sub(p.position, *end);
+            distance = EmVec3Length(rel);
             if (distance < sum) {
                 contact = true;
                 normal = rel;
             }
         }
         if (!contact || distance == 0.0f) continue;  // a centre on the point gives no normal
-        normal = Scale(normal, 1.0f / distance);
-        p.position = Add(p.position, Scale(normal, sum - distance + 0.00001f));
-        p.velocity = Sub(p.velocity, Scale(normal, Dot(p.velocity, normal)));
+        normal = EmVec3Scale(normal, 1.0f / distance);
+        p.position = EmVec3Add(p.position, EmVec3Scale(normal, sum - distance + 0.00001f));
+        p.velocity = EmVec3Sub(p.velocity, EmVec3Scale(normal, EmVec3Dot(p.velocity, normal)));
     }
 }
 
@@ -535,9 +517,10 @@ void Secondary::WriteBack(Structure& s) {
     for (std::size_t i = 0; i < count; ++i) {
         const Particle& p = particles_[s.particles[i]];
         if (p.bone < 0) continue;
-        const EmVector4 t = i + 1 < count
-                                ? Unit(Sub(particles_[s.particles[i + 1]].position, p.position))
-                                : Unit(Sub(p.position, particles_[s.particles[i - 1]].position));
+        const EmVector4 t =
+            i + 1 < count
+                ? EmVec3Unit(EmVec3Sub(particles_[s.particles[i + 1]].position, p.position))
+                : EmVec3Unit(EmVec3Sub(p.position, particles_[s.particles[i - 1]].position));
         EmMatrix m;
         const int32_t parentBone = i > 0 ? particles_[s.particles[i - 1]].bone : -1;
         if (full && i == 2) {
@@ -550,24 +533,25 @@ void Secondary::WriteBack(Structure& s) {
                 EmMatrixFromQuaternion(base, model_->GetLocalPoseRotation(p.bone));
             }
             EmMatrix aim;
-            EmMatrixFromQuaternion(aim, ShortestArc(Unit(Row(base, 0)), t));
+            EmMatrixFromQuaternion(aim, ShortestArc(EmVec3Unit(Row(base, 0)), t));
             m = Multiply(base, aim);
             if (full && i == 1) {
-                const EmVector4 x = Unit(Row(m, 0));
+                const EmVector4 x = EmVec3Unit(Row(m, 0));
                 const EmVector4 y = Row(m, 1);
                 const EmVector4 z = Row(m, 2);
                 const EmMatrix parent = BoneMatrix(parentBone);
                 const EmVector4 px = Row(parent, 0);
                 const EmVector4 py = Row(parent, 1);
                 const EmVector4 pz = Row(parent, 2);
-                const EmVector4 b = Unit(Add(Scale(py, Dot(y, py)), Scale(pz, Dot(y, pz))));
-                const float cosine = Clamp(Dot(b, y), -1.0f, 1.0f);
+                const EmVector4 b = EmVec3Unit(EmVec3Add(EmVec3Scale(py, EmVec3Dot(y, py)),
+                                                         EmVec3Scale(pz, EmVec3Dot(y, pz))));
+                const float cosine = Clamp(EmVec3Dot(b, y), -1.0f, 1.0f);
                 const float angle = Acos(cosine);
-                const float sine = Dot(b, z) > 0.0f ? EmSin(angle) : -EmSin(angle);
+                const float sine = EmVec3Dot(b, z) > 0.0f ? EmSin(angle) : -EmSin(angle);
                 EmMatrix roll;
                 EmMatrixRotationAxis(roll, x, sine, EmCos(angle));
                 m = Multiply(m, roll);
-                if (Dot(Cross(x, b), px) > 0.0f) {
+                if (EmVec3Dot(EmVec3Cross(x, b), px) > 0.0f) {
                     EmMatrixRotationAxis(roll, x, 0.0f, -1.0f);
                     m = Multiply(m, roll);
                 }
@@ -586,7 +570,7 @@ void Secondary::StepPart(SecondaryPart& part, float h) {
     Structure* structures = structures_.data() + part.firstStructure;
     Particle* particles = particles_.data() + part.firstParticle;
     for (int32_t i = 0; i < part.structureCount; ++i) UpdateRoot(structures[i]);
-    for (int32_t i = 0; i < part.particleCount; ++i) particles[i].force = V(0, 0, 0);
+    for (int32_t i = 0; i < part.particleCount; ++i) particles[i].force = EmVec3(0, 0, 0);
     for (int32_t i = 0; i < part.structureCount; ++i) StructureForces(structures[i]);
     for (Joint& j : part.joints) {
         if (!j.invalid) JointForce(j);
@@ -596,11 +580,12 @@ void Secondary::StepPart(SecondaryPart& part, float h) {
         if ((p.flags & kParticleHandcuff) == 0) {
             for (const ForceElement& f : part.forces) {
                 if (f.mode == 1) {
-                    const EmVector4 from = V(f.point[0], f.point[1], f.point[2]);
-                    p.force = Add(p.force, Scale(Unit(Sub(p.position, from)), f.strength));
+                    const EmVector4 from = EmVec3(f.point[0], f.point[1], f.point[2]);
+                    p.force = EmVec3Add(
+                        p.force, EmVec3Scale(EmVec3Unit(EmVec3Sub(p.position, from)), f.strength));
                 } else if (f.mode == 0) {
-                    const EmVector4 d = V(f.direction[0], f.direction[1], f.direction[2]);
-                    p.force = Add(p.force, Scale(Unit(d), f.strength));
+                    const EmVector4 d = EmVec3(f.direction[0], f.direction[1], f.direction[2]);
+                    p.force = EmVec3Add(p.force, EmVec3Scale(EmVec3Unit(d), f.strength));
                 }
             }
         }
@@ -636,7 +621,7 @@ void Secondary::FollowRoots() {
         UpdateRoot(s);
         for (std::size_t i = 1; i < s.particles.size(); ++i) {
             Particle& p = particles_[s.particles[i]];
-            p.position = Add(p.position, s.displacement);
+            p.position = EmVec3Add(p.position, s.displacement);
         }
     }
 }

@@ -3,30 +3,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle/fighter/checked_bytes.h"
+
 namespace Prelk::Game::Chara {
 
 namespace {
 
-template <class T>
-T Read(const uint8_t* bytes, int64_t offset) {
-    T value;
-    std::memcpy(&value, bytes + offset, sizeof(T));
-    return value;
-}
-
-bool Inside(int64_t offset, int64_t count, int64_t recordSize, std::size_t size) {
-    return offset >= 0 && count >= 0 && offset <= static_cast<int64_t>(size) &&
-           count <= (static_cast<int64_t>(size) - offset) / recordSize;
-}
+using CheckedBytes::Inside;
+using CheckedBytes::Read;
 
 bool Fail(std::string* error, const char* what, int64_t index) {
-    if (error != nullptr) {
-        char text[160];
-        std::snprintf(text, sizeof(text), "secondary-motion file: %s (%lld)", what,
-                      static_cast<long long>(index));
-        *error = text;
-    }
-    return false;
+    return CheckedBytes::Fail(error, "secondary-motion file", what, index);
 }
 
 bool CheckNameTable(const uint8_t* bytes, std::size_t size, int32_t offset, uint32_t count,
