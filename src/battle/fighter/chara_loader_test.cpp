@@ -19,6 +19,7 @@
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/balance_version.h"
+#include "battle/fighter/fighter_test_files.h"
 #include "battle/request.h"
 #include "battle/resource/resource_test_support.h"
 #include "battle/resource_manager.h"
@@ -32,52 +33,15 @@
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-std::string LeastFile(const char* signature) {
-    Eva::EmLeastHeader header{};
-    std::memcpy(header.signature, signature, 4);
-    header.version = 1;
-    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
-}
-
-bool EndsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-// Valid bytes for every kind the loader asks for, taken from the mini-fighter sources.
-std::string MakeFileFor(const std::string& path) {
-    using Command::Testing::ReadFile;
-    using Command::Testing::SourcePath;
-    static const std::string bac = [] {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(Action::CompileActionSource(
-            ReadFile(SourcePath("data-src/fighters/ZEB.bac.txt")), &bytes, &error))
-            << error;
-        return std::string(bytes.begin(), bytes.end());
-    }();
-    static const std::string bcm = [] {
-        Command::CompiledCommandData compiled;
-        std::string error;
-        EXPECT_TRUE(Command::CompileCommandData(
-            ReadFile(SourcePath("data-src/fighters/ZEB.bcm.txt")), &compiled, &error))
-            << error;
-        return std::string(compiled.bytes.begin(), compiled.bytes.end());
-    }();
-    if (EndsWith(path, ".emo")) return LeastFile("#EMO");
-    if (EndsWith(path, ".emm")) return LeastFile("#EMM");
-    if (EndsWith(path, ".ema")) return LeastFile("#EMA");
-    if (EndsWith(path, ".emb")) return Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)});
-    if (EndsWith(path, ".bac")) return bac;
-    if (EndsWith(path, ".bcm")) return bcm;
-    return "bytes";
-}
+using Testing::EndsWith;
+using Testing::LeastFile;
+using Testing::MakeFighterFileFor;
 
 class CharaLoaderTest : public Eva::Testing::TextureDeviceTest {
 protected:
     void SetUp() override {
         Eva::Testing::TextureDeviceTest::SetUp();
-        files_.SetDefaultMaker(&MakeFileFor);
+        files_.SetDefaultMaker(&MakeFighterFileFor);
         ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
         ASSERT_EQ(Loader()->Initialize(), 0);
     }
@@ -346,7 +310,7 @@ TEST_F(CharaLoaderTest, FailedAndCorruptFilesAreReported) {
         std::string bytes;
         int32_t error;
     };
-    const std::string bac = MakeFileFor("x.bac");
+    const std::string bac = MakeFighterFileFor("x.bac");
     const Case cases[] = {
         {"unreadable action script", "battle\\regulation\\rd2_111\\ZEB\\ZEB.bac", -9, "", -9},
         {"action script cut short", "battle\\regulation\\rd2_111\\ZEB\\ZEB.bac", 0,
@@ -375,7 +339,7 @@ TEST_F(CharaLoaderTest, FailedAndCorruptFilesAreReported) {
         Loader()->Release(request);
         ResourceManager::GetInstance()->WaitIdle();
         EXPECT_EQ(ResourceManager::GetInstance()->GetFailedCount(), 0);
-        files_.Add(c.path, MakeFileFor(c.path));
+        files_.Add(c.path, MakeFighterFileFor(c.path));
     }
 }
 
@@ -402,7 +366,7 @@ protected:
         Eva::Testing::TextureDeviceTest::SetUp();
         workingFolder_.emplace(dir_.Path());
         Eva::EmAssetSignList::SetForTesting({});
-        files_.SetDefaultMaker(&MakeFileFor);
+        files_.SetDefaultMaker(&MakeFighterFileFor);
         LoaderTraverser::SetLoaders({Chara::Loader::GetInstance()});
         system_ = System::GetInstance();
         ASSERT_EQ(system_->Initialize(), 0);

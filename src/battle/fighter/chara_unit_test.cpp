@@ -20,6 +20,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/fighter_test_files.h"
 #include "battle/fighter/vibration.h"
 #include "battle/flow.h"
 #include "battle/job_manager.h"
@@ -36,47 +37,9 @@
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-bool EndsWith(const std::string& s, const char* suffix) {
-    const std::size_t n = std::strlen(suffix);
-    return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
-}
-
-std::string LeastFile(const char* signature) {
-    Eva::EmLeastHeader header{};
-    std::memcpy(header.signature, signature, 4);
-    header.version = 1;
-    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
-}
-
-// Every fighter file the loader asks for: the mini-fighter's compiled script and commands,
-// least models and animations.
-std::string MakeFileFor(const std::string& path) {
-    using Command::Testing::ReadFile;
-    using Command::Testing::SourcePath;
-    static const std::string bac = [] {
-        std::vector<uint8_t> bytes;
-        std::string error;
-        EXPECT_TRUE(Action::CompileActionSource(
-            ReadFile(SourcePath("data-src/fighters/ZEB.bac.txt")), &bytes, &error))
-            << error;
-        return std::string(bytes.begin(), bytes.end());
-    }();
-    static const std::string bcm = [] {
-        Command::CompiledCommandData compiled;
-        std::string error;
-        EXPECT_TRUE(Command::CompileCommandData(
-            ReadFile(SourcePath("data-src/fighters/ZEB.bcm.txt")), &compiled, &error))
-            << error;
-        return std::string(compiled.bytes.begin(), compiled.bytes.end());
-    }();
-    if (EndsWith(path, ".emo")) return LeastFile("#EMO");
-    if (EndsWith(path, ".emm")) return LeastFile("#EMM");
-    if (EndsWith(path, ".ema")) return LeastFile("#EMA");
-    if (EndsWith(path, ".emb")) return Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)});
-    if (EndsWith(path, ".bac")) return bac;
-    if (EndsWith(path, ".bcm")) return bcm;
-    return "bytes";
-}
+using Testing::EndsWith;
+using Testing::LeastFile;
+using Testing::MakeFighterFileFor;
 
 class CharaUnitTest : public Eva::Testing::TextureDeviceTest {
 protected:
@@ -84,7 +47,7 @@ protected:
         Eva::Testing::TextureDeviceTest::SetUp();
         workingFolder_.emplace(dir_.Path());
         Eva::EmAssetSignList::SetForTesting({});
-        files_.SetDefaultMaker(&MakeFileFor);
+        files_.SetDefaultMaker(&MakeFighterFileFor);
         LoaderTraverser::SetLoaders({Chara::Loader::GetInstance()});
         system_ = System::GetInstance();
         ASSERT_EQ(system_->Initialize(), 0);
