@@ -22,6 +22,7 @@
 #include "battle/fighter/fighter_test_files.h"
 #include "battle/request.h"
 #include "battle/resource/resource_test_support.h"
+#include "battle/resource/sample_data_session.h"
 #include "battle/resource_manager.h"
 #include "data/fighter_table.h"
 #include "engine/em_file_loader.h"
@@ -438,51 +439,16 @@ TEST_F(CharaLoaderBattleTest, AFailedFileEndsTheLoadWithTheLoadersCode) {
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-// The sample data folder built beside the test program, empty when it has not been built.
-std::filesystem::path FindSampleData() {
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    for (std::filesystem::path dir = program.parent_path(); !ec && !dir.empty();
-         dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "sample-data" / "signature") &&
-            std::filesystem::exists(dir / "keys" / "asset_public.hex"))
-            return dir / "sample-data";
-        if (dir == dir.root_path()) break;
-    }
-    return {};
-}
-
-// The one search folder of the sample fighters.
-class ResourceFolder final : public Eva::IEmFilePathList {
-public:
-    const char* First() override {
-        done_ = false;
-        return "resource";
-    }
-    const char* Next() override { return nullptr; }
-
-private:
-    bool done_ = false;
-};
-
 // Every roster fighter loads from the built sample data through the engine's file loader and
 // its signature rules, on each default balance version.
 class CharaLoaderSampleDataTest : public Eva::Testing::TextureDeviceTest {};
 
 TEST_F(CharaLoaderSampleDataTest, EveryRosterFighterLoads) {
-    const std::filesystem::path data = FindSampleData();
+    Testing::SampleDataSession session;
+    const std::filesystem::path& data = session.GetPath();
     if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    ASSERT_TRUE(session.IsReady());
     using Command::Testing::ReadFile;
-    std::string key = ReadFile(data.parent_path() / "keys" / "asset_public.hex");
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
-    std::vector<Eva::EmAssetSignRecord> records;
-    ASSERT_TRUE(Eva::EmParseAssetSignList(ReadFile(data / "signature"), &records));
-    Prelk::Testing::ScopedWorkingFolder folder(data);
-    ResourceFolder folders;
-    Eva::IEmFilePathList* previous = Eva::EmSetFilePathList(&folders);
-    Eva::EmSetAssetPublicKey(key.c_str());
-    Eva::EmAssetSignList::SetForTesting(records);
-    Eva::EmFileLoader::Initialize(nullptr);
     ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
     ASSERT_EQ(Loader::GetInstance()->Initialize(), 0);
     for (int32_t fighter = 0; fighter < kFighterCount; ++fighter) {
@@ -537,10 +503,6 @@ TEST_F(CharaLoaderSampleDataTest, EveryRosterFighterLoads) {
     }
     Loader::GetInstance()->Finalize();
     ResourceManager::GetInstance()->Finalize();
-    Eva::EmFileLoader::Shutdown();
-    Eva::EmAssetSignList::ResetForTesting();
-    Eva::EmSetAssetPublicKey(nullptr);
-    Eva::EmSetFilePathList(previous);
 }
 
 }  // namespace

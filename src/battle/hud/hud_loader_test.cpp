@@ -17,6 +17,7 @@
 #include "battle/request.h"
 #include "battle/resource/hud_resource.h"
 #include "battle/resource/resource_test_support.h"
+#include "battle/resource/sample_data_session.h"
 #include "battle/resource_manager.h"
 #include "battle/world/sound.h"
 #include "battle/world/sound_loader.h"
@@ -249,45 +250,16 @@ TEST_F(HudLoaderTest, FactoriesNeedBothALayoutAndTextures) {
     loader_.ReleaseAll();
 }
 
-// The sample data folder built beside the test program, empty when it has not been built.
-std::filesystem::path FindSampleData() {
-    std::error_code ec;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    for (std::filesystem::path dir = program.parent_path(); !ec && !dir.empty();
-         dir = dir.parent_path()) {
-        if (std::filesystem::exists(dir / "sample-data" / "signature") &&
-            std::filesystem::exists(dir / "keys" / "asset_public.hex"))
-            return dir / "sample-data";
-        if (dir == dir.root_path()) break;
-    }
-    return {};
-}
-
-class ResourceFolder final : public Eva::IEmFilePathList {
-public:
-    const char* First() override { return "resource"; }
-    const char* Next() override { return nullptr; }
-};
-
 // The built sample data holds every HUD package of the shipped language and every cue sheet a
 // battle can ask for: each roster fighter, with a comment of each kind, loads through the
 // engine's file loader, its comment archive mounted there.
 class HudSoundSampleDataTest : public Eva::Testing::TextureDeviceTest {};
 
 TEST_F(HudSoundSampleDataTest, EveryFighterAndCommentLoads) {
-    const std::filesystem::path data = FindSampleData();
+    Testing::SampleDataSession session;
+    const std::filesystem::path& data = session.GetPath();
     if (data.empty()) GTEST_SKIP() << "the sample data is not built";
-    using Command::Testing::ReadFile;
-    std::string key = ReadFile(data.parent_path() / "keys" / "asset_public.hex");
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
-    std::vector<Eva::EmAssetSignRecord> records;
-    ASSERT_TRUE(Eva::EmParseAssetSignList(ReadFile(data / "signature"), &records));
-    Prelk::Testing::ScopedWorkingFolder folder(data);
-    ResourceFolder folders;
-    Eva::IEmFilePathList* previous = Eva::EmSetFilePathList(&folders);
-    Eva::EmSetAssetPublicKey(key.c_str());
-    Eva::EmAssetSignList::SetForTesting(records);
-    Eva::EmFileLoader::Initialize(nullptr);
+    ASSERT_TRUE(session.IsReady());
     ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
     Loader hud;
     Sound::Loader sound;
@@ -343,28 +315,15 @@ TEST_F(HudSoundSampleDataTest, EveryFighterAndCommentLoads) {
     hud.UnloadResident();
     sound.UnloadResident();
     ResourceManager::GetInstance()->Finalize();
-    Eva::EmFileLoader::Shutdown();
-    Eva::EmAssetSignList::ResetForTesting();
-    Eva::EmSetAssetPublicKey(nullptr);
-    Eva::EmSetFilePathList(previous);
 }
 
 // The sample battle loads through the game's own loaders, from the built sample data through
 // the engine's file loader and its signature rules.
 TEST_F(HudSoundSampleDataTest, TheSampleBattleLoadsThroughTheGameLoaders) {
-    const std::filesystem::path data = FindSampleData();
+    Testing::SampleDataSession session;
+    const std::filesystem::path& data = session.GetPath();
     if (data.empty()) GTEST_SKIP() << "the sample data is not built";
-    using Command::Testing::ReadFile;
-    std::string key = ReadFile(data.parent_path() / "keys" / "asset_public.hex");
-    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
-    std::vector<Eva::EmAssetSignRecord> records;
-    ASSERT_TRUE(Eva::EmParseAssetSignList(ReadFile(data / "signature"), &records));
-    Prelk::Testing::ScopedWorkingFolder folder(data);
-    ResourceFolder folders;
-    Eva::IEmFilePathList* previous = Eva::EmSetFilePathList(&folders);
-    Eva::EmSetAssetPublicKey(key.c_str());
-    Eva::EmAssetSignList::SetForTesting(records);
-    Eva::EmFileLoader::Initialize(nullptr);
+    ASSERT_TRUE(session.IsReady());
     LoaderTraverser::UseGameLoaders();
     System* system = System::GetInstance();
     ASSERT_EQ(system->Initialize(), 0);
@@ -404,10 +363,6 @@ TEST_F(HudSoundSampleDataTest, TheSampleBattleLoadsThroughTheGameLoaders) {
     system->Shutdown();
     request->Destroy();
     LoaderTraverser::SetLoaders({});
-    Eva::EmFileLoader::Shutdown();
-    Eva::EmAssetSignList::ResetForTesting();
-    Eva::EmSetAssetPublicKey(nullptr);
-    Eva::EmSetFilePathList(previous);
 }
 
 }  // namespace
