@@ -13,11 +13,14 @@
 #include "battle/battle_system.h"
 #include "battle/camera_unit.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/hud/hud_unit.h"
 #include "battle/loader_traverser.h"
 #include "battle/render_param.h"
 #include "battle/render_services.h"
 #include "battle/request.h"
 #include "battle/training_manager.h"
+#include "battle/world/sound_unit.h"
+#include "battle/world/vfx_unit.h"
 #include "engine/em_signature.h"
 #include "testsupport/temp_dir.h"
 
@@ -347,9 +350,11 @@ protected:
             SetWorldFighterSource(&Source);
         }
         System::SetUnitCreator(kUnitStage, &CreateStage);
-        System::SetUnitCreator(kUnitVfx, &CreateVfx);
-        System::SetUnitCreator(kUnitHud, &CreateHud);
-        System::SetUnitCreator(kUnitSound, &CreateSound);
+        if (!UseBattleUnits()) {
+            System::SetUnitCreator(kUnitVfx, &CreateVfx);
+            System::SetUnitCreator(kUnitHud, &CreateHud);
+            System::SetUnitCreator(kUnitSound, &CreateSound);
+        }
         system_ = System::GetInstance();
         ASSERT_EQ(system_->Initialize(), 0);
         request_ = Request::Create(nullptr, -1);
@@ -381,6 +386,8 @@ protected:
     }
 
     virtual bool UseCharaActors() const { return false; }
+    // The battle's own effect, HUD and sound units instead of the recording links.
+    virtual bool UseBattleUnits() const { return false; }
 
     Prelk::Testing::TempDir dir_;
     std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
@@ -455,6 +462,36 @@ TEST_F(WorldStepBattleTest, TheDisplayMaskReachesFightersStageEffectsAndHud) {
     system_->Update();
     system_->Render();
     EXPECT_EQ(recorded.stageDraw, 15);
+}
+
+class WorldStepBattleUnitsTest : public WorldStepBattleTest {
+protected:
+    bool UseBattleUnits() const override { return true; }
+};
+
+TEST_F(WorldStepBattleUnitsTest, TheBattlesOwnUnitsTakeTheirSwitchesAndTheTension) {
+    auto* vfx = dynamic_cast<Vfx::Unit*>(system_->GetUnit(kUnitVfx));
+    auto* hud = dynamic_cast<Hud::Unit*>(system_->GetUnit(kUnitHud));
+    auto* sound = dynamic_cast<Sound::Unit*>(system_->GetUnit(kUnitSound));
+    ASSERT_NE(vfx, nullptr);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(sound, nullptr);
+    system_->Render();
+    EXPECT_EQ(vfx->GetDrawSwitch() & 7u, 7u);
+    EXPECT_TRUE(hud->IsDrawn());
+    fighters[0].events = ~(0x1000u | 0x10000u);
+    system_->Render();
+    EXPECT_EQ(vfx->GetDrawSwitch() & 7u, 0u);
+    EXPECT_FALSE(hud->IsDrawn());
+    // The world step hands the sound unit this frame's tension.
+    sound->SetMusicTension(-1);
+    fighters[1].recoverable = 0.15f;
+    system_->Update();
+    const IWorldFighter* pair[2] = {&fighters[0], &fighters[1]};
+    EXPECT_EQ(
+        sound->GetMusicTension(),
+        ComputeMusicTension(system_->GetFlowState(), system_->GetGameManager()->GetRemainingTime(),
+                            pair, system_->IsHighlighted()));
 }
 
 TEST_F(WorldStepBattleTest, TheBattleRenderFitsTheShadowMapsToTheMainLight) {

@@ -8,6 +8,7 @@
 
 #include "battle/message.h"
 #include "battle/unit.h"
+#include "battle/world_links.h"
 
 namespace Prelk::Game::Battle::Hud {
 
@@ -21,7 +22,7 @@ struct LoggedRequest {
 // The cockpit request comes every frame: the log keeps only the newest requests.
 inline constexpr uint32_t kRequestLogSize = 64;
 
-class Unit final : public Battle::IUnit, public KeyedSnapshot {
+class Unit final : public Battle::IUnit, public KeyedSnapshot, public IHudWorldLink {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
 
@@ -41,6 +42,9 @@ public:
         return &log_[(logged_ - 1u - static_cast<uint32_t>(back)) % kRequestLogSize];
     }
     void ClearLog() { logged_ = 0; }
+    // The display mask's HUD bit, every frame.
+    void SetDrawSwitch(bool on) override { drawn_ = on; }
+    bool IsDrawn() const { return drawn_; }
 
 private:
     template <int32_t HudKind>
@@ -58,6 +62,7 @@ private:
 
     std::array<LoggedRequest, kRequestLogSize> log_{};
     uint32_t logged_ = 0;
+    bool drawn_ = true;
 };
 
 }  // namespace Prelk::Game::Battle::Hud

@@ -1,15 +1,16 @@
 // The battle sound unit (battle unit 6). Least form: keeps what it was told (stop flags, music
-// and system-sound requests, fades) without playing anything; cue sheets, narration and the
-// music tension are left out.
+// and system-sound requests, fades, the music tension) without playing anything; cue sheets and
+// narration are left out.
 #pragma once
 
 #include <cstdint>
 
 #include "battle/unit.h"
+#include "battle/world_links.h"
 
 namespace Prelk::Game::Battle::Sound {
 
-class Unit : public Battle::IUnit {
+class Unit : public Battle::IUnit, public ISoundWorldLink {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
 
@@ -38,6 +39,9 @@ public:
     virtual void StopCue(int32_t /*channel*/) {}
     virtual void RoundEnd(float /*duration*/, bool /*matchOrStop*/) {}
     virtual void Finish(bool /*stop*/) {}
+    // The world step's music tension, 0 to 2, every frame.
+    void SetMusicTension(int32_t level) override { musicTension_ = level; }
+    int32_t GetMusicTension() const { return musicTension_; }
     // The word the battle system keeps in its training snapshot.
     int32_t GetStateWord() const { return stateWord_; }
     void SetStateWord(int32_t word) { stateWord_ = word; }
@@ -56,6 +60,7 @@ private:
     int32_t stopAllCount_ = 0;
     int32_t stateWord_ = 0;
     float fadeFrames_ = 0.0f;
+    int32_t musicTension_ = 0;
 };
 
 }  // namespace Prelk::Game::Battle::Sound
