@@ -326,6 +326,34 @@ public:
     // Stores the next action and the object, then changes the state (the least state change:
     // the kind and parameter are taken and the next action starts).
     void ChangeState(int32_t kind, int32_t param, int32_t action, const void* object);
+
+    // ---- Action-state machine (chara_state.cpp) ----
+    void SetState(int32_t kind, int32_t param);
+    void UpdateState();
+    bool HandleActionEnd();
+    bool ReturnToNeutral();
+    void UpdateStateMasks();
+    void FaceDesiredSide();
+    void FlipFacing();
+    void FaceLikeOpponent();
+    void SetDesiredFacing(int32_t side);
+    bool NeedsTurn() const;
+    void ClearQueuedMove();
+    void SetControl(int32_t on);
+    void SetLandingRecovery(int32_t time);
+    bool IsJustRecovered(bool forMove) const;
+    bool IsRecoveringThrowProtected() const;
+    void ResetActionVariant();
+    // ---- Reaction states (chara_reaction.cpp) ----
+    bool CheckGuardCommand();
+    bool CheckQuickRiseCommand();
+    bool CheckDelayedWakeUpCommand();
+    void PushGround(int32_t frames, float distance);
+    bool Launch(const float* velocity, const float* acceleration);
+    // ---- Movement states and move start (chara_movement.cpp) ----
+    bool CheckMovementCommand(int32_t mask);
+    bool IsGuardAllowed() const;
+    void StartQueuedMove();
     bool IsInputEnabled() const override { return fields_.inputEnabled != 0; }
     void SetInputEnabled(int32_t v) { fields_.inputEnabled = v; }
     bool IsHoldingThrow() const { return fields_.holdingThrow != 0; }

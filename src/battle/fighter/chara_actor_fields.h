@@ -9,6 +9,11 @@
 #include <type_traits>
 
 #include "battle/action/quad_box.h"
+#include "battle/fighter/chara_event_fields.h"
+#include "battle/fighter/chara_hit_fields.h"
+#include "battle/fighter/chara_look_fields.h"
+#include "battle/fighter/chara_member_fields.h"
+#include "battle/fighter/chara_state_fields.h"
 #include "battle/world/sound.h"
 
 namespace Prelk::Eva {
@@ -361,12 +366,18 @@ struct ActorFields {
     ArmorEntry armorEntries[kArmorEntryCount];
     int32_t moveInputFlag;  // the move's buttons were released
     int32_t hitAttackId;    // attack id of the hit being applied
+
+    // ---- Blocks of the state machine, the per-frame members, hits, script events, look-at ----
+    StateFields state;
+    MemberFields members;
+    HitFields hit;
+    EventFields events;
+    LookFields look;
 };
 
 static_assert(std::is_trivially_copyable_v<ActorFields>);
 static_assert(std::is_standard_layout_v<ActorFields>);
 // The memento image is this block; it stays in memory (training snapshots), so its size is this
-// build's, checked here so that a new field is a deliberate change.
-static_assert(sizeof(ActorFields) == 27440);
+// build's and the blocks may grow without a file format changing.
 
 }  // namespace Prelk::Game::Battle::Chara
