@@ -7,6 +7,7 @@
 #include "battle/action/collision_pool.h"
 #include "battle/battle_system.h"
 #include "battle/command/command_data.h"
+#include "battle/fighter/chara_events.h"
 #include "battle/game_manager.h"
 #include "data/fighter_table.h"
 
@@ -142,6 +143,7 @@ void Actor::ResetStateWords() {
     for (ArmorEntry& a : f.armorEntries) a = kFreeArmorEntry;
     f.moveInputFlag = 0;
     f.hitAttackId = 0;
+    ResetHitWords();
     const int32_t masks[4] = {15, 0x7777F, 7, 0x7777F};
     for (int i = 0; i < 10; ++i)
         f.collisionMasks[i] = f.effectiveCollisionMasks[i] = i < 4 ? masks[i] : 0;
@@ -192,6 +194,7 @@ void Actor::ResetStateWords() {
     f.hitRecordFlags = 0;
     f.finishFlags = 0;
     ClearHitIds();
+    ResetStateMachine();
 }
 
 void Actor::ResetForRound() {
@@ -567,16 +570,12 @@ void Actor::ChangeState(int32_t kind, int32_t param, int32_t action, const void*
     ActorFields& f = fields_;
     f.nextActionId = action;
     f.stateChangeObject = object;
-    f.previousStateKind = f.stateKind;
-    f.previousStateParam = f.stateParam;
-    f.stateKind = kind;
-    f.stateParam = param;
-    f.stateJustEntered = 1;
-    if (action >= 0) StartCommonAction(action);
+    SetState(kind, param);
 }
 
 void Actor::SetFacing(int32_t facing) {
     fields_.facing = facing;
+    fields_.mirrored = facing == 1 ? 1 : 0;
     float* m = fields_.facingMatrix;
     SetIdentity(m);
     // A yaw of -pi/2 (side 0) or +pi/2 (side 1): cos 0, sin -1 or +1, in row-vector form.
@@ -591,6 +590,7 @@ void Actor::OnActionSelected() {
     const int32_t keep =
         CurrentEngine() != nullptr && (CurrentEngine()->GetActionFlags() & kActionKeepOrigin) != 0;
     ResetMotion(keep);
+    AdvanceBodyAnimator();
     Action::ClearScriptFlags(this);
     Action::ClearActionState(this);
     FreeScriptEntries(keep != 0);
@@ -603,27 +603,81 @@ void Actor::OnActionSelected() {
 }
 
 void Actor::OnFrameAdvanced() {
+    // Gimmick nodes 0 to 3 are hidden and 4 to 7 shown again unless a record of the frame
+    // says otherwise (the per-fighter rules of SetGimmickNodeState apply).
+    for (int i = 0; i < kGimmickNodeCount; ++i) SetGimmickNodeState(i, i < 4 ? -1 : 0);
+    ResetFrameBlends();
     Action::RollScriptFlags(this);
     MarkBoxesStale(this);
-    ResetFrameBlends();
     for (int i = 1; i < kCommandListCount; ++i) fields_.commandLists[i].active = 0;
     for (CancelEntry& e : fields_.cancelEntries) e.active = 0;
     for (QuadOverride& q : fields_.quadOverrides) q.active = 0;
     for (ArmorEntry& a : fields_.armorEntries) a.active = 0;
+    fields_.damageScaleOnce = kFixedOne;
+    fields_.stunScaleOnce = kFixedOne;
+    ClearTint();
     for (int i = 0; i < 4; ++i) fields_.effectiveCollisionMasks[i] = fields_.collisionMasks[i];
     fields_.eventFlags = 0x1110F;
 }
 
 int32_t Actor::ApplyAnimationCommand(const Action::AnimationRecord& record, float frame) {
-    // The body track: the animator shows the record's animation at its frame.
-    if (record.part <= 0 && fields_.currentBodyAnimator != nullptr)
-        fields_.currentBodyAnimator->Select(record.animation,
-                                            static_cast<float>(record.firstFrame) + frame);
+    ActorFields& f = fields_;
+    MemberFields& m = f.members;
+    const int32_t channel = record.part;
+    const bool thrower = m.playsThrowerScript != 0 && f.opponentIndex >= 0 && f.opponentIndex < 2;
+    int32_t index = -1;
+    switch (channel) {
+        case 0:
+            // The body ring: layer 0 takes the ring's current animator, a second layer the next
+            // (the one the previous action does not hold); the thrower's script plays on the
+            // animator of the thrower's animations.
+            if (thrower) {
+                index = 3 + f.opponentIndex;
+            } else {
+                const int32_t ring = m.bodyAnimatorIndex >= 0 && m.bodyAnimatorIndex < 3
+                                         ? m.bodyAnimatorIndex
+                                         : 0;
+                index = (ring + m.layerCount) % 3;
+            }
+            break;
+        case 1:
+        case 2: {
+            Eva::EmAnimator* animator = channel == 1 ? f.faceAnimator : f.cameraAnimator;
+            (channel == 1 ? f.frameFaceAnimator : f.frameCameraAnimator) = animator;
+            if (animator != nullptr) animator->Select(record.animation, frame);
+            return Action::kScanContinue;
+        }
+        case 3:
+        case 4:
+            index = 5 + channel - 3;
+            break;
+        case 5:
+        case 6: {
+            const int32_t side = thrower ? f.opponentIndex : f.playerIndex;
+            if (side >= 0 && side < 2) index = 7 + 2 * side + channel - 5;
+            break;
+        }
+        default:
+            break;
+    }
+    if (index < 0 || index >= kAnimatorCount || m.layerCount >= kAnimationLayerCount)
+        return Action::kScanContinue;
+    Eva::EmAnimator* animator = f.animators[index];
+    if (animator == nullptr) return Action::kScanContinue;
+    animator->Select(record.animation, frame);
+    m.layers[m.layerCount] = {animator, channel, record.flags, frame};
+    if (m.layerCount == 0) {
+        f.currentBodyAnimator = animator;
+        m.bodyAnimatorIndex = index;
+    }
+    ++m.layerCount;
     return Action::kScanContinue;
 }
 
 int32_t Actor::ApplyScriptFlagsCommand(const Action::ScriptFlagsRecord& record) {
     Action::AddScriptFlags(this, record.wordA, record.wordB);
+    // A landing the script marks as no landing (bit 10) is not reported.
+    if ((GetScriptFlags() & (1u << 10)) != 0) fields_.landedThisFrame = 0;
     return Action::kScanContinue;
 }
 
@@ -648,6 +702,10 @@ int32_t Actor::ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, in
 }
 
 int32_t Actor::ApplyBoxCommand(const Action::BoxRecord& record, int32_t key) {
+    // Boxes of an item-holding form (0x800) or an empty-handed form (0x1000) wait for it.
+    const bool holding = GetItemStock(0) != 0;
+    if ((record.flags & 0x800u) != 0 && holding) return Action::kScanContinue;
+    if ((record.flags & 0x1000u) != 0 && !holding) return Action::kScanContinue;
     AddBox(this, record, key);
     return Action::kScanContinue;
 }
@@ -672,8 +730,7 @@ void Actor::SetThrowHeld(int32_t v) {
 }
 
 int32_t Actor::OnScriptEvent(const Action::ScriptEventRecord& record) {
-    Action::HandleScriptEventDefault(this, record);
-    return Action::kScanContinue;
+    return DispatchScriptEvent(this, record);
 }
 
 // ---- Messages ----

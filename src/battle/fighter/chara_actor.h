@@ -23,6 +23,7 @@
 #include "battle/fighter/chara_actor_fields.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/chara_look.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/memento.h"
 #include "battle/message_hub.h"
@@ -137,6 +138,7 @@ BindSide MakeBindSide(const ResourceSet& set);
 
 class Item;
 class ItemCollection;
+struct CockpitRecord;  // chara_members.h
 
 inline constexpr ArmorEntry kFreeArmorEntry = {0, 0, 0, 0, 0, 0, 0, 0, -1, 0};
 // A free quad-override entry.
@@ -323,11 +325,12 @@ public:
     uint32_t GetWallContact() const { return fields_.wallContact; }
     int32_t GetPreviousStateKind() const { return fields_.previousStateKind; }
     uint32_t GetStateParam() const override { return static_cast<uint32_t>(fields_.stateParam); }
-    // Stores the next action and the object, then changes the state (the least state change:
-    // the kind and parameter are taken and the next action starts).
+    // Stores the next action and the object (the request word), then SetState.
     void ChangeState(int32_t kind, int32_t param, int32_t action, const void* object);
 
     // ---- Action-state machine (chara_state.cpp) ----
+    // The state words of a round reset: no kind yet, so the first entry commits no position.
+    void ResetStateMachine();
     void SetState(int32_t kind, int32_t param);
     void UpdateState();
     bool HandleActionEnd();
@@ -354,6 +357,15 @@ public:
     bool CheckMovementCommand(int32_t mask);
     bool IsGuardAllowed() const;
     void StartQueuedMove();
+    // ---- Hit application (chara_hit.cpp; the collision passes are in chara_collision.cpp) ----
+    // Turns the pending hit into guard, armor or damage, gauges, sounds, effects and hit stops
+    // and proposes the reaction; nothing without a pending hit. Returns 1.0 (16.16).
+    int32_t ApplyHit();
+    // Enters the proposed reaction state and clears the pending hit.
+    void ConsumeHit();
+    bool HasPendingHit() const { return fields_.hit.hitRequestKind != kHitRequestNone; }
+    // The pending hit and the hit words back to none (round reset).
+    void ResetHitWords();
     bool IsInputEnabled() const override { return fields_.inputEnabled != 0; }
     void SetInputEnabled(int32_t v) { fields_.inputEnabled = v; }
     bool IsHoldingThrow() const { return fields_.holdingThrow != 0; }
@@ -526,6 +538,80 @@ public:
     void WearItems(int32_t amount, uint32_t recoverable);
     int32_t GetLastItemWear() const { return lastItemWear_; }
 
+    // ---- Per-frame members (chara_members.cpp) ----
+    // The training-type settings of vitality (26/27) and recoverable vitality (28/29): mode 6
+    // empties, 7 fills, 8 regains by a hundredth of the maximum a frame once the damage delay
+    // ran out; the rate is in points a second.
+    void UpdateVitalitySetting(int32_t dt);
+    void UpdateRecoverableSetting(int32_t dt);
+    // Stun falls by 6 a frame once 60 frames passed outside reactions (settings 36/37 change it).
+    void UpdateStun(int32_t dt);
+    // Each timed gauge runs down; running out sends the fighter's CharaMessage 1, 3 or 5 once.
+    void UpdateTimedGaugeA(int32_t dt);
+    void UpdateTimedGaugeB(int32_t dt);
+    void UpdateTimedGaugeC(int32_t dt);
+    void MakeCockpitRecord(CockpitRecord* record) const;
+    void SendCockpitMessage();
+    // The damage scale of a confirmed move: 1.0 to 1.5 by the level gauge for a level-gauge move.
+    void ApplyMoveDamageScale();
+    void UpdateHitShake(int32_t dt);
+    void SetVibration(float from, float to, float frames);
+    void ClearVibration();
+    void RememberDesiredSide();
+    void LockFacingOnGuardTurn();
+    void RememberPosition();
+    void MarkMoved();
+    void ClampToBounds(float limit);
+    void UpdateRootTransform();
+    void UpdateAfterimages();
+    // Indices outside 0..7 are ignored.
+    void SetGimmickNodeState(int32_t index, int32_t value);
+    void SecondaryStep(int32_t dt);
+    void CopyColourFade();
+    void ClearTint();
+    void MoveInputCheck();
+    int32_t LookSelection() const;
+    int32_t GetComboScaling() const { return fields_.members.comboScaling; }
+    // Moves a node-switch group (0..5) on to its next node; false when it is at its end.
+    bool AdvanceNodeSwitchGroup(int32_t group);
+    void DispatchActionEventsFor();
+    void AdvanceBodyAnimator();
+    void SaveBoxesAsPrevious();
+    void SavePushBoxesAsPrevious();
+    // Unless dizzy or lying (end posture 3 to 5): recoveryTime and hitRecordFlags := 0, true.
+    bool ResetRecoveryTime();
+    // ---- Per-frame steps (chara_steps.cpp) ----
+    // The collision preparation: timers, hit shake, floor, gauges and their regeneration,
+    // recovery time and the per-fighter command-state bits.
+    void PrepareCollision();
+    // recoveryLeft, and the reversal command mode near the end of a reaction.
+    void PostStateStep();
+    void CommandStep();
+    // End report, script-driven facing, the sweeps of unmarked entries and the facing yaw.
+    void TimedStep(int32_t step);
+    void UpdateFloorHeight();
+    void UpdateCameraFocusPoint();
+    void AttachToThrow();
+
+    // ---- Look-at (chara_look.cpp) and body quads (chara_quads.cpp) ----
+    // Copies the opponent's stomach, chest, head and neck positions for this frame's look-at
+    // (null: no opponent, the look-at rests). Called before the frame's jobs start, so the
+    // look-at never reads the opponent's parts while the opponent's job rewrites them.
+    void CaptureLookTargets(const Actor* opponent);
+    // The look-at step of the effect job: targets and weights with the look-selection bits,
+    // then the neck, head and eye turns on the model pose.
+    void UpdateLookAt(int32_t selection);
+    void UpdateLookTargets(int32_t selection);
+    // Rebuilds pushQuads, hurtQuads1 to 3 (each copied to its previous array first) and the
+    // body bounds; a mirrored fighter's masks swap left and right first.
+    void RefreshBodyQuads();
+    // Sets 1 and 3: 24 segment quads; sets 0 and 2: the feet, waist, trunk and head boxes.
+    void BuildSegmentQuads(QuadBox* quads, int32_t set);
+    void BuildBoxQuads(QuadBox* quads, int32_t set);
+    // The push quads again after the fighter moved (the separation).
+    void RebuildPushQuads();
+    const LookFields& GetLook() const { return fields_.look; }
+
     // IMessageReceivable.
     void Receive(const Message& message) override;
 
@@ -547,6 +633,12 @@ private:
     Action::IEngine* CurrentEngine() const { return GetEngine(); }
     int32_t GaugeSetupValue(int32_t index) const;
     bool IsFightingPhase() const;
+    // ---- Per-frame step parts (chara_steps.cpp) ----
+    void VitalityStep(int32_t t);
+    void SuperGaugeStep(int32_t t);
+    void LevelGaugeStep(int32_t t);
+    void ItemStep(int32_t t);
+    void CommandStateStep();
 
     ActorFields fields_;
     ResourceSet resourceSet_;
@@ -568,6 +660,10 @@ private:
     bool attached_ = false;
     int32_t lastItemWear_ = 0;
     ItemCollection* itemCollection_ = nullptr;  // not owned
+    // ---- chara_look.cpp, chara_quads.cpp ----
+    // The box-size table of the own action script (zero rows without one).
+    void LoadBoxSizes(Action::BoxSizeRow rows[Action::kBoxSizeRowCount]) const;
+    std::vector<LookNode> lookNodes_;  // the look-at's view of the model pose
 };
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace Prelk::Game::Battle::Command {
+struct CommandEntry;
+}
+
 namespace Prelk::Game::Battle::Chara {
 
 struct StateFields {
@@ -29,6 +33,11 @@ struct StateFields {
     int32_t delayedWakeUpAllowed;
     int32_t quickRiseTried;
     int32_t delayedWakeUpTried;
+    // ---- Movement and move start (chara_movement.cpp) ----
+    // The command entry of the move being performed; meaningful only while `currentMove` (its
+    // entry index) is not -1, so clearing `currentMove` also drops it.
+    const Command::CommandEntry* currentMoveEntry;
+    int32_t moveCounter;  // 0..255, one more per started move
 };
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -3,7 +3,10 @@
 // own file; the state machine reaches them through these rows.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+
+#include "battle/action/battle_actor.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -38,7 +41,9 @@ enum class StateKind : int32_t {
 };
 inline constexpr int32_t kStateKindCount = 25;
 
-constexpr int32_t ToInt(StateKind kind) { return static_cast<int32_t>(kind); }
+constexpr int32_t ToInt(StateKind kind) {
+    return static_cast<int32_t>(kind);
+}
 
 // One kind's handlers. `enter` runs inside SetState once the state fields are set; `update`
 // returns nonzero when it changed the state; `maskHook` adjusts the frame's collision masks.
@@ -54,5 +59,27 @@ extern const StateHandlerRow kReactionHandlers[7];   // kinds 17 to 23
 
 // The row of any kind 0 to 24; a kind outside that range has an empty row.
 const StateHandlerRow& GetStateHandlers(int32_t kind);
+
+// Shared handlers the movement and reaction rows use (chara_state.cpp).
+// Finish-to-stand: once the playing action has finished, enters Stand and answers 1.
+int32_t FinishToStand(Actor& actor);
+// Landing's mask hook: a landing out of a hit stun without control cannot be hit or thrown.
+void LandingMaskHook(Actor& actor);
+
+// A later regulation from n: the regulation id is at least n and is none of 7, 9, 11, 13 and 15,
+// the ids that keep the earlier rules.
+bool IsLaterRegulation(int32_t regulation, int32_t n);
+
+// The actor whose attack the pending hit came from (the hit words' `hitOwner`), null without one.
+template <class HitWords>
+const Battle::Actor* HitOwnerOf(const HitWords& hit) {
+    if constexpr (requires {
+                      { hit.hitOwner } -> std::convertible_to<const Battle::Actor*>;
+                  }) {
+        return hit.hitOwner;
+    } else {
+        return nullptr;
+    }
+}
 
 }  // namespace Prelk::Game::Battle::Chara
