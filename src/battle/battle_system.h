@@ -125,6 +125,9 @@ public:
     // returns null leaves the battle without that unit.
     using UnitCreator = IUnit* (*)();
     static void SetUnitCreator(int32_t index, UnitCreator creator);
+    // The job workers the next battle starts (0: every job runs on the main thread); a negative
+    // count restores the default of two.
+    static void SetJobWorkerCount(int32_t count);
 
     ~System() override;
     System(const System&) = delete;
@@ -323,6 +326,10 @@ public:
     void SetOption(int32_t index, int32_t value) {
         if (index >= 0 && index < 8) fighterOptions_[index] = value;
     }
+    // The special option (option 5): on, a hit flagged 0x40 is scaled against an opponent whose
+    // set-up marks it (finish selection 2 with control flag bit 0 or 2).
+    int32_t GetSpecialOption() const { return GetOption(5); }
+    void SetSpecialOption(int32_t value) { SetOption(5, value); }
     // The per-player flag a finished move reads (a further statistic is counted against a
     // flagged opponent); false outside 0..1.
     bool GetPlayerFlag(int32_t side) const {
@@ -331,6 +338,18 @@ public:
     void SetPlayerFlag(int32_t side, bool on) {
         if (side < 0 || side >= 2) return;
         playerFlags_ = on ? playerFlags_ | (1u << side) : playerFlags_ & ~(1u << side);
+    }
+    // The throw flag: while set, a throw that lands marks its owner's throw marker byte.
+    bool IsThrowFlagSet() const { return throwFlag_; }
+    void SetThrowFlag(bool on) { throwFlag_ = on; }
+    // The training option that makes the first hit on a side's fighter a counter hit.
+    bool ForcesCounterHit(int32_t side) const {
+        return side >= 0 && side < 2 && (forcedCounterHits_ & (1u << side)) != 0;
+    }
+    void SetForcedCounterHit(int32_t side, bool on) {
+        if (side < 0 || side >= 2) return;
+        const uint32_t bit = 1u << side;
+        forcedCounterHits_ = on ? forcedCounterHits_ | bit : forcedCounterHits_ & ~bit;
     }
     void ApplyTrainingSettings(bool refresh);
     bool ShouldDummyAct(int32_t side);
@@ -453,6 +472,8 @@ private:
     int32_t turnOffset_ = 0;
     int32_t fighterOptions_[8] = {};
     uint32_t playerFlags_ = 0;
+    bool throwFlag_ = false;
+    uint32_t forcedCounterHits_ = 0;
 
     // Time control.
     int32_t globalScale_ = kFixedOne;

@@ -120,6 +120,8 @@ void AddBox(Actor* actor, const BoxRecord& record, int32_t key) {
     data.attribute = actor->GetBoxAttribute();
     data.reserved = 0;
     data.isNew = 1;
+    // A reused entry must not carry the hit count and behind marker of its last box.
+    for (int32_t& word : data.further) word = 0;
     actor->ResetStateFlags(2);
 }
 
