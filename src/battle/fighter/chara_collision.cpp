@@ -3,6 +3,7 @@
 #include "battle/fighter/chara_collision.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fixed16.h"
+#include "battle/game_manager.h"
 #include "battle/unit.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -627,9 +629,152 @@ void PassStrikeClash(Actor* const fighters[2]) {
     }
 }
 
-// The stage's objects and hazards are the stage's own lists; the flat stage has none.
-void PassStageObjects(Actor* const[2]) {}
-void PassStageHazards(Actor* const[2]) {}
+void PassStageObjects(Actor* const fighters[2]) {
+    IStageCollisions* stage = Stage();
+    if (stage == nullptr) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        Actor* fighter = fighters[side];
+        if (fighter == nullptr) continue;
+        const ActorFields& f = fighter->Fields();
+        const int32_t player = fighter->GetPlayerIndex();
+        for (int32_t i = 0; i < stage->GetObjectCount(); ++i) {
+            const QuadBox* object = stage->GetObjectBox(i);
+            if (object == nullptr) continue;
+            const CollisionPool* strikes[4] = {
+                ProjectileList(player, kListStrike), OwnList(fighter, kListStrike),
+                OwnList(f.afterimages[0], kListStrike), OwnList(f.afterimages[1], kListStrike)};
+            BoxEntry* found = nullptr;
+            for (const CollisionPool* list : strikes) {
+                for (BoxEntry* b = list != nullptr ? list->GetHead() : nullptr;
+                     b != nullptr && found == nullptr; b = b->next)
+                    if (IsActive(b) && b->quad.Overlaps(*object)) found = b;
+                if (found != nullptr) break;
+            }
+            if (found == nullptr)
+                if (const CollisionPool* list = OwnList(fighter, kListSecondary))
+                    for (BoxEntry* b = list->GetHead(); b != nullptr && found == nullptr;
+                         b = b->next)
+                        if (IsActive(b) && b->quad.Overlaps(*object)) found = b;
+            if (found != nullptr) HitStageObject(i, fighter, found);
+        }
+    }
+}
+
+void PassStageHazards(Actor* const fighters[2]) {
+    IStageCollisions* stage = Stage();
+    if (stage == nullptr) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        Actor* fighter = fighters[side];
+        if (fighter == nullptr) continue;
+        const ActorFields& f = fighter->Fields();
+        const uint32_t active = ActiveMask(fighter, 1);
+        bool done = false;
+        for (int32_t i = 0; i < stage->GetHazardCount() && !done; ++i) {
+            const QuadBox* hazard = stage->GetHazardBox(i);
+            if (hazard == nullptr) continue;
+            for (int32_t j = 0; j < 24 && !done; ++j) {
+                if ((active & (1u << j)) == 0 || !hazard->Overlaps(f.hurtQuads1[j])) continue;
+                RecordStageHit(fighter, *hazard, 1u << j);
+                stage->OnHazardContact(i, f.hurtQuads1[j].centre[0] < hazard->centre[0] ? 0 : 1);
+                done = true;
+            }
+        }
+    }
+}
+
+void HitStageObject(int32_t object, Actor* fighter, BoxEntry* box) {
+    IStageCollisions* stage = Stage();
+    box->state = kBoxSpent;
+    const uint8_t* table = HitTableOf(box);
+    if (stage == nullptr || table == nullptr) return;
+    const bool guarded = stage->IsGuardedObject(object);
+    const Action::HitReactionEntry e = ReadHitEntry(table, guarded ? 3 : 0);
+    fighter->AddSuperGauge(IntToFixed(e.attackerGain), kGaugeFromHit, 0);
+    if (GameManager* manager = System::GetInstance()->GetGameManager())
+        manager->AddScore(fighter->GetPlayerIndex(), e.comboScore, false);
+    float mid[4];
+    Midpoint(box->quad.centre,
+             stage->GetObjectBox(object) != nullptr ? stage->GetObjectBox(object)->centre
+                                                    : box->quad.centre,
+             mid);
+    if (guarded) {
+        fighter->PlayCommonSound(110, 0, mid);
+    } else {
+        for (const int16_t id : e.hitSound)
+            if (id >= 0) fighter->PlayStageSound(id + 20, 0, mid);
+    }
+    Action::Actor* owner = OwnerOf(box);
+    for (const Action::HitEffect& effect : e.effect)
+        PlayHitEffect(effect.id, RequestFor(owner, mid, -1), effect.parameter, effect.extra);
+    if (owner != nullptr) {
+        SetContactLevel(owner, box->data->record.group, 4);
+        owner->StartStopTimer(IntToFixed(e.attackerHitStop));
+        owner->StartShakeTimer(IntToFixed(e.attackerShake));
+    }
+    stage->DamageObject(object, e.damage);
+}
+
+const uint8_t* GetHazardHitTable() {
+    static const auto table = [] {
+        std::array<uint8_t, Action::kHitTableSize> bytes{};
+        for (int32_t i = 0; i < Action::kHitEntryCount; ++i) {
+            Action::HitReactionEntry e{};
+            e.effect[0].id = e.effect[1].id = -1;
+            e.hitSound[0] = e.hitSound[1] = -1;
+            // The second set (9 to 11) behaves as the first.
+            if (i % 3 == 2) {
+                e.reactionType = 0;
+                e.receiverVoice = -1;
+                e.launchVelocity[1] = 0.015f;
+                e.launchVelocity[2] = 0.07f;
+                e.pushDistance = 0.3f;
+                e.launchAcceleration[1] = -0.005f;
+            } else {
+                e.reactionType = 1;
+                e.reactionAction = 146;
+                e.receiverVoice = 5;
+            }
+            std::memcpy(bytes.data() + i * sizeof e, &e, sizeof e);
+        }
+        return bytes;
+    }();
+    return table.data();
+}
+
+void RecordStageHit(Actor* fighter, const QuadBox& hazard, uint32_t hurtMask) {
+    ActorFields& f = fighter->Fields();
+    HitFields& h = f.hit;
+    h.guardThreat = 1;
+    float hurt[4] = {};
+    for (int32_t j = 0; j < 24; ++j)
+        if ((hurtMask & (1u << j)) != 0) {
+            std::memcpy(hurt, f.hurtQuads1[j].centre, sizeof hurt);
+            break;
+        }
+    float* p = h.hitPosition[0];
+    float* dir = h.hitPosition[1];
+    Midpoint(hazard.centre, hurt, p);
+    float v[4];
+    for (int32_t c = 0; c < 4; ++c) v[c] = p[c] - hazard.centre[c];
+    v[3] = 0.0f;
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int32_t c = 0; c < 4; ++c) dir[c] = length > 0.0f ? v[c] / length : 0.0f;
+    f.hitAttackId = -1;
+    h.hitRequestKind = 1;
+    f.hitHeight = 2;
+    h.hitAttributes = 28;
+    f.hitRecordFlags = 1;
+    h.hitOwner = nullptr;
+    h.hitOwnerBoxIndex = -1;
+    h.hitStartValue = -1;
+    h.hitJuggleAdd = 0;
+    f.state.hitTable = GetHazardHitTable();
+    const uint32_t all = ActiveMask(fighter, 1);
+    if (const int32_t a = MatchArmor(fighter, nullptr, 16, all, true, false))
+        f.absorbArmorState = a;
+    if (const int32_t a = MatchArmor(fighter, nullptr, 128, all, true, false))
+        f.reflexArmorState = a;
+}
 
 void PassStageHurtReactions(Actor* const fighters[2]) {
     IStageCollisions* stage = Stage();

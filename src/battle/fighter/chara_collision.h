@@ -71,6 +71,18 @@ public:
     // A fighter's kind-1 hurt quads with their active mask, its state kind and second mask.
     virtual void ReactToHurtBoxes(const Actor& fighter, const QuadBox* quads, int32_t mask,
                                   int32_t stateKind, int32_t secondMask) = 0;
+    // Objects that attacks hit (pass 7): index 0 up; null past the last, and for an object that
+    // is not active.
+    virtual int32_t GetObjectCount() const = 0;
+    virtual const QuadBox* GetObjectBox(int32_t i) const = 0;
+    // A guarded object answers with the guard entry and sound 110.
+    virtual bool IsGuardedObject(int32_t i) const = 0;
+    virtual void DamageObject(int32_t i, int32_t damage) = 0;
+    // Hazards that hit fighters (pass 8), and the side (0 left, 1 right of the hazard's centre)
+    // a fighter touched one from.
+    virtual int32_t GetHazardCount() const = 0;
+    virtual const QuadBox* GetHazardBox(int32_t i) const = 0;
+    virtual void OnHazardContact(int32_t i, int32_t side) = 0;
 };
 
 // ---- Entry points of the fighter unit ----
@@ -110,6 +122,12 @@ void SpendBoxHit(BoxEntry* box);
 void Clash(BoxEntry* a, BoxEntry* b);
 void CancelProjectile(BoxEntry* box, BoxEntry* projectileBox);
 void HitProjectile(BoxEntry* projectileBox);
+// Stage object `object` takes the fighter's box.
+void HitStageObject(int32_t object, Actor* fighter, BoxEntry* box);
+// The pending hit of a stage hazard: ownerless, low, with the built-in hazard table.
+void RecordStageHit(Actor* fighter, const QuadBox& hazard, uint32_t hurtMask);
+// The built-in reaction table of stage hazards (12 entries of 80 bytes).
+const uint8_t* GetHazardHitTable();
 
 // Moves a fighter along x with its parts, quads and attack boxes.
 void MoveFighterX(Actor* fighter, float dx);

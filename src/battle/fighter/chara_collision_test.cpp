@@ -333,5 +333,46 @@ TEST_F(CollisionTest, TheScreenLimitHoldsAndTheCornerPushesTheAttackerBack) {
     EXPECT_EQ(Fx(1).wallContact, 0u);
 }
 
+TEST_F(CollisionTest, StageHazardsHitWithTheBuiltInTableAndNoOwner) {
+    SetHurtQuad(F(0), 1, -0.5f, 1.0f);
+    battle_->Stage().hazards.push_back(MakeQuad(-0.2f, 1.0f, 0.2f, 0.2f));
+    RunCollisionPasses(Fighters());
+    const ActorFields& r = Fx(0);
+    ASSERT_TRUE(F(0).HasPendingHit());
+    EXPECT_EQ(r.hit.hitOwner, nullptr);
+    EXPECT_EQ(r.hitHeight, 2);
+    EXPECT_EQ(r.hit.hitAttributes, 28);
+    EXPECT_EQ(r.hitAttackId, -1);
+    EXPECT_EQ(r.state.hitTable, GetHazardHitTable());
+    ASSERT_EQ(battle_->Stage().hazardContacts.size(), 1u);
+    EXPECT_EQ(battle_->Stage().hazardContacts[0], std::make_pair(0, 0));
+    EXPECT_EQ(battle_->Stage().hurtBoxesShown, 2);
+    F(0).ApplyHit();
+    EXPECT_EQ(Fx(0).nextActionId, 146);
+    EXPECT_EQ(Fx(0).state.nextStateKind, ToInt(StateKind::HitStun));
+    EXPECT_EQ(Fx(0).vitality, IntToFixed(1000));
+}
+
+TEST_F(CollisionTest, StageObjectsTakeTheHitEntryOrTheGuardEntry) {
+    struct Case {
+        bool guarded;
+        int32_t damage;
+        int32_t sound;  // 110 for a guarded object
+    };
+    for (const Case& c : {Case{false, 50, -1}, Case{true, 5, 110}}) {
+        SCOPED_TRACE(c.guarded);
+        SetUp();
+        battle_->Stage().objects.push_back({MakeQuad(2.0f, 1.0f, 0.3f, 0.3f), c.guarded, 0});
+        BoxEntry* box =
+            AddAttackBox(F(1).GetBoxPool(kListStrike), &F(1), StrikeRecord(0), 1.9f, 1.0f);
+        RunCollisionPasses(Fighters());
+        EXPECT_EQ(box->state, kBoxSpent);
+        EXPECT_EQ(battle_->Stage().objects[0].damage, c.damage);
+        EXPECT_EQ(battle_->Stage().attackBoxesShown, 1);
+        if (c.sound >= 0) EXPECT_EQ(HitBattle::CountPlays(c.sound), 1);
+        battle_.reset();
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara

@@ -540,7 +540,7 @@ int32_t Actor::ApplyHit() {
     f.stunScaleOnce = kFixedOne;
     // A guard does not open a combo either (a guarded hit leaves the forced counter hit of the
     // next one in place).
-    if (!guarded && !absorbed && !reflex) f.inCombo = 1;
+    if (!guarded && !absorbed && !reflex) f.inCombo = f.comboOpen = 1;
     return kFixedOne;
 }
 

@@ -16,6 +16,7 @@
 #include "battle/action/bac_compiler.h"
 #include "battle/battle_system.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_frame_driver.h"
 #include "battle/fighter/chara_hit.h"
@@ -104,6 +105,45 @@ public:
 
 class QuietUnit final : public Battle::IUnit {};
 
+// The stage's objects and hazards as the test places them, and what the passes showed it.
+struct StageObject {
+    QuadBox box;
+    bool guarded = false;
+    int32_t damage = 0;
+};
+struct StageLog {
+    std::vector<StageObject> objects;
+    std::vector<QuadBox> hazards;
+    std::vector<std::pair<int32_t, int32_t>> hazardContacts;  // hazard, side
+    int32_t attackBoxesShown = 0;
+    int32_t hurtBoxesShown = 0;
+};
+inline StageLog* gStageLog = nullptr;
+
+class LogStageUnit final : public Battle::IUnit, public IStageCollisions, public IStageComboTarget {
+public:
+    void ReactToAttackBox(const BoxEntry&) override { ++gStageLog->attackBoxesShown; }
+    void ReactToHurtBoxes(const Actor&, const QuadBox*, int32_t, int32_t, int32_t) override {
+        ++gStageLog->hurtBoxesShown;
+    }
+    int32_t GetObjectCount() const override {
+        return static_cast<int32_t>(gStageLog->objects.size());
+    }
+    const QuadBox* GetObjectBox(int32_t i) const override { return &gStageLog->objects[i].box; }
+    bool IsGuardedObject(int32_t i) const override { return gStageLog->objects[i].guarded; }
+    void DamageObject(int32_t i, int32_t damage) override {
+        gStageLog->objects[i].damage += damage;
+    }
+    int32_t GetHazardCount() const override {
+        return static_cast<int32_t>(gStageLog->hazards.size());
+    }
+    const QuadBox* GetHazardBox(int32_t i) const override { return &gStageLog->hazards[i]; }
+    void OnHazardContact(int32_t i, int32_t side) override {
+        gStageLog->hazardContacts.push_back({i, side});
+    }
+    void SetComboCount(int32_t) override {}
+};
+
 // A projectile: an effect-type actor of a player at a position.
 class TestProjectile final : public Action::Actor {
 public:
@@ -130,6 +170,8 @@ public:
         : workingFolder_(std::in_place, dir_.Path()) {
         log_ = std::make_unique<HitLog>();
         gHitLog = log_.get();
+        stageLog_ = std::make_unique<StageLog>();
+        gStageLog = stageLog_.get();
         for (auto& player : log_->projectilePools)
             for (auto& pool : player) pool = std::make_unique<CollisionPool>(16, BoxData{});
         Eva::EmAssetSignList::SetForTesting({});
@@ -147,6 +189,8 @@ public:
                                [] { return static_cast<Battle::IUnit*>(new LogCameraUnit()); });
         System::SetUnitCreator(kUnitEffect,
                                [] { return static_cast<Battle::IUnit*>(new LogProjectileUnit()); });
+        System::SetUnitCreator(kUnitStage,
+                               [] { return static_cast<Battle::IUnit*>(new LogStageUnit()); });
         request_->SetFighter(0, 0);
         request_->SetFighter(1, 1);
         request_->SetStage(3);
@@ -206,12 +250,14 @@ public:
         Eva::EmAssetSignList::ResetForTesting();
         Sound::ClearLog();
         gHitLog = nullptr;
+        gStageLog = nullptr;
     }
     HitBattle(const HitBattle&) = delete;
     HitBattle& operator=(const HitBattle&) = delete;
 
     System* GetSystem() const { return system_; }
     HitLog& Log() { return *log_; }
+    StageLog& Stage() { return *stageLog_; }
     Actor& Fighter(int32_t side) { return *gBattleFighters[side]; }
     ActorFields& Fields(int32_t side) { return gBattleFighters[side]->Fields(); }
     Actor* const* Fighters() const { return gBattleFighters; }
@@ -231,6 +277,7 @@ private:
     Request* request_ = nullptr;
     std::vector<uint8_t> scripts_[2];
     std::unique_ptr<HitLog> log_;
+    std::unique_ptr<StageLog> stageLog_;
     AttackListener listener_;
 };
 
