@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/command/command.h"
+#include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
 
@@ -67,6 +68,14 @@ action 0 20
   length 10
   table animation
   0 10 index=0
+end
+# A strike whose box stands on the body centre from its first frame.
+action 0 600
+  length 10
+  table animation
+  0 10 index=0
+  table box
+  0 10 pool=3 class=-1 part_a=25 part_b=-1 half_width=0.3 extension=0.3 hit_kind=1 max_hits=1 attack_id=0 juggle_limit=10 group=-1
 end
 )";
 
@@ -353,6 +362,28 @@ TEST_F(HitTest, APendingHitWithoutATableIsDropped) {
     EXPECT_EQ(Rf().vitality, IntToFixed(1000));
     R().ConsumeHit();
     EXPECT_EQ(Rf().stateKind, 0);
+}
+
+TEST_F(HitTest, AScriptedStrikeLandsThroughThePassesAndTheNextFrame) {
+    Start();
+    // Fighter 1 plays its strike; the box command places a strike box on its body centre.
+    Action::Actor::StartAction(&A(), 600);
+    Action::UpdateAction(&A(), kFixedOne);
+    Action::PlaceBoxes(&A());
+    const BoxEntry* box = A().GetBoxPool(kListStrike)->FirstLive();
+    ASSERT_NE(box, nullptr);
+    SetHurtQuad(R(), 3, box->quad.centre[0] - 0.2f, box->quad.centre[1]);
+    Actor* const fighters[2] = {&R(), &A()};
+    RunCollisionPasses(fighters);
+    ASSERT_TRUE(R().HasPendingHit());
+    EXPECT_FALSE(A().HasPendingHit());
+    Testing::RunFighterFrame(R());
+    EXPECT_FALSE(R().HasPendingHit());
+    EXPECT_EQ(Rf().stateKind, ToInt(StateKind::HitStun));
+    EXPECT_EQ(Rf().hit.kindAtHit, ToInt(StateKind::Stand));
+    EXPECT_EQ(Rf().vitality, IntToFixed(900));
+    EXPECT_TRUE(R().IsStopTimerActive());
+    EXPECT_TRUE(A().IsStopTimerActive());
 }
 
 }  // namespace
