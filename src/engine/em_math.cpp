@@ -60,6 +60,9 @@ float EmTan(float x) {
 float EmAtan(float x) {
     return std::atan(x);
 }
+float EmAtan2(float y, float x) {
+    return std::atan2(y, x);
+}
 float EmSqrt(float x) {
     return std::sqrt(x);
 }

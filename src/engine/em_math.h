@@ -37,6 +37,8 @@ float EmSin(float x);
 float EmCos(float x);
 float EmTan(float x);
 float EmAtan(float x);
+// The angle of (x, y) in -pi..pi.
+float EmAtan2(float y, float x);
 float EmSqrt(float x);
 float EmFmod(float x, float y);
 

@@ -1,5 +1,7 @@
 #include "render/em_model.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -247,6 +249,11 @@ void EmPose::Apply(const EmAnimator& animator) {
 const float* EmPose::GetNodeMatrix(int32_t node) const {
     return node >= 0 && node < GetNodeCount() ? &matrices_[static_cast<std::size_t>(node) * 16]
                                               : nullptr;
+}
+
+void EmPose::SetNodeMatrix(int32_t node, const float* matrix) {
+    if (node < 0 || node >= GetNodeCount()) return;
+    std::copy(matrix, matrix + 16, matrices_.begin() + static_cast<std::ptrdiff_t>(node) * 16);
 }
 
 const float* EmPose::GetBoneMatrix(int32_t bone) const {

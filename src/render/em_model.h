@@ -173,6 +173,9 @@ public:
     void Apply(const EmAnimator& animator);
     // Null outside the table.
     const float* GetNodeMatrix(int32_t node) const;
+    // Replaces a node's matrix (a head or eye turned after the animation); writes outside the
+    // table are ignored. The next Apply or Reset rebuilds it.
+    void SetNodeMatrix(int32_t node, const float* matrix);
     // The matrix of the node the bone drove in the last Apply; null when none.
     const float* GetBoneMatrix(int32_t bone) const;
     // -1 outside the table; writes outside it are ignored.
