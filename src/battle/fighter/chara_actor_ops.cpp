@@ -239,6 +239,7 @@ void Actor::FinishMove() {
         PlayCommonSound(f.deferredSound, 0, nullptr);
         f.deferredSound = -1;
     }
+    ApplyMoveDamageScale();
     const int32_t s = move->minSuperGauge;
     if (s > 0) {
         SubSuperGauge(IntToFixed(s), 0);

@@ -310,7 +310,8 @@ TEST_F(CharaActorTest, AMiniFighterBindsItsPartsNodesPosesAndLinks) {
     EXPECT_EQ(Fx(1).animators[5]->GetAnimation()->GetAnimationCount(), 13);
     EXPECT_EQ(f.animators[3], nullptr);  // the own index stays empty
     EXPECT_NE(f.animators[4], nullptr);
-    EXPECT_EQ(f.currentBodyAnimator, f.animators[0]);
+    // The round reset's action moved the body ring on; its first animation record picks one.
+    EXPECT_EQ(f.currentBodyAnimator, nullptr);
     EXPECT_EQ(A(0).GetResourceObject(1), files_.animations.data());
     EXPECT_EQ(A(0).GetResourceObject(4), nullptr);
 }

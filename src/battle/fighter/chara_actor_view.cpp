@@ -143,6 +143,10 @@ void Actor::ResetFrameBlends() {
     for (float& w : f.blendWeights) w = 1.0f;
     f.faceBlend = {-1, 1.0f, 0.0f};
     f.cameraBlend = {-1, 1.0f, 0.0f};
+    f.members.layerCount = 0;
+    f.frameFaceAnimator = nullptr;
+    f.frameCameraAnimator = nullptr;
+    f.members.cameraAnimationWeight = 1.0f;
 }
 
 int32_t Actor::ApplyBlendCommand(const Action::BlendRecord& record, const float* weights,

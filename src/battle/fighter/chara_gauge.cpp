@@ -88,7 +88,7 @@ namespace {
 bool IsMarkedForSpecialScale(const Actor* opponent) {
     if (opponent == nullptr) return false;
     const System* system = System::GetInstance();
-    if (system->GetOption(kOptionSpecialScale) == 0) return false;
+    if (system->GetSpecialOption() == 0) return false;
     const BattlePlayerSetup* setup = system->GetPlayerSetup(opponent->GetPlayerIndex());
     return setup != nullptr && setup->FinishSelect == 2 && (setup->ControlFlags & 5) != 0;
 }
