@@ -331,6 +331,26 @@ TEST_F(CharaStateTest, AnActionEndingStandingWithAQueuedMoveLeavesTheFrameToTheM
     f.commandRecognizer = nullptr;
 }
 
+TEST_F(CharaStateTest, TheQueuedMoveStartsInTheFrameItsActionEnds) {
+    Start();
+    ActorFields& f = Fx();
+    Command::CommandEntry move{};
+    move.action = 606;
+    Play(600);
+    f.actionEnded = 1;
+    f.queuedMove = &move;
+    f.queuedMoveCancelKind = 0;  // needs control: the action's end gives it back
+    f.queuedMoveCancelId = 2;
+    f.queuedMoveConditions = 0;
+    A().UpdateState();
+    A().StartQueuedMove();
+    EXPECT_EQ(f.stateKind, 16);
+    EXPECT_EQ(f.previousStateKind, 0);
+    EXPECT_EQ(Action(), 606);
+    EXPECT_EQ(f.currentMoveRecord, &move);
+    EXPECT_EQ(f.queuedMove, nullptr);
+}
+
 TEST_F(CharaStateTest, AnActionEndingInTheAirOrLyingIsLeftToTheUpdate) {
     Start();
     ActorFields& f = Fx();
