@@ -93,7 +93,7 @@ std::string FighterScript(float vy, float ay) {
            "action 0 48 INTRO\n  length 40\n  table animation\n"
            "    0 40 index=12 first=0 end=40\nend\n"
            "action 1 0\n  length 10\n  table physics\n    0 1 vx=0.1 vx_op=1\n  table box\n"
-           "    0 10 pool=1 class=-1 part_a=0 half_width=0.2 extension=0.3 hit_kind=3 "
+           "    0 10 pool=1 class=-1 part_a=0 half_width=0.2 extension=0.3 group=-1 hit_kind=3 "
            "max_hits=1 attack_id=0\n"
            "    0 10 pool=4 class=-1 part_a=0 half_width=0.15 extension=0.15\nend\n"
            "hittable 0\n  entry 0 damage=10\nend\n";
@@ -476,6 +476,85 @@ TEST_F(CharaEventsTest, NodeSwitchesAndScriptIndicesStayInsideTheirTables) {
     EXPECT_EQ(std::memcmp(&before, &Fx(0), sizeof before), 0);
 }
 
+TEST_F(CharaEventsTest, WordKindsWriteTheFighterOrItsOpponent) {
+    Fx(0).charaId = 37;  // announces its afterimage switch
+    Fx(0).lastDamage = F(42);
+    Fx(0).mirrored = 1;
+    Fx(1).airHitCounter = 3;
+    triggers_.records.clear();
+    Send(Event(0, kEventResetOpponentAirHits));
+    EXPECT_EQ(Fx(1).airHitCounter, 0);
+    Send(Event(0, kEventSetActionVariantSet, {2}));
+    EXPECT_EQ(Fx(0).actionVariantSet, 2);
+    EXPECT_EQ(Fx(0).actionVariantSetDefault, 2);
+    Send(Event(0, kEventPulseAfterimages));
+    EXPECT_EQ(Fx(0).afterimagePulseRequest, 1);
+    Send(Event(0, kEventOpenOpponentCollision));
+    EXPECT_EQ(A(0).GetAuxValue2(), F(42));
+    EXPECT_EQ(Fx(1).collisionMasks[1], 0x7777F);
+    EXPECT_EQ(Fx(1).effectiveCollisionMasks[1], 0x7777F);
+    Send(Event(0, kEventSetAfterimages, {0, 1}));
+    EXPECT_EQ(Fx(0).afterimagesEnabled, 0);
+    EXPECT_EQ(Fx(1).afterimagesEnabled, 1);
+    ASSERT_EQ(triggers_.records.size(), 1u);  // only fighter 37 announces, here "off"
+    EXPECT_EQ(triggers_.records[0].kind, 1008);
+    EXPECT_EQ(triggers_.records[0].argument[0], 630);
+
+    // The vibration ramp goes to the opponent with a3, strengths clamped to 0..1.
+    Send(Event(0, kEventStartVibration, {0, 150, -20, 1}));
+    EXPECT_EQ(Fx(1).vibrationFrom, 65535.0f);
+    EXPECT_EQ(Fx(1).vibrationTo, 0.0f);
+    EXPECT_EQ(Fx(1).vibrationDuration, 1.0f);
+    EXPECT_EQ(Fx(0).vibrationDuration, 0.0f);
+
+    // Fighter 38's look takes its four targets mirrored by the facing side.
+    Fx(0).charaId = 38;
+    Send(Event(0, kEventSetSpecialLook, {50, 10, 20, 30, 40, 60, 70}));
+    const EventFields& e = Fx(0).events;
+    EXPECT_EQ(e.lookScripted, 1);
+    EXPECT_FLOAT_EQ(e.lookRate, 0.5f);
+    EXPECT_FLOAT_EQ(e.lookTarget[1], 0.1f);
+    EXPECT_FLOAT_EQ(e.lookTarget[0], 0.2f);
+    EXPECT_FLOAT_EQ(e.lookTarget[3], 0.3f);
+    EXPECT_FLOAT_EQ(e.lookTarget[2], 0.4f);
+    EXPECT_FLOAT_EQ(e.lookParamA, 0.6f);
+    EXPECT_FLOAT_EQ(e.lookParamB, 0.7f);
+
+    // The level gauge tick: the battle's rate times a 400th of the maximum.
+    Fx(0).levelGauge = 0;
+    Fx(0).levelGaugeMax = F(400);
+    Send(Event(0, kEventGainLevelGaugeTick));
+    EXPECT_EQ(Fx(0).levelGauge, F(1));
+}
+
+TEST_F(CharaEventsTest, AThrowBreakTurnsBothFightersOut) {
+    auto* setup = const_cast<BattleSetup*>(system_->GetSetup());
+    // Off: nothing happens even with a ready break.
+    setup->Players[0].BehaviourSettings[9] = 0;
+    // Held in a throw for a few frames with the break ready: the reaction allows a break.
+    Fx(0).hit.throwBreakReady = 1;
+    Fx(0).hit.kindAtHit = 16;
+    Fx(0).state.stateTime = F(5);
+    Fx(0).stateKind = 16;
+    Send(Event(0, kEventBreakThrow));
+    EXPECT_EQ(Fx(0).stateKind, 16);
+
+    setup->Players[0].BehaviourSettings[9] = 1;
+    Fx(1).facing = 0;
+    Sound::ClearLog();
+    Send(Event(0, kEventBreakThrow));
+    EXPECT_EQ(Fx(0).stateKind, 24);
+    EXPECT_EQ(Fx(0).nextActionId, 41);
+    EXPECT_EQ(Fx(1).stateKind, 24);
+    EXPECT_EQ(Fx(1).nextActionId, 40);
+    EXPECT_EQ(Fx(0).facing, 1);
+    EXPECT_EQ(A(0).GetStopTimerRemaining(), F(16));
+    EXPECT_EQ(A(1).GetStopTimerRemaining(), F(16));
+    ASSERT_FALSE(Plays().empty());
+    EXPECT_EQ(Plays()[0].cue, 115);
+    EXPECT_EQ(gSignals.back(), 35);
+}
+
 // ---- Projectiles ----
 
 TEST_F(CharaEventsTest, ALaunchedProjectileCarriesItsBoxesUntilItsActionEnds) {
@@ -542,6 +621,21 @@ TEST_F(CharaEventsTest, ProjectilePoolsRefuseTheSeventeenthAndRestoreBySnapshot)
     EXPECT_EQ(effects_->AllocActor(0), manager.GetActor(1));
     effects_->ClearActors(0, false);
     EXPECT_EQ(manager.GetUsedCount(), 0);
+
+    // The collision passes spend the box's one hit and report it: the projectile ends.
+    Send(Event(0, kEventLaunchProjectile, {0, 9}));
+    Frame();
+    Effect::Actor* p = effects_->GetFirstActor(0);
+    ASSERT_NE(p, nullptr);
+    Chara::IProjectileCollisions& passes = *effects_;
+    EXPECT_TRUE(passes.CanClash(p));
+    EXPECT_FALSE(passes.CanClash(gFighters[0]));
+    BoxEntry* box = passes.GetCollisionPool(0, Effect::kAttackPoolA)->FirstLive();
+    ASSERT_NE(box, nullptr);
+    box->data->further[0] = 1;
+    passes.OnProjectileHit(p);
+    Frame();
+    EXPECT_EQ(effects_->GetFirstActor(0), nullptr);
 
     // A snapshot mid-flight gives the same frames again after a restore.
     Send(Event(0, kEventLaunchProjectile, {0, 9}));

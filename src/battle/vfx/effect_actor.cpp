@@ -146,9 +146,12 @@ const BoxEntry* Actor::FindLiveHitBox(int32_t pool) const {
     const CollisionPool* p = GetBoxPool(pool);
     if (p == nullptr) return nullptr;
     for (const BoxEntry* e = p->GetHead(); e != nullptr; e = e->next)
-        if (e->state == kBoxLive && e->ownerTag == groupBit_ &&
-            e->data->further[0] < static_cast<int32_t>(e->data->record.maxHits))
-            return e;
+        if (e->state == kBoxLive && e->ownerTag == groupBit_) {
+            // A box without group counts its own hits; a group's hits are the owner's counter.
+            const int8_t group = e->data->record.group;
+            const int32_t hits = group < 0 ? e->data->further[0] : GetCounter(group);
+            if (hits < static_cast<int32_t>(e->data->record.maxHits)) return e;
+        }
     return nullptr;
 }
 

@@ -35,6 +35,7 @@ inline constexpr int32_t kMotionItemDrop = 2;
 
 // End codes: 1 ended or left the area, 2 and 3 spent by the hit handling, 4 landed.
 inline constexpr int32_t kEndScript = 1;
+inline constexpr int32_t kEndHit = 2;
 inline constexpr int32_t kEndLanded = 4;
 
 // The pools whose boxes keep an actor alive (its attack boxes).
@@ -139,8 +140,9 @@ public:
     int32_t GetOrbitTimer() const { return words_.orbitTimer; }
     const ActorWords& GetWords() const { return words_; }
     uint32_t GetGroupBit() const { return groupBit_; }
-    // A live attack box of pool i: live, of this actor, its hit count (the box's first
-    // further word, kept by the hit handling) below its record's hit limit.
+    // A live attack box of pool i: live, of this actor, its hit count below its record's hit
+    // limit (the hit handling counts a box without group in its first further word, a group's
+    // hits in the actor's counter of that group).
     const BoxEntry* FindLiveHitBox(int32_t pool) const;
     void GetVelocity(float out[4]) const { physics_.GetVelocity(out); }
 

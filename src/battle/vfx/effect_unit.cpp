@@ -104,6 +104,15 @@ void Unit::ClearActors(int32_t side, bool keepItemDrops) {
     }
 }
 
+bool Unit::CanClash(const Action::Actor* projectile) {
+    const auto* actor = dynamic_cast<const Actor*>(projectile);
+    return actor != nullptr && actor->IsFlying();
+}
+
+void Unit::OnProjectileHit(Action::Actor* projectile) {
+    if (auto* actor = dynamic_cast<Actor*>(projectile)) actor->SetEndCode(kEndHit);
+}
+
 int32_t Unit::PushMemento(const GameMementoKey& key) {
     for (auto& manager : managers_)
         if (manager) manager->SaveState(key);

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "battle/com/com_host.h"
+#include "battle/fighter/chara_collision.h"
 #include "battle/unit.h"
 #include "battle/vfx/effect_actor.h"
 #include "battle/vfx/effect_manager.h"
@@ -29,7 +30,10 @@ inline constexpr uint32_t kTaskFlagUnit = 0x1000;
 // ClearActors' side that names both sides.
 inline constexpr int32_t kBothSides = -2;
 
-class Unit final : public Battle::IUnit, public ISnapshotUnit, public Com::IEffectActorSource {
+class Unit final : public Battle::IUnit,
+                   public ISnapshotUnit,
+                   public Com::IEffectActorSource,
+                   public Chara::IProjectileCollisions {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -45,7 +49,7 @@ public:
     // Sides outside 0..1 or without a manager answer null or 0; pool indices are 0..4.
     Actor* GetFirstActor(int32_t side) const;
     int32_t CountFlyingActors(int32_t side) const;
-    CollisionPool* GetCollisionPool(int32_t side, int32_t i) const;
+    CollisionPool* GetCollisionPool(int32_t side, int32_t i) const override;
     Actor* AllocActor(int32_t side);
     // Side kBothSides, 0 or 1; any other side does nothing.
     void ClearActors(int32_t side, bool keepItemDrops);
@@ -57,6 +61,11 @@ public:
     // battle's world step).
     void PreCollision(int32_t step);
     void Execute(int32_t step);
+
+    // Chara::IProjectileCollisions: a flying projectile may clash; one whose box spent its last
+    // hit ends (end code 2) once none of its attack boxes is left.
+    bool CanClash(const Action::Actor* projectile) override;
+    void OnProjectileHit(Action::Actor* projectile) override;
 
     // ISnapshotUnit.
     int32_t PushMemento(const GameMementoKey& key) override;
