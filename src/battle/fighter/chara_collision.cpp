@@ -16,6 +16,8 @@
 #include "battle/fixed16.h"
 #include "battle/game_manager.h"
 #include "battle/unit.h"
+#include "battle/vfx/effect_actor.h"
+#include "battle/vfx/effect_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -27,8 +29,30 @@ constexpr int32_t kPushBoxCount = 4;
 // A hit of this kind from a projectile takes the projectile's position.
 constexpr int32_t kHitKindProjectile = 3;
 
+// The battle's effect unit seen through the collision interface: its per-side box pools are the
+// lists, every projectile may clash, and a spent projectile ends with the hit end code.
+class EffectUnitProjectiles final : public IProjectileCollisions {
+public:
+    CollisionPool* GetCollisionPool(int32_t player, int32_t list) const override {
+        return unit != nullptr ? unit->GetCollisionPool(player, list) : nullptr;
+    }
+    bool CanClash(const Action::Actor*) override { return true; }
+    void OnProjectileHit(Action::Actor* projectile) override {
+        if (auto* actor = dynamic_cast<Effect::Actor*>(projectile))
+            actor->SetEndCode(Effect::kEndHit);
+    }
+    Effect::Unit* unit = nullptr;
+};
+
+// The collision passes run on the main thread only, so one adapter serves them all.
 IProjectileCollisions* Projectiles() {
-    return dynamic_cast<IProjectileCollisions*>(System::GetInstance()->GetUnit(kUnitEffect));
+    Battle::IUnit* unit = System::GetInstance()->GetUnit(kUnitEffect);
+    if (auto* projectiles = dynamic_cast<IProjectileCollisions*>(unit)) return projectiles;
+    auto* effects = dynamic_cast<Effect::Unit*>(unit);
+    if (effects == nullptr) return nullptr;
+    static EffectUnitProjectiles adapter;
+    adapter.unit = effects;
+    return &adapter;
 }
 
 IStageCollisions* Stage() {

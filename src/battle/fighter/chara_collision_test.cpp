@@ -10,6 +10,8 @@
 
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
+#include "battle/vfx/effect_actor.h"
+#include "battle/vfx/effect_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -372,6 +374,22 @@ TEST_F(CollisionTest, StageObjectsTakeTheHitEntryOrTheGuardEntry) {
         if (c.sound >= 0) EXPECT_EQ(HitBattle::CountPlays(c.sound), 1);
         battle_.reset();
     }
+}
+
+TEST(EffectUnitCollisionTest, TheEffectUnitsProjectilesHitAndEndSpent) {
+    const std::string script = Testing::FighterScriptWith(kTables);
+    HitBattle battle(script, script, 0, true);
+    auto* effects = dynamic_cast<Effect::Unit*>(battle.GetSystem()->GetUnit(kUnitEffect));
+    ASSERT_NE(effects, nullptr);
+    Effect::Actor* shot = effects->AllocActor(1);
+    ASSERT_NE(shot, nullptr);
+    SetHurtQuad(battle.Fighter(0), 3, -0.5f, 1.0f);
+    BoxEntry* box = AddAttackBox(effects->GetCollisionPool(1, kListStrike), shot,
+                                 StrikeRecord(0, 3), -0.3f, 1.0f);
+    PassFighterHits(battle.Fighters());
+    EXPECT_EQ(battle.Fields(0).hit.hitOwner, shot);
+    EXPECT_EQ(box->state, kBoxSpent);
+    EXPECT_EQ(shot->GetEndCode(), Effect::kEndHit);
 }
 
 }  // namespace

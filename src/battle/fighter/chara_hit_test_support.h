@@ -23,6 +23,7 @@
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
 #include "battle/unit.h"
+#include "battle/vfx/effect_unit.h"
 #include "battle/world/sound.h"
 #include "engine/em_signature.h"
 #include "testsupport/temp_dir.h"
@@ -166,7 +167,9 @@ inline std::string FighterScriptWith(const std::string& extra) {
 class HitBattle {
 public:
     // `guardChip0`: player 0's set-up value 23 (guard entries without damage chip a quarter).
-    HitBattle(const std::string& script0, const std::string& script1, int32_t guardChip0 = 0)
+    // `realEffects`: the battle's own effect unit holds the projectiles instead of the log.
+    HitBattle(const std::string& script0, const std::string& script1, int32_t guardChip0 = 0,
+              bool realEffects = false)
         : workingFolder_(std::in_place, dir_.Path()) {
         log_ = std::make_unique<HitLog>();
         gHitLog = log_.get();
@@ -187,8 +190,11 @@ public:
                                [] { return static_cast<Battle::IUnit*>(new LogVfxUnit()); });
         System::SetUnitCreator(kUnitCamera,
                                [] { return static_cast<Battle::IUnit*>(new LogCameraUnit()); });
-        System::SetUnitCreator(kUnitEffect,
-                               [] { return static_cast<Battle::IUnit*>(new LogProjectileUnit()); });
+        if (realEffects)
+            System::SetUnitCreator(kUnitEffect, &Effect::Unit::Create);
+        else
+            System::SetUnitCreator(
+                kUnitEffect, [] { return static_cast<Battle::IUnit*>(new LogProjectileUnit()); });
         System::SetUnitCreator(kUnitStage,
                                [] { return static_cast<Battle::IUnit*>(new LogStageUnit()); });
         request_->SetFighter(0, 0);
