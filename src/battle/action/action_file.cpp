@@ -43,9 +43,13 @@ private:
     static std::string Describe(const Where& where);
     bool CheckScript(uint64_t script, Where where);
     bool CheckCommands(uint64_t table, const CommandTableRecord& record, Where where);
+    // True when the hit table section (already checked) holds a table for the attack id.
+    bool HasHitTable(int32_t attackId) const;
 
     const uint8_t* bytes_;
     std::size_t size_;
+    uint64_t hitSection_ = 0;  // 0: the file has no hit table section
+    uint32_t hitTableCount_ = 0;
     std::string error_;
     std::unordered_set<uint64_t> checkedScripts_;
 };
@@ -70,6 +74,8 @@ bool Checker::Run(std::string* error) {
                 if (at != 0 && !Inside(at, kHitTableSize))
                     return Fail(PastEnd("hit table " + std::to_string(i)));
             }
+            hitSection_ = section;
+            hitTableCount_ = count;
         }
         for (int32_t t = 0; t < kActionTableCount; ++t) {
             const int32_t count = header.actionCount[t];
@@ -89,6 +95,12 @@ bool Checker::Run(std::string* error) {
     }();
     if (!ok && error != nullptr) *error = error_;
     return ok;
+}
+
+bool Checker::HasHitTable(int32_t attackId) const {
+    if (hitSection_ == 0 || attackId < 0 || static_cast<uint32_t>(attackId) >= hitTableCount_)
+        return false;
+    return ReadRecord<uint32_t>(bytes_ + hitSection_ + 4 + uint64_t(attackId) * 4) != 0;
 }
 
 std::string Checker::Describe(const Where& where) {
@@ -144,6 +156,14 @@ bool Checker::CheckCommands(uint64_t table, const CommandTableRecord& record, Wh
             for (float rate : blend.rates)
                 if (!FitsFixed(rate))
                     return Fail(command() + ": a blend rate is not finite or does not fit 16.16");
+        } else if (record.type == kCommandBox) {
+            // A box that can hit reads its owner's hit reaction table when it lands; a
+            // contact-only box (hit kind 0) reads none.
+            const auto box = ReadRecord<BoxRecord>(at);
+            if (box.hitKind != 0 && !HasHitTable(box.attackId))
+                return Fail(command() + ": the box of hit kind " + std::to_string(box.hitKind) +
+                            " names attack id " + std::to_string(box.attackId) +
+                            ", which has no hit reaction table");
         } else if (record.type == kCommandCompactEvent) {
             const int16_t shape = ReadRecord<CompactEventRecord>(at).shape;
             if (shape < 0 || shape >= kCompactShapeCount)

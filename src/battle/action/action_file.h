@@ -260,9 +260,10 @@ public:
 
     // Checks once that the header, the action tables, the scripts, their command tables, frame
     // ranges and records, the box-size table and the hit tables lie inside the `size` bytes,
-    // that every command type is 0..12, every compact event shape 0..5, and every speed and
-    // blend rate is finite and fits 16.16. On success `file` views the bytes; otherwise it is
-    // left alone and `error` says what is wrong.
+    // that every command type is 0..12, every compact event shape 0..5, every speed and blend
+    // rate is finite and fits 16.16, and that every box that can hit (hit kind 1 to 255) names
+    // an attack id with a hit reaction table. On success `file` views the bytes; otherwise it
+    // is left alone and `error` says what is wrong.
     static bool Open(const uint8_t* bytes, std::size_t size, ActionFile* file, std::string* error);
 
     const uint8_t* GetBytes() const { return bytes_; }

@@ -311,6 +311,45 @@ TEST(ActionFileTest, ValuesTheEngineCannotPlayAreRefused) {
     }
 }
 
+// A box that can hit reads its owner's hit reaction table when it lands, so a box of hit kind
+// 1 to 3 must name an attack id with a table; a contact-only box (kind 0) reads none.
+TEST(ActionFileTest, BoxesThatCanHitNeedTheirHitTable) {
+    const std::string tables =
+        "hittable 0\n entry 0 damage=1\nend\nhittable 2\n entry 0 damage=2\nend\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* error;  // empty: accepted
+    } cases[] = {
+        {"strike with its table",
+         tables + "action 0 4\n table box\n  0 1 hit_kind=1 attack_id=2\nend\n", ""},
+        {"contact-only box", tables + "action 0 4\n table box\n  0 1 hit_kind=0 attack_id=9\nend\n",
+         ""},
+        {"id between two tables",
+         tables + "action 0 4\n table speed\n  0 1 speed=1\n table box\n  0 1 hit_kind=1\n"
+                  "  1 2 hit_kind=2 attack_id=1\nend\n",
+         "action script file: action table 0 action 4: command table 1 command 1: the box of hit "
+         "kind 2 names attack id 1, which has no hit reaction table"},
+        {"id past the tables",
+         tables + "action 0 0\n table box\n  0 1 hit_kind=1 attack_id=3\nend\n",
+         "names attack id 3, which has no hit reaction table"},
+        {"negative id", tables + "action 0 0\n table box\n  0 1 hit_kind=1 attack_id=-1\nend\n",
+         "names attack id -1"},
+        {"projectile box", tables + "action 1 2\n table box\n  0 1 hit_kind=3 attack_id=7\nend\n",
+         "action table 1 action 2: command table 0 command 0: the box of hit kind 3 names attack "
+         "id 7"},
+        {"file without tables", "action 0 0\n table box\n  0 1 hit_kind=1 attack_id=0\nend\n",
+         "names attack id 0, which has no hit reaction table"},
+    };
+    for (const auto& c : cases) {
+        const std::string error = Check(CompileOk(c.text));
+        if (*c.error == '\0')
+            EXPECT_EQ(error, "") << c.name;
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+}
+
 TEST(ActionFileTest, AbsentPartsAreNotRead) {
     // Zero offsets mean absent: a script without command tables, a table with commands but no
     // ranges, and an action table entry of 0 inside the count.
@@ -374,10 +413,81 @@ TEST(ActionFileTest, MiniFighterSourcesUseEveryTypeAndPlay) {
                     UpdateAction(&actor, Testing::Frames(1.0));
                     DispatchActionEvents(&actor);
                 }
-                EXPECT_EQ(engine.GetAction(), (table == 0 && id == 600) ? 0 : id);
+                EXPECT_EQ(engine.GetAction(), id);
             }
         }
         EXPECT_EQ(types.size(), static_cast<std::size_t>(kCommandTypeCount));
+    }
+}
+
+// The common actions the fighter's state machine plays are in both mini-fighters with the
+// postures it reads (posture class in flag bits 16-18, end posture in value 2), and every
+// reaction a hit reaction entry names is an action of the same script.
+TEST(ActionFileTest, MiniFightersHoldTheCommonActionsAndEveryReaction) {
+    const char* root = std::getenv("PRELK_SOURCE_DIR");
+    if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    struct Posture {
+        int32_t id, posture, end;
+    };
+    const Posture postures[] = {
+        {0, 0, 0},   {1, 1, 1},   {2, 1, 1},   {3, 0, 0},   {4, 0, 2},   {5, 2, 2},   {6, 1, 1},
+        {13, 0, 0},  {14, 1, 1},  {16, 0, 0},  {18, 0, 0},  {21, 0, 0},  {23, 1, 1},  {24, 1, 1},
+        {26, 3, 3},  {27, 4, 4},  {32, 3, 3},  {33, 4, 4},  {34, 3, 0},  {35, 4, 0},  {41, 0, 0},
+        {48, 0, 0},  {55, 2, 2},  {128, 0, 0}, {137, 1, 1}, {140, 2, 2}, {143, 2, 5}, {144, 0, 3},
+        {147, 5, 3}, {148, 5, 3}, {192, 2, 5}, {206, 2, 2}, {210, 2, 2},
+    };
+    std::vector<int32_t> common;
+    for (int32_t id = 0; id <= 24; ++id) common.push_back(id);
+    for (int32_t id = 26; id <= 37; ++id) common.push_back(id);
+    for (int32_t id : {40, 41, 48, 49, 55, 56, 192}) common.push_back(id);
+    for (int32_t id = 128; id <= 148; ++id) common.push_back(id);
+    for (const char* code : {"ZEB", "VAQ"}) {
+        SCOPED_TRACE(code);
+        std::ifstream in(std::string(root) + "/data-src/fighters/" + code + ".bac.txt");
+        ASSERT_TRUE(in) << "missing source";
+        const auto compiled = Testing::Compile(
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+        const ActionFile& file = compiled->file;
+        for (int32_t id : common) EXPECT_NE(file.GetActionScript(0, id), nullptr) << id;
+        for (const Posture& p : postures) {
+            const uint8_t* script = file.GetActionScript(0, p.id);
+            ASSERT_NE(script, nullptr) << p.id;
+            const auto record = ReadRecord<ActionScriptRecord>(script);
+            EXPECT_EQ(static_cast<int32_t>((record.flags >> 16) & 7), p.posture) << p.id;
+            EXPECT_EQ(record.value[1], p.end) << p.id;
+        }
+        // The reaction action of each entry: type 0 by height variant from 128, 2 likewise from
+        // 64, 1 and 3 the base, 4 from 192, 5 the base, 6 from 26, 7 the base.
+        for (int32_t attack = 0; attack < 64; ++attack) {
+            const uint8_t* table = file.GetHitTable(attack);
+            if (table == nullptr) continue;
+            for (int32_t i = 0; i < kHitEntryCount; ++i) {
+                const auto e = ReadRecord<HitReactionEntry>(table + i * sizeof(HitReactionEntry));
+                const int32_t u = e.reactionAction;
+                if (u < 0) continue;
+                std::vector<int32_t> actions;
+                switch (e.reactionType) {
+                    case 0:
+                    case 2:
+                        // A guard (type 2) has no airborne variant.
+                        for (int32_t b = 0; b <= (e.reactionType == 0 ? 4 : 3); ++b)
+                            actions.push_back(u + 3 * b + (e.reactionType == 0 ? 128 : 64));
+                        break;
+                    case 4:
+                        actions.push_back(u + 192);
+                        break;
+                    case 6:
+                        actions.push_back(u + 26);
+                        break;
+                    default:
+                        actions.push_back(u);
+                        break;
+                }
+                for (int32_t action : actions)
+                    EXPECT_NE(file.GetActionScript(0, action), nullptr)
+                        << "attack " << attack << " entry " << i << " plays " << action;
+            }
+        }
     }
 }
 

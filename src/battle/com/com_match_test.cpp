@@ -276,9 +276,10 @@ TEST_F(ComMatchTest, BothTemplatesApproachGuardAndAttackInEveryBand) {
 
             std::vector<int32_t> entries;
             const std::vector<int16_t>& stand =
-                *files.commands.GetList(files.compiled.lists.at("stand"));
+                *files.commands.GetList(files.compiled.lists.at("ground"));
             for (auto it = stand.rbegin(); it != stand.rend(); ++it) {
                 const CommandEntry& e = files.commands.GetEntry(*it);
+                if (e.ownState != 0 && (e.ownState & Command::kStateStand) == 0) continue;
                 const bool dash =
                     (e.categories & (Command::kCategoryDash | Command::kCategoryBackdash)) != 0;
                 if (!dash && e.minSuperGauge == 0 &&

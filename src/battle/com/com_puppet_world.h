@@ -261,7 +261,9 @@ private:
         const Side& s = sides[side];
         const Side& o = sides[1 - side];
         const FighterFiles& f = *files[side];
-        const char* name = s.y > 0.0f ? "air" : (s.crouching ? "crouch" : "stand");
+        // The command-mode lists: 0 ("ground") holds the standing and crouching moves, which
+        // the own-state filter below tells apart; 1 ("jump_neutral") the jumping ones.
+        const char* name = s.y > 0.0f ? "jump_neutral" : "ground";
         const std::vector<int16_t>* list = f.commands.GetList(f.compiled.lists.at(name));
         const auto state = [](const Side& x) {
             return x.y > 0.0f ? Command::kStateAir

@@ -29,8 +29,12 @@ constexpr uint32_t Kinds(std::initializer_list<int32_t> kinds) {
 // Every kind the recogniser may offer apart from the guards.
 constexpr uint32_t kOpenKinds = Kinds({0, 1, 2, 3, 4, 5, 6, 7, 8});
 
-// Walks at 0.05 forward and 0.04 back; action 600 is a strike whose box allows two juggle hits.
+// Walks at 0.05 forward and 0.04 back; action 600 is a strike whose box allows two juggle hits
+// (its attack id 0 names the one hit reaction table, as a box that can hit must).
 constexpr const char* kActions = R"(
+hittable 0
+  entry 0 damage=10
+end
 action 0 16
   length 32
   table physics

@@ -250,9 +250,14 @@ TEST(CommandDataTest, TheMiniFightersCompileAndLoad) {
         CompiledCommandData compiled;
         CommandData data;
         Testing::CompileAndLoad(Testing::ReadFile(path), &compiled, &data);
-        EXPECT_GE(data.GetListCount(), 5) << name;
-        for (const char* list : {"stand", "crouch", "air", "cancel", "wakeup"})
-            EXPECT_EQ(compiled.lists.count(list), 1u) << name << " " << list;
+        // A command mode selects the list of the same id.
+        EXPECT_GE(data.GetListCount(), 6) << name;
+        const char* lists[] = {"ground",    "jump_neutral", "jump_forward",
+                               "jump_back", "reversal",     "cancel"};
+        for (int32_t id = 0; id < 6; ++id) {
+            ASSERT_EQ(compiled.lists.count(lists[id]), 1u) << name << " " << lists[id];
+            EXPECT_EQ(compiled.lists.at(lists[id]), id) << name << " " << lists[id];
+        }
     }
 }
 

@@ -307,7 +307,7 @@ TEST_F(CharaActorTest, AMiniFighterBindsItsPartsNodesPosesAndLinks) {
 
     // Player 0's intro demo is used by both fighters; animators over the other side's file.
     ASSERT_NE(f.animators[5], nullptr);
-    EXPECT_EQ(Fx(1).animators[5]->GetAnimation()->GetAnimationCount(), 13);
+    EXPECT_EQ(Fx(1).animators[5]->GetAnimation()->GetAnimationCount(), 16);
     EXPECT_EQ(f.animators[3], nullptr);  // the own index stays empty
     EXPECT_NE(f.animators[4], nullptr);
     // The round reset's action moved the body ring on; its first animation record picks one.
@@ -488,15 +488,16 @@ TEST_F(CharaActorTest, MessagesReachOnlyTheirFighter) {
     EXPECT_EQ(Fx(0).stateKind, 0);
     system_->Broadcast(StageMessage(0));
     EXPECT_EQ(Fx(0).stateKind, 24);
-    EXPECT_EQ(Fx(0).nextActionId, 5);
+    EXPECT_EQ(Fx(0).nextActionId, 56);
+    EXPECT_EQ(A(0).GetCurrentAction(), 56);
     scriptOverride_[0] = CompileScript(
         "action 0 0\n table animation\n 0 10 index=0\nend\n"
         "action 0 48\n table animation\n 0 10 index=12\nend\n"
-        "action 0 56\n length 20\nend\n");
+        "action 0 5\n length 20\nend\n");
     Bind(0);
     system_->Broadcast(StageMessage(0));
-    EXPECT_EQ(Fx(0).nextActionId, 56);
-    EXPECT_EQ(A(0).GetCurrentAction(), 56);
+    EXPECT_EQ(Fx(0).nextActionId, 5);
+    EXPECT_EQ(A(0).GetCurrentAction(), 5);
 }
 
 // ---- Sounds, voices, actions and pose ----
@@ -624,13 +625,13 @@ TEST_F(CharaActorTest, PartRefreshCommitAndFloorChecks) {
     EXPECT_EQ(A(0).GetPosition()[0], 3.0f);
     EXPECT_EQ(A(0).GetPosition()[1], 0.25f);
 
-    // A floor that drops under a standing fighter sends it into action 8 (no 55).
+    // A floor that drops under a standing fighter sends it into action 55 (8 without it).
     A(0).SavePreviousPose();
     Fx(0).floorHeight = -0.5f;
     gEffectStops.clear();
     A(0).CheckFloorDrop();
     EXPECT_EQ(Fx(0).stateKind, 24);
-    EXPECT_EQ(Fx(0).nextActionId, 8);
+    EXPECT_EQ(Fx(0).nextActionId, 55);
     EXPECT_EQ(Fx(0).waistHoldPending, 1);
     EXPECT_EQ(gEffectStops, std::vector<const Action::Actor*>{gActors[0]});  // its effects end
 }
