@@ -14,6 +14,8 @@
 
 #include "battle/action/action_test_support.h"
 #include "battle/action/bac_compiler.h"
+#include "battle/command/command_data.h"
+#include "battle/command/command_data_compiler.h"
 
 namespace Prelk::Game::Battle::Action {
 namespace {
@@ -486,6 +488,47 @@ TEST(ActionFileTest, MiniFightersHoldTheCommonActionsAndEveryReaction) {
                 for (int32_t action : actions)
                     EXPECT_NE(file.GetActionScript(0, action), nullptr)
                         << "attack " << attack << " entry " << i << " plays " << action;
+            }
+        }
+    }
+}
+
+// A mini-fighter's command file and action script belong together: every command entry starts
+// an action of the script, and every command list or cancel entry an action opens (effect
+// records) names a list of the command file.
+TEST(ActionFileTest, MiniFighterCommandsStartActionsOfTheirScript) {
+    const char* root = std::getenv("PRELK_SOURCE_DIR");
+    if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    const auto read = [root](const std::string& name) {
+        std::ifstream in(std::string(root) + "/data-src/fighters/" + name);
+        EXPECT_TRUE(in) << name;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const std::string code : {"ZEB", "VAQ"}) {
+        SCOPED_TRACE(code);
+        const auto compiled = Testing::Compile(read(code + ".bac.txt"));
+        const ActionFile& file = compiled->file;
+        Command::CompiledCommandData commandBytes;
+        Command::CommandData commands;
+        std::string error;
+        ASSERT_TRUE(Command::CompileCommandData(read(code + ".bcm.txt"), &commandBytes, &error))
+            << error;
+        ASSERT_TRUE(Command::CommandData::Load(commandBytes.bytes.data(), commandBytes.bytes.size(),
+                                               &commands, &error))
+            << error;
+        for (const auto& [name, index] : commandBytes.entries)
+            EXPECT_NE(file.GetActionScript(0, commands.GetEntry(index).action), nullptr)
+                << name << " starts " << commands.GetEntry(index).action;
+        for (int32_t id = 0; id < file.GetActionCount(0); ++id) {
+            const CommandTables tables = GetCommandTables(file.GetActionScript(0, id));
+            for (uint32_t t = 0; t < tables.count; ++t) {
+                const CommandList list = GetCommandList(tables.At(t));
+                if (list.type != kCommandEffect) continue;
+                for (uint32_t k = 0; k < list.count; ++k) {
+                    const auto effect = ReadRecord<EffectRecord>(list.Record(k));
+                    EXPECT_GE(effect.id, 0) << "action " << id;
+                    EXPECT_LT(effect.id, commands.GetListCount()) << "action " << id;
+                }
             }
         }
     }
