@@ -239,6 +239,8 @@ void EmPose::Apply(const EmAnimator& animator) {
             boneNodes_[bone] = n;
         }
         float* m = &matrices_[static_cast<std::size_t>(n) * 16];
+        // Rows 0 to 2 drop whatever turn was set on the last pose.
+        for (int k = 0; k < 12; ++k) m[k] = (k % 5 == 0) ? 1.0f : 0.0f;
         const float* bind = model_->GetBindTranslation(n);
         const float* parent = GetNodeMatrix(model_->GetParent(n));
         for (int k = 0; k < 3; ++k)

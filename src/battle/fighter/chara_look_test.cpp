@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/fighter/chara_body_test_fixture.h"
+
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
@@ -339,6 +341,91 @@ TEST(CharaLookEyeTest, EyesTurnTowardTheTargetWithinTheirOwnWindowsWithoutSlidin
         EXPECT_NEAR(rig.World(kLeftEye)[13], 1.6f, 1e-6f);
         EXPECT_NEAR(rig.World(kRightEye)[14], -0.08f, 1e-6f);
     }
+}
+
+// ---- The fighter's step ----
+
+const char* const kLookScript = R"(
+action 0 0 STAND
+  length 60
+  flags loop
+  table animation
+    0 60 index=0 first=0 end=60 loop
+end
+action 0 48 INTRO
+  length 10
+  table animation
+    0 10 index=0 first=0 end=10
+end
+)";
+
+using CharaLookActorTest = Testing::CharaBodyTest;
+
+// Rows 0 to 2 of a node's pose matrix against the identity.
+bool IsTurned(const float* m) {
+    const float identity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    for (int k = 0; k < 12; ++k)
+        if (std::fabs(m[k] - identity[k]) > 1e-6f) return true;
+    return false;
+}
+
+TEST_F(CharaLookActorTest, TheLookAimsAtTheCopiedPartsAndFreezesWhileTheStopTimerRuns) {
+    Start(kLookScript);
+    ActorFields& own = Fx(0);
+    A(0).GetEngine()->SetAction(0);  // the stand animation poses the model
+    Action::UpdateAction(&A(0), kFixedOne);
+    ASSERT_NE(own.currentBodyAnimator, nullptr);
+    ActorFields& other = Fx(1);
+    // The opponent stands ahead (toward -z in the model) with its head above the fighter's.
+    const float parts[4][4] = {{1.0f, 2.0f, -1.0f, 1.0f},
+                               {1.0f, 2.3f, -1.0f, 1.0f},
+                               {1.0f, 2.6f, -1.0f, 1.0f},
+                               {1.0f, 2.45f, -1.0f, 1.0f}};
+    const int32_t ids[4] = {1, 2, 3, 24};
+    for (int k = 0; k < 4; ++k) std::memcpy(other.partPositions[ids[k]], parts[k], sizeof parts[k]);
+    own.partPositions[kPartHead][0] = 0.0f;
+    A(0).CaptureLookTargets(&A(1));
+    EXPECT_EQ(own.look.hasTargetParts, 1);
+    EXPECT_EQ(std::memcmp(own.look.targetParts, parts, sizeof parts), 0);
+
+    // The opponent's job rewrites its head after the copy: the look still aims at the copy.
+    other.partPositions[kPartHead][1] = 9.0f;
+    A(0).ApplyBodyPose();
+    A(0).UpdateLookAt(kLookHead | kLookEyes | kLookHeadJump | kLookEyesJump);
+    EXPECT_NEAR(own.look.headLookTarget[1], 2.6f - 0.6f * 0.4f, 1e-5f);
+    EXPECT_EQ(own.look.eyeLookTarget[1], 2.6f);
+    EXPECT_EQ(own.look.headLookWeight, 1.0f);
+    EXPECT_EQ(own.look.eyeLookWeight, 1.0f);
+    const Eva::EmPose* pose = A(0).GetModelPose();
+    const int32_t head = own.partNodeIndex[kPartHead];
+    const int32_t neck = own.partNodeIndex[kPartNeck];
+    ASSERT_GE(head, 0);
+    ASSERT_GE(neck, 0);
+    EXPECT_TRUE(IsTurned(pose->GetNodeMatrix(head)));
+    float turned[16];
+    std::memcpy(turned, pose->GetNodeMatrix(head), sizeof turned);
+
+    // Hit stop: the targets and weights hold, the turn still applies to the new pose.
+    A(0).StartStopTimer(5);
+    const float moved[4] = {1.0f, 5.0f, -1.0f, 1.0f};
+    std::memcpy(other.partPositions[kPartHead], moved, sizeof moved);
+    A(0).CaptureLookTargets(&A(1));
+    A(0).ApplyBodyPose();
+    EXPECT_FALSE(IsTurned(pose->GetNodeMatrix(head)));
+    A(0).UpdateLookAt(kLookHeadJump | kLookEyesJump);
+    EXPECT_EQ(own.look.eyeLookTarget[1], 2.6f);
+    EXPECT_EQ(own.look.headLookWeight, 1.0f);
+    EXPECT_EQ(std::memcmp(pose->GetNodeMatrix(head), turned, sizeof turned), 0);
+
+    // Without an opponent nothing happens at all.
+    Action::ClearStopTimer(&A(0));
+    A(0).CaptureLookTargets(nullptr);
+    EXPECT_EQ(own.look.hasTargetParts, 0);
+    A(0).ApplyBodyPose();
+    A(0).UpdateLookAt(0);
+    EXPECT_EQ(own.look.headLookWeight, 1.0f);
+    EXPECT_FALSE(IsTurned(pose->GetNodeMatrix(head)));
+    EXPECT_FALSE(IsTurned(pose->GetNodeMatrix(neck)));
 }
 
 }  // namespace

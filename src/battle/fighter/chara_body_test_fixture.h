@@ -1,0 +1,142 @@
+// Test support for the look-at and body-quad tests: a battle in the fight with two fighters
+// bound from the mini-fighter's model and a small action script given as text, and helpers to
+// place a fighter's parts by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/action/bac_compiler.h"
+#include "battle/battle_system.h"
+#include "battle/command/command_test_support.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/loader_traverser.h"
+#include "battle/request.h"
+#include "battle/unit.h"
+#include "engine/em_signature.h"
+#include "render/em_model_source.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Game::Battle::Chara::Testing {
+
+class BodyTestCharaUnit final : public IUnit {
+public:
+    static Actor*& Slot(int32_t side) {
+        static Actor* actors[2] = {};
+        return actors[side];
+    }
+    IActor* GetActor(int32_t side) const override {
+        return side >= 0 && side < 2 ? Slot(side) : nullptr;
+    }
+    bool CanSaveState() const override { return true; }
+    void Command(int32_t, int32_t) override {}
+};
+
+class BodyTestIdleUnit final : public Battle::IUnit {};
+
+class CharaBodyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        workingFolder_.emplace(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+        LoaderTraverser::SetLoaders({});
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(Command::Testing::ReadFile(Command::Testing::SourcePath(
+                                                "data-src/fighters/mini.model.txt")),
+                                            &files_, &error))
+            << error;
+        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
+        ASSERT_NE(model_, nullptr);
+    }
+    void TearDown() override {
+        for (int32_t side = 0; side < 2; ++side) {
+            delete BodyTestCharaUnit::Slot(side);
+            BodyTestCharaUnit::Slot(side) = nullptr;
+        }
+        system_->Shutdown();
+        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
+        request_->Destroy();
+        LoaderTraverser::SetLoaders({});
+        Eva::EmAssetSignList::ResetForTesting();
+        workingFolder_.reset();
+    }
+
+    // Both fighters bound from `script` (the action-script text) in a fight of rule variant
+    // `variant`.
+    void Start(const std::string& script, int32_t variant = 0) {
+        std::string error;
+        script_.clear();
+        ASSERT_TRUE(Action::CompileActionSource(script, &script_, &error)) << error;
+        for (int i = 0; i < kUnitCount; ++i)
+            System::SetUnitCreator(
+                i, [] { return static_cast<Battle::IUnit*>(new BodyTestIdleUnit()); });
+        System::SetUnitCreator(kUnitChara,
+                               [] { return static_cast<Battle::IUnit*>(new BodyTestCharaUnit()); });
+        request_->SetFighter(0, 0);
+        request_->SetFighter(1, 1);
+        request_->SetStage(3);
+        request_->SetVariant(variant);
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        bool loaded = false;
+        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
+        ASSERT_TRUE(loaded);
+        system_->ChangeFlowState(kFlowFight);
+        BindSide sides[2];
+        for (BindSide& s : sides) {
+            s.model = model_.get();
+            s.shadowModel = model_.get();
+            s.skeletonModel = model_.get();
+            s.bodyAnimations = ByteView{reinterpret_cast<const uint8_t*>(files_.animations.data()),
+                                        files_.animations.size()};
+            s.actionScript = ByteView{script_.data(), script_.size()};
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+            Actor* actor = new Actor(side);
+            BodyTestCharaUnit::Slot(side) = actor;
+            actor->AttachPlayerSetup(system_->GetSetup()->Players);
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+            A(side).Bind(sides);
+            A(side).ResetForRound();
+        }
+    }
+
+    Actor& A(int32_t side = 0) { return *BodyTestCharaUnit::Slot(side); }
+    ActorFields& Fx(int32_t side = 0) { return A(side).Fields(); }
+
+    // Parts 0 to 3 come from the part matrices (the quad refresh recomputes them); the others
+    // are placed directly. The fighter stands at the origin with an unturned facing matrix.
+    void PlaceParts(int32_t side, const float (*parts)[3], int32_t count) {
+        ActorFields& f = Fx(side);
+        const float origin[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        A(side).SetPosition(origin);
+        std::memset(f.facingMatrix, 0, sizeof f.facingMatrix);
+        f.facingMatrix[0] = f.facingMatrix[5] = f.facingMatrix[10] = f.facingMatrix[15] = 1.0f;
+        for (int32_t i = 0; i < kPartCount; ++i) {
+            const float* p = i < count ? parts[i] : parts[0];
+            for (int c = 0; c < 3; ++c) {
+                f.partPositions[i][c] = p[c];
+                f.partMatrices[i][12 + c] = p[c];
+            }
+            f.partPositions[i][3] = 1.0f;
+        }
+    }
+
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+    Eva::EmModelSourceFiles files_;
+    std::unique_ptr<Eva::EmModel> model_;
+    std::vector<uint8_t> script_;
+};
+
+}  // namespace Prelk::Game::Battle::Chara::Testing
