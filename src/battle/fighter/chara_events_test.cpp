@@ -442,6 +442,8 @@ TEST_F(CharaEventsTest, GaugeEventsGoThroughTheGaugeOperations) {
 
 TEST_F(CharaEventsTest, NodeSwitchesAndScriptIndicesStayInsideTheirTables) {
     // Group 1 has two nodes: two advances send signals 641, the third finds it finished.
+    Fx(0).nodeSwitchGroups[1] = {
+        2, 0, {model_->FindNode("DST_1_0"), model_->FindNode("DST_1_1"), -1}};
     triggers_.records.clear();
     Fx(0).facing = 0;
     Send(Event(0, kEventAdvanceNodeSwitch, {1, 0}));
