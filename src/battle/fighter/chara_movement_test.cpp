@@ -31,7 +31,8 @@ using Command::Testing::SourcePath;
 // The common actions the movement states play, with the postures that decide how each ends:
 // transitions and turns end in their posture, jump starts and landings end airborne so that
 // their own states pick what follows, the jump flies for about 20 frames. The turns raise
-// script flag 6 (the turn is done) near their end, as a fighter's turn actions do.
+// script flag 6 (the turn is done) near their end, which the timed step reports as a pending
+// turn.
 constexpr const char* kScript = R"(
 action 0 0 STAND
   length 30
@@ -144,6 +145,13 @@ action 0 400 STRIKE
   length 12
 end
 action 0 436 ZORUV
+  length 12
+end
+action 0 440 APPEAL
+  phases 2 4 6
+  length 12
+end
+action 0 450 APPEAL_COSTUME_1
   length 12
 end
 )";
@@ -280,14 +288,12 @@ protected:
     int32_t Action() { return A().GetEngine()->GetAction(); }
 
     // One frame of fighter 0 with `word` held, then the frame's script events (the jumps'
-    // physics). Without the timed step of the fighter unit, its turn report (script flag 6) is
-    // copied as that step does.
+    // physics).
     void Frame(uint32_t word) {
         rig_.fighter.facing = A().GetDisplayFacing();
         rig_.Frame(word);
         Testing::RunFighterFrame(A());
         Action::DispatchActionEvents(&A());
-        Fx().turnPending = (A().GetScriptFlags() & 0x40) != 0 ? 1 : 0;
     }
     void Hold(uint32_t word, int32_t frames) {
         for (int32_t i = 0; i < frames; ++i) Frame(word);
@@ -404,6 +410,133 @@ TEST_F(CharaMovementTest, AFighterThatNeedsToTurnTurnsInItsPostureAndKeepsTheTur
         EXPECT_EQ(Kind(), c.after);
         EXPECT_EQ(Fx().facing, 1);
         EXPECT_FALSE(A().NeedsTurn());
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CharaMovementTest, WithInputDisabledOnlyNeutralIsProposed) {
+    StartBattle();
+    Hold(kDown, 12);
+    ASSERT_EQ(Kind(), kCrouch);
+    A().SetInputEnabled(0);
+    Frame(kDown);  // the held down no longer counts: the fighter stands up
+    EXPECT_EQ(Kind(), kCrouchToStand);
+    EXPECT_GT(HoldUntil(kDown, kStand, 10), 0);
+    Hold(kForward | kUp, 5);
+    EXPECT_EQ(Kind(), kStand);
+    // A check that does not allow neutral proposes nothing.
+    EXPECT_FALSE(A().CheckMovementCommand(2046));
+    EXPECT_TRUE(A().CheckMovementCommand(1));
+    EXPECT_EQ(Fx().state.nextStateKind, kStand);
+    // A queued move or a stopped side ask nothing at all.
+    A().SetInputEnabled(1);
+    Queue(Entry("strike"), 0);
+    EXPECT_FALSE(A().CheckMovementCommand(2047));
+    A().ClearQueuedMove();
+    system_->BeginTimeStop(false);
+    EXPECT_FALSE(A().CheckMovementCommand(2047));
+    system_->EndTimeStop();
+    EXPECT_TRUE(A().CheckMovementCommand(2047));
+}
+
+TEST_F(CharaMovementTest, FacingFighter14AStandingFighterTurnsBeforeReadingItsInput) {
+    // With down held the fighter ends the frame in CrouchTurn either way; it got there through
+    // StandTurn only when it turned first.
+    struct Case {
+        int32_t opponentId;
+        int32_t regulation;
+        int32_t previous;
+    };
+    const Case cases[] = {
+        {14, 5, kStandTurn},  // fighter 14
+        {14, 4, kStand},      // an earlier regulation reads the input first
+        {14, 7, kStand},      // 7 keeps the earlier rules
+        {13, 5, kStand},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opponentId * 100 + c.regulation);
+        StartBattle();
+        gActors[1]->Fields().charaId = c.opponentId;
+        Fx().regulation = c.regulation;
+        Frame(0);
+        A().SetDesiredFacing(1);
+        Frame(kDown);
+        EXPECT_EQ(Kind(), kCrouchTurn);
+        EXPECT_EQ(Fx().previousStateKind, c.previous);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(CharaMovementTest, AnAppealPlaysOutItsTailStandingBeforeTheFighterTurns) {
+    StartBattle();
+    Queue(Entry("appeal"), 16);
+    A().StartQueuedMove();
+    ASSERT_EQ(Kind(), kMove);
+    EXPECT_EQ(Action(), 440);
+    A().SetDesiredFacing(1);  // the opponent crosses over during the appeal
+    // From its last phase the appeal is over as a move: the fighter stands (no entry), and the
+    // rest of the action plays without a turn.
+    EXPECT_GT(HoldUntil(0, kStand, 12), 0);
+    EXPECT_EQ(Action(), 440);
+    EXPECT_NE(Fx().currentMove, -1);
+    int32_t standing = 0;
+    while (Kind() == kStand && standing < 12) {
+        EXPECT_EQ(Action(), 440);
+        Frame(0);
+        ++standing;
+    }
+    EXPECT_GE(standing, 3);
+    // Its end restarts the stand loop, which drops the move, and the turn follows at once.
+    EXPECT_EQ(Kind(), kStandTurn);
+    EXPECT_EQ(Fx().previousStateKind, kStand);
+    EXPECT_EQ(Fx().currentMove, -1);
+}
+
+TEST_F(CharaMovementTest, Fighter35PlaysItsCostumesAppealWhenTheScriptHasIt) {
+    StartBattle();
+    ActorFields& f = Fx();
+    f.charaId = 35;  // fighter 35
+    for (const auto& [costume, action] :
+         {std::pair{0, 440}, std::pair{1, 450}, std::pair{2, 440}, std::pair{3, 440}}) {
+        f.costumeId = costume;
+        A().SetState(kStand, 0);
+        Queue(Entry("appeal"), 16);
+        A().StartQueuedMove();
+        EXPECT_EQ(f.nextActionId, action) << costume;  // 460 is not in the script
+    }
+    f.charaId = 34;
+    f.costumeId = 1;
+    A().SetState(kStand, 0);
+    Queue(Entry("appeal"), 16);
+    A().StartQueuedMove();
+    EXPECT_EQ(f.nextActionId, 440);
+}
+
+TEST_F(CharaMovementTest, ALandingOutOfAHitStunTakesInputOnceItHasBegun) {
+    struct Case {
+        const char* name;
+        uint32_t hold;
+        int32_t kind;
+    };
+    const Case cases[] = {
+        {"neutral waits for the landing", 0, kLanding},
+        {"down waits for the landing", kDown, kLanding},
+        {"forward walks at once", kForward, kWalkForward},
+        {"up jumps at once", kUp, kJumpStart},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartBattle();
+        ActorFields& f = Fx();
+        f.stateKind = ToInt(StateKind::HitStun);
+        A().SetState(kLanding, 0);
+        A().SetControl(0);
+        EXPECT_EQ(f.previousStateKind, ToInt(StateKind::HitStun));
+        Frame(c.hold);
+        EXPECT_EQ(Kind(), c.kind);
+        if (c.kind == kLanding) EXPECT_EQ(f.state.hasControl, 1);
         TearDown();
         SetUp();
     }
