@@ -702,7 +702,8 @@ int32_t Actor::ApplyStateFlagsCommand(const Action::StateFlagsRecord& record, in
 }
 
 int32_t Actor::ApplyBoxCommand(const Action::BoxRecord& record, int32_t key) {
-    // Boxes of an item-holding form (0x800) or an empty-handed form (0x1000) wait for it.
+    // A box of the empty-handed form (0x800) waits while an item is held, one of the
+    // item-holding form (0x1000) while none is.
     const bool holding = GetItemStock(0) != 0;
     if ((record.flags & 0x800u) != 0 && holding) return Action::kScanContinue;
     if ((record.flags & 0x1000u) != 0 && !holding) return Action::kScanContinue;

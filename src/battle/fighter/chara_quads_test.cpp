@@ -47,6 +47,15 @@ action 0 2 FALL
   table animation
     0 20 index=0 first=0 end=20
 end
+action 0 3 ITEM_FORMS
+  length 20
+  table animation
+    0 20 index=0 first=0 end=20
+  table box
+    0 20 pool=0 class=-1 part_a=25 half_width=0.2 flags=0x800
+    0 20 pool=0 class=-1 part_a=25 half_width=0.3 flags=0x1000
+    0 20 pool=0 class=-1 part_a=25 half_width=0.4
+end
 )";
 
 // Waist, stomach, chest, head, then an arm along x: parts 4, 5, 6 and 7. The rest stand at the
@@ -328,6 +337,16 @@ TEST_F(CharaQuadsTest, AKeyedRecordOverridesItsSegmentForTheFramesOfItsRange) {
         Action::UpdateAction(&A(), kFixedOne);
     }
     EXPECT_EQ(wideFrames, 3);  // frames 2, 3 and 4 were all played
+}
+
+TEST_F(CharaQuadsTest, BoxRecordsOfTheOtherItemFormWait) {
+    Start(kScript);
+    A().GetEngine()->SetAction(3);
+    Action::UpdateAction(&A(), kFixedOne);
+    // Fighter 0 holds no item: the empty-handed form's box (0x800) and the plain box are
+    // placed; the item-holding form's (0x1000) waits.
+    ASSERT_EQ(A().GetItemStock(0), 0);
+    EXPECT_EQ(A().GetBoxPool(0)->GetUsedCount(), 2);
 }
 
 }  // namespace
