@@ -571,7 +571,10 @@ public:
     void ClearTint();
     void MoveInputCheck();
     int32_t LookSelection() const;
-    int32_t GetComboScaling() const { return fields_.members.comboScaling; }
+    int32_t GetComboScaling() const { return fields_.hit.comboScaling; }
+    // The throw-break test: by the kind the hit found the fighter in.
+    bool CanBreakThrow() const;
+    void UpdateGroundPoint();
     // Moves a node-switch group (0..5) on to its next node; false when it is at its end.
     bool AdvanceNodeSwitchGroup(int32_t group);
     void DispatchActionEventsFor();
@@ -664,6 +667,10 @@ private:
     // The box-size table of the own action script (zero rows without one).
     void LoadBoxSizes(Action::BoxSizeRow rows[Action::kBoxSizeRowCount]) const;
     std::vector<LookNode> lookNodes_;  // the look-at's view of the model pose
+    // The bone tweaks' copies of the pose's matrices (16 floats a node) and visibility.
+    std::vector<float> lookMatrices_;
+    std::vector<int32_t> lookVisibility_;
+    void ApplyBoneTweaksToPose();
 };
 
 }  // namespace Prelk::Game::Battle::Chara

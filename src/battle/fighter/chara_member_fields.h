@@ -1,5 +1,5 @@
-// A fighter's words for the per-frame members and steps: the hit shake, the combo scaling count,
-// the secondary-motion step, the moved test and facing lock of the execution phase, the body
+// A fighter's words for the per-frame members and steps: the hit shake, the secondary-motion
+// step, the moved test and facing lock of the execution phase, the body
 // animator ring and the frame's animation layers, the colour fade, the item regain delay and
 // the script-driven facing words. Part of the fighter's memento block.
 #pragma once
@@ -27,8 +27,6 @@ struct MemberFields {
     int32_t shakeToggle;
     float shakeOffset;
     int32_t quiver;  // shakes by half a step while no shake timer runs
-    // Raised by the hit operations; scales damage, stun and gauge gains from the third count.
-    int32_t comboScaling;
     // Secondary motion: the 16.16 step it is given and whether a settle is pending.
     int32_t secondaryStep;
     int32_t secondaryReset;
@@ -52,9 +50,6 @@ struct MemberFields {
     int32_t itemRegainDelay;
     // The yaw the model shows: (0, +-pi/2, 0, 0) by the facing and the pending turn.
     float facingEuler[4];
-    // A scripted special look: its rate and whether a script runs it.
-    float lookRate;
-    int32_t lookScripted;
 };
 
 }  // namespace Prelk::Game::Battle::Chara

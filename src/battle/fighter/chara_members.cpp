@@ -283,6 +283,14 @@ void Actor::ClampToBounds(float limit) {
     SetPosition(p);
 }
 
+void Actor::UpdateGroundPoint() {
+    float* g = fields_.groundPoint;
+    g[0] = fields_.look.bodyBoundsCentre[0];
+    g[1] = position_[1];
+    g[2] = fields_.look.bodyBoundsCentre[2];
+    g[3] = 1.0f;
+}
+
 void Actor::UpdateRootTransform() {
     ActorFields& f = fields_;
     std::copy(f.facingMatrix, f.facingMatrix + 12, f.charaWorldMatrix);
@@ -365,8 +373,8 @@ void Actor::CopyColourFade() {
 }
 
 void Actor::ClearTint() {
-    fields_.members.lookRate = 0.0f;
-    fields_.members.lookScripted = 0;
+    fields_.events.lookRate = 0.0f;
+    fields_.events.lookScripted = 0;
 }
 
 // ---- Commands, look selection, animators ----
@@ -434,6 +442,34 @@ void Actor::SaveBoxesAsPrevious() {
 void Actor::SavePushBoxesAsPrevious() {
     std::copy(std::begin(fields_.pushQuads), std::end(fields_.pushQuads),
               fields_.previousPushQuads);
+}
+
+bool Actor::CanBreakThrow() const {
+    const ActorFields& f = fields_;
+    if (f.state.stateTime == 0) return false;
+    switch (f.hit.kindAtHit) {
+        case 0:
+        case 1:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 14:
+        case 15:
+        case 20:
+        case 22:
+            // Not when the hit found the fighter dizzy.
+            return f.hit.paramAtHit >= 0;
+        case 16:
+            return f.hit.throwBreakReady != 0;
+        default:
+            return false;
+    }
 }
 
 bool Actor::ResetRecoveryTime() {

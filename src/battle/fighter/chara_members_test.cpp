@@ -410,6 +410,37 @@ TEST_F(MembersTest, SmallOperations) {
     EXPECT_EQ(f.recoveryTime, 0);
     EXPECT_EQ(f.hitRecordFlags, 0u);
 
+    // Throw breaks by the kind the hit found the fighter in; never on the entry frame.
+    struct Break {
+        int32_t kind, param, ready;
+        bool can;
+    };
+    const Break breaks[] = {{0, 0, 0, true},   {3, 5, 0, true},  {22, 0, 0, true},
+                            {0, -1, 0, false}, {2, 0, 0, false}, {16, 0, 1, true},
+                            {16, 0, 0, false}, {21, 0, 1, false}};
+    f.state.stateTime = kFixedOne;
+    for (const Break& b : breaks) {
+        f.hit.kindAtHit = b.kind;
+        f.hit.paramAtHit = b.param;
+        f.hit.throwBreakReady = b.ready;
+        EXPECT_EQ(A(0).CanBreakThrow(), b.can) << b.kind;
+    }
+    f.hit.kindAtHit = 0;
+    f.hit.paramAtHit = 0;
+    f.state.stateTime = 0;
+    EXPECT_FALSE(A(0).CanBreakThrow());
+
+    // The ground point: the body bounds' x and z at the fighter's height.
+    f.look.bodyBoundsCentre[0] = 0.5f;
+    f.look.bodyBoundsCentre[2] = -0.25f;
+    const float at[4] = {1.0f, 0.75f, 0.0f, 1.0f};
+    A(0).SetPosition(at);
+    A(0).UpdateGroundPoint();
+    EXPECT_EQ(f.groundPoint[0], 0.5f);
+    EXPECT_EQ(f.groundPoint[1], 0.75f);
+    EXPECT_EQ(f.groundPoint[2], -0.25f);
+    EXPECT_EQ(f.groundPoint[3], 1.0f);
+
     // Vibration ramps and the colour fade without a source.
     A(0).SetVibration(0.5f, 2.0f, 10.0f);
     EXPECT_EQ(f.vibrationFrom, 32768.0f);
