@@ -639,6 +639,31 @@ TEST_F(CharaMovementTest, WalkingBackIntoTheWallBehindTurns) {
     EXPECT_EQ(Fx().previousStateKind, kWalkBackward);
 }
 
+TEST_F(CharaMovementTest, ADoubleTapDashesWithoutControlAndStandsWhenTheDashEnds) {
+    struct Case {
+        uint32_t tap;
+        int32_t kind;
+        int32_t action;
+    };
+    for (const Case& c : {Case{kForward, ToInt(StateKind::DashForward), 18},
+                          Case{kBack, ToInt(StateKind::DashBackward), 19}}) {
+        SCOPED_TRACE(c.action);
+        StartBattle();
+        for (const uint32_t word : {0u, c.tap, 0u}) Frame(word);
+        EXPECT_EQ(Kind(), kStand);
+        Frame(c.tap);
+        EXPECT_EQ(Kind(), c.kind);
+        EXPECT_EQ(Action(), c.action);
+        EXPECT_EQ(Fx().state.hasControl, 0);
+        EXPECT_EQ(Fx().commandMode, -1);
+        Hold(c.tap, 4);
+        EXPECT_EQ(Kind(), c.kind);  // held input does not cut the dash short
+        EXPECT_GT(HoldUntil(0, kStand, 12), 0);
+        TearDown();
+        SetUp();
+    }
+}
+
 // ---- Jumping and landing ----
 
 TEST_F(CharaMovementTest, ANeutralJumpTakesADirectionUntilTheJumpStartEnds) {
