@@ -180,7 +180,12 @@ void Actor::CheckEnd() {
         // The flat stage's floor is at height 0.
         const float floor = 0.0f;
         if (v[1] < 0.0f && position_[1] < floor + kLandingMargin) {
-            if (live) PlayHitSound();
+            const BoxEntry* box = FindLiveHitBox(kAttackPoolA);
+            if (box == nullptr) box = FindLiveHitBox(kAttackPoolB);
+            if (box != nullptr) {
+                SignalLanding(*box);
+                PlayHitSound();
+            }
             Finish(kEndLanded);
             return;
         }
@@ -261,6 +266,19 @@ void Actor::PlaySoundEvent(int32_t cue, int32_t option) {
     const Sound::Handle handle = Action::PlayBattleSound(kSoundKindBase + words_.side,
                                                          words_.cueSheet, cue, flags, position_);
     if (held) words_.heldSound = handle;
+}
+
+void Actor::SignalLanding(const BoxEntry& box) {
+    auto* vfx = dynamic_cast<Chara::IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
+    const Action::ActionFile* file = GetActionFile();
+    const uint8_t* table = file != nullptr ? file->GetHitTable(box.data->record.attackId) : nullptr;
+    if (vfx == nullptr || table == nullptr) return;
+    // The landing effect of the box's attack: the first effect of its standing entry, in the
+    // variant ending in 9.
+    const auto entry = Action::ReadRecord<Action::HitReactionEntry>(table);
+    const int32_t e = entry.effect[0].id;
+    if (e < 0) return;
+    vfx->RaiseSignal(e - e % 10 + 9, this, 0);
 }
 
 void Actor::PlayHitSound() {

@@ -185,6 +185,8 @@ private:
         words_.endCode = endCode;
     }
     void PlayHitSound();
+    // The landing signal of the box's attack to the visual-effects unit.
+    void SignalLanding(const BoxEntry& box);
     void PlaySoundEvent(int32_t cue, int32_t option);
     // Runs `body` with the pool links cleared, so the action actor's memento leaves the
     // shared pools alone.

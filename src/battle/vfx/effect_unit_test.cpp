@@ -10,6 +10,7 @@
 
 #include "battle/action/bac_compiler.h"
 #include "battle/battle_system.h"
+#include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/loader_traverser.h"
 #include "battle/message.h"
@@ -31,8 +32,19 @@ public:
     void Command(int32_t, int32_t) override {}
 };
 
+std::vector<int32_t> gSignals;
+
+// The visual-effects unit's signal target; the other units are plain.
+class SignalUnit final : public Battle::IUnit, public Chara::IEffectSignalTarget {
+public:
+    void RaiseSignal(int32_t signal, const Action::Actor*, int32_t) override {
+        gSignals.push_back(signal);
+    }
+    void StopActorEffects(const Action::Actor*, int32_t) override {}
+};
+
 Battle::IUnit* CreatePlain() {
-    return new Battle::IUnit();
+    return new SignalUnit();
 }
 Battle::IUnit* CreateScripts() {
     return new ScriptUnit();
@@ -42,7 +54,7 @@ Battle::IUnit* CreateScripts() {
 // into an item drop. Every one carries a one-hit attack box.
 constexpr const char* kProjectiles = R"(
 hittable 0
-  entry 0 damage=10
+  entry 0 damage=10 effect1=103
 end
 action 1 0
   length 60
@@ -93,6 +105,7 @@ protected:
         ASSERT_NE(request_, nullptr);
         Sound::ClearLog();
         Sound::SetCommonCueSheet(77);
+        gSignals.clear();
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreatePlain);
         System::SetUnitCreator(kUnitChara, &CreateScripts);
         System::SetUnitCreator(kUnitEffect, &Unit::Create);
@@ -163,7 +176,7 @@ TEST_F(EffectUnitTest, ProjectilesLeaveTheMiddleAndFinishOutsideTheArea) {
     EXPECT_EQ(far->GetEndCode(), kEndScript);
 }
 
-TEST_F(EffectUnitTest, AFallingProjectileLandsWithItsHitSound) {
+TEST_F(EffectUnitTest, AFallingProjectileLandsWithItsSignalAndHitSound) {
     Actor* actor = Launch(0, 1, 0.0f, 0.34f);
     Frame();
     Frame();  // 0.24: below the floor's 0.25 margin while falling
@@ -173,6 +186,7 @@ TEST_F(EffectUnitTest, AFallingProjectileLandsWithItsHitSound) {
     for (const Sound::LogEntry& e : Sound::GetLog())
         played |= e.operation == Sound::LogEntry::kPlay && e.sheet == 77 && e.cue == 126;
     EXPECT_TRUE(played);
+    EXPECT_EQ(gSignals, std::vector<int32_t>{109});  // effect 103 in its landing variant
 }
 
 TEST_F(EffectUnitTest, AHitOnASideReleasesOnlyItsOrbits) {
