@@ -91,7 +91,8 @@ int32_t Apply(Actor& a, int32_t kind) {
     return 1;
 }
 
-// A dash proposed while the fighter needs to turn keeps the turn for the dash's own entry.
+// A dash proposed while the fighter needs to turn toggles the pending turn; the dash's entry then
+// faces the opponent.
 void ToggleTurnForDash(ActorFields& f, int32_t kind, bool t) {
     if (t && (kind == K(StateKind::DashForward) || kind == K(StateKind::DashBackward)))
         f.turnPending = f.turnPending != 0 ? 0 : 1;
