@@ -168,22 +168,13 @@ void SlowMotion(Actor& f, Args a) {
     if (a[3] == 0) system->MarkSlowMotion(player);
 }
 
-// Whether the fighter's reaction allows a throw break (the members' test, once it exists).
-template <class A>
-bool CanBreakThrowNow(A& fighter) {
-    if constexpr (requires { fighter.CanBreakThrow(); })
-        return fighter.CanBreakThrow();
-    else
-        return true;
-}
-
 void BreakThrow(Actor& f, Args) {
     Actor* opponent = f.GetOpponent();
     if (opponent == nullptr) return;
     System* system = System::GetInstance();
     ActorFields& w = f.Fields();
     const int32_t setting = system->GetPlayerSetupValue(w.playerIndex, kSetupThrowBreak);
-    if (setting == 0 || !CanBreakThrowNow(f)) return;
+    if (setting == 0 || !f.CanBreakThrow()) return;
     // The recogniser offers no breakable-move query: only a ready break counts.
     if (w.hit.throwBreakReady == 0) return;
     f.PlayCommonSound(kBreakThrowSound, 0, nullptr);

@@ -541,7 +541,13 @@ TEST_F(CharaEventsTest, AThrowBreakTurnsBothFightersOut) {
     Send(Event(0, kEventBreakThrow));
     EXPECT_EQ(Fx(0).stateKind, 16);
 
+    // On, but the throw hold has only just begun: its reaction allows no break yet.
     setup->Players[0].BehaviourSettings[9] = 1;
+    Fx(0).state.stateTime = 0;
+    Send(Event(0, kEventBreakThrow));
+    EXPECT_EQ(Fx(0).stateKind, 16);
+
+    Fx(0).state.stateTime = F(5);
     Fx(1).facing = 0;
     Sound::ClearLog();
     Send(Event(0, kEventBreakThrow));
