@@ -191,6 +191,7 @@ void BreakThrow(Actor& f, Args) {
     f.ApplyBodyPose();
     f.RefreshPartMatrices(~0u);
     f.RefreshPartPositions(~0u);
+    f.UpdateGroundPoint();
     if (setting != kThrowBreakAutomatic)
         if (GameManager* manager = system->GetGameManager())
             manager->ReportEvent(w.playerIndex, kBattleEventThrowBreak);
