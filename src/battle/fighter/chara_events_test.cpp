@@ -90,6 +90,8 @@ std::string FighterScript(float vy, float ay) {
            "  table physics\n    0 1 vy=" +
            std::to_string(vy) + " vy_op=1 ay=" + std::to_string(ay) +
            " ay_op=1\nend\n"
+           "action 0 601 THROW\n  length 20\n  table animation\n    0 20 index=0 first=0 end=20\n"
+           "  table event\n    2 3 category=0 kind=2 a0=0 a1=9\nend\n"
            "action 0 48 INTRO\n  length 40\n  table animation\n"
            "    0 40 index=12 first=0 end=40\nend\n"
            "action 1 0\n  length 10\n  table physics\n    0 1 vx=0.1 vx_op=1\n  table box\n"
@@ -616,6 +618,18 @@ TEST_F(CharaEventsTest, ALaunchedProjectileCarriesItsBoxesUntilItsActionEnds) {
     EXPECT_EQ(attack->FirstLive(), nullptr);
     EXPECT_EQ(effects_->GetCollisionPool(0, 4)->FirstLive(), nullptr);
     EXPECT_EQ(effects_->GetManager(0)->GetUsedCount(), 0);
+}
+
+TEST_F(CharaEventsTest, TheFightersScriptLaunchesOnItsEventFrame) {
+    A(0).StartCommonAction(601);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_EQ(effects_->GetFirstActor(0), nullptr) << frame;
+        Action::UpdateAction(gFighters[0], kFixedOne);
+        Action::DispatchActionEvents(gFighters[0]);
+    }
+    ASSERT_NE(effects_->GetFirstActor(0), nullptr);
+    EXPECT_EQ(effects_->GetFirstActor(0)->GetLaunchInfo().action, 0);
+    EXPECT_EQ(effects_->GetFirstActor(0)->GetLaunchInfo().player, 0);
 }
 
 TEST_F(CharaEventsTest, ProjectilePoolsRefuseTheSeventeenthAndRestoreBySnapshot) {
