@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "battle/battle_system.h"
+#include "battle/fighter/bone_tweaks.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fixed16.h"
 #include "engine/em_math.h"
@@ -490,6 +491,40 @@ void Actor::UpdateLookAt(int32_t selection) {
     }
     UpdateLookTargets(selection);
     for (int32_t i = 0; i < count; ++i) pose->SetNodeMatrix(i, lookNodes_[i].world);
+    ApplyBoneTweaksToPose();
+}
+
+void Actor::ApplyBoneTweaksToPose() {
+    Eva::EmPose* pose = modelPose_.get();
+    const int32_t count = pose != nullptr ? pose->GetNodeCount() : 0;
+    if (count == 0) return;
+    ActorFields& f = fields_;
+    lookMatrices_.resize(static_cast<std::size_t>(count) * 16);
+    lookVisibility_.resize(count);
+    for (int32_t i = 0; i < count; ++i) {
+        std::memcpy(&lookMatrices_[static_cast<std::size_t>(i) * 16], pose->GetNodeMatrix(i),
+                    16 * sizeof(float));
+        lookVisibility_[i] = pose->GetVisibility(i);
+    }
+    BoneTweakNodes nodes;
+    nodes.matrices = reinterpret_cast<float(*)[16]>(lookMatrices_.data());
+    nodes.visibility = lookVisibility_.data();
+    nodes.count = count;
+    nodes.leftOption = f.partNodeIndex[20];
+    nodes.rightOption = f.partNodeIndex[22];
+    nodes.core = f.coreNodeIndex;
+    BoneTweakContext context;
+    context.charaId = f.charaId;
+    const bool playsOther =
+        f.playerIndex >= 0 && f.playerIndex < 2 && GetEngine() != f.actionEngines[f.playerIndex];
+    context.swap = ComputeBoneSwap(f.mirrored, playsOther, GetScriptFlags2());
+    context.actionVariantSet = f.actionVariantSet;
+    ApplyBoneTweaks(context, nodes);
+    for (int32_t i = 0; i < count; ++i) {
+        pose->SetNodeMatrix(i, &lookMatrices_[static_cast<std::size_t>(i) * 16]);
+        if (lookVisibility_[i] != pose->GetVisibility(i))
+            pose->SetVisibility(i, lookVisibility_[i]);
+    }
 }
 
 void Actor::UpdateLookTargets(int32_t selection) {

@@ -428,5 +428,38 @@ TEST_F(CharaLookActorTest, TheLookAimsAtTheCopiedPartsAndFreezesWhileTheStopTime
     EXPECT_FALSE(IsTurned(pose->GetNodeMatrix(neck)));
 }
 
+TEST_F(CharaLookActorTest, TheBoneTweaksFollowTheLookOnThePose) {
+    Start(kLookScript);
+    A(0).GetEngine()->SetAction(0);
+    Action::UpdateAction(&A(0), kFixedOne);
+    ActorFields& f = Fx(0);
+    const Eva::EmPose* pose = A(0).GetModelPose();
+    const int32_t left = f.partNodeIndex[20];
+    const int32_t right = f.partNodeIndex[22];
+    ASSERT_GE(left, 0);
+    ASSERT_GE(right, 0);
+    struct Case {
+        int32_t charaId;
+        int32_t mirrored;
+        bool rightTakesLeft;
+    };
+    for (const Case& c : {Case{9, 1, true}, Case{9, 0, false}, Case{0, 1, false}}) {
+        f.charaId = c.charaId;
+        f.mirrored = c.mirrored;
+        A(0).ApplyBodyPose();
+        A(0).CaptureLookTargets(nullptr);
+        A(0).UpdateLookAt(0);
+        const bool same =
+            std::memcmp(pose->GetNodeMatrix(left), pose->GetNodeMatrix(right), 64) == 0;
+        EXPECT_EQ(same, c.rightTakesLeft) << c.charaId << " " << c.mirrored;
+    }
+    // Fighter 25 shows its core node by fighting style.
+    f.charaId = 25;
+    f.coreNodeIndex = f.partNodeIndex[kPartHead];
+    f.actionVariantSet = -1;
+    A(0).UpdateLookAt(0);
+    EXPECT_EQ(pose->GetVisibility(f.coreNodeIndex), -1);
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
