@@ -1,7 +1,8 @@
 // What the fighter's per-frame members and steps share with other units: the cockpit record the
 // fighter sends the HUD every frame, and what the fighter asks of the stage (the floor under a
-// point) and of the colour-fade source (the player's fade of the moment). A unit that does not
-// offer these is left out: the floor stays at 0 and no fade is active.
+// point), of the colour-fade source (the player's fade of the moment) and of the effect unit (its
+// projectiles). A unit that does not offer these is left out: the floor stays at 0, no fade is
+// active and no projectile is.
 #pragma once
 
 #include <cstddef>
@@ -70,6 +71,14 @@ class IColourFadeSource {
 public:
     virtual ~IColourFadeSource() = default;
     virtual bool GetColourFade(int32_t player, float* record14) const = 0;
+};
+
+// The effect unit's projectile query (an effect unit that offers it): whether one of the
+// player's projectiles reports itself active and of that kind.
+class IProjectileStateSource {
+public:
+    virtual ~IProjectileStateSource() = default;
+    virtual bool HasActiveProjectile(int32_t player, int32_t kind) const = 0;
 };
 
 // `tie` when a and b are within 2^-23, else 0 when a < b, else 1.

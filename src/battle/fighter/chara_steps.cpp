@@ -163,11 +163,15 @@ void Actor::ItemStep(int32_t t) {
 void Actor::CommandStateStep() {
     ActorFields& f = fields_;
     switch (f.charaId) {
-        case 24:
-            // Cleared while one of the player's projectiles of kind 1 is active; the effect unit
-            // offers no projectile queries yet, so the bit stays set.
+        case 24: {
+            // Cleared while one of the player's projectiles of kind 1 is active.
             SetCommandStateBits(1);
+            const auto* effects = dynamic_cast<const IProjectileStateSource*>(
+                System::GetInstance()->GetUnit(kUnitEffect));
+            if (effects != nullptr && effects->HasActiveProjectile(f.playerIndex, 1))
+                ClearCommandStateBits(1);
             break;
+        }
         case 28:
             ClearCommandStateBits(2);
             break;

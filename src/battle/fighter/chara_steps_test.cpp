@@ -218,6 +218,14 @@ TEST_F(CharaStepsTest, PerFighterCommandStateBits) {
         A(0).PrepareCollision();
         EXPECT_EQ(Fx(0).commandStateBits, c.after) << c.charaId;
     }
+    // Fighter 24 loses bit 0 while one of its projectiles of kind 1 is active.
+    Fx(0).charaId = 24;
+    gStepsWorld.activeProjectileKind = 2;
+    A(0).PrepareCollision();
+    EXPECT_EQ(Fx(0).commandStateBits & 1u, 1u);
+    gStepsWorld.activeProjectileKind = 1;
+    A(0).PrepareCollision();
+    EXPECT_EQ(Fx(0).commandStateBits & 1u, 0u);
 }
 
 TEST_F(CharaStepsTest, PostStateStepCountsFramesUntilTheFighterMayAct) {

@@ -1,7 +1,7 @@
 // Test support for the fighter's per-frame members and steps: a battle in the fight with two
 // bound mini-fighters whose action scripts the test writes, a HUD that keeps the cockpit
-// records it receives, a listener for fighter messages, a stage with a floor height, and a
-// recogniser that hands out list slots.
+// records it receives, a listener for fighter messages, a stage with a floor height, an effect
+// unit with one projectile state, and a recogniser that hands out list slots.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@ struct StepsWorld {
     Actor* actors[2] = {};
     std::vector<CockpitRecord> cockpits;
     float floorHeight = 0.0f;
+    int32_t activeProjectileKind = -1;  // of player 0
 };
 inline StepsWorld gStepsWorld;
 
@@ -51,6 +52,13 @@ public:
 class StepsStage final : public Battle::IUnit, public IStageFloorSource {
 public:
     float GetFloorHeight(const float*) const override { return gStepsWorld.floorHeight; }
+};
+
+class StepsEffects final : public Battle::IUnit, public IProjectileStateSource {
+public:
+    bool HasActiveProjectile(int32_t player, int32_t kind) const override {
+        return player == 0 && kind == gStepsWorld.activeProjectileKind;
+    }
 };
 
 class StepsIdleUnit final : public Battle::IUnit {};
@@ -161,6 +169,8 @@ protected:
                                [] { return static_cast<Battle::IUnit*>(new StepsHud()); });
         System::SetUnitCreator(kUnitStage,
                                [] { return static_cast<Battle::IUnit*>(new StepsStage()); });
+        System::SetUnitCreator(kUnitEffect,
+                               [] { return static_cast<Battle::IUnit*>(new StepsEffects()); });
         request_->SetFighter(0, a);
         request_->SetFighter(1, b);
         request_->SetStage(3);
