@@ -441,6 +441,13 @@ TEST_F(MembersTest, SmallOperations) {
     EXPECT_EQ(f.groundPoint[2], -0.25f);
     EXPECT_EQ(f.groundPoint[3], 1.0f);
 
+    // A script marking the frame as no landing (flag 0x400) takes the landing back.
+    f.landedThisFrame = 1;
+    A(0).ApplyScriptFlagsCommand({0x1, 0});
+    EXPECT_EQ(f.landedThisFrame, 1);
+    A(0).ApplyScriptFlagsCommand({0x400, 0});
+    EXPECT_EQ(f.landedThisFrame, 0);
+
     // Vibration ramps and the colour fade without a source.
     A(0).SetVibration(0.5f, 2.0f, 10.0f);
     EXPECT_EQ(f.vibrationFrom, 32768.0f);
