@@ -224,6 +224,43 @@ TEST_F(CharaStateTest, FacingTurnsOnEntryAndWalkRequestsTurnIntoAWalkTurn) {
     EXPECT_EQ(f.facing, 1);
 }
 
+TEST_F(CharaStateTest, AReactionFacesTheWayTheHitCameFrom) {
+    Start();
+    ActorFields& f = Fx();
+    Actor& opponent = battle_->Fighter(1);
+    opponent.ChangeState(24, 0, 601, nullptr);
+    struct Case {
+        bool owned;
+        bool byOpponent;
+        int32_t towardOther;  // the opponent's attack facing
+        bool invert;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {false, false, 0, false, 0},  // no owner: the facing stays
+        {false, false, 0, true, 1},   // inverted on request
+        {true, true, 0, false, 1},    // away from the opponent's attack
+        {true, true, 1, false, 0},   {true, true, 0, true, 0},
+        {true, false, 0, false, 1},  // another owner: opposite to the owner's facing (0)
+    };
+    for (const Case& c : cases) {
+        A().SetFacing(0);
+        opponent.SetFacing(1);
+        opponent.Fields().facingTowardOther = c.towardOther;
+        f.hit.hitOwner = !c.owned ? nullptr : c.byOpponent ? &opponent : &A();
+        f.state.facingInvertOnEntry = c.invert ? 1 : 0;
+        f.nextActionId = 600;
+        A().SetState(21, 0);
+        EXPECT_EQ(f.facing, c.expected) << c.owned << c.byOpponent << c.towardOther << c.invert;
+    }
+    // An air hit remembers the owner's action that launched it.
+    f.hit.hitOwner = &opponent;
+    f.nextActionId = 602;
+    A().SetState(23, 0);
+    EXPECT_EQ(f.juggleLaunchAction, 601);
+    f.hit.hitOwner = nullptr;
+}
+
 TEST_F(CharaStateTest, LandingRecoveryComesFromTheMoveThatLands) {
     struct Case {
         int32_t fromKind;
