@@ -3,6 +3,7 @@
 #include "battle/battle_system.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "battle/battle_hooks.h"
@@ -86,6 +87,14 @@ uint32_t BattlePassFlags(int32_t ruleParam9) {
 System* System::GetInstance() {
     static System instance;
     return &instance;
+}
+
+namespace {
+int32_t jobWorkers = kJobWorkerCount;
+}  // namespace
+
+void System::SetJobWorkerCount(int32_t count) {
+    jobWorkers = count < 0 ? kJobWorkerCount : count;
 }
 
 void System::SetUnitCreator(int32_t index, UnitCreator creator) {
@@ -256,7 +265,7 @@ void System::CreateUnits() {
         lists_[i] = tasks.CreateTaskList(nullptr, -1, &config);
         if (lists_[i] != nullptr) lists_[i]->SetListName(kListNames[i]);
     }
-    JobManager::GetInstance()->Start(kJobWorkerCount, kJobCapacity, kJobWorkBytes);
+    JobManager::GetInstance()->Start(jobWorkers, kJobCapacity, kJobWorkBytes);
     hub_ = new MessageHub();
     overlayExists_ = true;
     overlayRunning_ = false;
@@ -562,8 +571,8 @@ void System::StepWorld() {
     SaveFocusPoints(*this);
     // The 16.16 clock passes 2^15 frames in a long training session; it wraps like the
     // unsigned word it is rather than overflowing.
-    clock_ = static_cast<int32_t>(static_cast<uint32_t>(clock_) +
-                                  static_cast<uint32_t>(GetTimeScale()));
+    clock_ =
+        static_cast<int32_t>(static_cast<uint32_t>(clock_) + static_cast<uint32_t>(GetTimeScale()));
     clockFloat_ += GetSideTimeScaleFloat(-1);
     const int32_t fadeStep =
         static_cast<int32_t>((static_cast<int64_t>(GetTimeScale()) * 3276) >> 16);
@@ -788,6 +797,12 @@ struct System::SystemMemento final : Memento {
     BattleResult result;
     int32_t soundState = 0;
     RenderPass::MotionBlurParams motionBlur;
+    // What later frames read besides: the battle's generator and the whole round state of the
+    // game manager (clocks, scores, round words), so a restored battle runs on as it ran. The
+    // manager's copy sits in a block of its own, so the record's bytes carry none of its
+    // padding.
+    uint32_t randomSeed = 0;
+    std::unique_ptr<GameManager> gameManager;
 };
 
 uint32_t System::GetMementoSize() {
@@ -827,6 +842,13 @@ int32_t System::SaveMemento(Memento* memento, const GameMementoKey&) {
     const Sound::Unit* sound = FindUnit<Sound::Unit>(kUnitSound);
     m->soundState = sound != nullptr ? sound->GetStateWord() : 0;
     m->motionBlur = RenderPass::GetMotionBlurParams();
+    m->randomSeed = random_.GetSeed();
+    if (gameManager_ == nullptr)
+        m->gameManager.reset();
+    else if (m->gameManager != nullptr)
+        *m->gameManager = *gameManager_;
+    else
+        m->gameManager = std::make_unique<GameManager>(*gameManager_);
     return 1;
 }
 
@@ -854,6 +876,8 @@ int32_t System::RestoreMemento(Memento* memento, const GameMementoKey&) {
     result_ = m->result;
     if (Sound::Unit* sound = FindUnit<Sound::Unit>(kUnitSound)) sound->SetStateWord(m->soundState);
     RenderPass::SetMotionBlurParams(m->motionBlur);
+    random_.SetSeed(m->randomSeed);
+    if (gameManager_ != nullptr && m->gameManager != nullptr) *gameManager_ = *m->gameManager;
     return 1;
 }
 

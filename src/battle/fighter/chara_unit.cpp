@@ -15,6 +15,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/item.h"
 #include "battle/fighter/vibration.h"
 #include "battle/flow.h"
 #include "battle/job_manager.h"
@@ -26,6 +27,7 @@ namespace Prelk::Game::Battle::Chara {
 namespace {
 
 constexpr uint32_t kPriorityPreCollision = 0x2000000;
+constexpr uint32_t kPriorityCollision = 0x2200000;
 constexpr uint32_t kPriorityExecute = 0x2300000;
 constexpr uint32_t kPriorityRoutine = 0x2500000;
 constexpr uint32_t kPrioritySync = 0x2f00000;
@@ -43,6 +45,13 @@ constexpr int32_t kJobGroupEffect = 3;
 constexpr int32_t kJobOrder[3] = {kJobGroupModel, kJobGroupEffect, kJobGroupUnit};
 constexpr int32_t kStateScripted = 24;
 constexpr float kSameX = 1.1920929e-7f;  // 2^-23
+// The start positions' distance from the stage centre, and that of the one-fighter bonus fight.
+constexpr float kStartX = 1.5f;
+constexpr float kStartXBonus = 2.0f;
+constexpr int32_t kVariantBonus = 3;
+// Where the flow's placed item lies (y and z; x between the fighters' start positions).
+constexpr float kPlacedItemY = 0.02f;
+constexpr float kPlacedItemZ = -0.55f;
 
 bool InHitStop(const Actor* actor) {
     return actor->IsStopTimerActive();
@@ -65,7 +74,9 @@ struct Unit::SideFiles {
     bool hasCommands = false;
 };
 
-Unit::Unit() : renderRecord_(std::make_unique<CharaRenderRecord>()) {}
+Unit::Unit()
+    : renderRecord_(std::make_unique<CharaRenderRecord>()),
+      hooks_(std::make_unique<CharaPassHooks>()) {}
 
 Unit::~Unit() {
     Terminate();
@@ -77,9 +88,11 @@ Battle::IUnit* CreateUnit() {
 
 void Unit::Init(const BattleSetup& setup) {
     variant_ = setup.Block.Rule.Variant;
+    if (items_ == nullptr) items_ = std::make_unique<ItemCollection>();
     for (int32_t side = 0; side < 2; ++side) {
         if (actors_[side] != nullptr || setup.Players[side].Fighter == -1) continue;
         actors_[side] = new Actor(side);
+        actors_[side]->SetItemCollection(items_.get());
         actors_[side]->AttachPlayerSetup(setup.Players);
     }
 }
@@ -115,11 +128,13 @@ void Unit::RegisterTasks() {
     };
     static constexpr TaskEntry kTasks[] = {
         {0, kPriorityPreCollision, kCharaTaskFlagHalting, "CHARA PRECOLI", &Unit::TaskPreCollision},
+        {0, kPriorityCollision, kCharaTaskFlagHalting, "CHARA COLI", &Unit::TaskCollision},
         {0, kPriorityExecute, kCharaTaskFlagHalting, "CHARA EXEC", &Unit::TaskExecute},
         {0, kPriorityRoutine, kCharaTaskFlagHalting, "CHARA ROUT", &Unit::TaskRoutine},
         {0, kPrioritySync, kCharaTaskFlagHalting, "CHARA SYNC", &Unit::TaskSync},
         {0, kPriorityVibration, kCharaTaskFlag, "CHARA VIB", &Unit::TaskVibration},
         {1, kPriorityDraw, kCharaTaskFlag, "CHARA DRAW", &Unit::TaskDraw},
+        {1, kPriorityDraw, kCharaTaskFlag, "CHARA ALPHA PLANE", &Unit::TaskAlphaPlane},
     };
     for (const TaskEntry& entry : kTasks) {
         Eva::EmTaskList* list = System::GetInstance()->GetTaskList(entry.list);
@@ -139,12 +154,14 @@ void Unit::RegisterTasks() {
         actor->Fields().desiredFacing = side;
         StartPosition(side);
     }
+    hooks_->Register();
 }
 
 void Unit::UnregisterTasks() {
     for (int32_t index = 0; index < 2; ++index)
         if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(index))
             list->KillTasks(kCharaTaskGroup, kCharaTaskFlag, Eva::kEmTaskFilterAnyFlag);
+    hooks_->Unregister();
 }
 
 void Unit::Terminate() {
@@ -156,6 +173,7 @@ void Unit::Terminate() {
         actors_[side]->Destroy();
         actors_[side] = nullptr;
     }
+    items_.reset();
 }
 
 IActor* Unit::GetActor(int32_t side) const {
@@ -191,13 +209,16 @@ int32_t Unit::PushMemento(const GameMementoKey& key) {
     KeyedSnapshot::PushMemento(key);
     if (drawOrder_[0] == nullptr || drawOrder_[1] == nullptr) return 1;
     for (Actor* actor : drawOrder_) actor->SaveMementoKey(key);
+    if (items_ != nullptr) items_->SaveMementoKey(key);
     return 1;
 }
 
 int32_t Unit::PopMemento(const GameMementoKey& key) {
     if (!HasMemento(key)) return 0;
-    if (drawOrder_[0] != nullptr && drawOrder_[1] != nullptr)
+    if (drawOrder_[0] != nullptr && drawOrder_[1] != nullptr) {
         for (Actor* actor : drawOrder_) actor->RestoreMementoKey(key);
+        if (items_ != nullptr) items_->RestoreMementoKey(key);
+    }
     return 1;
 }
 
@@ -219,12 +240,33 @@ void Unit::PreCollisionStep() {
         if (side >= 0 && side < 2 && actors_[side] != nullptr) order[count++] = actors_[side];
     }
     for (int32_t k = 0; k < 2; ++k) executionOrder_[k] = order[k];
+    // Outside a highlighted stretch (a combo-class move or a timed gauge) no fighter is marked.
+    if (system->IsHighlighted() == 0)
+        for (Actor* actor : executionOrder_)
+            if (actor != nullptr) actor->SetMarkFlag(0);
     for (Actor* actor : executionOrder_)
         if (actor != nullptr) actor->SavePreviousPose();
 }
 
+void Unit::CollisionStep() {}
+
+// The side the fighter wants to face: toward the opponent's body centre, or as the input says
+// while the two centres are level.
+void Unit::UpdateDesiredFacing(Actor* actor) {
+    const Actor* other = actor->GetOpponent();
+    const float x = actor->Fields().partPositions[kPartCentre][0];
+    const float otherX = other != nullptr ? other->Fields().partPositions[kPartCentre][0] : 0.0f;
+    const float d = x - otherX;
+    int32_t facing = actor->GetInputFacing();
+    if (std::fabs(d) > kSameX) facing = d < 0.0f ? 0 : 1;
+    actor->Fields().desiredFacing = facing;
+}
+
 void Unit::ExecuteStep() {
     System* system = System::GetInstance();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) UpdateDesiredFacing(actor);
+
     // A fighter in a stun or a scripted action, or in hit stop, runs after one that is not.
     if (executionOrder_[0] != nullptr && executionOrder_[1] != nullptr) {
         int32_t weight[2] = {};
@@ -348,6 +390,7 @@ void Unit::UnitJob(Job*) {
     }
     for (Actor* actor : executionOrder_)
         if (actor != nullptr) actor->RefreshPartPositions(kAllParts);
+    if (items_ != nullptr) items_->Update(System::GetInstance()->GetSideTimeScale(-1));
 }
 
 void Unit::VibrationStep() {
@@ -408,13 +451,33 @@ void Unit::DrawStep() {
     RunCharaDrawTask(*renderRecord_, present, frame, &drawCount_);
 }
 
+void Unit::AlphaPlaneStep() {
+    FighterDrawView views[2];
+    const FighterDrawView* present[2] = {};
+    for (int32_t k = 0; k < 2; ++k) {
+        const Actor* actor = actors_[k];
+        if (actor == nullptr) continue;
+        std::copy(std::begin(actor->Fields().groundPoint), std::end(actor->Fields().groundPoint),
+                  views[k].groundPoint);
+        present[k] = &views[k];
+    }
+    alphaPlaneDrawn_ = ComputeAlphaPlane(present, alphaPlane_);
+    if (alphaPlaneDrawn_) renderRecord_->Note("alpha plane");
+}
+
+bool Unit::GetAlphaPlane(float vertices[4][3]) const {
+    if (!alphaPlaneDrawn_) return false;
+    std::copy(&alphaPlane_[0][0], &alphaPlane_[0][0] + 12, &vertices[0][0]);
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Flow commands and messages
 
 void Unit::StartPosition(int32_t side) {
     Actor* actor = GetFighter(side);
     if (actor == nullptr) return;
-    const float x = variant_ == 3 ? 2.0f : 1.5f;
+    const float x = variant_ == kVariantBonus ? kStartXBonus : kStartX;
     const float position[4] = {side == 0 ? -x : x, 0.0f, 0.0f, 1.0f};
     actor->SetPosition(position);
 }
@@ -605,11 +668,32 @@ void Unit::Command(int32_t index, int32_t value) {
     }
 }
 
+// The flow's item goes down between the fighters' start positions.
+void Unit::PlaceItem() {
+    if (placedItemIndex_ < 0 || items_ == nullptr) return;
+    impl::Item* item = items_->GetItem(placedItemIndex_);
+    if (item == nullptr) return;
+    const float x = variant_ == kVariantBonus ? kStartXBonus : kStartX;
+    float sum = 0.0f;
+    int32_t count = 0;
+    for (int32_t side = 0; side < 2; ++side) {
+        if (actors_[side] == nullptr) continue;
+        sum += side == 0 ? -x : x;
+        ++count;
+    }
+    item->SetCommand(kItemCommandPlace);
+    item->SetPosition(count != 0 ? sum / static_cast<float>(count) : 0.0f, kPlacedItemY,
+                      kPlacedItemZ, 1.0f);
+}
+
 void Unit::Receive(const Message& message) {
     if (message.GetKind() != kMessageFlow) return;
     switch (static_cast<const FlowMessage&>(message).GetState()) {
         case 1:
             ResetRound();
+            break;
+        case 14:
+            PlaceItem();
             break;
         case 15:
             for (Actor* actor : actors_) {

@@ -58,7 +58,9 @@ public:
 };
 
 class Actor;
+class ItemCollection;
 struct CharaRenderRecord;
+class CharaPassHooks;
 }  // namespace Prelk::Game::Battle::Chara
 
 namespace Prelk::Game::Battle {
@@ -83,9 +85,9 @@ public:
     // Binds each fighter from the fighter loader and opens each side's script and command
     // files for the computer opponent.
     void BindResources(const BattleSetup& setup) override;
-    // "CHARA PRECOLI", "CHARA EXEC", "CHARA ROUT", "CHARA SYNC" and "CHARA VIB" in the update
-    // list and "CHARA DRAW" in the render list; then both fighters start the round at their
-    // start positions.
+    // "CHARA PRECOLI", "CHARA COLI", "CHARA EXEC", "CHARA ROUT", "CHARA SYNC" and "CHARA VIB"
+    // in the update list and "CHARA DRAW" and "CHARA ALPHA PLANE" in the render list; then both
+    // fighters start the round at their start positions, and the render-pass hooks go in.
     void RegisterTasks() override;
     void UnregisterTasks() override;
     void Terminate() override;
@@ -98,6 +100,11 @@ public:
     bool CanSaveState() const override { return true; }
     void Command(int32_t index, int32_t value) override;
     int32_t GetDrawCount() const { return drawCount_; }
+    // The fighters' items (made in Init, gone after Terminate).
+    ItemCollection* GetItemCollection() const { return items_.get(); }
+    // The item the flow's item-placing message puts on the stage; -1 for none.
+    int32_t* GetPlacedItemIndexAddress() { return &placedItemIndex_; }
+    const CharaPassHooks& GetPassHooks() const { return *hooks_; }
 
     Com::FighterData GetFighterData(int32_t side) const override;
 
@@ -108,6 +115,9 @@ public:
 
     // The frame's tasks, callable on their own.
     void PreCollisionStep();
+    // The collision passes between the fighters, their projectiles and the stage, always all of
+    // them and in a fixed order.
+    void CollisionStep();
     void ExecuteStep();
     // Queues each fighter's model job (group 0) and effect job (group 3), then the unit job
     // (group 1) on the battle's job manager; without a started manager they run at once.
@@ -115,6 +125,10 @@ public:
     // Runs the queued jobs, groups 0, 3 and 1 in that order.
     void SyncStep();
     void DrawStep();
+    // The plane under the fighters, centred on their ground points; nothing without a fighter.
+    void AlphaPlaneStep();
+    // The last alpha plane's strip (x, y, z per vertex); false when none was drawn.
+    bool GetAlphaPlane(float vertices[4][3]) const;
     // Each fighter's pad vibration; a halted battle (stop mask 13) drops the ramps.
     void VibrationStep();
     // What the last draw frame did (the drawing's render-state record).
@@ -128,7 +142,11 @@ private:
     void ForceAction(int32_t side, int32_t action, int32_t alternative);
     void Pose(int32_t side, int32_t action);
     void Intro(int32_t side);
+    void ClearEffects();
+    void UpdateDesiredFacing(Actor* actor);
+    void PlaceItem();
     void TaskPreCollision(Eva::EmTaskHandle*) { PreCollisionStep(); }
+    void TaskCollision(Eva::EmTaskHandle*) { CollisionStep(); }
     void TaskExecute(Eva::EmTaskHandle*) { ExecuteStep(); }
     void TaskRoutine(Eva::EmTaskHandle*) { RoutineStep(); }
     void TaskSync(Eva::EmTaskHandle*) { SyncStep(); }
@@ -137,14 +155,20 @@ private:
     void UnitJob(Job* job);
     void TaskDraw(Eva::EmTaskHandle*) { DrawStep(); }
     void TaskVibration(Eva::EmTaskHandle*) { VibrationStep(); }
+    void TaskAlphaPlane(Eva::EmTaskHandle*) { AlphaPlaneStep(); }
 
     Actor* actors_[2] = {};
     Actor* executionOrder_[2] = {};
     Actor* drawOrder_[2] = {};
+    std::unique_ptr<ItemCollection> items_;
+    int32_t placedItemIndex_ = -1;
     int32_t drawCount_ = 0;
     int32_t variant_ = 0;
+    bool alphaPlaneDrawn_ = false;
+    float alphaPlane_[4][3] = {};
     std::unique_ptr<SideFiles> files_[2];
     std::unique_ptr<CharaRenderRecord> renderRecord_;
+    std::unique_ptr<CharaPassHooks> hooks_;
 };
 
 Battle::IUnit* CreateUnit();

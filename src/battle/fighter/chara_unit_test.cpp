@@ -21,6 +21,7 @@
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/fighter_test_files.h"
+#include "battle/fighter/item.h"
 #include "battle/fighter/vibration.h"
 #include "battle/flow.h"
 #include "battle/job_manager.h"
@@ -314,6 +315,8 @@ TEST_F(CharaUnitTest, APlayerWithoutAFighterGetsNone) {
     unit.RegisterTasks();
     EXPECT_EQ(unit.GetExecutionOrderActor(0), unit.GetFighter(0));
     EXPECT_EQ(unit.GetExecutionOrderActor(1), nullptr);
+    EXPECT_TRUE(unit.GetPassHooks().IsInstalled(12));
+    ASSERT_NE(unit.GetItemCollection(), nullptr);
     // Every step works on the one fighter; the pairing steps do nothing.
     unit.PreCollisionStep();
     unit.ExecuteStep();
@@ -323,8 +326,67 @@ TEST_F(CharaUnitTest, APlayerWithoutAFighterGetsNone) {
     unit.Command(7, 0);
     EXPECT_EQ(unit.GetDrawCount(), 1);
     EXPECT_EQ(unit.GetFighterData(1).actions, nullptr);
+    // The alpha plane centres on the one fighter's ground point.
+    ActorFields& f = unit.GetFighter(0)->Fields();
+    f.groundPoint[0] = 0.75f;
+    f.groundPoint[2] = -0.25f;
+    unit.AlphaPlaneStep();
+    float plane[4][3];
+    ASSERT_TRUE(unit.GetAlphaPlane(plane));
+    EXPECT_FLOAT_EQ(plane[0][0], -5.0f + 0.75f);
+    EXPECT_FLOAT_EQ(plane[3][0], 5.0f + 0.75f);
+    EXPECT_FLOAT_EQ(plane[0][2], 1.0f - 0.25f);
+    EXPECT_FLOAT_EQ(plane[3][1], -0.02f);
+    // The flow's placed item lands between the start positions of the fighters present.
+    ItemRecord record;
+    record.kind = kItemPexKnife;
+    *unit.GetPlacedItemIndexAddress() = unit.GetItemCollection()->Add(record);
+    unit.Receive(FlowMessage(14));
+    float at[3];
+    unit.GetItemCollection()->GetItem(0)->GetPosition(at);
+    EXPECT_FLOAT_EQ(at[0], -1.5f);
+    EXPECT_FLOAT_EQ(at[1], 0.02f);
+    EXPECT_FLOAT_EQ(at[2], -0.55f);
+    unit.UnregisterTasks();
+    EXPECT_FALSE(unit.GetPassHooks().IsInstalled(12));
     unit.Terminate();
     EXPECT_EQ(unit.GetActor(0), nullptr);
+    EXPECT_EQ(unit.GetItemCollection(), nullptr);
+    // Without any fighter no plane is drawn.
+    unit.AlphaPlaneStep();
+    EXPECT_FALSE(unit.GetAlphaPlane(plane));
+}
+
+// Each fighter wants to face the opponent's body centre; with the two centres level its input
+// facing stands. Outside a highlighted stretch no fighter stays marked.
+TEST_F(CharaUnitTest, FightersWantToFaceEachOtherAndLoseTheirMarks) {
+    Begin();
+    Unit* unit = U();
+    ASSERT_NE(unit, nullptr);
+    struct Case {
+        float x0, x1;
+        int32_t want0, want1;
+    };
+    const Case cases[] = {{-1.0f, 1.0f, 0, 1}, {1.0f, -1.0f, 1, 0}, {0.5f, 0.5f, -1, -1}};
+    for (const Case& c : cases) {
+        A(0)->Fields().partPositions[kPartCentre][0] = c.x0;
+        A(1)->Fields().partPositions[kPartCentre][0] = c.x1;
+        A(0)->SetMarkFlag(1);
+        system_->SetHighlighted(0);
+        unit->PreCollisionStep();
+        EXPECT_EQ(A(0)->GetMarkFlag(), 0);
+        unit->ExecuteStep();
+        const int32_t want[2] = {c.want0 >= 0 ? c.want0 : A(0)->GetInputFacing(),
+                                 c.want1 >= 0 ? c.want1 : A(1)->GetInputFacing()};
+        for (int32_t side = 0; side < 2; ++side)
+            EXPECT_EQ(A(side)->GetDesiredFacing(), want[side]) << c.x0 << " side " << side;
+    }
+    // A highlighted battle keeps the marks.
+    A(1)->SetMarkFlag(1);
+    system_->SetHighlighted(1);
+    unit->PreCollisionStep();
+    EXPECT_EQ(A(1)->GetMarkFlag(), 1);
+    End();
 }
 
 }  // namespace
