@@ -35,6 +35,8 @@ constexpr int32_t kMoveBackward = 6;
 constexpr int32_t kOpenCollisionMask = 0x7777F;
 constexpr int32_t kShadowMapFarIndex = 42;  // the float of shadow-map block 0 kind 8 sets
 constexpr float kTruncationStep = 0.9999999f;
+constexpr int32_t kMaxActionId = 0x7FFF;
+constexpr int32_t kVariantSetLimit = 1000;
 
 using Args = const int32_t*;
 using Handler = void (*)(Actor& fighter, Args a);
@@ -48,6 +50,14 @@ float Percent(int32_t v) {
 // The low 16 bits as a signed whole number in 16.16.
 int32_t Amount16(int32_t v) {
     return IntToFixed(static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF)));
+}
+// The amount of -v (the negation wraps as the script's 32-bit word does).
+int32_t NegatedAmount16(int32_t v) {
+    return Amount16(static_cast<int32_t>(0u - static_cast<uint32_t>(v)));
+}
+// a + b, at most `cap`, without overflowing on the way.
+int32_t AddCapped(int32_t a, int32_t b, int32_t cap) {
+    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(a) + b, cap));
 }
 int32_t MulFixed(int32_t a, int32_t b) {
     return static_cast<int32_t>((static_cast<int64_t>(a) * b) >> 16);
@@ -220,6 +230,8 @@ void SetGimmickNode(Actor& f, Args a) {
 
 void WallAction(Actor& f, Args a) {
     ActorFields& w = f.Fields();
+    // Action ids are 16-bit in the script file: a larger argument names no action.
+    if (a[0] < 0 || a[0] > kMaxActionId) return;
     if (w.inputEnabled == 0 || CentreY(f) < 1.0f) return;
     for (int32_t d = 0; d < 2; ++d) {
         if ((w.wallContact & (1u << d)) == 0 || w.commandRecognizer == nullptr) continue;
@@ -348,7 +360,7 @@ void ChangeGauges(Actor& f, Args a) {
         int32_t ratio = 0;
         f.GetSuperGaugeRatio(&ratio);
         w.timedGaugeA =
-            std::min(w.timedGaugeA + MulFixed(w.timedGaugeAMax, ratio), w.timedGaugeAMax);
+            AddCapped(w.timedGaugeA, MulFixed(w.timedGaugeAMax, ratio), w.timedGaugeAMax);
         Broadcast(CharaMessage(0, w.playerIndex));
     }
     if (a[5] > 0) {
@@ -356,7 +368,7 @@ void ChangeGauges(Actor& f, Args a) {
         int32_t ratio = 0;
         f.GetLevelGaugeRatio(&ratio);
         w.timedGaugeB =
-            std::min(w.timedGaugeB + MulFixed(w.timedGaugeBMax, ratio), w.timedGaugeBMax);
+            AddCapped(w.timedGaugeB, MulFixed(w.timedGaugeBMax, ratio), w.timedGaugeBMax);
         Broadcast(CharaMessage(2, w.playerIndex));
     }
     const bool scaled = (f.GetBoxAttribute() & (1 << 6)) != 0;
@@ -367,18 +379,18 @@ void ChangeGauges(Actor& f, Args a) {
         const int32_t amount = scale(Amount16(a[0]));
         if (system->IsFighting() &&
             system->GetPlayerSetupValue(w.playerIndex, kSetupVitalityMode) != kGaugeModeEmpty) {
-            w.vitality = std::min(w.vitality + amount, w.vitalityMax);
+            w.vitality = AddCapped(w.vitality, amount, w.vitalityMax);
             w.recoverableVitality = std::max(w.recoverableVitality, w.vitality);
         }
     } else if (a[0] < 0) {
-        f.ApplyDamage(scale(Amount16(-a[0])), 0, 0);
+        f.ApplyDamage(scale(NegatedAmount16(a[0])), 0, 0);
     }
     if (a[1] > 0) f.AddSuperGauge(Amount16(a[1]), 0, 0);
-    if (a[1] < 0) f.SubSuperGauge(Amount16(-a[1]), 0);
+    if (a[1] < 0) f.SubSuperGauge(NegatedAmount16(a[1]), 0);
     if (a[2] > 0) f.AddLevelGauge(Amount16(a[2]), 0);
-    if (a[2] < 0) f.SubLevelGauge(Amount16(-a[2]), 0);
+    if (a[2] < 0) f.SubLevelGauge(NegatedAmount16(a[2]), 0);
     if (a[3] > 0) f.AddStun(Amount16(a[3]), 0, 0);
-    if (a[3] < 0) f.SubStun(Amount16(-a[3]));
+    if (a[3] < 0) f.SubStun(NegatedAmount16(a[3]));
 }
 
 void DropItem(Actor&, Args a) {
@@ -427,7 +439,7 @@ void StartTimedGaugeC(Actor& f, Args a) {
     int32_t v = d;
     if (IsLaterRegulation(w.regulation, 2)) {
         const int32_t c = std::max(w.timedGaugeC, l);
-        v = std::min(w.timedGaugeC + d, c);
+        v = AddCapped(w.timedGaugeC, d, c);
     }
     w.timedGaugeC = w.timedGaugeCMax = v;
     f.Receive(CharaMessage(4, w.playerIndex));
@@ -447,6 +459,8 @@ void PickUpItem(Actor&, Args a) {
 }
 
 void SetActionVariantSet(Actor& f, Args a) {
+    // A set's actions are numbered set x 1000 + id; sets beyond that range name no action.
+    if (a[0] < 0 || a[0] >= kVariantSetLimit) return;
     f.Fields().actionVariantSet = f.Fields().actionVariantSetDefault = a[0];
 }
 

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -563,6 +565,35 @@ TEST_F(CharaEventsTest, AThrowBreakTurnsBothFightersOut) {
     ASSERT_FALSE(Plays().empty());
     EXPECT_EQ(Plays()[0].cue, 115);
     EXPECT_EQ(gSignals.back(), 35);
+}
+
+TEST_F(CharaEventsTest, ExtremeArgumentsOfEveryKindStayInsideTheTables) {
+    // Script arguments are outside input: every category and kind with extreme words must keep
+    // indices inside their tables (the sanitizer builds check the reads and the arithmetic).
+    const int32_t words[] = {INT32_MIN, -1, 0, 1, 7, 31, 32, 139, 1000, 1999, INT32_MAX};
+    const int16_t categories[] = {-1, 0, 1, 2, 3, 4, 5, 6, 7, INT16_MAX};
+    std::vector<uint16_t> kinds;
+    for (uint16_t k = 0; k <= 34; ++k) kinds.push_back(k);
+    for (const uint16_t k : {50, 630, 1001, 0x8000, 0xFFFF}) kinds.push_back(k);
+    Fx(0).inputEnabled = 1;
+    Fx(0).wallContact = 3;
+    Fx(0).hit.throwBreakReady = 1;
+    for (const int16_t category : categories) {
+        for (const uint16_t kind : kinds) {
+            for (std::size_t w = 0; w < std::size(words); ++w) {
+                std::vector<int32_t> args(7);
+                for (std::size_t i = 0; i < args.size(); ++i)
+                    args[i] = words[(w + i * 3) % std::size(words)];
+                Send(Event(category, kind, args), static_cast<int32_t>(w % 2));
+            }
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        EXPECT_GE(Fx(side).actionVariantSet, 0);
+        EXPECT_LT(Fx(side).actionVariantSet, 1000);
+        EXPECT_TRUE(Fx(side).facing == 0 || Fx(side).facing == 1);
+        EXPECT_LE(effects_->GetManager(side)->GetUsedCount(), Effect::kActorCount);
+    }
 }
 
 // ---- Projectiles ----
