@@ -1,8 +1,7 @@
 // Test support: runs one fighter's frame in the fighter unit's order without the unit, so state,
-// movement, hit and per-frame tests drive a single headless fighter. The steps whose owners
-// have not landed yet (hit application, the per-frame members) are called once the actor
-// declares them and skipped until then. Also a small battle of two fighters bound to action
-// scripts compiled from text (no models), and a recogniser whose answers a test sets.
+// movement, hit and per-frame tests drive a single headless fighter. Also a small battle of two
+// fighters bound to action scripts compiled from text (no models), and a recogniser whose answers a
+// test sets.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,62 +27,18 @@
 
 namespace Prelk::Game::Battle::Chara::Testing {
 
-namespace Detail {
-
-template <class A>
-void PrepareCollisionIfAny(A& actor) {
-    if constexpr (requires { actor.PrepareCollision(); }) actor.PrepareCollision();
-}
-
-template <class A>
-void ApplyHitIfAny(A& actor) {
-    if constexpr (requires { actor.ApplyHit(); }) actor.ApplyHit();
-}
-
-template <class A>
-void ConsumeHitIfAny(A& actor) {
-    if constexpr (requires { actor.ConsumeHit(); }) actor.ConsumeHit();
-}
-
-template <class A>
-void PostStateStepIfAny(A& actor) {
-    if constexpr (requires { actor.PostStateStep(); }) actor.PostStateStep();
-}
-
-// Without the command step, move recognition alone (the step's first part).
-template <class A>
-void CommandStepOrRecognize(A& actor) {
-    if constexpr (requires { actor.CommandStep(); }) {
-        actor.CommandStep();
-    } else {
-        if (actor.Fields().commandRecognizer != nullptr) actor.RecognizeMove();
-    }
-}
-
-// Without the timed step, only its end-of-action report: the state machine waits for it.
-template <class A>
-void TimedStepOrEndReport(A& actor, int32_t step) {
-    if constexpr (requires { actor.TimedStep(step); }) {
-        actor.TimedStep(step);
-    } else {
-        if (actor.HasActionEnded()) actor.Fields().actionEnded = 1;
-    }
-}
-
-}  // namespace Detail
-
 // One frame of one fighter: SavePreviousPose, PrepareCollision; the received hit (ApplyHit,
 // ConsumeHit); PostStateStep; UpdateState unless in hit stop; the command step; StartQueuedMove;
 // UpdateStateMasks; then, unless in hit stop, the frame's movement, the action engine and the
 // timed step by the fighter's time step; last the floor-drop check.
 inline void RunFighterFrame(Actor& actor) {
     actor.SavePreviousPose();
-    Detail::PrepareCollisionIfAny(actor);
-    Detail::ApplyHitIfAny(actor);
-    Detail::ConsumeHitIfAny(actor);
-    Detail::PostStateStepIfAny(actor);
+    actor.PrepareCollision();
+    actor.ApplyHit();
+    actor.ConsumeHit();
+    actor.PostStateStep();
     if (!actor.IsStopTimerActive()) actor.UpdateState();
-    Detail::CommandStepOrRecognize(actor);
+    actor.CommandStep();
     actor.StartQueuedMove();
     actor.UpdateStateMasks();
     if (actor.GetEngine() != nullptr) actor.GetEngine()->SetStepLimit(0, 0);
@@ -91,7 +46,7 @@ inline void RunFighterFrame(Actor& actor) {
     if (!actor.IsStopTimerActive()) {
         actor.ApplyFrameMovement(step);
         Action::UpdateAction(&actor, step);
-        Detail::TimedStepOrEndReport(actor, step);
+        actor.TimedStep(step);
     }
     actor.CheckFloorDrop();
 }
