@@ -18,6 +18,7 @@
 #include "battle/action/bac_compiler.h"
 #include "battle/battle_system.h"
 #include "battle/camera_unit.h"
+#include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
@@ -69,6 +70,41 @@ public:
             records.push_back(t->GetRecord());
     }
     std::vector<Action::ScriptEventRecord> records;
+};
+
+// A recogniser whose basic walk command and held sides the test sets.
+class WalkRecognizer final : public Command::ICommand {
+public:
+    uint16_t GetHeld() const override { return 0; }
+    uint16_t GetPressed() const override { return 0; }
+    uint16_t GetReleased() const override { return 0; }
+    int32_t GetMoveCommand(uint32_t allowed) override {
+        lastMask = allowed;
+        facingSeen = fighter != nullptr ? fighter->Fields().facingTowardOther : -1;
+        return walk;
+    }
+    int32_t Match(Command::MatchResult*, uint32_t) override { return 0; }
+    void ClearMatch(const Command::CommandEntry*) override {}
+    void SetBaseList(int32_t) override {}
+    int32_t RematchBaseList(Command::MatchResult*, int32_t) override { return 0; }
+    void ClearExtraLists() override {}
+    int32_t AddList(int32_t, int32_t) override { return -1; }
+    int32_t RemoveList(int32_t) override { return 0; }
+    int32_t IsNotHeld(int32_t, uint16_t) override { return 1; }
+    int32_t IsHeld(uint16_t) override { return 0; }
+    int32_t HasRecentButtonInput(const Command::ButtonSpec&) override { return 0; }
+    int32_t IsSideHeld(int32_t side) override { return side == heldSide ? 1 : 0; }
+    int32_t CountNewInputs() override { return 0; }
+    int32_t SelectByTripleButton(int32_t current) override { return current; }
+    void Reset() override {}
+    int32_t SaveMemento(const GameMementoKey&) override { return 1; }
+    int32_t RestoreMemento(const GameMementoKey&) override { return 1; }
+
+    const Actor* fighter = nullptr;
+    int32_t walk = -1;
+    int32_t heldSide = -1;
+    uint32_t lastMask = 0;
+    int32_t facingSeen = -1;
 };
 
 Battle::IUnit* CreateIdle() {
@@ -359,6 +395,68 @@ TEST_F(CharaEventsTest, ArcsAimAtTheOpponentAndTheScreenEdge) {
     Send(Event(0, kEventOffsetToTarget, {1, 7, 250, 100}));
     EXPECT_FLOAT_EQ(Fx(0).frameOffset[0], 4.0f - 0.25f);
     EXPECT_FLOAT_EQ(Fx(0).frameOffset[1], -1.0f + 0.1f);  // other sources give 0
+}
+
+TEST_F(CharaEventsTest, WalkInputsDecideWalksEdgesAndWallActions) {
+    WalkRecognizer recognizer;
+    recognizer.fighter = gFighters[0];
+    Fx(0).commandRecognizer = &recognizer;
+    Fx(0).inputEnabled = 1;
+    Fx(0).facing = 1;
+    Fx(0).facingTowardOther = 0;
+    PlaceCentre(0, -1.0f, 1.5f);
+    struct Walk {
+        int32_t walk, mirrored;
+        float velocity;
+    };
+    for (const Walk& c :
+         {Walk{5, 0, 0.02f}, Walk{6, 0, -0.01f}, Walk{5, 1, -0.02f}, Walk{2, 0, 0.0f}}) {
+        recognizer.walk = c.walk;
+        Fx(0).mirrored = c.mirrored;
+        Fx(0).frameVelocity[0] = 0.0f;
+        Send(Event(0, kEventInputWalk, {20, 10}));
+        EXPECT_FLOAT_EQ(Fx(0).frameVelocity[0], c.velocity) << c.walk << " " << c.mirrored;
+        // Asked for the walk kinds as if facing its own facing side, then given back.
+        EXPECT_EQ(recognizer.lastMask, 0x60u);
+        EXPECT_EQ(recognizer.facingSeen, 1);
+        EXPECT_EQ(Fx(0).facingTowardOther, 0);
+    }
+
+    // The screen edge by the walk command: back (6) the left edge, another command leaves the
+    // side undecided (the right edge, the facing kept).
+    Fx(0).mirrored = 0;
+    const Camera::AreaLimits& limits = Camera::GetAreaLimits();
+    struct Edge {
+        int32_t walk;
+        float edge;
+        int32_t facing;
+    };
+    for (const Edge& c :
+         {Edge{6, 2.0f * limits.CameraLeftLimit, 1}, Edge{5, 2.0f * limits.CameraRightLimit, 0},
+          Edge{3, 2.0f * limits.CameraRightLimit, 7}}) {
+        recognizer.walk = c.walk;
+        Fx(0).facing = 7;  // marks an untouched facing
+        Fx(0).mirrored = 0;
+        Action::Physics& physics = *A(0).GetPhysics();
+        physics.Reset();
+        Send(Event(0, kEventJumpToScreenEdge, {10, 1000, 0, 0, 0}));
+        EXPECT_NEAR(-1.0f + physics.velocity[0] * 10.0f, c.edge, 1e-4f) << c.walk;
+        EXPECT_EQ(Fx(0).facing, c.facing) << c.walk;
+    }
+
+    // A wall action: touching the left limit with that side held turns and starts the action.
+    Fx(0).facing = 1;
+    Fx(0).wallContact = 1;
+    recognizer.heldSide = 1;  // the other side: nothing
+    Fx(0).stateKind = 2;
+    Send(Event(0, kEventWallAction, {17}));
+    EXPECT_EQ(Fx(0).stateKind, 2);
+    recognizer.heldSide = 0;
+    Send(Event(0, kEventWallAction, {17}));
+    EXPECT_EQ(Fx(0).stateKind, 16);
+    EXPECT_EQ(Fx(0).nextActionId, 17);
+    EXPECT_EQ(Fx(0).facing, 0);
+    Fx(0).commandRecognizer = nullptr;
 }
 
 TEST_F(CharaEventsTest, ArcsWithoutALandingTimeDoNotMove) {
