@@ -16,6 +16,7 @@
 #include "battle/message.h"
 #include "battle/request.h"
 #include "engine/em_signature.h"
+#include "engine/em_task.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Effect {
@@ -223,6 +224,20 @@ TEST_F(EffectUnitTest, ClearingBySideKeepsItemDropsWhenAsked) {
     EXPECT_EQ(unit_->AllocActor(2), nullptr);
     EXPECT_EQ(unit_->GetCollisionPool(0, -1), nullptr);
     EXPECT_EQ(unit_->CountFlyingActors(-1), 0);
+}
+
+TEST_F(EffectUnitTest, TheUnitsTwoTasksComeAndGoWithTheBattle) {
+    Eva::EmTaskList* list = system_->GetTaskList(0);
+    ASSERT_NE(list, nullptr);
+    const int32_t before = list->GetTaskCount();
+    Actor* actor = Launch(0, 0, 0.0f, 1.0f);
+    unit_->RegisterTasks();  // also empties the managers
+    EXPECT_EQ(list->GetTaskCount(), before + 2);
+    EXPECT_EQ(unit_->GetFirstActor(0), nullptr);
+    EXPECT_EQ(unit_->AllocActor(0), actor);
+    unit_->UnregisterTasks();
+    list->Update();  // killed tasks leave the list on its next update
+    EXPECT_EQ(list->GetTaskCount(), before);
 }
 
 }  // namespace
