@@ -331,7 +331,7 @@ void EnterMove(Actor& a) {
         player->FinishSelect == 2)
         SelectZoruvVariant(f);
     a.SetBoxAttribute(w);
-    a.SetAuxValue(0);
+    f.stateChangeObject = nullptr;  // the request word ChangeState set
     f.deferredSignal = -1;
     f.deferredVoice = -1;
     f.deferredSound = -1;
