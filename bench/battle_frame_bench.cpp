@@ -1,0 +1,228 @@
+// One battle frame (update and render) of two sample fighters fighting on looping inputs through
+// the real battle system, the stand-in graphics device with its call log off, with the frame's
+// jobs on the main thread (0 workers) or on two workers. The CPU time is the whole process's, so
+// the workers' share counts too. Needs the sample data beside the build (the game's build makes
+// it); without it the benchmark reports an error.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "battle/battle_system.h"
+#include "battle/battle_system_puppets.h"
+#include "battle/loader_traverser.h"
+#include "battle/render_services.h"
+#include "battle/request.h"
+#include "battle/resource/sample_data_session.h"
+#include "battle/resource_manager.h"
+#include "battle/training_manager.h"
+#include "engine/em_file_loader.h"
+#include "input/pad_types.h"
+#include "platform/afx_command_buffer.h"
+#include "platform/afx_device.h"
+#include "render/em_render_system.h"
+#include "shim/d3d9/d3d9_device.h"
+
+namespace {
+
+using namespace Prelk;
+using namespace Prelk::Game;
+using namespace Prelk::Game::Battle;
+
+struct InputStep {
+    int32_t frames;
+    uint32_t hold;
+};
+
+// Walks, crouches, jumps and presses attack buttons, each side its own loop.
+constexpr InputStep kInputs[2][8] = {
+    {{12, Pad::Right},
+     {3, Pad::X},
+     {6, 0},
+     {8, Pad::Down},
+     {3, Pad::Down | Pad::A},
+     {4, Pad::Up | Pad::Right},
+     {20, 0},
+     {10, Pad::Left}},
+    {{9, Pad::Left},
+     {14, Pad::Down | Pad::Right},
+     {3, Pad::Y},
+     {7, 0},
+     {2, Pad::Down},
+     {3, Pad::B},
+     {16, Pad::Right},
+     {4, Pad::X | Pad::Y}},
+};
+
+uint32_t InputWord(int32_t side, int64_t frame) {
+    int64_t length = 0;
+    for (const InputStep& step : kInputs[side]) length += step.frames;
+    int64_t t = frame % length;
+    for (const InputStep& step : kInputs[side]) {
+        if (t < step.frames) return step.hold;
+        t -= step.frames;
+    }
+    return 0;
+}
+
+// The stand-in device and the render view's command arena, as the game's render path has them.
+class DeviceScope {
+public:
+    DeviceScope() {
+        D3D9::ResetTestMachine();
+        Afx::Device& device = Afx::Device::GetInstance();
+        ok_ = device.Init(Afx::DeviceDesc{}) == 0;
+        Afx::DisplaySettings settings;
+        settings.fullScreen = 0;
+        settings.width = 1280;
+        settings.height = 720;
+        settings.targetFrameRate = 0.0f;
+        device.SetDisplaySettings(settings);
+        ok_ = ok_ && device.CreateDevice() == 0 && arena_.Init(1 << 16, 256) == 0;
+        State()->AttachArena(&arena_);
+        State()->GetWriter()->Begin(0);
+    }
+    ~DeviceScope() {
+        State()->GetWriter()->End();
+        State()->AttachArena(nullptr);
+        Afx::Device::GetInstance().Term();
+        D3D9::ResetTestMachine();
+    }
+    // Each frame starts a fresh command list.
+    void NextFrame() {
+        State()->GetWriter()->End();
+        State()->GetWriter()->Begin(0);
+    }
+    bool Ok() const { return ok_; }
+
+private:
+    static Eva::EmRenderState* State() {
+        return Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    }
+    Afx::CommandArena arena_;
+    bool ok_ = false;
+};
+
+// A loaded and started versus battle of sample fighters 0 and 1, both steered by the pads.
+class BenchBattle {
+public:
+    explicit BenchBattle(Puppets::ScriptedPadSystem* pads) : pads_(pads) {}
+    ~BenchBattle() { End(); }
+
+    bool Begin() {
+        System* system = System::GetInstance();
+        request_ = Request::Create(nullptr, -1);
+        if (request_ == nullptr) return false;
+        request_->SetBattleKind(kBattleKindVersus);
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetFighter(side, side);
+            request_->SetCostume(side, 0);
+            request_->SetColor(side, side);
+            request_->SetControlKind(side, kControlLocal);
+            request_->SetPadIndex(side, side);
+            request_->SetSpecialFlag(side, 0);
+        }
+        request_->SetStage(3);
+        request_->SetBgmId(3);
+        request_->SetRoundCount(3);
+        request_->SetRandomSeed(77);
+        request_->RequestAll();
+        if (system->Setup(request_) == nullptr) return false;
+        bool loaded = false;
+        for (int i = 0; i < 2000 && !loaded && !system->IsLoadFailed(); ++i) {
+            ResourceManager::GetInstance()->WaitIdle();
+            loaded = system->Load();
+            Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
+            const uint64_t passes = files->GetPassCount();
+            files->Wake();
+            files->WaitForPasses(passes + 1);
+        }
+        if (!loaded) return false;
+        system->Start();
+        started_ = true;
+        // Past the round's opening, into the fight.
+        for (int i = 0; i < 2000 && !system->IsFighting(); ++i) Frame();
+        return system->IsFighting();
+    }
+    void End() {
+        System* system = System::GetInstance();
+        if (started_) {
+            system->Stop();
+            system->Teardown();
+            started_ = false;
+        }
+        if (request_ != nullptr) request_->Destroy();
+        request_ = nullptr;
+    }
+    void Frame() {
+        for (int32_t side = 0; side < 2; ++side) pads_->hold[side] = InputWord(side, frame_);
+        ++frame_;
+        System* system = System::GetInstance();
+        system->Update();
+        system->Render();
+    }
+    bool IsFinished() const { return System::GetInstance()->IsFinished(); }
+
+private:
+    Puppets::ScriptedPadSystem* pads_;
+    Request* request_ = nullptr;
+    bool started_ = false;
+    int64_t frame_ = 0;
+};
+
+void BM_BattleFrame(benchmark::State& state) {
+    Game::Battle::Testing::SampleDataSession session;
+    if (session.GetPath().empty() || !session.IsReady()) {
+        state.SkipWithError("the sample data is not built beside the benchmark");
+        return;
+    }
+    DeviceScope device;
+    if (!device.Ok()) {
+        state.SkipWithError("the stand-in device did not start");
+        return;
+    }
+    LoaderTraverser::UseGameLoaders();
+    RenderPass::ResetForTesting();
+    Training::Manager::GetInstance()->Reset();
+    System* system = System::GetInstance();
+    if (system->Initialize() != 0) {
+        state.SkipWithError("the battle system did not initialise");
+        return;
+    }
+    Puppets::ScriptedPadSystem pads;
+    system->SetPadSystem(&pads);
+    system->SetFrameStep(kFixedOne);
+    System::SetJobWorkerCount(static_cast<int32_t>(state.range(0)));
+    {
+        BenchBattle battle(&pads);
+        bool running = battle.Begin();
+        for (auto _ : state) {
+            if (!running) {
+                state.SkipWithError("the battle did not load or reach its fight");
+                break;
+            }
+            battle.Frame();
+            device.NextFrame();
+            if (battle.IsFinished()) {
+                // A decided match starts over outside the measured time.
+                state.PauseTiming();
+                battle.End();
+                running = battle.Begin();
+                state.ResumeTiming();
+            }
+        }
+    }
+    system->Shutdown();
+    system->SetPadSystem(nullptr);
+    System::SetJobWorkerCount(-1);
+    LoaderTraverser::SetLoaders({});
+}
+BENCHMARK(BM_BattleFrame)
+    ->ArgName("workers")
+    ->Arg(0)
+    ->Arg(2)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
