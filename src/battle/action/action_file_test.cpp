@@ -494,8 +494,9 @@ TEST(ActionFileTest, MiniFightersHoldTheCommonActionsAndEveryReaction) {
 }
 
 // A mini-fighter's command file and action script belong together: every command entry starts
-// an action of the script, and every command list or cancel entry an action opens (effect
-// records) names a list of the command file.
+// an action of the script, every command list an action opens (an effect record) is a list of
+// the command file, and every cancel entry it offers (an effect record with bit 0) names a
+// command entry of a list the same action opens, as the queued move's cancel id is its entry.
 TEST(ActionFileTest, MiniFighterCommandsStartActionsOfTheirScript) {
     const char* root = std::getenv("PRELK_SOURCE_DIR");
     if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
@@ -519,18 +520,30 @@ TEST(ActionFileTest, MiniFighterCommandsStartActionsOfTheirScript) {
         for (const auto& [name, index] : commandBytes.entries)
             EXPECT_NE(file.GetActionScript(0, commands.GetEntry(index).action), nullptr)
                 << name << " starts " << commands.GetEntry(index).action;
+        int32_t cancels = 0;
         for (int32_t id = 0; id < file.GetActionCount(0); ++id) {
+            std::vector<EffectRecord> effects;
             const CommandTables tables = GetCommandTables(file.GetActionScript(0, id));
             for (uint32_t t = 0; t < tables.count; ++t) {
                 const CommandList list = GetCommandList(tables.At(t));
                 if (list.type != kCommandEffect) continue;
-                for (uint32_t k = 0; k < list.count; ++k) {
-                    const auto effect = ReadRecord<EffectRecord>(list.Record(k));
-                    EXPECT_GE(effect.id, 0) << "action " << id;
-                    EXPECT_LT(effect.id, commands.GetListCount()) << "action " << id;
-                }
+                for (uint32_t k = 0; k < list.count; ++k)
+                    effects.push_back(ReadRecord<EffectRecord>(list.Record(k)));
+            }
+            std::set<int32_t> offered;  // the entries of the lists this action opens
+            for (const EffectRecord& e : effects) {
+                if ((e.flags & 1) != 0) continue;
+                ASSERT_GE(e.id, 0) << "action " << id;
+                ASSERT_LT(e.id, commands.GetListCount()) << "action " << id;
+                for (int16_t entry : *commands.GetList(e.id)) offered.insert(entry);
+            }
+            for (const EffectRecord& e : effects) {
+                if ((e.flags & 1) == 0) continue;
+                EXPECT_EQ(offered.count(e.id), 1u) << "action " << id << " cancel " << e.id;
+                ++cancels;
             }
         }
+        EXPECT_GT(cancels, 0) << "no action offers a cancel";
     }
 }
 

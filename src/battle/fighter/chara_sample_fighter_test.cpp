@@ -1,0 +1,261 @@
+// The sample fighter ZEB from data-src/fighters (its action script and command file as the
+// data build compiles them) played headless: recognised pad words move it through standing,
+// crouching, walking, jumping and landing, and its moves start from its own command lists.
+// The data has to fit the state machine: postures, end postures, lengths and physics.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/action/bac_compiler.h"
+#include "battle/battle_system.h"
+#include "battle/command/command_test_support.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_frame_driver.h"
+#include "battle/fighter/chara_state_kind.h"
+#include "battle/loader_traverser.h"
+#include "battle/request.h"
+#include "battle/unit.h"
+#include "engine/em_signature.h"
+#include "render/em_model_source.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+using Command::Testing::ReadFile;
+using Command::Testing::SourcePath;
+
+constexpr uint32_t kUp = 0x1;
+constexpr uint32_t kDown = 0x2;
+constexpr uint32_t kBack = 0x4;     // left: the fighter starts on the left facing right
+constexpr uint32_t kForward = 0x8;  // right
+constexpr uint32_t kLp = 0x10;
+
+Actor* gSampleActors[2] = {};
+
+class SampleCharaUnit final : public IUnit {
+public:
+    IActor* GetActor(int32_t side) const override {
+        return side >= 0 && side < 2 ? gSampleActors[side] : nullptr;
+    }
+    bool CanSaveState() const override { return true; }
+    void Command(int32_t, int32_t) override {}
+};
+class SampleIdleUnit final : public Battle::IUnit {};
+
+ByteView View(const std::string& s) {
+    return ByteView{reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+ByteView View(const std::vector<uint8_t>& v) {
+    return ByteView{v.data(), v.size()};
+}
+
+class CharaSampleFighterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto model = SourcePath("data-src/fighters/mini.model.txt");
+        const auto script = SourcePath("data-src/fighters/ZEB.bac.txt");
+        const auto commands = SourcePath("data-src/fighters/ZEB.bcm.txt");
+        if (model.empty() || script.empty() || commands.empty())
+            GTEST_SKIP() << "the sample fighter's sources are not found (PRELK_SOURCE_DIR)";
+        workingFolder_.emplace(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+        LoaderTraverser::SetLoaders({});
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(ReadFile(model), &files_, &error)) << error;
+        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
+        materials_.reset(
+            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
+        ASSERT_TRUE(model_ && materials_);
+        ASSERT_TRUE(Action::CompileActionSource(ReadFile(script), &script_, &error)) << error;
+        commandText_ = ReadFile(commands);
+        StartBattle();
+    }
+    void TearDown() override {
+        for (Actor*& actor : gSampleActors) {
+            delete actor;
+            actor = nullptr;
+        }
+        if (system_ == nullptr) return;
+        system_->Shutdown();
+        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
+        request_->Destroy();
+        LoaderTraverser::SetLoaders({});
+        Eva::EmAssetSignList::ResetForTesting();
+        workingFolder_.reset();
+    }
+
+    // Both fighters are ZEB in the fight; fighter 0 reads the recogniser over ZEB's commands.
+    void StartBattle() {
+        for (int i = 0; i < kUnitCount; ++i)
+            System::SetUnitCreator(
+                i, [] { return static_cast<Battle::IUnit*>(new SampleIdleUnit()); });
+        System::SetUnitCreator(kUnitChara,
+                               [] { return static_cast<Battle::IUnit*>(new SampleCharaUnit()); });
+        request_->SetFighter(0, 0);
+        request_->SetFighter(1, 0);
+        request_->SetStage(3);
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        bool loaded = false;
+        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
+        ASSERT_TRUE(loaded);
+        system_->ChangeFlowState(kFlowFight);
+        for (int side = 0; side < 2; ++side) {
+            gSampleActors[side] = new Actor(side);
+            gSampleActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
+        }
+        BindSide sides[2];
+        for (BindSide& s : sides) {
+            s.model = model_.get();
+            s.skeletonModel = model_.get();
+            s.materials = materials_.get();
+            s.bodyAnimations = View(files_.animations);
+            s.actionScript = View(script_);
+        }
+        for (int side = 0; side < 2; ++side) {
+            Actor& actor = *gSampleActors[side];
+            actor.Bind(sides);
+            actor.ResetForRound();
+            actor.SetFacing(side);
+            actor.SetDesiredFacing(side);
+            const float start[4] = {side == 0 ? -1.5f : 1.5f, 0.0f, 0.0f, 1.0f};
+            actor.SetPosition(start);
+        }
+        rig_.Bind(commandText_);
+        Fx().commandRecognizer = &rig_.command;
+        A().SetInputEnabled(1);
+        A().SetCommandMode(0, 0);
+        // The command mode's entry matches through the recogniser's base-list slot.
+        Fx().commandLists[0].slot = 0;
+    }
+
+    Actor& A() { return *gSampleActors[0]; }
+    ActorFields& Fx() { return gSampleActors[0]->Fields(); }
+    int32_t Kind() { return Fx().stateKind; }
+    int32_t Action() { return A().GetEngine()->GetAction(); }
+    float X() { return A().GetPosition()[0]; }
+    float Y() { return A().GetPosition()[1]; }
+
+    // One frame of fighter 0 with `word` held, then the frame's script events.
+    void Frame(uint32_t word) {
+        rig_.fighter.facing = A().GetDisplayFacing();
+        rig_.Frame(word);
+        Testing::RunFighterFrame(A());
+        Action::DispatchActionEvents(&A());
+    }
+    void Hold(uint32_t word, int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) Frame(word);
+    }
+    // Holds `word` until the fighter is in `kind`; the frames taken, -1 after `limit`.
+    int32_t HoldUntil(uint32_t word, int32_t kind, int32_t limit = 80) {
+        for (int32_t i = 1; i <= limit; ++i) {
+            Frame(word);
+            if (Kind() == kind) return i;
+        }
+        return -1;
+    }
+
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+    Eva::EmModelSourceFiles files_;
+    std::unique_ptr<Eva::EmModel> model_;
+    std::unique_ptr<Eva::EmMaterialSet> materials_;
+    std::vector<uint8_t> script_;
+    std::string commandText_;
+    Command::Testing::Rig rig_;
+};
+
+TEST_F(CharaSampleFighterTest, StandsCrouchesAndWalksBothWays) {
+    Hold(0, 3);
+    EXPECT_EQ(Kind(), static_cast<int32_t>(StateKind::Stand));
+    EXPECT_EQ(Action(), 0);
+
+    // Down: through the transition into the crouch loop; neutral stands up again.
+    ASSERT_GT(HoldUntil(kDown, static_cast<int32_t>(StateKind::Crouch), 20), 0);
+    Hold(kDown, 10);
+    EXPECT_EQ(Kind(), static_cast<int32_t>(StateKind::Crouch));
+    EXPECT_EQ(Action(), 1);
+    ASSERT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 20), 0);
+
+    // Forward walks toward the opponent at the script's walk speed; back walks away.
+    const float x0 = X();
+    ASSERT_GT(HoldUntil(kForward, static_cast<int32_t>(StateKind::WalkForward), 5), 0);
+    Hold(kForward, 20);
+    EXPECT_EQ(Action(), 16);
+    EXPECT_GT(X(), x0 + 0.5f);
+    const float x1 = X();
+    ASSERT_GT(HoldUntil(kBack, static_cast<int32_t>(StateKind::WalkBackward), 5), 0);
+    Hold(kBack, 20);
+    EXPECT_EQ(Action(), 17);
+    EXPECT_LT(X(), x1 - 0.4f);
+    EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 5), 0);
+}
+
+TEST_F(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {
+    const struct {
+        const char* name;
+        uint32_t word;
+        int32_t start;   // jump-start action
+        int32_t flight;  // jump action
+        float dx;        // sign of the travel, 0 for none
+    } cases[] = {
+        {"neutral", kUp, 4, 5, 0.0f},
+        {"forward", kUp | kForward, 7, 8, 1.0f},
+        {"back", kUp | kBack, 10, 11, -1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(0, 30);  // settle standing
+        ASSERT_EQ(Kind(), static_cast<int32_t>(StateKind::Stand));
+        const float x0 = X();
+        ASSERT_GT(HoldUntil(c.word, static_cast<int32_t>(StateKind::JumpStart), 3), 0);
+        EXPECT_EQ(Action(), c.start);
+        ASSERT_GT(HoldUntil(c.word, static_cast<int32_t>(StateKind::Jump), 10), 0);
+        EXPECT_EQ(Action(), c.flight);
+        float top = Y();
+        int32_t frames = 0;
+        while (Kind() == static_cast<int32_t>(StateKind::Jump) && frames < 80) {
+            Frame(0);
+            top = std::max(top, Y());
+            ++frames;
+        }
+        EXPECT_GT(top, 1.0f);
+        EXPECT_GT(frames, 20);
+        EXPECT_EQ(Kind(), static_cast<int32_t>(StateKind::Landing));
+        EXPECT_EQ(Y(), 0.0f);
+        if (c.dx > 0) EXPECT_GT(X(), x0 + 1.0f);
+        if (c.dx < 0) EXPECT_LT(X(), x0 - 0.8f);
+        if (c.dx == 0) EXPECT_NEAR(X(), x0, 1e-4f);
+        // The landing ends crouched: held down the crouch stays, neutral stands up through the
+        // crouch-to-stand transition.
+        EXPECT_GT(HoldUntil(kDown, static_cast<int32_t>(StateKind::Crouch), 20), 0);
+        EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::CrouchToStand), 5), 0);
+        EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 20), 0);
+    }
+}
+
+TEST_F(CharaSampleFighterTest, APressedPunchStartsTheJabFromTheGroundListAndEndsStanding) {
+    Hold(0, 3);
+    Frame(kLp);
+    int32_t frames = 1;
+    while (Kind() != static_cast<int32_t>(StateKind::Move) && frames < 4) {
+        Frame(0);
+        ++frames;
+    }
+    ASSERT_EQ(Kind(), static_cast<int32_t>(StateKind::Move));
+    EXPECT_EQ(Action(), 200);
+    EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 30), 0);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
