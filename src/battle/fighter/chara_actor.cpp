@@ -587,6 +587,9 @@ void Actor::SetFacing(int32_t facing) {
 }
 
 void Actor::OnActionSelected() {
+    // A new action plays at speed 1.0 unless its flags keep the speed (a walk turn's doubled
+    // speed must not carry into the next action).
+    Action::ApplyActionStartPhysics(this);
     const int32_t keep =
         CurrentEngine() != nullptr && (CurrentEngine()->GetActionFlags() & kActionKeepOrigin) != 0;
     ResetMotion(keep);

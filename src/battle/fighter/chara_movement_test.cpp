@@ -571,9 +571,12 @@ TEST_F(CharaMovementTest, ACrossOverWhileWalkingTurnsWhileTheWalkIsHeldAndStands
         Frame(0);
         EXPECT_EQ(Kind(), kStandTurn);  // released: the turn ends standing
         EXPECT_EQ(Action(), 13);
+        // The walk turn's doubled speed ends with it: every later action starts at 1.0.
+        EXPECT_EQ(A().GetEngine()->GetSpeed(), kFixedOne);
         EXPECT_GT(HoldUntil(0, kStand, 20), 0);
         Hold(0, 3);
         EXPECT_EQ(Kind(), kStand);
+        EXPECT_EQ(A().GetEngine()->GetSpeed(), kFixedOne);
         EXPECT_EQ(Fx().facing, 1);
         TearDown();
         SetUp();

@@ -85,6 +85,12 @@ int32_t Unit::CountFlyingActors(int32_t side) const {
     return manager != nullptr ? manager->CountFlying() : 0;
 }
 
+bool Unit::HasActiveProjectile(int32_t player, int32_t kind) const {
+    for (const Actor* actor = GetFirstActor(player); actor != nullptr; actor = actor->next)
+        if (actor->IsFlying() && actor->GetMotionMode() == kind) return true;
+    return false;
+}
+
 CollisionPool* Unit::GetCollisionPool(int32_t side, int32_t i) const {
     const ActorManager* manager = GetManager(side);
     return manager != nullptr ? manager->GetCollisionPool(i) : nullptr;

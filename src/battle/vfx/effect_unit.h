@@ -12,6 +12,7 @@
 
 #include "battle/com/com_host.h"
 #include "battle/fighter/chara_collision.h"
+#include "battle/fighter/chara_members.h"
 #include "battle/unit.h"
 #include "battle/vfx/effect_actor.h"
 #include "battle/vfx/effect_manager.h"
@@ -33,7 +34,8 @@ inline constexpr int32_t kBothSides = -2;
 class Unit final : public Battle::IUnit,
                    public ISnapshotUnit,
                    public Com::IEffectActorSource,
-                   public Chara::IProjectileCollisions {
+                   public Chara::IProjectileCollisions,
+                   public Chara::IProjectileStateSource {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -66,6 +68,10 @@ public:
     // hit ends (end code 2) once none of its attack boxes is left.
     bool CanClash(const Action::Actor* projectile) override;
     void OnProjectileHit(Action::Actor* projectile) override;
+
+    // Chara::IProjectileStateSource: one of the player's projectiles is flying in motion mode
+    // `kind` (1 an orbit); false for a player without a manager.
+    bool HasActiveProjectile(int32_t player, int32_t kind) const override;
 
     // ISnapshotUnit.
     int32_t PushMemento(const GameMementoKey& key) override;

@@ -109,6 +109,9 @@ void Unit::Update(Eva::EmTaskHandle*) {
     ++frameCount_;
     battleFrame_ += step;
     roundFrame_ += step;
+    // Hit marks and the floor hit describe one frame.
+    collisions_.ClearHits();
+    floorHit_.store(0, std::memory_order_relaxed);
 }
 
 void Unit::Receive(const Message& message) {

@@ -2,7 +2,11 @@
 // stage cache fills while the stage is built, the stage pack it takes from the stage loader when
 // it binds its resources, the base matrix it hands the lights, the "STAGE MAIN" update task's
 // frame counters and what the world step sets (slow-motion fade, draw switch); the stage's
-// objects, running scripts, sound and drawing are left out.
+// objects, running scripts, sound and drawing are left out. The flat stage answers the fighters'
+// floor and collision questions: the floor is at 0 unless a raised floor is set, the walls are
+// the battle bounds the fighters keep to, and its objects and hazards are the few bodies of its
+// collision set (none unless added); it has no reactive touch zones, so it only counts the attack
+// and hurt boxes it is shown.
 #pragma once
 
 #include <atomic>
@@ -10,7 +14,10 @@
 #include <cstdint>
 
 #include "battle/fighter/chara_actor_targets.h"
+#include "battle/fighter/chara_collision.h"
+#include "battle/fighter/chara_members.h"
 #include "battle/unit.h"
+#include "battle/world/stage_collisions.h"
 #include "battle/world_links.h"
 #include "engine/em_math.h"
 
@@ -23,7 +30,11 @@ namespace Prelk::Game::Battle::Stage {
 class LensFlare;
 class TexturePool;
 
-class Unit final : public Battle::IUnit, public IStageWorldLink, public Chara::IStageComboTarget {
+class Unit final : public Battle::IUnit,
+                   public IStageWorldLink,
+                   public Chara::IStageComboTarget,
+                   public Chara::IStageFloorSource,
+                   public Chara::IStageCollisions {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -67,6 +78,35 @@ public:
     void SetLensFlarePosition(const float position[4]);
     const float* GetLensFlarePosition() const { return lensFlarePosition_; }
 
+    // ---- What the fighters ask (stage_unit_collisions.cpp) ----
+    // The raised floor: `height` over min <= x <= max (both ends inside).
+    void SetFloorArea(float height, float min, float max);
+    // Chara::IStageFloorSource: the raised floor's height when x (the point's first word) lies
+    // in its range, which marks the floor hit for this frame; else 0.
+    float GetFloorHeight(const float* point) const override;
+    bool IsFloorHit() const { return floorHit_.load(std::memory_order_relaxed) != 0; }
+
+    CollisionSet& GetCollisions() { return collisions_; }
+    const CollisionSet& GetCollisions() const { return collisions_; }
+    // Chara::IStageCollisions.
+    void ReactToAttackBox(const BoxEntry& box) override;
+    void ReactToHurtBoxes(const Chara::Actor& fighter, const QuadBox* quads, int32_t mask,
+                          int32_t stateKind, int32_t secondMask) override;
+    int32_t GetObjectCount() const override { return collisions_.GetObjectCount(); }
+    const QuadBox* GetObjectBox(int32_t i) const override {
+        return collisions_.GetActiveObjectBox(i);
+    }
+    bool IsGuardedObject(int32_t i) const override;
+    void DamageObject(int32_t i, int32_t damage) override { collisions_.DamageObject(i, damage); }
+    int32_t GetHazardCount() const override { return collisions_.GetHazardCount(); }
+    const QuadBox* GetHazardBox(int32_t i) const override {
+        return collisions_.GetActiveHazardBox(i);
+    }
+    void OnHazardContact(int32_t i, int32_t side) override { collisions_.MarkHazardHit(i, side); }
+    // How many attack boxes and hurt-box sets the passes have shown the stage.
+    uint32_t GetAttackBoxReports() const { return attackBoxReports_; }
+    uint32_t GetHurtReports() const { return hurtReports_; }
+
 private:
     Unit();
     void RecomputeBaseTransform();
@@ -86,6 +126,15 @@ private:
     int32_t frameCount_ = 0;
     float battleFrame_ = 0.0f;
     float roundFrame_ = 0.0f;
+    CollisionSet collisions_;
+    uint32_t attackBoxReports_ = 0;
+    uint32_t hurtReports_ = 0;
+    bool floorEnabled_ = false;
+    float floorHeight_ = 0.0f;
+    float floorMin_ = 0.0f;
+    float floorMax_ = 0.0f;
+    // Set by the fighters' floor queries (from their jobs), cleared by the update.
+    mutable std::atomic<int32_t> floorHit_{0};
 };
 
 }  // namespace Prelk::Game::Battle::Stage
