@@ -13,6 +13,6 @@ PRELK_ASSET_PUBLIC_KEY=$(cat "$build_dir/keys/asset_public.hex")
 export PRELK_ASSET_PUBLIC_KEY
 cd "$build_dir/sample-data"
 if [ $# -eq 0 ]; then
-  set -- -runsuite demo --unthrottled --frames 4500
+  set -- -runsuite demo --unthrottled --frames 9000
 fi
 exec ../xkvviird "$@"

@@ -1,16 +1,23 @@
 -- The attract loop as a new user sees it, run headless: the logos lead to the title, the title
 -- (left alone) to a computer-versus-computer demo battle, and the demo back to the logos.
 -- xkvviird -runsuite demo
--- Every wait has a frame cap, so a stall fails the run instead of holding it.
+-- Every wait has a frame cap, so a stall fails the run instead of holding it. The caps are
+-- loose where loading runs behind the frames (the boot and the demo battle's load, which go on
+-- on their own threads while an unthrottled run spins through frames) and tight elsewhere.
 
--- Waits until cond() holds, at most cap frames; a stall fails the test and ends it.
-function demoWaitFor(what, cap, cond)
-    for _ = 1, cap do
+-- Looks at cond() once every `every` frames (wait(n) resumes the test n + 1 frames later) until
+-- it holds, at most cap frames; a stall fails the test and ends it. Answers the frames taken.
+function demoWaitFor(what, cap, cond, every)
+    every = every or 1
+    local frames = 0
+    while true do
         if cond() then
-            log("demo: " .. what)
-            return
+            log("demo: " .. what .. " after " .. frames .. " frames")
+            return frames
         end
-        wait(1)
+        if frames >= cap then break end
+        wait(every - 1)
+        frames = frames + every
     end
     check(false, "timed out waiting for " .. what)
     error("demo: no " .. what .. " within " .. cap .. " frames")
@@ -22,17 +29,18 @@ end
 
 registerTest("attract_loop", [[
     local waitFor, sceneIs = demoWaitFor, demoSceneIs
-    waitFor("the title", 1500, sceneIs("Title"))
-    waitFor("the demo battle", 1200, sceneIs("DemoBattle"))
-    waitFor("the fight", 1200, function() return getBattleFlow() == "FIGHT" end)
+    -- Until the first logo runs there is no current scene to name: look now and then.
+    waitFor("the title", 4000, sceneIs("Title"), 10)
+    waitFor("the demo battle", 3000, sceneIs("DemoBattle"))
+    waitFor("the fight", 900, function() return getBattleFlow() == "FIGHT" end)
     check(isFight(), "the battle reports its fight")
     check(not isBattlePaused(), "the demo battle is not paused")
     local health1 = getCharacterHealth(1)
     local health2 = getCharacterHealth(2)
-    log("demo: stage " .. getStageName() .. ", health at the fight " .. health1 .. " / " .. health2)
-    check(health1 >= 0 and health2 >= 0, "both demo fighters are in the battle")
+    log("demo: stage " .. getStageName() .. ", " .. getCharacterName(1) .. " against " ..
+        getCharacterName(2) .. ", health at the fight " .. health1 .. " / " .. health2)
+    check(health1 > 0 and health2 > 0, "both demo fighters are in the battle with health")
     log("demo: actions at the fight " .. getAction(1) .. " / " .. getAction(2))
-    -- Hits are not applied yet, so the demo does not wait for a fall in health.
     waitFor("the logos again", 2400, sceneIs("LogoTarsil"))
 ]])
 
