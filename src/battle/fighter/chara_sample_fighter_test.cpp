@@ -257,5 +257,92 @@ TEST_F(CharaSampleFighterTest, APressedPunchStartsTheJabFromTheGroundListAndEnds
     EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 30), 0);
 }
 
+TEST_F(CharaSampleFighterTest, BackGuardsOnlyUnderAThreatStandingAndCrouching) {
+    Hold(0, 3);
+    ASSERT_GT(HoldUntil(kBack, static_cast<int32_t>(StateKind::WalkBackward), 5), 0);
+    const auto threatened = [this](uint32_t word, int32_t kind) {
+        for (int32_t i = 1; i <= 10; ++i) {
+            Fx().hit.guardThreat = 1;  // as the collision passes set it each frame
+            Frame(word);
+            if (Kind() == kind) return i;
+        }
+        return -1;
+    };
+    ASSERT_GT(threatened(kBack, static_cast<int32_t>(StateKind::StandGuard)), 0);
+    EXPECT_EQ(Action(), 21);
+    ASSERT_GT(threatened(kBack | kDown, static_cast<int32_t>(StateKind::CrouchGuard)), 0);
+    EXPECT_EQ(Action(), 24);
+}
+
+// Reactions entered as a received hit enters them (the applied entry from ZEB's own hit
+// tables) play their actions and find their way back to neutral through the postures: ground
+// stuns end in their posture (a crouching one stands up on neutral), launches fall into a
+// knock-down, lie and get up.
+TEST_F(CharaSampleFighterTest, ReactionsPlayTheirActionsAndComeBackToNeutral) {
+    Action::ActionFile file;
+    ASSERT_TRUE(Action::ActionFile::Open(script_.data(), script_.size(), &file, nullptr));
+    const struct {
+        const char* name;
+        StateKind kind;
+        int32_t action;
+        int32_t attack;  // hit table of the applied entry, -1 none
+        int32_t entry;
+        std::vector<StateKind> path;  // kinds passed through in order, the last one stays
+        float rise;                   // the height the fighter must pass, 0 for none
+    } cases[] = {
+        {"high hit", StateKind::HitStun, 128, 0, 0, {StateKind::Stand}, 0.0f},
+        {"crouching guard",
+         StateKind::GuardStun,
+         23,
+         0,
+         4,
+         {StateKind::CrouchToStand, StateKind::Stand},
+         0.0f},
+        {"launched",
+         StateKind::AirHit,
+         143,
+         5,
+         0,
+         {StateKind::KnockDown, StateKind::Down, StateKind::GetUp, StateKind::Stand},
+         0.8f},
+        {"air knock-out",
+         StateKind::AirHit,
+         192,
+         8,
+         0,
+         {StateKind::KnockDown, StateKind::Down, StateKind::GetUp, StateKind::Stand},
+         0.6f},
+        {"collapse",
+         StateKind::ScriptedAction,
+         147,
+         -1,
+         0,
+         {StateKind::Down, StateKind::GetUp, StateKind::Stand},
+         0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(0, 5);
+        ASSERT_EQ(Kind(), static_cast<int32_t>(StateKind::Stand));
+        const uint8_t* table = c.attack >= 0 ? file.GetHitTable(c.attack) : nullptr;
+        Fx().state.hitTable = table;
+        Fx().state.appliedHitEntry =
+            table != nullptr ? table + c.entry * sizeof(Action::HitReactionEntry) : nullptr;
+        A().ChangeState(static_cast<int32_t>(c.kind), 0, c.action, nullptr);
+        EXPECT_EQ(Action(), c.action);
+        std::size_t next = 0;
+        float top = Y();
+        for (int32_t frame = 0; frame < 240 && next < c.path.size(); ++frame) {
+            Frame(0);
+            top = std::max(top, Y());
+            if (Kind() == static_cast<int32_t>(c.path[next])) ++next;
+        }
+        EXPECT_EQ(next, c.path.size()) << "stuck in kind " << Kind() << " action " << Action();
+        EXPECT_GE(top, c.rise);
+        EXPECT_EQ(Y(), 0.0f);
+        Fx().state.hitTable = Fx().state.appliedHitEntry = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
