@@ -854,10 +854,12 @@ void SeparateFighters(Actor* const fighters[2]) {
     }
     Actor* a = fighters[0];
     Actor* b = fighters[1];
-    if (a == nullptr || b == nullptr) return;
+    // Without a pair to separate the solids still push.
+    if (a == nullptr || b == nullptr) return PushOutOfSolids(fighters);
     const uint32_t maskA = ActiveMask(a, kPushMaskWord);
     const uint32_t maskB = ActiveMask(b, kPushMaskWord);
-    if (maskA == 0 || maskB == 0 || a->IsInThrowHold() || b->IsInThrowHold()) return;
+    if (maskA == 0 || maskB == 0 || a->IsInThrowHold() || b->IsInThrowHold())
+        return PushOutOfSolids(fighters);
     const bool aPushes = (a->GetScriptFlags() & 0x800) != 0 || (b->GetScriptFlags() & 0x1000) != 0;
     const bool bPushes = (b->GetScriptFlags() & 0x800) != 0 || (a->GetScriptFlags() & 0x1000) != 0;
     for (int32_t i = 0; i < kPushBoxCount; ++i) {
@@ -894,6 +896,31 @@ void SeparateFighters(Actor* const fighters[2]) {
             MoveFighterX(b, aRight ? -shareB : shareB);
             a->Fields().hit.pushContacts |= 1u << (b->GetPlayerIndex() & 31);
             b->Fields().hit.pushContacts |= 1u << (a->GetPlayerIndex() & 31);
+        }
+    }
+    PushOutOfSolids(fighters);
+}
+
+void PushOutOfSolids(Actor* const fighters[2]) {
+    IStageCollisions* stage = Stage();
+    if (stage == nullptr) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        Actor* fighter = fighters[side];
+        if (fighter == nullptr || fighter->IsAirborne(0)) continue;
+        const uint32_t mask = ActiveMask(fighter, kPushMaskWord);
+        for (int32_t s = 0; s < stage->GetSolidCount(); ++s) {
+            const QuadBox* solid = stage->GetSolidBox(s);
+            if (solid == nullptr) continue;
+            float sMinX, sMaxX, sMinY, sMaxY;
+            Extent(*solid, &sMinX, &sMaxX, &sMinY, &sMaxY);
+            for (int32_t i = 0; i < kPushBoxCount; ++i) {
+                if ((mask & (1u << i)) == 0) continue;
+                float minX, maxX, minY, maxY;
+                Extent(fighter->Fields().pushQuads[i], &minX, &maxX, &minY, &maxY);
+                if (maxX <= sMinX || sMaxX <= minX || maxY <= sMinY || sMaxY <= minY) continue;
+                const bool left = fighter->Fields().pushQuads[i].centre[0] < solid->centre[0];
+                MoveFighterX(fighter, left ? sMinX - maxX : sMaxX - minX);
+            }
         }
     }
 }

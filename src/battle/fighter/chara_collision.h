@@ -83,6 +83,10 @@ public:
     virtual int32_t GetHazardCount() const = 0;
     virtual const QuadBox* GetHazardBox(int32_t i) const = 0;
     virtual void OnHazardContact(int32_t i, int32_t side) = 0;
+    // Solid boxes (walls) that push grounded fighters out along x after the separation; a stage
+    // without them answers 0.
+    virtual int32_t GetSolidCount() const { return 0; }
+    virtual const QuadBox* GetSolidBox(int32_t) const { return nullptr; }
 };
 
 // ---- Entry points of the fighter unit ----
@@ -104,6 +108,9 @@ void PassStageObjects(Actor* const fighters[2]);
 void PassStageHazards(Actor* const fighters[2]);
 void PassStageHurtReactions(Actor* const fighters[2]);
 void SeparateFighters(Actor* const fighters[2]);
+// The last step of the separation: each grounded fighter's push boxes leave the stage's solid
+// boxes along x, away from the solid's centre.
+void PushOutOfSolids(Actor* const fighters[2]);
 void KeepInsideWalls(Actor* const fighters[2], bool first);
 
 // ---- The tests and their consequences ----

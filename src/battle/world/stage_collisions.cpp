@@ -37,10 +37,17 @@ int32_t CollisionSet::AddHazard(const QuadBox& box) {
     return i;
 }
 
+int32_t CollisionSet::AddSolid(const QuadBox& box) {
+    const int32_t i = TakeSlot(solids_, &solidCount_);
+    if (i >= 0) solids_[i].box = box;
+    return i;
+}
+
 void CollisionSet::Clear() {
     objects_ = {};
     hazards_ = {};
-    objectCount_ = hazardCount_ = 0;
+    solids_ = {};
+    objectCount_ = hazardCount_ = solidCount_ = 0;
 }
 
 void CollisionSet::SuspendObject(int32_t i, bool on) {
@@ -49,6 +56,15 @@ void CollisionSet::SuspendObject(int32_t i, bool on) {
 
 void CollisionSet::SuspendHazard(int32_t i, bool on) {
     if (HazardCollision* h = SlotAt(hazards_, i)) h->suspended = on;
+}
+
+void CollisionSet::SuspendSolid(int32_t i, bool on) {
+    if (SolidCollision* s = SlotAt(solids_, i)) s->suspended = on;
+}
+
+const QuadBox* CollisionSet::GetActiveSolidBox(int32_t i) const {
+    const SolidCollision* s = SlotAt(solids_, i);
+    return s != nullptr && !s->suspended ? &s->box : nullptr;
 }
 
 const QuadBox* CollisionSet::GetActiveObjectBox(int32_t i) const {

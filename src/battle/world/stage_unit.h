@@ -4,9 +4,9 @@
 // frame counters and what the world step sets (slow-motion fade, draw switch); the stage's
 // objects, running scripts, sound and drawing are left out. The flat stage answers the fighters'
 // floor and collision questions: the floor is at 0 unless a raised floor is set, the walls are
-// the battle bounds the fighters keep to, and its objects and hazards are the few bodies of its
-// collision set (none unless added); it has no reactive touch zones, so it only counts the attack
-// and hurt boxes it is shown.
+// the battle bounds the fighters keep to plus the solid walls of its collision set, and its
+// objects and hazards are the few bodies of that set (none unless added); it has no reactive touch
+// zones, so it only counts the attack and hurt boxes it is shown.
 #pragma once
 
 #include <atomic>
@@ -103,6 +103,10 @@ public:
         return collisions_.GetActiveHazardBox(i);
     }
     void OnHazardContact(int32_t i, int32_t side) override { collisions_.MarkHazardHit(i, side); }
+    int32_t GetSolidCount() const override { return collisions_.GetSolidCount(); }
+    const QuadBox* GetSolidBox(int32_t i) const override {
+        return collisions_.GetActiveSolidBox(i);
+    }
     // How many attack boxes and hurt-box sets the passes have shown the stage.
     uint32_t GetAttackBoxReports() const { return attackBoxReports_; }
     uint32_t GetHurtReports() const { return hurtReports_; }

@@ -1,6 +1,7 @@
 // The stage unit answering the fighters in a battle: the floor under a fighter, hazards that hit
 // fighters, objects that attacks damage (with the hit effects reaching the visual-effects unit),
-// the boxes the passes show it, and the stage wall holding a pushed fighter.
+// the boxes the passes show it, the screen wall holding a pushed fighter and the stage's solid
+// walls pushing grounded fighters out.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -149,6 +150,41 @@ TEST_F(StageUnitBattleTest, TheScreenWallHoldsAFighterPushedIntoItAndPushesThePu
     EXPECT_NEAR(F(0).GetPosition()[0], -Chara::kScreenLimitX, 1e-5f);
     EXPECT_EQ(Fx(0).wallContact & 1u, 1u);
     EXPECT_NEAR(F(1).GetPosition()[0], -Chara::kScreenLimitX + 0.4f, 1e-5f);
+}
+
+TEST_F(StageUnitBattleTest, AStageWallPushesAGroundedFighterOutAlongX) {
+    struct Case {
+        const char* name;
+        float x;         // the fighter's push quad is 0.4 wide
+        bool airborne;   // the walls leave airborne fighters alone
+        bool suspended;  // a suspended wall pushes nobody
+        float after;
+    };
+    // The wall spans -1.0 <= x <= 0.0.
+    const Case cases[] = {
+        {"overlapping its right side", 0.1f, false, false, 0.2f},
+        {"overlapping its left side", -1.15f, false, false, -1.2f},
+        {"clear of it", 0.25f, false, false, 0.25f},
+        {"airborne", 0.1f, true, false, 0.1f},
+        {"suspended", 0.1f, false, true, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const int32_t wall =
+            StageUnit().GetCollisions().AddSolid(MakeQuad(-0.5f, 1.0f, 0.5f, 1.0f));
+        if (c.suspended) StageUnit().GetCollisions().SuspendSolid(wall, true);
+        battle_->Place(0, c.x);
+        battle_->Place(1, 3.0f);
+        Fx(0).pushQuads[0] = MakeQuad(c.x, 1.0f, 0.2f, 0.5f);
+        Fx(0).effectiveCollisionMasks[0] = 1;
+        if (c.airborne) Fx(0).stateKind = 2;  // jumping
+        ASSERT_EQ(F(0).IsAirborne(0), c.airborne);
+        Chara::SeparateFighters(battle_->Fighters());
+        EXPECT_NEAR(F(0).GetPosition()[0], c.after, 1e-5f);
+        EXPECT_NEAR(Fx(0).pushQuads[0].centre[0], c.after, 1e-5f);
+        battle_.reset();
+    }
 }
 
 }  // namespace
