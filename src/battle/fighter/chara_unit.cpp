@@ -7,12 +7,14 @@
 #include <utility>
 
 #include "battle/action/action_file.h"
+#include "battle/action/collision_pool.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/item.h"
@@ -93,6 +95,7 @@ void Unit::Init(const BattleSetup& setup) {
         if (actors_[side] != nullptr || setup.Players[side].Fighter == -1) continue;
         actors_[side] = new Actor(side);
         actors_[side]->SetItemCollection(items_.get());
+        actors_[side]->SetPlacedItemIndex(&placedItemIndex_);
         actors_[side]->AttachPlayerSetup(setup.Players);
     }
 }
@@ -246,9 +249,23 @@ void Unit::PreCollisionStep() {
             if (actor != nullptr) actor->SetMarkFlag(0);
     for (Actor* actor : executionOrder_)
         if (actor != nullptr) actor->SavePreviousPose();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->PrepareCollision();
 }
 
-void Unit::CollisionStep() {}
+// The first and the last pass show the stage the fighters from left to right; the others take
+// them in this frame's execution order, so the fighter that comes first is tested first.
+void Unit::CollisionStep() {
+    PassStageAttackReactions(drawOrder_);
+    PassProjectileCancel(executionOrder_);
+    PassProjectileClash(executionOrder_);
+    PassProjectileStrikeClash(executionOrder_);
+    PassFighterHits(executionOrder_);
+    PassStrikeClash(executionOrder_);
+    PassStageObjects(executionOrder_);
+    PassStageHazards(executionOrder_);
+    PassStageHurtReactions(drawOrder_);
+}
 
 // The side the fighter wants to face: toward the opponent's body centre, or as the input says
 // while the two centres are level.
@@ -264,8 +281,16 @@ void Unit::UpdateDesiredFacing(Actor* actor) {
 
 void Unit::ExecuteStep() {
     System* system = System::GetInstance();
+    for (Actor* actor : executionOrder_) {
+        if (actor == nullptr) continue;
+        actor->RememberDesiredSide();
+        UpdateDesiredFacing(actor);
+        actor->LockFacingOnGuardTurn();
+    }
     for (Actor* actor : executionOrder_)
-        if (actor != nullptr) UpdateDesiredFacing(actor);
+        if (actor != nullptr) actor->ApplyHit();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->ConsumeHit();
 
     // A fighter in a stun or a scripted action, or in hit stop, runs after one that is not.
     if (executionOrder_[0] != nullptr && executionOrder_[1] != nullptr) {
@@ -278,19 +303,16 @@ void Unit::ExecuteStep() {
         if (weight[1] < weight[0]) std::swap(executionOrder_[0], executionOrder_[1]);
     }
 
-    // The least state step: a forced action starts as a scripted action, and a fighter whose
-    // engine plays nothing stands.
-    for (Actor* actor : executionOrder_) {
-        if (actor == nullptr || InHitStop(actor) || actor->GetEngine() == nullptr) continue;
-        ActorFields& f = actor->Fields();
-        if (f.forcedActionId >= 0) {
-            const int32_t action = f.forcedActionId;
-            f.forcedActionId = -1;
-            actor->ChangeState(kStateScripted, 0, action, nullptr);
-        } else if (actor->GetCurrentAction() < 0) {
-            actor->ChangeState(0, 0, 0, nullptr);
-        }
-    }
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->PostStateStep();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr && !InHitStop(actor)) actor->UpdateState();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->CommandStep();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->StartQueuedMove();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->UpdateStateMasks();
 
     // Engine step limits: in a fast-running battle both fighters are held to the same number
     // of script steps.
@@ -311,15 +333,18 @@ void Unit::ExecuteStep() {
                 executionOrder_[k]->GetEngine()->SetStepLimit(limit, answer[k]);
     }
 
-    // Movement and the action engines by each fighter's time step.
+    // Movement, the action engines and the timed work by each fighter's time step.
     for (Actor* actor : executionOrder_) {
         if (actor == nullptr) continue;
         const int32_t step = Actor::GetTimeStep(actor, 0);
         if (!InHitStop(actor)) {
             actor->ApplyFrameMovement(step);
             Action::UpdateAction(actor, step);
+            actor->TimedStep(step);
         }
+        actor->SecondaryStep(step);
         actor->CheckFloorDrop();
+        actor->CopyColourFade();
     }
 }
 
@@ -342,8 +367,20 @@ void Unit::RoutineStep() {
         (this->*body)(&here);
         here.work = nullptr;
     };
+    // The look-ats read the opponent's head and body parts from a copy taken now, since the
+    // opponent's own effect job rewrites them at the same time.
     for (Actor* actor : executionOrder_)
-        if (actor != nullptr) queue(kJobGroupModel, &Unit::ModelJob, actor);
+        if (actor != nullptr) actor->CaptureLookTargets(actor->GetOpponent());
+    // A throw hold ties the two fighters' model work together (the attachment reads the
+    // opponent's position while its own job moves it): then one job does both in turn.
+    bool coupled = false;
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr && actor->IsInThrowHold()) coupled = true;
+    if (coupled)
+        queue(kJobGroupModel, &Unit::PairModelJob, nullptr);
+    else
+        for (Actor* actor : executionOrder_)
+            if (actor != nullptr) queue(kJobGroupModel, &Unit::ModelJob, actor);
     for (Actor* actor : executionOrder_)
         if (actor != nullptr) queue(kJobGroupEffect, &Unit::EffectJob, actor);
     queue(kJobGroupUnit, &Unit::UnitJob, nullptr);
@@ -352,26 +389,60 @@ void Unit::RoutineStep() {
 void Unit::SyncStep() {
     JobManager* jobs = JobManager::GetInstance();
     if (jobs->IsStarted()) jobs->Execute(kJobOrder, 3);
+    ExtrasStep();
+}
+
+// After the jobs: each fighter's external forces for the next secondary step, then the item
+// landing sounds.
+void Unit::ExtrasStep() {
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->ApplyExternalForces();
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->UpdateItemSounds();
 }
 
 namespace {
 Actor* JobActor(Job* job) {
     return job->work != nullptr ? *static_cast<Actor**>(job->work) : nullptr;
 }
+// The fighter's time step: its side's time scale times its own (16.16).
+int32_t SideStep(const Actor* actor) {
+    const int64_t side = System::GetInstance()->GetSideTimeScale(actor->GetPlayerIndex());
+    return static_cast<int32_t>((side * actor->Fields().timeScale) >> 16);
+}
 }  // namespace
 
 // One fighter's pose from its animation.
-void Unit::ModelJob(Job* job) {
-    if (Actor* actor = JobActor(job)) {
-        actor->ApplyBodyPose();
-        actor->RefreshPartMatrices(kAllParts);
-    }
+void Unit::ModelWork(Actor* actor) {
+    actor->FaceLikeOpponent();
+    actor->ApplyMotion();
+    actor->RefreshPartMatrices(kAllParts);
+    actor->AttachToThrow();
 }
 
-// One fighter's centre and head parts.
+void Unit::ModelJob(Job* job) {
+    if (Actor* actor = JobActor(job)) ModelWork(actor);
+}
+
+void Unit::PairModelJob(Job*) {
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) ModelWork(actor);
+}
+
+// One fighter's look-at, secondary motion and special look, centre, boxes and body quads,
+// afterimages, ground and camera points, and last the head parts the look-at turned.
 void Unit::EffectJob(Job* job) {
     if (Actor* actor = JobActor(job)) {
+        actor->UpdateLookAt(actor->LookSelection());
+        actor->UpdateSecondary();
+        actor->UpdateSpecialLook(SideStep(actor));
         actor->RefreshCentre();
+        Action::PlaceBoxes(actor);
+        actor->RefreshBodyQuads();
+        actor->UpdateAfterimages();
+        actor->UpdateGroundPoint();
+        actor->UpdateCameraFocusPoint();
+        actor->RefreshPartMatrices(kHeadParts);
         actor->RefreshPartPositions(kHeadParts);
     }
 }
@@ -389,26 +460,54 @@ void Unit::UnitJob(Job*) {
         if (d > 0.0f) std::swap(drawOrder_[0], drawOrder_[1]);
     }
     for (Actor* actor : executionOrder_)
-        if (actor != nullptr) actor->RefreshPartPositions(kAllParts);
+        if (actor != nullptr) actor->RememberPosition();
+    RunSeparation(executionOrder_);
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->MarkMoved();
+    for (Actor* actor : executionOrder_) {
+        if (actor == nullptr) continue;
+        actor->AttachToThrow();
+        actor->UpdateRootTransform();
+        actor->RefreshPartPositions(kAllParts);
+        if (!actor->IsStopTimerActive()) actor->DispatchActionEventsFor();
+        actor->SendCockpitMessage();
+    }
     if (items_ != nullptr) items_->Update(System::GetInstance()->GetSideTimeScale(-1));
 }
 
 void Unit::VibrationStep() {
     System* system = System::GetInstance();
     const bool halted = system->TestStopFlags(kStopVibration);
-    for (Actor* actor : executionOrder_) {
-        if (actor == nullptr) continue;
-        ActorFields& f = actor->Fields();
-        VibrationRamp ramp{f.vibrationFrom, f.vibrationTo, f.vibrationTime, f.vibrationDuration};
-        if (halted) ramp = VibrationRamp{};
-        const int32_t side = f.playerIndex;
-        StepVibration(ramp, system->GetSidePad(side), CanSideVibrate(side),
-                      system->GetTimeScaleFloat());
-        f.vibrationFrom = ramp.vibrationFrom;
-        f.vibrationTo = ramp.vibrationTo;
-        f.vibrationTime = ramp.vibrationTime;
-        f.vibrationDuration = ramp.vibrationDuration;
-    }
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->StepVibration(halted);
+}
+
+// What the drawing reads of one fighter.
+void Unit::MakeDrawView(const Actor* actor, FighterDrawView* view) const {
+    const ActorFields& f = actor->Fields();
+    FighterDrawView& v = *view;
+    v.playerIndex = f.playerIndex;
+    v.charaId = f.charaId;
+    v.colorId = f.colorId;
+    v.facing = f.facing;
+    v.drawable = actor->IsDrawable();
+    v.model = f.modelInstance;
+    v.materials = f.modelMaterials;
+    v.textureList = f.textureList;
+    v.shadowModel = f.shadowModel;
+    v.skeletonModel = f.skeletonModel;
+    v.skeletonMaterials = f.skeletonMaterials;
+    // The colour fade's three colour vectors come first, then its skeleton switch.
+    v.skeletonShown = f.colourFade[12] != 0.0f;
+    v.afterimageModeA = f.afterimageModeA != 0;
+    v.afterimagePulse = f.afterimagePulse != 0;
+    v.afterimages[0] = f.afterimages[0];
+    v.afterimages[1] = f.afterimages[1];
+    v.hatching = IsHatchingEnabled(f.playerIndex);
+    v.gimmickChanging = actor->IsGimmickChanging();
+    std::copy(actor->GetPosition(), actor->GetPosition() + 4, v.position);
+    std::copy(std::begin(f.partPositions[0]), std::end(f.partPositions[0]), v.waist);
+    std::copy(std::begin(f.groundPoint), std::end(f.groundPoint), v.groundPoint);
 }
 
 void Unit::DrawStep() {
@@ -416,39 +515,34 @@ void Unit::DrawStep() {
     FighterDrawView views[2];
     const FighterDrawView* present[2] = {};
     for (int32_t k = 0; k < 2; ++k) {
-        const Actor* actor = drawOrder_[k];
-        if (actor == nullptr) continue;
-        const ActorFields& f = actor->Fields();
-        FighterDrawView& v = views[k];
-        v.playerIndex = f.playerIndex;
-        v.charaId = f.charaId;
-        v.colorId = f.colorId;
-        v.facing = f.facing;
-        v.drawable = actor->IsDrawable();
-        v.model = f.modelInstance;
-        v.materials = f.modelMaterials;
-        v.textureList = f.textureList;
-        v.shadowModel = f.shadowModel;
-        v.skeletonModel = f.skeletonModel;
-        v.skeletonMaterials = f.skeletonMaterials;
-        v.afterimageModeA = f.afterimageModeA != 0;
-        v.afterimagePulse = f.afterimagePulse != 0;
-        v.afterimages[0] = f.afterimages[0];
-        v.afterimages[1] = f.afterimages[1];
-        v.hatching = IsHatchingEnabled(f.playerIndex);
-        v.gimmickChanging = actor->IsGimmickChanging();
-        std::copy(actor->GetPosition(), actor->GetPosition() + 4, v.position);
-        std::copy(std::begin(f.partPositions[0]), std::end(f.partPositions[0]), v.waist);
-        std::copy(std::begin(f.groundPoint), std::end(f.groundPoint), v.groundPoint);
-        present[k] = &v;
+        if (drawOrder_[k] == nullptr) continue;
+        MakeDrawView(drawOrder_[k], &views[k]);
+        present[k] = &views[k];
     }
     CharaDrawFrame frame;
     frame.fightShown = system->IsFighting();
+    frame.hasItems = items_ != nullptr;
     frame.flowState = system->GetFlowState();
     frame.fadeLevel = system->GetFadeLevel();
     // The record shows one frame: the log starts empty every frame.
     renderRecord_->log.clear();
     RunCharaDrawTask(*renderRecord_, present, frame, &drawCount_);
+}
+
+void Unit::RunRenderPass(int32_t pass, CharaPassContext& context) {
+    if (!hooks_->IsInstalled(pass)) return;
+    // Pass 12 draws the fighters of both slots, the others in the draw order.
+    Actor* const* order = pass == 12 ? actors_ : drawOrder_;
+    FighterDrawView views[2];
+    const FighterDrawView* present[2] = {};
+    for (int32_t k = 0; k < 2; ++k) {
+        if (order[k] == nullptr) continue;
+        MakeDrawView(order[k], &views[k]);
+        present[k] = &views[k];
+    }
+    context.hasItems = items_ != nullptr;
+    context.fadeLevel = System::GetInstance()->GetFadeLevel();
+    RunCharaPass(*renderRecord_, pass, present, context);
 }
 
 void Unit::AlphaPlaneStep() {

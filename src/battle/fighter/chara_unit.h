@@ -61,6 +61,8 @@ class Actor;
 class ItemCollection;
 struct CharaRenderRecord;
 class CharaPassHooks;
+struct CharaPassContext;
+struct FighterDrawView;
 }  // namespace Prelk::Game::Battle::Chara
 
 namespace Prelk::Game::Battle {
@@ -133,6 +135,9 @@ public:
     void VibrationStep();
     // What the last draw frame did (the drawing's render-state record).
     const CharaRenderRecord& GetRenderRecord() const { return *renderRecord_; }
+    // The renderer's pass `pass` reaching the fighters through their hook (passes 5, 6, 7, 8,
+    // 9 and 12, installed with the tasks); nothing while that hook is not installed.
+    void RunRenderPass(int32_t pass, CharaPassContext& context);
 
 private:
     struct SideFiles;
@@ -145,17 +150,21 @@ private:
     void ClearEffects();
     void UpdateDesiredFacing(Actor* actor);
     void PlaceItem();
+    void ExtrasStep();
     void TaskPreCollision(Eva::EmTaskHandle*) { PreCollisionStep(); }
     void TaskCollision(Eva::EmTaskHandle*) { CollisionStep(); }
     void TaskExecute(Eva::EmTaskHandle*) { ExecuteStep(); }
     void TaskRoutine(Eva::EmTaskHandle*) { RoutineStep(); }
     void TaskSync(Eva::EmTaskHandle*) { SyncStep(); }
+    void ModelWork(Actor* actor);
     void ModelJob(Job* job);
+    void PairModelJob(Job* job);
     void EffectJob(Job* job);
     void UnitJob(Job* job);
     void TaskDraw(Eva::EmTaskHandle*) { DrawStep(); }
     void TaskVibration(Eva::EmTaskHandle*) { VibrationStep(); }
     void TaskAlphaPlane(Eva::EmTaskHandle*) { AlphaPlaneStep(); }
+    void MakeDrawView(const Actor* actor, FighterDrawView* view) const;
 
     Actor* actors_[2] = {};
     Actor* executionOrder_[2] = {};

@@ -151,8 +151,13 @@ TEST_F(CharaUnitTest, ALoadedBattleMakesBindsStepsAndReleasesBothFighters) {
     EXPECT_EQ(unit->GetDrawOrderActor(1), A(1));
     const float right[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     const float left[4] = {-1.0f, 0.0f, 0.0f, 1.0f};
+    // Each turned to face the other where it now stands, so no turn starts.
     A(0)->SetPosition(right);
     A(1)->SetPosition(left);
+    for (int32_t side = 0; side < 2; ++side) {
+        A(side)->SetFacing(1 - side);
+        A(side)->SetDesiredFacing(1 - side);
+    }
     system_->Update();
     EXPECT_EQ(unit->GetDrawOrderActor(0), A(1));
     EXPECT_EQ(unit->GetDrawOrderActor(1), A(0));
@@ -369,8 +374,17 @@ TEST_F(CharaUnitTest, FightersWantToFaceEachOtherAndLoseTheirMarks) {
     };
     const Case cases[] = {{-1.0f, 1.0f, 0, 1}, {1.0f, -1.0f, 1, 0}, {0.5f, 0.5f, -1, -1}};
     for (const Case& c : cases) {
-        A(0)->Fields().partPositions[kPartCentre][0] = c.x0;
-        A(1)->Fields().partPositions[kPartCentre][0] = c.x1;
+        const float at[2][4] = {{c.x0, 0.0f, 0.0f, 1.0f}, {c.x1, 0.0f, 0.0f, 1.0f}};
+        for (int32_t side = 0; side < 2; ++side) {
+            A(side)->SetPosition(at[side]);
+            A(side)->RefreshPartPositions(0xFFFFFFFFu);
+        }
+        // Each already faces where it should (so no turn starts) but wants the other way.
+        for (int32_t side = 0; side < 2; ++side) {
+            const int32_t want = (side == 0 ? c.want0 : c.want1);
+            A(side)->SetFacing(want >= 0 ? want : side);
+            A(side)->SetDesiredFacing(want >= 0 ? 1 - want : 1 - side);
+        }
         A(0)->SetMarkFlag(1);
         system_->SetHighlighted(0);
         unit->PreCollisionStep();
