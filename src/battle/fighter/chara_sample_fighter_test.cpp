@@ -1,12 +1,13 @@
-// The sample fighter ZEB from data-src/fighters (its action script and command file as the
-// data build compiles them) played headless: recognised pad words move it through standing,
-// crouching, walking, jumping and landing, and its moves start from its own command lists.
-// The data has to fit the state machine: postures, end postures, lengths and physics.
+// The sample fighters ZEB and VAQ from data-src/fighters (each one's action script and command
+// file as the data build compiles them) played headless: recognised pad words move it through
+// standing, crouching, walking, jumping and landing, and its moves start from its own command
+// lists. The data has to fit the state machine: postures, end postures, lengths and physics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,14 @@ constexpr uint32_t kUp = 0x1;
 constexpr uint32_t kDown = 0x2;
 constexpr uint32_t kBack = 0x4;     // left: the fighter starts on the left facing right
 constexpr uint32_t kForward = 0x8;  // right
-constexpr uint32_t kLp = 0x10;
+
+// A mini-fighter and the button of its jab (action 200).
+struct Sample {
+    const char* code;
+    uint32_t jab;
+
+    friend void PrintTo(const Sample& s, std::ostream* out) { *out << s.code; }
+};
 
 Actor* gSampleActors[2] = {};
 
@@ -54,12 +62,13 @@ ByteView View(const std::vector<uint8_t>& v) {
     return ByteView{v.data(), v.size()};
 }
 
-class CharaSampleFighterTest : public ::testing::Test {
+class CharaSampleFighterTest : public ::testing::TestWithParam<Sample> {
 protected:
     void SetUp() override {
         const auto model = SourcePath("data-src/fighters/mini.model.txt");
-        const auto script = SourcePath("data-src/fighters/ZEB.bac.txt");
-        const auto commands = SourcePath("data-src/fighters/ZEB.bcm.txt");
+        const std::string code = GetParam().code;
+        const auto script = SourcePath("data-src/fighters/" + code + ".bac.txt");
+        const auto commands = SourcePath("data-src/fighters/" + code + ".bcm.txt");
         if (model.empty() || script.empty() || commands.empty())
             GTEST_SKIP() << "the sample fighter's sources are not found (PRELK_SOURCE_DIR)";
         workingFolder_.emplace(dir_.Path());
@@ -93,7 +102,8 @@ protected:
         workingFolder_.reset();
     }
 
-    // Both fighters are ZEB in the fight; fighter 0 reads the recogniser over ZEB's commands.
+    // Both fighters are the sample in the fight; fighter 0 reads the recogniser over its
+    // commands.
     void StartBattle() {
         for (int i = 0; i < kUnitCount; ++i)
             System::SetUnitCreator(
@@ -175,7 +185,7 @@ protected:
     Command::Testing::Rig rig_;
 };
 
-TEST_F(CharaSampleFighterTest, StandsCrouchesAndWalksBothWays) {
+TEST_P(CharaSampleFighterTest, StandsCrouchesAndWalksBothWays) {
     Hold(0, 3);
     EXPECT_EQ(Kind(), static_cast<int32_t>(StateKind::Stand));
     EXPECT_EQ(Action(), 0);
@@ -201,7 +211,7 @@ TEST_F(CharaSampleFighterTest, StandsCrouchesAndWalksBothWays) {
     EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 5), 0);
 }
 
-TEST_F(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {
+TEST_P(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {
     const struct {
         const char* name;
         uint32_t word;
@@ -244,9 +254,9 @@ TEST_F(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {
     }
 }
 
-TEST_F(CharaSampleFighterTest, APressedPunchStartsTheJabFromTheGroundListAndEndsStanding) {
+TEST_P(CharaSampleFighterTest, APressedPunchStartsTheJabFromTheGroundListAndEndsStanding) {
     Hold(0, 3);
-    Frame(kLp);
+    Frame(GetParam().jab);
     int32_t frames = 1;
     while (Kind() != static_cast<int32_t>(StateKind::Move) && frames < 4) {
         Frame(0);
@@ -257,7 +267,7 @@ TEST_F(CharaSampleFighterTest, APressedPunchStartsTheJabFromTheGroundListAndEnds
     EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 30), 0);
 }
 
-TEST_F(CharaSampleFighterTest, BackGuardsOnlyUnderAThreatStandingAndCrouching) {
+TEST_P(CharaSampleFighterTest, BackGuardsOnlyUnderAThreatStandingAndCrouching) {
     Hold(0, 3);
     ASSERT_GT(HoldUntil(kBack, static_cast<int32_t>(StateKind::WalkBackward), 5), 0);
     const auto threatened = [this](uint32_t word, int32_t kind) {
@@ -274,11 +284,11 @@ TEST_F(CharaSampleFighterTest, BackGuardsOnlyUnderAThreatStandingAndCrouching) {
     EXPECT_EQ(Action(), 24);
 }
 
-// Reactions entered as a received hit enters them (the applied entry from ZEB's own hit
+// Reactions entered as a received hit enters them (the applied entry from the fighter's own hit
 // tables) play their actions and find their way back to neutral through the postures: ground
 // stuns end in their posture (a crouching one stands up on neutral), launches fall into a
 // knock-down, lie and get up.
-TEST_F(CharaSampleFighterTest, ReactionsPlayTheirActionsAndComeBackToNeutral) {
+TEST_P(CharaSampleFighterTest, ReactionsPlayTheirActionsAndComeBackToNeutral) {
     Action::ActionFile file;
     ASSERT_TRUE(Action::ActionFile::Open(script_.data(), script_.size(), &file, nullptr));
     const struct {
@@ -343,6 +353,10 @@ TEST_F(CharaSampleFighterTest, ReactionsPlayTheirActionsAndComeBackToNeutral) {
         Fx().state.hitTable = Fx().state.appliedHitEntry = nullptr;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(MiniFighters, CharaSampleFighterTest,
+                         ::testing::Values(Sample{"ZEB", 0x10}, Sample{"VAQ", 0x20}),
+                         [](const auto& info) { return std::string(info.param.code); });
 
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
