@@ -566,6 +566,9 @@ TEST_F(CharaMovementTest, ACrossOverWhileWalkingTurnsWhileTheWalkIsHeldAndStands
         EXPECT_EQ(Fx().previousStateKind, c.from);
         EXPECT_EQ(Action(), 15);
         EXPECT_EQ(A().GetEngine()->GetSpeed(), 2 * kFixedOne);
+        // A walk turn entered again doubles 1.0 again: the speeds never compound.
+        A().ChangeState(kWalkTurn, 0, -1, nullptr);
+        EXPECT_EQ(A().GetEngine()->GetSpeed(), 2 * kFixedOne);
         Hold(c.hold, 3);
         EXPECT_EQ(Kind(), kWalkTurn);  // the held walk keeps the turn going
         Frame(0);
