@@ -39,6 +39,8 @@ constexpr uint32_t kForward = 0x8;  // right
 struct Sample {
     const char* code;
     uint32_t jab;
+    std::vector<uint32_t> cancel;  // pad words of a special in the jab's cancel list, or none
+    int32_t special;               // its action
 
     friend void PrintTo(const Sample& s, std::ostream* out) { *out << s.code; }
 };
@@ -354,9 +356,33 @@ TEST_P(CharaSampleFighterTest, ReactionsPlayTheirActionsAndComeBackToNeutral) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(MiniFighters, CharaSampleFighterTest,
-                         ::testing::Values(Sample{"ZEB", 0x10}, Sample{"VAQ", 0x20}),
-                         [](const auto& info) { return std::string(info.param.code); });
+// The jab's window (frames 3 to 9) opens the cancel list; once the jab touched the opponent a
+// special of that list starts at once, as its cancel entry allows. Without the touch the same
+// input waits for the jab to end.
+TEST_P(CharaSampleFighterTest, TheJabCancelsIntoASpecialOnceItTouched) {
+    if (GetParam().cancel.empty()) GTEST_SKIP() << "no short special in the cancel list";
+    for (const bool touched : {true, false}) {
+        SCOPED_TRACE(touched ? "touched" : "missed");
+        Hold(0, 20);
+        ASSERT_EQ(Kind(), static_cast<int32_t>(StateKind::Stand));
+        Frame(GetParam().jab);
+        Frame(0);
+        ASSERT_EQ(Action(), 200);
+        Frame(0);
+        if (touched)
+            for (int32_t i = 0; i < 3; ++i) A().SetStateFlagBits(i, 2);  // the hit's contact
+        for (uint32_t word : GetParam().cancel) Frame(word);
+        Frame(0);
+        EXPECT_EQ(Action() == GetParam().special, touched) << "action " << Action();
+        Hold(0, 60);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MiniFighters, CharaSampleFighterTest,
+    ::testing::Values(Sample{"ZEB", 0x10, {kDown, kDown | kForward, kForward | 0x10}, 201},
+                      Sample{"VAQ", 0x20, {}, -1}),
+    [](const auto& info) { return std::string(info.param.code); });
 
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
