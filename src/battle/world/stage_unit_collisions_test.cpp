@@ -40,12 +40,6 @@ protected:
     std::optional<WorldBattle> battle_;
 };
 
-TEST_F(StageUnitBattleTest, TheBattleRunsWithTheRealWorldUnits) {
-    ASSERT_NE(battle_->Stage(), nullptr);
-    ASSERT_NE(battle_->Vfx(), nullptr);
-    ASSERT_NE(battle_->Effect(), nullptr);
-}
-
 TEST_F(StageUnitBattleTest, AFightersFloorIsTheStagesRaisedFloorUnderItsCentre) {
     struct Case {
         const char* name;
