@@ -22,6 +22,7 @@
 #include "battle/flow.h"
 #include "battle/job_manager.h"
 #include "battle/message.h"
+#include "battle/vfx/effect_unit.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -51,6 +52,9 @@ constexpr float kSameX = 1.1920929e-7f;  // 2^-23
 constexpr float kStartX = 1.5f;
 constexpr float kStartXBonus = 2.0f;
 constexpr int32_t kVariantBonus = 3;
+// How far from the centre a fighter may strike its win pose: the stage bound 5.0 plus the
+// screen margin 2.5, less the start distance 1.5.
+constexpr float kPoseBound = 6.0f;
 // Where the flow's placed item lies (y and z; x between the fighters' start positions).
 constexpr float kPlacedItemY = 0.02f;
 constexpr float kPlacedItemZ = -0.55f;
@@ -576,9 +580,16 @@ void Unit::StartPosition(int32_t side) {
     actor->SetPosition(position);
 }
 
+// The effect unit drops every projectile and effect actor of both sides.
+void Unit::ClearEffects() {
+    if (auto* effects = dynamic_cast<Effect::Unit*>(System::GetInstance()->GetUnit(kUnitEffect)))
+        effects->ClearActors(Effect::kBothSides, false);
+}
+
 void Unit::ResetRound() {
     for (int32_t side = 0; side < 2; ++side)
         executionOrder_[side] = drawOrder_[side] = actors_[side];
+    ClearEffects();
     for (int32_t side = 0; side < 2; ++side) {
         Actor* actor = actors_[side];
         if (actor == nullptr) continue;
@@ -595,10 +606,14 @@ void Unit::ResetRound() {
         StartPosition(side);
         // A fighter that was not standing shows the new pose at once.
         if (f.previousStateKind != 0) {
-            actor->ApplyBodyPose();
+            actor->ApplyMotion();
             actor->RefreshPartMatrices(kAllParts);
             actor->RefreshPartPositions(kAllParts);
+            actor->UpdateRootTransform();
+            actor->RefreshBodyQuads();
             actor->SavePreviousPose();
+            actor->SaveBoxesAsPrevious();
+            actor->SavePushBoxesAsPrevious();
         }
         if (f.secondaryState > 0) f.secondaryState = 0;
         for (float& v : f.cameraFocusPoint) v = 0.0f;
@@ -616,6 +631,7 @@ void Unit::ForceAction(int32_t side, int32_t action, int32_t alternative) {
 }
 
 void Unit::Pose(int32_t side, int32_t action) {
+    ClearEffects();
     Actor* given = GetFighter(side);
     if (given == nullptr) return;
     const bool keepOther = action == 632 && given->GetCharaId() == 38;
@@ -633,12 +649,16 @@ void Unit::Pose(int32_t side, int32_t action) {
             actor->ChangeState(kStateScripted, 0, action, nullptr);
             f.timeScale = kFixedOne;
             if (action != 649 && f.secondaryState > 0) f.secondaryState = 0;
+            if (action == 648 || action == 650) actor->ResetSpecialLook();
             if (action == 648) f.knockedOut = 0;
+            if (action == 632) actor->ClampToBounds(kPoseBound);
         } else {
             actor->SetIsHidden(keepOther ? 0 : 1);
             actor->ChangeState(kStateScripted, 0, 0, nullptr);
             f.timeScale = keepOther ? kFixedOne : 0;
+            if (action == 632 && !keepOther) actor->ResetItems();
         }
+        if (action != 632) actor->ResetItems();
         if (action == 648 || action == 650) {
             StartPosition(i);
             actor->RefreshPartPositions(kAllParts);
@@ -648,6 +668,7 @@ void Unit::Pose(int32_t side, int32_t action) {
 }
 
 void Unit::Intro(int32_t side) {
+    ClearEffects();
     Actor* given = GetFighter(side);
     if (given == nullptr) return;
     const BattleSetup* setup = System::GetInstance()->GetSetup();

@@ -234,6 +234,27 @@ TEST_F(CharaUnitTest, FlowCommandsForceActionsAndReset) {
     End();
 }
 
+// An introduction without an introduction kind (no special flag) falls back to the plain one:
+// the given fighter plays action 600 at its start, the other is hidden and stands still.
+TEST_F(CharaUnitTest, AnIntroWithoutItsKindFallsBackToThePlainOne) {
+    Begin();
+    Unit* unit = U();
+    ASSERT_NE(unit, nullptr);
+    for (int32_t side = 0; side < 2; ++side) {
+        unit->Command(1, side);
+        Actor* given = A(side);
+        Actor* other = A(1 - side);
+        EXPECT_EQ(given->GetStateKind(), 24) << side;
+        EXPECT_FALSE(given->IsHidden()) << side;
+        EXPECT_EQ(given->Fields().timeScale, kFixedOne) << side;
+        EXPECT_FLOAT_EQ(given->GetPosition()[0], side == 0 ? -1.5f : 1.5f) << side;
+        EXPECT_TRUE(other->IsHidden()) << side;
+        EXPECT_EQ(other->Fields().timeScale, 0) << side;
+        EXPECT_EQ(other->GetFacing(), 1 - side) << side;
+    }
+    End();
+}
+
 TEST_F(CharaUnitTest, AStunnedFighterRunsAfterAStandingOne) {
     Begin();
     Unit* unit = U();
