@@ -228,12 +228,8 @@ void Actor::ResetForRound() {
     f.actionVariantSet = f.actionVariantSetDefault = styleFromRound ? round->words[10] : 0;
 
     SetBoxOwnerTag(f.playerIndex >= 0 ? 1u << f.playerIndex : 0u);
-    // Items (fighters 9 and 28) and special looks are the later fighter parts'; their reset
-    // is the values they start from.
-    for (int i = 0; i < 2; ++i) {
-        f.itemStock[i] = 0;
-        f.itemValue[i] = f.itemValue2[i] = f.itemValueMax[i];
-    }
+    // Fighter 9 starts the round holding both items, fighter 28 without its knife.
+    ResetItems();
     Zero4(f.lookValue);
     if (CurrentEngine() != nullptr) {
         ChangeState(0, 0, -1, nullptr);

@@ -25,6 +25,9 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_look.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/fighter/ex_force.h"
+#include "battle/fighter/item_handling.h"
+#include "battle/fighter/secondary.h"
 #include "battle/memento.h"
 #include "battle/message_hub.h"
 #include "render/em_model.h"
@@ -130,6 +133,7 @@ struct BindSide {
     ByteView glowText;
     ByteView actionScript;
     const void* secondaryMotion = nullptr;
+    ByteView secondaryBytes;  // the ".bsr" the fighter's secondary motion is built from
     int32_t voiceSheet = -1;
     int32_t costumeSheet = -1;
 };
@@ -534,7 +538,7 @@ public:
     // is not on (force overrides).
     void PostSoundMessage(int32_t value, int32_t force);
     bool CanActDuringOpponentFreeze() const;
-    // The item wear of a damage call (items are not built yet: the amount is kept only).
+    // The item wear of a damage call (chara_extras.cpp); the amount is kept for the tests.
     void WearItems(int32_t amount, uint32_t recoverable);
     int32_t GetLastItemWear() const { return lastItemWear_; }
 
@@ -615,6 +619,28 @@ public:
     void RebuildPushQuads();
     const LookFields& GetLook() const { return fields_.look; }
 
+    // ---- Extras (chara_extras.cpp) ----
+    // Secondary motion (null without a ".bsr") and the external forces that push it.
+    Game::Chara::ISecondary* GetSecondary() const { return secondary_.get(); }
+    const Game::Chara::ExForce& GetExForce() const { return exForce_; }
+    // The unit's placed-item handle, which a fighter 28 fills with the battle's knife.
+    void SetPlacedItemIndex(int32_t* index) { placedItemIndex_ = index; }
+    ItemCollection* GetItemCollection() const { return itemCollection_; }
+    // Settles after a reset, else steps by the secondary step and turns the chain bones.
+    void UpdateSecondary();
+    void SettleSecondary();
+    // The frame's external forces of the playing animation to the secondary motion.
+    void ApplyExternalForces();
+    void DropItem(int32_t side, bool throwAway);
+    void RetakeItem(int32_t side, bool withSound, bool withNotice);
+    void ResetItems();
+    void UpdateItemSounds();
+    // 1 when this fighter's cancel box takes the opponent's projectile (absorbed or sent back).
+    int32_t ReflectProjectile(const BoxEntry* cancelBox, const BoxEntry* projectileBox);
+    // The world matrix of a part's model node (the model's pose on the fighter's world matrix).
+    Eva::EmMatrix GetPartNodeWorldMatrix(int32_t part) const;
+    bool IsBoneSwapHeld() const;
+
     // IMessageReceivable.
     void Receive(const Message& message) override;
 
@@ -663,6 +689,15 @@ private:
     bool attached_ = false;
     int32_t lastItemWear_ = 0;
     ItemCollection* itemCollection_ = nullptr;  // not owned
+    // ---- chara_extras.cpp ----
+    void BindExtras(const BindSide& own);
+    // Runs an item operation over the fighter's item words.
+    template <class Op>
+    void RunItemHandling(Op op);
+    Game::Chara::ExForce exForce_;
+    std::unique_ptr<Game::Chara::ISecondaryModel> secondaryModel_;
+    std::unique_ptr<Game::Chara::ISecondary> secondary_;
+    int32_t* placedItemIndex_ = nullptr;  // the unit's
     // ---- chara_look.cpp, chara_quads.cpp ----
     // The box-size table of the own action script (zero rows without one).
     void LoadBoxSizes(Action::BoxSizeRow rows[Action::kBoxSizeRowCount]) const;

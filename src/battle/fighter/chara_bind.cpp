@@ -200,6 +200,7 @@ BindSide MakeBindSide(const ResourceSet& set) {
     side.glowText = FileView(set.GlareAnimation);
     side.actionScript = FileView(set.ActionScript);
     side.secondaryMotion = set.SecondaryMotion.get();
+    side.secondaryBytes = FileView(set.SecondaryMotion);
     side.voiceSheet = set.VoiceCueSheet ? set.VoiceCueSheet->GetId() : -1;
     side.costumeSheet = set.CostumeCueSheet ? set.CostumeCueSheet->GetId() : -1;
     return side;
@@ -431,27 +432,12 @@ void Actor::Bind(const BindSide sides[2]) {
         pools_[i] = std::make_unique<CollisionPool>(kPoolEntries, dataTemplate);
         SetBoxPool(i, pools_[i].get());
     }
-    // Secondary motion, external forces, afterimages and items come with their own parts; the
-    // fighter treats the empty links as absent.
-    f.secondaryMotion = own.secondaryMotion;
-    f.exForceLoaded = 0;
-    f.exForceFrame = 0;
-    f.exForceFrameCount = 0;
-    if ((f.charaId == 37 || f.charaId == 38) && f.animators[0] != nullptr)
-        f.exForceFrameCount = f.animators[0]->GetFrameCount();
-    if (f.charaId == 9) {
-        f.itemKinds[0] = 22;
-        f.itemKinds[1] = 31;
-        f.itemValueMax[0] = IntToFixed(100);
-        f.itemValueMax[1] = IntToFixed(150);
-        for (int i = 0; i < 2; ++i) f.itemValue[i] = f.itemValue2[i] = f.itemValueMax[i];
-    } else if (f.charaId == 16 && f.modelInstance != nullptr) {
+    // Secondary motion, external forces and the items of fighters 9 and 28.
+    BindExtras(own);
+    if (f.charaId == 16 && f.modelInstance != nullptr) {
         f.coreNodeIndex = f.modelInstance->FindBone("CORE");
     } else if (f.charaId == 25 && f.costumeId == 1 && f.modelInstance != nullptr) {
         f.coreNodeIndex = f.modelInstance->FindNode("MASK");
-    } else if (f.charaId == 28) {
-        f.itemKinds[0] = 22;
-        f.itemValue[0] = f.itemValue2[0] = f.itemValueMax[0] = 0;
     }
 
     // Command recogniser and banks.

@@ -498,7 +498,11 @@ void Clash(BoxEntry* a, BoxEntry* b) {
 }
 
 void CancelProjectile(BoxEntry* box, BoxEntry* projectileBox) {
-    // The cancel test of the item and reflection rules is not built: every cancel is allowed.
+    // The cancelling fighter absorbs or sends back the projectile; a cancel level below the
+    // projectile's leaves both boxes as they are.
+    if (auto* fighter = dynamic_cast<Actor*>(OwnerOf(box));
+        fighter != nullptr && fighter->ReflectProjectile(box, projectileBox) == 0)
+        return;
     SpendBoxHit(box);
     BoxData& data = *projectileBox->data;
     Action::Actor* owner = OwnerOf(projectileBox);

@@ -148,10 +148,6 @@ bool Actor::CanActDuringOpponentFreeze() const {
            (opponent->GetBoxAttribute() & 0x40) != 0 && fields_.stateKind <= 16;
 }
 
-void Actor::WearItems(int32_t amount, uint32_t) {
-    lastItemWear_ = amount;
-}
-
 int32_t Actor::GetTimeStep(const Actor* fighter, int32_t freezeTest) {
     System* system = System::GetInstance();
     const int32_t side = fighter->fields_.playerIndex;

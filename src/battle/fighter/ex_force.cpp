@@ -5,6 +5,7 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/fighter/checked_bytes.h"
+#include "battle/resource_manager.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Chara {
@@ -137,6 +138,25 @@ bool ExForce::Attach(const Battle::Action::Actor* actor, const uint8_t* bytes, s
     bytes_ = bytes;
     size_ = size;
     return true;
+}
+
+int32_t ExForce::Load(const char* code, int32_t costume, const Battle::Action::Actor* actor) {
+    Release();
+    resource_.reset();
+    loadingActor_ = actor;
+    const std::string path = MakeExForcePath(code, costume);
+    if (!Battle::ResourceFileExists(path.c_str())) return 0;
+    auto* resource = Battle::FileResource<BEF_HEADER>::Create(path.c_str(), 0x4000);
+    Battle::ResourceManager::GetInstance()->Add(resource);
+    resource_.reset(resource, [](Battle::FileResource<BEF_HEADER>* r) { r->Release(); });
+    return 1;
+}
+
+bool ExForce::Poll() {
+    if (IsReady()) return true;
+    if (!resource_ || resource_->GetData() == nullptr) return false;
+    std::string error;
+    return Attach(loadingActor_, resource_->GetData(), resource_->GetSize(), &error);
 }
 
 void ExForce::Release() {

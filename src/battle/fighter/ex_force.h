@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "battle/resource/battle_resource.h"
@@ -90,6 +91,12 @@ std::string MakeExForcePath(const char* code, int32_t costume);
 
 class ExForce {
 public:
+    // Remembers the fighter and starts loading its file through the battle resource manager;
+    // 0 when the file does not exist (then every query answers 0 or does nothing).
+    int32_t Load(const char* code, int32_t costume, const Battle::Action::Actor* actor);
+    // Attaches the file once its resource is built (the resource ran the check); true when
+    // ready. A refused or failed file stays unattached.
+    bool Poll();
     // Takes a checked file (the bytes must outlive the object or the next Attach). A file
     // the check refuses attaches nothing: false with the reason.
     bool Attach(const Battle::Action::Actor* actor, const uint8_t* bytes, std::size_t size,
@@ -106,6 +113,8 @@ private:
     const uint8_t* FindEntry(int32_t entry) const;
 
     const Battle::Action::Actor* actor_ = nullptr;
+    const Battle::Action::Actor* loadingActor_ = nullptr;
+    std::shared_ptr<Battle::FileResource<BEF_HEADER>> resource_;
     const uint8_t* bytes_ = nullptr;
     std::size_t size_ = 0;
 };
@@ -114,9 +123,9 @@ private:
 
 namespace Prelk::Game::Battle {
 template <>
-struct ResourceFileCheck<Chara::BEF_HEADER> {
+struct ResourceFileCheck<Game::Chara::BEF_HEADER> {
     static bool Check(const uint8_t* bytes, std::size_t size, std::string* error) {
-        return Chara::CheckExForceFile(bytes, size, error);
+        return Game::Chara::CheckExForceFile(bytes, size, error);
     }
 };
 }  // namespace Prelk::Game::Battle

@@ -442,6 +442,14 @@ int32_t ItemCollection::Add(const ItemRecord& record) {
     return static_cast<int32_t>(items_.size() - 1);
 }
 
+int32_t ItemCollection::Add(const ItemRecord& record, std::unique_ptr<IItemModel> model) {
+    ItemRecord owned = record;
+    owned.model = model.get();
+    const int32_t handle = Add(owned);
+    if (handle >= 0 && model != nullptr) models_.push_back(std::move(model));
+    return handle;
+}
+
 bool ItemCollection::HasKind(int32_t kind) const {
     return FindByKind(kind) != nullptr;
 }

@@ -245,6 +245,8 @@ class ItemCollection {
 public:
     // The item built for the record's kind and appended; -1 for a kind outside 0..4.
     int32_t Add(const ItemRecord& record);
+    // The same, the collection keeping the item's model for as long as it lives.
+    int32_t Add(const ItemRecord& record, std::unique_ptr<IItemModel> model);
     bool HasKind(int32_t kind) const;
     // dt = time scale (16.16) / 60 seconds.
     void Update(int32_t timeScale);
@@ -260,6 +262,7 @@ public:
     void SetStage(int32_t stageKind, float angle);
 
 private:
+    std::vector<std::unique_ptr<IItemModel>> models_;  // outlive the items
     std::vector<std::unique_ptr<impl::Item>> items_;
     bool sloped_ = false;
     float slope_ = 0.0f;

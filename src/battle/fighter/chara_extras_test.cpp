@@ -1,0 +1,335 @@
+// The fighter's extras on bound fighters: binding makes the secondary motion from the costume's
+// ".bsr", loads the ".bef" and creates the items of fighters 9 and 28 in the battle's item
+// collection; the running frame settles and steps the secondary motion under the external
+// forces; the item operations act on the collection; the cancel test of the collision pass
+// absorbs projectiles or leaves them alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/action/bac_compiler.h"
+#include "battle/battle_system.h"
+#include "battle/command/command_test_support.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_collision.h"
+#include "battle/fighter/chara_frame_driver.h"
+#include "battle/fighter/ex_force_compiler.h"
+#include "battle/fighter/item.h"
+#include "battle/fighter/secondary.h"
+#include "battle/fighter/secondary_compiler.h"
+#include "battle/loader_traverser.h"
+#include "battle/request.h"
+#include "battle/resource/resource_test_support.h"
+#include "battle/resource_manager.h"
+#include "battle/unit.h"
+#include "data/fighter_table.h"
+#include "engine/em_signature.h"
+#include "render/em_model_source.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+using Command::Testing::ReadFile;
+using Command::Testing::SourcePath;
+
+Actor* gExtrasActors[2] = {};
+
+class ExtrasCharaUnit final : public IUnit {
+public:
+    IActor* GetActor(int32_t side) const override {
+        return side >= 0 && side < 2 ? gExtrasActors[side] : nullptr;
+    }
+    bool CanSaveState() const override { return true; }
+    void Command(int32_t, int32_t) override {}
+};
+class ExtrasIdleUnit final : public Battle::IUnit {};
+
+const char* const kScript = R"(
+action 0 0 STAND
+  length 60
+  flags loop
+  table animation
+    0 60 index=0 first=0 end=60 loop
+end
+action 0 48 INTRO
+  length 10
+  table animation
+    0 10 index=0 first=0 end=10
+end
+)";
+
+ByteView View(const std::vector<uint8_t>& v) {
+    return ByteView{v.data(), v.size()};
+}
+ByteView View(const std::string& s) {
+    return ByteView{reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+struct Fighter {
+    int32_t id;
+    int32_t costume;
+    bool forces;  // whether its ".bef" exists
+};
+
+class CharaExtrasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto model = SourcePath("data-src/fighters/mini.model.txt");
+        const auto items = SourcePath("data-src/fighters/items.model.txt");
+        const auto bsr = SourcePath("data-src/fighters/mini.bsr.txt");
+        const auto bef = SourcePath("data-src/fighters/mini.bef.txt");
+        if (model.empty() || items.empty() || bsr.empty() || bef.empty())
+            GTEST_SKIP() << "the mini-fighter's sources are not found (PRELK_SOURCE_DIR)";
+        workingFolder_.emplace(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+        LoaderTraverser::SetLoaders({});
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(ReadFile(model), &files_, &error)) << error;
+        ASSERT_TRUE(Eva::CompileModelSource(ReadFile(items), &itemFiles_, &error)) << error;
+        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
+        itemModel_.reset(Eva::EmModel::Create(itemFiles_.model.data(), itemFiles_.model.size(), 0));
+        ASSERT_TRUE(model_ && itemModel_);
+        ASSERT_TRUE(Game::Chara::CompileSecondary(ReadFile(bsr), &bsr_, &error)) << error;
+        ASSERT_TRUE(Game::Chara::CompileExForce(ReadFile(bef), &bef_, &error)) << error;
+        ASSERT_TRUE(Action::CompileActionSource(kScript, &script_, &error)) << error;
+    }
+    void TearDown() override {
+        for (Actor*& actor : gExtrasActors) {
+            delete actor;
+            actor = nullptr;
+        }
+        if (system_ == nullptr) return;
+        system_->Shutdown();
+        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
+        request_->Destroy();
+        LoaderTraverser::SetLoaders({});
+        Eva::EmAssetSignList::ResetForTesting();
+        workingFolder_.reset();
+    }
+
+    // Both fighters bound in the fight, with the mini costume's ".bsr" and, where asked, the
+    // ".bef" under the fighter's own path.
+    void Start(const Fighter (&fighters)[2]) {
+        for (int i = 0; i < kUnitCount; ++i)
+            System::SetUnitCreator(
+                i, [] { return static_cast<Battle::IUnit*>(new ExtrasIdleUnit()); });
+        System::SetUnitCreator(kUnitChara,
+                               [] { return static_cast<Battle::IUnit*>(new ExtrasCharaUnit()); });
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetFighter(side, fighters[side].id);
+            request_->SetCostume(side, fighters[side].costume);
+            if (fighters[side].forces)
+                files_system_.Add(Game::Chara::MakeExForcePath(GetFighterCode(fighters[side].id),
+                                                               fighters[side].costume),
+                                  std::string(bef_.begin(), bef_.end()));
+        }
+        request_->SetStage(3);
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        bool loaded = false;
+        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
+        ASSERT_TRUE(loaded);
+        system_->ChangeFlowState(kFlowFight);
+        BindSide sides[2];
+        for (BindSide& s : sides) {
+            s.model = s.shadowModel = s.skeletonModel = model_.get();
+            s.extraModels[0] = s.extraModels[1] = itemModel_.get();
+            s.bodyAnimations = View(files_.animations);
+            s.actionScript = View(script_);
+            s.secondaryBytes = View(bsr_);
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+            gExtrasActors[side] = new Actor(side);
+            gExtrasActors[side]->SetItemCollection(&items_);
+            gExtrasActors[side]->SetPlacedItemIndex(&placedItem_);
+            gExtrasActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
+        }
+        for (int32_t side = 0; side < 2; ++side) {
+            A(side).Bind(sides);
+            A(side).ResetForRound();
+        }
+        ResourceManager::GetInstance()->WaitIdle();
+    }
+
+    Actor& A(int32_t side) { return *gExtrasActors[side]; }
+    ActorFields& Fx(int32_t side) { return A(side).Fields(); }
+    const impl::Item* ItemOf(int32_t side, int32_t i) {
+        return items_.GetItem(Fx(side).itemRefs[i]);
+    }
+
+    // One frame of the fighter as the unit runs it: its script frame and secondary step, the
+    // secondary update of the effect job and the external forces after the jobs.
+    void RunSecondary(int32_t side, int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) {
+            Testing::RunFighterFrame(A(side));
+            A(side).SecondaryStep(kFixedOne);
+            A(side).UpdateSecondary();
+            A(side).ApplyExternalForces();
+        }
+    }
+    std::vector<Eva::EmVector4> Particles(int32_t side) {
+        std::vector<Eva::EmVector4> out;
+        auto* secondary = dynamic_cast<Secondary::Old::Secondary*>(A(side).GetSecondary());
+        if (secondary != nullptr)
+            for (const auto& p : secondary->GetParticles()) out.push_back(p.position);
+        return out;
+    }
+
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+    Battle::Testing::FakeFileSystem files_system_;
+    Eva::EmModelSourceFiles files_, itemFiles_;
+    std::unique_ptr<Eva::EmModel> model_, itemModel_;
+    std::vector<uint8_t> bsr_, bef_, script_;
+    ItemCollection items_;
+    int32_t placedItem_ = -1;
+};
+
+// Binding: the secondary motion from the ".bsr", the ".bef" loaded when it exists, and the
+// items by fighter and costume (a second fighter 28 shares the first one's knife).
+TEST_F(CharaExtrasTest, BindingMakesSecondaryMotionForcesAndItems) {
+    Start({{9, 1, true}, {28, 0, false}});
+    for (int32_t side = 0; side < 2; ++side) {
+        ASSERT_NE(A(side).GetSecondary(), nullptr);
+        EXPECT_EQ(Fx(side).secondaryMotion, A(side).GetSecondary());
+        EXPECT_FALSE(Particles(side).empty());
+    }
+    EXPECT_EQ(Fx(0).exForceLoaded, 1);
+    EXPECT_EQ(Fx(1).exForceLoaded, 0);
+
+    // Fighter 9, costume 1: the second claw and mask, both held after the round reset.
+    ASSERT_EQ(items_.GetCount(), 3);
+    ASSERT_NE(ItemOf(0, 0), nullptr);
+    EXPECT_EQ(ItemOf(0, 0)->GetKind(), kItemSiv02Claw);
+    EXPECT_EQ(ItemOf(0, 1)->GetKind(), kItemSiv02Mask);
+    EXPECT_EQ(Fx(0).itemKinds[0], 22);
+    EXPECT_EQ(Fx(0).itemKinds[1], 31);
+    EXPECT_EQ(Fx(0).itemStock[0], 1);
+    EXPECT_EQ(Fx(0).itemStock[1], 1);
+    EXPECT_EQ(Fx(0).itemValue[1], 150 * kFixedOne);
+    // Fighter 28: the knife, in the unit's placed item, not held at the round's start.
+    EXPECT_EQ(placedItem_, 2);
+    EXPECT_EQ(Fx(1).itemRefs[0], 2);
+    EXPECT_EQ(ItemOf(1, 0)->GetKind(), kItemPexKnife);
+    EXPECT_EQ(Fx(1).itemStock[0], 0);
+}
+
+TEST_F(CharaExtrasTest, TwoKnifeFightersShareOneKnife) {
+    Start({{28, 0, false}, {28, 1, false}});
+    EXPECT_EQ(items_.GetCount(), 1);
+    EXPECT_EQ(Fx(0).itemRefs[0], 0);
+    EXPECT_EQ(Fx(1).itemRefs[0], 0);
+}
+
+TEST_F(CharaExtrasTest, FirstCostumeOfTheClawFighterHasTheFirstItems) {
+    Start({{9, 0, false}, {0, 0, false}});
+    ASSERT_EQ(items_.GetCount(), 2);
+    EXPECT_EQ(ItemOf(0, 0)->GetKind(), kItemSiv01Claw);
+    EXPECT_EQ(ItemOf(0, 1)->GetKind(), kItemSiv01Mask);
+    EXPECT_EQ(Fx(1).itemRefs[0], -1);
+}
+
+// The running frame: the first update settles (the reset's pending settle), later ones step;
+// the external forces of the playing animation push the chain away from where the same
+// costume hangs without them.
+TEST_F(CharaExtrasTest, TheRunningFighterStepsItsSecondaryMotionUnderItsForces) {
+    Start({{9, 0, true}, {0, 0, false}});
+    A(0).SecondaryStep(kFixedOne);
+    EXPECT_EQ(Fx(0).members.secondaryReset, 1);
+    A(0).UpdateSecondary();
+    EXPECT_EQ(Fx(0).members.secondaryReset, 0);
+    const std::vector<Eva::EmVector4> settled = Particles(0);
+
+    RunSecondary(0, 40);
+    RunSecondary(1, 41);
+    const std::vector<Eva::EmVector4> pushed = Particles(0);
+    const std::vector<Eva::EmVector4> still = Particles(1);
+    ASSERT_EQ(pushed.size(), still.size());
+    float moved = 0.0f;
+    float apart = 0.0f;
+    for (std::size_t i = 0; i < pushed.size(); ++i) {
+        moved = std::max(
+            moved, std::fabs(pushed[i].z - settled[i].z) + std::fabs(pushed[i].x - settled[i].x));
+        apart = std::max(apart,
+                         std::fabs(pushed[i].z - still[i].z) + std::fabs(pushed[i].x - still[i].x));
+    }
+    EXPECT_GT(moved, 1e-4f);
+    EXPECT_GT(apart, 1e-4f);
+    for (const Eva::EmVector4& p : pushed) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z));
+}
+
+// Item handling on the bound fighters: wear drops and throws the worn item, a retake holds it
+// again, fighter 28 leaves its item actions when it loses its knife.
+TEST_F(CharaExtrasTest, ItemsAreWornDroppedAndRetakenThroughTheFighter) {
+    Start({{9, 0, false}, {28, 0, false}});
+    A(0).WearItems(120 * kFixedOne, 0);  // the claw (100) breaks, the mask (150) holds
+    EXPECT_EQ(Fx(0).itemStock[0], 0);
+    EXPECT_EQ(Fx(0).itemStock[1], 1);
+    EXPECT_EQ(Fx(0).itemValue[1], 30 * kFixedOne);
+    EXPECT_EQ(Fx(0).members.itemRegainDelay, 60 * kFixedOne);
+    items_.Update(kFixedOne);
+    EXPECT_EQ(ItemOf(0, 0)->GetTransition(), 1);  // thrown
+    EXPECT_EQ(ItemOf(0, 1)->GetTransition(), 0);  // held
+    A(0).ResetItems();
+    EXPECT_EQ(Fx(0).itemStock[0], 1);
+    EXPECT_EQ(Fx(0).itemValue[0], 100 * kFixedOne);
+
+    A(1).RetakeItem(0, false, false);
+    EXPECT_EQ(Fx(1).itemStock[0], 1);
+    EXPECT_EQ(Fx(1).actionVariantSet, 1);
+    A(1).DropItem(0, true);
+    EXPECT_EQ(Fx(1).itemStock[0], 0);
+    EXPECT_EQ(Fx(1).actionVariantSet, 0);
+    EXPECT_EQ(Fx(1).actionVariantSetDefault, 0);
+    items_.Update(kFixedOne);
+    EXPECT_EQ(ItemOf(1, 0)->GetTransition(), 1);
+    // Sides outside 0..1 are ignored.
+    A(1).DropItem(2, true);
+    A(1).RetakeItem(-1, true, true);
+    EXPECT_EQ(Fx(1).itemStock[1], 0);
+}
+
+// The cancel pass through the fighter: a cancel level below the projectile's leaves both boxes
+// live; otherwise the projectile is absorbed, its box spent, and the boost stops at 7.
+TEST_F(CharaExtrasTest, CancelBoxesAbsorbProjectilesOfTheirLevelOrBelow) {
+    Start({{0, 0, false}, {1, 0, false}});
+    BoxData cancelData;
+    BoxData shotData;
+    cancelData.actor = &A(0);
+    shotData.actor = &A(1);
+    shotData.record.group = -1;
+    shotData.record.hitKind = 3;
+    shotData.record.maxHits = 1;
+    cancelData.record.group = -1;
+    BoxEntry cancel;
+    BoxEntry shot;
+    cancel.data = &cancelData;
+    shot.data = &shotData;
+
+    cancelData.record.raw27 = 1;
+    shotData.record.raw27 = 2;
+    cancel.state = shot.state = kBoxLive;
+    CancelProjectile(&cancel, &shot);
+    EXPECT_EQ(shot.state, kBoxLive);
+    EXPECT_EQ(Fx(0).events.projectileBoost, 0);
+
+    cancelData.record.raw27 = 2;
+    for (int32_t i = 1; i <= 8; ++i) {
+        shot.state = kBoxLive;
+        CancelProjectile(&cancel, &shot);
+        EXPECT_EQ(shot.state, kBoxSpent);
+        EXPECT_EQ(Fx(0).events.projectileBoost, std::min(i, 7));
+    }
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
