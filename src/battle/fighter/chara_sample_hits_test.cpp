@@ -97,5 +97,64 @@ TEST(CharaSampleHitsTest, EachAttackDealsItsDamageAndPlaysItsReaction) {
     }
 }
 
+// Guards by height and the armored rush: the receiver's recogniser answers the guard it holds
+// (9 standing, 10 crouching), or the receiver plays the armored rush whose first frames carry
+// the armor.
+TEST(CharaSampleHitsTest, GuardsFollowTheHeightAndTheArmorAbsorbsAtHalfDamage) {
+    const auto path = Command::Testing::SourcePath("data-src/fighters/ZEB.bac.txt");
+    if (path.empty()) GTEST_SKIP() << "the sample fighter's source is not found (PRELK_SOURCE_DIR)";
+    const std::string text = Command::Testing::ReadFile(path);
+    const struct {
+        const char* name;
+        int32_t action;  // the attacker's move
+        int32_t guard;   // the guard the receiver holds, -1 none
+        int32_t move;    // the receiver's own move, -1 none
+        int32_t entry;   // the hit reaction entry applied
+        int32_t damage;
+        StateKind kind;
+        int32_t reaction;  // the receiver's action afterwards
+    } cases[] = {
+        {"jab against a standing guard", 200, 9, -1, 3, 0, StateKind::GuardStun, 22},
+        {"jab against a crouching guard", 200, 10, -1, 4, 0, StateKind::GuardStun, 23},
+        {"low kick against a standing guard", 204, 9, -1, 0, 35, StateKind::HitStun, 131},
+        // The hits land at the middle height; the receiver of entry 1 still stands, so that
+        // height, not the crouch, picks the reaction.
+        {"overhead against a crouching guard", 203, 10, -1, 1, 60, StateKind::HitStun, 132},
+        {"jab against the armored rush", 200, -1, 212, 3, 15, StateKind::Move, 212},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HitBattle battle(text, text);
+        Actor& attacker = battle.Fighter(0);
+        Actor& receiver = battle.Fighter(1);
+        Testing::FakeRecognizer recognizer;
+        if (c.guard >= 0) {
+            recognizer.AnswerKind(c.guard);
+            receiver.Fields().commandRecognizer = &recognizer;
+        }
+        Testing::RunFighterFrames(receiver, 2);
+        if (c.move >= 0) {
+            receiver.ChangeState(static_cast<int32_t>(StateKind::Move), 0, c.move, nullptr);
+            Testing::RunFighterFrames(receiver, 2);
+        }
+        attacker.ChangeState(static_cast<int32_t>(StateKind::Move), 0, c.action, nullptr);
+        const Action::BoxRecord record =
+            AttackOf(*attacker.GetEngine()->GetActionFile(), 0, c.action);
+        Testing::SetHurtQuad(receiver, 3, 0.5f, 1.0f);
+        CollisionPool pool(4, BoxData{});
+        RecordHit(&receiver, Testing::AddAttackBox(&pool, &attacker, record, 0.3f, 1.0f), 1, 3);
+        int32_t before = 0;
+        receiver.GetVitality(&before);
+        Testing::RunFighterFrame(receiver);
+        int32_t after = 0;
+        receiver.GetVitality(&after);
+        EXPECT_EQ(receiver.Fields().state.hitEntryIndex, c.entry);
+        EXPECT_EQ((before - after) >> 16, c.damage);
+        EXPECT_EQ(receiver.Fields().stateKind, static_cast<int32_t>(c.kind));
+        EXPECT_EQ(receiver.GetEngine()->GetAction(), c.reaction);
+        receiver.Fields().commandRecognizer = nullptr;
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara
