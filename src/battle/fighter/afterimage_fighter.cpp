@@ -37,6 +37,11 @@ const Eva::EmMaterialSet* FighterAfterimageSource::GetModelMaterials() const {
     return fighter_->GetModelMaterials();
 }
 
+int32_t FighterAfterimageSource::GetDrawCount() const {
+    const auto* unit = dynamic_cast<const Unit*>(System::GetInstance()->GetUnit(kUnitChara));
+    return unit != nullptr ? unit->GetDrawCount() : 0;
+}
+
 void FighterAfterimageSource::StopActorEffects(const Action::Actor* actor) {
     auto* vfx = dynamic_cast<IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
     if (vfx != nullptr) vfx->StopActorEffects(actor, -1);

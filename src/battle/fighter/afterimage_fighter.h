@@ -11,8 +11,8 @@ namespace Prelk::Game::Battle::Chara {
 class Actor;
 
 // The fighter's answers for its afterimages. The battle's side time scale comes from the
-// battle system, the effect stop goes to the visual-effects unit when it takes it; the
-// drawn-frame count is not built yet (0).
+// battle system, the effect stop goes to the visual-effects unit when it takes it, and the
+// drawn-frame count is the fighter unit's (0 without the unit).
 class FighterAfterimageSource final : public AfterimageSource {
 public:
     explicit FighterAfterimageSource(const Actor* fighter) : fighter_(fighter) {}
@@ -27,7 +27,7 @@ public:
     const Eva::EmModel* GetModel() const override;
     const Eva::EmPose* GetModelPose() const override;
     const Eva::EmMaterialSet* GetModelMaterials() const override;
-    int32_t GetDrawCount() const override { return 0; }
+    int32_t GetDrawCount() const override;
     void StopActorEffects(const Action::Actor* actor) override;
 
 private:

@@ -231,6 +231,7 @@ void Actor::ResetForRound() {
     // Fighter 9 starts the round holding both items, fighter 28 without its knife.
     ResetItems();
     Zero4(f.lookValue);
+    ResetSpecialLook();
     if (CurrentEngine() != nullptr) {
         ChangeState(0, 0, -1, nullptr);
         f.transitionMark = 1;
@@ -289,6 +290,7 @@ void Actor::AttachPlayerSetup(const BattlePlayerSetup* players) {
 }
 
 void Actor::Release() {
+    ReleaseAfterimages();
     for (int i = 0; i < Action::kBoxPoolCount; ++i) {
         SetBoxPool(i, nullptr);
         pools_[i].reset();
@@ -821,10 +823,14 @@ void Actor::SaveMementoKey(const GameMementoKey& key) {
     // The memento's size follows the boxes in use, so the one slot is made afresh each time.
     mementoStore_.Allocate(this, 1);
     mementoStore_.Store(key);
+    for (Afterimage* afterimage : fields_.afterimages)
+        if (afterimage != nullptr) afterimage->SaveMementoKey(key);
 }
 
 void Actor::RestoreMementoKey(const GameMementoKey& key) {
     mementoStore_.Restore(key);
+    for (Afterimage* afterimage : fields_.afterimages)
+        if (afterimage != nullptr) afterimage->RestoreMementoKey(key);
 }
 
 bool Actor::HasMementoKey(const GameMementoKey& key) {

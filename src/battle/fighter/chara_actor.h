@@ -20,11 +20,14 @@
 #include "battle/action/action_actor.h"
 #include "battle/action/engine.h"
 #include "battle/com/com_host.h"
+#include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor_fields.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_look.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/fighter/fighter_look.h"
+#include "battle/fighter/motion_blend.h"
 #include "battle/fighter/ex_force.h"
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/secondary.h"
@@ -619,6 +622,32 @@ public:
     void RebuildPushQuads();
     const LookFields& GetLook() const { return fields_.look; }
 
+    // ---- Presentation (chara_presentation.cpp) ----
+    // The two afterimages of this fighter, made when its resources are bound (null before).
+    void CreateAfterimages();
+    Afterimage* GetAfterimage(int32_t i) const {
+        return i >= 0 && i < 2 ? fields_.afterimages[i] : nullptr;
+    }
+    // One frame of the special look by the fighter's 16.16 time step; the reset clears it to
+    // the fighter's starting values.
+    void UpdateSpecialLook(int32_t step);
+    void ResetSpecialLook();
+    SpecialLook GetSpecialLook() const;
+    // The pad vibration of the frame: the ramp's strength to the fighter's pad (when the
+    // battle lets it through), then the ramp moves on; `halted` drops the ramp first.
+    void StepVibration(bool halted);
+    // The model job's motion: the frame's layers, the body blend, the pose on the model and
+    // whether the fighter is drawn at all.
+    void ApplyMotion();
+    void BlendBodyLayers();
+    // The region blend the last BlendBodyLayers handed to the animation library; null when
+    // none was made since the last ApplyMotion.
+    const RegionBlendParams* GetRegionBlend() const {
+        return hasRegionBlend_ ? &regionBlend_ : nullptr;
+    }
+    // The walk's animation plays as fast as its scripted movement; false when the speed stays.
+    bool MatchAnimationSpeed();
+
     // ---- Extras (chara_extras.cpp) ----
     // Secondary motion (null without a ".bsr") and the external forces that push it.
     Game::Chara::ISecondary* GetSecondary() const { return secondary_.get(); }
@@ -706,6 +735,13 @@ private:
     std::vector<float> lookMatrices_;
     std::vector<int32_t> lookVisibility_;
     void ApplyBoneTweaksToPose();
+    // ---- chara_presentation.cpp ----
+    void UpdateMotionLayers();
+    void ReleaseAfterimages();
+    std::unique_ptr<FighterAfterimageSource> afterimageSource_;
+    std::unique_ptr<Afterimage> afterimageObjects_[2];
+    RegionBlendParams regionBlend_;
+    bool hasRegionBlend_ = false;
 };
 
 }  // namespace Prelk::Game::Battle::Chara

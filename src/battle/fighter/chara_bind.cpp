@@ -432,6 +432,8 @@ void Actor::Bind(const BindSide sides[2]) {
         pools_[i] = std::make_unique<CollisionPool>(kPoolEntries, dataTemplate);
         SetBoxPool(i, pools_[i].get());
     }
+    // The two afterimages, sampling this fighter.
+    CreateAfterimages();
     // Secondary motion, external forces and the items of fighters 9 and 28.
     BindExtras(own);
     if (f.charaId == 16 && f.modelInstance != nullptr) {

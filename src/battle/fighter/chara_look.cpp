@@ -519,6 +519,8 @@ void Actor::ApplyBoneTweaksToPose() {
         f.playerIndex >= 0 && f.playerIndex < 2 && GetEngine() != f.actionEngines[f.playerIndex];
     context.swap = ComputeBoneSwap(f.mirrored, playsOther, GetScriptFlags2());
     context.actionVariantSet = f.actionVariantSet;
+    // Fighter 16's core turns by the special look's third angle.
+    context.coreAngle = f.events.lookTarget[2];
     ApplyBoneTweaks(context, nodes);
     for (int32_t i = 0; i < count; ++i) {
         pose->SetNodeMatrix(i, &lookMatrices_[static_cast<std::size_t>(i) * 16]);

@@ -50,6 +50,9 @@ struct MemberFields {
     int32_t itemRegainDelay;
     // The yaw the model shows: (0, +-pi/2, 0, 0) by the facing and the pending turn.
     float facingEuler[4];
+    // The special look's third angle rate (the rest of the look is the script events' block
+    // and `lookValue`).
+    float lookAngle;
 };
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -1,0 +1,239 @@
+// How a fighter shows itself each frame: its two afterimages (made at binding, fed by the
+// effect job, saved under the fighter's keys), the special look, the pad vibration, and the
+// model job's motion (the frame's animation layers, the body blend, the held fighter's waist,
+// whether the fighter is drawn) with the walk's animation speed.
+#include <algorithm>
+#include <cmath>
+
+#include "battle/action/action_file.h"
+#include "battle/battle_system.h"
+#include "battle/fighter/afterimage.h"
+#include "battle/fighter/afterimage_fighter.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/held_size.h"
+#include "battle/fighter/vibration.h"
+#include "battle/fixed16.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+// Bit 13 of the script flags keeps the fighter out of every draw.
+constexpr uint32_t kScriptFlagNoDraw = 1u << 13;
+// The face animation the fighter shows while it acts during the opponent's freeze.
+constexpr int32_t kFreezeFaceAnimation = 26;
+
+// The first channel-0 animation record of the engine's present action; null without one.
+const Action::AnimationRecord* FirstBodyAnimation(const Action::IEngine& engine) {
+    const Action::ActionFile* file = engine.GetActionFile();
+    if (file == nullptr) return nullptr;
+    const uint8_t* script = file->GetActionScript(engine.GetTableIndex(), engine.GetAction());
+    if (script == nullptr) return nullptr;
+    const Action::CommandTables tables = Action::GetCommandTables(script);
+    for (uint32_t t = 0; t < tables.count; ++t) {
+        const Action::CommandList list = Action::GetCommandList(tables.At(t));
+        if (list.type != Action::kCommandAnimation || list.records == nullptr) continue;
+        for (uint32_t k = 0; k < list.count; ++k) {
+            const auto* record = reinterpret_cast<const Action::AnimationRecord*>(list.Record(k));
+            if (record->part == 0) return record;
+        }
+    }
+    return nullptr;
+}
+
+// The first physics record of the engine's present action; null without one.
+const Action::PhysicsRecord* FirstPhysics(const Action::IEngine& engine) {
+    const Action::ActionFile* file = engine.GetActionFile();
+    if (file == nullptr) return nullptr;
+    const uint8_t* script = file->GetActionScript(engine.GetTableIndex(), engine.GetAction());
+    if (script == nullptr) return nullptr;
+    const Action::CommandTables tables = Action::GetCommandTables(script);
+    for (uint32_t t = 0; t < tables.count; ++t) {
+        const Action::CommandList list = Action::GetCommandList(tables.At(t));
+        if (list.type == Action::kCommandPhysics && list.records != nullptr && list.count > 0)
+            return reinterpret_cast<const Action::PhysicsRecord*>(list.Record(0));
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- Afterimages ----
+
+void Actor::CreateAfterimages() {
+    ReleaseAfterimages();
+    afterimageSource_ = std::make_unique<FighterAfterimageSource>(this);
+    for (int32_t i = 0; i < 2; ++i) {
+        afterimageObjects_[i] = std::make_unique<Afterimage>(afterimageSource_.get(), i);
+        fields_.afterimages[i] = afterimageObjects_[i].get();
+    }
+}
+
+void Actor::ReleaseAfterimages() {
+    for (int32_t i = 0; i < 2; ++i) {
+        fields_.afterimages[i] = nullptr;
+        afterimageObjects_[i].reset();
+    }
+    afterimageSource_.reset();
+}
+
+// ---- Special look ----
+
+SpecialLook Actor::GetSpecialLook() const {
+    const ActorFields& f = fields_;
+    const EventFields& e = f.events;
+    SpecialLook look{};
+    std::copy(std::begin(f.lookValue), std::end(f.lookValue), look.lookValue);
+    look.lookRate = e.lookRate;
+    look.lookScripted = e.lookScripted;
+    look.lookParamA = e.lookParamA;
+    look.lookParamB = e.lookParamB;
+    std::copy(std::begin(e.lookTarget), std::end(e.lookTarget), look.lookTarget);
+    look.lookTime = e.lookTime;
+    look.lookPhase = e.lookPhase;
+    look.lookAngle = f.members.lookAngle;
+    return look;
+}
+
+namespace {
+void PutSpecialLook(ActorFields& f, const SpecialLook& look) {
+    EventFields& e = f.events;
+    std::copy(std::begin(look.lookValue), std::end(look.lookValue), f.lookValue);
+    e.lookRate = look.lookRate;
+    e.lookScripted = look.lookScripted;
+    e.lookParamA = look.lookParamA;
+    e.lookParamB = look.lookParamB;
+    std::copy(std::begin(look.lookTarget), std::end(look.lookTarget), e.lookTarget);
+    e.lookTime = look.lookTime;
+    e.lookPhase = look.lookPhase;
+    f.members.lookAngle = look.lookAngle;
+}
+}  // namespace
+
+void Actor::UpdateSpecialLook(int32_t step) {
+    SpecialLook look = GetSpecialLook();
+    SpecialLookContext context;
+    context.charaId = fields_.charaId;
+    context.stopped = IsStopTimerActive();
+    context.knockedOut = fields_.knockedOut != 0;
+    context.commandStateBits = fields_.commandStateBits;
+    context.actionVariantSet = fields_.actionVariantSet;
+    Chara::UpdateSpecialLook(look, context, step);
+    PutSpecialLook(fields_, look);
+}
+
+void Actor::ResetSpecialLook() {
+    SpecialLook look{};
+    Chara::ResetSpecialLook(look, fields_.charaId);
+    PutSpecialLook(fields_, look);
+}
+
+// ---- Vibration ----
+
+void Actor::StepVibration(bool halted) {
+    ActorFields& f = fields_;
+    VibrationRamp ramp{f.vibrationFrom, f.vibrationTo, f.vibrationTime, f.vibrationDuration};
+    if (halted) ramp = VibrationRamp{};
+    System* system = System::GetInstance();
+    const int32_t side = f.playerIndex;
+    Chara::StepVibration(ramp, system->GetSidePad(side), CanSideVibrate(side),
+                         system->GetTimeScaleFloat());
+    f.vibrationFrom = ramp.vibrationFrom;
+    f.vibrationTo = ramp.vibrationTo;
+    f.vibrationTime = ramp.vibrationTime;
+    f.vibrationDuration = ramp.vibrationDuration;
+}
+
+// ---- Motion ----
+
+void Actor::ApplyMotion() {
+    ActorFields& f = fields_;
+    hasRegionBlend_ = false;
+    UpdateMotionLayers();
+    // The body blend, then the camera animation's weight by the camera blend.
+    BlendBodyLayers();
+    f.members.cameraAnimationWeight =
+        CameraAnimationWeight(f.cameraBlend.value, f.cameraBlend.weight, f.cameraBlend.rate,
+                              f.members.cameraAnimationWeight);
+    ApplyBodyPose();
+    // A held fighter playing the thrower's animation has its waist fitted to its own size.
+    const Actor* opponent = GetOpponent();
+    if (modelPose_ && opponent != nullptr && IsHeldInThrow() && f.members.playsThrowerScript != 0 &&
+        f.currentBodyAnimator != nullptr) {
+        const int32_t node = f.partNodeIndex[kPartWaist];
+        if (const float* m = modelPose_->GetNodeMatrix(node)) {
+            float adjusted[16];
+            std::copy(m, m + 16, adjusted);
+            // The stand-in animations carry no turns: the waist stands upright.
+            const float euler[3] = {};
+            adjusted[13] = AdjustHeldWaistY(f.charaId, opponent->GetCharaId(), m[12], m[13], euler);
+            modelPose_->SetNodeMatrix(node, adjusted);
+        }
+    }
+    f.drawExcluded =
+        f.currentBodyAnimator == nullptr || (GetScriptFlags() & kScriptFlagNoDraw) != 0 ? 1 : 0;
+}
+
+void Actor::UpdateMotionLayers() {
+    ActorFields& f = fields_;
+    MemberFields& m = f.members;
+    // The face: the freeze face while acting in the opponent's freeze, else the resting face
+    // when the frame chose none (the stand-in body animations drive no face bone).
+    if (CanActDuringOpponentFreeze()) {
+        f.frameFaceAnimator = f.faceAnimator;
+        if (f.faceAnimator != nullptr) f.faceAnimator->Select(kFreezeFaceAnimation, 0.0f);
+    } else if (f.frameFaceAnimator == nullptr && f.currentBodyAnimator != nullptr) {
+        f.frameFaceAnimator = f.faceAnimator;
+        if (f.faceAnimator != nullptr) f.faceAnimator->Select(0, 0.0f);
+    }
+    f.currentBodyAnimator = m.layerCount > 0 ? m.layers[0].animator : nullptr;
+}
+
+void Actor::BlendBodyLayers() {
+    ActorFields& f = fields_;
+    const MemberFields& m = f.members;
+    System* system = System::GetInstance();
+    BodyBlendInput in;
+    in.blendValue = f.blendValue;
+    in.transitionMark = f.transitionMark != 0;
+    in.layerCount = m.layerCount;
+    in.loopCount = GetEngine() != nullptr ? GetEngine()->GetLoopCount() : 0;
+    in.previousBodyAnimatorIndex = m.previousBodyAnimatorIndex;
+    in.bodyAnimatorIndex = m.bodyAnimatorIndex;
+    in.endPosture = GetEndPosture();
+    in.slowMotion = system->IsSlowMotion();
+    in.sideSlowMotion = system->IsSideSlowMotion(f.playerIndex);
+    const BodyBlendChoice choice = ChooseBodyBlend(in);
+    if (choice.blendIn == BlendIn::kNone || m.layerCount < 1) return;
+    Eva::EmAnimator* blendOut = m.layers[0].animator;
+    // Both references are the fighter's root reference; the roots of the stand-in animations
+    // do not turn, so the facing difference comes from the references alone.
+    const float* reference = f.referenceVectors[2];
+    const float noTurn[3] = {};
+    const float h = ComputeFacingDifference(noTurn, noTurn, 0.0f);
+    regionBlend_ = MakeRegionBlendParams(f.blendWeights, h, choice.invert, f.regionBoneIndex,
+                                         reference, reference);
+    hasRegionBlend_ = true;
+    f.currentBodyAnimator = blendOut;
+}
+
+bool Actor::MatchAnimationSpeed() {
+    const ActorFields& f = fields_;
+    Action::IEngine* engine = GetEngine();
+    const int32_t index = f.members.bodyAnimatorIndex;
+    if (engine == nullptr || index < 0 || index >= kAnimatorCount) return false;
+    Eva::EmAnimator* animator = f.animators[index];
+    if (animator == nullptr || animator->GetAnimation() == nullptr) return false;
+    const Action::AnimationRecord* record = FirstBodyAnimation(*engine);
+    if (record == nullptr) return false;
+    animator->Select(record->animation, animator->GetFrame());
+    const int32_t frames = animator->GetFrameCount();
+    const int32_t root = f.partBoneIndex[kPartWaist] >= 0 ? f.partBoneIndex[kPartWaist] : 0;
+    float from[3];
+    float to[3];
+    animator->GetAnimation()->GetBoneOffset(record->animation, root, 0.0f, from);
+    animator->GetAnimation()->GetBoneOffset(record->animation, root,
+                                            static_cast<float>(frames > 0 ? frames - 1 : 0), to);
+    return Chara::MatchAnimationSpeed(engine, HorizontalDistance(from, to), FirstPhysics(*engine));
+}
+
+}  // namespace Prelk::Game::Battle::Chara

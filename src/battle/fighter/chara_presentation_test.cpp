@@ -1,0 +1,355 @@
+// How the running fighter unit shows its fighters: one "CHARA DRAW" frame with the afterimages
+// between the items and the fighters, a hidden fighter in no pass, the pass hooks that come and
+// go with the tasks, the afterimages made at binding that sample their fighter while its script
+// asks for them and keep under the snapshot's key, the special looks of the effect job, the
+// pads' vibration and the model job's motion.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/battle_setup.h"
+#include "battle/battle_system.h"
+#include "battle/fighter/afterimage.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_draw.h"
+#include "battle/fighter/chara_loader.h"
+#include "battle/fighter/fighter_test_files.h"
+#include "battle/fighter/vibration.h"
+#include "battle/fixed16.h"
+#include "battle/flow.h"
+#include "battle/loader_traverser.h"
+#include "battle/memento.h"
+#include "battle/request.h"
+#include "battle/resource/resource_test_support.h"
+#include "battle/resource_manager.h"
+#include "engine/em_signature.h"
+#include "input/pad_system.h"
+#include "render/em_texture_test_support.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+using Testing::MakeFighterFileFor;
+using Log = std::vector<std::string>;
+
+// The pads of the battle; the motor values the fighters send are kept in order.
+class RecordingPads final : public Pad::System {
+public:
+    RecordingPads() : Pad::System(nullptr, nullptr) {}
+    void SetVibration(int player, const uint32_t* values) override {
+        sent.push_back({player, static_cast<int>(values[0]), static_cast<int>(values[1])});
+    }
+    std::vector<std::vector<int>> sent;
+};
+
+class CharaPresentationTest : public Eva::Testing::TextureDeviceTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::TextureDeviceTest::SetUp();
+        workingFolder_.emplace(dir_.Path());
+        Eva::EmAssetSignList::SetForTesting({});
+        files_.SetDefaultMaker(&MakeFighterFileFor);
+        LoaderTraverser::SetLoaders({Chara::Loader::GetInstance()});
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        system_->SetPadSystem(&pads_);
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        system_->SetFrameStep(kFixedOne);
+    }
+    void TearDown() override {
+        system_->Shutdown();
+        system_->SetPadSystem(nullptr);
+        request_->Destroy();
+        LoaderTraverser::SetLoaders({});
+        Eva::EmAssetSignList::ResetForTesting();
+        workingFolder_.reset();
+        Eva::Testing::TextureDeviceTest::TearDown();
+    }
+
+    // Loads the two fighters and starts the fight.
+    void Begin(int32_t fighter0 = 0, int32_t fighter1 = 1) {
+        const int32_t ids[2] = {fighter0, fighter1};
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetFighter(side, ids[side]);
+            request_->SetCostume(side, 0);
+            request_->SetColor(side, 0);
+            request_->SetSpecialFlag(side, 0);
+        }
+        request_->SetStage(3);
+        request_->RequestAll();
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        bool loaded = false;
+        for (int i = 0; i < 20 && !loaded && !system_->IsLoadFailed(); ++i) {
+            ResourceManager::GetInstance()->WaitIdle();
+            loaded = system_->Load();
+        }
+        ASSERT_TRUE(loaded);
+        system_->Start();
+        system_->Update();
+        system_->ChangeFlowState(kFlowFight);
+        system_->Update();
+    }
+    void End() {
+        system_->Stop();
+        system_->Teardown();
+    }
+
+    Unit* U() const { return dynamic_cast<Unit*>(system_->GetUnit(kUnitChara)); }
+    Actor* A(int32_t side) const { return U()->GetFighter(side); }
+    const Log& DrawLog() const { return U()->GetRenderRecord().log; }
+
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
+    Testing::FakeFileSystem files_;
+    RecordingPads pads_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+};
+
+// The entries of `log` from `from` up to, not including, `to` (both looked up in order).
+Log Between(const Log& log, const std::string& from, const std::string& to) {
+    auto a = std::find(log.begin(), log.end(), from);
+    auto b = std::find(a, log.end(), to);
+    return Log(a, b);
+}
+
+TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFighters) {
+    Begin();
+    A(0)->Fields().afterimageModeA = 1;    // fighter 0 leaves afterimages
+    A(1)->Fields().colourFade[12] = 1.0f;  // fighter 1's colour fade shows its skeleton
+    system_->Render();
+    const Log expected = {
+        "group 8", "shadow maps", "group 8", "object switch on",
+        "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
+        // fighter 1's skeleton
+        "centre 1.5 0 0 0.5", "material override on", "texture override off",
+        "draw skeleton model 1", "centre off", "overrides restored",
+        // the items while the fight is shown
+        "colour constants zero", "draw items", "draw flags 0x50",
+        // fighter 0's afterimages, the sort key rebuilt after them
+        "group 13 afterimage", "texture override on", "centre -1.5 0 0 0.5",
+        "group 13 stencil 250 mask 7", "draw afterimage 0", "group 14 stencil 248 mask 7",
+        "draw afterimage 1", "overrides restored", "afterimage settings reset", "centre off",
+        "sort key 0",
+        // then the fighters
+        "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
+        "texture override on", "lights mask 1", "object block", "centre -1.5 0 0 0.5",
+        "draw model 0", "centre off", "overrides restored", "object colours default",
+        "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "material override on",
+        "texture override on", "lights mask 2", "object block", "centre 1.5 0 0 0.5",
+        "draw model 1", "centre off", "overrides restored", "object colours default",
+        "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0",
+        "alpha plane"};
+    EXPECT_EQ(DrawLog(), expected);
+    const CharaRenderRecord& r = U()->GetRenderRecord();
+    EXPECT_EQ(r.drawFlags, 0u);
+    EXPECT_FALSE(r.objectSwitch);
+    // Ghost 0 (delay 0) drew the pose it took this frame; ghost 1 (delay 1) needs a second.
+    ASSERT_NE(A(0)->GetAfterimage(1), nullptr);
+    EXPECT_EQ(A(0)->GetAfterimage(0)->GetRenderRecord().drawCount, 1);
+    EXPECT_EQ(A(0)->GetAfterimage(1)->GetRenderRecord().drawCount, 0);
+
+    // Without its texture list fighter 0's Draw (15) is Draw (13): no texture override.
+    const void* textures = A(0)->Fields().textureList;
+    A(0)->Fields().textureList = nullptr;
+    A(0)->Fields().afterimageModeA = 0;
+    system_->Render();
+    const Log own = Between(DrawLog(), "fighter colours 0", "object colours default");
+    const Log drawn13 = {"fighter colours 0", "material override on", "texture override off",
+                         "lights mask 1",     "object block",         "centre -1.5 0 0 0.5",
+                         "draw model 0",      "centre off",           "overrides restored"};
+    EXPECT_EQ(own, drawn13);
+    A(0)->Fields().textureList = textures;
+    End();
+}
+
+TEST_F(CharaPresentationTest, AHiddenFighterDrawsInNoPassAndTheHooksFollowTheTasks) {
+    Begin();
+    Unit* unit = U();
+    A(1)->SetIsHidden(1);
+    A(1)->Fields().afterimageModeA = 1;
+    A(1)->Fields().colourFade[12] = 1.0f;
+    system_->Render();
+    for (int32_t pass : {6, 5, 7, 8, 9, 12}) {
+        EXPECT_TRUE(unit->GetPassHooks().IsInstalled(pass)) << pass;
+        CharaPassContext context;
+        context.shadowOption = 2;
+        context.secondShadowOption = 1;
+        context.player = 1;
+        unit->RunRenderPass(pass, context);
+    }
+    const Log& log = DrawLog();
+    for (const std::string& entry : log) {
+        EXPECT_EQ(entry.find("model 1"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("afterimage"), std::string::npos) << entry;
+        EXPECT_EQ(entry.find("centre 1.5"), std::string::npos) << entry;
+    }
+    // The shown fighter still draws in the passes.
+    EXPECT_NE(std::find(log.begin(), log.end(), "draw model 0"), log.end());
+
+    // The hooks leave with the tasks: a pass reaches the fighters no more.
+    unit->UnregisterTasks();
+    const std::size_t before = log.size();
+    for (int32_t pass : {6, 5, 7, 8, 9, 12}) {
+        EXPECT_FALSE(unit->GetPassHooks().IsInstalled(pass)) << pass;
+        CharaPassContext context;
+        context.shadowOption = 2;
+        unit->RunRenderPass(pass, context);
+    }
+    EXPECT_EQ(log.size(), before);
+    End();
+}
+
+TEST_F(CharaPresentationTest, AfterimagesSampleTheirFighterWhileItsScriptAsksAndKeepUnderTheKey) {
+    Begin();
+    Actor* f = A(0);
+    Afterimage* ghost = f->GetAfterimage(0);
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_NE(f->GetAfterimage(1), nullptr);
+    EXPECT_EQ(A(1)->GetAfterimage(0)->GetPlayerIndex(), 1);
+    // Without the modes the frame ring starts again at every step: it never holds more than
+    // the newest sample.
+    for (int i = 0; i < 3; ++i) system_->Update();
+    EXPECT_EQ(ghost->GetState().writeIndex, 1);
+    EXPECT_EQ(ghost->GetState().readPosition, 0);
+
+    // The script's afterimage events: mode A with flag C, a delay of 2 samples.
+    const float offset[4] = {};
+    f->StartAfterimages(0, 2, 0.0f, offset);
+    f->Fields().afterimageModeA = 1;
+    f->Fields().modeFlagC = 1;
+    std::vector<std::vector<float>> positions;
+    for (int i = 0; i < 4; ++i) {
+        const float at[4] = {-1.0f + 0.25f * static_cast<float>(i), 0.0f, 0.0f, 1.0f};
+        f->SetPosition(at);
+        system_->Update();
+        positions.emplace_back(f->GetPosition(), f->GetPosition() + 4);
+    }
+    // Four samples with a delay of 2: the ghost shows the second of them, with the fighter's
+    // action.
+    EXPECT_EQ(ghost->GetState().filled, 1);
+    EXPECT_EQ(ghost->GetState().readPosition, 1);
+    EXPECT_FLOAT_EQ(ghost->GetPosition()[0], positions[1][0]);
+    EXPECT_EQ(ghost->GetShownFrame().action, f->GetCurrentAction());
+    // Afterimage 1 lags twice as far.
+    EXPECT_EQ(f->GetAfterimage(1)->GetState().delay, 4);
+
+    // The snapshot keeps the ghosts with their fighter.
+    const GameMementoKey key{7, 1};
+    U()->PushMemento(key);
+    const AfterimageState saved = ghost->GetState();
+    system_->Update();
+    EXPECT_NE(ghost->GetState().writeIndex, saved.writeIndex);
+    U()->PopMemento(key);
+    EXPECT_EQ(ghost->GetState().writeIndex, saved.writeIndex);
+    EXPECT_EQ(ghost->GetState().readPosition, saved.readPosition);
+
+    // The script turns them off: the frame ring starts again at the next step, so the ghost
+    // is two samples short of showing anything.
+    f->Fields().afterimageModeA = 0;
+    f->Fields().modeFlagC = 0;
+    system_->Update();
+    EXPECT_EQ(ghost->GetState().writeIndex, 1);
+    EXPECT_EQ(ghost->GetState().readPosition, -2);
+    End();
+}
+
+TEST_F(CharaPresentationTest, TheEffectJobRunsTheSpecialLooks) {
+    Begin(30, 16);
+    // Fighter 30 glows while bit 0 of its command-state bits is clear: while its timed gauge
+    // runs.
+    const float glow[4] = {0.0f, 0.55f, 0.65f, 0.0f};
+    for (const bool running : {false, true, false}) {
+        A(0)->Fields().timedGaugeA = A(0)->Fields().timedGaugeAMax = running ? IntToFixed(100) : 0;
+        system_->Update();
+        EXPECT_EQ((A(0)->GetCommandStateBits() & 1) == 0, running);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_FLOAT_EQ(A(0)->Fields().lookValue[k], running ? glow[k] : 0.0f) << running;
+    }
+
+    // Fighter 16 starts its core turning at the round's reset; the angle grows each frame.
+    const SpecialLook start = A(1)->GetSpecialLook();
+    EXPECT_FLOAT_EQ(start.lookRate, 1.0f);
+    EXPECT_FLOAT_EQ(start.lookAngle, 0.034906585f);
+    system_->Update();
+    system_->Update();
+    EXPECT_GT(A(1)->GetSpecialLook().lookTarget[2], start.lookTarget[2]);
+    // The flow's round reset starts it again.
+    U()->Command(2, 0);
+    EXPECT_FLOAT_EQ(A(1)->GetSpecialLook().lookTarget[2], 0.0f);
+    End();
+}
+
+TEST_F(CharaPresentationTest, VibrationReachesThePadsButNotInReplayPlayback) {
+    Begin();
+    A(1)->SetVibration(0.5f, 0.0f, 2.0f);
+    pads_.sent.clear();
+    U()->VibrationStep();
+    U()->VibrationStep();
+    U()->VibrationStep();
+    // Two frames of the ramp, the last value on the frame its time reaches the end, then none.
+    ASSERT_EQ(pads_.sent.size(), 2u);
+    EXPECT_EQ(pads_.sent[0], (std::vector<int>{1, 32768, 32768}));
+    EXPECT_EQ(pads_.sent[1], (std::vector<int>{1, 16384, 16384}));
+    EXPECT_EQ(A(1)->Fields().vibrationDuration, 0.0f);
+    End();
+
+    // A replay plays: the ramp still runs, the pads stay quiet.
+    request_->SetReplayMode(2);
+    Begin();
+    A(0)->SetVibration(0.5f, 0.0f, 2.0f);
+    pads_.sent.clear();
+    U()->VibrationStep();
+    EXPECT_TRUE(pads_.sent.empty());
+    EXPECT_EQ(A(0)->Fields().vibrationTime, 1.0f);
+    End();
+}
+
+TEST_F(CharaPresentationTest, TheModelJobAppliesTheMotion) {
+    Begin();
+    Actor* f = A(0);
+    ActorFields& w = f->Fields();
+    // The stand action's animation is the frame's first layer and the fighter is drawn.
+    ASSERT_GT(w.members.layerCount, 0);
+    EXPECT_EQ(w.currentBodyAnimator, w.members.layers[0].animator);
+    EXPECT_EQ(w.drawExcluded, 0);
+    EXPECT_EQ(f->GetRegionBlend(), nullptr);
+
+    // A blend with the frame's second layer hands the region blend its record.
+    w.blendValue = 1;
+    const float weights[6] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    std::copy(weights, weights + 6, w.blendWeights);
+    w.members.layers[1] = w.members.layers[0];
+    w.members.layerCount = 2;
+    f->ApplyMotion();
+    const RegionBlendParams* blend = f->GetRegionBlend();
+    ASSERT_NE(blend, nullptr);
+    EXPECT_EQ(blend->flags, kRegionBlendFlags);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(blend->regionGroups[k], w.regionBoneIndex[k]) << k;
+        EXPECT_FLOAT_EQ(blend->regionWeights[k], weights[k]) << k;
+    }
+    EXPECT_FLOAT_EQ(blend->rootWeight, weights[0]);
+    // Blend value 3 with a posture other than stand or crouch does nothing.
+    w.blendValue = 3;
+    w.members.layerCount = 1;
+    f->ApplyMotion();
+    EXPECT_EQ(f->GetRegionBlend() != nullptr, f->GetEndPosture() == 0 || f->GetEndPosture() == 1);
+
+    // Without a layer there is no body animation and the fighter is not drawn.
+    w.blendValue = -1;
+    w.members.layerCount = 0;
+    f->ApplyMotion();
+    EXPECT_EQ(w.currentBodyAnimator, nullptr);
+    EXPECT_EQ(w.drawExcluded, 1);
+    End();
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
