@@ -224,10 +224,11 @@ void EnterWalkTurn(Actor& a) {
     if (engine != nullptr) engine->SetSpeed(engine->GetSpeed() * 2);
 }
 
-// The walk start: the walk action from its first frame. (Matching the animation's speed to the
-// scripted movement belongs to the motion application and is not done here.)
+// The walk start: the walk action from its first frame, its animation played as fast as its
+// scripted movement.
 void StartWalk(Actor& a, int32_t action) {
     a.StartCommonAction(action);
+    a.MatchAnimationSpeed();
 }
 
 void EnterWalkForward(Actor& a) {

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "battle/action/collision_pool.h"
 #include "battle/battle_setup.h"
 #include "battle/battle_system.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/fighter_test_files.h"
@@ -260,6 +262,44 @@ TEST_F(CharaPresentationTest, AfterimagesSampleTheirFighterWhileItsScriptAsksAnd
     End();
 }
 
+// The ghost replays the jab it sampled: its own strike list, which the fighter-hit pass asks
+// after the fighter's own, holds the jab's live box while the fighter has long stopped.
+TEST_F(CharaPresentationTest, AGhostReplaysItsFightersAttackBoxes) {
+    Begin();
+    Actor* f = A(0);
+    const float offset[4] = {};
+    f->StartAfterimages(0, 6, 0.0f, offset);
+    f->Fields().afterimageModeA = 1;
+    f->Fields().modeFlagC = 1;
+    Afterimage* ghost = f->GetAfterimage(0);
+    ASSERT_NE(ghost, nullptr);
+    const auto liveStrikes = [](const Action::Actor* actor) {
+        int32_t live = 0;
+        const CollisionPool* pool = actor->GetBoxPool(kListStrike);
+        for (const BoxEntry* b = pool != nullptr ? pool->GetHead() : nullptr; b != nullptr;
+             b = b->next)
+            if (b->state == kBoxLive) ++live;
+        return live;
+    };
+    f->ChangeState(16, 0, 200, nullptr);  // the jab: strike box on frames 3 to 5
+    int32_t ownFrames = 0;
+    int32_t ghostFrames = 0;
+    int32_t ghostWhileOwnIdle = 0;
+    for (int i = 0; i < 16; ++i) {
+        system_->Update();
+        const bool own = liveStrikes(f) > 0;
+        const bool replayed = liveStrikes(ghost) > 0;
+        ownFrames += own ? 1 : 0;
+        ghostFrames += replayed ? 1 : 0;
+        ghostWhileOwnIdle += replayed && !own ? 1 : 0;
+        if (replayed) EXPECT_EQ(ghost->GetShownFrame().action, 200);
+    }
+    EXPECT_GT(ownFrames, 0);
+    EXPECT_EQ(ghostFrames, ownFrames);
+    EXPECT_EQ(ghostWhileOwnIdle, ghostFrames) << "the ghost lags six samples behind";
+    End();
+}
+
 TEST_F(CharaPresentationTest, TheEffectJobRunsTheSpecialLooks) {
     Begin(30, 16);
     // Fighter 30 glows while bit 0 of its command-state bits is clear: while its timed gauge
@@ -348,6 +388,13 @@ TEST_F(CharaPresentationTest, TheModelJobAppliesTheMotion) {
     f->ApplyMotion();
     EXPECT_EQ(w.currentBodyAnimator, nullptr);
     EXPECT_EQ(w.drawExcluded, 1);
+
+    // The walk start matches the animation's speed to the walk's movement; the test
+    // animations' roots do not travel, so the engine's speed stays.
+    f->ChangeState(10, 0, -1, nullptr);
+    ASSERT_EQ(f->GetCurrentAction(), 16);
+    EXPECT_FALSE(f->MatchAnimationSpeed());
+    EXPECT_EQ(f->GetEngine()->GetSpeed(), kFixedOne);
     End();
 }
 
