@@ -3,7 +3,8 @@
 // refreshed and placed, script flags, physics, events and their default handling) at several
 // step sizes, both simulations, and a snapshot round trip. An accepted file must play without
 // a crash, a sanitizer report or a hang, leave exactly one phase bit after each update, and come
-// back from its snapshot unchanged.
+// back from its snapshot unchanged; and every box of it that can hit must find its hit reaction
+// table whole inside the file, as the hit handling reads it.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -136,6 +137,34 @@ void Play(FuzzActor& actor, Engine& engine, const ActionFile& file, int32_t tabl
     Check(engine.GetState() == saved);
 }
 
+// Every box record of an accepted file that can hit names a hit reaction table of 12 entries
+// that lies inside the file; the entries are read as the hit handling reads them.
+void CheckHitTables(const ActionFile& file) {
+    const uint8_t* begin = file.GetBytes();
+    const uint8_t* end = begin + file.GetSize();
+    for (int32_t table = 0; table < kActionTableCount; ++table) {
+        for (int32_t id = 0; id < file.GetActionCount(table); ++id) {
+            const CommandTables tables = GetCommandTables(file.GetActionScript(table, id));
+            for (uint32_t t = 0; t < tables.count; ++t) {
+                const CommandList list = GetCommandList(tables.At(t));
+                if (list.type != kCommandBox || list.records == nullptr) continue;
+                for (uint32_t k = 0; k < list.count; ++k) {
+                    const auto box = ReadRecord<BoxRecord>(list.Record(k));
+                    if (box.hitKind == 0) continue;
+                    const uint8_t* hit = file.GetHitTable(box.attackId);
+                    Check(hit != nullptr && hit >= begin && hit + kHitTableSize <= end);
+                    int32_t sum = 0;
+                    for (int32_t i = 0; i < kHitEntryCount; ++i)
+                        sum += ReadRecord<HitReactionEntry>(hit + i * sizeof(HitReactionEntry))
+                                   .reactionAction;
+                    static volatile int32_t sink;
+                    sink = sum;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -143,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> bytes(data, data + size);
     ActionFile file;
     if (!ActionFile::Open(bytes.data(), bytes.size(), &file, nullptr)) return 0;
+    CheckHitTables(file);
     static FuzzActor actor;
     Engine engine;
     actor.SetEngine(&engine);
