@@ -798,6 +798,7 @@ int32_t Actor::SaveMemento(Game::Memento* base, const GameMementoKey& key) {
     for (int i = 0; i < kAnimatorCount + 2; ++i)
         memento->animatorStates[i] =
             animatorObjects_[i] ? animatorObjects_[i]->GetState() : Eva::EmAnimator::State{};
+    SaveSecondary(&memento->secondary);
     return Action::Actor::SaveMemento(memento->ActionActorMemento(), key);
 }
 
@@ -815,6 +816,7 @@ int32_t Actor::RestoreMemento(Game::Memento* base, const GameMementoKey& key) {
                                        fields_.gimmickNodeState[i]);
     }
     const int32_t result = Action::Actor::RestoreMemento(memento->ActionActorMemento(), key);
+    RestoreSecondary(memento->secondary);
     ApplyNodeSwitchGroups();
     return result;
 }

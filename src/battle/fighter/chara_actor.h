@@ -170,6 +170,9 @@ public:
         ActorFields image;
         uint32_t actionActorSize = 0;
         Eva::EmAnimator::State animatorStates[kAnimatorCount + 2];
+        // The secondary motion's snapshots (chara_extras.cpp). Presentation only: held on the
+        // heap, so a hash of the memento's bytes sees the buffer's address, not the particles.
+        std::vector<uint8_t> secondary;
         Action::Actor::Memento* ActionActorMemento();
     };
 
@@ -720,6 +723,9 @@ private:
     ItemCollection* itemCollection_ = nullptr;  // not owned
     // ---- chara_extras.cpp ----
     void BindExtras(const BindSide& own);
+    void SaveSecondary(std::vector<uint8_t>* out) const;
+    // Restores the snapshots of the same simulation; the joints apply their constraints again.
+    void RestoreSecondary(const std::vector<uint8_t>& in);
     // Runs an item operation over the fighter's item words.
     template <class Op>
     void RunItemHandling(Op op);

@@ -336,6 +336,20 @@ void Actor::ApplyExternalForces() {
     }
 }
 
+void Actor::SaveSecondary(std::vector<uint8_t>* out) const {
+    out->clear();
+    if (!secondary_) return;
+    out->resize(secondary_->GetMementoSize());
+    uint8_t* cursor = out->data();
+    secondary_->SaveMemento(&cursor);
+}
+
+void Actor::RestoreSecondary(const std::vector<uint8_t>& in) {
+    if (!secondary_ || in.empty() || in.size() != secondary_->GetMementoSize()) return;
+    const uint8_t* cursor = in.data();
+    secondary_->RestoreMemento(&cursor);
+}
+
 // ---- Items ----
 
 Eva::EmMatrix Actor::GetPartNodeWorldMatrix(int32_t part) const {

@@ -170,6 +170,7 @@ protected:
         for (int32_t i = 0; i < frames; ++i) {
             Testing::RunFighterFrame(A(side));
             A(side).SecondaryStep(kFixedOne);
+            A(side).ApplyBodyPose();
             A(side).UpdateSecondary();
             A(side).ApplyExternalForces();
         }
@@ -265,6 +266,37 @@ TEST_F(CharaExtrasTest, TheRunningFighterStepsItsSecondaryMotionUnderItsForces) 
     EXPECT_GT(moved, 1e-4f);
     EXPECT_GT(apart, 1e-4f);
     for (const Eva::EmVector4& p : pushed) EXPECT_TRUE(std::isfinite(p.x + p.y + p.z));
+}
+
+// The fighter's memento keeps its secondary motion: a restore brings the chain back toward where
+// it hung at the save (the joints applying their constraints once more), whatever it did since.
+TEST_F(CharaExtrasTest, TheFightersMementoBringsItsSecondaryMotionBack) {
+    Start({{9, 0, true}, {0, 0, false}});
+    RunSecondary(0, 20);
+    const GameMementoKey key{7, 7};
+    A(0).SaveMementoKey(key);
+    const std::vector<Eva::EmVector4> saved = Particles(0);
+    RunSecondary(0, 25);
+    const std::vector<Eva::EmVector4> later = Particles(0);
+    A(0).ApplyBodyPose();
+    A(0).RestoreMementoKey(key);
+    const std::vector<Eva::EmVector4> restored = Particles(0);
+    ASSERT_EQ(restored.size(), saved.size());
+    float back = 0.0f;
+    float away = 0.0f;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        back = std::max(back, std::fabs(restored[i].x - saved[i].x) +
+                                  std::fabs(restored[i].y - saved[i].y) +
+                                  std::fabs(restored[i].z - saved[i].z));
+        away =
+            std::max(away, std::fabs(later[i].x - saved[i].x) + std::fabs(later[i].y - saved[i].y) +
+                               std::fabs(later[i].z - saved[i].z));
+    }
+    EXPECT_GT(away, 1e-4f);
+    // The chain's bending joints place their particles again in the bones' current frame, so
+    // the chain comes back near, not onto, its saved points; its pinned root comes back exactly.
+    EXPECT_LT(back, away * 0.5f);
+    EXPECT_EQ(restored[0].y, saved[0].y);
 }
 
 // Item handling on the bound fighters: wear drops and throws the worn item, a retake holds it

@@ -1,8 +1,9 @@
 // The fighter's side of its items and of projectile reflection: the item stock and durability
 // values, dropping, retaking and wearing items, the item sounds, the round reset, and what a
 // cancel box does to an opponent projectile it meets (absorb it, or send a new one back).
-// Least form: the fighter's world (sounds, gimmick nodes, part matrices, the game manager, the
-// effect units) is reached through a host interface; the fighter actor does not call it yet.
+// The fighter's world (sounds, gimmick nodes, part matrices, the game manager, the effect units)
+// is reached through a host interface; the fighter actor runs it over its own item words
+// (chara_extras.cpp).
 #pragma once
 
 #include <cstdint>
