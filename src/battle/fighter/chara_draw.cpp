@@ -137,7 +137,10 @@ void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]) {
 void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
                       const CharaDrawFrame& frame, int32_t* drawCount) {
     r.Note("group 8");
-    r.Note("shadow maps");
+    // Light 0's map to stage 7, filtered by the graphics option; light 1's to stage 6.
+    r.Note(Format("shadow map canvas %g stage 7 filter %g", kCharaShadowCanvases[0],
+                  ShadowMapFilter(frame.smoothShadows)));
+    r.Note(Format("shadow map canvas %g stage 6 filter 2", kCharaShadowCanvases[1]));
     r.Note("group 8");
     r.objectSwitch = true;
     r.Note("object switch on");

@@ -74,11 +74,15 @@ void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowere
 // The outline constants of a fighter drawn in colour 10 (fighters 42 and 43 have their own).
 void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]);
 
+// The renderer's canvases of the two character shadow maps (lights 0 and 1).
+inline constexpr int32_t kCharaShadowCanvases[2] = {3, 4};
+
 struct CharaDrawFrame {
     bool fightShown = false;
     bool hasItems = false;
     int32_t flowState = 0;
     float fadeLevel = 1.0f;
+    bool smoothShadows = false;  // the graphics option that filters light 0's map linearly
 };
 // One frame of the "CHARA DRAW" task over the present fighters (null: absent); the unit's
 // drawn-frame count goes up by one.

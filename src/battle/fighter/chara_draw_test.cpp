@@ -93,8 +93,8 @@ TEST(CharaDrawTest, OneFrameOfCharaDraw) {
     RunCharaDrawTask(r, fighters, {true, true, 2, 0.5f}, &drawCount);
     const std::string key = std::to_string(Eva::EmPackSortKey({1, 5, 3, 77}));
     const Log expected = {
-        "group 8", "shadow maps", "group 8", "object switch on",
-        "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
+        "group 8", "shadow map canvas 3 stage 7 filter 1", "shadow map canvas 4 stage 6 filter 2",
+        "group 8", "object switch on", "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
         // fighter 1's skeleton
         "centre 1 1 0 0.5", "material override on", "texture override off", "draw skeleton model 1",
         "centre off", "overrides restored",
@@ -121,6 +121,11 @@ TEST(CharaDrawTest, OneFrameOfCharaDraw) {
     EXPECT_FALSE(r.objectSwitch);
     EXPECT_EQ(r.materialOverride, nullptr);
     EXPECT_EQ(ghosts.images[1]->GetRenderRecord().drawCount, 1);
+
+    // The smooth-shadow option filters light 0's map linearly.
+    r.log.clear();
+    RunCharaDrawTask(r, fighters, {true, true, 2, 0.5f, true}, &drawCount);
+    EXPECT_EQ(r.log[1], "shadow map canvas 3 stage 7 filter 2");
 
     // Fight not shown: the items come after the fighters.
     r.log.clear();

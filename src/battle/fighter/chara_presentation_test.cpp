@@ -127,8 +127,8 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
     A(1)->Fields().colourFade[12] = 1.0f;  // fighter 1's colour fade shows its skeleton
     system_->Render();
     const Log expected = {
-        "group 8", "shadow maps", "group 8", "object switch on",
-        "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
+        "group 8", "shadow map canvas 3 stage 7 filter 1", "shadow map canvas 4 stage 6 filter 2",
+        "group 8", "object switch on", "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
         // fighter 1's skeleton
         "centre 1.5 0 0 0.5", "material override on", "texture override off",
         "draw skeleton model 1", "centre off", "overrides restored",
