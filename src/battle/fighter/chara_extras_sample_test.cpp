@@ -1,0 +1,157 @@
+// The fighter extras in a sample battle through the battle system and the real fighter unit:
+// the fighters' secondary motion is built from their costumes' ".bsr", their ".bef" loads and
+// its forces reach the running chain, and the item fighters' items sit in the unit's collection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "battle/battle_system.h"
+#include "battle/battle_system_puppets.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/item.h"
+#include "battle/fighter/secondary.h"
+#include "battle/loader_traverser.h"
+#include "battle/render_services.h"
+#include "battle/request.h"
+#include "battle/resource/sample_data_session.h"
+#include "battle/resource_manager.h"
+#include "battle/training_manager.h"
+#include "engine/em_file_loader.h"
+#include "render/em_texture_test_support.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+class CharaExtrasSampleTest : public Eva::Testing::TextureDeviceTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::TextureDeviceTest::SetUp();
+        session_.emplace();
+        if (session_->GetPath().empty()) GTEST_SKIP() << "the sample data is not built";
+        ASSERT_TRUE(session_->IsReady());
+        LoaderTraverser::UseGameLoaders();
+        RenderPass::ResetForTesting();
+        Training::Manager::GetInstance()->Reset();
+        system_ = System::GetInstance();
+        ASSERT_EQ(system_->Initialize(), 0);
+        system_->SetPadSystem(&pads_);
+        system_->SetFrameStep(kFixedOne);
+    }
+    void TearDown() override {
+        if (system_ != nullptr) {
+            if (request_ != nullptr) {
+                system_->Stop();
+                system_->Teardown();
+                request_->Destroy();
+            }
+            system_->Shutdown();
+            system_->SetPadSystem(nullptr);
+        }
+        LoaderTraverser::SetLoaders({});
+        session_.reset();
+        Eva::Testing::TextureDeviceTest::TearDown();
+    }
+
+    void Begin(int32_t fighter0, int32_t fighter1) {
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        request_->SetBattleKind(kBattleKindVersus);
+        const int32_t fighters[2] = {fighter0, fighter1};
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetFighter(side, fighters[side]);
+            request_->SetCostume(side, 0);
+            request_->SetColor(side, side);
+            request_->SetControlKind(side, kControlLocal);
+            request_->SetPadIndex(side, side);
+            request_->SetSpecialFlag(side, 0);
+        }
+        request_->SetStage(3);
+        request_->SetBgmId(3);
+        request_->SetRoundCount(2);
+        request_->SetRandomSeed(77);
+        request_->RequestAll();
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        bool loaded = false;
+        for (int i = 0; i < 2000 && !loaded && !system_->IsLoadFailed(); ++i) {
+            ResourceManager::GetInstance()->WaitIdle();
+            loaded = system_->Load();
+            Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
+            const uint64_t passes = files->GetPassCount();
+            files->Wake();
+            files->WaitForPasses(passes + 1);
+        }
+        ASSERT_TRUE(loaded) << "load error kind " << system_->GetLoadError().kind;
+        system_->Start();
+        ResourceManager::GetInstance()->WaitIdle();
+    }
+    void Frames(int32_t count) {
+        for (int32_t i = 0; i < count; ++i) {
+            system_->Update();
+            system_->Render();
+        }
+    }
+    Unit* U() const { return dynamic_cast<Unit*>(system_->GetUnit(kUnitChara)); }
+    std::vector<Eva::EmVector4> Particles(int32_t side) const {
+        std::vector<Eva::EmVector4> out;
+        auto* secondary =
+            dynamic_cast<Secondary::Old::Secondary*>(U()->GetFighter(side)->GetSecondary());
+        if (secondary != nullptr)
+            for (const auto& p : secondary->GetParticles()) out.push_back(p.position);
+        return out;
+    }
+
+    std::optional<Testing::SampleDataSession> session_;
+    System* system_ = nullptr;
+    Request* request_ = nullptr;
+    Puppets::ScriptedPadSystem pads_;
+};
+
+TEST_F(CharaExtrasSampleTest, TheUnitRunsTheFightersSecondaryMotionUnderTheirForces) {
+    Begin(0, 1);
+    ASSERT_NE(U(), nullptr);
+    for (int32_t side = 0; side < 2; ++side) {
+        Actor* fighter = U()->GetFighter(side);
+        ASSERT_NE(fighter, nullptr);
+        EXPECT_NE(fighter->GetSecondary(), nullptr);
+        EXPECT_EQ(fighter->Fields().exForceLoaded, 1);
+    }
+    Frames(30);
+    const std::vector<Eva::EmVector4> before = Particles(0);
+    Frames(30);
+    const std::vector<Eva::EmVector4> after = Particles(0);
+    EXPECT_TRUE(U()->GetFighter(0)->GetExForce().IsReady());
+    ASSERT_EQ(before.size(), after.size());
+    ASSERT_FALSE(before.empty());
+    float moved = 0.0f;
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_TRUE(std::isfinite(after[i].x + after[i].y + after[i].z));
+        moved = std::max(moved, std::fabs(after[i].x - before[i].x) +
+                                    std::fabs(after[i].y - before[i].y) +
+                                    std::fabs(after[i].z - before[i].z));
+    }
+    EXPECT_GT(moved, 1e-4f);
+}
+
+TEST_F(CharaExtrasSampleTest, TheItemFightersItemsAreInTheUnitsCollection) {
+    Begin(9, 28);
+    ASSERT_NE(U(), nullptr);
+    ItemCollection* items = U()->GetItemCollection();
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->GetCount(), 3);
+    const ActorFields& claw = U()->GetFighter(0)->Fields();
+    const ActorFields& knife = U()->GetFighter(1)->Fields();
+    EXPECT_EQ(items->GetItem(claw.itemRefs[0])->GetKind(), kItemSiv01Claw);
+    EXPECT_EQ(items->GetItem(claw.itemRefs[1])->GetKind(), kItemSiv01Mask);
+    EXPECT_EQ(*U()->GetPlacedItemIndexAddress(), 2);
+    EXPECT_EQ(knife.itemRefs[0], 2);
+    EXPECT_EQ(items->GetItem(2)->GetKind(), kItemPexKnife);
+    Frames(10);
+    EXPECT_EQ(claw.itemStock[0], 1);
+    EXPECT_EQ(knife.itemStock[0], 0);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara
