@@ -434,7 +434,9 @@ void Unit::PairModelJob(Job*) {
 }
 
 // One fighter's look-at, secondary motion and special look, centre, boxes and body quads,
-// afterimages, ground and camera points, and last the head parts the look-at turned.
+// ground and camera points, and last the head parts the look-at turned. The afterimages step in
+// the unit job instead: their effect stops go to the one visual-effects unit, which two effect
+// jobs running at once would share.
 void Unit::EffectJob(Job* job) {
     if (Actor* actor = JobActor(job)) {
         actor->UpdateLookAt(actor->LookSelection());
@@ -443,7 +445,6 @@ void Unit::EffectJob(Job* job) {
         actor->RefreshCentre();
         Action::PlaceBoxes(actor);
         actor->RefreshBodyQuads();
-        actor->UpdateAfterimages();
         actor->UpdateGroundPoint();
         actor->UpdateCameraFocusPoint();
         actor->RefreshPartMatrices(kHeadParts);
@@ -463,6 +464,8 @@ void Unit::UnitJob(Job*) {
                 drawOrder_[1]->GetPreviousRelativePosition()[0];
         if (d > 0.0f) std::swap(drawOrder_[0], drawOrder_[1]);
     }
+    for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->UpdateAfterimages();
     for (Actor* actor : executionOrder_)
         if (actor != nullptr) actor->RememberPosition();
     RunSeparation(executionOrder_);
