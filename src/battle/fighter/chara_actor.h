@@ -23,6 +23,7 @@
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor_fields.h"
 #include "battle/fighter/chara_actor_targets.h"
+#include "battle/fighter/chara_command_view.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_look.h"
 #include "battle/fighter/chara_unit.h"
@@ -473,6 +474,10 @@ public:
     bool HasAbsorbArmorTriggered() const override { return fields_.absorbArmorState == 2; }
     bool HasReflexArmorTriggered() const { return fields_.reflexArmorState == 2; }
 
+    // ---- What the command recogniser reads (chara_command_view.cpp) ----
+    Command::IFighterView* GetCommandView() { return &commandView_; }
+    const Command::ICommand* GetCommandRecognizer() const { return fields_.commandRecognizer; }
+
     // ---- Script-record tables ----
     // Frees the command lists and cancel entries no record marked this frame (the timed step).
     void SweepScriptEntries();
@@ -667,6 +672,10 @@ public:
     void RetakeItem(int32_t side, bool withSound, bool withNotice);
     void ResetItems();
     void UpdateItemSounds();
+    // The item side of the pick-up event: fighter 9 takes back an item lying on the floor;
+    // fighter 28 takes its knife from the floor with its sound, unless the other fighter 28 of
+    // a mirror match already holds it. Nothing for other fighters or sides outside 0..1.
+    void PickUpItem(int32_t side);
     // 1 when this fighter's cancel box takes the opponent's projectile (absorbed or sent back).
     int32_t ReflectProjectile(const BoxEntry* cancelBox, const BoxEntry* projectileBox);
     // The world matrix of a part's model node (the model's pose on the fighter's world matrix).
@@ -748,6 +757,8 @@ private:
     std::unique_ptr<Afterimage> afterimageObjects_[2];
     RegionBlendParams regionBlend_;
     bool hasRegionBlend_ = false;
+    // ---- chara_command_view.cpp ----
+    CommandView commandView_{this};
 };
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -415,6 +415,22 @@ void Actor::UpdateItemSounds() {
     RunItemHandling([](ItemHandling& h) { h.UpdateItemSounds(); });
 }
 
+void Actor::PickUpItem(int32_t side) {
+    const ActorFields& f = fields_;
+    if (side < 0 || side > 1 || itemCollection_ == nullptr) return;
+    const impl::Item* item = itemCollection_->GetItem(f.itemRefs[side]);
+    if (item == nullptr || !item->IsOnFloor()) return;
+    if (f.charaId == kItemFighterClaw) {
+        RetakeItem(side, false, false);
+    } else if (f.charaId == kItemFighterKnife) {
+        const Actor* other = GetOpponent();
+        if (other != nullptr && other->Fields().charaId == kItemFighterKnife &&
+            other->GetItemStock(side) != 0)
+            return;
+        RetakeItem(side, true, false);
+    }
+}
+
 // ---- Projectile reflection ----
 
 int32_t Actor::ReflectProjectile(const BoxEntry* cancelBox, const BoxEntry* projectileBox) {

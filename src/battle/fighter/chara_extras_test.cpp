@@ -330,6 +330,26 @@ TEST_F(CharaExtrasTest, ItemsAreWornDroppedAndRetakenThroughTheFighter) {
     EXPECT_EQ(Fx(1).itemStock[1], 0);
 }
 
+// The pick-up: an item is taken back only once it lies on the floor, and a knife held by the
+// other fighter 28 stays with it.
+TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
+    Start({{28, 0, false}, {28, 1, false}});
+    A(0).RetakeItem(0, false, false);
+    A(0).DropItem(0, true);
+    A(0).PickUpItem(0);  // still flying
+    EXPECT_EQ(Fx(0).itemStock[0], 0);
+    for (int32_t i = 0; i < 240 && !items_.GetItem(0)->IsOnFloor(); ++i) items_.Update(kFixedOne);
+    ASSERT_TRUE(items_.GetItem(0)->IsOnFloor());
+    A(1).RetakeItem(0, false, false);  // the other fighter holds the shared knife
+    A(0).PickUpItem(0);
+    EXPECT_EQ(Fx(0).itemStock[0], 0);
+    A(1).DropItem(0, false);
+    A(0).PickUpItem(0);
+    EXPECT_EQ(Fx(0).itemStock[0], 1);
+    EXPECT_EQ(Fx(0).actionVariantSet, 1);
+    A(0).PickUpItem(2);
+}
+
 // The cancel pass through the fighter: a cancel level below the projectile's leaves both boxes
 // live; otherwise the projectile is absorbed, its box spent, and the boost stops at 7.
 TEST_F(CharaExtrasTest, CancelBoxesAbsorbProjectilesOfTheirLevelOrBelow) {
