@@ -25,6 +25,8 @@
 #include "battle/memento.h"
 #include "battle/training_manager.h"
 #include "battle/unit.h"
+#include "battle/vfx/effect_actor.h"
+#include "battle/vfx/effect_unit.h"
 
 namespace Prelk::Game::Battle::Testing {
 
@@ -79,10 +81,10 @@ inline uint64_t HashMementoable(IMementoable& object) {
     return hasher.Value();
 }
 
-// A fighter and its current engine. The action actor's own save also stores its engine under
-// the key in the engine's one-slot store, which would replace a training snapshot, so the
-// engine is unhooked for the fighter's part and hashed on its own.
-inline void HashFighter(Chara::Actor& actor, uint64_t* fighter, uint64_t* engine) {
+// An actor that plays action scripts and its current engine. The action actor's own save also
+// stores its engine under the key in the engine's one-slot store, which would replace a
+// training snapshot, so the engine is unhooked for the actor's part and hashed on its own.
+inline void HashFighter(Action::Actor& actor, uint64_t* fighter, uint64_t* engine) {
     Action::IEngine* current = actor.GetEngine();
     actor.SetEngine(nullptr);
     *fighter = HashMementoable(actor);
@@ -113,6 +115,21 @@ inline uint64_t HashGameManager(const GameManager& gm) {
     return h.Value();
 }
 
+// A fighter as HashFighter hashes it, with its sound handles counted only as empty or playing:
+// the sound unit numbers its voices on from battle to battle, so the numbers name sounds as
+// pointers name objects.
+inline void HashCharaFighter(Chara::Actor& actor, uint64_t* fighter, uint64_t* engine) {
+    Chara::ActorFields& f = actor.Fields();
+    Sound::Handle* handles[3] = {&f.voiceHandle, &f.heldSoundHandle, &f.dizzySoundHandle};
+    Sound::Handle kept[3];
+    for (int i = 0; i < 3; ++i) {
+        kept[i] = *handles[i];
+        if (!handles[i]->IsEmpty()) handles[i]->voice = 0;
+    }
+    HashFighter(actor, fighter, engine);
+    for (int i = 0; i < 3; ++i) *handles[i] = kept[i];
+}
+
 // The hashes of one frame, object by object, so a failure names what went apart first.
 struct BattleStateHash {
     uint64_t system = 0;
@@ -123,11 +140,13 @@ struct BattleStateHash {
     uint64_t camera = 0;
     uint64_t training = 0;
     uint64_t items = 0;
+    uint64_t effects[2] = {};  // each side's effect and projectile actors
 
     uint64_t Combined() const {
         StateHasher h;
-        for (uint64_t v : {system, gameManager, fighters[0], fighters[1], engines[0], engines[1],
-                           recognisers[0], recognisers[1], camera, training, items})
+        for (uint64_t v :
+             {system, gameManager, fighters[0], fighters[1], engines[0], engines[1], recognisers[0],
+              recognisers[1], camera, training, items, effects[0], effects[1]})
             h.Word(v);
         return h.Value();
     }
@@ -150,6 +169,8 @@ struct BattleStateHash {
         note("camera", camera, other.camera);
         note("training", training, other.training);
         note("items", items, other.items);
+        note("effects0", effects[0], other.effects[0]);
+        note("effects1", effects[1], other.effects[1]);
         return out.str();
     }
 };
@@ -163,7 +184,7 @@ inline BattleStateHash HashBattleState() {
     if (auto* chara = dynamic_cast<Chara::Unit*>(system->GetUnit(kUnitChara))) {
         for (int32_t side = 0; side < 2; ++side)
             if (Chara::Actor* actor = chara->GetFighter(side))
-                HashFighter(*actor, &hash.fighters[side], &hash.engines[side]);
+                HashCharaFighter(*actor, &hash.fighters[side], &hash.engines[side]);
         if (Chara::ItemCollection* items = chara->GetItemCollection()) {
             StateHasher h;
             for (int32_t i = 0; i < items->GetCount(); ++i)
@@ -178,6 +199,19 @@ inline BattleStateHash HashBattleState() {
     if (auto* camera = dynamic_cast<Camera::Unit*>(system->GetUnit(kUnitCamera)))
         hash.camera = HashMementoable(*camera);
     hash.training = HashMementoable(*Training::Manager::GetInstance());
+    if (auto* effects = dynamic_cast<Effect::Unit*>(system->GetUnit(kUnitEffect)))
+        for (int32_t side = 0; side < 2; ++side) {
+            StateHasher h;
+            for (Effect::Actor* actor = effects->GetFirstActor(side); actor != nullptr;
+                 actor = actor->next) {
+                uint64_t own = 0;
+                uint64_t engine = 0;
+                HashFighter(*actor, &own, &engine);
+                h.Word(own);
+                h.Word(engine);
+            }
+            hash.effects[side] = h.Value();
+        }
     return hash;
 }
 
