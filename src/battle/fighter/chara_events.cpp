@@ -393,9 +393,10 @@ void ChangeGauges(Actor& f, Args a) {
     if (a[3] < 0) f.SubStun(NegatedAmount16(a[3]));
 }
 
-void DropItem(Actor&, Args a) {
-    // Item sides are 0 and 1; the fighter's item handling is not bound to the fighter yet.
+void DropItem(Actor& f, Args a) {
+    // Item sides are 0 and 1; a1 set keeps the item at hand instead of throwing it away.
     if (a[0] < 0 || a[0] > 1) return;
+    f.DropItem(a[0], a[1] == 0);
 }
 
 void MoveToOpponent(Actor& f, Args a) {
@@ -453,9 +454,9 @@ void OpenOpponentCollision(Actor& f, Args) {
     }
 }
 
-void PickUpItem(Actor&, Args a) {
-    // Item sides are 0 and 1; the fighter's item handling is not bound to the fighter yet.
+void PickUpItem(Actor& f, Args a) {
     if (a[0] < 0 || a[0] > 1) return;
+    f.PickUpItem(a[0]);
 }
 
 void SetActionVariantSet(Actor& f, Args a) {

@@ -15,6 +15,7 @@
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_collision.h"
+#include "battle/fighter/chara_events.h"
 #include "battle/fighter/chara_frame_driver.h"
 #include "battle/fighter/ex_force_compiler.h"
 #include "battle/fighter/item.h"
@@ -348,6 +349,27 @@ TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
     EXPECT_EQ(Fx(0).itemStock[0], 1);
     EXPECT_EQ(Fx(0).actionVariantSet, 1);
     A(0).PickUpItem(2);
+}
+
+// The script's item events reach the fighter's item handling: kind 19 throws the knife away
+// (a1 0), kind 27 takes it back once it lies on the floor.
+TEST_F(CharaExtrasTest, ScriptEventsDropAndPickUpTheFightersItem) {
+    Start({{28, 0, false}, {9, 0, false}});
+    A(0).RetakeItem(0, false, false);
+    ASSERT_EQ(Fx(0).itemStock[0], 1);
+    const auto event = [](uint16_t kind, int32_t a0, int32_t a1) {
+        Action::ScriptEventRecord record{};
+        record.kind = kind;
+        record.argument[0] = a0;
+        record.argument[1] = a1;
+        return record;
+    };
+    A(0).OnScriptEvent(event(kEventDropItem, 0, 0));
+    EXPECT_EQ(Fx(0).itemStock[0], 0);
+    for (int32_t i = 0; i < 240 && !items_.GetItem(0)->IsOnFloor(); ++i) items_.Update(kFixedOne);
+    ASSERT_TRUE(items_.GetItem(0)->IsOnFloor());
+    A(0).OnScriptEvent(event(kEventPickUpItem, 0, 0));
+    EXPECT_EQ(Fx(0).itemStock[0], 1);
 }
 
 // The cancel pass through the fighter: a cancel level below the projectile's leaves both boxes
