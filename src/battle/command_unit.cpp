@@ -2,6 +2,7 @@
 #include "battle/command_unit.h"
 
 #include "battle/battle_system.h"
+#include "battle/command/command_host.h"
 #include "battle/command/command_impl.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/message.h"
@@ -49,8 +50,8 @@ public:
         return System::GetInstance()->GetModeSetting(kind);
     }
     int32_t GetDisplayFacing(int32_t side) const override {
-        const auto* fighter =
-            dynamic_cast<const IFighterView*>(System::GetInstance()->GetActor(side));
+        // The recognisers' own view of the side's fighter.
+        const IFighterView* fighter = GetBattleHost()->GetFighter(side);
         return fighter != nullptr ? fighter->GetDisplayFacing() : -1;
     }
     Network::Unit* GetNetwork() const override {

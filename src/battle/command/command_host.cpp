@@ -3,6 +3,7 @@
 
 #include "battle/battle_system.h"
 #include "battle/com_unit.h"
+#include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/unit.h"
 
@@ -12,9 +13,14 @@ namespace {
 
 class BattleHost final : public IHost {
 public:
-    // The fighter loader hands a side's checked command file over once it loads fighter data;
-    // until then no side has one and the recognisers stay unbound.
-    const CommandData* FindCommandData(const BattleSetup&, int32_t) override { return nullptr; }
+    // The side's checked command file, as the fighter unit holds it from the fighter loader; the
+    // fighter unit binds first, so the file is there when the command unit binds its recognisers.
+    // Null (the recogniser stays unbound) without a fighter unit or without the file.
+    const CommandData* FindCommandData(const BattleSetup&, int32_t side) override {
+        const auto* source = dynamic_cast<const Com::IFighterDataSource*>(
+            System::GetInstance()->GetUnit(kUnitChara));
+        return source != nullptr ? source->GetFighterData(side).commands : nullptr;
+    }
     const BattlePlayerSetup* GetPlayerSetup(int32_t side) const override {
         return System::GetInstance()->GetPlayerSetup(side);
     }
@@ -29,9 +35,10 @@ public:
     Eva::EmRandom* GetRandom() override { return System::GetInstance()->GetRandom(); }
     // The effect unit keeps no effect actors yet.
     int32_t GetEffectCount(int32_t) const override { return 0; }
-    // A fighter answers the recogniser once its actor implements the fighter view.
+    // The fighter's command view; null while the side has no fighter.
     IFighterView* GetFighter(int32_t side) const override {
-        return dynamic_cast<IFighterView*>(System::GetInstance()->GetActor(side));
+        auto* actor = dynamic_cast<Chara::Actor*>(System::GetInstance()->GetActor(side));
+        return actor != nullptr ? actor->GetCommandView() : nullptr;
     }
     Com::ISequence* GetComSequence(int32_t side) const override {
         auto* com = dynamic_cast<Com::Unit*>(System::GetInstance()->GetUnit(kUnitCom));

@@ -152,9 +152,14 @@ void Actor::StartCommonAction(int32_t id) {
 
 void Actor::ResetMotion(int32_t keepOrigin) {
     ActorFields& f = fields_;
-    Action::ResetPhysics(this);
     Action::IEngine* engine = CurrentEngine();
-    if (engine == nullptr) return;
+    if (engine == nullptr) {
+        Action::ResetPhysics(this);
+        return;
+    }
+    // The new action's start clears only what its flags do not keep: a kick started in a jump
+    // keeps the jump's arc and comes down to land.
+    Action::ApplyActionStartPhysics(this);
     const uint32_t flags = engine->GetActionFlags();
     const int32_t posture = GetPostureClass(flags);
     float p[4] = {position_[0], position_[1], position_[2], position_[3]};
@@ -178,7 +183,10 @@ void Actor::SetCommandMode(int32_t mode, int32_t param) {
     if (f.commandRecognizer != nullptr) f.commandRecognizer->SetBaseList(mode);
     f.commandMode = mode;
     f.commandModeParam = param;
-    f.commandLists[0].key = 0;
+    // Entry 0 is the recogniser's base list (its slot 0); without a mode it offers nothing.
+    CommandListEntry& base = f.commandLists[0];
+    base.slot = f.commandRecognizer != nullptr && mode != -1 ? 0 : -1;
+    base.key = 0;
 }
 
 void Actor::RequestCommandMode(int32_t mode, int32_t param) {
@@ -205,9 +213,11 @@ void Actor::RecognizeMove() {
         system->GetSideTimeScale(f.playerIndex) <= 0 || system->IsSlowMotion() ||
         f.commandRecognizer == nullptr)
         return;
+    // The recogniser selects by its slot numbers, which need not follow the entries' order (a
+    // script's list takes the first free slot).
     uint32_t mask = 0;
-    for (int i = 0; i < kCommandListCount; ++i)
-        if (f.commandLists[i].slot != -1) mask |= 1u << i;
+    for (const CommandListEntry& e : f.commandLists)
+        if (e.slot >= 0 && e.slot < 32) mask |= 1u << e.slot;
     Command::MatchResult match;
     if (f.commandRecognizer->Match(&match, mask) == 0 || match.entry == nullptr) return;
     f.queuedMoveConditions = 0;
