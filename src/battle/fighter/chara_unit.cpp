@@ -160,6 +160,10 @@ void Unit::RegisterTasks() {
         actor->SetFacing(side);
         actor->Fields().desiredFacing = side;
         StartPosition(side);
+        // The parts follow the start position at once: the first state change commits the
+        // position from the landing part, which would otherwise still be where binding left it.
+        actor->RefreshPartPositions(kAllParts);
+        actor->SavePreviousPose();
     }
     hooks_->Register();
 }
