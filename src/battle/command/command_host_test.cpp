@@ -198,6 +198,29 @@ TEST_F(BattleCommandHostTest, TheScreensLeftIsForwardForTheFighterFacingLeft) {
     }
 }
 
+// A throw takes the state machine's control from both fighters, not the flow's input switch:
+// once it lets go, both fighters recognise commands again.
+TEST_F(BattleCommandHostTest, AThrowLeavesTheFightersInputSwitchAlone) {
+    Chara::Actor& held = *gHostActors[0];
+    Chara::Actor& thrower = *gHostActors[1];
+    for (Chara::Actor* actor : gHostActors) {
+        actor->SetInputEnabled(1);
+        actor->Fields().state.hasControl = 1;
+    }
+    held.SetThrowHeld(1);
+    EXPECT_TRUE(held.IsHeldInThrow());
+    EXPECT_TRUE(thrower.IsHoldingThrow());
+    for (Chara::Actor* actor : gHostActors) {
+        EXPECT_EQ(actor->Fields().state.hasControl, 0);
+        EXPECT_EQ(actor->Fields().inputEnabled, 1);
+    }
+    held.SetThrowHeld(0);
+    EXPECT_FALSE(held.IsInThrowHold());
+    EXPECT_FALSE(thrower.IsInThrowHold());
+    EXPECT_EQ(held.Fields().inputEnabled, 1);
+    EXPECT_EQ(thrower.Fields().inputEnabled, 1);
+}
+
 // A recogniser that keeps the base list and the slot mask it is asked with, and answers a
 // match from the slot it is told.
 class MaskRecognizer final : public ICommand {

@@ -713,16 +713,15 @@ int32_t Actor::ApplyBoxCommand(const Action::BoxRecord& record, int32_t key) {
 }
 
 void Actor::SetThrowHolding(int32_t v) {
-    if (v != 0) {
-        // The attachments stop and the control is taken away (the state machine's part).
-        fields_.inputEnabled = 0;
-    }
+    // The state machine's control goes (the flow's input switch stays as the flow set it: the
+    // fighter acts again once the throw lets go).
+    if (v != 0) SetControl(0);
     fields_.holdingThrow = v;
 }
 
 void Actor::SetThrowHeld(int32_t v) {
     if (v != 0) {
-        fields_.inputEnabled = 0;
+        SetControl(0);
     } else {
         SetThrowTarget(0, -1, -1);
         fields_.throwOwnScript = 0;
