@@ -378,6 +378,32 @@ TEST_P(CharaSampleFighterTest, TheJabCancelsIntoASpecialOnceItTouched) {
     }
 }
 
+// A kick started in a forward jump keeps the jump's arc: it travels on, comes down and lands
+// instead of hanging where it started.
+TEST_P(CharaSampleFighterTest, AnAirKickKeepsTheJumpsArcAndLands) {
+    constexpr int32_t kAirKick = 206;
+    const uint32_t button = std::string(GetParam().code) == "ZEB" ? 0x80 : 0x400;  // MK or HP
+    Hold(0, 30);
+    ASSERT_GT(HoldUntil(kUp | kForward, static_cast<int32_t>(StateKind::Jump), 12), 0);
+    Hold(0, 4);
+    rig_.fighter.airborne = true;  // the recogniser's view of the jump
+    Frame(button);
+    for (int32_t i = 0; i < 3 && Action() != kAirKick; ++i) Frame(0);
+    rig_.fighter.airborne = false;
+    ASSERT_EQ(Action(), kAirKick);
+    const float x0 = X();
+    const float y0 = Y();
+    ASSERT_GT(y0, 0.2f);
+    int32_t frames = 0;
+    while (Kind() == static_cast<int32_t>(StateKind::Move) && frames < 90) {
+        Frame(0);
+        ++frames;
+    }
+    EXPECT_NE(Kind(), static_cast<int32_t>(StateKind::Move)) << "still kicking at y " << Y();
+    EXPECT_EQ(Y(), 0.0f);
+    EXPECT_GT(X(), x0 + 0.3f);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MiniFighters, CharaSampleFighterTest,
     ::testing::Values(Sample{"ZEB", 0x10, {kDown, kDown | kForward, kForward | 0x10}, 201},
