@@ -404,6 +404,54 @@ TEST_P(CharaSampleFighterTest, AnAirKickKeepsTheJumpsArcAndLands) {
     EXPECT_GT(X(), x0 + 0.3f);
 }
 
+// Every ground attack's box sits on a limb the attack's animation holds out toward the way the
+// fighter faces, far enough to pass the push boxes (0.5 apart) into the opponent's body quads,
+// for either facing: a turned fighter's box names the other side's parts.
+TEST_P(CharaSampleFighterTest, EachAttackBoxReachesTowardTheOpponentEitherWayItFaces) {
+    constexpr float kReach = 0.4f;
+    const Action::ActionFile* file = A().GetEngine()->GetActionFile();
+    ASSERT_NE(file, nullptr);
+    int32_t checked = 0;
+    for (int32_t action = 200; action < 230; ++action) {
+        // The air kick needs a jump to play (AnAirKickKeepsTheJumpsArcAndLands).
+        if (action == 206 || !A().GetEngine()->HasAction(action)) continue;
+        const Action::CommandTables tables =
+            Action::GetCommandTables(file->GetActionScript(0, action));
+        for (uint32_t t = 0; t < tables.count; ++t) {
+            const Action::CommandList list = Action::GetCommandList(tables.At(t));
+            if (list.type != Action::kCommandBox) continue;
+            for (uint32_t k = 0; k < list.count; ++k) {
+                const auto box = Action::ReadRecord<Action::BoxRecord>(list.Record(k));
+                if (box.hitKind == 0) continue;
+                const int32_t hitFrame = list.Range(k).start;
+                for (const int32_t facing : {0, 1}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "action " << action << " facing " << facing);
+                    Hold(0, 20);
+                    A().SetFacing(facing);
+                    A().SetDesiredFacing(facing);
+                    A().ChangeState(static_cast<int32_t>(StateKind::Move), 0, action, nullptr);
+                    for (int32_t i = 0; i < 40 && A().GetEngine()->GetFrame() < hitFrame; ++i)
+                        Testing::RunFighterFrame(A());
+                    ASSERT_EQ(Action(), action);
+                    A().ApplyMotion();
+                    A().RefreshPartMatrices(~0u);
+                    A().RefreshPartPositions(~0u);
+                    const float ahead = facing == 0 ? 1.0f : -1.0f;
+                    float reach = -1.0f;
+                    for (int32_t part : {box.partA, box.partB < 0 ? box.partA : box.partB}) {
+                        if (A().IsMirrored() != 0) part = A().GetMirroredPart(part);
+                        reach = std::max(reach, ahead * (A().GetPartPosition(part)[0] - X()));
+                    }
+                    EXPECT_GT(reach, kReach);
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     MiniFighters, CharaSampleFighterTest,
     ::testing::Values(Sample{"ZEB", 0x10, {kDown, kDown | kForward, kForward | 0x10}, 201},

@@ -119,8 +119,9 @@ protected:
     bool walkIn_ = true;
 };
 
-// Side 0 walks up to side 1, a stage object appears at its front and it strikes with its jab,
-// started as a scripted action every 30 frames.
+// Side 0 walks up to side 1 (stopping beyond its jab's reach of side 1), a stage object as tall
+// as the fighter appears at its front and it strikes with its jab, started as a scripted action
+// every 30 frames.
 TEST_F(VfxUnitSampleBattleTest, AMiniFightersJabReachesTheStageAndItsObjectsEffects) {
     Begin();
     auto* stage = dynamic_cast<Stage::Unit*>(system_->GetUnit(kUnitStage));
@@ -139,10 +140,10 @@ TEST_F(VfxUnitSampleBattleTest, AMiniFightersJabReachesTheStageAndItsObjectsEffe
     int32_t object = -1;
     for (int32_t f = 0; f < 300 && !system_->IsFinished(); ++f) {
         const float x = striker->GetPosition()[0];
-        walkIn_ = target->GetPosition()[0] - x >= 0.55f;
+        walkIn_ = target->GetPosition()[0] - x >= 1.2f;
         if (!walkIn_ && object < 0)
-            object =
-                stage->GetCollisions().AddObject(MakeBox(x + 0.2f, 0.5f, 0.4f, 0.5f), 1000, false);
+            object = stage->GetCollisions().AddObject(MakeBox(x + 0.2f, 0.75f, 0.4f, 0.75f), 1000,
+                                                      false);
         if (f % 30 == 0 && !walkIn_)
             striker->ChangeState(Chara::ToInt(Chara::StateKind::ScriptedAction), 0, kJab, nullptr);
         Frame(frame++);
