@@ -103,7 +103,7 @@ protected:
         pads_.Clear();
         (void)frame;
         // Side 0 walks in until it is close; side 1 stands.
-        pads_.hold[0] = walkIn_ ? Pad::Right : 0;
+        pads_.hold[0] = walkIn_ ? uint32_t{Pad::Right} : 0u;
         system_->Update();
         system_->Render();
     }
