@@ -43,7 +43,7 @@ void StepPressWindow(MergeWindow& window, uint16_t& pressedNow, uint16_t now) {
             window = MergeWindow{};
         }
     } else if ((pressedNow & kMergeButtons) != 0) {
-        window = MergeWindow{static_cast<uint16_t>(pressedNow & kMergeButtons), 1};
+        window = MergeWindow{static_cast<uint16_t>(pressedNow & kMergeButtons), 0, 1};
     }
 }
 
@@ -58,7 +58,7 @@ void StepReleaseWindow(MergeWindow& window, uint16_t& releasedNow, uint16_t now)
             window = MergeWindow{};
         }
     } else if ((releasedNow & kMergeButtons) != 0) {
-        window = MergeWindow{static_cast<uint16_t>(releasedNow & kMergeButtons), 1};
+        window = MergeWindow{static_cast<uint16_t>(releasedNow & kMergeButtons), 0, 1};
     }
 }
 

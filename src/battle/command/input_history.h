@@ -18,8 +18,10 @@ enum FrameTestResult : int32_t {
 
 // Buttons pressed (or released) on two consecutive frames count as pressed (released) together
 // on the second frame: a window opens on the first frame's buttons for one frame.
+// Snapshots are hashed byte for byte, so no byte of these records is left as padding.
 struct MergeWindow {
     uint16_t mask = 0;
+    uint16_t unused = 0;
     int32_t frames = 0;
 
     friend bool operator==(const MergeWindow&, const MergeWindow&) = default;
@@ -79,6 +81,7 @@ private:
     int32_t facing_[kSize] = {};
     int32_t head_ = 0;
     uint8_t holdCount_[kHistoryBitCount] = {};
+    uint8_t unused_[2] = {};
     MergeWindow pressWindow_;
     MergeWindow releaseWindow_;
     MergeWindow longReleaseWindow_;

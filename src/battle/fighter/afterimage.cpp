@@ -185,8 +185,11 @@ void AfterimagePoseRing::Save(uint8_t* out) const {
     for (int32_t i = 0; i < header_.count; ++i) {
         const AfterimagePose* pose = poses_[i].get();
         if (pose != nullptr) {
-            std::memcpy(out, pose->matrices.data(), matrixBytes);
-            std::memcpy(out + matrixBytes, pose->visibility.data(), visibilityBytes);
+            // A model without nodes has empty arrays, whose data() may be null.
+            if (nodes_ > 0) {
+                std::memcpy(out, pose->matrices.data(), matrixBytes);
+                std::memcpy(out + matrixBytes, pose->visibility.data(), visibilityBytes);
+            }
             std::memcpy(out + matrixBytes + visibilityBytes, pose->rootInverse,
                         sizeof pose->rootInverse);
         }
@@ -207,8 +210,10 @@ void AfterimagePoseRing::Load(const Header& saved, const uint8_t* in, const Eva:
     const std::size_t visibilityBytes = static_cast<std::size_t>(nodes_) * sizeof(int32_t);
     for (int32_t i = 0; i < header_.count; ++i) {
         if (AfterimagePose* pose = poses_[i].get()) {
-            std::memcpy(pose->matrices.data(), in, matrixBytes);
-            std::memcpy(pose->visibility.data(), in + matrixBytes, visibilityBytes);
+            if (nodes_ > 0) {
+                std::memcpy(pose->matrices.data(), in, matrixBytes);
+                std::memcpy(pose->visibility.data(), in + matrixBytes, visibilityBytes);
+            }
             std::memcpy(pose->rootInverse, in + matrixBytes + visibilityBytes,
                         sizeof pose->rootInverse);
         }

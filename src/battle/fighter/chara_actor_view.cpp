@@ -1,6 +1,7 @@
 // The fighter's answers to its scripts and to the computer opponent: script conditions, the
 // part mirror, the frame-ranged script records (blends, command lists and cancel entries,
 // keyed quad overrides) with their mark-and-sweep tables, and the throw-hold command.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,7 +71,9 @@ void Actor::StartAfterimages(int32_t mode, int32_t delay, float spread, const fl
         // +1 or -1: the two images drift to opposite sides, swapped by the facing.
         const float s =
             (0.5f - static_cast<float>(fields_.facing)) * 4.0f * (0.5f - static_cast<float>(i));
-        afterimage->SetDelay(delay * (i + 1));
+        // The images lag delay and 2 x delay samples; clamping first keeps the product in range
+        // (the afterimage clamps to its ring depth anyway).
+        afterimage->SetDelay(std::clamp(delay, -1, 32) * (i + 1));
         afterimage->SetSpread(s * spread, s * spread * (-1.0f / 45.0f));
         afterimage->SetMode(mode);
         const float moved[4] = {s * offset[0], offset[1], offset[2], offset[3]};
