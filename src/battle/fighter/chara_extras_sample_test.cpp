@@ -18,6 +18,7 @@
 #include "battle/request.h"
 #include "battle/resource/sample_data_session.h"
 #include "battle/resource_manager.h"
+#include "battle/sample_battle_fixture.h"
 #include "battle/training_manager.h"
 #include "engine/em_file_loader.h"
 #include "render/em_texture_test_support.h"
@@ -25,74 +26,8 @@
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-class CharaExtrasSampleTest : public Eva::Testing::TextureDeviceTest {
+class CharaExtrasSampleTest : public Testing::SampleBattleTest {
 protected:
-    void SetUp() override {
-        Eva::Testing::TextureDeviceTest::SetUp();
-        session_.emplace();
-        if (session_->GetPath().empty()) GTEST_SKIP() << "the sample data is not built";
-        ASSERT_TRUE(session_->IsReady());
-        LoaderTraverser::UseGameLoaders();
-        RenderPass::ResetForTesting();
-        Training::Manager::GetInstance()->Reset();
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        system_->SetPadSystem(&pads_);
-        system_->SetFrameStep(kFixedOne);
-    }
-    void TearDown() override {
-        if (system_ != nullptr) {
-            if (request_ != nullptr) {
-                system_->Stop();
-                system_->Teardown();
-                request_->Destroy();
-            }
-            system_->Shutdown();
-            system_->SetPadSystem(nullptr);
-        }
-        LoaderTraverser::SetLoaders({});
-        session_.reset();
-        Eva::Testing::TextureDeviceTest::TearDown();
-    }
-
-    void Begin(int32_t fighter0, int32_t fighter1) {
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
-        request_->SetBattleKind(kBattleKindVersus);
-        const int32_t fighters[2] = {fighter0, fighter1};
-        for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, fighters[side]);
-            request_->SetCostume(side, 0);
-            request_->SetColor(side, side);
-            request_->SetControlKind(side, kControlLocal);
-            request_->SetPadIndex(side, side);
-            request_->SetSpecialFlag(side, 0);
-        }
-        request_->SetStage(3);
-        request_->SetBgmId(3);
-        request_->SetRoundCount(2);
-        request_->SetRandomSeed(77);
-        request_->RequestAll();
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 2000 && !loaded && !system_->IsLoadFailed(); ++i) {
-            ResourceManager::GetInstance()->WaitIdle();
-            loaded = system_->Load();
-            Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
-            const uint64_t passes = files->GetPassCount();
-            files->Wake();
-            files->WaitForPasses(passes + 1);
-        }
-        ASSERT_TRUE(loaded) << "load error kind " << system_->GetLoadError().kind;
-        system_->Start();
-        ResourceManager::GetInstance()->WaitIdle();
-    }
-    void Frames(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) {
-            system_->Update();
-            system_->Render();
-        }
-    }
     Unit* U() const { return dynamic_cast<Unit*>(system_->GetUnit(kUnitChara)); }
     std::vector<Eva::EmVector4> Particles(int32_t side) const {
         std::vector<Eva::EmVector4> out;
@@ -102,11 +37,6 @@ protected:
             for (const auto& p : secondary->GetParticles()) out.push_back(p.position);
         return out;
     }
-
-    std::optional<Testing::SampleDataSession> session_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Puppets::ScriptedPadSystem pads_;
 };
 
 TEST_F(CharaExtrasSampleTest, TheUnitRunsTheFightersSecondaryMotionUnderTheirForces) {
