@@ -53,7 +53,7 @@ protected:
 
     // A two-round versus battle of fighters `fighter0` and `fighter1`, both on local pads,
     // loaded and started.
-    void Begin(int32_t fighter0, int32_t fighter1) {
+    void Begin(int32_t fighter0, int32_t fighter1, int32_t randomSeed = 77) {
         request_ = Request::Create(nullptr, -1);
         ASSERT_NE(request_, nullptr);
         request_->SetBattleKind(kBattleKindVersus);
@@ -69,7 +69,7 @@ protected:
         request_->SetStage(3);
         request_->SetBgmId(3);
         request_->SetRoundCount(2);
-        request_->SetRandomSeed(77);
+        request_->SetRandomSeed(randomSeed);
         request_->RequestAll();
         ASSERT_NE(system_->Setup(request_), nullptr);
         bool loaded = false;

@@ -17,6 +17,7 @@
 #include "battle/request.h"
 #include "battle/resource/sample_data_session.h"
 #include "battle/resource_manager.h"
+#include "battle/sample_battle_fixture.h"
 #include "battle/training_manager.h"
 #include "battle/world/stage_unit.h"
 #include "battle/world/vfx_unit.h"
@@ -39,66 +40,9 @@ QuadBox MakeBox(float x, float y, float halfWidth, float halfHeight) {
     return box;
 }
 
-class VfxUnitSampleBattleTest : public Eva::Testing::TextureDeviceTest {
+class VfxUnitSampleBattleTest : public Testing::SampleBattleTest {
 protected:
-    void SetUp() override {
-        Eva::Testing::TextureDeviceTest::SetUp();
-        session_.emplace();
-        if (session_->GetPath().empty()) GTEST_SKIP() << "the sample data is not built";
-        ASSERT_TRUE(session_->IsReady());
-        LoaderTraverser::UseGameLoaders();
-        RenderPass::ResetForTesting();
-        Training::Manager::GetInstance()->Reset();
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        system_->SetPadSystem(&pads_);
-        system_->SetFrameStep(kFixedOne);
-    }
-    void TearDown() override {
-        if (system_ != nullptr) {
-            if (request_ != nullptr) {
-                system_->Stop();
-                system_->Teardown();
-                request_->Destroy();
-            }
-            system_->Shutdown();
-            system_->SetPadSystem(nullptr);
-        }
-        LoaderTraverser::SetLoaders({});
-        session_.reset();
-        Eva::Testing::TextureDeviceTest::TearDown();
-    }
-
-    void Begin() {
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
-        request_->SetBattleKind(kBattleKindVersus);
-        for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, side);
-            request_->SetCostume(side, 0);
-            request_->SetColor(side, side);
-            request_->SetControlKind(side, kControlLocal);
-            request_->SetPadIndex(side, side);
-            request_->SetSpecialFlag(side, 0);
-        }
-        request_->SetStage(3);
-        request_->SetBgmId(3);
-        request_->SetRoundCount(2);
-        request_->SetRandomSeed(5);
-        request_->RequestAll();
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 2000 && !loaded && !system_->IsLoadFailed(); ++i) {
-            ResourceManager::GetInstance()->WaitIdle();
-            loaded = system_->Load();
-            Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
-            const uint64_t passes = files->GetPassCount();
-            files->Wake();
-            files->WaitForPasses(passes + 1);
-        }
-        ASSERT_TRUE(loaded) << "load error kind " << system_->GetLoadError().kind;
-        system_->Start();
-    }
+    void Begin() { SampleBattleTest::Begin(0, 1, 5); }
     void Frame(int32_t frame) {
         pads_.Clear();
         (void)frame;
@@ -112,10 +56,6 @@ protected:
         return unit != nullptr ? dynamic_cast<Chara::Actor*>(unit->GetActor(side)) : nullptr;
     }
 
-    std::optional<Testing::SampleDataSession> session_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Puppets::ScriptedPadSystem pads_;
     bool walkIn_ = true;
 };
 
