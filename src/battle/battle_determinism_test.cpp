@@ -20,6 +20,7 @@
 #include "battle/request.h"
 #include "battle/resource/sample_data_session.h"
 #include "battle/resource_manager.h"
+#include "battle/sample_battle_fixture.h"
 #include "battle/training_manager.h"
 #include "engine/em_file_loader.h"
 #include "input/pad_types.h"
@@ -111,34 +112,13 @@ protected:
 
     // Sets up a two-round versus battle of two sample fighters, loads and starts it.
     void Begin(int32_t replayMode) {
-        request_ = Request::Create(nullptr, -1);
+        request_ = Testing::MakeSampleVersusRequest(0, 1, 77);
         ASSERT_NE(request_, nullptr);
-        request_->SetBattleKind(kBattleKindVersus);
-        for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, side);
-            request_->SetCostume(side, 0);
-            request_->SetColor(side, side);
-            request_->SetControlKind(side, kControlLocal);
-            request_->SetPadIndex(side, side);
-            request_->SetSpecialFlag(side, 0);
-        }
-        request_->SetStage(3);
-        request_->SetBgmId(3);
-        request_->SetRoundCount(2);
-        request_->SetRandomSeed(77);
         request_->SetReplayMode(replayMode);
         request_->RequestAll();
         ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 2000 && !loaded && !system_->IsLoadFailed(); ++i) {
-            ResourceManager::GetInstance()->WaitIdle();
-            loaded = system_->Load();
-            Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
-            const uint64_t passes = files->GetPassCount();
-            files->Wake();
-            files->WaitForPasses(passes + 1);
-        }
-        ASSERT_TRUE(loaded) << "load error kind " << system_->GetLoadError().kind;
+        ASSERT_TRUE(Testing::LoadSampleBattle(system_))
+            << "load error kind " << system_->GetLoadError().kind;
         system_->Start();
     }
     void End() {

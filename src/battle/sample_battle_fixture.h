@@ -21,6 +21,42 @@
 
 namespace Prelk::Game::Battle::Testing {
 
+// A two-round versus request of fighters `fighter0` and `fighter1` on stage 3, both on local
+// pads; the caller adds what it needs, then calls RequestAll.
+inline Request* MakeSampleVersusRequest(int32_t fighter0, int32_t fighter1, int32_t randomSeed) {
+    Request* request = Request::Create(nullptr, -1);
+    if (request == nullptr) return nullptr;
+    request->SetBattleKind(kBattleKindVersus);
+    const int32_t fighters[2] = {fighter0, fighter1};
+    for (int32_t side = 0; side < 2; ++side) {
+        request->SetFighter(side, fighters[side]);
+        request->SetCostume(side, 0);
+        request->SetColor(side, side);
+        request->SetControlKind(side, kControlLocal);
+        request->SetPadIndex(side, side);
+        request->SetSpecialFlag(side, 0);
+    }
+    request->SetStage(3);
+    request->SetBgmId(3);
+    request->SetRoundCount(2);
+    request->SetRandomSeed(randomSeed);
+    return request;
+}
+
+// Runs the battle's load with the resource and file threads until it is done or failed.
+inline bool LoadSampleBattle(System* system) {
+    bool loaded = false;
+    for (int i = 0; i < 2000 && !loaded && !system->IsLoadFailed(); ++i) {
+        ResourceManager::GetInstance()->WaitIdle();
+        loaded = system->Load();
+        Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
+        const uint64_t passes = files->GetPassCount();
+        files->Wake();
+        files->WaitForPasses(passes + 1);
+    }
+    return loaded;
+}
+
 class SampleBattleTest : public Eva::Testing::TextureDeviceTest {
 protected:
     void SetUp() override {
@@ -54,34 +90,12 @@ protected:
     // A two-round versus battle of fighters `fighter0` and `fighter1`, both on local pads,
     // loaded and started.
     void Begin(int32_t fighter0, int32_t fighter1, int32_t randomSeed = 77) {
-        request_ = Request::Create(nullptr, -1);
+        request_ = MakeSampleVersusRequest(fighter0, fighter1, randomSeed);
         ASSERT_NE(request_, nullptr);
-        request_->SetBattleKind(kBattleKindVersus);
-        const int32_t fighters[2] = {fighter0, fighter1};
-        for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, fighters[side]);
-            request_->SetCostume(side, 0);
-            request_->SetColor(side, side);
-            request_->SetControlKind(side, kControlLocal);
-            request_->SetPadIndex(side, side);
-            request_->SetSpecialFlag(side, 0);
-        }
-        request_->SetStage(3);
-        request_->SetBgmId(3);
-        request_->SetRoundCount(2);
-        request_->SetRandomSeed(randomSeed);
         request_->RequestAll();
         ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 2000 && !loaded && !system_->IsLoadFailed(); ++i) {
-            ResourceManager::GetInstance()->WaitIdle();
-            loaded = system_->Load();
-            Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
-            const uint64_t passes = files->GetPassCount();
-            files->Wake();
-            files->WaitForPasses(passes + 1);
-        }
-        ASSERT_TRUE(loaded) << "load error kind " << system_->GetLoadError().kind;
+        ASSERT_TRUE(LoadSampleBattle(system_))
+            << "load error kind " << system_->GetLoadError().kind;
         system_->Start();
         ResourceManager::GetInstance()->WaitIdle();
     }
