@@ -123,6 +123,34 @@ public:
 
 class IdleBattleUnit final : public Battle::IUnit {};
 
+// Compiles the two sides' action scripts into `scripts` and binds one fighter per side on them
+// (`gBattleFighters`), reset for the round, each facing and desiring its own side, at x = -startX
+// and +startX with input enabled.
+inline void BindFightersFromText(System* system, const std::string& script0,
+                                 const std::string& script1, float startX,
+                                 std::vector<uint8_t> scripts[2]) {
+    std::string error;
+    EXPECT_TRUE(Action::CompileActionSource(script0, &scripts[0], &error)) << error;
+    EXPECT_TRUE(Action::CompileActionSource(script1, &scripts[1], &error)) << error;
+    BindSide sides[2];
+    for (int side = 0; side < 2; ++side)
+        sides[side].actionScript = ByteView{scripts[side].data(), scripts[side].size()};
+    for (int side = 0; side < 2; ++side) {
+        gBattleFighters[side] = new Actor(side);
+        gBattleFighters[side]->AttachPlayerSetup(system->GetSetup()->Players);
+    }
+    for (int side = 0; side < 2; ++side) {
+        Actor& actor = *gBattleFighters[side];
+        actor.Bind(sides);
+        actor.ResetForRound();
+        actor.SetFacing(side);
+        actor.SetDesiredFacing(side);
+        const float start[4] = {side == 0 ? -startX : startX, 0.0f, 0.0f, 1.0f};
+        actor.SetPosition(start);
+        actor.SetInputEnabled(1);
+    }
+}
+
 // A battle in the fight phase with two fighters (ids `fighter0` and `fighter1`, player 1 the
 // computer when `computer1`) bound to action scripts compiled from text, both reset for the
 // round. Fighter i stands at x = -1.5 / +1.5, facing and desiring side i. One at a time.
@@ -159,26 +187,7 @@ public:
         for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
         EXPECT_TRUE(loaded);
         system_->ChangeFlowState(kFlowFight);
-        std::string error;
-        EXPECT_TRUE(Action::CompileActionSource(options.script0, &scripts_[0], &error)) << error;
-        EXPECT_TRUE(Action::CompileActionSource(options.script1, &scripts_[1], &error)) << error;
-        BindSide sides[2];
-        for (int side = 0; side < 2; ++side)
-            sides[side].actionScript = ByteView{scripts_[side].data(), scripts_[side].size()};
-        for (int side = 0; side < 2; ++side) {
-            gBattleFighters[side] = new Actor(side);
-            gBattleFighters[side]->AttachPlayerSetup(system_->GetSetup()->Players);
-        }
-        for (int side = 0; side < 2; ++side) {
-            Actor& actor = *gBattleFighters[side];
-            actor.Bind(sides);
-            actor.ResetForRound();
-            actor.SetFacing(side);
-            actor.SetDesiredFacing(side);
-            const float start[4] = {side == 0 ? -1.5f : 1.5f, 0.0f, 0.0f, 1.0f};
-            actor.SetPosition(start);
-            actor.SetInputEnabled(1);
-        }
+        BindFightersFromText(system_, options.script0, options.script1, 1.5f, scripts_);
     }
     ~FighterBattle() {
         for (Actor*& actor : gBattleFighters) {

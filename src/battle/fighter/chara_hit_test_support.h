@@ -208,26 +208,10 @@ public:
         system_->ChangeFlowState(kFlowFight);
         system_->AddReceiver(&listener_);
         Sound::ClearLog();
-        std::string error;
-        EXPECT_TRUE(Action::CompileActionSource(script0, &scripts_[0], &error)) << error;
-        EXPECT_TRUE(Action::CompileActionSource(script1, &scripts_[1], &error)) << error;
-        BindSide sides[2];
-        for (int side = 0; side < 2; ++side)
-            sides[side].actionScript = ByteView{scripts_[side].data(), scripts_[side].size()};
-        for (int side = 0; side < 2; ++side) {
-            gBattleFighters[side] = new Actor(side);
-            gBattleFighters[side]->AttachPlayerSetup(system_->GetSetup()->Players);
-        }
+        BindFightersFromText(system_, script0, script1, 0.5f, scripts_);
         for (int side = 0; side < 2; ++side) {
             Actor& actor = *gBattleFighters[side];
-            actor.Bind(sides);
-            actor.ResetForRound();
-            actor.SetFacing(side);
-            actor.SetDesiredFacing(side);
-            const float start[4] = {side == 0 ? -0.5f : 0.5f, 0.0f, 0.0f, 1.0f};
-            actor.SetPosition(start);
             Action::UpdateRelativePosition(&actor);
-            actor.SetInputEnabled(1);
             ActorFields& f = actor.Fields();
             f.vitality = f.vitalityMax = f.recoverableVitality = f.recoverableVitalityMax =
                 IntToFixed(1000);
@@ -238,7 +222,7 @@ public:
             f.headHeight = 1.6f;
             f.stomachHeight = 1.0f;
             f.halfStomachHeight = 0.5f;
-            f.partPositions[kPartCentre][0] = start[0];
+            f.partPositions[kPartCentre][0] = side == 0 ? -0.5f : 0.5f;
             f.partPositions[kPartCentre][1] = 1.0f;
             for (int32_t& m : f.effectiveCollisionMasks) m = 0;
         }
