@@ -92,6 +92,10 @@ protected:
             loaded = system_->Load();
         }
         ASSERT_TRUE(loaded);
+        // The draw logs carry the fade level; another test of this process may have left a
+        // different one on the battle singleton.
+        system_->SetFadeA(1.0f);
+        system_->SetFadeB(0.5f);
         system_->Start();
         system_->Update();
         system_->ChangeFlowState(kFlowFight);
