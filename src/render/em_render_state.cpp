@@ -96,6 +96,58 @@ void EmRenderState::SetBlendState(uint32_t target, uint32_t word) {
     if (target < 2) blend_[target] = word;
 }
 
+void EmRenderState::SetStencilEnable(uint32_t enable) {
+    if (CanRecord()) writer_.SetStencilEnable(enable);
+    stencilEnable_ = enable;
+}
+
+void EmRenderState::SetStencilFunc(uint32_t ref, uint32_t func, uint32_t mask, uint32_t writeMask) {
+    if (CanRecord()) {
+        writer_.SetStencilFunc(func, ref, mask);
+        writer_.SetStencilWriteMask(writeMask);
+    }
+    stencilRef_ = ref;
+    stencilFunc_ = func;
+    stencilMask_ = mask;
+    stencilWriteMask_ = writeMask;
+}
+
+void EmRenderState::GetStencilFunc(uint32_t* ref, uint32_t* func, uint32_t* mask,
+                                   uint32_t* writeMask) const {
+    if (ref != nullptr) *ref = stencilRef_;
+    if (func != nullptr) *func = stencilFunc_;
+    if (mask != nullptr) *mask = stencilMask_;
+    if (writeMask != nullptr) *writeMask = stencilWriteMask_;
+}
+
+void EmRenderState::SetStencilOp(uint32_t fail, uint32_t zFail, uint32_t pass) {
+    if (CanRecord()) writer_.SetStencilOp(fail, zFail, pass);
+    stencilOp_[0] = fail;
+    stencilOp_[1] = zFail;
+    stencilOp_[2] = pass;
+}
+
+void EmRenderState::GetStencilOp(uint32_t* fail, uint32_t* zFail, uint32_t* pass) const {
+    if (fail != nullptr) *fail = stencilOp_[0];
+    if (zFail != nullptr) *zFail = stencilOp_[1];
+    if (pass != nullptr) *pass = stencilOp_[2];
+}
+
+void EmRenderState::SetColorWriteMaskAt(uint32_t mask, uint32_t target) {
+    if (CanRecord()) writer_.SetColorWriteEnable(mask, target);
+    if (target < 2) colorWriteMask_[target] = mask;
+}
+
+void EmRenderState::SetCullMode(uint32_t mode) {
+    if (CanRecord()) writer_.SetCullMode(mode);
+    cullMode_ = mode;
+}
+
+void EmRenderState::SetSamplerAddress(uint32_t sampler, uint32_t u, uint32_t v) {
+    if (CanRecord())
+        writer_.SetSamplerAddress(sampler, (u & 0xFF) | (v & 0xFF) << 8 | kEmAddressWrap << 16);
+}
+
 void EmRenderState::SetTexture(uint32_t stage, D3D9::Texture* texture) {
     if (CanRecord()) writer_.SetTextureObject(stage, texture);
 }

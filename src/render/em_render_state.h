@@ -1,7 +1,8 @@
 // The render state: the caching front of the platform's render-command writer through which
 // the renderer records device work. So far it carries the sort keys (which decide the order the
 // recorded lists execute in) with their stack, the depth and blend states, what texture and
-// render-target binding need (sampler filters, textures, render targets, depth surface), the
+// render-target binding need (sampler filters and addressing, textures, render targets, depth
+// surface), the stencil, colour-write and cull states, the
 // texture-filter option fields the filter setter reads, and the queues of device objects
 // released at the render thread's safe point.
 #pragma once
@@ -33,6 +34,15 @@ inline constexpr uint32_t kEmTextureReleaseQueueCapacity = 1024;
 // Packed blend words (source, operation and destination factors for colour and alpha).
 inline constexpr uint32_t kEmBlendOff = 0x01220122u;
 inline constexpr uint32_t kEmBlendAlpha = 0x06250625u;
+
+// Device values of the stencil, cull and sampler-address states.
+inline constexpr uint32_t kEmCompareAlways = 8;
+inline constexpr uint32_t kEmStencilKeep = 1;
+inline constexpr uint32_t kEmStencilReplace = 3;
+inline constexpr uint32_t kEmCullNone = 1;
+inline constexpr uint32_t kEmCullCounterClockwise = 3;
+inline constexpr uint32_t kEmAddressWrap = 1;
+inline constexpr uint32_t kEmAddressClamp = 3;
 
 // The four parts of a command list's sort key; lists execute in ascending key order.
 struct EmSortKeyParts {
@@ -108,6 +118,24 @@ public:
     void GetDepthState(uint32_t* zEnable, uint32_t* zWriteEnable) const;
     void SetBlendState(uint32_t target, uint32_t word);
     uint32_t GetBlendState(uint32_t target) const { return target < 2 ? blend_[target] : 0; }
+    // Stencil, colour-write and cull states: recorded, then kept. The stencil function writes
+    // the function, reference and read mask, then the write mask.
+    void SetStencilEnable(uint32_t enable);
+    void SetStencilFunc(uint32_t ref, uint32_t func, uint32_t mask, uint32_t writeMask);
+    void SetStencilOp(uint32_t fail, uint32_t zFail, uint32_t pass);
+    uint32_t GetStencilEnable() const { return stencilEnable_; }
+    void GetStencilFunc(uint32_t* ref, uint32_t* func, uint32_t* mask, uint32_t* writeMask) const;
+    void GetStencilOp(uint32_t* fail, uint32_t* zFail, uint32_t* pass) const;
+    void SetColorWriteMask(uint32_t mask) { SetColorWriteMaskAt(mask, 0); }
+    // Targets 0 and 1 are kept; other targets are recorded only.
+    void SetColorWriteMaskAt(uint32_t mask, uint32_t target);
+    uint32_t GetColorWriteMask(uint32_t target) const {
+        return target < 2 ? colorWriteMask_[target] : 0;
+    }
+    void SetCullMode(uint32_t mode);
+    uint32_t GetCullMode() const { return cullMode_; }
+    // Addressing in u and v; w wraps.
+    void SetSamplerAddress(uint32_t sampler, uint32_t u, uint32_t v);
 
     // Written every frame from the texture-filter graphics option.
     void SetTextureFilterOverride(int32_t value) { textureFilterOverride_ = value; }
@@ -131,6 +159,14 @@ private:
     uint32_t zEnable_ = 1;
     uint32_t zWriteEnable_ = 1;
     uint32_t blend_[2] = {kEmBlendOff, kEmBlendOff};
+    uint32_t stencilEnable_ = 0;
+    uint32_t stencilFunc_ = kEmCompareAlways;
+    uint32_t stencilRef_ = 0;
+    uint32_t stencilMask_ = 0xFFFFFFFFu;
+    uint32_t stencilWriteMask_ = 0xFFFFFFFFu;
+    uint32_t stencilOp_[3] = {kEmStencilKeep, kEmStencilKeep, kEmStencilKeep};
+    uint32_t colorWriteMask_[2] = {15, 15};
+    uint32_t cullMode_ = kEmCullCounterClockwise;
     EmSortKeyParts key_;
     uint32_t keyStack_[kKeyStackSize] = {};
     uint32_t keyCount_ = 0;

@@ -1,5 +1,6 @@
-// The render state's sampler filter words (with and without the texture-filter option) and
-// texture binding, read back from the recorded commands.
+// The render state's sampler filter words (with and without the texture-filter option), texture
+// binding and the kept states (depth, blend, stencil, colour write, cull), read back from the
+// recorded commands.
 #include "render/em_render_state.h"
 
 #include <gtest/gtest.h>
@@ -105,6 +106,47 @@ TEST_F(EmRenderStateTest, SortKeysOpenListsAndStatesAreRecordedAndKept) {
     state->SetSortKeyParts(0, 0, 0, 0);
     state->SetDepthState(1, 1);
     state->SetBlendState(0, kEmBlendOff);
+}
+
+TEST_F(EmRenderStateTest, StencilColourWriteCullAndAddressStatesAreRecordedAndKept) {
+    EmRenderState* state = State();
+    state->SetStencilEnable(1);
+    state->SetStencilFunc(252, kEmCompareAlways, 7, 6);
+    state->SetStencilOp(kEmStencilKeep, 2, kEmStencilReplace);
+    state->SetColorWriteMaskAt(7, 1);
+    state->SetColorWriteMaskAt(3, 2);  // recorded, not kept
+    state->SetCullMode(kEmCullNone);
+    state->SetSamplerAddress(7, kEmAddressClamp, 2);
+    const std::vector<RecordedCommand> expected = {
+        {Afx::CommandOp::kStencilEnable, {1}},
+        {Afx::CommandOp::kStencilFunc, {kEmCompareAlways, 252, 7}},  // function first
+        {Afx::CommandOp::kStencilWriteMask, {6}},
+        {Afx::CommandOp::kStencilOp, {kEmStencilKeep, 2, kEmStencilReplace}},
+        {Afx::CommandOp::kColorWriteEnable, {1, 7}},
+        {Afx::CommandOp::kColorWriteEnable, {2, 3}},
+        {Afx::CommandOp::kCullMode, {kEmCullNone}},
+        {Afx::CommandOp::kSamplerAddress, {7, 0x010203u}},  // w wraps
+    };
+    const std::vector<RecordedCommand> recorded = Recorded();
+    ASSERT_EQ(recorded.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(recorded[i].opcode, expected[i].opcode) << i;
+        EXPECT_EQ(recorded[i].operands, expected[i].operands) << i;
+    }
+    uint32_t v[4] = {};
+    EXPECT_EQ(state->GetStencilEnable(), 1u);
+    state->GetStencilFunc(&v[0], &v[1], &v[2], &v[3]);
+    EXPECT_EQ((std::vector<uint32_t>(v, v + 4)), (std::vector<uint32_t>{252, 8, 7, 6}));
+    state->GetStencilOp(&v[0], &v[1], &v[2]);
+    EXPECT_EQ((std::vector<uint32_t>(v, v + 3)), (std::vector<uint32_t>{1, 2, 3}));
+    EXPECT_EQ(state->GetColorWriteMask(0), 15u);
+    EXPECT_EQ(state->GetColorWriteMask(1), 7u);
+    EXPECT_EQ(state->GetCullMode(), kEmCullNone);
+    state->SetStencilEnable(0);
+    state->SetStencilFunc(0, kEmCompareAlways, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    state->SetStencilOp(kEmStencilKeep, kEmStencilKeep, kEmStencilKeep);
+    state->SetColorWriteMaskAt(15, 1);
+    state->SetCullMode(kEmCullCounterClockwise);
 }
 
 TEST_F(EmRenderStateTest, WithoutAnArenaNothingIsRecorded) {

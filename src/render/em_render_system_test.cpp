@@ -11,36 +11,14 @@
 #include "platform/afx_device.h"
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_device_resource.h"
+#include "render/em_render_state_test_support.h"
 #include "shim/d3d9/d3d9_device.h"
 
 namespace Prelk::Eva {
 namespace {
 
-constexpr uint32_t kWords = 0x50000;
-constexpr uint32_t kLists = 3072;
-
-class RenderSystemTest : public ::testing::Test {
+class RenderSystemTest : public Testing::PlayedFrameTest {
 protected:
-    void SetUp() override {
-        D3D9::ResetTestMachine();
-        D3D9::TestMachine().callLog = true;  // the played frame is read back from the device
-        ASSERT_EQ(Device().Init(Afx::DeviceDesc{}), 0);
-        Afx::DisplaySettings settings;
-        settings.fullScreen = 0;
-        settings.targetFrameRate = 0.0f;
-        Device().SetDisplaySettings(settings);
-        ASSERT_EQ(Device().CreateDevice(), 0);
-        System()->Initialize(kWords, kLists, 0);
-    }
-    void TearDown() override {
-        System()->Finalize();
-        Device().Term();
-        D3D9::ResetTestMachine();
-    }
-    static Afx::Device& Device() { return Afx::Device::GetInstance(); }
-    static EmRenderSystem* System() { return EmRenderSystem::GetInstance(); }
-    static EmRenderView* View() { return System()->GetRenderView(); }
-
     // One frame as the game records it.
     static void RecordFrame() {
         View()->BeginFrame();
@@ -70,7 +48,6 @@ TEST_F(RenderSystemTest, StartUpMakesTheFrameArenaAndShutDownGivesItBack) {
 }
 
 TEST_F(RenderSystemTest, EachFrameIsOneClosedListThatThePlatformPlaysAndEmpties) {
-    Afx::DeviceFrameGraphics graphics(Device());
     Afx::CommandArena* arena = System()->GetCommandArena();
     uint32_t firstFrameWords = 0;
     for (int frame = 0; frame < 3; ++frame) {
@@ -80,18 +57,9 @@ TEST_F(RenderSystemTest, EachFrameIsOneClosedListThatThePlatformPlaysAndEmpties)
         if (frame == 0) firstFrameWords = arena->GetWordCount();
         EXPECT_EQ(arena->GetWordCount(), firstFrameWords);  // nothing is left from the last frame
 
-        ASSERT_TRUE(graphics.MergeArenas({arena}));
+        const std::vector<std::string> played = PlayFrame();
         EXPECT_EQ(arena->GetWordCount(), 0u);
         EXPECT_EQ(arena->GetListCount(), 0u);
-        D3D9::Device* raw = Device().GetD3DDevice();
-        raw->Log().Clear();
-        graphics.ExecuteFrame(true);
-        std::vector<std::string> played;
-        for (const std::string& line : D3D9::DecodeCallLog(raw->Log())) {
-            if (line == "BeginScene") continue;
-            if (line == "EndScene") break;
-            played.push_back(line);
-        }
         EXPECT_EQ(played, (std::vector<std::string>{
                               "SetRenderState ZENABLE 1", "SetRenderState ZWRITEENABLE 1",
                               "SetRenderState ALPHABLENDENABLE 0", "SetRenderState CULLMODE 3",

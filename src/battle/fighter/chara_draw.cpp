@@ -35,6 +35,29 @@ void SetTextureOverride(CharaRenderRecord& r, const void* list) {
     r.Note(list != nullptr ? "texture override on" : "texture override off");
 }
 
+// The render state when it records device work, else null.
+Eva::EmRenderState* Recording(CharaRenderRecord& r) {
+    return r.renderState != nullptr && r.renderState->CanRecord() ? r.renderState : nullptr;
+}
+
+// The stencil setting (enable, reference, mask, operation) on the device: the test always
+// passes, the mask limits both what is read and which bits are written, and where the pixel is
+// drawn the pass operation (3 replace, 1 keep) applies; failing pixels keep their stencil.
+void ApplyStencil(CharaRenderRecord& r, uint32_t enable, uint32_t ref, uint32_t mask,
+                  uint32_t operation) {
+    Eva::EmRenderState* s = Recording(r);
+    if (s == nullptr) return;
+    s->SetStencilEnable(enable);
+    s->SetStencilFunc(ref, Eva::kEmCompareAlways, mask, mask);
+    s->SetStencilOp(Eva::kEmStencilKeep, Eva::kEmStencilKeep, operation);
+}
+
+// A stencil reference and mask under the stencil setting in force.
+void ApplyStencilReference(CharaRenderRecord& r, uint32_t ref, uint32_t mask) {
+    if (Eva::EmRenderState* s = Recording(r))
+        s->SetStencilFunc(ref, Eva::kEmCompareAlways, mask, mask);
+}
+
 void Restore(CharaRenderRecord& r, const void* material, const void* texture) {
     r.materialOverride = material;
     r.textureOverride = texture;
@@ -44,7 +67,7 @@ void Restore(CharaRenderRecord& r, const void* material, const void* texture) {
 // The afterimage state: entered with the sort key saved, left with it rebuilt.
 struct AfterimagePassState {
     AfterimagePassState(CharaRenderRecord& record, const FighterDrawView& f, float fadeLevel)
-        : r(record), saved(record.sortKey) {
+        : r(record), saved(SortKeyWords(record)) {
         r.Note("group 13 afterimage");
         SetTextureOverride(r, f.textureList);
         SetCentre(r, f, fadeLevel);
@@ -55,6 +78,13 @@ struct AfterimagePassState {
         r.sortKey = saved;
         r.packedSortKey = Eva::EmPackSortKey(saved);
         r.Note("sort key " + std::to_string(r.packedSortKey));
+        // The rebuilt key is committed: the following commands go into a list under it.
+        if (r.renderState != nullptr)
+            r.renderState->SetSortKeyParts(saved.layer, saved.group, saved.subGroup, saved.order);
+    }
+    static Eva::EmSortKeyParts SortKeyWords(CharaRenderRecord& record) {
+        if (record.renderState != nullptr) record.sortKey = record.renderState->GetSortKeyParts();
+        return record.sortKey;
     }
     CharaRenderRecord& r;
     Eva::EmSortKeyParts saved;
@@ -115,6 +145,7 @@ void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowere
         const int32_t references[2] = {250, 248};
         for (int i = 0; i < 2; ++i) {
             r.Note(Format("group %g stencil %g mask 7", groups[i], references[i] - drop));
+            ApplyStencilReference(r, static_cast<uint32_t>(references[i] - drop), 7);
             if (Afterimage* a = f.afterimages[i]) {
                 a->Draw(0.0f);
                 r.Note(Format("draw afterimage %g", i));
@@ -134,17 +165,34 @@ void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]) {
     for (int c = 0; c < 4; ++c) out[c] = v[c];
 }
 
+uint32_t DeviceCullMode(int32_t setting) {
+    return setting >= 1 && setting <= 3 ? static_cast<uint32_t>(setting)
+                                        : Eva::kEmCullCounterClockwise;
+}
+
 void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
                       const CharaDrawFrame& frame, int32_t* drawCount) {
     r.Note("group 8");
     // Light 0's map to stage 7, filtered by the graphics option; light 1's to stage 6.
-    r.Note(Format("shadow map canvas %g stage 7 filter %g", kCharaShadowCanvases[0],
-                  ShadowMapFilter(frame.smoothShadows)));
+    const int32_t filter = ShadowMapFilter(frame.smoothShadows);
+    r.Note(Format("shadow map canvas %g stage 7 filter %g", kCharaShadowCanvases[0], filter));
     r.Note(Format("shadow map canvas %g stage 6 filter 2", kCharaShadowCanvases[1]));
+    if (Eva::EmRenderState* s = Recording(r)) {
+        const auto f = static_cast<uint32_t>(filter);
+        s->SetSamplerFilter(7, f, f, f, 1);
+        s->SetSamplerAddress(7, Eva::kEmAddressClamp, Eva::kEmAddressClamp);
+        s->SetSamplerFilter(6, Eva::kEmFilterLinear, Eva::kEmFilterLinear, Eva::kEmFilterLinear, 1);
+    }
     r.Note("group 8");
     r.objectSwitch = true;
     r.Note("object switch on");
-    r.Note("depth 1 1 cull 4 colour 15 stencil 1 255 8 3");
+    r.Note(Format("depth 1 1 cull %g colour 15 stencil 1 255 8 3", kCharaCullSetting));
+    if (Eva::EmRenderState* s = Recording(r)) {
+        s->SetDepthState(1, 1);
+        s->SetCullMode(DeviceCullMode(kCharaCullSetting));
+        s->SetColorWriteMask(15);
+    }
+    ApplyStencil(r, 1, 255, 8, Eva::kEmStencilReplace);
     for (int i = 0; i < 2; ++i)
         if (fighters[i] != nullptr) DrawSkeletonModel(r, *fighters[i], frame.fadeLevel);
     const bool items = frame.hasItems && frame.flowState != 0;
@@ -162,6 +210,11 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
         if (fighters[i] == nullptr) continue;
         const FighterDrawView& f = *fighters[i];
         r.Note("group 9 stencil 1 252 7 3 colour 15 15");
+        ApplyStencil(r, 1, 252, 7, Eva::kEmStencilReplace);
+        if (Eva::EmRenderState* s = Recording(r)) {
+            s->SetColorWriteMaskAt(15, 0);
+            s->SetColorWriteMaskAt(15, 1);
+        }
         r.Note(Format("fighter colours %g", f.playerIndex));
         if (f.colorId == 10) {
             float outline[4];
@@ -174,6 +227,8 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
     if (!frame.fightShown && items) r.Note("draw items");
     r.drawFlags &= ~kCharaDrawFlags;
     r.Note("group 11 draw 10 colour 15 stencil 0 0 8 1");
+    if (Eva::EmRenderState* s = Recording(r)) s->SetColorWriteMask(15);
+    ApplyStencil(r, 0, 0, 8, Eva::kEmStencilKeep);
     r.objectSwitch = false;
     r.Note("object switch off");
     r.Note("group 12 draw 0");

@@ -1,7 +1,10 @@
 // Fighter drawing: the fighter's own draw operations (the model with its overrides, the shadow
 // caster, the skeleton, the afterimage passes), the fighter unit's "CHARA DRAW" frame and the
-// "CHARA ALPHA PLANE" under the fighters. Least form: the renderer services they call are a
-// render-state record that keeps the switches, the object centre, the sort key and a log of
+// "CHARA ALPHA PLANE" under the fighters. The device states of the draw task (depth, cull,
+// colour write, stencil, the shadow-map samplers and the sort key rebuilt after the afterimages)
+// go through the renderer's render state when it can record; the renderer services that have no
+// device side yet (render-state groups, overrides, object centre, lights, constants, pass hooks)
+// are a render-state record that keeps the switches, the object centre, the sort key and a log of
 // every call in order, which tests read against short golden sequences.
 #pragma once
 
@@ -26,6 +29,9 @@ struct CharaRenderRecord {
     Eva::EmSortKeyParts sortKey;
     uint32_t packedSortKey = 0;
     std::vector<std::string> log;
+    // The render state the device states are recorded into; null, or a state without an arena,
+    // leaves the record alone. With it the sort key words are the render state's.
+    Eva::EmRenderState* renderState = nullptr;
 
     void Note(const std::string& entry) { log.push_back(entry); }
 };
@@ -73,6 +79,11 @@ void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowere
 
 // The outline constants of a fighter drawn in colour 10 (fighters 42 and 43 have their own).
 void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]);
+
+// The draw task's cull setting; the device has no such cull mode (1 none, 2 clockwise, 3
+// counter-clockwise), so it keeps its counter-clockwise culling.
+inline constexpr int32_t kCharaCullSetting = 4;
+uint32_t DeviceCullMode(int32_t setting);
 
 // The renderer's canvases of the two character shadow maps (lights 0 and 1).
 inline constexpr int32_t kCharaShadowCanvases[2] = {3, 4};

@@ -14,6 +14,7 @@
 #include "battle/fixed16.h"
 #include "render/em_model.h"
 #include "render/em_model_source.h"
+#include "render/em_render_state_test_support.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -132,6 +133,89 @@ TEST(CharaDrawTest, OneFrameOfCharaDraw) {
     RunCharaDrawTask(r, fighters, {false, true, 2, 0.5f}, &drawCount);
     ASSERT_GE(r.log.size(), 4u);
     EXPECT_EQ(r.log[r.log.size() - 4], "draw items");
+}
+
+// The draw task's device states played on the graphics-device stand-in.
+class CharaDrawDeviceTest : public Eva::Testing::PlayedFrameTest {};
+
+TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
+    Ghosts ghosts[2];
+    FighterDrawView f0 = MakeFighter(0);
+    f0.afterimageModeA = true;
+    FighterDrawView f1 = MakeFighter(1);
+    f1.afterimagePulse = true;
+    for (int i = 0; i < 2; ++i) {
+        f0.afterimages[i] = ghosts[0].images[i].get();
+        f1.afterimages[i] = ghosts[1].images[i].get();
+    }
+    const FighterDrawView* fighters[2] = {&f0, &f1};
+    CharaRenderRecord r;
+    r.renderState = State();
+    State()->SetSortLayer(1);
+    State()->SetSortGroup(5);
+    State()->SetSortSubGroup(3);
+    State()->SetSortOrder(77);
+    const uint32_t key = Eva::EmPackSortKey({1, 5, 3, 77});
+
+    View()->BeginFrame();
+    RunCharaDrawTask(r, fighters, {true, true, 2, 0.5f}, nullptr);
+    View()->EndFrame();
+    // Each fighter's afterimage pass ends with the saved key rebuilt and committed: a new list.
+    Afx::CommandArena* arena = System()->GetCommandArena();
+    ASSERT_EQ(arena->GetListCount(), 3u);
+    for (const Afx::CommandListEntry* e = arena->GetListBegin(); e != arena->GetListEnd(); ++e)
+        EXPECT_EQ(e->sortKey, key);
+    EXPECT_EQ(r.packedSortKey, key);
+    const Log frame = {
+        // the frame's start
+        "SetRenderState ZENABLE 1", "SetRenderState ZWRITEENABLE 1",
+        "SetRenderState ALPHABLENDENABLE 0", "SetRenderState CULLMODE 3",
+        // the shadow maps' samplers: light 0's by point without the option, light 1's linear
+        "SetSamplerState 7 MINFILTER 1", "SetSamplerState 7 MAGFILTER 1",
+        "SetSamplerState 7 MIPFILTER 1", "SetSamplerState 7 MAXANISOTROPY 1",
+        "SetSamplerState 7 ADDRESSU 3", "SetSamplerState 7 ADDRESSV 3",
+        "SetSamplerState 7 ADDRESSW 1", "SetSamplerState 6 MINFILTER 2",
+        "SetSamplerState 6 MAGFILTER 2", "SetSamplerState 6 MIPFILTER 2",
+        "SetSamplerState 6 MAXANISOTROPY 1",
+        // depth 1 1 and cull are the frame's already; stencil (1, 255, 8, 3)
+        "SetRenderState COLORWRITEENABLE 15", "SetRenderState STENCILENABLE 1",
+        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 255",
+        "SetRenderState STENCILMASK 8", "SetRenderState STENCILWRITEMASK 8",
+        "SetRenderState STENCILFAIL 1", "SetRenderState STENCILZFAIL 1",
+        "SetRenderState STENCILPASS 3",
+        // fighter 0's afterimages (group 13 reference 250, group 14 reference 248, mask 7)
+        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 250",
+        "SetRenderState STENCILMASK 7", "SetRenderState STENCILWRITEMASK 7",
+        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 248",
+        "SetRenderState STENCILMASK 7",
+        // fighter 1's: the draw task does not lower them
+        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 250",
+        "SetRenderState STENCILMASK 7", "SetRenderState STENCILFUNC 8",
+        "SetRenderState STENCILREF 248", "SetRenderState STENCILMASK 7",
+        // group 9 for fighter 0: stencil (1, 252, 7, 3), colour masks on both targets; fighter
+        // 1's is the same and changes nothing
+        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 252",
+        "SetRenderState STENCILMASK 7", "SetRenderState COLORWRITEENABLE1 15",
+        // group 11: stencil (0, 0, 8, 1)
+        "SetRenderState STENCILENABLE 0", "SetRenderState STENCILFUNC 8",
+        "SetRenderState STENCILREF 0", "SetRenderState STENCILMASK 8",
+        "SetRenderState STENCILWRITEMASK 8", "SetRenderState STENCILFAIL 1",
+        "SetRenderState STENCILZFAIL 1", "SetRenderState STENCILPASS 1"};
+    EXPECT_EQ(PlayFrame(), frame);
+
+    // An afterimage pass asked to lower its references lowers them by the player index.
+    for (const FighterDrawView* f : fighters) {
+        SCOPED_TRACE(f->playerIndex);
+        View()->BeginFrame();
+        DrawAfterimages(r, *f, true, 1.0f);
+        View()->EndFrame();
+        Log references;
+        for (const std::string& line : PlayFrame())
+            if (line.rfind("SetRenderState STENCILREF", 0) == 0) references.push_back(line);
+        const int32_t drop = f->playerIndex;
+        EXPECT_EQ(references, (Log{"SetRenderState STENCILREF " + std::to_string(250 - drop),
+                                   "SetRenderState STENCILREF " + std::to_string(248 - drop)}));
+    }
 }
 
 TEST(CharaDrawTest, AHiddenFighterDrawsInNoPass) {

@@ -153,6 +153,12 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
         "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0",
         "alpha plane"};
     EXPECT_EQ(DrawLog(), expected);
+    // The device states go into the render system's frame (here the fixture's arena): the
+    // stencil references of the set-up, the afterimages, the two fighters and the end.
+    std::vector<uint32_t> references;
+    for (const Eva::Testing::RecordedCommand& c : Recorded())
+        if (c.opcode == Afx::CommandOp::kStencilFunc) references.push_back(c.operands[1]);
+    EXPECT_EQ(references, (std::vector<uint32_t>{255, 250, 248, 252, 252, 0}));
     const CharaRenderRecord& r = U()->GetRenderRecord();
     EXPECT_EQ(r.drawFlags, 0u);
     EXPECT_FALSE(r.objectSwitch);

@@ -24,6 +24,7 @@
 #include "battle/message.h"
 #include "battle/vfx/effect_unit.h"
 #include "engine/em_task.h"
+#include "render/em_render_system.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -537,6 +538,9 @@ void Unit::DrawStep() {
     frame.fadeLevel = system->GetFadeLevel();
     // The record shows one frame: the log starts empty every frame.
     renderRecord_->log.clear();
+    // The device states go into the frame the game records (nothing while it has no arena).
+    renderRecord_->renderState =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
     RunCharaDrawTask(*renderRecord_, present, frame, &drawCount_);
 }
 
