@@ -1,6 +1,7 @@
-// Fighter drawing against short golden call sequences: one "CHARA DRAW" frame, the hidden
-// fighter, the texture override without a texture list, the afterimage passes and their sort
-// key, the outline constants and the alpha plane.
+// Fighter drawing against short golden call sequences: one "CHARA DRAW" frame (as recorded and
+// as its device states play on the graphics-device stand-in), the hidden fighter, the texture
+// override without a texture list, the afterimage passes and their sort key, the outline
+// constants and the alpha plane.
 #include "battle/fighter/chara_draw.h"
 
 #include <gtest/gtest.h>
