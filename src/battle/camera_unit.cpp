@@ -12,6 +12,7 @@
 #include "battle/world_links.h"
 #include "platform/afx_system.h"
 #include "render/em_animation.h"
+#include "render/em_animation_camera.h"
 #include "render/em_camera.h"
 
 namespace Prelk::Game::Battle::Camera {
@@ -106,10 +107,13 @@ float FieldOfViewForAspect(float aspect) {
     return 2.0f * EmAtan(EmTan(20.0f * kDegrees) * (16.0f / 9.0f) / aspect);
 }
 
-void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimation* animation,
-                          const EmMatrix& world, int32_t facing) {
-    if (camera == nullptr || animation == nullptr) return;
-    if (const Eva::EmCameraKey* key = animation->GetCameraKey()) camera->ApplyKey(*key);
+namespace {
+
+// The key (null: none) onto the camera, then the camera placed by the world matrix and mirrored
+// for facing 1.
+void ApplyCameraKey(EmCamera* camera, const Eva::EmCameraKey* key, const EmMatrix& world,
+                    int32_t facing) {
+    if (key != nullptr) camera->ApplyKey(*key);
     const auto place = [&](const EmVector4& v) {
         EmVector4 p = v;
         p.w = 1.0f;
@@ -126,6 +130,22 @@ void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimation* animation,
     camera->SetEye(eye);
     camera->SetTarget(target);
     camera->SetRoll(roll);
+}
+
+}  // namespace
+
+void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimation* animation,
+                          const EmMatrix& world, int32_t facing) {
+    if (camera == nullptr || animation == nullptr) return;
+    ApplyCameraKey(camera, animation->GetCameraKey(), world, facing);
+}
+
+void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimator* animator, const EmMatrix& world,
+                          int32_t facing) {
+    if (camera == nullptr || animator == nullptr) return;
+    Eva::EmCameraKey key;
+    const bool hasKey = Eva::EmGetCameraKey(*animator, &key);
+    ApplyCameraKey(camera, hasKey ? &key : nullptr, world, facing);
 }
 
 FramingCamera UpdateFraming(const FramingInput& input, const FramingCamera& previous,
@@ -563,6 +583,13 @@ void Unit::PostTask(Eva::EmTaskHandle*) {
 void Unit::PlayCameraAnimation(const Eva::EmAnimation* animation, const EmMatrix& world,
                                int32_t facing, float weight) {
     ApplyCameraAnimation(animationCamera_, animation, world, facing);
+    animationRequested_ = 1;
+    animationWeight_ = weight;
+}
+
+void Unit::PlayCameraAnimation(const Eva::EmAnimator* animator, const EmMatrix& world,
+                               int32_t facing, float weight) {
+    ApplyCameraAnimation(animationCamera_, animator, world, facing);
     animationRequested_ = 1;
     animationWeight_ = weight;
 }

@@ -15,6 +15,7 @@
 namespace Prelk::Eva {
 class EmCamera;
 class EmAnimation;
+class EmAnimator;
 }  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Camera {
@@ -54,6 +55,9 @@ float FieldOfViewForAspect(float aspect);
 // facing 1 mirrors it in z so the cinematic camera stays on the viewer's side.
 void ApplyCameraAnimation(Eva::EmCamera* camera, const Eva::EmAnimation* animation,
                           const Eva::EmMatrix& world, int32_t facing);
+// The same for a fighter's camera animator: the key of its camera bones at its frame.
+void ApplyCameraAnimation(Eva::EmCamera* camera, const Eva::EmAnimator* animator,
+                          const Eva::EmMatrix& world, int32_t facing);
 
 // What the framing of one frame reads of the battle.
 struct FramingInput {
@@ -86,6 +90,8 @@ public:
     virtual const Eva::EmMatrix* GetPreviousProjectionMatrix() const = 0;
     virtual void PlayCameraAnimation(const Eva::EmAnimation* animation, const Eva::EmMatrix& world,
                                      int32_t facing, float weight) = 0;
+    virtual void PlayCameraAnimation(const Eva::EmAnimator* animator, const Eva::EmMatrix& world,
+                                     int32_t facing, float weight) = 0;
 };
 
 class Unit final : public IUnit, public IMementoable, public ISnapshotUnit {
@@ -108,6 +114,11 @@ public:
     }
     void PlayCameraAnimation(const Eva::EmAnimation* animation, const Eva::EmMatrix& world,
                              int32_t facing, float weight) override;
+    void PlayCameraAnimation(const Eva::EmAnimator* animator, const Eva::EmMatrix& world,
+                             int32_t facing, float weight) override;
+    // Whether a fighter asked for the animation camera since the last main task, and its weight.
+    bool IsAnimationRequested() const { return animationRequested_ != 0; }
+    float GetAnimationWeight() const { return animationWeight_; }
     // Eye and target of the current camera; null without one.
     const State* GetCurrentState() const;
 

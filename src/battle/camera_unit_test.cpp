@@ -14,6 +14,8 @@
 #include "engine/em_task.h"
 #include "render/em_animation.h"
 #include "render/em_camera.h"
+#include "render/em_model.h"
+#include "render/em_model_source.h"
 
 namespace Prelk::Game::Battle::Camera {
 namespace {
@@ -181,19 +183,38 @@ TEST(CameraAnimation, AFacingOneFighterMirrorsTheCameraInZ) {
         Eva::EmAnimation::Create(), &Eva::EmAnimation::Destroy);
     ASSERT_TRUE(animation->SetData(&data));
     ASSERT_TRUE(animation->SelectAnimation(0));
+    // The same key as a fighter's camera animator plays it: camera bones held for the clip.
+    Eva::EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(
+        Eva::CompileModelSource("bone CAMERA_EYE\nbone CAMERA_TARGET\n"
+                                "bone CAMERA_ROLL_FOV\nanimation shot 8\n"
+                                "key CAMERA_EYE 1 2 3\nkey CAMERA_TARGET 4 5 6\n"
+                                "key CAMERA_ROLL_FOV 10 30 0\n",
+                                &files, &error))
+        << error;
+    std::unique_ptr<Eva::EmAnimationFile> file(
+        Eva::EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_NE(file, nullptr);
+    Eva::EmAnimator animator(file.get());
+    animator.Select(0, 3.0f);
     Eva::EmMatrix world;
     EmMatrixIdentity(world);
     world.m[3][0] = 0.5f;  // the fighter stands at x 0.5
-    for (int32_t facing : {0, 1}) {
-        SCOPED_TRACE(facing);
-        Eva::EmCamera camera;
-        ApplyCameraAnimation(&camera, animation.get(), world, facing);
-        const float sign = facing == 1 ? -1.0f : 1.0f;
-        ExpectVector(camera.GetEye(), 1.5f, 2.0f, 3.0f * sign);
-        ExpectVector(camera.GetTarget(), 4.5f, 5.0f, 6.0f * sign);
-        EXPECT_NEAR(camera.GetRoll(), 10.0f * kDegrees * sign, 1e-6f);
-        EXPECT_NEAR(camera.GetFov(), 30.0f * kDegrees, 1e-6f);
-    }
+    for (const bool fromAnimator : {false, true})
+        for (int32_t facing : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "animator " << fromAnimator << " facing " << facing);
+            Eva::EmCamera camera;
+            if (fromAnimator)
+                ApplyCameraAnimation(&camera, &animator, world, facing);
+            else
+                ApplyCameraAnimation(&camera, animation.get(), world, facing);
+            const float sign = facing == 1 ? -1.0f : 1.0f;
+            ExpectVector(camera.GetEye(), 1.5f, 2.0f, 3.0f * sign);
+            ExpectVector(camera.GetTarget(), 4.5f, 5.0f, 6.0f * sign);
+            EXPECT_NEAR(camera.GetRoll(), 10.0f * kDegrees * sign, 1e-6f);
+            EXPECT_NEAR(camera.GetFov(), 30.0f * kDegrees, 1e-6f);
+        }
 }
 
 class CameraUnitTest : public ::testing::Test {

@@ -13,7 +13,13 @@ namespace {
 struct Clip {
     std::string name;
     int32_t frames = 0;
-    std::vector<float> keys;  // nodes x 6
+    std::vector<float> keys;  // bones x 6
+};
+
+// A bone of the animations: every node, and the animation-only bones in the order declared.
+struct Bone {
+    std::string name;
+    int32_t group = -1;
 };
 
 template <class T>
@@ -51,12 +57,21 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
     std::vector<EmNodeRecord> nodes;
     std::vector<EmMaterialRecord> materials;
     std::vector<std::string> groups;
-    std::vector<int32_t> boneGroups;
+    std::vector<Bone> bones;
     std::vector<Clip> clips;
     auto findNode = [&](const std::string& name) -> int32_t {
         for (std::size_t i = 0; i < nodes.size(); ++i)
             if (name == nodes[i].name) return static_cast<int32_t>(i);
         return -1;
+    };
+    auto findBone = [&](const std::string& name) -> int32_t {
+        for (std::size_t i = 0; i < bones.size(); ++i)
+            if (name == bones[i].name) return static_cast<int32_t>(i);
+        return -1;
+    };
+    auto addBone = [&](const std::string& name) {
+        bones.push_back(Bone{name, -1});
+        for (Clip& clip : clips) clip.keys.resize(bones.size() * 6, 0.0f);
     };
     std::istringstream lines{std::string(text)};
     std::string line;
@@ -76,14 +91,18 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
         if (w[0] == "node") {
             EmNodeRecord node{};
             if (w.size() != 6 || !CopyName(w[1], node.name)) return fail("bad node");
-            if (findNode(w[1]) >= 0) return fail("node named twice");
+            if (findBone(w[1]) >= 0) return fail("node named twice");
             node.parent = w[2] == "-" ? -1 : findNode(w[2]);
             if (w[2] != "-" && node.parent < 0) return fail("parent not defined before");
             for (int k = 0; k < 3; ++k)
                 if (!ParseFloat(w[3 + k], &node.translation[k])) return fail("bad number");
             nodes.push_back(node);
-            boneGroups.push_back(-1);
-            for (Clip& clip : clips) clip.keys.resize(nodes.size() * 6, 0.0f);
+            addBone(w[1]);
+        } else if (w[0] == "bone") {
+            char field[kEmNameLength];
+            if (w.size() != 2 || !CopyName(w[1], field)) return fail("bad bone");
+            if (findBone(w[1]) >= 0) return fail("bone named twice");
+            addBone(w[1]);
         } else if (w[0] == "material") {
             EmMaterialRecord material{};
             if (w.size() != 3 || !CopyName(w[1], material.name) || !CopyName(w[2], material.shader))
@@ -95,12 +114,12 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
             groups.push_back(w[1]);
         } else if (w[0] == "bone_group") {
             if (w.size() != 3) return fail("bad bone_group");
-            const int32_t node = findNode(w[1]);
+            const int32_t bone = findBone(w[1]);
             int32_t group = -1;
             for (std::size_t g = 0; g < groups.size(); ++g)
                 if (groups[g] == w[2]) group = static_cast<int32_t>(g);
-            if (node < 0 || group < 0) return fail("unknown node or group");
-            boneGroups[node] = group;
+            if (bone < 0 || group < 0) return fail("unknown node or group");
+            bones[bone].group = group;
         } else if (w[0] == "animation") {
             Clip clip;
             char field[kEmNameLength];
@@ -108,14 +127,14 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
             clip.name = w[1];
             clip.frames = std::atoi(w[2].c_str());
             if (clip.frames < 0) return fail("negative frame count");
-            clip.keys.assign(nodes.size() * 6, 0.0f);
+            clip.keys.assign(bones.size() * 6, 0.0f);
             clips.push_back(clip);
         } else if (w[0] == "key") {
             if (clips.empty()) return fail("key outside an animation");
             if (w.size() != 5 && w.size() != 8) return fail("bad key");
-            const int32_t node = findNode(w[1]);
-            if (node < 0) return fail("unknown node");
-            float* key = &clips.back().keys[static_cast<std::size_t>(node) * 6];
+            const int32_t bone = findBone(w[1]);
+            if (bone < 0) return fail("unknown node");
+            float* key = &clips.back().keys[static_cast<std::size_t>(bone) * 6];
             for (int k = 0; k < 3; ++k)
                 if (!ParseFloat(w[2 + k], &key[k])) return fail("bad number");
             for (int k = 0; k < 3; ++k)
@@ -136,8 +155,8 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
         Header("#EMA", static_cast<uint32_t>(clips.size()), sizeof(EmAnimationRecord));
     const uint32_t tableBytes = static_cast<uint32_t>(
         sizeof(EmLeastHeader) + clips.size() * sizeof(EmAnimationRecord) + 4 +
-        nodes.size() * sizeof(EmBoneRecord) + 4 + groups.size() * kEmNameLength);
-    const uint32_t clipBytes = static_cast<uint32_t>(nodes.size() * 6 * sizeof(float));
+        bones.size() * sizeof(EmBoneRecord) + 4 + groups.size() * kEmNameLength);
+    const uint32_t clipBytes = static_cast<uint32_t>(bones.size() * 6 * sizeof(float));
     for (std::size_t i = 0; i < clips.size(); ++i) {
         EmAnimationRecord record{};
         CopyName(clips[i].name, record.name);
@@ -145,12 +164,12 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
         record.dataOffset = tableBytes + static_cast<uint32_t>(i) * clipBytes;
         Append(&files.animations, record);
     }
-    Append(&files.animations, static_cast<uint32_t>(nodes.size()));
-    for (std::size_t n = 0; n < nodes.size(); ++n) {
-        EmBoneRecord bone{};
-        std::memcpy(bone.name, nodes[n].name, kEmNameLength);
-        bone.group = boneGroups[n];
-        Append(&files.animations, bone);
+    Append(&files.animations, static_cast<uint32_t>(bones.size()));
+    for (const Bone& bone : bones) {
+        EmBoneRecord record{};
+        CopyName(bone.name, record.name);
+        record.group = bone.group;
+        Append(&files.animations, record);
     }
     Append(&files.animations, static_cast<uint32_t>(groups.size()));
     for (const std::string& group : groups) {

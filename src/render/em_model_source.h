@@ -6,9 +6,13 @@
 //   node <name> <parent name | -> <x> <y> <z>      a node; parents come first
 //   material <name> <shader name>                  a material with zero parameters
 //   group <name>                                   a bone group, in order
-//   bone_group <node name> <group name>            the node's bone belongs to that group
-//   animation <name> <frame count>                 an animation; every node is one of its bones
-//   key <node name> <x0> <y0> <z0> [<x1> <y1> <z1>] its offset at frame 0 (and the last frame)
+//   bone <name>                                    a bone of the animations that is no node of
+//                                                  the model (a camera track, say)
+//   bone_group <node or bone name> <group name>    the bone belongs to that group
+//   animation <name> <frame count>                 an animation; every node and bone is one of
+//                                                  its bones, in the order declared
+//   key <node or bone name> <x0> <y0> <z0> [<x1> <y1> <z1>]
+//                                                  its offset at frame 0 (and the last frame)
 #pragma once
 
 #include <string>

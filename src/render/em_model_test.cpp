@@ -150,6 +150,55 @@ TEST(EmModelTest, PosesFollowParentsAnimatorsAndVisibility) {
     EXPECT_EQ(pose.GetVisibility(1), 0);
 }
 
+TEST(EmModelTest, AnimationOnlyBonesAreNoNodesAndLeaveThePoseAlone) {
+    // The same skeleton with two bones no node carries, one declared between the nodes; both
+    // animations key them.
+    const std::string withBones = std::string(kSkeleton) + R"(
+bone TRACK_A
+bone_group TRACK_A LARM
+animation track 5
+  key TRACK_A 1 2 3 5 6 7
+  key ROOT 0 -0.1 0 0 -0.2 0
+)";
+    std::string text = withBones;
+    text.insert(text.find("node HAT"), "bone TRACK_B\n");
+    const EmModelSourceFiles plain = Compile(kSkeleton);
+    const EmModelSourceFiles files = Compile(text.c_str());
+    EXPECT_EQ(files.model, plain.model);  // the model has the same four nodes
+    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<EmAnimationFile> animation(
+        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_TRUE(model && animation);
+    EXPECT_EQ(model->FindNode("TRACK_A"), -1);
+    EXPECT_EQ(animation->GetBoneCount(), 6);
+    EXPECT_EQ(animation->FindBone("TRACK_B"), 3);  // in the order declared
+    EXPECT_EQ(animation->FindBone("HAT"), 4);
+    EXPECT_EQ(animation->GetBoneGroup(animation->FindBone("TRACK_A")), 1);
+    float offset[3];
+    animation->GetBoneOffset(2, animation->FindBone("TRACK_A"), 2.0f, offset);
+    EXPECT_FLOAT_EQ(offset[0], 3.0f);  // halfway along its keys
+    animation->GetBoneOffset(0, animation->FindBone("TRACK_A"), 2.0f, offset);
+    EXPECT_FLOAT_EQ(offset[2], 0.0f);  // unkeyed in the body clip
+
+    // Every node's pose is the one the file without the extra bones gives.
+    std::unique_ptr<EmAnimationFile> plainAnimation(
+        EmAnimationFile::Load(plain.animations.data(), plain.animations.size()));
+    EmPose pose(model.get()), plainPose(model.get());
+    for (int32_t clip : {0, 1}) {
+        EmAnimator animator(animation.get()), plainAnimator(plainAnimation.get());
+        animator.Select(clip, 4.0f);
+        plainAnimator.Select(clip, 4.0f);
+        pose.Apply(animator);
+        plainPose.Apply(plainAnimator);
+        for (int32_t n = 0; n < model->GetNodeCount(); ++n)
+            EXPECT_EQ(
+                std::memcmp(pose.GetNodeMatrix(n), plainPose.GetNodeMatrix(n), 16 * sizeof(float)),
+                0)
+                << "clip " << clip << " node " << n;
+    }
+    EXPECT_EQ(pose.GetBoneMatrix(animation->FindBone("TRACK_A")), nullptr);
+}
+
 TEST(EmModelTest, RecordFilesThatDoNotHoldTogetherAreRefused) {
     const EmModelSourceFiles files = Compile(kSkeleton);
     auto patched = [](std::string bytes, std::size_t at, const std::string& with) {
@@ -194,6 +243,9 @@ TEST(EmModelTest, SourceErrorsNameTheirLine) {
         {"bone_group A BODY", "line 1: unknown node or group"},
         {"frob", "line 1: unknown directive"},
         {"node ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456 - 0 0 0", "line 1: bad node"},
+        {"node A - 0 0 0\nbone A", "line 2: bone named twice"},
+        {"bone A\nnode A - 0 0 0", "line 2: node named twice"},
+        {"bone A B", "line 1: bad bone"},
     };
     for (const auto& c : cases) {
         EmModelSourceFiles files;

@@ -655,6 +655,9 @@ public:
     }
     // The walk's animation plays as fast as its scripted movement; false when the speed stays.
     bool MatchAnimationSpeed();
+    // The unit job's camera step (chara_camera_step.cpp): the frame's camera animator to the
+    // battle camera, unless the opponent's camera animation of this frame wins.
+    void PlayCameraAnimationStep();
 
     // ---- Extras (chara_extras.cpp) ----
     // Secondary motion (null without a ".bsr") and the external forces that push it.

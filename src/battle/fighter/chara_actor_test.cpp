@@ -307,7 +307,7 @@ TEST_F(CharaActorTest, AMiniFighterBindsItsPartsNodesPosesAndLinks) {
 
     // Player 0's intro demo is used by both fighters; animators over the other side's file.
     ASSERT_NE(f.animators[5], nullptr);
-    EXPECT_EQ(Fx(1).animators[5]->GetAnimation()->GetAnimationCount(), 16);
+    EXPECT_EQ(Fx(1).animators[5]->GetAnimation()->GetAnimationCount(), 17);
     EXPECT_EQ(f.animators[3], nullptr);  // the own index stays empty
     EXPECT_NE(f.animators[4], nullptr);
     // The round reset's action moved the body ring on; its first animation record picks one.

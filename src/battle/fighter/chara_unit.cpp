@@ -482,6 +482,7 @@ void Unit::UnitJob(Job*) {
         actor->UpdateRootTransform();
         actor->RefreshPartPositions(kAllParts);
         if (!actor->IsStopTimerActive()) actor->DispatchActionEventsFor();
+        actor->PlayCameraAnimationStep();
         actor->SendCockpitMessage();
     }
     if (items_ != nullptr) items_->Update(System::GetInstance()->GetSideTimeScale(-1));

@@ -1,0 +1,44 @@
+// The fighter's camera animation reaching the battle camera: once a frame, in the unit job, after
+// the fighter's root transform is placed for the frame.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "battle/battle_system.h"
+#include "battle/camera_unit.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/motion_blend.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+// The fighter's time step: its side's time scale times its own (16.16), without the floor
+// the freeze rules give GetTimeStep, so two fighters compare what they really run at.
+int32_t ScaledStep(const System& system, const ActorFields& f) {
+    const int64_t step = int64_t{system.GetSideTimeScale(f.playerIndex)} * f.timeScale / kFixedOne;
+    return static_cast<int32_t>(std::clamp<int64_t>(step, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+void Actor::PlayCameraAnimationStep() {
+    const ActorFields& f = fields_;
+    if (f.frameCameraAnimator == nullptr) return;
+    System* system = System::GetInstance();
+    const Actor* opponent = GetOpponent();
+    const bool opponentPlays =
+        opponent != nullptr && opponent->fields_.frameCameraAnimator != nullptr;
+    const int32_t opponentScale = opponent != nullptr ? opponent->fields_.timeScale : 0;
+    const int32_t opponentStep = opponent != nullptr ? ScaledStep(*system, opponent->fields_) : 0;
+    if (!ShouldPlayCameraAnimation(true, opponentPlays, opponentScale, opponentStep,
+                                   ScaledStep(*system, f)))
+        return;
+    auto* camera = dynamic_cast<Camera::IUnit*>(system->GetUnit(kUnitCamera));
+    if (camera == nullptr) return;
+    Eva::EmMatrix world;
+    std::memcpy(world.m, f.charaWorldMatrix, sizeof world.m);
+    camera->PlayCameraAnimation(f.frameCameraAnimator, world, GetFacing(),
+                                f.members.cameraAnimationWeight);
+}
+
+}  // namespace Prelk::Game::Battle::Chara
