@@ -97,6 +97,31 @@ TEST_F(EmTextureTest, FailedCreationsGiveTheirErrorAndReturnEverything) {
     }
 }
 
+TEST_F(EmTextureTest, AHeaderCountingMoreLevelsThanASizeCanHaveKeepsFifteenAndStopsTheWalk) {
+    // 8x8 with four levels of pixels and 1x1 ones after them up to the 32nd of every face.
+    struct Case {
+        const char* what;
+        bool cube;
+        uint32_t headerMips;
+    };
+    const Case cases[] = {
+        {"2D counting 2^32 - 1 levels", false, 0xFFFFFFFFu},
+        {"cube counting 33 levels", true, 33},
+    };
+    for (const Case& c : cases) {
+        std::string dds = Testing::MakeDds(8, 8, 4, c.cube);
+        Testing::PutWord(dds, 28, c.headerMips);
+        dds.append((32 - 4) * 4 * 6, '\x11');
+        int32_t error = 0;
+        EmTexture* t =
+            EmTexture::CreateFromMemory(dds.data(), static_cast<uint32_t>(dds.size()), 0, &error);
+        ASSERT_NE(t, nullptr) << c.what << " error " << error;
+        EXPECT_EQ(Device(t)->IsCube(), c.cube) << c.what;
+        EXPECT_EQ(Device(t)->GetLevelCount(), 15u) << c.what;
+        t->Destroy();
+    }
+}
+
 TEST_F(EmTextureTest, WithoutAGraphicsDeviceCreationIsAnInvalidCall) {
     Afx::Device::GetInstance().Term();
     liveBaseline_ = D3D9::Object::LiveCount();  // the device and its surfaces are gone

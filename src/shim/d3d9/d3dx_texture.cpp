@@ -74,8 +74,11 @@ Result Load(Device* device, const void* data, uint32_t size, uint32_t mipLevels,
     const uint8_t* p = static_cast<const uint8_t*>(data) + kDdsHeaderBytes;
     size_t left = size - kDdsHeaderBytes;
     const uint32_t faces = cube ? 6 : 1;
+    // A 32-bit size has at most 32 levels: a header counting more (up to 2^32) would only
+    // spin here and shift sizes past their width, so the walk stops there.
+    const uint32_t walkedLevels = std::min(fileLevels, 32u);
     for (uint32_t face = 0; face < faces; ++face) {
-        for (uint32_t level = 0; level < fileLevels; ++level) {
+        for (uint32_t level = 0; level < walkedLevels; ++level) {
             // Levels past the ones kept are still in the file before the next face.
             size_t bytes = 0;
             if (level < levels) {
