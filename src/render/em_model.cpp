@@ -142,6 +142,11 @@ EmAnimationFile* EmAnimationFile::Load(const void* bytes, std::size_t size) {
         clip.frameCount = record.frameCount;
         clip.keys.resize(static_cast<std::size_t>(boneCount) * 6);
         if (keyBytes != 0) std::memcpy(clip.keys.data(), base + record.dataOffset, keyBytes);
+        clip.moved.resize(boneCount);
+        for (uint32_t b = 0; b < boneCount; ++b) {
+            const float* key = &clip.keys[static_cast<std::size_t>(b) * 6];
+            clip.moved[b] = std::any_of(key, key + 6, [](float v) { return v != 0.0f; }) ? 1 : 0;
+        }
     }
     return file;
 }
@@ -166,6 +171,26 @@ int32_t EmAnimationFile::FindBone(const char* name) const {
     for (std::size_t i = 0; i < bones_.size(); ++i)
         if (bones_[i].name == name) return static_cast<int32_t>(i);
     return -1;
+}
+
+int32_t EmAnimationFile::FindBoneIgnoringCase(const char* name) const {
+    if (name == nullptr) return -1;
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const std::size_t length = std::strlen(name);
+    for (std::size_t i = 0; i < bones_.size(); ++i) {
+        const std::string& bone = bones_[i].name;
+        if (bone.size() != length) continue;
+        std::size_t k = 0;
+        while (k < length && lower(bone[k]) == lower(name[k])) ++k;
+        if (k == length) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+bool EmAnimationFile::MovesBone(int32_t index, int32_t bone) const {
+    if (index < 0 || index >= GetAnimationCount() || bone < 0 || bone >= GetBoneCount())
+        return false;
+    return animations_[index].moved[bone] != 0;
 }
 
 const char* EmAnimationFile::GetBoneName(int32_t bone) const {
@@ -194,11 +219,45 @@ void EmAnimationFile::GetBoneOffset(int32_t index, int32_t bone, float frame, fl
     for (int k = 0; k < 3; ++k) out[k] = key[k] + (key[3 + k] - key[k]) * t;
 }
 
+EmAnimator::EmAnimator(const EmAnimationFile* animation) : animation_(animation) {
+    poses_.resize(animation != nullptr ? animation->GetBoneCount() : 0, EmBonePose{});
+}
+
 void EmAnimator::Select(int32_t index, float frame) {
     const bool valid =
         animation_ != nullptr && index >= 0 && index < animation_->GetAnimationCount();
     state_.animation = valid ? index : -1;
     state_.frame = frame;
+    poseCurrent_ = false;
+}
+
+bool EmAnimator::Evaluate() {
+    if (poseCurrent_) return false;
+    poseCurrent_ = true;
+    const int32_t count = GetBonePoseCount();
+    if (count == 0) return true;
+    const int32_t clip = state_.animation;
+    const int32_t root = animation_->GetRootBone();
+    const bool rootMoves = animation_->MovesBone(clip, root);
+    float travel[3] = {};
+    if (rootMoves) animation_->GetBoneOffset(clip, root, state_.frame, travel);
+    for (int32_t b = 0; b < count; ++b) {
+        EmBonePose& pose = poses_[b];
+        animation_->GetBoneOffset(clip, b, state_.frame, pose.translation);
+        pose.translation[3] = 0.0f;
+        pose.flags = animation_->MovesBone(clip, b) ? kEmPoseAnimated : 0u;
+        if (b > root) {
+            pose.flags |= kEmPoseFollowsRoot;
+            if (rootMoves)
+                for (int k = 0; k < 3; ++k) pose.translation[k] += travel[k];
+        }
+        pose.euler[0] = pose.euler[1] = pose.euler[2] = 0.0f;
+    }
+    return true;
+}
+
+EmBonePose* EmAnimator::GetBonePose(int32_t bone) {
+    return bone >= 0 && bone < GetBonePoseCount() ? &poses_[bone] : nullptr;
 }
 
 int32_t EmAnimator::GetFrameCount() const {
@@ -227,24 +286,45 @@ void EmPose::Reset() {
     }
 }
 
-void EmPose::Apply(const EmAnimator& animator) {
-    const EmAnimationFile* file = animator.GetAnimation();
-    const int32_t count = GetNodeCount();
+void EmPose::Apply(EmAnimator& animator) {
+    animator.Evaluate();
+    Apply(animator.GetAnimation(), animator.GetBonePoses(), animator.GetBonePoseCount());
+}
+
+void EmPose::Apply(const EmAnimationFile* file, const EmBonePose* poses, int32_t count) {
+    const int32_t nodeCount = GetNodeCount();
+    if (poses == nullptr) count = 0;
     boneNodes_.assign(file != nullptr ? file->GetBoneCount() : 0, -1);
-    for (int32_t n = 0; n < count; ++n) {
-        float offset[3] = {};
+    carried_.assign(static_cast<std::size_t>(nodeCount) * 3, 0.0f);
+    const int32_t root = file != nullptr ? file->GetRootBone() : -1;
+    // The travel the root and its followers carry in their own translations.
+    float travel[3] = {};
+    if (root >= 0 && root < count && (poses[root].flags & kEmPoseAnimated) != 0)
+        std::copy(poses[root].translation, poses[root].translation + 3, travel);
+    for (int32_t n = 0; n < nodeCount; ++n) {
         const int32_t bone = file != nullptr ? file->FindBone(model_->GetNodeName(n)) : -1;
-        if (bone >= 0) {
-            file->GetBoneOffset(animator.GetSelected(), bone, animator.GetFrame(), offset);
-            boneNodes_[bone] = n;
-        }
+        if (bone >= 0) boneNodes_[bone] = n;
+        const EmBonePose* pose = bone >= 0 && bone < count ? &poses[bone] : nullptr;
+        const bool animated = pose != nullptr && (pose->flags & kEmPoseAnimated) != 0;
+        // A travelling node takes the root's travel from its own translation, so what its
+        // parent carries of it is taken off.
+        const bool travels = animated && (bone == root || (pose->flags & kEmPoseFollowsRoot) != 0);
         float* m = &matrices_[static_cast<std::size_t>(n) * 16];
         // Rows 0 to 2 drop whatever turn was set on the last pose.
         for (int k = 0; k < 12; ++k) m[k] = (k % 5 == 0) ? 1.0f : 0.0f;
         const float* bind = model_->GetBindTranslation(n);
-        const float* parent = GetNodeMatrix(model_->GetParent(n));
-        for (int k = 0; k < 3; ++k)
-            m[12 + k] = bind[k] + offset[k] + (parent != nullptr ? parent[12 + k] : 0.0f);
+        const int32_t parentNode = model_->GetParent(n);
+        const float* parent = GetNodeMatrix(parentNode);
+        const float* parentCarried =
+            parent != nullptr ? &carried_[static_cast<std::size_t>(parentNode) * 3] : kZero;
+        float* carried = &carried_[static_cast<std::size_t>(n) * 3];
+        for (int k = 0; k < 3; ++k) {
+            const float offset = animated ? pose->translation[k] : 0.0f;
+            const float base =
+                parent != nullptr ? parent[12 + k] - (travels ? parentCarried[k] : 0.0f) : 0.0f;
+            m[12 + k] = bind[k] + offset + base;
+            carried[k] = travels ? travel[k] : parentCarried[k];
+        }
     }
 }
 

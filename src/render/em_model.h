@@ -2,9 +2,11 @@
 // files. A version 1 file is the least form: its header only, counts checked against the bytes.
 // A version 2 file carries the records below: named nodes with parents and bind translations
 // (models), named animations over one named bone table with bone groups (animations), named
-// materials with their shader names and parameters (material sets). Poses hold node matrices
-// (translations only: the least renderer has no rotations) and node visibility. Loading is safe
-// from any thread; poses and animators belong to the one object that made them.
+// materials with their shader names and parameters (material sets). An animator evaluates its
+// clip into per-bone pose entries (flags, translation, Euler angles) that its owner may change
+// before a pose applies them. Poses hold node matrices (translations only: the least renderer
+// has no rotations) and node visibility. Loading is safe from any thread; poses and animators
+// belong to the one object that made them.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +68,19 @@ struct EmBoneRecord {
 };
 static_assert(sizeof(EmBoneRecord) == 36);
 
+// One bone of an animator's evaluated pose. The least form's animations carry offsets only: the
+// translation is the bone's offset from its bind placement and the Euler angles stay zero.
+struct EmBonePose {
+    uint32_t flags;  // kEmPoseAnimated, kEmPoseFollowsRoot
+    float translation[4];
+    float euler[3];  // degrees
+};
+// The clip moves the bone; a pose applies the translation only to bones with this bit.
+inline constexpr uint32_t kEmPoseAnimated = 1u << 0;
+// The bone carries the root's travel in its own translation (so taking the travel out of the
+// root must take it out of this bone too).
+inline constexpr uint32_t kEmPoseFollowsRoot = 1u << 16;
+
 // Whether `bytes` start with a header of that signature whose records fit in `size`.
 bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signature)[4]);
 
@@ -111,7 +126,14 @@ public:
     int32_t GetFrameCount(int32_t index) const;
     int32_t GetBoneCount() const { return static_cast<int32_t>(bones_.size()); }
     int32_t FindBone(const char* name) const;
+    // As FindBone, letters compared without case (names written in either case by the tools).
+    int32_t FindBoneIgnoringCase(const char* name) const;
     const char* GetBoneName(int32_t bone) const;
+    // The root bone: the first bone of the file, the one that carries a clip's travel (the
+    // bones after it follow it); -1 without bones.
+    int32_t GetRootBone() const { return bones_.empty() ? -1 : 0; }
+    // Whether that animation moves the bone (a key not zero); false outside the tables.
+    bool MovesBone(int32_t index, int32_t bone) const;
     // The index of the named bone group, -1 when none.
     int32_t FindBoneGroup(const char* name) const;
     int32_t GetBoneGroup(int32_t bone) const;
@@ -123,7 +145,8 @@ private:
     struct Clip {
         std::string name;
         int32_t frameCount = 0;
-        std::vector<float> keys;  // bones x 6
+        std::vector<float> keys;     // bones x 6
+        std::vector<uint8_t> moved;  // per bone: a key is not zero
     };
     struct Bone {
         std::string name;
@@ -134,7 +157,9 @@ private:
     std::vector<std::string> groups_;
 };
 
-// Plays one animation of an animation file at a frame. Its state is two words that saves copy.
+// Plays one animation of an animation file at a frame. Its state is two words that saves copy;
+// the evaluated pose (one EmBonePose per bone of the file) is rebuilt from them, so a restored
+// state evaluates to the same pose.
 class EmAnimator {
 public:
     struct State {
@@ -142,21 +167,44 @@ public:
         float frame = 0.0f;
     };
 
-    explicit EmAnimator(const EmAnimationFile* animation) : animation_(animation) {}
+    explicit EmAnimator(const EmAnimationFile* animation);
     const EmAnimationFile* GetAnimation() const { return animation_; }
-    // An index outside the file selects nothing (-1).
+    // An index outside the file selects nothing (-1). Selecting, setting the frame or the state
+    // makes the pose stale.
     void Select(int32_t index, float frame);
-    void SetFrame(float frame) { state_.frame = frame; }
+    void SetFrame(float frame) {
+        state_.frame = frame;
+        poseCurrent_ = false;
+    }
     int32_t GetSelected() const { return state_.animation; }
     float GetFrame() const { return state_.frame; }
     // The selected animation's frame count, 0 when none is selected.
     int32_t GetFrameCount() const;
     const State& GetState() const { return state_; }
-    void SetState(const State& state) { state_ = state; }
+    void SetState(const State& state) {
+        state_ = state;
+        poseCurrent_ = false;
+    }
+
+    // Builds the pose of the selected animation at the frame when it is stale; true when it was
+    // (the pose was just built), false when the pose was already current and is left as it is
+    // (with whatever changes were made to it since). Per bone: kEmPoseAnimated when the clip
+    // moves the bone; kEmPoseFollowsRoot on every bone after the root, whose translation then
+    // also carries the root's offset when the clip moves the root. Nothing selected: every bone
+    // unmoved.
+    bool Evaluate();
+    bool IsPoseCurrent() const { return poseCurrent_; }
+    int32_t GetBonePoseCount() const { return static_cast<int32_t>(poses_.size()); }
+    EmBonePose* GetBonePoses() { return poses_.data(); }
+    const EmBonePose* GetBonePoses() const { return poses_.data(); }
+    // Null outside the pose.
+    EmBonePose* GetBonePose(int32_t bone);
 
 private:
     const EmAnimationFile* animation_;
     State state_;
+    bool poseCurrent_ = false;
+    std::vector<EmBonePose> poses_;
 };
 
 // One object's pose of a model: a 4x4 matrix (row 3 the translation) and a visibility entry
@@ -168,9 +216,14 @@ public:
     int32_t GetNodeCount() const { return static_cast<int32_t>(visibility_.size()); }
     // The bind pose, every node shown; the bones keep the nodes the last Apply matched.
     void Reset();
-    // The bind pose moved by the animator's offsets, bones matched to nodes by name. Also
-    // remembers which node each bone of that animation file drives.
-    void Apply(const EmAnimator& animator);
+    // The bind pose moved by the animator's pose (evaluated first when stale), bones matched to
+    // nodes by name. Also remembers which node each bone of that animation file drives.
+    void Apply(EmAnimator& animator);
+    // The bind pose moved by `poses` (`count` bones of `file`): a node whose bone is animated
+    // takes the bone's translation as its offset from its bind placement under its parent; other
+    // nodes keep their bind placement under their parent. The root's travel reaches the
+    // following bones through their own translations, not through the node hierarchy.
+    void Apply(const EmAnimationFile* file, const EmBonePose* poses, int32_t count);
     // Null outside the table.
     const float* GetNodeMatrix(int32_t node) const;
     // Replaces a node's matrix (a head or eye turned after the animation); writes outside the
@@ -187,6 +240,8 @@ private:
     std::vector<float> matrices_;  // nodes x 16
     std::vector<int32_t> visibility_;
     std::vector<int32_t> boneNodes_;
+    // Each node's share of the root's travel that its matrix carries (nodes x 3).
+    std::vector<float> carried_;
 };
 
 class EmMaterialSet {

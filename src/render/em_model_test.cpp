@@ -199,6 +199,122 @@ animation track 5
     EXPECT_EQ(pose.GetBoneMatrix(animation->FindBone("TRACK_A")), nullptr);
 }
 
+TEST(EmModelTest, AnEvaluatedPoseFlagsMovedBonesAndCarriesTheRootsTravel) {
+    // The skeleton with a clip in which the root travels along x and the hat, below the root,
+    // rises on its own.
+    const EmModelSourceFiles files = Compile((std::string(kSkeleton) + R"(
+animation travel 3
+  key ROOT 0 0 0 1 0 0
+  key HAT 0 0 0 0 0.5 0
+)")
+                                                 .c_str());
+    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<EmAnimationFile> animation(
+        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_TRUE(model && animation);
+    EXPECT_EQ(animation->GetRootBone(), 0);
+    EXPECT_TRUE(animation->MovesBone(2, 3));  // the hat in the travel clip
+    EXPECT_FALSE(animation->MovesBone(2, 1));
+    EXPECT_FALSE(animation->MovesBone(9, 0));
+
+    constexpr uint32_t A = kEmPoseAnimated;
+    constexpr uint32_t F = kEmPoseFollowsRoot;
+    struct Case {
+        const char* what;
+        int32_t clip;
+        float frame;
+        uint32_t flags[4];  // ROOT, ARM, HAND, HAT
+        float entryY[4];    // the translations' y
+        float entryX[4];    // and x
+        float hatPlace[3];  // the hat node's place in the pose
+    };
+    const Case cases[] = {
+        {"the root drops: every bone after it carries the drop",
+         0,
+         10.0f,
+         {A, F, F, F},
+         {-0.2f, -0.2f, -0.2f, -0.2f},
+         {},
+         {0, 1.3f, 0}},
+        {"the hand alone moves", 1, 0.0f, {0, F, A | F, F}, {0, 0, 1, 0}, {}, {0, 1.5f, 0}},
+        {"the root travels and the hat rises: the travel counts once",
+         2,
+         2.0f,
+         {A, F, F, A | F},
+         {0, 0, 0, 0.5f},
+         {1, 1, 1, 1},
+         {1, 2.0f, 0}},
+        {"nothing selected: nothing moves", -1, 0.0f, {0, F, F, F}, {}, {}, {0, 1.5f, 0}},
+    };
+    EmPose pose(model.get());
+    for (const Case& c : cases) {
+        EmAnimator animator(animation.get());
+        animator.Select(c.clip, c.frame);
+        EXPECT_FALSE(animator.IsPoseCurrent()) << c.what;
+        ASSERT_EQ(animator.GetBonePoseCount(), 4);
+        EXPECT_TRUE(animator.Evaluate()) << c.what;
+        EXPECT_FALSE(animator.Evaluate()) << c.what;  // already current
+        for (int32_t b = 0; b < 4; ++b) {
+            const EmBonePose& e = animator.GetBonePoses()[b];
+            EXPECT_EQ(e.flags, c.flags[b]) << c.what << " bone " << b;
+            EXPECT_FLOAT_EQ(e.translation[1], c.entryY[b]) << c.what << " bone " << b;
+            EXPECT_FLOAT_EQ(e.translation[0], c.entryX[b]) << c.what << " bone " << b;
+            EXPECT_EQ(e.euler[0] + e.euler[1] + e.euler[2], 0.0f);
+        }
+        pose.Apply(animator);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(pose.GetNodeMatrix(3)[12 + k], c.hatPlace[k]) << c.what << " " << k;
+    }
+    EXPECT_EQ(EmAnimator(nullptr).GetBonePoseCount(), 0);
+    EXPECT_EQ(EmAnimator(animation.get()).GetBonePose(4), nullptr);
+}
+
+TEST(EmModelTest, PoseChangesStandUntilTheAnimatorMovesAndAStateRestoresThePose) {
+    const EmModelSourceFiles files = Compile(kSkeleton);
+    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<EmAnimationFile> animation(
+        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_TRUE(model && animation);
+    EXPECT_EQ(animation->FindBoneIgnoringCase("hAnD"), 2);
+    EXPECT_EQ(animation->FindBoneIgnoringCase("HANDS"), -1);
+    EXPECT_EQ(animation->FindBoneIgnoringCase(nullptr), -1);
+
+    EmAnimator animator(animation.get());
+    animator.Select(1, 0.0f);  // the hand rises by 1
+    const EmAnimator::State saved = animator.GetState();
+    EmPose fresh(model.get());
+    fresh.Apply(animator);
+    EXPECT_FLOAT_EQ(fresh.GetNodeMatrix(2)[13], 2.0f);
+
+    // Flags cleared on the current pose: the hand keeps its bind place under its parent.
+    animator.GetBonePose(2)->flags = 0;
+    EmPose held(model.get());
+    held.Apply(animator);
+    EXPECT_FLOAT_EQ(held.GetNodeMatrix(2)[13], 1.0f);
+    EXPECT_FLOAT_EQ(held.GetNodeMatrix(2)[12], 0.75f);
+    // A translation changed on the current pose is what the pose shows.
+    animator.GetBonePose(2)->flags = kEmPoseAnimated;
+    animator.GetBonePose(2)->translation[1] = 0.5f;
+    held.Apply(animator);
+    EXPECT_FLOAT_EQ(held.GetNodeMatrix(2)[13], 1.5f);
+
+    // Its saved state, set on this animator or another, evaluates to the fresh pose again.
+    for (int i = 0; i < 2; ++i) {
+        EmAnimator other(animation.get());
+        EmAnimator& target = i == 0 ? animator : other;
+        target.SetState(saved);
+        EXPECT_FALSE(target.IsPoseCurrent());
+        EmPose restored(model.get());
+        restored.Apply(target);
+        for (int32_t n = 0; n < model->GetNodeCount(); ++n)
+            EXPECT_EQ(std::memcmp(restored.GetNodeMatrix(n), fresh.GetNodeMatrix(n), 64), 0)
+                << i << " node " << n;
+    }
+    // A new frame makes the pose stale as well.
+    animator.SetFrame(0.0f);
+    EXPECT_FALSE(animator.IsPoseCurrent());
+}
+
 TEST(EmModelTest, RecordFilesThatDoNotHoldTogetherAreRefused) {
     const EmModelSourceFiles files = Compile(kSkeleton);
     auto patched = [](std::string bytes, std::size_t at, const std::string& with) {

@@ -97,6 +97,7 @@ protected:
             s.bodyAnimations = ByteView{reinterpret_cast<const uint8_t*>(files_.animations.data()),
                                         files_.animations.size()};
             s.actionScript = ByteView{script_.data(), script_.size()};
+            if (bindFaceAnimations_) s.faceAnimations = s.bodyAnimations;
         }
         for (int32_t side = 0; side < 2; ++side) {
             Actor* actor = new Actor(side);
@@ -136,6 +137,8 @@ protected:
     Request* request_ = nullptr;
     Eva::EmModelSourceFiles files_;
     std::unique_ptr<Eva::EmModel> model_;
+    // Set before Start: the fighters' face animator plays the body animations.
+    bool bindFaceAnimations_ = false;
     std::vector<uint8_t> script_;
 };
 

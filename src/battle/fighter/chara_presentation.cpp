@@ -177,15 +177,23 @@ void Actor::UpdateMotionLayers() {
     ActorFields& f = fields_;
     MemberFields& m = f.members;
     // The face: the freeze face while acting in the opponent's freeze, else the resting face
-    // when the frame chose none (the stand-in body animations drive no face bone).
+    // when the frame chose none and the body's pose moves no face bone.
     if (CanActDuringOpponentFreeze()) {
         f.frameFaceAnimator = f.faceAnimator;
         if (f.faceAnimator != nullptr) f.faceAnimator->Select(kFreezeFaceAnimation, 0.0f);
-    } else if (f.frameFaceAnimator == nullptr && f.currentBodyAnimator != nullptr) {
+    } else if (f.frameFaceAnimator == nullptr && f.currentBodyAnimator != nullptr &&
+               !AnimatesFaceBone(*f.currentBodyAnimator, f.faceBoneIndex)) {
         f.frameFaceAnimator = f.faceAnimator;
         if (f.faceAnimator != nullptr) f.faceAnimator->Select(0, 0.0f);
     }
     f.currentBodyAnimator = m.layerCount > 0 ? m.layers[0].animator : nullptr;
+    // Each layer's pose: root motion out by its blend word, fighter 39's option bone held
+    // outside its actions. The body pose applied later takes these changes.
+    const int32_t action = GetCurrentAction();
+    for (int32_t i = 0; i < std::min(m.layerCount, kAnimationLayerCount); ++i)
+        if (m.layers[i].animator != nullptr)
+            PrepareLayerPose(*m.layers[i].animator, static_cast<uint32_t>(m.layers[i].blend),
+                             f.charaId, action);
 }
 
 void Actor::BlendBodyLayers() {

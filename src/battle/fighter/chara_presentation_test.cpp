@@ -2,7 +2,8 @@
 // between the items and the fighters, a hidden fighter in no pass, the pass hooks that come and
 // go with the tasks, the afterimages made at binding that sample their fighter while its script
 // asks for them and keep under the snapshot's key, the special looks of the effect job, the
-// pads' vibration and the model job's motion.
+// pads' vibration and the model job's motion with its layer poses (fighter 39's option bone, the
+// resting face).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "battle/battle_system.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_body_test_fixture.h"
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
@@ -30,13 +32,14 @@
 #include "battle/resource_manager.h"
 #include "engine/em_signature.h"
 #include "input/pad_system.h"
+#include "render/em_model_source.h"
 #include "render/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-using Testing::MakeFighterFileFor;
+using Battle::Testing::MakeFighterFileFor;
 using Log = std::vector<std::string>;
 
 // The pads of the battle; the motor values the fighters send are kept in order.
@@ -112,7 +115,7 @@ protected:
 
     Prelk::Testing::TempDir dir_;
     std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    Testing::FakeFileSystem files_;
+    Battle::Testing::FakeFileSystem files_;
     RecordingPads pads_;
     System* system_ = nullptr;
     Request* request_ = nullptr;
@@ -406,6 +409,79 @@ TEST_F(CharaPresentationTest, TheModelJobAppliesTheMotion) {
     EXPECT_FALSE(f->MatchAnimationSpeed());
     EXPECT_EQ(f->GetEngine()->GetSpeed(), kFixedOne);
     End();
+}
+
+// The model job's layer poses on the mini model with two more body clips: one swings the left
+// option node up, one opens the jaw (a face bone).
+class CharaMotionLayerTest : public Chara::Testing::CharaBodyTest {
+protected:
+    void StartWithClips() {
+        const std::string text = Command::Testing::ReadFile(Command::Testing::SourcePath(
+                                     "data-src/fighters/mini.model.txt")) +
+                                 "animation option_swing 10\n  key LHOPTION 0 0.3 0\n"
+                                 "animation jaw 10\n  key FACE_JAW 0 -0.02 0\n";
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(text, &files_, &error)) << error;
+        std::unique_ptr<Eva::EmAnimationFile> clips(
+            Eva::EmAnimationFile::Load(files_.animations.data(), files_.animations.size()));
+        ASSERT_NE(clips, nullptr);
+        auto action = [&](int32_t id, const char* clip) {
+            return "action 0 " + std::to_string(id) + " A" + std::to_string(id) +
+                   "\n  length 10\n  flags loop\n  table animation\n    0 10 index=" +
+                   std::to_string(clips->FindAnimation(clip)) + " first=0 end=10 loop\nend\n";
+        };
+        std::string script = action(0, "stand") + action(48, "stand") + action(1, "jaw");
+        for (int32_t id : {293, 294, 650}) script += action(id, "option_swing");
+        bindFaceAnimations_ = true;
+        Start(script);
+    }
+    // One frame of the action's script, then the model job's motion.
+    void Play(int32_t action) {
+        A(0).GetEngine()->SetAction(action);
+        Action::UpdateAction(&A(0), kFixedOne);
+        ASSERT_EQ(Fx(0).members.layerCount, 1);
+        A(0).ApplyMotion();
+    }
+};
+
+TEST_F(CharaMotionLayerTest, Fighter39sOptionBoneMovesOnlyInItsActions) {
+    StartWithClips();
+    const int32_t option = model_->FindNode("LHOPTION");
+    const int32_t parent = model_->GetParent(option);
+    ASSERT_GE(parent, 0);
+    struct Case {
+        int32_t charaId;
+        int32_t action;
+        float rise;  // the option node above its bind place under its parent
+    };
+    const Case cases[] = {{39, 293, 0.3f}, {39, 650, 0.3f}, {39, 294, 0.0f}, {0, 294, 0.3f}};
+    for (const Case& c : cases) {
+        Fx(0).charaId = c.charaId;
+        Play(c.action);
+        const Eva::EmPose* pose = A(0).GetModelPose();
+        const float* node = pose->GetNodeMatrix(option);
+        const float* above = pose->GetNodeMatrix(parent);
+        const float* bind = model_->GetBindTranslation(option);
+        EXPECT_FLOAT_EQ(node[13] - above[13], bind[1] + c.rise) << c.charaId << " " << c.action;
+        EXPECT_FLOAT_EQ(node[12] - above[12], bind[0]) << c.charaId << " " << c.action;
+    }
+}
+
+TEST_F(CharaMotionLayerTest, TheRestingFaceOnlyWhenTheBodyMovesNoFaceBone) {
+    StartWithClips();
+    ActorFields& f = Fx(0);
+    ASSERT_NE(f.faceAnimator, nullptr);
+    ASSERT_GE(f.faceBoneIndex[0], 0);  // the jaw
+    struct Case {
+        int32_t action;
+        bool restingFace;
+    };
+    for (const Case& c : {Case{1, false}, Case{0, true}, Case{1, false}}) {
+        f.faceAnimator->Select(5, 3.0f);
+        Play(c.action);
+        EXPECT_EQ(f.frameFaceAnimator == f.faceAnimator, c.restingFace) << c.action;
+        EXPECT_EQ(f.faceAnimator->GetSelected(), c.restingFace ? 0 : 5) << c.action;
+    }
 }
 
 }  // namespace

@@ -118,19 +118,40 @@ bool KeepsOptionBoneAnimation(int32_t action) {
     return false;
 }
 
-void RemoveRootMotion(uint32_t blendWord, int32_t rootBone, float (*translations)[4],
-                      const uint32_t* poseFlags, int32_t boneCount) {
-    if (translations == nullptr || rootBone < 0 || rootBone >= boneCount) return;
+void RemoveRootMotion(uint32_t blendWord, int32_t rootBone, Eva::EmBonePose* poses,
+                      int32_t boneCount) {
+    if (poses == nullptr || rootBone < 0 || rootBone >= boneCount) return;
     float o[3] = {};
     for (int c = 0; c < 3; ++c) {
         if ((blendWord & (1u << c)) == 0) continue;
-        o[c] = -translations[rootBone][c];
-        translations[rootBone][c] = 0.0f;
+        o[c] = -poses[rootBone].translation[c];
+        poses[rootBone].translation[c] = 0.0f;
     }
     for (int32_t b = rootBone + 1; b < boneCount; ++b) {
-        if (poseFlags == nullptr || (poseFlags[b] & kPoseFlagFollowsRoot) == 0) continue;
-        for (int c = 0; c < 3; ++c) translations[b][c] += o[c];
+        if ((poses[b].flags & kPoseFlagFollowsRoot) == 0) continue;
+        for (int c = 0; c < 3; ++c) poses[b].translation[c] += o[c];
     }
+}
+
+void PrepareLayerPose(Eva::EmAnimator& animator, uint32_t blendWord, int32_t charaId,
+                      int32_t action) {
+    animator.Evaluate();
+    const Eva::EmAnimationFile* file = animator.GetAnimation();
+    if (file == nullptr) return;
+    RemoveRootMotion(blendWord, file->GetRootBone(), animator.GetBonePoses(),
+                     animator.GetBonePoseCount());
+    if (charaId != kOptionBoneFighter || KeepsOptionBoneAnimation(action)) return;
+    if (Eva::EmBonePose* option = animator.GetBonePose(file->FindBoneIgnoringCase(kOptionBoneName)))
+        option->flags = 0;
+}
+
+bool AnimatesFaceBone(Eva::EmAnimator& body, const int32_t faceBones[4]) {
+    body.Evaluate();
+    for (int k = 0; k < 4; ++k) {
+        const Eva::EmBonePose* pose = body.GetBonePose(faceBones[k]);
+        if (pose != nullptr && (pose->flags & Eva::kEmPoseAnimated) != 0) return true;
+    }
+    return false;
 }
 
 float FaceBlendWeight(bool stopped, bool actsDuringFreeze, int32_t slowMotionElapsed,

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/em_math.h"
+#include "render/em_model.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -79,13 +80,29 @@ bool ShouldPlayCameraAnimation(bool ownAnimation, bool opponentAnimation, int32_
 // The eleven actions in which fighter 39's "LHOption" bone keeps its animation; in every other
 // action its pose flags are cleared.
 bool KeepsOptionBoneAnimation(int32_t action);
+inline constexpr int32_t kOptionBoneFighter = 39;
+// Found without regard to case: the tools write the node "LHOPTION".
+inline constexpr const char* kOptionBoneName = "LHOption";
 
-// Takes a layer's root motion out along the axes that bits 0, 1 and 2 of its blend word select
-// (x, y, z): the root's selected translation components become 0 and their negation is added
-// to every later bone whose pose flags have bit 16 set. Translations are four floats a bone.
-void RemoveRootMotion(uint32_t blendWord, int32_t rootBone, float (*translations)[4],
-                      const uint32_t* poseFlags, int32_t boneCount);
-inline constexpr uint32_t kPoseFlagFollowsRoot = 0x10000;
+// Takes a layer's root motion out of an evaluated pose along the axes that bits 0, 1 and 2 of
+// its blend word select (x, y, z): the root's selected translation components become 0 and
+// their negation is added to every later bone whose pose flags have bit 16 set. Nothing for a
+// root outside the pose.
+void RemoveRootMotion(uint32_t blendWord, int32_t rootBone, Eva::EmBonePose* poses,
+                      int32_t boneCount);
+inline constexpr uint32_t kPoseFlagFollowsRoot = Eva::kEmPoseFollowsRoot;
+static_assert(kPoseFlagFollowsRoot == 0x10000);
+
+// A layer's animator made ready for the body: its pose evaluated (when stale), the root motion
+// taken out by the layer's blend word, and, for fighter 39 in an action other than the eleven,
+// the pose flags of its "LHOption" bone cleared so the bone keeps its bind placement (nothing
+// when the file has no such bone). The pose is left current, so applying it keeps the changes.
+void PrepareLayerPose(Eva::EmAnimator& animator, uint32_t blendWord, int32_t charaId,
+                      int32_t action);
+
+// Whether the animator's pose (evaluated when stale) animates any of the four face bones
+// (indices into its file; -1 or outside the pose: not animated).
+bool AnimatesFaceBone(Eva::EmAnimator& body, const int32_t faceBones[4]);
 
 // The weight at which the face animation joins the body: 1 - x, x being 1 while stopped, the
 // slow-motion time (16.16) x 0.05 when the fighter acts during the opponent's freeze, else the

@@ -1,8 +1,14 @@
 // The body blend's choices by blend value, the root facing difference, the region-blend record,
-// the idle posture's action, the facing toward the opponent and the camera animation's turn.
+// the idle posture's action, the facing toward the opponent, the camera animation's turn and the
+// root motion taken out of an evaluated pose.
 #include "battle/fighter/motion_blend.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "render/em_model_source.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -173,20 +179,69 @@ TEST(MotionBlendTest, FacingAndCameraAnimationChoices) {
                   c.plays);
 }
 
+// A root that travels (2, 4, 6) over the clip, a hip after it that sways 0.5 along x and so
+// carries the travel in its own translation, a leg hanging below the hip, a hat no clip moves.
+constexpr const char* kTravelSkeleton = R"(
+node ROOT - 0 0 0
+node HIP - 0 1 0
+node LEG HIP 0 -0.5 0
+node HAT - 0 2 0
+animation travel 3
+  key ROOT 0 0 0 2 4 6
+  key HIP 0 0 0 0.5 0 0
+)";
+
 TEST(MotionLayerTest, RootMotionComesOutAlongTheSelectedAxes) {
-    float t[4][4] = {{1, 2, 3, 0}, {10, 20, 30, 0}, {5, 5, 5, 0}, {7, 7, 7, 0}};
-    const uint32_t flags[4] = {kPoseFlagFollowsRoot, 0, kPoseFlagFollowsRoot, 0x1};
-    RemoveRootMotion(0x5, 1, t, flags, 4);  // x and z of bone 1
-    EXPECT_EQ(t[1][0], 0.0f);
-    EXPECT_EQ(t[1][1], 20.0f);
-    EXPECT_EQ(t[1][2], 0.0f);
-    EXPECT_EQ(t[2][0], -5.0f);  // a later bone that follows the root
-    EXPECT_EQ(t[2][1], 5.0f);
-    EXPECT_EQ(t[2][2], -25.0f);
-    EXPECT_EQ(t[3][0], 7.0f);               // does not follow
-    EXPECT_EQ(t[0][0], 1.0f);               // before the root
-    RemoveRootMotion(0x7, 9, t, flags, 4);  // a root outside the pose: nothing
-    EXPECT_EQ(t[2][1], 5.0f);
+    Eva::EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(Eva::CompileModelSource(kTravelSkeleton, &files, &error)) << error;
+    std::unique_ptr<Eva::EmModel> model(
+        Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<Eva::EmAnimationFile> file(
+        Eva::EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_TRUE(model && file);
+    struct Case {
+        uint32_t blendWord;
+        float root[3];  // the root node's place
+        float hip[3];   // the hip's (the leg hangs 0.5 below it)
+    };
+    const Case cases[] = {
+        {0x0, {2, 4, 6}, {2.5f, 5, 6}},   // nothing taken out
+        {0x1, {0, 4, 6}, {0.5f, 5, 6}},   // x
+        {0x2, {2, 0, 6}, {2.5f, 1, 6}},   // y
+        {0x4, {2, 4, 0}, {2.5f, 5, 0}},   // z
+        {0x7, {0, 0, 0}, {0.5f, 1, 0}},   // all three: only the sway is left
+        {0x18, {2, 4, 6}, {2.5f, 5, 6}},  // the mirror and loop bits take nothing out
+    };
+    for (const Case& c : cases) {
+        Eva::EmAnimator animator(file.get());
+        animator.Select(0, 2.0f);
+        ASSERT_TRUE(animator.Evaluate());
+        RemoveRootMotion(c.blendWord, file->GetRootBone(), animator.GetBonePoses(),
+                         animator.GetBonePoseCount());
+        Eva::EmPose pose(model.get());
+        pose.Apply(animator);  // the pose is current: the changes stand
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_FLOAT_EQ(pose.GetNodeMatrix(0)[12 + k], c.root[k]) << c.blendWord << " " << k;
+            EXPECT_FLOAT_EQ(pose.GetNodeMatrix(1)[12 + k], c.hip[k]) << c.blendWord << " " << k;
+            EXPECT_FLOAT_EQ(pose.GetNodeMatrix(2)[12 + k], c.hip[k] + (k == 1 ? -0.5f : 0.0f))
+                << c.blendWord << " " << k;
+        }
+        // The hat is no bone the clip moves: it keeps its bind place whatever follows.
+        EXPECT_FLOAT_EQ(pose.GetNodeMatrix(3)[13], 2.0f);
+    }
+
+    // A later bone without the follow flag keeps its translation; a root outside the pose
+    // changes nothing.
+    Eva::EmBonePose poses[3] = {{kPoseFlagFollowsRoot, {1, 2, 3, 0}, {}},
+                                {Eva::kEmPoseAnimated, {10, 20, 30, 0}, {}},
+                                {Eva::kEmPoseAnimated, {7, 7, 7, 0}, {}}};
+    RemoveRootMotion(0x7, 1, poses, 3);
+    EXPECT_EQ(poses[2].translation[0], 7.0f);
+    EXPECT_EQ(poses[0].translation[0], 1.0f);  // before the root
+    EXPECT_EQ(poses[1].translation[1], 0.0f);
+    RemoveRootMotion(0x7, 3, poses, 3);
+    EXPECT_EQ(poses[0].translation[2], 3.0f);
 }
 
 TEST(MotionLayerTest, OptionBoneActionsFaceAndCameraWeights) {
