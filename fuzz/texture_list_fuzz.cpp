@@ -131,6 +131,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EmTextureList* list = EmTextureList::CreateFromEmb(data, size, listFlags, &error);
     Check((list != nullptr) == (error == 0));
     Pump(listFlags);
+    // A list never holds a texture that went back to the pool (a queued creation that failed).
+    for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i) {
+        EmTexture* texture = list->GetTexture(i);
+        Check(EmTexturePool::GetInstance()->Get(texture->GetHandle()) == texture);
+    }
     int32_t keepError = 0;
     EmTextureList* kept = EmTextureList::CreateFromEmbKeep(data, size, listFlags, &keepError);
     Check(keepError == error && (kept != nullptr) == (list != nullptr));

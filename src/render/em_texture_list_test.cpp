@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "render/em_texture.h"
+#include "render/em_texture_loader.h"
 #include "render/em_texture_test_support.h"
 
 namespace Prelk::Eva {
@@ -146,6 +147,31 @@ TEST_F(EmTextureListTest, DestroyingAListWhileTheRenderThreadRunsKeepsItsTexture
     EmRenderSystem::GetInstance()->SyncRenderThread();
     EXPECT_EQ(DeviceObjectsMade(), 0);
     EXPECT_EQ(PoolUsed(), poolBaseline_);
+}
+
+TEST_F(EmTextureListTest, AQueuedCreationThatFailsLeavesTheListAnInvalidTextureItStillOwns) {
+    const std::string bundle = MakeBundle({MakeDds(4, 4), std::string(64, 'x')});
+    int32_t error = 99;
+    EmTextureList* list =
+        EmTextureList::CreateFromEmb(bundle.data(), bundle.size(), kEmTextureDeferred, &error);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(error, 0);  // nothing is created before the loader runs
+    EXPECT_EQ(EmTextureLoader::GetInstance()->Pump(1 << 20), 1u);
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_TRUE(list->GetTexture(0)->IsValid());
+    EmTexture* failed = list->GetTexture(1);
+    EXPECT_FALSE(failed->IsValid());
+    // Still the list's: its pool object was not handed to the next texture made.
+    EXPECT_EQ(EmTexturePool::GetInstance()->Get(failed->GetHandle()), failed);
+    EXPECT_EQ(PoolUsed(), poolBaseline_ + 2);
+    const std::string other = MakeBundle({MakeDds(4, 4)});
+    EmTextureList* next = EmTextureList::CreateFromEmb(other.data(), other.size(), 0, nullptr);
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next->GetTexture(0), failed);
+    next->Destroy();
+    list->Destroy();
+    EXPECT_EQ(PoolUsed(), poolBaseline_);
+    EXPECT_EQ(DeviceObjectsMade(), 0);
 }
 
 TEST_F(EmTextureListTest, OneCallCreationsReturnTheListOrNullWithTheError) {

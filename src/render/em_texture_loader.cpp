@@ -38,7 +38,9 @@ uint32_t EmTextureLoader::Pump(uint32_t byteBudget) {
         }
         bytes += request.size;
         if (request.texture->Load(request.data, request.size, request.flags) != 0) {
-            request.texture->Destroy();
+            // A texture somebody holds (a list's) stays, invalid, until they release it:
+            // giving its pool slot back under them would let them release another texture.
+            if (request.texture->GetRefCount() <= 0) request.texture->Destroy();
         } else {
             ++created;
         }

@@ -30,7 +30,8 @@ public:
     // Forgets the queued requests of a texture that goes away before it was created.
     void Cancel(const EmTexture* texture);
     // Creates queued textures until the bytes created reach the budget or the queue is empty;
-    // a texture whose creation fails is destroyed. The number of textures created.
+    // a texture whose creation fails is destroyed, or left invalid while something holds a
+    // reference to it. The number of textures created.
     uint32_t Pump(uint32_t byteBudget);
     uint32_t GetQueuedCount();
 
