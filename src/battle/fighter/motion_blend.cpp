@@ -120,7 +120,7 @@ bool KeepsOptionBoneAnimation(int32_t action) {
 
 void RemoveRootMotion(uint32_t blendWord, int32_t rootBone, Eva::EmBonePose* poses,
                       int32_t boneCount) {
-    if (poses == nullptr || rootBone < 0 || rootBone >= boneCount) return;
+    if (poses == nullptr || rootBone < 0 || rootBone >= boneCount || (blendWord & 7u) == 0) return;
     float o[3] = {};
     for (int c = 0; c < 3; ++c) {
         if ((blendWord & (1u << c)) == 0) continue;
