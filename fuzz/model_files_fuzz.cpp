@@ -1,0 +1,389 @@
+// Fuzzes the readers of a fighter's or stage's model files and glow text. The signature picks the
+// reader: "#EMO" models, "#EMA" animation files, "#EMM" material sets; any other input is glow
+// parameter text. What an accepted file must hold:
+// - models: a record-form model has one node per record, each named by its record's bytes up to
+//   the NUL, with its bind translation and a parent that comes before it; the bind pose of a
+//   model with finite placements is finite.
+// - animation files: names terminated and found again by name; a bone moves in a clip exactly
+//   when one of its keys is not zero; for finite keys of placement size the evaluated offsets,
+//   the animator's pose and the camera key are finite at any frame (negative, past the end, not a
+//   number); a state restored from a copy evaluates to the same pose; a pose applied to a model
+//   stays inside the model's node table, each bone's matrix being the node of that bone's name.
+//   The pose is applied to a model made of the file's own bones and to a model written after the
+//   animation file in the input ("#EMO" past the header).
+// - material sets: names and shader names terminated, parameters and render-state words as in
+//   the records, a shader change keeping them.
+// - glow text: read within its bytes, nothing after "DATA_END" counting, every group row at most
+//   64 numbers under "<animation>_<group>".
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/fighter/chara_actor.h"
+#include "render/em_animation_camera.h"
+#include "render/em_model.h"
+
+namespace {
+
+using namespace Prelk;
+using namespace Prelk::Eva;
+
+// Offsets of placement size: sums of a few of them cannot overflow a float, so anything not
+// finite that comes out of keys within it is the reader's fault.
+constexpr float kPlacementLimit = 1e30f;
+
+// A failed check names its line, so a crash input tells which guarantee it broke.
+void Check(bool condition, int line = __builtin_LINE()) {
+    if (condition) return;
+    std::fprintf(stderr, "check failed at line %d\n", line);
+    std::abort();
+}
+
+template <typename T>
+T ReadAt(const std::uint8_t* data, std::uint64_t at) {
+    T value;
+    std::memcpy(&value, data + at, sizeof value);
+    return value;
+}
+
+bool Terminated(const char* name) {
+    return std::strlen(name) < kEmNameLength;
+}
+
+// The record's name as the reader must see it: the bytes up to the NUL.
+bool SameName(const char* name, const char (&field)[kEmNameLength]) {
+    const void* end = std::memchr(field, '\0', kEmNameLength);
+    return end != nullptr &&
+           std::string(field, static_cast<const char*>(end) - field) == std::string(name);
+}
+
+bool Finite(const float* v, int count) {
+    for (int k = 0; k < count; ++k)
+        if (!std::isfinite(v[k])) return false;
+    return true;
+}
+
+bool HasSignature(const std::uint8_t* data, std::size_t size, const char (&signature)[4]) {
+    return size >= 4 && std::memcmp(data, signature, 4) == 0;
+}
+
+// ---- Models ----
+
+void CheckModel(const EmModel& model, const std::uint8_t* data, std::size_t size) {
+    const EmLeastHeader header = ReadAt<EmLeastHeader>(data, 0);
+    Check(model.GetPartCount() == header.count);
+    Check(model.GetParameter() == 7);
+    const int32_t count = model.GetNodeCount();
+    if (header.version != kEmRecordVersion) {
+        Check(count == 0);
+    } else {
+        Check(header.recordSize == sizeof(EmNodeRecord));
+        Check(static_cast<std::uint32_t>(count) == header.count);
+        Check(sizeof header + static_cast<std::uint64_t>(count) * sizeof(EmNodeRecord) <= size);
+    }
+    bool placements = true;
+    for (int32_t n = 0; n < count; ++n) {
+        const auto record = ReadAt<EmNodeRecord>(data, sizeof header + n * sizeof(EmNodeRecord));
+        const char* name = model.GetNodeName(n);
+        Check(Terminated(name) && SameName(name, record.name));
+        Check(model.GetParent(n) >= -1 && model.GetParent(n) < n);
+        Check(model.GetParent(n) == record.parent);
+        Check(std::memcmp(model.GetBindTranslation(n), record.translation, 12) == 0);
+        const int32_t found = model.FindNode(name);
+        Check(found >= 0 && found <= n && std::strcmp(model.GetNodeName(found), name) == 0);
+        for (float v : record.translation)
+            placements = placements && std::isfinite(v) && std::fabs(v) <= kPlacementLimit;
+    }
+    Check(model.GetNodeName(count)[0] == '\0' && model.GetParent(-1) == -1);
+    EmPose pose(&model);
+    Check(pose.GetNodeCount() == count);
+    Check(pose.GetNodeMatrix(count) == nullptr && pose.GetNodeMatrix(-1) == nullptr);
+    for (int32_t n = 0; n < count; ++n) {
+        Check(pose.GetVisibility(n) == 0);
+        if (placements) Check(Finite(pose.GetNodeMatrix(n), 16));
+    }
+    pose.SetVisibility(count, 5);
+    Check(pose.GetVisibility(count) == -1);
+}
+
+// A record-form model (v2) of the given nodes.
+struct NodeSpec {
+    std::string name;
+    int32_t parent;
+};
+
+std::vector<std::uint8_t> WriteModel(const std::vector<NodeSpec>& nodes) {
+    EmLeastHeader header{};
+    std::memcpy(header.signature, kEmModelSignature, 4);
+    header.version = kEmRecordVersion;
+    header.count = static_cast<std::uint32_t>(nodes.size());
+    header.recordSize = sizeof(EmNodeRecord);
+    std::vector<std::uint8_t> out(sizeof header + nodes.size() * sizeof(EmNodeRecord));
+    std::memcpy(out.data(), &header, sizeof header);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        EmNodeRecord record{};
+        std::memcpy(record.name, nodes[i].name.data(),
+                    std::min<std::size_t>(nodes[i].name.size(), kEmNameLength - 1));
+        record.parent = nodes[i].parent;
+        record.translation[0] = 0.25f * static_cast<float>(i % 3);
+        record.translation[1] = 0.5f;
+        record.translation[2] = -0.125f * static_cast<float>(i % 5);
+        std::memcpy(out.data() + sizeof header + i * sizeof record, &record, sizeof record);
+    }
+    return out;
+}
+
+// ---- Animation files ----
+
+struct KeyScan {
+    bool placementSized = true;  // every key finite and within the placement limit
+    std::vector<std::vector<bool>> moved;
+};
+
+KeyScan ScanKeys(const EmAnimationFile& file, const std::uint8_t* data) {
+    KeyScan scan;
+    const EmLeastHeader header = ReadAt<EmLeastHeader>(data, 0);
+    const int32_t bones = file.GetBoneCount();
+    scan.moved.resize(file.GetAnimationCount());
+    for (int32_t i = 0; i < file.GetAnimationCount(); ++i) {
+        const auto record =
+            ReadAt<EmAnimationRecord>(data, sizeof header + i * sizeof(EmAnimationRecord));
+        Check(SameName(file.GetAnimationName(i), record.name));
+        Check(file.GetFrameCount(i) == record.frameCount && record.frameCount >= 0);
+        for (int32_t b = 0; b < bones; ++b) {
+            bool moves = false;
+            for (int k = 0; k < 6; ++k) {
+                const float key = ReadAt<float>(data, record.dataOffset + (b * 6 + k) * 4);
+                moves = moves || key != 0.0f;
+                scan.placementSized =
+                    scan.placementSized && std::isfinite(key) && std::fabs(key) <= kPlacementLimit;
+            }
+            scan.moved[i].push_back(moves);
+        }
+    }
+    return scan;
+}
+
+void CheckNames(const EmAnimationFile& file) {
+    for (int32_t i = 0; i < file.GetAnimationCount(); ++i) {
+        const char* name = file.GetAnimationName(i);
+        Check(Terminated(name));
+        const int32_t found = file.FindAnimation(name);
+        Check(found >= 0 && found <= i);
+    }
+    for (int32_t b = 0; b < file.GetBoneCount(); ++b) {
+        const char* name = file.GetBoneName(b);
+        Check(Terminated(name));
+        const int32_t found = file.FindBone(name);
+        Check(found >= 0 && found <= b);
+        const int32_t folded = file.FindBoneIgnoringCase(name);
+        Check(folded >= 0 && folded <= found);
+        Check(file.GetBoneGroup(b) >= -1);
+    }
+    Check(file.GetAnimationName(file.GetAnimationCount())[0] == '\0');
+    Check(file.GetBoneName(-1)[0] == '\0' && file.FindBone(nullptr) == -1);
+    Check(file.GetRootBone() == (file.GetBoneCount() > 0 ? 0 : -1));
+}
+
+// Every bone matrix the last Apply left is the matrix of a node of the pose's model that carries
+// the bone's name.
+void CheckPose(const EmPose& pose, const EmModel& model, const EmAnimationFile& file, bool finite) {
+    const int32_t nodes = pose.GetNodeCount();
+    for (int32_t b = -1; b <= file.GetBoneCount(); ++b) {
+        const float* matrix = pose.GetBoneMatrix(b);
+        if (matrix == nullptr) continue;
+        Check(b >= 0 && b < file.GetBoneCount());
+        int32_t node = -1;
+        for (int32_t n = 0; n < nodes && node < 0; ++n)
+            if (pose.GetNodeMatrix(n) == matrix) node = n;
+        Check(node >= 0);
+        Check(std::strcmp(model.GetNodeName(node), file.GetBoneName(b)) == 0);
+    }
+    if (finite)
+        for (int32_t n = 0; n < nodes; ++n) Check(Finite(pose.GetNodeMatrix(n), 16));
+}
+
+void CheckAnimation(const EmAnimationFile& file, const std::uint8_t* data, std::size_t size,
+                    const EmModel* written) {
+    CheckNames(file);
+    const KeyScan scan = ScanKeys(file, data);
+    const int32_t clips = file.GetAnimationCount();
+    const int32_t bones = file.GetBoneCount();
+    for (int32_t i = 0; i < clips; ++i)
+        for (int32_t b = 0; b < bones; ++b) Check(file.MovesBone(i, b) == scan.moved[i][b]);
+    Check(!file.MovesBone(clips, 0) && !file.MovesBone(0, bones));
+
+    // A model of the file's own bones (the first one repeated, so a name is found twice), every
+    // second node under the one before it, and a node no bone names.
+    std::vector<NodeSpec> specs;
+    for (int32_t b = 0; b < bones && b < 64; ++b)
+        specs.push_back({file.GetBoneName(b), b % 2 == 1 ? b - 1 : -1});
+    if (bones > 0) specs.push_back({file.GetBoneName(0), 0});
+    specs.push_back({"node without a bone", -1});
+    const std::vector<std::uint8_t> ownBytes = WriteModel(specs);
+    const std::unique_ptr<EmModel> own(EmModel::Create(ownBytes.data(), ownBytes.size(), 7));
+    Check(own != nullptr && own->GetNodeCount() == static_cast<int32_t>(specs.size()));
+    EmPose ownPose(own.get());
+    std::unique_ptr<EmPose> writtenPose;
+    if (written != nullptr) writtenPose = std::make_unique<EmPose>(written);
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EmAnimator animator(&file);
+    Check(animator.GetBonePoseCount() == bones);
+    for (int32_t i = -1; i <= clips && i < 8; ++i) {
+        const float last = static_cast<float>(file.GetFrameCount(i));
+        const float frames[] = {0.0f, -3.0f,       0.5f, last * 0.5f, last - 1.0f,
+                                last, last + 7.0f, nan,  inf,         -inf};
+        for (float frame : frames) {
+            animator.Select(i, frame);
+            Check(animator.GetSelected() == (i >= 0 && i < clips ? i : -1));
+            Check(animator.Evaluate());
+            Check(!animator.Evaluate() && animator.IsPoseCurrent());
+            for (int32_t b = 0; b < bones; ++b) {
+                const EmBonePose& pose = animator.GetBonePoses()[b];
+                Check(((pose.flags & kEmPoseAnimated) != 0) == file.MovesBone(i, b));
+                Check(((pose.flags & kEmPoseFollowsRoot) != 0) == (b > 0));
+                Check(pose.euler[0] == 0.0f && pose.euler[1] == 0.0f && pose.euler[2] == 0.0f);
+                if (scan.placementSized) Check(Finite(pose.translation, 4));
+                float offset[3];
+                file.GetBoneOffset(i, b, frame, offset);
+                if (scan.placementSized) Check(Finite(offset, 3));
+                if (i < 0 || i >= clips) Check(offset[0] == 0 && offset[1] == 0 && offset[2] == 0);
+            }
+            Check(animator.GetBonePose(bones) == nullptr && animator.GetBonePose(-1) == nullptr);
+
+            // The same state restored evaluates to the same pose.
+            const std::vector<EmBonePose> before(animator.GetBonePoses(),
+                                                 animator.GetBonePoses() + bones);
+            const EmAnimator::State state = animator.GetState();
+            animator.Select(clips - 1, 1.0f);
+            animator.Evaluate();
+            animator.SetState(state);
+            Check(!animator.IsPoseCurrent() && animator.Evaluate());
+            if (bones > 0)
+                Check(std::memcmp(before.data(), animator.GetBonePoses(),
+                                  before.size() * sizeof(EmBonePose)) == 0);
+
+            EmCameraKey key;
+            const bool keyed = EmGetCameraKey(animator, &key);
+            const bool tracks = file.FindBone(kEmCameraEyeBone) >= 0 ||
+                                file.FindBone(kEmCameraTargetBone) >= 0 ||
+                                file.FindBone(kEmCameraRollFovBone) >= 0;
+            Check(keyed == (animator.GetSelected() >= 0 && tracks));
+            Check(keyed == (key.flags != 0));
+            if (keyed && scan.placementSized)
+                Check(std::isfinite(key.eye.x) && std::isfinite(key.eye.y) &&
+                      std::isfinite(key.eye.z) && std::isfinite(key.target.x) &&
+                      std::isfinite(key.target.y) && std::isfinite(key.target.z) &&
+                      std::isfinite(key.rollDegrees) && std::isfinite(key.fovDegrees));
+
+            ownPose.Apply(animator);
+            CheckPose(ownPose, *own, file, scan.placementSized);
+            if (writtenPose != nullptr) {
+                writtenPose->Apply(animator);
+                CheckPose(*writtenPose, *written, file, false);
+                // Fewer poses than the file has bones: the bones past them stay unmoved.
+                writtenPose->Apply(&file, animator.GetBonePoses(), bones / 2);
+                CheckPose(*writtenPose, *written, file, false);
+            }
+        }
+    }
+    ownPose.Apply(nullptr, nullptr, 0);
+    CheckPose(ownPose, *own, file, true);
+    ownPose.Reset();
+    (void)size;
+}
+
+// ---- Material sets ----
+
+void CheckMaterials(EmMaterialSet& set, const std::uint8_t* data) {
+    const EmLeastHeader header = ReadAt<EmLeastHeader>(data, 0);
+    Check(set.GetMaterialCount() == header.count);
+    const int32_t count =
+        header.version == kEmRecordVersion ? static_cast<int32_t>(header.count) : 0;
+    if (count > 0) Check(header.recordSize == sizeof(EmMaterialRecord));
+    for (int32_t i = 0; i < count; ++i) {
+        const auto record =
+            ReadAt<EmMaterialRecord>(data, sizeof header + i * sizeof(EmMaterialRecord));
+        Check(SameName(set.GetMaterialName(i), record.name));
+        Check(SameName(set.GetShaderName(i), record.shader));
+        Check(set.GetShaderIndex(i) == -1);
+        Check(std::memcmp(set.GetShaderParameters(i), record.parameters,
+                          sizeof record.parameters) == 0);
+        Check(std::memcmp(set.GetRenderState(i), record.renderState, sizeof record.renderState) ==
+              0);
+        set.SetShader(i, 3, "other");
+        Check(set.GetShaderIndex(i) == 3 && std::strcmp(set.GetShaderName(i), "other") == 0);
+        Check(std::memcmp(set.GetShaderParameters(i), record.parameters,
+                          sizeof record.parameters) == 0);
+    }
+    Check(set.GetMaterialName(count)[0] == '\0' && set.GetShaderName(-1)[0] == '\0');
+    Check(set.GetShaderParameters(count) == nullptr && set.GetRenderState(-1) == nullptr);
+    set.SetShader(count, 1, "ignored");
+}
+
+// ---- Glow text ----
+
+void CheckGlow(const std::uint8_t* data, std::size_t size) {
+    // A copy of exactly the bytes, so a read past them is a sanitizer report.
+    const std::unique_ptr<char[]> text(new char[size > 0 ? size : 1]);
+    if (size > 0) std::memcpy(text.get(), data, size);
+    Game::Battle::Chara::GlowSettings settings;
+    Game::Battle::Chara::GlareTable table;
+    Game::Battle::Chara::ParseGlowText(text.get(), size, &settings, &table);
+    for (const auto& [name, numbers] : table) {
+        Check(numbers.size() <= 64);
+        Check(name.find('_') != std::string::npos);
+    }
+    // Nothing after the end marker counts.
+    const std::string body(text.get(), size);
+    const std::size_t end = body.find("DATA_END");
+    if (end != std::string::npos) {
+        Game::Battle::Chara::GlowSettings cut;
+        Game::Battle::Chara::GlareTable cutTable;
+        Game::Battle::Chara::ParseGlowText(text.get(), end, &cut, &cutTable);
+        Check(std::memcmp(&cut, &settings, sizeof cut) == 0);
+        Check(cutTable.size() == table.size());
+    }
+    // Without a table the settings read the same.
+    Game::Battle::Chara::GlowSettings alone;
+    Game::Battle::Chara::ParseGlowText(text.get(), size, &alone, nullptr);
+    Check(std::memcmp(&alone, &settings, sizeof alone) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (HasSignature(data, size, kEmModelSignature)) {
+        const std::unique_ptr<EmModel> model(EmModel::Create(data, size, 7));
+        Check(model == nullptr || size >= sizeof(EmLeastHeader));
+        if (model != nullptr) CheckModel(*model, data, size);
+    } else if (HasSignature(data, size, kEmAnimationSignature)) {
+        const std::unique_ptr<EmAnimationFile> file(EmAnimationFile::Load(data, size));
+        if (file == nullptr) return 0;
+        const void* mark = size > sizeof(EmLeastHeader)
+                               ? memmem(data + sizeof(EmLeastHeader), size - sizeof(EmLeastHeader),
+                                        kEmModelSignature, 4)
+                               : nullptr;
+        std::unique_ptr<EmModel> written;
+        if (mark != nullptr) {
+            const auto* at = static_cast<const std::uint8_t*>(mark);
+            written.reset(EmModel::Create(at, size - (at - data), 7));
+        }
+        CheckAnimation(*file, data, size, written.get());
+    } else if (HasSignature(data, size, kEmMaterialSignature)) {
+        const std::unique_ptr<EmMaterialSet> set(EmMaterialSet::Load(data, size));
+        if (set != nullptr) CheckMaterials(*set, data);
+    } else {
+        CheckGlow(data, size);
+    }
+    return 0;
+}
