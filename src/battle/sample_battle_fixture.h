@@ -93,6 +93,10 @@ protected:
         request_ = MakeSampleVersusRequest(fighter0, fighter1, randomSeed);
         ASSERT_NE(request_, nullptr);
         request_->RequestAll();
+        StartLoaded();
+    }
+    // Sets up the battle of request_ (already filled), loads and starts it.
+    void StartLoaded() {
         ASSERT_NE(system_->Setup(request_), nullptr);
         ASSERT_TRUE(LoadSampleBattle(system_))
             << "load error kind " << system_->GetLoadError().kind;

@@ -41,6 +41,17 @@ registerTest("attract_loop", [[
         getCharacterName(2) .. ", health at the fight " .. health1 .. " / " .. health2)
     check(health1 > 0 and health2 > 0, "both demo fighters are in the battle with health")
     log("demo: actions at the fight " .. getAction(1) .. " / " .. getAction(2))
+    -- Both computer sides fight: each lands a blow before the demo's 1800 frames run out. A
+    -- fall is kept once seen, as a fighter at rest wins back the part of a blow it may recover.
+    local lowest = { health1, health2 }
+    waitFor("both fighters hurt", 1800, function()
+        for player = 1, 2 do
+            local health = getCharacterHealth(player)
+            if health < lowest[player] then lowest[player] = health end
+        end
+        return lowest[1] < health1 and lowest[2] < health2
+    end)
+    log("demo: lowest health since the fight " .. lowest[1] .. " / " .. lowest[2])
     waitFor("the logos again", 2400, sceneIs("LogoTarsil"))
 ]])
 

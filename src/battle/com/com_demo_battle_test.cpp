@@ -1,0 +1,116 @@
+// The attract demo's battle: two computer players fight through the real battle system, the real
+// fighter unit and the built sample data under the demo's rules (the benchmark kind at the
+// demo's difficulty, regulation and speed). Whichever fighters, stage and seed the demo draws,
+// both sides must land a blow within the demo's 1800 frames, or the harness's demo suite (which
+// checks that both fighters lose health) fails now and then.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "battle/battle_setup.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/request.h"
+#include "battle/sample_battle_fixture.h"
+
+namespace Prelk::Game::Battle::Com {
+namespace {
+
+// The demo's frames from its start to its end, and its battle block values.
+constexpr int32_t kDemoFrames = 1800;
+constexpr int32_t kDemoComDifficulty = 3;
+constexpr int32_t kDemoRoundCount = 3;
+constexpr int32_t kDemoRegulation = 1;
+constexpr int32_t kDemoSpeedLevel = 2;
+
+struct DemoCase {
+    const char* what;
+    int32_t fighters[2];
+    int32_t stage;
+};
+
+// Every roster number wears one of the two sample fighters by its parity; the computer opponent
+// itself treats some numbers apart (distance keepers, back jumpers, the stance fighter).
+const DemoCase kCases[] = {
+    {"even against odd", {0, 1}, 3},
+    {"odd against even", {1, 0}, 20},
+    {"two distance keepers of one build", {2, 4}, 7},
+    {"a distance keeper against a close fighter of one build", {43, 1}, 14},
+    {"two back jumpers", {14, 27}, 27},
+    {"the stance fighter", {25, 10}, 1},
+};
+
+// Seeds of the computer's generator, among them draws under which one side used to land nothing
+// for the whole demo.
+const int32_t kSeeds[] = {-626627309, 2027808452, 1401181143, -2119232319, 113005316};
+
+class ComDemoBattleTest : public Testing::SampleBattleTest {
+protected:
+    // The demo's request (the scene's FillDemoRequest) with these fighters, stage and seed.
+    void BeginDemo(const DemoCase& c, int32_t seed) {
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        request_->SetComDifficulty(kDemoComDifficulty);
+        request_->SetTimeLimit(kNoTimeLimit);
+        request_->SetTimerSpeed(1);
+        request_->SetDamageLevel(1);
+        request_->SetBattleKind(kBattleKindBenchmark);
+        request_->SetVariant(0);
+        request_->SetSpeedLevel(kDemoSpeedLevel);
+        request_->SetRoundCount(kDemoRoundCount);
+        request_->SetRuleRegulation(kDemoRegulation);
+        request_->SetRandomSeed(seed);
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetFighter(side, c.fighters[side]);
+            request_->SetCostume(side, 0);
+            request_->SetColor(side, 0);
+        }
+        request_->SetStage(c.stage);
+        request_->SetBgmId(c.stage);
+        StartLoaded();
+    }
+    void EndDemo() {
+        system_->Stop();
+        system_->Teardown();
+        request_->Destroy();
+        request_ = nullptr;
+    }
+    int32_t Health(int32_t side) const {
+        auto* unit = dynamic_cast<Chara::Unit*>(system_->GetUnit(kUnitChara));
+        const Chara::Actor* fighter = unit != nullptr ? unit->GetFighter(side) : nullptr;
+        int32_t vitality = 0;
+        if (fighter != nullptr) fighter->GetVitality(&vitality);
+        return vitality >> 16;  // the whole points the harness reads
+    }
+};
+
+TEST_F(ComDemoBattleTest, BothComputerSidesLandABlowWithinTheDemo) {
+    for (const DemoCase& c : kCases) {
+        for (const int32_t seed : kSeeds) {
+            SCOPED_TRACE(testing::Message() << c.what << ", seed " << seed);
+            BeginDemo(c, seed);
+            if (HasFatalFailure()) return;
+            int32_t frame = 0;
+            while (!system_->IsFighting() && frame < kDemoFrames) {
+                Frames(1);
+                ++frame;
+            }
+            ASSERT_TRUE(system_->IsFighting());
+            const int32_t atFight[2] = {Health(0), Health(1)};
+            ASSERT_GT(atFight[0], 0);
+            ASSERT_GT(atFight[1], 0);
+            bool hurt[2] = {false, false};
+            for (; frame < kDemoFrames && !(hurt[0] && hurt[1]); ++frame) {
+                Frames(1);
+                for (int32_t side = 0; side < 2; ++side)
+                    hurt[side] = hurt[side] || Health(side) < atFight[side];
+            }
+            EXPECT_TRUE(hurt[0]) << "side 1 never hurt side 0";
+            EXPECT_TRUE(hurt[1]) << "side 0 never hurt side 1";
+            EndDemo();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Com
