@@ -144,6 +144,7 @@ std::vector<std::uint8_t> WriteModel(const std::vector<NodeSpec>& nodes) {
 
 struct KeyScan {
     bool placementSized = true;  // every key finite and within the placement limit
+    bool finite = true;          // every key finite, however large
     std::vector<std::vector<bool>> moved;
 };
 
@@ -164,6 +165,7 @@ KeyScan ScanKeys(const EmAnimationFile& file, const std::uint8_t* data) {
                 moves = moves || key != 0.0f;
                 scan.placementSized =
                     scan.placementSized && std::isfinite(key) && std::fabs(key) <= kPlacementLimit;
+                scan.finite = scan.finite && std::isfinite(key);
             }
             scan.moved[i].push_back(moves);
         }
@@ -255,7 +257,9 @@ void CheckAnimation(const EmAnimationFile& file, const std::uint8_t* data, std::
                 if (scan.placementSized) Check(Finite(pose.translation, 4));
                 float offset[3];
                 file.GetBoneOffset(i, b, frame, offset);
-                if (scan.placementSized) Check(Finite(offset, 3));
+                // One bone's offset lies between its two keys, so finite keys give a finite
+                // offset at any size; sums over bones (the pose) need the placement limit.
+                if (scan.finite) Check(Finite(offset, 3));
                 if (i < 0 || i >= clips) Check(offset[0] == 0 && offset[1] == 0 && offset[2] == 0);
             }
             Check(animator.GetBonePose(bones) == nullptr && animator.GetBonePose(-1) == nullptr);

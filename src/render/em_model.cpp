@@ -1,6 +1,7 @@
 #include "render/em_model.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -140,14 +141,9 @@ EmAnimationFile* EmAnimationFile::Load(const void* bytes, std::size_t size) {
             !Inside(record.dataOffset, keyBytes, size))
             return fail();
         clip.frameCount = record.frameCount;
-        clip.keys.resize(static_cast<std::size_t>(boneCount) * 6);
-        if (keyBytes != 0) std::memcpy(clip.keys.data(), base + record.dataOffset, keyBytes);
-        clip.moved.resize(boneCount);
-        for (uint32_t b = 0; b < boneCount; ++b) {
-            const float* key = &clip.keys[static_cast<std::size_t>(b) * 6];
-            clip.moved[b] = std::any_of(key, key + 6, [](float v) { return v != 0.0f; }) ? 1 : 0;
-        }
+        clip.keyOffset = record.dataOffset;
     }
+    file->bytes_.assign(base, base + size);
     return file;
 }
 
@@ -190,7 +186,14 @@ int32_t EmAnimationFile::FindBoneIgnoringCase(const char* name) const {
 bool EmAnimationFile::MovesBone(int32_t index, int32_t bone) const {
     if (index < 0 || index >= GetAnimationCount() || bone < 0 || bone >= GetBoneCount())
         return false;
-    return animations_[index].moved[bone] != 0;
+    float key[6];
+    ReadKeys(animations_[index], bone, key);
+    return std::any_of(key, key + 6, [](float v) { return v != 0.0f; });
+}
+
+void EmAnimationFile::ReadKeys(const Clip& clip, int32_t bone, float out[6]) const {
+    const uint64_t at = clip.keyOffset + static_cast<uint64_t>(bone) * 6 * sizeof(float);
+    std::memcpy(out, bytes_.data() + at, 6 * sizeof(float));
 }
 
 const char* EmAnimationFile::GetBoneName(int32_t bone) const {
@@ -212,11 +215,24 @@ void EmAnimationFile::GetBoneOffset(int32_t index, int32_t bone, float frame, fl
     out[0] = out[1] = out[2] = 0.0f;
     if (index < 0 || index >= GetAnimationCount() || bone < 0 || bone >= GetBoneCount()) return;
     const Clip& clip = animations_[index];
-    const float* key = &clip.keys[static_cast<std::size_t>(bone) * 6];
+    float key[6];
+    ReadKeys(clip, bone, key);
     const float last = clip.frameCount > 1 ? static_cast<float>(clip.frameCount - 1) : 0.0f;
     float t = 0.0f;
     if (last > 0.0f && frame > 0.0f) t = frame >= last ? 1.0f : frame / last;
-    for (int k = 0; k < 3; ++k) out[k] = key[k] + (key[3 + k] - key[k]) * t;
+    // The step from the start key; when two far-apart keys make that step overflow, the keys
+    // themselves at the ends and the weighted sum between them, which stay finite.
+    for (int k = 0; k < 3; ++k) {
+        const float step = key[3 + k] - key[k];
+        if (std::isfinite(step) || !std::isfinite(key[k]) || !std::isfinite(key[3 + k]))
+            out[k] = key[k] + step * t;
+        else if (t <= 0.0f)
+            out[k] = key[k];
+        else if (t >= 1.0f)
+            out[k] = key[3 + k];
+        else
+            out[k] = key[k] * (1.0f - t) + key[3 + k] * t;
+    }
 }
 
 EmAnimator::EmAnimator(const EmAnimationFile* animation) : animation_(animation) {

@@ -145,9 +145,10 @@ private:
     struct Clip {
         std::string name;
         int32_t frameCount = 0;
-        std::vector<float> keys;     // bones x 6
-        std::vector<uint8_t> moved;  // per bone: a key is not zero
+        uint64_t keyOffset = 0;  // into bytes_: bones x 6 floats
     };
+    // The bone's six keys (start and end offsets) of a clip; indices already checked.
+    void ReadKeys(const Clip& clip, int32_t bone, float out[6]) const;
     struct Bone {
         std::string name;
         int32_t group = -1;
@@ -155,6 +156,9 @@ private:
     std::vector<Clip> animations_;
     std::vector<Bone> bones_;
     std::vector<std::string> groups_;
+    // One copy of the file: clips may share or overlap their key blocks, so copying a block per
+    // clip would let a small file ask for memory growing with the square of its size.
+    std::vector<uint8_t> bytes_;
 };
 
 // Plays one animation of an animation file at a frame. Its state is two words that saves copy;

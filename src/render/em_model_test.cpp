@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -148,6 +150,42 @@ TEST(EmModelTest, PosesFollowParentsAnimatorsAndVisibility) {
     EXPECT_EQ(pose.GetVisibility(40), -1);
     pose.Reset();
     EXPECT_EQ(pose.GetVisibility(1), 0);
+}
+
+// Keys far apart overflow their difference; the offsets stay finite along the whole clip. Two
+// clips may share one key block, and both read it.
+TEST(EmModelTest, FarApartKeysStayFiniteAndClipsMayShareTheirKeys) {
+    const EmModelSourceFiles files = Compile(R"(
+node ROOT - 0 0 0
+animation wide 11
+  key ROOT 3e38 0 0 -3e38 0 0
+animation other 11
+  key ROOT 1 2 3 4 5 6
+)");
+    std::string bytes = files.animations;
+    std::unique_ptr<EmAnimationFile> animation(EmAnimationFile::Load(bytes.data(), bytes.size()));
+    ASSERT_TRUE(animation);
+    for (float frame : {0.0f, 1.0f, 5.0f, 9.5f, 10.0f, 50.0f}) {
+        float offset[3];
+        animation->GetBoneOffset(0, 0, frame, offset);
+        EXPECT_TRUE(std::isfinite(offset[0])) << "frame " << frame;
+    }
+    float offset[3];
+    animation->GetBoneOffset(0, 0, 0.0f, offset);
+    EXPECT_EQ(offset[0], 3e38f);
+    animation->GetBoneOffset(0, 0, 10.0f, offset);
+    EXPECT_EQ(offset[0], -3e38f);
+
+    // The second record points at the first record's keys.
+    const std::size_t records = sizeof(EmLeastHeader);
+    const std::size_t dataOffsetAt = offsetof(EmAnimationRecord, dataOffset);
+    std::memcpy(&bytes[records + sizeof(EmAnimationRecord) + dataOffsetAt],
+                &bytes[records + dataOffsetAt], sizeof(uint32_t));
+    std::unique_ptr<EmAnimationFile> shared(EmAnimationFile::Load(bytes.data(), bytes.size()));
+    ASSERT_TRUE(shared);
+    shared->GetBoneOffset(1, 0, 0.0f, offset);
+    EXPECT_EQ(offset[0], 3e38f);
+    EXPECT_TRUE(shared->MovesBone(1, 0));
 }
 
 TEST(EmModelTest, AnimationOnlyBonesAreNoNodesAndLeaveThePoseAlone) {
