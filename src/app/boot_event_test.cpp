@@ -16,6 +16,7 @@
 #include "engine/em_signature.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
@@ -73,14 +74,7 @@ class TestPlatform : public Afx::System {};
 class BootEventTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        D3D9::ResetTestMachine();
-        D3D9::TestMachine().callLog = true;
-        ASSERT_EQ(Device().Init(Afx::DeviceDesc{}), 0);
-        Afx::DisplaySettings settings;
-        settings.fullScreen = 0;
-        settings.targetFrameRate = 0.0f;
-        Device().SetDisplaySettings(settings);
-        ASSERT_EQ(Device().CreateDevice(), 0);
+        ASSERT_EQ(Afx::Testing::StartStandInDevice(Device(), /*callLog=*/true), 0);
         saved_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.Path());
         Afx::System::SetInstanceOverride(&platform_);

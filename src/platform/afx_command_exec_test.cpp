@@ -15,6 +15,7 @@
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_resource.h"
+#include "platform/afx_device_test_support.h"
 #include "platform/error_codes.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/win/perf_counter.h"
@@ -54,17 +55,9 @@ int RecordCallback(const uint32_t* command) {
 class CommandExecTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        D3D9::ResetTestMachine();
-        D3D9::TestMachine().callLog = true;  // played frames are compared by their device calls
         g_callbackPayloads.clear();
-        ASSERT_EQ(device.Init(DeviceDesc{}), kOk);
-        DisplaySettings s;
-        s.fullScreen = 0;
-        s.width = 1280;
-        s.height = 720;
-        s.targetFrameRate = 0.0f;
-        device.SetDisplaySettings(s);
-        ASSERT_EQ(device.CreateDevice(), kOk);
+        // Played frames are compared by their device calls.
+        ASSERT_EQ(Testing::StartStandInDevice(device, /*callLog=*/true, 1280, 720), kOk);
         D3D9::Device& d = Dev();
         const uint8_t code[4] = {1, 2, 3, 4};
         D3D9::VertexShader* vs;

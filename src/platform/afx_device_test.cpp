@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/afx_device_resource.h"
+#include "platform/afx_device_test_support.h"
 #include "platform/error_codes.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/win/perf_counter.h"
@@ -35,14 +36,7 @@ protected:
         device.SetDisplaySettings(s);
         ASSERT_EQ(device.CreateDevice(), kOk);
     }
-    static DisplaySettings Windowed() {
-        DisplaySettings s;
-        s.fullScreen = 0;
-        s.width = 1280;
-        s.height = 720;
-        s.targetFrameRate = 0.0f;
-        return s;
-    }
+    static DisplaySettings Windowed() { return Testing::WindowedSettings(1280, 720); }
     D3D9::Device& Raw() { return *device.GetD3DDevice(); }
 
     Device device;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "platform/error_codes.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/d3d9/d3dx_texture.h"
@@ -35,12 +36,7 @@ protected:
     static Device& Dev() { return Device::GetInstance(); }
     static D3D9::Device& D3D() { return *Dev().GetD3DDevice(); }
     static bool Apply(uint32_t w, uint32_t h) {
-        DisplaySettings s;
-        s.fullScreen = 0;
-        s.width = w;
-        s.height = h;
-        s.targetFrameRate = 0.0f;
-        return Dev().SetDisplaySettings(s);
+        return Dev().SetDisplaySettings(Testing::WindowedSettings(w, h));
     }
     static size_t Tracked() { return Dev().GetResourceTracker()->GetCount(); }
     static D3D9::SurfaceDesc Level0(Texture* t) {

@@ -12,6 +12,7 @@
 
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "platform/afx_gpu_resource.h"
 #include "platform/error_codes.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -25,16 +26,8 @@ using Lines = std::vector<std::string>;
 class ImmediateDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        D3D9::ResetTestMachine();
-        D3D9::TestMachine().callLog = true;  // draws are read back from the device's calls
-        ASSERT_EQ(Dev().Init(DeviceDesc{}), kOk);
-        DisplaySettings s;
-        s.fullScreen = 0;
-        s.width = 1280;
-        s.height = 720;
-        s.targetFrameRate = 0.0f;
-        Dev().SetDisplaySettings(s);
-        ASSERT_EQ(Dev().CreateDevice(), kOk);
+        // Draws are read back from the device's calls.
+        ASSERT_EQ(Testing::StartStandInDevice(Dev(), /*callLog=*/true, 1280, 720), kOk);
         SetShaderLibrary(new ShaderLibrary);
         ASSERT_EQ(GetShaderLibrary()->GetCreateResult(), 0);
         ASSERT_EQ(arena.Init(8192, 16), 0);

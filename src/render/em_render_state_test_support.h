@@ -9,6 +9,7 @@
 
 #include "platform/afx_device.h"
 #include "platform/afx_device_graphics.h"
+#include "platform/afx_device_test_support.h"
 #include "render/em_render_system.h"
 #include "shim/d3d9/d3d9_device.h"
 
@@ -20,14 +21,7 @@ protected:
     static constexpr uint32_t kLists = 3072;
 
     void SetUp() override {
-        D3D9::ResetTestMachine();
-        D3D9::TestMachine().callLog = true;
-        ASSERT_EQ(Device().Init(Afx::DeviceDesc{}), 0);
-        Afx::DisplaySettings settings;
-        settings.fullScreen = 0;
-        settings.targetFrameRate = 0.0f;
-        Device().SetDisplaySettings(settings);
-        ASSERT_EQ(Device().CreateDevice(), 0);
+        ASSERT_EQ(Afx::Testing::StartStandInDevice(Device(), /*callLog=*/true), 0);
         System()->Initialize(kWords, kLists, 0);
     }
     void TearDown() override {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "platform/afx_gpu_resource.h"
 #include "render/em_render_system.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -35,13 +36,7 @@ std::string OneEntryBundle() {
 class ShaderTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        D3D9::ResetTestMachine();
-        ASSERT_EQ(Device().Init(Afx::DeviceDesc{}), 0);
-        Afx::DisplaySettings settings;
-        settings.fullScreen = 0;
-        settings.targetFrameRate = 0.0f;
-        Device().SetDisplaySettings(settings);
-        ASSERT_EQ(Device().CreateDevice(), 0);
+        ASSERT_EQ(Afx::Testing::StartStandInDevice(Device(), /*callLog=*/false), 0);
     }
     void TearDown() override {
         EmVertexShaderTable::GetInstance()->Release();

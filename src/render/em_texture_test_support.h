@@ -12,6 +12,7 @@
 
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "render/em_render_system.h"
 #include "render/em_texture_pool.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -89,16 +90,9 @@ struct RecordedCommand {
 class TextureDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        D3D9::ResetTestMachine();
-        Afx::Device& device = Afx::Device::GetInstance();
-        ASSERT_EQ(device.Init(Afx::DeviceDesc{}), 0);
-        Afx::DisplaySettings settings;
-        settings.fullScreen = 0;
-        settings.width = 1280;
-        settings.height = 720;
-        settings.targetFrameRate = 0.0f;
-        device.SetDisplaySettings(settings);
-        ASSERT_EQ(device.CreateDevice(), 0);
+        ASSERT_EQ(Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), /*callLog=*/false,
+                                                   1280, 720),
+                  0);
         ASSERT_EQ(arena_.Init(4096, 16), 0);
         State()->AttachArena(&arena_);
         State()->GetWriter()->Begin(0);
