@@ -16,6 +16,7 @@
 #include "render/em_camera.h"
 #include "render/em_model.h"
 #include "render/em_model_source.h"
+#include "render/em_model_test_support.h"
 
 namespace Prelk::Game::Battle::Camera {
 namespace {
@@ -184,19 +185,11 @@ TEST(CameraAnimation, AFacingOneFighterMirrorsTheCameraInZ) {
     ASSERT_TRUE(animation->SetData(&data));
     ASSERT_TRUE(animation->SelectAnimation(0));
     // The same key as a fighter's camera animator plays it: camera bones held for the clip.
-    Eva::EmModelSourceFiles files;
-    std::string error;
-    ASSERT_TRUE(
-        Eva::CompileModelSource("bone CAMERA_EYE\nbone CAMERA_TARGET\n"
-                                "bone CAMERA_ROLL_FOV\nanimation shot 8\n"
-                                "key CAMERA_EYE 1 2 3\nkey CAMERA_TARGET 4 5 6\n"
-                                "key CAMERA_ROLL_FOV 10 30 0\n",
-                                &files, &error))
-        << error;
-    std::unique_ptr<Eva::EmAnimationFile> file(
-        Eva::EmAnimationFile::Load(files.animations.data(), files.animations.size()));
-    ASSERT_NE(file, nullptr);
-    Eva::EmAnimator animator(file.get());
+    const Eva::Testing::TextModel shot = Eva::Testing::LoadTextModel(
+        "bone CAMERA_EYE\nbone CAMERA_TARGET\nbone CAMERA_ROLL_FOV\nanimation shot 8\n"
+        "key CAMERA_EYE 1 2 3\nkey CAMERA_TARGET 4 5 6\nkey CAMERA_ROLL_FOV 10 30 0\n");
+    ASSERT_NE(shot.animation, nullptr);
+    Eva::EmAnimator animator(shot.animation.get());
     animator.Select(0, 3.0f);
     Eva::EmMatrix world;
     EmMatrixIdentity(world);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "render/em_model_source.h"
+#include "render/em_model_test_support.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -21,11 +22,7 @@ std::unique_ptr<EmAnimationFile> CameraFile(bool eye, bool target, bool lens) {
     if (eye) text += "  key CAMERA_EYE -2 1 0 -3 2 1\n";
     if (target) text += "  key CAMERA_TARGET 0 1 0 0 1.5 -1\n";
     if (lens) text += "  key CAMERA_ROLL_FOV 0 40 0 10 50 0\n";
-    EmModelSourceFiles files;
-    std::string error;
-    EXPECT_TRUE(CompileModelSource(text, &files, &error)) << error;
-    return std::unique_ptr<EmAnimationFile>(
-        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    return Testing::LoadTextModel(text).animation;
 }
 
 void ExpectPoint(const EmVector4& v, float x, float y, float z) {

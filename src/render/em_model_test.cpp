@@ -11,6 +11,7 @@
 #include <string>
 
 #include "render/em_model_source.h"
+#include "render/em_model_test_support.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -118,10 +119,7 @@ TEST(EmModelTest, RecordFilesGiveNamedNodesMaterialsAndAnimations) {
 }
 
 TEST(EmModelTest, PosesFollowParentsAnimatorsAndVisibility) {
-    const EmModelSourceFiles files = Compile(kSkeleton);
-    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
-    std::unique_ptr<EmAnimationFile> animation(
-        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    auto [files, model, animation] = Testing::LoadTextModel(kSkeleton);
     ASSERT_TRUE(model && animation);
     EmPose pose(model.get());
     EXPECT_FLOAT_EQ(pose.GetNodeMatrix(2)[12], 0.75f);  // bind: 0.5 + 0.25
@@ -201,11 +199,8 @@ animation track 5
     std::string text = withBones;
     text.insert(text.find("node HAT"), "bone TRACK_B\n");
     const EmModelSourceFiles plain = Compile(kSkeleton);
-    const EmModelSourceFiles files = Compile(text.c_str());
+    auto [files, model, animation] = Testing::LoadTextModel(text);
     EXPECT_EQ(files.model, plain.model);  // the model has the same four nodes
-    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
-    std::unique_ptr<EmAnimationFile> animation(
-        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
     ASSERT_TRUE(model && animation);
     EXPECT_EQ(model->FindNode("TRACK_A"), -1);
     EXPECT_EQ(animation->GetBoneCount(), 6);
@@ -240,15 +235,11 @@ animation track 5
 TEST(EmModelTest, AnEvaluatedPoseFlagsMovedBonesAndCarriesTheRootsTravel) {
     // The skeleton with a clip in which the root travels along x and the hat, below the root,
     // rises on its own.
-    const EmModelSourceFiles files = Compile((std::string(kSkeleton) + R"(
+    auto [files, model, animation] = Testing::LoadTextModel((std::string(kSkeleton) + R"(
 animation travel 3
   key ROOT 0 0 0 1 0 0
   key HAT 0 0 0 0 0.5 0
-)")
-                                                 .c_str());
-    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
-    std::unique_ptr<EmAnimationFile> animation(
-        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+)"));
     ASSERT_TRUE(model && animation);
     EXPECT_EQ(animation->GetRootBone(), 0);
     EXPECT_TRUE(animation->MovesBone(2, 3));  // the hat in the travel clip
@@ -308,10 +299,7 @@ animation travel 3
 }
 
 TEST(EmModelTest, PoseChangesStandUntilTheAnimatorMovesAndAStateRestoresThePose) {
-    const EmModelSourceFiles files = Compile(kSkeleton);
-    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
-    std::unique_ptr<EmAnimationFile> animation(
-        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    auto [files, model, animation] = Testing::LoadTextModel(kSkeleton);
     ASSERT_TRUE(model && animation);
     EXPECT_EQ(animation->FindBoneIgnoringCase("hAnD"), 2);
     EXPECT_EQ(animation->FindBoneIgnoringCase("HANDS"), -1);

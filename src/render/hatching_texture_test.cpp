@@ -121,7 +121,9 @@ TEST_F(HatchingTextureTest, LoadResultsAreReturnedAndStored) {
         EXPECT_EQ(PoolUsed(), poolBaseline_ + std::max(c.textures, 0)) << c.what;
         // Only a loaded list keeps its file, and then reads the file's own bytes.
         EXPECT_EQ(hatching->GetFile() != nullptr, c.result == 0) << c.what;
-        if (c.result == 0) EXPECT_EQ(list->GetBundle(), hatching->GetFile()->GetData()) << c.what;
+        if (c.result == 0) {
+            EXPECT_EQ(list->GetBundle(), hatching->GetFile()->GetData()) << c.what;
+        }
     }
 }
 
@@ -143,8 +145,9 @@ TEST_F(HatchingTextureTest, ALargeRefusedBundleCostsItsSizeOnceAndIsFreedAtOnce)
     // The thread sanitizer's shadow memory grows with every byte touched: resident sizes under
     // it say nothing about copies.
 #if !defined(__SANITIZE_THREAD__)
-    if (peakKnown && peakBefore > 0)
+    if (peakKnown && peakBefore > 0) {
         EXPECT_LT(Eva::Testing::PeakResidentBytes(), peakBefore + kSize + kSize / 2);
+    }
 #endif
     EXPECT_EQ(hatching->GetFile(), nullptr);
     EXPECT_LT(Eva::Testing::HeapBytesInUse(), heapBefore + kSize / 16);

@@ -18,6 +18,7 @@
 #include "render/em_camera.h"
 #include "render/em_model.h"
 #include "render/em_model_source.h"
+#include "render/em_model_test_support.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -138,7 +139,9 @@ TEST_F(CharaCameraStepTest, OfTwoCameraAnimationsTheFasterFightersWinsAndEqualOn
         }
         for (Actor* fighter : fighters) fighter->PlayCameraAnimationStep();
         EXPECT_EQ(Cam()->IsAnimationRequested(), c.winner >= 0);
-        if (c.winner >= 0) EXPECT_EQ(Cam()->GetAnimationWeight(), c.winner == 0 ? 0.25f : 0.75f);
+        if (c.winner >= 0) {
+            EXPECT_EQ(Cam()->GetAnimationWeight(), c.winner == 0 ? 0.25f : 0.75f);
+        }
     }
     for (Actor* fighter : fighters) fighter->Fields().timeScale = kFixedOne;
 }
@@ -147,15 +150,10 @@ TEST_F(CharaCameraStepTest, OfTwoCameraAnimationsTheFasterFightersWinsAndEqualOn
 // fighter's animator as it was.
 TEST(CharaCameraStepWithoutCamera, NothingHappens) {
     Chara::Testing::FighterBattle battle({});
-    Eva::EmModelSourceFiles files;
-    std::string error;
-    ASSERT_TRUE(Eva::CompileModelSource("bone CAMERA_EYE\nanimation shot 4\nkey CAMERA_EYE 1 2 3\n",
-                                        &files, &error))
-        << error;
-    std::unique_ptr<Eva::EmAnimationFile> file(
-        Eva::EmAnimationFile::Load(files.animations.data(), files.animations.size()));
-    ASSERT_NE(file, nullptr);
-    Eva::EmAnimator animator(file.get());
+    const Eva::Testing::TextModel shot =
+        Eva::Testing::LoadTextModel("bone CAMERA_EYE\nanimation shot 4\nkey CAMERA_EYE 1 2 3\n");
+    ASSERT_NE(shot.animation, nullptr);
+    Eva::EmAnimator animator(shot.animation.get());
     animator.Select(0, 2.0f);
     battle.Fields(0).frameCameraAnimator = &animator;
     battle.Fighter(0).PlayCameraAnimationStep();

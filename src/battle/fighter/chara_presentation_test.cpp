@@ -305,7 +305,9 @@ TEST_F(CharaPresentationTest, AGhostReplaysItsFightersAttackBoxes) {
         ownFrames += own ? 1 : 0;
         ghostFrames += replayed ? 1 : 0;
         ghostWhileOwnIdle += replayed && !own ? 1 : 0;
-        if (replayed) EXPECT_EQ(ghost->GetShownFrame().action, 200);
+        if (replayed) {
+            EXPECT_EQ(ghost->GetShownFrame().action, 200);
+        }
     }
     EXPECT_GT(ownFrames, 0);
     EXPECT_EQ(ghostFrames, ownFrames);

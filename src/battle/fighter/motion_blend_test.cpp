@@ -9,6 +9,7 @@
 #include <string>
 
 #include "render/em_model_source.h"
+#include "render/em_model_test_support.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -192,13 +193,9 @@ animation travel 3
 )";
 
 TEST(MotionLayerTest, RootMotionComesOutAlongTheSelectedAxes) {
-    Eva::EmModelSourceFiles files;
-    std::string error;
-    ASSERT_TRUE(Eva::CompileModelSource(kTravelSkeleton, &files, &error)) << error;
-    std::unique_ptr<Eva::EmModel> model(
-        Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
-    std::unique_ptr<Eva::EmAnimationFile> file(
-        Eva::EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    const Eva::Testing::TextModel travel = Eva::Testing::LoadTextModel(kTravelSkeleton);
+    const std::unique_ptr<Eva::EmModel>& model = travel.model;
+    const std::unique_ptr<Eva::EmAnimationFile>& file = travel.animation;
     ASSERT_TRUE(model && file);
     struct Case {
         uint32_t blendWord;
