@@ -19,6 +19,7 @@
 #include "input/pad_types.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "render/em_render_system.h"
 #include "shim/d3d9/d3d9_device.h"
 
@@ -68,16 +69,9 @@ uint32_t InputWord(int32_t side, int64_t frame) {
 class DeviceScope {
 public:
     DeviceScope() {
-        D3D9::ResetTestMachine();
-        Afx::Device& device = Afx::Device::GetInstance();
-        ok_ = device.Init(Afx::DeviceDesc{}) == 0;
-        Afx::DisplaySettings settings;
-        settings.fullScreen = 0;
-        settings.width = 1280;
-        settings.height = 720;
-        settings.targetFrameRate = 0.0f;
-        device.SetDisplaySettings(settings);
-        ok_ = ok_ && device.CreateDevice() == 0 && arena_.Init(1 << 16, 256) == 0;
+        ok_ = Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), /*callLog=*/false, 1280,
+                                               720) == 0 &&
+              arena_.Init(1 << 16, 256) == 0;
         State()->AttachArena(&arena_);
         State()->GetWriter()->Begin(0);
     }

@@ -13,6 +13,7 @@
 
 #include "engine/em_bytes.h"
 #include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "render/em_bundle.h"
 #include "render/em_dds.h"
 #include "render/em_texture.h"
@@ -94,16 +95,9 @@ void Pump(std::uint32_t flags) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    D3D9::ResetTestMachine();
-    Afx::Device& device = Afx::Device::GetInstance();
-    if (device.Init(Afx::DeviceDesc{}) != 0) std::abort();
-    Afx::DisplaySettings settings;
-    settings.fullScreen = 0;
-    settings.width = 1280;
-    settings.height = 720;
-    settings.targetFrameRate = 0.0f;
-    device.SetDisplaySettings(settings);
-    if (device.CreateDevice() != 0) std::abort();
+    if (Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), /*callLog=*/false, 1280,
+                                         720) != 0)
+        std::abort();
     return 0;
 }
 
