@@ -18,6 +18,7 @@
 #include "battle/command/command_data.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/afterimage.h"
+#include "battle/fighter/chara_system_test_base.h"
 #include "battle/fighter/item.h"
 #include "battle/game_manager.h"
 #include "battle/loader_traverser.h"
@@ -130,46 +131,31 @@ constexpr int32_t F(double v) {
     return static_cast<int32_t>(v * 65536.0);
 }
 
-class CharaActorTest : public ::testing::Test {
+class CharaActorTest : public Testing::SystemTestBase {
 protected:
     void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         Sound::ClearLog();
         Sound::SetCommonCueSheet(77);
         gHud.clear();
 
         std::string error;
         ASSERT_TRUE(Eva::CompileModelSource(
-            ReadFile(SourcePath("data-src/fighters/mini.model.txt")), &files_, &error))
-            << error;
-        ASSERT_TRUE(Eva::CompileModelSource(
             "node WAIST - 0 1 0\nnode GIM1 WAIST 0 0 0\nanimation one 1\n", &smallFiles_, &error))
             << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
         shadow_.reset(Eva::EmModel::Create(smallFiles_.model.data(), smallFiles_.model.size(), 0));
-        materials_.reset(
-            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
-        ASSERT_TRUE(model_ && shadow_ && materials_);
+        ASSERT_TRUE(shadow_);
         scripts_[0] = CompileScript(ReadFile(SourcePath("data-src/fighters/ZEB.bac.txt")));
         scripts_[1] = CompileScript(ReadFile(SourcePath("data-src/fighters/VAQ.bac.txt")));
     }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         for (Actor*& actor : gActors) {
             delete actor;
             actor = nullptr;
         }
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
+    }
+    void TearDown() override {
+        SystemTestBase::TearDown();
         Sound::ClearLog();
         Sound::SetCommonCueSheet(-1);
         Sound::SetStageSound(-1, 0);
@@ -181,34 +167,19 @@ protected:
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreateIdleUnit);
         System::SetUnitCreator(kUnitChara, &CreateCharaUnit);
         System::SetUnitCreator(kUnitHud, &CreateHud);
-        request_->SetFighter(0, a);
-        request_->SetFighter(1, b);
         request_->SetColor(0, color0);
-        request_->SetStage(3);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(a, b));
         ASSERT_TRUE(system_->IsFighting());
-        for (int side = 0; side < 2; ++side) {
-            gActors[side] = new Actor(side);
-            gActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
-        }
+        MakeFighters(gActors);
         for (int side = 0; side < 2; ++side) Bind(side);
     }
     BindSide Side(int32_t side) {
-        BindSide s;
-        s.model = model_.get();
+        BindSide s =
+            MiniSide(View(scriptOverride_[side].empty() ? scripts_[side] : scriptOverride_[side]));
         s.shadowModel = shadow_.get();
-        s.skeletonModel = model_.get();
-        s.materials = materials_.get();
-        s.bodyAnimations = View(files_.animations);
         s.faceAnimations = View(files_.animations);
         // Side 0's first demo is the mini-fighter's; side 1's is the one-animation file.
         s.demoAnimations[0] = View(side == 0 ? files_.animations : smallFiles_.animations);
-        s.actionScript =
-            View(scriptOverride_[side].empty() ? scripts_[side] : scriptOverride_[side]);
         s.voiceSheet = 40 + side;
         s.costumeSheet = costumeSheet_;
         return s;
@@ -238,15 +209,8 @@ protected:
         return plays;
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Eva::EmModelSourceFiles files_;
     Eva::EmModelSourceFiles smallFiles_;
-    std::unique_ptr<Eva::EmModel> model_;
     std::unique_ptr<Eva::EmModel> shadow_;
-    std::unique_ptr<Eva::EmMaterialSet> materials_;
     std::vector<uint8_t> scripts_[2];
     std::vector<uint8_t> scriptOverride_[2];
     int32_t costumeSheet_ = -1;
@@ -702,7 +666,9 @@ TEST_F(CharaActorTest, FinishingAMovePaysItsCostsAndCountsIt) {
     ASSERT_EQ(Plays().size(), 2u);
     EXPECT_EQ(Plays()[0].cue, 12);
     EXPECT_EQ(Plays()[1].cue, 33);
-    if (manager != nullptr) EXPECT_EQ(manager->GetRecord(0, 10), before + 1);  // no flags: 10
+    if (manager != nullptr) {
+        EXPECT_EQ(manager->GetRecord(0, 10), before + 1);  // no flags: 10
+    }
 
     // A negative super word gives the gauge back; nothing more without a move.
     move.minSuperGauge = -200;

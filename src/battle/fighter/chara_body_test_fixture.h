@@ -14,6 +14,7 @@
 #include "battle/battle_system.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_system_test_base.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
 #include "battle/unit.h"
@@ -38,35 +39,13 @@ public:
 
 class BodyTestIdleUnit final : public Battle::IUnit {};
 
-class CharaBodyTest : public ::testing::Test {
+class CharaBodyTest : public SystemTestBase {
 protected:
-    void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
-        std::string error;
-        ASSERT_TRUE(Eva::CompileModelSource(Command::Testing::ReadFile(Command::Testing::SourcePath(
-                                                "data-src/fighters/mini.model.txt")),
-                                            &files_, &error))
-            << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
-        ASSERT_NE(model_, nullptr);
-    }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         for (int32_t side = 0; side < 2; ++side) {
             delete BodyTestCharaUnit::Slot(side);
             BodyTestCharaUnit::Slot(side) = nullptr;
         }
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
     }
 
     // Both fighters bound from `script` (the action-script text) in a fight of rule variant
@@ -80,15 +59,8 @@ protected:
                 i, [] { return static_cast<Battle::IUnit*>(new BodyTestIdleUnit()); });
         System::SetUnitCreator(kUnitChara,
                                [] { return static_cast<Battle::IUnit*>(new BodyTestCharaUnit()); });
-        request_->SetFighter(0, 0);
-        request_->SetFighter(1, 1);
-        request_->SetStage(3);
         request_->SetVariant(variant);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 1));
         BindSide sides[2];
         for (BindSide& s : sides) {
             s.model = model_.get();
@@ -99,15 +71,10 @@ protected:
             s.actionScript = ByteView{script_.data(), script_.size()};
             if (bindFaceAnimations_) s.faceAnimations = s.bodyAnimations;
         }
-        for (int32_t side = 0; side < 2; ++side) {
-            Actor* actor = new Actor(side);
-            BodyTestCharaUnit::Slot(side) = actor;
-            actor->AttachPlayerSetup(system_->GetSetup()->Players);
-        }
-        for (int32_t side = 0; side < 2; ++side) {
-            A(side).Bind(sides);
-            A(side).ResetForRound();
-        }
+        Actor* actors[2] = {};
+        MakeFighters(actors);
+        for (int32_t side = 0; side < 2; ++side) BodyTestCharaUnit::Slot(side) = actors[side];
+        BindFighters(actors, sides);
     }
 
     Actor& A(int32_t side = 0) { return *BodyTestCharaUnit::Slot(side); }
@@ -131,12 +98,6 @@ protected:
         }
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Eva::EmModelSourceFiles files_;
-    std::unique_ptr<Eva::EmModel> model_;
     // Set before Start: the fighters' face animator plays the body animations.
     bool bindFaceAnimations_ = false;
     std::vector<uint8_t> script_;

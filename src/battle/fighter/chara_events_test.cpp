@@ -22,6 +22,7 @@
 #include "battle/command/command_data.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_system_test_base.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
 #include "battle/unit.h"
@@ -147,57 +148,33 @@ Action::ScriptEventRecord Event(int16_t category, uint16_t kind, std::vector<int
     return record;
 }
 
-class CharaEventsTest : public ::testing::Test {
+class CharaEventsTest : public Testing::SystemTestBase {
 protected:
     void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         Sound::ClearLog();
         Sound::SetCommonCueSheet(77);
         gSignals.clear();
-        std::string error;
-        ASSERT_TRUE(Eva::CompileModelSource(
-            ReadFile(SourcePath("data-src/fighters/mini.model.txt")), &files_, &error))
-            << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
-        materials_.reset(
-            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
-        ASSERT_TRUE(model_ && materials_);
         for (int side = 0; side < 2; ++side) scripts_[side] = Compile(FighterScript(0.2f, -0.02f));
 
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreateIdle);
         System::SetUnitCreator(kUnitChara, &CreateChara);
         System::SetUnitCreator(kUnitEffect, &Effect::Unit::Create);
-        request_->SetFighter(0, 0);
-        request_->SetFighter(1, 1);
-        request_->SetStage(3);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 1));
         for (int side = 0; side < 2; ++side) MakeFighter(side);
         system_->AddReceiver(&triggers_);
         effects_ = dynamic_cast<Effect::Unit*>(system_->GetUnit(kUnitEffect));
         ASSERT_NE(effects_, nullptr);
     }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         system_->RemoveReceiver(&triggers_);
         for (Actor*& actor : gFighters) {
             delete actor;
             actor = nullptr;
         }
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
+    }
+    void TearDown() override {
+        SystemTestBase::TearDown();
         Sound::ClearLog();
         Sound::SetCommonCueSheet(-1);
         Sound::SetStageSound(-1, 0);
@@ -216,16 +193,10 @@ protected:
         gFighters[side]->AttachPlayerSetup(system_->GetSetup()->Players);
         BindSide sides[2];
         for (int s = 0; s < 2; ++s) {
-            sides[s].model = model_.get();
+            sides[s] = MiniSide(ByteView{scripts_[s].data(), scripts_[s].size()});
             sides[s].shadowModel = model_.get();
-            sides[s].skeletonModel = model_.get();
-            sides[s].materials = materials_.get();
-            sides[s].bodyAnimations =
-                ByteView{reinterpret_cast<const uint8_t*>(files_.animations.data()),
-                         files_.animations.size()};
             sides[s].faceAnimations = sides[s].bodyAnimations;
             sides[s].demoAnimations[0] = sides[s].bodyAnimations;
-            sides[s].actionScript = ByteView{scripts_[s].data(), scripts_[s].size()};
             sides[s].voiceSheet = 40 + s;
         }
         gFighters[side]->Bind(sides);
@@ -252,13 +223,6 @@ protected:
         effects_->Execute(kFixedOne);
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Eva::EmModelSourceFiles files_;
-    std::unique_ptr<Eva::EmModel> model_;
-    std::unique_ptr<Eva::EmMaterialSet> materials_;
     std::vector<uint8_t> scripts_[2];
     TriggerLog triggers_;
     Effect::Unit* effects_ = nullptr;
@@ -297,7 +261,9 @@ TEST_F(CharaEventsTest, CategoriesAndKindsTakeTheirRoutes) {
         Sound::ClearLog();
         Send(c.record);
         ASSERT_EQ(triggers_.records.size(), c.trigger ? 1u : 0u);
-        if (c.trigger) EXPECT_EQ(std::memcmp(&triggers_.records[0], &c.record, sizeof c.record), 0);
+        if (c.trigger) {
+            EXPECT_EQ(std::memcmp(&triggers_.records[0], &c.record, sizeof c.record), 0);
+        }
         ASSERT_EQ(Plays().size(), c.sheet >= 0 ? 1u : 0u);
         if (c.sheet >= 0) {
             EXPECT_EQ(Plays()[0].sheet, c.sheet);

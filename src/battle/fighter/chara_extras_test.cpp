@@ -17,6 +17,7 @@
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_events.h"
 #include "battle/fighter/chara_frame_driver.h"
+#include "battle/fighter/chara_system_test_base.h"
 #include "battle/fighter/ex_force_compiler.h"
 #include "battle/fighter/item.h"
 #include "battle/fighter/secondary.h"
@@ -76,7 +77,7 @@ struct Fighter {
     bool forces;  // whether its ".bef" exists
 };
 
-class CharaExtrasTest : public ::testing::Test {
+class CharaExtrasTest : public Testing::SystemTestBase {
 protected:
     void SetUp() override {
         const auto model = SourcePath("data-src/fighters/mini.model.txt");
@@ -85,35 +86,20 @@ protected:
         const auto bef = SourcePath("data-src/fighters/mini.bef.txt");
         if (model.empty() || items.empty() || bsr.empty() || bef.empty())
             GTEST_SKIP() << "the mini-fighter's sources are not found (PRELK_SOURCE_DIR)";
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         std::string error;
-        ASSERT_TRUE(Eva::CompileModelSource(ReadFile(model), &files_, &error)) << error;
         ASSERT_TRUE(Eva::CompileModelSource(ReadFile(items), &itemFiles_, &error)) << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
         itemModel_.reset(Eva::EmModel::Create(itemFiles_.model.data(), itemFiles_.model.size(), 0));
-        ASSERT_TRUE(model_ && itemModel_);
+        ASSERT_TRUE(itemModel_);
         ASSERT_TRUE(Game::Chara::CompileSecondary(ReadFile(bsr), &bsr_, &error)) << error;
         ASSERT_TRUE(Game::Chara::CompileExForce(ReadFile(bef), &bef_, &error)) << error;
         ASSERT_TRUE(Action::CompileActionSource(kScript, &script_, &error)) << error;
     }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         for (Actor*& actor : gExtrasActors) {
             delete actor;
             actor = nullptr;
         }
-        if (system_ == nullptr) return;
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
     }
 
     // Both fighters bound in the fight, with the mini costume's ".bsr" and, where asked, the
@@ -125,19 +111,13 @@ protected:
         System::SetUnitCreator(kUnitChara,
                                [] { return static_cast<Battle::IUnit*>(new ExtrasCharaUnit()); });
         for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, fighters[side].id);
             request_->SetCostume(side, fighters[side].costume);
             if (fighters[side].forces)
                 files_system_.Add(Game::Chara::MakeExForcePath(GetFighterCode(fighters[side].id),
                                                                fighters[side].costume),
                                   std::string(bef_.begin(), bef_.end()));
         }
-        request_->SetStage(3);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(fighters[0].id, fighters[1].id));
         BindSide sides[2];
         for (BindSide& s : sides) {
             s.model = s.shadowModel = s.skeletonModel = model_.get();
@@ -152,10 +132,7 @@ protected:
             gExtrasActors[side]->SetPlacedItemIndex(&placedItem_);
             gExtrasActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
         }
-        for (int32_t side = 0; side < 2; ++side) {
-            A(side).Bind(sides);
-            A(side).ResetForRound();
-        }
+        BindFighters(gExtrasActors, sides);
         ResourceManager::GetInstance()->WaitIdle();
     }
 
@@ -184,13 +161,9 @@ protected:
         return out;
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
     Battle::Testing::FakeFileSystem files_system_;
-    Eva::EmModelSourceFiles files_, itemFiles_;
-    std::unique_ptr<Eva::EmModel> model_, itemModel_;
+    Eva::EmModelSourceFiles itemFiles_;
+    std::unique_ptr<Eva::EmModel> itemModel_;
     std::vector<uint8_t> bsr_, bef_, script_;
     ItemCollection items_;
     int32_t placedItem_ = -1;

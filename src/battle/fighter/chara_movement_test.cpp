@@ -14,6 +14,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_frame_driver.h"
 #include "battle/fighter/chara_state_kind.h"
+#include "battle/fighter/chara_system_test_base.h"
 #include "battle/game_manager.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
@@ -207,75 +208,33 @@ Battle::IUnit* CreateCharaUnit() {
     return new TestCharaUnit();
 }
 
-ByteView View(const std::string& s) {
-    return ByteView{reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 ByteView View(const std::vector<uint8_t>& v) {
     return ByteView{v.data(), v.size()};
 }
 
-class CharaMovementTest : public ::testing::Test {
+class CharaMovementTest : public Testing::SystemTestBase {
 protected:
     void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         std::string error;
-        ASSERT_TRUE(Eva::CompileModelSource(
-            ReadFile(SourcePath("data-src/fighters/mini.model.txt")), &files_, &error))
-            << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
-        materials_.reset(
-            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
-        ASSERT_TRUE(model_ && materials_);
         ASSERT_TRUE(Action::CompileActionSource(kScript, &script_, &error)) << error;
     }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         for (Actor*& actor : gActors) {
             delete actor;
             actor = nullptr;
         }
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
     }
 
     // Both fighters bound to the test script in the fight; fighter 0 reads the recogniser.
     void StartBattle() {
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreateIdleUnit);
         System::SetUnitCreator(kUnitChara, &CreateCharaUnit);
-        request_->SetFighter(0, 0);
-        request_->SetFighter(1, 1);
-        request_->SetStage(3);
         request_->SetFinishSelect(0, finishSelect_);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
-        for (int side = 0; side < 2; ++side) {
-            gActors[side] = new Actor(side);
-            gActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
-        }
-        BindSide sides[2];
-        for (BindSide& s : sides) {
-            s.model = model_.get();
-            s.skeletonModel = model_.get();
-            s.materials = materials_.get();
-            s.bodyAnimations = View(files_.animations);
-            s.actionScript = View(script_);
-        }
-        for (Actor* actor : gActors) {
-            actor->Bind(sides);
-            actor->ResetForRound();
-        }
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 1));
+        MakeFighters(gActors);
+        const BindSide sides[2] = {MiniSide(View(script_)), MiniSide(View(script_))};
+        BindFighters(gActors, sides);
         rig_.Bind(kCommands);
         Fx().commandRecognizer = &rig_.command;
         A().SetInputEnabled(1);  // as the fighter unit does once the fighters may act
@@ -321,13 +280,6 @@ protected:
         f.queuedMoveConditions = conditions;
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Eva::EmModelSourceFiles files_;
-    std::unique_ptr<Eva::EmModel> model_;
-    std::unique_ptr<Eva::EmMaterialSet> materials_;
     std::vector<uint8_t> script_;
     Command::Testing::Rig rig_;
     int32_t finishSelect_ = 0;
@@ -536,7 +488,9 @@ TEST_F(CharaMovementTest, ALandingOutOfAHitStunTakesInputOnceItHasBegun) {
         EXPECT_EQ(f.previousStateKind, ToInt(StateKind::HitStun));
         Frame(c.hold);
         EXPECT_EQ(Kind(), c.kind);
-        if (c.kind == kLanding) EXPECT_EQ(f.state.hasControl, 1);
+        if (c.kind == kLanding) {
+            EXPECT_EQ(f.state.hasControl, 1);
+        }
         TearDown();
         SetUp();
     }

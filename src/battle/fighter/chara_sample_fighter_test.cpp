@@ -17,6 +17,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_frame_driver.h"
 #include "battle/fighter/chara_state_kind.h"
+#include "battle/fighter/chara_system_test_base.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
 #include "battle/unit.h"
@@ -57,14 +58,12 @@ public:
 };
 class SampleIdleUnit final : public Battle::IUnit {};
 
-ByteView View(const std::string& s) {
-    return ByteView{reinterpret_cast<const uint8_t*>(s.data()), s.size()};
-}
 ByteView View(const std::vector<uint8_t>& v) {
     return ByteView{v.data(), v.size()};
 }
 
-class CharaSampleFighterTest : public ::testing::TestWithParam<Sample> {
+class CharaSampleFighterTest : public Testing::SystemTestBase,
+                               public ::testing::WithParamInterface<Sample> {
 protected:
     void SetUp() override {
         const auto model = SourcePath("data-src/fighters/mini.model.txt");
@@ -73,35 +72,17 @@ protected:
         const auto commands = SourcePath("data-src/fighters/" + code + ".bcm.txt");
         if (model.empty() || script.empty() || commands.empty())
             GTEST_SKIP() << "the sample fighter's sources are not found (PRELK_SOURCE_DIR)";
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         std::string error;
-        ASSERT_TRUE(Eva::CompileModelSource(ReadFile(model), &files_, &error)) << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
-        materials_.reset(
-            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
-        ASSERT_TRUE(model_ && materials_);
         ASSERT_TRUE(Action::CompileActionSource(ReadFile(script), &script_, &error)) << error;
         commandText_ = ReadFile(commands);
         StartBattle();
     }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         for (Actor*& actor : gSampleActors) {
             delete actor;
             actor = nullptr;
         }
-        if (system_ == nullptr) return;
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
     }
 
     // Both fighters are the sample in the fight; fighter 0 reads the recogniser over its
@@ -112,26 +93,9 @@ protected:
                 i, [] { return static_cast<Battle::IUnit*>(new SampleIdleUnit()); });
         System::SetUnitCreator(kUnitChara,
                                [] { return static_cast<Battle::IUnit*>(new SampleCharaUnit()); });
-        request_->SetFighter(0, 0);
-        request_->SetFighter(1, 0);
-        request_->SetStage(3);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
-        for (int side = 0; side < 2; ++side) {
-            gSampleActors[side] = new Actor(side);
-            gSampleActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
-        }
-        BindSide sides[2];
-        for (BindSide& s : sides) {
-            s.model = model_.get();
-            s.skeletonModel = model_.get();
-            s.materials = materials_.get();
-            s.bodyAnimations = View(files_.animations);
-            s.actionScript = View(script_);
-        }
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 0));
+        MakeFighters(gSampleActors);
+        const BindSide sides[2] = {MiniSide(View(script_)), MiniSide(View(script_))};
         for (int side = 0; side < 2; ++side) {
             Actor& actor = *gSampleActors[side];
             actor.Bind(sides);
@@ -175,13 +139,6 @@ protected:
         return -1;
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Eva::EmModelSourceFiles files_;
-    std::unique_ptr<Eva::EmModel> model_;
-    std::unique_ptr<Eva::EmMaterialSet> materials_;
     std::vector<uint8_t> script_;
     std::string commandText_;
     Command::Testing::Rig rig_;
@@ -245,9 +202,15 @@ TEST_P(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {
         EXPECT_GT(frames, 20);
         EXPECT_EQ(Kind(), static_cast<int32_t>(StateKind::Landing));
         EXPECT_EQ(Y(), 0.0f);
-        if (c.dx > 0) EXPECT_GT(X(), x0 + 1.0f);
-        if (c.dx < 0) EXPECT_LT(X(), x0 - 0.8f);
-        if (c.dx == 0) EXPECT_NEAR(X(), x0, 1e-4f);
+        if (c.dx > 0) {
+            EXPECT_GT(X(), x0 + 1.0f);
+        }
+        if (c.dx < 0) {
+            EXPECT_LT(X(), x0 - 0.8f);
+        }
+        if (c.dx == 0) {
+            EXPECT_NEAR(X(), x0, 1e-4f);
+        }
         // The landing ends crouched: held down the crouch stays, neutral stands up through the
         // crouch-to-stand transition.
         EXPECT_GT(HoldUntil(kDown, static_cast<int32_t>(StateKind::Crouch), 20), 0);

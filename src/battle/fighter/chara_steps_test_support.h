@@ -16,6 +16,7 @@
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_members.h"
+#include "battle/fighter/chara_system_test_base.h"
 #include "battle/loader_traverser.h"
 #include "battle/request.h"
 #include "engine/em_signature.h"
@@ -124,37 +125,18 @@ inline constexpr const char* kBaseActions =
     "action 0 0\n length 30\n flags loop\n table animation\n 0 30 index=0\nend\n"
     "action 0 48\n length 10\n table animation\n 0 10 index=0\nend\n";
 
-class StepsTest : public ::testing::Test {
+class StepsTest : public SystemTestBase {
 protected:
     void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         gStepsWorld = StepsWorld{};
-        std::string error;
-        ASSERT_TRUE(Eva::CompileModelSource(Command::Testing::ReadFile(Command::Testing::SourcePath(
-                                                "data-src/fighters/mini.model.txt")),
-                                            &files_, &error))
-            << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
-        ASSERT_TRUE(model_);
     }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         for (Actor*& actor : gStepsWorld.actors) {
             delete actor;
             actor = nullptr;
         }
         if (listening_) system_->RemoveReceiver(&log_);
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
     }
 
     // A battle of fighters `a` and `b` in the fight; both fighters play `script` (appended to
@@ -171,23 +153,13 @@ protected:
                                [] { return static_cast<Battle::IUnit*>(new StepsStage()); });
         System::SetUnitCreator(kUnitEffect,
                                [] { return static_cast<Battle::IUnit*>(new StepsEffects()); });
-        request_->SetFighter(0, a);
-        request_->SetFighter(1, b);
-        request_->SetStage(3);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(a, b));
         ASSERT_TRUE(system_->IsFighting());
         std::string error;
         ASSERT_TRUE(
             Action::CompileActionSource(std::string(kBaseActions) + script, &script_, &error))
             << error;
-        for (int side = 0; side < 2; ++side) {
-            gStepsWorld.actors[side] = new Actor(side);
-            gStepsWorld.actors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
-        }
+        MakeFighters(gStepsWorld.actors);
         BindSide sides[2];
         for (BindSide& s : sides) {
             s.model = model_.get();
@@ -196,10 +168,7 @@ protected:
                                         files_.animations.size()};
             s.actionScript = ByteView{script_.data(), script_.size()};
         }
-        for (Actor* actor : gStepsWorld.actors) {
-            actor->Bind(sides);
-            actor->ResetForRound();
-        }
+        BindFighters(gStepsWorld.actors, sides);
         system_->AddReceiver(&log_);
         listening_ = true;
     }
@@ -212,12 +181,6 @@ protected:
     }
     int32_t EngineFrame(int32_t side = 0) { return A(side).GetEngine()->GetFrame() >> 16; }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Eva::EmModelSourceFiles files_;
-    std::unique_ptr<Eva::EmModel> model_;
     std::vector<uint8_t> script_;
     MessageLog log_;
     bool listening_ = false;
