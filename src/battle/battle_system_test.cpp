@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "battle/battle_system_test_base.h"
 #include "battle/game_manager.h"
 #include "battle/loader_traverser.h"
 #include "battle/mode_rule.h"
@@ -16,10 +16,8 @@
 #include "battle/training_manager.h"
 #include "battle/unit.h"
 #include "data/fighter_table.h"
-#include "engine/em_signature.h"
 #include "engine/em_task.h"
 #include "render/hatching_texture.h"
-#include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle {
 namespace {
@@ -105,27 +103,18 @@ private:
     int32_t kind_;
 };
 
-class BattleSystemTest : public ::testing::Test {
+// The working folder holds no hatching file.
+class BattleSystemTest : public Testing::BattleSystemTestBase {
 protected:
-    void SetUp() override {
-        workingFolder_.emplace(dir_.Path());  // holds no hatching file
-        Eva::EmAssetSignList::SetForTesting({});
+    void BeforeSystemStart() override {
         RenderPass::ResetForTesting();
         Training::Manager::GetInstance()->Reset();
         calls.clear();
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
-        system_->SetFrameStep(kFixedOne);
     }
-    void TearDown() override {
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
+    void SetUp() override {
+        BattleSystemTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        system_->SetFrameStep(kFixedOne);
     }
 
     void UseRecordingUnits() {
@@ -145,11 +134,6 @@ protected:
             if (system_->Load()) return true;
         return false;
     }
-
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
 };
 
 TEST_F(BattleSystemTest, InitializeLoadsTheHatchingTextureAndShutdownReleasesIt) {

@@ -6,15 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <optional>
 
 #include "battle/action/action_test_support.h"
 #include "battle/battle_system.h"
-#include "battle/loader_traverser.h"
-#include "battle/request.h"
+#include "battle/battle_system_test_base.h"
 #include "battle/unit.h"
-#include "engine/em_signature.h"
-#include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Action {
 namespace {
@@ -315,26 +311,16 @@ public:
     std::vector<ScriptTriggerMessage> heard;
 };
 
-class ActionActorBattleTest : public ::testing::Test {
+class ActionActorBattleTest : public Battle::Testing::BattleSystemTestBase {
 protected:
     void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});  // no data to load: every request is ready at once
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        BattleSystemTestBase::SetUp();
+        if (HasFatalFailure()) return;
         Sound::ClearLog();
         Sound::SetCommonCueSheet(77);
     }
     void TearDown() override {
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
+        BattleSystemTestBase::TearDown();
         Sound::ClearLog();
         Sound::SetCommonCueSheet(-1);
     }
@@ -351,10 +337,6 @@ protected:
         system_->AddReceiver(&listener_);
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
     Listener listener_;
 };
 

@@ -3,20 +3,14 @@
 // the movement query the right way round for a fighter facing left.
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "battle/battle_system.h"
+#include "battle/battle_system_test_base.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/loader_traverser.h"
-#include "battle/request.h"
-#include "battle/unit.h"
-#include "engine/em_signature.h"
-#include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Command {
 namespace {
@@ -43,29 +37,18 @@ public:
 };
 class HostIdleUnit final : public Battle::IUnit {};
 
-class BattleCommandHostTest : public ::testing::Test {
+class BattleCommandHostTest : public Battle::Testing::BattleSystemTestBase {
 protected:
     void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+        BattleSystemTestBase::SetUp();
+        if (HasFatalFailure()) return;
         for (int i = 0; i < kUnitCount; ++i)
             System::SetUnitCreator(i,
                                    [] { return static_cast<Battle::IUnit*>(new HostIdleUnit()); });
         System::SetUnitCreator(kUnitChara,
                                [] { return static_cast<Battle::IUnit*>(new HostCharaUnit()); });
-        request_->SetFighter(0, 0);
-        request_->SetFighter(1, 0);
-        request_->SetStage(3);
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 10 && !loaded; ++i) loaded = system_->Load();
-        ASSERT_TRUE(loaded);
-        system_->ChangeFlowState(kFlowFight);
+        LoadIntoFight(0, 0);
+        if (HasFatalFailure()) return;
         for (int side = 0; side < 2; ++side) {
             gHostActors[side] = new Chara::Actor(side);
             gHostActors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
@@ -76,25 +59,14 @@ protected:
         if (file.empty()) GTEST_SKIP() << "the test command file is not found (PRELK_SOURCE_DIR)";
         Testing::CompileAndLoad(Testing::ReadFile(file), &compiled_, &data_);
     }
-    void TearDown() override {
+    void ReleaseBeforeShutdown() override {
         for (Chara::Actor*& actor : gHostActors) {
             delete actor;
             actor = nullptr;
         }
         for (const CommandData*& data : gHostCommands) data = nullptr;
-        if (system_ == nullptr) return;
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
     CompiledCommandData compiled_;
     CommandData data_;
 };

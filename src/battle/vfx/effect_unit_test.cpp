@@ -4,20 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "battle/action/bac_compiler.h"
 #include "battle/battle_system.h"
+#include "battle/battle_system_test_base.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/loader_traverser.h"
 #include "battle/message.h"
-#include "battle/request.h"
-#include "engine/em_signature.h"
 #include "engine/em_task.h"
-#include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Effect {
 namespace {
@@ -90,20 +86,17 @@ action 1 4
 end
 )";
 
-class EffectUnitTest : public ::testing::Test {
+class EffectUnitTest : public Battle::Testing::BattleSystemTestBase {
 protected:
-    void SetUp() override {
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        LoaderTraverser::SetLoaders({});
+    void BeforeSystemStart() override {
         std::string error;
         ASSERT_TRUE(Action::CompileActionSource(kProjectiles, &bytes_, &error)) << error;
         ASSERT_TRUE(Action::ActionFile::Open(bytes_.data(), bytes_.size(), &gScript, &error))
             << error;
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
+    }
+    void SetUp() override {
+        BattleSystemTestBase::SetUp();
+        if (HasFatalFailure()) return;
         Sound::ClearLog();
         Sound::SetCommonCueSheet(77);
         gSignals.clear();
@@ -121,12 +114,7 @@ protected:
         ASSERT_NE(unit_, nullptr);
     }
     void TearDown() override {
-        system_->Shutdown();
-        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
+        BattleSystemTestBase::TearDown();
         Sound::ClearLog();
         Sound::SetCommonCueSheet(-1);
         gScript = Action::ActionFile();
@@ -149,11 +137,7 @@ protected:
         unit_->Execute(kFixedOne);
     }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
     std::vector<uint8_t> bytes_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
     Unit* unit_ = nullptr;
 };
 
