@@ -22,8 +22,10 @@ constexpr uint32_t kScriptFlagNoDraw = 1u << 13;
 // The face animation the fighter shows while it acts during the opponent's freeze.
 constexpr int32_t kFreezeFaceAnimation = 26;
 
-// The first channel-0 animation record of the engine's present action; null without one.
-const Action::AnimationRecord* FirstBodyAnimation(const Action::IEngine& engine) {
+// The first record of command type `type` in the engine's present action that `accept` takes;
+// null without one.
+template <typename Record, typename Accept>
+const Record* FindActionRecord(const Action::IEngine& engine, uint32_t type, Accept accept) {
     const Action::ActionFile* file = engine.GetActionFile();
     if (file == nullptr) return nullptr;
     const uint8_t* script = file->GetActionScript(engine.GetTableIndex(), engine.GetAction());
@@ -31,28 +33,26 @@ const Action::AnimationRecord* FirstBodyAnimation(const Action::IEngine& engine)
     const Action::CommandTables tables = Action::GetCommandTables(script);
     for (uint32_t t = 0; t < tables.count; ++t) {
         const Action::CommandList list = Action::GetCommandList(tables.At(t));
-        if (list.type != Action::kCommandAnimation || list.records == nullptr) continue;
+        if (list.type != type || list.records == nullptr) continue;
         for (uint32_t k = 0; k < list.count; ++k) {
-            const auto* record = reinterpret_cast<const Action::AnimationRecord*>(list.Record(k));
-            if (record->part == 0) return record;
+            const auto* record = reinterpret_cast<const Record*>(list.Record(k));
+            if (accept(*record)) return record;
         }
     }
     return nullptr;
 }
 
+// The first channel-0 animation record of the engine's present action; null without one.
+const Action::AnimationRecord* FirstBodyAnimation(const Action::IEngine& engine) {
+    return FindActionRecord<Action::AnimationRecord>(
+        engine, Action::kCommandAnimation,
+        [](const Action::AnimationRecord& record) { return record.part == 0; });
+}
+
 // The first physics record of the engine's present action; null without one.
 const Action::PhysicsRecord* FirstPhysics(const Action::IEngine& engine) {
-    const Action::ActionFile* file = engine.GetActionFile();
-    if (file == nullptr) return nullptr;
-    const uint8_t* script = file->GetActionScript(engine.GetTableIndex(), engine.GetAction());
-    if (script == nullptr) return nullptr;
-    const Action::CommandTables tables = Action::GetCommandTables(script);
-    for (uint32_t t = 0; t < tables.count; ++t) {
-        const Action::CommandList list = Action::GetCommandList(tables.At(t));
-        if (list.type == Action::kCommandPhysics && list.records != nullptr && list.count > 0)
-            return reinterpret_cast<const Action::PhysicsRecord*>(list.Record(0));
-    }
-    return nullptr;
+    return FindActionRecord<Action::PhysicsRecord>(
+        engine, Action::kCommandPhysics, [](const Action::PhysicsRecord&) { return true; });
 }
 
 }  // namespace
