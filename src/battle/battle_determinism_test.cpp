@@ -84,30 +84,11 @@ std::string FirstDifference(const std::vector<BattleStateHash>& a,
     return {};
 }
 
-class BattleDeterminismTest : public Eva::Testing::TextureDeviceTest {
+class BattleDeterminismTest : public Testing::SampleBattleTest {
 protected:
-    void SetUp() override {
-        Eva::Testing::TextureDeviceTest::SetUp();
-        session_.emplace();
-        if (session_->GetPath().empty()) GTEST_SKIP() << "the sample data is not built";
-        ASSERT_TRUE(session_->IsReady());
-        LoaderTraverser::UseGameLoaders();
-        RenderPass::ResetForTesting();
-        Training::Manager::GetInstance()->Reset();
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        system_->SetPadSystem(&pads_);
-        system_->SetFrameStep(kFixedOne);
-    }
     void TearDown() override {
-        if (system_ != nullptr) {
-            system_->Shutdown();
-            system_->SetPadSystem(nullptr);
-        }
         System::SetJobWorkerCount(-1);
-        LoaderTraverser::SetLoaders({});
-        session_.reset();
-        Eva::Testing::TextureDeviceTest::TearDown();
+        Testing::SampleBattleTest::TearDown();
     }
 
     // Sets up a two-round versus battle of two sample fighters, loads and starts it.
@@ -116,10 +97,7 @@ protected:
         ASSERT_NE(request_, nullptr);
         request_->SetReplayMode(replayMode);
         request_->RequestAll();
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        ASSERT_TRUE(Testing::LoadSampleBattle(system_))
-            << "load error kind " << system_->GetLoadError().kind;
-        system_->Start();
+        StartLoaded();
     }
     void End() {
         system_->Stop();
@@ -149,11 +127,6 @@ protected:
         while (!system_->IsFighting() && frame < 2000) Frame(frame++);
         return frame;
     }
-
-    std::optional<Testing::SampleDataSession> session_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
-    Puppets::ScriptedPadSystem pads_;
 };
 
 constexpr int32_t kFrames = 600;

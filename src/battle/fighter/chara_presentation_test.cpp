@@ -21,6 +21,7 @@
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/chara_unit_test_support.h"
 #include "battle/fighter/fighter_test_files.h"
 #include "battle/fighter/vibration.h"
 #include "battle/fixed16.h"
@@ -52,49 +53,20 @@ public:
     std::vector<std::vector<int>> sent;
 };
 
-class CharaPresentationTest : public Eva::Testing::TextureDeviceTest {
+class CharaPresentationTest : public Chara::Testing::CharaUnitBattleTest {
 protected:
     void SetUp() override {
-        Eva::Testing::TextureDeviceTest::SetUp();
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        files_.SetDefaultMaker(&MakeFighterFileFor);
-        LoaderTraverser::SetLoaders({Chara::Loader::GetInstance()});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
+        Chara::Testing::CharaUnitBattleTest::SetUp();
         system_->SetPadSystem(&pads_);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
-        system_->SetFrameStep(kFixedOne);
     }
     void TearDown() override {
-        system_->Shutdown();
         system_->SetPadSystem(nullptr);
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
-        Eva::Testing::TextureDeviceTest::TearDown();
+        Chara::Testing::CharaUnitBattleTest::TearDown();
     }
 
     // Loads the two fighters and starts the fight.
     void Begin(int32_t fighter0 = 0, int32_t fighter1 = 1) {
-        const int32_t ids[2] = {fighter0, fighter1};
-        for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, ids[side]);
-            request_->SetCostume(side, 0);
-            request_->SetColor(side, 0);
-            request_->SetSpecialFlag(side, 0);
-        }
-        request_->SetStage(3);
-        request_->RequestAll();
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 20 && !loaded && !system_->IsLoadFailed(); ++i) {
-            ResourceManager::GetInstance()->WaitIdle();
-            loaded = system_->Load();
-        }
-        ASSERT_TRUE(loaded);
+        Load(fighter0, fighter1);
         // The draw logs carry the fade level; another test of this process may have left a
         // different one on the battle singleton.
         system_->SetFadeA(1.0f);
@@ -104,21 +76,10 @@ protected:
         system_->ChangeFlowState(kFlowFight);
         system_->Update();
     }
-    void End() {
-        system_->Stop();
-        system_->Teardown();
-    }
 
-    Unit* U() const { return dynamic_cast<Unit*>(system_->GetUnit(kUnitChara)); }
-    Actor* A(int32_t side) const { return U()->GetFighter(side); }
     const Log& DrawLog() const { return U()->GetRenderRecord().log; }
 
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    Battle::Testing::FakeFileSystem files_;
     RecordingPads pads_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
 };
 
 // The entries of `log` from `from` up to, not including, `to` (both looked up in order).

@@ -20,6 +20,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/chara_unit_test_support.h"
 #include "battle/fighter/fighter_test_files.h"
 #include "battle/fighter/item.h"
 #include "battle/fighter/vibration.h"
@@ -38,66 +39,18 @@
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-using Testing::EndsWith;
-using Testing::LeastFile;
-using Testing::MakeFighterFileFor;
+using Battle::Testing::EndsWith;
+using Battle::Testing::LeastFile;
+using Battle::Testing::MakeFighterFileFor;
 
-class CharaUnitTest : public Eva::Testing::TextureDeviceTest {
+class CharaUnitTest : public Testing::CharaUnitBattleTest {
 protected:
-    void SetUp() override {
-        Eva::Testing::TextureDeviceTest::SetUp();
-        workingFolder_.emplace(dir_.Path());
-        Eva::EmAssetSignList::SetForTesting({});
-        files_.SetDefaultMaker(&MakeFighterFileFor);
-        LoaderTraverser::SetLoaders({Chara::Loader::GetInstance()});
-        system_ = System::GetInstance();
-        ASSERT_EQ(system_->Initialize(), 0);
-        request_ = Request::Create(nullptr, -1);
-        ASSERT_NE(request_, nullptr);
-        system_->SetFrameStep(kFixedOne);
-    }
-    void TearDown() override {
-        system_->Shutdown();
-        request_->Destroy();
-        LoaderTraverser::SetLoaders({});
-        Eva::EmAssetSignList::ResetForTesting();
-        workingFolder_.reset();
-        Eva::Testing::TextureDeviceTest::TearDown();
-    }
-
     // Loads fighters 0 and 1 without introductions and starts the battle.
     void Begin() {
-        for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, side);
-            request_->SetCostume(side, 0);
-            request_->SetColor(side, 0);
-            request_->SetSpecialFlag(side, 0);
-        }
-        request_->SetStage(3);
-        request_->RequestAll();
-        ASSERT_NE(system_->Setup(request_), nullptr);
-        bool loaded = false;
-        for (int i = 0; i < 20 && !loaded && !system_->IsLoadFailed(); ++i) {
-            ResourceManager::GetInstance()->WaitIdle();
-            loaded = system_->Load();
-        }
-        ASSERT_TRUE(loaded);
+        Load(0, 1);
         system_->Start();
         system_->Update();  // the start task begins the first round
     }
-    void End() {
-        system_->Stop();
-        system_->Teardown();
-    }
-
-    Unit* U() const { return dynamic_cast<Unit*>(system_->GetUnit(kUnitChara)); }
-    Actor* A(int32_t side) const { return U()->GetFighter(side); }
-
-    Prelk::Testing::TempDir dir_;
-    std::optional<Prelk::Testing::ScopedWorkingFolder> workingFolder_;
-    Testing::FakeFileSystem files_;
-    System* system_ = nullptr;
-    Request* request_ = nullptr;
 };
 
 TEST_F(CharaUnitTest, ALoadedBattleMakesBindsStepsAndReleasesBothFighters) {
