@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "battle/network_unit.h"
+#include "battle/input/network_unit.h"
 
 namespace {
 

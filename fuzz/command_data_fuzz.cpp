@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "battle/battle_setup.h"
-#include "battle/com_unit.h"
+#include "battle/base/battle_setup.h"
+#include "battle/com/com_unit.h"
 #include "battle/command/command_data.h"
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_host.h"

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "battle/world/stage_pack.h"
-#include "render/em_bundle.h"
+#include "battle/world/stage/stage_pack.h"
+#include "render/assets/em_bundle.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/action/action_file.h"
-#include "battle/memento.h"
+#include "battle/base/memento.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "battle/fighter/chara_actor.h"
-#include "render/em_animation_camera.h"
-#include "render/em_model.h"
+#include "render/assets/em_animation_camera.h"
+#include "render/assets/em_model.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/replay_system.h"
-#include "battle/replay_system_fixture.h"
+#include "battle/input/replay_system.h"
+#include "battle/input/replay_system_test_support.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "battle/fighter/balance_version.h"
-#include "data/fighter_table.h"
-#include "render/em_model.h"
-#include "render/em_model_source.h"
+#include "data/tables/fighter_table.h"
+#include "render/assets/em_model.h"
+#include "render/assets/em_model_source.h"
 
 namespace {
 

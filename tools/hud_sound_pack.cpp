@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "battle/hud/hud_loader.h"
-#include "data/fighter_table.h"
-#include "data/stage_table.h"
+#include "data/tables/fighter_table.h"
+#include "data/tables/stage_table.h"
 #include "engine/em_archive_writer.h"
 #include "engine/em_emz_writer.h"
-#include "render/em_model.h"
+#include "render/assets/em_model.h"
 
 namespace {
 

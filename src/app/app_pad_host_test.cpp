@@ -15,7 +15,7 @@
 #include "app/apl_app.h"
 #include "app/game_main.h"
 #include "app/user_app.h"
-#include "autotest/harness_test_fixture.h"
+#include "autotest/harness_test_support.h"
 #include "input/em_input_device_manager.h"
 #include "input/pad_system.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app.h"
-#include "battle/battle_system.h"
-#include "battle/world/sound.h"
+#include "battle/system/battle_system.h"
+#include "sound/sound.h"
 #include "engine/em_archive_writer.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
@@ -20,9 +20,9 @@
 #include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
-#include "render/em_render_system.h"
+#include "render/core/em_render_system.h"
 #include "scene/event_controller.h"
-#include "scenes/root_event.h"
+#include "app/root_event.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "testsupport/temp_dir.h"
 

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "battle/world/sound.h"
+#include "sound/sound.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
 #include "input/em_input_device_manager.h"
 #include "platform/afx_system.h"
-#include "render/em_render_system.h"
-#include "render/movie_graph.h"
+#include "render/core/em_render_system.h"
+#include "video/movie_graph.h"
 #include "ui/sprite_renderer.h"
 
 namespace Prelk {

@@ -2,7 +2,7 @@
 #include "app/online_services_pump.h"
 
 #include "online/online_services.h"
-#include "online/session_steam.h"
+#include "online/session/session_steam.h"
 #include "platform/afx_system.h"
 #include "shim/steam/steam_api.h"
 

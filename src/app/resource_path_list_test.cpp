@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "engine/em_file_test_fixture.h"
+#include "engine/em_file_fixture_test_support.h"
 #include "scene/event_controller.h"
 
 namespace Prelk {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/game_config.h"
-#include "app/test_caps.h"
+#include "app/caps_test_support.h"
 #include "platform/platform_config.h"
 
 namespace Prelk {

@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/world/stage_unit.h"
+#include "battle/world/stage/stage_unit.h"
 #include "scene/event_base.h"
-#include "scenes/root_event.h"
+#include "app/root_event.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::Yorn::Test {

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "autotest/harness_test_fixture.h"
+#include "autotest/harness_test_support.h"
 #include "autotest/kv71_game_state.h"
 #include "battle/action/action_file.h"
 #include "battle/action/bac_compiler.h"

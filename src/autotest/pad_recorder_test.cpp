@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "autotest/harness_test_fixture.h"
+#include "autotest/harness_test_support.h"
 #include "autotest/test_buttons.h"
 
 namespace Prelk::Yorn::Test {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "autotest/harness_test_fixture.h"
+#include "autotest/harness_test_support.h"
 
 namespace Prelk::Yorn::Test {
 namespace {

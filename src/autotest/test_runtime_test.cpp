@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "autotest/harness_test_fixture.h"
+#include "autotest/harness_test_support.h"
 
 namespace Prelk::Yorn::Test {
 namespace {

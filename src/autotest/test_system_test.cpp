@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "autotest/harness_test_fixture.h"
+#include "autotest/harness_test_support.h"
 
 namespace Prelk::Yorn::Test {
 namespace {

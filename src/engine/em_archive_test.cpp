@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/em_archive_file.h"
-#include "engine/em_file_test_fixture.h"
+#include "engine/em_file_fixture_test_support.h"
 
 namespace Prelk::Eva {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/em_file_test_fixture.h"
+#include "engine/em_file_fixture_test_support.h"
 #include "shim/win/file_io.h"
 
 namespace Prelk::Eva {

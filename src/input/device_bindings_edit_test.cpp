@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "input/pad_bindings.h"
-#include "input/pad_test_bindings.h"
+#include "input/pad_bindings_test_support.h"
 #include "input/pad_types.h"
 
 namespace Prelk::Pad {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "input/input_test_world.h"
+#include "input/input_world_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Pad {

@@ -5,7 +5,7 @@
 
 #include "input/em_gamepad_manager.h"
 #include "input/em_keyboard_manager.h"
-#include "input/input_test_world.h"
+#include "input/input_world_test_support.h"
 
 namespace Prelk::Eva {
 namespace {

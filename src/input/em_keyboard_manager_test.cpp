@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "input/input_test_world.h"
+#include "input/input_world_test_support.h"
 
 namespace Prelk::Eva {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "input/pad_test_bindings.h"
+#include "input/pad_bindings_test_support.h"
 #include "platform/debug_print.h"
 #include "testsupport/temp_dir.h"
 

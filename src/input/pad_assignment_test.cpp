@@ -1,5 +1,5 @@
 #include "input/pad_system.h"
-#include "input/pad_test_world.h"
+#include "input/pad_world_test_support.h"
 
 namespace Prelk::Pad {
 namespace {

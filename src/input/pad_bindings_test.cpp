@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "input/pad_test_world.h"
+#include "input/pad_world_test_support.h"
 
 namespace Prelk::Pad {
 namespace {

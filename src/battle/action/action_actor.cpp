@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "battle/battle_system.h"
-#include "battle/fixed16.h"
-#include "battle/unit.h"
+#include "battle/system/battle_system.h"
+#include "battle/base/fixed16.h"
+#include "battle/base/unit.h"
 
 namespace Prelk::Game::Battle::Action {
 

@@ -14,9 +14,9 @@
 #include "battle/action/collision_pool.h"
 #include "battle/action/engine.h"
 #include "battle/action/physics.h"
-#include "battle/memento.h"
-#include "battle/message.h"
-#include "battle/world/sound.h"
+#include "battle/base/memento.h"
+#include "battle/base/message.h"
+#include "sound/sound.h"
 
 namespace Prelk::Game::Battle::Action {
 

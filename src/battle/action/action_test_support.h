@@ -11,7 +11,7 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/action/bac_compiler.h"
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Action::Testing {
 

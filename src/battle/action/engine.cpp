@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "battle/action/action_actor.h"
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Action {
 

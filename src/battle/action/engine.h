@@ -9,7 +9,7 @@
 #include <new>
 
 #include "battle/action/action_file.h"
-#include "battle/memento.h"
+#include "battle/base/memento.h"
 
 namespace Prelk::Game::Battle::Action {
 

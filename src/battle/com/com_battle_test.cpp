@@ -6,15 +6,15 @@
 #include <optional>
 #include <vector>
 
-#include "battle/battle_system.h"
-#include "battle/battle_system_puppets.h"
-#include "battle/com/com_puppet_world.h"
-#include "battle/com_unit.h"
-#include "battle/loader_traverser.h"
-#include "battle/render_services.h"
-#include "battle/replay_system.h"
-#include "battle/request.h"
-#include "battle/training_manager.h"
+#include "battle/system/battle_system.h"
+#include "battle/testing/battle_system_puppets.h"
+#include "battle/com/com_puppet_world_test_support.h"
+#include "battle/com/com_unit.h"
+#include "battle/resource/loader_traverser.h"
+#include "render/passes/render_services.h"
+#include "battle/input/replay_system.h"
+#include "battle/system/request.h"
+#include "battle/system/training_manager.h"
 #include "engine/em_signature.h"
 #include "testsupport/temp_dir.h"
 

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "battle/battle_setup.h"
+#include "battle/base/battle_setup.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/request.h"
-#include "battle/sample_battle_fixture.h"
+#include "battle/system/request.h"
+#include "battle/testing/sample_battle_fixture.h"
 
 namespace Prelk::Game::Battle::Com {
 namespace {

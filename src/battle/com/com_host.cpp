@@ -1,11 +1,11 @@
 // The running battle as the computer opponent sees it.
 #include "battle/com/com_host.h"
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/fixed16.h"
-#include "battle/game_manager.h"
-#include "battle/unit.h"
+#include "battle/base/fixed16.h"
+#include "battle/system/game_manager.h"
+#include "battle/base/unit.h"
 
 namespace Prelk::Game::Battle::Com {
 

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "battle/action/action_file.h"
-#include "battle/battle_setup.h"
+#include "battle/base/battle_setup.h"
 #include "battle/com/com_host.h"
 #include "battle/com/com_tables.h"
 #include "battle/command/command_data.h"
-#include "battle/flow.h"
+#include "battle/system/flow.h"
 #include "engine/em_random.h"
 
 namespace Prelk::Game::Battle::Com {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "battle/com_unit.h"
+#include "battle/com/com_unit.h"
 
 namespace Prelk::Eva {
 class EmRandom;

@@ -11,14 +11,14 @@
 
 #include "battle/action/action_file.h"
 #include "battle/action/bac_compiler.h"
-#include "battle/battle_setup.h"
+#include "battle/base/battle_setup.h"
 #include "battle/com/com_host.h"
 #include "battle/com/com_sequence.h"
-#include "battle/com_unit.h"
+#include "battle/com/com_unit.h"
 #include "battle/command/command_data.h"
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_test_support.h"
-#include "battle/flow.h"
+#include "battle/system/flow.h"
 
 namespace Prelk::Game::Battle::Com::Testing {
 

@@ -1,11 +1,11 @@
 // The computer opponent unit: its generator, its two sequences, "COM MAIN" and its snapshot.
-#include "battle/com_unit.h"
+#include "battle/com/com_unit.h"
 
-#include "battle/battle_setup.h"
+#include "battle/base/battle_setup.h"
 #include "battle/com/com_host.h"
 #include "battle/com/com_sequence.h"
-#include "battle/flow.h"
-#include "battle/message.h"
+#include "battle/system/flow.h"
+#include "battle/base/message.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Com {

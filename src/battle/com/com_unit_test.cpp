@@ -1,11 +1,11 @@
 // The computer opponent unit: seeding, sequences, "COM MAIN", resets and its snapshot.
-#include "battle/com_unit.h"
+#include "battle/com/com_unit.h"
 
 #include <gtest/gtest.h>
 
 #include "battle/com/com_sequence.h"
 #include "battle/com/com_test_support.h"
-#include "battle/message.h"
+#include "battle/base/message.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Com {

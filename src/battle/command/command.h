@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "battle/command/command_data.h"
-#include "battle/memento.h"
+#include "battle/base/memento.h"
 
 namespace Prelk::Game::Battle::Command {
 

@@ -1,11 +1,11 @@
 // The running battle as the command recognisers see it.
 #include "battle/command/command_host.h"
 
-#include "battle/battle_system.h"
-#include "battle/com_unit.h"
+#include "battle/system/battle_system.h"
+#include "battle/com/com_unit.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/unit.h"
+#include "battle/base/unit.h"
 
 namespace Prelk::Game::Battle::Command {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_system_test_base.h"
+#include "battle/testing/battle_system_test_base.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <new>
 
-#include "battle/battle_setup.h"
-#include "battle/com_unit.h"
-#include "battle/fixed16.h"
+#include "battle/base/battle_setup.h"
+#include "battle/com/com_unit.h"
+#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Command {
 

@@ -11,7 +11,7 @@
 #include "battle/command/command_host.h"
 #include "battle/command/input_history.h"
 #include "battle/command/input_sequence.h"
-#include "battle/memento.h"
+#include "battle/base/memento.h"
 
 namespace Prelk::Game::Battle::Command {
 

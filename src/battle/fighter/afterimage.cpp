@@ -8,7 +8,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "engine/em_material.h"
 #include "engine/em_math.h"
-#include "render/em_model.h"
+#include "render/assets/em_model.h"
 
 namespace Prelk::Game::Battle::Chara {
 

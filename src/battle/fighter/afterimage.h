@@ -14,7 +14,7 @@
 #include "battle/action/action_actor.h"
 #include "battle/action/collision_pool.h"
 #include "battle/action/engine.h"
-#include "battle/memento.h"
+#include "battle/base/memento.h"
 
 namespace Prelk::Eva {
 class EmModel;

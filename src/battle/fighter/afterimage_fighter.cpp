@@ -1,6 +1,6 @@
 #include "battle/fighter/afterimage_fighter.h"
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/vibration.h"
 

@@ -10,8 +10,8 @@
 
 #include "battle/action/action_test_support.h"
 #include "engine/em_material.h"
-#include "render/em_model.h"
-#include "render/em_model_source.h"
+#include "render/assets/em_model.h"
+#include "render/assets/em_model_source.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "data/fighter_table.h"
+#include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
 

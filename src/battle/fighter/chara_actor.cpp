@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "battle/action/collision_pool.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_events.h"
-#include "battle/game_manager.h"
-#include "data/fighter_table.h"
+#include "battle/system/game_manager.h"
+#include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

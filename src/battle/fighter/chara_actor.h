@@ -32,9 +32,9 @@
 #include "battle/fighter/ex_force.h"
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/secondary.h"
-#include "battle/memento.h"
-#include "battle/message_hub.h"
-#include "render/em_model.h"
+#include "battle/base/memento.h"
+#include "battle/base/message_hub.h"
+#include "render/assets/em_model.h"
 
 namespace Prelk::Game {
 struct BattlePlayerSetup;

@@ -3,12 +3,12 @@
 // checks.
 #include <algorithm>
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/game_manager.h"
-#include "data/fighter_table.h"
+#include "battle/system/game_manager.h"
+#include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "battle/action/collision_pool.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/unit.h"
-#include "render/em_render_system.h"
+#include "battle/base/unit.h"
+#include "render/core/em_render_system.h"
 
 namespace Prelk::Game::Battle::Chara {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "battle/battle_system.h"
-#include "battle/camera_unit.h"
+#include "battle/system/battle_system.h"
+#include "battle/view/camera_unit.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/motion_blend.h"
 

@@ -8,16 +8,16 @@
 #include <cstring>
 
 #include "battle/action/action_actor.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/fixed16.h"
-#include "battle/game_manager.h"
-#include "battle/unit.h"
-#include "battle/vfx/effect_actor.h"
-#include "battle/vfx/effect_unit.h"
+#include "battle/base/fixed16.h"
+#include "battle/system/game_manager.h"
+#include "battle/base/unit.h"
+#include "battle/world/effect/effect_actor.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

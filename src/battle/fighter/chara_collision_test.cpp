@@ -10,8 +10,8 @@
 
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/vfx/effect_actor.h"
-#include "battle/vfx/effect_unit.h"
+#include "battle/world/effect/effect_actor.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "render/em_render_state.h"
+#include "render/core/em_render_state.h"
 
 namespace Prelk::Game::Battle::Chara {
 

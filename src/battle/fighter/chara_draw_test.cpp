@@ -12,10 +12,10 @@
 
 #include "battle/action/action_test_support.h"
 #include "battle/fighter/afterimage.h"
-#include "battle/fixed16.h"
-#include "render/em_model.h"
-#include "render/em_model_source.h"
-#include "render/em_render_state_test_support.h"
+#include "battle/base/fixed16.h"
+#include "render/assets/em_model.h"
+#include "render/assets/em_model_source.h"
+#include "render/core/em_render_state_test_support.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "battle/action/action_actor.h"
-#include "battle/battle_system.h"
-#include "battle/camera_unit.h"
+#include "battle/system/battle_system.h"
+#include "battle/view/camera_unit.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/game_manager.h"
-#include "battle/render_param.h"
-#include "battle/vfx/effect_unit.h"
+#include "battle/system/game_manager.h"
+#include "battle/view/render_param.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -6,18 +6,18 @@
 #include <memory>
 
 #include "battle/action/collision_pool.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/bone_tweaks.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/secondary.h"
-#include "battle/game_manager.h"
-#include "battle/unit.h"
-#include "battle/vfx/effect_unit.h"
-#include "data/fighter_table.h"
-#include "render/em_model.h"
+#include "battle/system/game_manager.h"
+#include "battle/base/unit.h"
+#include "battle/world/effect/effect_unit.h"
+#include "data/tables/fighter_table.h"
+#include "render/assets/em_model.h"
 
 namespace Prelk::Game::Battle::Chara {
 

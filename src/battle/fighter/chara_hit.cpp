@@ -8,14 +8,14 @@
 #include <cstring>
 
 #include "battle/action/action_actor.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/vibration.h"
-#include "battle/fixed16.h"
-#include "battle/game_manager.h"
-#include "battle/unit.h"
-#include "data/fighter_table.h"
+#include "battle/base/fixed16.h"
+#include "battle/system/game_manager.h"
+#include "battle/base/unit.h"
+#include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "battle/action/action_file.h"
-#include "battle/message.h"
+#include "battle/base/message.h"
 
 namespace Prelk::Game::Battle::Action {
 class Actor;

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "battle/fighter/balance_version.h"
-#include "battle/resource_manager.h"
-#include "data/fighter_table.h"
-#include "data/game_helpers.h"
+#include "battle/resource/resource_manager.h"
+#include "data/tables/fighter_table.h"
+#include "data/tables/game_helpers.h"
 
 namespace Prelk::Game::Battle::Chara {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "battle/fighter/fighter_files.h"
-#include "battle/loader_traverser.h"
-#include "battle/world/sound_resource.h"
+#include "battle/resource/loader_traverser.h"
+#include "sound/sound_resource.h"
 
 namespace Prelk::Game::Battle::Chara {
 

@@ -15,20 +15,20 @@
 #include <vector>
 
 #include "battle/action/bac_compiler.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/balance_version.h"
-#include "battle/fighter/fighter_test_files.h"
-#include "battle/request.h"
+#include "battle/fighter/fighter_files_test_support.h"
+#include "battle/system/request.h"
 #include "battle/resource/resource_test_support.h"
-#include "battle/resource/sample_data_session.h"
-#include "battle/resource_manager.h"
-#include "data/fighter_table.h"
+#include "battle/resource/sample_data_session_test_support.h"
+#include "battle/resource/resource_manager.h"
+#include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
 #include "engine/em_signature.h"
-#include "render/em_texture_test_support.h"
+#include "render/assets/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Chara {

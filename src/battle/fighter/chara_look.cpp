@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/bone_tweaks.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Chara {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "battle/fighter/chara_body_test_fixture.h"
+#include "battle/fighter/chara_body_test_support.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -14,14 +14,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/vibration.h"
-#include "battle/game_manager.h"
+#include "battle/system/game_manager.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Chara {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "battle/message.h"
+#include "battle/base/message.h"
 
 namespace Prelk::Game::Battle::Chara {
 

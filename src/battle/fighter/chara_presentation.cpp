@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "battle/action/action_file.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/held_size.h"
 #include "battle/fighter/vibration.h"
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -7,8 +7,8 @@
 #include <initializer_list>
 
 #include "battle/action/action_file.h"
-#include "battle/battle_setup.h"
-#include "battle/battle_system.h"
+#include "battle/base/battle_setup.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_actor.h"
 #include "engine/em_math.h"
 

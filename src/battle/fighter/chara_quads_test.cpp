@@ -8,7 +8,7 @@
 #include <string>
 
 #include "battle/action/action_actor.h"
-#include "battle/fighter/chara_body_test_fixture.h"
+#include "battle/fighter/chara_body_test_support.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

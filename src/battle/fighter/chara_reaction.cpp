@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/game_manager.h"
+#include "battle/system/game_manager.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -12,7 +12,7 @@
 #include "battle/action/action_file.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_frame_driver.h"
+#include "battle/fighter/chara_frame_driver_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
 
 namespace Prelk::Game::Battle::Chara {

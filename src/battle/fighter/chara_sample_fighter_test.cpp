@@ -12,17 +12,17 @@
 #include <vector>
 
 #include "battle/action/bac_compiler.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_frame_driver.h"
+#include "battle/fighter/chara_frame_driver_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/fighter/chara_system_test_base.h"
-#include "battle/loader_traverser.h"
-#include "battle/request.h"
-#include "battle/unit.h"
+#include "battle/fighter/chara_system_test_support.h"
+#include "battle/resource/loader_traverser.h"
+#include "battle/system/request.h"
+#include "battle/base/unit.h"
 #include "engine/em_signature.h"
-#include "render/em_model_source.h"
+#include "render/assets/em_model_source.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Chara {

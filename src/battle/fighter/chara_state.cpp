@@ -4,10 +4,10 @@
 // scripted-action kind that plays the poses the flow and the fighter unit ask for.
 #include <algorithm>
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/game_manager.h"
+#include "battle/system/game_manager.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "battle/action/engine.h"
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_members.h"

@@ -8,8 +8,8 @@
 
 #include "battle/action/action_file.h"
 #include "battle/action/collision_pool.h"
-#include "battle/battle_setup.h"
-#include "battle/battle_system.h"
+#include "battle/base/battle_setup.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage_fighter.h"
@@ -19,12 +19,12 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/item.h"
 #include "battle/fighter/vibration.h"
-#include "battle/flow.h"
-#include "battle/job_manager.h"
-#include "battle/message.h"
-#include "battle/vfx/effect_unit.h"
+#include "battle/system/flow.h"
+#include "battle/base/job_manager.h"
+#include "battle/base/message.h"
+#include "battle/world/effect/effect_unit.h"
 #include "engine/em_task.h"
-#include "render/em_render_system.h"
+#include "render/core/em_render_system.h"
 
 namespace Prelk::Game::Battle::Chara {
 

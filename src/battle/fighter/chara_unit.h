@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "battle/com/com_host.h"
-#include "battle/fixed16.h"
-#include "battle/unit.h"
+#include "battle/base/fixed16.h"
+#include "battle/base/unit.h"
 
 namespace Prelk::Eva {
 class EmTaskHandle;

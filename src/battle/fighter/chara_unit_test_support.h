@@ -8,17 +8,17 @@
 #include <cstdint>
 #include <optional>
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/fighter/fighter_test_files.h"
-#include "battle/fixed16.h"
-#include "battle/loader_traverser.h"
-#include "battle/request.h"
+#include "battle/fighter/fighter_files_test_support.h"
+#include "battle/base/fixed16.h"
+#include "battle/resource/loader_traverser.h"
+#include "battle/system/request.h"
 #include "battle/resource/resource_test_support.h"
-#include "battle/resource_manager.h"
+#include "battle/resource/resource_manager.h"
 #include "engine/em_signature.h"
-#include "render/em_texture_test_support.h"
+#include "render/assets/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Chara::Testing {

@@ -5,7 +5,7 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/fighter/checked_bytes.h"
-#include "battle/resource_manager.h"
+#include "battle/resource/resource_manager.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Chara {

@@ -11,7 +11,7 @@
 #include "battle/action/action_file.h"
 #include "battle/command/command_data.h"
 #include "battle/resource/battle_resource.h"
-#include "render/em_model.h"
+#include "render/assets/em_model.h"
 
 namespace Prelk::Eva {
 // Animation files start with the least header under the "#EMA" signature.

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Chara {

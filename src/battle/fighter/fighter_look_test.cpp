@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "battle/action/action_file.h"
 #include "battle/action/engine.h"
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Chara {

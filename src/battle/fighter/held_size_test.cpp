@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/action/action_test_support.h"
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/memento.h"
+#include "battle/base/memento.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Chara {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "render/em_model.h"
-#include "render/em_model_source.h"
+#include "render/assets/em_model.h"
+#include "render/assets/em_model_source.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

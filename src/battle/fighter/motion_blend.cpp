@@ -1,6 +1,6 @@
 #include "battle/fighter/motion_blend.h"
 
-#include "battle/fixed16.h"
+#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

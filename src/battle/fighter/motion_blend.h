@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/em_math.h"
-#include "render/em_model.h"
+#include "render/assets/em_model.h"
 
 namespace Prelk::Game::Battle::Chara {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "render/em_model_source.h"
-#include "render/em_model_test_support.h"
+#include "render/assets/em_model_source.h"
+#include "render/assets/em_model_test_support.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

@@ -13,8 +13,8 @@
 #include "battle/fighter/ex_force_compiler.h"
 #include "battle/fighter/fighter_files.h"
 #include "battle/fighter/secondary_compiler.h"
-#include "render/em_model.h"
-#include "render/em_model_source.h"
+#include "render/assets/em_model.h"
+#include "render/assets/em_model_source.h"
 
 namespace Prelk::Secondary::Old {
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 
 #include "battle/resource/hud_resource.h"
-#include "battle/resource_manager.h"
-#include "data/fighter_table.h"
+#include "battle/resource/resource_manager.h"
+#include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
 
 namespace Prelk::Game::Battle::Hud {

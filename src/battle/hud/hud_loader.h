@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "battle/loader_traverser.h"
+#include "battle/resource/loader_traverser.h"
 #include "ui/sprite_factory.h"
 
 namespace Prelk::Game::Battle::Hud {

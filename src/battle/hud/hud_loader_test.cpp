@@ -12,20 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "battle/battle_system.h"
+#include "battle/system/battle_system.h"
 #include "battle/command/command_test_support.h"
-#include "battle/request.h"
+#include "battle/system/request.h"
 #include "battle/resource/hud_resource.h"
 #include "battle/resource/resource_test_support.h"
-#include "battle/resource/sample_data_session.h"
-#include "battle/resource_manager.h"
-#include "battle/world/sound.h"
-#include "battle/world/sound_loader.h"
-#include "data/fighter_table.h"
+#include "battle/resource/sample_data_session_test_support.h"
+#include "battle/resource/resource_manager.h"
+#include "sound/sound.h"
+#include "battle/world/sound/sound_loader.h"
+#include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
 #include "engine/em_signature.h"
-#include "render/em_texture_test_support.h"
+#include "render/assets/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Hud {

@@ -6,9 +6,9 @@
 #include <array>
 #include <cstdint>
 
-#include "battle/message.h"
-#include "battle/unit.h"
-#include "battle/world_links.h"
+#include "battle/base/message.h"
+#include "battle/base/unit.h"
+#include "battle/view/world_links.h"
 
 namespace Prelk::Game::Battle::Hud {
 

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "battle/resource_manager.h"
+#include "battle/resource/resource_manager.h"
 #include "engine/em_file.h"
 #include "engine/em_file_loader.h"
-#include "render/em_model.h"
-#include "render/em_texture_list.h"
+#include "render/assets/em_model.h"
+#include "render/assets/em_texture_list.h"
 
 namespace Prelk::Game::Battle {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "battle/resource/battle_resource.h"
-#include "render/em_model.h"
+#include "render/assets/em_model.h"
 #include "ui/sprite_factory.h"
 
 namespace Prelk::Eva {

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "battle/resource/resource_test_support.h"
-#include "battle/resource_manager.h"
-#include "render/em_texture_list.h"
-#include "render/em_texture_test_support.h"
+#include "battle/resource/resource_manager.h"
+#include "render/assets/em_texture_list.h"
+#include "render/assets/em_texture_test_support.h"
 
 namespace Prelk::Game::Battle::Hud {
 namespace {

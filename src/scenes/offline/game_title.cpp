@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "input/pad_system.h"
-#include "scenes/offline/game_logos.h"
+#include "scenes/offline/boot/game_logos.h"
 
 namespace Prelk::GameEvents {
 

@@ -7,7 +7,7 @@
 #include "engine/em_task.h"
 #include "scene/event_base.h"
 #include "scene/timed_exit_event.h"
-#include "scenes/offline/game_demo.h"
+#include "scenes/offline/boot/game_demo.h"
 
 namespace Prelk::GameEvents {
 

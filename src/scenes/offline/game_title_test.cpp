@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scenes/offline/game_logos_test_support.h"
+#include "scenes/offline/boot/game_logos_test_support.h"
 
 namespace Prelk::GameEvents {
 namespace {

@@ -1,0 +1,522 @@
+// The root scene.
+#include "app/root_event.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "data/menu/menu_resources.h"
+#include "data/records/option_data.h"
+#include "data/records/progress_data.h"
+#include "data/save/save_data_controller.h"
+#include "online/session/match_validator.h"
+#include "online/session/session_holder.h"
+#include "online/replay/battle_log.h"
+#include "online/replay/replay_channel.h"
+#include "online/scenes/invitation_flow.h"
+#include "online/scenes/network_mode.h"
+#include "scenes/menu/game_option.h"
+#include "scenes/menu/main_menu.h"
+#include "scenes/menu/marketplace_event.h"
+#include "scenes/menu/player_data.h"
+#include "scenes/menu/player_setting.h"
+#include "scenes/offline/boot/game_boot.h"
+#include "scenes/offline/boot/game_logos.h"
+#include "scenes/offline/game_modes.h"
+#include "scenes/offline/game_title.h"
+#include "app/root_transitions.h"
+#include "scenes/offline/screen_marks.h"
+#include "engine/em_random.h"
+#include "services/cs_sys.h"
+#include "ui/font_file_util.h"
+#include "ui/gfx_manager.h"
+#include "ui/loaded_resource.h"
+#include "ui/message_box_util.h"
+#include "ui/movie_functions.h"
+#include "ui/shared_ui_resources.h"
+#include "ui/update_info.h"
+#include "ui/user_resource.h"
+#include "video/video_controllers.h"
+
+namespace Prelk::GameEvents {
+
+using Event::CreateScene;
+
+const RootSceneEntry kRootScenes[29] = {
+    {"LogoTarsil", &CreateScene<GameLogoTarsil>},
+    {"LogoDolby", &CreateScene<GameLogoDolby>},
+    {"LogoCRI", &CreateScene<GameLogoCRI>},
+    {"LogoScaleform", &CreateScene<GameLogoScaleform>},
+    {"DemoBattle", &CreateScene<GameDemo>},
+    {"Opening", &CreateScene<Opening>},
+    {"MainMenu", &CreateScene<MainMenu>},
+    {"ArcadeMode", &CreateScene<ArcadeMode>},
+    {"VSMode", &CreateScene<VsMode>},
+    {"TrainingMode", &CreateScene<TrainingMode>},
+    {"Option", &CreateScene<GameOption>},
+    {"PlayerData", &CreateScene<PlayerData>},
+    {"TrialMode", &CreateScene<TrialMode>},
+    {"BonusStageMode1", &CreateScene<BonusMode>},
+    {"BonusStageMode2", &CreateScene<BonusMode>},
+    {"PlayerTitleSetting", &CreateScene<PlayerSetting::TitleSetting>},
+    {"PlayerIconSetting", &CreateScene<PlayerSetting::IconSetting>},
+    {"Benchmark", &CreateScene<GameBenchmark>},
+    {"LogoNvidia", &CreateScene<GameLogoNvidia>},
+    {"Manual", &CreateScene<GameManual>},
+    {"Boot", &CreateScene<GameBoot>},
+    {"Title", &CreateScene<GameTitleWin32>},
+    {"NetworkMode", &CreateScene<Network::NetworkMode>},
+    {"ReplayChannel", &CreateScene<Network::ReplayChannel::ModeEvent>},
+    {"LocalBattleLog", &CreateScene<Network::ReplayChannel::BattleLog::ModeEvent>},
+    {"Marketplace", &CreateScene<MarketplaceEvent>},
+    {"Signout", &CreateScene<SignoutEvent>},
+    {"Invitation", &CreateScene<InvitationFlow>},
+    {"StorageNotice", &CreateScene<StorageNoticeEvent>},
+};
+
+const char kRootFlowTable[] =
+    "Boot, 0, LogoTarsil\n"
+    "LogoTarsil, 0, LogoNvidia, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoTarsil, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoNvidia, 0, LogoDolby, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoNvidia, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoDolby, 0, LogoCRI, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoDolby, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoCRI, 0, LogoScaleform, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoCRI, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoScaleform, 0, Opening, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoScaleform, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "Title, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Title, 1, DemoBattle, BLACK, 30.0f, BLACK, 30.0f\n"
+    "DemoBattle, 0, LogoTarsil, BLACK, 30.0f, BLACK, 30.0f\n"
+    "DemoBattle, 1, Title, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Opening, 0, Title, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 0, Title, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 1, ArcadeMode, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 2, VSMode, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 3, NetworkMode, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 4, TrainingMode, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 5, Option, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 6, Marketplace, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 7, PlayerData, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 8, TrialMode, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 9, BonusStageMode1, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 10, BonusStageMode2, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 11, PlayerTitleSetting, BLACK, 30.0f, WHITE, 30.0f\n"
+    "MainMenu, 12, PlayerIconSetting, BLACK, 30.0f, WHITE, 30.0f\n"
+    "MainMenu, 14, Benchmark, BLACK, 30.0f, BLACK, 30.0f\n"
+    "MainMenu, 13, Manual, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Benchmark, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Manual, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerTitleSetting, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerTitleSetting, 1, Option, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerTitleSetting, 2, PlayerData, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerTitleSetting, 3, NetworkMode, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerTitleSetting, 4, PlayerIconSetting, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerIconSetting, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerIconSetting, 1, Option, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerIconSetting, 2, PlayerData, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerIconSetting, 3, NetworkMode, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerIconSetting, 4, PlayerTitleSetting, BLACK, 30.0f, BLACK, 30.0f\n"
+    "ArcadeMode, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "VSMode, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "NetworkMode, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "TrainingMode, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Option, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Option, 1, PlayerTitleSetting, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Option, 2, PlayerIconSetting, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Marketplace, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerData, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerData, 1, ReplayChannel, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerData, 2, PlayerTitleSetting, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerData, 3, PlayerIconSetting, BLACK, 30.0f, BLACK, 30.0f\n"
+    "PlayerData, 4, LocalBattleLog, BLACK, 30.0f, BLACK, 30.0f\n"
+    "LocalBattleLog, 0, PlayerData, BLACK, 30.0f, BLACK, 30.0f\n"
+    "LocalBattleLog, 1, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "ReplayChannel, 0, PlayerData, BLACK, 30.0f, BLACK, 30.0f\n"
+    "ReplayChannel, 1, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "TrialMode, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "BonusStageMode1, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "BonusStageMode2, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
+    "Signout, 0, Title, BLACK, 30.0f, BLACK, 30.0f\n"
+    "StorageNotice, 0, Title, BLACK, 30.0f, BLACK, 30.0f\n";
+
+namespace {
+
+constexpr uint32_t kRootTaskPriority = 0x1000000;
+// Frames the loading scene waits before it shows.
+constexpr uint8_t kIdleSceneDelay = 60;
+constexpr uint32_t kIdleSceneUiLayer = 0x400;
+constexpr const char* kIdleSceneResource = "ui/now_loading/now_loading.emz";
+
+Event::IEventController* applicationController = nullptr;
+
+Transition_Nop transitionNop;
+Transition_Black transitionBlack;
+Transition_White transitionWhite;
+
+std::vector<std::string>* resourceTrace = nullptr;
+const char* (*languageCodeSource)() = nullptr;
+
+// Creates a shared resource, noting it in the trace.
+template <class T, class U>
+void Make(dtl::shared_ptr<T>& holder, U* object, const char* name) {
+    holder.reset(object);
+    if (resourceTrace != nullptr) resourceTrace->push_back(std::string("+") + name);
+}
+
+// Releases a shared resource (when held), noting it in the trace.
+template <class T>
+void Drop(dtl::shared_ptr<T>& holder, const char* name) {
+    if (!holder) return;
+    holder.reset();
+    if (resourceTrace != nullptr) resourceTrace->push_back(std::string("-") + name);
+}
+
+// The game-data layer below reaches the running root scene's options through this.
+Game::OptionData* RootOptionData() {
+    RootEvent* root = RootEvent::GetInstance();
+    return root != nullptr ? root->GetOptionData() : nullptr;
+}
+
+}  // namespace
+
+EventIdleScene_Gfx::EventIdleScene_Gfx() = default;
+EventIdleScene_Gfx::~EventIdleScene_Gfx() = default;
+
+void EventIdleScene_Gfx::LoadResource() {
+    if (!resource_) resource_.reset(new Game::LoadedResource);
+    if (!fileTable_) {
+        fileTable_.reset(new GFx::FileTable);
+        fileTable_->SetName(kIdleSceneResource);
+    }
+    resource_->Load();
+}
+
+void EventIdleScene_Gfx::CreateMovie() {
+    if (!resource_ || !resource_->IsLoaded()) return;
+    GFx::Manager::GetInstance()->CreateMovie(&movie_, "now_loading.gfx", fileTable_, nullptr, 0);
+}
+
+void EventIdleScene_Gfx::Start() {
+    if (movie_.IsValid()) movie_.InvokeNoArgs("Reset", nullptr);
+    countdown_ = kIdleSceneDelay;
+}
+
+void EventIdleScene_Gfx::Render(int32_t) {
+    if (countdown_ != 0) {
+        --countdown_;
+        return;
+    }
+    Game::DrawMovie(&movie_, kIdleSceneUiLayer);
+}
+
+void EventIdleScene_Gfx::Update() {
+    if (countdown_ == 0) Game::AdvanceMovie(&movie_);
+}
+
+Event::EventBase* RootEvent::Create(const char*, int, Event::EventCreateParam* param) {
+    return new RootEvent(param);
+}
+
+void RootEvent::SetApplicationController(Event::IEventController* controller) {
+    applicationController = controller;
+}
+
+RootEvent* RootEvent::GetInstance() {
+    if (applicationController == nullptr) return nullptr;
+    Event::EventBase* current = applicationController->GetCurrentEvent();
+    if (current == nullptr || std::strcmp(current->GetName(), "Game") != 0) return nullptr;
+    return static_cast<RootEvent*>(current);
+}
+
+void RootEvent::SyncMatchValidator() {
+    if (!matchValidator_ || !progressData_) return;
+    NetUtil::MatchRecord record;
+    for (int kind = 0; kind < NetUtil::MatchRecord::kKinds; ++kind) {
+        record.kinds[kind].word = progressData_->GetMatchWord(kind);
+        for (int f = 0; f < NetUtil::MatchRecord::kFighters; ++f) {
+            const auto& entry = progressData_->GetFighterEntry(kind, f);
+            record.kinds[kind].fighters[f] = {entry.a, entry.b, entry.c};
+        }
+    }
+    matchValidator_->SetRecord(record);
+}
+
+void RootEvent::GetBattleDisplayOptions(BattleDisplayOptions* out) const {
+    if (out == nullptr) return;
+    *out = BattleDisplayOptions{};
+    if (!optionData_) return;
+    out->displaySetting = optionData_->GetDisplaySetting();
+    out->hud0 = optionData_->GetHudPosition(0);
+    out->hud1 = optionData_->GetHudPosition(1);
+    out->hud2 = optionData_->GetHudPosition(2);
+    out->hud2Negated = -out->hud2;
+    if (const Game::OptionDLC2Setting* flags = optionData_->GetEditionFlags()) {
+        out->flag0 = flags->IsDisplayFlag0On() ? 1 : 0;
+        out->flag1 = flags->IsDisplayFlag1On() ? 1 : 0;
+    }
+}
+
+int32_t RootEvent::GetFighterVoiceFlag(int32_t fighter) const {
+    if (!optionData_ || fighter < 0 || fighter >= Game::OptionData::kVoiceFighters) return 0;
+    const int32_t mode = optionData_->GetVoiceMode();
+    if (mode == 1) return 1;
+    return mode == 2 && optionData_->GetFighterVoice(fighter) == 1 ? 1 : 0;
+}
+
+void RootEvent::ReloadMessageBox() {
+    if (!dialogResource_) return;
+    if (dialogResource_->IsLoaded()) dialogResource_->Unload();
+    dialogResource_->Load();
+}
+
+void RootEvent::ReloadOpenAvi() {
+    if (!navigation_ || !navigation_->IsLoaded()) return;
+    navigation_->SetLocalizeFolder("ui\\common\\openavi\\localize");
+    navigation_->Load();
+    navigation_->RequestIcons("ui\\common\\openavi\\openavi_icon.emz");
+}
+
+void RootEvent::SetLanguageCodeSource(const char* (*source)()) {
+    languageCodeSource = source;
+}
+
+void RootEvent::SetResourceTrace(std::vector<std::string>* trace) {
+    resourceTrace = trace;
+}
+
+void RootEvent::RecordBattleResult(int32_t a, int32_t b) {
+    RootEvent* root = GetInstance();
+    if (root != nullptr && root->progressData_) root->progressData_->RecordBattleResult(a, b);
+}
+
+bool RootEvent::IsNavigationLoaded() const {
+    return navigation_ && navigation_->IsLoaded();
+}
+
+MessageBoxUtil* RootEvent::GetMessageBox() {
+    RootEvent* root = GetInstance();
+    return root != nullptr ? root->dialog_.get() : nullptr;
+}
+
+RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {
+    Game::SetRootOptionDataSource(&RootOptionData);
+}
+
+RootEvent::~RootEvent() {
+    ReleaseResources();
+}
+
+void RootEvent::Initialize() {
+    EventBaseWithEC::Initialize();
+    Event::IEventController* child = GetChildController();
+    if (child == nullptr) return;
+    for (const RootSceneEntry& scene : kRootScenes)
+        child->RegisterCreator(scene.name, scene.creator);
+    if (Event::IEventFlow* flow = child->GetEventFlow()) flow->Load(kRootFlowTable);
+    child->RegisterTransition("NOP", &transitionNop);
+    child->RegisterTransition("BLACK", &transitionBlack);
+    child->RegisterTransition("WHITE", &transitionWhite);
+    Make(idleScene_, new EventIdleScene_Gfx, "idle scene");
+    child->SetIdleScene(0, idleScene_.get());
+    idleScene_->LoadResource();
+    Make(optionData_, new Game::OptionData, "option data");
+    optionData_->CreateSettings();
+    Make(progressData_, new Game::ProgressData, "progress data");
+    Make(userResource_, new Game::UserResource, "user resource");
+    userResource_->Load();
+    Make(menuSounds_, new Game::Menu::SoundPlayerManager, "menu sounds");
+    const std::string fontFolder = std::string("ui\\fonts\\") +
+                                 (languageCodeSource != nullptr ? languageCodeSource() : "") + "\\";
+    Game::FontFileUtil4GFx* fonts = Game::FontFileUtil4GFx::GetInstance();
+    fonts->AddFontFiles(fontFolder + "fonts.gfx", fontFolder + "fonts.f4s");
+    fonts->LoadFonts();
+    if (resourceTrace != nullptr) resourceTrace->push_back("+fonts");
+    Make(netIcon_, new NetIcon, "network icon");
+    netIcon_->Initialize();
+    Make(matchValidator_, new NetUtil::MatchValidator, "match validator");
+    Make(titleStorage_, new NetUtil::TitleStorageConf, "title storage");
+    Make(dialogResource_, new MessageBoxResource, "dialog resource");
+    dialogResource_->Load();
+    Make(dialog_, new MessageBoxUtil(-16, 256), "dialog service");
+    Make(dialogQueue_, new MessageBoxQueue(dialog_.get()), "dialog queue");
+    Make(topDialog_, new MessageBoxUtil(0, 4096), "top dialog service");
+    Make(topDialogQueue_, new MessageBoxQueue(topDialog_.get()), "top dialog queue");
+    Make(queueFrontEnd_, new MessageBoxQueueWrapper(topDialogQueue_), "queue front end");
+    Make(navigation_, new NavigationResource, "button guide");
+    navigation_->Load();
+    Make(menuPortraits_, new Game::Menu::Character, "menu portraits");
+    // Sessions and search results left from an earlier root scene are dropped.
+    Ssnsys::GetSessionHolder()->LeaveAllSessions();
+    Ssnsys::GetSessionFinder()->ClearResults();
+    Make(editionMark_, new EditionMark, "edition mark");
+    Make(updateInfo_, new UpdateInfo::UpdateInfo, "update info");
+    child->ChangeEvent("Boot", 0, 0, 0);
+    child->ActivateNext();
+}
+
+void RootEvent::PollLoads() {
+    if (idleScene_ && idleScene_->GetResource() != nullptr) idleScene_->GetResource()->Poll();
+    Game::FontFileUtil4GFx::GetInstance()->Poll();
+    if (netIcon_) netIcon_->Poll();
+    if (dialogResource_) dialogResource_->Poll();
+    if (userResource_) userResource_->Poll();
+    if (navigation_) navigation_->Poll();
+}
+
+int RootEvent::IsInitialized() {
+    CsSys::NotifyRootScene(1);
+    PollLoads();
+    const bool idleLoaded =
+        idleScene_ && idleScene_->GetResource() != nullptr && idleScene_->GetResource()->IsLoaded();
+    if (!idleLoaded || !Game::FontFileUtil4GFx::GetInstance()->IsLoaded()) return 0;
+    if (!netIcon_ || !netIcon_->IsReady()) return 0;
+    if (!dialogResource_ || !dialogResource_->IsLoaded()) return 0;
+    if (!userResource_ || !userResource_->IsReady()) return 0;
+    if (!IsNavigationLoaded()) return 0;
+    // A session still closing would answer a later scene's network calls.
+    if (Ssnsys::GetSessionHolder()->IsAnySessionActive()) return 0;
+    return 1;
+}
+
+int RootEvent::IsReadyToFinalize() {
+    return Game::FontFileUtil4GFx::GetInstance()->IsLoaded() ? 1 : 0;
+}
+
+void RootEvent::Start() {
+    EventBaseWithEC::Start();
+    std::printf("scene: Game\n");
+    std::fflush(stdout);
+    dtl::shared_ptr<GFx::FontConfig> fontConfig;
+    Game::FontFileUtil4GFx::GetInstance()->GetTranslation(&fontConfig);
+    GFx::Manager::GetInstance()->SetupFonts(fontConfig, 0, 0);
+    Event::IEventController* owner = GetParentController();
+    if (owner == nullptr) return;
+    owner->AddUpdateTask(&updateTask_, kRootTaskPriority, 0, 0, "UPDATE");
+    if (!updateTask_.IsNull())
+        updateTask_.SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::UpdateFirst));
+    owner->AddPostUpdateTask(&postUpdateTask_, kRootTaskPriority, 0, 0, "POSTUPDATE");
+    if (!postUpdateTask_.IsNull())
+        postUpdateTask_.SetFunctor(
+            new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::PostUpdateFirst));
+    owner->AddRenderTask(&renderTask_, kRootTaskPriority, 0, 0, "RENDER");
+    if (!renderTask_.IsNull())
+        renderTask_.SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::RenderFrame));
+    if (idleScene_) idleScene_->CreateMovie();
+}
+
+void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
+    Make(saveData_, new Game::SaveDataController, "save data");
+    saveData_->Initialize();
+    Make(recordToFile_, new Game::RecordToFileController, "record to file");
+    recordToFile_->Initialize();
+    Make(videoUpload_, new Game::VideoUploadController, "video upload");
+    videoUpload_->Initialize();
+    handle->SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::UpdateFrame));
+}
+
+void RootEvent::UpdateFrame(Eva::EmTaskHandle*) {
+    Eva::EmRandom::GetInstance().FrameStep();
+    CsSys::Update();
+    if (saveData_) saveData_->Update();
+    if (recordToFile_) recordToFile_->Update();
+    if (videoUpload_) videoUpload_->Update();
+    if (matchValidator_) matchValidator_->Update();
+    if (titleStorage_) titleStorage_->Update();
+    if (menuSounds_) menuSounds_->Update();
+    // Reloads started by a scene complete as the file loader serves them.
+    PollLoads();
+    if (CsSys::TestSystemStatus(CsSys::kStatusSignedOut) != 0) HandleSignOut();
+}
+
+void RootEvent::HandleSignOut() {
+    CsSys::ClearSystemStatus(CsSys::kStatusSignedOut);
+    if (updateInfo_) updateInfo_->Reset();
+    if (dialog_) dialog_->CloseCurrent();
+    Event::IEventController* child = GetChildController();
+    if (child == nullptr) return;
+    Event::EventBase* current = child->GetCurrentEvent();
+    if (topDialog_ && current != nullptr && std::strcmp(current->GetName(), "MainMenu") == 0)
+        topDialog_->CloseCurrent();
+    if (saveData_) saveData_->RequestDiscard();
+    child->CancelNext();
+    child->StopAll();
+    child->ChangeEvent("Signout", 0, 0, 0);
+    child->ActivateNext();
+}
+
+void RootEvent::PostUpdateFirst(Eva::EmTaskHandle* handle) {
+    handle->SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::PostUpdateFrame));
+}
+
+void RootEvent::PostUpdateFrame(Eva::EmTaskHandle*) {
+    if (netIcon_) netIcon_->Update();
+    if (topDialogQueue_) topDialogQueue_->Update();
+    if (topDialog_) topDialog_->Update();
+    if (dialogQueue_) dialogQueue_->Update();
+    if (dialog_) dialog_->Update();
+    if (editionMark_) editionMark_->Update();
+    if (updateInfo_) updateInfo_->Update();
+}
+
+void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
+    if (netIcon_) netIcon_->Draw();
+    if (dialog_) dialog_->ApplyDepth();
+    if (topDialog_) topDialog_->ApplyDepth();
+    if (editionMark_) editionMark_->Draw();
+    if (updateInfo_) updateInfo_->Render();
+}
+
+int RootEvent::OnNotify(int32_t code, const char*, const char*, intptr_t, intptr_t) {
+    if (code == Event::kEventNotifyStopped) {
+        if (updateInfo_) updateInfo_->Reset();
+    } else if (code == Event::kEventNotifySignal) {
+        if (Event::IEventController* owner = GetParentController())
+            owner->ExitCurrent(0, 0, 0, 0, 1);
+    }
+    return code;
+}
+
+void RootEvent::Finalize() {
+    if (saveData_) saveData_->Finalize();
+    if (recordToFile_) recordToFile_->Finalize();
+    if (videoUpload_) videoUpload_->Finalize();
+    Game::FontFileUtil4GFx::GetInstance()->Clear();
+    if (resourceTrace != nullptr) resourceTrace->push_back("-fonts");
+    EventBaseWithEC::Finalize();
+    updateTask_.Kill();
+    postUpdateTask_.Kill();
+    renderTask_.Kill();
+    ReleaseResources();
+}
+
+void RootEvent::ReleaseResources() {
+    Drop(editionMark_, "edition mark");
+    Drop(updateInfo_, "update info");
+    Drop(dialogQueue_, "dialog queue");
+    if (dialog_) dialog_->Reset();
+    Drop(dialog_, "dialog service");
+    Drop(queueFrontEnd_, "queue front end");
+    Drop(topDialogQueue_, "top dialog queue");
+    if (topDialog_) topDialog_->Reset();
+    Drop(topDialog_, "top dialog service");
+    if (dialogResource_) dialogResource_->Unload();
+    Drop(dialogResource_, "dialog resource");
+    Drop(netIcon_, "network icon");
+    if (navigation_) navigation_->Release();
+    Drop(navigation_, "button guide");
+    Drop(idleScene_, "idle scene");
+    Drop(optionData_, "option data");
+    Drop(progressData_, "progress data");
+    Drop(userResource_, "user resource");
+    Drop(matchValidator_, "match validator");
+    Drop(titleStorage_, "title storage");
+    if (menuSounds_) menuSounds_->ReleaseAll();
+    Drop(menuSounds_, "menu sounds");
+    Drop(menuPortraits_, "menu portraits");
+    Drop(saveData_, "save data");
+    Drop(recordToFile_, "record to file");
+    Drop(videoUpload_, "video upload");
+}
+
+}  // namespace Prelk::GameEvents

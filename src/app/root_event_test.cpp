@@ -1,0 +1,433 @@
+#include "app/root_event.h"
+
+#include "engine/em_random.h"
+#include "engine/em_signature.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "scene/event_controller.h"
+#include "scenes/offline/boot/game_logos.h"
+#include "app/root_transitions.h"
+#include "services/cs_sys.h"
+#include "data/records/option_data.h"
+#include "data/records/progress_data.h"
+#include "data/tables/stage_table.h"
+#include "online/session/match_validator.h"
+#include "data/save/save_data_controller.h"
+#include "online/session/session_holder.h"
+#include "ui/font_file_util.h"
+#include "ui/gfx_manager.h"
+#include "ui/loaded_resource.h"
+#include "ui/message_box_util.h"
+#include "ui/shared_ui_resources.h"
+#include "ui/update_info.h"
+
+namespace Prelk::GameEvents {
+namespace {
+
+// An application root controller that starts "Game" and records the root scene's child scenes.
+class RootEventTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Event::EventControllerParam param;
+        param.name = "root";
+        root_ = Event::EventController::Create(nullptr, -1, &param);
+        RootEvent::SetApplicationController(root_);
+        root_->RegisterCreator("Game", &RootEvent::Create);
+        // The platform system holds the status word; without Steam it stays uninitialised. It
+        // looks for its data file, so the file layer gets an empty sign list.
+        Eva::EmAssetSignList::SetForTesting({});
+        CsSys::Create();
+        // The logos count their time in 60 Hz frames whatever the clock says.
+        SetAttractInputs({nullptr, nullptr, [] { return 1.0f / 60.0f; }, nullptr});
+    }
+    void TearDown() override {
+        root_->CancelNext();
+        root_->StopAll();
+        for (int i = 0; i < 1000 && root_->IsEmpty() == 0; ++i) Frame();
+        RootEvent::SetApplicationController(nullptr);
+        CsSys::Shutdown();
+        Eva::EmAssetSignList::ResetForTesting();
+        root_->Release();
+        SetAttractInputs({});
+    }
+
+    void Frame() {
+        root_->Update();
+        root_->Render();
+        RootEvent* game = RootEvent::GetInstance();
+        if (game == nullptr) return;
+        Event::EventBase* current = game->GetChildController()->GetCurrentEvent();
+        const std::string name = current != nullptr ? current->GetName() : "";
+        if (!name.empty() && (scenes_.empty() || scenes_.back() != name)) scenes_.push_back(name);
+    }
+    // Runs frames until the root scene's current scene has that name.
+    bool RunUntil(const char* scene, int limit = 3000) {
+        for (int i = 0; i < limit; ++i) {
+            Frame();
+            if (!scenes_.empty() && scenes_.back() == scene) return true;
+        }
+        return false;
+    }
+    void StartGame() {
+        root_->ChangeEvent("Game", 0, 0, 0);
+        root_->ActivateNext();
+    }
+
+    Event::EventController* root_ = nullptr;
+    std::vector<std::string> scenes_;
+};
+
+TEST_F(RootEventTest, GetInstanceIsTheRootSceneOnlyWhileGameIsCurrent) {
+    EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // no event yet
+    EXPECT_EQ(RootEvent::GetMessageBox(), nullptr);
+    StartGame();
+    for (int i = 0; i < 5 && RootEvent::GetInstance() == nullptr; ++i) Frame();
+    RootEvent* game = RootEvent::GetInstance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(RootEvent::Find(), game);
+    EXPECT_EQ(static_cast<Event::EventBase*>(game), root_->GetCurrentEvent());
+    EXPECT_EQ(RootEvent::GetMessageBox(), game->GetDialogService());
+    EXPECT_EQ(game->GetDialogService()->GetInputLayer(), -16);
+    EXPECT_EQ(game->GetDialogService()->GetDepth(), 256);
+    EXPECT_EQ(game->GetTopDialogService()->GetInputLayer(), 0);
+    EXPECT_EQ(game->GetTopDialogService()->GetDepth(), 4096);
+    RootEvent::SetApplicationController(nullptr);
+    EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // no application controller
+    RootEvent::SetApplicationController(root_);
+}
+
+TEST_F(RootEventTest, RegistersTheScenesTransitionsAndFlowTable) {
+    StartGame();
+    for (int i = 0; i < 5 && RootEvent::GetInstance() == nullptr; ++i) Frame();
+    ASSERT_NE(RootEvent::GetInstance(), nullptr);
+    Event::IEventController* child = RootEvent::GetInstance()->GetChildController();
+    std::vector<std::string> names;
+    child->ListCreatorNames(names);
+    std::vector<std::string> expected;
+    for (const RootSceneEntry& e : kRootScenes) expected.push_back(e.name);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(child->GetCreatorCount(), 29);
+    // One creator serves both bonus stages.
+    const auto creatorOf = [](const char* name) {
+        for (const RootSceneEntry& e : kRootScenes)
+            if (std::strcmp(e.name, name) == 0) return e.creator;
+        return Event::EventCreator{};
+    };
+    EXPECT_EQ(creatorOf("BonusStageMode1"), creatorOf("BonusStageMode2"));
+
+    auto* transitions = static_cast<Event::TransitionController*>(
+        static_cast<Event::EventController*>(child)->GetTransitionController());
+    for (const char* t : {"NOP", "BLACK", "WHITE"}) {
+        transitions->FadeIn(t, 1.0f);  // selects the transition by name
+        EXPECT_GE(transitions->GetSelected(), 0) << t;
+    }
+
+    struct Row {
+        const char* from;
+        int32_t code;
+        const char* to;
+        const char* inFade;
+        float outFrames;
+    };
+    const Row rows[] = {
+        {"Boot", 0, "LogoTarsil", "", 60.0f},
+        {"LogoTarsil", 1, "Title", "BLACK", 10.0f},
+        {"MainMenu", 14, "Benchmark", "BLACK", 30.0f},
+        {"MainMenu", 13, "Manual", "BLACK", 30.0f},
+        {"MainMenu", 11, "PlayerTitleSetting", "WHITE", 30.0f},
+        {"Signout", 0, "Title", "BLACK", 30.0f},
+        {"PlayerIconSetting", 4, "PlayerTitleSetting", "BLACK", 30.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.from) + " " + std::to_string(r.code));
+        const Event::EventFlowRow* row = child->GetEventFlow()->Find(r.from, r.code);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->to, r.to);
+        EXPECT_EQ(row->inFadeColour, r.inFade);
+        EXPECT_EQ(row->outFadeFrames, r.outFrames);
+    }
+}
+
+TEST_F(RootEventTest, ScenesRunFromTheLogosToTheTitle) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    EXPECT_EQ(scenes_, (std::vector<std::string>{"Boot", "LogoTarsil", "LogoNvidia", "LogoDolby",
+                                                 "LogoCRI", "LogoScaleform", "Opening", "Title"}));
+}
+
+TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    Event::IEventController* child = game->GetChildController();
+    // As a start press on the title does: the demo prepared behind it goes first.
+    child->CancelNext();
+    ASSERT_EQ(child->ExitCurrent(0, 0, 0, 0, 0), 1);
+    ASSERT_TRUE(RunUntil("MainMenu"));
+    game->GetDialogService()->Open(1);
+    game->GetTopDialogService()->Open(2);
+    scenes_ = {"MainMenu"};
+
+    CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+    Frame();
+    EXPECT_EQ(CsSys::TestSystemStatus(CsSys::kStatusSignedOut), 0u);
+    EXPECT_FALSE(game->GetDialogService()->IsOpen());
+    EXPECT_FALSE(game->GetTopDialogService()->IsOpen());
+    EXPECT_GE(game->GetUpdateInfo()->GetResetCount(), 1);
+    ASSERT_TRUE(RunUntil("Title"));
+    EXPECT_EQ(scenes_, (std::vector<std::string>{"MainMenu", "Signout", "Title"}));
+}
+
+TEST_F(RootEventTest, SignOutOutsideTheMainMenuKeepsTheTopDialog) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    game->GetTopDialogService()->Open(2);
+    CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+    Frame();
+    EXPECT_TRUE(game->GetTopDialogService()->IsOpen());
+}
+
+TEST_F(RootEventTest, ResourcesAreCreatedAndReleasedInOrder) {
+    std::vector<std::string> trace;
+    RootEvent::SetResourceTrace(&trace);
+    RootEvent::SetLanguageCodeSource([] { return "ENG"; });
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    Game::FontFileUtil4GFx* fonts = Game::FontFileUtil4GFx::GetInstance();
+    EXPECT_EQ(fonts->GetFontMoviePaths(), std::vector<std::string>{"ui\\fonts\\ENG\\fonts.gfx"});
+    EXPECT_EQ(fonts->GetFontMapPaths(), std::vector<std::string>{"ui\\fonts\\ENG\\fonts.f4s"});
+    // The loaded fonts' configuration reaches the UI manager when the root scene starts.
+    dtl::shared_ptr<GFx::FontConfig> fontConfig;
+    fonts->GetTranslation(&fontConfig);
+    EXPECT_EQ(GFx::Manager::GetInstance()->GetFontConfig().get(), fontConfig.get());
+    RootEvent* game = RootEvent::GetInstance();
+    ASSERT_NE(game, nullptr);
+    EXPECT_NE(game->GetDialogQueueFrontEnd()->GetQueue(), nullptr);
+    EXPECT_TRUE(game->GetSaveDataController()->IsInitialized());
+    const std::vector<std::string> created = {
+        "+idle scene",      "+option data",        "+progress data",    "+user resource",
+        "+menu sounds",     "+fonts",              "+network icon",     "+match validator",
+        "+title storage",   "+dialog resource",    "+dialog service",   "+dialog queue",
+        "+top dialog service", "+top dialog queue", "+queue front end", "+button guide",
+        "+menu portraits",  "+edition mark",       "+update info",      "+save data",
+        "+record to file",  "+video upload"};
+    EXPECT_EQ(trace, created);
+
+    trace.clear();
+    root_->StopAll();
+    for (int i = 0; i < 1000 && root_->IsEmpty() == 0; ++i) Frame();
+    const std::vector<std::string> released = {
+        "-fonts",           "-edition mark",       "-update info",      "-dialog queue",
+        "-dialog service",  "-queue front end",    "-top dialog queue", "-top dialog service",
+        "-dialog resource", "-network icon",       "-button guide",     "-idle scene",
+        "-option data",     "-progress data",      "-user resource",    "-match validator",
+        "-title storage",   "-menu sounds",        "-menu portraits",   "-save data",
+        "-record to file",  "-video upload"};
+    EXPECT_EQ(trace, released);
+    RootEvent::SetResourceTrace(nullptr);
+    RootEvent::SetLanguageCodeSource(nullptr);
+}
+
+// A holder whose sessions are still closing.
+class BusySessionHolder final : public Ssnsys::ISessionHolder {
+public:
+    void LeaveAllSessions() override { ++leaveAll; }
+    bool IsAnySessionActive() override { return busy; }
+    bool busy = true;
+    int leaveAll = 0;
+};
+
+TEST_F(RootEventTest, ScenesWaitUntilEveryResourceHasLoaded) {
+    Game::FontFileUtil4GFx::GetInstance()->Hold(true);
+    StartGame();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(scenes_.empty());  // "Boot" never started
+    EXPECT_EQ(RootEvent::GetInstance(), nullptr);  // still loading, so not yet current
+    Game::FontFileUtil4GFx::GetInstance()->Hold(false);
+    ASSERT_TRUE(RunUntil("Boot", 10));
+    EXPECT_EQ(RootEvent::GetInstance()->IsInitialized(), 1);
+}
+
+TEST_F(RootEventTest, ScenesWaitWhileAnOnlineSessionIsStillBusy) {
+    BusySessionHolder holder;
+    Ssnsys::SetSessionHolderOverride(&holder);
+    const uint32_t cleared = static_cast<Ssnsys::SessionFinder*>(Ssnsys::GetSessionFinder())
+                                 ->GetClearCount();
+    StartGame();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_TRUE(scenes_.empty());
+    EXPECT_EQ(holder.leaveAll, 1);  // sessions left over from before are dropped at start
+    EXPECT_EQ(static_cast<Ssnsys::SessionFinder*>(Ssnsys::GetSessionFinder())->GetClearCount(),
+              cleared + 1);
+    holder.busy = false;
+    EXPECT_TRUE(RunUntil("Boot", 10));
+    Ssnsys::SetSessionHolderOverride(nullptr);
+}
+
+TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressData) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    RootEvent::RecordBattleResult(3, 7);
+    EXPECT_EQ(game->GetProgressData()->GetRecordCount(), 1);
+    EXPECT_EQ(game->GetProgressData()->GetLastB(), 7);
+    CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
+    Frame();
+    Frame();
+    EXPECT_EQ(game->GetSaveDataController()->GetDiscardCount(), 1);
+    // Each frame steps the shared generator once.
+    Eva::EmRandom& shared = Eva::EmRandom::GetInstance();
+    Eva::EmRandom expected(shared.GetSeed());
+    expected.FrameStep();
+    Frame();
+    EXPECT_EQ(shared.GetSeed(), expected.GetSeed());
+}
+
+TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    RootEvent* game = RootEvent::GetInstance();
+    Game::OptionData* options = game->GetOptionData();
+
+    BattleDisplayOptions display;
+    game->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.displaySetting, 1);
+    EXPECT_EQ(display.flag0, 1);
+    EXPECT_EQ(display.flag1, 1);
+    options->SetDisplaySetting(0);
+    options->SetHudPosition(0, 4);
+    options->SetHudPosition(1, 5);
+    options->SetHudPosition(2, 6);
+    options->GetEditionFlags()->SetDisplayFlag1(0);
+    game->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.displaySetting, 0);
+    EXPECT_EQ(display.hud0, 4);
+    EXPECT_EQ(display.hud1, 5);
+    EXPECT_EQ(display.hud2, 6);
+    EXPECT_EQ(display.hud2Negated, -6);
+    EXPECT_EQ(display.flag0, 1);
+    EXPECT_EQ(display.flag1, 0);
+
+    struct VoiceCase {
+        int32_t mode;
+        int32_t fighter;
+        uint8_t entry;
+        int32_t expected;
+    };
+    const VoiceCase voices[] = {
+        {1, 0, 0, 1}, {1, 43, 0, 1}, {1, 44, 1, 0}, {1, -1, 1, 0},
+        {2, 7, 1, 1}, {2, 7, 0, 0},  {2, 7, 2, 0},  {0, 7, 1, 0},
+    };
+    for (const VoiceCase& v : voices) {
+        SCOPED_TRACE(std::to_string(v.mode) + " " + std::to_string(v.fighter));
+        options->SetVoiceMode(v.mode);
+        if (v.fighter >= 0 && v.fighter < 44) options->SetFighterVoice(v.fighter, v.entry);
+        EXPECT_EQ(game->GetFighterVoiceFlag(v.fighter), v.expected);
+    }
+
+    Game::ProgressData* progress = game->GetProgressData();
+    progress->SetMatchWord(2, 99);
+    progress->SetFighterEntry(1, 43, {7, -8, 9});
+    game->SyncMatchValidator();
+    const NetUtil::MatchRecord& record = game->GetMatchValidator()->GetRecord();
+    EXPECT_EQ(game->GetMatchValidator()->GetSyncCount(), 1);
+    EXPECT_EQ(record.kinds[2].word, 99);
+    EXPECT_EQ(record.kinds[1].fighters[43].a, 7);
+    EXPECT_EQ(record.kinds[1].fighters[43].b, -8);
+    EXPECT_EQ(record.kinds[1].fighters[43].c, 9);
+    EXPECT_EQ(record.kinds[0].fighters[43].a, 0);
+}
+
+TEST_F(RootEventTest, BattleMusicFollowsTheRootSceneSoundOption) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    Game::OptionData* options = RootEvent::GetInstance()->GetOptionData();
+    EXPECT_EQ(Game::GetRootOptionData(), options);
+    EXPECT_EQ(Game::SelectBattleBgm(3, 7), 7);
+    options->GetSoundSetting()->SetParam6(1);
+    EXPECT_EQ(Game::SelectBattleBgm(3, 7), 33);
+    options->GetSoundSetting()->SetParam6(0);
+}
+
+TEST_F(RootEventTest, ReloadsLoadTheDialogAndButtonGuideAgain) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    RootEvent* game = RootEvent::GetInstance();
+    MessageBoxResource* dialog = game->GetDialogResource();
+    NavigationResource* guide = game->GetNavigationResource();
+    EXPECT_EQ(dialog->GetLoadCount(), 1);
+    game->ReloadMessageBox();
+    EXPECT_EQ(dialog->GetLoadCount(), 2);
+    EXPECT_FALSE(dialog->IsLoaded());
+    game->ReloadOpenAvi();
+    EXPECT_EQ(guide->GetLoadCount(), 2);
+    EXPECT_EQ(guide->GetLocalizeFolder(), "ui\\common\\openavi\\localize");
+    EXPECT_EQ(guide->GetIconPath(), "ui\\common\\openavi\\openavi_icon.emz");
+    EXPECT_FALSE(game->IsNavigationLoaded());
+    game->ReloadOpenAvi();  // still loading: nothing happens
+    EXPECT_EQ(guide->GetLoadCount(), 2);
+    Frame();
+    EXPECT_TRUE(dialog->IsLoaded());
+    EXPECT_TRUE(game->IsNavigationLoaded());
+}
+
+TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
+    Game::LoadedResource r;
+    r.Poll();
+    EXPECT_FALSE(r.IsLoaded());  // nothing started
+    r.Hold(true);
+    r.Load();
+    r.Poll();
+    EXPECT_FALSE(r.IsLoaded());
+    r.Hold(false);
+    r.Poll();
+    EXPECT_TRUE(r.IsLoaded());
+    r.Unload();
+    EXPECT_FALSE(r.IsLoaded());
+}
+
+TEST(IdleSceneTest, LoadingMovieShowsAndRunsOnlyAfterSixtyFrames) {
+    GFx::Manager* ui = GFx::Manager::GetInstance();
+    ui->Initialize(nullptr);
+    ui->PurgeMovies();
+    EventIdleScene_Gfx idle;
+    idle.CreateMovie();
+    EXPECT_FALSE(idle.GetMovie()->IsValid());  // nothing loaded yet
+    idle.LoadResource();
+    idle.GetResource()->Poll();
+    idle.CreateMovie();
+    ASSERT_TRUE(idle.GetMovie()->IsValid());
+    GFx::MovieRecord* movie = idle.GetMovie()->GetRecord();
+    EXPECT_EQ(movie->url, "ui/now_loading/now_loading.emz.now_loading.gfx");
+
+    idle.Start();
+    EXPECT_EQ(movie->calls, std::vector<std::string>{"Reset"});
+    for (int i = 0; i < 60; ++i) {
+        idle.Update();
+        idle.Render(0);
+    }
+    // A scene that loads within 60 frames never shows the movie.
+    EXPECT_TRUE(ui->GetQueuedMovies().empty());
+    EXPECT_EQ(movie->secondsAdvanced, 0.0);
+    idle.Render(0);
+    ASSERT_EQ(ui->GetQueuedMovies().size(), 1u);
+    EXPECT_EQ(ui->GetQueuedMovies()[0].sortKey, 0xE1C00400u);
+    EXPECT_EQ(ui->GetQueuedMovies()[0].keepViewport, 0);
+    idle.Start();
+    EXPECT_EQ(idle.GetCountdown(), 60);
+    EXPECT_EQ(movie->calls.size(), 2u);
+    ui->PurgeMovies();
+    ui->Shutdown();
+}
+
+}  // namespace
+}  // namespace Prelk::GameEvents

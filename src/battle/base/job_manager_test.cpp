@@ -1,0 +1,219 @@
+// The job manager with no workers and with two: group order and batches, kept and one-shot
+// jobs, the pool's limit, start and stop rules, invalid functors, and results that do not
+// depend on the worker count.
+#include "battle/base/job_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace Prelk::Game::Battle {
+namespace {
+
+constexpr int32_t kSlots = 64;
+
+// Jobs carry their slot in their work area; each run records when it finished and on which
+// thread.
+struct Recorder {
+    std::atomic<int32_t> sequence{0};
+    std::array<int32_t, kSlots> finishedAt{};
+    std::array<int32_t, kSlots> runs{};
+    std::array<int32_t, kSlots> worker{};
+
+    void Run(Job* job) {
+        int32_t slot;
+        std::memcpy(&slot, job->work, sizeof(slot));
+        ++runs[slot];
+        worker[slot] = job->GetWorker();
+        finishedAt[slot] = sequence.fetch_add(1);
+    }
+};
+
+class JobManagerTest : public ::testing::TestWithParam<int32_t> {
+protected:
+    void SetUp() override { ASSERT_EQ(manager_.Start(GetParam(), -1, 32), 1); }
+    void TearDown() override { manager_.Stop(); }
+
+    Job* Queue(int32_t slot, int32_t group, int32_t keep = 0) {
+        Job* job = manager_.PopJob();
+        if (job == nullptr) return nullptr;
+        job->functor = new JobFunctor<Recorder>(&recorder_, &Recorder::Run);
+        job->group = group;
+        std::memcpy(job->work, &slot, sizeof(slot));
+        manager_.AddJob(job, keep);
+        return job;
+    }
+
+    JobManager manager_;
+    Recorder recorder_;
+};
+
+TEST_P(JobManagerTest, GroupsRunAsBatchesInAscendingOrder) {
+    // Groups 0, 3, 0 queued in that order: {first, third}, then {second}.
+    Queue(0, 0);
+    Queue(1, 3);
+    Queue(2, 0);
+    EXPECT_EQ(manager_.Execute(), 0);
+    EXPECT_LT(recorder_.finishedAt[0], 2);
+    EXPECT_LT(recorder_.finishedAt[2], 2);
+    EXPECT_EQ(recorder_.finishedAt[1], 2);
+    if (GetParam() == 0) {
+        // On the caller alone the queueing order holds within a group.
+        EXPECT_EQ(recorder_.finishedAt[0], 0);
+        EXPECT_EQ(recorder_.worker[0], kJobWorkerCaller);
+    }
+    for (int32_t slot = 0; slot < 3; ++slot) {
+        EXPECT_EQ(recorder_.runs[slot], 1);
+        EXPECT_GE(recorder_.worker[slot], kJobWorkerCaller);
+        EXPECT_LT(recorder_.worker[slot], GetParam());
+    }
+    EXPECT_EQ(manager_.GetFreeCount(), 512);
+}
+
+TEST_P(JobManagerTest, AGivenGroupOrderComesFirst) {
+    // The fighter unit's order: 0, 3, 1; groups it does not name follow in ascending order.
+    Queue(0, 1);
+    Queue(1, 7);
+    Queue(2, 3);
+    Queue(3, 5);
+    Queue(4, 0);
+    const int32_t order[] = {0, 3, 1};
+    manager_.Execute(order, 3);
+    EXPECT_EQ(recorder_.finishedAt[4], 0);
+    EXPECT_EQ(recorder_.finishedAt[2], 1);
+    EXPECT_EQ(recorder_.finishedAt[0], 2);
+    EXPECT_EQ(recorder_.finishedAt[3], 3);
+    EXPECT_EQ(recorder_.finishedAt[1], 4);
+}
+
+TEST_P(JobManagerTest, KeptJobsRunEveryFrameOneShotJobsOnce) {
+    Queue(0, 0, 1);
+    Queue(1, 2, 0);
+    Queue(2, 1, 1);
+    EXPECT_EQ(manager_.Execute(), 2);
+    EXPECT_EQ(manager_.GetPendingCount(), 2);
+    EXPECT_EQ(manager_.GetFreeCount(), 512 - 2);
+    EXPECT_EQ(manager_.Execute(), 2);
+    EXPECT_EQ(manager_.Execute(), 2);
+    EXPECT_EQ(recorder_.runs[0], 3);
+    EXPECT_EQ(recorder_.runs[1], 1);
+    EXPECT_EQ(recorder_.runs[2], 3);
+    // The kept jobs keep their group order every frame.
+    EXPECT_LT(recorder_.finishedAt[0], recorder_.finishedAt[2]);
+}
+
+TEST_P(JobManagerTest, ThePoolRunsOutAtItsCapacityAndRefillsAfterExecute) {
+    std::vector<Job*> jobs;
+    for (int32_t i = 0; i < 512; ++i) {
+        Job* job = manager_.PopJob();
+        ASSERT_NE(job, nullptr) << i;
+        ASSERT_NE(job->work, nullptr);
+        jobs.push_back(job);
+    }
+    EXPECT_EQ(manager_.PopJob(), nullptr);
+    // Without a functor a job is marked done and goes back to the pool.
+    for (Job* job : jobs) manager_.AddJob(job, 0);
+    EXPECT_EQ(manager_.Execute(), 0);
+    EXPECT_EQ(manager_.GetFreeCount(), 512);
+    EXPECT_NE(manager_.PopJob(), nullptr);
+}
+
+TEST_P(JobManagerTest, InvalidFunctorsAreMarkedDoneWithoutRunning) {
+    Job* invalid = manager_.PopJob();
+    invalid->functor = new JobFunctor<Recorder>(nullptr, &Recorder::Run);
+    manager_.AddJob(invalid, 1);
+    Job* empty = manager_.PopJob();
+    manager_.AddJob(empty, 1);
+    Queue(5, 0, 0);
+    EXPECT_EQ(manager_.Execute(), 2);
+    EXPECT_EQ(invalid->GetState(), kJobQueued);  // done, then queued again for the next frame
+    EXPECT_EQ(recorder_.runs[5], 1);
+    EXPECT_EQ(recorder_.sequence.load(), 1);
+}
+
+TEST_P(JobManagerTest, StartingTwiceChangesNothingAndStopCanBeRepeated) {
+    EXPECT_EQ(manager_.Start(4, 8, 0), 0);
+    EXPECT_EQ(manager_.GetCapacity(), 512);
+    EXPECT_EQ(manager_.GetWorkerCount(), GetParam());
+    Queue(0, 0, 1);  // a kept job still queued when the manager stops is destroyed with it
+    manager_.Stop();
+    EXPECT_FALSE(manager_.IsStarted());
+    EXPECT_EQ(manager_.PopJob(), nullptr);
+    manager_.Stop();
+    // Negative sizes: 512 jobs without work areas.
+    EXPECT_EQ(manager_.Start(GetParam(), -1, -1), 1);
+    Job* job = manager_.PopJob();
+    ASSERT_NE(job, nullptr);
+    EXPECT_EQ(job->work, nullptr);
+    EXPECT_EQ(manager_.GetCapacity(), 512);
+}
+
+INSTANTIATE_TEST_SUITE_P(Workers, JobManagerTest, ::testing::Values(0, 2),
+                         [](const auto& info) { return "Workers" + std::to_string(info.param); });
+
+TEST(JobManagerStopTest, StopWithoutStartDoesNothing) {
+    JobManager manager;
+    manager.Stop();
+    EXPECT_FALSE(manager.IsStarted());
+    EXPECT_EQ(manager.PopJob(), nullptr);
+    EXPECT_EQ(manager.Execute(), 0);
+}
+
+// A three-stage computation over several frames: each stage reads only what earlier groups
+// wrote, so the results must be the same for any worker count.
+struct Pipeline {
+    std::array<uint32_t, kSlots> a{};
+    std::array<uint32_t, kSlots> b{};
+    uint32_t total = 0;
+
+    void StageA(Job* job) {
+        int32_t i;
+        std::memcpy(&i, job->work, sizeof(i));
+        uint32_t x = a[i] + static_cast<uint32_t>(i) * 2654435761u;
+        for (int k = 0; k < 200; ++k) x = x * 1664525u + 1013904223u;
+        a[i] = x;
+    }
+    void StageB(Job* job) {
+        int32_t i;
+        std::memcpy(&i, job->work, sizeof(i));
+        b[i] = a[i] ^ (a[kSlots - 1 - i] >> 3);
+    }
+    void Sum(Job*) {
+        for (uint32_t v : b) total = total * 31u + v;
+    }
+};
+
+Pipeline RunPipeline(int32_t workers) {
+    Pipeline pipeline;
+    JobManager manager;
+    manager.Start(workers, 512, 32);
+    auto add = [&](int32_t i, int32_t group, void (Pipeline::*method)(Job*)) {
+        Job* job = manager.PopJob();
+        job->functor = new JobFunctor<Pipeline>(&pipeline, method);
+        job->group = group;
+        std::memcpy(job->work, &i, sizeof(i));
+        manager.AddJob(job, 1);
+    };
+    // Queued out of group order on purpose.
+    add(0, 2, &Pipeline::Sum);
+    for (int32_t i = 0; i < kSlots; ++i) add(i, 1, &Pipeline::StageB);
+    for (int32_t i = 0; i < kSlots; ++i) add(i, 0, &Pipeline::StageA);
+    for (int frame = 0; frame < 20; ++frame) EXPECT_EQ(manager.Execute(), 2 * kSlots + 1);
+    manager.Stop();
+    return pipeline;
+}
+
+TEST(JobManagerDeterminismTest, ResultsDoNotDependOnTheWorkerCount) {
+    const Pipeline alone = RunPipeline(0);
+    const Pipeline together = RunPipeline(2);
+    EXPECT_EQ(alone.a, together.a);
+    EXPECT_EQ(alone.b, together.b);
+    EXPECT_EQ(alone.total, together.total);
+    EXPECT_NE(alone.total, 0u);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle

@@ -1,0 +1,68 @@
+// Test support for fighter tests that run a battle: over the shared battle-system base, the
+// mini-fighter's model, materials and animations compiled from their text form, and helpers that
+// make and bind a battle's two fighters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "battle/testing/battle_system_test_base.h"
+#include "battle/command/command_test_support.h"
+#include "battle/fighter/chara_actor.h"
+#include "render/assets/em_model_source.h"
+
+namespace Prelk::Game::Battle::Chara::Testing {
+
+class SystemTestBase : public Battle::Testing::BattleSystemTestBase {
+protected:
+    void SetUp() override {
+        BattleSystemTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(Command::Testing::ReadFile(Command::Testing::SourcePath(
+                                                "data-src/fighters/mini.model.txt")),
+                                            &files_, &error))
+            << error;
+        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
+        materials_.reset(
+            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
+        ASSERT_TRUE(model_ && materials_);
+    }
+
+    // One fighter per side over the battle's player setup.
+    void MakeFighters(Actor* (&actors)[2]) const {
+        for (int32_t side = 0; side < 2; ++side) {
+            actors[side] = new Actor(side);
+            actors[side]->AttachPlayerSetup(system_->GetSetup()->Players);
+        }
+    }
+
+    // Both fighters bound over the same two sides, each reset for the round.
+    static void BindFighters(Actor* const (&actors)[2], const BindSide (&sides)[2]) {
+        for (Actor* actor : actors) {
+            actor->Bind(sides);
+            actor->ResetForRound();
+        }
+    }
+
+    // A side of the mini-fighter: its model as body and skeleton, its materials and animations,
+    // playing `script`.
+    BindSide MiniSide(ByteView script) const {
+        BindSide side;
+        side.model = model_.get();
+        side.skeletonModel = model_.get();
+        side.materials = materials_.get();
+        side.bodyAnimations = ByteView{reinterpret_cast<const uint8_t*>(files_.animations.data()),
+                                       files_.animations.size()};
+        side.actionScript = script;
+        return side;
+    }
+
+    Eva::EmModelSourceFiles files_;
+    std::unique_ptr<Eva::EmModel> model_;
+    std::unique_ptr<Eva::EmMaterialSet> materials_;
+};
+
+}  // namespace Prelk::Game::Battle::Chara::Testing

@@ -1,0 +1,430 @@
+// The effect actor's launch, frame steps, end check, script handlers and snapshot.
+#include "battle/world/effect/effect_actor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "battle/system/battle_system.h"
+#include "battle/com/com_host.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_actor_targets.h"
+#include "battle/base/unit.h"
+
+namespace Prelk::Game::Battle::Effect {
+namespace {
+
+constexpr int32_t kSoundKindBase = 4;
+constexpr int32_t kHeldSoundBase = 1000;
+constexpr uint32_t kSetVelocityXYZ = 0x111;
+constexpr float kTiny = 1.1920929e-7f;
+constexpr float kDefaultExtent = 0.15f;
+
+const Action::ActionFile* FindProjectileScript(int32_t player) {
+    const auto* source =
+        dynamic_cast<const Com::IFighterDataSource*>(System::GetInstance()->GetUnit(kUnitChara));
+    return source != nullptr ? source->GetFighterData(player).actions : nullptr;
+}
+
+const Battle::Actor* FindFighter(int32_t side) {
+    return dynamic_cast<const Battle::Actor*>(System::GetInstance()->GetActor(side));
+}
+
+// Lets go of the actor's boxes with their hit counts cleared, so a reused box starts unhit.
+void ReleaseOwnBoxes(Action::Actor* actor) {
+    const uint32_t tag = actor->GetBoxOwnerTag();
+    for (int32_t p = 0; p < Action::kBoxPoolCount; ++p)
+        if (CollisionPool* pool = actor->GetBoxPool(p))
+            for (BoxEntry* e = pool->GetHead(); e != nullptr; e = e->next)
+                if ((e->ownerTag & tag) == tag)
+                    for (int32_t& word : e->data->further) word = 0;
+    Action::ClearActionState(actor);
+}
+
+float Length3(const float* v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+}  // namespace
+
+Action::Actor::Memento* Actor::Memento::ActionActorMemento() {
+    return reinterpret_cast<Action::Actor::Memento*>(reinterpret_cast<uint8_t*>(this) +
+                                                     sizeof(Memento));
+}
+
+Actor::Actor() = default;
+
+Actor::~Actor() {
+    if (ownEngine_) ownEngine_->Detach();
+}
+
+void Actor::Configure(const ActorConfig& config) {
+    ownEngine_ = std::make_unique<Action::Engine>();
+    SetEngine(ownEngine_.get());
+    for (int32_t p = 0; p < Action::kBoxPoolCount; ++p) {
+        configPools_[p] = config.pools[p];
+        SetBoxPool(p, config.pools[p]);
+    }
+    words_.side = config.side;
+    groupBit_ = config.groupBit;
+    SetBoxOwnerTag(config.groupBit);
+}
+
+void Actor::Launch(const LaunchInfo& info) {
+    ActorWords& w = words_;
+    // The launch reset: the stop counters and the state words go; the engine and pools stay.
+    ClearStopTimer(this);
+    ClearShakeTimer(this);
+    ResetPhysics(this);
+    w.motionMode = kMotionPhysics;
+    w.motionParameter = 0;
+    w.orbitTimer = 0;
+    w.launch = info;
+    w.launchingPlayer = info.player;
+    float p[4] = {info.position[0], info.position[1], info.position[2], 1.0f};
+    std::memcpy(position_, p, sizeof p);
+    std::memcpy(previousPosition_, p, sizeof p);
+    Action::UpdateRelativePosition(this);
+    SavePreviousRelativePosition(this);
+    w.heldSound.Invalidate();  // a held sound of the last flight plays on unowned
+    w.hitSoundMode = 0;
+    w.hitSoundCue = 126;
+    w.hitFlag = 0;
+    w.state = kStateFlying;
+    w.endCode = 0;
+    const Battle::Actor* fighter = FindFighter(info.player);
+    const auto* action = dynamic_cast<const Action::Actor*>(fighter);
+    w.cueSheet = action != nullptr ? action->GetSoundBank() : -1;
+    if (ownEngine_) {
+        ownEngine_->Init(FindProjectileScript(info.player), this);
+        // The first frame runs with the unit's next script step, after the launcher has
+        // handed over its scales and box attribute.
+        SetDeferActionStart(1);
+        StartAction(this, info.action);
+    }
+}
+
+void Actor::Reset() {
+    StopSound(words_.heldSound);
+    words_.heldSound.Invalidate();
+    ReleaseOwnBoxes(this);
+    ClearScriptFlags(this);
+    ResetPhysics(this);
+    ClearStopTimer(this);
+    ClearShakeTimer(this);
+    if (ownEngine_) ownEngine_->Init(nullptr, this);
+    words_.state = kStateFree;
+    words_.motionMode = kMotionPhysics;
+    words_.hitFlag = 0;
+}
+
+// ---- Frame steps ----
+
+void Actor::BeginFrame() {
+    SavePreviousPosition(this);
+    SavePreviousRelativePosition(this);
+    RollStopTimer(this);
+    RollShakeTimer(this);
+}
+
+void Actor::CountDown(int32_t step) {
+    TickStopTimer(this, step);
+    TickShakeTimer(this, step);
+}
+
+void Actor::Move(int32_t step) {
+    if (words_.motionMode == kMotionOrbit) {
+        // The circling path is left out: only the timer runs.
+        words_.orbitTimer = std::max(words_.orbitTimer - step, 0);
+    } else if (!WasStoppedAtFrameStart()) {
+        IntegratePhysics(this, step);
+    }
+    Action::UpdateRelativePosition(this);
+}
+
+const BoxEntry* Actor::FindLiveHitBox(int32_t pool) const {
+    const CollisionPool* p = GetBoxPool(pool);
+    if (p == nullptr) return nullptr;
+    for (const BoxEntry* e = p->GetHead(); e != nullptr; e = e->next)
+        if (e->state == kBoxLive && e->ownerTag == groupBit_) {
+            // A box without group counts its own hits; a group's hits are the owner's counter.
+            const int8_t group = e->data->record.group;
+            const int32_t hits = group < 0 ? e->data->further[0] : GetCounter(group);
+            if (hits < static_cast<int32_t>(e->data->record.maxHits)) return e;
+        }
+    return nullptr;
+}
+
+void Actor::CheckEnd() {
+    ActorWords& w = words_;
+    if (ownEngine_ == nullptr || ownEngine_->GetScript() == nullptr || ownEngine_->HasEnded()) {
+        Finish(kEndScript);
+        return;
+    }
+    if (w.state == kStateFlying) {
+        const bool live =
+            FindLiveHitBox(kAttackPoolA) != nullptr || FindLiveHitBox(kAttackPoolB) != nullptr;
+        if (w.endCode == 2 || w.endCode == 3) {
+            if (!live) {
+                w.state = kStateFinished;
+                return;
+            }
+            w.endCode = 0;
+        }
+        if (w.motionMode == kMotionOrbit) {
+            if (w.orbitTimer <= 0) ReleaseOrbit();
+            return;
+        }
+        float v[4];
+        GetVelocity(v);
+        // The flat stage's floor is at height 0.
+        const float floor = 0.0f;
+        if (v[1] < 0.0f && position_[1] < floor + kLandingMargin) {
+            const BoxEntry* box = FindLiveHitBox(kAttackPoolA);
+            if (box == nullptr) box = FindLiveHitBox(kAttackPoolB);
+            if (box != nullptr) {
+                SignalLanding(*box);
+                PlayHitSound();
+            }
+            Finish(kEndLanded);
+            return;
+        }
+        if (Length3(v) == 0.0f) return;
+        const float* origin = System::GetInstance()->GetOriginVector();
+        const float ox = position_[0] - origin[0];
+        const float oy = position_[1] - origin[1];
+        const float d = v[1] > 0.0f ? std::sqrt(ox * ox + oy * oy) : std::fabs(ox);
+        const bool towardBase = (ox < 0.0f && v[0] > 0.0f) || (ox > 0.0f && v[0] < 0.0f);
+        if (d < kLeaveDistance || towardBase) return;
+        if (w.motionMode == kMotionItemDrop)
+            w.state = kStateFinished;
+        else
+            w.state = kStateLeaving;
+        return;
+    }
+    if (w.state == kStateLeaving) {
+        const float x = position_[0];
+        if (x > -kAreaHalfWidth && x < kAreaHalfWidth && position_[1] < kAreaHeight) return;
+        Finish(kEndScript);
+    }
+}
+
+void Actor::StepScript(int32_t step) {
+    UpdateAction(this, step);
+    DispatchActionEvents(this);
+}
+
+void Actor::ReleaseOrbit() {
+    StartAction(this, GetCurrentAction() + 1);
+    words_.motionMode = kMotionPhysics;
+    words_.state = kStateLeaving;
+}
+
+// ---- Script handlers ----
+
+void Actor::OnActionSelected() {
+    ApplyActionStartPhysics(this);
+    ClearScriptFlags(this);
+    ReleaseOwnBoxes(this);
+}
+
+void Actor::OnFrameAdvanced() {
+    RollScriptFlags(this);
+    MarkBoxesStale(this);
+    words_.hitFlag = 0;
+}
+
+int32_t Actor::CheckActionCondition(const Action::ConditionRecord& condition) {
+    return condition.kind == 0 ? 1 : 0;
+}
+
+int32_t Actor::ApplyScriptFlagsCommand(const Action::ScriptFlagsRecord& record) {
+    AddScriptFlags(this, record.wordA, record.wordB);
+    return Action::kScanContinue;
+}
+
+int32_t Actor::ApplyPhysicsCommand(const Action::PhysicsRecord& record) {
+    ApplyPhysicsRecord(this, record);
+    return Action::kScanContinue;
+}
+
+int32_t Actor::ApplyBoxCommand(const Action::BoxRecord& record, int32_t key) {
+    if (words_.state == kStateFree || words_.state == kStateFlying)
+        AddBox(this, ApplyLaunchMode(record, words_.launch.mode), key);
+    return Action::kScanContinue;
+}
+
+void Actor::PlaySoundEvent(int32_t cue, int32_t option) {
+    if (cue < 0) return;
+    int32_t flags = option > 0 ? 4 : 0;
+    const bool held = cue >= kHeldSoundBase;
+    if (held) {
+        StopSound(words_.heldSound);
+        cue %= kHeldSoundBase;
+        flags |= 2;
+    }
+    const Sound::Handle handle = Action::PlayBattleSound(kSoundKindBase + words_.side,
+                                                         words_.cueSheet, cue, flags, position_);
+    if (held) words_.heldSound = handle;
+}
+
+void Actor::SignalLanding(const BoxEntry& box) {
+    auto* vfx = dynamic_cast<Chara::IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
+    const Action::ActionFile* file = GetActionFile();
+    const uint8_t* table = file != nullptr ? file->GetHitTable(box.data->record.attackId) : nullptr;
+    if (vfx == nullptr || table == nullptr) return;
+    // The landing effect of the box's attack: the first effect of its standing entry, in the
+    // variant ending in 9.
+    const auto entry = Action::ReadRecord<Action::HitReactionEntry>(table);
+    const int32_t e = entry.effect[0].id;
+    if (e < 0) return;
+    vfx->RaiseSignal(e - e % 10 + 9, this, 0);
+}
+
+void Actor::PlayHitSound() {
+    int32_t cue = words_.hitSoundCue;
+    int32_t sheet;
+    if (words_.hitSoundMode == 0)
+        sheet = Sound::GetCommonCueSheet();
+    else if (words_.hitSoundMode == 1)
+        sheet = words_.cueSheet;
+    else
+        return;
+    if (cue < 0) return;
+    int32_t flags = 0;
+    const bool held = cue >= kHeldSoundBase;
+    if (held) {
+        StopSound(words_.heldSound);
+        cue %= kHeldSoundBase;
+        flags |= 2;
+    }
+    const Sound::Handle handle =
+        Action::PlayBattleSound(kSoundKindBase + words_.side, sheet, cue, flags, position_);
+    if (held) words_.heldSound = handle;
+}
+
+int32_t Actor::OnScriptEvent(const Action::ScriptEventRecord& record) {
+    const int32_t* a = record.argument;
+    if (record.category != 0) {
+        HandleScriptEventDefault(this, record);
+        return Action::kScanContinue;
+    }
+    switch (record.kind) {
+        case 0:
+        case 1:
+            PlaySoundEvent(a[0], a[1]);
+            break;
+        case kEventMotionMode:
+            if (a[0] != words_.motionMode) {
+                words_.motionMode = a[0];
+                words_.motionParameter = a[1];
+                if (a[0] == kMotionOrbit) {
+                    // 300 to 600 frames by the owner's power value (1.0 when unknown).
+                    const float u = 0.0f;
+                    words_.orbitTimer = FloatToFixed((u + 1.0f) * 0.5f * 600.0f);
+                }
+            }
+            break;
+        case kEventHitSound:
+            if (a[0] == 0 || a[0] == 1) {
+                words_.hitSoundMode = a[0];
+                words_.hitSoundCue = a[1];
+            }
+            break;
+        case kEventAim: {
+            const float n = std::max(static_cast<float>(a[0]), 1.0f);
+            float v[3] = {0.0f, 0.0f, 0.0f};
+            const auto* owner =
+                dynamic_cast<const Chara::Actor*>(System::GetInstance()->GetActor(words_.side));
+            const Battle::Actor* target =
+                owner != nullptr ? FindFighter(owner->GetOpponentIndex()) : nullptr;
+            if (target != nullptr) v[0] = (target->GetPartPosition(25)[0] - position_[0]) / n;
+            const float zero[3] = {0.0f, 0.0f, 0.0f};
+            physics_.ApplyCommand(v, zero, kSetVelocityXYZ, false);
+            break;
+        }
+        default:
+            HandleScriptEventDefault(this, record);
+            break;
+    }
+    return Action::kScanContinue;
+}
+
+Action::BoxRecord ApplyLaunchMode(const Action::BoxRecord& record, int32_t mode) {
+    Action::BoxRecord r = record;
+    const float length = Length3(record.offset);
+    if (mode == 1) {
+        r.offset[0] = record.offset[0] < 0.0f ? -length : length;
+        r.offset[1] = r.offset[2] = 0.0f;
+        r.flags = static_cast<uint16_t>(r.flags & ~0xF0u);
+    } else if (mode == 2) {
+        const float signedLength = record.offset[0] < 0.0f ? -length : length;
+        const float theta = (record.offset[0] >= 0.0f ? 30.0f : -30.0f) * 3.14159265f / 180.0f;
+        r.offset[0] = signedLength * std::cos(theta);
+        r.offset[1] = signedLength * std::sin(theta);
+        r.offset[2] = 0.0f;
+        r.flags = static_cast<uint16_t>((r.flags & ~0xF0u) | ((r.flags & 0xFu) << 4));
+    }
+    return r;
+}
+
+// ---- Snapshots ----
+
+template <class Body>
+auto Actor::WithoutPools(Body body) {
+    for (CollisionPool*& pool : boxPools_) pool = nullptr;
+    auto result = body();
+    for (int32_t p = 0; p < Action::kBoxPoolCount; ++p) boxPools_[p] = configPools_[p];
+    return result;
+}
+
+uint32_t Actor::GetMementoSize() {
+    const uint32_t base = WithoutPools([this] { return Action::Actor::GetMementoSize(); });
+    return static_cast<uint32_t>(sizeof(Memento)) + base;
+}
+
+void Actor::ConstructMemento(void* memory) {
+    auto* memento = new (memory) Memento();
+    memento->actionActorSize = WithoutPools([this] { return Action::Actor::GetMementoSize(); });
+    WithoutPools([this, memento] {
+        Action::Actor::ConstructMemento(memento->ActionActorMemento());
+        return 0;
+    });
+}
+
+void Actor::DestroyMemento(void* memory) {
+    auto* memento = static_cast<Memento*>(memory);
+    Action::Actor::DestroyMemento(memento->ActionActorMemento());
+    memento->~Memento();
+}
+
+int32_t Actor::SaveMemento(Game::Memento* base, const GameMementoKey& key) {
+    auto* memento = static_cast<Memento*>(base);
+    if (memento == nullptr) return 0;
+    memento->words = words_;
+    return WithoutPools(
+        [&] { return Action::Actor::SaveMemento(memento->ActionActorMemento(), key); });
+}
+
+int32_t Actor::RestoreMemento(Game::Memento* base, const GameMementoKey& key) {
+    auto* memento = static_cast<Memento*>(base);
+    if (memento == nullptr) return 0;
+    words_ = memento->words;
+    return WithoutPools(
+        [&] { return Action::Actor::RestoreMemento(memento->ActionActorMemento(), key); });
+}
+
+void Actor::SaveState(const GameMementoKey& key) {
+    store_.Allocate(this, 1);
+    store_.Store(key);
+}
+
+void Actor::RestoreState(const GameMementoKey& key) {
+    store_.Restore(key);
+}
+
+bool Actor::HasSnapshot(const GameMementoKey& key) {
+    return store_.Find(key) != nullptr;
+}
+
+}  // namespace Prelk::Game::Battle::Effect

@@ -1,0 +1,185 @@
+// The stage unit answering the fighters in a battle: the floor under a fighter, hazards that hit
+// fighters, objects that attacks damage (with the hit effects reaching the visual-effects unit),
+// the boxes the passes show it, the screen wall holding a pushed fighter and the stage's solid
+// walls pushing grounded fighters out.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "battle/fighter/chara_collision.h"
+#include "battle/fighter/chara_hit_test_support.h"
+#include "battle/fighter/chara_state_kind.h"
+#include "battle/world/stage/stage_unit.h"
+#include "battle/testing/world_battle_test_support.h"
+
+namespace Prelk::Game::Battle {
+namespace {
+
+using Chara::Testing::AddAttackBox;
+using Chara::Testing::MakeQuad;
+using Chara::Testing::SetHurtQuad;
+using Chara::Testing::StrikeRecord;
+using Testing::WorldBattle;
+
+const std::string kScript = Chara::Testing::FighterScriptWith(R"(
+hittable 0
+  entry 0 damage=50 reaction=0 reaction_action=0 receiver_stop=7 receiver_shake=4 effect1=101 effect2=-1 sound1=20 sound2=-1 voice=-1
+  entry 3 damage=5 reaction=2 reaction_action=0 effect1=40 effect2=-1 sound1=21 sound2=22 voice=-1
+end
+)");
+
+class StageUnitBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override { battle_.emplace(kScript, kScript); }
+    Chara::Actor& F(int32_t side) { return battle_->Fighter(side); }
+    Chara::ActorFields& Fx(int32_t side) { return battle_->Fields(side); }
+    Stage::Unit& StageUnit() { return *battle_->Stage(); }
+    Vfx::Unit& VfxUnit() { return *battle_->Vfx(); }
+
+    std::optional<WorldBattle> battle_;
+};
+
+TEST_F(StageUnitBattleTest, AFightersFloorIsTheStagesRaisedFloorUnderItsCentre) {
+    struct Case {
+        const char* name;
+        bool raised;
+        float x;
+        float floor;
+    };
+    // The raised floor: 0.5 high over -1.0 <= x <= 0.0.
+    const Case cases[] = {
+        {"flat stage", false, -0.5f, 0.0f},
+        {"over the raised floor", true, -0.5f, 0.5f},
+        {"on its edge", true, 0.0f, 0.5f},
+        {"beside it", true, 0.25f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.raised) StageUnit().SetFloorArea(0.5f, -1.0f, 0.0f);
+        battle_->Place(0, c.x);
+        F(0).UpdateFloorHeight();
+        EXPECT_FLOAT_EQ(Fx(0).floorHeight, c.floor);
+        EXPECT_EQ(StageUnit().IsFloorHit(), c.floor > 0.0f);
+        battle_.reset();
+    }
+}
+
+TEST_F(StageUnitBattleTest, AHazardHitsTheFighterTouchingItAndKeepsTheSide) {
+    const int32_t hazard = StageUnit().GetCollisions().AddHazard(MakeQuad(-0.2f, 1.0f, 0.2f, 0.2f));
+    ASSERT_EQ(hazard, 0);
+    SetHurtQuad(F(0), 1, -0.5f, 1.0f);
+    Chara::RunCollisionPasses(battle_->Fighters());
+    ASSERT_TRUE(F(0).HasPendingHit());
+    EXPECT_EQ(Fx(0).hit.hitOwner, nullptr);
+    EXPECT_EQ(Fx(0).state.hitTable, Chara::GetHazardHitTable());
+    const Stage::HazardCollision* h = StageUnit().GetCollisions().GetHazard(hazard);
+    EXPECT_EQ(h->hitFlag, 1);
+    EXPECT_EQ(h->hitSide, 0);  // touched from the left of its centre
+    EXPECT_FALSE(F(1).HasPendingHit());
+    // Both fighters' hurt boxes were shown to the stage.
+    EXPECT_EQ(StageUnit().GetHurtReports(), 2u);
+
+    // A suspended hazard hits nobody.
+    SetUp();
+    StageUnit().GetCollisions().AddHazard(MakeQuad(-0.2f, 1.0f, 0.2f, 0.2f));
+    StageUnit().GetCollisions().SuspendHazard(0, true);
+    SetHurtQuad(F(0), 1, -0.5f, 1.0f);
+    Chara::RunCollisionPasses(battle_->Fighters());
+    EXPECT_FALSE(F(0).HasPendingHit());
+}
+
+TEST_F(StageUnitBattleTest, AttacksDamageStageObjectsAndTheirEffectsReachTheVisualEffects) {
+    struct Case {
+        const char* name;
+        bool guarded;
+        int32_t life;
+        int32_t lifeAfter;
+        int32_t damageClass;
+        bool destroyed;
+        int32_t effect;  // of the hit entry (0) or the guard entry (3)
+    };
+    const Case cases[] = {
+        {"an object takes the hit entry's damage", false, 100, 50, 1, false, 101},
+        {"the last life point breaks it", false, 50, 0, 1, true, 101},
+        {"a guarded object takes the guard entry and stays", true, 5, 0, 0, false, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const int32_t object = StageUnit().GetCollisions().AddObject(
+            MakeQuad(2.0f, 1.0f, 0.3f, 0.3f), c.life, c.guarded);
+        BoxEntry* box =
+            AddAttackBox(F(1).GetBoxPool(Chara::kListStrike), &F(1), StrikeRecord(0), 1.9f, 1.0f);
+        Chara::RunCollisionPasses(battle_->Fighters());
+        EXPECT_EQ(box->state, Chara::kBoxSpent);
+        const Stage::ObjectCollision* o = StageUnit().GetCollisions().GetObject(object);
+        EXPECT_EQ(o->life, c.lifeAfter);
+        EXPECT_EQ(o->hitFlag, 1);
+        EXPECT_EQ(o->damageClass, c.damageClass);
+        EXPECT_EQ(o->destroyed, c.destroyed);
+        // A broken object is no longer tested.
+        EXPECT_EQ(StageUnit().GetObjectBox(object) == nullptr, c.destroyed);
+        EXPECT_EQ(StageUnit().GetAttackBoxReports(), 1u);
+        const Vfx::HitEffectRecord* effect = VfxUnit().GetHitEffect(0);
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->id, c.effect);
+        EXPECT_EQ(effect->request.owner, &F(1));
+        EXPECT_FLOAT_EQ(effect->request.position[0], 1.95f);  // between box and object
+        battle_.reset();
+    }
+}
+
+TEST_F(StageUnitBattleTest, TheScreenWallHoldsAFighterPushedIntoItAndPushesThePusherBack) {
+    const auto place = [this](int32_t side, float x) {
+        battle_->Place(side, x);
+        Fx(side).pushQuads[0] = MakeQuad(x, 1.0f, 0.2f, 0.5f);
+        Fx(side).effectiveCollisionMasks[0] = 1;
+    };
+    place(0, -Chara::kScreenLimitX);          // at the left screen limit
+    place(1, -Chara::kScreenLimitX + 0.3f);   // push quads overlapping by 0.1
+    Action::AddScriptFlags(&F(1), 0x800, 0);  // fighter 1 pushes: fighter 0 would give way
+    Chara::RunSeparation(battle_->Fighters());
+    EXPECT_NEAR(F(0).GetPosition()[0], -Chara::kScreenLimitX, 1e-5f);
+    EXPECT_EQ(Fx(0).wallContact & 1u, 1u);
+    EXPECT_NEAR(F(1).GetPosition()[0], -Chara::kScreenLimitX + 0.4f, 1e-5f);
+}
+
+TEST_F(StageUnitBattleTest, AStageWallPushesAGroundedFighterOutAlongX) {
+    struct Case {
+        const char* name;
+        float x;         // the fighter's push quad is 0.4 wide
+        bool airborne;   // the walls leave airborne fighters alone
+        bool suspended;  // a suspended wall pushes nobody
+        float after;
+    };
+    // The wall spans -1.0 <= x <= 0.0.
+    const Case cases[] = {
+        {"overlapping its right side", 0.1f, false, false, 0.2f},
+        {"overlapping its left side", -1.15f, false, false, -1.2f},
+        {"clear of it", 0.25f, false, false, 0.25f},
+        {"airborne", 0.1f, true, false, 0.1f},
+        {"suspended", 0.1f, false, true, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const int32_t wall =
+            StageUnit().GetCollisions().AddSolid(MakeQuad(-0.5f, 1.0f, 0.5f, 1.0f));
+        if (c.suspended) StageUnit().GetCollisions().SuspendSolid(wall, true);
+        battle_->Place(0, c.x);
+        battle_->Place(1, 3.0f);
+        Fx(0).pushQuads[0] = MakeQuad(c.x, 1.0f, 0.2f, 0.5f);
+        Fx(0).effectiveCollisionMasks[0] = 1;
+        if (c.airborne) Fx(0).stateKind = 2;  // jumping
+        ASSERT_EQ(F(0).IsAirborne(0), c.airborne);
+        Chara::SeparateFighters(battle_->Fighters());
+        EXPECT_NEAR(F(0).GetPosition()[0], c.after, 1e-5f);
+        EXPECT_NEAR(Fx(0).pushQuads[0].centre[0], c.after, 1e-5f);
+        battle_.reset();
+    }
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle

@@ -1,0 +1,321 @@
+#include "battle/world/vfx/vfx_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "battle/resource/resource_test_support.h"
+#include "battle/resource/resource_manager.h"
+#include "battle/world/stage/stage_test_support.h"
+#include "data/tables/fighter_table.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_signature.h"
+#include "render/assets/em_bundle.h"
+#include "render/assets/em_texture_test_support.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Game::Battle::Vfx {
+namespace {
+
+using Eva::EmWriteBundle;
+
+constexpr int32_t kFighter = 9;
+const std::string kStageBank = "battle\\stage\\TRN.vfx.emz";
+
+std::string FighterPath(int32_t fighter, int file) {
+    return MakeFighterPaths(fighter).Files[file];
+}
+
+std::string Versioned(const char* tag, const std::string& body = "data") {
+    return std::string(tag) + "\xFE\xFF" + body;
+}
+std::string Particle(const char* name) {
+    return EmWriteBundle({{std::string(name) + ".eme", Versioned("#EME")}});
+}
+std::string Trace(const char* name) {
+    return EmWriteBundle({{std::string(name) + ".btr", Versioned("#BTR")}});
+}
+std::string Object(const char* name) {
+    return EmWriteBundle({{"", "", false}, {std::string(name) + ".emo", Versioned("#EMO")}});
+}
+
+// Objects: group 0 holds one object. Particles: group 0 item 0 is one particle; group 1 is not
+// a container; group 2 item 0 is a list of three particles. Traces: group 0 holds one trace.
+std::string MakeBank() {
+    const std::string objects = EmWriteBundle({{"g0", EmWriteBundle({{"o", Object("crate")}})}});
+    const std::string particles = EmWriteBundle({
+        {"g0", EmWriteBundle({{"p", Particle("spark")}})},
+        {"g1", "not a container"},
+        {"g2", EmWriteBundle({{"list", EmWriteBundle({{"a", Particle("a")},
+                                                      {"b", Particle("b")},
+                                                      {"c", Particle("c")}})}})},
+    });
+    const std::string traces = EmWriteBundle({{"g0", EmWriteBundle({{"t", Trace("slash")}})}});
+    return EmWriteBundle({{"objects", objects}, {"particles", particles}, {"traces", traces}});
+}
+
+class VfxLoaderTest : public Eva::Testing::TextureDeviceTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::TextureDeviceTest::SetUp();
+        // Banks without particles or traces need no texture banks.
+        files_.SetDefaultMaker([](const std::string&) { return EmWriteBundle({}); });
+        ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
+        ASSERT_EQ(Loader()->Initialize(), 0);
+    }
+    void TearDown() override {
+        Loader()->Finalize();
+        ResourceManager::GetInstance()->Finalize();
+        Eva::Testing::TextureDeviceTest::TearDown();
+    }
+    static Vfx::Loader* Loader() { return Vfx::Loader::GetInstance(); }
+    static LoadRequest Fighter(int32_t fighter) {
+        LoadRequest request;
+        request.Kind = kLoadFighter;
+        request.Fighter = fighter;
+        return request;
+    }
+    static LoadRequest Stage(int32_t stage) {
+        LoadRequest request;
+        request.Kind = kLoadStage;
+        request.Target = stage;
+        return request;
+    }
+    // A full fighter set: bank, both texture banks, behaviour and light files.
+    void AddFighterFiles(int32_t fighter) {
+        files_.Add(FighterPath(fighter, 0), MakeBank());
+        files_.Add(FighterPath(fighter, 1),
+                   EmWriteBundle({{"p.dds", Eva::Testing::MakeDds(4, 4)}}));
+        files_.Add(FighterPath(fighter, 2),
+                   EmWriteBundle({{"t.dds", Eva::Testing::MakeDds(4, 4)}}));
+        files_.Add(FighterPath(fighter, 3), "#BVS signals");
+        files_.Add(FighterPath(fighter, 4), EmWriteBundle({{"light.ema", Versioned("#EMA")}}));
+    }
+    bool Settle(const LoadRequest& request) {
+        ResourceManager::GetInstance()->WaitIdle();
+        return Loader()->IsLoaded(request);
+    }
+
+    Battle::Testing::FakeFileSystem files_;
+};
+
+TEST_F(VfxLoaderTest, PathsFollowTheCodeTables) {
+    EXPECT_EQ(MakeCommonPaths().Files[2], "battle\\vfx\\CMN.vfx.ttex.emz");
+    EXPECT_EQ(MakeStagePaths(3).Files[0], "battle\\stage\\RUS.vfx.emz");
+    EXPECT_EQ(MakeStagePaths(28).Files[4], "battle\\stage\\TRN.light.emz");
+    EXPECT_EQ(MakeStagePaths(29).Files[3], "battle\\stage\\JUR.vfx.bvs");
+    EXPECT_TRUE(MakeStagePaths(30).Files[0].empty());
+    EXPECT_TRUE(MakeFighterPaths(44).Files[0].empty());
+    const std::string code = GetFighterCode(0);
+    EXPECT_EQ(MakeFighterPaths(0).Files[1],
+              "battle\\chara\\" + code + "\\" + code + ".vfx.ptex.emz");
+}
+
+TEST_F(VfxLoaderTest, AFighterSetIsCountedAndFreedByTheLastRelease) {
+    AddFighterFiles(kFighter);
+    Loader()->Acquire(Fighter(kFighter));
+    Loader()->Acquire(Fighter(kFighter));
+    EXPECT_EQ(files_.Requests(FighterPath(kFighter, 0)), 1);
+    Loader()->Prepare(Fighter(kFighter));
+    EXPECT_TRUE(Settle(Fighter(kFighter)));
+    EXPECT_NE(Loader()->GetBehaviourData(kBankFighter, kFighter), nullptr);
+    EXPECT_NE(Loader()->GetLightData(kBankFighter, kFighter), nullptr);
+
+    Loader()->Release(Fighter(kFighter));
+    ASSERT_NE(Loader()->GetVfxResource(kBankFighter, kFighter), nullptr);
+    Loader()->Release(Fighter(kFighter));
+    EXPECT_EQ(Loader()->GetVfxResource(kBankFighter, kFighter), nullptr);
+    EXPECT_EQ(Loader()->GetSet(kBankFighter, kFighter)->UseCount, 0);
+    ResourceManager::GetInstance()->WaitIdle();
+    EXPECT_EQ(files_.Find(FighterPath(kFighter, 0))->releases.load(), 1);
+}
+
+TEST_F(VfxLoaderTest, StagesSharingACodeKeepSeparateSetsThatWaitForPrepare) {
+    files_.Add(kStageBank, EmWriteBundle({}));
+    Loader()->Acquire(Stage(0));
+    Loader()->Acquire(Stage(2));
+    EXPECT_EQ(files_.Requests(kStageBank), 2);
+    VfxResource* first = Loader()->GetVfxResource(kBankStage, 0);
+    VfxResource* second = Loader()->GetVfxResource(kBankStage, 2);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->GetName(), "TRN.vfx.emz");
+
+    EXPECT_FALSE(Settle(Stage(0)));
+    EXPECT_EQ(first->GetState(), kResourceLoaded);
+    Loader()->Prepare(Stage(0));
+    EXPECT_TRUE(Settle(Stage(0)));
+    EXPECT_FALSE(Loader()->IsLoaded(Stage(2)));
+    LoadRequest all;
+    all.Kind = kLoadAll;
+    Loader()->Prepare(all);
+    EXPECT_TRUE(Settle(Stage(2)));
+    // Out of bounds and other kinds count as loaded.
+    EXPECT_TRUE(Loader()->IsLoaded(Stage(30)));
+    EXPECT_TRUE(Loader()->IsLoaded(Fighter(-1)));
+}
+
+TEST_F(VfxLoaderTest, EntriesAreFoundByTheirIdBits) {
+    AddFighterFiles(kFighter);
+    Loader()->Acquire(Fighter(kFighter));
+    Loader()->Prepare(Fighter(kFighter));
+    ASSERT_TRUE(Settle(Fighter(kFighter)));
+
+    const ParticleElement* spark = Loader()->FindEntryType1(MakeResourceId(2, 1, 0, 0), kFighter);
+    ASSERT_NE(spark, nullptr);
+    EXPECT_EQ(spark->Name, "spark");
+    ASSERT_NE(spark->Template, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(spark->Template), 4), "#EME");
+    EXPECT_NE(spark->Textures, nullptr);
+
+    struct Case {
+        const char* what;
+        uint32_t id;
+        int type;
+        const char* name;  // null: not found
+    };
+    const Case cases[] = {
+        {"list item, sub-item 2", MakeResourceId(2, 1, 2, 0, 2), 1, "c"},
+        {"list item, sub-item 3 does not exist", MakeResourceId(2, 1, 2, 0, 3), 1, nullptr},
+        {"group that is no container", MakeResourceId(2, 1, 1, 0), 1, nullptr},
+        {"group past the holders", MakeResourceId(2, 1, 3, 0), 1, nullptr},
+        {"trace id asked as a particle", MakeResourceId(2, 2, 0, 0), 1, nullptr},
+        {"trace", MakeResourceId(2, 2, 0, 0), 2, "slash"},
+        {"object", MakeResourceId(2, 0, 0, 0), 0, "crate"},
+        {"particle id asked as an object", MakeResourceId(2, 1, 0, 0), 0, nullptr},
+        {"stage set that is empty", MakeResourceId(1, 1, 0, 0), 1, nullptr},
+        {"no such group of sets", MakeResourceId(3, 1, 0, 0), 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string* name = nullptr;
+        if (c.type == 0) {
+            if (const ObjectElement* e = Loader()->FindEntryType0(c.id, kFighter)) name = &e->Name;
+        } else if (c.type == 1) {
+            if (const ParticleElement* e = Loader()->FindEntryType1(c.id, kFighter))
+                name = &e->Name;
+        } else if (const TraceElement* e = Loader()->FindEntryType2(c.id, kFighter)) {
+            name = &e->Name;
+        }
+        if (c.name == nullptr) {
+            EXPECT_EQ(name, nullptr);
+        } else {
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(*name, c.name);
+        }
+    }
+}
+
+TEST_F(VfxLoaderTest, TheCommonSetIsResidentAndBuildsAtOnce) {
+    files_.Add("battle\\vfx\\CMN.vfx.emz", EmWriteBundle({}));
+    Loader()->LoadResident();
+    ResourceManager::GetInstance()->WaitIdle();
+    VfxResource* resource = Loader()->GetVfxResource(kBankCommon, 0);
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(resource->GetState(), kResourceBuilt);
+    EXPECT_NE(Loader()->GetVfxData(kBankCommon, 0), nullptr);
+    Loader()->ReleaseAll();
+    EXPECT_NE(Loader()->GetVfxResource(kBankCommon, 0), nullptr);
+    Loader()->UnloadResident();
+    EXPECT_EQ(Loader()->GetVfxResource(kBankCommon, 0), nullptr);
+}
+
+// A failed or malformed file is reported through GetError instead of a silent wait.
+TEST_F(VfxLoaderTest, AFailedSetIsReported) {
+    struct Case {
+        const char* what;
+        int file;           // the file that is spoilt
+        int readError;      // the file fails with this, or
+        std::string bytes;  // arrives with these bytes
+        int32_t error;
+    };
+    std::string outside = MakeBank();
+    {
+        const uint32_t huge = 0x7FFFFFF0u;  // the objects container's size
+        std::memcpy(outside.data() + 36, &huge, 4);
+    }
+    const Case cases[] = {
+        {"bank fails", 0, -6, "", -6},
+        {"particle texture bank fails", 1, -7, "", -7},
+        {"light file fails", 4, -8, "", -8},
+        {"bank is no bundle", 0, 0, "#EMX", kResourceErrorBadFile},
+        {"entry outside the bank", 0, 0, outside, kResourceErrorBadFile},
+        {"light file is no bundle", 4, 0, "light", kResourceErrorBadFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFighterFiles(kFighter);
+        Battle::Testing::FakeFile* file = files_.Add(FighterPath(kFighter, c.file));
+        if (c.readError != 0)
+            file->FailWith(c.readError);
+        else
+            file->Arrive(c.bytes);
+        Loader()->Acquire(Fighter(kFighter));
+        Loader()->Prepare(Fighter(kFighter));
+        EXPECT_FALSE(Settle(Fighter(kFighter)));
+        EXPECT_EQ(Loader()->GetError(Fighter(kFighter)), c.error);
+        ResourceManager::GetInstance()->TakeFailures();
+        Loader()->Release(Fighter(kFighter));
+        EXPECT_EQ(Loader()->GetError(Fighter(kFighter)), 0);
+        ResourceManager::GetInstance()->WaitIdle();  // the files go before they are replaced
+    }
+
+    // Particles without a particle texture bank cannot be built.
+    files_.Add(FighterPath(1, 0), MakeBank());
+    Loader()->Acquire(Fighter(1));
+    Loader()->Prepare(Fighter(1));
+    EXPECT_FALSE(Settle(Fighter(1)));
+    EXPECT_EQ(Loader()->GetError(Fighter(1)), kResourceErrorBadFile);
+    const auto failures = ResourceManager::GetInstance()->TakeFailures();
+    ASSERT_FALSE(failures.empty());
+    EXPECT_NE(failures.back().text.find("texture bank"), std::string::npos) << failures.back().text;
+    Loader()->Release(Fighter(1));
+}
+
+// The common set, every stage's set and every fighter's set build from the built sample data
+// through the engine's file loader, and their elements are found by id.
+TEST_F(VfxLoaderTest, EverySampleSetBuilds) {
+    const std::filesystem::path data = Stage::Testing::FindSampleStageData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    Prelk::Testing::ScopedWorkingFolder folder(data);
+    Stage::Testing::ResourceFolder folders;
+    Eva::IEmFilePathList* previous = Eva::EmSetFilePathList(&folders);
+    Eva::EmAssetSignList::SetForTesting({});
+    Eva::EmFileLoader::Initialize(nullptr);
+    SetResourceFileOpener(nullptr);
+    SetResourceFileProbe(nullptr);
+    Loader()->LoadResident();
+    for (int32_t stage = 0; stage < kVfxStageCount; ++stage) Loader()->Acquire(Stage(stage));
+    for (int32_t fighter = 0; fighter < kVfxFighterCount; ++fighter)
+        Loader()->Acquire(Fighter(fighter));
+    LoadRequest all;
+    all.Kind = kLoadAll;
+    Loader()->Prepare(all);
+    ResourceManager::GetInstance()->WaitIdle();
+    for (const ResourceFailure& f : ResourceManager::GetInstance()->TakeFailures())
+        ADD_FAILURE() << f.path << ": " << f.text;
+    for (int32_t stage = 0; stage < kVfxStageCount; ++stage) {
+        EXPECT_TRUE(Loader()->IsLoaded(Stage(stage))) << stage;
+        EXPECT_NE(Loader()->FindEntryType2(MakeResourceId(kBankStage, 2, 0, 0), stage), nullptr);
+    }
+    for (int32_t fighter = 0; fighter < kVfxFighterCount; ++fighter) {
+        EXPECT_TRUE(Loader()->IsLoaded(Fighter(fighter))) << fighter;
+        const ParticleElement* spark =
+            Loader()->FindEntryType1(MakeResourceId(kBankFighter, 1, 0, 0), fighter);
+        ASSERT_NE(spark, nullptr) << fighter;
+        EXPECT_EQ(spark->Name, "spark");
+    }
+    EXPECT_NE(Loader()->FindEntryType1(MakeResourceId(kBankCommon, 1, 0, 0), 0), nullptr);
+    Loader()->Finalize();
+    ResourceManager::GetInstance()->WaitIdle();
+    ASSERT_EQ(Loader()->Initialize(), 0);
+    Eva::EmFileLoader::Shutdown();
+    Eva::EmAssetSignList::ResetForTesting();
+    Eva::EmSetFilePathList(previous);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Vfx

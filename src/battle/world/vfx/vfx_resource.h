@@ -1,0 +1,151 @@
+// An effect bank as a battle resource: the bank container (an "#EMB" of object, particle and
+// trace containers) and its two texture banks, taken apart into elements named by resource id
+// once the loader allows the build. Least form: elements keep their id, name, texture list and
+// the bytes they are made from (particle and trace templates, object models); the models,
+// material sets and animations of objects are not created yet.
+//
+// A resource id: bits 28-31 the bank kind (0 common, 1 stage, 2 fighter), 24-27 the element
+// kind (0 object, 1 particle, 2 trace), 16-23 the group, 8-15 the item in the group, 0-7 the
+// sub-item when the item is a list of elements.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "battle/resource/battle_resource.h"
+#include "render/assets/em_bundle.h"
+
+namespace Prelk::Eva {
+class EmTextureList;
+}
+
+namespace Prelk::Game::Battle {
+
+// The signal tables of a bank: read by the effect units, not checked at load.
+struct BVS_HEADER {
+    char Signature[4];
+};
+
+// A light file must be a bundle whose entries lie inside it.
+template <>
+struct ResourceFileCheck<Eva::EMB_HEADER> {
+    static bool Check(const uint8_t* bytes, std::size_t size, std::string* error) {
+        Eva::EmBundleView view;
+        if (view.Open(bytes, size) && view.CheckEntries(false)) return true;
+        if (error != nullptr) *error = "not a bundle";
+        return false;
+    }
+};
+
+}  // namespace Prelk::Game::Battle
+
+namespace Prelk::Game::Battle::Vfx {
+
+inline constexpr int32_t kBankCommon = 0;
+inline constexpr int32_t kBankStage = 1;
+inline constexpr int32_t kBankFighter = 2;
+inline constexpr int32_t kElementObject = 0;
+inline constexpr int32_t kElementParticle = 1;
+inline constexpr int32_t kElementTrace = 2;
+inline constexpr uint32_t kVfxCommonFileFlags = 0xC000;
+inline constexpr uint32_t kVfxFileFlags = 0x4000;
+
+constexpr uint32_t MakeResourceId(uint32_t bank, uint32_t kind, uint32_t group, uint32_t item,
+                                  uint32_t sub = 0) {
+    return bank << 28 | kind << 24 | group << 16 | item << 8 | sub;
+}
+constexpr uint32_t GetIdBank(uint32_t id) {
+    return id >> 28;
+}
+constexpr uint32_t GetIdKind(uint32_t id) {
+    return (id >> 24) & 0xF;
+}
+constexpr uint32_t GetIdGroup(uint32_t id) {
+    return (id >> 16) & 0xFF;
+}
+
+struct ObjectElement {
+    uint32_t ResourceId = 0;
+    std::string Name;
+    // The object's container entries: model (entry 1), material set (2), textures (0).
+    const uint8_t* Model = nullptr;
+    uint32_t ModelSize = 0;
+    int32_t RootNode = 0;
+};
+
+struct ParticleElement {
+    uint32_t ResourceId = 0;
+    std::string Name;
+    Eva::EmTextureList* Textures = nullptr;  // the bank's, not owned
+    const uint8_t* Template = nullptr;       // "#EME" or "#BTR" data inside the bank
+    uint32_t TemplateSize = 0;
+};
+using TraceElement = ParticleElement;
+
+template <class Element>
+class Holder {
+public:
+    void Resize(size_t count) {
+        Clear();
+        elements_.resize(count);
+    }
+    void Clear() { elements_.clear(); }
+    std::vector<Element>& Elements() { return elements_; }
+    const std::vector<Element>& Elements() const { return elements_; }
+
+private:
+    std::vector<Element> elements_;
+};
+using ObjectHolder = Holder<ObjectElement>;
+using ParticleHolder = Holder<ParticleElement>;
+using TraceHolder = Holder<TraceElement>;
+
+class VfxResource final : public FileRequestResource {
+public:
+    // Requests the bank file and the texture banks that exist, and registers them all with the
+    // resource manager.
+    static VfxResource* Create(const char* bankPath, const char* particleTexturePath,
+                               const char* traceTexturePath, int32_t bankKind);
+    ~VfxResource() override;
+    void Update() override;
+    bool CanProgress() const override;
+    // Allows the build of the bank and of its texture banks.
+    void EnableBuild(int32_t parameter = 0);
+
+    const std::string& GetName() const { return name_; }
+    int32_t GetBankKind() const { return bankKind_; }
+    // The bank file's bytes (null before the file arrives).
+    const uint8_t* GetData() const { return GetBytes(); }
+    std::size_t GetSize() const { return GetByteSize(); }
+    TextureResource* GetParticleTextures() const { return particleTextures_; }
+    TextureResource* GetTraceTextures() const { return traceTextures_; }
+
+    // Null unless built and the id names an element of this bank of that kind.
+    const ObjectElement* FindObject(uint32_t id) const;
+    const ParticleElement* FindParticle(uint32_t id) const;
+    const TraceElement* FindTrace(uint32_t id) const;
+    // Raises each counter to the largest pose size of the objects' models (none yet).
+    void GetPoseSizes(int32_t* a, int32_t* b, int32_t* c) const;
+
+    const std::vector<ObjectHolder>& GetObjectHolders() const { return objects_; }
+    const std::vector<ParticleHolder>& GetParticleHolders() const { return particles_; }
+    const std::vector<TraceHolder>& GetTraceHolders() const { return traces_; }
+
+private:
+    VfxResource() = default;
+    // False with the reason when the bank is malformed.
+    bool Build(std::string* why);
+    bool BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, std::string* why);
+
+    std::string name_;
+    int32_t bankKind_ = 0;
+    TextureResource* particleTextures_ = nullptr;
+    TextureResource* traceTextures_ = nullptr;
+    std::vector<ObjectHolder> objects_;
+    std::vector<ParticleHolder> particles_;
+    std::vector<TraceHolder> traces_;
+};
+
+}  // namespace Prelk::Game::Battle::Vfx

@@ -1,0 +1,104 @@
+// The visual-effects unit's stand-in logs: the fighters' signals newest first within a ring of
+// 32, their effect stops and their hit effects; the players' colour fades with the round start
+// and the training snapshot.
+#include "battle/world/vfx/vfx_unit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/system/flow.h"
+#include "battle/base/message.h"
+
+namespace Prelk::Game::Battle::Vfx {
+namespace {
+
+TEST(VfxUnitTest, LogsTheNewestSignalsAndTheEffectStops) {
+    std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
+    Chara::IEffectSignalTarget* target = unit.get();
+    EXPECT_EQ(unit->GetSignal(0), nullptr);
+    const auto* fighter = reinterpret_cast<const Action::Actor*>(unit.get());  // only compared
+    target->RaiseSignal(1004, fighter, 2);
+    target->RaiseSignal(1005, fighter, 0);
+    ASSERT_NE(unit->GetSignal(1), nullptr);
+    EXPECT_EQ(unit->GetSignal(0)->signal, 1005);
+    EXPECT_EQ(unit->GetSignal(1)->signal, 1004);
+    EXPECT_EQ(unit->GetSignal(1)->parameter, 2);
+    EXPECT_EQ(unit->GetSignal(1)->source, fighter);
+    EXPECT_EQ(unit->GetSignal(2), nullptr);
+    for (int32_t i = 0; i < 40; ++i) target->RaiseSignal(i, fighter, 0);
+    EXPECT_EQ(unit->GetSignalCount(), 42u);
+    EXPECT_EQ(unit->GetSignal(0)->signal, 39);
+    EXPECT_EQ(unit->GetSignal(kSignalLogSize - 1)->signal, 40 - 32);
+    EXPECT_EQ(unit->GetSignal(kSignalLogSize), nullptr);
+
+    target->StopActorEffects(fighter, -1);
+    EXPECT_EQ(unit->GetStopCount(), 1u);
+    EXPECT_EQ(unit->GetLastStopped(), fighter);
+}
+
+TEST(VfxUnitTest, LogsHitEffectsPlayedAndAttachedNewestFirst) {
+    std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
+    Chara::IHitEffectTarget* target = unit.get();
+    const auto* fighter = reinterpret_cast<const Action::Actor*>(unit.get());  // only compared
+    Chara::HitEffectRequest request;
+    request.position[0] = 1.5f;
+    request.receiverPlayer = 1;
+    target->PlayEffect(101, request, 7u, -3);
+    target->AttachEffect(fighter, 35);
+    ASSERT_NE(unit->GetHitEffect(1), nullptr);
+    const HitEffectRecord& played = *unit->GetHitEffect(1);
+    EXPECT_EQ(played.id, 101);
+    EXPECT_FLOAT_EQ(played.request.position[0], 1.5f);
+    EXPECT_EQ(played.request.receiverPlayer, 1);
+    EXPECT_EQ(played.parameter, 7u);
+    EXPECT_EQ(played.extra, -3);
+    EXPECT_EQ(played.attachedTo, nullptr);
+    EXPECT_EQ(unit->GetHitEffect(0)->id, 35);
+    EXPECT_EQ(unit->GetHitEffect(0)->attachedTo, fighter);
+    EXPECT_EQ(unit->GetHitEffect(2), nullptr);
+    for (int32_t i = 0; i < 40; ++i) target->PlayEffect(i, request, 0u, 0);
+    EXPECT_EQ(unit->GetHitEffectCount(), 42u);
+    EXPECT_EQ(unit->GetHitEffect(0)->id, 39);
+    EXPECT_EQ(unit->GetHitEffect(kHitEffectLogSize - 1)->id, 40 - 32);
+    EXPECT_EQ(unit->GetHitEffect(kHitEffectLogSize), nullptr);
+}
+
+TEST(VfxUnitTest, ColourFadesHoldUntilClearedByARoundStartAndFollowTheSnapshot) {
+    std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
+    const Chara::IColourFadeSource* source = unit.get();
+    float words[kColourFadeWords];
+    for (int32_t i = 0; i < kColourFadeWords; ++i) words[i] = 0.5f + static_cast<float>(i);
+    float out[kColourFadeWords] = {};
+    EXPECT_FALSE(source->GetColourFade(0, out));
+    unit->SetColourFade(1, words);
+    unit->SetColourFade(2, words);  // no such player
+    unit->SetColourFade(-1, words);
+    EXPECT_FALSE(source->GetColourFade(0, out));
+    EXPECT_FALSE(source->GetColourFade(2, out));
+    ASSERT_TRUE(source->GetColourFade(1, out));
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_FLOAT_EQ(out[kColourFadeWords - 1], 13.5f);
+
+    // Saved with the fade on, cleared, restored: the fade is back; another key restores nothing.
+    const GameMementoKey key{1, 1};
+    EXPECT_EQ(unit->PushMemento(key), 1);
+    unit->SetColourFade(1, nullptr);
+    EXPECT_FALSE(source->GetColourFade(1, out));
+    EXPECT_EQ(unit->PopMemento(GameMementoKey{2, 1}), 0);
+    EXPECT_FALSE(source->GetColourFade(1, out));
+    EXPECT_EQ(unit->PopMemento(key), 1);
+    EXPECT_TRUE(source->GetColourFade(1, out));
+
+    // Any flow state but a round start keeps it; the round start and the battle start clear it.
+    unit->Receive(FlowMessage(kFlowFight));
+    EXPECT_TRUE(source->GetColourFade(1, out));
+    unit->Receive(FlowMessage(kFlowNextRound));
+    EXPECT_FALSE(source->GetColourFade(1, out));
+    unit->SetColourFade(0, words);
+    unit->Receive(FlowMessage(kFlowRestart));
+    EXPECT_FALSE(source->GetColourFade(0, out));
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Vfx

@@ -1,0 +1,127 @@
+// The save data's bounded writer and reader.
+#include "data/save/serializer.h"
+
+#include <cstring>
+
+namespace Prelk::Cmn {
+
+int Serializer::Attach(uint8_t* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    start_ = buffer;
+    capacity_ = size;
+    cursor_ = buffer;
+    std::memset(buffer, 0, static_cast<size_t>(size));
+    return 1;
+}
+
+int32_t Serializer::GetPosition() const {
+    return start_ == nullptr ? 0 : static_cast<int32_t>(cursor_ - start_);
+}
+
+int32_t Serializer::Remaining() const {
+    return capacity_ - GetPosition();
+}
+
+int Serializer::Skip(int32_t delta) {
+    if (delta == 0) return 1;
+    if (start_ == nullptr) return 0;
+    if (delta > 0 && delta > Remaining()) return 0;
+    if (delta < 0 && -static_cast<int64_t>(delta) > GetPosition()) return 0;
+    cursor_ += delta;
+    return 1;
+}
+
+int Serializer::WriteBytes(const void* source, int32_t count) {
+    if (source == nullptr || start_ == nullptr || count < 0 || count > Remaining()) return 0;
+    std::memcpy(cursor_, source, static_cast<size_t>(count));
+    cursor_ += count;
+    return 1;
+}
+
+int Serializer::Put(uint64_t value, int32_t bytes) {
+    if (start_ == nullptr || bytes > Remaining()) return 0;
+    for (int32_t i = 0; i < bytes; ++i) cursor_[i] = static_cast<uint8_t>(value >> (8 * i));
+    cursor_ += bytes;
+    return 1;
+}
+
+int Serializer::WriteU8(uint8_t value) {
+    return Put(value, 1);
+}
+int Serializer::WriteU16(uint16_t value) {
+    return Put(value, 2);
+}
+int Serializer::WriteU32(uint32_t value) {
+    return Put(value, 4);
+}
+int Serializer::WriteU64(const uint64_t& value) {
+    return Put(value, 8);
+}
+
+int Deserializer::Attach(const uint8_t* buffer, int32_t size) {
+    if (buffer == nullptr || size <= 0) return 0;
+    start_ = buffer;
+    cursor_ = buffer;
+    size_ = size;
+    return 1;
+}
+
+int32_t Deserializer::GetPosition() const {
+    return start_ == nullptr ? 0 : static_cast<int32_t>(cursor_ - start_);
+}
+
+int32_t Deserializer::Remaining() const {
+    return size_ - GetPosition();
+}
+
+int Deserializer::Skip(int32_t delta) {
+    if (delta == 0) return 1;
+    if (start_ == nullptr) return 0;
+    if (delta > 0 && delta > Remaining()) return 0;
+    if (delta < 0 && -static_cast<int64_t>(delta) > GetPosition()) return 0;
+    cursor_ += delta;
+    return 1;
+}
+
+int Deserializer::ReadBytes(void* destination, int32_t count) {
+    if (destination == nullptr || start_ == nullptr || count < 0 || count > Remaining()) return 0;
+    std::memcpy(destination, cursor_, static_cast<size_t>(count));
+    cursor_ += count;
+    return 1;
+}
+
+int Deserializer::Take(uint64_t* value, int32_t bytes) {
+    if (value == nullptr || start_ == nullptr || bytes > Remaining()) return 0;
+    uint64_t v = 0;
+    for (int32_t i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(cursor_[i]) << (8 * i);
+    cursor_ += bytes;
+    *value = v;
+    return 1;
+}
+
+int Deserializer::ReadU8(uint8_t* value) {
+    uint64_t v = 0;
+    if (value == nullptr || Take(&v, 1) == 0) return 0;
+    *value = static_cast<uint8_t>(v);
+    return 1;
+}
+
+int Deserializer::ReadU16(uint16_t* value) {
+    uint64_t v = 0;
+    if (value == nullptr || Take(&v, 2) == 0) return 0;
+    *value = static_cast<uint16_t>(v);
+    return 1;
+}
+
+int Deserializer::ReadU32(uint32_t* value) {
+    uint64_t v = 0;
+    if (value == nullptr || Take(&v, 4) == 0) return 0;
+    *value = static_cast<uint32_t>(v);
+    return 1;
+}
+
+int Deserializer::ReadU64(uint64_t* value) {
+    return Take(value, 8);
+}
+
+}  // namespace Prelk::Cmn

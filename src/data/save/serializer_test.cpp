@@ -1,0 +1,61 @@
+#include "data/save/serializer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace Prelk::Cmn {
+namespace {
+
+TEST(SerializerTest, AttachZeroesAndSkipLeavesZeroBytes) {
+    uint8_t buffer[16];
+    std::memset(buffer, 0xAB, sizeof(buffer));
+    Serializer writer;
+    EXPECT_EQ(writer.Attach(nullptr, 4), 0);
+    EXPECT_EQ(writer.Attach(buffer, 0), 0);
+    ASSERT_EQ(writer.Attach(buffer, sizeof(buffer)), 1);
+    for (uint8_t b : buffer) EXPECT_EQ(b, 0);
+    EXPECT_EQ(writer.Skip(-1), 0);
+    EXPECT_EQ(writer.Skip(0), 1);
+    ASSERT_EQ(writer.Skip(10), 1);
+    ASSERT_EQ(writer.WriteU8(0x7F), 1);
+    EXPECT_EQ(buffer[10], 0x7F);
+    EXPECT_EQ(writer.GetPosition(), 11);
+}
+
+TEST(SerializerTest, BoundsAreExactForEachWidth) {
+    const struct {
+        int32_t room;
+        int width;
+        int ok;
+    } cases[] = {{3, 4, 0}, {4, 4, 1}, {1, 2, 0}, {2, 2, 1}, {7, 8, 0}, {8, 8, 1}, {0, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room * 10 + c.width);
+        uint8_t buffer[9] = {};
+        Serializer writer;
+        ASSERT_EQ(writer.Attach(buffer, c.room + 1), 1);
+        ASSERT_EQ(writer.Skip(1), 1);
+        const uint64_t wide = 0x0807060504030201ull;
+        int result = c.width == 1   ? writer.WriteU8(1)
+                     : c.width == 2 ? writer.WriteU16(0x0201)
+                     : c.width == 4 ? writer.WriteU32(0x04030201)
+                                    : writer.WriteU64(wide);
+        EXPECT_EQ(result, c.ok);
+        EXPECT_EQ(writer.GetPosition(), 1 + (c.ok ? c.width : 0));
+        EXPECT_EQ(buffer[1], c.ok ? 1 : 0);
+
+        Deserializer reader;
+        ASSERT_EQ(reader.Attach(buffer, c.room + 1), 1);
+        ASSERT_EQ(reader.Skip(1), 1);
+        uint64_t value = 99;
+        EXPECT_EQ(reader.ReadU64(&value), c.width == 8 && c.ok ? 1 : 0);
+        if (c.width == 8 && c.ok) {
+            EXPECT_EQ(value, wide);
+        } else {
+            EXPECT_EQ(value, 99u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace Prelk::Cmn
