@@ -7,20 +7,20 @@
 
 #include <cstdint>
 
-#include "battle/system/battle_system.h"
-#include "battle/testing/battle_system_puppets.h"
 #include "battle/resource/loader_traverser.h"
-#include "render/passes/render_services.h"
-#include "battle/system/request.h"
-#include "battle/resource/sample_data_session_test_support.h"
 #include "battle/resource/resource_manager.h"
+#include "battle/resource/sample_data_session_test_support.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
 #include "battle/system/training_manager.h"
+#include "battle/testing/battle_system_puppets.h"
 #include "engine/em_file_loader.h"
 #include "input/pad_types.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_test_support.h"
 #include "render/core/em_render_system.h"
+#include "render/passes/render_services.h"
 #include "shim/d3d9/d3d9_device.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "battle/world/stage/stage_pack.h"
-#include "render/assets/em_bundle.h"
+#include "render/core/em_bundle.h"
 
 namespace {
 

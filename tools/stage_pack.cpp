@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/em_emz_writer.h"
-#include "render/assets/em_bundle.h"
+#include "render/core/em_bundle.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include "app/app_pad_host.h"
 
 #include "app/game_main.h"
+#include "app/root_event.h"
 #include "data/records/option_data.h"
 #include "platform/afx_system.h"
-#include "app/root_event.h"
 #include "services/cs_sys.h"
 #include "shim/steam/steam_api.h"
 #include "shim/steam/steam_callbacks.h"

@@ -3,14 +3,14 @@
 
 #include "app/boot_event.h"
 #include "app/game_language.h"
-#include "sound/sound.h"
+#include "app/root_event.h"
 #include "data/tables/fighter_table.h"
 #include "input/em_gamepad_manager.h"
 #include "input/em_keyboard_manager.h"
 #include "input/pad_system.h"
 #include "online/scenes/network_mode.h"
 #include "scene/event_controller.h"
-#include "app/root_event.h"
+#include "sound/sound.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk {

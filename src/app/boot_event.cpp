@@ -6,10 +6,10 @@
 
 #include "app/app.h"
 #include "app/game_language.h"
-#include "battle/system/battle_system.h"
+#include "app/root_event.h"
 #include "battle/hud/hud_loader.h"
 #include "battle/resource/loader_traverser.h"
-#include "sound/sound.h"
+#include "battle/system/battle_system.h"
 #include "engine/em_file.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
@@ -17,10 +17,10 @@
 #include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
-#include "render/core/em_render_system.h"
 #include "render/assets/hatching_texture.h"
+#include "render/core/em_render_system.h"
 #include "scenes/offline/boot/game_logos.h"
-#include "app/root_event.h"
+#include "sound/sound.h"
 
 namespace Prelk {
 

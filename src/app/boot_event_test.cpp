@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/root_event.h"
 #include "battle/system/battle_system.h"
-#include "sound/sound.h"
 #include "engine/em_archive_writer.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
@@ -22,8 +22,8 @@
 #include "platform/error_codes.h"
 #include "render/core/em_render_system.h"
 #include "scene/event_controller.h"
-#include "app/root_event.h"
 #include "shim/d3d9/d3d9_device.h"
+#include "sound/sound.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk {

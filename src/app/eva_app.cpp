@@ -3,14 +3,15 @@
 
 #include <algorithm>
 
-#include "sound/sound.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
 #include "input/em_input_device_manager.h"
 #include "platform/afx_system.h"
+#include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_system.h"
-#include "video/movie_graph.h"
+#include "sound/sound.h"
 #include "ui/sprite_renderer.h"
+#include "video/movie_graph.h"
 
 namespace Prelk {
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
+#include "app/caps_test_support.h"
 #include "app/graphics_profile.h"
 #include "app/system_settings.h"
-#include "app/caps_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk {

@@ -4,16 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/root_transitions.h"
 #include "data/menu/menu_resources.h"
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
-#include "online/session/match_validator.h"
-#include "online/session/session_holder.h"
+#include "engine/em_random.h"
 #include "online/replay/battle_log.h"
 #include "online/replay/replay_channel.h"
 #include "online/scenes/invitation_flow.h"
 #include "online/scenes/network_mode.h"
+#include "online/session/match_validator.h"
+#include "online/session/session_holder.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
 #include "scenes/menu/marketplace_event.h"
@@ -23,9 +25,7 @@
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/game_title.h"
-#include "app/root_transitions.h"
 #include "scenes/offline/screen_marks.h"
-#include "engine/em_random.h"
 #include "services/cs_sys.h"
 #include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"
@@ -258,10 +258,7 @@ void RootEvent::GetBattleDisplayOptions(BattleDisplayOptions* out) const {
 }
 
 int32_t RootEvent::GetFighterVoiceFlag(int32_t fighter) const {
-    if (!optionData_ || fighter < 0 || fighter >= Game::OptionData::kVoiceFighters) return 0;
-    const int32_t mode = optionData_->GetVoiceMode();
-    if (mode == 1) return 1;
-    return mode == 2 && optionData_->GetFighterVoice(fighter) == 1 ? 1 : 0;
+    return optionData_ ? optionData_->GetFighterVoiceFlag(fighter) : 0;
 }
 
 void RootEvent::ReloadMessageBox() {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "scene/event_controller.h"
-#include "scenes/offline/boot/game_logos.h"
 #include "app/root_transitions.h"
-#include "services/cs_sys.h"
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
+#include "data/save/save_data_controller.h"
 #include "data/tables/stage_table.h"
 #include "online/session/match_validator.h"
-#include "data/save/save_data_controller.h"
 #include "online/session/session_holder.h"
+#include "scene/event_controller.h"
+#include "scenes/offline/boot/game_logos.h"
+#include "services/cs_sys.h"
 #include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"
 #include "ui/loaded_resource.h"

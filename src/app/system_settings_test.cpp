@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/game_config.h"
 #include "app/caps_test_support.h"
+#include "app/game_config.h"
 #include "platform/platform_config.h"
 
 namespace Prelk {

@@ -14,25 +14,26 @@
 #include "app/game_speed.h"
 #include "app/graphics_profile.h"
 #include "app/online_services_pump.h"
+#include "app/root_event.h"
 #include "app/system_settings.h"
+#include "autotest/kv71_game_state.h"
 #include "autotest/test_system.h"
 #include "battle/base/battle_hooks.h"
-#include "battle/system/battle_system.h"
 #include "battle/input/network_unit_link.h"
-#include "sound/sound.h"
+#include "battle/system/battle_system.h"
 #include "input/pad_system.h"
-#include "online/session/battle_link.h"
 #include "online/online_services.h"
+#include "online/session/battle_link.h"
 #include "platform/afx_ime.h"
 #include "platform/afx_system.h"
 #include "render/core/em_render_system.h"
-#include "video/movie_graph.h"
 #include "scene/event_controller.h"
-#include "app/root_event.h"
 #include "services/cs_sys.h"
 #include "services/platform_host.h"
+#include "sound/sound.h"
 #include "ui/gfx_manager.h"
 #include "ui/sprite_renderer.h"
+#include "video/movie_graph.h"
 #include "video/video_recorder.h"
 
 namespace Prelk {
@@ -105,6 +106,26 @@ void CommitCaptureAudio(void* buffer, uint32_t bytes) {
     Eva::EmVideoRecorder::GetInstance()->CommitAudioBuffer(buffer, bytes);
 }
 
+// The harness's game queries read the root scene (scene names, dialogs) through this view: the
+// root scene lives in this layer, above the harness.
+class RootSceneView final : public Yorn::Test::IRootSceneView {
+public:
+    Event::IEventController* GetRootController() override {
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        return root != nullptr ? root->GetParentController() : nullptr;
+    }
+    const GameEvents::MessageBoxUtil* GetDialogService() override {
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        return root != nullptr ? root->GetDialogService() : nullptr;
+    }
+    const GameEvents::MessageBoxUtil* GetTopDialogService() override {
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        return root != nullptr ? root->GetTopDialogService() : nullptr;
+    }
+};
+
+RootSceneView rootSceneView;
+
 void EraseComposition(const char16_t* text) {
     GFx::Manager* ui = GFx::Manager::GetInstance();
     for (size_t i = 0; i < kCompositionUnits && text[i] != u'\0'; ++i) {
@@ -152,6 +173,7 @@ void UserApp::OnStart(int32_t, int32_t) {
     pads->SetHost(&padHost_);
     pads->SetTestInput(Yorn::Test::TestSystem::GetInstance());
     pads->Initialize();
+    Yorn::Test::SetRootSceneView(&rootSceneView);
     EmSpriteRegisterFilters();
     GFx::Manager* ui = GFx::Manager::GetInstance();
     ui->Initialize(Eva::EmRenderSystem::GetInstance()->GetCommandArena());
@@ -253,6 +275,7 @@ void UserApp::OnEnd(int32_t) {
     // The pad system outlives this layer: it lets go of the host (and its overlay callback).
     pads->SetHost(nullptr);
     pads->SetTestInput(nullptr);
+    Yorn::Test::SetRootSceneView(nullptr);
     Game::Sound::Finalize();
     CsSys::Shutdown();
     CsSys::SetPlatformHost(nullptr);

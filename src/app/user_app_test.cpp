@@ -13,11 +13,9 @@
 #include "app/game_speed.h"
 #include "app/online_services_pump.h"
 #include "battle/system/battle_system.h"
-#include "sound/sound.h"
 #include "online/online_services.h"
 #include "platform/afx_system.h"
 #include "render/core/em_render_system.h"
-#include "video/movie_graph.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "shim/input/raw_input.h"
@@ -25,8 +23,10 @@
 #include "shim/win/imm.h"
 #include "shim/win/message_queue.h"
 #include "shim/win/window.h"
+#include "sound/sound.h"
 #include "ui/gfx_manager.h"
 #include "ui/sprite_renderer.h"
+#include "video/movie_graph.h"
 #include "video/video_recorder.h"
 
 namespace Prelk {

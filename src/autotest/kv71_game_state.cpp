@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
-#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/system/battle_system.h"
 #include "battle/world/stage/stage_unit.h"
 #include "scene/event_base.h"
-#include "app/root_event.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::Yorn::Test {
@@ -64,11 +63,12 @@ uint32_t ReadU32(const uint8_t* at) {
     return value;
 }
 
+IRootSceneView* g_rootView = nullptr;
+
 class RunningGame final : public IGameStateSource {
 public:
     Event::IEventController* GetRootController() override {
-        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
-        return root != nullptr ? root->GetParentController() : nullptr;
+        return g_rootView != nullptr ? g_rootView->GetRootController() : nullptr;
     }
 
     bool HasFighterUnit() override {
@@ -121,11 +121,10 @@ public:
 
     bool IsMessageBoxShown() override {
         Event::IEventController* root = GetRootController();
+        // A root controller comes only from an installed view.
         if (root == nullptr || root->GetCurrentEvent() == nullptr) return false;
-        GameEvents::RootEvent* game = GameEvents::RootEvent::GetInstance();
-        if (game == nullptr) return false;
-        const GameEvents::MessageBoxUtil* main = game->GetDialogService();
-        const GameEvents::MessageBoxUtil* top = game->GetTopDialogService();
+        const GameEvents::MessageBoxUtil* main = g_rootView->GetDialogService();
+        const GameEvents::MessageBoxUtil* top = g_rootView->GetTopDialogService();
         return (main != nullptr && main->IsOpen()) || (top != nullptr && top->IsOpen());
     }
 };
@@ -141,6 +140,10 @@ IGameStateSource* GetGameStateSource() {
 
 void SetGameStateSource(IGameStateSource* source) {
     g_source = source;
+}
+
+void SetRootSceneView(IRootSceneView* view) {
+    g_rootView = view;
 }
 
 const char* FlowStateName(int32_t state) {

@@ -1,6 +1,7 @@
 // What the game's test queries read of the running game: the scene tree, the battle flow, both
 // fighters, the stage and the dialogs. The source is replaceable so that the queries can be
-// tested without a running battle; the default reads the battle system and the root scene.
+// tested without a running battle; the default reads the battle system and, through the view the
+// application installs, the root scene.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,9 @@
 
 namespace Prelk::Event {
 class IEventController;
+}
+namespace Prelk::GameEvents {
+class MessageBoxUtil;
 }
 
 namespace Prelk::Yorn::Test {
@@ -53,6 +57,21 @@ public:
 IGameStateSource* GetGameStateSource();
 // Null restores the running game.
 void SetGameStateSource(IGameStateSource* source);
+
+// The root scene as the running game's source reads it. The root scene belongs to the
+// application, which sits above the harness, so the application installs this view at start-up;
+// without one the source answers as while no root scene runs.
+class IRootSceneView {
+public:
+    virtual ~IRootSceneView() = default;
+    // The application's root controller while the root scene is its current event, else null.
+    virtual Event::IEventController* GetRootController() = 0;
+    // The root scene's dialog services (null while no root scene runs).
+    virtual const GameEvents::MessageBoxUtil* GetDialogService() = 0;
+    virtual const GameEvents::MessageBoxUtil* GetTopDialogService() = 0;
+};
+// Null: no root scene to read.
+void SetRootSceneView(IRootSceneView* view);
 
 // The name tables (fallbacks "Unknown", and "UNKNOWN" for characters).
 const char* FlowStateName(int32_t state);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/memory_hooks.h"
+
 namespace Prelk::Eva {
 
 namespace detail {
@@ -56,6 +58,31 @@ void AlignedFree(void* block) noexcept {
 }
 
 }  // namespace detail
+
+// ---------------------------------------------------------------------------------------------
+// The platform's blocks
+
+namespace {
+
+void* PlatformAlloc(std::size_t size) {
+    return EmHeap::GetInstance()->Alloc(size, nullptr, -1);
+}
+
+void PlatformFree(void* block) {
+    EmHeap::GetInstance()->Free(block);
+}
+
+constexpr Afx::MemoryHooks kPlatformHooks{&PlatformAlloc, &PlatformFree};
+
+// The platform cannot call the engine, so the heap hands itself to the platform's memory hooks.
+// It does so here, during static initialisation: the linker takes this file into every program
+// that links the engine (it defines the global allocation functions), so from before main the
+// platform's blocks come from the heap in the game and in every test above the platform alike,
+// in arena mode too once a program turns the arena on. Where the engine is absent (the platform's
+// own tests) the platform's own blocks are those of the pass-through mode.
+[[maybe_unused]] const bool platformHooksInstalled = (Afx::SetMemoryHooks(&kPlatformHooks), true);
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Arena layout

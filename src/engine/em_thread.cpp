@@ -4,8 +4,6 @@
 #include <new>
 #include <thread>
 
-#include "platform/runnable.h"
-
 namespace Prelk::Eva {
 
 EmThread* EmThread::Create(const char* /*sourceTag*/, int32_t /*line*/, int32_t /*unused*/) {
@@ -116,12 +114,3 @@ void EmThread::RequestStop() {
 }
 
 }  // namespace Prelk::Eva
-
-namespace Prelk {
-
-uint32_t ThreadObjectEntry(void* runnable) {
-    auto* object = static_cast<Afx::Runnable*>(runnable);
-    Afx::EndThread(object->Run(object->GetArgument()));
-}
-
-}  // namespace Prelk

@@ -1,6 +1,5 @@
 // The engine's worker thread: a body called again and again until it answers nonzero, optionally
-// sleeping on a wake event before every call, stopped cooperatively from outside. Also the thread
-// entry for the platform's thread objects (Afx::Runnable).
+// sleeping on a wake event before every call, stopped cooperatively from outside.
 #pragma once
 
 #include <atomic>
@@ -101,11 +100,3 @@ private:
 };
 
 }  // namespace Prelk::Eva
-
-namespace Prelk {
-
-// Thread function for Afx::StartThread whose argument is an Afx::Runnable: runs it with its
-// argument word and ends the thread with the result.
-uint32_t ThreadObjectEntry(void* runnable);
-
-}  // namespace Prelk

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/app_settings.h"
 #include "platform/afx_device.h"
+#include "platform/app_settings.h"
 
 namespace Prelk::Afx {
 

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "engine/em_thread.h"
 #include "platform/error_codes.h"
+#include "platform/runnable.h"
 #include "platform/thread.h"
 
 namespace Prelk::Afx {

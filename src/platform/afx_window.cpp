@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "engine/em_heap.h"
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_immediate_draw.h"
 #include "platform/afx_system.h"

@@ -1,6 +1,6 @@
 // Base of the objects that run as worker threads of their own (started with Afx::StartThread and
-// the engine's ThreadObjectEntry, which calls Run with the argument word and ends the thread with
-// the result).
+// ThreadObjectEntry below, which calls Run with the argument word and ends the thread with the
+// result).
 #pragma once
 
 #include <cstdint>
@@ -25,3 +25,11 @@ private:
 };
 
 }  // namespace Prelk::Afx
+
+namespace Prelk {
+
+// Thread function for Afx::StartThread whose argument is an Afx::Runnable: runs it with its
+// argument word and ends the thread with the result.
+uint32_t ThreadObjectEntry(void* runnable);
+
+}  // namespace Prelk

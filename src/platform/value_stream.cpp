@@ -1,10 +1,11 @@
-// Value stream: owns the buffer (engine heap) and the codec, and mirrors the codec's counts.
+// Value stream: owns the buffer (from the platform's memory hooks, in the game the engine heap)
+// and the codec, and mirrors the codec's counts.
 #include "platform/value_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "engine/em_heap.h"
+#include "platform/memory_hooks.h"
 
 namespace Prelk::Afx {
 
@@ -21,13 +22,15 @@ int ValueStream::Create(uint32_t capacity, int kind) {
     // Byte sizes are 32-bit in the stored data; a capacity whose size would wrap is refused.
     if (capacity > UINT32_MAX / 4) return kInvalidCall;
     const uint32_t size = capacity * 4;
-    auto* buffer = static_cast<uint8_t*>(Eva::EmHeap::GetInstance()->Alloc(size, nullptr, -1));
+    const MemoryHooks& memory = GetMemoryHooks();
+    auto* buffer = static_cast<uint8_t*>(memory.alloc(size));
     ValueCodec* codec = buffer != nullptr ? CreateValueCodec(kind) : nullptr;
     if (codec == nullptr) {
-        Eva::EmHeap::GetInstance()->Free(buffer);
+        memory.free(buffer);
         return kOutOfMemory;
     }
     buffer_ = buffer;
+    freeBuffer_ = memory.free;
     codec_ = codec;
     bufferSize_ = size;
     kind_ = kind;
@@ -39,8 +42,9 @@ int ValueStream::Create(uint32_t capacity, int kind) {
 void ValueStream::Destroy() {
     delete codec_;
     codec_ = nullptr;
-    if (buffer_ != nullptr) Eva::EmHeap::GetInstance()->Free(buffer_);
+    if (buffer_ != nullptr) freeBuffer_(buffer_);
     buffer_ = nullptr;
+    freeBuffer_ = nullptr;
     bufferSize_ = 0;
     usedBytes_ = 0;
     count_ = 0;

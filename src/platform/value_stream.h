@@ -41,6 +41,9 @@ private:
 
     ValueCodec* codec_ = nullptr;
     uint8_t* buffer_ = nullptr;
+    // The free function of the memory hooks the buffer came from: the hooks may change while
+    // the buffer lives.
+    void (*freeBuffer_)(void* block) = nullptr;
     uint32_t bufferSize_ = 0;
     uint32_t usedBytes_ = 0;
     uint32_t count_ = 0;

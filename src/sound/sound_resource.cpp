@@ -1,14 +1,33 @@
 #include "sound/sound_resource.h"
 
+#include <atomic>
 #include <utility>
 
-#include "battle/resource/battle_resource.h"
 #include "engine/em_file.h"
+#include "engine/em_file_loader.h"
 
 namespace Prelk::Game::Sound {
 
 namespace {
 int32_t nextId = 0;
+
+Eva::IEmFile* OpenWithFileLoader(const char* path, uint32_t flags) {
+    Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
+    if (loader == nullptr) return nullptr;
+    Eva::EmFileRequest* request = loader->RequestRead(path, flags, nullptr, 0, nullptr);
+    if (request != nullptr) loader->Wake();
+    return request;
+}
+
+// Read by whichever thread steps a sheet; the battle replaces it together with its own.
+std::atomic<SheetFileOpener>& Opener() {
+    static std::atomic<SheetFileOpener> opener{&OpenWithFileLoader};
+    return opener;
+}
+
+Eva::IEmFile* OpenSheetFile(const char* path, uint32_t flags) {
+    return Opener().load()(path, flags);
+}
 
 // The file's answer: 1 done, 0 still coming, -1 failed (with its code in *error).
 int32_t PollFile(Eva::IEmFile* file, int32_t* error) {
@@ -22,9 +41,13 @@ int32_t PollFile(Eva::IEmFile* file, int32_t* error) {
 }
 }  // namespace
 
+void SetSheetFileOpener(SheetFileOpener opener) {
+    Opener().store(opener != nullptr ? opener : &OpenWithFileLoader);
+}
+
 SoundResource* SoundResource::Create(const char* path, uint32_t flags) {
     auto* sheet = new SoundResource(path);
-    sheet->request_ = Battle::OpenResourceFile(sheet->path_.c_str(), flags | kCueSheetFileFlags);
+    sheet->request_ = OpenSheetFile(sheet->path_.c_str(), flags | kCueSheetFileFlags);
     if (sheet->request_ == nullptr)
         sheet->Fail(-1);
     else
@@ -74,7 +97,7 @@ bool SoundResource::Update() {
             state_ = kSoundResourceBinding;
             [[fallthrough]];
         case kSoundResourceBinding:
-            binder_ = Battle::OpenResourceFile(waveDataPath_.c_str(), kCueSheetFileFlags);
+            binder_ = OpenSheetFile(waveDataPath_.c_str(), kCueSheetFileFlags);
             // A bind that cannot start leaves the sheet ready without its waves.
             state_ = binder_ != nullptr ? kSoundResourceWaitingBind : kSoundResourceReady;
             if (binder_ == nullptr) return true;

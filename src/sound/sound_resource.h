@@ -28,6 +28,11 @@ inline constexpr int32_t kSoundResourceFailed = -1;
 // The flags every cue-sheet request gains.
 inline constexpr uint32_t kCueSheetFileFlags = 0x4001;
 
+// How sheets request their files: the engine file loader, unless the battle's resource opener
+// (which tests replace) is installed in its place; null restores the file loader.
+using SheetFileOpener = Eva::IEmFile* (*)(const char* path, uint32_t flags);
+void SetSheetFileOpener(SheetFileOpener opener);
+
 class SoundResource {
 public:
     // A sheet for the path with its file requested (state 1); a request that cannot be made

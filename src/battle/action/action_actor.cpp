@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "battle/system/battle_system.h"
 #include "battle/base/fixed16.h"
+#include "battle/base/system_link.h"
 #include "battle/base/unit.h"
 
 namespace Prelk::Game::Battle::Action {
@@ -17,7 +17,7 @@ constexpr int32_t kFlowStateRoundEnd = 2;  // the flow state that condition kind
 constexpr int32_t kActorSoundBankBase = 4;
 
 bool HasSoundUnit() {
-    return System::GetInstance()->GetUnit(kUnitSound) != nullptr;
+    return ISystem::GetInstance()->GetUnit(kUnitSound) != nullptr;
 }
 
 }  // namespace
@@ -375,7 +375,7 @@ void SavePreviousPosition(Actor* actor) {
 }
 
 void UpdateRelativePosition(Actor* actor) {
-    const float* origin = System::GetInstance()->GetOriginVector();
+    const float* origin = ISystem::GetInstance()->GetOriginVector();
     for (int c = 0; c < 4; ++c) actor->relativePosition_[c] = actor->position_[c] - origin[c];
 }
 
@@ -402,7 +402,7 @@ int32_t EvaluateBaseCondition(Actor* actor, const ConditionRecord& condition) {
         case 6:
             return (actor->GetFlagWord(argument) & 6) == 0;
         case 17:
-            return System::GetInstance()->GetFlowState() != kFlowStateRoundEnd;
+            return ISystem::GetInstance()->GetFlowState() != kFlowStateRoundEnd;
         case 19:
             return (actor->GetStateFlags(argument) & 0x20) != 0;
         default:
@@ -505,7 +505,7 @@ void HandleScriptEventDefault(Actor* actor, const ScriptEventRecord& record) {
     } else if (record.category == 2 && soundKind) {
         PlayCommonSound(actor, record.argument[0], 0, nullptr);
     } else {
-        System::GetInstance()->Broadcast(ScriptTriggerMessage(actor, record));
+        ISystem::GetInstance()->Broadcast(ScriptTriggerMessage(actor, record));
     }
 }
 
@@ -522,7 +522,7 @@ ScriptTriggerMessage::ScriptTriggerMessage(Actor* source, const ScriptEventRecor
 namespace Prelk::Game::Battle {
 
 void StopSound(const Sound::Handle& handle) {
-    if (System::GetInstance()->GetUnit(kUnitSound) == nullptr) return;
+    if (ISystem::GetInstance()->GetUnit(kUnitSound) == nullptr) return;
     Sound::Stop(handle.kind, handle.voice, 1);
 }
 

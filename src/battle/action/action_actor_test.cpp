@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "battle/action/action_test_support.h"
+#include "battle/base/unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/testing/battle_system_test_base.h"
-#include "battle/base/unit.h"
 
 namespace Prelk::Game::Battle::Action {
 namespace {

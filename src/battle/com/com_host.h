@@ -1,7 +1,7 @@
 // What the computer opponent reads of the battle: each side's fighter (IFighterState, which the
 // fighter actor implements), the opponent's effect actors, the set-up, the flow and the game
-// manager's adjustments. The battle's answers come from the battle system (GetBattleHost);
-// tests answer with fixtures.
+// manager's adjustments. The battle's answers come from the battle system, which installs them
+// (SetBattleHost); tests answer with fixtures.
 #pragma once
 
 #include <cstdint>
@@ -117,7 +117,9 @@ public:
     virtual Eva::EmTaskList* GetUpdateList() const = 0;
 };
 
-// The running battle.
+// The running battle, as the battle system installs it when its library is part of the
+// program; null until then.
 IHost* GetBattleHost();
+void SetBattleHost(IHost* host);
 
 }  // namespace Prelk::Game::Battle::Com

@@ -9,12 +9,12 @@
 #include <map>
 #include <vector>
 
+#include "battle/base/message.h"
 #include "battle/com/com_puppet_world_test_support.h"
 #include "battle/com/com_sequence.h"
 #include "battle/com/com_tables.h"
 #include "battle/com/com_test_support.h"
 #include "battle/com/com_unit.h"
-#include "battle/base/message.h"
 
 namespace Prelk::Game::Battle::Com {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "battle/action/action_file.h"
 #include "battle/base/battle_setup.h"
+#include "battle/base/flow_state.h"
 #include "battle/com/com_host.h"
 #include "battle/com/com_tables.h"
 #include "battle/command/command_data.h"
-#include "battle/system/flow.h"
 #include "engine/em_random.h"
 
 namespace Prelk::Game::Battle::Com {

@@ -2,10 +2,10 @@
 #include "battle/com/com_unit.h"
 
 #include "battle/base/battle_setup.h"
+#include "battle/base/flow_state.h"
+#include "battle/base/message.h"
 #include "battle/com/com_host.h"
 #include "battle/com/com_sequence.h"
-#include "battle/system/flow.h"
-#include "battle/base/message.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Com {

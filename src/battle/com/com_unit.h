@@ -7,8 +7,9 @@
 
 #include <cstdint>
 
-#include "battle/command/command.h"
 #include "battle/base/unit.h"
+#include "battle/command/command.h"
+#include "battle/command/command_host.h"
 #include "engine/em_random.h"
 
 namespace Prelk::Eva {
@@ -20,24 +21,6 @@ namespace Prelk::Game::Battle::Com {
 class IHost;
 class Sequence;
 struct SequenceState;
-
-// One side's decisions, asked by that side's recogniser only while training setting 0 is -1
-// (no training) or 3 (the dummy is computer-steered).
-class ISequence {
-public:
-    virtual ~ISequence() = default;
-    // A movement kind out of the allowed set (never 14), or -1.
-    virtual int32_t ChooseMoveCommand(uint32_t allowed) = 0;
-    // 1 with the chosen entry, its list id, index, slot and parameter in the result, else 0.
-    virtual int32_t ChooseCommand(Command::MatchResult* result, const Command::CandidateList* lists,
-                                  int32_t count) = 0;
-    virtual bool IsChargeHeld(const Command::ChargeRecord& charge) = 0;
-    virtual int32_t IsNotHeld() = 0;
-    virtual int32_t HasRecentButtonInput() = 0;
-    virtual int32_t IsSideHeld() = 0;
-    virtual int32_t CountNewInputs() = 0;
-    virtual int32_t SelectByTripleButton(int32_t current) = 0;
-};
 
 class IUnit : public Battle::IUnit {
 public:

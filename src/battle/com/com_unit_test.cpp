@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/base/message.h"
 #include "battle/com/com_sequence.h"
 #include "battle/com/com_test_support.h"
-#include "battle/base/message.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Com {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "battle/command/command_data.h"
 #include "battle/base/memento.h"
+#include "battle/command/command_data.h"
 
 namespace Prelk::Game::Battle::Command {
 

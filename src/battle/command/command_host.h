@@ -1,7 +1,8 @@
 // What the command recogniser asks of the world around it: its fighter (and the opponent), and
-// its battle (set-up, settings, speed, random numbers, effects, the computer opponent). The
-// battle's own answers come from the battle system and its units (GetBattleHost); the fighter
-// actor answers IFighterView.
+// its battle (set-up, settings, speed, random numbers, effects, the computer opponent's
+// decisions). The battle's own answers come from the battle system and its units, which install
+// them (SetBattleHost); the fighter actor answers IFighterView and the computer opponent's
+// sequences ISequence.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,33 @@ struct BattleSetup;
 struct BattlePlayerSetup;
 }  // namespace Prelk::Game
 
+namespace Prelk::Game::Battle::Command {
+struct CandidateList;
+struct ChargeRecord;
+struct MatchResult;
+}  // namespace Prelk::Game::Battle::Command
+
 namespace Prelk::Game::Battle::Com {
-class ISequence;
-}
+
+// One side's decisions, asked by that side's recogniser only while training setting 0 is -1
+// (no training) or 3 (the dummy is computer-steered).
+class ISequence {
+public:
+    virtual ~ISequence() = default;
+    // A movement kind out of the allowed set (never 14), or -1.
+    virtual int32_t ChooseMoveCommand(uint32_t allowed) = 0;
+    // 1 with the chosen entry, its list id, index, slot and parameter in the result, else 0.
+    virtual int32_t ChooseCommand(Command::MatchResult* result, const Command::CandidateList* lists,
+                                  int32_t count) = 0;
+    virtual bool IsChargeHeld(const Command::ChargeRecord& charge) = 0;
+    virtual int32_t IsNotHeld() = 0;
+    virtual int32_t HasRecentButtonInput() = 0;
+    virtual int32_t IsSideHeld() = 0;
+    virtual int32_t CountNewInputs() = 0;
+    virtual int32_t SelectByTripleButton(int32_t current) = 0;
+};
+
+}  // namespace Prelk::Game::Battle::Com
 
 namespace Prelk::Game::Battle::Command {
 
@@ -81,7 +106,9 @@ public:
     virtual Com::ISequence* GetComSequence(int32_t side) const = 0;
 };
 
-// The running battle: the battle system, its units and its fighters.
+// The running battle: the battle system, its units and its fighters. The battle system installs
+// its host when its library is part of the program; null until then.
 IHost* GetBattleHost();
+void SetBattleHost(IHost* host);
 
 }  // namespace Prelk::Game::Battle::Command

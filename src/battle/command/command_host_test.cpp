@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "battle/testing/battle_system_test_base.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/testing/battle_system_test_base.h"
 
 namespace Prelk::Game::Battle::Command {
 namespace {

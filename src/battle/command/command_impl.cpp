@@ -9,8 +9,8 @@
 #include <new>
 
 #include "battle/base/battle_setup.h"
-#include "battle/com/com_unit.h"
 #include "battle/base/fixed16.h"
+#include "battle/command/command_host.h"
 
 namespace Prelk::Game::Battle::Command {
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/base/memento.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/command/command_host.h"
 #include "battle/command/input_history.h"
 #include "battle/command/input_sequence.h"
-#include "battle/base/memento.h"
 
 namespace Prelk::Game::Battle::Command {
 

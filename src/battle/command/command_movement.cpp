@@ -3,7 +3,7 @@
 // computer-steered sides.
 #include <bit>
 
-#include "battle/com/com_unit.h"
+#include "battle/command/command_host.h"
 #include "battle/command/command_impl.h"
 #include "engine/em_random.h"
 

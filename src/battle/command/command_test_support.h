@@ -33,12 +33,12 @@
 #include <vector>
 
 #include "battle/base/battle_setup.h"
+#include "battle/base/fixed16.h"
 #include "battle/com/com_unit.h"
 #include "battle/command/command_data.h"
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_host.h"
 #include "battle/command/command_impl.h"
-#include "battle/base/fixed16.h"
 #include "engine/em_random.h"
 
 namespace Prelk::Game::Battle::Command::Testing {

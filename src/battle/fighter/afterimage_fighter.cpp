@@ -1,6 +1,6 @@
 #include "battle/fighter/afterimage_fighter.h"
 
-#include "battle/system/battle_system.h"
+#include "battle/base/system_link.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/vibration.h"
 
@@ -13,7 +13,7 @@ int32_t FighterAfterimageSource::GetTimeScale() const {
     return fighter_->Fields().timeScale;
 }
 int32_t FighterAfterimageSource::GetSideTimeScale() const {
-    return System::GetInstance()->GetSideTimeScale(fighter_->GetPlayerIndex());
+    return ISystem::GetInstance()->GetSideTimeScale(fighter_->GetPlayerIndex());
 }
 bool FighterAfterimageSource::IsAfterimageModeActive() const {
     return fighter_->IsAfterimageModeActive();
@@ -38,21 +38,21 @@ const Eva::EmMaterialSet* FighterAfterimageSource::GetModelMaterials() const {
 }
 
 int32_t FighterAfterimageSource::GetDrawCount() const {
-    const auto* unit = dynamic_cast<const Unit*>(System::GetInstance()->GetUnit(kUnitChara));
+    const auto* unit = dynamic_cast<const Unit*>(ISystem::GetInstance()->GetUnit(kUnitChara));
     return unit != nullptr ? unit->GetDrawCount() : 0;
 }
 
 void FighterAfterimageSource::StopActorEffects(const Action::Actor* actor) {
-    auto* vfx = dynamic_cast<IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
+    auto* vfx = dynamic_cast<IEffectSignalTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
     if (vfx != nullptr) vfx->StopActorEffects(actor, -1);
 }
 
 bool CanSideVibrate(int32_t side) {
-    const System* system = System::GetInstance();
+    const ISystem* system = ISystem::GetInstance();
     const BattleRule* rule = system->GetRule();
     const int32_t replayMode = rule != nullptr ? rule->ReplayMode : 0;
     return IsVibrationOutputAllowed(system->GetModeSetting(0), replayMode,
-                                    System::IsInGroup(system->GetLocalSides(), side));
+                                    ISystem::IsInGroup(system->GetLocalSides(), side));
 }
 
 }  // namespace Prelk::Game::Battle::Chara

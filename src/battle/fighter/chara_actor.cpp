@@ -5,10 +5,10 @@
 #include <limits>
 
 #include "battle/action/collision_pool.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_events.h"
-#include "battle/system/game_manager.h"
 #include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -198,7 +198,7 @@ void Actor::ResetStateWords() {
 }
 
 void Actor::ResetForRound() {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const BattlePlayerSetup* player = system->GetPlayerSetup(fields_.playerIndex);
     const RoundSideRecord* round = system->GetSideRoundRecord(fields_.playerIndex);
 
@@ -268,7 +268,7 @@ void Actor::ResetForRound() {
 }
 
 void Actor::AttachPlayerSetup(const BattlePlayerSetup* players) {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (!attached_) {
         system->AddReceiver(this);
         attached_ = true;
@@ -308,7 +308,7 @@ void Actor::Release() {
         fields_.actionEngines[i] = nullptr;
     }
     if (attached_) {
-        System::GetInstance()->RemoveReceiver(this);
+        ISystem::GetInstance()->RemoveReceiver(this);
         attached_ = false;
     }
 }
@@ -357,7 +357,7 @@ const void* Actor::GetResourceObject(int32_t kind) const {
 
 Actor* Actor::GetOpponent() const {
     if (fields_.opponentIndex < 0) return nullptr;
-    return dynamic_cast<Actor*>(System::GetInstance()->GetActor(fields_.opponentIndex));
+    return dynamic_cast<Actor*>(ISystem::GetInstance()->GetActor(fields_.opponentIndex));
 }
 
 float Actor::GetDistanceToOpponent(const Actor* other) const {
@@ -531,7 +531,7 @@ bool Actor::IsScriptedActionFinished() const {
 }
 
 int32_t Actor::GetVoiceStatus() const {
-    if (System::GetInstance()->GetUnit(kUnitSound) == nullptr) return 0;
+    if (ISystem::GetInstance()->GetUnit(kUnitSound) == nullptr) return 0;
     return Sound::GetState(fields_.voiceHandle);
 }
 
@@ -556,7 +556,7 @@ int32_t Actor::GetBodyAnimationIndex() const {
 
 void Actor::PlayKnockOutVoice() {
     if (fields_.knockedOut == 0) return;
-    GameManager* manager = System::GetInstance()->GetGameManager();
+    IGameManager* manager = ISystem::GetInstance()->GetGameManager();
     if (fields_.knockOutWithReaction == 0 && manager != nullptr && manager->IsMatchDecided())
         fields_.knockOutWithReaction = 2;
     PlayStateVoice(fields_.knockOutWithReaction);
@@ -766,7 +766,7 @@ void Actor::Receive(const Message& message) {
         StopSound(f.heldSoundHandle);
         ReleaseStateVoice(0);
         StopOwnEffects();
-        System* system = System::GetInstance();
+        ISystem* system = ISystem::GetInstance();
         system->EndSlowMotion(f.playerIndex);
         system->UnmarkSlowMotion(f.playerIndex);
     }

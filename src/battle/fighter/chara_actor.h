@@ -19,6 +19,8 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/action/engine.h"
+#include "battle/base/memento.h"
+#include "battle/base/message_hub.h"
 #include "battle/com/com_host.h"
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor_fields.h"
@@ -27,13 +29,11 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_look.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/fighter/fighter_look.h"
-#include "battle/fighter/motion_blend.h"
 #include "battle/fighter/ex_force.h"
+#include "battle/fighter/fighter_look.h"
 #include "battle/fighter/item_handling.h"
+#include "battle/fighter/motion_blend.h"
 #include "battle/fighter/secondary.h"
-#include "battle/base/memento.h"
-#include "battle/base/message_hub.h"
 #include "render/assets/em_model.h"
 
 namespace Prelk::Game {

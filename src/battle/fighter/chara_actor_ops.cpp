@@ -3,11 +3,11 @@
 // checks.
 #include <algorithm>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/system/game_manager.h"
 #include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -19,7 +19,7 @@ constexpr int32_t kHeldSoundBase = 1000;
 constexpr int32_t kCostumeSoundId = 55;
 
 bool HasSoundUnit() {
-    return System::GetInstance()->GetUnit(kUnitSound) != nullptr;
+    return ISystem::GetInstance()->GetUnit(kUnitSound) != nullptr;
 }
 
 Sound::Handle Play(int32_t bank, int32_t sheet, int32_t id, int32_t flags, const float* p) {
@@ -91,7 +91,7 @@ Sound::Handle Actor::PlayStageSound(int32_t id, int32_t flags, const float* p) {
         if (id < 0) return {};
     }
     if (p == nullptr) p = f.partPositions[kPartCentre];
-    if (System::GetInstance()->GetUnit(kUnitStage) == nullptr) return {};
+    if (ISystem::GetInstance()->GetUnit(kUnitStage) == nullptr) return {};
     return Play(kSoundBankBase + f.playerIndex, Sound::GetStageSoundSheet(),
                 id + 10 * Sound::GetStageSoundVariant(), flags, p);
 }
@@ -208,7 +208,7 @@ void Actor::RequestCommandMode(int32_t mode, int32_t param) {
 
 void Actor::RecognizeMove() {
     ActorFields& f = fields_;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (f.inputEnabled == 0 || IsInThrowHold() || f.knockedOut != 0 || IsDizzy() ||
         system->GetSideTimeScale(f.playerIndex) <= 0 || system->IsSlowMotion() ||
         f.commandRecognizer == nullptr)
@@ -284,8 +284,8 @@ void Actor::FinishMove() {
     } else if ((flags & 0x100000) != 0) {
         kind = 5;
     }
-    System* system = System::GetInstance();
-    GameManager* manager = system->GetGameManager();
+    ISystem* system = ISystem::GetInstance();
+    IGameManager* manager = system->GetGameManager();
     if (kind >= 0 && manager != nullptr) {
         manager->AddRecord(f.playerIndex, kind, 1, false);
         if (kind == 14 && move->fightStyle <= 1) {
@@ -364,7 +364,7 @@ void Actor::ApplyBodyPose() {
 
 void Actor::RefreshCentre() {
     RefreshPartPositions(1u << kPartCentre);
-    const float* origin = System::GetInstance()->GetOriginVector();
+    const float* origin = ISystem::GetInstance()->GetOriginVector();
     for (int k = 0; k < 4; ++k)
         relativePosition_[k] = fields_.partPositions[kPartCentre][k] - origin[k];
 }
@@ -426,7 +426,7 @@ void Actor::CheckFloorDrop() {
     f.heldSoundHandle.Invalidate();
     ReleaseStateVoice(0);
     StopOwnEffects();
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     system->EndSlowMotion(f.playerIndex);
     system->UnmarkSlowMotion(f.playerIndex);
 }

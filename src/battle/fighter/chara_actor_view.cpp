@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage.h"
@@ -45,7 +45,7 @@ Entry* Register(Entry* entries, int32_t count, int32_t key, bool* fresh, Fill fi
 namespace {
 
 IEffectSignalTarget* FindEffectSignalTarget() {
-    return dynamic_cast<IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
+    return dynamic_cast<IEffectSignalTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ const Command::InputSequence* Actor::GetCurrentMoveInput() const {
     const Command::CommandEntry* move = fields_.currentMoveRecord;
     if (move == nullptr || move->sequenceIndex < 0) return nullptr;
     const auto* source =
-        dynamic_cast<const Com::IFighterDataSource*>(System::GetInstance()->GetUnit(kUnitChara));
+        dynamic_cast<const Com::IFighterDataSource*>(ISystem::GetInstance()->GetUnit(kUnitChara));
     const Command::CommandData* data =
         source != nullptr ? source->GetFighterData(fields_.playerIndex).commands : nullptr;
     if (data == nullptr || move->sequenceIndex >= data->GetSequenceCount()) return nullptr;

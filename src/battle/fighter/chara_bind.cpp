@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "battle/action/collision_pool.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/system_link.h"
+#include "battle/base/unit.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/base/unit.h"
 #include "render/core/em_render_system.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -207,7 +207,7 @@ BindSide MakeBindSide(const ResourceSet& set) {
 }
 
 void Actor::BindResources(int32_t) {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const BattleSetup* setup = system->GetSetup();
     BindSide sides[2];
     for (int32_t i = 0; i < 2; ++i) {
@@ -444,7 +444,7 @@ void Actor::Bind(const BindSide sides[2]) {
 
     // Command recogniser and banks.
     auto* commands =
-        dynamic_cast<Command::ICommandSource*>(System::GetInstance()->GetUnit(kUnitCommand));
+        dynamic_cast<Command::ICommandSource*>(ISystem::GetInstance()->GetUnit(kUnitCommand));
     f.commandRecognizer = commands != nullptr ? commands->GetCommand(f.playerIndex) : nullptr;
     f.voiceBank = own.voiceSheet;
     f.costumeSoundBank = own.costumeSheet;

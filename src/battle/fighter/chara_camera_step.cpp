@@ -4,17 +4,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "battle/system/battle_system.h"
-#include "battle/view/camera_unit.h"
+#include "battle/base/system_link.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/motion_blend.h"
+#include "battle/view/camera_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
 // The fighter's time step: its side's time scale times its own (16.16), without the floor
 // the freeze rules give GetTimeStep, so two fighters compare what they really run at.
-int32_t ScaledStep(const System& system, const ActorFields& f) {
+int32_t ScaledStep(const ISystem& system, const ActorFields& f) {
     const int64_t step = int64_t{system.GetSideTimeScale(f.playerIndex)} * f.timeScale / kFixedOne;
     return static_cast<int32_t>(std::clamp<int64_t>(step, INT32_MIN, INT32_MAX));
 }
@@ -24,7 +24,7 @@ int32_t ScaledStep(const System& system, const ActorFields& f) {
 void Actor::PlayCameraAnimationStep() {
     const ActorFields& f = fields_;
     if (f.frameCameraAnimator == nullptr) return;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const Actor* opponent = GetOpponent();
     const bool opponentPlays =
         opponent != nullptr && opponent->fields_.frameCameraAnimator != nullptr;

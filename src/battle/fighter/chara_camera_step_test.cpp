@@ -6,19 +6,19 @@
 
 #include <cstdint>
 
-#include "battle/system/battle_system.h"
-#include "battle/view/camera_unit.h"
+#include "battle/base/fixed16.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_frame_driver_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/base/fixed16.h"
+#include "battle/system/battle_system.h"
 #include "battle/testing/sample_battle_fixture.h"
+#include "battle/view/camera_unit.h"
 #include "render/assets/em_animation_camera.h"
-#include "render/core/em_camera.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
 #include "render/assets/em_model_test_support.h"
+#include "render/core/em_camera.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {

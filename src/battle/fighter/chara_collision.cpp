@@ -8,16 +8,14 @@
 #include <cstring>
 
 #include "battle/action/action_actor.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/fixed16.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
+#include "battle/base/unit.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/base/fixed16.h"
-#include "battle/system/game_manager.h"
-#include "battle/base/unit.h"
-#include "battle/world/effect/effect_actor.h"
-#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -29,34 +27,13 @@ constexpr int32_t kPushBoxCount = 4;
 // A hit of this kind from a projectile takes the projectile's position.
 constexpr int32_t kHitKindProjectile = 3;
 
-// The battle's effect unit seen through the collision interface: its per-side box pools are the
-// lists, every projectile may clash, and a spent projectile ends with the hit end code.
-class EffectUnitProjectiles final : public IProjectileCollisions {
-public:
-    CollisionPool* GetCollisionPool(int32_t player, int32_t list) const override {
-        return unit != nullptr ? unit->GetCollisionPool(player, list) : nullptr;
-    }
-    bool CanClash(const Action::Actor*) override { return true; }
-    void OnProjectileHit(Action::Actor* projectile) override {
-        if (auto* actor = dynamic_cast<Effect::Actor*>(projectile))
-            actor->SetEndCode(Effect::kEndHit);
-    }
-    Effect::Unit* unit = nullptr;
-};
-
-// The collision passes run on the main thread only, so one adapter serves them all.
+// The effect unit answers the collision passes for the projectiles; without one they see none.
 IProjectileCollisions* Projectiles() {
-    Battle::IUnit* unit = System::GetInstance()->GetUnit(kUnitEffect);
-    if (auto* projectiles = dynamic_cast<IProjectileCollisions*>(unit)) return projectiles;
-    auto* effects = dynamic_cast<Effect::Unit*>(unit);
-    if (effects == nullptr) return nullptr;
-    static EffectUnitProjectiles adapter;
-    adapter.unit = effects;
-    return &adapter;
+    return dynamic_cast<IProjectileCollisions*>(ISystem::GetInstance()->GetUnit(kUnitEffect));
 }
 
 IStageCollisions* Stage() {
-    return dynamic_cast<IStageCollisions*>(System::GetInstance()->GetUnit(kUnitStage));
+    return dynamic_cast<IStageCollisions*>(ISystem::GetInstance()->GetUnit(kUnitStage));
 }
 
 CollisionPool* ProjectileList(int32_t player, int32_t list) {
@@ -173,7 +150,7 @@ void Extent(const QuadBox& q, float* minX, float* maxX, float* minY, float* maxY
 
 // While the battle runs faster than normal, a few fighters' first active box grows.
 void ApplyBoxScaleRule(Actor* attacker, CollisionPool* list) {
-    if (list == nullptr || System::GetInstance()->GetTimeScale() <= kFixedOne) return;
+    if (list == nullptr || ISystem::GetInstance()->GetTimeScale() <= kFixedOne) return;
     BoxEntry* first = list->FirstLive();
     if (first == nullptr) return;
     const int32_t id = attacker->GetCharaId();
@@ -349,7 +326,7 @@ bool CanHit(BoxEntry* box, Actor* r) {
 
 bool TryHit(Actor* r, CollisionPool* list, int32_t kind) {
     if (r == nullptr || list == nullptr) return false;
-    const BattleRule* rule = System::GetInstance()->GetRule();
+    const BattleRule* rule = ISystem::GetInstance()->GetRule();
     if (rule != nullptr && rule->ContinueAllowed > 0 && kind == kListStrike &&
         Actor::GetTimeStep(r, 0) <= 0)
         return false;
@@ -418,7 +395,7 @@ void RecordHit(Actor* r, BoxEntry* box, uint32_t m, int32_t kind) {
     h.hitOwner = owner;
     f.state.hitTable = HitTableOf(box);
     if (record.hitKind == kHitRequestThrow && owner != nullptr &&
-        System::GetInstance()->IsThrowFlagSet())
+        ISystem::GetInstance()->IsThrowFlagSet())
         owner->SetMarkFlag(1);
     h.hitJuggleAdd = HitCount(box) < record.juggleThreshold ? record.juggleAdd : 0;
 
@@ -718,7 +695,7 @@ void HitStageObject(int32_t object, Actor* fighter, BoxEntry* box) {
     const bool guarded = stage->IsGuardedObject(object);
     const Action::HitReactionEntry e = ReadHitEntry(table, guarded ? 3 : 0);
     fighter->AddSuperGauge(IntToFixed(e.attackerGain), kGaugeFromHit, 0);
-    if (GameManager* manager = System::GetInstance()->GetGameManager())
+    if (IGameManager* manager = ISystem::GetInstance()->GetGameManager())
         manager->AddScore(fighter->GetPlayerIndex(), e.comboScore, false);
     float mid[4];
     Midpoint(box->quad.centre,
@@ -846,7 +823,7 @@ void MoveFighterX(Actor* fighter, float dx) {
 }
 
 void SeparateFighters(Actor* const fighters[2]) {
-    if (!System::GetInstance()->CanTimerRun()) return;
+    if (!ISystem::GetInstance()->CanTimerRun()) return;
     for (int32_t side = 0; side < 2; ++side)
         if (fighters[side] != nullptr) fighters[side]->Fields().hit.pushContacts = 0;
     for (int32_t side = 0; side < 2; ++side) {
@@ -930,7 +907,7 @@ void PushOutOfSolids(Actor* const fighters[2]) {
 }
 
 void KeepInsideWalls(Actor* const fighters[2], bool first) {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (!system->CanFightersAct()) return;
     for (int32_t side = 0; side < 2; ++side) {
         if (first && fighters[side] != nullptr) fighters[side]->Fields().wallContact = 0;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "battle/action/action_test_support.h"
-#include "battle/fighter/afterimage.h"
 #include "battle/base/fixed16.h"
+#include "battle/fighter/afterimage.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
 #include "render/core/em_render_state_test_support.h"

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "battle/action/action_actor.h"
-#include "battle/system/battle_system.h"
-#include "battle/view/camera_unit.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/system/game_manager.h"
+#include "battle/fighter/chara_actor_targets.h"
+#include "battle/view/camera_unit.h"
 #include "battle/view/render_param.h"
-#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -111,11 +111,11 @@ int32_t AskWalkCommand(Actor& f) {
 }
 
 void Broadcast(const Message& message) {
-    System::GetInstance()->Broadcast(message);
+    ISystem::GetInstance()->Broadcast(message);
 }
 
-Effect::Unit* FindEffectUnit() {
-    return dynamic_cast<Effect::Unit*>(System::GetInstance()->GetUnit(kUnitEffect));
+IProjectileLauncher* FindProjectileLauncher() {
+    return dynamic_cast<IProjectileLauncher*>(ISystem::GetInstance()->GetUnit(kUnitEffect));
 }
 
 // ---- Fighter event kinds ----
@@ -135,39 +135,34 @@ void PlayVoice(Actor& f, Args a) {
         f.PlayStateVoice(a[0]);
 }
 
+// The boost is spent only when a projectile flies.
 void LaunchProjectile(Actor& f, Args a) {
-    Effect::Unit* unit = FindEffectUnit();
+    IProjectileLauncher* launcher = FindProjectileLauncher();
+    if (launcher == nullptr) return;
     ActorFields& w = f.Fields();
-    Effect::Actor* projectile = unit != nullptr ? unit->AllocActor(w.playerIndex) : nullptr;
-    if (projectile == nullptr) return;
-    Effect::LaunchInfo info;
+    ProjectileLaunch launch;
     const float* at = f.GetPartPosition(Mirror(f, a[1]));
-    for (int c = 0; c < 4; ++c) info.position[c] = at[c];
-    info.setup = System::GetInstance()->GetSetup();
-    info.player = w.playerIndex;
-    info.facing = w.facing;
-    info.action = a[0];
-    info.mode = 0;
-    projectile->Launch(info);
-    int32_t scaleA = f.GetScaleA();
-    const int32_t aux2 = f.GetAuxValue2();
-    int32_t scaleB = f.GetScaleB();
+    for (int c = 0; c < 4; ++c) launch.position[c] = at[c];
+    launch.player = w.playerIndex;
+    launch.facing = w.facing;
+    launch.action = a[0];
+    launch.scaleA = f.GetScaleA();
+    launch.auxValue2 = f.GetAuxValue2();
+    launch.scaleB = f.GetScaleB();
     int32_t& boost = w.events.projectileBoost;
     if (boost > 0) {
         const auto b = static_cast<int32_t>(static_cast<float>(boost) * 0.05f * 65536.0f);
-        scaleA += b;
-        scaleB += b;
-        boost = 0;
+        launch.scaleA += b;
+        launch.scaleB += b;
     }
-    projectile->SetScaleA(scaleA);
-    projectile->SetAuxValue2(aux2);
-    projectile->SetScaleB(scaleB);
-    projectile->SetBoxAttribute(f.GetBoxAttribute());
-    projectile->SetAuxValue(f.GetAuxValue());
+    launch.boxAttribute = f.GetBoxAttribute();
+    launch.auxValue = f.GetAuxValue();
+    if (!launcher->LaunchProjectile(launch)) return;
+    if (boost > 0) boost = 0;
 }
 
 void SlowMotion(Actor& f, Args a) {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const int32_t player = f.GetPlayerIndex();
     if (a[0] != 0) {
         system->EndSlowMotion(player);
@@ -181,7 +176,7 @@ void SlowMotion(Actor& f, Args a) {
 void BreakThrow(Actor& f, Args) {
     Actor* opponent = f.GetOpponent();
     if (opponent == nullptr) return;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     ActorFields& w = f.Fields();
     const int32_t setting = system->GetPlayerSetupValue(w.playerIndex, kSetupThrowBreak);
     if (setting == 0 || !f.CanBreakThrow()) return;
@@ -203,7 +198,7 @@ void BreakThrow(Actor& f, Args) {
     f.RefreshPartPositions(~0u);
     f.UpdateGroundPoint();
     if (setting != kThrowBreakAutomatic)
-        if (GameManager* manager = system->GetGameManager())
+        if (IGameManager* manager = system->GetGameManager())
             manager->ReportEvent(w.playerIndex, kBattleEventThrowBreak);
 }
 
@@ -214,7 +209,7 @@ void ResetOpponentAirHits(Actor& f, Args) {
 }
 
 void GainLevelGaugeTick(Actor& f, Args) {
-    const int32_t rate = System::GetInstance()->GetTimeScale();
+    const int32_t rate = ISystem::GetInstance()->GetTimeScale();
     f.AddLevelGauge(MulFixed(rate, f.Fields().levelGaugeMax / 400), 0);
 }
 
@@ -279,7 +274,7 @@ void JumpToScreenEdge(Actor& f, Args a) {
     if (rule == 1) s = mirrored ? 0 : 1;
     if (rule == 2) s = mirrored ? 1 : 0;
     const Camera::AreaLimits& limits = Camera::GetAreaLimits();
-    const float origin = System::GetInstance()->GetOriginVector()[0];
+    const float origin = ISystem::GetInstance()->GetOriginVector()[0];
     const float target =
         origin + 2.0f * (s == 0 ? limits.CameraLeftLimit : limits.CameraRightLimit);
     // Up to h at n / 2 frames and back to the start height at n frames.
@@ -354,7 +349,7 @@ void SetSpecialLook(Actor& f, Args a) {
 
 void ChangeGauges(Actor& f, Args a) {
     ActorFields& w = f.Fields();
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (a[4] > 0) {
         w.timedGaugeAMax = Amount16(a[4]);
         int32_t ratio = 0;
@@ -553,7 +548,7 @@ void DefaultRoute(Actor& f, const Action::ScriptEventRecord& record) {
 
 void BattleEvent(Actor& f, const Action::ScriptEventRecord& record) {
     const int32_t* a = record.argument;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     ActorFields& w = f.Fields();
     switch (record.kind) {
         case 0:
@@ -581,9 +576,9 @@ void BattleEvent(Actor& f, const Action::ScriptEventRecord& record) {
             clear(a[2] != 0, 8);
             clear(a[3] != 0, 12);
             clear(a[4] != 0, 16);
-            if (Effect::Unit* effects = FindEffectUnit()) {
-                if (a[5] != 0) effects->ClearActors(w.playerIndex, true);
-                if (a[6] != 0) effects->ClearActors(w.opponentIndex, true);
+            if (IProjectileLauncher* effects = FindProjectileLauncher()) {
+                if (a[5] != 0) effects->ClearProjectiles(w.playerIndex, true);
+                if (a[6] != 0) effects->ClearProjectiles(w.opponentIndex, true);
             }
             break;
         }

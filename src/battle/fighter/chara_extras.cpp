@@ -6,16 +6,16 @@
 #include <memory>
 
 #include "battle/action/collision_pool.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
+#include "battle/base/unit.h"
 #include "battle/fighter/bone_tweaks.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/secondary.h"
-#include "battle/system/game_manager.h"
-#include "battle/base/unit.h"
-#include "battle/world/effect/effect_unit.h"
 #include "data/tables/fighter_table.h"
 #include "render/assets/em_model.h"
 
@@ -113,7 +113,7 @@ public:
     int32_t GetPlayerIndex() const override { return actor_->Fields().playerIndex; }
     int32_t GetRegulation() const override { return actor_->GetRegulation(); }
     int32_t GetRuleVariant() const override {
-        return System::GetInstance()->GetSetup()->Block.Rule.Variant;
+        return ISystem::GetInstance()->GetSetup()->Block.Rule.Variant;
     }
     ItemCollection* GetItems() override { return actor_->GetItemCollection(); }
     void SetGimmickNodeState(int32_t node, int32_t state) override {
@@ -132,7 +132,7 @@ public:
         actor_->PlayFighterSound(id, flags, at);
     }
     void ReportEvent(int32_t player, int32_t event) override {
-        if (GameManager* gm = System::GetInstance()->GetGameManager())
+        if (IGameManager* gm = ISystem::GetInstance()->GetGameManager())
             gm->ReportEvent(player, event);
     }
 
@@ -165,7 +165,7 @@ public:
         fighter_->AddSuperGauge(IntToFixed(amount), static_cast<uint32_t>(flags), 0);
     }
     void AddScore(int32_t player, int32_t score, int32_t flags) override {
-        if (GameManager* gm = System::GetInstance()->GetGameManager())
+        if (IGameManager* gm = ISystem::GetInstance()->GetGameManager())
             gm->AddScore(player, score, flags != 0);
     }
     void StartStopTimer(int32_t frames) override { fighter_->StartStopTimer(IntToFixed(frames)); }
@@ -187,27 +187,18 @@ public:
         fighter_->PlayCommonSound(id, flags, at);
     }
     bool CreateReflectedProjectile(const ReflectRequest& request) override {
-        auto* unit = dynamic_cast<Effect::Unit*>(System::GetInstance()->GetUnit(kUnitEffect));
-        auto* source = dynamic_cast<Effect::Actor*>(projectile_);
-        if (unit == nullptr || source == nullptr) return false;
-        Effect::Actor* shot = unit->AllocActor(fighter_->GetPlayerIndex());
-        if (shot == nullptr) return false;
-        Effect::LaunchInfo info = source->GetLaunchInfo();
-        for (int c = 0; c < 4; ++c) info.position[c] = position_[c];
-        info.player = fighter_->GetPlayerIndex();
-        info.facing = request.facing;
-        info.mode = request.kind;
-        shot->Launch(info);
-        const int32_t boost = FloatToFixed(request.scaleBoost);
-        shot->SetScaleA(source->GetScaleA() + boost);
-        shot->SetAuxValue2(source->GetAuxValue2());
-        shot->SetScaleB(source->GetScaleB() + boost);
-        shot->SetBoxAttribute(fighter_->GetBoxAttribute());
-        shot->SetAuxValue(fighter_->GetAuxValue());
-        shot->EnableAllBoxClasses();
-        shot->EnableBoxClasses(source->GetBoxEnableMask());
-        for (int32_t i = 0; i < 32; ++i) shot->SetCounter(i, source->GetCounter(i));
-        return true;
+        auto* launcher =
+            dynamic_cast<IProjectileLauncher*>(ISystem::GetInstance()->GetUnit(kUnitEffect));
+        if (launcher == nullptr) return false;
+        ProjectileReflect reflect;
+        for (int c = 0; c < 4; ++c) reflect.position[c] = position_[c];
+        reflect.player = fighter_->GetPlayerIndex();
+        reflect.facing = request.facing;
+        reflect.mode = request.kind;
+        reflect.scaleBoost = FloatToFixed(request.scaleBoost);
+        reflect.boxAttribute = fighter_->GetBoxAttribute();
+        reflect.auxValue = fighter_->GetAuxValue();
+        return launcher->ReflectProjectile(projectile_, reflect);
     }
 
 private:
@@ -313,7 +304,7 @@ void Actor::ApplyExternalForces() {
     }
     int32_t frame = static_cast<int32_t>(animator->GetFrame()) & 0xFFFF;
     if (f.charaId == 37 || f.charaId == 38) {
-        System* system = System::GetInstance();
+        ISystem* system = ISystem::GetInstance();
         const int32_t state = system->GetFlowState();
         if (state != 9 && (state != 5 || system->GetResult()->matchWinner == f.playerIndex)) {
             if (entry >= 0) entry = 0;

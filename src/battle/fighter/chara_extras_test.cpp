@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "battle/action/bac_compiler.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/unit.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_collision.h"
@@ -23,10 +23,10 @@
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_compiler.h"
 #include "battle/resource/loader_traverser.h"
-#include "battle/system/request.h"
-#include "battle/resource/resource_test_support.h"
 #include "battle/resource/resource_manager.h"
-#include "battle/base/unit.h"
+#include "battle/resource/resource_test_support.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_signature.h"
 #include "render/assets/em_model_source.h"

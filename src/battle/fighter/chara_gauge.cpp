@@ -4,10 +4,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/system/game_manager.h"
+#include "engine/em_random.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -39,11 +40,11 @@ int32_t ScaleFloat(int32_t v, float factor) {
 }
 
 void SendToHud(const Message& message) {
-    if (Battle::IUnit* hud = System::GetInstance()->GetUnit(kUnitHud)) hud->Receive(message);
+    if (Battle::IUnit* hud = ISystem::GetInstance()->GetUnit(kUnitHud)) hud->Receive(message);
 }
 
 void TellStageComboCount(int32_t count) {
-    if (auto* stage = dynamic_cast<IStageComboTarget*>(System::GetInstance()->GetUnit(kUnitStage)))
+    if (auto* stage = dynamic_cast<IStageComboTarget*>(ISystem::GetInstance()->GetUnit(kUnitStage)))
         stage->SetComboCount(count);
 }
 
@@ -55,11 +56,11 @@ void Notice(int32_t type, int32_t a, int32_t b, int32_t c) {
 }  // namespace
 
 bool Actor::IsFightingPhase() const {
-    return System::GetInstance()->IsFighting();
+    return ISystem::GetInstance()->IsFighting();
 }
 
 int32_t Actor::GaugeSetupValue(int32_t index) const {
-    return System::GetInstance()->GetPlayerSetupValue(fields_.playerIndex, index);
+    return ISystem::GetInstance()->GetPlayerSetupValue(fields_.playerIndex, index);
 }
 
 int32_t GetSpecialOpponentPercent(int32_t charaId) {
@@ -87,7 +88,7 @@ namespace {
 // bit 0 or 2, while the battle's special option is on.
 bool IsMarkedForSpecialScale(const Actor* opponent) {
     if (opponent == nullptr) return false;
-    const System* system = System::GetInstance();
+    const ISystem* system = ISystem::GetInstance();
     if (system->GetSpecialOption() == 0) return false;
     const BattlePlayerSetup* setup = system->GetPlayerSetup(opponent->GetPlayerIndex());
     return setup != nullptr && setup->FinishSelect == 2 && (setup->ControlFlags & 5) != 0;
@@ -130,7 +131,7 @@ void Actor::ScaleByCombo(int32_t* value, int32_t count) {
 }
 
 void Actor::PostSoundMessage(int32_t value, int32_t force) {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (force == 0) {
         const Actor* opponent = GetOpponent();
         if (IsKnockedOut() || (opponent != nullptr && opponent->IsKnockedOut()) ||
@@ -141,7 +142,7 @@ void Actor::PostSoundMessage(int32_t value, int32_t force) {
 }
 
 bool Actor::CanActDuringOpponentFreeze() const {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const Actor* opponent = GetOpponent();
     return !IsStopTimerActive() && system->IsSlowMotion() &&
            !system->IsSideSlowMotion(fields_.playerIndex) && opponent != nullptr &&
@@ -149,7 +150,7 @@ bool Actor::CanActDuringOpponentFreeze() const {
 }
 
 int32_t Actor::GetTimeStep(const Actor* fighter, int32_t freezeTest) {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const int32_t side = fighter->fields_.playerIndex;
     const int32_t t = Scale(system->GetSideTimeScale(side), fighter->fields_.timeScale, kFixedOne);
     if (freezeTest != 0 && !fighter->CanActDuringOpponentFreeze()) return t;
@@ -174,8 +175,8 @@ void Actor::AddVitality(int32_t a, uint32_t flags) {
 
 int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
     ActorFields& f = fields_;
-    System* system = System::GetInstance();
-    GameManager* manager = system->GetGameManager();
+    ISystem* system = ISystem::GetInstance();
+    IGameManager* manager = system->GetGameManager();
     const BattlePlayerSetup* player = system->GetPlayerSetup(f.playerIndex);
     const int32_t r = player != nullptr ? player->Regulation : f.regulation;
     const int32_t asked = a;
@@ -324,7 +325,7 @@ int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
 
 void Actor::AddSuperGauge(int32_t a, uint32_t flags, int32_t n) {
     ActorFields& f = fields_;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (!IsFightingPhase() || GaugeSetupValue(kSetupSuperMode) == kGaugeModeEmpty) return;
     if (f.charaId == 30 && (f.commandStateBits & 1) == 0) return;
     if (f.charaId == 34 && f.actionVariantSet == 1) {
@@ -359,7 +360,7 @@ void Actor::SubSuperGauge(int32_t a, uint32_t flags) {
 
 void Actor::AddLevelGauge(int32_t a, uint32_t flags) {
     ActorFields& f = fields_;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (!IsFightingPhase() || GaugeSetupValue(kSetupLevelMode) == kGaugeModeEmpty) return;
     if (f.currentMoveRecord != nullptr && (f.currentMoveRecord->categories & 0x200000) != 0)
         a = Scale(a, 2, 1);
@@ -423,7 +424,7 @@ void Actor::AddStun(int32_t a, uint32_t flags, int32_t n) {
 
 void Actor::SetDizzyPhase(int32_t phase) {
     ActorFields& f = fields_;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     switch (phase) {
         case 0:
             f.dizzyTime = f.downTime = f.stun = 0;
@@ -441,7 +442,7 @@ void Actor::SetDizzyPhase(int32_t phase) {
             f.dizzySoundHandle = PlayCommonSound(121 + kind, 6, f.partPositions[kPartHeadTop]);
             if (Actor* opponent = GetOpponent()) opponent->PostSoundMessage(1, 0);
             Notice(6, f.playerIndex, 0, 0);
-            if (GameManager* manager = system->GetGameManager()) {
+            if (IGameManager* manager = system->GetGameManager()) {
                 manager->AddRecord(f.playerIndex, 40, 1, false);
                 manager->AddRecord(f.opponentIndex, 41, 1, false);
                 manager->AddRating(f.opponentIndex, 1, 0, 0, false);
@@ -481,7 +482,7 @@ void Actor::SetDizzyPhase(int32_t phase) {
 
 void Actor::AddComboHit(Actor* attacker, int32_t score, int32_t hits) {
     ActorFields& f = fields_;
-    GameManager* manager = System::GetInstance()->GetGameManager();
+    IGameManager* manager = ISystem::GetInstance()->GetGameManager();
     if (attacker != nullptr && manager != nullptr)
         manager->AddScore(attacker->fields_.playerIndex, score, false);
     f.comboHits += hits;
@@ -514,7 +515,7 @@ void Actor::CountComboHitId(Actor* attacker, int32_t bonus) {
     ActorFields& f = fields_;
     if (!RememberHitId(f.pendingHitId)) return;
     f.comboBonus += bonus;
-    GameManager* manager = System::GetInstance()->GetGameManager();
+    IGameManager* manager = ISystem::GetInstance()->GetGameManager();
     if (attacker == nullptr || manager == nullptr) return;
     const uint32_t h = f.hitRecordFlags;
     int32_t statistic = 19;
@@ -536,8 +537,8 @@ void Actor::EndCombo() {
     ActorFields& f = fields_;
     f.airHitCounter = -1;
     if (IsDizzy()) return;
-    System* system = System::GetInstance();
-    GameManager* manager = system->GetGameManager();
+    ISystem* system = ISystem::GetInstance();
+    IGameManager* manager = system->GetGameManager();
     f.comboOpen = 0;
     if (f.comboHits < 1) return;
     Actor* opponent = GetOpponent();

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "battle/action/action_actor.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/fixed16.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
+#include "battle/base/unit.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/vibration.h"
-#include "battle/base/fixed16.h"
-#include "battle/system/game_manager.h"
-#include "battle/base/unit.h"
 #include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -88,12 +88,12 @@ int32_t SelectNearestHeight(float y, float upper, float middle, float lower) {
 
 void PlayHitEffect(int32_t id, const HitEffectRequest& request, uint32_t parameter, int32_t extra) {
     if (id < 0) return;
-    if (auto* vfx = dynamic_cast<IHitEffectTarget*>(System::GetInstance()->GetUnit(kUnitVfx)))
+    if (auto* vfx = dynamic_cast<IHitEffectTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx)))
         vfx->PlayEffect(id, request, parameter, extra);
 }
 
 void SendCameraTrigger(int32_t strength) {
-    Battle::IUnit* camera = System::GetInstance()->GetUnit(kUnitCamera);
+    Battle::IUnit* camera = ISystem::GetInstance()->GetUnit(kUnitCamera);
     if (camera == nullptr) return;
     Action::ScriptEventRecord record{};
     record.category = 0;
@@ -135,8 +135,8 @@ int32_t Actor::ApplyHit() {
         h.hitRequestKind = kHitRequestNone;
         return kFixedOne;
     }
-    System* system = System::GetInstance();
-    GameManager* manager = system->GetGameManager();
+    ISystem* system = ISystem::GetInstance();
+    IGameManager* manager = system->GetGameManager();
     const int32_t side = f.playerIndex;
     Action::Actor* owner = h.hitOwner;
     Actor* opponent = GetOpponent();

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "battle/action/bac_compiler.h"
-#include "battle/system/battle_system.h"
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/balance_version.h"
 #include "battle/fighter/fighter_files_test_support.h"
-#include "battle/system/request.h"
+#include "battle/resource/resource_manager.h"
 #include "battle/resource/resource_test_support.h"
 #include "battle/resource/sample_data_session_test_support.h"
-#include "battle/resource/resource_manager.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"

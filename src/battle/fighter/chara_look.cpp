@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/fixed16.h"
+#include "battle/base/system_link.h"
 #include "battle/fighter/bone_tweaks.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/base/fixed16.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -533,7 +533,7 @@ void Actor::UpdateLookTargets(int32_t selection) {
     ActorFields& f = fields_;
     LookFields& look = f.look;
     if (look.hasTargetParts == 0) return;
-    const System* system = System::GetInstance();
+    const ISystem* system = ISystem::GetInstance();
     const float t = FixedToFloat(GetTimeStep(this, 0));
     if (!IsStopTimerActive() &&
         (!system->IsSlowMotion() || system->IsSideSlowMotion(f.playerIndex)))

@@ -14,14 +14,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/vibration.h"
-#include "battle/system/game_manager.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -140,7 +140,7 @@ void Actor::UpdateTimedGaugeA(int32_t dt) {
     f.timedGaugeA = ClampAdd(f.timedGaugeA, -dt);
     if (f.knockedOut != 0 || f.timedGaugeA <= 0) {
         f.timedGaugeA = 0;
-        System::GetInstance()->Broadcast(CharaMessage(1, f.playerIndex));
+        ISystem::GetInstance()->Broadcast(CharaMessage(1, f.playerIndex));
     }
 }
 
@@ -150,7 +150,7 @@ void Actor::UpdateTimedGaugeB(int32_t dt) {
     f.timedGaugeB = ClampAdd(f.timedGaugeB, -dt);
     if (f.knockedOut != 0 || f.timedGaugeB <= 0) {
         f.timedGaugeB = 0;
-        System::GetInstance()->Broadcast(CharaMessage(3, f.playerIndex));
+        ISystem::GetInstance()->Broadcast(CharaMessage(3, f.playerIndex));
     }
 }
 
@@ -169,7 +169,7 @@ void Actor::UpdateTimedGaugeC(int32_t dt) {
 
 void Actor::MakeCockpitRecord(CockpitRecord* record) const {
     const ActorFields& f = fields_;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     *record = CockpitRecord{};
     record->type = 1;
     record->playerIndex = f.playerIndex;
@@ -186,7 +186,7 @@ void Actor::MakeCockpitRecord(CockpitRecord* record) const {
     record->levelGaugeRatio = FixedToFloat(ratio);
     GetTimedGaugeBRatio(&ratio);
     record->timedGaugeBRatio = FixedToFloat(ratio);
-    if (const GameManager* manager = system->GetGameManager())
+    if (const IGameManager* manager = system->GetGameManager())
         record->sideCounter = manager->GetSideWord(f.playerIndex, kSideCounter);
     record->regulation = f.regulation;
     const BattlePlayerSetup* player = system->GetPlayerSetup(f.playerIndex);
@@ -194,7 +194,7 @@ void Actor::MakeCockpitRecord(CockpitRecord* record) const {
 }
 
 void Actor::SendCockpitMessage() {
-    Battle::IUnit* hud = System::GetInstance()->GetUnit(kUnitHud);
+    Battle::IUnit* hud = ISystem::GetInstance()->GetUnit(kUnitHud);
     if (hud == nullptr) return;
     CockpitRecord record;
     MakeCockpitRecord(&record);
@@ -222,7 +222,7 @@ void Actor::ApplyMoveDamageScale() {
 void Actor::UpdateHitShake(int32_t) {
     MemberFields& m = fields_.members;
     m.shakeOffset = 0.0f;
-    if (System::GetInstance()->GetTimeScale() == 0) return;
+    if (ISystem::GetInstance()->GetTimeScale() == 0) return;
     float c = 0.0f;
     float b = 1.0f;
     if (IsShakeTimerActive()) {
@@ -353,7 +353,7 @@ void Actor::SecondaryStep(int32_t dt) {
         case 1:
             f.secondaryState = 2;
             f.members.secondaryStep =
-                std::min(FixedMul(System::GetInstance()->GetTimeScale(), f.timeScale), cap);
+                std::min(FixedMul(ISystem::GetInstance()->GetTimeScale(), f.timeScale), cap);
             break;
         case 2:
             f.members.secondaryStep = IsStopTimerActive() && WasStopTimerActive() ? 0 : s;
@@ -366,7 +366,7 @@ void Actor::SecondaryStep(int32_t dt) {
 void Actor::CopyColourFade() {
     ActorFields& f = fields_;
     const auto* source =
-        dynamic_cast<const IColourFadeSource*>(System::GetInstance()->GetUnit(kUnitVfx));
+        dynamic_cast<const IColourFadeSource*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
     const bool active = source != nullptr && source->GetColourFade(f.playerIndex, f.colourFade);
     f.members.colourFadeActive = active ? 1 : 0;
     if (!active) std::fill(std::begin(f.colourFade), std::end(f.colourFade), 0.0f);
@@ -381,7 +381,7 @@ void Actor::ClearTint() {
 
 void Actor::MoveInputCheck() {
     ActorFields& f = fields_;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (f.moveInputFlag == 1 || f.currentMoveRecord == nullptr ||
         system->GetSideTimeScale(f.playerIndex) <= 0 || system->IsSlowMotion())
         return;

@@ -7,12 +7,12 @@
 // "APPEL" moves).
 #include <algorithm>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/system/game_manager.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -66,17 +66,17 @@ bool IsFinished(const Actor& a) {
 }
 
 void CountStatistic(const Actor& a, int32_t n) {
-    GameManager* manager = System::GetInstance()->GetGameManager();
+    IGameManager* manager = ISystem::GetInstance()->GetGameManager();
     if (manager != nullptr) manager->AddRecord(a.GetPlayerIndex(), n, 1, false);
 }
 
 bool IsHumanControlled(int32_t side) {
-    const System* system = System::GetInstance();
-    return !System::IsInGroup(system->GetComputerSides(), side);
+    const ISystem* system = ISystem::GetInstance();
+    return !ISystem::IsInGroup(system->GetComputerSides(), side);
 }
 
 const BattlePlayerSetup* PlayerSetup(const Actor& a) {
-    return System::GetInstance()->GetPlayerSetup(a.GetPlayerIndex());
+    return ISystem::GetInstance()->GetPlayerSetup(a.GetPlayerIndex());
 }
 
 // Enter kind k with parameter 0; the state changed.
@@ -339,7 +339,7 @@ void EnterMove(Actor& a) {
     a.StartCommonAction(f.nextActionId);
     a.EndCombo();
     if (a.IsJustRecovered(true)) {
-        GameManager* manager = System::GetInstance()->GetGameManager();
+        IGameManager* manager = ISystem::GetInstance()->GetGameManager();
         if (manager != nullptr) manager->ReportEvent(f.playerIndex, kEventReversal);
         f.reversalMark = 1;
     } else {
@@ -609,7 +609,7 @@ const StateHandlerRow kMovementHandlers[17] = {
 
 bool Actor::CheckMovementCommand(int32_t mask) {
     ActorFields& f = fields_;
-    const System* system = System::GetInstance();
+    const ISystem* system = ISystem::GetInstance();
     if (f.queuedMove != nullptr || system->GetSideTimeScale(f.playerIndex) <= 0 ||
         system->IsSlowMotion() || IsInThrowHold() || f.knockedOut != 0 || IsDizzy())
         return false;

@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "battle/action/action_file.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/fixed16.h"
+#include "battle/base/system_link.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/held_size.h"
 #include "battle/fighter/vibration.h"
-#include "battle/base/fixed16.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -133,7 +133,7 @@ void Actor::StepVibration(bool halted) {
     ActorFields& f = fields_;
     VibrationRamp ramp{f.vibrationFrom, f.vibrationTo, f.vibrationTime, f.vibrationDuration};
     if (halted) ramp = VibrationRamp{};
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const int32_t side = f.playerIndex;
     Chara::StepVibration(ramp, system->GetSidePad(side), CanSideVibrate(side),
                          system->GetTimeScaleFloat());
@@ -199,7 +199,7 @@ void Actor::UpdateMotionLayers() {
 void Actor::BlendBodyLayers() {
     ActorFields& f = fields_;
     const MemberFields& m = f.members;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     BodyBlendInput in;
     in.blendValue = f.blendValue;
     in.transitionMark = f.transitionMark != 0;

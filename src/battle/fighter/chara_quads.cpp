@@ -8,7 +8,7 @@
 
 #include "battle/action/action_file.h"
 #include "battle/base/battle_setup.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/system_link.h"
 #include "battle/fighter/chara_actor.h"
 #include "engine/em_math.h"
 
@@ -203,7 +203,7 @@ void Actor::BuildBoxQuads(QuadBox* quads, int32_t set) {
     // Box 0, the feet: below the waist box while on the ground.
     std::memcpy(c, p[kPartWaist], sizeof c);
     const bool sideScroll =
-        System::GetInstance()->GetSetup()->Block.Rule.Variant == kRuleVariantSideScroll;
+        ISystem::GetInstance()->GetSetup()->Block.Rule.Variant == kRuleVariantSideScroll;
     const bool offGround = sideScroll ? GetEndPosture() > 1 : IsAirborne(0);
     if (!offGround) c[1] -= rows[0].halfHeight + rows[1].halfHeight;
     c[0] = p[kPartWaist][0] + rows[0].x;

@@ -7,11 +7,11 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/system/game_manager.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -62,13 +62,13 @@ constexpr float kMashStep = 0.5f;
 constexpr float kMashMaximum = 2.5f;
 constexpr float kMashDecay = 0.1f;
 
-GameManager* Manager() {
-    return System::GetInstance()->GetGameManager();
+IGameManager* Manager() {
+    return ISystem::GetInstance()->GetGameManager();
 }
 
 bool IsHumanControlled(int32_t side) {
-    System* system = System::GetInstance();
-    return !System::IsInGroup(system->GetComputerSides(), side);
+    ISystem* system = ISystem::GetInstance();
+    return !ISystem::IsInGroup(system->GetComputerSides(), side);
 }
 
 int32_t PostureOf(const Actor& actor) {
@@ -104,7 +104,7 @@ int32_t DizzyUpdate(Actor& actor) {
     ActorFields& f = actor.Fields();
     if (f.state.stateStep == 0) {
         actor.SetDizzyPhase(3);
-        if (System::GetInstance()->IsFighting() && f.dizzyTime > 0) return 0;
+        if (ISystem::GetInstance()->IsFighting() && f.dizzyTime > 0) return 0;
         actor.StopOwnEffects();
         actor.SetDizzyPhase(4);
         actor.StartCommonAction(kDizzyEndAction);
@@ -136,7 +136,7 @@ void DizzyMaskHook(Actor& actor) {
     } else {
         e = std::max(e - kMashDecay, 1.0f);
     }
-    const float scale = System::GetInstance()->GetSideTimeScaleFloat(f.playerIndex);
+    const float scale = ISystem::GetInstance()->GetSideTimeScaleFloat(f.playerIndex);
     const auto drain =
         static_cast<int32_t>((std::max(e - 1.0f, 0.0f) * 4.0f + 1.0f) * scale * 65536.0f);
     f.dizzyTime = std::max(f.dizzyTime - drain, 0);
@@ -185,9 +185,9 @@ int32_t KnockDownUpdate(Actor& actor) {
         if (actor.CheckQuickRiseCommand()) {
             f.nextActionId = p == 4 ? kGetUpAction + 1 : kGetUpAction;
             actor.SetState(kGetUp, 1);
-            if (System::GetInstance()->GetPlayerSetting(f.playerIndex, kSettingQuickRiseNotice) !=
+            if (ISystem::GetInstance()->GetPlayerSetting(f.playerIndex, kSettingQuickRiseNotice) !=
                 2)
-                if (GameManager* manager = Manager())
+                if (IGameManager* manager = Manager())
                     manager->ReportEvent(f.playerIndex, kEventQuickRise);
             return 1;
         }
@@ -209,13 +209,13 @@ void DownEnter(Actor& actor) {
     int32_t d = ReadAppliedEntry(actor, &entry) ? entry.stunFrames : kDownFramesWithoutTable;
     if (f.delayedWakeUpRequested != 0) {
         f.delayedWakeUpRequested = 0;
-        if (GameManager* manager = Manager())
+        if (IGameManager* manager = Manager())
             manager->ReportEvent(f.playerIndex, kEventDelayedWakeUp);
         d += kDelayedWakeUpFrames;
     }
     f.downTime = IntToFixed(d);
     actor.EndCombo();
-    if (GameManager* manager = Manager()) {
+    if (IGameManager* manager = Manager()) {
         manager->AddRecord(f.playerIndex, kStatisticDown, 1, false);
         manager->AddRecord(f.opponentIndex, kStatisticOpponentDown, 1, false);
     }
@@ -227,7 +227,7 @@ int32_t DownUpdate(Actor& actor) {
     // A knocked-out fighter stays down.
     if (f.knockedOut != 0) return 0;
     // The side's time alone counts: the fighter's own time scale does not hold it down.
-    f.downTime -= System::GetInstance()->GetSideTimeScale(f.playerIndex);
+    f.downTime -= ISystem::GetInstance()->GetSideTimeScale(f.playerIndex);
     f.downTime = std::max(f.downTime, 0);
     if (f.downTime > 0) return 0;
     const int32_t p = PostureOf(actor);
@@ -280,7 +280,7 @@ void StunEnter(Actor& actor) {
 
 void GuardStunEnter(Actor& actor) {
     StunEnter(actor);
-    if (GameManager* manager = Manager())
+    if (IGameManager* manager = Manager())
         manager->AddRecord(actor.Fields().playerIndex, kStatisticGuardStun, 1, false);
 }
 
@@ -354,7 +354,7 @@ const StateHandlerRow kReactionHandlers[7] = {
 
 bool Actor::CheckGuardCommand() {
     ActorFields& f = fields_;
-    if (f.inputEnabled == 0 || System::GetInstance()->GetSideTimeScale(f.playerIndex) <= 0 ||
+    if (f.inputEnabled == 0 || ISystem::GetInstance()->GetSideTimeScale(f.playerIndex) <= 0 ||
         IsInThrowHold() || f.knockedOut != 0 || IsDizzy() || !IsGuardAllowed() ||
         f.commandRecognizer == nullptr)
         return false;
@@ -380,7 +380,7 @@ bool Actor::CheckGuardCommand() {
 
 bool Actor::CheckQuickRiseCommand() {
     ActorFields& f = fields_;
-    if (f.queuedMove != nullptr || f.inputEnabled == 0 || System::GetInstance()->IsSlowMotion() ||
+    if (f.queuedMove != nullptr || f.inputEnabled == 0 || ISystem::GetInstance()->IsSlowMotion() ||
         IsInThrowHold() || f.knockedOut != 0 || IsDizzy() || f.state.quickRiseAllowed == 0)
         return false;
     if (f.charaId == 28) SetCommandStateBits(2);
@@ -402,7 +402,7 @@ bool Actor::CheckQuickRiseCommand() {
 
 bool Actor::CheckDelayedWakeUpCommand() {
     ActorFields& f = fields_;
-    if (f.queuedMove != nullptr || f.inputEnabled == 0 || System::GetInstance()->IsSlowMotion() ||
+    if (f.queuedMove != nullptr || f.inputEnabled == 0 || ISystem::GetInstance()->IsSlowMotion() ||
         f.knockedOut != 0 || IsDizzy() || f.state.delayedWakeUpAllowed == 0)
         return false;
     if (!IsHumanControlled(f.playerIndex)) {

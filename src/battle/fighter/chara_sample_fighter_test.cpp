@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "battle/action/bac_compiler.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/unit.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_frame_driver_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_system_test_support.h"
 #include "battle/resource/loader_traverser.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/request.h"
-#include "battle/base/unit.h"
 #include "engine/em_signature.h"
 #include "render/assets/em_model_source.h"
 #include "testsupport/temp_dir.h"

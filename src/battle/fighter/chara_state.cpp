@@ -4,10 +4,10 @@
 // scripted-action kind that plays the poses the flow and the fighter unit ask for.
 #include <algorithm>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/system/game_manager.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -285,7 +285,7 @@ void Actor::UpdateState() {
         ended = false;
     }
     s.previousStateTime = s.stateTime;
-    const int32_t sideScale = System::GetInstance()->GetSideTimeScale(f.playerIndex);
+    const int32_t sideScale = ISystem::GetInstance()->GetSideTimeScale(f.playerIndex);
     s.stateTime += MultiplyFixed(sideScale, f.timeScale);
     if (ended) return;
     // A handler that changed the state gets the new kind's update once more; never a third.

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "battle/action/engine.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_members.h"
@@ -59,7 +59,7 @@ int32_t FramesToGround(float y, float v, float a) {
 
 void Actor::PrepareCollision() {
     ActorFields& f = fields_;
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const int32_t t = GetTimeStep(this, 0);
     const int32_t global = system->GetSideTimeScale(-1);
     // 1.
@@ -167,7 +167,7 @@ void Actor::CommandStateStep() {
             // Cleared while one of the player's projectiles of kind 1 is active.
             SetCommandStateBits(1);
             const auto* effects = dynamic_cast<const IProjectileStateSource*>(
-                System::GetInstance()->GetUnit(kUnitEffect));
+                ISystem::GetInstance()->GetUnit(kUnitEffect));
             if (effects != nullptr && effects->HasActiveProjectile(f.playerIndex, 1))
                 ClearCommandStateBits(1);
             break;
@@ -218,7 +218,7 @@ void Actor::PostStateStep() {
             f.stateKind == ToInt(StateKind::HitStun) || f.stateKind == ToInt(StateKind::GuardStun);
         if (stunned && f.queuedMove == nullptr && IsStopTimerActive())
             frames +=
-                FixedMul(GetStopTimerRemaining(), System::GetInstance()->GetSideTimeScale(-1)) >>
+                FixedMul(GetStopTimerRemaining(), ISystem::GetInstance()->GetSideTimeScale(-1)) >>
                 16;
     }
     f.recoveryLeft = IntToFixed(static_cast<int16_t>(length + frames));
@@ -271,7 +271,7 @@ void Actor::UpdateFloorHeight() {
     if (IsStopTimerActive()) return;
     RefreshPartPositions(1u << kPartCentre);
     const auto* stage =
-        dynamic_cast<const IStageFloorSource*>(System::GetInstance()->GetUnit(kUnitStage));
+        dynamic_cast<const IStageFloorSource*>(ISystem::GetInstance()->GetUnit(kUnitStage));
     f.floorHeight = stage != nullptr ? stage->GetFloorHeight(f.partPositions[kPartCentre]) : 0.0f;
 }
 

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "battle/testing/battle_system_test_base.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/testing/battle_system_test_base.h"
 #include "render/assets/em_model_source.h"
 
 namespace Prelk::Game::Battle::Chara::Testing {

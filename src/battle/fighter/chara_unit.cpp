@@ -9,20 +9,21 @@
 #include "battle/action/action_file.h"
 #include "battle/action/collision_pool.h"
 #include "battle/base/battle_setup.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/flow_state.h"
+#include "battle/base/job_manager.h"
+#include "battle/base/message.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/item.h"
 #include "battle/fighter/vibration.h"
-#include "battle/system/flow.h"
-#include "battle/base/job_manager.h"
-#include "battle/base/message.h"
-#include "battle/world/effect/effect_unit.h"
+#include "engine/em_random.h"
 #include "engine/em_task.h"
 #include "render/core/em_render_system.h"
 
@@ -145,7 +146,7 @@ void Unit::RegisterTasks() {
         {1, kPriorityDraw, kCharaTaskFlag, "CHARA ALPHA PLANE", &Unit::TaskAlphaPlane},
     };
     for (const TaskEntry& entry : kTasks) {
-        Eva::EmTaskList* list = System::GetInstance()->GetTaskList(entry.list);
+        Eva::EmTaskList* list = ISystem::GetInstance()->GetTaskList(entry.list);
         if (list == nullptr) continue;
         Eva::EmTaskHandle handle;
         list->AddTask(&handle, entry.priority, kCharaTaskGroup, entry.flags);
@@ -171,7 +172,7 @@ void Unit::RegisterTasks() {
 
 void Unit::UnregisterTasks() {
     for (int32_t index = 0; index < 2; ++index)
-        if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(index))
+        if (Eva::EmTaskList* list = ISystem::GetInstance()->GetTaskList(index))
             list->KillTasks(kCharaTaskGroup, kCharaTaskFlag, Eva::kEmTaskFilterAnyFlag);
     hooks_->Unregister();
 }
@@ -243,7 +244,7 @@ bool Unit::HasMemento(const GameMementoKey& key) const {
 // The frame
 
 void Unit::PreCollisionStep() {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     // The fighters take turns at coming first (the world step moves the turn offset).
     Actor* order[2] = {};
     int32_t count = 0;
@@ -289,7 +290,7 @@ void Unit::UpdateDesiredFacing(Actor* actor) {
 }
 
 void Unit::ExecuteStep() {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     for (Actor* actor : executionOrder_) {
         if (actor == nullptr) continue;
         actor->RememberDesiredSide();
@@ -416,7 +417,7 @@ Actor* JobActor(Job* job) {
 }
 // The fighter's time step: its side's time scale times its own (16.16).
 int32_t SideStep(const Actor* actor) {
-    const int64_t side = System::GetInstance()->GetSideTimeScale(actor->GetPlayerIndex());
+    const int64_t side = ISystem::GetInstance()->GetSideTimeScale(actor->GetPlayerIndex());
     return static_cast<int32_t>((side * actor->Fields().timeScale) >> 16);
 }
 }  // namespace
@@ -485,11 +486,11 @@ void Unit::UnitJob(Job*) {
         actor->PlayCameraAnimationStep();
         actor->SendCockpitMessage();
     }
-    if (items_ != nullptr) items_->Update(System::GetInstance()->GetSideTimeScale(-1));
+    if (items_ != nullptr) items_->Update(ISystem::GetInstance()->GetSideTimeScale(-1));
 }
 
 void Unit::VibrationStep() {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const bool halted = system->TestStopFlags(kStopVibration);
     for (Actor* actor : executionOrder_)
         if (actor != nullptr) actor->StepVibration(halted);
@@ -524,7 +525,7 @@ void Unit::MakeDrawView(const Actor* actor, FighterDrawView* view) const {
 }
 
 void Unit::DrawStep() {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     FighterDrawView views[2];
     const FighterDrawView* present[2] = {};
     for (int32_t k = 0; k < 2; ++k) {
@@ -557,7 +558,7 @@ void Unit::RunRenderPass(int32_t pass, CharaPassContext& context) {
         present[k] = &views[k];
     }
     context.hasItems = items_ != nullptr;
-    context.fadeLevel = System::GetInstance()->GetFadeLevel();
+    context.fadeLevel = ISystem::GetInstance()->GetFadeLevel();
     RunCharaPass(*renderRecord_, pass, present, context);
 }
 
@@ -594,8 +595,9 @@ void Unit::StartPosition(int32_t side) {
 
 // The effect unit drops every projectile and effect actor of both sides.
 void Unit::ClearEffects() {
-    if (auto* effects = dynamic_cast<Effect::Unit*>(System::GetInstance()->GetUnit(kUnitEffect)))
-        effects->ClearActors(Effect::kBothSides, false);
+    if (auto* effects =
+            dynamic_cast<IProjectileLauncher*>(ISystem::GetInstance()->GetUnit(kUnitEffect)))
+        effects->ClearProjectiles(kProjectilesOfBothSides, false);
 }
 
 void Unit::ResetRound() {
@@ -683,7 +685,7 @@ void Unit::Intro(int32_t side) {
     ClearEffects();
     Actor* given = GetFighter(side);
     if (given == nullptr) return;
-    const BattleSetup* setup = System::GetInstance()->GetSetup();
+    const BattleSetup* setup = ISystem::GetInstance()->GetSetup();
     int32_t kind = -1;
     if (setup != nullptr && setup->Players[side].SpecialFlag != 0) kind = variant_;
     if (kind == 1 && setup != nullptr) {
@@ -760,7 +762,7 @@ void Unit::Command(int32_t index, int32_t value) {
             Actor* actor = GetFighter(value);
             if (actor == nullptr) break;
             const int32_t r =
-                std::abs(static_cast<int16_t>(System::GetInstance()->GetRandom()->Next())) % 4;
+                std::abs(static_cast<int16_t>(ISystem::GetInstance()->GetRandom()->Next())) % 4;
             const int32_t id = actor->GetCharaId();
             const int32_t costume = actor->GetCostumeId();
             const bool alternative = (id == 11 && (costume & 1) != 0) || (id == 35 && costume != 0);

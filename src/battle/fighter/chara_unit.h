@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/com/com_host.h"
 #include "battle/base/fixed16.h"
 #include "battle/base/unit.h"
+#include "battle/com/com_host.h"
 
 namespace Prelk::Eva {
 class EmTaskHandle;

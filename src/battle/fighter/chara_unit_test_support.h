@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <optional>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/fixed16.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/fighter/fighter_files_test_support.h"
-#include "battle/base/fixed16.h"
 #include "battle/resource/loader_traverser.h"
-#include "battle/system/request.h"
-#include "battle/resource/resource_test_support.h"
 #include "battle/resource/resource_manager.h"
+#include "battle/resource/resource_test_support.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
 #include "engine/em_signature.h"
 #include "render/assets/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/system/battle_system.h"
 #include "battle/command/command_test_support.h"
-#include "battle/system/request.h"
 #include "battle/resource/hud_resource.h"
+#include "battle/resource/resource_manager.h"
 #include "battle/resource/resource_test_support.h"
 #include "battle/resource/sample_data_session_test_support.h"
-#include "battle/resource/resource_manager.h"
-#include "sound/sound.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
+#include "battle/world/sound/battle_sound.h"
 #include "battle/world/sound/sound_loader.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"

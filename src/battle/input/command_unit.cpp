@@ -1,11 +1,12 @@
 // The command unit: the per-frame input path from the pads to the recognisers.
 #include "battle/input/command_unit.h"
 
-#include "battle/system/battle_system.h"
+#include "battle/base/flow_state.h"
+#include "battle/base/message.h"
+#include "battle/base/system_link.h"
 #include "battle/command/command_host.h"
 #include "battle/command/command_impl.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/base/message.h"
 #include "battle/input/network_unit.h"
 #include "battle/input/replay_system.h"
 #include "engine/em_task.h"
@@ -34,20 +35,20 @@ uint32_t SwapLeftRight(uint32_t word) {
 class SystemInputHost final : public IInputHost {
 public:
     const BattlePlayerSetup* GetPlayerSetup(int32_t side) const override {
-        return System::GetInstance()->GetPlayerSetup(side);
+        return ISystem::GetInstance()->GetPlayerSetup(side);
     }
     bool TestStopFlags(uint32_t flags) const override {
-        return System::GetInstance()->TestStopFlags(flags);
+        return ISystem::GetInstance()->TestStopFlags(flags);
     }
     // The battle pads hand out their hold word in the battle word's layout.
     bool GetPadWord(int32_t padIndex, uint32_t* word) const override {
-        Pad::IPad* pad = System::GetInstance()->GetPad(padIndex);
+        Pad::IPad* pad = ISystem::GetInstance()->GetPad(padIndex);
         if (pad == nullptr) return false;
         *word = pad->GetHold();
         return true;
     }
     int32_t GetModeSetting(int32_t kind) const override {
-        return System::GetInstance()->GetModeSetting(kind);
+        return ISystem::GetInstance()->GetModeSetting(kind);
     }
     int32_t GetDisplayFacing(int32_t side) const override {
         // The recognisers' own view of the side's fighter.
@@ -55,11 +56,11 @@ public:
         return fighter != nullptr ? fighter->GetDisplayFacing() : -1;
     }
     Network::Unit* GetNetwork() const override {
-        return dynamic_cast<Network::Unit*>(System::GetInstance()->GetUnit(kUnitNetwork));
+        return dynamic_cast<Network::Unit*>(ISystem::GetInstance()->GetUnit(kUnitNetwork));
     }
     ReplaySystem* GetReplay() const override { return ReplaySystem::GetInstance(); }
     Eva::EmTaskList* GetTaskList(int32_t index) const override {
-        return System::GetInstance()->GetTaskList(index);
+        return ISystem::GetInstance()->GetTaskList(index);
     }
 };
 

@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "battle/base/battle_setup.h"
+#include "battle/base/unit.h"
 #include "battle/command/command.h"
 #include "battle/command/command_host.h"
-#include "battle/base/unit.h"
 
 namespace Prelk::Eva {
 class EmTaskHandle;

@@ -7,12 +7,12 @@
 
 #include <map>
 
-#include "battle/system/battle_system.h"
 #include "battle/command/command_impl.h"
 #include "battle/command/command_test_support.h"
 #include "battle/command/input_history.h"
 #include "battle/input/network_unit.h"
 #include "battle/input/replay_system.h"
+#include "battle/system/battle_system.h"
 
 namespace Prelk::Game::Battle::Command {
 namespace {

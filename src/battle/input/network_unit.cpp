@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/system/battle_system.h"
-#include "battle/system/game_manager.h"
+#include "battle/base/flow_state.h"
+#include "battle/base/game_manager_link.h"
 #include "battle/base/message.h"
+#include "battle/base/system_link.h"
 #include "engine/em_heap.h"
 #include "engine/em_task.h"
 
@@ -55,19 +56,19 @@ ILink* installedLink = nullptr;
 
 class SystemView final : public IBattleView {
 public:
-    const BattleSetup* GetSetup() const override { return System::GetInstance()->GetSetup(); }
+    const BattleSetup* GetSetup() const override { return ISystem::GetInstance()->GetSetup(); }
     int32_t GetRoundNumber() const override {
-        return System::GetInstance()->GetRoundRecord()->round;
+        return ISystem::GetInstance()->GetRoundRecord()->round;
     }
-    int32_t GetFlowState() const override { return System::GetInstance()->GetFlowState(); }
+    int32_t GetFlowState() const override { return ISystem::GetInstance()->GetFlowState(); }
     bool IsMatchDecided() const override {
-        const GameManager* manager = System::GetInstance()->GetGameManager();
+        const IGameManager* manager = ISystem::GetInstance()->GetGameManager();
         return manager != nullptr && manager->IsMatchDecided();
     }
-    void SetStopFlags(uint32_t flags) override { System::GetInstance()->SetStopFlags(flags); }
-    void ClearStopFlags(uint32_t flags) override { System::GetInstance()->ClearStopFlags(flags); }
+    void SetStopFlags(uint32_t flags) override { ISystem::GetInstance()->SetStopFlags(flags); }
+    void ClearStopFlags(uint32_t flags) override { ISystem::GetInstance()->ClearStopFlags(flags); }
     Eva::EmTaskList* GetTaskList(int32_t index) const override {
-        return System::GetInstance()->GetTaskList(index);
+        return ISystem::GetInstance()->GetTaskList(index);
     }
 };
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 
 #include "battle/base/battle_setup.h"
-#include "battle/input/network_unit_link.h"
 #include "battle/base/unit.h"
+#include "battle/input/network_unit_link.h"
 #include "engine/dtl_pointers.h"
 
 namespace Prelk::Eva {

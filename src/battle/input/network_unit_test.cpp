@@ -14,8 +14,8 @@
 #include <random>
 #include <vector>
 
-#include "battle/system/flow.h"
 #include "battle/base/message.h"
+#include "battle/system/flow.h"
 
 namespace Prelk::Game::Battle::Network {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "battle/base/battle_hooks.h"
-#include "battle/system/game_manager.h"
+#include "battle/base/game_manager_link.h"
 #include "engine/em_heap.h"
 
 namespace Prelk::Game::Battle {
@@ -294,7 +294,7 @@ void ReplaySystem::StartPlayback(uint32_t sideMask) {
     frameIndex_ = 0;
 }
 
-void ReplaySystem::StartRecording(uint32_t sideMask, const GameManager* gameManager) {
+void ReplaySystem::StartRecording(uint32_t sideMask, const IGameManager* gameManager) {
     current_ =
         currentRound_ >= 0 && currentRound_ < kReplayMaxRounds ? &streams_[currentRound_] : nullptr;
     if (current_ != nullptr) current_->Clear();

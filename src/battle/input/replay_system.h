@@ -13,7 +13,7 @@
 
 namespace Prelk::Game::Battle {
 
-class GameManager;
+class IGameManager;
 
 // Modes.
 inline constexpr int32_t kReplayIdle = 0;
@@ -67,7 +67,7 @@ public:
     void SyncRound(RoundRecord& record, int32_t round, int32_t* seed);
     void StartPlayback(uint32_t sideMask);
     // The game manager (may be null) gives the first round its battle records.
-    void StartRecording(uint32_t sideMask, const GameManager* gameManager = nullptr);
+    void StartRecording(uint32_t sideMask, const IGameManager* gameManager = nullptr);
     void Stop();
     // Once per frame with both sides' input words: recording stores them, playback replaces
     // them with the stored ones.

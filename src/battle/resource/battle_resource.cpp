@@ -11,6 +11,7 @@
 #include "engine/em_file_loader.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_texture_list.h"
+#include "sound/sound_resource.h"
 
 namespace Prelk::Game::Battle {
 
@@ -48,8 +49,10 @@ bool ResourceFileExists(const char* path) {
     return Probe().load()(path);
 }
 
+// Cue sheets the battle loads request their files the same way as its other resources.
 void SetResourceFileOpener(ResourceFileOpener opener) {
     Opener().store(opener != nullptr ? opener : &OpenWithFileLoader);
+    Game::Sound::SetSheetFileOpener(opener);
 }
 
 Eva::IEmFile* OpenResourceFile(const char* path, uint32_t flags) {

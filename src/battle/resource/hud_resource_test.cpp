@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "battle/resource/resource_test_support.h"
 #include "battle/resource/resource_manager.h"
+#include "battle/resource/resource_test_support.h"
 #include "render/assets/em_texture_list.h"
 #include "render/assets/em_texture_test_support.h"
 

@@ -3,11 +3,6 @@
 
 #include <utility>
 
-#include "battle/fighter/chara_loader.h"
-#include "battle/hud/hud_loader.h"
-#include "battle/world/stage/stage_loader.h"
-#include "battle/world/vfx/vfx_loader.h"
-#include "battle/world/sound/sound_loader.h"
 
 namespace Prelk::Game::Battle {
 
@@ -16,6 +11,8 @@ std::vector<ILoader*>& ConfiguredLoaders() {
     static std::vector<ILoader*> loaders;
     return loaders;
 }
+// Constant-initialised: the battle system registers it while the program starts up.
+LoaderTraverser::GameLoaderSource gameLoaderSource = nullptr;
 }  // namespace
 
 LoadRequest MakeLoadRequest(int32_t kind, const BattleSetup& setup, int32_t side) {
@@ -65,11 +62,12 @@ void LoaderTraverser::SetLoaders(std::vector<ILoader*> loaders) {
     ConfiguredLoaders() = std::move(loaders);
 }
 
-// The battle's loaders in walking order: fighters, HUD, sound, stage, effects.
+void LoaderTraverser::SetGameLoaderSource(GameLoaderSource source) {
+    gameLoaderSource = source;
+}
+
 void LoaderTraverser::UseGameLoaders() {
-    SetLoaders({Chara::Loader::GetInstance(), Hud::Loader::GetInstance(),
-                Sound::Loader::GetInstance(), Stage::Loader::GetInstance(),
-                Vfx::Loader::GetInstance()});
+    SetLoaders(gameLoaderSource != nullptr ? gameLoaderSource() : std::vector<ILoader*>{});
 }
 
 int32_t LoaderTraverser::Initialize() {

@@ -40,8 +40,11 @@ public:
     // Replaces the loaders that Initialize appends, in order (tests). Takes effect at the next
     // Initialize.
     static void SetLoaders(std::vector<ILoader*> loaders);
-    // Chooses the game's own loaders.
+    // Chooses the game's own loaders, which the battle system names (it registers the source
+    // when its library is part of the program; the loaders live in the folders above this one).
     static void UseGameLoaders();
+    using GameLoaderSource = std::vector<ILoader*> (*)();
+    static void SetGameLoaderSource(GameLoaderSource source);
 
     int32_t Initialize() override;
     void Finalize() override;

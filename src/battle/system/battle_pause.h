@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-namespace Prelk::Game::Battle {
+#include "battle/base/system_link.h"
 
-// Stop flags the pause uses.
-inline constexpr uint32_t kStopPaused = 1;
-inline constexpr uint32_t kStopPaused2 = 2;
+namespace Prelk::Game::Battle {
 
 // Buttons the pause and the shortcuts read.
 inline constexpr uint32_t kPadStart = 0x1000;

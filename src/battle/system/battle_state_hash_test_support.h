@@ -14,17 +14,17 @@
 #include <sstream>
 #include <string>
 
-#include "battle/system/battle_system.h"
-#include "battle/view/camera_unit.h"
+#include "battle/base/memento.h"
+#include "battle/base/unit.h"
 #include "battle/command/command_impl.h"
-#include "battle/input/command_unit.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/fighter/item.h"
+#include "battle/input/command_unit.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
-#include "battle/base/memento.h"
 #include "battle/system/training_manager.h"
-#include "battle/base/unit.h"
+#include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_actor.h"
 #include "battle/world/effect/effect_unit.h"
 

@@ -9,12 +9,13 @@
 
 #include "battle/base/battle_records.h"
 #include "battle/base/battle_setup.h"
-#include "battle/system/battle_system_hosts.h"
-#include "battle/system/flow.h"
-#include "battle/resource/load_request.h"
 #include "battle/base/memento.h"
 #include "battle/base/message.h"
+#include "battle/base/system_link.h"
+#include "battle/resource/load_request.h"
 #include "battle/system/battle_pause.h"
+#include "battle/system/battle_system_hosts.h"
+#include "battle/system/flow.h"
 #include "engine/em_random.h"
 #include "input/pad_list.h"
 
@@ -65,12 +66,6 @@ inline constexpr int32_t kPhaseBind = 3;
 inline constexpr int32_t kPhaseWaitUnits = 5;
 inline constexpr int32_t kPhaseDone = 6;
 
-// Stop flags (kStopPaused 0x1 and kStopPaused2 0x2, tested with 1 and never set by the battle
-// core, come with the pause handling).
-inline constexpr uint32_t kStopNetworkWait = 0x4;
-inline constexpr uint32_t kStopHalfSpeedSkip = 0x8;
-// The flags that halt the world ("stop flag 13").
-inline constexpr uint32_t kStopHaltMask = kStopPaused | kStopNetworkWait | kStopHalfSpeedSkip;
 
 // Battle tasks: the groups the battle kills and halts, the flag of tasks that halt with the
 // battle, of render tasks that pause during a round's finish effect, and the system tasks' own.
@@ -99,13 +94,6 @@ struct RestartRecord {
     int32_t sideParam22 = 0;
 };
 
-// Sides grouped by who steers them: a count, a mask by side and the sides in order.
-struct SideGroup {
-    int32_t count = 0;
-    uint32_t mask = 0;
-    int32_t sides[kSideCount] = {-1, -1};
-};
-
 // The depth-of-field range of a special introduction: from the camera's eye and target and the
 // visible fighters' reference points (those in front of the eye count); beyond 20 the default
 // range without depth of field.
@@ -117,7 +105,7 @@ struct FocusRange {
 FocusRange IntroductionFocusRange(const float* eye, const float* target, const float (*points)[3],
                                   int32_t count);
 
-class System final : public IMementoable {
+class System final : public IMementoable, public ISystem {
 public:
     static System* GetInstance();
 
@@ -170,27 +158,27 @@ public:
     int32_t GetUnitPhase() const { return unitPhase_; }
 
     // ---- Messages ----
-    void Broadcast(const Message& message);
-    void AddReceiver(IMessageReceivable* receiver);
-    void RemoveReceiver(IMessageReceivable* receiver);
+    void Broadcast(const Message& message) override;
+    void AddReceiver(IMessageReceivable* receiver) override;
+    void RemoveReceiver(IMessageReceivable* receiver) override;
 
     // ---- Results ----
     int32_t GetResultCode() const { return resultCode_; }
-    const BattleResult* GetResult() const { return &result_; }
+    const BattleResult* GetResult() const override { return &result_; }
     const BattleResultSide* GetPlayerResult(int32_t side) const;
-    IUnit* GetUnit(int32_t index) const;
-    RoundRecord* GetRoundRecord() { return &roundRecord_; }
-    const RoundSideRecord* GetSideRoundRecord(int32_t side) const;
+    IUnit* GetUnit(int32_t index) const override;
+    RoundRecord* GetRoundRecord() override { return &roundRecord_; }
+    const RoundSideRecord* GetSideRoundRecord(int32_t side) const override;
 
     // ---- Set-up ----
     // The working copy every unit reads.
-    const BattleSetup* GetSetup() const { return &working_; }
+    const BattleSetup* GetSetup() const override { return &working_; }
     // The requested copy (changed by set-up adjustments, training settings and Restart).
     const BattleSetup* GetRequestedSetup() const { return &requested_; }
     // Null without a set-up or for a side outside 0..1.
-    const BattlePlayerSetup* GetPlayerSetup(int32_t side) const;
-    const BattleRule* GetRule() const;
-    int32_t GetBattleKind() const;  // -1 without a set-up
+    const BattlePlayerSetup* GetPlayerSetup(int32_t side) const override;
+    const BattleRule* GetRule() const override;
+    int32_t GetBattleKind() const override;  // -1 without a set-up
     int32_t IsOnlineBattle() const { return working_.Block.Rule.OnlineBattle; }
     int32_t GetTrainingSource() const { return working_.Block.Rule.TrainingSource; }
     int32_t GetMainPlayer() const;  // 0 without a set-up
@@ -200,7 +188,7 @@ public:
     void RefreshWorkingSetup();
 
     // ---- Flow ----
-    int32_t GetFlowState() const { return flow_.GetState(); }
+    int32_t GetFlowState() const override { return flow_.GetState(); }
     int32_t GetPreviousFlowState() const { return flow_.GetPreviousState(); }
     // Every receiver hears of the new state before its entry work.
     void ChangeFlowState(int32_t state);
@@ -209,80 +197,80 @@ public:
     // ---- Time control (16.16, and as floats) ----
     // The application's per-frame step (1.0 = one 60 Hz frame), written before the battle
     // updates.
-    void SetFrameStep(int32_t step) { globalScale_ = step; }
-    int32_t GetFrameStep() const { return globalScale_; }
-    int32_t GetTimeScale() const { return globalScale_; }
-    int32_t GetFlowTimeScale() const;
+    void SetFrameStep(int32_t step) override { globalScale_ = step; }
+    int32_t GetFrameStep() const override { return globalScale_; }
+    int32_t GetTimeScale() const override { return globalScale_; }
+    int32_t GetFlowTimeScale() const override;
     // Side 0 or 1, or -1 for the world. 0 while time is stopped.
-    int32_t GetSideTimeScale(int32_t side) const;
-    float GetTimeScaleFloat() const { return FixedToFloat(GetTimeScale()); }
+    int32_t GetSideTimeScale(int32_t side) const override;
+    float GetTimeScaleFloat() const override { return FixedToFloat(GetTimeScale()); }
     float GetFlowTimeScaleFloat() const { return FixedToFloat(GetFlowTimeScale()); }
-    float GetSideTimeScaleFloat(int32_t side) const { return FixedToFloat(GetSideTimeScale(side)); }
+    float GetSideTimeScaleFloat(int32_t side) const override { return FixedToFloat(GetSideTimeScale(side)); }
     int32_t GetSpeedFactor() const { return speedFactor_; }
     // Set by the flow while a decided round is shown: 0, 0.25 or 1.0.
     void SetFinishFactor(int32_t factor) { finishFactor_ = factor; }
-    bool BeginSlowMotion(int32_t side, int32_t numerator, int32_t denominator);
-    bool EndSlowMotion(int32_t side);
-    bool IsSlowMotion() const { return slowSides_ != 0; }
-    bool IsSideSlowMotion(int32_t side) const;
+    bool BeginSlowMotion(int32_t side, int32_t numerator, int32_t denominator) override;
+    bool EndSlowMotion(int32_t side) override;
+    bool IsSlowMotion() const override { return slowSides_ != 0; }
+    bool IsSideSlowMotion(int32_t side) const override;
     int32_t GetSlowMotionElapsed() const { return slowRamp_; }
     int32_t GetSlowMotionStep() const { return slowStep_; }
-    bool MarkSlowMotion(int32_t side);
-    bool UnmarkSlowMotion(int32_t side);
+    bool MarkSlowMotion(int32_t side) override;
+    bool UnmarkSlowMotion(int32_t side) override;
     bool IsAnySlowMotionMarked() const { return slowMarks_ != 0; }
-    bool IsSlowMotionMarked(int32_t side) const;
-    void BeginTimeStop(bool focus);
-    void EndTimeStop();
+    bool IsSlowMotionMarked(int32_t side) const override;
+    void BeginTimeStop(bool focus) override;
+    void EndTimeStop() override;
     bool IsTimeStopped() const { return timeStopped_; }
     bool IsTimeStopPending() const { return timeStopPending_; }
     // The flow's request: once the side's fighter ends its scripted action, time stops.
     void RequestTimeStop(bool focus, int32_t side);
-    float GetFadeLevel() const { return fadeA_ * fadeB_; }
+    float GetFadeLevel() const override { return fadeA_ * fadeB_; }
     float GetFadeA() const { return fadeA_; }
     float GetFadeB() const { return fadeB_; }
-    void SetFadeA(float level);
+    void SetFadeA(float level) override;
     void SetFadeB(float level);
 
     // ---- Random source (also the game manager's) ----
-    Eva::EmRandom* GetRandom() { return &random_; }
+    Eva::EmRandom* GetRandom() override { return &random_; }
 
     // ---- Units and lists ----
-    Eva::EmTaskList* GetTaskList(int32_t index) const;  // 0 update, 1 render
-    GameManager* GetGameManager() const { return gameManager_; }
+    Eva::EmTaskList* GetTaskList(int32_t index) const override;  // 0 update, 1 render
+    GameManager* GetGameManager() const override { return gameManager_; }
     const Camera::State* GetCameraState() const;
     int32_t GetLightState() const;
-    Chara::IActor* GetActor(int32_t side) const;
-    int32_t GetPlayerCount() const { return playerCount_; }
+    Chara::IActor* GetActor(int32_t side) const override;
+    int32_t GetPlayerCount() const override { return playerCount_; }
     // (n + turn offset) modulo the player count.
-    int32_t GetSideInOrder(int32_t n) const;
+    int32_t GetSideInOrder(int32_t n) const override;
     int32_t GetTurnOffset() const { return turnOffset_; }
 
     // Focus points (x, y, z, w): stageFocus, its previous-frame copy, cameraAnchor, its copy.
-    float* GetStageFocus() { return focus_[0]; }
-    float* GetPreviousStageFocus() { return focus_[1]; }
-    float* GetCameraAnchor() { return focus_[2]; }
-    float* GetPreviousCameraAnchor() { return focus_[3]; }
+    float* GetStageFocus() override { return focus_[0]; }
+    float* GetPreviousStageFocus() override { return focus_[1]; }
+    float* GetCameraAnchor() override { return focus_[2]; }
+    float* GetPreviousCameraAnchor() override { return focus_[3]; }
     // The point actors' relative positions are measured from (x, y, z, w).
-    const float* GetOriginVector() const { return originVector_; }
+    const float* GetOriginVector() const override { return originVector_; }
     void SetOriginVector(const float* v) {
         for (int i = 0; i < 4; ++i) originVector_[i] = v[i];
     }
 
     bool IsEnding() const { return state_ == kSystemRunning || state_ == kSystemFinished; }
-    bool CanFightersAct() const { return fightersCanAct_ && oneShotHold_ == 0; }
-    bool CanTimerRun() const { return timerCanRun_; }
-    void SetFlowControl(bool fightersAct, bool timerRuns);
+    bool CanFightersAct() const override { return fightersCanAct_ && oneShotHold_ == 0; }
+    bool CanTimerRun() const override { return timerCanRun_; }
+    void SetFlowControl(bool fightersAct, bool timerRuns) override;
     // Clears CanFightersAct for one frame.
-    void RequestFighterHold() { oneShotHold_ = 1; }
+    void RequestFighterHold() override { oneShotHold_ = 1; }
 
     bool TestDisplayMask(uint32_t bits) const { return (displayMask_ & bits) != 0; }
-    void SetDisplayMask(uint32_t bits) { displayMask_ |= bits; }
-    void ClearDisplayMask(uint32_t bits) { displayMask_ &= ~bits; }
-    uint32_t GetDisplayMask() const { return displayMask_; }
+    void SetDisplayMask(uint32_t bits) override { displayMask_ |= bits; }
+    void ClearDisplayMask(uint32_t bits) override { displayMask_ &= ~bits; }
+    uint32_t GetDisplayMask() const override { return displayMask_; }
 
-    bool TestStopFlags(uint32_t flags) const { return (stopFlags_ & flags) != 0; }
-    void SetStopFlags(uint32_t flags) { stopFlags_ |= flags; }
-    void ClearStopFlags(uint32_t flags) { stopFlags_ &= ~flags; }
+    bool TestStopFlags(uint32_t flags) const override { return (stopFlags_ & flags) != 0; }
+    void SetStopFlags(uint32_t flags) override { stopFlags_ |= flags; }
+    void ClearStopFlags(uint32_t flags) override { stopFlags_ &= ~flags; }
     uint32_t GetStopFlags() const { return stopFlags_; }
 
     bool CanPause() const;
@@ -298,29 +286,29 @@ public:
 
     // ---- Battle pads ----
     // Pads 0 and 1 (null above 1); a side's pad is the pad of its PadIndex.
-    Pad::IPad* GetPad(int32_t index) { return pads_.GetPad(index); }
-    Pad::IPad* GetSidePad(int32_t side);
+    Pad::IPad* GetPad(int32_t index) override { return pads_.GetPad(index); }
+    Pad::IPad* GetSidePad(int32_t side) override;
     Pad::PadList& GetPadList() { return pads_; }
     // The pad system the battle pads read (null: the process-wide one).
     void SetPadSystem(Pad::ISystem* system);
 
     // Bits the focus tracker reads and clears every frame.
-    void SetFocusTrackerFlags(uint32_t bits) { focusTrackerFlags_ |= bits; }
-    uint32_t TakeFocusTrackerFlags();
+    void SetFocusTrackerFlags(uint32_t bits) override { focusTrackerFlags_ |= bits; }
+    uint32_t TakeFocusTrackerFlags() override;
 
     // ---- Settings ----
     // The side's behaviour setting, with the training settings in training battles; -1 for a
     // side outside the player count or an index above 42.
-    int32_t GetPlayerSetting(int32_t side, int32_t index) const;
+    int32_t GetPlayerSetting(int32_t side, int32_t index) const override;
     // The training (or trial) setting of that kind; -1 outside training and trials.
-    int32_t GetModeSetting(int32_t kind) const;
+    int32_t GetModeSetting(int32_t kind) const override;
     // The fighters' set-up values (the gauge modes and percentages of the behaviour settings).
-    int32_t GetPlayerSetupValue(int32_t side, int32_t index) const {
+    int32_t GetPlayerSetupValue(int32_t side, int32_t index) const override {
         return GetPlayerSetting(side, index);
     }
     // Battle options the fighters read (option 4 at 1: recovering from dizziness does not
     // raise the stun maximum); 0 outside 0..7.
-    int32_t GetOption(int32_t index) const {
+    int32_t GetOption(int32_t index) const override {
         return index >= 0 && index < 8 ? fighterOptions_[index] : 0;
     }
     void SetOption(int32_t index, int32_t value) {
@@ -328,11 +316,11 @@ public:
     }
     // The special option (option 5): on, a hit flagged 0x40 is scaled against an opponent whose
     // set-up marks it (finish selection 2 with control flag bit 0 or 2).
-    int32_t GetSpecialOption() const { return GetOption(5); }
+    int32_t GetSpecialOption() const override { return GetOption(5); }
     void SetSpecialOption(int32_t value) { SetOption(5, value); }
     // The per-player flag a finished move reads (a further statistic is counted against a
     // flagged opponent); false outside 0..1.
-    bool GetPlayerFlag(int32_t side) const {
+    bool GetPlayerFlag(int32_t side) const override {
         return side >= 0 && side < 2 && (playerFlags_ & (1u << side)) != 0;
     }
     void SetPlayerFlag(int32_t side, bool on) {
@@ -340,13 +328,13 @@ public:
         playerFlags_ = on ? playerFlags_ | (1u << side) : playerFlags_ & ~(1u << side);
     }
     // The throw flag: while set, a throw that lands marks its owner's throw marker byte.
-    bool IsThrowFlagSet() const { return throwFlag_; }
-    void SetThrowFlag(bool on) { throwFlag_ = on; }
+    bool IsThrowFlagSet() const override { return throwFlag_; }
+    void SetThrowFlag(bool on) override { throwFlag_ = on; }
     // The training option that makes the first hit on a side's fighter a counter hit.
-    bool ForcesCounterHit(int32_t side) const {
+    bool ForcesCounterHit(int32_t side) const override {
         return side >= 0 && side < 2 && (forcedCounterHits_ & (1u << side)) != 0;
     }
-    void SetForcedCounterHit(int32_t side, bool on) {
+    void SetForcedCounterHit(int32_t side, bool on) override {
         if (side < 0 || side >= 2) return;
         const uint32_t bit = 1u << side;
         forcedCounterHits_ = on ? forcedCounterHits_ | bit : forcedCounterHits_ & ~bit;
@@ -359,12 +347,10 @@ public:
 
     // ---- Side groups (count, side by position or -1, membership for side 0 or 1) ----
     const SideGroup& GetPlayerSides() const { return groups_[0]; }
-    const SideGroup& GetLocalSides() const { return groups_[1]; }  // kinds 0 and 3
+    const SideGroup& GetLocalSides() const override { return groups_[1]; }  // kinds 0 and 3
     const SideGroup& GetRemoteSides() const { return groups_[2]; }
-    const SideGroup& GetComputerSides() const { return groups_[3]; }
+    const SideGroup& GetComputerSides() const override { return groups_[3]; }
     const SideGroup& GetExtraBossSides() const { return groups_[4]; }
-    static int32_t GroupSide(const SideGroup& group, int32_t n);
-    static bool IsInGroup(const SideGroup& group, int32_t side);
     // In a replay (ReplayMode 2) only side 0 counts as local.
     bool IsLocalSide(int32_t side) const;
     int32_t GetMainSide() const { return mainSide_; }
@@ -372,15 +358,15 @@ public:
     bool IsVersus() const { return groups_[0].count > 1; }
     bool HasComputerSide() const { return groups_[3].count > 0; }
     bool IsVersusBattle() const { return working_.IsVersusBattle(); }
-    bool IsFighting() const { return flow_.GetState() == kFlowFight; }
+    bool IsFighting() const override { return flow_.GetState() == kFlowFight; }
     bool IsSetDecidedAtOnce() const { return (working_.Block.BattleFlags & 1) != 0; }
     bool IsSetDecided() const;
     bool IsFightShown() const;
-    int32_t IsHighlighted() const { return highlighted_; }
-    void SetHighlighted(int32_t flag) { highlighted_ = flag; }
+    int32_t IsHighlighted() const override { return highlighted_; }
+    void SetHighlighted(int32_t flag) override { highlighted_ = flag; }
 
     void PlaySystemSound(int32_t id);
-    void StartBattleMusic();
+    void StartBattleMusic() override;
     bool IsHalfSpeed() const { return halfSpeed_; }
     void EnableHalfSpeed(bool on) { halfSpeed_ = on; }
 
@@ -529,9 +515,6 @@ private:
     RecordCallback recordCallback_ = nullptr;
     MementoStore mementos_;
 };
-
-// The interface scenes and units hold: the System itself (there is no second implementation).
-using ISystem = System;
 
 }  // namespace Game::Battle
 }  // namespace Prelk

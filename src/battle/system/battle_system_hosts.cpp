@@ -1,18 +1,18 @@
 // The System's answers to its flow, its game manager and its pause handling.
 #include "battle/system/battle_system_hosts.h"
 
-#include "battle/system/battle_system.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/hud/pause/pause_unit.h"
-#include "battle/system/mode_rule.h"
 #include "battle/input/network_unit.h"
-#include "render/passes/render_services.h"
 #include "battle/input/replay_system.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/mode_rule.h"
 #include "battle/system/training_manager.h"
 #include "battle/world/sound/sound_unit.h"
 #include "input/pad_system.h"
 #include "platform/afx_device.h"
 #include "platform/debug_print.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
 

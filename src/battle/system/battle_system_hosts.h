@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include "battle/system/battle_pause.h"
 #include "battle/system/flow.h"
 #include "battle/system/game_manager.h"
-#include "battle/system/battle_pause.h"
 
 namespace Prelk::Game::Battle {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "battle/system/battle_system.h"
-#include "battle/testing/battle_system_puppets.h"
-#include "battle/system/game_manager.h"
 #include "battle/resource/loader_traverser.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/game_manager.h"
 #include "battle/system/mode_rule.h"
-#include "render/passes/render_services.h"
 #include "battle/system/request.h"
 #include "battle/system/training_manager.h"
+#include "battle/testing/battle_system_puppets.h"
 #include "engine/em_signature.h"
+#include "render/passes/render_services.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle {

@@ -3,10 +3,10 @@
 #include <new>
 
 #include "battle/base/battle_hooks.h"
+#include "battle/input/replay_system.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
 #include "battle/system/mode_rule.h"
-#include "battle/input/replay_system.h"
 #include "battle/system/request.h"
 #include "battle/system/training_manager.h"
 #include "data/tables/fighter_table.h"
@@ -290,14 +290,6 @@ void System::RebuildSideGroups() {
                 break;
         }
     }
-}
-
-int32_t System::GroupSide(const SideGroup& group, int32_t n) {
-    return n >= 0 && n < group.count ? group.sides[n] : -1;
-}
-
-bool System::IsInGroup(const SideGroup& group, int32_t side) {
-    return (side == 0 || side == 1) && (group.mask & (1u << side)) != 0;
 }
 
 bool System::IsLocalSide(int32_t side) const {

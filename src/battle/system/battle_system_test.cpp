@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "battle/testing/battle_system_test_base.h"
-#include "battle/system/game_manager.h"
+#include "battle/base/unit.h"
 #include "battle/resource/loader_traverser.h"
+#include "battle/system/game_manager.h"
 #include "battle/system/mode_rule.h"
-#include "render/passes/render_services.h"
 #include "battle/system/request.h"
 #include "battle/system/training_manager.h"
-#include "battle/base/unit.h"
+#include "battle/testing/battle_system_test_base.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_task.h"
 #include "render/assets/hatching_texture.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
 namespace {

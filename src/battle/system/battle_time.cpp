@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "battle/base/battle_hooks.h"
+#include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/view/camera_unit.h"
-#include "battle/fighter/chara_unit.h"
-#include "render/passes/render_services.h"
 #include "engine/em_task.h"
 #include "platform/debug_print.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
 

@@ -9,16 +9,9 @@
 #include <cstdint>
 
 #include "battle/base/battle_records.h"
+#include "battle/base/flow_state.h"
 
 namespace Prelk::Game::Battle {
-
-inline constexpr int32_t kFlowStateCount = 17;
-inline constexpr int32_t kFlowIntroduction = 0;
-inline constexpr int32_t kFlowFight = 2;
-inline constexpr int32_t kFlowFirstRound = 10;
-inline constexpr int32_t kFlowRematch = 12;
-inline constexpr int32_t kFlowNextRound = 14;
-inline constexpr int32_t kFlowEnd = 16;
 
 // Waits that depend only on fighters or the HUD give up after this much flow time, so a pose that
 // never ends cannot hold the battle.
@@ -26,20 +19,6 @@ inline constexpr int32_t kFlowWaitBound = 1200;
 
 class GameManager;
 class IModeRule;
-
-// Fighter commands of the flow.
-enum FlowCommand : int32_t {
-    kCommandInput = 0,
-    kCommandIntroduction = 1,
-    kCommandWinPose = 3,
-    kCommandWinPoseQuiet = 4,
-    kCommandLosePose = 5,
-    kCommandBossDefeated = 6,
-    kCommandMatchWinPose = 7,
-    kCommandContinue = 9,
-    kCommandContinueAccepted = 10,
-    kCommandGameOver = 11,
-};
 
 // The battle as the flow sees it.
 class IFlowHost {

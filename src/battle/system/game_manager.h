@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "battle/base/battle_records.h"
+#include "battle/base/game_manager_link.h"
 
 namespace Prelk::Game::Battle {
 
@@ -22,29 +23,6 @@ inline constexpr int32_t kFinishPerfect = 6;
 inline constexpr int32_t kFinishTimeOver = 7;
 inline constexpr int32_t kFinishStageSuccess = 9;
 inline constexpr int32_t kFinishStageFailure = 10;
-
-// Side record words.
-inline constexpr int32_t kSideWords = 112;
-inline constexpr int32_t kSideFinishSlots = 7;
-inline constexpr int32_t kSideRoundsWon = 7;
-inline constexpr int32_t kSideDrawnRounds = 8;
-inline constexpr int32_t kSideScore = 9;
-inline constexpr int32_t kSideCounter = 10;
-inline constexpr int32_t kSideWinStreak = 11;
-inline constexpr int32_t kSideVitalitySum = 12;
-inline constexpr int32_t kSideTimeSum = 13;
-inline constexpr int32_t kSidePerfects = 14;
-inline constexpr int32_t kSidePoints1 = 15;
-inline constexpr int32_t kSidePoints2 = 16;
-inline constexpr int32_t kSideRatingA = 17;
-inline constexpr int32_t kSideRatingB = 24;
-inline constexpr int32_t kSideRatingC = 31;
-inline constexpr int32_t kSideRecords = 38;
-inline constexpr int32_t kRecordCount = 72;
-inline constexpr int32_t kSideLastSuperGauge = 110;
-inline constexpr int32_t kSideLastStyle = 111;
-inline constexpr int32_t kBonusWords = 16;
-inline constexpr int32_t kRoundSlots = 7;
 
 // Words of a result side that the game manager fills after wins and win streak: the score and
 // the three grades.
@@ -137,7 +115,7 @@ public:
     virtual bool IsWatchedBattle() const { return false; }
 };
 
-class GameManager {
+class GameManager final : public IGameManager {
 public:
     // A manager for the battle (null when the heap has no room).
     static GameManager* Create(const BattleSetup* setup);
@@ -159,7 +137,7 @@ public:
     void RecordRoundResult();
     void NotifyRoundEnd();
 
-    bool IsMatchDecided() const { return drawGame_ || matchWinner_ != -1; }
+    bool IsMatchDecided() const override { return drawGame_ || matchWinner_ != -1; }
     bool IsDrawGame() const { return drawGame_; }
     int32_t GetBattleCounter() const { return battleCounter_; }
     int32_t GetMatchWinner() const { return matchWinner_; }
@@ -179,17 +157,17 @@ public:
     int32_t GetBossCounter() const { return bossCounter_; }
 
     int32_t GetScore(int32_t side) const { return SideWord(side, kSideScore); }
-    void AddScore(int32_t side, int32_t amount, bool force);
+    void AddScore(int32_t side, int32_t amount, bool force) override;
     // Scoring events 0..6 (first attack and the like); others change nothing.
-    void ReportEvent(int32_t side, int32_t event);
+    void ReportEvent(int32_t side, int32_t event) override;
     void AddMainPlayerPoints(int32_t kind, int32_t amount, bool force);
     void IncrementSideCounter(int32_t side);
-    int32_t GetSideWord(int32_t side, int32_t word) const { return SideWord(side, word); }
+    int32_t GetSideWord(int32_t side, int32_t word) const override { return SideWord(side, word); }
     const int32_t* GetBonusBlock(int32_t side) const;
 
     int32_t GetBattleTime() const { return battleTime_; }
     int32_t GetRoundTime() const { return roundTime_; }
-    int32_t GetRemainingTime() const { return remainingTime_; }
+    int32_t GetRemainingTime() const override { return remainingTime_; }
     int32_t GetRealTime() const { return realTime_; }
     void ClearRealTime() { realTime_ = previousRealTime_ = 0; }
     int32_t GetResultValue() const { return resultValue_; }
@@ -199,12 +177,12 @@ public:
     bool CanScore(int32_t /*side*/) const { return IsFighting(); }
     bool IsHudReady() const { return host_ == nullptr || host_->IsHudReady(); }
 
-    void AddRating(int32_t side, int32_t kind, int32_t flags, int32_t value, bool force);
+    void AddRating(int32_t side, int32_t kind, int32_t flags, int32_t value, bool force) override;
     int32_t GetRating(int32_t side, int32_t which, int32_t round) const;
     const int32_t* GetRecords(int32_t side) const;
-    int32_t GetRecord(int32_t side, int32_t id) const;
-    void SetRecord(int32_t side, int32_t id, int32_t value, int32_t mode, bool force);
-    void AddRecord(int32_t side, int32_t id, int32_t amount, bool force);
+    int32_t GetRecord(int32_t side, int32_t id) const override;
+    void SetRecord(int32_t side, int32_t id, int32_t value, int32_t mode, bool force) override;
+    void AddRecord(int32_t side, int32_t id, int32_t amount, bool force) override;
     // The grade 0..4 of an average rating plus its bonus.
     static int32_t Grade(int32_t value);
 
@@ -223,7 +201,7 @@ public:
     void SetTrialRecord(const TrialRecord* record) { trialRecord_ = record; }
     void RestartTrialStep(int32_t side);
     void TrialActionEvent(int32_t side, int32_t action) { TrialStepTest(side, 0, action); }
-    void TrialHitEvent(int32_t side, int32_t value) { TrialStepTest(side, 1, value); }
+    void TrialHitEvent(int32_t side, int32_t value) override { TrialStepTest(side, 1, value); }
     int32_t GetTrialState() const { return trialState_; }
     int32_t GetTrialIndex() const { return trialIndex_; }
     int32_t GetTrialCounter() const { return trialCounter_; }

@@ -4,10 +4,10 @@
 
 #include <new>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/unit.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/base/unit.h"
+#include "battle/system/battle_system.h"
 
 namespace Prelk::Game::Battle::Training {
 

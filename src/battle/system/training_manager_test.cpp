@@ -8,14 +8,14 @@
 #include <memory>
 #include <optional>
 
-#include "battle/system/battle_system.h"
 #include "battle/command/command.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/resource/loader_traverser.h"
-#include "render/passes/render_services.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/request.h"
 #include "engine/em_signature.h"
+#include "render/passes/render_services.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Training {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/fighter/chara_unit.h"
-#include "battle/hud/pause/pause_unit.h"
 #include "battle/base/message.h"
 #include "battle/base/unit.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/hud/pause/pause_unit.h"
 #include "battle/world/sound/sound_unit.h"
 #include "input/pad_system.h"
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "battle/system/battle_system.h"
-#include "battle/resource/loader_traverser.h"
-#include "battle/system/request.h"
 #include "battle/base/unit.h"
+#include "battle/resource/loader_traverser.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
 #include "engine/em_signature.h"
 #include "testsupport/temp_dir.h"
 

@@ -7,13 +7,13 @@
 #include <new>
 
 #include "battle/action/action_actor.h"
-#include "battle/system/battle_system.h"
-#include "render/passes/render_services.h"
+#include "battle/base/system_link.h"
 #include "battle/view/world_links.h"
 #include "platform/afx_system.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_animation_camera.h"
 #include "render/core/em_camera.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle::Camera {
 
@@ -46,7 +46,7 @@ float DisplayAspect() {
 }
 
 Eva::EmTaskList* TaskList(int32_t index) {
-    if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(index)) return list;
+    if (Eva::EmTaskList* list = ISystem::GetInstance()->GetTaskList(index)) return list;
     return testLists[index];
 }
 
@@ -353,7 +353,7 @@ void Unit::RegisterTasks() {
     snapNext_ = 1;
     animationWeight_ = 1.0f;
 
-    const bool fixed = System::GetInstance()->GetSetup()->Block.Rule.Variant == 3;
+    const bool fixed = ISystem::GetInstance()->GetSetup()->Block.Rule.Variant == 3;
     if (Eva::EmTaskList* list = TaskList(0)) {
         Eva::EmTaskHandle handle;
         list->AddTask(&handle, kCameraTaskPriority, kCameraTaskGroup, kTaskFlagsHalting);
@@ -412,7 +412,7 @@ void Unit::ShakeTask(Eva::EmTaskHandle* handle) {
     if (area == nullptr) return;
     ShakeWork work;
     std::memcpy(&work, area, sizeof(work));
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const int32_t step = system->GetFrameStep();
     bool focused = false;
     for (int32_t side = 0; side < 2; ++side)
@@ -436,7 +436,7 @@ void Unit::ShakeTask(Eva::EmTaskHandle* handle) {
 }
 
 FramingInput Unit::ReadFramingInput() const {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     FramingInput input;
     input.flowState = flowState_;
     for (int32_t side = 0; side < 2; ++side) {
@@ -534,7 +534,7 @@ void Unit::Publish(float fadeFactor) {
         currentCamera_->SetTarget(target);
     }
     shakeOffset_ = EmVector4{};
-    System::GetInstance()->SetFadeA(fadeFactor);
+    ISystem::GetInstance()->SetFadeA(fadeFactor);
     currentCamera_->RebuildIfDirty();
     viewMatrix_ = currentCamera_->GetView();
     projectionMatrix_ = currentCamera_->GetProjection();
@@ -569,7 +569,7 @@ void Unit::FixedMainTask(Eva::EmTaskHandle*) {
     RenderPass::SetMotionBlurParams(blur);
 
     WriteAspectAndFov();
-    System::GetInstance()->SetFadeA(1.0f);
+    ISystem::GetInstance()->SetFadeA(1.0f);
     mainCamera_->RebuildIfDirty();
     viewMatrix_ = mainCamera_->GetView();
     projectionMatrix_ = mainCamera_->GetProjection();

@@ -9,14 +9,14 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/system/battle_system.h"
-#include "render/passes/render_services.h"
 #include "battle/view/world_links.h"
 #include "engine/em_task.h"
 #include "render/assets/em_animation.h"
-#include "render/core/em_camera.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
 #include "render/assets/em_model_test_support.h"
+#include "render/core/em_camera.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle::Camera {
 namespace {

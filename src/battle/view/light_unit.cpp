@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "battle/system/battle_system.h"
 #include "battle/base/fixed16.h"
+#include "battle/base/system_link.h"
 #include "render/assets/em_animation.h"
 #include "render/core/em_light_pool.h"
 
@@ -29,11 +29,11 @@ Eva::EmTaskList* testLists[2] = {nullptr, nullptr};
 
 float BattleFrameStep() {
     if (frameStepOverride >= 0.0f) return frameStepOverride;
-    return FixedToFloat(System::GetInstance()->GetFrameStep());
+    return FixedToFloat(ISystem::GetInstance()->GetFrameStep());
 }
 
 Eva::EmTaskList* TaskList(int32_t index) {
-    if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(index)) return list;
+    if (Eva::EmTaskList* list = ISystem::GetInstance()->GetTaskList(index)) return list;
     return testLists[index];
 }
 
@@ -308,7 +308,7 @@ void Unit::Receive(const Message& message) {
 }
 
 void Unit::Init(const BattleSetup&) {
-    if (System::GetInstance()->GetUnit(kUnitStage) != nullptr) CreateStageMainLight();
+    if (ISystem::GetInstance()->GetUnit(kUnitStage) != nullptr) CreateStageMainLight();
 }
 
 void Unit::KillGroups(bool group1, bool group2) {
@@ -432,7 +432,7 @@ Instance* Unit::CreateStageMainLight() {
 }
 
 Unit* GetLightUnit() {
-    return dynamic_cast<Unit*>(System::GetInstance()->GetUnit(kUnitLight));
+    return dynamic_cast<Unit*>(ISystem::GetInstance()->GetUnit(kUnitLight));
 }
 
 Eva::EmLightPool* GetLightPool() {

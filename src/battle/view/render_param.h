@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "render/passes/render_services.h"
 #include "engine/em_math.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Eva {
 class EmTexture;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "battle/world/sound/sound_world_link.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle {
@@ -33,10 +34,12 @@ public:
     virtual void SetDrawEnabled(int32_t) {}
 };
 
-// Where the world finds fighter `side` (0 or 1): by default the battle's fighter unit, when its
-// actor is also an IWorldFighter. Tests and tools install their own; null restores the default.
+// Where the world finds fighter `side` (0 or 1): by default the battle's fighters, as the battle
+// system installs them (SetBattleWorldFighterSource: the fighter unit's actors). Tests and tools
+// install their own; null restores the default.
 using WorldFighterSource = IWorldFighter* (*)(int32_t side);
 void SetWorldFighterSource(WorldFighterSource source);
+void SetBattleWorldFighterSource(WorldFighterSource source);
 IWorldFighter* GetWorldFighter(int32_t side);
 
 // Stage unit (unit 1).
@@ -61,13 +64,6 @@ class IHudWorldLink {
 public:
     virtual ~IHudWorldLink() = default;
     virtual void SetDrawSwitch(bool on) = 0;
-};
-
-// Sound unit (unit 6).
-class ISoundWorldLink {
-public:
-    virtual ~ISoundWorldLink() = default;
-    virtual void SetMusicTension(int32_t level) = 0;  // 0, 1 or 2
 };
 
 // The running battle's units as the links above; null when absent or not linked.

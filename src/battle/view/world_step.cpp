@@ -5,14 +5,13 @@
 #include <bit>
 #include <cmath>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/flow_state.h"
+#include "battle/base/game_manager_link.h"
+#include "battle/base/system_link.h"
+#include "battle/base/unit.h"
 #include "battle/view/camera_unit.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_unit.h"
-#include "battle/system/game_manager.h"
 #include "battle/view/light_unit.h"
 #include "battle/view/render_param.h"
-#include "battle/base/unit.h"
 #include "engine/em_vector3.h"
 #include "render/core/em_camera.h"
 
@@ -23,60 +22,13 @@ using Eva::EmVector4;
 
 namespace {
 
+// Tests' and tools' own fighters; the battle's, which the battle system installs.
 WorldFighterSource fighterSource = nullptr;
-
-EmVector4 ToVector(const float* v) {
-    return v != nullptr ? EmVector4{v[0], v[1], v[2], v[3]} : EmVector4{0.0f, 0.0f, 0.0f, 1.0f};
-}
-
-// The battle's fighter actor seen through the world's questions.
-class CharaWorldFighter final : public IWorldFighter {
-public:
-    Chara::Actor* actor = nullptr;
-
-    EmVector4 GetCameraFocusPoint() const override {
-        return ToVector(actor->GetCameraFocusPoint());
-    }
-    EmVector4 GetWorldPosition() const override { return ToVector(actor->GetPosition()); }
-    EmVector4 GetPartPosition(int32_t part) const override {
-        return ToVector(actor->GetPartPosition(part));
-    }
-    bool IsHeldInThrow() const override { return actor->IsHeldInThrow(); }
-    bool IsHidden() const override { return actor->IsHidden(); }
-    int32_t GetTimedGaugeB() const override { return actor->Fields().timedGaugeB; }
-    uint32_t GetBoxAttribute() const override {
-        return static_cast<uint32_t>(actor->GetBoxAttribute());
-    }
-    // The fighter's own guarded 16.16 ratios (0 for a zero maximum), taken as reals.
-    float GetLevelGaugeFraction() const override {
-        int32_t ratio = 0;
-        actor->GetLevelGaugeRatio(&ratio);
-        return FixedToFloat(ratio);
-    }
-    float GetRecoverableVitalityFraction() const override {
-        int32_t ratio = 0;
-        actor->GetRecoverableVitalityRatio(&ratio);
-        return FixedToFloat(ratio);
-    }
-    uint32_t GetEventFlags() const override { return actor->GetEventFlags(); }
-    void SetDrawEnabled(int32_t on) override { actor->SetDrawEnabled(on); }
-};
-
-CharaWorldFighter charaFighters[2];
-
-IWorldFighter* BattleFighter(int32_t side) {
-    Chara::IActor* actor = System::GetInstance()->GetActor(side);
-    if (actor == nullptr) return nullptr;
-    if (auto* world = dynamic_cast<IWorldFighter*>(actor)) return world;
-    auto* fighter = dynamic_cast<Chara::Actor*>(actor);
-    if (fighter == nullptr) return nullptr;
-    charaFighters[side].actor = fighter;
-    return &charaFighters[side];
-}
+WorldFighterSource battleFighterSource = nullptr;
 
 template <class T>
 T* FindLink(int32_t index) {
-    return dynamic_cast<T*>(System::GetInstance()->GetUnit(index));
+    return dynamic_cast<T*>(ISystem::GetInstance()->GetUnit(index));
 }
 
 constexpr uint32_t kHighlightAttribute = 0x40;
@@ -112,9 +64,14 @@ void SetWorldFighterSource(WorldFighterSource source) {
     fighterSource = source;
 }
 
+void SetBattleWorldFighterSource(WorldFighterSource source) {
+    battleFighterSource = source;
+}
+
 IWorldFighter* GetWorldFighter(int32_t side) {
     if (side != 0 && side != 1) return nullptr;
-    return fighterSource != nullptr ? fighterSource(side) : BattleFighter(side);
+    if (fighterSource != nullptr) return fighterSource(side);
+    return battleFighterSource != nullptr ? battleFighterSource(side) : nullptr;
 }
 
 IStageWorldLink* FindStageLink() {
@@ -133,19 +90,19 @@ ISoundWorldLink* FindSoundLink() {
 // ---------------------------------------------------------------------------------------------
 // The step
 
-void SaveFocusPoints(System& system) {
+void SaveFocusPoints(ISystem& system) {
     std::copy_n(system.GetStageFocus(), 4, system.GetPreviousStageFocus());
     std::copy_n(system.GetCameraAnchor(), 4, system.GetPreviousCameraAnchor());
 }
 
-void StepWorldAfterClocks(System& system, int32_t slowMotionFade) {
+void StepWorldAfterClocks(ISystem& system, int32_t slowMotionFade) {
     if (IStageWorldLink* stage = FindStageLink())
         stage->SetSlowMotionFade(FixedToFloat(slowMotionFade));
     SendCockpitTimer(system);
     system.SetHighlighted(ComputeHighlight(system));
     if (ISoundWorldLink* sound = FindSoundLink()) {
         const IWorldFighter* fighters[2] = {GetWorldFighter(0), GetWorldFighter(1)};
-        const GameManager* manager = system.GetGameManager();
+        const IGameManager* manager = system.GetGameManager();
         const int32_t remaining = manager != nullptr ? manager->GetRemainingTime() : 0;
         sound->SetMusicTension(ComputeMusicTension(system.GetFlowState(), remaining, fighters,
                                                    system.IsHighlighted()));
@@ -153,14 +110,14 @@ void StepWorldAfterClocks(System& system, int32_t slowMotionFade) {
     UpdateFocusPoints(system);
 }
 
-bool IsTurnSideHeldInThrow(System& system) {
+bool IsTurnSideHeldInThrow(ISystem& system) {
     if (system.GetPlayerCount() <= 0) return false;
     const IWorldFighter* fighter = GetWorldFighter(system.GetSideInOrder(0));
     return fighter != nullptr && fighter->IsHeldInThrow();
 }
 
-void SendCockpitTimer(System& system) {
-    const GameManager* manager = system.GetGameManager();
+void SendCockpitTimer(ISystem& system) {
+    const IGameManager* manager = system.GetGameManager();
     // The record after its type: the timer, a zero word, six ratios (the first 1.0), the
     // count, the regulation word 5 and zeros.
     int32_t words[Hud::kHudWordCount] = {};
@@ -170,7 +127,7 @@ void SendCockpitTimer(System& system) {
     system.Broadcast(Hud::CockpitMessage(0, words, Hud::kHudWordCount));
 }
 
-int32_t ComputeHighlight(System&) {
+int32_t ComputeHighlight(ISystem&) {
     for (int32_t side = 0; side < 2; ++side) {
         const IWorldFighter* fighter = GetWorldFighter(side);
         if (fighter == nullptr) continue;
@@ -263,7 +220,7 @@ void StepFocusPoints(const FocusTrackerInput& input, float* stageFocus, float* c
     }
 }
 
-void UpdateFocusPoints(System& system) {
+void UpdateFocusPoints(ISystem& system) {
     FocusTrackerInput input;
     input.fixedCamera = system.GetSetup()->Block.Rule.Variant == 3;
     if (input.fixedCamera) return;
@@ -280,7 +237,7 @@ void UpdateFocusPoints(System& system) {
 // ---------------------------------------------------------------------------------------------
 // The render's part
 
-void ApplyDisplayMask(System& system) {
+void ApplyDisplayMask(ISystem& system) {
     uint32_t m = system.GetDisplayMask();
     for (int32_t side = 0; side < 2; ++side)
         if (const IWorldFighter* fighter = GetWorldFighter(side)) m &= fighter->GetEventFlags();
@@ -452,7 +409,7 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     return r;
 }
 
-void FitShadowMaps(System& system) {
+void FitShadowMaps(ISystem& system) {
     if (!RenderParam::IsCommitted()) return;
     ShadowFitInput input;
     input.flowState = system.GetFlowState();

@@ -12,27 +12,27 @@
 
 namespace Prelk::Game::Battle {
 
-class System;
+class ISystem;
 namespace Camera {
 struct AreaLimits;
 }
 
 // ---- The steps the battle system runs, in this order ----
 // Step 1: both focus points into their previous-frame copies.
-void SaveFocusPoints(System& system);
+void SaveFocusPoints(ISystem& system);
 // Steps 3 (the stage's part) to 7: the stage hears the slow-motion fade level (16.16), the HUD
 // the cockpit timer, then the highlight flag, the music tension and the focus tracker.
-void StepWorldAfterClocks(System& system, int32_t slowMotionFade);
+void StepWorldAfterClocks(ISystem& system, int32_t slowMotionFade);
 // Step 8's second half: whether the fighter of the side the turn offset names is held in a
 // throw, in which case the offset advances once more.
-bool IsTurnSideHeldInThrow(System& system);
+bool IsTurnSideHeldInThrow(ISystem& system);
 
 // ---- Pieces of the step ----
 // The cockpit timer message: type 0 with the game manager's remaining time.
-void SendCockpitTimer(System& system);
+void SendCockpitTimer(ISystem& system);
 // 1 when a fighter's timed gauge B runs or its box attribute has bit 0x40, or any effect actor
 // has that bit; else 0.
-int32_t ComputeHighlight(System& system);
+int32_t ComputeHighlight(ISystem& system);
 // The music tension (0 calm... 2 tense) from the flow state, the remaining round time (16.16),
 // the fighters and the highlight flag.
 int32_t ComputeMusicTension(int32_t flowState, int32_t remainingTime,
@@ -53,12 +53,12 @@ inline constexpr uint32_t kFocusHoldHeights = 0x2;
 void StepFocusPoints(const FocusTrackerInput& input, float* stageFocus, float* cameraAnchor,
                      const Camera::AreaLimits& limits);
 // Step 7: the tracker with the battle's own state (reads and clears its flag word).
-void UpdateFocusPoints(System& system);
+void UpdateFocusPoints(ISystem& system);
 
 // ---- The battle render's part ----
 // The display mask ANDed with every present fighter's event flags, then handed to the
 // fighters' drawing, the stage, the visual effects and the HUD.
-void ApplyDisplayMask(System& system);
+void ApplyDisplayMask(ISystem& system);
 
 // One shadow-map block's fit of a frame.
 struct ShadowFitInput {
@@ -101,6 +101,6 @@ void FitToFighters(const Eva::EmVector4& eye, const Eva::EmVector4& target,
                    float* farPlane);
 // Both blocks with the battle's light, camera and fighters; the results go to the store and the
 // renderer's shadow blocks. Nothing before the render parameters are committed.
-void FitShadowMaps(System& system);
+void FitShadowMaps(ISystem& system);
 
 }  // namespace Prelk::Game::Battle

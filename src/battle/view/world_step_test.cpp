@@ -10,18 +10,18 @@
 #include <optional>
 #include <vector>
 
-#include "battle/system/battle_system.h"
-#include "battle/view/camera_unit.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/hud/hud_unit.h"
 #include "battle/resource/loader_traverser.h"
-#include "battle/view/render_param.h"
-#include "render/passes/render_services.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/request.h"
 #include "battle/system/training_manager.h"
+#include "battle/view/camera_unit.h"
+#include "battle/view/render_param.h"
 #include "battle/world/sound/sound_unit.h"
 #include "battle/world/vfx/vfx_unit.h"
 #include "engine/em_signature.h"
+#include "render/passes/render_services.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle {

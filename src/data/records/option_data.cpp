@@ -52,6 +52,12 @@ int32_t OptionData::GetEditionLevel() const {
     return IsPreviousEditionEnabled() != 0 ? 1 : 0;
 }
 
+int32_t OptionData::GetFighterVoiceFlag(int32_t fighter) const {
+    if (fighter < 0 || fighter >= kVoiceFighters) return 0;
+    if (voiceMode_ == 1) return 1;
+    return voiceMode_ == 2 && fighterVoice_[fighter] == 1 ? 1 : 0;
+}
+
 float OptionSoundSetting::GetBgmVolumeRate() const {
     const int level = bytes_[0];
     return level == 0 ? 0.0f : static_cast<float>(level + 1) * 0.1f;

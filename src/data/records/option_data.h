@@ -129,6 +129,9 @@ public:
     void SetVoiceMode(int32_t mode) { voiceMode_ = mode; }
     uint8_t GetFighterVoice(int fighter) const { return fighterVoice_[fighter]; }
     void SetFighterVoice(int fighter, uint8_t on) { fighterVoice_[fighter] = on; }
+    // The voice flag a battle request takes for the fighter: 1 when its voice plays by the
+    // mode and its entry, else 0 (also for a fighter outside 0..43).
+    int32_t GetFighterVoiceFlag(int32_t fighter) const;
 
 private:
     std::unique_ptr<OptionDLC2Setting> editionFlags_;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "data/tables/fighter_table.h"
 #include "data/records/option_data.h"
+#include "data/tables/fighter_table.h"
 
 namespace Prelk::Game {
 namespace {

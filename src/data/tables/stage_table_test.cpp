@@ -5,8 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "data/tables/fighter_table.h"
 #include "data/records/option_data.h"
+#include "data/tables/fighter_table.h"
 
 namespace Prelk::Game {
 namespace {

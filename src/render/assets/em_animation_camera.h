@@ -5,8 +5,8 @@
 // one of the bones has no such track, and its key leaves that part of the camera alone.
 #pragma once
 
-#include "render/core/em_camera.h"
 #include "render/assets/em_model.h"
+#include "render/core/em_camera.h"
 
 namespace Prelk::Eva {
 

@@ -4,9 +4,9 @@
 #include "platform/afx_device.h"
 #include "platform/afx_device_texture.h"
 #include "render/assets/em_dds.h"
-#include "render/core/em_render_system.h"
 #include "render/assets/em_texture_loader.h"
 #include "render/assets/em_texture_pool.h"
+#include "render/core/em_render_system.h"
 
 namespace Prelk::Eva {
 
@@ -149,7 +149,7 @@ void EmTexture::Release() {
     if (EmRenderSystem::GetInstance()->IsThreaded() != 0 && deviceTexture_ != nullptr) {
         queuedForRelease_ = true;
         EmRenderState* state = EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-        state->GetTextureReleaseQueue()->Push(this);
+        state->QueueTextureRelease(this);
     } else {
         ReleaseDeviceTexture();
     }

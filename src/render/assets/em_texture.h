@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "render/core/em_texture_release.h"
+
 namespace Prelk::D3D9 {
 class Texture;
 }
@@ -35,7 +37,8 @@ inline constexpr int32_t kEmTextureErrorInvalidData = -3;
 inline constexpr int32_t kEmTextureErrorOutOfMemory = -5;
 inline constexpr int32_t kEmTextureErrorOutOfVideoMemory = -0x10000;
 
-class EmTexture {
+// The render state's release queue reaches a texture through IEmTextureRelease.
+class EmTexture : public IEmTextureRelease {
 public:
     // Takes an object from the texture pool (null when the pool is full, error -5) and creates
     // its device texture now, or queues the creation when the loader is in deferred mode or
@@ -57,7 +60,7 @@ public:
     void Release();
     // Releases the device texture and clears valid, sizes and data; while the render thread
     // runs the object's pool slot is freed too (this is the queue's release step).
-    void ReleaseDeviceTexture();
+    void ReleaseDeviceTexture() override;
     // Count to 0, release, and back to the pool.
     void Destroy();
 

@@ -4,11 +4,11 @@
 #include <new>
 
 #include "engine/em_heap.h"
-#include "render/assets/em_bundle.h"
 #include "render/assets/em_dds.h"
-#include "render/core/em_render_system.h"
 #include "render/assets/em_texture.h"
 #include "render/assets/em_texture_pool.h"
+#include "render/core/em_bundle.h"
+#include "render/core/em_render_system.h"
 
 namespace Prelk::Eva {
 

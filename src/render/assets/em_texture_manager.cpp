@@ -5,9 +5,9 @@
 
 #include "platform/afx_device.h"
 #include "platform/afx_device_texture.h"
+#include "render/assets/em_texture.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
-#include "render/assets/em_texture.h"
 
 namespace Prelk::Eva {
 
@@ -43,6 +43,10 @@ int32_t ErrorOf(Afx::DeviceTextureResult r, bool texture) {
 EmTextureManager* EmTextureManager::GetInstance() {
     static EmTextureManager* instance = new EmTextureManager;  // lives to program exit
     return instance;
+}
+
+EmTextureManager::EmTextureManager() {
+    EmRenderSystem::GetInstance()->SetDeviceObjectListener(this);
 }
 
 void EmTextureManager::SizeTarget(EmRenderTarget& target, int32_t width, int32_t height,

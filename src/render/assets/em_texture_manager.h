@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "render/assets/em_handle_table.h"
+#include "render/core/em_device_object_listener.h"
 
 namespace Prelk::D3D9 {
 class Surface;
@@ -65,7 +66,8 @@ struct EmRenderTarget {
     void BindDepthSurface(EmRenderView* view) const;
 };
 
-class EmTextureManager {
+// Registers itself with the render system as its device-object listener when it is made.
+class EmTextureManager : public IEmDeviceObjectListener {
 public:
     static EmTextureManager* GetInstance();
     virtual ~EmTextureManager() = default;
@@ -94,8 +96,8 @@ public:
     // Around a device loss and reset: the used slots' device objects are released at once,
     // then made again from each slot's kind, format, size mode and multisampling (relative
     // sizes follow the new back buffer).
-    void ReleaseDeviceObjects();
-    void RestoreDeviceObjects();
+    void ReleaseDeviceObjects() override;
+    void RestoreDeviceObjects() override;
     // Every used slot's device objects released (deferred with the render thread) and every
     // handle freed.
     void ReleaseAll();
@@ -108,7 +110,7 @@ public:
     }
 
 private:
-    EmTextureManager() = default;
+    EmTextureManager();
     void SizeTarget(EmRenderTarget& target, int32_t width, int32_t height, bool restoring) const;
     int32_t CreateDeviceObjects(EmRenderTarget& target);
     static void ReleaseTargetObjects(EmRenderTarget& target, bool deferred);

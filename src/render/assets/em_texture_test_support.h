@@ -13,8 +13,8 @@
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_test_support.h"
-#include "render/core/em_render_system.h"
 #include "render/assets/em_texture_pool.h"
+#include "render/core/em_render_system.h"
 #include "shim/d3d9/d3d9_device.h"
 
 namespace Prelk::Eva::Testing {

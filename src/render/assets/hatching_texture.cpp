@@ -5,10 +5,10 @@
 
 #include "engine/em_file.h"
 #include "engine/em_heap.h"
-#include "render/core/em_render_state.h"
-#include "render/core/em_render_system.h"
 #include "render/assets/em_texture.h"
 #include "render/assets/em_texture_list.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
 
 namespace Prelk {
 

@@ -3,7 +3,6 @@
 
 #include "platform/afx_device.h"
 #include "platform/afx_device_texture.h"
-#include "render/assets/em_texture.h"
 
 namespace Prelk::Eva {
 
@@ -167,7 +166,7 @@ void EmRenderState::QueueTargetRelease(const EmTargetRelease& objects) {
 
 void EmRenderState::DrainReleaseQueues() {
     for (uint32_t n = textureReleases_.GetCount(); n > 0; --n) {
-        auto* texture = static_cast<EmTexture*>(textureReleases_.Pop());
+        auto* texture = static_cast<IEmTextureRelease*>(textureReleases_.Pop());
         if (texture != nullptr) texture->ReleaseDeviceTexture();
     }
     for (uint32_t n = targetReleases_.GetCount(); n > 0; --n) {

@@ -11,6 +11,7 @@
 
 #include "platform/afx_command_buffer.h"
 #include "render/core/em_pointer_ring.h"
+#include "render/core/em_texture_release.h"
 
 namespace Prelk::D3D9 {
 class Surface;
@@ -143,7 +144,9 @@ public:
     int32_t GetTextureFilterOverride() const { return textureFilterOverride_; }
     int32_t GetAnisotropyLevel() const { return anisotropyLevel_; }
 
-    // Textures whose device texture is released when the queues are drained.
+    // Textures whose device texture is released when the queues are drained, in queue order
+    // (the ring holds IEmTextureRelease pointers).
+    void QueueTextureRelease(IEmTextureRelease* texture) { textureReleases_.Push(texture); }
     EmPointerRing* GetTextureReleaseQueue() { return &textureReleases_; }
     // Render-target device objects; the queue takes ownership of the record.
     void QueueTargetRelease(const EmTargetRelease& objects);

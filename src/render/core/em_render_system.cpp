@@ -69,13 +69,13 @@ void EmRenderSystem::Finalize() {
 }
 
 void EmRenderSystem::OnDeviceLost() {
-    EmTextureManager::GetInstance()->ReleaseDeviceObjects();
+    if (deviceObjectListener_ != nullptr) deviceObjectListener_->ReleaseDeviceObjects();
     if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
     deviceLost_ = true;
 }
 
 int32_t EmRenderSystem::OnDeviceReset() {
-    EmTextureManager::GetInstance()->RestoreDeviceObjects();
+    if (deviceObjectListener_ != nullptr) deviceObjectListener_->RestoreDeviceObjects();
     deviceLost_ = false;
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/core/em_device_object_listener.h"
 #include "render/core/em_render_state.h"
-#include "render/assets/em_texture_manager.h"
 
 namespace Prelk::Afx {
 class CommandArena;
@@ -79,6 +79,12 @@ public:
     // the release queues); OnDeviceReset makes the targets' objects again.
     void OnDeviceLost();
     int32_t OnDeviceReset();
+    // The owner of the render targets' device objects, told first on a loss and on a reset: the
+    // render-target pool registers itself when it is made (a pool never made has nothing to
+    // release or restore). Null removes it.
+    void SetDeviceObjectListener(IEmDeviceObjectListener* listener) {
+        deviceObjectListener_ = listener;
+    }
     void Finalize();
 
     void SetViewportSize(int32_t width, int32_t height) {
@@ -109,6 +115,7 @@ private:
     int32_t viewportWidth_ = 0;
     int32_t viewportHeight_ = 0;
     void* device_ = nullptr;
+    IEmDeviceObjectListener* deviceObjectListener_ = nullptr;
     uint64_t syncCount_ = 0;
     EmRenderView view_;
     Afx::CommandArena arena_;

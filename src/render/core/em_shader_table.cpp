@@ -7,7 +7,7 @@
 #include "engine/em_bytes.h"
 #include "platform/afx_device.h"
 #include "platform/afx_gpu_resource.h"
-#include "render/assets/em_bundle.h"
+#include "render/core/em_bundle.h"
 #include "render/core/em_render_system.h"
 
 namespace Prelk::Eva {

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "battle/system/battle_system.h"
+#include "battle/base/system_link.h"
+#include "battle/base/unit.h"
 #include "battle/com/com_host.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_actor_targets.h"
-#include "battle/base/unit.h"
 
 namespace Prelk::Game::Battle::Effect {
 namespace {
@@ -22,12 +22,12 @@ constexpr float kDefaultExtent = 0.15f;
 
 const Action::ActionFile* FindProjectileScript(int32_t player) {
     const auto* source =
-        dynamic_cast<const Com::IFighterDataSource*>(System::GetInstance()->GetUnit(kUnitChara));
+        dynamic_cast<const Com::IFighterDataSource*>(ISystem::GetInstance()->GetUnit(kUnitChara));
     return source != nullptr ? source->GetFighterData(player).actions : nullptr;
 }
 
 const Battle::Actor* FindFighter(int32_t side) {
-    return dynamic_cast<const Battle::Actor*>(System::GetInstance()->GetActor(side));
+    return dynamic_cast<const Battle::Actor*>(ISystem::GetInstance()->GetActor(side));
 }
 
 // Lets go of the actor's boxes with their hit counts cleared, so a reused box starts unhit.
@@ -190,7 +190,7 @@ void Actor::CheckEnd() {
             return;
         }
         if (Length3(v) == 0.0f) return;
-        const float* origin = System::GetInstance()->GetOriginVector();
+        const float* origin = ISystem::GetInstance()->GetOriginVector();
         const float ox = position_[0] - origin[0];
         const float oy = position_[1] - origin[1];
         const float d = v[1] > 0.0f ? std::sqrt(ox * ox + oy * oy) : std::fabs(ox);
@@ -269,7 +269,7 @@ void Actor::PlaySoundEvent(int32_t cue, int32_t option) {
 }
 
 void Actor::SignalLanding(const BoxEntry& box) {
-    auto* vfx = dynamic_cast<Chara::IEffectSignalTarget*>(System::GetInstance()->GetUnit(kUnitVfx));
+    auto* vfx = dynamic_cast<Chara::IEffectSignalTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
     const Action::ActionFile* file = GetActionFile();
     const uint8_t* table = file != nullptr ? file->GetHitTable(box.data->record.attackId) : nullptr;
     if (vfx == nullptr || table == nullptr) return;
@@ -335,7 +335,7 @@ int32_t Actor::OnScriptEvent(const Action::ScriptEventRecord& record) {
             const float n = std::max(static_cast<float>(a[0]), 1.0f);
             float v[3] = {0.0f, 0.0f, 0.0f};
             const auto* owner =
-                dynamic_cast<const Chara::Actor*>(System::GetInstance()->GetActor(words_.side));
+                dynamic_cast<const Chara::Actor*>(ISystem::GetInstance()->GetActor(words_.side));
             const Battle::Actor* target =
                 owner != nullptr ? FindFighter(owner->GetOpponentIndex()) : nullptr;
             if (target != nullptr) v[0] = (target->GetPartPosition(25)[0] - position_[0]) / n;

@@ -2,7 +2,7 @@
 #include "battle/world/effect/effect_unit.h"
 
 #include "battle/base/battle_setup.h"
-#include "battle/system/battle_system.h"
+#include "battle/base/system_link.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Effect {
@@ -30,7 +30,7 @@ void Unit::BindResources(const BattleSetup&) {
 void Unit::RegisterTasks() {
     for (auto& manager : managers_)
         if (manager) manager->Reset();
-    Eva::EmTaskList* list = System::GetInstance()->GetTaskList(0);
+    Eva::EmTaskList* list = ISystem::GetInstance()->GetTaskList(0);
     if (list == nullptr) return;
     struct Task {
         uint32_t priority;
@@ -49,7 +49,7 @@ void Unit::RegisterTasks() {
 
 void Unit::UnregisterTasks() {
     for (int32_t i = 0; i < 2; ++i)
-        if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(i))
+        if (Eva::EmTaskList* list = ISystem::GetInstance()->GetTaskList(i))
             list->KillTasks(kTaskGroup, kTaskFlagUnit, Eva::kEmTaskFilterAnyFlag);
 }
 
@@ -58,11 +58,11 @@ void Unit::Terminate() {
 }
 
 void Unit::PreCollisionTask(Eva::EmTaskHandle*) {
-    PreCollision(System::GetInstance()->GetSideTimeScale(-1));
+    PreCollision(ISystem::GetInstance()->GetSideTimeScale(-1));
 }
 
 void Unit::ExecuteTask(Eva::EmTaskHandle*) {
-    Execute(System::GetInstance()->GetSideTimeScale(-1));
+    Execute(ISystem::GetInstance()->GetSideTimeScale(-1));
 }
 
 void Unit::PreCollision(int32_t step) {
@@ -113,6 +113,49 @@ void Unit::ClearActors(int32_t side, bool keepItemDrops) {
 bool Unit::CanClash(const Action::Actor* projectile) {
     const auto* actor = dynamic_cast<const Actor*>(projectile);
     return actor != nullptr && actor->IsFlying();
+}
+
+bool Unit::LaunchProjectile(const Chara::ProjectileLaunch& launch) {
+    Actor* projectile = AllocActor(launch.player);
+    if (projectile == nullptr) return false;
+    LaunchInfo info;
+    for (int c = 0; c < 4; ++c) info.position[c] = launch.position[c];
+    info.setup = ISystem::GetInstance()->GetSetup();
+    info.player = launch.player;
+    info.facing = launch.facing;
+    info.action = launch.action;
+    info.mode = 0;
+    projectile->Launch(info);
+    projectile->SetScaleA(launch.scaleA);
+    projectile->SetAuxValue2(launch.auxValue2);
+    projectile->SetScaleB(launch.scaleB);
+    projectile->SetBoxAttribute(launch.boxAttribute);
+    projectile->SetAuxValue(launch.auxValue);
+    return true;
+}
+
+// The copy keeps the incoming projectile's launch, values, enabled box classes and counters.
+bool Unit::ReflectProjectile(const Action::Actor* source,
+                             const Chara::ProjectileReflect& reflect) {
+    const auto* incoming = dynamic_cast<const Actor*>(source);
+    if (incoming == nullptr) return false;
+    Actor* shot = AllocActor(reflect.player);
+    if (shot == nullptr) return false;
+    LaunchInfo info = incoming->GetLaunchInfo();
+    for (int c = 0; c < 4; ++c) info.position[c] = reflect.position[c];
+    info.player = reflect.player;
+    info.facing = reflect.facing;
+    info.mode = reflect.mode;
+    shot->Launch(info);
+    shot->SetScaleA(incoming->GetScaleA() + reflect.scaleBoost);
+    shot->SetAuxValue2(incoming->GetAuxValue2());
+    shot->SetScaleB(incoming->GetScaleB() + reflect.scaleBoost);
+    shot->SetBoxAttribute(reflect.boxAttribute);
+    shot->SetAuxValue(reflect.auxValue);
+    shot->EnableAllBoxClasses();
+    shot->EnableBoxClasses(incoming->GetBoxEnableMask());
+    for (int32_t i = 0; i < 32; ++i) shot->SetCounter(i, incoming->GetCounter(i));
+    return true;
 }
 
 void Unit::OnProjectileHit(Action::Actor* projectile) {

@@ -10,10 +10,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "battle/base/unit.h"
 #include "battle/com/com_host.h"
+#include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_members.h"
-#include "battle/base/unit.h"
 #include "battle/world/effect/effect_actor.h"
 #include "battle/world/effect/effect_manager.h"
 
@@ -29,13 +30,14 @@ inline constexpr uint32_t kTaskGroup = 16;
 inline constexpr uint32_t kTaskFlags = 0x1001;  // the unit's flag bit, halting with the battle
 inline constexpr uint32_t kTaskFlagUnit = 0x1000;
 // ClearActors' side that names both sides.
-inline constexpr int32_t kBothSides = -2;
+inline constexpr int32_t kBothSides = Chara::kProjectilesOfBothSides;
 
 class Unit final : public Battle::IUnit,
                    public ISnapshotUnit,
                    public Com::IEffectActorSource,
                    public Chara::IProjectileCollisions,
-                   public Chara::IProjectileStateSource {
+                   public Chara::IProjectileStateSource,
+                   public Chara::IProjectileLauncher {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -72,6 +74,14 @@ public:
     // Chara::IProjectileStateSource: one of the player's projectiles is flying in motion mode
     // `kind` (1 an orbit); false for a player without a manager.
     bool HasActiveProjectile(int32_t player, int32_t kind) const override;
+
+    // Chara::IProjectileLauncher: the fighters fire and turn back projectiles of their side.
+    bool LaunchProjectile(const Chara::ProjectileLaunch& launch) override;
+    bool ReflectProjectile(const Action::Actor* source,
+                           const Chara::ProjectileReflect& reflect) override;
+    void ClearProjectiles(int32_t side, bool keepItemDrops) override {
+        ClearActors(side, keepItemDrops);
+    }
 
     // ISnapshotUnit.
     int32_t PushMemento(const GameMementoKey& key) override;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "battle/fighter/chara_frame_driver_test_support.h"
-#include "battle/world/effect/effect_unit.h"
 #include "battle/testing/world_battle_test_support.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle {
 namespace {

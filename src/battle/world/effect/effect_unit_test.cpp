@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "battle/action/bac_compiler.h"
-#include "battle/system/battle_system.h"
-#include "battle/testing/battle_system_test_base.h"
+#include "battle/base/message.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_unit.h"
-#include "battle/base/message.h"
+#include "battle/system/battle_system.h"
+#include "battle/testing/battle_system_test_base.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Effect {

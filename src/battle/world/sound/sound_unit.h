@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "battle/base/unit.h"
-#include "battle/view/world_links.h"
+#include "battle/world/sound/sound_world_link.h"
 
 namespace Prelk::Game::Battle::Sound {
 

@@ -8,8 +8,8 @@ extern "C" {
 #include <lua.h>
 }
 
-#include "battle/view/render_param.h"
 #include "battle/resource/resource_manager.h"
+#include "battle/view/render_param.h"
 #include "battle/world/stage/stage_lens_flare.h"
 #include "battle/world/stage/stage_pack.h"
 #include "battle/world/stage/stage_script.h"
@@ -19,8 +19,8 @@ extern "C" {
 #include "engine/em_file.h"
 #include "engine/em_heap.h"
 #include "engine/em_lua_script.h"
-#include "render/assets/em_bundle.h"
 #include "render/assets/em_texture_list.h"
+#include "render/core/em_bundle.h"
 
 namespace Prelk::Game::Battle::Stage {
 

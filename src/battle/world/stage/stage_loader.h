@@ -17,8 +17,8 @@
 #include <mutex>
 #include <string>
 
-#include "battle/resource/loader_traverser.h"
 #include "battle/resource/battle_resource.h"
+#include "battle/resource/loader_traverser.h"
 
 namespace Prelk::Eva {
 class IEmFile;

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "battle/base/battle_setup.h"
-#include "battle/system/battle_system.h"
-#include "battle/view/render_param.h"
-#include "battle/system/request.h"
-#include "battle/resource/resource_test_support.h"
 #include "battle/resource/resource_manager.h"
-#include "battle/world/stage/stage_test_support.h"
+#include "battle/resource/resource_test_support.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
+#include "battle/view/render_param.h"
 #include "battle/world/stage/stage_lens_flare.h"
+#include "battle/world/stage/stage_test_support.h"
 #include "battle/world/stage/stage_texture_pool.h"
 #include "battle/world/stage/stage_unit.h"
 #include "data/tables/stage_table.h"

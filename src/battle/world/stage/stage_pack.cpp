@@ -1,7 +1,7 @@
 // Stage pack lookups.
 #include "battle/world/stage/stage_pack.h"
 
-#include "render/assets/em_bundle.h"
+#include "render/core/em_bundle.h"
 
 namespace Prelk::Game::Battle::Stage {
 

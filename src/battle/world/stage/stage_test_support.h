@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/em_file_system.h"
-#include "render/assets/em_bundle.h"
 #include "render/assets/em_texture_test_support.h"
+#include "render/core/em_bundle.h"
 
 namespace Prelk::Game::Battle::Stage::Testing {
 

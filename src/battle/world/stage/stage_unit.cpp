@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "battle/base/battle_setup.h"
-#include "battle/system/battle_system.h"
-#include "battle/system/flow.h"
-#include "battle/view/light_unit.h"
+#include "battle/base/flow_state.h"
 #include "battle/base/message.h"
-#include "battle/world/stage/stage_loader.h"
+#include "battle/base/system_link.h"
+#include "battle/view/light_unit.h"
 #include "battle/world/stage/stage_lens_flare.h"
+#include "battle/world/stage/stage_loader.h"
 #include "battle/world/stage/stage_texture_pool.h"
 #include "engine/em_task.h"
 
@@ -85,7 +85,7 @@ void Unit::RecomputeBaseTransform() {
 
 void Unit::RegisterTasks() {
     RecomputeBaseTransform();
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(0) : nullptr) {
         Eva::EmTaskHandle handle;
         list->AddTask(&handle, kStageTaskPriority, kStageTaskGroup, kStageUpdateFlags);
@@ -97,13 +97,13 @@ void Unit::RegisterTasks() {
 }
 
 void Unit::UnregisterTasks() {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(0) : nullptr)
         list->KillTasks(kStageTaskGroup, kStageKillFlags, 0);
 }
 
 void Unit::Update(Eva::EmTaskHandle*) {
-    System* system = System::GetInstance();
+    ISystem* system = ISystem::GetInstance();
     const float step =
         system != nullptr ? static_cast<float>(system->GetFrameStep()) / 65536.0f : 1.0f;
     ++frameCount_;

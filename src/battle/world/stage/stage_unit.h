@@ -13,12 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "battle/base/unit.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_members.h"
-#include "battle/base/unit.h"
-#include "battle/world/stage/stage_collisions.h"
 #include "battle/view/world_links.h"
+#include "battle/world/stage/stage_collisions.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Eva {

@@ -10,8 +10,8 @@
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
-#include "battle/world/stage/stage_unit.h"
 #include "battle/testing/world_battle_test_support.h"
+#include "battle/world/stage/stage_unit.h"
 
 namespace Prelk::Game::Battle {
 namespace {

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <string>
 
-#include "battle/resource/loader_traverser.h"
 #include "battle/resource/battle_resource.h"
+#include "battle/resource/loader_traverser.h"
 #include "battle/world/vfx/vfx_resource.h"
 
 namespace Prelk::Game::Battle::Vfx {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "battle/resource/resource_test_support.h"
 #include "battle/resource/resource_manager.h"
+#include "battle/resource/resource_test_support.h"
 #include "battle/world/stage/stage_test_support.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_signature.h"
-#include "render/assets/em_bundle.h"
 #include "render/assets/em_texture_test_support.h"
+#include "render/core/em_bundle.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Vfx {

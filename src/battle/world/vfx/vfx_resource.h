@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "battle/resource/battle_resource.h"
-#include "render/assets/em_bundle.h"
+#include "render/core/em_bundle.h"
 
 namespace Prelk::Eva {
 class EmTextureList;

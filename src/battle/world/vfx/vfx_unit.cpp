@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "battle/system/flow.h"
+#include "battle/base/flow_state.h"
 #include "battle/base/message.h"
 
 namespace Prelk::Game::Battle::Vfx {

@@ -8,10 +8,10 @@
 #include <array>
 #include <cstdint>
 
+#include "battle/base/unit.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_members.h"
-#include "battle/base/unit.h"
 #include "battle/view/world_links.h"
 
 namespace Prelk::Game::Battle::Vfx {

@@ -7,8 +7,8 @@
 
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_hit_test_support.h"
-#include "battle/world/vfx/vfx_unit.h"
 #include "battle/testing/world_battle_test_support.h"
+#include "battle/world/vfx/vfx_unit.h"
 
 namespace Prelk::Game::Battle {
 namespace {

@@ -7,23 +7,23 @@
 #include <cstdint>
 #include <optional>
 
-#include "battle/system/battle_system.h"
-#include "battle/testing/battle_system_puppets.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/resource/loader_traverser.h"
-#include "render/passes/render_services.h"
-#include "battle/system/request.h"
-#include "battle/resource/sample_data_session_test_support.h"
 #include "battle/resource/resource_manager.h"
-#include "battle/testing/sample_battle_fixture.h"
+#include "battle/resource/sample_data_session_test_support.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
 #include "battle/system/training_manager.h"
+#include "battle/testing/battle_system_puppets.h"
+#include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_unit.h"
 #include "battle/world/vfx/vfx_unit.h"
 #include "engine/em_file_loader.h"
 #include "input/pad_types.h"
 #include "render/assets/em_texture_test_support.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
 namespace {

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "battle/system/flow.h"
 #include "battle/base/message.h"
+#include "battle/system/flow.h"
 
 namespace Prelk::Game::Battle::Vfx {
 namespace {

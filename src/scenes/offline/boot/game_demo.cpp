@@ -8,15 +8,14 @@
 #include "battle/base/battle_hooks.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/request.h"
-#include "data/tables/game_helpers.h"
 #include "data/records/option_data.h"
+#include "data/tables/game_helpers.h"
 #include "engine/em_file.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_random.h"
 #include "platform/afx_system.h"
 #include "render/assets/em_texture_list.h"
 #include "scenes/offline/boot/game_logos.h"
-#include "app/root_event.h"
 
 namespace Prelk::GameEvents {
 
@@ -96,12 +95,14 @@ void FillDemoRequest(Game::Request* request, int previousEdition, int latestEdit
     chosen[0] = Game::GetRandomFighter(fighters, previousEdition, latestEdition);
     fighters &= ~(uint64_t{1} << chosen[0]);
     chosen[1] = Game::GetRandomFighter(fighters, previousEdition, latestEdition);
-    RootEvent* root = RootEvent::GetInstance();
+    // Without a root scene (and so without its options) every voice plays.
+    const Game::OptionData* options = Game::GetRootOptionData();
     for (int32_t side = 0; side < 2; ++side) {
         request->SetFighter(side, chosen[side]);
         request->SetCostume(side, 0);
         request->SetColor(side, 0);
-        request->SetVoiceFlag(side, root != nullptr ? root->GetFighterVoiceFlag(chosen[side]) : 1);
+        request->SetVoiceFlag(side,
+                              options != nullptr ? options->GetFighterVoiceFlag(chosen[side]) : 1);
     }
     uint32_t stages = static_cast<uint32_t>(MaskFromBitText(kDemoStageMaskText));
     const int32_t stage = Game::GetRandomStage(&stages);
@@ -131,11 +132,9 @@ void GameDemo::Initialize() {
     if (request_ == nullptr) request_ = Game::Request::Create(nullptr, -1);
     int previousEdition = 1;
     int latestEdition = 1;
-    if (RootEvent* root = RootEvent::GetInstance()) {
-        if (Game::OptionData* options = root->GetOptionData()) {
-            previousEdition = options->IsPreviousEditionEnabled();
-            latestEdition = options->IsLatestEditionEnabled();
-        }
+    if (const Game::OptionData* options = Game::GetRootOptionData()) {
+        previousEdition = options->IsPreviousEditionEnabled();
+        latestEdition = options->IsLatestEditionEnabled();
     }
     if (request_ != nullptr) {
         FillDemoRequest(request_, previousEdition, latestEdition);

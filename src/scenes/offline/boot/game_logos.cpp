@@ -10,9 +10,8 @@
 #include "input/pad_system.h"
 #include "platform/afx_system.h"
 #include "render/assets/em_texture_list.h"
-#include "video/movie_control_win32.h"
-#include "app/root_event.h"
 #include "services/cs_sys.h"
+#include "video/movie_control_win32.h"
 
 namespace Prelk::GameEvents {
 
@@ -239,11 +238,10 @@ void GameLogoNvidia::Initialize() {
     movie_ = Movie::MovieControlWin32::Create();
     if (movie_ == nullptr) return;
     float volume = 1.0f;
-    if (RootEvent* root = RootEvent::GetInstance()) {
-        if (Game::OptionData* options = root->GetOptionData()) {
-            if (Game::OptionSoundSetting* sound = options->GetSoundSetting())
-                volume = sound->GetBgmVolumeRate();
-        }
+    // The root scene's options, through the source it installs (the root sits above the scenes).
+    if (Game::OptionData* options = Game::GetRootOptionData()) {
+        if (Game::OptionSoundSetting* sound = options->GetSoundSetting())
+            volume = sound->GetBgmVolumeRate();
     }
     openResult_ = movie_->Open(kMoviePath, 1, volume, 0, 0, 1280, 720);
     if (openResult_ != 0) {

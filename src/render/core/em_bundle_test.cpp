@@ -1,4 +1,4 @@
-#include "render/assets/em_bundle.h"
+#include "render/core/em_bundle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // "#EMB" bundle view.
-#include "render/assets/em_bundle.h"
+#include "render/core/em_bundle.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,0 +1,17 @@
+// What the running battle answers the host interfaces its units own (the command recognisers'
+// and the computer opponent's view of the battle). The battle system installs them.
+#pragma once
+
+namespace Prelk::Game::Battle {
+
+namespace Command {
+class IHost;
+}
+namespace Com {
+class IHost;
+}
+
+Command::IHost* GetCommandUnitHost();
+Com::IHost* GetComUnitHost();
+
+}  // namespace Prelk::Game::Battle
