@@ -23,5 +23,11 @@ elif [ "${1:-}" = "--tsan" ]; then
 fi
 
 scripts/setup.sh "$build_dir" "${cmake_args[@]}"
+# Every include keeps to the layer picture of ARCHITECTURE.md; the script names each one that
+# climbs.
+if ! python3 scripts/check_layers.py; then
+  echo "test.sh: includes climb the layer picture (see above)" >&2
+  exit 1
+fi
 cd "$build_dir"
 ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"

@@ -9,7 +9,7 @@ The rules:
   may also reach the other folders of their own layer (the first part of the path: a fighter
   test drives a whole battle), but never a folder of a layer above.
 - Production code never includes test support, and testsupport/ (the helpers every test shares)
-  is for tests only.
+  is for tests only; a header that only tests include is named as test support.
 - Every folder holding sources is in the order, and src/CMakeLists.txt builds the folders in
   the same order (bottom-up there).
 """
@@ -109,6 +109,22 @@ def main():
                 if test_code and target_folder.split("/")[0] == layer:
                     continue
                 problems.append(f"{where}: includes {target} ({target_folder}/ is above {folder}/)")
+
+    # Headers only tests use must say so by their name or folder.
+    includers = {}
+    for path in files:
+        with open(os.path.join(SRC, path), encoding="utf-8", errors="replace") as handle:
+            for line in handle:
+                match = INCLUDE.match(line)
+                if match and os.path.isfile(os.path.join(SRC, match.group(1))):
+                    includers.setdefault(match.group(1), set()).add(path)
+    for header, users in sorted(includers.items()):
+        if is_test_support(header) or not header.endswith(".h"):
+            continue
+        if os.path.isfile(os.path.join(SRC, header[:-2] + ".cpp")):
+            continue
+        if all(is_test(user) or is_test_support(user) for user in users):
+            problems.append(f"src/{header}: only tests include it; name it *_test_support.h")
 
     for problem in problems:
         print(problem)

@@ -3,7 +3,7 @@
 # those that are missing), then configures and builds into the folder given as $1.
 set -euo pipefail
 
-PACKAGES=(g++ cmake ninja-build ccache pkg-config zlib1g-dev liblua5.1-0-dev libcrypto++-dev
+PACKAGES=(g++ cmake ninja-build ccache pkg-config python3 zlib1g-dev liblua5.1-0-dev libcrypto++-dev
           libcurl4-openssl-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev)
 
 missing=()

@@ -101,6 +101,13 @@ EmFileLoader* EmFileLoader::GetInstance() {
     return &instance;
 }
 
+EmFileRequest* EmRequestRead(const char* path, std::uint32_t flags) {
+    EmFileLoader* loader = EmFileLoader::GetInstance();
+    EmFileRequest* request = loader->RequestRead(path, flags, nullptr, 0, nullptr);
+    if (request != nullptr) loader->Wake();
+    return request;
+}
+
 void EmFileLoader::Initialize(const EmFileLoaderSettings* settings) {
     GetInstance()->InitializeImpl(settings);
 }

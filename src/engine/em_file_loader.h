@@ -254,4 +254,8 @@ private:
     std::condition_variable passDone_;
 };
 
+// Queues a read into a buffer of the loader's own and wakes the loader for it; null as RequestRead
+// gives it. What resources and cue sheets request their files with.
+EmFileRequest* EmRequestRead(const char* path, std::uint32_t flags);
+
 }  // namespace Prelk::Eva

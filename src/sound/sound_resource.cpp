@@ -12,11 +12,7 @@ namespace {
 int32_t nextId = 0;
 
 Eva::IEmFile* OpenWithFileLoader(const char* path, uint32_t flags) {
-    Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
-    if (loader == nullptr) return nullptr;
-    Eva::EmFileRequest* request = loader->RequestRead(path, flags, nullptr, 0, nullptr);
-    if (request != nullptr) loader->Wake();
-    return request;
+    return Eva::EmRequestRead(path, flags);
 }
 
 // Read by whichever thread steps a sheet; the battle replaces it together with its own.

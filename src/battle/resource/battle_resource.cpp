@@ -18,11 +18,7 @@ namespace Prelk::Game::Battle {
 namespace {
 
 Eva::IEmFile* OpenWithFileLoader(const char* path, uint32_t flags) {
-    Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
-    if (loader == nullptr) return nullptr;
-    Eva::EmFileRequest* request = loader->RequestRead(path, flags, nullptr, 0, nullptr);
-    if (request != nullptr) loader->Wake();
-    return request;
+    return Eva::EmRequestRead(path, flags);
 }
 
 std::atomic<ResourceFileOpener>& Opener() {
