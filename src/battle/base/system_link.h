@@ -23,7 +23,7 @@ namespace Prelk::Game::Battle {
 class IUnit;
 class IGameManager;
 class IMessageReceivable;
-struct Message;
+class Message;
 namespace Chara {
 class IActor;
 }
