@@ -72,10 +72,23 @@ def main():
 
     files = []
     for directory, _, names in os.walk(SRC):
-        for name in sorted(names):
+        for name in names:
             if name.endswith((".h", ".cpp")):
                 files.append(os.path.relpath(os.path.join(directory, name), SRC))
     files.sort()
+
+    # Every include of a file under src/, with its line number, read once.
+    includes = {}
+    includers = {}
+    for path in files:
+        found = []
+        with open(os.path.join(SRC, path), encoding="utf-8", errors="replace") as handle:
+            for number, line in enumerate(handle, 1):
+                match = INCLUDE.match(line)
+                if match and os.path.isfile(os.path.join(SRC, match.group(1))):
+                    found.append((number, match.group(1)))
+                    includers.setdefault(match.group(1), set()).add(path)
+        includes[path] = found
 
     for path in files:
         folder = os.path.dirname(path)
@@ -86,38 +99,24 @@ def main():
             continue
         test_code = is_test(path) or is_test_support(path)
         layer = folder.split("/")[0]
-        with open(os.path.join(SRC, path), encoding="utf-8", errors="replace") as handle:
-            for number, line in enumerate(handle, 1):
-                match = INCLUDE.match(line)
-                if match is None:
-                    continue
-                target = match.group(1)
-                if not os.path.isfile(os.path.join(SRC, target)):
-                    continue
-                target_folder = os.path.dirname(target)
-                where = f"src/{path}:{number}"
-                if is_test_support(target) and not test_code:
-                    problems.append(f"{where}: production code includes test support {target}")
-                    continue
-                if target_folder.split("/")[0] == TEST_HELPERS:
-                    continue
-                if target_folder not in rank:
-                    problems.append(f"{where}: includes {target}, whose folder is not in the picture")
-                    continue
-                if rank[target_folder] <= rank[folder]:
-                    continue
-                if test_code and target_folder.split("/")[0] == layer:
-                    continue
-                problems.append(f"{where}: includes {target} ({target_folder}/ is above {folder}/)")
+        for number, target in includes[path]:
+            target_folder = os.path.dirname(target)
+            where = f"src/{path}:{number}"
+            if is_test_support(target) and not test_code:
+                problems.append(f"{where}: production code includes test support {target}")
+                continue
+            if target_folder.split("/")[0] == TEST_HELPERS:
+                continue
+            if target_folder not in rank:
+                problems.append(f"{where}: includes {target}, whose folder is not in the picture")
+                continue
+            if rank[target_folder] <= rank[folder]:
+                continue
+            if test_code and target_folder.split("/")[0] == layer:
+                continue
+            problems.append(f"{where}: includes {target} ({target_folder}/ is above {folder}/)")
 
     # Headers only tests use must say so by their name or folder.
-    includers = {}
-    for path in files:
-        with open(os.path.join(SRC, path), encoding="utf-8", errors="replace") as handle:
-            for line in handle:
-                match = INCLUDE.match(line)
-                if match and os.path.isfile(os.path.join(SRC, match.group(1))):
-                    includers.setdefault(match.group(1), set()).add(path)
     for header, users in sorted(includers.items()):
         if is_test_support(header) or not header.endswith(".h"):
             continue

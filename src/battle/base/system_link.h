@@ -76,7 +76,6 @@ public:
     virtual bool IsFighting() const = 0;
     virtual bool CanFightersAct() const = 0;
     virtual bool CanTimerRun() const = 0;
-    virtual void SetFlowControl(bool fightersAct, bool timerRuns) = 0;
     // Clears CanFightersAct for one frame.
     virtual void RequestFighterHold() = 0;
 
@@ -84,7 +83,6 @@ public:
     virtual void SetFrameStep(int32_t step) = 0;
     virtual int32_t GetFrameStep() const = 0;
     virtual int32_t GetTimeScale() const = 0;
-    virtual int32_t GetFlowTimeScale() const = 0;
     // Side 0 or 1, or -1 for the world. 0 while time is stopped.
     virtual int32_t GetSideTimeScale(int32_t side) const = 0;
     virtual float GetTimeScaleFloat() const = 0;
@@ -96,8 +94,6 @@ public:
     virtual bool MarkSlowMotion(int32_t side) = 0;
     virtual bool UnmarkSlowMotion(int32_t side) = 0;
     virtual bool IsSlowMotionMarked(int32_t side) const = 0;
-    virtual void BeginTimeStop(bool focus) = 0;
-    virtual void EndTimeStop() = 0;
     virtual float GetFadeLevel() const = 0;
     virtual void SetFadeA(float level) = 0;
 
@@ -151,9 +147,7 @@ public:
     virtual int32_t GetSpecialOption() const = 0;
     virtual bool GetPlayerFlag(int32_t side) const = 0;
     virtual bool IsThrowFlagSet() const = 0;
-    virtual void SetThrowFlag(bool on) = 0;
     virtual bool ForcesCounterHit(int32_t side) const = 0;
-    virtual void SetForcedCounterHit(int32_t side, bool on) = 0;
 
     // ---- Side groups (count, side by position or -1, membership for side 0 or 1) ----
     static int32_t GroupSide(const SideGroup& group, int32_t n);

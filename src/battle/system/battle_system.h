@@ -200,7 +200,7 @@ public:
     void SetFrameStep(int32_t step) override { globalScale_ = step; }
     int32_t GetFrameStep() const override { return globalScale_; }
     int32_t GetTimeScale() const override { return globalScale_; }
-    int32_t GetFlowTimeScale() const override;
+    int32_t GetFlowTimeScale() const;
     // Side 0 or 1, or -1 for the world. 0 while time is stopped.
     int32_t GetSideTimeScale(int32_t side) const override;
     float GetTimeScaleFloat() const override { return FixedToFloat(GetTimeScale()); }
@@ -219,8 +219,8 @@ public:
     bool UnmarkSlowMotion(int32_t side) override;
     bool IsAnySlowMotionMarked() const { return slowMarks_ != 0; }
     bool IsSlowMotionMarked(int32_t side) const override;
-    void BeginTimeStop(bool focus) override;
-    void EndTimeStop() override;
+    void BeginTimeStop(bool focus);
+    void EndTimeStop();
     bool IsTimeStopped() const { return timeStopped_; }
     bool IsTimeStopPending() const { return timeStopPending_; }
     // The flow's request: once the side's fighter ends its scripted action, time stops.
@@ -259,7 +259,7 @@ public:
     bool IsEnding() const { return state_ == kSystemRunning || state_ == kSystemFinished; }
     bool CanFightersAct() const override { return fightersCanAct_ && oneShotHold_ == 0; }
     bool CanTimerRun() const override { return timerCanRun_; }
-    void SetFlowControl(bool fightersAct, bool timerRuns) override;
+    void SetFlowControl(bool fightersAct, bool timerRuns);
     // Clears CanFightersAct for one frame.
     void RequestFighterHold() override { oneShotHold_ = 1; }
 
@@ -329,12 +329,12 @@ public:
     }
     // The throw flag: while set, a throw that lands marks its owner's throw marker byte.
     bool IsThrowFlagSet() const override { return throwFlag_; }
-    void SetThrowFlag(bool on) override { throwFlag_ = on; }
+    void SetThrowFlag(bool on) { throwFlag_ = on; }
     // The training option that makes the first hit on a side's fighter a counter hit.
     bool ForcesCounterHit(int32_t side) const override {
         return side >= 0 && side < 2 && (forcedCounterHits_ & (1u << side)) != 0;
     }
-    void SetForcedCounterHit(int32_t side, bool on) override {
+    void SetForcedCounterHit(int32_t side, bool on) {
         if (side < 0 || side >= 2) return;
         const uint32_t bit = 1u << side;
         forcedCounterHits_ = on ? forcedCounterHits_ | bit : forcedCounterHits_ & ~bit;

@@ -3,14 +3,14 @@
 #include "battle/system/unit_hosts.h"
 
 #include "battle/base/fixed16.h"
-#include "battle/base/game_manager_link.h"
-#include "battle/base/system_link.h"
 #include "battle/base/unit.h"
 #include "battle/com/com_host.h"
 #include "battle/com/com_unit.h"
 #include "battle/command/command_host.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/game_manager.h"
 
 namespace Prelk::Game::Battle {
 
@@ -24,30 +24,30 @@ public:
     // Null (the recogniser stays unbound) without a fighter unit or without the file.
     const CommandData* FindCommandData(const BattleSetup&, int32_t side) override {
         const auto* source = dynamic_cast<const Com::IFighterDataSource*>(
-            ISystem::GetInstance()->GetUnit(kUnitChara));
+            System::GetInstance()->GetUnit(kUnitChara));
         return source != nullptr ? source->GetFighterData(side).commands : nullptr;
     }
     const BattlePlayerSetup* GetPlayerSetup(int32_t side) const override {
-        return ISystem::GetInstance()->GetPlayerSetup(side);
+        return System::GetInstance()->GetPlayerSetup(side);
     }
     int32_t GetPlayerSetting(int32_t side, int32_t index) const override {
-        return ISystem::GetInstance()->GetPlayerSetting(side, index);
+        return System::GetInstance()->GetPlayerSetting(side, index);
     }
     int32_t GetModeSetting(int32_t kind) const override {
-        return ISystem::GetInstance()->GetModeSetting(kind);
+        return System::GetInstance()->GetModeSetting(kind);
     }
-    int32_t GetFlowTimeScale() const override { return ISystem::GetInstance()->GetFlowTimeScale(); }
-    bool IsFighting() const override { return ISystem::GetInstance()->IsFighting(); }
-    Eva::EmRandom* GetRandom() override { return ISystem::GetInstance()->GetRandom(); }
+    int32_t GetFlowTimeScale() const override { return System::GetInstance()->GetFlowTimeScale(); }
+    bool IsFighting() const override { return System::GetInstance()->IsFighting(); }
+    Eva::EmRandom* GetRandom() override { return System::GetInstance()->GetRandom(); }
     // The effect unit keeps no effect actors yet.
     int32_t GetEffectCount(int32_t) const override { return 0; }
     // The fighter's command view; null while the side has no fighter.
     IFighterView* GetFighter(int32_t side) const override {
-        auto* actor = dynamic_cast<Chara::Actor*>(ISystem::GetInstance()->GetActor(side));
+        auto* actor = dynamic_cast<Chara::Actor*>(System::GetInstance()->GetActor(side));
         return actor != nullptr ? actor->GetCommandView() : nullptr;
     }
     Com::ISequence* GetComSequence(int32_t side) const override {
-        auto* com = dynamic_cast<Com::Unit*>(ISystem::GetInstance()->GetUnit(kUnitCom));
+        auto* com = dynamic_cast<Com::Unit*>(System::GetInstance()->GetUnit(kUnitCom));
         return com != nullptr ? com->GetSequence(side) : nullptr;
     }
 };
@@ -60,41 +60,41 @@ namespace {
 
 class BattleHost final : public IHost {
 public:
-    const BattleSetup* GetSetup() const override { return ISystem::GetInstance()->GetSetup(); }
-    int32_t GetFlowState() const override { return ISystem::GetInstance()->GetFlowState(); }
+    const BattleSetup* GetSetup() const override { return System::GetInstance()->GetSetup(); }
+    int32_t GetFlowState() const override { return System::GetInstance()->GetFlowState(); }
     int32_t GetModeSetting(int32_t kind) const override {
-        return ISystem::GetInstance()->GetModeSetting(kind);
+        return System::GetInstance()->GetModeSetting(kind);
     }
     float GetFrameStep() const override {
-        return FixedToFloat(ISystem::GetInstance()->GetFrameStep());
+        return FixedToFloat(System::GetInstance()->GetFrameStep());
     }
     // A fighter answers once its actor implements the computer opponent's view.
     const IFighterState* GetFighter(int32_t side) const override {
-        return dynamic_cast<const IFighterState*>(ISystem::GetInstance()->GetActor(side));
+        return dynamic_cast<const IFighterState*>(System::GetInstance()->GetActor(side));
     }
     int32_t GetEffectActors(int32_t side, EffectActorState* out, int32_t capacity) const override {
         const auto* source =
-            dynamic_cast<const IEffectActorSource*>(ISystem::GetInstance()->GetUnit(kUnitEffect));
+            dynamic_cast<const IEffectActorSource*>(System::GetInstance()->GetUnit(kUnitEffect));
         return source != nullptr ? source->GetEffectActors(side, out, capacity) : 0;
     }
     // The fighter unit hands each side's checked files over once it has them; until then the
     // sequences bind without them, as the recognisers do.
     FighterData GetFighterData(int32_t side) const override {
         const auto* source =
-            dynamic_cast<const IFighterDataSource*>(ISystem::GetInstance()->GetUnit(kUnitChara));
+            dynamic_cast<const IFighterDataSource*>(System::GetInstance()->GetUnit(kUnitChara));
         return source != nullptr ? source->GetFighterData(side) : FighterData{};
     }
     int32_t GetGameManagerWord(int32_t side, int32_t word) const override {
-        const IGameManager* manager = ISystem::GetInstance()->GetGameManager();
+        const GameManager* manager = System::GetInstance()->GetGameManager();
         return manager != nullptr ? manager->GetSideWord(side, word) : 0;
     }
     int32_t GetRoundRecordWord(int32_t side, int32_t word) const override {
-        const RoundSideRecord* record = ISystem::GetInstance()->GetSideRoundRecord(side);
+        const RoundSideRecord* record = System::GetInstance()->GetSideRoundRecord(side);
         if (record == nullptr || word < 0 || word >= kRoundSideWords) return 0;
         return record->words[word];
     }
     Eva::EmTaskList* GetUpdateList() const override {
-        return ISystem::GetInstance()->GetTaskList(0);
+        return System::GetInstance()->GetTaskList(0);
     }
 };
 
