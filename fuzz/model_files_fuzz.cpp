@@ -29,6 +29,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "render/assets/em_animation_camera.h"
 #include "render/assets/em_model.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -39,12 +40,7 @@ using namespace Prelk::Eva;
 // finite that comes out of keys within it is the reader's fault.
 constexpr float kPlacementLimit = 1e30f;
 
-// A failed check names its line, so a crash input tells which guarantee it broke.
-void Check(bool condition, int line = __builtin_LINE()) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
+using Prelk::Fuzz::Check;
 
 template <typename T>
 T ReadAt(const std::uint8_t* data, std::uint64_t at) {

@@ -1,7 +1,12 @@
 // Fuzzes the replay image loader: LoadImage on arbitrary bytes, then playback of every round of
 // an accepted image (a bounded number of frames each). A refused image must leave the loaded
-// replay exactly as it was. With PRELK_WRITE_SEEDS=<folder> the first run writes images of
-// every version and sub-version there (a starting corpus) and exits.
+// replay exactly as it was. Images of any size are fuzzed, far beyond what the fuzzer writes
+// itself: an input ending in "LONG" and a 32-bit length stands for an image of that length
+// (up to 4 MiB) made of the rest of the input repeated, so streams placed anywhere in a large
+// image are reached; the loader gets an exact copy either way, so a read past the end of an
+// image shows. With PRELK_WRITE_SEEDS=<folder> the first run writes images of every version and
+// sub-version there (a starting corpus, large ones among them) and exits.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,34 @@ using namespace Prelk::Game;
 using namespace Prelk::Game::Battle;
 
 constexpr int32_t kFramesPerRound = 256;
+constexpr char kStretchMark[4] = {'L', 'O', 'N', 'G'};
+constexpr std::size_t kStretchTrailer = 8;  // the length, then the mark
+constexpr std::size_t kStretchLimit = 4u << 20;
+
+// The image an input stands for: the input itself, or, with the stretch trailer, its body
+// repeated to the stated length.
+std::vector<uint8_t> ImageOf(const uint8_t* data, std::size_t size) {
+    if (size <= kStretchTrailer ||
+        std::memcmp(data + size - sizeof(kStretchMark), kStretchMark, sizeof(kStretchMark)) != 0)
+        return std::vector<uint8_t>(data, data + size);
+    const std::size_t body = size - kStretchTrailer;
+    uint32_t length = 0;
+    std::memcpy(&length, data + body, sizeof(length));
+    std::vector<uint8_t> image(std::min<std::size_t>(length, kStretchLimit));
+    for (std::size_t at = 0; at < image.size(); at += body)
+        std::memcpy(image.data() + at, data, std::min(body, image.size() - at));
+    return image;
+}
+
+// A seed for the stretch: the image, then the trailer that makes it `length` bytes of repeated
+// copies (the fuzzer then moves stream offsets into the far copies).
+std::vector<uint8_t> StretchedSeed(const std::vector<uint8_t>& image, uint32_t length) {
+    std::vector<uint8_t> seed = image;
+    seed.resize(seed.size() + sizeof(length));
+    std::memcpy(seed.data() + image.size(), &length, sizeof(length));
+    seed.insert(seed.end(), kStretchMark, kStretchMark + sizeof(kStretchMark));
+    return seed;
+}
 
 ReplayFixture::Image SampleImage(uint16_t version, uint16_t subVersion, int32_t rounds) {
     BattleSetup setup = MakeDefaultBattleSetup();
@@ -82,15 +115,22 @@ void WriteSeeds(const char* folder) {
     std::vector<Version> versions;
     for (uint16_t sub = 0; sub <= 8; ++sub) versions.push_back({1, sub});
     versions.push_back({3, 3});
+    auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+        const std::string path = std::string(folder) + "/" + name;
+        if (FILE* file = std::fopen(path.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), file);
+            std::fclose(file);
+        }
+    };
     for (const Version& v : versions) {
         for (int32_t rounds : {1, 3, 7}) {
             const std::vector<uint8_t> bytes = SampleImage(v.version, v.subVersion, rounds).Build();
-            const std::string path = std::string(folder) + "/v" + std::to_string(v.version) + "_" +
+            const std::string name = "v" + std::to_string(v.version) + "_" +
                                      std::to_string(v.subVersion) + "_r" + std::to_string(rounds);
-            if (FILE* file = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(bytes.data(), 1, bytes.size(), file);
-                std::fclose(file);
-            }
+            write(name, bytes);
+            // The same image stretched past the old 200,000-byte limit and past 1 MiB.
+            write(name + "_long", StretchedSeed(bytes, 300000));
+            write(name + "_huge", StretchedSeed(bytes, 3u << 20));
         }
     }
 }
@@ -112,9 +152,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 200000) return 0;
-    // The loader must not read a byte past `size`: hand it an exact copy.
-    std::vector<uint8_t> image(data, data + size);
+    // The loader must not read a byte past the image: it gets an exact copy.
+    std::vector<uint8_t> image = ImageOf(data, size);
     if (!replay->LoadImage(image.data(), static_cast<uint32_t>(image.size()))) {
         const Baseline now = Take(*replay);
         if (std::memcmp(&now, &baseline, sizeof(now)) != 0) std::abort();

@@ -23,18 +23,13 @@
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/d3d9/d3d9_objects.h"
 #include "shim/d3d9/d3dx_texture.h"
+#include "fuzz_check.h"
 
 namespace {
 
 using namespace Prelk;
 using namespace Prelk::Eva;
-
-// A failed check names its line, so a crash input tells which guarantee it broke.
-void Check(bool condition, int line = __builtin_LINE()) {
-    if (condition) return;
-    std::fprintf(stderr, "check failed at line %d\n", line);
-    std::abort();
-}
+using Prelk::Fuzz::Check;
 
 void CheckDdsHeaders(const std::uint8_t* data, std::size_t size) {
     EmDdsInfo info;

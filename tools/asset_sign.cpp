@@ -1,13 +1,17 @@
 // Signs data files with an asset private key (hexadecimal DER, as asset_keygen writes it).
-//   asset_sign list <private-key> <data-folder> <sign-list-out> [asset-path ...]
+//   asset_sign list <private-key> <data-folder> <sign-list-out> [--listed] [asset-path ...]
 //       writes the sign list: one record per asset path (engine form, e.g.
-//       patch\battle\regulation\v101\BEZ\BEZ.bac), signing the file found below the data folder
+//       patch\battle\regulation\v101\BEZ\BEZ.bac), signing the file found below the data folder;
+//       with --listed, also every path of the must-be-signed list that the data folder holds, so
+//       whatever the data ships where signatures are checked is signed. A path is signed once.
 //   asset_sign detached <private-key> <file> <signature-out>
 //       writes the detached signature of one file as hexadecimal text
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,7 +50,7 @@ std::string HostPath(const std::string& folder, std::string enginePath) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: asset_sign list <private-key> <data-folder> <sign-list-out> [asset-path ...]\n"
+                 "usage: asset_sign list <private-key> <data-folder> <sign-list-out> [--listed] [asset-path ...]\n"
                  "       asset_sign detached <private-key> <file> <signature-out>\n");
     return 2;
 }
@@ -62,14 +66,27 @@ int main(int argc, char** argv) {
     }
     try {
         if (std::strcmp(argv[1], "list") == 0) {
+            std::vector<std::string> paths;
+            int first = 5;
+            if (argc > 5 && std::strcmp(argv[5], "--listed") == 0) {
+                ++first;
+                for (const std::string& listed : Prelk::Eva::EmMustBeSignedAssetPaths()) {
+                    std::error_code ec;
+                    if (std::filesystem::is_regular_file(HostPath(argv[3], listed), ec))
+                        paths.push_back(listed);
+                }
+            }
+            for (int i = first; i < argc; ++i) paths.push_back(argv[i]);
             std::vector<Prelk::Eva::EmAssetSignRecord> records;
-            for (int i = 5; i < argc; ++i) {
+            std::set<std::string> seen;
+            for (const std::string& path : paths) {
+                if (!seen.insert(Prelk::Eva::EmCanonicalAssetPath(path)).second) continue;
                 std::string bytes;
-                if (!ReadFile(HostPath(argv[3], argv[i]), &bytes)) {
-                    std::fprintf(stderr, "asset_sign: cannot read %s\n", argv[i]);
+                if (!ReadFile(HostPath(argv[3], path), &bytes)) {
+                    std::fprintf(stderr, "asset_sign: cannot read %s\n", path.c_str());
                     return 1;
                 }
-                records.push_back({argv[i], "0", Prelk::Eva::EmSignAssetBytes(key, bytes.data(), bytes.size())});
+                records.push_back({path, "0", Prelk::Eva::EmSignAssetBytes(key, bytes.data(), bytes.size())});
             }
             if (!WriteFile(argv[4], Prelk::Eva::EmFormatAssetSignList(records))) return 1;
             return 0;

@@ -9,7 +9,10 @@
 // The optional secondary-motion and external-force files (from bsr_make and bef_make) are every
 // costume's; without them each costume gets a ".bsr" without the signature (no secondary motion).
 // The optional item model source makes the claw, mask and knife models (else the fighter's).
-// Engine paths are written below <out-folder> with backslashes turned into folders.
+// Engine paths are written below <out-folder> with backslashes turned into folders; the balance
+// directories that updates ship (rd2_110, rd2_111) go below the update's content folder beside
+// <out-folder> instead. One stray signed copy goes where the game refuses it (patch\battle\
+// regulation\latest\ZEB).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -42,18 +45,51 @@ std::string Least(const char* signature) {
 fs::path root;
 bool failed = false;
 
-void Write(std::string enginePath, const std::string& bytes) {
+void WriteBelow(const fs::path& folder, std::string enginePath, const std::string& bytes) {
     for (char& c : enginePath)
         if (c == '\\') c = '/';
-    const fs::path path = root / enginePath;
+    const fs::path path = folder / enginePath;
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+    // The close flushes the bytes; a failure there is as real as one while writing.
+    out.close();
     if (!out) {
         std::fprintf(stderr, "fighter_pack: cannot write %s\n", path.c_str());
         failed = true;
     }
+}
+
+void Write(const std::string& enginePath, const std::string& bytes) {
+    WriteBelow(root, enginePath, bytes);
+}
+
+// The content folders beside <out-folder> that ship a balance directory: the action and command
+// files of these versions come with the updates that brought them, where their signatures are
+// checked, as the game's own would be. Every other directory stays below <out-folder>.
+struct ShippedDirectory {
+    const char* directory;
+    const char* contentFolder;
+};
+constexpr ShippedDirectory kShippedDirectories[] = {
+    {"battle\\regulation\\rd2_110\\", "patch_rd2_tu2"},
+    {"battle\\regulation\\rd2_111\\", "patch_rd2_tu3"},
+};
+
+// The stray copy's content folder and engine path (without its extension).
+constexpr const char kRefusedStrayFolder[] = "patch";
+constexpr const char kRefusedStrayPath[] = "battle\\regulation\\latest\\ZEB\\ZEB";
+
+// Writes a balance file where the data ships it.
+void WriteBalanceFile(const std::string& enginePath, const std::string& bytes) {
+    for (const ShippedDirectory& d : kShippedDirectories) {
+        if (enginePath.rfind(d.directory, 0) == 0) {
+            WriteBelow(root.parent_path() / d.contentFolder, enginePath, bytes);
+            return;
+        }
+    }
+    Write(enginePath, bytes);
 }
 
 std::string TwoDigits(int value) {
@@ -72,6 +108,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     root = argv[1];
+    if (!root.has_filename()) root = root.parent_path();  // "<data>/resource/" as "<data>/resource"
     const std::string bundle = Read(argv[2]);
     const std::string scripts[2][2] = {{Read(argv[3]), Read(argv[4])},
                                        {Read(argv[5]), Read(argv[6])}};
@@ -159,8 +196,14 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "fighter_pack: no directory for %s\n", code.c_str());
                     return 1;
                 }
-                Write(path, files[ext]);
+                WriteBalanceFile(path, files[ext]);
             }
+    }
+    // A stray copy where no action or command file may load from (an update's folder, under a
+    // balance version that update never shipped): the game refuses it, signed or not.
+    for (int ext = 0; ext < 2; ++ext) {
+        WriteBelow(root.parent_path() / kRefusedStrayFolder,
+                   std::string(kRefusedStrayPath) + (ext == 0 ? ".bac" : ".bcm"), scripts[0][ext]);
     }
     Write("battle\\chara\\PEX\\PEX.knf.emo", itemModel);
     Write("battle\\chara\\PEX\\PEX.knf.emm", itemMaterial);

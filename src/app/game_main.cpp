@@ -10,11 +10,15 @@
 #include "app/apl_app.h"
 #include "app/eva_app.h"
 #include "app/game_config.h"
+#include "app/shutdown_watchdog.h"
 #include "app/user_app.h"
 #include "autotest/crash_handler.h"
 #include "autotest/test_system.h"
+#include "engine/em_game_data.h"
+#include "engine/em_signature.h"
 #include "platform/afx_system.h"
 #include "platform/app_settings.h"
+#include "platform/error_codes.h"
 #include "platform/fatal_error.h"
 
 namespace Prelk {
@@ -28,7 +32,22 @@ char16_t windowTitle[64] = {};
 
 int32_t GameMain(int32_t argc, char** argv) {
     InstallCrashHandler();
+    // A harness switch without its name would leave the game playing with nothing to end it
+    // and exiting 0: a typo in a calling script would pass.
+    if (const char* unnamed = FindUnnamedHarnessSwitch(argc, argv)) {
+        std::fprintf(stderr, "%s needs the name of a %s after it\n", unnamed,
+                     std::strcmp(unnamed, "-runtest") == 0 ? "test" : "suite");
+        return kUsageExitCode;
+    }
     if (!InitializeSteamApi()) return 1;
+    // Started away from its data, the game would fail on the missing sign list and blame the key.
+    if (!Eva::EmAssetSignList::IsLoaded() && !Eva::EmWorkingFolderHasGameData()) {
+        Afx::FatalError record;
+        record.SetFatalError(Eva::EmNoGameDataMessage().c_str(), u"Error");
+        record.ShowFatalError(nullptr);
+        SteamShutdown();
+        return Eva::kEmAssetSignListExitCode;
+    }
 
     Afx::System* platform = Afx::System::GetInstance();
     Afx::AppSettings settings;
@@ -67,18 +86,51 @@ int32_t GameMain(int32_t argc, char** argv) {
     const bool harnessRequested = HasHarnessRun(argc, argv);
 
     platform->Run();
-    platform->Finalize();
-    SteamShutdown();
-    // The game is gone; a later exit request has nowhere to go.
-    harness->SetExitFunction([](int code) { std::exit(code); });
 
-    if (harnessResult.has_value()) return *harnessResult;
-    if (harnessRequested) {
+    int32_t exitCode = 0;
+    if (harnessRequested && result == Afx::kErrAlreadyRunning) {
+        // The other copy holds the single-instance lock: this run never started.
+        std::fputs("The test run cannot start: another copy of the game is running.\n", stderr);
+        exitCode = 1;
+    } else if (harnessResult.has_value()) {
+        exitCode = *harnessResult;
+    } else if (harnessRequested) {
         // The window closed (or the frame limit came) before the harness finished its run.
         std::fputs("The test run did not finish before the game ended.\n", stderr);
-        return 1;
+        exitCode = 1;
+    } else {
+        exitCode = ProcessExitCode(platform->GetExitCode(), platform->GetFatalError().IsSet());
     }
-    return ProcessExitCode(platform->GetExitCode(), platform->GetFatalError().IsSet());
+
+    // The shut-down waits on the worker threads; a stuck one must not keep the process (and
+    // the verdict) from its caller for ever.
+    ArmShutdownWatchdog(exitCode);
+    try {
+        platform->Finalize();
+    } catch (const std::bad_alloc&) {
+        // A test (or the game) that used up the memory leaves the shut-down without any: what
+        // could not be finished is lost, and the run fails instead of aborting.
+        std::fputs("Out of memory while shutting down: the settings may not have been saved.\n",
+                   stderr);
+        exitCode = 1;
+    }
+    SteamShutdown();
+    DisarmShutdownWatchdog();
+    // The game is gone; a later exit request has nowhere to go.
+    harness->SetExitFunction([](int code) { std::exit(code); });
+    return exitCode;
+}
+
+const char* FindUnnamedHarnessSwitch(int32_t argc, char** argv) {
+    // Walked as the harness reads the line: a switch takes the next argument as its name.
+    for (int32_t i = 1; i < argc; ++i) {
+        const bool harnessSwitch =
+            std::strcmp(argv[i], "-runtest") == 0 || std::strcmp(argv[i], "-runsuite") == 0;
+        if (!harnessSwitch && std::strcmp(argv[i], "-testinstructionlimit") != 0) continue;
+        if (i + 1 >= argc) return harnessSwitch ? argv[i] : nullptr;
+        ++i;
+    }
+    return nullptr;
 }
 
 uint64_t ParseFrameCount(const char* text) {

@@ -14,8 +14,9 @@ inline constexpr int32_t kWindowHeight = 720;
 
 // 0 after a normal close, 1 when Steam could not be started or the game ended on an error (a
 // fatal error was shown, or the platform could not start). With "-runtest" or "-runsuite" the
-// harness's verdict: 0 when every test passed, 1 when one failed or the game ended before the
-// run did.
+// harness's verdict: 0 when every test passed, 1 when one failed, the game ended before the run
+// did, another copy of the game runs or the shut-down ran out of memory; 2 when a harness switch
+// lacks its name.
 int32_t GameMain(int32_t argc, char** argv);
 // The process exit code of a run that ended with the platform's exit code: 0 for a normal
 // close, another copy running or a silent exit; 1 otherwise.
@@ -25,6 +26,10 @@ int32_t ProcessExitCode(int32_t platformExitCode, bool fatalErrorShown);
 uint64_t ParseFrameCount(const char* text);
 // The command line names a harness run ("-runtest NAME" or "-runsuite NAME").
 bool HasHarnessRun(int32_t argc, char** argv);
+// The "-runtest" or "-runsuite" that ends the command line without the name it needs; null when
+// there is none. GameMain refuses such a line with kUsageExitCode before anything starts.
+const char* FindUnnamedHarnessSwitch(int32_t argc, char** argv);
+inline constexpr int32_t kUsageExitCode = 2;
 
 // True when Steam is usable; on failure the player is told that Steam must run.
 bool InitializeSteamApi();

@@ -44,6 +44,32 @@
 namespace Prelk {
 namespace {
 
+// Harness runs write their logs below the current folder and take the single-instance lock in
+// the runtime folder: both go to `path` for the object's life, away from the user's files and
+// from games other tests run meanwhile.
+class HarnessRunFolder {
+public:
+    explicit HarnessRunFolder(const std::filesystem::path& path)
+        : previous_(std::filesystem::current_path()) {
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) previousRuntime_ = runtime;
+        std::filesystem::current_path(path);
+        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~HarnessRunFolder() {
+        std::filesystem::current_path(previous_);
+        if (previousRuntime_.has_value())
+            setenv("XDG_RUNTIME_DIR", previousRuntime_->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+    HarnessRunFolder(const HarnessRunFolder&) = delete;
+    HarnessRunFolder& operator=(const HarnessRunFolder&) = delete;
+
+private:
+    std::filesystem::path previous_;
+    std::optional<std::string> previousRuntime_;
+};
+
 class GameMainTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -88,13 +114,30 @@ TEST_F(GameMainTest, WithoutSteamNothingStartsAndTheExitCodeIsOne) {
     EXPECT_THAT(debug_, ::testing::Contains("SteamAPI_Init() failed\n"));
 }
 
+// Started away from its data, the game says so instead of blaming the asset key, and starts
+// nothing.
+TEST_F(GameMainTest, AWorkingFolderWithoutGameDataSaysSo) {
+    Testing::TempDir empty;
+    Testing::ScopedWorkingFolder inside(empty.Path());
+    Eva::EmAssetSignList::ResetForTesting();
+    Steam::SteamTest::SetInitResult(true);
+    char arg0[] = "xkvviird";
+    char* argv[] = {arg0, nullptr};
+    EXPECT_EQ(GameMain(1, argv), Eva::kEmAssetSignListExitCode);
+    EXPECT_EQ(Win::WindowTest::GetWindowCount(), 0);
+    EXPECT_THAT(boxes_, ::testing::ElementsAre(
+                            "Error: no game data in " + std::filesystem::current_path().string() +
+                            ": run ./run.sh or start the game in build/sample-data"));
+}
+
 TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
     Testing::BootDataFolder data;
     Steam::SteamTest::SetInitResult(true);
     Afx::System platform;
     Afx::System::SetInstanceOverride(&platform);
     Afx::SetHeadlessFrameLimit(5);
-    std::vector<std::string> args = {"xkvviird", "+connect_lobby", "4294967297", "-runtest"};
+    // A harness switch needs a name; one without it is refused (see below).
+    std::vector<std::string> args = {"xkvviird", "+connect_lobby", "4294967297"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -113,7 +156,7 @@ TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
     EXPECT_EQ(Win::WindowTest::GetWindowCount(), 0);  // destroyed at the end
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(Ssnsys::GetLobbyToJoin(), 4294967297ull);
-    // "-runtest" as the last argument names nothing.
+    // Nothing named a harness run.
     EXPECT_EQ(Yorn::Test::TestSystem::GetInstance()->GetRun(), nullptr);
     EXPECT_EQ(Yorn::Test::TestSystem::GetInstance()->GetState(), Yorn::Test::Idle);
     // The engine ran and was shut down again.
@@ -151,15 +194,8 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
         {"-runtest", "game_main_waits_long", 20, 1},  // the frame limit wins: a failure
         {"-runsuite", "no_such_suite", 20, 1},        // ends before the first frame
     };
-    // The harness writes its logs below the current folder; the single-instance lock goes to a
-    // runtime folder of this test's own, away from games other tests run meanwhile.
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(home_.Path());
+    HarnessRunFolder folder(home_.Path());
     Testing::BootDataFolder bootData(home_.Path());
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::optional<std::string> previousRuntime =
-        runtime != nullptr ? std::optional<std::string>(runtime) : std::nullopt;
-    setenv("XDG_RUNTIME_DIR", home_.Path().c_str(), 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.option) + " " + c.name);
         Steam::SteamTest::Reset();
@@ -180,12 +216,79 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
         // A run still open when the game ended stays for nobody.
         harness->StartSuite(nullptr, false);
     }
-    std::filesystem::current_path(previous);
-    if (previousRuntime.has_value()) {
-        setenv("XDG_RUNTIME_DIR", previousRuntime->c_str(), 1);
-    } else {
-        unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A harness switch that ends the line without its name is refused before anything starts.
+TEST_F(GameMainTest, AHarnessSwitchWithoutItsNameIsRefusedWithTwo) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* unnamed;  // null: the line is accepted
+    } cases[] = {
+        {{"-runsuite"}, "-runsuite"},
+        {{"-runtest"}, "-runtest"},
+        {{"-runtest", "smoke", "-runsuite"}, "-runsuite"},
+        {{"+connect_lobby", "5", "-runtest"}, "-runtest"},
+        {{"-runsuite", "-runtest"}, nullptr},  // "-runtest" is the suite's name
+        {{"-testinstructionlimit", "-runsuite"}, nullptr},
+        {{"-runsuite", "smoke"}, nullptr},
+        {{}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.arguments;
+        args.insert(args.begin(), "xkvviird");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int32_t argc = static_cast<int32_t>(args.size());
+        const char* unnamed = FindUnnamedHarnessSwitch(argc, argv.data());
+        SCOPED_TRACE(args.back());
+        if (c.unnamed == nullptr) {
+            EXPECT_EQ(unnamed, nullptr);
+            continue;
+        }
+        ASSERT_NE(unnamed, nullptr);
+        EXPECT_STREQ(unnamed, c.unnamed);
+        Steam::SteamTest::SetInitResult(true);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(GameMain(argc, argv.data()), kUsageExitCode);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_THAT(said, ::testing::HasSubstr(std::string(c.unnamed) + " needs the name of a"));
+        EXPECT_EQ(Win::WindowTest::GetWindowCount(), 0);  // nothing started
     }
+}
+
+// A harness run that finds another copy of the game holding the single-instance lock says so
+// and fails, instead of reporting a run that ended early.
+TEST_F(GameMainTest, AHarnessRunBesideAnotherCopyOfTheGameSaysSoAndFails) {
+    HarnessRunFolder folder(home_.Path());
+    Testing::BootDataFolder bootData(home_.Path());
+    Yorn::Test::TestSystem::GetInstance()->AddTest("game_main_beside_another", "wait(3)");
+    Win::MutexHandle other = Win::CreateMutexW(nullptr, 0, kWindowClass);
+    ASSERT_NE(other, nullptr);
+    for (const bool harness : {true, false}) {
+        SCOPED_TRACE(harness ? "harness run" : "plain run");
+        Steam::SteamTest::Reset();
+        Steam::SteamTest::SetInitResult(true);
+        Afx::System platform;
+        Afx::System::SetInstanceOverride(&platform);
+        Afx::SetHeadlessFrameLimit(20);
+        std::vector<std::string> args = {"xkvviird"};
+        if (harness) args.insert(args.end(), {"-runtest", "game_main_beside_another"});
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::testing::internal::CaptureStderr();
+        const int32_t code = GameMain(static_cast<int32_t>(args.size()), argv.data());
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        // Without the harness a second copy ends quietly, as it always did.
+        EXPECT_EQ(code, harness ? 1 : 0);
+        EXPECT_EQ(said.find("another copy of the game is running") != std::string::npos, harness)
+            << said;
+        EXPECT_EQ(said.find("did not finish"), std::string::npos) << said;
+        Afx::System::SetInstanceOverride(nullptr);
+        Yorn::Test::TestSystem::GetInstance()->StartSuite(nullptr, false);
+    }
+    Win::CloseMutex(other);
 }
 
 // The process says whether the game ended well: an error that ended it is never exit code 0.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/game_main.h"
+#include "app/shutdown_watchdog.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
 
@@ -31,5 +32,9 @@ int main(int argc, char** argv) {
         gameArgs.push_back(argv[i]);
     }
     gameArgs.push_back(nullptr);
-    return Prelk::GameMain(static_cast<int>(gameArgs.size()) - 1, gameArgs.data());
+    const int code = Prelk::GameMain(static_cast<int>(gameArgs.size()) - 1, gameArgs.data());
+    // What is left of the shut-down runs in the destructors of statics (the loaders still wait
+    // for their builds there): the same bound holds for it.
+    Prelk::ArmShutdownWatchdog(code);
+    return code;
 }

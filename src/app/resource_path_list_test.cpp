@@ -107,13 +107,13 @@ TEST(ResourcePathListTest, BootFolderSetGivesTheSixteenFolderSearchOrder) {
 class BootFoldersTest : public Eva::Testing::FileSystemTest {};
 
 TEST_F(BootFoldersTest, HighestFolderWinsOverPatchAndResource) {
-    WriteFile("resource/chara/ryu.bac", "resource");
-    WriteFile("patch/chara/ryu.bac", "patch");
-    WriteFile("patch_rd2_tu3/chara/ryu.bac", "tu3");
+    WriteFile("resource/chara/oak.bac", "resource");
+    WriteFile("patch/chara/oak.bac", "patch");
+    WriteFile("patch_rd2_tu3/chara/oak.bac", "tu3");
     WriteFile("patch/ui/menu.gfx", "patch menu");
     WriteFile("archive/only.txt", "last folder");
     // The same entry in an archive of a lower folder does not win over a higher folder's disk file.
-    WriteArchive("resource/battle/battle.eaf", {{"ryu.bac", "resource archive"}});
+    WriteArchive("resource/battle/battle.eaf", {{"oak.bac", "resource archive"}});
 
     App* app = App::GetInstance();
     ASSERT_EQ(app->Initialize(), 0);
@@ -126,12 +126,12 @@ TEST_F(BootFoldersTest, HighestFolderWinsOverPatchAndResource) {
     EXPECT_EQ(infos[0].mountPrefix, "resource\\battle");
 
     std::string resolved;
-    EXPECT_EQ(ReadAll("chara\\ryu.bac", &resolved), "tu3");
-    EXPECT_EQ(resolved, "patch_rd2_tu3\\chara\\ryu.bac");
+    EXPECT_EQ(ReadAll("chara\\oak.bac", &resolved), "tu3");
+    EXPECT_EQ(resolved, "patch_rd2_tu3\\chara\\oak.bac");
     EXPECT_EQ(ReadAll("ui/menu.gfx"), "patch menu");
     EXPECT_EQ(ReadAll("only.txt"), "last folder");
-    EXPECT_EQ(ReadAll("battle\\ryu.bac", &resolved), "resource archive");
-    EXPECT_EQ(resolved, "resource\\battle\\ryu.bac");
+    EXPECT_EQ(ReadAll("battle\\oak.bac", &resolved), "resource archive");
+    EXPECT_EQ(resolved, "resource\\battle\\oak.bac");
 
     // Finalize unregisters the list from the file system; a holder keeps it alive.
     dtl::shared_ptr<ResourcePathList> held = app->SharePathList();
@@ -142,7 +142,7 @@ TEST_F(BootFoldersTest, HighestFolderWinsOverPatchAndResource) {
     Eva::EmUnlockFilePathList();
     EXPECT_EQ(held.use_count(), 1);
     EXPECT_EQ(Walk(*held).size(), 16u);
-    EXPECT_EQ(ReadAll("chara\\ryu.bac"), "<error -6>");
+    EXPECT_EQ(ReadAll("chara\\oak.bac"), "<error -6>");
 }
 
 TEST(AppTest, InitializeCreatesAFreshPathList) {

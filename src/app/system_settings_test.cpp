@@ -92,7 +92,9 @@ TEST_F(SystemSettingsTest, SpeedsGoToTheEngine) {
         {"1.5", "FIXED", {1.5f}, {-1.0f}},
         {"", "SMOOTH", {0.0f}, {}},
         {"nan", "", {}, {-1.0f}},
-        {"inf", "VARIABLE", {}, {-1.0f}},
+        // Speeds out of range come in at the nearest bound.
+        {"inf", "VARIABLE", {2.0f}, {-1.0f}},
+        {"1e30", "FIXED", {2.0f}, {-1.0f}},
     };
     for (const Case& c : cases) {
         speed_.system.clear();

@@ -5,8 +5,10 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "app/app.h"
+#include "app/battle_pause_hooks.h"
 #include "app/boot_event.h"
 #include "app/eva_app.h"
 #include "app/game_config.h"
@@ -29,6 +31,7 @@
 #include "render/core/em_render_system.h"
 #include "scene/event_controller.h"
 #include "services/cs_sys.h"
+#include "services/lobby_text.h"
 #include "services/platform_host.h"
 #include "sound/sound.h"
 #include "ui/gfx_manager.h"
@@ -182,6 +185,7 @@ void UserApp::OnStart(int32_t, int32_t) {
     if (app->GetRootController() == nullptr && app->Initialize() != 0) return;
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
     Game::Battle::SetSystemHooks(BattleHooks());
+    Game::Battle::SetPauseHooks(GameBattlePauseHooks());
     // The battle network unit reaches the session's channels, roles and streams through this.
     Game::Battle::Network::SetLink(Ssnsys::GetBattleLink());
     StartBoot();
@@ -283,6 +287,7 @@ void UserApp::OnEnd(int32_t) {
     ReleaseShaderTables();
     GFx::Manager::GetInstance()->Shutdown();
     Game::Battle::SetSystemHooks(Game::Battle::SystemHooks{});
+    Game::Battle::SetPauseHooks(Game::Battle::PauseHooks{});
 }
 
 void UserApp::StopScenes() {
@@ -323,9 +328,9 @@ void UserApp::OnNotify() {
 int32_t UserApp::OnCommandLine(int32_t argc, char** argv) {
     if (argc >= 3 && argv != nullptr && argv[1] != nullptr && argv[2] != nullptr &&
         std::strcmp(argv[1], "+connect_lobby") == 0) {
-        long long lobby = 0;
-        if (std::sscanf(argv[2], "%lld", &lobby) == 1) {
-            const auto id = static_cast<uint64_t>(lobby);
+        uint64_t id = 0;
+        // Read within a bound and over the whole 64-bit range, never past it.
+        if (CsSys::ParseLobbyId(argv[2], &id)) {
             Ssnsys::SetLobbyToJoin(static_cast<uint32_t>(id), static_cast<uint32_t>(id >> 32), 1,
                                    0);
             return 0;
@@ -374,7 +379,15 @@ int32_t UserApp::OnRegisterConfig(Afx::ConfigStore* store) {
 
 int32_t UserApp::OnSaveConfig(Afx::ConfigStore* store) {
     // Mode 2 runs must not leave their settings behind.
-    if (store != nullptr && Afx::System::GetInstance()->GetMode() != 2) SaveGameSettings(*store);
+    if (store == nullptr || Afx::System::GetInstance()->GetMode() == 2) return 0;
+    try {
+        SaveGameSettings(*store);
+    } catch (const std::bad_alloc&) {
+        // Saving builds texts; after a run that used up the memory there may be none left. The
+        // settings on disk stay as they were, and the shut-down goes on.
+        std::fputs("Out of memory: the game settings were not saved.\n", stderr);
+        return -1;
+    }
     return 0;
 }
 

@@ -117,6 +117,10 @@ TEST_F(UserAppTest, ConnectLobbySetsOrClearsThePendingJoin) {
         {{"game", "-connect_lobby", "5"}, 0, 0},
         {{"game", "+connect_lobby", "abc"}, 0, 0},
         {{"game", "x", "+connect_lobby", "5"}, 0, 0},
+        // The whole unsigned range, and nothing past it or below it.
+        {{"game", "+connect_lobby", "18446744073709551615"}, 18446744073709551615ull, 1},
+        {{"game", "+connect_lobby", "18446744073709551616"}, 0, 0},
+        {{"game", "+connect_lobby", "-5"}, 0, 0},
     };
     for (const Case& c : cases) {
         Ssnsys::SetLobbyToJoin(1, 1, 1, 0);

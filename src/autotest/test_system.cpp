@@ -192,6 +192,9 @@ void TestSystem::EndRun() {
     if (!run_) return;
     run_->LogEnd();
     run_.reset();
+    // What the run's tests left behind goes back now: a test that ran the process out of memory
+    // must not leave the shut-down that follows without any.
+    if (lua_ != nullptr) lua_gc(lua_, LUA_GCCOLLECT, 0);
 }
 
 bool TestSystem::StartSuite(const SuiteDefinition* definition, bool exitWhenDone) {
@@ -204,10 +207,50 @@ bool TestSystem::StartSuite(const SuiteDefinition* definition, bool exitWhenDone
         }
         return false;
     }
+    if (const SuiteDefinition* cycle = FindSuiteCycle(*definition)) {
+        // Such a suite would start itself one level deeper every frame, for ever.
+        Log("Suite \"%s\" refused: suite \"%s\" names itself through its entries",
+            definition->name.c_str(), cycle->name.c_str());
+        if (state_ == Running) {
+            state_ = Idle;
+            logName_ = kSystemLogName;
+        }
+        return false;
+    }
     logName_ = MakeLogName(definition->name);
     run_ = std::make_unique<Runtime::Suite>(*this, *definition, lua_, exitWhenDone);
     state_ = Running;
     return true;
+}
+
+const SuiteDefinition* TestSystem::FindSuiteCycle(const SuiteDefinition& root) const {
+    // Depth-first over the suites the entries name (a name that is both a suite and a test runs
+    // the suite, as the run does); a suite met again on the current path closes a cycle.
+    struct Frame {
+        const SuiteDefinition* suite;
+        size_t next;
+    };
+    std::vector<Frame> path{{&root, 0}};
+    std::vector<const SuiteDefinition*> finished;
+    auto contains = [](const auto& list, const SuiteDefinition* suite) {
+        for (const auto& item : list)
+            if (item == suite) return true;
+        return false;
+    };
+    while (!path.empty()) {
+        Frame& top = path.back();
+        if (top.next >= top.suite->entries.size()) {
+            finished.push_back(top.suite);
+            path.pop_back();
+            continue;
+        }
+        const SuiteDefinition* child = FindSuite(top.suite->entries[top.next++]);
+        if (child == nullptr || contains(finished, child)) continue;
+        for (const Frame& frame : path)
+            if (frame.suite == child) return child;
+        path.push_back({child, 0});
+    }
+    return nullptr;
 }
 
 std::string TestSystem::MakeLogName(const std::string& suiteName) const {

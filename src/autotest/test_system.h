@@ -125,6 +125,8 @@ private:
     void EndRun();
     void EndProcess(int code);
     std::string MakeLogName(const std::string& suiteName) const;
+    // A suite reachable from `root` that names itself through its entries; null when none.
+    const SuiteDefinition* FindSuiteCycle(const SuiteDefinition& root) const;
 
     TestSystemState state_ = NotInitialised;
     SuiteDefinition defaultSuite_{"default", {}};

@@ -165,6 +165,51 @@ TEST_F(HarnessTest, LastSwitchNamingNothingEndsAtOnceWithOne) {
                        "Suite ended: \"smoke test\" (0/2 tests/suites passed) - Result: FAILED"));
 }
 
+TEST_F(HarnessTest, SuiteThatNamesItselfIsRefusedWhenItStarts) {
+    Script("cycles.lua",
+           "registerTest('t', 'check(true)')\n"
+           "registerSuite('self', {'t', 'self'})\n"
+           "registerSuite('ping', {'t', 'pong'})\n"
+           "registerSuite('pong', {'ping'})\n"
+           "registerSuite('outer', {'t', 'ping'})\n"
+           "registerSuite('shared', {'leaf', 'leaf'})\n"
+           "registerSuite('leaf', {'t'})\n");
+    const struct {
+        const char* suite;
+        const char* logged;
+    } refused[] = {
+        {"self", "Suite \"self\" refused: suite \"self\" names itself through its entries"},
+        {"ping", "Suite \"ping\" refused: suite \"ping\" names itself through its entries"},
+        {"outer", "Suite \"outer\" refused: suite \"ping\" names itself through its entries"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.suite);
+        exits.clear();
+        Start();
+        CommandLine({"-runsuite", c.suite});
+        EXPECT_EQ(exits, std::vector<int>{1});
+        EXPECT_TRUE(Logged("system.log", c.logged));
+        EXPECT_EQ(system->GetRun(), nullptr);
+    }
+    // A suite named twice without a cycle runs.
+    exits.clear();
+    Start();
+    CommandLine({"-runsuite", "shared"});
+    EXPECT_EQ(RunToExit(), 0);
+}
+
+TEST_F(HarnessTest, MemoryATestLeftBehindGoesBackWhenTheRunEnds) {
+    // The test dies holding 64 MiB; the shut-down that follows the run needs memory of its own.
+    Script("memory.lua",
+           "registerTest('hog', 'local s = string.rep(\"x\", 64 * 1024 * 1024) error(\"out\")')\n");
+    Start();
+    const int before = lua_gc(system->GetLuaState(), LUA_GCCOUNT, 0);  // KiB
+    CommandLine({"-runtest", "hog"});
+    EXPECT_EQ(RunToExit(), 1);
+    // Less than the one string the test held (left alone, its pieces stay for 200 MiB).
+    EXPECT_LT(lua_gc(system->GetLuaState(), LUA_GCCOUNT, 0), before + 32 * 1024) << before;
+}
+
 TEST_F(HarnessTest, OsExitEndsTheRunAndTheProcessWithItsCode) {
     struct Case {
         const char* name;

@@ -260,19 +260,19 @@ TEST_F(EmArchiveTest, FullListMountsNoMore) {
 }
 
 TEST_F(EmArchiveTest, FolderPackedByTheBuilderMountsAndReads) {
-    WriteFile("src/Chara/Ryu.bac", "ryu");
+    WriteFile("src/Chara/Oak.bac", "oak");
     WriteFile("src/a.txt", "a");
-    WriteFile("src/chara/ken.bcm", "ken");
+    WriteFile("src/chara/elm.bcm", "elm");
     std::vector<EmArchiveSource> entries;
     std::string error;
     ASSERT_TRUE(EmArchiveCollectFolder("src", entries, &error)) << error;
     std::vector<std::string> names;
     for (const auto& e : entries) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Chara\\Ryu.bac", "a.txt", "chara\\ken.bcm"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Chara\\Oak.bac", "a.txt", "chara\\elm.bcm"}));
     WriteArchive("packed.eaf", entries);
     archives_->Mount("packed.eaf", "data/");
-    EXPECT_EQ(ReadAll("data\\chara\\RYU.BAC"), "ryu");
-    EXPECT_EQ(ReadAll("DATA/Chara/Ken.bcm"), "ken");
+    EXPECT_EQ(ReadAll("data\\chara\\OAK.BAC"), "oak");
+    EXPECT_EQ(ReadAll("DATA/Chara/Elm.bcm"), "elm");
     EXPECT_EQ(ReadAll("data\\a.txt"), "a");
     EXPECT_FALSE(EmArchiveCollectFolder("missing", entries, &error));
     EXPECT_FALSE(EmArchiveBuild({{std::string(256, 'n'), "x"}}, error, nullptr));

@@ -12,9 +12,11 @@
 
 #include "engine/em_emz.h"
 #include "engine/em_file_loader.h"
+#include "engine/em_file_size_caps.h"
 #include "engine/em_file_stream.h"
 #include "engine/em_file_system.h"
 #include "engine/em_heap.h"
+#include "engine/em_refused_files.h"
 #include "engine/em_signature.h"
 #include "engine/em_sync.h"
 
@@ -253,7 +255,10 @@ int EmFile::AdoptStream(bool writing) {
     if (!writing && (flags_ & kEmFileOpened) == 0) {
         bool recognised = false;
         if (flags_ & kEmFileDetectCompression) recognised = CheckContainer();
-        if (!recognised && state_ != kEmFileStateFailed) size_ = stream_->GetSize();
+        if (!recognised && state_ != kEmFileStateFailed) {
+            size_ = stream_->GetSize();
+            CheckSizeCap(size_);
+        }
     }
     if (state_ == kEmFileStateFailed || error_ != 0) return 0;
 
@@ -327,6 +332,7 @@ bool EmFile::CheckContainer() {
         Fail(kEmFileErrorCorrupt);
         return false;
     }
+    if (!CheckSizeCap(info.size)) return false;
 
     auto* state = static_cast<EmInflateState*>(
         EmHeap::GetInstance()->Alloc(sizeof(EmInflateState), path_, -1));
@@ -351,6 +357,20 @@ bool EmFile::CheckContainer() {
     inflation_ = state;
     size_ = info.size;
     return true;
+}
+
+std::uint32_t EmFile::GetSizeCap() const {
+    return sizeCap_ != 0 ? sizeCap_ : EmFileSizeCapFor(path_);
+}
+
+bool EmFile::CheckSizeCap(std::uint32_t size) {
+    const std::uint32_t cap = GetSizeCap();
+    if (size <= cap) return true;
+    EmReportRefusedFile(path_, "it holds " + std::to_string(size) + " bytes, over the cap of " +
+                                   std::to_string(cap) + " bytes for its kind (" +
+                                   EmFileKindFor(path_) + ")");
+    Fail(kEmFileErrorNoMemory);
+    return false;
 }
 
 bool EmFile::AllocateData() {

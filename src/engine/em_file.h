@@ -121,6 +121,14 @@ public:
     static bool VerifyAssetSignature(EmFile* file, const char* resolvedPath);
     static bool VerifyDetachedSignature(EmFile* file, const char* resolvedPath);
 
+    // The largest data this object accepts: a compressed file stating more, or a plain file
+    // larger, fails its open with -5 before anything is allocated. 0 (the initial value) takes
+    // the cap of the path's kind of file (em_file_size_caps.h). It survives Close and Reset, so
+    // a stand-alone object keeps it for its later loads; the file thread sets each job's from
+    // its request.
+    void SetSizeCap(std::uint32_t cap) { sizeCap_ = cap; }
+    std::uint32_t GetSizeCap() const;
+
     std::uint32_t GetFlags() const { return flags_; }
     std::uint32_t GetDone() const { return done_; }
     std::uint32_t GetRawSize() const { return size_; }
@@ -154,6 +162,8 @@ protected:
 
 private:
     bool CheckContainer();
+    // False (the open failed, the refusal reported) when `size` exceeds the cap.
+    bool CheckSizeCap(std::uint32_t size);
     bool AllocateData();
     void* DataPointer() const;
     int ReadStep(std::uint32_t budget, std::uint32_t* processed);
@@ -177,6 +187,7 @@ private:
     EmInflateState* inflation_ = nullptr;
     void* callerBuffer_ = nullptr;
     std::uint32_t callerBufferSize_ = 0;
+    std::uint32_t sizeCap_ = 0;
 };
 
 // The pooled file object of the file thread; one job serves every request sharing its path.

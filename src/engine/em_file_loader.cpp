@@ -8,6 +8,7 @@
 #include <new>
 
 #include "engine/em_archive.h"
+#include "engine/em_file_size_caps.h"
 #include "engine/em_file_system.h"
 #include "engine/em_heap.h"
 
@@ -42,6 +43,7 @@ void EmFileRequest::ResetFields() {
     flags_ = kEmFileClosedFlags;
     buffer_ = nullptr;
     bufferSize_ = 0;
+    sizeCap_ = 0;
     inUse_ = 0;
     active_ = false;
     previous_ = nullptr;
@@ -280,7 +282,7 @@ void EmFileLoader::ReturnRequest(EmFileRequest* request) {
 
 EmFileRequest* EmFileLoader::QueueRequest(int kind, const char* path, std::uint32_t flags,
                                           void* buffer, std::uint32_t size,
-                                          FileCallbackBase* callback) {
+                                          FileCallbackBase* callback, std::uint32_t sizeCap) {
     // The callback is ours from the call on: when no request can be made it is deleted here.
     if (!initialized_.load()) {
         delete callback;
@@ -301,6 +303,7 @@ EmFileRequest* EmFileLoader::QueueRequest(int kind, const char* path, std::uint3
     request->flags_ = flags;
     request->buffer_ = buffer;
     request->bufferSize_ = size;
+    request->sizeCap_ = sizeCap != 0 ? sizeCap : EmFileSizeCapFor(request->path_);
     request->SetCallback(callback);
     node->kind = kind;
     node->request = request;
@@ -309,14 +312,15 @@ EmFileRequest* EmFileLoader::QueueRequest(int kind, const char* path, std::uint3
 }
 
 EmFileRequest* EmFileLoader::RequestRead(const char* path, std::uint32_t flags, void* buffer,
-                                         std::uint32_t bufferSize, FileCallbackBase* callback) {
+                                         std::uint32_t bufferSize, FileCallbackBase* callback,
+                                         std::uint32_t sizeCap) {
     if (path == nullptr || path[0] == '\0') {
         delete callback;
         return nullptr;
     }
     flags &= kRequestFlagMask;
     if ((flags & kEmFileBufferModeMask) == kEmFileBufferModeMask) flags &= ~kEmFileBufferModeMask;
-    return QueueRequest(0, path, flags, buffer, bufferSize, callback);
+    return QueueRequest(0, path, flags, buffer, bufferSize, callback, sizeCap);
 }
 
 EmFileRequest* EmFileLoader::RequestWrite(const char* path, const void* data, std::uint32_t size,
@@ -443,6 +447,7 @@ void EmFileLoader::AttachJob(EmFileRequest* request) {
                 if (candidate.GetReferenceCount() > 0 && (candidate.GetFlags() & kEmFileShare) &&
                     (candidate.GetFlags() & kEmFileModeMask) == kEmFileModeRead &&
                     candidate.GetState() != kEmFileStateFailed &&
+                    candidate.GetRawSize() <= request->sizeCap_ &&
                     strcasecmp(candidate.GetPath(), request->path_) == 0) {
                     candidate.AddReference();
                     request->job_ = &candidate;
@@ -458,6 +463,7 @@ void EmFileLoader::AttachJob(EmFileRequest* request) {
     }
     if (!writing && request->buffer_ != nullptr)
         job->SetCallerBufferOf(request->buffer_, request->bufferSize_);
+    job->SetSizeCap(request->sizeCap_);
     job->Open(request->path_, request->flags_);
     if (writing) job->SetSourceOf(request->buffer_, request->bufferSize_);
     request->job_ = job;

@@ -99,6 +99,7 @@ public:
 
     EmFileJob* GetJob() const { return job_.load(); }
     std::uint32_t GetFlags() const { return flags_; }
+    std::uint32_t GetSizeCap() const { return sizeCap_; }
 
 private:
     friend class EmFileLoader;
@@ -118,6 +119,7 @@ private:
     std::uint32_t flags_ = kEmFileClosedFlags;
     void* buffer_ = nullptr;
     std::uint32_t bufferSize_ = 0;
+    std::uint32_t sizeCap_ = 0;  // the largest data the reader accepts
     int inUse_ = 0;
     bool active_ = false;  // in the active list
     bool released_ = false;
@@ -147,8 +149,11 @@ public:
     // Queues a read; null for an empty path, before Initialize, or when no request or command is
     // free. The request is served after the next Wake. The callback (may be null) passes to the
     // loader in every case: the request owns it, and a null result has already deleted it.
+    // `sizeCap` is the largest data the reader accepts (0: the cap of the path's kind of file);
+    // a file stating more fails with -5 before its data is allocated.
     virtual EmFileRequest* RequestRead(const char* path, std::uint32_t flags, void* buffer,
-                                       std::uint32_t bufferSize, FileCallbackBase* callback);
+                                       std::uint32_t bufferSize, FileCallbackBase* callback,
+                                       std::uint32_t sizeCap = 0);
     virtual EmFileRequest* RequestWrite(const char* path, const void* data, std::uint32_t size,
                                         std::uint32_t flags);
     virtual int Release(EmFileRequest* request);
@@ -208,7 +213,8 @@ private:
     void QueueCommand(Command* node);
     EmFileRequest* TakeRequest();
     EmFileRequest* QueueRequest(int kind, const char* path, std::uint32_t flags, void* buffer,
-                                std::uint32_t size, FileCallbackBase* callback);
+                                std::uint32_t size, FileCallbackBase* callback,
+                                std::uint32_t sizeCap = 0);
 
     EmFileJob* jobs_ = nullptr;
     EmFileJob** freeJobs_ = nullptr;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/em_emz.h"
+#include "engine/em_file_size_caps.h"
 #include "engine/em_file_test_support.h"
 
 namespace Prelk::Eva {
@@ -111,6 +113,52 @@ TEST_F(EmFileLoaderTest, FailedRequestsCompleteWithTheirErrorOnce) {
     EXPECT_EQ(loader_->GetErrorPath(), "bad.emz");
     corrupt->Release();
     missing->Release();
+}
+
+// Each request carries the largest size its reader takes: the cap of its kind of file unless the
+// reader names its own. A request over it fails like any failed load, before any data exists,
+// and a request sharing the path does not inherit a job its own cap would refuse.
+TEST_F(EmFileLoaderTest, RequestsCarryTheCapOfTheirReader) {
+    const std::string data = PatternBytes(4000);
+    WriteEmz("battle/vfx/CMN.vfx.emz", data);
+    // Incompressible bytes, so that the claim lies within the deflate bound.
+    std::string noise(70000, '\0');
+    std::uint32_t x = 99;
+    for (char& c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    std::string bomb = Testing::AsString(EmPackEmz(noise.data(), noise.size(), 0));
+    const std::uint32_t claim = 64 * kEmMiB + 1;  // the effect banks' cap is 64 MiB
+    ASSERT_LE(claim, (bomb.size() - kEmzHeaderSize + 1) * kEmDeflateMaxRatio);
+    for (int i = 0; i < 4; ++i) bomb[kEmzSizeOffset + i] = static_cast<char>(claim >> (8 * i));
+    Write("battle/vfx/BIG.vfx.emz", bomb);
+
+    EmFileRequest* byKind = loader_->RequestRead("battle/vfx/BIG.vfx.emz",
+                                                 kEmFileDetectCompression, nullptr, 0, Callback());
+    EmFileRequest* fits = loader_->RequestRead(
+        "battle/vfx/CMN.vfx.emz", kEmFileDetectCompression | kEmFileShare, nullptr, 0, nullptr);
+    ASSERT_TRUE(byKind && fits);
+    EXPECT_EQ(byKind->GetSizeCap(), 64 * kEmMiB);
+    Pass();
+    Pass();
+    EXPECT_EQ(byKind->GetState(), kEmFileStateFailed);
+    EXPECT_EQ(byKind->GetError(), kEmFileErrorNoMemory);
+    EXPECT_EQ(byKind->GetData(), nullptr);
+    EXPECT_EQ(recorder_.states, std::vector<int>{kEmFileStateFailed});
+    EXPECT_EQ(Data(fits), data);
+
+    EmFileRequest* tight =
+        loader_->RequestRead("battle/vfx/CMN.vfx.emz", kEmFileDetectCompression | kEmFileShare,
+                             nullptr, 0, nullptr, 3999);
+    ASSERT_NE(tight, nullptr);
+    EXPECT_EQ(tight->GetSizeCap(), 3999u);
+    Pass();
+    Pass();
+    EXPECT_NE(tight->GetJob(), fits->GetJob());
+    EXPECT_EQ(tight->GetError(), kEmFileErrorNoMemory);
+    for (EmFileRequest* request : {byKind, fits, tight}) request->Release();
+    Pass();
 }
 
 TEST_F(EmFileLoaderTest, PassesStayWithinTheirBudget) {

@@ -7,6 +7,8 @@
 
 #include "engine/em_emz.h"
 #include "engine/em_file_loader.h"
+#include "engine/em_file_size_caps.h"
+#include "engine/em_refused_files.h"
 #include "engine/em_file_test_support.h"
 #include "engine/em_signature.h"
 #include "engine/em_signature_writer.h"
@@ -215,6 +217,73 @@ TEST_F(EmFileTest, ClaimsBeyondTheDeflateBoundAreRefusedAtOpen) {
         EXPECT_EQ(job.Open(c.name, kEmFileDetectCompression), 0) << c.name;
         EXPECT_EQ(job.GetError(), kEmFileErrorCorrupt) << c.name;
         job.Close();
+    }
+}
+
+// A stated size within the deflate bound may still be far more than any reader of that kind of
+// file takes: the cap of the kind refuses it at open, before the data block exists, and says so
+// once by path.
+TEST_F(EmFileTest, FilesOverTheCapOfTheirKindFailBeforeAllocating) {
+    // Incompressible bytes: the bound then allows about 1032 times their length.
+    std::string random(400 * 1024, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : random) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    const std::string emz = AsString(EmPackEmz(random.data(), random.size(), 0));
+    const std::string gzip = AsString(EmPackGzip(random.data(), random.size()));
+    const std::uint32_t claim = kEmFileDefaultSizeCap + 1;  // within the bound for 400 KiB
+    ASSERT_LE(claim, (emz.size() - kEmzHeaderSize + 1) * kEmDeflateMaxRatio);
+    struct Case {
+        const char* path;
+        std::string bytes;
+        std::size_t sizeAt;
+    };
+    const Case cases[] = {
+        {"battle/vfx/CMN.vfx.emz", emz, kEmzSizeOffset},
+        {"shader/VsUserShader.emz", emz, kEmzSizeOffset},
+        {"battle/stage/STG_VIE.emz", gzip, gzip.size() - 4},
+        {"ui/anything.emz", emz, kEmzSizeOffset},  // no kind: the process-wide cap
+    };
+    EmForgetRefusedFiles();
+    ::testing::internal::CaptureStderr();
+    for (const Case& c : cases) {
+        std::string bomb = c.bytes;
+        PutLe32(bomb, c.sizeAt, claim);
+        Write(c.path, bomb);
+        EXPECT_EQ(Load(c.path, kEmFileDetectCompression), "<state -1 error -5>") << c.path;
+        EXPECT_EQ(EmFileLoader::GetInstance()->GetError(), kEmFileErrorNoMemory) << c.path;
+        EmFileJob job;
+        EXPECT_EQ(job.Open(c.path, kEmFileDetectCompression), 0) << c.path;
+        EXPECT_EQ(job.GetError(), kEmFileErrorNoMemory) << c.path;
+        job.Close();
+    }
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("battle\\vfx\\CMN.vfx.emz: it holds 268435457 bytes, over the cap of "
+                       "67108864 bytes for its kind (effect bank)"),
+              std::string::npos)
+        << log;
+    // Once per path, however often it is asked for.
+    std::size_t reports = 0;
+    for (std::size_t at = 0; (at = log.find("CMN.vfx.emz", at)) != std::string::npos; ++at)
+        ++reports;
+    EXPECT_EQ(reports, 1u) << log;
+}
+
+// The cap an owner sets holds exactly, for plain files and containers alike.
+TEST_F(EmFileTest, AnExplicitCapAcceptsUpToItsSize) {
+    const std::string data = PatternBytes(1000);
+    Write("plain.bin", data);
+    WriteEmz("packed.emz", data);
+    for (const char* path : {"plain.bin", "packed.emz"}) {
+        file_->SetSizeCap(1000);
+        EXPECT_EQ(Load(path, kEmFileDetectCompression), data) << path;
+        file_->SetSizeCap(999);
+        EXPECT_EQ(Load(path, kEmFileDetectCompression), "<state -1 error -5>") << path;
+        EXPECT_EQ(file_->LoadMemory(path, data.data(), 1000, 0, nullptr, 0), 0) << path;
+        file_->SetSizeCap(0);
+        EXPECT_EQ(Load(path, kEmFileDetectCompression), data) << path;
     }
 }
 

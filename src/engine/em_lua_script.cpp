@@ -2,6 +2,7 @@
 // failing library or chunk turns into the script's error state instead of ending the program.
 #include "engine/em_lua_script.h"
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -31,8 +32,9 @@ constexpr LibraryEntry kLibraries[8] = {
     {luaopen_debug, LUA_DBLIBNAME},
 };
 
-// Base functions that read files from disk: removed for data scripts.
-constexpr const char* kDataRemovedGlobals[] = {"dofile", "loadfile"};
+// Base functions removed for data scripts: two read files from disk; `newproxy` makes objects
+// whose finalisers run with hooks off, where no instruction budget reaches them.
+constexpr const char* kDataRemovedGlobals[] = {"dofile", "loadfile", "newproxy"};
 
 struct OpenRequest {
     uint32_t mask;
@@ -68,6 +70,7 @@ int OpenLibrariesProtected(lua_State* L) {
         lua_pushnil(L);
         lua_setfield(L, -2, "dump");
         lua_pop(L, 1);
+        EmLuaInstallStringGuards(L);
     }
     return 0;
 }
@@ -92,23 +95,54 @@ int NewThreadProtected(lua_State* L) {
     return 0;
 }
 
+struct BudgetMessageRequest {
+    uint64_t limit;
+    int ref;
+};
+
+int MakeBudgetMessage(lua_State* L) {
+    auto* request = static_cast<BudgetMessageRequest*>(lua_touserdata(L, 1));
+    lua_pushfstring(L, "the script ran more than %f instructions",
+                    static_cast<lua_Number>(request->limit));
+    request->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    return 0;
+}
+
 }  // namespace
 
-void* EmLuaAlloc(void*, void* block, size_t oldSize, size_t newSize) {
+void* EmLuaAlloc(void* user, void* block, size_t oldSize, size_t newSize) {
+    auto* limits = static_cast<EmLuaLimits*>(user);
     EmHeap* heap = EmHeap::GetInstance();
+    const size_t held = block != nullptr ? oldSize : 0;
     if (newSize == 0) {
         heap->Free(block);
+        if (limits != nullptr) limits->memoryUsed -= std::min(held, limits->memoryUsed);
         return nullptr;
     }
-    if (oldSize == 0 || block == nullptr) return heap->Alloc(newSize, nullptr, -1);
-    void* moved = heap->Realloc(block, oldSize, newSize, nullptr, -1);
-    // Lua counts on shrinking never failing; the old block is still valid and large enough.
-    if (moved == nullptr && newSize <= oldSize) return block;
-    return moved;
+    if (limits != nullptr && limits->memoryCap != 0 && newSize > held) {
+        const size_t room = limits->memoryCap - std::min(limits->memoryUsed, limits->memoryCap);
+        if (newSize - held > room) {
+            limits->memoryRefused = true;
+            return nullptr;
+        }
+    }
+    void* result = nullptr;
+    if (block == nullptr) {
+        result = heap->Alloc(newSize, nullptr, -1);
+    } else {
+        result = heap->Realloc(block, oldSize, newSize, nullptr, -1);
+        // Lua counts on shrinking never failing; the old block is still valid and large enough.
+        if (result == nullptr && newSize <= oldSize) return block;
+    }
+    if (result != nullptr && limits != nullptr)
+        limits->memoryUsed = limits->memoryUsed - std::min(held, limits->memoryUsed) + newSize;
+    return result;
 }
 
 EmLuaScript::EmLuaScript(EmLuaLibraryAccess access) : access_(access) {
-    main_ = lua_newstate(EmLuaAlloc, nullptr);
+    const bool data = access_ == EmLuaLibraryAccess::Data;
+    if (data) limits_.memoryCap = kEmLuaDataMemoryCap;
+    main_ = lua_newstate(EmLuaAlloc, data ? &limits_ : nullptr);
     if (main_ != nullptr && lua_cpcall(main_, NewThreadProtected, &thread_) != 0) {
         thread_ = nullptr;
     }
@@ -167,6 +201,14 @@ int EmLuaScript::Run() {
         state_ = kEmLuaFinished;
     } else {
         Fail(status);  // the error value stays on the thread's stack
+    }
+    if (limits_.instructionsSpent && state_ != kEmLuaError) {
+        // A coroutine spent the budget and its caller ended before noticing: the body did not
+        // run within its budget all the same.
+        // The message was made beforehand: nothing may allocate outside a protected call.
+        Fail(LUA_ERRRUN);
+        lua_settop(thread_, 0);
+        lua_rawgeti(thread_, LUA_REGISTRYINDEX, budgetMessage_);
     }
     if (terminatePending_) {
         terminatePending_ = false;
@@ -272,6 +314,20 @@ void EmLuaScript::Terminate() {
     CloseStates();
     paused_ = 0;
     state_ = kEmLuaFinished;
+}
+
+void EmLuaScript::SetInstructionLimit(uint64_t limit) {
+    if (access_ != EmLuaLibraryAccess::Data || main_ == nullptr) return;
+    BudgetMessageRequest request{limit, LUA_NOREF};
+    if (budgetMessage_ == LUA_NOREF && lua_cpcall(main_, MakeBudgetMessage, &request) == 0)
+        budgetMessage_ = request.ref;
+    EmLuaSetInstructionBudget(main_, limit);
+    // The thread exists already and so did not inherit the main state's hook.
+    if (thread_ != nullptr) EmLuaSetInstructionBudget(thread_, limit);
+}
+
+const EmLuaLimits* EmLuaScript::GetLimits() const {
+    return access_ == EmLuaLibraryAccess::Data ? &limits_ : nullptr;
 }
 
 IEmLuaScript* EmCreateLuaScript(const char* tag, int line, EmLuaLibraryAccess access) {

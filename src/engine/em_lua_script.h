@@ -11,6 +11,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "engine/em_lua_script_limits.h"
 #include "engine/em_lua_state.h"
 
 namespace Prelk::Eva {
@@ -45,7 +46,9 @@ enum EmLuaLibraryBit : uint32_t {
 // Which libraries a script may open, chosen when it is created. Scripts that come with the game
 // data get base (without dofile and loadfile), string (without dump), table and math whatever
 // mask they ask for: nothing that reaches files, the OS or native code; and every chunk they
-// load, by the engine or by `load` and `loadstring`, must be source text, never bytecode. Local
+// load, by the engine or by `load` and `loadstring`, must be source text, never bytecode. Their
+// state holds at most kEmLuaDataMemoryCap bytes, its pattern searches and string.rep are bounded
+// and `newproxy` is gone (a finaliser runs with hooks off, out of reach of any budget). Local
 // tools such as the test harness keep the full standard set.
 enum class EmLuaLibraryAccess {
     Data,
@@ -54,7 +57,9 @@ enum class EmLuaLibraryAccess {
 inline constexpr uint32_t kEmLuaDataLibraries =
     kEmLuaLibBase | kEmLuaLibString | kEmLuaLibTable | kEmLuaLibMath;
 
-// Allocator of every script's Lua state: all Lua memory goes through the engine heap.
+// Allocator of every script's Lua state: all Lua memory goes through the engine heap. `user` is
+// the state's EmLuaLimits or null; with limits, a growth past their memory cap is refused (Lua
+// raises its memory error) and marked in them.
 void* EmLuaAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 
 class IEmLuaScript {
@@ -113,6 +118,11 @@ public:
     void Terminate() override;
 
     EmLuaLibraryAccess GetLibraryAccess() const { return access_; }
+    // A budget of Lua instructions for everything the state runs from now on, coroutines
+    // included (see EmLuaSetInstructionBudget); 0 removes it. Data scripts only.
+    void SetInstructionLimit(uint64_t limit);
+    // The data script's limits (memory, instructions); null for full access.
+    const EmLuaLimits* GetLimits() const;
     bool IsRunning() const { return running_; }
 
 private:
@@ -131,6 +141,10 @@ private:
     int paused_ = 0;
     char name_[kNameSize] = {};
     EmLuaLibraryAccess access_;
+    // The allocator's user data: must stay in place as long as the states (the object never
+    // moves).
+    EmLuaLimits limits_;
+    int budgetMessage_ = LUA_NOREF;  // registry reference of the spent budget's error text
     bool running_ = false;           // inside Run: the states must not be closed
     bool terminatePending_ = false;  // Terminate asked for while running
 };

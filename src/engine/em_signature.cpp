@@ -226,22 +226,30 @@ bool EmParseAssetSignList(const std::string& text, std::vector<EmAssetSignRecord
         text.compare(0, kEmAssetSignListHeaderLength, header) != 0)
         return false;
     std::size_t at = text.find(kEmAssetSignListLineEnd);
-    if (at == std::string::npos) return true;
+    if (at == std::string::npos) return false;
     at += 2;
+    std::vector<EmAssetSignRecord> records;
     for (;;) {
         const std::size_t end = text.find(kEmAssetSignListLineEnd, at);
-        if (end == std::string::npos) break;  // a last line without its line end is not read
+        // Cut short: no closing line, or a last line without its line end.
+        if (end == std::string::npos) return false;
         const std::vector<std::string> pieces = EmTokenize(text.substr(at, end - at), ';');
-        if (pieces.size() >= 3) out->push_back({pieces[0], pieces[1], pieces[2]});
         at = end + 2;
+        if (pieces.size() == 2 && pieces[0] == kEmAssetSignListEnd) {
+            // The closing line counts the records before it and is the last thing in the file.
+            if (pieces[1] != std::to_string(records.size()) || at != text.size()) return false;
+            *out = std::move(records);
+            return true;
+        }
+        if (pieces.size() >= 3) records.push_back({pieces[0], pieces[1], pieces[2]});
     }
-    return true;
 }
 
 std::string EmFormatAssetSignList(const std::vector<EmAssetSignRecord>& records) {
     std::string text = std::string(kEmAssetSignListPrefix) + kEmAssetSignListVersion + "\r\n";
     for (const EmAssetSignRecord& r : records)
         text += r.path + ";" + r.field + ";" + r.signature + "\r\n";
+    text += std::string(kEmAssetSignListEnd) + ";" + std::to_string(records.size()) + "\r\n";
     return text;
 }
 

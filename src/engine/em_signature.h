@@ -29,6 +29,8 @@ inline constexpr std::size_t kEmAssetSignListHeaderLength = 56;
 static_assert(sizeof(kEmAssetSignListPrefix) - 1 + sizeof(kEmAssetSignListVersion) - 1 ==
               kEmAssetSignListHeaderLength);
 inline constexpr char kEmAssetSignListLineEnd[] = "\r\n";
+// The first field of the closing line; its second is the number of records.
+inline constexpr char kEmAssetSignListEnd[] = "End of asset sign list";
 
 // The user-title set-up file and its detached signature.
 inline constexpr char kEmUserTitleFolder[] = "dlc\\04_rd2\\ui\\user_title\\";
@@ -60,8 +62,12 @@ public:
 // missing, unreadable or mismatching list ends the program through the fatal-error path.
 void EmLoadAssetSignList();
 
-// Parses a sign-list text: false when its version line does not match. A last line without its
-// line end is not read; a line with fewer than three fields is skipped.
+// Parses a sign-list text: false when its version line does not match or when the list is cut
+// short. A list ends with one closing line, "<kEmAssetSignListEnd>;<number of records>", and
+// nothing after it; without it (a list cut at a line end), with a last line lacking its line
+// end (a list cut inside a line) or with the wrong count, the whole list is refused, so no file
+// whose record was cut off is ever judged by the part that remains. Other lines with fewer than
+// three fields are skipped.
 bool EmParseAssetSignList(const std::string& text, std::vector<EmAssetSignRecord>* out);
 // The text of a sign list holding the records.
 std::string EmFormatAssetSignList(const std::vector<EmAssetSignRecord>& records);

@@ -75,20 +75,20 @@ TEST(EmAssetLists, PathsCompareAsTheFileSystemResolvesThem) {
 
 TEST(EmAssetSignListText, ParsesRecordsAndEdgeCases) {
     std::vector<EmAssetSignRecord> records;
-    EXPECT_TRUE(EmParseAssetSignList(Header() + "\r\na\\b.bac;1;ABCD\r\nc.bcm;2;EF01\r\nlost;3;99", &records));
-    ASSERT_EQ(records.size(), 2u);  // the last line has no line end
+    const std::string end = std::string(kEmAssetSignListEnd) + ";";
+    EXPECT_TRUE(EmParseAssetSignList(
+        Header() + "\r\na\\b.bac;1;ABCD\r\nonly;two\r\nc.bcm;2;EF01\r\n" + end + "2\r\n", &records));
+    ASSERT_EQ(records.size(), 2u);  // a line with fewer than three fields is skipped
     EXPECT_EQ(records[0].path, "a\\b.bac");
     EXPECT_EQ(records[0].field, "1");
     EXPECT_EQ(records[1].signature, "EF01");
 
-    EXPECT_TRUE(EmParseAssetSignList(Header() + "\r\n", &records));
+    EXPECT_TRUE(EmParseAssetSignList(Header() + "\r\n" + end + "0\r\n", &records));
     EXPECT_TRUE(records.empty());
-    EXPECT_TRUE(EmParseAssetSignList(Header() + "\r\nonly;two\r\n", &records));
-    EXPECT_TRUE(records.empty());  // fewer than three fields
 
     std::string otherVersion = Header();
     otherVersion.back() = otherVersion.back() == '1' ? '2' : '1';
-    EXPECT_FALSE(EmParseAssetSignList(otherVersion + "\r\n", &records));
+    EXPECT_FALSE(EmParseAssetSignList(otherVersion + "\r\n" + end + "0\r\n", &records));
     EXPECT_FALSE(EmParseAssetSignList(Header().substr(0, 55), &records));
     EXPECT_FALSE(EmParseAssetSignList("", &records));
 
@@ -96,6 +96,32 @@ TEST(EmAssetSignListText, ParsesRecordsAndEdgeCases) {
     EXPECT_TRUE(EmParseAssetSignList(EmFormatAssetSignList(written), &records));
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].path, "x\\y.bac");
+}
+
+// A list cut short anywhere, at a line end or inside a line, is refused as a whole: none of
+// its records is read, so no file is judged by what happens to remain.
+TEST(EmAssetSignListText, AListCutShortIsRefusedAsAWhole) {
+    const std::vector<EmAssetSignRecord> written = {
+        {"a\\A.bac", "0", "AB12"}, {"b\\B.bac", "0", "CD34"}, {"c\\C.bac", "0", "EF56"}};
+    const std::string whole = EmFormatAssetSignList(written);
+    std::vector<EmAssetSignRecord> records;
+    ASSERT_TRUE(EmParseAssetSignList(whole, &records));
+    ASSERT_EQ(records.size(), 3u);
+    for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+        EXPECT_FALSE(EmParseAssetSignList(whole.substr(0, cut), &records)) << "cut at " << cut;
+        EXPECT_TRUE(records.empty()) << "cut at " << cut;
+    }
+    const std::string end = std::string(kEmAssetSignListEnd) + ";";
+    const std::pair<std::string, const char*> spoiled[] = {
+        {whole + "d\\D.bac;0;AB\r\n", "a record after the closing line"},
+        {whole + "\r\n", "an empty line after the closing line"},
+        {Header() + "\r\na;0;AB\r\n" + end + "2\r\n", "a count above the records"},
+        {Header() + "\r\na;0;AB\r\n" + end + "0\r\n", "a count below the records"},
+        {Header() + "\r\na;0;AB\r\n" + end + "01\r\n", "a count not in its plain form"},
+    };
+    for (const auto& [text, what] : spoiled) {
+        EXPECT_FALSE(EmParseAssetSignList(text, &records)) << what;
+    }
 }
 
 TEST(EmAssetVerify, AcceptsOnlyTheSignedBytesUnderTheTrustedKey) {
@@ -189,7 +215,7 @@ TEST_F(EmAssetRulesTest, MustBeSignedFilesLoadOnlyWithAValidRecord) {
 TEST_F(EmAssetRulesTest, AnEmptySignListRefusesEverySignedFile) {
     const std::string signedPath = "dlc\\04_rd2\\battle\\regulation\\rd2\\ZUM\\ZUM.bcm";
     Write(Host(signedPath), "commands");
-    Write(kEmAssetSignListName, Header() + "\r\n");
+    Write(kEmAssetSignListName, EmFormatAssetSignList({}));
     EmAssetSignList::ResetForTesting();
     EXPECT_EQ(Load(signedPath), "-6");
     EXPECT_TRUE(EmAssetSignList::IsLoaded());
@@ -218,6 +244,12 @@ TEST_F(EmAssetSignListDeathTest, ABadSignListEndsTheProgramWithItsMessage) {
     EXPECT_EXIT(Load("any.bin"), ::testing::ExitedWithCode(kEmAssetSignListExitCode),
                 "Asset signed with incompatible key");
     std::remove(kEmAssetSignListName);
+    EXPECT_EXIT(Load("any.bin"), ::testing::ExitedWithCode(kEmAssetSignListExitCode),
+                "Asset signed with incompatible key");
+    // A good list cut short, even right after one of its line ends.
+    const std::string whole =
+        EmFormatAssetSignList({{"a\\A.bac", "0", "AB12"}, {"b\\B.bac", "0", "CD34"}});
+    Write(kEmAssetSignListName, whole.substr(0, whole.find("b\\B.bac")));
     EXPECT_EXIT(Load("any.bin"), ::testing::ExitedWithCode(kEmAssetSignListExitCode),
                 "Asset signed with incompatible key");
 }

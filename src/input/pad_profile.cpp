@@ -121,15 +121,19 @@ void PadProfile::Load(const char* path) {
         for (const char* key : kButtonKeys) store.AddKey(SectionKey(s, key).c_str(), "");
     }
     file.Load(store);
-    for (int s = 1; s <= kSectionCount; ++s) {
-        Impl::Pad* pad =
-            impl_->FindOrAdd(ReadValue(store, s, "NAME"), ReadValue(store, s, "ID"), 0);
-        if (pad == nullptr) continue;
-        pad->SetTypeByName(ReadValue(store, s, "TYPE").c_str());
-        for (int k = 0; k < kButtonKeyCount; ++k)
-            pad->SetButtonByName(k, ReadValue(store, s, kButtonKeys[k]).c_str());
-    }
+    LoadValues([&store](int section, const char* key) { return ReadValue(store, section, key); });
     store.Destroy();
+}
+
+void PadProfile::LoadValues(const std::function<std::string(int, const char*)>& value) {
+    if (!impl_) return;
+    for (int s = 1; s <= kSectionCount; ++s) {
+        Impl::Pad* pad = impl_->FindOrAdd(value(s, "NAME"), value(s, "ID"), 0);
+        if (pad == nullptr) continue;
+        pad->SetTypeByName(value(s, "TYPE").c_str());
+        for (int k = 0; k < kButtonKeyCount; ++k)
+            pad->SetButtonByName(k, value(s, kButtonKeys[k]).c_str());
+    }
 }
 
 int PadProfile::GetCount() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -82,6 +83,10 @@ public:
     // Reads one profile file; an empty path is the user's own file. Paths that are not
     // absolute lie below the documents folder; a path without ".ini" is not read.
     void Load(const char* path);
+    // Reads one profile from its values: `value(n, key)` is the text the profile holds for that
+    // key of section PAD<n> (n 1..8), "" when it has none. Load reads a file through it; the
+    // values of a file held in memory read the same way (fuzzing).
+    void LoadValues(const std::function<std::string(int, const char*)>& value);
     int GetCount() const;
     // The entry at that position in list order; null outside 0..count-1.
     IPad* GetAt(int index) const;

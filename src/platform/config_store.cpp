@@ -1,6 +1,10 @@
 // The configuration key table and its .ini file.
 #include "platform/config_store.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -85,8 +89,31 @@ bool ConfigStore::SetValue(const char* name, const char* value) {
     if (value == nullptr) return false;
     auto* entry = const_cast<Entry*>(Find(name));
     if (entry == nullptr) return false;
-    entry->value = value;
+    entry->value = InRange(*entry, value);
     return true;
+}
+
+void ConfigStore::SetRange(const char* name, double low, double high) {
+    auto* entry = const_cast<Entry*>(Find(name));
+    if (entry == nullptr || !(low <= high)) return;
+    entry->ranged = true;
+    entry->low = low;
+    entry->high = high;
+    entry->value = InRange(*entry, entry->value.c_str());
+}
+
+std::string ConfigStore::InRange(const Entry& entry, const char* value) {
+    if (!entry.ranged) return value;
+    char* end = nullptr;
+    const double number = std::strtod(value, &end);
+    if (end == value) return value;
+    while (std::isspace(static_cast<unsigned char>(*end))) ++end;
+    // NaN compares with nothing: it stays a text the readers refuse.
+    if (*end != '\0' || std::isnan(number)) return value;
+    if (number >= entry.low && number <= entry.high) return value;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.5f", number < entry.low ? entry.low : entry.high);
+    return text;
 }
 
 std::string ConfigStore::GetKeyName(size_t index) const {

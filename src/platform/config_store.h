@@ -1,6 +1,8 @@
 // The configuration key table: keys "SECTION/Key" with a text value and a list of allowed
 // values, kept in registration order. Values are plain texts; each reader decides which texts
-// it accepts (the allowed lists are offered to option screens, not enforced here).
+// it accepts (the allowed lists are offered to option screens, not enforced here). A numeric key
+// may carry a range: a number outside it, from the file or from a writer, is stored as the
+// nearest bound, so the readers never see it and the file gets it back in range.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,10 @@ public:
     bool AddKey(const char* name, const char* defaultValue);
     // Appends value to the key's list unless the list holds it already.
     void AddAllowedValue(const char* name, const char* value);
+    // Gives a registered key its range and brings its current value into it. A value that is
+    // a number (the whole text, blanks aside) below `low` or above `high`, infinities included,
+    // becomes that bound written "%.5f"; any other text is left to the readers.
+    void SetRange(const char* name, double low, double high);
     // Copies the value cut to size - 1 characters; false for null arguments, size 0, a closed
     // store or an unknown key.
     bool GetValue(const char* name, char* buffer, size_t size) const;
@@ -58,7 +64,12 @@ private:
     struct Entry {
         std::string value;
         std::vector<std::string> allowed;
+        bool ranged = false;
+        double low = 0.0;
+        double high = 0.0;
     };
+    // The value as the entry's range lets it be stored.
+    static std::string InRange(const Entry& entry, const char* value);
     struct Table {
         std::map<std::string, Entry> entries;  // byte-wise, case-sensitive names
         std::vector<std::string> order;

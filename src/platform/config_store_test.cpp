@@ -70,6 +70,41 @@ TEST(ConfigStoreTest, KeysValuesAndAllowedValues) {
     EXPECT_FALSE(store.IsOpen());
 }
 
+// A ranged key stores any number outside its range as the nearest bound, whoever writes it;
+// texts that are not numbers stay for the readers to judge.
+TEST(ConfigStoreTest, RangedKeysKeepNumbersInRange) {
+    ConfigStore store;
+    ASSERT_EQ(store.Create(), 0);
+    store.AddKey("SYSTEM/SystemSpeed", "9");
+    store.AddKey("Free", "");
+    store.SetRange("SYSTEM/SystemSpeed", -1.0, 2.0);
+    char buf[64];
+    ASSERT_TRUE(store.GetValue("SYSTEM/SystemSpeed", buf, sizeof buf));
+    EXPECT_STREQ(buf, "2.00000");  // the value held when the range came
+
+    const struct {
+        const char* in;
+        const char* stored;
+    } cases[] = {
+        {"1e30", "2.00000"},      {"-1e30", "-1.00000"},   {"inf", "2.00000"},
+        {"-INF", "-1.00000"},     {"1e999", "2.00000"},    {" 3 ", "2.00000"},
+        {"1.5", "1.5"},           {"-1.0000", "-1.0000"},  {"2", "2"},
+        {"", ""},                 {"fast", "fast"},        {"3x", "3x"},
+        {"nan", "nan"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(store.SetValue("SYSTEM/SystemSpeed", c.in));
+        ASSERT_TRUE(store.GetValue("SYSTEM/SystemSpeed", buf, sizeof buf));
+        EXPECT_STREQ(buf, c.stored) << c.in;
+    }
+    store.SetValue("Free", "1e30");  // no range: any text
+    store.GetValue("Free", buf, sizeof buf);
+    EXPECT_STREQ(buf, "1e30");
+    store.SetRange("Free", 2.0, 1.0);  // an empty range is no range
+    store.GetValue("Free", buf, sizeof buf);
+    EXPECT_STREQ(buf, "1e30");
+}
+
 class ConfigFileTest : public ::testing::Test {
 protected:
     std::string Docs(const std::string& rel) { return "Documents/" + rel; }

@@ -20,6 +20,9 @@ constexpr const char* kVSync = "DISPLAY/VSync";
 constexpr const char* kFrameRate = "DISPLAY/FrameRate";
 constexpr const char* kAspect = "DISPLAY/Aspect";
 constexpr const char* kMsaa = "GRAPHICS/MSAA";
+constexpr const char* kSystemSpeed = "SYSTEM/SystemSpeed";
+constexpr double kSystemSpeedLow = -1.0;
+constexpr double kSystemSpeedHigh = 2.0;
 
 constexpr const char* kFrameRateTexts[] = {"VARIABLE", "FIXED", "SMOOTH"};
 constexpr const char* kAspectTexts[] = {"AUTO", "4:3", "16:9", "16:10"};
@@ -81,7 +84,9 @@ void RegisterConfigKeys(ConfigStore& store) {
     store.AddKey(kAspect, "");
     store.AddKey(kMsaa, "");
     store.AddKey("GRAPHICS/DOF", "ON");
-    store.AddKey("SYSTEM/SystemSpeed", "");
+    store.AddKey(kSystemSpeed, "");
+    // -1 means no speed is set; the frame pacing runs nothing faster than 2.
+    store.SetRange(kSystemSpeed, kSystemSpeedLow, kSystemSpeedHigh);
     store.AddKey("SYSTEM/SystemRank", "");
     store.AddKey("SYSTEM/MultipleKeyboards", "OFF");
 }

@@ -226,6 +226,35 @@ TEST(PlatformConfigTest, RunWithoutDocumentsFolderUsesDefaultsAndWritesNothing) 
     EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
 }
 
+// A hand-edited speed far out of range is read in range and the file gets it back in range.
+TEST(PlatformConfigTest, OutOfRangeSpeedsAreReadAndWrittenInRange) {
+    Testing::TempDir home;
+    Testing::ScopedHome scoped(home.Path());
+    const struct {
+        const char* inFile;
+        const char* read;
+    } cases[] = {
+        {"1e30", "2.00000"},
+        {"-1e30", "-1.00000"},
+        {"1.25000", "1.25000"},
+    };
+    for (const auto& c : cases) {
+        home.Write("Documents/T/c.ini", std::string("[DISPLAY]\r\nFrameRate=FIXED\r\n[SYSTEM]\r\n"
+                                                    "Version=2\r\nSystemSpeed=") +
+                                            c.inFile + "\r\n");
+        PlatformConfig config;
+        PlatformConfigValues v;
+        ASSERT_EQ(config.Open("T\\c.ini", nullptr, v), 0);
+        char buf[64];
+        ASSERT_TRUE(config.GetStore().GetValue("SYSTEM/SystemSpeed", buf, sizeof buf));
+        EXPECT_STREQ(buf, c.read) << c.inFile;
+        config.SaveAtEnd(v, true, nullptr);
+        EXPECT_NE(home.Read("Documents/T/c.ini").find(std::string("SystemSpeed=") + c.read + "\r\n"),
+                  std::string::npos)
+            << c.inFile;
+    }
+}
+
 TEST(PlatformConfigTest, SaveOrdersDecideWhichValueWins) {
     Testing::TempDir home;
     Testing::ScopedHome scoped(home.Path());

@@ -4,6 +4,7 @@
 #include "engine/em_file.h"
 #include "services/achievement.h"
 #include "services/download_contents.h"
+#include "services/lobby_text.h"
 #include "services/platform_host.h"
 #include "services/software_keyboard.h"
 #include "services/status_texts.h"
@@ -31,8 +32,9 @@ char SubstituteDataCharacter(unsigned char c) {
     return c >= 0x20 && c < 0x7F ? static_cast<char>(c) : ' ';
 }
 
+// Lobby data is written by whoever made the lobby: read within a bound, out-of-range refused.
 bool ParseInt(const char* text, int32_t* out) {
-    return text != nullptr && std::sscanf(text, "%d", out) == 1;
+    return ParseLobbyInt(text, out);
 }
 
 }  // namespace

@@ -81,6 +81,19 @@ TEST_F(CsSystemTest, InvitationChecksRefuseOrAccept) {
         {"command line, public slot", kStranger, 1,
          {{"OwnerId", "x"}, {"SearchKey2", "3"}, {"SearchKey14", "13"}, {"SlotPublicOpen", "2"}},
          true},
+        // Numbers past 32 bits are refused, never wrapped onto a value that passes (2^32 + 13
+        // would read as 13, 2^32 + 3 as game mode 3).
+        {"key 14 wraps to 13", kFriend, kFriend,
+         {{"OwnerId", "x"}, {"SearchKey2", "3"}, {"SearchKey14", "4294967309"}}, false},
+        {"game mode wraps", kFriend, kFriend,
+         {{"OwnerId", "x"}, {"SearchKey2", "4294967299"}, {"SearchKey14", "13"}}, false},
+        {"public slot wraps from 2^32", kStranger, kFriend,
+         {{"OwnerId", "x"}, {"SearchKey2", "3"}, {"SearchKey14", "13"},
+          {"SlotPublicOpen", "99999999999999999999999"}},
+         false},
+        {"long blank run before the number", kFriend, kFriend,
+         {{"OwnerId", "x"}, {"SearchKey2", "3"}, {"SearchKey14", std::string(100, ' ') + "13"}},
+         false},
     };
     uint64_t lobby = 1000;
     for (const Case& c : cases) {

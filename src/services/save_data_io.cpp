@@ -112,6 +112,22 @@ int32_t ApplyCommit(Steam::ISteamRemoteStorage* rs, const std::string& recordNam
     return kSaveSuccess;
 }
 
+enum class RecordWrite { Durable, Absent, Undecided };
+
+// Writes the commit record so that it is on the disk to stay (the storage answers true only
+// then). A write that answered false may still have put the record in place without making it
+// last: the same bytes are written once more, and failing that the record is taken back.
+RecordWrite WriteCommitRecord(Steam::ISteamRemoteStorage* rs, const std::string& recordName,
+                              const std::vector<uint8_t>& record) {
+    const auto size = static_cast<int32_t>(record.size());
+    if (rs->FileWrite(recordName.c_str(), record.data(), size)) return RecordWrite::Durable;
+    std::vector<uint8_t> landed;
+    if (!ReadWhole(rs, recordName, &landed) || landed != record) return RecordWrite::Absent;
+    if (rs->FileWrite(recordName.c_str(), record.data(), size)) return RecordWrite::Durable;
+    rs->FileDelete(recordName.c_str());
+    return rs->FileExists(recordName.c_str()) ? RecordWrite::Undecided : RecordWrite::Absent;
+}
+
 }  // namespace
 
 SaveDataIO_Steam::SaveDataIO_Steam() {
@@ -282,22 +298,34 @@ int32_t SaveDataIO_Steam::CommitStaged() {
         DiscardStaged();
         return kSaveWriteFailed;
     }
-    const std::string recordName = CloudName(kCommitRecordFile);
-    if (!rs->FileWrite(recordName.c_str(), record.data(), static_cast<int32_t>(record.size()))) {
-        // A write reported failed may still have landed; then the new save is the current one
-        // and saying otherwise would be false.
-        std::vector<uint8_t> landed;
-        if (!ReadWhole(rs, recordName, &landed) || landed != record) {
+    // Every staged copy must read back as the record will name it: a write whose bytes were lost
+    // at its flush or close must never become part of the current save.
+    std::vector<uint8_t> bytes;
+    for (const SaveCommitEntry& e : staged_) {
+        if (!HoldsEntry(rs, e.name + kStagedSuffix, e, &bytes)) {
             DiscardStaged();
             return kSaveWriteFailed;
         }
     }
+    const std::string recordName = CloudName(kCommitRecordFile);
+    switch (WriteCommitRecord(rs, recordName, record)) {
+        case RecordWrite::Durable:
+            break;
+        case RecordWrite::Absent:
+            DiscardStaged();
+            return kSaveWriteFailed;
+        case RecordWrite::Undecided:
+            // The record is there but not known to last, and it could not be taken back: the
+            // copies it names stay for the next start to finish, and no success is claimed.
+            staged_.clear();
+            return kSaveWriteFailed;
+    }
     const std::vector<SaveCommitEntry> committed = std::move(staged_);
     staged_.clear();
     // From here on the new save is what a load finds; rewriting the files in place can fail or be
-    // cut off without changing that (the next start finishes it).
-    ApplyCommit(rs, recordName, committed);
-    return kSaveSuccess;
+    // cut off without changing that (the next start finishes it). Only bytes the record names
+    // going missing leave a save that cannot be read.
+    return ApplyCommit(rs, recordName, committed) == kSaveCorrupt ? kSaveCorrupt : kSaveSuccess;
 }
 
 void SaveDataIO_Steam::DiscardStaged() {
@@ -346,13 +374,12 @@ int32_t SaveDataIO_Steam::RecoverPendingCommit() {
 bool SaveDataIO_Steam::PrepareToStage() {
     staged_.clear();
     const int32_t code = RecoverPendingCommit();
-    if (code == kSaveSuccess) return true;
-    if (code != kSaveCorrupt) return false;
-    // A record that is itself damaged, or names bytes no longer there, cannot be finished; each
-    // file still has its own companion, and the save about to run replaces what it lists.
-    Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
-    return rs != nullptr && rs->FileDelete(CloudName(kCommitRecordFile).c_str()) &&
-           RecoverPendingCommit() == kSaveSuccess;
+    // A record that cannot be finished (damaged, or naming bytes no longer there) stays until
+    // this save's own record replaces it. Removing it first would let this save, should it fail,
+    // leave files of two generations for the next load to hand over as one; while it stays,
+    // loads refuse with 12. A record that could be finished but was not (the storage refused a
+    // change) stops the save: its files must become current before anything new is staged.
+    return code == kSaveSuccess || code == kSaveCorrupt;
 }
 
 int32_t SaveDataIO_Steam::WriteRemoteFile(const std::string& name, const void* data,
@@ -363,7 +390,7 @@ int32_t SaveDataIO_Steam::WriteRemoteFile(const std::string& name, const void* d
         DiscardStaged();
         return code;
     }
-    return CommitStaged();
+    return CommitStaged() == kSaveSuccess ? kSaveSuccess : kSaveWriteFailed;
 }
 
 int32_t SaveDataIO_Steam::HandOver(const std::string& name, const std::vector<uint8_t>& bytes) {

@@ -8,9 +8,14 @@
 // only then are the files and their companions rewritten and the record and staged copies
 // removed. A load that finds a record reads the listed files through it (the file when it
 // already holds the recorded bytes, else its staged copy), so wherever a save is cut off the
-// next load gets the complete old save or the complete new one. The next request's start
-// finishes a record left behind and removes staged copies no record names. A record that is
-// itself damaged fails loads with 12 until the next save removes it.
+// next load gets the complete old save or the complete new one. The storage answers a write
+// true only once its bytes are on the disk to stay (file and folder flushed), and the record is
+// written only after every staged copy reads back with the size and checksum it records, so the
+// record's arrival makes the save durable, not only atomic. The next request's start finishes
+// a record left behind (a save or transfer does not stage while one is pending) and removes
+// staged copies no record names. A record that cannot be finished (itself damaged, or naming
+// bytes no longer there) fails loads with 12 until the next save's record replaces it; it is
+// never removed unapplied.
 //
 // A file whose companion is missing reads as not synchronised (10), never as missing (11): its
 // bytes cannot be checked, so they are not handed over, but reporting the file missing would
@@ -122,7 +127,8 @@ public:
     int32_t CheckRemoteData();
     int32_t FindNewestLegacyProfile();
     // A one-file save: staged, committed and applied as a request's save would (2 once the new
-    // bytes are what a load finds, else 7, or 4 for no bytes). Not while a request runs.
+    // bytes are what a load finds and on the disk to stay, else 7, or 4 for no bytes). Not while
+    // a request runs.
     int32_t WriteRemoteFile(const std::string& name, const void* data, uint32_t size);
     int32_t ReadRemoteFile(const std::string& name);
     std::string GetRemoteFolder();

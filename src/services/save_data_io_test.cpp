@@ -3,11 +3,14 @@
 #include "services/save_data_io.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "engine/em_crc32.h"
 #include "services/services_test_support.h"
+#include "shim/steam/file_size_limit_test_support.h"
 #include "shim/steam/steam_interfaces.h"
 
 namespace Prelk::CsSys {
@@ -48,6 +51,21 @@ protected:
         settings_.legacyFolder = (dir_.Path() / "Documents/TARSIL/XKOVRAIVII").string();
         settings_.requiredQuota = 0x1000000;
         io_.Initialize(settings_, &accessor_);
+        // Every storage write is flushed to the disk; on a memory-backed folder, where one is
+        // available, those flushes cost nothing and the many saves below stay fast.
+        char memory[] = "/dev/shm/prelk-save-XXXXXX";
+        if (fs::is_directory("/dev/shm") && mkdtemp(memory) != nullptr) {
+            memoryDisk_ = memory;
+            setenv("XDG_DATA_HOME", memory, 1);
+        }
+    }
+    void TearDown() override {
+        if (!memoryDisk_.empty()) {
+            std::error_code ec;
+            fs::remove_all(memoryDisk_, ec);
+            unsetenv("XDG_DATA_HOME");
+        }
+        ServicesFixture::TearDown();
     }
 
     void List(std::initializer_list<std::pair<const char*, int32_t>> entries) {
@@ -66,6 +84,17 @@ protected:
     }
     void Image(const char* name, const std::string& bytes) {
         accessor_.image[std::string(kPrefix) + name] = bytes;
+    }
+    // An old save of save.dat and LIST, saved and current, with a new one in the images ready to
+    // save over it.
+    void SaveOldAndPrepareNew() {
+        Image("save.dat", "old save");
+        Image("LIST", "old list");
+        List({{"save.dat", 1}, {"LIST", 1}});
+        io_.StartSave(0);
+        ASSERT_EQ(Run(), kSaveSuccess);
+        Image("save.dat", "new save");
+        Image("LIST", "new list");
     }
     static void PutCloud(const std::string& name, const std::string& bytes) {
         Steam::SteamRemoteStorage()->FileWrite(name.c_str(), bytes.data(),
@@ -86,6 +115,7 @@ protected:
     SaveDataSettings settings_;
     FakeAccessor accessor_;
     SaveDataIO_Steam io_;
+    std::string memoryDisk_;
 };
 
 TEST_F(SaveDataIOTest, SaveWritesEachFileWithItsChecksumThenLoadHandsThemBack) {
@@ -266,6 +296,56 @@ TEST_F(SaveDataIOTest, EveryInterruptedSaveLoadsAsTheOldOrTheNewSave) {
         return odd;
     };
     using ST::StorageFault;
+    // One interrupted save: `arm` sets up the fault, `plainFailure` says the process went on
+    // (so a save that reported failure must have left the old save). Tells whether the save
+    // reported success and left nothing to finish, and how many storage steps it made.
+    auto attempt = [&](const Scenario& sc, const std::string& what, auto arm, bool plainFailure,
+                       bool* finished, int32_t* steps) {
+        *finished = false;
+        *steps = 0;
+        Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+        while (rs->GetFileCount() > 0) rs->FileDelete(rs->GetFileNameAndSize(0, nullptr));
+        listFiles(sc.before);
+        io_.StartSave(0);
+        ASSERT_EQ(Run(), kSaveSuccess) << what;
+
+        arm();
+        if (sc.transfer) {
+            io_.StartTransfer();
+        } else {
+            listFiles(sc.after);
+            io_.StartSave(0);
+        }
+        const int32_t saved = Run();
+        *finished = saved == kSaveSuccess && leftovers().empty();
+        *steps = ST::GetStorageStepCount();
+
+        // Restart: the client starts again, a new storage object loads; the disk has room again.
+        ST::ClearStorageFaults();
+        ST::SetDiskFreeBytes(-1);
+        Steam::SteamAPI_Shutdown();
+        ASSERT_TRUE(Steam::SteamAPI_Init());
+        SaveDataIO_Steam restarted;
+        restarted.Initialize(settings_, &accessor_);
+        for (const auto& [name, bytes] : sc.before) {
+            SaveFileEntry e;
+            e.name = name;
+            restarted.FileList().push_back(e);
+        }
+        accessor_.loaded.clear();
+        restarted.StartLoad();
+        for (int i = 0; i < 100 && !restarted.IsIdle(); ++i) restarted.Update();
+        EXPECT_EQ(restarted.GetResult(), kSaveSuccess) << what;
+        const bool isOld = accessor_.loaded == prefixed(sc.before);
+        const bool isNew = accessor_.loaded == prefixed(sc.after);
+        EXPECT_TRUE(isOld || isNew) << what;
+        if (saved == kSaveSuccess) {
+            EXPECT_TRUE(isNew) << what;
+        } else if (plainFailure) {
+            EXPECT_TRUE(isOld) << what;  // a save cut off may still have landed; a failed one not
+        }
+        EXPECT_EQ(leftovers(), std::vector<std::string>{}) << what;
+    };
     for (const Scenario& sc : scenarios) {
         if (sc.transfer) {
             for (const auto& [name, bytes] : sc.after) {
@@ -274,81 +354,87 @@ TEST_F(SaveDataIOTest, EveryInterruptedSaveLoadsAsTheOldOrTheNewSave) {
             }
             ASSERT_EQ(io_.FindNewestLegacyProfile(), kSaveSuccess);
         }
-        const std::pair<StorageFault, const char*> faults[] = {
-            {StorageFault::Fail, "fails"},
-            {StorageFault::CutBefore, "cut off before"},
-            {StorageFault::CutAfter, "cut off after"}};
-        for (const auto& [fault, faultName] : faults) {
+        const std::tuple<StorageFault, const char*, bool> faults[] = {
+            {StorageFault::Fail, "fails", true},
+            {StorageFault::CutBefore, "cut off before", false},
+            {StorageFault::CutAfter, "cut off after", false},
+            {StorageFault::FlushFails, "flush fails at", true},
+            {StorageFault::CloseFails, "close fails at", true}};
+        for (const auto& [fault, faultName, plain] : faults) {
             for (int32_t step = 0;; ++step) {
                 const std::string what =
                     std::string(sc.what) + ": " + faultName + " step " + std::to_string(step);
-                Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
-                while (rs->GetFileCount() > 0) rs->FileDelete(rs->GetFileNameAndSize(0, nullptr));
-                listFiles(sc.before);
-                io_.StartSave(0);
-                ASSERT_EQ(Run(), kSaveSuccess) << what;
-
-                ST::InjectStorageFault(step, fault);
-                if (sc.transfer) {
-                    io_.StartTransfer();
-                } else {
-                    listFiles(sc.after);
-                    io_.StartSave(0);
-                }
-                const int32_t saved = Run();
-                const bool reached = ST::GetStorageStepCount() > step;
-
-                // Restart: the client starts again, a new storage object loads.
-                ST::ClearStorageFaults();
-                Steam::SteamAPI_Shutdown();
-                ASSERT_TRUE(Steam::SteamAPI_Init());
-                SaveDataIO_Steam restarted;
-                restarted.Initialize(settings_, &accessor_);
-                for (const auto& [name, bytes] : sc.before) {
-                    SaveFileEntry e;
-                    e.name = name;
-                    restarted.FileList().push_back(e);
-                }
-                accessor_.loaded.clear();
-                restarted.StartLoad();
-                for (int i = 0; i < 100 && !restarted.IsIdle(); ++i) restarted.Update();
-                EXPECT_EQ(restarted.GetResult(), kSaveSuccess) << what;
-                const bool isOld = accessor_.loaded == prefixed(sc.before);
-                const bool isNew = accessor_.loaded == prefixed(sc.after);
-                EXPECT_TRUE(isOld || isNew) << what;
-                if (saved == kSaveSuccess) {
-                    EXPECT_TRUE(isNew) << what;
-                } else if (fault == StorageFault::Fail) {
-                    EXPECT_TRUE(isOld)
-                        << what;  // a save cut off may still have landed; a failed one not
-                }
-                EXPECT_EQ(leftovers(), std::vector<std::string>{}) << what;
-                if (!reached) {
+                bool finished = false;
+                int32_t steps = 0;
+                const StorageFault f = fault;
+                attempt(sc, what, [&] { ST::InjectStorageFault(step, f); }, plain, &finished,
+                        &steps);
+                if (HasFatalFailure()) return;
+                if (steps <= step) {
                     // The request ended before this step: every step of it has been faulted.
-                    EXPECT_EQ(saved, kSaveSuccess) << what;
+                    EXPECT_TRUE(finished) << what;
                     break;
                 }
             }
         }
+        // A full disk: room for fewer and fewer bytes, down to none. Whatever did not fit
+        // leaves the old save, or the new one once its record is on the disk.
+        bool finished = false;
+        for (int64_t room = 0; !finished; ++room) {
+            const std::string what = std::string(sc.what) + ": disk full after " +
+                                     std::to_string(room) + " bytes";
+            ASSERT_LT(room, 4096) << what;
+            int32_t steps = 0;
+            attempt(sc, what, [&] { ST::SetDiskFreeBytes(room); }, true, &finished, &steps);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// The operating system itself refusing the bytes of every file past a few bytes (a full file
+// system): the refusal comes when the written bytes are flushed, at the close, which no save
+// may take for success. The save reports failure and the next load returns the old save.
+TEST_F(SaveDataIOTest, ASaveTheFileSystemRefusesAtCloseFailsAndTheOldSaveLoads) {
+    const std::string save = std::string(kPrefix) + "save.dat";
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{4}, rlim_t{12}}) {
+        const std::string what = "files limited to " + std::to_string(limit) + " bytes";
+        Image("save.dat", "old save");
+        List({{"save.dat", 1}});
+        io_.StartSave(0);
+        ASSERT_EQ(Run(), kSaveSuccess) << what;
+        Image("save.dat", "the new save, longer than any limit");
+        List({{"save.dat", 1}});
+        {
+            Prelk::Testing::ScopedFileSizeLimit full(limit);
+            ASSERT_TRUE(full.IsSet());
+            io_.StartSave(0);
+            EXPECT_EQ(Run(), kSaveWriteFailed) << what;
+        }
+        accessor_.loaded.clear();
+        io_.StartLoad();
+        EXPECT_EQ(Run(), kSaveSuccess) << what;
+        EXPECT_EQ(accessor_.loaded[save], "old save") << what;
+        // And the next save, with room again, goes through.
+        io_.StartSave(0);
+        EXPECT_EQ(Run(), kSaveSuccess) << what;
+        io_.StartLoad();
+        EXPECT_EQ(Run(), kSaveSuccess) << what;
+        EXPECT_EQ(accessor_.loaded[save], "the new save, longer than any limit") << what;
     }
 }
 
 TEST_F(SaveDataIOTest, ACommittedSaveIsReadThroughItsRecordUntilItIsFinished) {
     const std::string save = std::string(kPrefix) + "save.dat";
     const std::string list = std::string(kPrefix) + "LIST";
-    Image("save.dat", "old save");
-    Image("LIST", "old list");
-    List({{"save.dat", 1}, {"LIST", 1}});
-    io_.StartSave(0);
-    ASSERT_EQ(Run(), kSaveSuccess);
+    ASSERT_NO_FATAL_FAILURE(SaveOldAndPrepareNew());
     // The new save is cut off right after its commit record landed: nothing rewritten in place.
-    Image("save.dat", "new save");
-    Image("LIST", "new list");
     List({{"save.dat", 1}, {"LIST", 1}});
     const int32_t stagingSteps = 2 * 2 + 2;  // two staged copies, then the record
     ST::InjectStorageFault(stagingSteps - 1, ST::StorageFault::CutAfter);
     io_.StartSave(0);
-    EXPECT_EQ(Run(), kSaveSuccess);  // the record is there: the new save is the current one
+    // The record is in place but the save stopped before it was known to last: no success is
+    // claimed, yet the record stands and makes the new save the current one.
+    EXPECT_EQ(Run(), kSaveWriteFailed);
     EXPECT_EQ(CloudBytes(save), "old save");
     ST::ClearStorageFaults();
 
@@ -370,6 +456,47 @@ TEST_F(SaveDataIOTest, ACommittedSaveIsReadThroughItsRecordUntilItIsFinished) {
     EXPECT_EQ(CloudBytes(save + ".0"), Le32(Eva::EmCrc32("new save", 8)));
     EXPECT_EQ(CloudBytes(list + ".0"), Le32(Eva::EmCrc32("new list", 8)));
     EXPECT_EQ(Steam::SteamRemoteStorage()->GetFileCount(), 4);
+}
+
+// A record half applied whose remaining bytes are gone can be neither finished nor rolled back:
+// it stays, and loads refuse, until a save's own record replaces it. Removed before a save that
+// then fails, it would leave files of two generations for the next load to hand over as one.
+TEST_F(SaveDataIOTest, AnUnfinishableRecordStaysUntilASaveReplacesIt) {
+    const std::string save = std::string(kPrefix) + "save.dat";
+    const std::string list = std::string(kPrefix) + "LIST";
+    ASSERT_NO_FATAL_FAILURE(SaveOldAndPrepareNew());
+    // The new save stops right after save.dat and its companion were rewritten in place: two
+    // staged copies and the record (six steps), then save.dat's write and its companion's.
+    ST::InjectStorageFault(6 + 4 - 1, ST::StorageFault::CutAfter);
+    io_.StartSave(0);
+    Run();
+    ST::ClearStorageFaults();
+    ASSERT_EQ(CloudBytes(save), "new save");
+    ASSERT_EQ(CloudBytes(list), "old list");
+    PutCloud(list + ".new", "lost");  // the staged copy the record still needs is damaged
+
+    auto load = [&] {
+        accessor_.loaded.clear();
+        io_.StartLoad();
+        return Run();
+    };
+    EXPECT_EQ(load(), kSaveCorrupt);
+    EXPECT_TRUE(accessor_.loaded.size() < 2u);
+    // A save on a full disk fails, and the record is still there to refuse the mix.
+    ST::SetDiskFreeBytes(0);
+    Image("save.dat", "3rd save");
+    Image("LIST", "3rd list");
+    io_.StartSave(0);
+    EXPECT_EQ(Run(), kSaveWriteFailed);
+    EXPECT_EQ(load(), kSaveCorrupt);
+    EXPECT_TRUE(accessor_.loaded.size() < 2u);
+    // With room again the next save replaces it.
+    ST::SetDiskFreeBytes(-1);
+    io_.StartSave(0);
+    EXPECT_EQ(Run(), kSaveSuccess);
+    EXPECT_EQ(load(), kSaveSuccess);
+    EXPECT_EQ(accessor_.loaded[save], "3rd save");
+    EXPECT_EQ(accessor_.loaded[list], "3rd list");
 }
 
 TEST_F(SaveDataIOTest, ADamagedCommitRecordFailsLoadsUntilTheNextSaveReplacesIt) {

@@ -7,6 +7,7 @@
 #include "battle/fighter/checked_bytes.h"
 #include "battle/resource/resource_manager.h"
 #include "engine/em_math.h"
+#include "engine/em_refused_files.h"
 
 namespace Prelk::Game::Chara {
 
@@ -152,11 +153,22 @@ int32_t ExForce::Load(const char* code, int32_t costume, const Battle::Action::A
     return 1;
 }
 
+// The file is optional: one that fails or is refused is reported once, by path, and left out, so
+// the fighter plays on without external forces and nothing reads the file again.
 bool ExForce::Poll() {
     if (IsReady()) return true;
-    if (!resource_ || resource_->GetData() == nullptr) return false;
+    if (!resource_) return false;
     std::string error;
-    return Attach(loadingActor_, resource_->GetData(), resource_->GetSize(), &error);
+    if (resource_->GetState() == Battle::kResourceFailed) {
+        error = resource_->GetErrorText();
+    } else if (resource_->GetData() == nullptr) {
+        return false;
+    } else if (Attach(loadingActor_, resource_->GetData(), resource_->GetSize(), &error)) {
+        return true;
+    }
+    Eva::EmReportRefusedFile(resource_->GetPath().c_str(), error);
+    resource_.reset();
+    return false;
 }
 
 void ExForce::Release() {

@@ -95,7 +95,8 @@ public:
     // 0 when the file does not exist (then every query answers 0 or does nothing).
     int32_t Load(const char* code, int32_t costume, const Battle::Action::Actor* actor);
     // Attaches the file once its resource is built (the resource ran the check); true when
-    // ready. A refused or failed file stays unattached.
+    // ready. A file that failed or was refused is reported once by path and let go: later polls
+    // answer false at once.
     bool Poll();
     // Takes a checked file (the bytes must outlive the object or the next Attach). A file
     // the check refuses attaches nothing: false with the reason.

@@ -8,6 +8,9 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/fighter/ex_force_compiler.h"
+#include "battle/resource/resource_manager.h"
+#include "battle/resource/resource_test_support.h"
+#include "engine/em_refused_files.h"
 
 namespace Prelk::Game::Chara {
 namespace {
@@ -211,6 +214,49 @@ TEST(ExForceCompilerTest, ErrorsNameTheLine) {
         EXPECT_FALSE(CompileExForce(c.text, &bytes, &error)) << c.text;
         EXPECT_EQ(error, c.message);
     }
+}
+
+// The file is optional: a refused or failed one is reported once by path and let go, and polls
+// answer false from then on without reading it again; a good one attaches.
+TEST(ExForceTest, ARefusedFileIsReportedOnceAndLeftOut) {
+    ASSERT_EQ(Battle::ResourceManager::GetInstance()->Initialize(), 1);
+    Battle::Testing::FakeFileSystem files;
+    const std::vector<uint8_t> good = Compile(
+        "entry 0\nelement direction part 3\ncurve strength\nkey 0 linear 1\n");
+    const struct {
+        const char* what;
+        std::string bytes;  // arrives with these, or
+        int readError;      // fails with this
+        bool attaches;
+    } cases[] = {
+        {"garbage", "no external forces in here, only text", 0, false},
+        {"truncated", std::string(good.begin(), good.begin() + 24), 0, false},
+        {"unreadable", "", -6, false},
+        {"good", std::string(good.begin(), good.end()), 0, true},
+    };
+    PartActor actor;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Eva::EmForgetRefusedFiles();
+        const std::string path = MakeExForcePath("PEJ", 1);
+        Battle::Testing::FakeFile* file = files.Add(path);
+        if (c.readError != 0)
+            file->FailWith(c.readError);
+        else
+            file->Arrive(c.bytes);
+        ExForce force;
+        ASSERT_EQ(force.Load("PEJ", 1, &actor), 1);
+        Battle::ResourceManager::GetInstance()->WaitIdle();
+        EXPECT_EQ(force.Poll(), c.attaches);
+        EXPECT_EQ(Eva::EmWasFileRefused(path.c_str()), !c.attaches);
+        Battle::ResourceManager::GetInstance()->WaitIdle();
+        // A refused file's request is let go at once; later polls ask nothing of it.
+        EXPECT_EQ(file->releases.load(), c.attaches ? 0 : 1);
+        EXPECT_EQ(force.Poll(), c.attaches);
+        EXPECT_EQ(force.IsReady(), c.attaches);
+        Battle::ResourceManager::GetInstance()->TakeFailures();
+    }
+    Battle::ResourceManager::GetInstance()->Finalize();
 }
 
 TEST(ExForceTest, PathCarriesTheCostumeNumberPlusOne) {

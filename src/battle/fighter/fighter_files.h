@@ -9,6 +9,7 @@
 #include <string>
 
 #include "battle/action/action_file.h"
+#include "battle/fighter/animation_file_check.h"
 #include "battle/command/command_data.h"
 #include "battle/resource/battle_resource.h"
 #include "render/assets/em_model.h"
@@ -45,12 +46,11 @@ struct ResourceFileCheck<BCM_HEADER> {
     }
 };
 
+// The whole file is read as the fighter will read it, keys included.
 template <>
 struct ResourceFileCheck<Eva::EMA_HEADER> {
     static bool Check(const uint8_t* bytes, std::size_t size, std::string* error) {
-        if (Eva::EmCheckLeastFile(bytes, size, Eva::kEmAnimationSignature)) return true;
-        if (error != nullptr) *error = "not an animation file";
-        return false;
+        return Game::Chara::CheckAnimationFile(bytes, size, error);
     }
 };
 
@@ -61,20 +61,7 @@ using CommandDataResource = FileResource<BCM_HEADER>;
 }  // namespace Prelk::Game::Battle
 
 namespace Prelk::Game::Chara {
-// Secondary motion of hair and cloth. Least form: the ".bsr" bytes, not yet bound to a model.
-struct BSR_HEADER;
-using SecondaryResource = Battle::FileResource<BSR_HEADER>;
+// Secondary motion of hair and cloth: a resource of its own, bound to the costume's model
+// (secondary_resource.h); it checks its ".bsr" when it builds.
+class SecondaryResource;
 }  // namespace Prelk::Game::Chara
-
-#include "battle/fighter/secondary_file.h"
-
-namespace Prelk::Game::Battle {
-// A signed ".bsr" whose tables reach outside the file is refused at load; one without the
-// signature passes and builds no secondary motion.
-template <>
-struct ResourceFileCheck<Game::Chara::BSR_HEADER> {
-    static bool Check(const uint8_t* bytes, std::size_t size, std::string* error) {
-        return Game::Chara::CheckSecondaryFile(bytes, size, error);
-    }
-};
-}  // namespace Prelk::Game::Battle

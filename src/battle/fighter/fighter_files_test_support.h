@@ -13,6 +13,7 @@
 #include "battle/action/bac_compiler.h"
 #include "battle/command/command_data_compiler.h"
 #include "battle/command/command_test_support.h"
+#include "battle/fighter/secondary_file.h"
 #include "engine/em_signature.h"
 #include "render/assets/em_texture_test_support.h"
 
@@ -27,6 +28,18 @@ inline std::string LeastFile(const char* signature) {
     Eva::EmLeastHeader header{};
     std::memcpy(header.signature, signature, 4);
     header.version = 1;
+    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+// A secondary-motion file with no parts: a costume whose hair and cloth do not move.
+inline std::string EmptySecondaryFile() {
+    Game::Chara::BsrHeader header{};
+    std::memcpy(header.signature, "#BSR", 4);
+    header.mark = 0xFFFE;
+    header.headerSize = 36;
+    header.major = 1;
+    header.minor = 2;
+    header.partTableOffset = header.nameTableA = header.nameTableB = sizeof header;
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
 }
 
@@ -55,6 +68,7 @@ inline std::string MakeFighterFileFor(const std::string& path) {
     if (EndsWith(path, ".emb")) return Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)});
     if (EndsWith(path, ".bac")) return bac;
     if (EndsWith(path, ".bcm")) return bcm;
+    if (EndsWith(path, ".bsr")) return EmptySecondaryFile();
     return "bytes";
 }
 

@@ -37,7 +37,9 @@ bool HasSecondarySignature(const uint8_t* bytes, std::size_t size) {
 }
 
 bool CheckSecondaryFile(const uint8_t* bytes, std::size_t size, std::string* error) {
-    if (!HasSecondarySignature(bytes, size)) return true;
+    // The kind of file first: anything else given as a ".bsr" is refused, not played as an
+    // empty simulation.
+    if (!HasSecondarySignature(bytes, size)) return Fail(error, "no \"#BSR\" signature", 0);
     if (size < sizeof(BsrHeader)) return Fail(error, "shorter than its header", size);
     const auto header = Read<BsrHeader>(bytes, 0);
     if (!Inside(header.partTableOffset, header.partCount, 4, size)) {

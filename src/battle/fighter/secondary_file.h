@@ -96,10 +96,10 @@ inline constexpr uint8_t kBsrSignature[12] = {'#', 'B', 'S', 'R', 0xFE, 0xFF, 36
 // Whether the first twelve bytes are the signature; a file without it builds an empty simulation.
 bool HasSecondarySignature(const uint8_t* bytes, std::size_t size);
 
-// The one check at load. A file without the signature passes (it builds nothing); otherwise the
-// header, the part table, the parts and their records, and both name tables (every name
-// NUL-terminated inside the file) lie inside the file, and every name index lies inside its
-// table; collider types are 0 or 1.
+// The one check at load: the file starts with the signature (anything else is not a
+// secondary-motion file and is refused), the header, the part table, the parts and their
+// records, and both name tables (every name NUL-terminated inside the file) lie inside the
+// file, and every name index lies inside its table; collider types are 0 or 1.
 bool CheckSecondaryFile(const uint8_t* bytes, std::size_t size, std::string* error);
 
 }  // namespace Prelk::Game::Chara

@@ -387,9 +387,24 @@ TEST(SecondaryTest, FileChecksAndSignature) {
             << i;
         EXPECT_NE(error.find("secondary-motion file"), std::string::npos);
     }
-    // A file without the signature passes and builds nothing.
+    // A file without the signature is not a secondary-motion file: the check refuses it, from
+    // garbage to an empty file. Handed to the simulation anyway, it builds nothing.
     auto unsigned_ = patched(10, {3});
-    EXPECT_TRUE(Game::Chara::CheckSecondaryFile(unsigned_.data(), unsigned_.size(), &error));
+    const std::string garbage = "this is no secondary-motion file, only text of some length";
+    const struct {
+        const uint8_t* bytes;
+        std::size_t size;
+    } untagged[] = {
+        {unsigned_.data(), unsigned_.size()},
+        {reinterpret_cast<const uint8_t*>(garbage.data()), garbage.size()},
+        {good.data(), 11},
+        {good.data(), 0},
+    };
+    for (const auto& u : untagged) {
+        error.clear();
+        EXPECT_FALSE(Game::Chara::CheckSecondaryFile(u.bytes, u.size, &error)) << u.size;
+        EXPECT_NE(error.find("no \"#BSR\" signature"), std::string::npos) << error;
+    }
     FakeModel model;
     Secondary empty(unsigned_.data(), unsigned_.size(), &model);
     EXPECT_EQ(empty.GetPartCount(), 0);
@@ -397,10 +412,6 @@ TEST(SecondaryTest, FileChecksAndSignature) {
     empty.Update(0.1f);
     EXPECT_EQ(empty.GetMementoSize(), 0u);
     EXPECT_EQ(Game::Chara::CreateSecondary(0, good.data(), good.size(), &model), nullptr);
-    // The battle's resource check is the same one, so a refused file fails the load.
-    using Check = Game::Battle::ResourceFileCheck<Game::Chara::BSR_HEADER>;
-    EXPECT_FALSE(Check::Check(broken[0].data(), broken[0].size(), &error));
-    EXPECT_TRUE(Check::Check(good.data(), good.size(), &error));
 }
 
 TEST(SecondaryTest, SideChainFollowsItsCentralChainOrActsAlone) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "battle/resource/battle_resource.h"
+#include "engine/em_refused_files.h"
 #include "engine/em_thread.h"
 #include "platform/thread.h"
 
@@ -186,6 +187,9 @@ void ResourceManager::Step() {
         } else if (state == kResourceFailed) {
             // A failed file never recovers: it waits, out of the way, for its owner's release.
             failed_.push_back(resource);
+            // Never silent: the file and the reason reach the log once per path.
+            if (const std::string path = resource->GetPath(); !path.empty())
+                Eva::EmReportRefusedFile(path.c_str(), resource->GetErrorText());
             std::lock_guard<std::mutex> hold(lock_);
             failures_.push_back(
                 {resource->GetPath(), resource->GetError(), resource->GetErrorText()});

@@ -1,5 +1,5 @@
 // Test support: the built sample data as the game reads it. The session finds the sample-data
-// folder beside the test program, works in it with "resource" as the one search folder, installs
+// folder beside the test program, works in it with the search folders it fills, installs
 // the build's public key and sign list, and starts the engine's file loader; its end undoes all
 // of that. Without built sample data nothing is changed and the path is empty.
 #pragma once
@@ -51,10 +51,21 @@ public:
     bool IsReady() const { return ready_; }
 
 private:
+    // The search folders the sample data fills, in the game's order: the updates that ship the
+    // default version's action and command files first, then "resource".
     class ResourceFolder final : public Eva::IEmFilePathList {
     public:
-        const char* First() override { return "resource"; }
-        const char* Next() override { return nullptr; }
+        const char* First() override {
+            next_ = 0;
+            return Next();
+        }
+        const char* Next() override {
+            static constexpr const char* kFolders[] = {"patch_rd2_tu3", "patch_rd2_tu2", "resource"};
+            return next_ < 3 ? kFolders[next_++] : nullptr;
+        }
+
+    private:
+        int next_ = 0;
     };
 
     static std::filesystem::path Find() {

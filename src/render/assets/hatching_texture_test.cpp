@@ -130,7 +130,7 @@ TEST_F(HatchingTextureTest, LoadResultsAreReturnedAndStored) {
 // A large bundle costs its size once: the holder borrows the file's block instead of copying
 // it, and a refused one is freed before Load returns.
 TEST_F(HatchingTextureTest, ALargeRefusedBundleCostsItsSizeOnceAndIsFreedAtOnce) {
-    constexpr std::size_t kSize = 16u << 20;
+    constexpr std::size_t kSize = 12u << 20;  // under the cap of the hatching texture's kind
     Provide(Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)}));
     ASSERT_EQ(HatchingTexture::Create()->Load(), 0);  // the inflate scratch exists from here on
     archives_->Unmount("root.eaf");

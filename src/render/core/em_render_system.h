@@ -156,7 +156,7 @@ public:
     // first '.'. 0, or -1 when the device refuses the shader (or there is no device).
     int32_t AddShader(const void* code, uint32_t size, const char* fileName);
     // An "#EMB" bundle: every entry in order; -1 for another magic or a malformed bundle, else the
-    // first failing entry's error.
+    // first failing entry's error. A bundle that fails adds no shader.
     int32_t LoadBundle(const void* bundle, uint32_t size);
     // The first entry with that name (32 characters, case-sensitive); -2 when none.
     int32_t FindIndex(const char* name) const;

@@ -14,6 +14,12 @@ namespace Prelk::Eva {
 
 namespace {
 
+// The definitions container: the line count at byte 12, at byte 16 the offset of the table of
+// line offsets.
+constexpr uint32_t kDefinitionsCountOffset = 12;
+constexpr uint32_t kDefinitionsTableOffset = 16;
+constexpr uint32_t kDefinitionsHeaderSize = 20;
+
 // The length of a NUL-terminated text inside [p, end); -1 when unterminated.
 int64_t TextLength(const uint8_t* p, const uint8_t* end) {
     const void* zero = std::memchr(p, 0, static_cast<size_t>(end - p));
@@ -61,15 +67,24 @@ void EmShaderEntryTable::Clear() {
 
 int32_t EmShaderEntryTable::LoadBundle(const void* bundle, uint32_t size) {
     EmBundleView view;
-    if (!view.Open(bundle, size)) return -1;
-    shaders_.reserve(shaders_.size() + view.GetCount());
+    // The whole bundle first, names included: a faulty one adds no shader at all.
+    if (!view.Open(bundle, size) || !view.CheckEntries(true)) return -1;
+    const size_t before = shaders_.size();
+    shaders_.reserve(before + view.GetCount());
     for (uint32_t i = 0; i < view.GetCount(); ++i) {
         const uint8_t* data = nullptr;
         uint32_t length = 0;
         const char* name = view.GetName(i);
-        if (!view.GetEntry(i, &data, &length) || name == nullptr) return -1;
-        const int32_t result = AddShader(data, length, name);
-        if (result != 0) return result;
+        int32_t result = -1;
+        if (view.GetEntry(i, &data, &length) && name != nullptr)
+            result = AddShader(data, length, name);
+        if (result != 0) {
+            // A shader the device refuses fails the whole bundle: the ones already made go too.
+            for (size_t k = before; k < shaders_.size(); ++k)
+                if (shaders_[k].shader != nullptr) shaders_[k].shader->Release();
+            shaders_.resize(before);
+            return result;
+        }
     }
     return 0;
 }
@@ -133,13 +148,18 @@ int32_t EmShaderTable::LoadDefinitions(const void* data, uint32_t size, int32_t 
         }
         return 0;
     }
-    if (size < 20) return -1;
-    const uint32_t count = EmReadLe32(base + 12);
-    const uint32_t table = EmReadLe32(base + 16);
+    // A shader bundle is no definitions container, and a container whose table or lines leave
+    // the file is refused before any program is added.
+    if (size < kDefinitionsHeaderSize || EmIsBundle(base, size)) return -1;
+    const uint32_t count = EmReadLe32(base + kDefinitionsCountOffset);
+    const uint32_t table = EmReadLe32(base + kDefinitionsTableOffset);
     if (table > size || count > (size - table) / 4) return -1;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = EmReadLe32(base + table + 4 * i);
         if (offset >= size || TextLength(base + offset, end) < 0) return -1;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = EmReadLe32(base + table + 4 * i);
         const int32_t result = AddProgram(reinterpret_cast<const char*>(base + offset));
         if (result != 0) return result;
     }

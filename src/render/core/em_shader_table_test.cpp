@@ -3,9 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "engine/em_bytes.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_test_support.h"
 #include "platform/afx_gpu_resource.h"
+#include "render/core/em_bundle.h"
 #include "render/core/em_render_system.h"
 #include "shim/d3d9/d3d9_device.h"
 
@@ -110,6 +112,49 @@ TEST_F(ShaderTableTest, MalformedBundlesAreRefusedWithoutReadingOutside) {
         EXPECT_EQ(table->LoadBundle(bundle.data(), static_cast<uint32_t>(bundle.size())), -1);
         table->Clear();
     }
+}
+
+// A table file is checked whole before anything of it is used: a bundle with one faulty entry
+// or name, or a definitions container with one line outside the file (or that is a shader
+// bundle), adds nothing at all.
+TEST_F(ShaderTableTest, AFaultyFileAddsNothing) {
+    const std::string two = EmWriteBundle({{"A_VS.vso", "code"}, {"B_VS.vso", "more code"}});
+    const uint32_t entries = EmReadLe32(reinterpret_cast<const uint8_t*>(two.data()) + 24);
+    const uint32_t names = EmReadLe32(reinterpret_cast<const uint8_t*>(two.data()) + 28);
+    std::string badData = two;
+    PutWord(badData, entries + 8 + 4, 0x10000);  // the second entry's size
+    std::string badName = two;
+    PutWord(badName, names + 4, 0x10000);  // the second entry's name offset
+    // Well formed, but with no byte code for the device in its second entry.
+    std::string absent = EmWriteBundle({{"A_VS.vso", "code"}, {"B_VS.vso", "", false}});
+    EmVertexShaderTable* vertex = EmVertexShaderTable::GetInstance();
+    for (const std::string* bundle : {&badData, &badName, &absent}) {
+        EXPECT_EQ(vertex->LoadBundle(bundle->data(), static_cast<uint32_t>(bundle->size())), -1);
+        EXPECT_EQ(vertex->GetCount(), 0);
+    }
+    ASSERT_EQ(vertex->LoadBundle(two.data(), static_cast<uint32_t>(two.size())), 0);
+    EXPECT_EQ(vertex->GetCount(), 2);
+    EmPixelShaderTable::GetInstance()->AddShader("p", 1, "A_PS.pso");
+
+    // Two lines, the second one's offset past the end.
+    std::string definitions(28, '\0');
+    PutWord(definitions, 12, 2);
+    PutWord(definitions, 16, 20);
+    PutWord(definitions, 20, 28);
+    PutWord(definitions, 24, 0x1000);
+    definitions += std::string("Model A_VS A_PS") + '\0';
+    EmShaderTable* programs = EmShaderTable::GetInstance();
+    EXPECT_EQ(programs->LoadDefinitions(definitions.data(),
+                                        static_cast<uint32_t>(definitions.size()), 1),
+              -1);
+    EXPECT_EQ(programs->GetProgramCount(), 0);
+    EXPECT_EQ(programs->LoadDefinitions(two.data(), static_cast<uint32_t>(two.size()), 1), -1);
+    EXPECT_EQ(programs->GetProgramCount(), 0);
+    PutWord(definitions, 12, 1);
+    EXPECT_EQ(programs->LoadDefinitions(definitions.data(),
+                                        static_cast<uint32_t>(definitions.size()), 1),
+              0);
+    EXPECT_EQ(programs->GetProgramCount(), 1);
 }
 
 TEST_F(ShaderTableTest, ProgramsNeedBothShadersAndAreFoundIgnoringCase) {

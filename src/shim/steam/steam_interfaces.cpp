@@ -15,6 +15,7 @@
 #include "shim/steam/steam_callbacks.h"
 #include "shim/steam/steam_internal.h"
 #include "shim/steam/steam_test_api.h"
+#include "shim/steam/storage_disk.h"
 
 namespace Prelk::Steam {
 
@@ -67,6 +68,7 @@ struct Services {
     SteamTest::StorageFault fault = SteamTest::StorageFault::Fail;
     std::vector<SteamTest::StorageStep> steps;
     bool cutOff = false;
+    int64_t diskFree = -1;  // bytes the disk can still take; -1 without a limit
     std::string listedName;
     // The storage's own index of its folder, as the client keeps one: scanned on first use
     // after a start, kept up to date by every write and delete, and used by the quota, the file
@@ -197,7 +199,7 @@ uint64_t UsedBytes() {
     return used;
 }
 
-enum class StepOutcome { Go, Fail, CutBefore, CutAfter };
+enum class StepOutcome { Go, Fail, CutBefore, CutAfter, FlushFails, CloseFails };
 
 // Counts one step on disk and answers the fault armed for it; a cut stops every later change.
 StepOutcome TakeStep(SteamTest::StorageStep kind) {
@@ -214,15 +216,33 @@ StepOutcome TakeStep(SteamTest::StorageStep kind) {
         case SteamTest::StorageFault::CutAfter:
             s.cutOff = true;
             return StepOutcome::CutAfter;
+        case SteamTest::StorageFault::FlushFails:
+            return StepOutcome::FlushFails;
+        case SteamTest::StorageFault::CloseFails:
+            return StepOutcome::CloseFails;
     }
     return StepOutcome::Go;
 }
 
-bool WriteWhole(const fs::path& path, const char* bytes, int32_t count) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    if (count > 0) out.write(bytes, count);
-    return static_cast<bool>(out);
+Internal::DiskRefusal RefusalOf(StepOutcome outcome) {
+    if (outcome == StepOutcome::FlushFails) return Internal::DiskRefusal::Flush;
+    if (outcome == StepOutcome::CloseFails) return Internal::DiskRefusal::Close;
+    return Internal::DiskRefusal::None;
+}
+
+// A change of a folder's entries (a rename into it, a removal) is durable only once the folder
+// itself is flushed; the change has taken effect either way.
+bool SyncChangedFolder(const fs::path& path, StepOutcome outcome) {
+    return Internal::SyncFolder(path.parent_path(), RefusalOf(outcome));
+}
+
+// The disk's free space after a file of `oldSize` bytes is replaced by one of `newSize` (or
+// removed, newSize 0).
+void AccountDisk(uint64_t oldSize, uint64_t newSize) {
+    Services& s = S();
+    if (s.diskFree < 0) return;
+    s.diskFree += static_cast<int64_t>(oldSize) - static_cast<int64_t>(newSize);
+    if (s.diskFree < 0) s.diskFree = 0;
 }
 
 }  // namespace
@@ -381,12 +401,19 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
     if (ec) return false;
     fs::path temp = path;
     temp += kWritingSuffix;
-    const StepOutcome write = TakeStep(SteamTest::StorageStep::Write);
+    StepOutcome write = TakeStep(SteamTest::StorageStep::Write);
     if (write == StepOutcome::Fail) return false;
+    // A disk without room for the bytes loses them at the flush.
+    if (write == StepOutcome::Go && s.diskFree >= 0 && size > s.diskFree) {
+        write = StepOutcome::FlushFails;
+    }
     // A write cut off in its middle leaves part of the bytes in the temporary file.
-    const bool written = WriteWhole(temp, static_cast<const char*>(data),
-                                    write == StepOutcome::CutBefore ? size / 2 : size);
-    if (write != StepOutcome::Go) return false;
+    const bool cut = write == StepOutcome::CutBefore || write == StepOutcome::CutAfter;
+    const bool written =
+        Internal::WriteFileDurably(temp, static_cast<const char*>(data),
+                                   write == StepOutcome::CutBefore ? size / 2 : size,
+                                   cut ? Internal::DiskRefusal::None : RefusalOf(write));
+    if (cut) return false;
     if (!written) {
         fs::remove(temp, ec);
         return false;
@@ -403,7 +430,10 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
         return false;
     }
     Index(path, size);
-    return rename == StepOutcome::Go;
+    AccountDisk(old, static_cast<uint64_t>(size));
+    if (rename == StepOutcome::CutAfter) return false;
+    // The new bytes are in place; the answer says whether they are also sure to stay there.
+    return SyncChangedFolder(path, rename);
 }
 int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {
     const fs::path path = RemotePath(name);
@@ -428,11 +458,16 @@ bool ISteamRemoteStorage::FileDelete(const char* name) {
     const fs::path path = RemotePath(name);
     std::error_code ec;
     if (path.empty() || S().cutOff || !fs::is_regular_file(path, ec)) return false;
+    uint64_t old = fs::file_size(path, ec);
+    if (ec) old = 0;
     const StepOutcome step = TakeStep(SteamTest::StorageStep::Delete);
     if (step == StepOutcome::Fail || step == StepOutcome::CutBefore) return false;
     const bool removed = fs::remove(path, ec);
-    if (removed) Index(path, -1);
-    return removed && step == StepOutcome::Go;
+    if (!removed) return false;
+    Index(path, -1);
+    AccountDisk(old, 0);
+    if (step == StepOutcome::CutAfter) return false;
+    return SyncChangedFolder(path, step);
 }
 int32_t ISteamRemoteStorage::GetFileCount() {
     return static_cast<int32_t>(Listing().size());
@@ -587,6 +622,9 @@ void InjectStorageFault(int32_t step, StorageFault fault) {
     S().faultStep = step;
     S().fault = fault;
     S().steps.clear();
+}
+void SetDiskFreeBytes(int64_t bytes) {
+    S().diskFree = bytes < 0 ? -1 : bytes;
 }
 void ClearStorageFaults() {
     S().faultStep = -1;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "shim/steam/steam_api.h"
+#include "shim/steam/file_size_limit_test_support.h"
 #include "shim/steam/steam_callbacks.h"
 #include "shim/steam/steam_test_api.h"
 #include "testsupport/temp_dir.h"
@@ -123,6 +124,13 @@ TEST_F(SteamServicesTest, InjectedFaultsFailOrCutOffOneStep) {
         {false, 0, StorageFault::Fail, false, "old", false, false},
         {false, 0, StorageFault::CutBefore, false, "old", false, true},
         {false, 0, StorageFault::CutAfter, false, "", false, true},
+        // The disk refusing the bytes at their flush or close: the old file stays; a rename
+        // or delete whose folder cannot be flushed has taken effect but is not known to last.
+        {true, 0, StorageFault::FlushFails, false, "old", false, false},
+        {true, 0, StorageFault::CloseFails, false, "old", false, false},
+        {true, 1, StorageFault::FlushFails, false, "new!", false, false},
+        {true, 1, StorageFault::CloseFails, false, "new!", false, false},
+        {false, 0, StorageFault::FlushFails, false, "", false, false},
     };
     for (const Case& c : cases) {
         const std::string what =
@@ -148,6 +156,43 @@ TEST_F(SteamServicesTest, InjectedFaultsFailOrCutOffOneStep) {
     EXPECT_EQ(SteamTest::GetStorageSteps(),
               (std::vector<SteamTest::StorageStep>{SteamTest::StorageStep::Write,
                                                    SteamTest::StorageStep::Rename}));
+}
+
+// A write answers true only once its bytes are on the disk: a full disk, or the operating
+// system refusing the bytes when they are flushed at the close, leaves the old file and a false
+// answer.
+TEST_F(SteamServicesTest, AWriteTheDiskRefusesAnswersFalseAndKeepsTheOldFile) {
+    ISteamRemoteStorage* rs = SteamRemoteStorage();
+    const std::filesystem::path remote = dir_.Path() / ".local/share/xkvviird/remote";
+    auto content = [&](const char* name) {
+        char buffer[32] = {};
+        return std::string(buffer, static_cast<size_t>(rs->FileRead(name, buffer, sizeof buffer)));
+    };
+    ASSERT_TRUE(rs->FileWrite("f", "old", 3));
+
+    // The file system itself refuses every byte past the fourth of any file.
+    {
+        Prelk::Testing::ScopedFileSizeLimit limit(4);
+        ASSERT_TRUE(limit.IsSet());
+        EXPECT_FALSE(rs->FileWrite("f", "longer than four", 16));
+        EXPECT_TRUE(rs->FileWrite("g", "four", 4));
+    }
+    EXPECT_EQ(content("f"), "old");
+    EXPECT_EQ(content("g"), "four");
+    EXPECT_FALSE(std::filesystem::exists(remote / "f.writing"));
+
+    // A disk with five bytes of room: what does not fit is lost, removals give room back.
+    SteamTest::SetDiskFreeBytes(5);
+    EXPECT_FALSE(rs->FileWrite("f", "new bytes", 9));
+    EXPECT_EQ(content("f"), "old");
+    EXPECT_TRUE(rs->FileWrite("h", "12345", 5));
+    EXPECT_FALSE(rs->FileWrite("i", "x", 1));
+    EXPECT_TRUE(rs->FileDelete("g"));
+    EXPECT_TRUE(rs->FileWrite("i", "wxyz", 4));
+    EXPECT_FALSE(rs->FileWrite("i", "vwxyz", 5));  // the old copy stays until the new one is whole
+    EXPECT_EQ(content("i"), "wxyz");
+    SteamTest::SetDiskFreeBytes(-1);
+    EXPECT_TRUE(rs->FileWrite("f", "new bytes", 9));
 }
 
 TEST_F(SteamServicesTest, LeftoversOfACutWriteNeitherCountNorSurviveTheNextStart) {

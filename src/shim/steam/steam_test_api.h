@@ -74,8 +74,17 @@ enum class StorageFault {
                 // file, a rename or delete does nothing; from then on the storage takes no change
     CutAfter,   // the process stops right after the step took effect; the call answers false
                 // and the storage takes no change from then on
+    FlushFails,  // a write's bytes never reach the disk (its flush reports the loss and the
+                 // file is left empty); a rename or delete takes effect but flushing its folder
+                 // fails; either way the call answers false and later steps run
+    CloseFails,  // a write's bytes reach the disk but closing its file reports an error; a
+                 // rename or delete as for FlushFails
 };
 void InjectStorageFault(int32_t step, StorageFault fault);
+// The disk under the storage: the bytes it can still take (-1, the default, for no limit). A
+// write that does not fit loses its bytes at the flush, as a late-allocating disk does, and
+// answers false; replaced and removed files give their bytes back.
+void SetDiskFreeBytes(int64_t bytes);
 // Disarms the fault and ends a cut-off: the storage takes changes again, as after a restart.
 void ClearStorageFaults();
 // Steps made since the last InjectStorageFault (or reset), the faulted one included.

@@ -19,15 +19,15 @@ using Prelk::Testing::TempDir;
 
 TEST(HostPathTest, ResolvesEachComponentIgnoringCase) {
     TempDir dir;
-    dir.Write("Data/Chara/RYU.bac", "x");
+    dir.Write("Data/Chara/OAK.bac", "x");
     dir.Write("Data/exact/file", "x");
     const std::string root = dir.Path().string();
     struct Case {
         std::string in;
         std::string out;
     } cases[] = {
-        {root + "\\data\\chara\\ryu.BAC", root + "/Data/Chara/RYU.bac"},
-        {root + "/DATA/CHARA/ryu.bac", root + "/Data/Chara/RYU.bac"},
+        {root + "\\data\\chara\\oak.BAC", root + "/Data/Chara/OAK.bac"},
+        {root + "/DATA/CHARA/oak.bac", root + "/Data/Chara/OAK.bac"},
         {root + "\\data\\new\\Child.txt",
          root + "/Data/new/Child.txt"},  // missing parts kept as written
         {root + "\\data\\\\exact\\file", root + "/Data/exact/file"},

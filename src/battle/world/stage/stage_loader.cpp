@@ -43,6 +43,11 @@ std::function<void(int32_t, const std::string&)>& BuildObserver() {
     return observer;
 }
 
+std::atomic<int32_t>& ScriptInstructionLimit() {
+    static std::atomic<int32_t> limit{kSetupScriptInstructionLimit};
+    return limit;
+}
+
 void Observe(int32_t stage, const std::string& step) {
     if (const auto& observer = BuildObserver()) observer(stage, step);
 }
@@ -65,9 +70,28 @@ void ReleaseRequest(Eva::IEmFile*& request) {
     request = nullptr;
 }
 
-// Fails the running script once it has used up its instructions.
-void InstructionBudgetSpent(lua_State* state, lua_Debug*) {
-    luaL_error(state, "the set-up script ran too long");
+// An entry of a texture archive: a whole texture bundle, or an empty entry.
+bool IsTextureBundleEntry(const Eva::EmBundleView& archive, uint32_t i) {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (!archive.GetEntry(i, &data, &size)) return false;
+    if (data == nullptr) return true;
+    Eva::EmBundleView bundle;
+    return bundle.Open(data, size) && bundle.CheckEntries(false);
+}
+
+// A stage archive holds the set-up scripts and the stage's models; one whose every entry is a
+// texture bundle is the stage's texture archive given in its place.
+bool IsTextureArchive(const Eva::EmBundleView& archive) {
+    bool any = false;
+    for (uint32_t i = 0; i < archive.GetCount(); ++i) {
+        const uint8_t* data = nullptr;
+        uint32_t size = 0;
+        if (!archive.GetEntry(i, &data, &size) || data == nullptr) continue;
+        if (!IsTextureBundleEntry(archive, i)) return false;
+        any = true;
+    }
+    return any;
 }
 
 }  // namespace
@@ -315,6 +339,17 @@ bool CacheResource::RegisterTextures() {
                                              std::to_string(bad) + ")");
         return false;
     }
+    // Every entry is a texture bundle: anything else is another kind of file in its place (a
+    // stage archive swapped with it holds scripts and models).
+    for (uint32_t i = 0; i < view.GetCount(); ++i) {
+        if (IsTextureBundleEntry(view, i)) continue;
+        const char* name = view.GetName(i);
+        FailBuild(kBuildErrorBadArchive, MakeStageTexturePath(GetStageCode(cache.stage_)) +
+                                             " is not a texture archive (entry " +
+                                             (name != nullptr ? name : std::to_string(i)) +
+                                             " is no texture bundle)");
+        return false;
+    }
     Unit* unit = GetStageUnit();
     TexturePool* pool = unit != nullptr ? unit->GetTexturePool() : nullptr;
     for (uint32_t i = 0; i < view.GetCount(); ++i) {
@@ -347,6 +382,12 @@ bool CacheResource::BuildStage() {
                                              std::to_string(bad) + ")");
         return false;
     }
+    if (IsTextureArchive(view)) {
+        FailBuild(
+            kBuildErrorBadArchive,
+            MakeStageArchivePath(code) + " is not a stage archive (it holds texture bundles only)");
+        return false;
+    }
     Unit* unit = GetStageUnit();
     if (unit != nullptr) unit->SetStagePack(pack, packSize);
 
@@ -368,8 +409,8 @@ bool CacheResource::BuildStage() {
 }
 
 bool CacheResource::RunSetupScript(const char* name, const uint8_t* pack, size_t packSize) {
-    Eva::IEmLuaScript* script =
-        Eva::EmCreateLuaScript(__FILE__, __LINE__, Eva::EmLuaLibraryAccess::Data);
+    auto* script = static_cast<Eva::EmLuaScript*>(
+        Eva::EmCreateLuaScript(__FILE__, __LINE__, Eva::EmLuaLibraryAccess::Data));
     if (script == nullptr || script->GetState() == Eva::kEmLuaError) {
         if (script != nullptr) script->Release();
         FailBuild(kBuildErrorNoMemory, std::string(name) + ": no memory for its script state");
@@ -385,11 +426,11 @@ bool CacheResource::RunSetupScript(const char* name, const uint8_t* pack, size_t
     script->SetName(name);
     script->StartBuffer(text != nullptr ? reinterpret_cast<const char*>(text) : kEmpty,
                         text != nullptr ? size : 0, name);
+    // One budget for the whole script, its coroutines included: once spent, every instruction
+    // fails, so a pcall or a coroutine cannot hold the resource thread.
+    script->SetInstructionLimit(static_cast<uint64_t>(ScriptInstructionLimit().load()));
     Eva::EmLuaState thread;
     script->GetThread(&thread);
-    if (thread.IsValid())
-        lua_sethook(thread.Get(), &InstructionBudgetSpent, LUA_MASKCOUNT,
-                    kSetupScriptInstructionLimit);
     int32_t resumes = 0;
     int state = script->GetState();
     while (state != Eva::kEmLuaFinished && state != Eva::kEmLuaError &&
@@ -401,7 +442,12 @@ bool CacheResource::RunSetupScript(const char* name, const uint8_t* pack, size_t
             break;  // a state the script cannot leave (never started)
     }
     std::string why;
-    if (state == Eva::kEmLuaError) {
+    const Eva::EmLuaLimits* limits = script->GetLimits();
+    if (state == Eva::kEmLuaError && limits != nullptr && limits->memoryRefused &&
+        script->GetError() == LUA_ERRMEM) {
+        why = std::string(name) + ": the script needed more than its " +
+              std::to_string(limits->memoryCap >> 20) + " MiB of memory";
+    } else if (state == Eva::kEmLuaError) {
         const char* message = thread.IsValid() ? thread.ToString(-1) : nullptr;
         why = std::string(name) + ": " + (message != nullptr ? message : "script error");
     } else if (state != Eva::kEmLuaFinished) {
@@ -439,6 +485,10 @@ int32_t Loader::GetCurrentStage() {
 
 void Loader::SetBuildObserverForTesting(std::function<void(int32_t, const std::string&)> observer) {
     BuildObserver() = std::move(observer);
+}
+
+void Loader::SetScriptInstructionLimitForTesting(int32_t limit) {
+    ScriptInstructionLimit().store(limit > 0 ? limit : kSetupScriptInstructionLimit);
 }
 
 int32_t Loader::Initialize() {

@@ -159,6 +159,9 @@ public:
     // and its name) and before each set-up script runs ("script " and its name).
     static void SetBuildObserverForTesting(
         std::function<void(int32_t stage, const std::string& step)> observer);
+    // Tests and fuzzing: the instruction budget of each set-up script (0 restores
+    // kSetupScriptInstructionLimit), so that endless scripts cost little.
+    static void SetScriptInstructionLimitForTesting(int32_t limit);
 
 private:
     Loader();

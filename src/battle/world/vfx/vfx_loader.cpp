@@ -120,15 +120,22 @@ void Loader::Prepare(const LoadRequest& request) {
     if (Set* set = SetFor(request)) AllowBuild(*set);
 }
 
+// The common set is resident, so no request loads it; the common request answers for it, so a
+// battle never starts without the common effects it plays.
+const Set* Loader::SetAnswering(const LoadRequest& request) {
+    if (request.Kind == kLoadCommon) return &common_;
+    return SetFor(request);
+}
+
 bool Loader::IsLoaded(const LoadRequest& request) {
     if (!enabled_) return true;
-    const Set* set = SetFor(request);
+    const Set* set = SetAnswering(request);
     return set == nullptr || IsSetLoaded(*set);
 }
 
 int32_t Loader::GetError(const LoadRequest& request) {
     if (!enabled_) return 0;
-    const Set* set = SetFor(request);
+    const Set* set = SetAnswering(request);
     return set != nullptr ? GetSetError(*set) : 0;
 }
 

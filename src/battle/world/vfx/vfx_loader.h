@@ -4,7 +4,8 @@
 // up through it.
 //
 // Unlike a silent wait, a set whose bank, texture bank, behaviour or light file fails is
-// reported: GetError answers the failed resource's error code for the request.
+// reported: GetError answers the failed resource's error code for the request (the common
+// request for the resident common set).
 #pragma once
 
 #include <array>
@@ -84,6 +85,9 @@ private:
     Set* FindSet(int32_t group, int32_t index);
     // The set a fighter or stage request names; null for other requests or out of bounds.
     Set* SetFor(const LoadRequest& request);
+    // The set whose state a request's load waits for: SetFor's, and the common set for the
+    // common request.
+    const Set* SetAnswering(const LoadRequest& request);
     void Load(Set& set, const SetPaths& paths, int32_t kind);
     void Free(Set& set);
     static void AllowBuild(Set& set);

@@ -275,6 +275,93 @@ TEST_F(VfxLoaderTest, AFailedSetIsReported) {
     Loader()->Release(Fighter(1));
 }
 
+// Group, item and sub-item own 8 bits each of a resource id: 256 of each are named, and a bank
+// with a 257th (whose id would be another element's) is refused.
+TEST_F(VfxLoaderTest, TheIdFieldsBoundGroupsItemsAndSubItems) {
+    auto objects = [](int count, const char* prefix) {
+        std::vector<Eva::EmBundleEntry> entries;
+        for (int i = 0; i < count; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            entries.push_back({name, Object(name.c_str())});
+        }
+        return EmWriteBundle(entries);
+    };
+    auto bank = [](const std::vector<Eva::EmBundleEntry>& groups) {
+        return EmWriteBundle({{"objects", EmWriteBundle(groups)}});
+    };
+    std::vector<Eva::EmBundleEntry> manyGroups(257, {"g", "not a container"});
+    manyGroups.front() = {"g0", objects(1, "first")};
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool builds;
+    };
+    const Case cases[] = {
+        {"256 items", bank({{"g0", objects(256, "o")}}), true},
+        {"257 items", bank({{"g0", objects(257, "o")}}), false},
+        {"256 sub-items", bank({{"g0", EmWriteBundle({{"list", objects(256, "s")}})}}), true},
+        {"257 sub-items", bank({{"g0", EmWriteBundle({{"list", objects(257, "s")}})}}), false},
+        {"257 groups", bank(manyGroups), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files_.Add(FighterPath(kFighter, 0), c.bytes);
+        Loader()->Acquire(Fighter(kFighter));
+        Loader()->Prepare(Fighter(kFighter));
+        EXPECT_EQ(Settle(Fighter(kFighter)), c.builds);
+        if (c.builds) {
+            const bool list = std::string(c.what).find("sub") != std::string::npos;
+            const uint32_t last = list ? MakeResourceId(kBankFighter, kElementObject, 0, 0, 255)
+                                       : MakeResourceId(kBankFighter, kElementObject, 0, 255);
+            const ObjectElement* element = Loader()->FindEntryType0(last, kFighter);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(element->Name, list ? "s255" : "o255");
+        } else {
+            EXPECT_EQ(Loader()->GetError(Fighter(kFighter)), kResourceErrorBadFile);
+            const auto failures = ResourceManager::GetInstance()->TakeFailures();
+            ASSERT_FALSE(failures.empty());
+            EXPECT_NE(failures.back().text.find("more than 256"), std::string::npos)
+                << failures.back().text;
+        }
+        Loader()->Release(Fighter(kFighter));
+        ResourceManager::GetInstance()->WaitIdle();
+    }
+}
+
+// The common set is resident and no request loads it, yet a battle plays its effects: the
+// common request waits for it and fails with it, whether its bank is missing or corrupt.
+TEST_F(VfxLoaderTest, TheCommonRequestAnswersForTheCommonSet) {
+    LoadRequest common;
+    common.Kind = kLoadCommon;
+    const std::string bank = "battle\\vfx\\CMN.vfx.emz";
+    struct Case {
+        const char* what;
+        int readError;
+        std::string bytes;
+        int32_t error;
+    };
+    const Case cases[] = {
+        {"missing", -6, "", -6},
+        {"no bundle", 0, "garbage", kResourceErrorBadFile},
+        {"truncated", 0, MakeBank().substr(0, 40), kResourceErrorBadFile},
+        {"good", 0, EmWriteBundle({}), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Battle::Testing::FakeFile* file = files_.Add(bank);
+        if (c.readError != 0)
+            file->FailWith(c.readError);
+        else
+            file->Arrive(c.bytes);
+        Loader()->LoadResident();
+        EXPECT_EQ(Settle(common), c.error == 0);
+        EXPECT_EQ(Loader()->GetError(common), c.error);
+        ResourceManager::GetInstance()->TakeFailures();
+        Loader()->UnloadResident();
+        ResourceManager::GetInstance()->WaitIdle();
+    }
+}
+
 // The common set, every stage's set and every fighter's set build from the built sample data
 // through the engine's file loader, and their elements are found by id.
 TEST_F(VfxLoaderTest, EverySampleSetBuilds) {

@@ -12,6 +12,9 @@ namespace Prelk::Game::Battle::Vfx {
 
 namespace {
 
+// Values of one 8-bit field of a resource id.
+constexpr uint32_t kIdFieldValues = 256;
+
 bool HasTag(const uint8_t* data, uint32_t size, const char* tag) {
     return data != nullptr && size >= 4 && std::memcmp(data, tag, 4) == 0;
 }
@@ -121,9 +124,12 @@ void VfxResource::Update() {
 }
 
 bool VfxResource::Build(std::string* why) {
+    return BuildBank(GetBytes(), std::min<std::size_t>(GetByteSize(), UINT32_MAX), why);
+}
+
+bool VfxResource::BuildBank(const uint8_t* data, std::size_t byteSize, std::string* why) {
     Eva::EmBundleView bank;
-    const uint8_t* data = GetBytes();
-    const auto size = static_cast<uint32_t>(std::min<std::size_t>(GetByteSize(), UINT32_MAX));
+    const auto size = static_cast<uint32_t>(std::min<std::size_t>(byteSize, UINT32_MAX));
     if (!bank.Open(data, size) || !bank.HasVersion() || !bank.CheckEntries(false)) {
         *why = "no bank container";
         return false;
@@ -184,6 +190,15 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
         out.ResourceId = id;
         return true;
     };
+    // Group, item and sub-item each own 8 bits of a resource id: a 257th would take the id of
+    // another element, so a container with more entries than ids is refused.
+    auto countFits = [&](const Eva::EmBundleView& view, const std::string& what) {
+        if (view.GetCount() <= kIdFieldValues) return true;
+        *why = what + " has " + std::to_string(view.GetCount()) + " entries, more than " +
+               std::to_string(kIdFieldValues);
+        return false;
+    };
+    if (!countFits(groups, std::string("the ") + kKindNames[kind] + " container")) return false;
     // Holds the elements of one kind's group g.
     auto fill = [&](auto& holders) -> bool {
         holders.assign(groups.GetCount(), {});
@@ -197,6 +212,7 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
                 *why = "group " + std::to_string(g) + " is faulty";
                 return false;
             }
+            if (!countFits(group, "group " + std::to_string(g))) return false;
             auto& elements = holders[g].Elements();
             for (uint32_t i = 0; i < group.GetCount(); ++i) {
                 const uint8_t* itemData = Entry(group, i, &length);
@@ -216,7 +232,9 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
                     }
                     continue;
                 }
-                for (uint32_t s = 0; s < item.GetCount() && s < 256; ++s) {
+                if (!countFits(item, "item " + std::to_string(g) + "." + std::to_string(i)))
+                    return false;
+                for (uint32_t s = 0; s < item.GetCount(); ++s) {
                     uint32_t subLength = 0;
                     const uint8_t* subData = Entry(item, s, &subLength);
                     Eva::EmBundleView sub;

@@ -134,9 +134,13 @@ public:
     const std::vector<TraceHolder>& GetTraceHolders() const { return traces_; }
 
 private:
+    // Fuzz targets and tests build banks from bytes through it, without the file loader.
+    friend struct VfxResourceProbe;
+
     VfxResource() = default;
-    // False with the reason when the bank is malformed.
+    // False with the reason when the bank is malformed. Build takes the loaded file's bytes.
     bool Build(std::string* why);
+    bool BuildBank(const uint8_t* data, std::size_t size, std::string* why);
     bool BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, std::string* why);
 
     std::string name_;

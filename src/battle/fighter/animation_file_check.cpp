@@ -1,0 +1,52 @@
+// The fighters' animation-file check.
+#include "battle/fighter/animation_file_check.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "render/assets/em_model.h"
+
+namespace Prelk::Game::Chara {
+namespace {
+
+// Versions of the least header: 1 holds the header only, 2 its records.
+constexpr uint32_t kHeaderOnlyVersion = 1;
+
+bool Fail(std::string* error, const std::string& why) {
+    if (error != nullptr) *error = "animation file: " + why;
+    return false;
+}
+
+}  // namespace
+
+bool CheckAnimationFile(const uint8_t* bytes, std::size_t size, std::string* error) {
+    if (!Eva::EmCheckLeastFile(bytes, size, Eva::kEmAnimationSignature))
+        return Fail(error, "no \"#EMA\" header");
+    Eva::EmLeastHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    if (header.version != kHeaderOnlyVersion && header.version != Eva::kEmRecordVersion)
+        return Fail(error, "unknown version " + std::to_string(header.version));
+    const std::unique_ptr<Eva::EmAnimationFile> file(Eva::EmAnimationFile::Load(bytes, size));
+    if (!file) return Fail(error, "its records, bones or keys do not read");
+    // Keys run linearly from a clip's first frame to its last: both ends finite keep every frame
+    // between them finite.
+    for (int32_t clip = 0; clip < file->GetAnimationCount(); ++clip) {
+        const float last = static_cast<float>(file->GetFrameCount(clip));
+        for (int32_t bone = 0; bone < file->GetBoneCount(); ++bone) {
+            for (const float frame : {0.0f, last}) {
+                float offset[3];
+                file->GetBoneOffset(clip, bone, frame, offset);
+                for (const float value : offset) {
+                    if (!std::isfinite(value))
+                        return Fail(error, "a key of \"" + std::string(file->GetBoneName(bone)) +
+                                               "\" in \"" + file->GetAnimationName(clip) +
+                                               "\" is no number");
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace Prelk::Game::Chara
