@@ -16,6 +16,7 @@ class IModeRule;
 class IUiLayer;
 class ISceneContext;
 class IResultListener;
+class IRoundListener;
 }  // namespace Battle
 
 inline constexpr int32_t kSideCount = 2;
@@ -167,7 +168,7 @@ struct BattleBlock {
     int32_t Pair[2] = {0, 0};
     Battle::IUiLayer* UiLayer = nullptr;
     Battle::ISceneContext* Context3 = nullptr;
-    const void* Listener = nullptr;  // the calling scene's manager object
+    Battle::IRoundListener* Listener = nullptr;  // the calling scene's manager object
     Battle::IResultListener* ResultListener = nullptr;
     int32_t LimitComDifficulty = 0;
     int32_t BattleOptions = 0;

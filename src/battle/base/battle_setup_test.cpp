@@ -28,6 +28,9 @@ BattleSetup FilledSetup() {
     static struct : Battle::IUiLayer {
         void Draw() override {}
     } ui;
+    static struct : Battle::IRoundListener {
+        void OnRoundSide(int32_t, const Battle::RoundSideReport&) override {}
+    } roundListener;
     BattleSetup s;
     int32_t next = 100;
     for (int32_t side = 0; side < kSideCount; ++side) {
@@ -99,7 +102,7 @@ BattleSetup FilledSetup() {
     b.Rule.ReplaySpeed = 1.25f;
     b.UiLayer = &ui;
     b.Context2 = &ui;
-    b.Listener = &s;
+    b.Listener = &roundListener;
     return s;
 }
 

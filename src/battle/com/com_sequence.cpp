@@ -36,6 +36,9 @@ constexpr uint32_t Bit(int32_t kind) {
     return 1u << kind;
 }
 
+// The walk's weight when the opponent is dizzy (every other weight is then 0).
+constexpr int64_t kDizzyWalkWeight = 256;
+
 // State kinds the opponent reads.
 constexpr int32_t kStateJump = 2;
 constexpr int32_t kStateLanding = 3;
@@ -389,7 +392,9 @@ int32_t Sequence::ChooseMoveCommand(uint32_t allowed) {
     int64_t rest = 0;
     int32_t chosen = -1;
     if (opponent->IsDizzy() && (allowed & Bit(kMoveWalkForward)) != 0) {
-        // A dizzy opponent is walked up to, without a draw.
+        // A dizzy opponent is walked up to: the walk is the only weight left, so it is taken,
+        // but the pick still makes its draw, and every later draw follows from it.
+        RandomInt(kDizzyWalkWeight, 0);
         chosen = kMoveWalkForward;
     } else {
         for (int32_t k = 0; k < kMovementKindCount; ++k) {

@@ -336,6 +336,13 @@ TEST_F(SequenceTest, ADizzyOpponentIsWalkedUpTo) {
             SetDistance(distance);
             EXPECT_EQ(Decide(kOpenKinds), Command::kMoveWalkForward) << level << " " << distance;
         }
+        // The pick still draws: at band 0 the walk takes the pick's draw and its timer's scale.
+        SetDistance(0.5f);
+        Eva::EmRandom reference(random.GetSeed());
+        ASSERT_EQ(Decide(kOpenKinds), Command::kMoveWalkForward);
+        reference.Next();
+        reference.NextFloat();
+        EXPECT_EQ(random.GetSeed(), reference.GetSeed()) << level;
         other.dizzy = false;
     }
 }
@@ -371,6 +378,7 @@ TEST_F(SequenceTest, WalkTimersFollowTheWalkSpeedsAndAreZeroWithoutOne) {
     SetDistance(3.0f);  // band 3
     Eva::EmRandom reference(random.GetSeed());
     ASSERT_EQ(Decide(kOpenKinds), Command::kMoveWalkForward);
+    reference.Next();  // the pick's own draw, which only the walk can take
     const int32_t j = static_cast<int32_t>((reference.Next() / 10) % 3);
     const float scale = 0.75f + reference.NextFloat() * 0.25f;
     const float bands[] = {1.0f, 1.5f, 2.5f};

@@ -46,6 +46,13 @@ public:
 
 namespace Prelk::Game::Battle::Command {
 
+// The guard a fighter's threat asks for (IFighterView::GetGuardPosture): none, either posture
+// (the fighter's crouch test picks), standing, crouching.
+inline constexpr int32_t kGuardPostureNone = -1;
+inline constexpr int32_t kGuardPostureEither = 0;
+inline constexpr int32_t kGuardPostureStanding = 1;
+inline constexpr int32_t kGuardPostureCrouching = 2;
+
 class CommandData;
 class ICommand;
 

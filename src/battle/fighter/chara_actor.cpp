@@ -1,5 +1,6 @@
 #include "battle/fighter/chara_actor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,11 +9,24 @@
 #include "battle/base/game_manager_link.h"
 #include "battle/base/system_link.h"
 #include "battle/command/command_data.h"
+#include "battle/command/command_host.h"
+#include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_events.h"
 #include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
+
+// What GetDistanceToOpponent answers with no opponent and no stage object nearer.
+constexpr float kNoOpponentDistance = 1000.0f;
+// Heights of an arriving attack (`hitHeight`) that rule one guard posture out.
+constexpr int32_t kHitHeightOverhead = 1;
+constexpr int32_t kHitHeightLow = 2;
+
+using Command::kGuardPostureCrouching;
+using Command::kGuardPostureEither;
+using Command::kGuardPostureNone;
+using Command::kGuardPostureStanding;
 
 constexpr int32_t kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -367,9 +381,32 @@ float Actor::GetDistanceToOpponent(const Actor* other) const {
         const float d = other->fields_.partPositions[kPartCentre][0] - own;
         return fields_.facing == 1 ? -d : d;
     }
-    // No opponent: the nearest stage object corner. The least stage has no object boxes, so
-    // the distance stays at its start.
-    return 1000.0f;
+    // No opponent (a one-fighter bonus stage): the nearest corner of the stage's active
+    // object boxes, in x, as far as 1000.
+    float nearest = kNoOpponentDistance;
+    const auto* stage =
+        dynamic_cast<const IStageCollisions*>(ISystem::GetInstance()->GetUnit(kUnitStage));
+    if (stage == nullptr) return nearest;
+    for (int32_t i = 0; i < stage->GetObjectCount(); ++i) {
+        const QuadBox* box = stage->GetObjectBox(i);
+        if (box == nullptr) continue;
+        for (const float* corner : box->corners)
+            nearest = std::min(nearest, std::fabs(corner[0] - own));
+    }
+    return nearest;
+}
+
+int32_t Actor::GetGuardPosture() const {
+    const ActorFields& f = fields_;
+    if (f.hit.guardThreat == 0) return kGuardPostureNone;
+    switch (f.hitHeight) {
+        case kHitHeightOverhead:
+            return kGuardPostureStanding;
+        case kHitHeightLow:
+            return kGuardPostureCrouching;
+        default:
+            return kGuardPostureEither;
+    }
 }
 
 float Actor::GetHeightAboveOpponent(const Actor* other) const {
@@ -429,7 +466,7 @@ void Actor::GetVitalityRatio(int32_t* out) const {
     *out = Ratio(fields_.vitality, fields_.vitalityMax);
 }
 void Actor::GetRecoverableVitalityRatio(int32_t* out) const {
-    *out = Ratio(fields_.recoverableVitality, fields_.vitalityMax);
+    *out = Ratio(fields_.recoverableVitality, fields_.recoverableVitalityMax);
 }
 void Actor::GetSuperGaugeRatio(int32_t* out) const {
     *out = Ratio(fields_.superGauge, fields_.superGaugeMax);

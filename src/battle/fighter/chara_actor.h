@@ -34,7 +34,9 @@
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/motion_blend.h"
 #include "battle/fighter/secondary.h"
+#include "battle/fighter/secondary_resource.h"
 #include "render/assets/em_model.h"
+#include "render/assets/em_texture_list.h"
 
 namespace Prelk::Game {
 struct BattlePlayerSetup;
@@ -89,7 +91,8 @@ int32_t GetLandingValue(uint32_t actionFlags);
 int32_t GetSlideLength(uint32_t actionFlags);  // whole frames
 
 // The hatching shader entry for a material name under the first rule that applies; -1 leaves
-// the material unchanged ("Emission" and "YORN_GLARE" materials, fighter 33's "Scroll").
+// the material unchanged ("Emission" and "YORN_GLARE" materials, fighter 33's "Scroll",
+// fighters 37 and 38's "BrushEmiMaskConst").
 int32_t SelectHatchingShader(int32_t charaId, const char* materialName);
 // Scale of the fighter's eye look-at limits.
 void GetLookAtScale(int32_t charaId, float* sx, float* sy);
@@ -127,8 +130,8 @@ struct BindSide {
     const Eva::EmModel* extraModels[2] = {};
     const Eva::EmMaterialSet* materials = nullptr;
     const Eva::EmMaterialSet* skeletonMaterials = nullptr;
-    const void* colorTextures = nullptr;
-    const void* normalTextures = nullptr;
+    const Eva::EmTextureList* colorTextures = nullptr;
+    const Eva::EmTextureList* normalTextures = nullptr;
     ByteView bodyAnimations;
     ByteView faceAnimations;
     ByteView cameraAnimations;
@@ -136,8 +139,8 @@ struct BindSide {
     ByteView ucAnimations[2];
     ByteView glowText;
     ByteView actionScript;
-    const void* secondaryMotion = nullptr;
-    ByteView secondaryBytes;  // the ".bsr" the fighter's secondary motion is built from
+    // The costume's built secondary motion (null without one or before it is built).
+    Game::Chara::SecondaryResource* secondaryResource = nullptr;
     int32_t voiceSheet = -1;
     int32_t costumeSheet = -1;
 };
@@ -469,8 +472,9 @@ public:
     bool IsStanding() const override { return IsStanding(0); }
     bool IsCrouching() const override { return IsCrouching(0); }
     bool IsAirborne() const override { return IsAirborne(0); }
-    // No fighter word sets a guard posture yet: -1 (none).
-    int32_t GetGuardPosture() const override { return -1; }
+    // The guard the attack reaching the fighter asks for: -1 none reaches it, 1 standing
+    // against an overhead, 2 crouching against a low attack, 0 either (by the crouch test).
+    int32_t GetGuardPosture() const override;
     bool HasAbsorbArmorTriggered() const override { return fields_.absorbArmorState == 2; }
     bool HasReflexArmorTriggered() const { return fields_.reflexArmorState == 2; }
 
@@ -661,7 +665,7 @@ public:
 
     // ---- Extras (chara_extras.cpp) ----
     // Secondary motion (null without a ".bsr") and the external forces that push it.
-    Game::Chara::ISecondary* GetSecondary() const { return secondary_.get(); }
+    Game::Chara::ISecondary* GetSecondary() const { return secondary_; }
     const Game::Chara::ExForce& GetExForce() const { return exForce_; }
     // The unit's placed-item handle, which a fighter 28 fills with the battle's knife.
     void SetPlacedItemIndex(int32_t* index) { placedItemIndex_ = index; }
@@ -702,6 +706,9 @@ private:
     void BindNames();
     void MeasureBindPose(int32_t action, uint32_t mask);
     void BindHatching();
+    // A new list of the colour textures and then the normal maps of the own side (null without
+    // either).
+    const void* MakeTextureList(const BindSide& own);
     Eva::EmAnimator* MakeAnimator(int32_t slot, const ByteView& bytes);
     Action::IEngine* CurrentEngine() const { return GetEngine(); }
     int32_t GaugeSetupValue(int32_t index) const;
@@ -724,6 +731,10 @@ private:
     std::unique_ptr<Eva::EmPose> shadowPose_;
     std::unique_ptr<Eva::EmMaterialSet> materialCopy_;
     std::unique_ptr<Eva::EmMaterialSet> skeletonMaterialCopy_;
+    // The fighter's own texture list: the colour textures, then the normal maps, each held once
+    // more by this list (textureList points at it). Declared after resourceSet_, so it lets go
+    // of the textures before the resources do.
+    std::unique_ptr<Eva::EmTextureList> textureListObject_;
     std::unique_ptr<Action::Engine> engines_[2];
     std::unique_ptr<CollisionPool> pools_[Action::kBoxPoolCount];
     // The action scripts the engines play (views into the resource sets' bytes).
@@ -742,8 +753,15 @@ private:
     template <class Op>
     void RunItemHandling(Op op);
     Game::Chara::ExForce exForce_;
-    std::unique_ptr<Game::Chara::ISecondaryModel> secondaryModel_;
-    std::unique_ptr<Game::Chara::ISecondary> secondary_;
+    // The costume resource's simulation, pointed at this fighter's pose while bound (the
+    // resource set, declared earlier, keeps the resource). Letting go of the view turns it back
+    // to the model's bind pose, so the resource never reads a pose the fighter has freed.
+    struct DetachModelView {
+        void operator()(Game::Chara::SecondaryModelView* view) const;
+    };
+    std::unique_ptr<Game::Chara::SecondaryModelView, DetachModelView> secondaryView_;
+    Game::Chara::ISecondary* secondary_ = nullptr;
+    void DetachSecondary();
     int32_t* placedItemIndex_ = nullptr;  // the unit's
     // ---- chara_look.cpp, chara_quads.cpp ----
     // The box-size table of the own action script (zero rows without one).

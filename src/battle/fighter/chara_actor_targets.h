@@ -62,6 +62,14 @@ public:
     virtual void ClearProjectiles(int32_t side, bool keepItemDrops) = 0;
 };
 
+// The visual-effects unit's reset: every effect it shows ends (intros, round resets and the
+// win and end poses start from a clear screen).
+class IEffectResetTarget {
+public:
+    virtual ~IEffectResetTarget() = default;
+    virtual void ResetEffects() = 0;
+};
+
 class IStageComboTarget {
 public:
     virtual ~IStageComboTarget() = default;

@@ -18,6 +18,7 @@
 #include "battle/command/command_data.h"
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/afterimage.h"
+#include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_system_test_support.h"
 #include "battle/fighter/item.h"
 #include "battle/resource/loader_traverser.h"
@@ -84,8 +85,26 @@ std::vector<SignalEntry> gSignals;
 std::vector<const Action::Actor*> gEffectStops;
 std::vector<int32_t> gStageCombo;
 
-class IdleUnit final : public Battle::IUnit, public IEffectSignalTarget, public IStageComboTarget {
+// The stage's object boxes (null for an inactive one) the fighters read without an opponent.
+std::vector<std::optional<QuadBox>> gStageObjects;
+
+class IdleUnit final : public Battle::IUnit,
+                       public IEffectSignalTarget,
+                       public IStageComboTarget,
+                       public IStageCollisions {
 public:
+    void ReactToAttackBox(const BoxEntry&) override {}
+    void ReactToHurtBoxes(const Actor&, const QuadBox*, int32_t, int32_t, int32_t) override {}
+    int32_t GetObjectCount() const override { return static_cast<int32_t>(gStageObjects.size()); }
+    const QuadBox* GetObjectBox(int32_t i) const override {
+        return gStageObjects[i] ? &*gStageObjects[i] : nullptr;
+    }
+    bool IsGuardedObject(int32_t) const override { return false; }
+    void DamageObject(int32_t, int32_t) override {}
+    int32_t GetHazardCount() const override { return 0; }
+    const QuadBox* GetHazardBox(int32_t) const override { return nullptr; }
+    void OnHazardContact(int32_t, int32_t) override {}
+
     void RaiseSignal(int32_t signal, const Action::Actor* source, int32_t parameter) override {
         gSignals.push_back({signal, source, parameter});
     }
@@ -304,7 +323,10 @@ TEST_F(CharaActorTest, LookAtScaleHatchingRulesAndGlowText) {
         {0, "Eye_Main", 1},        {15, "Eye_Main", 2},      {0, "Hair_NoAlpha", 3},
         {16, "Env_Nega_Metal", 3}, {16, "Cloth_Nega", 7},    {16, "Cloth", 0},
         {24, "Cape_Halo", 5},      {30, "Arm_Col_A", 6},     {33, "Scroll_A", -1},
-        {33, "Oil_Skin", 4},       {34, "Ink_BrushEmi", 3},  {34, "Scroll", -1},
+        {33, "Oil_Skin", 4},       {37, "Ink_BrushEmi", 3},  {38, "Ink_BrushEmi", 3},
+        {37, "Ink_BrushEmiMaskConst", -1}, {38, "Ink_BrushEmiMaskConst", -1},
+        {37, "Scroll", 0},         {38, "Body_Skin", 0},     {34, "Ink_BrushEmi", 0},
+        {34, "Scroll", 0},
     };
     for (const Rule& r : rules)
         EXPECT_EQ(SelectHatchingShader(r.id, r.name), r.entry) << r.id << " " << r.name;
@@ -380,7 +402,7 @@ TEST_F(CharaActorTest, ResetAndQueriesGiveTheirValuesAndFallbacks) {
     EXPECT_EQ(A(0).GetPartPosition2(40), A(0).GetPartPosition2(0));
     EXPECT_EQ(A(0).GetItemValue(2), 0);
 
-    // With no opponent the distance is the stage corner's, at most 1000; heights give 0.
+    // With no opponent (and no stage objects) the distance is 1000; heights give 0.
     gActors[1]->Fields().partPositions[kPartCentre][0] = 2.0f;
     EXPECT_EQ(A(0).GetDistanceToOpponent(nullptr), 2.0f);
     Actor* other = gActors[1];
@@ -877,6 +899,74 @@ TEST_F(CharaActorTest, EqualSeedsGiveEqualDizzyKinds) {
     system_->GetRandom()->SetSeed(1);
 }
 
+// An axis-aligned stage object box from x0 to x1.
+QuadBox ObjectBox(float x0, float x1) {
+    const float points[4][4] = {{x0, 1.0f, 0.0f, 1.0f},
+                                {x1, 1.0f, 0.0f, 1.0f},
+                                {x1, 0.0f, 0.0f, 1.0f},
+                                {x0, 0.0f, 0.0f, 1.0f}};
+    QuadBox box;
+    box.Build(points);
+    return box;
+}
+
+TEST_F(CharaActorTest, WithoutAnOpponentTheDistanceIsToTheNearestStageObjectCorner) {
+    StartBattle();
+    Fx(0).partPositions[kPartCentre][0] = -1.0f;
+    Actor* other = gActors[1];
+    gActors[1] = nullptr;
+    struct Case {
+        const char* name;
+        std::vector<std::optional<QuadBox>> objects;
+        float distance;
+    };
+    const Case cases[] = {
+        {"no objects", {}, 1000.0f},
+        {"one box ahead", {ObjectBox(2.5f, 3.5f)}, 3.5f},
+        {"the nearest corner of any box", {ObjectBox(2.5f, 3.5f), ObjectBox(-4.5f, -3.5f)}, 2.5f},
+        {"an inactive box is passed over", {std::nullopt, ObjectBox(0.0f, 6.0f)}, 1.0f},
+        {"never beyond 1000", {ObjectBox(2000.0f, 2100.0f)}, 1000.0f},
+    };
+    for (const Case& c : cases) {
+        gStageObjects = c.objects;
+        EXPECT_EQ(A(0).GetDistanceToOpponent(nullptr), c.distance) << c.name;
+    }
+    gStageObjects.clear();
+    gActors[1] = other;
+}
+
+TEST_F(CharaActorTest, TheGuardPostureIsWhatTheArrivingAttacksHeightAllows) {
+    StartBattle();
+    struct Case {
+        int32_t threat;
+        int32_t height;
+        int32_t posture;
+    };
+    // No attack reaching: none; an overhead must be guarded standing, a low one crouching, any
+    // other height either way.
+    const Case cases[] = {{0, 1, -1}, {1, 1, 1}, {1, 2, 2}, {1, 0, 0}, {1, -1, 0}, {1, 3, 0}};
+    const auto* com = dynamic_cast<const Com::IFighterState*>(static_cast<IActor*>(gActors[0]));
+    ASSERT_NE(com, nullptr);
+    for (const Case& c : cases) {
+        Fx(0).hit.guardThreat = c.threat;
+        Fx(0).hitHeight = c.height;
+        EXPECT_EQ(A(0).GetGuardPosture(), c.posture) << c.threat << " " << c.height;
+        // The recogniser and the computer opponent read the same answer.
+        EXPECT_EQ(A(0).GetCommandView()->GetGuardPosture(), c.posture);
+        EXPECT_EQ(com->GetGuardPosture(), c.posture);
+    }
+}
+
+TEST_F(CharaActorTest, TheRecoverableRatioIsOfItsOwnMaximum) {
+    StartBattle();
+    Fx(0).vitalityMax = F(1000);
+    Fx(0).recoverableVitality = F(300);
+    Fx(0).recoverableVitalityMax = F(600);
+    EXPECT_EQ(A(0).GetRecoverableVitalityRatio(), kFixedOne / 2);
+    Fx(0).recoverableVitalityMax = 0;
+    EXPECT_EQ(A(0).GetRecoverableVitalityRatio(), 0);
+}
+
 TEST_F(CharaActorTest, CombosCountHitsOnceAndEndWithTheirNotice) {
     StartBattle();
     SoundListener listener;
@@ -1057,7 +1147,7 @@ TEST_F(CharaActorTest, TheComputerOpponentReadsTheFighterThroughItsView) {
     Fx(0).currentMoveRecord = &move;
     EXPECT_EQ(view->GetCurrentMoveFlags(), 0xC3);
     EXPECT_EQ(view->GetCurrentMoveInput(), nullptr);
-    EXPECT_EQ(view->GetGuardPosture(), -1);
+    EXPECT_EQ(view->GetGuardPosture(), -1);  // no attack reaches the fighter
     Fx(0).absorbArmorState = 1;
     EXPECT_FALSE(view->HasAbsorbArmorTriggered());
     Fx(0).absorbArmorState = 2;

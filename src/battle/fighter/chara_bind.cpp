@@ -11,6 +11,7 @@
 #include "battle/base/unit.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/secondary_resource.h"
 #include "render/core/em_render_system.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -75,8 +76,9 @@ int32_t SelectHatchingShader(int32_t charaId, const char* name) {
         case 33:
             if (Contains(name, "Scroll")) return -1;
             return Contains(name, "Oil") ? 4 : 0;
-        case 34:
-            if (Contains(name, "Scroll")) return -1;
+        case 37:
+        case 38:
+            if (Contains(name, "BrushEmiMaskConst")) return -1;
             return Contains(name, "BrushEmi") ? 3 : 0;
         default:
             return 0;
@@ -188,8 +190,8 @@ BindSide MakeBindSide(const ResourceSet& set) {
     side.materials = set.Material ? set.Material->GetMaterialSet() : nullptr;
     side.skeletonMaterials =
         set.SkeletonMaterial ? set.SkeletonMaterial->GetMaterialSet() : nullptr;
-    side.colorTextures = set.ColorTextures.get();
-    side.normalTextures = set.NormalTextures.get();
+    side.colorTextures = set.ColorTextures ? set.ColorTextures->GetTextureList() : nullptr;
+    side.normalTextures = set.NormalTextures ? set.NormalTextures->GetTextureList() : nullptr;
     side.bodyAnimations = FileView(set.BodyAnimation);
     side.faceAnimations = FileView(set.FaceAnimation);
     side.cameraAnimations = FileView(set.CameraAnimation);
@@ -199,8 +201,10 @@ BindSide MakeBindSide(const ResourceSet& set) {
     }
     side.glowText = FileView(set.GlareAnimation);
     side.actionScript = FileView(set.ActionScript);
-    side.secondaryMotion = set.SecondaryMotion.get();
-    side.secondaryBytes = FileView(set.SecondaryMotion);
+    side.secondaryResource =
+        set.SecondaryMotion && set.SecondaryMotion->GetSecondary() != nullptr
+            ? set.SecondaryMotion.get()
+            : nullptr;
     side.voiceSheet = set.VoiceCueSheet ? set.VoiceCueSheet->GetId() : -1;
     side.costumeSheet = set.CostumeCueSheet ? set.CostumeCueSheet->GetId() : -1;
     return side;
@@ -315,6 +319,18 @@ void Actor::BindHatching() {
     }
 }
 
+const void* Actor::MakeTextureList(const BindSide& own) {
+    textureListObject_.reset();
+    if (own.colorTextures == nullptr && own.normalTextures == nullptr) return nullptr;
+    textureListObject_.reset(Eva::EmTextureList::Create(__FILE__, __LINE__));
+    if (!textureListObject_) return nullptr;
+    // Colour textures first, then the normal maps: the shaders find them by position.
+    for (const Eva::EmTextureList* list : {own.colorTextures, own.normalTextures})
+        for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i)
+            textureListObject_->AddShared(list->GetTexture(i));
+    return textureListObject_.get();
+}
+
 void Actor::Bind(const BindSide sides[2]) {
     ActorFields& f = fields_;
     if (f.playerIndex < 0 || f.playerIndex > 1) return;
@@ -379,7 +395,7 @@ void Actor::Bind(const BindSide sides[2]) {
     f.modelMaterials = materialCopy_.get();
     f.skeletonMaterials = skeletonMaterialCopy_.get();
     BindHatching();
-    f.textureList = own.colorTextures != nullptr ? own.colorTextures : own.normalTextures;
+    f.textureList = MakeTextureList(own);
 
     CreateAnimators(sides);
     if (f.charaId == 43 && own.glowText.data != nullptr)

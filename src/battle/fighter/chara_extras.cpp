@@ -16,6 +16,7 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/secondary.h"
+#include "battle/fighter/secondary_resource.h"
 #include "data/tables/fighter_table.h"
 #include "render/assets/em_model.h"
 
@@ -23,46 +24,7 @@ namespace Prelk::Game::Battle::Chara {
 
 namespace {
 
-Eva::EmMatrix ToMatrix(const float* m) {
-    Eva::EmMatrix out;
-    if (m != nullptr)
-        std::memcpy(&out.m[0][0], m, sizeof out.m);
-    else
-        EmMatrixIdentity(out);
-    return out;
-}
-
-// The fighter's model pose as the secondary motion sees it: node matrices in model space, the
-// fighter's world matrix on top.
-class PoseSecondaryModel final : public Game::Chara::ISecondaryModel {
-public:
-    PoseSecondaryModel(Eva::EmPose* pose, const float* world) : pose_(pose), world_(world) {}
-    int32_t FindBone(const char* name) const override { return pose_->GetModel()->FindNode(name); }
-    int32_t GetParent(int32_t bone) const override { return pose_->GetModel()->GetParent(bone); }
-    int32_t GetFirstChild(int32_t bone) const override {
-        if (bone < 0) return -1;
-        const Eva::EmModel* model = pose_->GetModel();
-        for (int32_t n = 0; n < model->GetNodeCount(); ++n)
-            if (model->GetParent(n) == bone) return n;
-        return -1;
-    }
-    Eva::EmMatrix GetBoneWorldMatrix(int32_t bone) const override {
-        Eva::EmMatrix out;
-        return EmMatrixMultiply(out, ToMatrix(pose_->GetNodeMatrix(bone)), ToMatrix(world_));
-    }
-    Eva::EmMatrix GetInverseWorldMatrix() const override {
-        Eva::EmMatrix out;
-        EmMatrixInverse(out, ToMatrix(world_));
-        return out;
-    }
-    void SetBoneMatrix(int32_t bone, const Eva::EmMatrix& matrix) override {
-        pose_->SetNodeMatrix(bone, &matrix.m[0][0]);
-    }
-
-private:
-    Eva::EmPose* pose_;
-    const float* world_;
-};
+using Game::Chara::MatrixFromFloats;
 
 // An item's own pose of its model; the item writes world matrices straight to its bones.
 class PoseItemModel final : public IItemModel {
@@ -71,7 +33,7 @@ public:
     int32_t FindBone(const char* name) const override { return FindNode(name); }
     int32_t FindNode(const char* name) const override { return pose_.GetModel()->FindNode(name); }
     Eva::EmMatrix GetBindMatrix(int32_t bone) const override {
-        return ToMatrix(pose_.GetNodeMatrix(bone));
+        return MatrixFromFloats(pose_.GetNodeMatrix(bone));
     }
     void SetBoneWorldMatrix(int32_t bone, const Eva::EmMatrix& matrix) override {
         pose_.SetNodeMatrix(bone, &matrix.m[0][0]);
@@ -213,16 +175,15 @@ private:
 
 void Actor::BindExtras(const BindSide& own) {
     ActorFields& f = fields_;
-    // Secondary motion over the costume's model, built from its ".bsr" once the pose exists.
-    secondary_.reset();
-    secondaryModel_.reset();
-    if (own.secondaryBytes.data != nullptr && modelPose_) {
-        secondaryModel_ =
-            std::make_unique<PoseSecondaryModel>(modelPose_.get(), f.charaWorldMatrix);
-        secondary_ = std::make_unique<Secondary::Old::Secondary>(
-            own.secondaryBytes.data, own.secondaryBytes.size, secondaryModel_.get());
+    // The costume resource's secondary motion, turned to this fighter's pose of the model.
+    DetachSecondary();
+    if (own.secondaryResource != nullptr && modelPose_ &&
+        own.secondaryResource->GetModelView() != nullptr) {
+        secondaryView_.reset(own.secondaryResource->GetModelView());
+        secondaryView_->Attach(modelPose_.get(), f.charaWorldMatrix);
+        secondary_ = own.secondaryResource->GetSecondary();
     }
-    f.secondaryMotion = secondary_.get();
+    f.secondaryMotion = secondary_;
 
     f.exForceLoaded = exForce_.Load(GetFighterCode(f.charaId), f.costumeId, this);
     f.exForceFrame = 0;
@@ -269,6 +230,16 @@ void Actor::BindExtras(const BindSide& own) {
 
 // ---- Secondary motion and external forces ----
 
+void Actor::DetachModelView::operator()(Game::Chara::SecondaryModelView* view) const {
+    view->Attach(nullptr, nullptr);
+}
+
+void Actor::DetachSecondary() {
+    secondaryView_.reset();
+    secondary_ = nullptr;
+    fields_.secondaryMotion = nullptr;
+}
+
 void Actor::UpdateSecondary() {
     ActorFields& f = fields_;
     if (f.members.secondaryReset != 0) {
@@ -278,14 +249,14 @@ void Actor::UpdateSecondary() {
     }
     if (!secondary_) return;
     secondary_->Update(static_cast<float>(f.members.secondaryStep) / 65536.0f / 60.0f);
-    secondary_->UpdateRoots(secondaryModel_.get(), false);
+    secondary_->UpdateRoots(secondaryView_.get(), false);
 }
 
 void Actor::SettleSecondary() {
     if (!secondary_) return;
     secondary_->ResetToPose();
     for (int i = 0; i < 30; ++i) secondary_->Update(1.0f / 60.0f);
-    secondary_->UpdateRoots(secondaryModel_.get(), false);
+    secondary_->UpdateRoots(secondaryView_.get(), false);
 }
 
 void Actor::ApplyExternalForces() {
@@ -347,7 +318,8 @@ Eva::EmMatrix Actor::GetPartNodeWorldMatrix(int32_t part) const {
     const int32_t node = part >= 0 && part < kPartCount ? fields_.partNodeIndex[part] : -1;
     Eva::EmMatrix out;
     const float* local = modelPose_ && node >= 0 ? modelPose_->GetNodeMatrix(node) : nullptr;
-    return EmMatrixMultiply(out, ToMatrix(local), ToMatrix(fields_.charaWorldMatrix));
+    return EmMatrixMultiply(out, MatrixFromFloats(local),
+                            MatrixFromFloats(fields_.charaWorldMatrix));
 }
 
 bool Actor::IsBoneSwapHeld() const {

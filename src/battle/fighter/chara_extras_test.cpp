@@ -22,6 +22,7 @@
 #include "battle/fighter/item.h"
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_compiler.h"
+#include "battle/fighter/secondary_resource.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/resource_test_support.h"
@@ -100,6 +101,28 @@ protected:
             delete actor;
             actor = nullptr;
         }
+        secondaries_.clear();
+        models_.clear();
+    }
+
+    // A costume's secondary-motion resource for `side`, bound to a model resource of the mini
+    // model, as the fighter loader makes them; built by the resource thread.
+    Game::Chara::SecondaryResource* MakeSecondaryResource(int32_t side, const std::string& bsr) {
+        const std::string stem = "costume" + std::to_string(side) + "_" +
+                                 std::to_string(secondaries_.size());
+        files_system_.Add(stem + ".emo", files_.model);
+        files_system_.Add(stem + ".bsr", bsr);
+        auto release = [](BaseResource* r) { r->Release(); };
+        ObjectResource* model = ObjectResource::Create((stem + ".emo").c_str());
+        model->EnableBuild(0);
+        ResourceManager::GetInstance()->Add(model);
+        models_.emplace_back(model, release);
+        auto* secondary = Game::Chara::SecondaryResource::Create((stem + ".bsr").c_str());
+        secondary->SetModel(models_.back());
+        ResourceManager::GetInstance()->Add(secondary);
+        secondaries_.emplace_back(secondary, release);
+        ResourceManager::GetInstance()->WaitIdle();
+        return secondary;
     }
 
     // Both fighters bound in the fight, with the mini costume's ".bsr" and, where asked, the
@@ -119,12 +142,14 @@ protected:
         }
         ASSERT_NO_FATAL_FAILURE(LoadIntoFight(fighters[0].id, fighters[1].id));
         BindSide sides[2];
-        for (BindSide& s : sides) {
+        for (int32_t side = 0; side < 2; ++side) {
+            BindSide& s = sides[side];
             s.model = s.shadowModel = s.skeletonModel = model_.get();
             s.extraModels[0] = s.extraModels[1] = itemModel_.get();
             s.bodyAnimations = View(files_.animations);
             s.actionScript = View(script_);
-            s.secondaryBytes = View(bsr_);
+            s.secondaryResource =
+                MakeSecondaryResource(side, std::string(bsr_.begin(), bsr_.end()));
         }
         for (int32_t side = 0; side < 2; ++side) {
             gExtrasActors[side] = new Actor(side);
@@ -165,6 +190,8 @@ protected:
     Eva::EmModelSourceFiles itemFiles_;
     std::unique_ptr<Eva::EmModel> itemModel_;
     std::vector<uint8_t> bsr_, bef_, script_;
+    std::vector<std::shared_ptr<ObjectResource>> models_;
+    std::vector<std::shared_ptr<Game::Chara::SecondaryResource>> secondaries_;
     ItemCollection items_;
     int32_t placedItem_ = -1;
 };

@@ -539,7 +539,11 @@ void Actor::EndCombo() {
     if (IsDizzy()) return;
     ISystem* system = ISystem::GetInstance();
     IGameManager* manager = system->GetGameManager();
+    // The combo is over: the next blow scales from full damage again, and the forced counter
+    // hit of training applies to it.
     f.comboOpen = 0;
+    f.inCombo = 0;
+    f.hit.comboScaling = 0;
     if (f.comboHits < 1) return;
     Actor* opponent = GetOpponent();
     const int32_t other = f.opponentIndex;

@@ -31,6 +31,8 @@ constexpr int32_t kKindGuardStun = 22;
 constexpr int32_t kKindAirHit = 23;
 
 constexpr int32_t kActionAirKnockOut = 192;
+// What a combo's bonus grows by for each attack it uses for the first time.
+constexpr int32_t kComboBonusPerAttack = 1;
 constexpr int32_t kSetupGuardChip = 23;
 
 // Hit entry flag bits.
@@ -254,11 +256,14 @@ int32_t Actor::ApplyHit() {
         stunFlags |= 4;
     }
 
-    // 10. Combo scaling.
+    // 10. Combo scaling, and the attack counted once per combo for the attacker: each attack
+    // the combo has not used yet adds one to its bonus.
     if (!noDamage && !guarded && !isThrow && !absorbed && !reflex) {
         int32_t n = (f.hitRecordFlags & 0x80) != 0 ? 2 : 1;
         if ((f.hitRecordFlags & 0x40) != 0) n += 1;
         h.comboScaling += n;
+        f.pendingHitId = f.hitAttackId;
+        CountComboHitId(opponent, kComboBonusPerAttack);
     }
 
     // 11. Damage.

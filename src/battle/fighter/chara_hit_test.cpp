@@ -11,6 +11,7 @@
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/fighter/chara_state_kind.h"
+#include "battle/system/game_manager.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -230,6 +231,76 @@ TEST_F(HitTest, CameraShakesOnlyForHitStopsAboveEightFrames) {
         }
         battle_.reset();
     }
+}
+
+TEST_F(HitTest, ComboScalingAndTheForcedCounterStartAgainWithEachCombo) {
+    // Attack 0 deals 100 (120 as a counter hit); the third hit of a combo is scaled to 80
+    // percent, the fourth to 70. Ending the combo between blows gives each its full damage,
+    // and the training's forced counter hit takes the first blow of every combo.
+    struct Case {
+        const char* name;
+        bool endBetween;
+        bool forced;
+        int32_t entries[4];
+        int32_t damage[4];
+    };
+    const Case cases[] = {
+        {"one combo", false, false, {0, 0, 0, 0}, {100, 100, 80, 70}},
+        {"separate combos", true, false, {0, 0, 0, 0}, {100, 100, 100, 100}},
+        {"forced counter, one combo", false, true, {6, 0, 0, 0}, {120, 100, 80, 70}},
+        {"forced counter, separate combos", true, true, {6, 6, 6, 6}, {120, 120, 120, 120}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        battle_->GetSystem()->SetForcedCounterHit(0, c.forced);
+        for (int32_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const int32_t before = Rf().vitality;
+            Pend(StrikeRecord(0));
+            R().ApplyHit();
+            EXPECT_EQ(Rf().state.hitEntryIndex, c.entries[k]);
+            EXPECT_EQ(before - Rf().vitality, IntToFixed(c.damage[k]));
+            if (c.endBetween) {
+                R().EndCombo();
+                EXPECT_EQ(Rf().hit.comboScaling, 0);
+                EXPECT_FALSE(R().IsInCombo());
+            }
+        }
+        battle_->GetSystem()->SetForcedCounterHit(0, false);
+        battle_.reset();
+    }
+}
+
+TEST_F(HitTest, EachAttackAComboUsesRaisesItsBonusOnceAndCountsForTheAttacker) {
+    Start();
+    GameManager* manager = battle_->GetSystem()->GetGameManager();
+    ASSERT_NE(manager, nullptr);
+    // Attacks 0, 2 and 3 (0 twice); a guarded blow of a fourth attack adds nothing.
+    for (int32_t attack : {0, 2, 0, 3}) {
+        Pend(StrikeRecord(attack));
+        R().ApplyHit();
+    }
+    Guard(Command::kMoveGuardStand);
+    Pend(StrikeRecord(4));
+    R().ApplyHit();
+    Rf().commandRecognizer = nullptr;
+    EXPECT_EQ(Rf().comboBonus, 3);
+    // Record flags 0: the plain hit statistic of the attacker, once per attack.
+    EXPECT_EQ(manager->GetRecord(1, 19), 3);
+    EXPECT_EQ(manager->GetRecord(0, 19), 0);
+
+    // The combo's end pays the bonus: 500 a count on top of the hits' scores (10 + 0 + 10 + 0).
+    ASSERT_EQ(Rf().comboHits, 4);
+    const int32_t score = manager->GetSideWord(1, kSideScore);
+    R().EndCombo();
+    EXPECT_EQ(manager->GetSideWord(1, kSideScore) - score, 3 * 500 + 20);
+    EXPECT_EQ(manager->GetRecord(1, 10), 3);
+    // The next combo counts the same attack again.
+    Pend(StrikeRecord(0));
+    R().ApplyHit();
+    EXPECT_EQ(Rf().comboBonus, 1);
+    EXPECT_EQ(manager->GetRecord(1, 19), 4);
 }
 
 TEST_F(HitTest, AGuardedKnockOutTakesTheHitEntryAndMarksTheGuard) {

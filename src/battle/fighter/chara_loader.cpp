@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/fighter/balance_version.h"
+#include "battle/fighter/secondary_resource.h"
 #include "battle/resource/resource_manager.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/game_helpers.h"
@@ -53,6 +54,13 @@ Handle<TextureResource> LoadTextures(const std::string& path) {
 template <class T>
 Handle<FileResource<T>> LoadFile(const std::string& path) {
     return Register(FileResource<T>::Create(path.c_str()), false);
+}
+// The costume's secondary motion, told its model before the resource thread sees it.
+Handle<Game::Chara::SecondaryResource> LoadSecondary(const std::string& path,
+                                                     const Handle<ObjectResource>& model) {
+    Game::Chara::SecondaryResource* resource = Game::Chara::SecondaryResource::Create(path.c_str());
+    resource->SetModel(model);
+    return Register(resource, false);
 }
 SoundHandle LoadCueSheetIfPresent(const std::string& path) {
     if (!ResourceFileExists(path.c_str())) return nullptr;
@@ -181,8 +189,8 @@ struct CostumeHolder {
         shadow = LoadModel(Format("%s%s\\%s_%d%d.shd.emo", kPrefix, code, code, c / 10, c % 10));
         normals =
             LoadTextures(Format("%s%s\\%s_%d%d.nml.emb", kPrefix, code, code, c / 10, c % 10));
-        secondary = LoadFile<Game::Chara::BSR_HEADER>(
-            Format("%s%s\\%s_%d%d.bsr", kPrefix, code, code, c / 10, c % 10));
+        secondary = LoadSecondary(Format("%s%s\\%s_%d%d.bsr", kPrefix, code, code, c / 10, c % 10),
+                                  model);
         if (fighter == kExtraModelFighter) {
             extra[0] = LoadModel(Format("%sSIV\\SIV_%d%d.clw.emo", kPrefix, c / 10, c % 10));
             extra[1] = LoadModel(Format("%sSIV\\SIV_%d%d.msk.emo", kPrefix, c / 10, c % 10));

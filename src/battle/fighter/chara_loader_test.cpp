@@ -3,6 +3,7 @@
 // and corrupt files reported through GetError and the battle system's load, and the side's
 // resource set.
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/secondary_resource.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +116,10 @@ TEST_F(CharaLoaderTest, FighterRequestLoadsExactlyItsFilesAndFillsTheSet) {
     EXPECT_NE(set.ColorTextures->GetTextureList(), nullptr);
     EXPECT_FALSE(set.UcAnimations[1]);
     EXPECT_FALSE(set.VoiceCueSheet);
-    EXPECT_EQ(set.Model.use_count(), 2);  // the holder's and the set's
+    // The holder's, the set's and the secondary motion's, which is bound to its costume model.
+    EXPECT_EQ(set.Model.use_count(), 3);
+    ASSERT_TRUE(set.SecondaryMotion);
+    EXPECT_EQ(set.SecondaryMotion->GetModelView()->GetPose()->GetModel(), set.Model->GetModel());
 
     // The other side never acquired this fighter: its set stays empty.
     ResourceSet other;
@@ -128,7 +132,7 @@ TEST_F(CharaLoaderTest, FighterRequestLoadsExactlyItsFilesAndFillsTheSet) {
     ResourceSet after;
     Loader()->GetResourceSet(&after, PlayerRef{players, 0});
     EXPECT_FALSE(after.Model);
-    EXPECT_EQ(set.Model.use_count(), 1);
+    EXPECT_EQ(set.Model.use_count(), 2);  // the set's and its secondary motion's
 }
 
 TEST_F(CharaLoaderTest, OpponentVariantsAndUcChoice) {

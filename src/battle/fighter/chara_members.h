@@ -65,6 +65,16 @@ public:
     virtual float GetFloorHeight(const float* point) const = 0;
 };
 
+// What the fighter unit asks of the stage's ground (a stage unit that offers it): whether an x
+// lies in the area where fighters keep the facing their input gives, and the ground's slope
+// (radians), which the items lying on the two sloped stages follow.
+class IStageGroundSource {
+public:
+    virtual ~IStageGroundSource() = default;
+    virtual bool IsInTurnArea(float x) const = 0;
+    virtual float GetGroundSlope() const = 0;
+};
+
 // The colour-fade source's fade of a player (the visual-effects unit that offers it): true and
 // the 56-byte record (14 floats) while a fade is active.
 class IColourFadeSource {

@@ -165,7 +165,7 @@ void Actor::ApplyMotion() {
             std::copy(m, m + 16, adjusted);
             // The stand-in animations carry no turns: the waist stands upright.
             const float euler[3] = {};
-            adjusted[13] = AdjustHeldWaistY(f.charaId, opponent->GetCharaId(), m[12], m[13], euler);
+            adjusted[13] = AdjustHeldWaist(f.charaId, opponent->GetCharaId(), m[12], m[13], euler);
             modelPose_->SetNodeMatrix(node, adjusted);
         }
     }

@@ -204,7 +204,6 @@ void Actor::PostStateStep() {
     Action::IEngine* engine = CurrentEngine();
     if (engine == nullptr) return;
     const int32_t step = GetTimeStep(this, 0);
-    const int32_t length = f.heldInThrow != 0 ? 0 : engine->GetEndFrame() >> 16;
     const int32_t posture = GetPostureClass(engine->GetActionFlags());
     int32_t frames = 0;
     if (posture == 2) {
@@ -221,7 +220,11 @@ void Actor::PostStateStep() {
                 FixedMul(GetStopTimerRemaining(), ISystem::GetInstance()->GetSideTimeScale(-1)) >>
                 16;
     }
-    f.recoveryLeft = IntToFixed(static_cast<int16_t>(length + frames));
+    // Frames until the playing action lets the fighter act: none while it has control (the
+    // idle, walk and guard loops never reach an end phase, and the fighter leaves them at
+    // will); else the frames counted above. The action's length is not added: a fighter that
+    // can act must read 0, which the computer's recovery-timed decisions wait for.
+    f.recoveryLeft = f.state.hasControl != 0 ? 0 : IntToFixed(static_cast<int16_t>(frames));
     // Just back in control near the end of a reaction: the reversal list is armed.
     const bool reaction =
         f.stateKind >= ToInt(StateKind::GetUp) && f.stateKind <= ToInt(StateKind::GuardStun);

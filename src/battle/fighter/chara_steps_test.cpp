@@ -233,12 +233,20 @@ TEST_F(CharaStepsTest, PostStateStepCountsFramesUntilTheFighterMayAct) {
     ActorFields& f = Fx(0);
     Action::Physics* physics = A(0).GetPhysics();
     const float high[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    // A fighter in control may act now, whatever it plays: nothing is left.
+    ASSERT_NE(f.state.hasControl, 0) << "a round starts standing, in control";
+    A(0).StartCommonAction(15);
+    A(0).PostStateStep();
+    EXPECT_EQ(f.recoveryLeft, 0);
+
+    // Held by its action: the frames until it may act, without the action's length.
+    f.state.hasControl = 0;
     struct Case {
         float v, a;
         int32_t frames;
     };
-    // Length 30 plus the frames until the body is back on the floor; 1000 when that never
-    // happens (no acceleration or no real root).
+    // In the air: the frames until the body is back on the floor; 1000 when that never happens
+    // (no acceleration or no real root).
     const Case air[] = {{0.0f, -0.5f, 2}, {0.0f, 0.0f, 1000}, {0.0f, 0.5f, 1000}};
     for (const Case& c : air) {
         A(0).StartCommonAction(13);
@@ -246,22 +254,25 @@ TEST_F(CharaStepsTest, PostStateStepCountsFramesUntilTheFighterMayAct) {
         physics->velocity[1] = c.v;
         physics->acceleration[1] = c.a;
         A(0).PostStateStep();
-        EXPECT_EQ(f.recoveryLeft, Fx16(30 + c.frames)) << c.a;
+        EXPECT_EQ(f.recoveryLeft, Fx16(c.frames)) << c.a;
     }
-    f.heldInThrow = 1;
-    A(0).PostStateStep();
-    EXPECT_EQ(f.recoveryLeft, Fx16(1000));
-    f.heldInThrow = 0;
+    // Lying: cannot tell.
     A(0).StartCommonAction(15);
     A(0).PostStateStep();
-    EXPECT_EQ(f.recoveryLeft, Fx16(1030));
+    EXPECT_EQ(f.recoveryLeft, Fx16(1000));
 
-    // On the ground: the frames to the end phase at the fighter's speed.
+    // On the ground: the frames to the end phase at the fighter's speed, down to none.
     A(0).StartCommonAction(14);
     Frame();
     A(0).PostStateStep();
-    EXPECT_EQ(f.recoveryLeft, Fx16(20 + 5));
+    EXPECT_EQ(f.recoveryLeft, Fx16(5));
+    for (int i = 0; i < 5; ++i) Frame();
+    A(0).PostStateStep();
+    EXPECT_EQ(f.recoveryLeft, 0);
+
     // Just back in control near the end of a reaction: the reversal command mode.
+    A(0).StartCommonAction(14);
+    Frame();
     f.stateKind = ToInt(StateKind::HitStun);
     f.recoveryTime = Fx16(0.5);
     f.commandMode = -1;

@@ -21,6 +21,7 @@
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/chara_members.h"
 #include "battle/fighter/item.h"
 #include "battle/fighter/vibration.h"
 #include "engine/em_random.h"
@@ -63,6 +64,15 @@ constexpr float kPlacedItemZ = -0.55f;
 
 bool InHitStop(const Actor* actor) {
     return actor->IsStopTimerActive();
+}
+
+// The fighter that starts each round with its timed gauge C running, under the later balance
+// regulations (4 and up) other than the odd ones from 7.
+constexpr int32_t kTimedGaugeCFighter = 33;
+constexpr uint16_t kEventStartTimedGaugeC = 25;
+bool StartsRoundWithTimedGaugeC(int32_t charaId, int32_t regulation) {
+    if (charaId != kTimedGaugeCFighter || regulation <= 3) return false;
+    return !(regulation >= 7 && regulation <= 15 && (regulation & 1) != 0);
 }
 
 bool HasAction(const Actor* actor, int32_t action) {
@@ -277,15 +287,18 @@ void Unit::CollisionStep() {
     PassStageHurtReactions(drawOrder_);
 }
 
-// The side the fighter wants to face: toward the opponent's body centre, or as the input says
-// while the two centres are level.
+// The side the fighter wants to face: as the input says while its body centre lies in the
+// stage's facing-hold area or level with the opponent's, else toward the opponent's.
 void Unit::UpdateDesiredFacing(Actor* actor) {
     const Actor* other = actor->GetOpponent();
     const float x = actor->Fields().partPositions[kPartCentre][0];
     const float otherX = other != nullptr ? other->Fields().partPositions[kPartCentre][0] : 0.0f;
     const float d = x - otherX;
     int32_t facing = actor->GetInputFacing();
-    if (std::fabs(d) > kSameX) facing = d < 0.0f ? 0 : 1;
+    const auto* ground =
+        dynamic_cast<const IStageGroundSource*>(ISystem::GetInstance()->GetUnit(kUnitStage));
+    const bool held = ground != nullptr && ground->IsInTurnArea(x);
+    if (!held && std::fabs(d) > kSameX) facing = d < 0.0f ? 0 : 1;
     actor->Fields().desiredFacing = facing;
 }
 
@@ -486,12 +499,29 @@ void Unit::UnitJob(Job*) {
         actor->PlayCameraAnimationStep();
         actor->SendCockpitMessage();
     }
-    if (items_ != nullptr) items_->Update(ISystem::GetInstance()->GetSideTimeScale(-1));
+    if (items_ != nullptr) {
+        UpdateItemStage();
+        items_->Update(ISystem::GetInstance()->GetSideTimeScale(-1));
+    }
+}
+
+// Items lying on the ground follow the stage's slope, which the stage's scripts may change.
+void Unit::UpdateItemStage() {
+    ISystem* system = ISystem::GetInstance();
+    const BattleSetup* setup = system->GetSetup();
+    const auto* ground = dynamic_cast<const IStageGroundSource*>(system->GetUnit(kUnitStage));
+    items_->SetStage(setup != nullptr ? setup->Block.Stage : -1,
+                     ground != nullptr ? ground->GetGroundSlope() : 0.0f);
 }
 
 void Unit::VibrationStep() {
     ISystem* system = ISystem::GetInstance();
-    const bool halted = system->TestStopFlags(kStopVibration);
+    const BattleSetup* setup = system->GetSetup();
+    // The online training mode's pause menu stops the pads as the battle's own stops do.
+    const bool halted = system->TestStopFlags(kStopVibration) ||
+                        (setup != nullptr &&
+                         setup->Block.Rule.TrainingSource == kTrainingSourceOnline &&
+                         IsOnlineTrainingPauseOpen());
     for (Actor* actor : executionOrder_)
         if (actor != nullptr) actor->StepVibration(halted);
 }
@@ -593,8 +623,11 @@ void Unit::StartPosition(int32_t side) {
     actor->SetPosition(position);
 }
 
-// The effect unit drops every projectile and effect actor of both sides.
+// The visual effects end and the effect unit drops every projectile and effect actor of both
+// sides.
 void Unit::ClearEffects() {
+    if (auto* vfx = dynamic_cast<IEffectResetTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx)))
+        vfx->ResetEffects();
     if (auto* effects =
             dynamic_cast<IProjectileLauncher*>(ISystem::GetInstance()->GetUnit(kUnitEffect)))
         effects->ClearProjectiles(kProjectilesOfBothSides, false);
@@ -633,6 +666,16 @@ void Unit::ResetRound() {
         for (float& v : f.cameraFocusPoint) v = 0.0f;
         if (f.commandRecognizer != nullptr) f.commandRecognizer->Reset();
         f.timeScale = kFixedOne;
+        if (StartsRoundWithTimedGaugeC(f.charaId, f.regulation)) {
+            // The timed gauge C event (category 0, kind 25) its scripts would raise: 720 frames
+            // within a cap of 3000, which also switches the fighter to its second action set.
+            Action::ScriptEventRecord event{};
+            event.category = 0;
+            event.kind = kEventStartTimedGaugeC;
+            event.argument[0] = 720;
+            event.argument[1] = 3000;
+            actor->OnScriptEvent(event);
+        }
     }
 }
 

@@ -149,6 +149,7 @@ private:
     void Intro(int32_t side);
     void ClearEffects();
     void UpdateDesiredFacing(Actor* actor);
+    void UpdateItemStage();
     void PlaceItem();
     void ExtrasStep();
     void TaskPreCollision(Eva::EmTaskHandle*) { PreCollisionStep(); }

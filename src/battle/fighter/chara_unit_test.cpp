@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/chara_members.h"
 #include "battle/fighter/chara_unit_test_support.h"
 #include "battle/fighter/fighter_files_test_support.h"
 #include "battle/fighter/item.h"
@@ -33,6 +35,8 @@
 #include "battle/system/flow.h"
 #include "battle/system/request.h"
 #include "engine/em_signature.h"
+#include "render/assets/em_texture.h"
+#include "render/assets/em_texture_list.h"
 #include "render/assets/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"
 
@@ -43,6 +47,28 @@ using Battle::Testing::EndsWith;
 using Battle::Testing::LeastFile;
 using Battle::Testing::MakeFighterFileFor;
 
+// The stage's ground as the fighter unit asks it: a turn area and a slope.
+struct GroundWorld {
+    float turnMin = 1.0f;
+    float turnMax = 0.0f;  // empty
+    float slope = 0.0f;
+    int32_t effectResets = 0;
+};
+GroundWorld gGround;
+
+class GroundStage final : public Battle::IUnit, public IStageGroundSource {
+public:
+    bool IsInTurnArea(float x) const override {
+        return x >= gGround.turnMin && x <= gGround.turnMax;
+    }
+    float GetGroundSlope() const override { return gGround.slope; }
+};
+
+class ResetCountingVfx final : public Battle::IUnit, public IEffectResetTarget {
+public:
+    void ResetEffects() override { ++gGround.effectResets; }
+};
+
 class CharaUnitTest : public Testing::CharaUnitBattleTest {
 protected:
     // Loads fighters 0 and 1 without introductions and starts the battle.
@@ -52,6 +78,218 @@ protected:
         system_->Update();  // the start task begins the first round
     }
 };
+
+// The stage and visual-effects units replaced by ones that answer the ground and count resets.
+class CharaUnitGroundTest : public CharaUnitTest {
+protected:
+    void SetUp() override {
+        gGround = GroundWorld{};
+        System::SetUnitCreator(kUnitStage, [] { return static_cast<Battle::IUnit*>(new GroundStage); });
+        System::SetUnitCreator(kUnitVfx,
+                               [] { return static_cast<Battle::IUnit*>(new ResetCountingVfx); });
+        CharaUnitTest::SetUp();
+    }
+    void TearDown() override {
+        CharaUnitTest::TearDown();
+        System::SetUnitCreator(kUnitStage, nullptr);
+        System::SetUnitCreator(kUnitVfx, nullptr);
+        SetOnlineTrainingPauseQuery(nullptr);
+    }
+    // Both fighters' centres at x0 and x1, then one execution step; the input facings from
+    // before the step go to `input`.
+    void PlaceAndExecute(float x0, float x1, int32_t input[2]) {
+        const float at[2][4] = {{x0, 0.0f, 0.0f, 1.0f}, {x1, 0.0f, 0.0f, 1.0f}};
+        for (int32_t side = 0; side < 2; ++side) {
+            A(side)->SetPosition(at[side]);
+            A(side)->RefreshPartPositions(0xFFFFFFFFu);
+            A(side)->SetFacing(side);
+            A(side)->SetDesiredFacing(side);
+            input[side] = A(side)->GetInputFacing();
+        }
+        U()->PreCollisionStep();
+        U()->ExecuteStep();
+    }
+};
+
+TEST_F(CharaUnitGroundTest, InTheStagesTurnAreaAFighterKeepsTheFacingItsInputGives) {
+    Begin();
+    struct Case {
+        float turnMin, turnMax;  // the stage's area
+        float x0, x1;
+        bool held0, held1;  // whether each keeps its input facing
+    };
+    // The fighters have crossed over: toward the other, each wants the side its input does not
+    // give.
+    const Case cases[] = {
+        {1.0f, 0.0f, 1.0f, -1.0f, false, false},   // no area: toward the opponent
+        {-2.0f, 2.0f, 1.0f, -1.0f, true, true},    // both inside
+        {0.5f, 2.0f, 1.0f, -1.0f, true, false},    // only the right one inside
+        {-1.0f, -1.0f, 1.0f, -1.0f, false, true},  // the area's ends count as inside
+    };
+    for (const Case& c : cases) {
+        gGround.turnMin = c.turnMin;
+        gGround.turnMax = c.turnMax;
+        int32_t input[2] = {};
+        PlaceAndExecute(c.x0, c.x1, input);
+        const bool held[2] = {c.held0, c.held1};
+        for (int32_t side = 0; side < 2; ++side) {
+            const int32_t toward = side == 0 ? 1 : 0;  // x order reversed
+            ASSERT_NE(input[side], toward) << "the case must tell the two rules apart";
+            const int32_t expected = held[side] ? input[side] : toward;
+            EXPECT_EQ(A(side)->GetDesiredFacing(), expected)
+                << c.turnMin << ".." << c.turnMax << " side " << side;
+        }
+    }
+    End();
+}
+
+TEST_F(CharaUnitGroundTest, IntrosRoundResetsAndPosesResetTheVisualEffects) {
+    Begin();
+    struct Case {
+        int32_t command;
+        int32_t resets;
+    };
+    // Intro, round reset and the four pose commands; the forced actions leave the effects.
+    const Case cases[] = {{1, 1}, {2, 1}, {7, 1}, {9, 1}, {10, 1}, {11, 1}, {3, 0}, {4, 0},
+                          {5, 0}, {6, 0}, {8, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        const int32_t before = gGround.effectResets;
+        U()->Command(c.command, c.command == 0 ? 1 : 0);
+        EXPECT_EQ(gGround.effectResets - before, c.resets) << "command " << c.command;
+    }
+    const int32_t before = gGround.effectResets;
+    U()->Receive(FlowMessage(1));  // the flow's round reset
+    EXPECT_EQ(gGround.effectResets - before, 1);
+    End();
+}
+
+TEST_F(CharaUnitGroundTest, FighterThirtyThreeStartsEachRoundWithItsTimedGaugeUnderLaterRules) {
+    Begin();
+    struct Case {
+        int32_t charaId;
+        int32_t regulation;
+        bool starts;
+    };
+    const Case cases[] = {{33, 4, true},   {33, 8, true},   {33, 16, true}, {33, 3, false},
+                          {33, 7, false},  {33, 9, false},  {33, 15, false}, {33, 0, false},
+                          {32, 8, false}};
+    for (const Case& c : cases) {
+        ActorFields& f = A(0)->Fields();
+        f.charaId = c.charaId;
+        f.regulation = c.regulation;
+        f.actionVariantSet = 0;
+        U()->Command(2, 0);
+        const std::string at = std::to_string(c.charaId) + "/" + std::to_string(c.regulation);
+        if (c.starts) {
+            EXPECT_GT(f.timedGaugeC, 0) << at;
+            EXPECT_EQ(f.timedGaugeCMax, f.timedGaugeC) << at;
+            EXPECT_EQ(f.actionVariantSet, 1) << at << ": the gauge switches its action set";
+        } else {
+            EXPECT_EQ(f.timedGaugeC, 0) << at;
+        }
+        EXPECT_EQ(A(1)->Fields().timedGaugeC, 0) << at;
+    }
+    End();
+}
+
+// A vibration ramp from 0.5 to 0 over ten frames, just started; answers its starting strength.
+float StartTenFrameRamp(ActorFields& f) {
+    VibrationRamp ramp;
+    SetVibrationRamp(ramp, 0.5f, 0.0f, 10.0f);
+    f.vibrationFrom = ramp.vibrationFrom;
+    f.vibrationTo = ramp.vibrationTo;
+    f.vibrationTime = 0.0f;
+    f.vibrationDuration = ramp.vibrationDuration;
+    return ramp.vibrationFrom;
+}
+
+bool gTrainingPauseOpen = false;
+
+TEST_F(CharaUnitGroundTest, TheOnlineTrainingPauseMenuStopsThePadsOfItsBattleOnly) {
+    struct Case {
+        int32_t trainingSource;
+        bool menuOpen;
+        bool halted;
+    };
+    const Case cases[] = {{kTrainingSourceOnline, true, true},
+                          {kTrainingSourceOnline, false, false},
+                          {0, true, false},
+                          {-1, true, false}};
+    SetOnlineTrainingPauseQuery([] { return gTrainingPauseOpen; });
+    for (const Case& c : cases) {
+        request_->SetTrainingSource(c.trainingSource);
+        Begin();
+        gTrainingPauseOpen = c.menuOpen;
+        ActorFields& f = A(1)->Fields();
+        StartTenFrameRamp(f);
+        U()->VibrationStep();
+        EXPECT_EQ(f.vibrationDuration, c.halted ? 0.0f : 10.0f)
+            << c.trainingSource << " open " << c.menuOpen;
+        End();
+    }
+}
+
+class CharaUnitSlopeTest : public CharaUnitGroundTest {};
+
+TEST_F(CharaUnitSlopeTest, TheKnifeOnTheFloorFollowsTheSlopeOfTheTwoSlopedStages) {
+    struct Case {
+        int32_t stage;
+        bool sloped;
+    };
+    const Case cases[] = {{6, true}, {18, true}, {3, false}, {7, false}};
+    for (const Case& c : cases) {
+        gGround.slope = 0.25f;
+        Load(28, 1, c.stage);
+        system_->Start();
+        system_->Update();
+        ItemCollection* items = U()->GetItemCollection();
+        ASSERT_NE(items, nullptr);
+        impl::Item* knife = items->FindByKind(kItemPexKnife);
+        ASSERT_NE(knife, nullptr) << c.stage;
+        knife->SetPosition(2.0f, 0.0f, 0.0f, 1.0f);
+        knife->SetCommand(3);
+        system_->Update();
+        ASSERT_TRUE(knife->IsOnFloor()) << c.stage;
+        const float y = knife->GetState().currentTransform.m[3][1];
+        EXPECT_FLOAT_EQ(y, c.sloped ? -std::tan(0.25f) * 2.0f : 0.0f) << "stage " << c.stage;
+        End();
+    }
+}
+
+TEST_F(CharaUnitTest, TheFightersTextureListHoldsTheColourTexturesThenTheNormalMaps) {
+    // Two colour textures and three normal maps of fighter 0, told apart by their sizes.
+    using Eva::Testing::MakeBundle;
+    using Eva::Testing::MakeDds;
+    files_.Add("battle\\chara\\ZEB\\ZEB_01_01.col.emb",
+               MakeBundle({MakeDds(8, 8), MakeDds(8, 4)}));
+    files_.Add("battle\\chara\\ZEB\\ZEB_01.nml.emb",
+               MakeBundle({MakeDds(2, 2), MakeDds(4, 2), MakeDds(2, 4)}));
+    Load(0, 1);
+    const ResourceSet& set = A(0)->GetResourceSet();
+    ASSERT_TRUE(set.ColorTextures && set.NormalTextures);
+    const Eva::EmTextureList* colours = set.ColorTextures->GetTextureList();
+    const Eva::EmTextureList* normals = set.NormalTextures->GetTextureList();
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(normals, nullptr);
+    const auto* list = static_cast<const Eva::EmTextureList*>(A(0)->Fields().textureList);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list, colours) << "the fighter's own list, not the colour list";
+    ASSERT_EQ(list->GetCount(), 5);
+    const uint32_t widths[5] = {8, 8, 2, 4, 2};
+    for (int32_t i = 0; i < 5; ++i) {
+        const Eva::EmTexture* expected =
+            i < 2 ? colours->GetTexture(i) : normals->GetTexture(i - 2);
+        EXPECT_EQ(list->GetTexture(i), expected) << i;
+        EXPECT_EQ(list->GetWidth(i), widths[i]) << i;
+        EXPECT_EQ(expected->GetRefCount(), 2) << "the resource's list and the fighter's";
+    }
+    EXPECT_EQ(list->GetCapacity(), 8u);  // grown by doubling
+    // The other fighter's list is its own, over its own files.
+    const auto* other = static_cast<const Eva::EmTextureList*>(A(1)->Fields().textureList);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetCount(), 2);
+    End();
+}
 
 TEST_F(CharaUnitTest, ALoadedBattleMakesBindsStepsAndReleasesBothFighters) {
     Begin();
@@ -266,18 +504,13 @@ TEST_F(CharaUnitTest, VibrationRampsRunAndAHaltDropsThem) {
     ASSERT_NE(unit, nullptr);
     for (const bool halted : {false, true}) {
         ActorFields& f = A(1)->Fields();
-        VibrationRamp ramp;
-        SetVibrationRamp(ramp, 0.5f, 0.0f, 10.0f);
-        f.vibrationFrom = ramp.vibrationFrom;
-        f.vibrationTo = ramp.vibrationTo;
-        f.vibrationTime = 0.0f;
-        f.vibrationDuration = ramp.vibrationDuration;
+        const float from = StartTenFrameRamp(f);
         if (halted) system_->SetStopFlags(kStopPaused);
         unit->VibrationStep();
         system_->ClearStopFlags(kStopPaused);
         EXPECT_EQ(f.vibrationDuration, halted ? 0.0f : 10.0f) << halted;
         EXPECT_EQ(f.vibrationTime, halted ? 0.0f : 1.0f) << halted;
-        EXPECT_EQ(f.vibrationFrom, halted ? 0.0f : ramp.vibrationFrom) << halted;
+        EXPECT_EQ(f.vibrationFrom, halted ? 0.0f : from) << halted;
     }
     End();
 }

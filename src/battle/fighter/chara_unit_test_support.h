@@ -47,8 +47,8 @@ protected:
     }
 
     // Sets up and loads a battle of fighters `fighter0` and `fighter1` (costume and colour 0,
-    // no introductions) on stage 3; not started.
-    void Load(int32_t fighter0, int32_t fighter1) {
+    // no introductions) on `stage`; not started.
+    void Load(int32_t fighter0, int32_t fighter1, int32_t stage = 3) {
         const int32_t ids[2] = {fighter0, fighter1};
         for (int32_t side = 0; side < 2; ++side) {
             request_->SetFighter(side, ids[side]);
@@ -56,7 +56,7 @@ protected:
             request_->SetColor(side, 0);
             request_->SetSpecialFlag(side, 0);
         }
-        request_->SetStage(3);
+        request_->SetStage(stage);
         request_->RequestAll();
         ASSERT_NE(system_->Setup(request_), nullptr);
         bool loaded = false;

@@ -23,8 +23,8 @@ const float kHeldSizeTableB[kHeldSizeCount] = {
     1.012571f, 1.165714f, 1.067406f, 1.04f,      1.034286f, 1.152251f, 1.152251f, 1.043956f,
     1.049451f, 1.049451f, 1.076923f, 1.016484f};
 
-float AdjustHeldWaistY(int32_t ownId, int32_t opponentId, float x, float y,
-                       const float eulerDegrees[3]) {
+float AdjustHeldWaist(int32_t ownId, int32_t opponentId, float x, float y,
+                      const float eulerDegrees[3]) {
     if (ownId < 0 || ownId >= kHeldSizeCount || opponentId < 0) return y;
     float s;
     float c;

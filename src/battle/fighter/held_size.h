@@ -21,8 +21,8 @@ extern const float kHeldSizeTableB[kHeldSizeCount];  // thrower id 39 or above
 // `opponentId`, from the thrower animation's waist translation (x, y) and Euler angles in
 // degrees. The waist does not go below the floor value of that pair, and a waist already below
 // it stays where it is; ids outside the tables leave y unchanged.
-float AdjustHeldWaistY(int32_t ownId, int32_t opponentId, float x, float y,
-                       const float eulerDegrees[3]);
+float AdjustHeldWaist(int32_t ownId, int32_t opponentId, float x, float y,
+                      const float eulerDegrees[3]);
 
 // The engine speed (16.16) that makes an animation whose root travels `distance` horizontally
 // over the action's end frame (16.16) play as fast as the action's first physics record moves:

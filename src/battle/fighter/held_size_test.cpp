@@ -47,7 +47,7 @@ TEST(HeldSizeTest, TheHeldWaistFitsTheHeldFighter) {
         {"unknown fighter", 44, 5, 0.0f, 1.0f, upright, 1.0f},
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(AdjustHeldWaistY(c.own, c.opponent, c.x, c.y, c.euler), c.expected, 1e-5f)
+        EXPECT_NEAR(AdjustHeldWaist(c.own, c.opponent, c.x, c.y, c.euler), c.expected, 1e-5f)
             << c.what;
 }
 

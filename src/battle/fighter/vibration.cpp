@@ -1,5 +1,7 @@
 #include "battle/fighter/vibration.h"
 
+#include <atomic>
+
 #include "input/pad_list.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -36,6 +38,19 @@ int32_t GetVibrationOutput(const VibrationRamp& ramp) {
     float r = ramp.vibrationTime / ramp.vibrationDuration;
     r = r < 0.0f ? 0.0f : (r > 1.0f ? 1.0f : r);
     return static_cast<int32_t>(ramp.vibrationFrom + (ramp.vibrationTo - ramp.vibrationFrom) * r);
+}
+
+namespace {
+std::atomic<OnlineTrainingPauseQuery> onlineTrainingPauseQuery{nullptr};
+}  // namespace
+
+void SetOnlineTrainingPauseQuery(OnlineTrainingPauseQuery query) {
+    onlineTrainingPauseQuery.store(query, std::memory_order_release);
+}
+
+bool IsOnlineTrainingPauseOpen() {
+    const OnlineTrainingPauseQuery query = onlineTrainingPauseQuery.load(std::memory_order_acquire);
+    return query != nullptr && query();
 }
 
 void StepVibration(VibrationRamp& ramp, Pad::IPad* pad, bool outputAllowed, float timeScale) {

@@ -32,6 +32,14 @@ void SetHitVibration(VibrationRamp& ramp, float damage);
 // replay plays, and only for players of the local side group.
 bool IsVibrationOutputAllowed(int32_t modeSetting, int32_t replayMode, bool localSide);
 
+// Whether the online training mode has its pause menu open; the online layer installs the
+// query (null: never open). Its pads stop shaking while the menu is up.
+using OnlineTrainingPauseQuery = bool (*)();
+void SetOnlineTrainingPauseQuery(OnlineTrainingPauseQuery query);
+bool IsOnlineTrainingPauseOpen();
+// The training source of a battle of the online training mode.
+inline constexpr int32_t kTrainingSourceOnline = 5;
+
 // The strength of the moment (truncated), or -1 while the ramp has no duration.
 int32_t GetVibrationOutput(const VibrationRamp& ramp);
 

@@ -40,11 +40,11 @@ public:
     bool TestStopFlags(uint32_t flags) const override {
         return ISystem::GetInstance()->TestStopFlags(flags);
     }
-    // The battle pads hand out their hold word in the battle word's layout.
+    // The battle word is the pad's fifth mask, its raw hold, in the battle word's layout.
     bool GetPadWord(int32_t padIndex, uint32_t* word) const override {
         Pad::IPad* pad = ISystem::GetInstance()->GetPad(padIndex);
         if (pad == nullptr) return false;
-        *word = pad->GetHold();
+        *word = pad->GetRawHold();
         return true;
     }
     int32_t GetModeSetting(int32_t kind) const override {
@@ -80,7 +80,11 @@ Unit::~Unit() {
 
 void Unit::Receive(const Message& message) {
     if (message.GetKind() != kMessageFlow) return;
-    if (static_cast<const FlowMessage&>(message).GetState() == kFlowNextRound) ResetRecognisers();
+    const int32_t state = static_cast<const FlowMessage&>(message).GetState();
+    if (state == kFlowNextRound) ResetRecognisers();
+    // The network unit starts its rings again on these, so no live word is held across them.
+    if (state == kFlowNextRound || state == kFlowRestart)
+        for (uint32_t& word : heldLive_) word = 0;
 }
 
 void Unit::ResetRecognisers() {
@@ -93,18 +97,21 @@ void Unit::ResetRecognisers() {
 
 void Unit::Init(const BattleSetup& setup) {
     onlineBattle_ = setup.Block.Rule.OnlineBattle;
+    replayMode_ = setup.Block.Rule.ReplayMode;
     for (int32_t side = 0; side < kSideCount; ++side)
         commands_[side] = std::make_unique<CommandImpl>(side, recogniserHost_);
 }
 
 void Unit::BindResources(const BattleSetup& setup) {
     onlineBattle_ = setup.Block.Rule.OnlineBattle;
+    replayMode_ = setup.Block.Rule.ReplayMode;
     for (auto& command : commands_)
         if (command != nullptr) command->Bind(setup);
 }
 
 void Unit::RegisterTasks() {
     ResetRecognisers();
+    for (uint32_t& word : heldLive_) word = 0;
     Eva::EmTaskList* list = host_->GetTaskList(0);
     if (list == nullptr) return;
     struct TaskEntry {
@@ -225,6 +232,16 @@ void Unit::RunPost() {
         if (training == kTrainingPlayback && host_->GetDisplayFacing(side) > 0)
             w[side] = SwapLeftRight(w[side]);
     }
+    // A played-back battle's network unit delivers live words one frame sooner than the
+    // recorded battle's did (it pre-fills no frame of delay, so the replayed words land on the
+    // frames they replace). The replay holds only the words from each round's call to its
+    // finish; in the frames around them the recorded battle fed its pads' words a frame late,
+    // so the played-back one does the same, and its recognisers match the recording's there.
+    if (replayMode_ == kReplayModePlayback)
+        for (int32_t side = 0; side < kSideCount; ++side) {
+            if (!playedBack(side)) w[side] = heldLive_[side];
+            heldLive_[side] = in[side];
+        }
     for (int32_t side = 0; side < kSideCount; ++side) {
         fed_[side] = w[side];
         if (CommandImpl* command = commands_[side].get()) {

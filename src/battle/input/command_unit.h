@@ -85,6 +85,14 @@ public:
     uint32_t GetFedWord(int32_t side) const { return fed_[side]; }
     uint32_t GetPostFrames() const { return postFrames_; }
 
+    // Every word of the unit's own that later frames read, for the battle's determinism checks
+    // (the recognisers are mementoable objects of their own).
+    template <class Visit>
+    void VisitStateWords(Visit&& visit) const {
+        visit(inputBlocked_);
+        for (uint32_t word : heldLive_) visit(static_cast<int32_t>(word));
+    }
+
 private:
     void ResetRecognisers();
     void PreTask(Eva::EmTaskHandle* handle);
@@ -97,6 +105,9 @@ private:
     int32_t onlineBattle_ = 0;
     bool saved_ = false;
     GameMementoKey savedKey_;
+    int32_t replayMode_ = 0;
+    // A played-back battle's live words of last frame (see RunPost).
+    uint32_t heldLive_[kSideCount] = {};
     uint32_t fed_[kSideCount] = {};
     uint32_t postFrames_ = 0;
 };

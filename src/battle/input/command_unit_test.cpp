@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
+#include "battle/base/flow_state.h"
+#include "battle/base/message.h"
 #include "battle/command/command_impl.h"
 #include "battle/command/command_test_support.h"
 #include "battle/command/input_history.h"
@@ -226,6 +229,34 @@ TEST_F(CommandUnitTest, ReplayPlaybackFeedsTheStoredWordsNeverThePads) {
     }
     // The first recorded frame held the pre-filled 0, then the script a frame late.
     EXPECT_EQ(recorded, (std::vector<uint32_t>{0, kLp, kRight, kRight | kHk, 0}));
+}
+
+TEST_F(CommandUnitTest, OutsideItsReplayAPlayedBackBattleFeedsThePadsAsTheRecordingDid) {
+    // The same pads, with the replay idle (before a round's call, after its finish), reach the
+    // recognisers of a recording battle and of a played-back one on the same frames.
+    const uint32_t script[] = {kLp, kRight, kRight | kHk, 0, kLeft, kLeft | kLp};
+    std::vector<uint32_t> fed[2];
+    const int32_t modes[2] = {kReplayModeRecord, kReplayModePlayback};
+    for (int32_t run = 0; run < 2; ++run) {
+        host_.setup.Block.Rule.ReplayMode = modes[run];
+        Start();
+        for (uint32_t word : script) {
+            pads_.words = {{0, word}, {1, word ^ kHk}};
+            Frame();
+            fed[run].push_back(unit_.GetFedWord(0));
+        }
+    }
+    EXPECT_EQ(fed[0], (std::vector<uint32_t>{0, kLp, kRight, kRight | kHk, 0, kLeft}));
+    EXPECT_EQ(fed[1], fed[0]);
+
+    // A new round starts the network unit's rings again, and nothing is held across it.
+    network_.Receive(FlowMessage(kFlowNextRound));
+    unit_.Receive(FlowMessage(kFlowNextRound));
+    pads_.words = {{0, kRight}, {1, 0}};
+    Frame();
+    EXPECT_EQ(unit_.GetFedWord(0), 0u);
+    Frame();
+    EXPECT_EQ(unit_.GetFedWord(0), kRight);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // spectators, or feeds a spectator's battle from that stream. Main thread only.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "battle/base/battle_setup.h"
@@ -65,6 +66,16 @@ public:
     // The entry written last (null when empty).
     Entry* Newest();
     int32_t GetCount() const { return count_; }
+    // Every word the ring carries, for the battle's determinism checks.
+    template <class Visit>
+    void VisitStateWords(Visit&& visit) const {
+        for (int32_t word : {oldest_, write_, count_, largestKey_}) visit(word);
+        for (const Entry& entry : entries_) {
+            visit(entry.key);
+            visit(entry.frame);
+            visit(static_cast<int32_t>(entry.word));
+        }
+    }
 
 private:
     Entry entries_[kRingEntries];
@@ -198,6 +209,23 @@ public:
     ProviderStream* GetProviderStream() const { return provider_.get(); }
     ReceiverStream* GetReceiverStream() const { return receiver_.get(); }
     int32_t GetProvidedFrame() const { return providedFrame_; }
+    // Every word of the unit that later frames read (rings, frames, words, handshake, latency),
+    // for the battle's determinism checks. The streams' bytes are the session's.
+    template <class Visit>
+    void VisitStateWords(Visit&& visit) const {
+        for (int32_t word :
+             {mode_, onlineDelay_, state_, roundKey_, readFrame_, writeFrame_, stallFrames_,
+              frameCounter_, lastWrittenFrame_, providedFrame_, syncState_, startArmed_,
+              latencyStart_, latencyWrite_, latencyCount_, static_cast<int32_t>(streamRead_),
+              static_cast<int32_t>(localWords_[0]), static_cast<int32_t>(localWords_[1]),
+              static_cast<int32_t>(currentWords_[0]), static_cast<int32_t>(currentWords_[1])})
+            visit(word);
+        for (uint32_t word : handshake_) visit(static_cast<int32_t>(word));
+        for (float sample : latency_) visit(std::bit_cast<int32_t>(sample));
+        for (float value : {latencyMin_, latencyMax_, latencyAverage_})
+            visit(std::bit_cast<int32_t>(value));
+        for (const InputRing& ring : rings_) ring.VisitStateWords(visit);
+    }
     // Handles one packet as if it had arrived on channel 3 from `sender`.
     void HandlePacket(uint64_t sender, const uint8_t* data, uint32_t length);
 

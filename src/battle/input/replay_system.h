@@ -20,6 +20,11 @@ inline constexpr int32_t kReplayIdle = 0;
 inline constexpr int32_t kReplayPlayback = 1;
 inline constexpr int32_t kReplayRecording = 2;
 
+// The rule's ReplayMode: the battle's rounds are recorded (1) or played back from a loaded
+// image (2).
+inline constexpr int32_t kReplayModeRecord = 1;
+inline constexpr int32_t kReplayModePlayback = 2;
+
 // Why BuildImage gave no image.
 enum class ReplayBuildError : int32_t {
     kNone = 0,

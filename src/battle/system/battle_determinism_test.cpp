@@ -1,30 +1,29 @@
-// Determinism of a whole battle: two sample fighters fight through the real battle system on
-// scripted inputs, and every frame's state hash (every object the battle can save) must come out
-// the same when the recorded inputs are played back, when the frame's jobs run on the main
-// thread instead of two workers, and when a snapshot is restored and the same frames run again.
+// Determinism of a whole battle: two sample fighters fight a full match through the real battle
+// system on scripted pads, through both round ends, and every frame's state hash must come out
+// the same when the recorded inputs are played back and when the frame's jobs run on the main
+// thread instead of two workers. A training snapshot puts back exactly what it holds, lets the
+// rest run on, and clears the input words of the frame it restores into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "battle/base/fixed16.h"
 #include "battle/base/job_manager.h"
+#include "battle/com/com_unit.h"
+#include "battle/input/command_unit.h"
+#include "battle/input/network_unit.h"
 #include "battle/input/replay_system.h"
-#include "battle/resource/loader_traverser.h"
-#include "battle/resource/resource_manager.h"
-#include "battle/resource/sample_data_session_test_support.h"
 #include "battle/system/battle_state_hash_test_support.h"
 #include "battle/system/battle_system.h"
-#include "battle/system/flow.h"
+#include "battle/system/game_manager.h"
 #include "battle/system/request.h"
-#include "battle/system/training_manager.h"
-#include "battle/testing/battle_system_puppets.h"
 #include "battle/testing/sample_battle_fixture.h"
-#include "engine/em_file_loader.h"
 #include "input/pad_types.h"
-#include "render/assets/em_texture_test_support.h"
-#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
 namespace {
@@ -39,6 +38,7 @@ struct InputStep {
 };
 
 // Side 0 walks in, jabs, crouches and kicks, jumps in; side 1 backs off, guards low and pokes.
+// Both scripts pause with every pad released, so snapshots can be taken in a quiet frame.
 const std::vector<InputStep> kSideInputs[2] = {
     {{12, Pad::Right},
      {3, Pad::X},
@@ -84,6 +84,12 @@ std::string FirstDifference(const std::vector<BattleStateHash>& a,
     return {};
 }
 
+// A match that cannot outlast this is broken.
+constexpr int32_t kMaxFrames = 20000;
+constexpr int32_t kNoReplay = 0;
+// The flow's state while a decided round's finish plays.
+constexpr int32_t kFlowRoundDecided = 3;
+
 class BattleDeterminismTest : public Testing::SampleBattleTest {
 protected:
     void TearDown() override {
@@ -91,11 +97,16 @@ protected:
         Testing::SampleBattleTest::TearDown();
     }
 
-    // Sets up a two-round versus battle of two sample fighters, loads and starts it.
+    // A two-round versus match of two sample fighters, loaded and started. Short gauges and a
+    // short clock keep the whole match to a few thousand frames: the rounds end by knock-out
+    // or time.
     void Begin(int32_t replayMode) {
         request_ = Testing::MakeSampleVersusRequest(0, 1, 77);
         ASSERT_NE(request_, nullptr);
         request_->SetReplayMode(replayMode);
+        request_->SetTimeLimit(Fixed16::FromInt(20));
+        for (int32_t side = 0; side < 2; ++side)
+            request_->SetMaxVitality(side, Fixed16::FromInt(120));
         request_->RequestAll();
         StartLoaded();
     }
@@ -106,14 +117,17 @@ protected:
         request_ = nullptr;
     }
 
-    // One frame on the scripted inputs (shifted by `inputOffset` frames), update and render;
-    // the state after it.
-    BattleStateHash Frame(int32_t inputFrame) {
+    // One frame on the pads' words, update and render; the state after it.
+    BattleStateHash Frame(uint32_t word0, uint32_t word1) {
         pads_.Clear();
-        for (int32_t side = 0; side < 2; ++side) pads_.hold[side] = InputWord(side, inputFrame);
+        pads_.hold[0] = word0;
+        pads_.hold[1] = word1;
         system_->Update();
         system_->Render();
         return HashBattleState();
+    }
+    BattleStateHash Frame(int32_t inputFrame) {
+        return Frame(InputWord(0, inputFrame), InputWord(1, inputFrame));
     }
     std::vector<BattleStateHash> Frames(int32_t from, int32_t count) {
         std::vector<BattleStateHash> hashes;
@@ -121,28 +135,44 @@ protected:
             hashes.push_back(Frame(f));
         return hashes;
     }
-    // Frames until the fight is on (the round's start call has played out).
-    int32_t RunToFight() {
-        int32_t frame = 0;
-        while (!system_->IsFighting() && frame < 2000) Frame(frame++);
+    // The whole match on the scripted pads (frame f presses the script's frame `shift(f)`).
+    std::vector<BattleStateHash> Match(const std::function<int32_t(int32_t)>& shift) {
+        std::vector<BattleStateHash> hashes;
+        for (int32_t f = 0; f < kMaxFrames && !system_->IsFinished(); ++f)
+            hashes.push_back(Frame(shift(f)));
+        EXPECT_TRUE(system_->IsFinished());
+        return hashes;
+    }
+    std::vector<BattleStateHash> Match() {
+        return Match([](int32_t f) { return f; });
+    }
+    // Frames on the script until the flow reaches `state`; the next script frame.
+    int32_t RunUntilFlow(int32_t state, int32_t frame) {
+        while (system_->GetFlowState() != state && frame < kMaxFrames && !system_->IsFinished())
+            Frame(frame++);
         return frame;
+    }
+    Command::Unit* Commands() const {
+        return dynamic_cast<Command::Unit*>(system_->GetUnit(kUnitCommand));
+    }
+    Network::Unit* NetworkUnit() const {
+        return dynamic_cast<Network::Unit*>(system_->GetUnit(kUnitNetwork));
     }
 };
 
-constexpr int32_t kFrames = 600;
-// The request's replay modes.
-constexpr int32_t kNoReplay = 0;
-constexpr int32_t kRecordReplay = 1;
-constexpr int32_t kPlayReplay = 2;
-
-TEST_F(BattleDeterminismTest, RecordedInputsPlayBackToTheSameStateEveryFrame) {
-    Begin(kRecordReplay);
-    // The recording closes a run of equal words only when the words change, so it runs on past
-    // the frames compared.
-    std::vector<BattleStateHash> recorded = Frames(0, kFrames + 60);
-    ASSERT_EQ(static_cast<int32_t>(recorded.size()), kFrames + 60);
-    recorded.resize(kFrames);
-    EXPECT_TRUE(system_->IsFighting());
+TEST_F(BattleDeterminismTest, ARecordedMatchPlaysBackToTheSameStateEveryFrame) {
+    Begin(kReplayModeRecord);
+    ReplaySystem* replay = ReplaySystem::GetInstance();
+    // Whether the replay system held each frame's words (it starts and stops inside a frame,
+    // before the words are fed).
+    std::vector<bool> replayed;
+    const std::vector<BattleStateHash> recorded = Match([&](int32_t f) {
+        if (f > 0) replayed.push_back(replay->GetMode() != kReplayIdle);
+        return f;
+    });
+    replayed.push_back(replay->GetMode() != kReplayIdle);
+    const int32_t rounds = system_->GetGameManager()->GetRoundNumber() + 1;
+    EXPECT_GE(rounds, 2) << "the match runs through more than one round end";
     // The battle moves: the recognisers and the fighters change state over the frames.
     std::set<uint64_t> recognisers;
     std::set<uint64_t> fighters;
@@ -150,9 +180,9 @@ TEST_F(BattleDeterminismTest, RecordedInputsPlayBackToTheSameStateEveryFrame) {
         recognisers.insert(h.recognisers[0]);
         fighters.insert(h.fighters[0]);
     }
-    EXPECT_GT(recognisers.size(), 50u);
-    EXPECT_GT(fighters.size(), 50u);
-    ReplaySystem* replay = ReplaySystem::GetInstance();
+    EXPECT_GT(recognisers.size(), 500u);
+    EXPECT_GT(fighters.size(), 500u);
+    EXPECT_EQ(replay->GetRoundCount(), rounds);
     uint32_t size = 0;
     ReplayBuildError error = ReplayBuildError::kNone;
     uint8_t* image = replay->BuildImage(FileTimeFromUnix(1700000000), &size, &error);
@@ -160,47 +190,183 @@ TEST_F(BattleDeterminismTest, RecordedInputsPlayBackToTheSameStateEveryFrame) {
     const std::vector<uint8_t> bytes(image, image + size);
     ReplaySystem::FreeImage(image);
     End();
+    // Frames the replay does not hold: before each round's call and after each round's finish.
+    int32_t unheld = 0;
+    for (std::size_t f = 1; f < replayed.size(); ++f)
+        if (!replayed[f] && std::find(replayed.begin(), replayed.begin() + f, true) !=
+                                replayed.begin() + f)
+            ++unheld;
+    EXPECT_GT(unheld, 100) << "the match has frames after a round's finish";
 
-    // The image drives the second battle; once it plays, the pads press something else.
+    // The image drives the second battle. The pads press something else wherever the replay
+    // replaces their words (a frame's pad word is fed in the next frame); elsewhere they press
+    // what the recorded battle's pads pressed, which its recognisers saw there.
     replay->Shutdown();
     ASSERT_EQ(replay->Init(), 0);
     ASSERT_TRUE(replay->LoadImage(bytes.data(), size));
-    Begin(kPlayReplay);
-    std::vector<BattleStateHash> played;
-    for (int32_t f = 0; f < kFrames && !system_->IsFinished(); ++f)
-        played.push_back(Frame(replay->GetMode() == kReplayIdle ? f : f + 17));
+    Begin(kReplayModePlayback);
+    const std::vector<BattleStateHash> playedBack = Match([&](int32_t f) {
+        const std::size_t next = static_cast<std::size_t>(f) + 1;
+        return next < replayed.size() && replayed[next] ? f + 17 : f;
+    });
     End();
-    EXPECT_EQ(FirstDifference(recorded, played), "");
+    ASSERT_EQ(playedBack.size(), recorded.size());
+    // The live input's path differs by design: its rings hold the pads' words, which the
+    // replay replaces.
+    std::vector<BattleStateHash> a;
+    std::vector<BattleStateHash> b;
+    for (std::size_t f = 0; f < recorded.size(); ++f) {
+        a.push_back(recorded[f].WithoutNetwork());
+        b.push_back(playedBack[f].WithoutNetwork());
+    }
+    EXPECT_EQ(FirstDifference(a, b), "");
 }
 
-TEST_F(BattleDeterminismTest, MainThreadJobsAndTwoWorkersGiveTheSameStateEveryFrame) {
+TEST_F(BattleDeterminismTest, MainThreadJobsAndTwoWorkersGiveTheSameMatchEveryFrame) {
     std::vector<BattleStateHash> runs[2];
     const int32_t workers[2] = {0, 2};
     for (int32_t i = 0; i < 2; ++i) {
         System::SetJobWorkerCount(workers[i]);
         Begin(kNoReplay);
         EXPECT_EQ(JobManager::GetInstance()->GetWorkerCount(), workers[i]);
-        runs[i] = Frames(0, kFrames);
+        runs[i] = Match();
+        EXPECT_GE(system_->GetGameManager()->GetRoundNumber(), 1);
         End();
     }
-    ASSERT_EQ(static_cast<int32_t>(runs[0].size()), kFrames);
     EXPECT_EQ(FirstDifference(runs[0], runs[1]), "");
 }
 
-TEST_F(BattleDeterminismTest, ARestoredSnapshotRunsTheSameFramesAgain) {
+// What a restore must leave running, read before and after it.
+struct RunningWords {
+    int32_t roundTime;
+    int32_t battleTime;
+    uint32_t seed;
+    friend bool operator==(const RunningWords&, const RunningWords&) = default;
+};
+
+TEST_F(BattleDeterminismTest, ARestoreInAQuietFramePutsTheSnapshotBackAndRunsTheSameFrames) {
     Begin(kNoReplay);
-    const int32_t start = RunToFight() + 90;
-    Frames(0, 90);
+    int32_t frame = RunUntilFlow(kFlowFight, 0) + 60;
+    Frames(frame - 60, 60);
+    // A frame after which no pad has been held for a while: the words a restore clears are 0.
+    while (InputWord(0, frame - 1) != 0 || InputWord(1, frame - 1) != 0 ||
+           InputWord(0, frame - 2) != 0 || InputWord(1, frame - 2) != 0 ||
+           InputWord(0, frame) != 0 || InputWord(1, frame) != 0)
+        Frame(frame++);
     const BattleStateHash saved = HashBattleState();
     ASSERT_TRUE(system_->SaveState());
     EXPECT_EQ(HashBattleState(), saved) << "saving changes nothing";
-    const std::vector<BattleStateHash> first = Frames(start, 240);
+    const std::vector<BattleStateHash> first = Frames(frame, 240);
     ASSERT_EQ(first.size(), 240u);
-    EXPECT_FALSE(first.back() == saved);
+    ASSERT_EQ(system_->GetFlowState(), kFlowFight);
+    EXPECT_FALSE(first.back().SnapshotPart() == saved.SnapshotPart());
+
+    // The round clock, the scores and the generator are not the snapshot's: they run on.
+    const GameManager* gm = system_->GetGameManager();
+    const RunningWords before{gm->GetRoundTime(), gm->GetBattleTime(),
+                              system_->GetRandom()->GetSeed()};
     ASSERT_TRUE(system_->RestoreState());
-    EXPECT_EQ(HashBattleState().Differences(saved), "");
-    const std::vector<BattleStateHash> again = Frames(start, 240);
-    EXPECT_EQ(FirstDifference(first, again), "");
+    const RunningWords after{gm->GetRoundTime(), gm->GetBattleTime(),
+                             system_->GetRandom()->GetSeed()};
+    EXPECT_EQ(before, after);
+    const BattleStateHash restored = HashBattleState();
+    EXPECT_EQ(restored.SnapshotPart().Differences(saved.SnapshotPart()), "");
+    EXPECT_NE(restored.running, saved.running) << "the flow's clocks run on";
+    EXPECT_NE(restored.gameManager, saved.gameManager);
+
+    // Nothing the frames read besides the snapshot changed with the restore, so the same pads
+    // give the same frames.
+    std::vector<BattleStateHash> again = Frames(frame, 240);
+    std::vector<BattleStateHash> firstPart;
+    for (std::size_t f = 0; f < first.size(); ++f) {
+        firstPart.push_back(first[f].SnapshotPart());
+        if (f < again.size()) again[f] = again[f].SnapshotPart();
+    }
+    EXPECT_EQ(FirstDifference(firstPart, again), "");
+    End();
+}
+
+TEST_F(BattleDeterminismTest, ARestoreWithAPadHeldClearsTheWordsOfItsFrame) {
+    Begin(kNoReplay);
+    int32_t frame = RunUntilFlow(kFlowFight, 0) + 60;
+    Frames(frame - 60, 60);
+    // Side 0 has held its pad for a few frames and goes on holding it.
+    while (InputWord(0, frame - 3) == 0 || InputWord(0, frame - 1) != InputWord(0, frame - 3) ||
+           InputWord(0, frame) != InputWord(0, frame - 1))
+        Frame(frame++);
+    const uint32_t held = InputWord(0, frame);
+    ASSERT_NE(held, 0u);
+    ASSERT_TRUE(system_->SaveState());
+    Frame(frame);
+    EXPECT_EQ(Commands()->GetFedWord(0), held) << "without a restore the held word goes on";
+    Frames(frame + 1, 90);
+
+    // The restore happens between frames while the pad is still held.
+    ASSERT_TRUE(system_->RestoreState());
+    Network::Unit* network = NetworkUnit();
+    ASSERT_NE(network, nullptr);
+    for (int32_t side = 0; side < 2; ++side) {
+        EXPECT_EQ(network->GetInput(side), 0u) << "side " << side;
+        const Network::InputRing::Entry* newest = network->GetRing(side).Find(
+            network->GetRoundKey(), network->GetWriteFrame() - 1);
+        ASSERT_NE(newest, nullptr);
+        EXPECT_EQ(newest->word, 0u) << "side " << side;
+    }
+    // The cleared word is the one the next frame delivers; the frame after it has the pad again.
+    Frame(held, 0);
+    EXPECT_EQ(Commands()->GetFedWord(0), 0u);
+    Frame(held, 0);
+    EXPECT_EQ(Commands()->GetFedWord(0), held);
+    End();
+}
+
+TEST_F(BattleDeterminismTest, TheHashSeesWhatARestoreLeavesRunningDuringARoundsFinish) {
+    Begin(kNoReplay);
+    int32_t frame = RunUntilFlow(kFlowRoundDecided, 0);
+    ASSERT_EQ(system_->GetFlowState(), kFlowRoundDecided);
+    // Into the finish's later steps, where the flow counts its waits.
+    for (int32_t i = 0; i < 30; ++i) Frame(frame++);
+    const BattleStateHash saved = HashBattleState();
+    const int32_t savedStepTime = system_->GetFlow().GetStepTime();
+    ASSERT_TRUE(system_->SaveState());
+    Frames(frame, 20);
+    ASSERT_TRUE(system_->RestoreState());
+    const BattleStateHash restored = HashBattleState();
+    EXPECT_EQ(restored.SnapshotPart().Differences(saved.SnapshotPart()), "");
+    // The flow's step and clocks are not the snapshot's: the finish's waits run on from where
+    // they were, and the hash shows it at once rather than when a wait fires early.
+    EXPECT_NE(system_->GetFlow().GetStepTime(), savedStepTime);
+    EXPECT_NE(restored.running, saved.running);
+    End();
+}
+
+// Each part of the state that the snapshot leaves out moves its own hash.
+TEST_F(BattleDeterminismTest, TheHashCoversTheGeneratorTheNetworkUnitAndTheComputerOpponent) {
+    Begin(kNoReplay);
+    const int32_t frame = RunUntilFlow(kFlowFight, 0);
+    Frames(frame, 10);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        uint64_t BattleStateHash::*part;
+    };
+    const Case cases[] = {
+        {"the generator", [&] { system_->GetRandom()->Next(); }, &BattleStateHash::running},
+        {"the network unit's local word",
+         [&] { NetworkUnit()->SetLocalInput(1, Pad::Left); }, &BattleStateHash::network},
+        {"the computer opponent's generator",
+         [&] {
+             auto* com = dynamic_cast<Com::Unit*>(system_->GetUnit(kUnitCom));
+             com->SetRandomSeed(com->GetRandomSeed() + 1);
+         },
+         &BattleStateHash::com},
+    };
+    for (const Case& c : cases) {
+        const BattleStateHash before = HashBattleState();
+        c.change();
+        const BattleStateHash after = HashBattleState();
+        EXPECT_NE(before.*c.part, after.*c.part) << c.what;
+    }
     End();
 }
 

@@ -56,16 +56,6 @@ protected:
     // A two-round versus battle of the two sample fighters, loaded and started.
     void Begin() { SampleBattleTest::Begin(0, 1); }
 
-    Chara::Actor* Fighter(int32_t side) const {
-        auto* unit = dynamic_cast<Chara::Unit*>(system_->GetUnit(kUnitChara));
-        return unit != nullptr ? unit->GetFighter(side) : nullptr;
-    }
-    int32_t Vitality(int32_t side) const {
-        int32_t v = 0;
-        Fighter(side)->GetVitality(&v);
-        return v;
-    }
-
     // One frame, update and render, with side 0 holding `hold` and side 1 idle.
     void Frame(uint32_t hold) {
         pads_.Clear();

@@ -1,10 +1,12 @@
-// Test support: one hash per frame of everything the battle can save and restore. Each
-// mementoable object of the running battle (the System, both fighters and their current action
-// engines, the camera, both command recognisers, the training manager, the items) writes a
-// fresh memento into scratch memory, and the bytes are hashed. Two battles fed the same inputs
-// must give the same hashes frame by frame. Pointers inside mementos name heap objects of one
-// battle, so a word that holds a heap address counts only as "some object" (null stays null);
-// everything else counts bit for bit.
+// Test support: one hash per frame of the battle's state. Each mementoable object of the running
+// battle (the System, both fighters and their current action engines, the camera, both command
+// recognisers, the training manager, the items, the effect actors) writes a fresh memento into
+// scratch memory, and the bytes are hashed; beside them, word by word, what later frames read
+// but a training snapshot leaves out on purpose: the shell's running words (the flow, the
+// generator, the overlay, stop and pause words), the game manager, the network unit and the
+// computer opponent. Two battles fed the same inputs must give the same hashes frame by frame.
+// Pointers inside mementos name heap objects of one battle, so a word that holds a heap address
+// counts only as "some object" (null stays null); everything else counts bit for bit.
 #pragma once
 
 #include <cstddef>
@@ -16,11 +18,14 @@
 
 #include "battle/base/memento.h"
 #include "battle/base/unit.h"
+#include "battle/com/com_sequence.h"
+#include "battle/com/com_unit.h"
 #include "battle/command/command_impl.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/fighter/item.h"
 #include "battle/input/command_unit.h"
+#include "battle/input/network_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
 #include "battle/system/training_manager.h"
@@ -55,6 +60,8 @@ public:
         std::memcpy(&rest, p + i, size - i);
         Word(rest);
     }
+    // A signed word as the unsigned word it is.
+    void operator()(int32_t w) { Word(static_cast<uint32_t>(w)); }
     uint64_t Value() const { return value_; }
 
     static constexpr uint64_t kPointerMark = 0x5EEDBEEFCAFEF00Dull;
@@ -93,8 +100,8 @@ inline void HashFighter(Action::Actor& actor, uint64_t* fighter, uint64_t* engin
     *engine = object != nullptr ? HashMementoable(*object) : 0;
 }
 
-// The game manager's round state, which the System's snapshot keeps as a whole copy beside its
-// record: word by word through its answers, since its bytes include padding.
+// The game manager's round state, word by word through its answers, since its bytes include
+// padding.
 inline uint64_t HashGameManager(const GameManager& gm) {
     StateHasher h;
     for (int32_t side = 0; side < kSideCount; ++side) {
@@ -132,8 +139,8 @@ inline void HashCharaFighter(Chara::Actor& actor, uint64_t* fighter, uint64_t* e
 
 // The hashes of one frame, object by object, so a failure names what went apart first.
 struct BattleStateHash {
+    // What the training snapshot holds.
     uint64_t system = 0;
-    uint64_t gameManager = 0;
     uint64_t fighters[2] = {};
     uint64_t engines[2] = {};
     uint64_t recognisers[2] = {};
@@ -141,16 +148,35 @@ struct BattleStateHash {
     uint64_t training = 0;
     uint64_t items = 0;
     uint64_t effects[2] = {};  // each side's effect and projectile actors
+    // What runs on through a restore.
+    uint64_t running = 0;  // the shell's words outside its snapshot, the flow's among them
+    uint64_t gameManager = 0;
+    uint64_t network = 0;  // the live input's path: the network unit and the command unit's words
+    uint64_t com = 0;
 
     uint64_t Combined() const {
         StateHasher h;
-        for (uint64_t v :
-             {system, gameManager, fighters[0], fighters[1], engines[0], engines[1], recognisers[0],
-              recognisers[1], camera, training, items, effects[0], effects[1]})
+        for (uint64_t v : {system, fighters[0], fighters[1], engines[0], engines[1],
+                           recognisers[0], recognisers[1], camera, training, items, effects[0],
+                           effects[1], running, gameManager, network, com})
             h.Word(v);
         return h.Value();
     }
     friend bool operator==(const BattleStateHash&, const BattleStateHash&) = default;
+
+    // Only what the training snapshot holds (the rest zero).
+    BattleStateHash SnapshotPart() const {
+        BattleStateHash part = *this;
+        part.running = part.gameManager = part.network = part.com = 0;
+        return part;
+    }
+    // Without the live input's path, which carries the pads' words before a played-back replay
+    // replaces them (and delivers them a frame sooner than the recorded battle did).
+    BattleStateHash WithoutNetwork() const {
+        BattleStateHash part = *this;
+        part.network = 0;
+        return part;
+    }
 
     // The objects whose hashes differ from `other`'s.
     std::string Differences(const BattleStateHash& other) const {
@@ -159,7 +185,6 @@ struct BattleStateHash {
             if (a != b) out << name << ' ';
         };
         note("system", system, other.system);
-        note("gameManager", gameManager, other.gameManager);
         note("fighter0", fighters[0], other.fighters[0]);
         note("fighter1", fighters[1], other.fighters[1]);
         note("engine0", engines[0], other.engines[0]);
@@ -171,6 +196,10 @@ struct BattleStateHash {
         note("items", items, other.items);
         note("effects0", effects[0], other.effects[0]);
         note("effects1", effects[1], other.effects[1]);
+        note("running", running, other.running);
+        note("gameManager", gameManager, other.gameManager);
+        note("network", network, other.network);
+        note("com", com, other.com);
         return out.str();
     }
 };
@@ -180,7 +209,31 @@ inline BattleStateHash HashBattleState() {
     BattleStateHash hash;
     System* system = System::GetInstance();
     hash.system = HashMementoable(*system);
+    {
+        StateHasher h;
+        system->VisitRunningWords(h);
+        hash.running = h.Value();
+    }
     if (const GameManager* gm = system->GetGameManager()) hash.gameManager = HashGameManager(*gm);
+    {
+        StateHasher h;
+        if (auto* network = dynamic_cast<Network::Unit*>(system->GetUnit(kUnitNetwork)))
+            network->VisitStateWords(h);
+        if (auto* commands = dynamic_cast<Command::Unit*>(system->GetUnit(kUnitCommand)))
+            commands->VisitStateWords(h);
+        hash.network = h.Value();
+    }
+    if (auto* com = dynamic_cast<Com::Unit*>(system->GetUnit(kUnitCom))) {
+        StateHasher h;
+        h(com->GetRandomSeed());
+        for (int32_t side = 0; side < 2; ++side)
+            if (const Com::Sequence* sequence = com->GetComSequence(side)) {
+                // Every field is a 32-bit word, so the record has no padding.
+                static_assert(sizeof(Com::SequenceState) % 4 == 0);
+                h.Bytes(&sequence->GetState(), sizeof(Com::SequenceState));
+            }
+        hash.com = h.Value();
+    }
     if (auto* chara = dynamic_cast<Chara::Unit*>(system->GetUnit(kUnitChara))) {
         for (int32_t side = 0; side < 2; ++side)
             if (Chara::Actor* actor = chara->GetFighter(side))

@@ -36,6 +36,7 @@
 #include "input/pad_system.h"
 #include "platform/afx_device.h"
 #include "render/assets/hatching_texture.h"
+#include "render/core/em_render_system.h"
 #include "render/passes/render_services.h"
 
 namespace Prelk {
@@ -57,6 +58,8 @@ constexpr int32_t kJobCapacity = 512;
 constexpr int32_t kJobWorkBytes = 32;
 constexpr int32_t kRestartFadeFrames = 15;
 constexpr int32_t kVideoRecorderCapturing = 4;
+// The vertex-shader register that carries the battle clock.
+constexpr uint32_t kBattleClockConstant = 58;
 
 IUnit* CreateChara() {
     return Chara::CreateUnit();
@@ -340,6 +343,9 @@ void System::Start() {
     if (state_ != kSystemLoaded) return;
     RenderParam::Commit();
     AddStartTask(0);
+    // A battle frames its fighters from the default limits, whatever the last one changed
+    // (the fixed camera of a single-player stage rewrites them).
+    Camera::ResetAreaLimits();
     // A replay runs at the speed it was recorded at, other battles at the configured speed.
     const float replaySpeed = ReplaySystem::GetInstance()->GetSetup().Block.Rule.ReplaySpeed;
     if (replaySpeed != 0.0f) {
@@ -555,6 +561,14 @@ void System::StepTransition() {
 }
 
 void System::PreDrawTask(Eva::EmTaskHandle*) {
+    ApplyDisplayMask(*this);
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    if (const auto* camera = FindUnit<Camera::IUnit>(kUnitCamera))
+        state->SetViewCamera(*camera->GetViewMatrix(), *camera->GetProjectionMatrix());
+    // The shaders' clock: battle time in seconds, standing still while the world does.
+    const float clock[4] = {clockFloat_ / 60.0f, 0.0f, 0.0f, 0.0f};
+    state->SetVertexConstant(kBattleClockConstant, clock);
     RenderParam::ApplyRimLight();
     RenderParam::ApplyAmbientOcclusion();
 }
@@ -591,14 +605,14 @@ void System::StepWorld() {
 
 void System::Update() {
     if (lists_[0] != nullptr) lists_[0]->Update();
+    // After the camera's task: the shadow maps follow this frame's camera and fighters.
+    FitShadowMaps(*this);
 }
 
 int32_t System::Render() {
     if (Pause::Unit* pause = FindUnit<Pause::Unit>(kUnitPause))
         if (const int32_t answer = pause->GetRenderAnswer(); answer != 0) return answer;
     if (IUiLayer* ui = working_.Block.UiLayer) ui->Draw();
-    ApplyDisplayMask(*this);
-    FitShadowMaps(*this);
     if (lists_[1] != nullptr) lists_[1]->Update();
     return 0;
 }
@@ -776,7 +790,11 @@ void System::SetTrainingShortcutLatch(int32_t latch) {
 // ---------------------------------------------------------------------------------------------
 // Training snapshots
 
-// The System's own snapshot.
+// The System's own snapshot: the four focus vectors, the time-control words, the per-side
+// flow words, the result record, the fade and flow-control words, the sound unit's state word
+// and the renderer's post-effect state. The flow's states and clocks, the battle generator and
+// the game manager's round state are left out on purpose: a restore puts the fight back, while
+// the round clock, the scores and the random sequence run on.
 struct System::SystemMemento final : Memento {
     float focus[4][4] = {};
     int32_t finishFactor = kFixedOne;
@@ -797,12 +815,6 @@ struct System::SystemMemento final : Memento {
     BattleResult result;
     int32_t soundState = 0;
     RenderPass::MotionBlurParams motionBlur;
-    // What later frames read besides: the battle's generator and the whole round state of the
-    // game manager (clocks, scores, round words), so a restored battle runs on as it ran. The
-    // manager's copy sits in a block of its own, so the record's bytes carry none of its
-    // padding.
-    uint32_t randomSeed = 0;
-    std::unique_ptr<GameManager> gameManager;
 };
 
 uint32_t System::GetMementoSize() {
@@ -842,13 +854,6 @@ int32_t System::SaveMemento(Memento* memento, const GameMementoKey&) {
     const Sound::Unit* sound = FindUnit<Sound::Unit>(kUnitSound);
     m->soundState = sound != nullptr ? sound->GetStateWord() : 0;
     m->motionBlur = RenderPass::GetMotionBlurParams();
-    m->randomSeed = random_.GetSeed();
-    if (gameManager_ == nullptr)
-        m->gameManager.reset();
-    else if (m->gameManager != nullptr)
-        *m->gameManager = *gameManager_;
-    else
-        m->gameManager = std::make_unique<GameManager>(*gameManager_);
     return 1;
 }
 
@@ -876,8 +881,6 @@ int32_t System::RestoreMemento(Memento* memento, const GameMementoKey&) {
     result_ = m->result;
     if (Sound::Unit* sound = FindUnit<Sound::Unit>(kUnitSound)) sound->SetStateWord(m->soundState);
     RenderPass::SetMotionBlurParams(m->motionBlur);
-    random_.SetSeed(m->randomSeed);
-    if (gameManager_ != nullptr && m->gameManager != nullptr) *gameManager_ = *m->gameManager;
     return 1;
 }
 
@@ -891,9 +894,10 @@ int32_t System::PopMemento(const GameMementoKey& key) {
 }
 
 namespace {
-// The units whose snapshots go with the System's, in order.
-constexpr int32_t kSnapshotUnits[] = {kUnitChara, kUnitEffect, kUnitVfx, kUnitCommand,
-                                      kUnitHud,   kUnitCamera, kUnitCom};
+// The units whose snapshots go with the System's, in order. The computer opponent keeps none:
+// its sequences and generator run on.
+constexpr int32_t kSnapshotUnits[] = {kUnitChara,   kUnitEffect, kUnitVfx,
+                                      kUnitCommand, kUnitHud,    kUnitCamera};
 }  // namespace
 
 bool System::SaveState() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "battle/base/battle_records.h"
 #include "battle/base/battle_setup.h"
@@ -379,6 +380,27 @@ public:
     int32_t IsFightBegun() const { return fightBegun_; }
     void SetFightBegun(int32_t begun) { fightBegun_ = begun; }
     void SetTrainingShortcutLatch(int32_t latch);
+
+    // Every word of the shell that later frames read and the training snapshot leaves out on
+    // purpose (the flow, the generator, the transition overlay, the stop and pause words, the
+    // shortcut state, the world step's highlight and display mask), one by one, for the
+    // battle's determinism checks. The battle clocks are not among them: they run on from
+    // battle to battle, and only the renderer reads them.
+    template <class Visit>
+    void VisitRunningWords(Visit&& visit) const {
+        flow_.VisitStateWords(visit);
+        visit(static_cast<int32_t>(random_.GetSeed()));
+        for (int32_t word : {state_, resultCode_, static_cast<int32_t>(stopFlags_),
+                             static_cast<int32_t>(lastHalted_), oneShotHold_,
+                             static_cast<int32_t>(timeStopPending_), fightBegun_,
+                             static_cast<int32_t>(finishEffect_), static_cast<int32_t>(halfSpeed_),
+                             static_cast<int32_t>(overlayRunning_), overlayLevel_, overlayStep_,
+                             static_cast<int32_t>(pausePermissions_), boundedWaits_,
+                             pause_.GetPauseSide(), static_cast<int32_t>(pause_.GetLatch()),
+                             pause_.GetLatchAge(), pause_.GetHoldCounter(), highlighted_,
+                             static_cast<int32_t>(displayMask_)})
+            visit(word);
+    }
 
     // IMementoable: the System's own snapshot.
     uint32_t GetMementoSize() override;

@@ -1,6 +1,9 @@
 // The System's answers to its flow, its game manager and its pause handling.
 #include "battle/system/battle_system_hosts.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "battle/fighter/chara_unit.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/input/network_unit.h"
@@ -8,6 +11,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/mode_rule.h"
 #include "battle/system/training_manager.h"
+#include "battle/view/world_links.h"
 #include "battle/world/sound/sound_unit.h"
 #include "input/pad_system.h"
 #include "platform/afx_device.h"
@@ -265,6 +269,17 @@ void SystemFlowHost::NotifyResultListener() {
     }
 }
 
+void SystemFlowHost::CarryResultIntoSetup() {
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        const BattlePlayerSetup& carried = s_.result_.sides[side].setup;
+        BattlePlayerSetup& requested = s_.requested_.Players[side];
+        requested.SideParam24 = carried.SideParam24;
+        std::copy(std::begin(carried.ExtraWords), std::end(carried.ExtraWords),
+                  std::begin(requested.ExtraWords));
+    }
+    s_.RefreshWorkingSetup();
+}
+
 void SystemFlowHost::OnWaitBounded(int32_t state, int32_t step) {
     ++s_.boundedWaits_;
     Afx::DebugPrint(0, "battle flow: state %d step %d gave up waiting after %d frames\n", state,
@@ -399,6 +414,20 @@ void SystemManagerHost::StopCue(int32_t channel) {
 
 void SystemManagerHost::OnRecord(int32_t, int32_t id, int32_t amount) {
     if (s_.recordCallback_ != nullptr) s_.recordCallback_(id, amount);
+}
+
+int32_t SystemManagerHost::GetLevelGaugePercent(int32_t side) const {
+    const IWorldFighter* fighter = GetWorldFighter(side);
+    return fighter != nullptr ? static_cast<int32_t>(fighter->GetLevelGaugeFraction() * 100.0f)
+                              : 100;
+}
+
+void SystemManagerHost::StartRoundMusic() {
+    s_.StartBattleMusic();
+}
+
+bool SystemManagerHost::IsPauseOrMenuOpen() const {
+    return s_.TestStopFlags(kStopPaused | kStopPaused2) || s_.GetPauseSide() != -1;
 }
 
 void SystemManagerHost::UpdateTraining() {

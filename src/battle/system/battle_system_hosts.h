@@ -56,6 +56,7 @@ public:
     void StartNetworkHook() override;
     const BattleResult* GetResultRecord() const override;
     void NotifyResultListener() override;
+    void CarryResultIntoSetup() override;
     void OnWaitBounded(int32_t state, int32_t step) override;
     void BeginIntroduction(int32_t side) override;
     void IntroductionFrame() override;
@@ -88,6 +89,9 @@ public:
     void PlayCue(int32_t channel, int32_t cue) override;
     void StopCue(int32_t channel) override;
     void OnRecord(int32_t side, int32_t id, int32_t amount) override;
+    int32_t GetLevelGaugePercent(int32_t side) const override;
+    void StartRoundMusic() override;
+    bool IsPauseOrMenuOpen() const override;
     void SetControlKind(int32_t side, int32_t kind) override;
     void UpdateTraining() override;
     int32_t GetTrainingRecordState() const override;

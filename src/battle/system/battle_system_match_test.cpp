@@ -201,6 +201,49 @@ TEST_F(BattleMatchTest, AWholeMatchRunsFromSetupToItsResultAndRepeatsExactly) {
     EXPECT_EQ(logs[0], logs[1]);
 }
 
+// At the end of a versus match each side's win streak and 72 records come back from its result
+// block into the requested set-up (and the working one), so a rematch starts from them; a
+// replay's match keeps the set-up it was recorded with.
+TEST_F(BattleMatchTest, AVersusMatchCarriesStreaksAndRecordsIntoTheSetup) {
+    for (const int32_t replayMode : {0, 2}) {
+        SCOPED_TRACE(replayMode);
+        Log().clear();
+        request_->Reset();
+        Puppets::PuppetCharaUnit::Rounds() = {{1, 60}, {1, 60}};
+        Prepare(kBattleKindVersus, 3);
+        request_->SetReplayMode(replayMode);
+        request_->SetSideParam24(0, 6);
+        request_->SetSideParam24(1, 2);
+        request_->SetExtraWord(0, 57, 10);  // rounds fought before
+        request_->SetExtraWord(1, 5, 3);
+        Begin();
+        RunToEnd(20000);
+        ASSERT_TRUE(system_->IsFinished());
+        ASSERT_EQ(system_->GetResult()->matchWinner, 0);
+        const GameManager* manager = system_->GetGameManager();
+        for (const BattleSetup* setup : {system_->GetRequestedSetup(), system_->GetSetup()}) {
+            const BattlePlayerSetup* p = setup->Players;
+            if (replayMode == 2) {
+                EXPECT_EQ(p[0].SideParam24, 6);
+                EXPECT_EQ(p[1].SideParam24, 2);
+                EXPECT_EQ(p[0].ExtraWords[57], 10);
+                EXPECT_EQ(p[0].ExtraWords[58], 0);
+                continue;
+            }
+            EXPECT_EQ(p[0].SideParam24, 7);      // the winner's streak grows
+            EXPECT_EQ(p[1].SideParam24, 0);      // the loser's ends
+            EXPECT_EQ(p[0].ExtraWords[57], 12);  // two more rounds won
+            EXPECT_EQ(p[0].ExtraWords[58], 1);   // the match won
+            EXPECT_EQ(p[1].ExtraWords[5], 3);
+            for (int32_t side = 0; side < kSideCount; ++side)
+                for (int32_t id = 0; id < kRecordCount; ++id)
+                    EXPECT_EQ(p[side].ExtraWords[id], manager->GetRecord(side, id))
+                        << "side " << side << " record " << id;
+        }
+        End();
+    }
+}
+
 TEST_F(BattleMatchTest, ANeverEndingPoseStillReachesTheResultAfterTheBounds) {
     Puppets::PuppetCharaUnit::PoseFrames() = -1;
     Puppets::PuppetCharaUnit::Rounds() = {{1, 60}, {1, 60}};

@@ -4,19 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "battle/base/unit.h"
+#include "battle/input/command_unit.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/game_manager.h"
 #include "battle/system/mode_rule.h"
 #include "battle/system/request.h"
 #include "battle/system/training_manager.h"
+#include "battle/testing/battle_system_puppets.h"
 #include "battle/testing/battle_system_test_base.h"
+#include "battle/view/camera_unit.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_task.h"
 #include "render/assets/hatching_texture.h"
+#include "render/core/em_render_system.h"
 #include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
@@ -239,6 +244,91 @@ TEST_F(BattleSystemTest, ARematchAnnouncesTheRestartBeforeItsFlowBegins) {
     // A rematch does not register the units' tasks again.
     EXPECT_TRUE(WhoDid("RegisterTasks").empty());
     EXPECT_EQ(system_->GetFlowState(), 1);
+}
+
+TEST_F(BattleSystemTest, StartFramesTheBattleFromTheDefaultAreaLimits) {
+    UseRecordingUnits();
+    Prepare(kBattleKindVersus);
+    // What a single-player stage's fixed camera left behind.
+    Camera::AreaLimits& limits = Camera::GetAreaLimits();
+    limits.CameraHalfRange = 1.0f;
+    limits.CameraLeftLimit = -7.0f;
+    limits.StageHalfWidth = 9.0f;
+    ASSERT_NE(system_->Setup(request_), nullptr);
+    ASSERT_TRUE(LoadFully());
+    system_->Start();
+    const Camera::AreaLimits defaults;
+    EXPECT_EQ(limits.CameraHalfRange, defaults.CameraHalfRange);
+    EXPECT_EQ(limits.CameraLeftLimit, defaults.CameraLeftLimit);
+    EXPECT_EQ(limits.StageHalfWidth, defaults.StageHalfWidth);
+}
+
+// The update fits the shadow maps (after the camera's task); the render's first task hands the
+// battle camera to the render state and sets vertex constant 58 to the battle clock in seconds,
+// which stands still while time does.
+TEST_F(BattleSystemTest, UpdateFitsTheShadowMapsAndPreDrawHandsOverCameraAndClock) {
+    UseRecordingUnits();
+    System::SetUnitCreator(kUnitCamera, nullptr);  // the battle camera itself
+    Prepare(kBattleKindVersus);
+    ASSERT_NE(system_->Setup(request_), nullptr);
+    ASSERT_TRUE(LoadFully());
+    system_->Start();
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    const float unset[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+    state->SetVertexConstant(58, unset);
+    state->SetViewCamera(Eva::EmMatrix{}, Eva::EmMatrix{});
+    const RenderPass::ShadowBlock before = RenderPass::GetShadowBlock(0);
+
+    for (int frame = 0; frame < 3; ++frame) system_->Update();
+    const RenderPass::ShadowBlock fitted = RenderPass::GetShadowBlock(0);
+    EXPECT_NE(std::memcmp(&fitted.matrix, &before.matrix, sizeof(fitted.matrix)), 0);
+    EXPECT_EQ(state->GetVertexConstant(58)[0], -1.0f);  // nothing drawn yet
+
+    system_->Render();
+    const auto* camera = dynamic_cast<Camera::IUnit*>(system_->GetUnit(kUnitCamera));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(std::memcmp(&state->GetViewMatrix(), camera->GetViewMatrix(), sizeof(Eva::EmMatrix)),
+              0);
+    EXPECT_EQ(std::memcmp(&state->GetProjectionMatrix(), camera->GetProjectionMatrix(),
+                          sizeof(Eva::EmMatrix)),
+              0);
+    const Eva::EmMatrix zero{};
+    EXPECT_NE(std::memcmp(&state->GetViewMatrix(), &zero, sizeof(zero)), 0);
+    const float first = state->GetVertexConstant(58)[0];
+    EXPECT_GT(first, 0.0f);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(state->GetVertexConstant(58)[i], 0.0f);
+    system_->Update();
+    system_->Render();
+    EXPECT_NEAR(state->GetVertexConstant(58)[0] - first, 1.0f / 60.0f, 1e-5f);
+    system_->BeginTimeStop(false);
+    const float stopped = state->GetVertexConstant(58)[0];
+    for (int frame = 0; frame < 3; ++frame) {
+        system_->Update();
+        system_->Render();
+    }
+    EXPECT_EQ(state->GetVertexConstant(58)[0], stopped);
+}
+
+// The command unit takes the battle word from the pad's fifth mask (the raw hold), not from the
+// first (the hold that the skip requests read) or the second (the presses the pause reads).
+TEST_F(BattleSystemTest, TheCommandUnitReadsTheBattleWordFromThePadsRawHold) {
+    Puppets::ScriptedPadSystem pads;
+    system_->SetPadSystem(&pads);
+    UseRecordingUnits();
+    Prepare(kBattleKindVersus);
+    ASSERT_NE(system_->Setup(request_), nullptr);
+    pads.raw[0] = 0x8 | 0x40;  // RIGHT and LK
+    pads.raw[1] = 0x1;
+    pads.trigger[0] = 0x1000;
+    uint32_t words[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    for (int32_t pad = 0; pad < 2; ++pad)
+        EXPECT_TRUE(Command::GetSystemInputHost()->GetPadWord(pad, &words[pad]));
+    EXPECT_EQ(words[0], 0x48u);
+    EXPECT_EQ(words[1], 0x1u);
+    uint32_t none = 0;
+    EXPECT_FALSE(Command::GetSystemInputHost()->GetPadWord(2, &none));
+    system_->SetPadSystem(nullptr);
 }
 
 TEST_F(BattleSystemTest, NothingHappensBeforeASetup) {

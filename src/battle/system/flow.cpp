@@ -319,6 +319,8 @@ void Flow::BattleFinished(IFlowHost& host) {
             return;
         }
         case kBattleKindVersus:
+            // A replay plays a match that is over; its results are not the players' to keep.
+            if (rule.ReplayMode != 2) host.CarryResultIntoSetup();
             EndWithResult(host, 0);
             return;
         case kBattleKindBenchmark:

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "battle/base/battle_records.h"
 #include "battle/base/flow_state.h"
@@ -73,6 +74,9 @@ public:
     // The result record the flow last had filled, and its listener.
     virtual const BattleResult* GetResultRecord() const { return nullptr; }
     virtual void NotifyResultListener() {}
+    // After a versus match: each side's win streak and records from its result block into the
+    // requested set-up, so a rematch starts from them; the working set-up follows.
+    virtual void CarryResultIntoSetup() {}
     // A bounded wait gave up (once per wait).
     virtual void OnWaitBounded(int32_t /*state*/, int32_t /*step*/) {}
     // Special introductions: the first side's begins (focus, rival cue, stereo depth), the
@@ -114,6 +118,15 @@ public:
     int32_t GetStep() const { return step_; }
     int32_t GetStateTime() const { return stateTime_; }
     int32_t GetStepTime() const { return stepTime_; }
+    // Every word the flow carries into the next frame, for the battle's determinism checks.
+    template <class Visit>
+    void VisitStateWords(Visit&& visit) const {
+        for (int32_t word : {state_, previousState_, step_, previousStep_, stateTime_,
+                             previousStateTime_, stepTime_, previousStepTime_, introSide_,
+                             introsDone_, introsFlagged_, static_cast<int32_t>(boundLogged_),
+                             continueSide_, static_cast<int32_t>(fadeWait_)})
+            visit(word);
+    }
     // A wait of n frames fires in the frame in which the step time crosses n.
     bool StepTimeCrossed(int32_t frames) const {
         return (previousStepTime_ >> 16) < frames && (stepTime_ >> 16) >= frames;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "battle/system/mode_rule.h"
 #include "engine/em_heap.h"
 
 namespace Prelk::Game::Battle {
@@ -606,6 +607,18 @@ void GameManager::NotifyRoundEnd() {
             Send(GameMessage::Cockpit, 3, side, streak);
         }
     }
+    IRoundListener* listener = setup_ != nullptr ? setup_->Block.Listener : nullptr;
+    if (listener == nullptr) return;
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        RoundSideReport report;
+        if (HasFighter(side)) {
+            report.recoverableVitalityPercent = Percent(host_->GetRecoverableVitalityRatio(side));
+            report.levelGaugePercent = host_->GetLevelGaugePercent(side);
+        }
+        report.roundFrames = roundTime_ >> 16;
+        report.won = side == roundWinner_ ? 1 : 0;
+        listener->OnRoundSide(side, report);
+    }
 }
 
 void GameManager::AddScore(int32_t side, int32_t amount, bool force) {
@@ -736,7 +749,13 @@ void GameManager::AddRecord(int32_t side, int32_t id, int32_t amount, bool force
     const BattleRule* rule = Rule();
     const int32_t kind = BattleKind();
     const bool listened = kind == 0 || kind == 1 || kind == 5 || kind == 6;
-    if (host_ != nullptr && listened && rule->ReplayMode != 2) host_->OnRecord(side, id, amount);
+    // The callback keeps the player's own statistics: the computer's records stay out of them.
+    const int32_t control = setup_ != nullptr && side < setup_->Block.PlayerCount
+                                ? setup_->Players[side].ControlKind
+                                : -1;
+    const bool eligible = control == kControlLocal || control == kControlDummy;
+    if (host_ != nullptr && listened && rule->ReplayMode != 2 && eligible)
+        host_->OnRecord(side, id, amount);
 }
 
 void GameManager::Announce(int32_t phase) {
@@ -748,6 +767,7 @@ void GameManager::Announce(int32_t phase) {
             const int32_t call = GetRoundCall();
             const int32_t argument = call == -3 ? 2 : call == -2 ? 1 : 0;
             Send(GameMessage::Announce, practice ? 14 : 0, practice ? call : argument);
+            if (host_ != nullptr) host_->StartRoundMusic();
             break;
         }
         case 1:
@@ -782,13 +802,18 @@ void GameManager::Announce(int32_t phase) {
             } else if (roundWinner_ == -1) {
                 Send(GameMessage::Announce, 7);
                 Cue(1, 155);
-            } else if (LocalLoserPresentation()) {
-                // One local player against the computer, beaten: the losing presentation.
-                Send(GameMessage::Announce, 10, roundWinner_);
-                Cue(1, 161);
             } else {
-                Send(GameMessage::Announce, 9, roundWinner_);
-                Cue(1, 160);
+                // One player at this machine hears its own win or loss; otherwise (two players
+                // here, or none) the winner is called by its fighter.
+                int32_t local = -1;
+                if (LocalSides(&local) == 1) {
+                    const bool won = roundWinner_ == local;
+                    Send(GameMessage::Announce, won ? 9 : 10, roundWinner_);
+                    Cue(1, won ? 160 : 161);
+                } else {
+                    Send(GameMessage::Announce, 11, roundWinner_);
+                    Send(GameMessage::Sound, 18, FighterNumber(roundWinner_), roundWinner_);
+                }
             }
             break;
         case 4:
@@ -808,14 +833,19 @@ void GameManager::AnnounceReady() {
     Send(GameMessage::Announce, 1);
 }
 
+void GameManager::SendCursors(int32_t kind, int32_t phase) {
+    if (phase != 0 && phase != 1) return;
+    // Phase 1 leaves the cursors alone while the pause or its menu covers the battle.
+    if (phase == 1 && host_ != nullptr && host_->IsPauseOrMenuOpen()) return;
+    for (int32_t side = 0; side < kSideCount; ++side) Send(GameMessage::Cursor, kind, side);
+}
+
 void GameManager::CursorPhase(int32_t phase) {
-    if (phase != 0) return;
-    for (int32_t side = 0; side < kSideCount; ++side) Send(GameMessage::Cursor, 0, side);
+    SendCursors(0, phase);
 }
 
 void GameManager::CursorPhase2(int32_t phase) {
-    if (phase != 0) return;
-    for (int32_t side = 0; side < kSideCount; ++side) Send(GameMessage::Cursor, 1, side);
+    SendCursors(1, phase);
 }
 
 void GameManager::SendResult(int32_t kind) {
@@ -838,19 +868,19 @@ void GameManager::SendResult(int32_t kind) {
     }
 }
 
-bool GameManager::LocalLoserPresentation() const {
-    if (setup_ == nullptr || roundWinner_ == -1) return false;
-    int32_t local = -1;
-    int32_t computers = 0;
+int32_t GameManager::LocalSides(int32_t* first) const {
+    int32_t count = 0;
+    *first = -1;
+    if (setup_ == nullptr) return 0;
     for (int32_t side = 0; side < kSideCount && side < setup_->Block.PlayerCount; ++side) {
         const int32_t kind = setup_->Players[side].ControlKind;
-        if (kind == kControlComputer) ++computers;
-        if (kind == kControlLocal || kind == kControlDummy) {
-            if (local != -1) return false;
-            local = side;
-        }
+        const bool local = setup_->Block.Rule.ReplayMode == 2
+                               ? side == 0
+                               : kind == kControlLocal || kind == kControlDummy;
+        if (!local) continue;
+        if (count++ == 0) *first = side;
     }
-    return local != -1 && computers > 0 && roundWinner_ != local;
+    return count;
 }
 
 // The match result for the result screen: whose result it shows and whether that is a win, as
@@ -1001,8 +1031,12 @@ void GameManager::GetResult(BattleResult* record) const {
         }
         out.words[kResultWinStreak] = streak;
         out.words[kResultScore] = sides_[side][kSideScore];
-        // The block's word 21 (the set-up's score word) carries the score on to the next battle.
+        // The block's set-up words carry the score, the win streak and the 72 records on to the
+        // next battle (a versus rematch takes the last two back into its set-up).
         out.setup.SideParam21 = sides_[side][kSideScore];
+        out.setup.SideParam24 = streak;
+        for (int32_t id = 0; id < kRecordCount && id < kExtraWordCount; ++id)
+            out.setup.ExtraWords[id] = sides_[side][kSideRecords + id];
         for (int32_t which = 0; which < 3; ++which) {
             out.words[kResultGrades + which] = bonus_[side][4 + which];
         }

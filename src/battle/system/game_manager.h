@@ -95,6 +95,12 @@ public:
     virtual void PlayCue(int32_t /*channel*/, int32_t /*cue*/) {}
     virtual void StopCue(int32_t /*channel*/) {}
     virtual void OnRecord(int32_t /*side*/, int32_t /*id*/, int32_t /*amount*/) {}
+    // The fighter's level gauge over its maximum, in percent.
+    virtual int32_t GetLevelGaugePercent(int32_t /*side*/) const { return 100; }
+    // The music that follows the round call.
+    virtual void StartRoundMusic() {}
+    // Whether the battle stands in its pause, or its pause menu is open.
+    virtual bool IsPauseOrMenuOpen() const { return false; }
     // Trials: the trial listener hears the step counter; the dummy shows a step of kind 3 or 4
     // (false when there is no demonstration); a side's steering and current action.
     virtual void OnTrialStep(int32_t /*counter*/) {}
@@ -188,7 +194,8 @@ public:
 
     void Announce(int32_t phase);
     void AnnounceReady();
-    // Cursor messages of kind 0 (CursorPhase) or 1 (CursorPhase2) for every side in phase 0.
+    // Cursor messages of kind 0 (CursorPhase) or 1 (CursorPhase2) for every side: in phase 0
+    // always, in phase 1 only while neither the pause nor its menu is up.
     void CursorPhase(int32_t phase);
     void CursorPhase2(int32_t phase);
     void SendResult(int32_t kind);
@@ -236,7 +243,10 @@ private:
     bool TrialJudge();
     void TrainingRecordStates();
     void SendMatchResult();
-    bool LocalLoserPresentation() const;
+    // The sides steered from this machine (in a replay, side 0 only): their count and the
+    // first of them.
+    int32_t LocalSides(int32_t* first) const;
+    void SendCursors(int32_t kind, int32_t phase);
     void TrialStepTest(int32_t side, int32_t eventKind, int32_t value);
     const TrialStep* CurrentTrialStep() const;
     void FillBonusBlocks();

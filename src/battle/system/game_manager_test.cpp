@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
+
+#include "battle/system/mode_rule.h"
 
 namespace Prelk::Game::Battle {
 namespace {
@@ -54,6 +57,25 @@ struct PuppetHost : IGameManagerHost {
         for (int32_t i = 0; i < 5; ++i) five[i] = side * 10 + i;
         return true;
     }
+    void OnRecord(int32_t side, int32_t id, int32_t amount) override {
+        records.push_back({side, id, amount});
+    }
+    int32_t GetLevelGaugePercent(int32_t side) const override { return levelPercent[side]; }
+    void StartRoundMusic() override { ++roundMusic; }
+    bool IsPauseOrMenuOpen() const override { return pauseOrMenu; }
+    std::vector<std::array<int32_t, 3>> records;
+    int32_t levelPercent[2] = {100, 100};
+    int32_t roundMusic = 0;
+    bool pauseOrMenu = false;
+};
+
+// A scene's manager object that keeps what it heard of each round.
+struct RoundLog final : IRoundListener {
+    void OnRoundSide(int32_t side, const RoundSideReport& r) override {
+        heard.push_back(
+            {side, r.recoverableVitalityPercent, r.levelGaugePercent, r.roundFrames, r.won});
+    }
+    std::vector<std::array<int32_t, 5>> heard;
 };
 
 bool SameMessages(const std::vector<GameMessageRecord>& a,
@@ -304,6 +326,15 @@ TEST_F(GameManagerTest, RoundStateRoundTripsAndFeedsTheResult) {
     EXPECT_EQ(result.sides[1].words[kResultWinStreak], 5);  // versus: the streak grows
     EXPECT_EQ(result.sides[0].words[kResultWinStreak], 0);
     EXPECT_EQ(result.sides[1].words[kResultScore], 1234);
+    // The block's set-up carries the streak and the 72 records on to a rematch.
+    EXPECT_EQ(result.sides[1].setup.SideParam24, 5);
+    EXPECT_EQ(result.sides[0].setup.SideParam24, 0);
+    for (int32_t side = 0; side < kSideCount; ++side) {
+        for (int32_t id = 0; id < kRecordCount; ++id) {
+            EXPECT_EQ(result.sides[side].setup.ExtraWords[id], manager_->GetRecord(side, id))
+                << "side " << side << " record " << id;
+        }
+    }
     EXPECT_EQ(result.sides[1].setup.Fighter, 2);
     EXPECT_EQ(result.sides[1].words[0], 10);
     EXPECT_EQ(result.sides[1].words[4], 14);
@@ -450,32 +481,160 @@ TEST_F(GameManagerTest, TheMatchResultShowsTheSideTheScreenBelongsTo) {
     EXPECT_TRUE(host_.messages.empty());
 }
 
-TEST_F(GameManagerTest, ALocalPlayerBeatenByTheComputerHearsTheLosingCall) {
+// One player at this machine hears its own win or loss; two players here, or none, hear the
+// winner called by its fighter (announcement 11 and sound message 18).
+TEST_F(GameManagerTest, TheResultCallFollowsWhoPlaysAtThisMachine) {
     const struct {
+        const char* name;
+        int32_t control0;
         int32_t control1;
         int32_t loser;
         int32_t kind;
-        int32_t cue;
+        int32_t cue;  // -1: none, the winner's sound message instead
     } cases[] = {
-        {kControlComputer, 0, 10, 161},
-        {kControlComputer, 1, 9, 160},
-        {kControlLocal, 0, 9, 160},
+        {"beaten by the computer", kControlLocal, kControlComputer, 0, 10, 161},
+        {"beating the computer", kControlLocal, kControlComputer, 1, 9, 160},
+        {"beaten by a remote player", kControlLocal, kControlRemote, 0, 10, 161},
+        {"two players here", kControlLocal, kControlLocal, 0, 11, -1},
+        {"two computers", kControlComputer, kControlComputer, 1, 11, -1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.control1 * 10 + c.loser);
+        SCOPED_TRACE(c.name);
         setup_.Block.Rule.RoundCount = 1;  // the round winner stays for the announcement
-        setup_.Players[0].ControlKind = kControlLocal;
+        setup_.Players[0].ControlKind = c.control0;
         setup_.Players[1].ControlKind = c.control1;
         Start();
         KnockOut(c.loser);
+        const int32_t winner = 1 - c.loser;
         host_.messages.clear();
         host_.cues.clear();
         manager_->Announce(3);
         ASSERT_FALSE(host_.messages.empty());
+        EXPECT_EQ(host_.messages[0].message, GameMessage::Announce);
         EXPECT_EQ(host_.messages[0].kind, c.kind);
-        ASSERT_FALSE(host_.cues.empty());
-        EXPECT_EQ(host_.cues[0], std::make_pair(1, c.cue));
+        EXPECT_EQ(host_.messages[0].a, winner);
+        if (c.cue >= 0) {
+            EXPECT_EQ(host_.cues, (std::vector<std::pair<int32_t, int32_t>>{{1, c.cue}}));
+            EXPECT_EQ(host_.messages.size(), 1u);
+        } else {
+            EXPECT_TRUE(host_.cues.empty());
+            ASSERT_EQ(host_.messages.size(), 2u);
+            EXPECT_EQ(host_.messages[1].message, GameMessage::Sound);
+            EXPECT_EQ(host_.messages[1].kind, 18);
+            EXPECT_EQ(host_.messages[1].a, setup_.Players[winner].Fighter);
+            EXPECT_EQ(host_.messages[1].b, winner);
+        }
     }
+}
+
+TEST_F(GameManagerTest, TheRoundCallIsFollowedByTheRoundMusic) {
+    for (const int32_t kind : {kBattleKindVersus, kBattleKindTraining}) {
+        SCOPED_TRACE(kind);
+        setup_.Block.Rule.BattleKind = kind;
+        host_ = PuppetHost{};
+        Start();
+        manager_->Announce(0);
+        ASSERT_EQ(host_.messages.size(), 1u);
+        EXPECT_EQ(host_.messages[0].kind, kind == kBattleKindVersus ? 0 : 14);
+        EXPECT_EQ(host_.roundMusic, 1);
+        // The fight call is not a round call.
+        manager_->Announce(1);
+        EXPECT_EQ(host_.roundMusic, 1);
+    }
+}
+
+// Phase 0 shows or hides the cursors of every side; phase 1 does so only while neither the
+// pause nor its menu covers the battle; other phases do nothing.
+TEST_F(GameManagerTest, CursorPhasesAskThePauseInPhaseOne) {
+    const struct {
+        int32_t phase;
+        bool pauseOrMenu;
+        bool sent;
+    } cases[] = {
+        {0, false, true}, {0, true, true}, {1, false, true}, {1, true, false}, {2, false, false},
+    };
+    Start();
+    for (const auto& c : cases) {
+        for (const int32_t kind : {0, 1}) {
+            SCOPED_TRACE(std::to_string(c.phase) + (c.pauseOrMenu ? " paused" : "") + " kind " +
+                         std::to_string(kind));
+            host_.messages.clear();
+            host_.pauseOrMenu = c.pauseOrMenu;
+            if (kind == 0)
+                manager_->CursorPhase(c.phase);
+            else
+                manager_->CursorPhase2(c.phase);
+            if (!c.sent) {
+                EXPECT_TRUE(host_.messages.empty());
+                continue;
+            }
+            ASSERT_EQ(host_.messages.size(), 2u);
+            for (int32_t side = 0; side < kSideCount; ++side) {
+                EXPECT_EQ(host_.messages[side].message, GameMessage::Cursor);
+                EXPECT_EQ(host_.messages[side].kind, kind);
+                EXPECT_EQ(host_.messages[side].a, side);
+            }
+        }
+    }
+}
+
+// The record callback keeps the player's own statistics: only in arcade, versus, trials and
+// bonus stages, never in a replay, and only for sides steered at this machine.
+TEST_F(GameManagerTest, TheRecordCallbackHearsOnlyThePlayersOwnSides) {
+    const struct {
+        const char* name;
+        int32_t kind;
+        int32_t control1;
+        int32_t replayMode;
+        bool heard0;
+        bool heard1;
+    } cases[] = {
+        {"arcade against the computer", kBattleKindArcade, kControlComputer, 0, true, false},
+        {"versus of two players here", kBattleKindVersus, kControlLocal, 0, true, true},
+        {"versus against a remote player", kBattleKindVersus, kControlRemote, 0, true, false},
+        {"a replay", kBattleKindVersus, kControlLocal, 2, false, false},
+        {"training", kBattleKindTraining, kControlDummy, 0, false, false},
+        {"bonus stage", kBattleKindBonus, kControlComputer, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setup_.Block.Rule.BattleKind = c.kind;
+        setup_.Block.Rule.ReplayMode = c.replayMode;
+        setup_.Players[0].ControlKind = kControlLocal;
+        setup_.Players[1].ControlKind = c.control1;
+        Start();
+        host_.records.clear();
+        manager_->AddRecord(0, 12, 3, true);
+        manager_->AddRecord(1, 13, 4, true);
+        std::vector<std::array<int32_t, 3>> expected;
+        if (c.heard0) expected.push_back({0, 12, 3});
+        if (c.heard1) expected.push_back({1, 13, 4});
+        EXPECT_EQ(host_.records, expected);
+        // Counted either way.
+        EXPECT_EQ(manager_->GetRecord(1, 13), 4);
+    }
+}
+
+TEST_F(GameManagerTest, TheRoundListenerHearsEverySideAtEachRoundEnd) {
+    RoundLog listener;
+    setup_.Block.Listener = &listener;
+    Start();
+    host_.levelPercent[0] = 40;
+    host_.levelPercent[1] = 75;
+    for (int32_t frame = 0; frame < 120; ++frame) manager_->Update();
+    host_.recoverable[0] = kFixedOne / 2;
+    host_.recoverable[1] = kFixedOne / 4;
+    host_.knockedOut[1] = true;
+    ASSERT_TRUE(manager_->JudgeRound());
+    manager_->NotifyRoundEnd();
+    EXPECT_EQ(listener.heard,
+              (std::vector<std::array<int32_t, 5>>{{0, 50, 40, 120, 1}, {1, 25, 75, 120, 0}}));
+    // Without a listener the round ends as before.
+    setup_.Block.Listener = nullptr;
+    manager_->StartRound();
+    ASSERT_TRUE(manager_->JudgeRound());
+    manager_->NotifyRoundEnd();
+    EXPECT_EQ(listener.heard.size(), 2u);
 }
 
 TEST_F(GameManagerTest, TrainingJudgesRecordingStatesWhileTheRoundGoesOn) {

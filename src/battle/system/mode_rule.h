@@ -81,6 +81,22 @@ public:
     virtual void OnMatchSide(int32_t side, const MatchSideReport& report) = 0;
 };
 
+// What the calling scene hears of each side at the end of every round (the set-up's `Listener`,
+// the scene's manager object): the side's recoverable vitality and level gauge in percent, the
+// round's length in frames and whether the side won it.
+struct RoundSideReport {
+    int32_t recoverableVitalityPercent = 0;
+    int32_t levelGaugePercent = 0;
+    int32_t roundFrames = 0;
+    int32_t won = 0;
+};
+
+class IRoundListener {
+public:
+    virtual ~IRoundListener() = default;
+    virtual void OnRoundSide(int32_t side, const RoundSideReport& report) = 0;
+};
+
 // The root scene's UI object (the set-up's `UiLayer`): drawn once per battle render frame.
 class IUiLayer {
 public:

@@ -126,7 +126,7 @@ public:
     int32_t GetPair() const { return setup_.Block.Pair[0]; }
     Battle::IUiLayer* GetUiLayer() const { return setup_.Block.UiLayer; }
     Battle::ISceneContext* GetContext3() const { return setup_.Block.Context3; }
-    const void* GetListener() const { return setup_.Block.Listener; }
+    Battle::IRoundListener* GetListener() const { return setup_.Block.Listener; }
     Battle::IResultListener* GetResultListener() const { return setup_.Block.ResultListener; }
     const BattleBlock* GetBattleBlock() const { return &setup_.Block; }
     int32_t GetLimitComDifficulty() const { return setup_.Block.LimitComDifficulty; }
@@ -231,7 +231,7 @@ public:
     void SetPair(int32_t first, int32_t second);
     void SetUiLayer(Battle::IUiLayer* value) { SetBlock(&BattleBlock::UiLayer, value); }
     void SetContext3(Battle::ISceneContext* value) { SetBlock(&BattleBlock::Context3, value); }
-    void SetListener(const void* value) { SetBlock(&BattleBlock::Listener, value); }
+    void SetListener(Battle::IRoundListener* value) { SetBlock(&BattleBlock::Listener, value); }
     void SetResultListener(Battle::IResultListener* value) {
         SetBlock(&BattleBlock::ResultListener, value);
     }

@@ -11,6 +11,7 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle {
 
@@ -39,8 +40,12 @@ public:
     int32_t GetFlowTimeScale() const override { return System::GetInstance()->GetFlowTimeScale(); }
     bool IsFighting() const override { return System::GetInstance()->IsFighting(); }
     Eva::EmRandom* GetRandom() override { return System::GetInstance()->GetRandom(); }
-    // The effect unit keeps no effect actors yet.
-    int32_t GetEffectCount(int32_t) const override { return 0; }
+    // The side's flying effect actors (an orbiting one does not count); 0 without the unit.
+    int32_t GetEffectCount(int32_t side) const override {
+        const auto* effects =
+            dynamic_cast<const Effect::Unit*>(System::GetInstance()->GetUnit(kUnitEffect));
+        return effects != nullptr ? effects->CountFlyingActors(side) : 0;
+    }
     // The fighter's command view; null while the side has no fighter.
     IFighterView* GetFighter(int32_t side) const override {
         auto* actor = dynamic_cast<Chara::Actor*>(System::GetInstance()->GetActor(side));

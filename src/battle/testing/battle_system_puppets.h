@@ -217,7 +217,11 @@ public:
     ScriptedPadSystem() : Pad::System(nullptr, nullptr) {}
     uint32_t GetHold(int player) override { return Valid(player) ? hold[player] : 0; }
     uint32_t GetTrigger(int player) override { return Valid(player) ? trigger[player] : 0; }
-    uint32_t GetRawHold(int player) override { return Valid(player) ? raw[player] : 0; }
+    // A real pad system reports a held button in its hold and its raw hold alike: the battle
+    // word (the raw hold) also carries what a test scripts as held.
+    uint32_t GetRawHold(int player) override {
+        return Valid(player) ? raw[player] | hold[player] : 0;
+    }
     int CheckDevice(int player) override { return Valid(player) ? device[player] : -1; }
     int IsAnyTriggered(uint32_t, uint32_t) override { return 0; }
     uint32_t GetInputLayer() override { return Pad::kInputLayerFree; }

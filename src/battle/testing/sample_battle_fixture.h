@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "battle/base/unit.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_unit.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/sample_data_session_test_support.h"
@@ -108,6 +111,16 @@ protected:
             system_->Update();
             system_->Render();
         }
+    }
+    // The running battle's fighter of `side`, or null before the fighters are made.
+    Chara::Actor* Fighter(int32_t side) const {
+        auto* unit = dynamic_cast<Chara::Unit*>(system_->GetUnit(kUnitChara));
+        return unit != nullptr ? unit->GetFighter(side) : nullptr;
+    }
+    int32_t Vitality(int32_t side) const {
+        int32_t v = 0;
+        Fighter(side)->GetVitality(&v);
+        return v;
     }
 
     std::optional<SampleDataSession> session_;

@@ -1,8 +1,9 @@
 // The battle's per-frame world step, run by the battle system's main task while the world is
 // not halted: focus points saved, clocks and the slow-motion fade (the battle system's own),
 // the cockpit timer, the highlight flag, the music tension, the focus tracker, the turn offset
-// and the display mask. Also the display-mask apply and the shadow-map fitting of the battle
-// render. The fields these steps update belong to the battle system.
+// and the display mask. Also the display-mask apply of the battle render's first task and the
+// shadow-map fitting that ends the battle's update. The fields these steps update belong to the
+// battle system.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,7 @@ void StepFocusPoints(const FocusTrackerInput& input, float* stageFocus, float* c
 // Step 7: the tracker with the battle's own state (reads and clears its flag word).
 void UpdateFocusPoints(ISystem& system);
 
-// ---- The battle render's part ----
+// ---- The battle render's part, and the fitting after the update ----
 // The display mask ANDed with every present fighter's event flags, then handed to the
 // fighters' drawing, the stage, the visual effects and the HUD.
 void ApplyDisplayMask(ISystem& system);

@@ -276,6 +276,7 @@ struct Recorded {
     int32_t hudDraw = -1;
     int32_t tension = -1;
     std::vector<int32_t> cockpitTimers;
+    uint32_t effectAttributes = 0;  // what the effect actors carry, as the vfx link answers
 };
 Recorded recorded;
 
@@ -286,7 +287,9 @@ public:
 };
 class VfxLink final : public IUnit, public IVfxWorldLink {
 public:
-    bool HasEffectWithBoxAttribute(uint32_t) const override { return false; }
+    bool HasEffectWithBoxAttribute(uint32_t bits) const override {
+        return (recorded.effectAttributes & bits) != 0;
+    }
     void SetDrawSwitch(int32_t which, bool on) override { recorded.vfxDraw = on ? which : 0; }
 };
 class HudLink final : public IUnit, public IHudWorldLink {
@@ -418,6 +421,14 @@ TEST_F(WorldStepCharaTest, TheBattlesFighterActorsAreSeenByTheWorld) {
     world->SetDrawEnabled(0);
     EXPECT_EQ(fields.drawEnable, 0);
     EXPECT_EQ(ComputeHighlight(*system_), 1);  // the running timed gauge B
+}
+
+TEST_F(WorldStepBattleTest, AnEffectActorWithTheHighlightBitHighlights) {
+    EXPECT_EQ(ComputeHighlight(*system_), 0);
+    recorded.effectAttributes = 0x10;
+    EXPECT_EQ(ComputeHighlight(*system_), 0);
+    recorded.effectAttributes = 0x50;
+    EXPECT_EQ(ComputeHighlight(*system_), 1);
 }
 
 TEST_F(WorldStepBattleTest, TheSlowMotionFadeRisesToExactlyOneAndFallsBack) {

@@ -117,6 +117,13 @@ void EmTextureList::Add(EmTexture* texture) {
     texture->AddRef();
 }
 
+void EmTextureList::AddShared(EmTexture* texture) {
+    if (texture == nullptr) return;
+    if (textures_.size() == textures_.capacity())
+        textures_.reserve(textures_.capacity() == 0 ? 1 : textures_.capacity() * 2);
+    Add(texture);
+}
+
 void EmTextureList::Release() {
     const bool renderThread = EmRenderSystem::GetInstance()->IsThreaded() != 0;
     for (EmTexture* texture : textures_) {

@@ -49,6 +49,9 @@ public:
     int32_t AddDds(const void* data, uint32_t size, uint32_t flags);
     // One texture created from the bytes, at the end; 0 or the creation error.
     int32_t AddTexture(const void* data, uint32_t size, uint32_t flags);
+    // Appends a texture another list already holds, raising its reference count by one (this
+    // list then holds it too); the entries double their room when full. Null is ignored.
+    void AddShared(EmTexture* texture);
     // One texture wrapping a device texture (its reference passes to the list's texture).
     int32_t AddDeviceTexture(D3D9::Texture* texture, int32_t cube, uint32_t sourceWidth,
                              uint32_t sourceHeight, uint32_t size);

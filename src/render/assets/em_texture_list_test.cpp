@@ -136,6 +136,30 @@ TEST_F(EmTextureListTest, ReleaseDropsOneReferenceSoSharedTexturesSurvive) {
     shared->Destroy();
 }
 
+TEST_F(EmTextureListTest, SharedTexturesJoinInOrderWithAReferenceEachAndTheRoomDoubles) {
+    const std::string colours = MakeBundle({MakeDds(4, 4), MakeDds(8, 8), MakeDds(2, 2)});
+    const std::string normals = MakeBundle({MakeDds(16, 16), MakeDds(4, 2)});
+    EmTextureList* a = NewList();
+    EmTextureList* b = NewList();
+    ASSERT_EQ(Load(a, colours), 0);
+    ASSERT_EQ(Load(b, normals), 0);
+    EmTextureList* joined = NewList();
+    const size_t capacities[5] = {1, 2, 4, 4, 8};
+    for (int32_t i = 0; i < 5; ++i) {
+        joined->AddShared(i < 3 ? a->GetTexture(i) : b->GetTexture(i - 3));
+        EXPECT_EQ(joined->GetCapacity(), capacities[i]) << i;
+    }
+    joined->AddShared(nullptr);
+    ASSERT_EQ(joined->GetCount(), 5);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(joined->GetTexture(i), a->GetTexture(i));
+    for (int32_t i = 0; i < 2; ++i) EXPECT_EQ(joined->GetTexture(3 + i), b->GetTexture(i));
+    EXPECT_EQ(a->GetTexture(0)->GetRefCount(), 2);
+    // The joined list's release leaves the textures to their own lists.
+    joined->Release();
+    EXPECT_EQ(a->GetTexture(0)->GetRefCount(), 1);
+    EXPECT_TRUE(b->GetTexture(1)->IsValid());
+}
+
 TEST_F(EmTextureListTest, DestroyingAListWhileTheRenderThreadRunsKeepsItsTexturesUntilTheDrain) {
     Testing::ScopedRenderThread renderThread;
     const std::string bundle = MakeBundle({MakeDds(4, 4), MakeDds(4, 4)});

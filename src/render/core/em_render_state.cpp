@@ -137,6 +137,17 @@ void EmRenderState::SetColorWriteMaskAt(uint32_t mask, uint32_t target) {
     if (target < 2) colorWriteMask_[target] = mask;
 }
 
+void EmRenderState::SetVertexConstant(uint32_t reg, const float value[4]) {
+    if (reg >= kVertexConstantRegisters) return;
+    if (CanRecord()) writer_.SetVertexShaderConstantF(reg, value, 1);
+    for (int i = 0; i < 4; ++i) vertexConstants_[reg][i] = value[i];
+}
+
+const float* EmRenderState::GetVertexConstant(uint32_t reg) const {
+    static constexpr float kZero[4] = {};
+    return reg < kVertexConstantRegisters ? vertexConstants_[reg] : kZero;
+}
+
 void EmRenderState::SetCullMode(uint32_t mode) {
     if (CanRecord()) writer_.SetCullMode(mode);
     cullMode_ = mode;

@@ -2,13 +2,14 @@
 // the renderer records device work. So far it carries the sort keys (which decide the order the
 // recorded lists execute in) with their stack, the depth and blend states, what texture and
 // render-target binding need (sampler filters and addressing, textures, render targets, depth
-// surface), the stencil, colour-write and cull states, the
-// texture-filter option fields the filter setter reads, and the queues of device objects
-// released at the render thread's safe point.
+// surface), the stencil, colour-write and cull states, the frame's view camera, the vertex
+// shaders' float constants, the texture-filter option fields the filter setter reads, and the
+// queues of device objects released at the render thread's safe point.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/em_math.h"
 #include "platform/afx_command_buffer.h"
 #include "render/core/em_pointer_ring.h"
 #include "render/core/em_texture_release.h"
@@ -138,6 +139,20 @@ public:
     // Addressing in u and v; w wraps.
     void SetSamplerAddress(uint32_t sampler, uint32_t u, uint32_t v);
 
+    // The camera the frame's scene is drawn from: kept for the passes that build their
+    // transforms from it.
+    void SetViewCamera(const EmMatrix& view, const EmMatrix& projection) {
+        view_ = view;
+        projection_ = projection;
+    }
+    const EmMatrix& GetViewMatrix() const { return view_; }
+    const EmMatrix& GetProjectionMatrix() const { return projection_; }
+    // One vector register of the vertex shaders' float constants: recorded, then kept. A
+    // register beyond the device's 256 is dropped.
+    void SetVertexConstant(uint32_t reg, const float value[4]);
+    // The kept vector (zeros for a register never set or beyond 256).
+    const float* GetVertexConstant(uint32_t reg) const;
+
     // Written every frame from the texture-filter graphics option.
     void SetTextureFilterOverride(int32_t value) { textureFilterOverride_ = value; }
     void SetAnisotropyLevel(int32_t value) { anisotropyLevel_ = value; }
@@ -157,6 +172,7 @@ public:
 private:
     static constexpr uint32_t kEmPassKinds = 7;
     static constexpr uint32_t kKeyStackSize = 31;
+    static constexpr uint32_t kVertexConstantRegisters = 256;
 
     Afx::CommandBuffer writer_;
     uint32_t zEnable_ = 1;
@@ -177,6 +193,9 @@ private:
     int32_t textureFilterOverride_ = 0;
     int32_t anisotropyLevel_ = 0;
     D3D9::Surface* renderTargets_[kEmCachedRenderTargets] = {nullptr, nullptr};
+    EmMatrix view_;
+    EmMatrix projection_;
+    float vertexConstants_[kVertexConstantRegisters][4] = {};
     EmPointerRing textureReleases_{kEmTextureReleaseQueueCapacity};
     EmPointerRing targetReleases_{kEmTargetReleaseQueueCapacity};
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "render/assets/em_texture_test_support.h"
 
 namespace Prelk::Eva {
@@ -147,6 +149,28 @@ TEST_F(EmRenderStateTest, StencilColourWriteCullAndAddressStatesAreRecordedAndKe
     state->SetStencilOp(kEmStencilKeep, kEmStencilKeep, kEmStencilKeep);
     state->SetColorWriteMaskAt(15, 1);
     state->SetCullMode(kEmCullCounterClockwise);
+}
+
+// A vertex constant goes to the device as one vector at its register and is kept; a register
+// beyond the device's 256 is neither recorded nor kept.
+TEST_F(EmRenderStateTest, VertexConstantsAreRecordedAndKeptWithinTheDevicesRegisters) {
+    EmRenderState* state = State();
+    const float value[4] = {2.5f, 0.0f, -1.0f, 8.0f};
+    state->SetVertexConstant(58, value);
+    state->SetVertexConstant(256, value);
+    const std::vector<RecordedCommand> recorded = Recorded();
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0].opcode, Afx::CommandOp::kVertexShaderConstantF);
+    ASSERT_GE(recorded[0].operands.size(), 6u);
+    EXPECT_EQ(recorded[0].operands[0], 1u | 58u << 16);  // one vector at register 58
+    float played[4];
+    std::memcpy(played, recorded[0].operands.data() + recorded[0].operands.size() - 4,
+                sizeof(played));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(played[i], value[i]) << i;
+        EXPECT_EQ(state->GetVertexConstant(58)[i], value[i]) << i;
+        EXPECT_EQ(state->GetVertexConstant(256)[i], 0.0f) << i;
+    }
 }
 
 TEST_F(EmRenderStateTest, WithoutAnArenaNothingIsRecorded) {

@@ -6,7 +6,8 @@
 // floor and collision questions: the floor is at 0 unless a raised floor is set, the walls are
 // the battle bounds the fighters keep to plus the solid walls of its collision set, and its
 // objects and hazards are the few bodies of that set (none unless added); it has no reactive touch
-// zones, so it only counts the attack and hurt boxes it is shown.
+// zones, so it only counts the attack and hurt boxes it is shown. It also holds the ground's slope
+// and the turn-enable area the stage's set-up gives, which the fighters and items read.
 #pragma once
 
 #include <atomic>
@@ -34,6 +35,7 @@ class Unit final : public Battle::IUnit,
                    public IStageWorldLink,
                    public Chara::IStageComboTarget,
                    public Chara::IStageFloorSource,
+                   public Chara::IStageGroundSource,
                    public Chara::IStageCollisions {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
@@ -86,6 +88,16 @@ public:
     float GetFloorHeight(const float* point) const override;
     bool IsFloorHit() const { return floorHit_.load(std::memory_order_relaxed) != 0; }
 
+    // The turn-enable area: inside it (both ends included) a fighter keeps the facing its input
+    // gives instead of turning toward the opponent. Off until set.
+    void SetTurnArea(float min, float max);
+    // Chara::IStageGroundSource.
+    bool IsInTurnArea(float x) const override;
+    // The ground's slope angle in radians (0 until set); items lying on the two sloped stages
+    // follow it.
+    void SetGroundSlope(float radians) { groundSlope_ = radians; }
+    float GetGroundSlope() const override { return groundSlope_; }
+
     CollisionSet& GetCollisions() { return collisions_; }
     const CollisionSet& GetCollisions() const { return collisions_; }
     // Chara::IStageCollisions.
@@ -137,6 +149,10 @@ private:
     float floorHeight_ = 0.0f;
     float floorMin_ = 0.0f;
     float floorMax_ = 0.0f;
+    bool turnAreaEnabled_ = false;
+    float turnAreaMin_ = 0.0f;
+    float turnAreaMax_ = 0.0f;
+    float groundSlope_ = 0.0f;
     // Set by the fighters' floor queries (from their jobs), cleared by the update.
     mutable std::atomic<int32_t> floorHit_{0};
 };

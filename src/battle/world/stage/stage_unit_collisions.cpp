@@ -1,4 +1,5 @@
-// The stage unit's answers to the fighters: the floor under a point and the collision bodies.
+// The stage unit's answers to the fighters: the floor under a point, the turn-enable area and the
+// collision bodies.
 #include <atomic>
 
 #include "battle/world/stage/stage_unit.h"
@@ -18,6 +19,16 @@ float Unit::GetFloorHeight(const float* point) const {
     if (x < floorMin_ || x > floorMax_) return 0.0f;
     floorHit_.store(1, std::memory_order_relaxed);
     return floorHeight_;
+}
+
+void Unit::SetTurnArea(float min, float max) {
+    turnAreaEnabled_ = true;
+    turnAreaMin_ = min;
+    turnAreaMax_ = max;
+}
+
+bool Unit::IsInTurnArea(float x) const {
+    return turnAreaEnabled_ && x >= turnAreaMin_ && x <= turnAreaMax_;
 }
 
 void Unit::ReactToAttackBox(const BoxEntry&) {

@@ -1,7 +1,7 @@
 // The stage unit answering the fighters in a battle: the floor under a fighter, hazards that hit
 // fighters, objects that attacks damage (with the hit effects reaching the visual-effects unit),
-// the boxes the passes show it, the screen wall holding a pushed fighter and the stage's solid
-// walls pushing grounded fighters out.
+// the boxes the passes show it, the turn-enable area, the screen wall holding a pushed fighter
+// and the stage's solid walls pushing grounded fighters out.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -62,6 +62,33 @@ TEST_F(StageUnitBattleTest, AFightersFloorIsTheStagesRaisedFloorUnderItsCentre) 
         F(0).UpdateFloorHeight();
         EXPECT_FLOAT_EQ(Fx(0).floorHeight, c.floor);
         EXPECT_EQ(StageUnit().IsFloorHit(), c.floor > 0.0f);
+        battle_.reset();
+    }
+}
+
+// Both ends of the turn-enable area are inside it; without an area nothing is.
+TEST_F(StageUnitBattleTest, TheTurnAreaHoldsFromItsMinimumToItsMaximum) {
+    struct Case {
+        const char* name;
+        bool area;
+        float x;
+        bool inside;
+    };
+    // The area: -1.0 <= x <= 0.5.
+    const Case cases[] = {
+        {"no area", false, 0.0f, false},
+        {"inside", true, 0.0f, true},
+        {"its lower end", true, -1.0f, true},
+        {"its upper end", true, 0.5f, true},
+        {"past its upper end", true, 0.5001f, false},
+        {"below its lower end", true, -1.0001f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.area) StageUnit().SetTurnArea(-1.0f, 0.5f);
+        const Chara::IStageGroundSource& ground = StageUnit();
+        EXPECT_EQ(ground.IsInTurnArea(c.x), c.inside);
         battle_.reset();
     }
 }

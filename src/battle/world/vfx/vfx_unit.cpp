@@ -5,13 +5,28 @@
 
 #include "battle/base/flow_state.h"
 #include "battle/base/message.h"
+#include "battle/base/system_link.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Vfx {
 
 void Unit::Receive(const Message& message) {
     if (message.GetKind() != kMessageFlow) return;
     const int32_t state = static_cast<const FlowMessage&>(message).GetState();
-    if (state == kFlowNextRound || state == kFlowRestart) ClearColourFades();
+    if (state == kFlowNextRound || state == kFlowRestart) ResetEffects();
+}
+
+// The effect actors with a box attribute are the fighters' projectiles, which the effect unit
+// holds in its per-side lists; this unit draws effects only.
+bool Unit::HasEffectWithBoxAttribute(uint32_t bits) const {
+    const auto* effects =
+        dynamic_cast<const Effect::Unit*>(ISystem::GetInstance()->GetUnit(kUnitEffect));
+    if (effects == nullptr) return false;
+    for (int32_t side = 0; side < 2; ++side)
+        for (const Effect::Actor* actor = effects->GetFirstActor(side); actor != nullptr;
+             actor = actor->next)
+            if ((static_cast<uint32_t>(actor->GetBoxAttribute()) & bits) != 0) return true;
+    return false;
 }
 
 int32_t Unit::PushMemento(const GameMementoKey& key) {

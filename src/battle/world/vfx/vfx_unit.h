@@ -2,7 +2,8 @@
 // switches the world step sets, a log of the fighters' signals and effect stops, a log of the hit
 // effects the fighters request (played at a point or bound to an actor) and each player's colour
 // fade of the moment; the effects, the signal tables and the fades' key frames are left out, so
-// nothing draws, a fade holds until it is cleared and no effect ever carries a box attribute.
+// nothing draws and a fade holds until it is cleared. The box attributes the world step asks
+// about are the projectiles' of the effect unit.
 #pragma once
 
 #include <array>
@@ -45,17 +46,22 @@ class Unit final : public Battle::IUnit,
                    public IVfxWorldLink,
                    public Chara::IEffectSignalTarget,
                    public Chara::IHitEffectTarget,
-                   public Chara::IColourFadeSource {
+                   public Chara::IColourFadeSource,
+                   public Chara::IEffectResetTarget {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
 
-    // A round start (flow state 14) and the battle start clear every colour fade.
+    // A round start (flow state 14) and the battle start reset the unit.
     void Receive(const Message& message) override;
+    // Chara::IEffectResetTarget: every colour fade ends. The fighters' unit calls it directly
+    // before intros, round resets and poses, which need not fall on a round start.
+    void ResetEffects() override { ClearColourFades(); }
     // The colour fades are saved and restored with the training snapshot.
     int32_t PushMemento(const GameMementoKey& key) override;
     int32_t PopMemento(const GameMementoKey& key) override;
 
-    bool HasEffectWithBoxAttribute(uint32_t) const override { return false; }
+    // Asks the effect unit's actors of both sides; false without it.
+    bool HasEffectWithBoxAttribute(uint32_t bits) const override;
     // `which` is a mask of effect draw groups.
     void SetDrawSwitch(int32_t which, bool on) override {
         const uint32_t bits = static_cast<uint32_t>(which);

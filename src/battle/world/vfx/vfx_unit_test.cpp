@@ -1,6 +1,7 @@
 // The visual-effects unit's stand-in logs: the fighters' signals newest first within a ring of
 // 32, their effect stops and their hit effects; the players' colour fades with the round start
-// and the training snapshot.
+// and the training snapshot; and the box attributes of the effect unit's actors, which the world
+// step's highlight asks about.
 #include "battle/world/vfx/vfx_unit.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 
 #include "battle/base/message.h"
 #include "battle/system/flow.h"
+#include "battle/testing/battle_system_test_base.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Vfx {
 namespace {
@@ -98,6 +101,62 @@ TEST(VfxUnitTest, ColourFadesHoldUntilClearedByARoundStartAndFollowTheSnapshot) 
     unit->SetColourFade(0, words);
     unit->Receive(FlowMessage(kFlowRestart));
     EXPECT_FALSE(source->GetColourFade(0, out));
+}
+
+class PlainUnit final : public Battle::IUnit {};
+
+Battle::IUnit* CreatePlain() {
+    return new PlainUnit();
+}
+
+class VfxUnitEffectsTest : public Battle::Testing::BattleSystemTestBase {
+protected:
+    // A battle whose visual-effects unit is the game's own and whose effect unit is the game's
+    // own or a plain unit.
+    void Begin(bool effectUnit) {
+        for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreatePlain);
+        System::SetUnitCreator(kUnitVfx, &Unit::Create);
+        if (effectUnit) System::SetUnitCreator(kUnitEffect, &Effect::Unit::Create);
+        ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 1));
+        vfx_ = dynamic_cast<Unit*>(system_->GetUnit(kUnitVfx));
+        ASSERT_NE(vfx_, nullptr);
+        effects_ = dynamic_cast<Effect::Unit*>(system_->GetUnit(kUnitEffect));
+    }
+    Effect::Actor* Launch(int32_t side, int32_t boxAttribute) {
+        Effect::Actor* actor = effects_->AllocActor(side);
+        EXPECT_NE(actor, nullptr);
+        if (actor == nullptr) return nullptr;
+        Effect::LaunchInfo info;
+        info.player = side;
+        actor->Launch(info);
+        actor->SetBoxAttribute(boxAttribute);
+        return actor;
+    }
+
+    Unit* vfx_ = nullptr;
+    Effect::Unit* effects_ = nullptr;
+};
+
+TEST_F(VfxUnitEffectsTest, AnEffectActorOfEitherSideCarriesTheAskedBoxAttribute) {
+    Begin(true);
+    ASSERT_NE(effects_, nullptr);
+    const IVfxWorldLink* link = vfx_;
+    EXPECT_FALSE(link->HasEffectWithBoxAttribute(0x40));
+    Launch(0, 0x10);
+    EXPECT_FALSE(link->HasEffectWithBoxAttribute(0x40));
+    EXPECT_TRUE(link->HasEffectWithBoxAttribute(0x50));
+    Effect::Actor* highlighted = Launch(1, 0x42);
+    EXPECT_TRUE(link->HasEffectWithBoxAttribute(0x40));
+    highlighted->SetBoxAttribute(0x2);
+    EXPECT_FALSE(link->HasEffectWithBoxAttribute(0x40));
+    effects_->ClearActors(Effect::kBothSides, false);
+    EXPECT_FALSE(link->HasEffectWithBoxAttribute(0x52));
+}
+
+TEST_F(VfxUnitEffectsTest, WithoutTheEffectUnitNoEffectCarriesAnAttribute) {
+    Begin(false);
+    EXPECT_EQ(effects_, nullptr);
+    EXPECT_FALSE(static_cast<const IVfxWorldLink*>(vfx_)->HasEffectWithBoxAttribute(0xFFFFFFFFu));
 }
 
 }  // namespace
