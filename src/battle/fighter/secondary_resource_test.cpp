@@ -49,6 +49,11 @@ protected:
     // The model resource (built at once when `build`), then the secondary motion of `bsr`,
     // told its model when `tell`.
     void Make(const std::string& bsr, bool build, bool tell) {
+        // The resources of an earlier case let go of their files on the resource thread: let
+        // them finish before the files are replaced.
+        secondary_.reset();
+        model_handle_.reset();
+        ResourceManager::GetInstance()->WaitIdle();
         files_.Add("m.emo", model_.model);
         files_.Add("m.bsr", bsr);
         auto release = [](BaseResource* r) { r->Release(); };

@@ -244,6 +244,12 @@ TEST_F(StageLoaderTest, AStageWithoutLensFlareBuildsAndStage30IsIgnored) {
 
 // Each failure ends the build with an error instead of a wait, and the resource thread rests.
 TEST_F(StageLoaderTest, EveryFailureFailsTheBuild) {
+    // Endless scripts run into a small budget here, so that the cases stay quick under the
+    // sanitizers; the game's own budget is far larger.
+    Loader::SetScriptInstructionLimitForTesting(200'000);
+    struct RestoreBudget {
+        ~RestoreBudget() { Loader::SetScriptInstructionLimitForTesting(0); }
+    } restoreBudget;
     const std::string good = MakeStageArchive("RUS", kParamScript, kObjScript);
     const std::string textures = MakeTextureArchive({{"wall.emb", 1}});
     std::string faultyTextures = textures;
