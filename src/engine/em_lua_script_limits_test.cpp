@@ -136,7 +136,10 @@ TEST(EmLuaScriptLimitsTest, SlowPatternSearchesAreRefusedBeforeTheyRun) {
     for (const char* call : refused) {
         SCOPED_TRACE(call);
         Script script = NewDataScript();
-        script->SetInstructionLimit(1'000'000);
+        // Small, so that the refused search in a loop ends soon: every refusal unwinds through
+        // the library's error jump, and thread checkers that cannot see the jump keep each
+        // unwound frame.
+        script->SetInstructionLimit(100'000);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(RunBody(*script, call), kEmLuaError);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
