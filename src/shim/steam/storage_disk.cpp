@@ -2,10 +2,10 @@
 // library streams flush at their close and keep that failure to themselves.
 #include "shim/steam/storage_disk.h"
 
-#include <cerrno>
-
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "shim/win/descriptor_write.h"
 
 namespace Prelk::Steam::Internal {
 
@@ -14,17 +14,7 @@ bool WriteFileDurably(const std::filesystem::path& path, const char* bytes, int6
     if (count < 0 || (bytes == nullptr && count > 0)) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
-    bool ok = true;
-    int64_t done = 0;
-    while (ok && done < count) {
-        const ssize_t n = ::write(fd, bytes + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-        } else {
-            done += n;
-        }
-    }
+    bool ok = Win::WriteAllToDescriptor(fd, bytes, static_cast<std::size_t>(count));
     if (ok && refusal == DiskRefusal::Flush) {
         // What a late-allocating disk with no room does: the bytes are dropped at the flush.
         (void)::ftruncate(fd, 0);

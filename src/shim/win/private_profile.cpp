@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shim/win/descriptor_write.h"
 #include "shim/win/files.h"
 #include "shim/win/message_box.h"
 
@@ -372,17 +373,6 @@ bool ReadProfile(const std::string& hostPath, Profile& profile) {
     return true;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 struct FolderAndName {
     std::string folder;
     std::string name;
@@ -443,7 +433,8 @@ bool ReplaceProfile(const std::string& hostPath, const Profile& profile) {
     mode_t mode = 0644;
     struct stat st {};
     if (::stat(hostPath.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, mode) == 0 &&
+              WriteAllToDescriptor(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (ok) ok = ::rename(temp.c_str(), hostPath.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     ok = (::close(fd) == 0) && ok;
