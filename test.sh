@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test through CTest.
-#   ./test.sh          normal build in build/
-#   ./test.sh --asan   AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
-#   ./test.sh --tsan   ThreadSanitizer build in build-tsan/ (a data race fails the test)
+# Builds everything (tests and benchmarks too) and runs every test through CTest.
+#   ./test.sh            normal build in build/
+#   ./test.sh --asan     AddressSanitizer + UndefinedBehaviorSanitizer build in build-asan/
+#   ./test.sh --tsan     ThreadSanitizer build in build-tsan/ (a data race fails the test)
+#   ./test.sh --werror   warnings stop the build (CI builds this way; it stays set in the folder)
 # Extra arguments after the options go to ctest (for example -R Heap).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 build_dir=${BUILD_DIR:-build}
 cmake_args=()
-if [ "${1:-}" = "--asan" ]; then
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --asan)
+      build_dir=${BUILD_DIR:-build-asan}
+      cmake_args+=(-DPRELK_SANITIZE=ON)
+      export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+      export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+      ;;
+    --tsan)
+      build_dir=${BUILD_DIR:-build-tsan}
+      cmake_args+=(-DPRELK_TSAN=ON)
+      export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+      ;;
+    --werror)
+      cmake_args+=(-DPRELK_WERROR=ON)
+      ;;
+    *)
+      break
+      ;;
+  esac
   shift
-  build_dir=${BUILD_DIR:-build-asan}
-  cmake_args+=(-DPRELK_SANITIZE=ON)
-  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
-  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-elif [ "${1:-}" = "--tsan" ]; then
-  shift
-  build_dir=${BUILD_DIR:-build-tsan}
-  cmake_args+=(-DPRELK_TSAN=ON)
-  export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
-fi
+done
 
 scripts/setup.sh "$build_dir" "${cmake_args[@]}"
 # Every include keeps to the layer picture of ARCHITECTURE.md; the script names each one that

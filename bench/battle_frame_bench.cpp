@@ -1,11 +1,19 @@
 // One battle frame (update and render) of two sample fighters fighting on looping inputs through
 // the real battle system, the stand-in graphics device with its call log off, with the frame's
 // jobs on the main thread (0 workers) or on two workers. The CPU time is the whole process's, so
-// the workers' share counts too. Needs the sample data beside the build (the game's build makes
-// it); without it the benchmark reports an error.
+// the workers' share counts too. Each run also reports the heap allocations per measured frame
+// (every thread, through the engine's allocation hook), and the run ends with the ratio of the
+// two-worker frame to the main-thread frame. Needs the sample data beside the build (the game's
+// build makes it); without it the benchmark reports an error.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/resource/loader_traverser.h"
 #include "battle/resource/resource_manager.h"
@@ -15,6 +23,7 @@
 #include "battle/system/training_manager.h"
 #include "battle/testing/battle_system_puppets.h"
 #include "engine/em_file_loader.h"
+#include "engine/em_heap.h"
 #include "input/pad_types.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
@@ -53,6 +62,12 @@ constexpr InputStep kInputs[2][8] = {
      {16, Pad::Right},
      {4, Pad::X | Pad::Y}},
 };
+
+std::atomic<int64_t> allocations{0};
+
+void CountAllocation(std::size_t) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+}
 
 uint32_t InputWord(int32_t side, int64_t frame) {
     int64_t length = 0;
@@ -189,6 +204,11 @@ void BM_BattleFrame(benchmark::State& state) {
     {
         BenchBattle battle(&pads);
         bool running = battle.Begin();
+        // The round's first fighting frame may still set things up: it is not measured.
+        if (running) battle.Frame();
+        allocations = 0;
+        int64_t measured = 0;
+        Eva::SetAllocationHook(&CountAllocation);
         for (auto _ : state) {
             if (!running) {
                 state.SkipWithError("the battle did not load or reach its fight");
@@ -196,14 +216,22 @@ void BM_BattleFrame(benchmark::State& state) {
             }
             battle.Frame();
             device.NextFrame();
+            ++measured;
             if (battle.IsFinished()) {
-                // A decided match starts over outside the measured time.
+                // A decided match starts over outside the measured time and count.
                 state.PauseTiming();
+                Eva::SetAllocationHook(nullptr);
                 battle.End();
                 running = battle.Begin();
+                if (running) battle.Frame();
+                Eva::SetAllocationHook(&CountAllocation);
                 state.ResumeTiming();
             }
         }
+        Eva::SetAllocationHook(nullptr);
+        state.counters["allocs_per_frame"] =
+            measured > 0 ? static_cast<double>(allocations.load()) / static_cast<double>(measured)
+                         : 0.0;
     }
     system->Shutdown();
     system->SetPadSystem(nullptr);
@@ -219,4 +247,36 @@ BENCHMARK(BM_BattleFrame)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The console report, then the two-worker frame over the main-thread frame.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        benchmark::ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            times_[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        }
+    }
+    void PrintRatio() const {
+        const auto alone = times_.find("BM_BattleFrame/workers:0/process_time");
+        const auto together = times_.find("BM_BattleFrame/workers:2/process_time");
+        if (alone == times_.end() || together == times_.end() || alone->second.first <= 0.0)
+            return;
+        std::printf("2 workers / 0 workers: wall %.2f, CPU %.2f\n",
+                    together->second.first / alone->second.first,
+                    together->second.second / alone->second.second);
+    }
+
+private:
+    std::map<std::string, std::pair<double, double>> times_;
+};
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatio();
+    benchmark::Shutdown();
+    return 0;
+}

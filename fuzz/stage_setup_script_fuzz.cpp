@@ -8,9 +8,7 @@
 #include <cstdlib>
 
 #include "battle/view/render_param.h"
-#include "battle/world/stage/stage_script.h"
-#include "engine/em_lua_script.h"
-#include "fuzz_check.h"
+#include "stage_setup_script_run.h"
 
 namespace {
 
@@ -20,27 +18,11 @@ using namespace Prelk;
 constexpr uint64_t kFuzzInstructionLimit = 200'000;
 constexpr int kResumeLimit = 64;
 
-using Prelk::Fuzz::Check;
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto* script = static_cast<Eva::EmLuaScript*>(
-        Eva::EmCreateLuaScript(__FILE__, __LINE__, Eva::EmLuaLibraryAccess::Data));
-    Check(script != nullptr && script->GetState() == Eva::kEmLuaReady);
-    script->OpenLibraries(31);
-    Game::Battle::Stage::RegisterScriptLibraries(script);
-    script->StartBuffer(reinterpret_cast<const char*>(data), size, "=fuzz_SetupParam.lua");
-    script->SetInstructionLimit(kFuzzInstructionLimit);
-    int state = script->GetState();
-    for (int i = 0;
-         i < kResumeLimit && (state == Eva::kEmLuaStarted || state == Eva::kEmLuaSuspended); ++i)
-        state = script->Run();
-    const Eva::EmLuaLimits* limits = script->GetLimits();
-    Check(limits != nullptr && limits->memoryUsed <= limits->memoryCap);
-    // A spent budget always ends the run in failure, however the script tried to carry on.
-    if (limits->instructionsSpent) Check(state == Eva::kEmLuaError);
-    script->Release();
+    Prelk::Fuzz::RunStageSetupScript(data, size, "=fuzz_SetupParam.lua", kFuzzInstructionLimit,
+                                     kResumeLimit);
     Game::Battle::RenderParam::Reset();
     return 0;
 }

@@ -11,8 +11,8 @@
 // The optional item model source makes the claw, mask and knife models (else the fighter's).
 // Engine paths are written below <out-folder> with backslashes turned into folders; the balance
 // directories that updates ship (rd2_110, rd2_111) go below the update's content folder beside
-// <out-folder> instead. One stray signed copy goes where the game refuses it (patch\battle\
-// regulation\latest\ZEB).
+// <out-folder> instead. One stray signed copy goes where the game refuses it
+// (patch\battle\regulation\latest\ZEB).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // Writes the sample data of the battle HUD and the battle sound: every HUD package's least-form
 // sprite layout and texture list (one texture bundle for all of them) in the common and the
 // language folders, each roster fighter's "chara", "uc" and "subtitle" textures and its comment
-// archive with the texture of every comment id; and least-form cue sheets for the common battle
-// sounds, every music id and every narration the sound loader can choose, with the wave-data
-// archives of the sheets that have one. Names come from the loaders' own tables.
+// archive with the texture of every comment id; and cue sheets (the audio kit stand-in's format,
+// tools/cue_sheet_make.md) for the common battle sounds, every music id and every narration the
+// sound loader can choose, with the wave-data archives of the sheets that have one. Names come from the loaders' own tables.
 //   hud_sound_pack <out-folder> <texture.emb> <language-code>
 // Engine paths are written below <out-folder> with backslashes turned into folders; layouts
 // and textures are packed as #EMZ.
@@ -21,6 +21,7 @@
 #include "engine/em_archive_writer.h"
 #include "engine/em_emz_writer.h"
 #include "render/assets/em_model.h"
+#include "shim/audio/cue_sheet_format.h"
 
 namespace {
 
@@ -93,25 +94,39 @@ void WriteHud(const std::string& texture, const std::string& language) {
     }
 }
 
-void WriteSheet(const std::string& path, bool waves) {
-    Write(path + ".csb", Least("#CSB"));
-    if (waves) Write(path + ".cpk", Least("#CPK"));
+// Every battle sheet in the audio kit stand-in's format: one cue (0) named after the sheet, music
+// looping; sheets with waves get an archive with one silent wave of that name.
+void WriteSheet(const std::string& path, bool waves, bool music = false) {
+    namespace Kit = Prelk::AudioKit;
+    const std::string name = path.substr(path.rfind('/') + 1);
+    std::string error;
+    const std::vector<uint8_t> sheet =
+        Kit::WriteCueSheet({Kit::Cue{0, music ? 90000u : 2000u, music, name, ""}}, &error);
+    const std::vector<uint8_t> archive =
+        Kit::WriteWaveArchive({Kit::WaveEntry{name, std::vector<uint8_t>(1920, 0)}}, &error);
+    if (sheet.empty() || archive.empty()) {
+        std::fprintf(stderr, "hud_sound_pack: %s: %s\n", path.c_str(), error.c_str());
+        failed = true;
+        return;
+    }
+    Write(path + ".csb", std::string(sheet.begin(), sheet.end()));
+    if (waves) Write(path + ".cpk", std::string(archive.begin(), archive.end()));
 }
 
 void WriteSound() {
     WriteSheet("battle/sound/BTL_CMN", true);
     const std::string bgm = "battle/sound/bgm/BGM_";
     for (int32_t stage = 0; stage < Prelk::Game::kStageCount; ++stage)
-        WriteSheet(bgm + Prelk::Game::GetStageCode(stage), false);
+        WriteSheet(bgm + Prelk::Game::GetStageCode(stage), false, true);
     for (const char* name : {"KAZ_EXT", "SUL_EXT", "VEP_EXT", "ZEK_EXT", "NOZ_EXT", "TRL", "TNM"})
-        WriteSheet(bgm + name, false);
+        WriteSheet(bgm + name, false, true);
     const std::string narration = "battle/sound/narration/";
     WriteSheet(narration + "BTL_NAR_E", true);
     WriteSheet(narration + "BTL_NAR_J", true);
     for (int32_t fighter = 0; fighter < 44; ++fighter) {
         const std::string code = Prelk::Game::GetFighterCode(fighter);
-        WriteSheet(bgm + code + "_2CH", false);
-        WriteSheet(bgm + code + "_4CH", false);
+        WriteSheet(bgm + code + "_2CH", false, true);
+        WriteSheet(bgm + code + "_4CH", false, true);
         for (const char* language : {"_E", "_J"}) {
             WriteSheet(narration + code + "_NML" + language, true);
             for (const char* rival : {"_RV1", "_RV2"})

@@ -2,6 +2,8 @@
 // the sample data (texture bundles).
 //   shader_pack bundle <output> <file>...      an "#EMB" bundle of the files, named by file name
 //   shader_pack programs <output> <lines.txt>  the program definitions container of the lines
+//   shader_pack listed <output> <list.txt>     an "#EMB" bundle of the list's shaders: each line
+//                                              is a file name, a blank, then the shader's text
 // Bundle: magic, 0xFFFE at byte 4, entry count at byte 12, entry table offset at 24 (8 bytes per
 // entry: offset of the data counted from the entry, size), name-offset table at 28 (offsets from
 // the start).
@@ -33,60 +35,93 @@ void Align(std::vector<uint8_t>& out) {
 
 }  // namespace
 
+// The lines of a text file without comments ('#'), empty lines or carriage returns.
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t stop = text.find('\n', start);
+        if (stop == std::string::npos) stop = text.size();
+        std::string line = text.substr(start, stop - start);
+        start = stop + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] != '#') lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Entry {
+    std::string name;
+    std::string data;
+};
+
+void WriteBundle(std::vector<uint8_t>& out, const std::vector<Entry>& items) {
+    const uint32_t count = static_cast<uint32_t>(items.size());
+    std::memcpy(out.data(), "#EMB", 4);
+    out[4] = 0xFE;
+    out[5] = 0xFF;
+    Put(out, 12, count);
+    const size_t entries = out.size();
+    out.resize(entries + 8 * count, 0);
+    const size_t names = out.size();
+    out.resize(names + 4 * count, 0);
+    Put(out, 24, static_cast<uint32_t>(entries));
+    Put(out, 28, static_cast<uint32_t>(names));
+    for (uint32_t i = 0; i < count; ++i) {
+        Put(out, names + 4 * i, static_cast<uint32_t>(out.size()));
+        out.insert(out.end(), items[i].name.begin(), items[i].name.end());
+        out.push_back(0);
+        Align(out);
+        const size_t entry = entries + 8 * i;
+        Put(out, entry, static_cast<uint32_t>(out.size() - entry));
+        Put(out, entry + 4, static_cast<uint32_t>(items[i].data.size()));
+        out.insert(out.end(), items[i].data.begin(), items[i].data.end());
+        Align(out);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: shader_pack bundle|programs <output> <input>...\n");
+        std::fprintf(stderr, "usage: shader_pack bundle|listed|programs <output> <input>...\n");
         return 2;
     }
     const std::string kind = argv[1];
     std::vector<uint8_t> out(32, 0);
-    if (kind == "bundle") {
-        const uint32_t count = static_cast<uint32_t>(argc - 3);
-        std::memcpy(out.data(), "#EMB", 4);
-        out[4] = 0xFE;
-        out[5] = 0xFF;
-        Put(out, 12, count);
-        const size_t entries = out.size();
-        out.resize(entries + 8 * count, 0);
-        const size_t names = out.size();
-        out.resize(names + 4 * count, 0);
-        Put(out, 24, static_cast<uint32_t>(entries));
-        Put(out, 28, static_cast<uint32_t>(names));
-        for (uint32_t i = 0; i < count; ++i) {
-            const char* path = argv[3 + i];
-            std::string data;
-            if (!ReadFile(path, data)) {
-                std::fprintf(stderr, "shader_pack: cannot read %s\n", path);
+    if (kind == "listed") {
+        std::string text;
+        if (!ReadFile(argv[3], text)) {
+            std::fprintf(stderr, "shader_pack: cannot read %s\n", argv[3]);
+            return 1;
+        }
+        std::vector<Entry> items;
+        for (const std::string& line : TextLines(text)) {
+            const size_t blank = line.find(' ');
+            if (blank == std::string::npos || blank == 0) {
+                std::fprintf(stderr, "shader_pack: no text after the name: %s\n", line.c_str());
                 return 1;
             }
-            const char* slash = std::strrchr(path, '/');
-            const std::string name = slash != nullptr ? slash + 1 : path;
-            Put(out, names + 4 * i, static_cast<uint32_t>(out.size()));
-            out.insert(out.end(), name.begin(), name.end());
-            out.push_back(0);
-            Align(out);
-            const size_t entry = entries + 8 * i;
-            Put(out, entry, static_cast<uint32_t>(out.size() - entry));
-            Put(out, entry + 4, static_cast<uint32_t>(data.size()));
-            out.insert(out.end(), data.begin(), data.end());
-            Align(out);
+            items.push_back({line.substr(0, blank), line.substr(blank + 1) + "\n"});
         }
+        WriteBundle(out, items);
+    } else if (kind == "bundle") {
+        std::vector<Entry> items;
+        for (int i = 3; i < argc; ++i) {
+            std::string data;
+            if (!ReadFile(argv[i], data)) {
+                std::fprintf(stderr, "shader_pack: cannot read %s\n", argv[i]);
+                return 1;
+            }
+            const char* slash = std::strrchr(argv[i], '/');
+            items.push_back({slash != nullptr ? slash + 1 : argv[i], data});
+        }
+        WriteBundle(out, items);
     } else if (kind == "programs") {
         std::string text;
         if (!ReadFile(argv[3], text)) {
             std::fprintf(stderr, "shader_pack: cannot read %s\n", argv[3]);
             return 1;
         }
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t stop = text.find('\n', start);
-            if (stop == std::string::npos) stop = text.size();
-            std::string line = text.substr(start, stop - start);
-            start = stop + 1;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (!line.empty() && line[0] != '#') lines.push_back(line);
-        }
+        const std::vector<std::string> lines = TextLines(text);
         Put(out, 12, static_cast<uint32_t>(lines.size()));
         const size_t table = out.size();
         out.resize(table + 4 * lines.size(), 0);

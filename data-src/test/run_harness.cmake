@@ -3,7 +3,12 @@
 #   cmake -DGAME=<xkvviird> -DDATA=<sample data> [-DEXTRA=<folder of extra .lua suites>]
 #         -DKEY=<public key file> -DARGS="<game arguments>" -DEXPECT=<exit code>
 #         [-DLOG=<text a log line must contain>] [-DOVERLAY=<folder copied over the data>]
+#         [-DCONSOLE=<file of patterns>] [-DREMOVE=<data file>] [-DNODATA=ON] [-DAS_GIVEN=ON]
 #         -DWORK=<scratch folder> -P run_harness.cmake
+# CONSOLE names a file of regular expressions, one a line, that lines of the game's console
+# output (standard output and error together) must match in that order; a verdict line's log
+# must exist. REMOVE deletes a file from the copy of the data; NODATA runs the game in an empty
+# folder; AS_GIVEN passes the arguments without adding --unthrottled.
 # The run gets its own copy of the data (so its logs and extra suites stay out of the sample
 # data), its own home (settings) and runtime folder (single-instance lock), so that it neither
 # touches the user's files nor meets another game started by the tests. No frame limit is
@@ -14,6 +19,9 @@ set(ENV{PRELK_ASSET_PUBLIC_KEY} "${key}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home ${WORK}/runtime)
 file(COPY ${DATA}/ DESTINATION ${WORK}/data PATTERN "*.log" EXCLUDE)
+if(REMOVE)
+  file(REMOVE ${WORK}/data/${REMOVE})
+endif()
 if(OVERLAY)
   # File by file: a folder copy skips a file whose time stamp matches the one it would replace,
   # and the overlay is often written within the same second as the data.
@@ -33,13 +41,57 @@ endif()
 set(ENV{HOME} ${WORK}/home)
 set(ENV{XDG_RUNTIME_DIR} ${WORK}/runtime)
 separate_arguments(game_args UNIX_COMMAND "${ARGS}")
+if(NOT AS_GIVEN)
+  list(APPEND game_args --unthrottled)
+endif()
+set(folder ${WORK}/data)
+if(NODATA)
+  set(folder ${WORK}/empty)
+  file(MAKE_DIRECTORY ${folder})
+endif()
 execute_process(
-  COMMAND ${GAME} ${game_args} --unthrottled
-  WORKING_DIRECTORY ${WORK}/data
+  COMMAND ${GAME} ${game_args}
+  WORKING_DIRECTORY ${folder}
   TIMEOUT 60
+  OUTPUT_VARIABLE console
+  ERROR_VARIABLE console
   RESULT_VARIABLE result)
+# The console goes on to CTest's output, where a failing run is read.
+message("${console}")
 if(NOT "${result}" STREQUAL "${EXPECT}")
   message(FATAL_ERROR "${ARGS}: exit code ${result}, expected ${EXPECT}")
+endif()
+if(CONSOLE)
+  # Line by line with string positions: console lines are no CMake list (they hold ';', '[').
+  file(STRINGS ${CONSOLE} patterns)
+  set(rest "${console}")
+  foreach(pattern ${patterns})
+    set(found OFF)
+    while(NOT "${rest}" STREQUAL "")
+      string(FIND "${rest}" "\n" end)
+      if(end EQUAL -1)
+        set(line "${rest}")
+        set(rest "")
+      else()
+        string(SUBSTRING "${rest}" 0 ${end} line)
+        math(EXPR end "${end} + 1")
+        string(SUBSTRING "${rest}" ${end} -1 rest)
+      endif()
+      if("${line}" MATCHES "${pattern}")
+        set(found ON)
+        break()
+      endif()
+    endwhile()
+    if(NOT found)
+      message(FATAL_ERROR "${ARGS}: no console line after the ones before matches \"${pattern}\"")
+    endif()
+    # Nested: the arguments of one if() are expanded before its MATCHES sets CMAKE_MATCH_1.
+    if("${line}" MATCHES ", log (.+)$")
+      if(NOT EXISTS "${CMAKE_MATCH_1}")
+        message(FATAL_ERROR "${ARGS}: the log ${CMAKE_MATCH_1} the console names does not exist")
+      endif()
+    endif()
+  endforeach()
 endif()
 if(LOG)
   file(GLOB logs ${WORK}/data/test/*.log)

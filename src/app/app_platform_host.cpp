@@ -61,7 +61,7 @@ bool AppPlatformHost::StartInvitationScene() {
 }
 
 void AppPlatformHost::SetSoundSystemFlag(int32_t flag) {
-    Game::Sound::SetSystemFlag(flag);
+    Game::Sound::SetBgmMute(flag);
 }
 
 int32_t AppPlatformHost::GetLanguageIndex() {

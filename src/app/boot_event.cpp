@@ -19,6 +19,7 @@
 #include "platform/error_codes.h"
 #include "render/assets/hatching_texture.h"
 #include "render/core/em_render_system.h"
+#include "render/passes/render_pass_shaders.h"
 #include "scenes/offline/boot/game_logos.h"
 #include "sound/sound.h"
 
@@ -119,6 +120,9 @@ int32_t LoadShaderTables(const char** failedFile) {
         }
     }
     Eva::EmShaderNameMapBuild();
+    std::printf("boot: ShaderInit: %d vertex shaders, %d pixel shaders, %d programs\n",
+                vertex->GetCount(), pixel->GetCount(), programs->GetProgramCount());
+    std::fflush(stdout);
     // One pair per program, in program order: the device draws each once before the game starts.
     std::vector<Afx::ShaderWarmupPair> pairs;
     pairs.reserve(static_cast<size_t>(programs->GetProgramCount()));
@@ -213,6 +217,16 @@ void BootEvent::ShaderInit(Eva::EmTaskHandle* handle) {
 void BootEvent::RenderInit(Eva::EmTaskHandle* handle) {
     Log("RenderInit");
     Eva::EmPostEffectInitialize();
+    // The passes draw their post effects with programs the data must define: a missing one is
+    // named here (the pass then has no program to apply).
+    const int32_t missing = RenderPass::Initialize();
+    for (int32_t i = 0; i < RenderPass::kEffectShaderCount; ++i)
+        if (RenderPass::GetEffectShader(i) < 0)
+            std::printf("boot: RenderInit: no post-effect program \"%s\"\n",
+                        RenderPass::GetEffectShaderName(i));
+    std::printf("boot: RenderInit: %d of %d post-effect programs found\n",
+                RenderPass::kEffectShaderCount - missing, RenderPass::kEffectShaderCount);
+    std::fflush(stdout);
     Next(handle, &BootEvent::SoundInit, "SoundInit");
 }
 

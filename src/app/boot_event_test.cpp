@@ -24,6 +24,8 @@
 #include "scene/event_controller.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "sound/sound.h"
+#include "sound/sound_resource.h"
+#include "sound/sound_test_support.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk {
@@ -97,6 +99,7 @@ protected:
         Game::Battle::System::GetInstance()->Shutdown();
         Eva::EmFileLoader::Shutdown();
         Game::Sound::Finalize();
+        EmSoundFinalize();
         Eva::EmPostEffectRelease();
         Eva::EmAssetSignList::ResetForTesting();
         Afx::System::SetInstanceOverride(nullptr);
@@ -168,6 +171,10 @@ protected:
 
 TEST_F(BootEventTest, StepsRunOneFramePerStepAndStartTheGame) {
     WriteShaders();
+    // The sound layer is up (engine start-up; TearDown stops it) and the start-up game SE sheet
+    // is in the data.
+    ASSERT_EQ(EmSoundInitialize(Testing::kTestSoundConfig), 0);
+    dir_.Write("dl0/GAME_RD_SE.csb", Testing::CueSheetImage(32));
     // The warm-up stays pending until the device has drawn every pair.
     std::vector<std::string> names = RunBoot(12);
     std::vector<std::string> firstSteps;
@@ -183,16 +190,27 @@ TEST_F(BootEventTest, StepsRunOneFramePerStepAndStartTheGame) {
 
     EXPECT_TRUE(Eva::EmPostEffectIsInitialized());
     EXPECT_TRUE(Game::Sound::IsCreated());
+    // The game SE sheet loaded, registered and ready to play.
+    ASSERT_NE(Game::Sound::GetGameSeResource(), nullptr);
+    EXPECT_EQ(Game::Sound::GetGameSeResource()->GetState(), Game::Sound::kSoundResourceReady);
+    EXPECT_EQ(Game::Sound::GetCueCount(Game::Sound::GetGameSeResource()->GetCueSheetHandle()), 32);
+    EXPECT_EQ(Game::Sound::PlayGameSe(20, 0), 1);
+    EXPECT_TRUE(Game::Sound::IsGameSePlaying(0));
     EXPECT_TRUE(Game::Battle::System::GetInstance()->IsInitialized());
     EXPECT_EQ(Game::Battle::System::GetInstance()->GetRecordCallback(),
               &GameEvents::RootEvent::RecordBattleResult);
     EXPECT_EQ(Eva::EmFileLoader::GetInstance()->GetPaused(), 0);
-    EXPECT_EQ(Eva::EmShaderTable::GetInstance()->GetProgramCount(), 3);
-    EXPECT_EQ(Eva::EmShaderNameMapFind("Mixed"), 2);
+    // The built-in programs come first; the data's programs follow them.
+    Eva::EmShaderTable* programs = Eva::EmShaderTable::GetInstance();
+    EXPECT_EQ(programs->GetProgramCount(), Eva::kEmBuiltInPrograms + 3);
+    EXPECT_EQ(programs->FindIndex("SamplerDepth"), 56);
+    EXPECT_EQ(programs->FindIndex("A"), 57);
+    EXPECT_EQ(Eva::EmShaderNameMapFind("Mixed"), 59);
 
     // The warm-up ends once the device has drawn every pair: the next UpdateIdle step changes to
     // the root scene.
-    DrawFrame();
+    while (Afx::Device::GetInstance().IsShaderWarmupPending() && !DrawFrame().empty()) {
+    }
     EXPECT_FALSE(Afx::Device::GetInstance().IsShaderWarmupPending());
     for (int i = 0; i < 10 && GameEvents::RootEvent::GetInstance() == nullptr; ++i) root_->Update();
     ASSERT_NE(GameEvents::RootEvent::GetInstance(), nullptr);
@@ -203,17 +221,35 @@ TEST_F(BootEventTest, TheWarmUpDrawsEachProgramsDeviceShaders) {
     WriteShaders();
     RunBoot(8);
     ASSERT_TRUE(Device().IsShaderWarmupPending());
-    // The boot made vs1 (A_VS), vs2 (B_VS), ps1 (A_PS) and ps2 (B_PS) from the tables' byte code;
-    // the programs are A, B and Mixed (A_VS with B_PS).
-    const D3D9::Shader* first = static_cast<const D3D9::Shader*>(static_cast<D3D9::Object*>(
-        Eva::EmVertexShaderTable::GetInstance()->GetEntry(0)->shader->GetD3DObject()));
-    EXPECT_EQ(std::string(first->Bytecode().begin(), first->Bytecode().end()), "va");
-    const std::vector<std::string> drawn = DrawFrame();
-    EXPECT_EQ(drawn,
-              (std::vector<std::string>{
-                  "SetVertexShader vs1", "SetPixelShader ps1", "DrawPrimitive TRIANGLELIST 0 1",
-                  "SetVertexShader vs2", "SetPixelShader ps2", "DrawPrimitive TRIANGLELIST 0 1",
-                  "SetVertexShader vs1", "SetPixelShader ps2", "DrawPrimitive TRIANGLELIST 0 1"}));
+    // The data's shaders are made from the tables' byte code, after the built-ins.
+    Eva::EmVertexShaderTable* vertex = Eva::EmVertexShaderTable::GetInstance();
+    Eva::EmPixelShaderTable* pixel = Eva::EmPixelShaderTable::GetInstance();
+    const Eva::EmShaderEntry* a = vertex->GetEntry(vertex->FindIndex("A_VS"));
+    ASSERT_NE(a, nullptr);
+    const D3D9::Shader* code =
+        static_cast<const D3D9::Shader*>(static_cast<D3D9::Object*>(a->shader->GetD3DObject()));
+    EXPECT_EQ(std::string(code->Bytecode().begin(), code->Bytecode().end()), "va");
+    // One pair per program, in program order, over as many frames as the device takes.
+    const auto name = [](const Afx::Shader* shader) {
+        return D3D9::ObjectName(static_cast<D3D9::Object*>(
+                                    const_cast<Afx::Shader*>(shader)->GetD3DObject())
+                                    ->Ref());
+    };
+    std::vector<std::string> expected;
+    Eva::EmShaderTable* programs = Eva::EmShaderTable::GetInstance();
+    for (int32_t i = 0; i < programs->GetProgramCount(); ++i) {
+        const Eva::EmShaderProgram* p = programs->GetProgram(i);
+        expected.push_back("SetVertexShader " + name(vertex->GetEntry(p->vertexShader)->shader));
+        expected.push_back("SetPixelShader " + name(pixel->GetEntry(p->pixelShader)->shader));
+        expected.push_back("DrawPrimitive TRIANGLELIST 0 1");
+    }
+    std::vector<std::string> drawn;
+    for (int frame = 0; frame < 10 && Device().IsShaderWarmupPending(); ++frame) {
+        const std::vector<std::string> lines = DrawFrame();
+        drawn.insert(drawn.end(), lines.begin(), lines.end());
+    }
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(drawn[3 * 59], "SetVertexShader " + name(a->shader));  // "Mixed": A_VS ...
     EXPECT_FALSE(Device().IsShaderWarmupPending());
 }
 

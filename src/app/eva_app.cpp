@@ -45,7 +45,7 @@ void EvaApp::OnUpdate(int32_t mode) {
 void EvaApp::OnFrameEnd() {
     Afx::System* platform = Afx::System::GetInstance();
     if (platform->IsRenderThreadEnabled() != 0)
-        Eva::EmRenderSystem::GetInstance()->SyncRenderThread();
+        Eva::EmRenderSystem::GetInstance()->FlushDeferredReleases();
     Eva::EmUpdateInput();
     Movie::MovieGraphDirectShow::GetInstance()->Update();
     EmSoundExecute();

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/boot_data_folder_test_support.h"
 #include "app/game_language.h"
@@ -37,7 +40,11 @@
 #include "shim/win/message_box.h"
 #include "shim/win/named_mutex.h"
 #include "shim/win/window.h"
+#include "shim/media/media_graph.h"
 #include "sound/sound.h"
+#include "sound/sound_resource.h"
+#include "video/movie_graph.h"
+#include "sound/sound_test_support.h"
 #include "testsupport/temp_dir.h"
 #include "ui/gfx_manager.h"
 
@@ -162,7 +169,7 @@ TEST_F(GameMainTest, AHeadlessRunStartsRunsAndShutsDownInOrder) {
     // The engine ran and was shut down again.
     EXPECT_FALSE(Eva::EmRenderSystem::GetInstance()->IsInitialized());
     EXPECT_EQ(Eva::EmRenderSystem::GetInstance()->GetCommandWords(), 0x50000u);
-    EXPECT_GE(Eva::EmRenderSystem::GetInstance()->GetSyncCount(), 5u);
+    EXPECT_GE(Eva::EmRenderSystem::GetInstance()->GetFlushCount(), 5u);
     EXPECT_FALSE(EmSoundGetOutputState().initialized);
     EXPECT_FALSE(GFx::Manager::GetInstance()->HasUiSystem());
     EXPECT_FALSE(Comsys::GetCommSystem()->IsInitialized());
@@ -445,6 +452,81 @@ TEST_F(GameRunTest, InvitationsAndSignOutReachTheRootScene) {
 
 // An exit from anywhere while the game runs (here after frame 10) ends the process with its
 // code: the render thread is ended before the statics it uses are destroyed.
+// Switching the focus in the running game: the master volume goes to 0 and back to 1.0, and the
+// playing movie is paused and resumed by the pause request at its next update. The sound output
+// runs on its own thread meanwhile and feeds the recorder's hooks.
+TEST_F(GameRunTest, FocusChangesMuteTheSoundAndPauseTheMovie) {
+    Testing::BootDataFolder data;
+    Media::ResetMediaTest();
+    Media::MediaTest().movies["focus.wmv"] = {16, 8, 600000000};
+    auto* movie = Movie::MovieGraphDirectShow::GetInstance();
+    std::vector<std::string> seen;
+    auto note = [&](const char* when) {
+        seen.push_back(std::string(when) + ": master " +
+                       std::to_string(Game::Sound::GetMasterVolume()).substr(0, 3) +
+                       (movie->IsPaused() ? ", paused" : ", running") +
+                       (movie->IsPauseRequested() ? ", requested" : ""));
+    };
+    Win::WindowHandle window = nullptr;
+    uint64_t opened = 0;  // the frame the movie opened, once the boot has made the sound manager
+    EXPECT_EQ(RunGame(120, [&](uint64_t frame) {
+                  if (opened == 0) {
+                      if (!Game::Sound::IsCreated()) return;
+                      opened = frame;
+                      window = Win::GetForegroundWindow();
+                      Movie::MovieOpenDescription open;
+                      open.path = "focus.wmv";
+                      EXPECT_EQ(movie->Open(open), 0);
+                      movie->Play(0, 0);
+                      note("open");
+                  } else if (frame == opened + 2) {
+                      Win::WindowTest::SetAppActive(window, false);
+                  } else if (frame == opened + 3 || frame == opened + 5) {
+                      note("unfocused");
+                  } else if (frame == opened + 7) {
+                      Win::WindowTest::SetAppActive(window, true);
+                  } else if (frame == opened + 8) {
+                      note("focused");
+                  } else if (frame == opened + 10) {
+                      movie->Close();
+                  }
+              }),
+              0);
+    EXPECT_NE(opened, 0u);
+    EXPECT_THAT(seen, ::testing::ElementsAre("open: master 1.0, running",
+                                             "unfocused: master 0.0, paused",
+                                             "unfocused: master 0.0, paused",
+                                             "focused: master 1.0, running"));
+    Media::ResetMediaTest();
+}
+
+// The boot scene reloads the game SE sheet of the edition: from then on the game plays from
+// "ui/sound/se/GAME_SE.csb" instead of the start-up sheet.
+TEST_F(GameRunTest, TheBootSceneReloadsTheGameSeSheet) {
+    Testing::BootDataFolder data;
+    const auto write = [](const std::filesystem::path& path, const std::string& bytes) {
+        std::filesystem::create_directories(path.parent_path());
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    write("dl0/GAME_RD_SE.csb", Testing::CueSheetImage(32));
+    write("resource/ui/sound/se/GAME_SE.csb", Testing::CueSheetImage(40));
+    std::vector<std::string> sheets;
+    EXPECT_EQ(RunGame(120, [&](uint64_t) {
+                  const Game::Sound::SoundResource* se = Game::Sound::GetGameSeResource();
+                  if (se == nullptr || se->GetState() != Game::Sound::kSoundResourceReady) return;
+                  const std::string seen =
+                      se->GetPath() + " " +
+                      std::to_string(Game::Sound::GetCueCount(se->GetCueSheetHandle()));
+                  if (sheets.empty() || sheets.back() != seen) sheets.push_back(seen);
+              }),
+              0);
+    EXPECT_THAT(sheets, ::testing::ElementsAre("dl0/GAME_RD_SE.csb 32",
+                                               "ui/sound/se/GAME_SE.csb 40"));
+}
+
 TEST_F(GameRunTest, AnExitWhileTheGameRunsEndsWithItsCode) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Testing::BootDataFolder data;

@@ -2,6 +2,7 @@
 #include "app/root_transitions.h"
 
 #include "engine/em_color.h"
+#include "render/core/em_draw.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 
@@ -18,11 +19,7 @@ void FillScreen(Eva::EmRenderView* view, uint32_t colour) {
     Eva::EmRenderState* state = view->GetRenderState();
     state->SetDepthState(0, 0);
     state->SetBlendState(0, Eva::kEmBlendAlpha);
-    int32_t w = 0;
-    int32_t h = 0;
-    view->GetScreenSize(&w, &h);
-    view->FillRect(Eva::EmScreenRect{0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)},
-                   colour);
+    Eva::EmFillScreen(view, colour, 0.0f);
     state->SetBlendState(0, Eva::kEmBlendOff);
     state->SetDepthState(1, 1);
 }

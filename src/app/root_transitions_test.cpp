@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/afx_command_buffer.h"
+#include "render/core/em_draw_test_support.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 
@@ -19,16 +20,21 @@ protected:
         State()->AttachArena(&arena_);
         State()->SetSortKeyParts(1, 2, 3, 4);  // what the scene drew under before the fade
         View()->SetScreenSize(1280, 720);
-        View()->BeginFrame();
+        StartList();
     }
     void TearDown() override {
         State()->GetWriter()->End();
         State()->AttachArena(nullptr);
         State()->SetSortKey(0);
-        View()->BeginFrame();
+        StartList();
     }
     static Eva::EmRenderView* View() { return Eva::EmRenderSystem::GetInstance()->GetRenderView(); }
     static Eva::EmRenderState* State() { return View()->GetRenderState(); }
+    // An empty arena and a fresh list under the current key.
+    void StartList() {
+        arena_.Reset();
+        State()->ApplySortKey();
+    }
     std::vector<uint32_t> ListKeys() const {
         std::vector<uint32_t> keys;
         for (const Afx::CommandListEntry* e = arena_.GetListBegin(); e != arena_.GetListEnd(); ++e)
@@ -58,14 +64,17 @@ TEST_F(RootTransitionsTest, FadesDrawOverEverythingAndPutTheSortKeyBack) {
     const uint32_t sceneKey = Eva::EmPackSortKey({1, 2, 3, 4});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        View()->BeginFrame();
+        StartList();
         const size_t listsBefore = ListKeys().size();
         c.transition->Draw(c.value);
+        // The fade reaches the command stream as one full-screen fan under the fade's key.
         std::vector<uint32_t> colours;
-        for (const auto& f : View()->GetFilledRects()) {
-            colours.push_back(f.colour);
-            EXPECT_EQ(f.rect.x1, 1280.0f);
-            EXPECT_EQ(f.rect.y1, 720.0f);
+        for (const Eva::Testing::RecordedDraw& d : Eva::Testing::FindRecordedDraws(arena_)) {
+            if (d.sortKey != fadeKey) continue;
+            colours.push_back(d.ColorVertex(0).color);
+            EXPECT_EQ(d.type, 6u);
+            EXPECT_EQ(d.ColorVertex(2).x, 1279.5f);
+            EXPECT_EQ(d.ColorVertex(2).y, 719.5f);
         }
         EXPECT_EQ(colours, c.colours);
         // A list under the fade's key, then one under the scene's key again.

@@ -26,12 +26,14 @@
 #include "shim/steam/steam_test_api.h"
 #include "shim/win/message_box.h"
 #include "shim/win/window.h"
+#include "testsupport/sample_data.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::FindSampleData;
 
 // The demo suite's own bound on a run, with room to spare.
 constexpr uint64_t kDemoFrames = 9000;
@@ -46,19 +48,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
     out.close();
     ASSERT_TRUE(out) << path;
-}
-
-// The sample data and its key beside the test program; empty when they are not built.
-fs::path FindSampleData() {
-    std::error_code ec;
-    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
-    for (fs::path dir = program.parent_path(); !ec && !dir.empty(); dir = dir.parent_path()) {
-        if (fs::exists(dir / "sample-data" / "signature") &&
-            fs::exists(dir / "keys" / "asset_public.hex"))
-            return dir / "sample-data";
-        if (dir == dir.root_path()) break;
-    }
-    return {};
 }
 
 class SignedFighterFilesGameTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "app/app.h"
+#include "app/battle_console.h"
 #include "app/battle_pause_hooks.h"
 #include "app/boot_event.h"
 #include "app/eva_app.h"
@@ -23,11 +24,13 @@
 #include "battle/base/battle_hooks.h"
 #include "battle/input/network_unit_link.h"
 #include "battle/system/battle_system.h"
+#include "battle/world/stage/stage_unit.h"
 #include "input/pad_system.h"
 #include "online/online_services.h"
 #include "online/session/battle_link.h"
 #include "platform/afx_ime.h"
 #include "platform/afx_system.h"
+#include "render/core/em_draw.h"
 #include "render/core/em_render_system.h"
 #include "scene/event_controller.h"
 #include "services/cs_sys.h"
@@ -70,6 +73,8 @@ constexpr uintptr_t kBackspace = 8;
 // The letterbox needs the screen-rectangle shader programs.
 constexpr int32_t kLetterboxShaderPrograms = 58;
 constexpr uint32_t kLetterboxColour = 0xFF000000;
+constexpr uint32_t kLetterboxLayer = 3;
+constexpr uint32_t kLetterboxSubGroup = 14;
 
 void RequestSound(const char*) {}
 
@@ -186,6 +191,12 @@ void UserApp::OnStart(int32_t, int32_t) {
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
     Game::Battle::SetSystemHooks(BattleHooks());
     Game::Battle::SetPauseHooks(GameBattlePauseHooks());
+    // Every battle's rounds and results reach the console as the battle announces them.
+    static BattleConsole battleConsole;
+    Game::Battle::System::GetInstance()->SetWatcher(&battleConsole);
+    // The stage draws its placeholder at the low stage quality.
+    Game::Battle::Stage::SetStageQualitySource(
+        [] { return GraphicsProfile::GetInstance().GetStageQuality(); });
     // The battle network unit reaches the session's channels, roles and streams through this.
     Game::Battle::Network::SetLink(Ssnsys::GetBattleLink());
     StartBoot();
@@ -213,15 +224,30 @@ void UserApp::OnUpdate(int32_t) {
         if (root != nullptr) root->Update();
         OnlineServices::LateUpdate();
     }
+    // The render step, in the renderer's frame order: screen sizes, the frame's start with its
+    // blend sub-groups, the frame defaults under (0, 0, 0, 0), then every scene's drawing under
+    // the main scene's group; the closed arena goes to the platform afterwards (EvaApp).
     StoreRenderViewportSize(platform->GetViewportWidth(), platform->GetViewportHeight());
     Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
     view->SetScreenSize(platform->GetScreenWidth(), platform->GetScreenHeight());
-    view->BeginFrame();
-    view->SetViewport(platform->GetViewportX(), platform->GetViewportY(),
-                      platform->GetViewportWidth(), platform->GetViewportHeight());
+    Eva::EmRenderState* state = view->GetRenderState();
+    Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    state->BeginFrame();
+    state->SetSortKeyParts(0, 0, 0, 0);
+    globals->ResetAndUpload();
+    state->SetDepthState(1, 1);
+    state->SetBlendState(0, Eva::kEmBlendOff);
+    state->SetCullMode(Eva::kEmCullCounterClockwise);
+    view->viewFlags |= Eva::kEmViewUseOverrides;
+    globals->SetVertexSwitch(1, nullptr, 0);
+    state->SetViewport(static_cast<uint32_t>(platform->GetViewportX()),
+                       static_cast<uint32_t>(platform->GetViewportY()),
+                       static_cast<uint32_t>(platform->GetViewportWidth()),
+                       static_cast<uint32_t>(platform->GetViewportHeight()), 0.0f, 1.0f);
+    state->SetSortGroup(state->GetPassGroup(0));
     if (root != nullptr) root->Render();
     DrawLetterbox();
-    view->EndFrame();
+    state->EndCommandList();
     ApplyFocus(platform->IsWindowForeground());
     compositionEnded_ = 0;
 }
@@ -236,9 +262,21 @@ void UserApp::DrawLetterbox() {
     const LetterboxBars bars = ComputeLetterboxBars(w, h);
     if (!bars.draw) return;
     const float width = static_cast<float>(w);
-    view->FillRect(Eva::EmScreenRect{0.0f, bars.top0, width, bars.top1}, kLetterboxColour);
-    view->FillRect(Eva::EmScreenRect{0.0f, bars.bottom0, width, bars.bottom1}, kLetterboxColour);
+    // Over everything of the frame's group, with the depth test off.
+    Eva::EmRenderState* state = view->GetRenderState();
+    state->PushSortKey();
+    state->SetSortKeyParts(kLetterboxLayer, state->GetSortKeyParts().group, kLetterboxSubGroup, 0);
+    state->SetDepthFunc(Eva::kEmCompareLessEqual);
+    state->SetDepthState(0, 0);
+    state->SetCullMode(Eva::kEmCullCounterClockwise);
+    const uint32_t black[Eva::kEmCornerCount] = {kLetterboxColour, kLetterboxColour,
+                                                 kLetterboxColour, kLetterboxColour};
+    Eva::EmFillScreenRect(view, Eva::EmRect{0.0f, bars.top0, width, bars.top1}, black, 0.0f);
+    Eva::EmFillScreenRect(view, Eva::EmRect{0.0f, bars.bottom0, width, bars.bottom1}, black, 0.0f);
     view->SetScreenSize(w, h);
+    state->SetDepthState(1, 1);
+    state->PopSortKey();
+    state->ApplySortKey();
 }
 
 void UserApp::ApplyFocus(bool focused) {
@@ -274,6 +312,7 @@ void UserApp::OnEnd(int32_t) {
     StopScenes();
     Eva::EmPostEffectRelease();
     Game::Battle::System::GetInstance()->Shutdown();
+    Game::Battle::System::GetInstance()->SetWatcher(nullptr);
     Pad::System* pads = Pad::System::GetInstance();
     pads->Finalize();
     // The pad system outlives this layer: it lets go of the host (and its overlay callback).
@@ -288,6 +327,7 @@ void UserApp::OnEnd(int32_t) {
     GFx::Manager::GetInstance()->Shutdown();
     Game::Battle::SetSystemHooks(Game::Battle::SystemHooks{});
     Game::Battle::SetPauseHooks(Game::Battle::PauseHooks{});
+    Game::Battle::Stage::SetStageQualitySource(nullptr);
 }
 
 void UserApp::StopScenes() {

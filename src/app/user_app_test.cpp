@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/apl_app.h"
 #include "app/app.h"
 #include "app/app_input_host.h"
@@ -13,17 +15,22 @@
 #include "app/game_speed.h"
 #include "app/online_services_pump.h"
 #include "battle/system/battle_system.h"
+#include "engine/em_signature.h"
 #include "online/online_services.h"
 #include "platform/afx_system.h"
+#include "render/core/em_draw_test_support.h"
 #include "render/core/em_render_system.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
+#include "shim/d3d9/d3d9_device.h"
 #include "shim/input/raw_input.h"
+#include "shim/media/media_graph.h"
 #include "shim/steam/steam_api.h"
 #include "shim/win/imm.h"
 #include "shim/win/message_queue.h"
 #include "shim/win/window.h"
 #include "sound/sound.h"
+#include "sound/sound_test_support.h"
 #include "ui/gfx_manager.h"
 #include "ui/sprite_renderer.h"
 #include "video/movie_graph.h"
@@ -48,15 +55,42 @@ protected:
     void SetUp() override {
         Afx::System::SetInstanceOverride(&platform_);
         Game::Sound::Finalize();
+        Eva::EmAssetSignList::SetForTesting({});
+        EmSoundInitialize(Testing::kTestSoundConfig);
         Game::Sound::Initialize();
         Game::Sound::SetMasterVolume(1.0f);
         EmSoundSetOutputPause(0);
-        *Movie::MovieGraphDirectShow::GetInstance() = Movie::MovieGraphDirectShow();
+        // A movie plays (the media stand-in decodes this one) into textures of a test device.
+        d3d_ = D3D9::Direct3DCreate9(D3D9::kSdkVersion);
+        D3D9::PresentParameters p;
+        p.backBufferWidth = 64;
+        p.backBufferHeight = 64;
+        p.windowed = true;
+        d3d_->CreateDevice(0, D3D9::kDevTypeHal, 0, 0, &p, &device_);
+        Movie::MovieTextureRenderer::SetTextureDevice(device_, {});
+        Media::MediaTest().movies["focus.wmv"] = {16, 8, 600000000};
+        auto* movie = Movie::MovieGraphDirectShow::GetInstance();
+        movie->RequestPause(false);
+        movie->Update();  // no request left over from an earlier test
+        Movie::MovieOpenDescription open;
+        open.path = "focus.wmv";
+        EXPECT_EQ(movie->Open(open), 0);
+        movie->Play(0, 0);
         Eva::EmVideoRecorder::GetInstance()->SetState(Eva::kRecorderIdle);
         // The frame order is read from the online services' log.
         SetOnlineServicesCallLogEnabled(true);
     }
-    void TearDown() override { Afx::System::SetInstanceOverride(nullptr); }
+    void TearDown() override {
+        Movie::MovieGraphDirectShow::GetInstance()->Terminate();
+        Movie::MovieTextureRenderer::SetTextureDevice(nullptr, {});
+        Media::ResetMediaTest();
+        if (device_ != nullptr) device_->Release();
+        d3d_->Release();
+        Game::Sound::Finalize();
+        EmSoundFinalize();
+        Eva::EmAssetSignList::ResetForTesting();
+        Afx::System::SetInstanceOverride(nullptr);
+    }
 
     bool MoviePauseRequested() {
         auto* movie = Movie::MovieGraphDirectShow::GetInstance();
@@ -65,6 +99,8 @@ protected:
 
     TestPlatform platform_;
     UserApp app_;
+    D3D9::Direct3D* d3d_ = nullptr;
+    D3D9::Device* device_ = nullptr;
 };
 
 TEST_F(UserAppTest, LosingFocusMutesAndPausesTheMovieUnlessRecording) {
@@ -73,7 +109,9 @@ TEST_F(UserAppTest, LosingFocusMutesAndPausesTheMovieUnlessRecording) {
     EXPECT_TRUE(MoviePauseRequested());
     EXPECT_EQ(app_.IsMutedByFocus(), 1);
     EXPECT_EQ(EmSoundGetOutputState().outputPaused, 0);
-    // Still unfocused next frame: the movie is asked to pause again until it is paused.
+    // The request is applied at the movie's next update; still unfocused next frame, the movie
+    // is asked to pause again until it is paused.
+    EXPECT_FALSE(Movie::MovieGraphDirectShow::GetInstance()->IsPaused());
     Movie::MovieGraphDirectShow::GetInstance()->Update();
     EXPECT_TRUE(Movie::MovieGraphDirectShow::GetInstance()->IsPaused());
     app_.ApplyFocus(false);
@@ -81,6 +119,8 @@ TEST_F(UserAppTest, LosingFocusMutesAndPausesTheMovieUnlessRecording) {
     app_.OnWindowMessage(nullptr, kWmSetFocus, 0, 0);
     EXPECT_EQ(Game::Sound::GetMasterVolume(), 1.0f);
     EXPECT_FALSE(Movie::MovieGraphDirectShow::GetInstance()->GetRequestedPause());
+    Movie::MovieGraphDirectShow::GetInstance()->Update();
+    EXPECT_FALSE(Movie::MovieGraphDirectShow::GetInstance()->IsPaused());
     EXPECT_EQ(app_.IsMutedByFocus(), 0);
     app_.ApplyFocus(true);
     EXPECT_EQ(EmSoundGetOutputState().outputPaused, 0);
@@ -191,24 +231,48 @@ TEST(LetterboxTest, OnlyFiveByFourScreensGetBars) {
 }
 
 TEST_F(UserAppTest, UpdateDrawsTheLetterboxAndKeepsTheSmallestViewport) {
+    // The frame is recorded into an arena of the test's own and read back.
+    Afx::CommandArena arena;
+    ASSERT_EQ(arena.Init(0x20000, 1024), 0);
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    state->AttachArena(&arena);
+    const auto frame = [&] {
+        arena.Reset();
+        app_.OnUpdate(0);
+        return Eva::Testing::FindRecordedDraws(arena);
+    };
     Eva::EmShaderTable::GetInstance()->SetProgramCount(58);
     platform_.SetScreenRect(0, 0, 1280, 1024);
-    app_.OnUpdate(0);
-    auto* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
-    ASSERT_EQ(view->GetFilledRects().size(), 2u);
-    EXPECT_FLOAT_EQ(view->GetFilledRects()[1].rect.y0, 992.0f);
-    EXPECT_EQ(view->GetFilledRects()[0].colour, 0xFF000000u);
+    std::vector<Eva::Testing::RecordedDraw> draws = frame();
+    ASSERT_EQ(draws.size(), 2u);
+    // Two opaque black full-width bars of 32 pixels, half a pixel up and left, over the frame.
+    const float bars[2][2] = {{-0.5f, 31.5f}, {991.5f, 1023.5f}};
+    for (int b = 0; b < 2; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(draws[b].type, 6u);  // a fan of two triangles
+        EXPECT_EQ(draws[b].primitives, 2u);
+        EXPECT_EQ(draws[b].ColorVertex(0).y, bars[b][0]);
+        EXPECT_EQ(draws[b].ColorVertex(2).y, bars[b][1]);
+        EXPECT_EQ(draws[b].ColorVertex(2).x, 1279.5f);
+        for (uint32_t k = 0; k < 4; ++k) EXPECT_EQ(draws[b].ColorVertex(k).color, 0xFF000000u);
+        const Eva::EmSortKeyParts key = Eva::EmSplitSortKey(draws[b].sortKey);
+        EXPECT_EQ(key.layer, 3u);
+        EXPECT_EQ(key.subGroup, 14u);
+    }
+    uint32_t z = 0, zw = 0;
+    state->GetDepthState(&z, &zw);
+    EXPECT_EQ(z + zw, 2u);  // depth back on
     // A battle frames the picture itself.
     SceneFramingFlag = 1;
-    app_.OnUpdate(0);
-    EXPECT_TRUE(view->GetFilledRects().empty());
+    EXPECT_TRUE(frame().empty());
     SceneFramingFlag = 0;
     platform_.SetScreenRect(0, 0, 320, 200);
-    app_.OnUpdate(0);
-    EXPECT_TRUE(view->GetFilledRects().empty());
+    EXPECT_TRUE(frame().empty());
     EXPECT_EQ(Eva::EmRenderSystem::GetInstance()->GetViewportWidth(), 640);
     EXPECT_EQ(Eva::EmRenderSystem::GetInstance()->GetViewportHeight(), 360);
     Eva::EmShaderTable::GetInstance()->SetProgramCount(0);
+    state->AttachArena(nullptr);
 }
 
 TEST_F(UserAppTest, TerminationStopsAndClosesTheRecorderByState) {

@@ -34,6 +34,9 @@ protected:
     void Start() {
         system = std::make_unique<KV71TestSystem>(dir.Path().string() + "/");
         system->SetExitFunction([this](int code) { exits.push_back(code); });
+        system->SetConsoleFunction([this](bool error, const std::string& line) {
+            console.push_back((error ? "error: " : "") + line);
+        });
         system->SetLocalTimeFunction([this] { return now; });
         system->SetInstructionLimit(instructionLimit);
         system->Initialize();
@@ -81,6 +84,8 @@ protected:
     uint64_t instructionLimit = TestSystem::kDefaultInstructionLimit;
     std::unique_ptr<KV71TestSystem> system;
     std::vector<int> exits;
+    // The console lines, those for standard error marked "error: ".
+    std::vector<std::string> console;
 };
 
 }  // namespace Prelk::Yorn::Test

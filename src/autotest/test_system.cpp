@@ -68,6 +68,20 @@ char LogNameChar(char c) {
     return keep ? c : '_';
 }
 
+// The message Lua left on the top of the stack, popped.
+std::string PopLuaMessage(lua_State* L) {
+    const char* text = lua_tostring(L, -1);
+    std::string message = text != nullptr ? text : "(no message)";
+    lua_pop(L, 1);
+    return message;
+}
+
+void WriteConsoleLine(bool error, const std::string& line) {
+    std::FILE* stream = error ? stderr : stdout;
+    std::fprintf(stream, "%s\n", line.c_str());
+    std::fflush(stream);
+}
+
 }  // namespace
 
 TestSystem* TestSystem::GetInstance() {
@@ -79,6 +93,7 @@ TestSystem* TestSystem::GetInstance() {
 TestSystem::TestSystem(std::string rootFolder)
     : rootFolder_(std::move(rootFolder)),
       exit_([](int code) { std::exit(code); }),
+      console_(WriteConsoleLine),
       localTime_(CurrentLocalTime) {}
 
 TestSystem::~TestSystem() {
@@ -140,15 +155,17 @@ void TestSystem::Initialize() {
     }
     for (const std::string& name : files) {
         std::string path = folder + name;
+        // The log keeps its own lines; Lua's message (with the file and line) goes to the
+        // console, where the person who broke the script looks first.
         if (luaL_loadfile(lua_, ToOsPath(path).c_str()) != 0) {
-            lua_pop(lua_, 1);
+            console_(true, "test: cannot load a harness script: " + PopLuaMessage(lua_));
             Log("Error while loading file - %s", path.c_str());
             continue;
         }
         Log("Loaded file - %s", path.c_str());
         StartInstructionBudget(lua_);
         if (lua_pcall(lua_, 0, 0, 0) != 0) {
-            lua_pop(lua_, 1);
+            console_(true, "test: a harness script failed while it loaded: " + PopLuaMessage(lua_));
             Log("Error while executing file - %s", path.c_str());
         }
     }
@@ -159,6 +176,8 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
     // The switch that names nothing, when it is the last one: a run that cannot start ends the
     // process at once instead of leaving the game running with nothing to end it.
     bool lastNamesNothing = false;
+    // Why the last switch started nothing, for the console (the last switch wins, as the run).
+    std::string problem;
     for (int i = 1; i + 1 < argc; ++i) {
         std::string_view argument = argv[i];
         const char* name = argv[i + 1];
@@ -166,18 +185,29 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
             ++i;
             if (FindTest(name) == nullptr) {
                 Log("No test named \"%s\" has been registered", name);
+                problem = "test: no test named \"" + std::string(name) +
+                          "\" is registered (tests: " + ListNames(false) + ")";
                 StartSuite(nullptr, true);
                 lastNamesNothing = true;
                 continue;
             }
             defaultSuite_.entries.clear();
             defaultSuite_.entries.push_back(name);
-            StartSuite(&defaultSuite_, true);
-            lastNamesNothing = false;
+            lastNamesNothing = !StartSuite(&defaultSuite_, true);
+            commandLineRun_ = "test \"" + std::string(name) + "\"";
         } else if (argument == "-runsuite") {
             ++i;
-            lastNamesNothing = !StartSuite(FindSuite(name), true);
-            if (lastNamesNothing) Log("No suite named \"%s\" has been registered", name);
+            const SuiteDefinition* suite = FindSuite(name);
+            lastNamesNothing = !StartSuite(suite, true);
+            commandLineRun_ = "suite \"" + std::string(name) + "\"";
+            if (lastNamesNothing) {
+                Log("No suite named \"%s\" has been registered", name);
+                problem = suite != nullptr
+                              ? "test: suite \"" + std::string(name) +
+                                    "\" refused: it names itself through its entries"
+                              : "test: no suite named \"" + std::string(name) +
+                                    "\" is registered (suites: " + ListNames(true) + ")";
+            }
         } else if (argument == "-testinstructionlimit") {
             ++i;
             char* end = nullptr;
@@ -185,7 +215,25 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
             if (end != name && *end == '\0') SetInstructionLimit(limit);
         }
     }
+    if (state_ == Running) {
+        problem.clear();
+        commandLineLog_ = std::filesystem::absolute(ToOsPath(kTestFolder + logName_)).string();
+    }
+    if (!problem.empty()) console_(true, problem + ", exit code 1");
     if (lastNamesNothing) EndProcess(1);
+}
+
+std::string TestSystem::ListNames(bool suites) const {
+    std::string names;
+    const auto add = [&names](const std::string& name) {
+        names += (names.empty() ? "" : ", ") + name;
+    };
+    if (suites) {
+        for (const SuiteDefinition& suite : suites_) add(suite.name);
+    } else {
+        for (const TestDefinition& test : tests_) add(test.name);
+    }
+    return names.empty() ? "none" : names;
 }
 
 void TestSystem::EndRun() {
@@ -273,6 +321,15 @@ void TestSystem::EndProcess(int code) {
     exit_(code);
 }
 
+void TestSystem::EndCommandLineRun(const char* verdict, int code) {
+    std::string line =
+        "test: " + (commandLineRun_.empty() ? std::string("a script") : commandLineRun_) + " " +
+        verdict + ", exit code " + std::to_string(code);
+    if (!commandLineLog_.empty()) line += ", log " + commandLineLog_;
+    console_(false, line);
+    EndProcess(code);
+}
+
 void TestSystem::RequestExit(int code) {
     if (pendingExit_.has_value()) return;
     pendingExit_ = code;
@@ -286,7 +343,8 @@ void TestSystem::Update() {
         // A script asked to exit: while the scripts loaded, or in the step just taken.
         const int code = *pendingExit_;
         pendingExit_.reset();
-        EndProcess(code);
+        const std::string verdict = "ended the game with os.exit(" + std::to_string(code) + ")";
+        EndCommandLineRun(verdict.c_str(), code);
         return;
     }
     if (!finished) return;
@@ -294,10 +352,13 @@ void TestSystem::Update() {
     // test passed.
     const bool exitWhenDone = run_->ExitWhenDone();
     const bool passed = run_->Passed();
+    if (exitWhenDone) {
+        EndCommandLineRun(passed ? "passed" : "failed", passed ? 0 : 1);
+        return;
+    }
     EndRun();
     logName_ = kSystemLogName;
     state_ = Idle;
-    if (exitWhenDone) exit_(passed ? 0 : 1);
 }
 
 void TestSystem::StartInstructionBudget(lua_State* lua) {

@@ -46,6 +46,10 @@ public:
     static constexpr int kInstructionCheckInterval = 1000;
 
     using ExitFunction = std::function<void(int)>;
+    // A line for the person at the console (without its end); `error` lines go to standard
+    // error. The log keeps the harness's own lines; the console gets what a person needs: the
+    // verdict of a command-line run and why a script or a name could not be used.
+    using ConsoleFunction = std::function<void(bool error, const std::string& line)>;
     using LocalTimeFunction = std::function<std::tm()>;
 
     // The one instance (a KV71TestSystem working in the current folder), created on first use
@@ -105,6 +109,7 @@ public:
     // Where the process goes when a command-line run ends (std::exit unless replaced), and the
     // local clock of the log lines and names: both replaceable for tests.
     void SetExitFunction(ExitFunction exit) { exit_ = std::move(exit); }
+    void SetConsoleFunction(ConsoleFunction console) { console_ = std::move(console); }
     void SetLocalTimeFunction(LocalTimeFunction localTime) { localTime_ = std::move(localTime); }
 
     void SetInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
@@ -124,6 +129,11 @@ private:
     static void InstructionHook(lua_State* lua, lua_Debug* record);
     void EndRun();
     void EndProcess(int code);
+    // Ends the process after a command-line run with the verdict line: what ran, how it ended,
+    // the exit code and the log's path.
+    void EndCommandLineRun(const char* verdict, int code);
+    // The names of the registered suites or tests, ", " between them.
+    std::string ListNames(bool suites) const;
     std::string MakeLogName(const std::string& suiteName) const;
     // A suite reachable from `root` that names itself through its entries; null when none.
     const SuiteDefinition* FindSuiteCycle(const SuiteDefinition& root) const;
@@ -139,6 +149,10 @@ private:
     lua_State* lua_ = nullptr;
     std::string rootFolder_;
     ExitFunction exit_;
+    ConsoleFunction console_;
+    // What the command line started ("suite \"demo\"") and the OS path of its log.
+    std::string commandLineRun_;
+    std::string commandLineLog_;
     LocalTimeFunction localTime_;
     std::optional<int> pendingExit_;
     uint64_t instructionLimit_ = kDefaultInstructionLimit;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "autotest/harness_test_support.h"
 
@@ -63,6 +64,12 @@ TEST_F(HarnessTest, ScriptFilesThatFailAreLoggedAndSkipped) {
                     "Error while executing file - test\\config\\b_raises.lua",
                     "Loaded file - test\\config\\c_fine.lua",
                     "Registered test \"fine\" (2 test in total)", "Loaded test definitions"));
+    // Lua's own message, with the file and the line, reaches the console.
+    const std::string config = dir.Path().string() + "/test/config/";
+    EXPECT_THAT(console, ElementsAre("error: test: cannot load a harness script: " + config +
+                                         "a_broken.lua:1: '=' expected near 'is'",
+                                     "error: test: a harness script failed while it loaded: " +
+                                         config + "b_raises.lua:2: late"));
     EXPECT_NE(system->FindTest("early"), nullptr);
     EXPECT_EQ(system->FindTest("ignored"), nullptr);
 }
@@ -121,6 +128,60 @@ TEST_F(HarnessTest, ExitCodeTellsWhetherTheRunPassed) {
         CommandLine(c.arguments);
         EXPECT_EQ(RunToExit(), c.exitCode) << c.arguments[1];
         EXPECT_EQ(exits.size(), 1u);
+    }
+}
+
+TEST_F(HarnessTest, ConsoleLineTellsWhatRanHowItEndedAndWhereItLogged) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;  // the one console line; "<log>" stands for the test folder
+        const char* log;   // the log the line names, which the run wrote; null for none
+    };
+    const Case cases[] = {
+        {{"-runsuite", "smoke test"},
+         "test: suite \"smoke test\" passed, exit code 0, log <log>smoke_test_20130312_0905.log",
+         "smoke_test_20130312_0905.log"},
+        {{"-runsuite", "mixed"},
+         "test: suite \"mixed\" failed, exit code 1, log <log>mixed_20130312_0905.log",
+         "mixed_20130312_0905.log"},
+        {{"-runtest", "fail"},
+         "test: test \"fail\" failed, exit code 1, log <log>default_20130312_0905.log",
+         "default_20130312_0905.log"},
+        {{"-runtest", "exits"},
+         "test: test \"exits\" ended the game with os.exit(7), exit code 7, log "
+         "<log>default_20130312_0905.log",
+         "default_20130312_0905.log"},
+        {{"-runsuite", "nothing", "-runtest", "pass"},
+         "test: test \"pass\" passed, exit code 0, log <log>default_20130312_0905.log",
+         "default_20130312_0905.log"},
+        // Names that nothing registered: said on the console, with what is registered.
+        {{"-runsuite", "nothing"},
+         "error: test: no suite named \"nothing\" is registered (suites: smoke test, mixed), "
+         "exit code 1",
+         nullptr},
+        {{"-runtest", "pass", "-runtest", "smoke test"},
+         "error: test: no test named \"smoke test\" is registered (tests: pass, fail, exits), "
+         "exit code 1",
+         nullptr},
+    };
+    const std::string logFolder = dir.Path().string() + "/test/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        std::filesystem::remove_all(logFolder);
+        dir.Write("test/config/a.lua",
+                  std::string(kTwoTests) + "registerTest('exits', 'os.exit(7)')\n");
+        exits.clear();
+        console.clear();
+        Start();
+        CommandLine(c.arguments);
+        RunToExit();
+        std::string line = c.line;
+        const size_t at = line.find("<log>");
+        if (at != std::string::npos) line.replace(at, 5, logFolder);
+        EXPECT_THAT(console, ElementsAre(line));
+        if (c.log != nullptr) {
+            EXPECT_TRUE(std::filesystem::exists(logFolder + c.log));
+        }
     }
 }
 

@@ -11,6 +11,18 @@
 
 namespace Prelk::Eva {
 
+namespace {
+std::atomic<EmAllocationHook> allocationHook{nullptr};
+
+void NoteAllocation(std::size_t size) {
+    if (EmAllocationHook hook = allocationHook.load(std::memory_order_acquire)) hook(size);
+}
+}  // namespace
+
+void SetAllocationHook(EmAllocationHook hook) {
+    allocationHook.store(hook, std::memory_order_release);
+}
+
 namespace detail {
 
 namespace {
@@ -48,6 +60,7 @@ void* BlockBase(void* block) noexcept {
 void* AlignedAlloc(std::size_t size, std::size_t alignment) noexcept {
     if (alignment < kEmHeapAlignment) alignment = kEmHeapAlignment;
     if (size > SIZE_MAX - alignment) return nullptr;
+    NoteAllocation(size);
     void* raw = std::malloc(size + alignment);
     if (raw == nullptr) return nullptr;
     return PlaceAligned(raw, alignment);
@@ -320,6 +333,7 @@ EmHeapStats EmHeap::GetStats() {
 }
 
 EmHeapHandle* EmHeap::AllocBlock(std::size_t size, int placement, const char* tag, int line) {
+    NoteAllocation(size);
     {
         EmScopedLock hold(&lock_);
         // A full handle table and an empty request are the caller's business: no report.

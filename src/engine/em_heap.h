@@ -102,6 +102,12 @@ void* BlockBase(void* block) noexcept;
 
 }  // namespace detail
 
+// Told of every block the engine heap or the global allocation functions hand out, on the
+// allocating thread: tests count the allocations of a stretch of frames through it. Null (the
+// default) for none; the hook must not allocate.
+using EmAllocationHook = void (*)(std::size_t size);
+void SetAllocationHook(EmAllocationHook hook);
+
 class EmHeap {
 public:
     // The singleton, built on the first call and destroyed at exit.

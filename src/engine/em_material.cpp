@@ -82,24 +82,13 @@ int EmMaterial::GetParameter(int id, float* values, int count) {
     return result;
 }
 
-void EmMatrixMultiply(float* destination, const float* a, const float* b) {
-    float r[16];
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0.0f;
-            for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
-            r[i * 4 + j] = s;
-        }
-    std::memcpy(destination, r, sizeof r);
-}
-
 void EmTransformCache::SetFirst(const float* m) {
-    std::memcpy(first_, m, sizeof first_);
+    std::memcpy(&first_.m[0][0], m, sizeof first_.m);
     dirty_ = true;
 }
 
 void EmTransformCache::SetSecond(const float* m) {
-    std::memcpy(second_, m, sizeof second_);
+    std::memcpy(&second_.m[0][0], m, sizeof second_.m);
     dirty_ = true;
 }
 
@@ -108,7 +97,7 @@ void EmTransformCache::GetProduct(float* destination) {
         EmMatrixMultiply(product_, first_, second_);
         dirty_ = false;
     }
-    std::memcpy(destination, product_, sizeof product_);
+    std::memcpy(destination, &product_, sizeof product_);
 }
 
 EmMaterialHolder::~EmMaterialHolder() {

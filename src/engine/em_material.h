@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/em_math.h"
+
 namespace Prelk::Eva {
 
 struct EmMaterialFlags {
@@ -127,9 +129,6 @@ public:
     std::vector<IEmMaterialParameterHandler*> parameterHandlers;  // not owned
 };
 
-// destination = a x b for row-major 4x4 float matrices (row vectors); destination may be a or b.
-void EmMatrixMultiply(float* destination, const float* a, const float* b);
-
 // Two matrices whose product is recomputed only after one of them changed.
 class EmTransformCache {
 public:
@@ -139,9 +138,9 @@ public:
     bool IsDirty() const { return dirty_; }
 
 private:
-    float first_[16] = {};
-    float second_[16] = {};
-    float product_[16] = {};
+    EmMatrix first_;
+    EmMatrix second_;
+    EmMatrix product_;
     bool dirty_ = true;
 };
 

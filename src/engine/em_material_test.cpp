@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,9 +235,13 @@ TEST(EmTransformCacheTest, ProductIsRecomputedOnlyWhenDirty) {
     EXPECT_FLOAT_EQ(out[12], 3.0f);
     EXPECT_FLOAT_EQ(out[15], 1.0f);
     // In place: destination may be an operand.
-    EmMatrixMultiply(a, a, b);
-    EXPECT_FLOAT_EQ(a[12], 3.0f);
-    EXPECT_FLOAT_EQ(a[5], 2.0f);
+    EmMatrix ma;
+    EmMatrix mb;
+    std::memcpy(&ma, a, sizeof ma);
+    std::memcpy(&mb, b, sizeof mb);
+    EmMatrixMultiply(ma, ma, mb);
+    EXPECT_FLOAT_EQ(ma.m[3][0], 3.0f);
+    EXPECT_FLOAT_EQ(ma.m[1][1], 2.0f);
 }
 
 // With an arena active the engine heap's blocks can be counted: the holder must send its block

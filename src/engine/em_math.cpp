@@ -48,6 +48,135 @@ Float3 NormalizeNonZero(const Float3& v) {
 
 }  // namespace
 
+namespace Eva {
+
+EmMatrix& EmMatrixMultiply(EmMatrix& destination, const EmMatrix& a, const EmMatrix& b) {
+    EmMatrix result;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            result.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
+                             a.m[r][3] * b.m[3][c];
+    destination = result;
+    return destination;
+}
+
+void EmMatrix::SetIdentity() {
+    *this = EmMatrix{};
+    for (int i = 0; i < 4; ++i) m[i][i] = 1.0f;
+}
+
+void EmMatrix::Transpose() {
+    for (int r = 0; r < 4; ++r)
+        for (int c = r + 1; c < 4; ++c) {
+            const float t = m[r][c];
+            m[r][c] = m[c][r];
+            m[c][r] = t;
+        }
+}
+
+EmMatrix EmMatrix::Multiply(const EmMatrix& rhs) const {
+    EmMatrix result;
+    EmMatrixMultiply(result, *this, rhs);
+    return result;
+}
+
+namespace {
+
+// The six 2x2 minors of rows 0-1 (s) and of rows 2-3 (c), columns (0,1) (0,2) (0,3) (1,2) (1,3)
+// (2,3).
+struct Minors {
+    float s[6];
+    float c[6];
+};
+
+Minors ComputeMinors(const EmMatrix& a) {
+    const float(&m)[4][4] = a.m;
+    Minors r;
+    r.s[0] = m[0][0] * m[1][1] - m[1][0] * m[0][1];
+    r.s[1] = m[0][0] * m[1][2] - m[1][0] * m[0][2];
+    r.s[2] = m[0][0] * m[1][3] - m[1][0] * m[0][3];
+    r.s[3] = m[0][1] * m[1][2] - m[1][1] * m[0][2];
+    r.s[4] = m[0][1] * m[1][3] - m[1][1] * m[0][3];
+    r.s[5] = m[0][2] * m[1][3] - m[1][2] * m[0][3];
+    r.c[0] = m[2][0] * m[3][1] - m[3][0] * m[2][1];
+    r.c[1] = m[2][0] * m[3][2] - m[3][0] * m[2][2];
+    r.c[2] = m[2][0] * m[3][3] - m[3][0] * m[2][3];
+    r.c[3] = m[2][1] * m[3][2] - m[3][1] * m[2][2];
+    r.c[4] = m[2][1] * m[3][3] - m[3][1] * m[2][3];
+    r.c[5] = m[2][2] * m[3][3] - m[3][2] * m[2][3];
+    return r;
+}
+
+float DeterminantOf(const Minors& r) {
+    return r.s[0] * r.c[5] - r.s[1] * r.c[4] + r.s[2] * r.c[3] + r.s[3] * r.c[2] -
+           r.s[4] * r.c[1] + r.s[5] * r.c[0];
+}
+
+}  // namespace
+
+float EmMatrix::Determinant() const {
+    return DeterminantOf(ComputeMinors(*this));
+}
+
+void EmMatrix::SetInverse(const EmMatrix& source) {
+    // Every source value is read into the minors (and a copy) before this is written.
+    const EmMatrix a = source;
+    const Minors r = ComputeMinors(a);
+    const float inverse = 1.0f / DeterminantOf(r);
+    const float(&m)[4][4] = a.m;
+    const float(&s)[6] = r.s;
+    const float(&c)[6] = r.c;
+    EmMatrix out;
+    out.m[0][0] = (m[1][1] * c[5] - m[1][2] * c[4] + m[1][3] * c[3]) * inverse;
+    out.m[0][1] = (-m[0][1] * c[5] + m[0][2] * c[4] - m[0][3] * c[3]) * inverse;
+    out.m[0][2] = (m[3][1] * s[5] - m[3][2] * s[4] + m[3][3] * s[3]) * inverse;
+    out.m[0][3] = (-m[2][1] * s[5] + m[2][2] * s[4] - m[2][3] * s[3]) * inverse;
+    out.m[1][0] = (-m[1][0] * c[5] + m[1][2] * c[2] - m[1][3] * c[1]) * inverse;
+    out.m[1][1] = (m[0][0] * c[5] - m[0][2] * c[2] + m[0][3] * c[1]) * inverse;
+    out.m[1][2] = (-m[3][0] * s[5] + m[3][2] * s[2] - m[3][3] * s[1]) * inverse;
+    out.m[1][3] = (m[2][0] * s[5] - m[2][2] * s[2] + m[2][3] * s[1]) * inverse;
+    out.m[2][0] = (m[1][0] * c[4] - m[1][1] * c[2] + m[1][3] * c[0]) * inverse;
+    out.m[2][1] = (-m[0][0] * c[4] + m[0][1] * c[2] - m[0][3] * c[0]) * inverse;
+    out.m[2][2] = (m[3][0] * s[4] - m[3][1] * s[2] + m[3][3] * s[0]) * inverse;
+    out.m[2][3] = (-m[2][0] * s[4] + m[2][1] * s[2] - m[2][3] * s[0]) * inverse;
+    out.m[3][0] = (-m[1][0] * c[3] + m[1][1] * c[1] - m[1][2] * c[0]) * inverse;
+    out.m[3][1] = (m[0][0] * c[3] - m[0][1] * c[1] + m[0][2] * c[0]) * inverse;
+    out.m[3][2] = (-m[3][0] * s[3] + m[3][1] * s[1] - m[3][2] * s[0]) * inverse;
+    out.m[3][3] = (m[2][0] * s[3] - m[2][1] * s[1] + m[2][2] * s[0]) * inverse;
+    *this = out;
+}
+
+void EmMatrix::SetReflect(const EmVector4& plane) {
+    const float n[3] = {plane.x, plane.y, plane.z};
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) m[r][c] = (r == c ? 1.0f : 0.0f) - 2.0f * n[r] * n[c];
+        m[r][3] = 0.0f;
+    }
+    for (int c = 0; c < 3; ++c) m[3][c] = -2.0f * plane.w * n[c];
+    m[3][3] = 1.0f;
+}
+
+namespace {
+
+uint32_t ColorChannel(float x) {
+    float v = x * 255.0f;
+    if (v < 0.0f) v = 0.0f;
+    // Compared before the conversion, so large and non-finite values cannot overflow it.
+    if (!(v < 255.0f)) return 255;
+    return static_cast<uint32_t>(v);
+}
+
+}  // namespace
+
+void EmColor32::Set(float r, float g, float b, float a) {
+    value = (value & 0xFF00FFFFu) | ColorChannel(r) << 16;
+    value = (value & 0xFFFF00FFu) | ColorChannel(g) << 8;
+    value = (value & 0xFFFFFF00u) | ColorChannel(b);
+    value = (value & 0x00FFFFFFu) | ColorChannel(a) << 24;
+}
+
+}  // namespace Eva
+
 float EmSin(float x) {
     return std::sin(x);
 }
@@ -68,16 +197,6 @@ float EmSqrt(float x) {
 }
 float EmFmod(float x, float y) {
     return std::fmod(x, y);
-}
-
-EmMatrix& EmMatrixMultiply(EmMatrix& destination, const EmMatrix& a, const EmMatrix& b) {
-    EmMatrix result;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            result.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
-                             a.m[r][3] * b.m[3][c];
-    destination = result;
-    return destination;
 }
 
 EmMatrix& EmMatrixIdentity(EmMatrix& destination) {

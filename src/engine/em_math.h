@@ -3,6 +3,8 @@
 // stored, so a destination may be one of the sources.
 #pragma once
 
+#include <cstdint>
+
 namespace Prelk {
 
 namespace Eva {
@@ -22,12 +24,39 @@ struct alignas(16) EmQuaternion {
     float w = 0.0f;
 };
 
-// m[r][c] is float 4*r + c.
+// m[r][c] is float 4*r + c. A x B applies A first, then B.
 struct alignas(16) EmMatrix {
     float m[4][4] = {};
+
+    void Copy(const EmMatrix& source) { *this = source; }
+    void SetIdentity();
+    // In place.
+    void Transpose();
+    // A new matrix this x rhs; this is unchanged.
+    EmMatrix Multiply(const EmMatrix& rhs) const;
+    // The full 4x4 determinant, by the 2x2 minors of rows 0-1 against those of rows 2-3.
+    float Determinant() const;
+    // The adjugate over the determinant; source may be this. A singular source is not detected:
+    // its result is not finite (callers pass rigid and scaled transforms).
+    void SetInverse(const EmMatrix& source);
+    // The reflection in the plane a x + b y + c z + d = 0, (a, b, c) a unit normal.
+    void SetReflect(const EmVector4& plane);
+};
+
+// A colour word A << 24 | R << 16 | G << 8 | B, the colour of the coloured vertex formats.
+struct EmColor32 {
+    uint32_t value = 0;
+
+    // Each channel x becomes x * 255 raised to 0, truncated toward zero and capped at 255.
+    void Set(float r, float g, float b, float a);
 };
 
 static_assert(sizeof(EmVector4) == 16 && sizeof(EmQuaternion) == 16 && sizeof(EmMatrix) == 64);
+static_assert(sizeof(EmColor32) == 4);
+
+// dst = a x b (row vectors). Both operands are read in full before dst is written, so dst may be
+// either of them.
+EmMatrix& EmMatrixMultiply(EmMatrix& destination, const EmMatrix& a, const EmMatrix& b);
 
 }  // namespace Eva
 
@@ -42,10 +71,8 @@ float EmAtan2(float y, float x);
 float EmSqrt(float x);
 float EmFmod(float x, float y);
 
-// dst = a x b (row vectors). The destination may be either source.
-Eva::EmMatrix& EmMatrixMultiply(Eva::EmMatrix& destination, const Eva::EmMatrix& a,
-                                const Eva::EmMatrix& b);
-// The inverse by cofactors; a singular matrix gives the identity and false.
+// The inverse by cofactors; a singular matrix gives the identity and false (unlike
+// EmMatrix::SetInverse, which passes the non-finite result on).
 bool EmMatrixInverse(Eva::EmMatrix& destination, const Eva::EmMatrix& source);
 Eva::EmMatrix& EmMatrixIdentity(Eva::EmMatrix& destination);
 // Left-handed perspective: m11 = 1/tan(fov/2), m00 = m11/aspect, depth 0 at near, 1 at far.

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Prelk {
 namespace {
@@ -374,3 +376,141 @@ TEST(EmMatrixPerspectiveFovLH, MapsNearToZeroAndFarToOne) {
 
 }  // namespace
 }  // namespace Prelk
+
+namespace Prelk::Eva {
+namespace {
+
+EmMatrix Sample(float seed) {
+    EmMatrix m;
+    for (int i = 0; i < 16; ++i) (&m.m[0][0])[i] = seed + static_cast<float>((i * 7) % 11) - 4.5f;
+    return m;
+}
+
+// A rotation about x, y and z with a translation: a rigid transform.
+EmMatrix Rigid() {
+    EmMatrix m;
+    EmMatrixRotationXYZ(m, 0.4f, -1.2f, 2.0f);
+    m.m[3][0] = 3.0f;
+    m.m[3][1] = -2.0f;
+    m.m[3][2] = 0.5f;
+    return m;
+}
+
+TEST(EmMatrixHelpers, MultiplyGivesTheSameResultIntoEitherOperand) {
+    const EmMatrix a = Sample(0.25f);
+    const EmMatrix b = Sample(-1.5f);
+    EmMatrix separate;
+    EmMatrixMultiply(separate, a, b);
+    // Row 0 by hand: a[0][k] * b[k][0] summed.
+    EXPECT_EQ(separate.m[0][0], a.m[0][0] * b.m[0][0] + a.m[0][1] * b.m[1][0] +
+                                    a.m[0][2] * b.m[2][0] + a.m[0][3] * b.m[3][0]);
+    struct Case {
+        const char* name;
+        bool intoA;
+    };
+    for (const Case c : {Case{"into a", true}, Case{"into b", false}}) {
+        SCOPED_TRACE(c.name);
+        EmMatrix x = a;
+        EmMatrix y = b;
+        EmMatrix& dst = c.intoA ? x : y;
+        EmMatrixMultiply(dst, x, y);
+        EXPECT_EQ(std::memcmp(&dst, &separate, sizeof dst), 0);
+    }
+    // The member form leaves its operand alone.
+    EmMatrix left = a;
+    const EmMatrix product = left.Multiply(b);
+    EXPECT_EQ(std::memcmp(&product, &separate, sizeof product), 0);
+    EXPECT_EQ(std::memcmp(&left, &a, sizeof left), 0);
+}
+
+TEST(EmMatrixHelpers, InverseOfARigidTransformIsItsTransposedRotationAndMovedTranslation) {
+    const EmMatrix m = Rigid();
+    EmMatrix expected;
+    expected.SetIdentity();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) expected.m[r][c] = m.m[c][r];
+    // -t x R^T.
+    for (int c = 0; c < 3; ++c)
+        expected.m[3][c] = -(m.m[3][0] * m.m[c][0] + m.m[3][1] * m.m[c][1] + m.m[3][2] * m.m[c][2]);
+    EmMatrix inverse;
+    inverse.SetInverse(m);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(inverse.m[r][c], expected.m[r][c], 1e-5f) << r << c;
+    EXPECT_NEAR(m.Determinant(), 1.0f, 1e-5f);
+    // Into itself: the same result.
+    EmMatrix self = m;
+    self.SetInverse(self);
+    EXPECT_EQ(std::memcmp(&self, &inverse, sizeof self), 0);
+    // A scaled transform: the determinant is the product of the scales, the inverse undoes it.
+    EmMatrix scaled = m;
+    for (int c = 0; c < 3; ++c) scaled.m[0][c] *= 2.0f;
+    for (int c = 0; c < 3; ++c) scaled.m[2][c] *= -0.5f;
+    EXPECT_NEAR(scaled.Determinant(), -1.0f, 1e-5f);
+    EmMatrix back;
+    back.SetInverse(scaled);
+    EmMatrix identity;
+    EmMatrixMultiply(identity, scaled, back);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(identity.m[r][c], r == c ? 1.0f : 0.0f, 1e-5f);
+}
+
+// A singular matrix is not caught: its inverse is not finite (unlike EmMatrixInverse, which
+// gives the identity).
+TEST(EmMatrixHelpers, ASingularMatrixHasANonFiniteInverse) {
+    EmMatrix singular = Sample(1.0f);
+    for (int c = 0; c < 4; ++c) singular.m[3][c] = singular.m[1][c];
+    EXPECT_EQ(singular.Determinant(), 0.0f);
+    EmMatrix inverse;
+    inverse.SetInverse(singular);
+    EXPECT_FALSE(std::isfinite(inverse.m[0][0]));
+}
+
+TEST(EmMatrixHelpers, ReflectTransposeIdentityAndCopy) {
+    EmMatrix reflect;
+    reflect.SetReflect(EmVector4{0.0f, 1.0f, 0.0f, 1.1f});
+    const EmVector4 p = EmVector4Transform(EmVector4{3.0f, 0.0f, 4.0f, 1.0f}, reflect);
+    EXPECT_FLOAT_EQ(p.x, 3.0f);
+    EXPECT_FLOAT_EQ(p.y, -2.2f);
+    EXPECT_FLOAT_EQ(p.z, 4.0f);
+    EXPECT_FLOAT_EQ(p.w, 1.0f);
+    // The water plane at height h maps y to 2h - y.
+    reflect.SetReflect(EmVector4{0.0f, 1.0f, 0.0f, -3.0f});
+    EXPECT_FLOAT_EQ(EmVector4Transform(EmVector4{1.0f, 1.0f, 1.0f, 1.0f}, reflect).y, 5.0f);
+
+    const EmMatrix a = Sample(2.0f);
+    EmMatrix t = a;
+    t.Transpose();
+    EXPECT_EQ(t.m[0][3], a.m[3][0]);
+    EXPECT_EQ(t.m[2][1], a.m[1][2]);
+    t.Transpose();
+    EXPECT_EQ(std::memcmp(&t, &a, sizeof t), 0);
+
+    EmMatrix copy;
+    copy.Copy(a);
+    EXPECT_EQ(std::memcmp(&copy, &a, sizeof copy), 0);
+    copy.SetIdentity();
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(copy.m[r][c], r == c ? 1.0f : 0.0f);
+}
+
+TEST(EmColor32Test, ChannelsAreScaledTruncatedAndClamped) {
+    struct Case {
+        float r, g, b, a;
+        uint32_t word;
+    };
+    const Case cases[] = {
+        {1.0f, 0.5f, 0.0f, 1.0f, 0xFFFF7F00u},  // 127.5 truncates to 127
+        {-0.2f, 1.5f, 0.999f, 0.0f, 0x0000FFFEu},
+        {0.1f, 0.2f, 0.3f, 0.4f, 0x6619334Cu},
+        {1e30f, -1e30f, 0.0f, 254.9f / 255.0f, 0xFEFF0000u},  // huge values clamp
+    };
+    for (const Case& c : cases) {
+        EmColor32 color;
+        color.value = 0x12345678u;  // every channel is overwritten
+        color.Set(c.r, c.g, c.b, c.a);
+        EXPECT_EQ(color.value, c.word) << std::hex << c.word;
+    }
+}
+
+}  // namespace
+}  // namespace Prelk::Eva

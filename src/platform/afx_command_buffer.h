@@ -171,6 +171,8 @@ public:
     // Gives back what was reserved since p (a command that could not be completed).
     void Rewind(uint32_t* p, uint32_t objectCount);
 
+    // Whether commands are taken now (a list is open and was not dropped).
+    bool IsListOpen() const { return listOpen_; }
     bool IsOverflowed() const { return dropped_ != 0; }
     uint32_t GetDroppedCount() const { return dropped_; }
     uint32_t GetRefusedCount() const { return refused_; }

@@ -518,7 +518,7 @@ TEST_F(WarmupTest, TwentyPairsPerDrawnFrame) {
         "CreateRenderTarget surf5 4x4 format 22 ms 0 q 0",
         "CreateRenderTarget surf6 4x4 format 22 ms 0 q 0",
         "CreateDepthStencilSurface surf7 4x4 format 75 ms 0 q 0",
-        "CreateVertexDeclaration decl2 1",
+        "CreateVertexDeclaration decl2 1 POSITION:FLOAT3@0",
         "SetDepthStencilSurface surf7",
         "SetRenderTarget 0 surf3",
     };

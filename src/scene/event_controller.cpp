@@ -21,8 +21,10 @@ int32_t Wrap(int32_t index) {
     return index & (kEventSlotCount - 1);
 }
 
-void SpinWhileRenderWait() {
-    while (g_renderWait.load(std::memory_order_acquire) != 0) std::this_thread::yield();
+// Blocks (a futex wait, not a spin) until the render side clears the flag.
+void WaitWhileRenderWait() {
+    for (int32_t flag; (flag = g_renderWait.load(std::memory_order_acquire)) != 0;)
+        g_renderWait.wait(flag, std::memory_order_acquire);
 }
 
 }  // namespace
@@ -85,7 +87,7 @@ void EventController::Release() {
 }
 
 void EventController::WaitForRender(Eva::EmTaskHandle*) {
-    SpinWhileRenderWait();
+    WaitWhileRenderWait();
 }
 
 Eva::IEmTaskList* EventController::GetTaskList(int32_t index) {
@@ -338,8 +340,10 @@ int32_t EventController::IsThreadedRendering() {
 }
 
 void EventController::ReleaseRenderWaitNow() {
-    if (g_threadedRendering.load() != 0 && owner_ == nullptr)
+    if (g_threadedRendering.load() != 0 && owner_ == nullptr) {
         g_renderWait.exchange(0, std::memory_order_acq_rel);
+        g_renderWait.notify_all();
+    }
 }
 
 int32_t EventController::IsEmpty() {
@@ -438,7 +442,7 @@ void EventController::UpdateIdleScene() {
     const int32_t state = slots_[current_].state;
     if (state == kEventFree) {
         if (scene != nullptr) {
-            if (g_threadedRendering.load() != 0) SpinWhileRenderWait();
+            if (g_threadedRendering.load() != 0) WaitWhileRenderWait();
             if (idleShown_ != 0) scene->Start();
             scene->Update();
         }

@@ -1,50 +1,33 @@
 #include "sound/sound_resource.h"
 
-#include <atomic>
-#include <utility>
-
 #include "engine/em_file.h"
-#include "engine/em_file_loader.h"
+#include "sound/em_sound.h"
+#include "sound/sound_manager.h"
 
 namespace Prelk::Game::Sound {
 
 namespace {
 int32_t nextId = 0;
 
-Eva::IEmFile* OpenWithFileLoader(const char* path, uint32_t flags) {
-    return Eva::EmRequestRead(path, flags);
-}
-
-// Read by whichever thread steps a sheet; the battle replaces it together with its own.
-std::atomic<SheetFileOpener>& Opener() {
-    static std::atomic<SheetFileOpener> opener{&OpenWithFileLoader};
-    return opener;
-}
-
-Eva::IEmFile* OpenSheetFile(const char* path, uint32_t flags) {
-    return Opener().load()(path, flags);
-}
-
-// The file's answer: 1 done, 0 still coming, -1 failed (with its code in *error).
-int32_t PollFile(Eva::IEmFile* file, int32_t* error) {
-    const int state = file->GetState();
-    const int code = file->GetError();
-    if (state == Eva::kEmFileStateFailed || code != 0) {
-        *error = code != 0 ? code : -1;
-        return -1;
-    }
-    return state == Eva::kEmFileStateComplete ? 1 : 0;
+Eva::IEmFile* LoadOwnFile(const char* path, uint32_t flags) {
+    Eva::EmFile* file = Eva::EmFile::Create("SoundResource", __LINE__);
+    if (file == nullptr) return nullptr;
+    // The whole file at once; its state then tells success (6) or the failure and its code.
+    file->Load(path, flags, nullptr, 0);
+    return file;
 }
 }  // namespace
 
-void SetSheetFileOpener(SheetFileOpener opener) {
-    Opener().store(opener != nullptr ? opener : &OpenWithFileLoader);
-}
-
-SoundResource* SoundResource::Create(const char* path, uint32_t flags) {
+SoundResource* SoundResource::Create(const char* path, uint32_t flags, bool ownFile) {
     auto* sheet = new SoundResource(path);
-    sheet->request_ = OpenSheetFile(sheet->path_.c_str(), flags | kCueSheetFileFlags);
-    if (sheet->request_ == nullptr)
+    if (!EmSoundIsReady()) {
+        sheet->state_ = kSoundResourceReady;
+        return sheet;
+    }
+    flags |= kCueSheetFileFlags;
+    sheet->file_ = ownFile ? LoadOwnFile(sheet->path_.c_str(), flags)
+                           : OpenSheetFile(sheet->path_.c_str(), flags);
+    if (sheet->file_ == nullptr)
         sheet->Fail(-1);
     else
         sheet->state_ = kSoundResourceLoading;
@@ -55,8 +38,9 @@ SoundResource::SoundResource(const char* path)
     : path_(path != nullptr ? path : ""), id_(nextId++) {}
 
 SoundResource::~SoundResource() {
-    if (binder_ != nullptr) binder_->Release();
-    if (request_ != nullptr) request_->Release();
+    UnbindWaveData(binder_);
+    ReleaseCueSheet(cueSheet_);
+    if (file_ != nullptr) file_->Release();
 }
 
 void SoundResource::Fail(int32_t error) {
@@ -65,7 +49,7 @@ void SoundResource::Fail(int32_t error) {
 }
 
 void SoundResource::Start() {
-    started_ = true;
+    started_ = 1;
     Update();
 }
 
@@ -73,44 +57,46 @@ bool SoundResource::Update() {
     switch (state_) {
         case kSoundResourceLoading: {
             int32_t error = 0;
-            const int32_t answer = PollFile(request_, &error);
+            const int32_t answer = PollSheetFile(file_, &error);
             if (answer < 0) Fail(error);
             if (answer <= 0) return false;
             state_ = kSoundResourceLoaded;
             [[fallthrough]];
         }
         case kSoundResourceLoaded:
-            if (!started_) return false;
+            if (started_ == 0) return false;
             state_ = kSoundResourceRegistering;
             [[fallthrough]];
-        case kSoundResourceRegistering:
-            // A sheet the sound kit refuses still becomes ready, without cues.
-            registered_ = request_->GetData() != nullptr && request_->GetSize() > 0;
-            if (!registered_ || waveDataPath_.empty()) {
+        case kSoundResourceRegistering: {
+            const int size = file_->GetSize();
+            cueSheet_ = LoadCueSheet(file_->GetData(), size > 0 ? static_cast<uint32_t>(size) : 0);
+            if (cueSheet_ == -1 || waveDataPath_.empty()) {
                 state_ = kSoundResourceReady;
                 return true;
             }
             state_ = kSoundResourceBinding;
             [[fallthrough]];
-        case kSoundResourceBinding:
-            binder_ = OpenSheetFile(waveDataPath_.c_str(), kCueSheetFileFlags);
-            // A bind that cannot start leaves the sheet ready without its waves.
-            state_ = binder_ != nullptr ? kSoundResourceWaitingBind : kSoundResourceReady;
-            if (binder_ == nullptr) return true;
-            [[fallthrough]];
-        case kSoundResourceWaitingBind: {
-            int32_t error = 0;
-            const int32_t answer = PollFile(binder_, &error);
-            if (answer == 0) return false;
-            binder_->Release();
-            binder_ = nullptr;
-            if (answer < 0) {
-                Fail(-1);
-                return false;
-            }
-            state_ = kSoundResourceReady;
-            return true;
         }
+        case kSoundResourceBinding:
+            binder_ = BindWaveData(waveDataPath_.c_str());
+            if (binder_ == -1) {
+                state_ = kSoundResourceReady;
+                return true;
+            }
+            state_ = kSoundResourceWaitingBind;
+            [[fallthrough]];
+        case kSoundResourceWaitingBind:
+            switch (GetBindStatus(binder_)) {
+                case kEmSoundBindBinding:
+                    return false;
+                case kEmSoundBindComplete:
+                    AttachWaveData(cueSheet_, binder_);
+                    state_ = kSoundResourceReady;
+                    return true;
+                default:
+                    Fail(-1);
+                    return false;
+            }
         case kSoundResourceReady:
             return true;
         default:
@@ -122,8 +108,8 @@ void SoundResource::FinishBinding() {
     if (state_ != kSoundResourceWaitingBind) return;
     if (Update()) return;
     if (state_ != kSoundResourceWaitingBind) return;
-    binder_->Release();
-    binder_ = nullptr;
+    UnbindWaveData(binder_);
+    binder_ = -1;
     Fail(-1);
 }
 

@@ -1,38 +1,46 @@
-// The movie control the logo and movie scenes play full-screen movies through. This platform has
-// no movie decoder, so opening never succeeds: every file fails to open with kErrorCannotPlay,
-// and the scenes treat the missing movie as one that is already over.
+// The movie control the scenes play full-screen movies through; it forwards to the movie graph
+// player. Open resolves the path through the search folders and, for audio track 1 or 2, adds
+// the movie's separate English or Japanese audio file ("_E.wma", "_J.wma") as the second path.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "video/movie_texture_renderer.h"
+
 namespace Prelk::Movie {
 
 class MovieControlWin32 {
 public:
-    static constexpr int32_t kErrorCannotPlay = -1;
-
     // A new, closed control (null when none can be made).
     static MovieControlWin32* Create();
-    // Closes the control and deletes it.
+    // Stops and closes the player, and deletes the control.
     void Destroy();
 
-    // Opens a movie with its audio track, volume rate (0..1) and the view area it plays into;
-    // 0 on success, else the error.
+    // Opens a movie with its audio track, volume (0..1) and the view area it plays into; 0 on
+    // success, else the player's failure code.
     int32_t Open(const char* path, int32_t audioTrack, float volume, int32_t x, int32_t y,
                  int32_t width, int32_t height);
     void Close();
     void Play();
+    // 1 pauses, anything else resumes.
+    void SetPaused(int32_t flag);
     void Stop();
-    // Draws the current frame into the view.
+    void SetVolume(float volume);
+    float GetVolume() const { return volume_; }
+    // The newest frame's plane textures (null before the first frame). Drawing them needs the
+    // YUV picture shader of the video services; until then the control draws nothing.
+    const MovieFrame* GetFrame() const;
     void Render();
 
     bool IsOpen() const { return open_; }
     bool IsPlaying() const { return playing_; }
     // Seconds played.
-    double GetPosition() const { return 0.0; }
+    double GetPosition() const;
     // True once the movie has played to its end; a control without a movie is at its end.
-    bool IsEnd() const { return !open_; }
+    bool IsEnd() const;
+    const std::string& GetPath() const { return path_; }
+    const std::string& GetSecondPath() const { return secondPath_; }
 
 private:
     MovieControlWin32() = default;
@@ -40,7 +48,9 @@ private:
 
     bool open_ = false;
     bool playing_ = false;
+    float volume_ = 1.0f;
     std::string path_;
+    std::string secondPath_;
 };
 
 }  // namespace Prelk::Movie

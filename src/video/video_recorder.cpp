@@ -22,12 +22,13 @@ void EmVideoRecorder::ReleaseSource() {
 }
 
 void EmVideoRecorder::Stop() {
-    if (state_ == kRecorderRecording || state_ == kRecorderStartRequested)
-        state_ = kRecorderStopping;
+    const int32_t state = state_.load();
+    if (state == kRecorderRecording || state == kRecorderStartRequested)
+        state_.store(kRecorderStopping);
 }
 
 void* EmVideoRecorder::GetAudioBuffer(uint32_t* bytes) {
-    if (state_ != kRecorderRecording) return nullptr;
+    if (state_.load() != kRecorderRecording) return nullptr;
     if (bytes != nullptr) *bytes = kRecorderAudioBufferBytes;
     return audio_.data();
 }
@@ -37,7 +38,7 @@ void EmVideoRecorder::CommitAudioBuffer(void* buffer, uint32_t bytes) {
 }
 
 void EmVideoRecorder::Close() {
-    state_ = kRecorderClosed;
+    state_.store(kRecorderClosed);
 }
 
 }  // namespace Eva

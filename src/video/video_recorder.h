@@ -3,6 +3,7 @@
 // records. Also the video services' global lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -29,23 +30,24 @@ public:
     virtual void SetSource(void* renderView, void* backBuffer);
     virtual void ReleaseSource();
     virtual void Stop();
-    // A 12288-byte buffer while recording, else null.
+    // A 12288-byte buffer while recording, else null. Both run on the sound output's thread.
     virtual void* GetAudioBuffer(uint32_t* bytes);
     virtual void CommitAudioBuffer(void* buffer, uint32_t bytes);
-    virtual int32_t GetState() const { return state_; }
+    virtual int32_t GetState() const { return state_.load(); }
     // Ends the recording and waits for the writer.
     virtual void Close();
 
     // Test control and inspection.
-    void SetState(int32_t state) { state_ = state; }
+    void SetState(int32_t state) { state_.store(state); }
     bool HasSource() const { return source_ != nullptr; }
-    uint64_t GetCommittedAudioBytes() const { return committedAudio_; }
+    uint64_t GetCommittedAudioBytes() const { return committedAudio_.load(); }
 
 private:
-    int32_t state_ = kRecorderIdle;
+    // Read by the sound output's thread through the audio hooks.
+    std::atomic<int32_t> state_{kRecorderIdle};
     void* source_ = nullptr;
     std::vector<unsigned char> audio_ = std::vector<unsigned char>(kRecorderAudioBufferBytes);
-    uint64_t committedAudio_ = 0;
+    std::atomic<uint64_t> committedAudio_{0};
 };
 
 }  // namespace Eva

@@ -29,11 +29,29 @@ end
 
 registerTest("attract_loop", [[
     local waitFor, sceneIs = demoWaitFor, demoSceneIs
-    -- Until the first logo runs there is no current scene to name: look now and then.
-    waitFor("the title", 4000, sceneIs("Title"), 10)
+    -- Until the boot has loaded the first logo there is no current scene, and each question
+    -- about it writes "Cannot get event name" to the log. Unthrottled frames race ahead of the
+    -- loads, so the first scene is asked for by the clock, once every 50 ms (the logos before
+    -- the title took over 100 ms even on a fast, idle machine); then frame by frame.
+    local asked, seen = getTime(), false
+    waitFor("the title", 4000, function()
+        if not seen then
+            if getTime() - asked < 0.05 then return false end
+            asked = getTime()
+            seen = getEvent() ~= ""
+        end
+        return seen and getEvent() == "Title"
+    end)
     waitFor("the demo battle", 3000, sceneIs("DemoBattle"))
     waitFor("the fight", 900, function() return getBattleFlow() == "FIGHT" end)
     check(isFight(), "the battle reports its fight")
+    -- The scripted stage runs its one round: its round clock started with the round call and
+    -- counts on through the fight.
+    check(getStageName() ~= "Unknown", "the demo battle names its stage")
+    local roundFrame = getRoundFrame()
+    check(roundFrame >= 0 and roundFrame < 600, "the round clock starts near 0 at the fight")
+    wait(59)
+    check(getRoundFrame() >= roundFrame + 59, "the round clock counts up")
     check(not isBattlePaused(), "the demo battle is not paused")
     local health1 = getCharacterHealth(1)
     local health2 = getCharacterHealth(2)

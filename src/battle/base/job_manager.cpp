@@ -14,7 +14,7 @@ constexpr int32_t kDefaultCapacity = 512;
 }  // namespace
 
 Job::~Job() {
-    delete functor;
+    if (ownsFunctor) delete functor;
 }
 
 JobManager* JobManager::GetInstance() {
@@ -114,28 +114,22 @@ uint32_t JobManager::WorkerEntry(void* argument) {
 
 void JobManager::WorkerLoop(Worker* worker) {
     worker->state.store(1);
-    uint64_t seen = 0;  // the first pulse, also one sent before this thread waited, wakes it
+    uint32_t seen = 0;  // the first pulse, also one sent before this thread waited, wakes it
     for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(wakeLock_);
-            wakeEvent_.wait(lock, [&] { return wakeGeneration_ != seen || stopping_.load() != 0; });
-            seen = wakeGeneration_;
-        }
+        wakeGeneration_.wait(seen, std::memory_order_acquire);
+        seen = wakeGeneration_.load(std::memory_order_acquire);
         if (stopping_.load() != 0) break;
-        while (batchActive_.load() != 0) {
-            RunOne(worker->index);
-            std::this_thread::yield();
+        // Help with the batch while it has jobs not yet taken, then block again: the caller
+        // waits for the jobs taken here and publishes the next batch with the next pulse.
+        while (batchActive_.load(std::memory_order_acquire) != 0 && RunOne(worker->index)) {
         }
     }
     worker->state.store(2);
 }
 
 void JobManager::Pulse() {
-    {
-        std::lock_guard<std::mutex> lock(wakeLock_);
-        ++wakeGeneration_;
-    }
-    wakeEvent_.notify_all();
+    wakeGeneration_.fetch_add(1, std::memory_order_release);
+    wakeGeneration_.notify_all();
 }
 
 Job* JobManager::PopJob() {
@@ -144,8 +138,9 @@ Job* JobManager::PopJob() {
 }
 
 void JobManager::ReleaseJob(Job* job) {
-    delete job->functor;
+    if (job->ownsFunctor) delete job->functor;
     job->functor = nullptr;
+    job->ownsFunctor = true;
     job->prev = job->next = nullptr;
     job->group = 0;
     job->keep = 0;
@@ -255,16 +250,31 @@ void JobManager::SweepBatch(Job** keptHead, Job** keptTail) {
     }
 }
 
-void JobManager::RunOne(int32_t workerIndex) {
-    Job* job = nextToRun_.exchange(nullptr);
-    if (job == nullptr) return;
+bool JobManager::RunOne(int32_t workerIndex) {
+    Job* job = nextToRun_.exchange(nullptr, std::memory_order_acq_rel);
+    if (job == nullptr) return false;
     // Threads that come between the two exchanges find null and take nothing, so every job
     // goes to exactly one thread.
-    nextToRun_.exchange(job->next);
+    nextToRun_.exchange(job->next, std::memory_order_acq_rel);
     job->worker.store(workerIndex, std::memory_order_relaxed);
     job->state.store(kJobRunning, std::memory_order_relaxed);
     if (job->functor != nullptr && job->functor->IsValid()) job->functor->Run(job);
     job->state.store(kJobDone, std::memory_order_release);
+    return true;
+}
+
+void JobManager::CutBatch() {
+    currentGroup_ = pendingHead_->group;
+    Job* last = pendingHead_;
+    while (last->next != nullptr && last->next->group == currentGroup_) last = last->next;
+    batchHead_ = pendingHead_;
+    batchTail_ = last;
+    pendingHead_ = last->next;
+    if (pendingHead_ != nullptr)
+        pendingHead_->prev = nullptr;
+    else
+        pendingTail_ = nullptr;
+    last->next = nullptr;
 }
 
 int32_t JobManager::Execute() {
@@ -291,34 +301,30 @@ int32_t JobManager::Execute(const int32_t* groupOrder, int32_t orderCount) {
         SweepBatch(&keptHead, &keptTail);
         currentGroup_ = 0;
     } else {
-        for (;;) {
-            SweepBatch(&keptHead, &keptTail);
-            if (batchHead_ == nullptr) {
-                if (pendingHead_ == nullptr) {
-                    batchActive_.exchange(0);
-                    currentGroup_ = 0;
-                    break;
-                }
-                // The leading run of the next group becomes the batch.
-                currentGroup_ = pendingHead_->group;
-                Job* last = pendingHead_;
-                while (last->next != nullptr && last->next->group == currentGroup_)
-                    last = last->next;
-                batchHead_ = pendingHead_;
-                batchTail_ = last;
-                pendingHead_ = last->next;
-                if (pendingHead_ != nullptr)
-                    pendingHead_->prev = nullptr;
-                else
-                    pendingTail_ = nullptr;
-                last->next = nullptr;
-                nextToRun_.exchange(batchHead_);
+        while (pendingHead_ != nullptr) {
+            CutBatch();
+            nextToRun_.exchange(batchHead_, std::memory_order_acq_rel);
+            // A batch of one job is the caller's: waking a worker for it costs more than the job.
+            if (batchHead_ != batchTail_) {
+                batchActive_.store(1, std::memory_order_release);
+                Pulse();
             }
-            int32_t idle = 0;
-            if (batchActive_.compare_exchange_strong(idle, 1)) Pulse();
-            RunOne(kJobWorkerCaller);
-            std::this_thread::yield();
+            // The caller takes jobs like a worker; a null it meets while a worker is between its
+            // two exchanges only means it tries again.
+            for (Job* job = batchHead_; job != nullptr; job = job->next) {
+                for (uint32_t spins = 0; job->state.load(std::memory_order_acquire) != kJobDone;
+                     ++spins) {
+                    if (RunOne(kJobWorkerCaller)) continue;
+                    // A job a worker took and still runs: jobs are short, so spin before
+                    // giving the core away.
+                    if (spins > 256) std::this_thread::yield();
+                }
+            }
+            batchActive_.store(0, std::memory_order_release);
+            // Every job of the batch is done: one sweep keeps the kept jobs in batch order.
+            SweepBatch(&keptHead, &keptTail);
         }
+        currentGroup_ = 0;
     }
     pendingHead_ = keptHead;
     pendingTail_ = keptTail;

@@ -6,9 +6,7 @@
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 #include "platform/thread.h"
@@ -56,10 +54,13 @@ public:
     Job& operator=(const Job&) = delete;
 
     // The caller sets these after PopJob. The job owns its functor (from the engine heap or
-    // new); null or an invalid one marks the job done without running.
+    // new) unless the caller clears `ownsFunctor`: a caller that queues the same work every
+    // frame keeps its functors, made once, and lends them. Null or an invalid functor marks the
+    // job done without running.
     IJobFunctor* functor = nullptr;
     void* work = nullptr;  // the job's work area, null when the pool has none
     int32_t group = 0;     // lower groups run first
+    bool ownsFunctor = true;
 
     int32_t GetState() const { return state.load(std::memory_order_acquire); }
     int32_t GetWorker() const { return worker.load(std::memory_order_relaxed); }
@@ -125,8 +126,12 @@ private:
 
     static uint32_t WorkerEntry(void* argument);
     void WorkerLoop(Worker* worker);
+    // Publishes a new batch (or the stop) to the waiting workers: one wake per batch.
     void Pulse();
-    void RunOne(int32_t workerIndex);
+    // Runs the next job of the batch not yet taken; false when there was none to take.
+    bool RunOne(int32_t workerIndex);
+    // Cuts the leading run of one group off the pending list into the batch.
+    void CutBatch();
     void ReleaseJob(Job* job);
     void SortPending(const int32_t* groupOrder, int32_t orderCount);
     // Unlinks the finished jobs of the batch: one-shot jobs go back to the pool, kept jobs to
@@ -145,11 +150,10 @@ private:
     Job** freeStack_ = nullptr;
     int32_t freeIndex_ = 0;
 
-    // The wake-up: a pulse wakes every worker waiting now. The generation counter lets a worker
-    // that was not yet waiting see that a pulse went out.
-    std::mutex wakeLock_;
-    std::condition_variable wakeEvent_;
-    uint64_t wakeGeneration_ = 0;
+    // The wake-up: every published batch bumps the counter and wakes the workers blocked on it
+    // (a futex wait, no spinning while idle). A worker that was not yet waiting sees the
+    // counter moved and does not block.
+    std::atomic<uint32_t> wakeGeneration_{0};
 
     int32_t started_ = 0;
     std::atomic<int32_t> batchActive_{0};

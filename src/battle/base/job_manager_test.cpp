@@ -7,7 +7,9 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace Prelk::Game::Battle {
@@ -151,6 +153,50 @@ TEST_P(JobManagerTest, StartingTwiceChangesNothingAndStopCanBeRepeated) {
     EXPECT_EQ(manager_.GetCapacity(), 512);
 }
 
+// A functor the caller lends (made once, queued every frame) runs like an owned one but is never
+// deleted by the manager: not when its one-shot job goes back to the pool, not when a kept job
+// is destroyed at Stop. An owned one is deleted in both cases.
+struct CountedFunctor final : IJobFunctor {
+    CountedFunctor(int32_t* runs, int32_t* deletions) : runs_(runs), deletions_(deletions) {}
+    ~CountedFunctor() override { ++*deletions_; }
+    void Run(Job*) override { ++*runs_; }
+    bool IsValid() const override { return true; }
+    int32_t* runs_;
+    int32_t* deletions_;
+};
+
+TEST_P(JobManagerTest, LentFunctorsSurviveTheirJobsOwnedOnesDoNot) {
+    struct Case {
+        bool owned;
+        int32_t keep;
+    };
+    for (const Case& c : {Case{true, 0}, Case{true, 1}, Case{false, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(::testing::Message() << "owned " << c.owned << " keep " << c.keep);
+        manager_.Stop();
+        ASSERT_EQ(manager_.Start(GetParam(), -1, 32), 1);
+        int32_t runs = 0;
+        int32_t deletions = 0;
+        auto* functor = new CountedFunctor(&runs, &deletions);
+        for (int frame = 0; frame < 3; ++frame) {
+            if (frame == 0 || c.keep == 0) {
+                Job* job = manager_.PopJob();
+                job->functor = functor;
+                job->ownsFunctor = c.owned;
+                manager_.AddJob(job, c.keep);
+            }
+            manager_.Execute();
+            EXPECT_EQ(runs, frame + 1);
+            if (c.keep == 0 && c.owned) break;  // deleted with its job
+        }
+        manager_.Stop();
+        EXPECT_EQ(deletions, c.owned ? 1 : 0);
+        // A job taken from the pool again owns what it is given by default.
+        ASSERT_EQ(manager_.Start(GetParam(), -1, 32), 1);
+        EXPECT_TRUE(manager_.PopJob()->ownsFunctor);
+        if (!c.owned) delete functor;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Workers, JobManagerTest, ::testing::Values(0, 2),
                          [](const auto& info) { return "Workers" + std::to_string(info.param); });
 
@@ -160,6 +206,41 @@ TEST(JobManagerStopTest, StopWithoutStartDoesNothing) {
     EXPECT_FALSE(manager.IsStarted());
     EXPECT_EQ(manager.PopJob(), nullptr);
     EXPECT_EQ(manager.Execute(), 0);
+}
+
+// Two jobs of one batch that each wait for the other to have started can only finish when two
+// threads run the batch at once: the workers are woken for the batch and take its jobs. The wait
+// is bounded so that a manager whose workers never help fails instead of hanging.
+struct Rendezvous {
+    std::atomic<int32_t> started{0};
+    std::atomic<int32_t> met{0};
+    void Run(Job*) {
+        started.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (started.load() < 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (started.load() >= 2) met.fetch_add(1);
+    }
+};
+
+TEST(JobManagerWorkersTest, WorkersTakeJobsOfEveryBatch) {
+    JobManager manager;
+    ASSERT_EQ(manager.Start(2, 512, 32), 1);
+    for (int frame = 0; frame < 3; ++frame) {
+        // Two batches per frame: the workers block between them and must wake for each.
+        Rendezvous first;
+        Rendezvous second;
+        for (Rendezvous* r : {&first, &first, &second, &second}) {
+            Job* job = manager.PopJob();
+            job->functor = new JobFunctor<Rendezvous>(r, &Rendezvous::Run);
+            job->group = r == &first ? 0 : 1;
+            manager.AddJob(job, 0);
+        }
+        EXPECT_EQ(manager.Execute(), 0);
+        EXPECT_EQ(first.met.load(), 2) << "frame " << frame;
+        EXPECT_EQ(second.met.load(), 2) << "frame " << frame;
+    }
+    manager.Stop();
 }
 
 // A three-stage computation over several frames: each stage reads only what earlier groups

@@ -75,24 +75,6 @@ public:
     const Behaviour& GetBehaviour(int32_t side) const { return world_.behaviour[side]; }
     Unit& GetUnit() { return unit_; }
 
-    // Everything but the unit (which keeps its own snapshot).
-    struct Saved {
-        World world;
-        int32_t wins[2];
-        int32_t frame;
-        int32_t roundFrame;
-        int32_t round;
-    };
-    Saved Save() const { return Saved{world_, {wins_[0], wins_[1]}, frame_, roundFrame_, round_}; }
-    void Restore(const Saved& saved) {
-        world_ = saved.world;
-        wins_[0] = saved.wins[0];
-        wins_[1] = saved.wins[1];
-        frame_ = saved.frame;
-        roundFrame_ = saved.roundFrame;
-        round_ = saved.round;
-    }
-
     void Step() {
         world_.RefreshViews();
         unit_.Update();
@@ -230,25 +212,6 @@ TEST_F(ComMatchTest, ARecordedMatchPlaysBackFrameByFrame) {
     ASSERT_EQ(replayed.size(), live.size());
     for (std::size_t i = 0; i < live.size(); ++i) ASSERT_EQ(replayed[i], live[i]) << "frame " << i;
     EXPECT_EQ(playback.Winner(), recorded.Winner());
-}
-
-TEST_F(ComMatchTest, ASnapshotRestoredMidRoundRepeatsTheFollowingFrames) {
-    PuppetMatch match(Files(), 31337);
-    for (int32_t i = 0; i < 400; ++i) match.Step();
-    const PuppetMatch::Saved saved = match.Save();
-    const GameMementoKey key{1, 1};
-    ASSERT_EQ(match.GetUnit().PushMemento(key), 1);
-    std::vector<uint64_t> first;
-    for (int32_t i = 0; i < 300; ++i) {
-        match.Step();
-        first.push_back(match.Hash());
-    }
-    match.Restore(saved);
-    ASSERT_EQ(match.GetUnit().PopMemento(key), 1);
-    for (int32_t i = 0; i < 300; ++i) {
-        match.Step();
-        ASSERT_EQ(match.Hash(), first[static_cast<std::size_t>(i)]) << "frame " << i;
-    }
 }
 
 // Each mini-fighter, placed in each band against a standing opponent, walks in, attacks, and

@@ -1,4 +1,5 @@
-// The computer opponent unit: its generator, its two sequences, "COM MAIN" and its snapshot.
+// The computer opponent unit: its generator, its two sequences and "COM MAIN". It keeps no
+// snapshot: a training restore lets its sequences and generator run on.
 #include "battle/com/com_unit.h"
 
 #include "battle/base/battle_setup.h"
@@ -10,20 +11,9 @@
 
 namespace Prelk::Game::Battle::Com {
 
-// One saved picture of the unit under a key.
-struct Unit::Snapshot {
-    GameMementoKey key;
-    uint32_t seed = 0;
-    bool present[2] = {false, false};
-    SequenceState states[2];
-};
-
 Unit::Unit(IHost* host) : host_(host != nullptr ? host : GetBattleHost()) {}
 
-Unit::~Unit() {
-    Terminate();
-    delete snapshot_;
-}
+Unit::~Unit() { Terminate(); }
 
 void Unit::Receive(const Message& message) {
     if (message.GetKind() != kMessageFlow) return;
@@ -107,30 +97,6 @@ void Unit::Update() {
         if (fighter == nullptr || !fighter->IsInputEnabled()) continue;
         sequence->Update();
     }
-}
-
-int32_t Unit::PushMemento(const GameMementoKey& key) {
-    if (snapshot_ == nullptr) snapshot_ = new Snapshot();
-    snapshot_->key = key;
-    snapshot_->seed = random_.GetSeed();
-    for (int32_t side = 0; side < 2; ++side) {
-        snapshot_->present[side] = sequences_[side] != nullptr;
-        if (sequences_[side] != nullptr) snapshot_->states[side] = sequences_[side]->GetState();
-    }
-    return 1;
-}
-
-int32_t Unit::PopMemento(const GameMementoKey& key) {
-    if (!HasMemento(key)) return 0;
-    random_.SetSeed(snapshot_->seed);
-    for (int32_t side = 0; side < 2; ++side)
-        if (sequences_[side] != nullptr && snapshot_->present[side])
-            sequences_[side]->SetState(snapshot_->states[side]);
-    return 1;
-}
-
-bool Unit::HasMemento(const GameMementoKey& key) const {
-    return snapshot_ != nullptr && snapshot_->key == key;
 }
 
 }  // namespace Prelk::Game::Battle::Com

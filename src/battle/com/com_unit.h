@@ -36,7 +36,7 @@ inline constexpr uint32_t kComTaskGroup = 0x80;
 inline constexpr uint32_t kComTaskFlags = 0x8001;
 inline constexpr uint32_t kComTaskKillFlag = 0x8000;
 
-class Unit final : public IUnit, public ISnapshotUnit {
+class Unit final : public IUnit {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     // `host` null: the running battle.
@@ -65,19 +65,12 @@ public:
     void ResetSequences();
     Sequence* GetComSequence(int32_t side) const;
 
-    // The whole battle's snapshot: both sequences and the generator's seed.
-    int32_t PushMemento(const GameMementoKey& key) override;
-    int32_t PopMemento(const GameMementoKey& key) override;
-    bool HasMemento(const GameMementoKey& key) const override;
-
 private:
-    struct Snapshot;
     void Task(Eva::EmTaskHandle* handle);
 
     IHost* host_;
     Eva::EmRandom random_;
     Sequence* sequences_[2] = {nullptr, nullptr};
-    Snapshot* snapshot_ = nullptr;
 };
 
 }  // namespace Prelk::Game::Battle::Com

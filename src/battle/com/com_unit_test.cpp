@@ -119,30 +119,5 @@ TEST_F(UnitTest, NextRoundAndRematchResetBothSequences) {
     }
 }
 
-TEST_F(UnitTest, SnapshotKeepsBothSequencesAndTheSeed) {
-    const GameMementoKey key{1, 1};
-    EXPECT_FALSE(unit.HasMemento(key));
-    EXPECT_EQ(unit.PopMemento(key), 0);
-    unit.Update();
-    const SequenceState before = unit.GetComSequence(1)->GetState();
-    const int32_t seed = unit.GetRandomSeed();
-    ASSERT_EQ(unit.PushMemento(key), 1);
-    EXPECT_TRUE(unit.HasMemento(key));
-    EXPECT_FALSE(unit.HasMemento(GameMementoKey{2, 1}));
-
-    for (int32_t i = 0; i < 30; ++i) unit.GetComSequence(1)->ChooseMoveCommand(0x1FF);
-    fighters[0].distance = fighters[1].distance = 0.4f;
-    unit.Update();
-    ASSERT_NE(unit.GetRandomSeed(), seed);
-
-    EXPECT_EQ(unit.PopMemento(key), 1);
-    EXPECT_EQ(unit.GetRandomSeed(), seed);
-    const SequenceState after = unit.GetComSequence(1)->GetState();
-    EXPECT_EQ(after.movement, before.movement);
-    EXPECT_EQ(after.movementTimer, before.movementTimer);
-    EXPECT_EQ(after.band, before.band);
-    EXPECT_EQ(after.distance, before.distance);
-}
-
 }  // namespace
 }  // namespace Prelk::Game::Battle::Com

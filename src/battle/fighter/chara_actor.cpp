@@ -371,7 +371,8 @@ const void* Actor::GetResourceObject(int32_t kind) const {
 
 Actor* Actor::GetOpponent() const {
     if (fields_.opponentIndex < 0) return nullptr;
-    return dynamic_cast<Actor*>(ISystem::GetInstance()->GetActor(fields_.opponentIndex));
+    IActor* opponent = ISystem::GetInstance()->GetActor(fields_.opponentIndex);
+    return opponent != nullptr ? opponent->AsCharaActor() : nullptr;
 }
 
 float Actor::GetDistanceToOpponent(const Actor* other) const {

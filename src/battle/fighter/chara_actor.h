@@ -441,6 +441,8 @@ public:
 
     // What the flow and the referee read (the battle's view of a fighter).
     bool IsScriptedActionFinished() const override;
+    Actor* AsCharaActor() override { return this; }
+    const Actor* AsCharaActor() const override { return this; }
     void ResetTransientState() override {}
     int32_t GetStateKind() const override { return fields_.stateKind; }
     bool IsKnockedOut() const override { return fields_.knockedOut != 0; }
@@ -683,6 +685,13 @@ public:
     // fighter 28 takes its knife from the floor with its sound, unless the other fighter 28 of
     // a mirror match already holds it. Nothing for other fighters or sides outside 0..1.
     void PickUpItem(int32_t side);
+    // The routing task's item rules after the separation, by the distance along x from the
+    // body point to each of the fighter's items lying on the stage. Fighter 9: an item it does
+    // not hold within 0.25 is taken back while the fighter stands on the floor in a movement
+    // state; under regulation 5 and later one within 0.625 sets bit 0 of the fighter flags.
+    // Fighter 28: bit 0 is set while a lying knife is within 0.5 (0.75 from regulation 2).
+    // Both clear the bit first; other fighters are left alone.
+    void UpdateItemProximity();
     // 1 when this fighter's cancel box takes the opponent's projectile (absorbed or sent back).
     int32_t ReflectProjectile(const BoxEntry* cancelBox, const BoxEntry* projectileBox);
     // The world matrix of a part's model node (the model's pose on the fighter's world matrix).

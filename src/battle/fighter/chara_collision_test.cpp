@@ -371,7 +371,9 @@ TEST_F(CollisionTest, StageObjectsTakeTheHitEntryOrTheGuardEntry) {
         EXPECT_EQ(box->state, kBoxSpent);
         EXPECT_EQ(battle_->Stage().objects[0].damage, c.damage);
         EXPECT_EQ(battle_->Stage().attackBoxesShown, 1);
-        if (c.sound >= 0) EXPECT_EQ(HitBattle::CountPlays(c.sound), 1);
+        if (c.sound >= 0) {
+            EXPECT_EQ(HitBattle::CountPlays(c.sound), 1);
+        }
         battle_.reset();
     }
 }

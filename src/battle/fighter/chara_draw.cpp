@@ -7,17 +7,20 @@
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
-std::string Format(const char* format, double a = 0, double b = 0, double c = 0, double d = 0) {
+// Formats an entry only when the record keeps its log.
+void NoteFormat(CharaRenderRecord& r, const char* format, double a = 0, double b = 0,
+                double c = 0, double d = 0) {
+    if (!r.logging) return;
     char text[96];
     std::snprintf(text, sizeof text, format, a, b, c, d);
-    return text;
+    r.log.emplace_back(text);
 }
 
 void SetCentre(CharaRenderRecord& r, const FighterDrawView& f, float fadeLevel) {
     r.centreSet = true;
     for (int c = 0; c < 3; ++c) r.objectCentre[c] = f.waist[c];
     r.objectCentre[3] = fadeLevel;
-    r.Note(Format("centre %g %g %g %g", f.waist[0], f.waist[1], f.waist[2], fadeLevel));
+    NoteFormat(r, "centre %g %g %g %g", f.waist[0], f.waist[1], f.waist[2], fadeLevel);
 }
 
 void ClearCentre(CharaRenderRecord& r) {
@@ -77,7 +80,7 @@ struct AfterimagePassState {
         ClearCentre(r);
         r.sortKey = saved;
         r.packedSortKey = Eva::EmPackSortKey(saved);
-        r.Note("sort key " + std::to_string(r.packedSortKey));
+        if (r.logging) r.Note("sort key " + std::to_string(r.packedSortKey));
         // The rebuilt key is committed: the following commands go into a list under it.
         if (r.renderState != nullptr)
             r.renderState->SetSortKeyParts(saved.layer, saved.group, saved.subGroup, saved.order);
@@ -101,10 +104,10 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
     SetMaterialOverride(r, (flags & kDrawMaterialOverride) != 0 ? f.materials : nullptr);
     SetTextureOverride(r, (flags & kDrawTextureOverride) != 0 ? f.textureList : nullptr);
     if ((flags & kDrawChooseLights) != 0)
-        r.Note("lights mask " + std::to_string(1u << (f.playerIndex & 31)));
+        if (r.logging) r.Note("lights mask " + std::to_string(1u << (f.playerIndex & 31)));
     r.Note("object block");
     if ((flags & kDrawObjectCentre) != 0) SetCentre(r, f, fadeLevel);
-    if (f.model != nullptr) r.Note(Format("draw model %g", f.playerIndex));
+    if (f.model != nullptr) NoteFormat(r, "draw model %g", f.playerIndex);
     ClearCentre(r);
     Restore(r, material, texture);
 }
@@ -113,7 +116,7 @@ void DrawShadowModel(CharaRenderRecord& r, const FighterDrawView& f, float fadeL
     if (!f.drawable) return;
     SetCentre(r, f, fadeLevel);
     SetTextureOverride(r, nullptr);
-    if (f.shadowModel != nullptr) r.Note(Format("draw shadow model %g", f.playerIndex));
+    if (f.shadowModel != nullptr) NoteFormat(r, "draw shadow model %g", f.playerIndex);
     ClearCentre(r);
 }
 
@@ -124,7 +127,7 @@ void DrawSkeletonModel(CharaRenderRecord& r, const FighterDrawView& f, float fad
     SetCentre(r, f, fadeLevel);
     SetMaterialOverride(r, f.skeletonMaterials);
     SetTextureOverride(r, nullptr);
-    if (f.skeletonModel != nullptr) r.Note(Format("draw skeleton model %g", f.playerIndex));
+    if (f.skeletonModel != nullptr) NoteFormat(r, "draw skeleton model %g", f.playerIndex);
     ClearCentre(r);
     Restore(r, material, texture);
 }
@@ -144,11 +147,11 @@ void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowere
         const int32_t groups[2] = {13, 14};
         const int32_t references[2] = {250, 248};
         for (int i = 0; i < 2; ++i) {
-            r.Note(Format("group %g stencil %g mask 7", groups[i], references[i] - drop));
+            NoteFormat(r, "group %g stencil %g mask 7", groups[i], references[i] - drop);
             ApplyStencilReference(r, static_cast<uint32_t>(references[i] - drop), 7);
             if (Afterimage* a = f.afterimages[i]) {
                 a->Draw(0.0f);
-                r.Note(Format("draw afterimage %g", i));
+                NoteFormat(r, "draw afterimage %g", i);
             }
         }
         Restore(r, material, texture);
@@ -175,8 +178,8 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
     r.Note("group 8");
     // Light 0's map to stage 7, filtered by the graphics option; light 1's to stage 6.
     const int32_t filter = ShadowMapFilter(frame.smoothShadows);
-    r.Note(Format("shadow map canvas %g stage 7 filter %g", kCharaShadowCanvases[0], filter));
-    r.Note(Format("shadow map canvas %g stage 6 filter 2", kCharaShadowCanvases[1]));
+    NoteFormat(r, "shadow map canvas %g stage 7 filter %g", kCharaShadowCanvases[0], filter);
+    NoteFormat(r, "shadow map canvas %g stage 6 filter 2", kCharaShadowCanvases[1]);
     if (Eva::EmRenderState* s = Recording(r)) {
         const auto f = static_cast<uint32_t>(filter);
         s->SetSamplerFilter(7, f, f, f, 1);
@@ -186,7 +189,7 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
     r.Note("group 8");
     r.objectSwitch = true;
     r.Note("object switch on");
-    r.Note(Format("depth 1 1 cull %g colour 15 stencil 1 255 8 3", kCharaCullSetting));
+    NoteFormat(r, "depth 1 1 cull %g colour 15 stencil 1 255 8 3", kCharaCullSetting);
     if (Eva::EmRenderState* s = Recording(r)) {
         s->SetDepthState(1, 1);
         s->SetCullMode(DeviceCullMode(kCharaCullSetting));
@@ -215,11 +218,11 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
             s->SetColorWriteMaskAt(15, 0);
             s->SetColorWriteMaskAt(15, 1);
         }
-        r.Note(Format("fighter colours %g", f.playerIndex));
+        NoteFormat(r, "fighter colours %g", f.playerIndex);
         if (f.colorId == 10) {
             float outline[4];
             GetOutlineConstants(f.charaId, f.facing, outline);
-            r.Note(Format("outline %g %g %g %g", outline[0], outline[1], outline[2], outline[3]));
+            NoteFormat(r, "outline %g %g %g %g", outline[0], outline[1], outline[2], outline[3]);
         }
         DrawFighter(r, f, 15, frame.fadeLevel);
         r.Note("object colours default");
@@ -328,8 +331,8 @@ void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fig
             return;
         case 7:
             if (const FighterDrawView* f = Named(fighters, c.player)) {
-                r.Note(Format("look down at %g %g %g from height 4", f->groundPoint[0],
-                              f->groundPoint[1], f->groundPoint[2]));
+                NoteFormat(r, "look down at %g %g %g from height 4", f->groundPoint[0],
+                           f->groundPoint[1], f->groundPoint[2]);
                 DrawShadowModel(r, *f, c.fadeLevel);
             }
             return;
@@ -337,9 +340,9 @@ void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fig
             if (const FighterDrawView* f = Named(fighters, c.player)) {
                 // The half-size follows the fighter's height: (h + 1) x 2.
                 const float half = (f->position[1] + 1.0f) * 2.0f;
-                r.Note(Format("projection 128 half %g to constants 16 32", half));
+                NoteFormat(r, "projection 128 half %g to constants 16 32", half);
                 r.Note("target 17 stage 0 filters 2 2 2 1");
-                r.Note(Format("quad 128 half %g offset -0.5 -0.5", half));
+                NoteFormat(r, "quad 128 half %g offset -0.5 -0.5", half);
             }
             return;
         case 9:

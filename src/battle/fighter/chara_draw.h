@@ -28,12 +28,20 @@ struct CharaRenderRecord {
     bool objectSwitch = false;
     Eva::EmSortKeyParts sortKey;
     uint32_t packedSortKey = 0;
+    // What the drawing did, entry by entry, for tests to read; kept only while `logging` is on
+    // (the fighter unit turns it off outside tests: formatting it cost more than the drawing).
     std::vector<std::string> log;
+    bool logging = true;
     // The render state the device states are recorded into; null, or a state without an arena,
     // leaves the record alone. With it the sort key words are the render state's.
     Eva::EmRenderState* renderState = nullptr;
 
-    void Note(const std::string& entry) { log.push_back(entry); }
+    void Note(const std::string& entry) {
+        if (logging) log.push_back(entry);
+    }
+    void Note(const char* entry) {
+        if (logging) log.emplace_back(entry);
+    }
 };
 
 // What the drawing reads of one fighter.

@@ -137,7 +137,18 @@ TEST(CharaDrawTest, OneFrameOfCharaDraw) {
 }
 
 // The draw task's device states played on the graphics-device stand-in.
-class CharaDrawDeviceTest : public Eva::Testing::PlayedFrameTest {};
+class CharaDrawDeviceTest : public Eva::Testing::PlayedFrameTest {
+protected:
+    // The frame's start (its blend sub-groups, then depth, blending and culling), then the key
+    // the fighters draw under.
+    static void StartCharaFrame() {
+        State()->BeginFrame();
+        State()->SetDepthState(1, 1);
+        State()->SetBlendState(0, Eva::kEmBlendOff);
+        State()->SetCullMode(Eva::kEmCullCounterClockwise);
+        State()->SetSortKeyParts(1, 5, 3, 77);
+    }
+};
 
 TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
     Ghosts ghosts[2];
@@ -152,25 +163,36 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
     const FighterDrawView* fighters[2] = {&f0, &f1};
     CharaRenderRecord r;
     r.renderState = State();
-    State()->SetSortLayer(1);
-    State()->SetSortGroup(5);
-    State()->SetSortSubGroup(3);
-    State()->SetSortOrder(77);
     const uint32_t key = Eva::EmPackSortKey({1, 5, 3, 77});
 
-    View()->BeginFrame();
+    StartCharaFrame();
     RunCharaDrawTask(r, fighters, {true, true, 2, 0.5f}, nullptr);
-    View()->EndFrame();
+    State()->EndCommandList();
     // Each fighter's afterimage pass ends with the saved key rebuilt and committed: a new list.
     Afx::CommandArena* arena = System()->GetCommandArena();
-    ASSERT_EQ(arena->GetListCount(), 3u);
+    int listsUnderKey = 0;
     for (const Afx::CommandListEntry* e = arena->GetListBegin(); e != arena->GetListEnd(); ++e)
-        EXPECT_EQ(e->sortKey, key);
+        listsUnderKey += e->sortKey == key ? 1 : 0;
+    EXPECT_EQ(listsUnderKey, 3);
     EXPECT_EQ(r.packedSortKey, key);
-    const Log frame = {
-        // the frame's start
-        "SetRenderState ZENABLE 1", "SetRenderState ZWRITEENABLE 1",
-        "SetRenderState ALPHABLENDENABLE 0", "SetRenderState CULLMODE 3",
+    // The frame's blend sub-groups of one layer, played in key order (5 alpha, 6 additive, 7
+    // subtractive; each head before its tail): the unchanged depth test is filtered out.
+    const Log subGroups = {
+        "SetRenderState ALPHABLENDENABLE 1", "SetRenderState BLENDOP 1",
+        "SetRenderState BLENDOPALPHA 1", "SetRenderState SRCBLEND 5",
+        "SetRenderState DESTBLEND 6", "SetRenderState SEPARATEALPHABLENDENABLE 0",
+        "SetRenderState ALPHABLENDENABLE 0",
+        "SetRenderState ALPHABLENDENABLE 1", "SetRenderState BLENDOP 1",
+        "SetRenderState BLENDOPALPHA 1", "SetRenderState SRCBLEND 5",
+        "SetRenderState DESTBLEND 2", "SetRenderState SEPARATEALPHABLENDENABLE 0",
+        "SetRenderState ZWRITEENABLE 0", "SetRenderState ALPHABLENDENABLE 0",
+        "SetRenderState ZWRITEENABLE 1",
+        "SetRenderState ALPHABLENDENABLE 1", "SetRenderState BLENDOP 3",
+        "SetRenderState BLENDOPALPHA 3", "SetRenderState SRCBLEND 5",
+        "SetRenderState DESTBLEND 2", "SetRenderState SEPARATEALPHABLENDENABLE 0",
+        "SetRenderState ZWRITEENABLE 0", "SetRenderState ALPHABLENDENABLE 0",
+        "SetRenderState ZWRITEENABLE 1"};
+    const Log fighterLists = {
         // the shadow maps' samplers: light 0's by point without the option, light 1's linear
         "SetSamplerState 7 MINFILTER 1", "SetSamplerState 7 MAGFILTER 1",
         "SetSamplerState 7 MIPFILTER 1", "SetSamplerState 7 MAXANISOTROPY 1",
@@ -202,14 +224,20 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         "SetRenderState STENCILREF 0", "SetRenderState STENCILMASK 8",
         "SetRenderState STENCILWRITEMASK 8", "SetRenderState STENCILFAIL 1",
         "SetRenderState STENCILZFAIL 1", "SetRenderState STENCILPASS 1"};
+    // The frame's start under key 0, layers 0 and 1's sub-groups, the fighters' lists (layer 1,
+    // group 5), then layers 2 and 3's sub-groups.
+    Log frame = {"SetRenderState ZENABLE 1", "SetRenderState ZWRITEENABLE 1",
+                 "SetRenderState ALPHABLENDENABLE 0", "SetRenderState CULLMODE 3"};
+    for (const Log* part : {&subGroups, &subGroups, &fighterLists, &subGroups, &subGroups})
+        frame.insert(frame.end(), part->begin(), part->end());
     EXPECT_EQ(PlayFrame(), frame);
 
     // An afterimage pass asked to lower its references lowers them by the player index.
     for (const FighterDrawView* f : fighters) {
         SCOPED_TRACE(f->playerIndex);
-        View()->BeginFrame();
+        StartCharaFrame();
         DrawAfterimages(r, *f, true, 1.0f);
-        View()->EndFrame();
+        State()->EndCommandList();
         Log references;
         for (const std::string& line : PlayFrame())
             if (line.rfind("SetRenderState STENCILREF", 0) == 0) references.push_back(line);

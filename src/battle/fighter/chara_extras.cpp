@@ -2,6 +2,7 @@
 // the secondary motion they push, its items (fighters 9 and 28: made at binding, dropped, taken
 // back, worn and reset) and what its cancel boxes do to an opponent's projectile.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_loader.h"
+#include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_resource.h"
@@ -391,6 +393,49 @@ void Actor::PickUpItem(int32_t side) {
             other->GetItemStock(side) != 0)
             return;
         RetakeItem(side, true, false);
+    }
+}
+
+namespace {
+// Items are dropped toward the stage's back line (z -0.55) and the body point stands at about a
+// metre, so only the distance along x can ever come within these short reaches.
+constexpr float kClawPickUpReach = 0.25f;
+constexpr float kClawNearReach = 0.625f;
+constexpr float kKnifeNearReach = 0.5f;
+constexpr float kKnifeNearReachLater = 0.75f;
+constexpr int32_t kClawNearRegulation = 5;
+constexpr int32_t kKnifeNearRegulation = 2;
+
+// A fighter picks an item up by walking over it: in a movement state with its feet on the
+// floor, not in the air, a reaction or a scripted pose.
+bool CanPickUpIn(int32_t stateKind) {
+    return stateKind >= ToInt(StateKind::Stand) && stateKind <= ToInt(StateKind::Move) &&
+           stateKind != ToInt(StateKind::Jump);
+}
+}  // namespace
+
+void Actor::UpdateItemProximity() {
+    ActorFields& f = fields_;
+    if (f.charaId != kItemFighterClaw && f.charaId != kItemFighterKnife) return;
+    f.hit.fighterFlags &= ~1u;
+    if (itemCollection_ == nullptr) return;
+    const float* body = GetPartPosition(25);
+    for (int32_t side = 0; side < 2; ++side) {
+        const impl::Item* item = itemCollection_->GetItem(f.itemRefs[side]);
+        if (item == nullptr || !item->IsOnFloor() || f.itemStock[side] != 0) continue;
+        float at[3];
+        item->GetPosition(at);
+        const float distance = std::fabs(at[0] - body[0]);
+        if (f.charaId == kItemFighterKnife) {
+            const float reach = f.regulation >= kKnifeNearRegulation ? kKnifeNearReachLater
+                                                                     : kKnifeNearReach;
+            if (distance <= reach) f.hit.fighterFlags |= 1u;
+            continue;
+        }
+        if (f.itemValue[side] != 0) continue;
+        if (f.regulation >= kClawNearRegulation && distance <= kClawNearReach)
+            f.hit.fighterFlags |= 1u;
+        if (distance <= kClawPickUpReach && CanPickUpIn(f.stateKind)) PickUpItem(side);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_events.h"
 #include "battle/fighter/chara_frame_driver_test_support.h"
+#include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_system_test_support.h"
 #include "battle/fighter/ex_force_compiler.h"
 #include "battle/fighter/item.h"
@@ -349,6 +350,60 @@ TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
     EXPECT_EQ(Fx(0).itemStock[0], 1);
     EXPECT_EQ(Fx(0).actionVariantSet, 1);
     A(0).PickUpItem(2);
+}
+
+// The routing task's item rules: the reach along x from the body point to an item lying on the
+// floor decides the pick-up (fighter 9, on its feet in a movement state) and bit 0 of the
+// fighter flags (fighter 9 from regulation 5, fighter 28 with a longer reach from regulation 2).
+TEST_F(CharaExtrasTest, LyingItemsNearTheBodyArePickedUpOrFlagged) {
+    struct Case {
+        int32_t fighter;
+        float offset;  // along x from the body point; the item also sits 0.55 behind it
+        int32_t regulation;
+        StateKind state;
+        bool pickedUp;
+        bool flagged;
+    };
+    const Case cases[] = {
+        {9, 0.2f, 0, StateKind::Stand, true, false},
+        {9, -0.2f, 5, StateKind::WalkForward, true, true},
+        {9, 0.2f, 5, StateKind::Jump, false, true},
+        {9, 0.2f, 5, StateKind::HitStun, false, true},
+        {9, 0.2f, 5, StateKind::ScriptedAction, false, true},
+        {9, 0.5f, 5, StateKind::Stand, false, true},
+        {9, 0.5f, 4, StateKind::Stand, false, false},
+        {9, 0.7f, 9, StateKind::Stand, false, false},
+        {28, 0.4f, 0, StateKind::Stand, false, true},
+        {28, -0.6f, 1, StateKind::Stand, false, false},
+        {28, 0.6f, 2, StateKind::Jump, false, true},
+        {28, 0.8f, 2, StateKind::Stand, false, false},
+    };
+    Start({{9, 0, false}, {28, 0, false}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fighter << " at " << c.offset << " regulation "
+                                        << c.regulation << " state " << ToInt(c.state));
+        const int32_t side = c.fighter == kItemFighterClaw ? 0 : 1;
+        Fx(side).regulation = c.regulation;
+        Fx(side).stateKind = ToInt(c.state);
+        A(side).RetakeItem(0, false, false);
+        A(side).DropItem(0, true);
+        items_.Update(kFixedOne);
+        impl::Item* item = items_.GetItem(Fx(side).itemRefs[0]);
+        ASSERT_NE(item, nullptr);
+        ASSERT_FALSE(item->IsOnFloor());
+        // Still flying: neither rule looks at it, and the bit set by an earlier frame goes.
+        Fx(side).hit.fighterFlags = 1;
+        A(side).UpdateItemProximity();
+        EXPECT_EQ(Fx(side).hit.fighterFlags & 1, 0u);
+        EXPECT_EQ(Fx(side).itemStock[0], 0);
+        for (int32_t i = 0; i < 240 && !item->IsOnFloor(); ++i) items_.Update(kFixedOne);
+        ASSERT_TRUE(item->IsOnFloor());
+        const float* body = A(side).GetPartPosition(25);
+        item->SetPosition(body[0] + c.offset, 0.02f, body[2] - 0.55f, 1.0f);
+        A(side).UpdateItemProximity();
+        EXPECT_EQ(Fx(side).itemStock[0], c.pickedUp ? 1 : 0);
+        EXPECT_EQ(Fx(side).hit.fighterFlags & 1, c.flagged ? 1u : 0u);
+    }
 }
 
 // The script's item events reach the fighter's item handling: kind 19 throws the knife away

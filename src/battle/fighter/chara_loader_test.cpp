@@ -431,6 +431,10 @@ TEST_F(CharaLoaderBattleTest, AFailedFileEndsTheLoadWithTheLoadersCode) {
     EXPECT_TRUE(system_->IsLoadFailed());
     EXPECT_EQ(system_->GetLoadError().kind, kLoadFighter);
     EXPECT_EQ(system_->GetLoadError().code, -9);
+    // The failure names the kind, the code and the fighter's files for the console.
+    const std::string described = DescribeLoadError(system_->GetLoadError());
+    EXPECT_EQ(described.rfind("the fighter data (error -9): ", 0), 0u) << described;
+    EXPECT_NE(described.find("VAQ.b"), std::string::npos) << described;
     ResourceManager::GetInstance()->WaitIdle();  // the thread is idle, not spinning
     EXPECT_EQ(ResourceManager::GetInstance()->GetActiveCount(), 0);
     system_->Stop();

@@ -163,9 +163,30 @@ void TransformSubtree(LookModel& model, int32_t root, int32_t skip, const float 
     float change[16];
     Inverse16(before, change);
     Multiply16(change, after, change);
+    // One pass in node order: a node whose parent comes before it is under `root` exactly when
+    // its parent is `root` or under it, already known. A node out of that order (data that
+    // breaks the rule) or a model too large for the marks walks up as before.
+    constexpr int32_t kMarkedNodes = 512;
+    const bool marked = model.count <= kMarkedNodes;
+    bool underRoot[kMarkedNodes];
+    bool underSkip[kMarkedNodes];
     for (int32_t n = 0; n < model.count; ++n) {
-        if (!IsUnder(model, n, root)) continue;
-        if (skip >= 0 && (n == skip || IsUnder(model, n, skip))) continue;
+        const int32_t parent = model.nodes[n].parent;
+        bool inRoot;
+        bool inSkip;
+        if (marked && parent >= 0 && parent < n) {
+            inRoot = parent == root || underRoot[parent];
+            inSkip = skip >= 0 && (parent == skip || underSkip[parent]);
+        } else {
+            inRoot = IsUnder(model, n, root);
+            inSkip = skip >= 0 && IsUnder(model, n, skip);
+        }
+        if (marked) {
+            underRoot[n] = inRoot;
+            underSkip[n] = inSkip;
+        }
+        if (!inRoot) continue;
+        if (skip >= 0 && (n == skip || inSkip)) continue;
         Multiply16(model.nodes[n].world, change, model.nodes[n].world);
     }
 }

@@ -307,6 +307,30 @@ TEST(CharaLookHeadTest, NodesUnderTheNeckAndTheHeadFollowTheirTurns) {
     EXPECT_EQ(bare.PitchOf(kNeck), 0.0f);
 }
 
+// Which nodes follow a turn does not depend on the node order: the same rig stored children
+// first (data that breaks the parents-first rule) turns every node as the rig stored parents
+// first.
+TEST(CharaLookHeadTest, NodesStoredBeforeTheirParentsFollowTheSameTurns) {
+    Rig rig;
+    Rig reversed;
+    const auto moved = [](int32_t n) { return n < 0 ? n : kNodeCount - 1 - n; };
+    for (int32_t n = 0; n < kNodeCount; ++n) {
+        reversed.nodes[moved(n)] = rig.nodes[n];
+        reversed.nodes[moved(n)].parent = moved(rig.nodes[n].parent);
+    }
+    for (int32_t part = 0; part < kPartCount; ++part)
+        reversed.partNodes[part] = moved(rig.partNodes[part]);
+    const float target[4] = {0.0f, 1.95f, -0.6f, 1.0f};
+    LookModel model = rig.Model();
+    LookModel reversedModel = reversed.Model();
+    LookAtHead(model, rig.limits, target, 1.0f);
+    LookAtHead(reversedModel, reversed.limits, target, 1.0f);
+    for (int32_t n = 0; n < kNodeCount; ++n)
+        for (int c = 0; c < 16; ++c)
+            EXPECT_NEAR(reversed.World(moved(n))[c], rig.World(n)[c], 1e-6f) << n << " " << c;
+    EXPECT_NE(rig.PitchOf(kHairTip), 0.0f) << "the turn reached the hair";
+}
+
 TEST(CharaLookEyeTest, EyesTurnTowardTheTargetWithinTheirOwnWindowsWithoutSliding) {
     struct Case {
         const char* name;

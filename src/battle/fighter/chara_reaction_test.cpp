@@ -432,7 +432,9 @@ TEST_F(CharaReactionTest, MashingSpeedsTheDizzyUpToTwoAndAHalfAndItFallsBackToOn
         const int32_t before = f.dizzyTime;
         A().UpdateStateMasks();
         EXPECT_NEAR(engine->GetSpeed(), s.speed, 2) << s.inputs;
-        if (s.drain > 0) EXPECT_EQ(before - f.dizzyTime, F(s.drain)) << s.inputs;
+        if (s.drain > 0) {
+            EXPECT_EQ(before - f.dizzyTime, F(s.drain)) << s.inputs;
+        }
     }
     recognizer_.newInputs = 0;
     for (int i = 0; i < 20; ++i) A().UpdateStateMasks();

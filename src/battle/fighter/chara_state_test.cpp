@@ -93,7 +93,9 @@ TEST_F(CharaStateTest, StandAndCrouchEntriesBecomeDizzyOrTheKnockOutCollapse) {
         A().SetState(c.kind, 0);
         EXPECT_EQ(Fx().stateKind, c.expectedKind) << c.kind;
         EXPECT_EQ(Fx().previousStateKind, 24);
-        if (c.expectedAction != -2) EXPECT_EQ(Action(), c.expectedAction) << c.kind;
+        if (c.expectedAction != -2) {
+            EXPECT_EQ(Action(), c.expectedAction) << c.kind;
+        }
         // Every entry made while dizzy marks the parameter.
         EXPECT_EQ(Fx().stateParam < 0, c.dizzyPhase != 0 || c.expectedKind == 17) << c.kind;
         battle_.reset();
@@ -437,7 +439,9 @@ TEST_F(CharaStateTest, ReturnToNeutralFollowsTheEndPosture) {
         Play(c.action);
         // Until the action ends only a landing counts.
         f.landedThisFrame = c.landed ? 1 : 0;
-        if (!c.landed) EXPECT_FALSE(A().ReturnToNeutral());
+        if (!c.landed) {
+            EXPECT_FALSE(A().ReturnToNeutral());
+        }
         if (!c.landed) Testing::RunFighterFrames(A(), 4);
         f.landedThisFrame = c.landed ? 1 : 0;
         if (c.expectedKind < 0) {
@@ -447,7 +451,9 @@ TEST_F(CharaStateTest, ReturnToNeutralFollowsTheEndPosture) {
             EXPECT_TRUE(A().ReturnToNeutral()) << c.action;
             EXPECT_EQ(f.stateKind, c.expectedKind) << c.action;
         }
-        if (c.expectedAction != -2) EXPECT_EQ(Action(), c.expectedAction) << c.action;
+        if (c.expectedAction != -2) {
+            EXPECT_EQ(Action(), c.expectedAction) << c.action;
+        }
         battle_.reset();
     }
 }

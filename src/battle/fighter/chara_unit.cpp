@@ -1,6 +1,7 @@
 #include "battle/fighter/chara_unit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,7 @@
 #include "engine/em_random.h"
 #include "engine/em_task.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_view_culling.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -42,6 +44,8 @@ constexpr uint32_t kPriorityDraw = 0x5000000;
 // The stop flags under which the pads stop vibrating (bits 0, 2 and 3).
 constexpr uint32_t kStopVibration = 13;
 constexpr uint32_t kAllParts = 0xFFFFFFFFu;
+// The sphere around the waist that holds a whole fighter, for culling.
+constexpr float kCullRadius = 1.5f;
 // The head, neck, eyes and head tips, which the look-ats move.
 constexpr uint32_t kHeadParts = 0xcd000008u;
 // Job groups: each fighter's model and effect work, then the unit's work over both.
@@ -80,7 +84,13 @@ bool HasAction(const Actor* actor, int32_t action) {
     return engine != nullptr && engine->HasAction(action);
 }
 
+std::atomic<bool> drawLogging{false};
+
 }  // namespace
+
+void Unit::SetDrawLogging(bool on) {
+    drawLogging.store(on);
+}
 
 // Each side's script and command files, opened from the fighter loader's bytes for the computer
 // opponent (the resource set keeps the bytes alive).
@@ -94,7 +104,9 @@ struct Unit::SideFiles {
 
 Unit::Unit()
     : renderRecord_(std::make_unique<CharaRenderRecord>()),
-      hooks_(std::make_unique<CharaPassHooks>()) {}
+      hooks_(std::make_unique<CharaPassHooks>()) {
+    renderRecord_->logging = drawLogging.load();
+}
 
 Unit::~Unit() {
     Terminate();
@@ -373,11 +385,12 @@ void Unit::ExecuteStep() {
 
 void Unit::RoutineStep() {
     JobManager* jobs = JobManager::GetInstance();
-    const auto queue = [this, jobs](int32_t group, void (Unit::*body)(Job*), Actor* actor) {
+    const auto queue = [this, jobs](int32_t group, JobFunctor<Unit>* functor, Actor* actor) {
         Job* job = jobs->IsStarted() ? jobs->PopJob() : nullptr;
         if (job != nullptr && job->work != nullptr) {
             *static_cast<Actor**>(job->work) = actor;
-            job->functor = new JobFunctor<Unit>(this, body);
+            job->functor = functor;
+            job->ownsFunctor = false;
             job->group = group;
             jobs->AddJob(job, 0);
             return;
@@ -387,7 +400,7 @@ void Unit::RoutineStep() {
         Actor* local = actor;
         Job here;
         here.work = &local;
-        (this->*body)(&here);
+        functor->Run(&here);
         here.work = nullptr;
     };
     // The look-ats read the opponent's head and body parts from a copy taken now, since the
@@ -400,13 +413,13 @@ void Unit::RoutineStep() {
     for (Actor* actor : executionOrder_)
         if (actor != nullptr && actor->IsInThrowHold()) coupled = true;
     if (coupled)
-        queue(kJobGroupModel, &Unit::PairModelJob, nullptr);
+        queue(kJobGroupModel, &pairModelFunctor_, nullptr);
     else
         for (Actor* actor : executionOrder_)
-            if (actor != nullptr) queue(kJobGroupModel, &Unit::ModelJob, actor);
+            if (actor != nullptr) queue(kJobGroupModel, &modelFunctor_, actor);
     for (Actor* actor : executionOrder_)
-        if (actor != nullptr) queue(kJobGroupEffect, &Unit::EffectJob, actor);
-    queue(kJobGroupUnit, &Unit::UnitJob, nullptr);
+        if (actor != nullptr) queue(kJobGroupEffect, &effectFunctor_, actor);
+    queue(kJobGroupUnit, &unitFunctor_, nullptr);
 }
 
 void Unit::SyncStep() {
@@ -489,6 +502,8 @@ void Unit::UnitJob(Job*) {
         if (actor != nullptr) actor->RememberPosition();
     RunSeparation(executionOrder_);
     for (Actor* actor : executionOrder_)
+        if (actor != nullptr) actor->UpdateItemProximity();
+    for (Actor* actor : executionOrder_)
         if (actor != nullptr) actor->MarkMoved();
     for (Actor* actor : executionOrder_) {
         if (actor == nullptr) continue;
@@ -552,6 +567,14 @@ void Unit::MakeDrawView(const Actor* actor, FighterDrawView* view) const {
     std::copy(actor->GetPosition(), actor->GetPosition() + 4, v.position);
     std::copy(std::begin(f.partPositions[0]), std::end(f.partPositions[0]), v.waist);
     std::copy(std::begin(f.groundPoint), std::end(f.groundPoint), v.groundPoint);
+    // A fighter wholly outside the frustum of the camera the frame is drawn from is left out.
+    const Eva::EmBoundingSphere bounds{v.waist[0], v.waist[1], v.waist[2], kCullRadius,
+                                       kCullRadius * kCullRadius, 2.0f * kCullRadius};
+    Eva::EmMatrix world;
+    world.SetIdentity();
+    if (Eva::EmViewTestSphere(Eva::EmRenderSystem::GetInstance()->GetRenderView(), world,
+                              bounds) == Eva::kEmSphereOutside)
+        v.drawable = false;
 }
 
 void Unit::DrawStep() {
@@ -570,6 +593,7 @@ void Unit::DrawStep() {
     frame.fadeLevel = system->GetFadeLevel();
     // The record shows one frame: the log starts empty every frame.
     renderRecord_->log.clear();
+    renderRecord_->logging = drawLogging.load();
     // The device states go into the frame the game records (nothing while it has no arena).
     renderRecord_->renderState =
         Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();

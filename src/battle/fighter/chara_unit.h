@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "battle/base/fixed16.h"
+#include "battle/base/job_manager.h"
 #include "battle/base/unit.h"
 #include "battle/com/com_host.h"
 
@@ -18,9 +19,15 @@ class EmTaskHandle;
 
 namespace Prelk::Game::Battle::Chara {
 
+class Actor;
+
 class IActor {
 public:
     virtual ~IActor() = default;
+    // The battle's own fighter actor behind this interface, null for any other; a virtual call
+    // where a cast would walk the class tree several times a frame.
+    virtual Actor* AsCharaActor() { return nullptr; }
+    virtual const Actor* AsCharaActor() const { return nullptr; }
     // True once the fighter's scripted action has ended (the time-stop request waits for it).
     virtual bool IsScriptedActionFinished() const = 0;
     // Drops what does not survive a training restore.
@@ -135,6 +142,9 @@ public:
     void VibrationStep();
     // What the last draw frame did (the drawing's render-state record).
     const CharaRenderRecord& GetRenderRecord() const { return *renderRecord_; }
+    // Whether the record keeps its text log, for every fighter unit from the next drawn frame
+    // on; off by default (only tests read it).
+    static void SetDrawLogging(bool on);
     // The renderer's pass `pass` reaching the fighters through their hook (passes 5, 6, 7, 8,
     // 9 and 12, installed with the tasks); nothing while that hook is not installed.
     void RunRenderPass(int32_t pass, CharaPassContext& context);
@@ -179,6 +189,11 @@ private:
     std::unique_ptr<SideFiles> files_[2];
     std::unique_ptr<CharaRenderRecord> renderRecord_;
     std::unique_ptr<CharaPassHooks> hooks_;
+    // The jobs' functors, made with the unit and lent to the jobs every frame.
+    JobFunctor<Unit> modelFunctor_{this, &Unit::ModelJob};
+    JobFunctor<Unit> pairModelFunctor_{this, &Unit::PairModelJob};
+    JobFunctor<Unit> effectFunctor_{this, &Unit::EffectJob};
+    JobFunctor<Unit> unitFunctor_{this, &Unit::UnitJob};
 };
 
 Battle::IUnit* CreateUnit();

@@ -36,8 +36,10 @@ protected:
         request_ = Request::Create(nullptr, -1);
         ASSERT_NE(request_, nullptr);
         system_->SetFrameStep(kFixedOne);
+        Unit::SetDrawLogging(true);
     }
     void TearDown() override {
+        Unit::SetDrawLogging(false);
         system_->Shutdown();
         request_->Destroy();
         LoaderTraverser::SetLoaders({});

@@ -56,11 +56,12 @@ CharaWorldFighter charaFighters[2];
 IWorldFighter* GetBattleWorldFighter(int32_t side) {
     IActor* actor = ISystem::GetInstance()->GetActor(side);
     if (actor == nullptr) return nullptr;
-    if (auto* world = dynamic_cast<IWorldFighter*>(actor)) return world;
-    auto* fighter = dynamic_cast<Actor*>(actor);
-    if (fighter == nullptr) return nullptr;
-    charaFighters[side].actor = fighter;
-    return &charaFighters[side];
+    if (Actor* fighter = actor->AsCharaActor()) {
+        charaFighters[side].actor = fighter;
+        return &charaFighters[side];
+    }
+    // Another actor (a test's) may answer the world's questions itself.
+    return dynamic_cast<IWorldFighter*>(actor);
 }
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -153,7 +153,9 @@ TEST_F(CommandUnitTest, BlockedInputPausedPadsAndComputerSidesGiveZero) {
         EXPECT_EQ(unit_.GetFedWord(0), c.fed0) << c.name;
         EXPECT_EQ(unit_.GetFedWord(1), c.fed1) << c.name;
         EXPECT_EQ(pads_.reads > 0, c.reads) << c.name;
-        if (c.control1 == kControlComputer) EXPECT_EQ(pads_.reads, 3) << "side 1's pad never read";
+        if (c.control1 == kControlComputer) {
+            EXPECT_EQ(pads_.reads, 3) << "side 1's pad never read";
+        }
     }
 }
 

@@ -109,14 +109,28 @@ void InputRing::Clear() {
     write_ = 0;
     count_ = 0;
     largestKey_ = 0;
+    for (int16_t& n : bucketCount_) n = 0;
 }
 
-const InputRing::Entry* InputRing::Find(int32_t key, int32_t frame) const {
+const InputRing::Entry* InputRing::Scan(int32_t key, int32_t frame) const {
     for (int32_t i = 0; i < count_; ++i) {
         const Entry& entry = entries_[(oldest_ + i) % kRingEntries];
         if (entry.key == key && entry.frame == frame) return &entry;
     }
     return nullptr;
+}
+
+const InputRing::Entry* InputRing::Find(int32_t key, int32_t frame) const {
+    // Keys and frames of live entries are never negative, so neither is a negative look-up.
+    if (key < 0 || frame < 0) return nullptr;
+    const int32_t bucket = Bucket(frame);
+    const int32_t held = bucketCount_[bucket];
+    if (held == 0) return nullptr;
+    if (held == 1) {
+        const Entry& entry = entries_[bucketSlot_[bucket]];
+        return entry.key == key && entry.frame == frame ? &entry : nullptr;
+    }
+    return Scan(key, frame);
 }
 
 InputRing::Entry* InputRing::FindMutable(int32_t key, int32_t frame) {
@@ -141,7 +155,12 @@ InputRing::PutResult InputRing::Put(int32_t key, int32_t frame, uint32_t word, i
     const bool undelivered =
         target.key > key || (target.key == key && guardFrame > 0 && target.frame > guardFrame);
     if (refuseOverrun && key == largestKey_ && undelivered) return PutResult::kRefused;
+    // A full ring writes over its oldest live entry, which leaves the index.
+    if (count_ == kRingEntries) --bucketCount_[Bucket(target.frame)];
     target = Entry{key, frame, word};
+    const int32_t bucket = Bucket(frame);
+    ++bucketCount_[bucket];
+    bucketSlot_[bucket] = static_cast<int16_t>(write_);
     write_ = (write_ + 1) % kRingEntries;
     if (count_ < kRingEntries) {
         ++count_;

@@ -78,11 +78,20 @@ public:
     }
 
 private:
+    // The frame index: live entries are bucketed by frame modulo the ring size. A bucket that
+    // holds one entry names its slot, so the usual look-up (a frame held once) reads one slot
+    // and a frame not held reads none; a bucket shared by frames a whole ring apart, or by two
+    // round keys, falls back to the scan, which finds the same single entry.
+    static int32_t Bucket(int32_t frame) { return frame % kRingEntries; }
+    const Entry* Scan(int32_t key, int32_t frame) const;
+
     Entry entries_[kRingEntries];
     int32_t oldest_ = 0;
     int32_t write_ = 0;
     int32_t count_ = 0;
     int32_t largestKey_ = 0;
+    int16_t bucketCount_[kRingEntries] = {};
+    int16_t bucketSlot_[kRingEntries] = {};
 };
 
 // The spectator stream's bytes: 8-byte records {s16 round key, s16 frame, u16 side 0, u16 side

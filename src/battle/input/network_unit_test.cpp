@@ -150,6 +150,49 @@ uint32_t PadWord(int32_t side, int32_t frame) {
 // ---------------------------------------------------------------------------------------------
 // Ring
 
+// The frame index against a plain scan of the live entries, over a long run that wraps the ring
+// several times with two round keys, frames a whole ring apart sharing a bucket, rewrites of
+// held frames and look-ups of frames never held or long overwritten.
+TEST(InputRing, TheFrameIndexFindsWhatAScanOfTheLiveEntriesFinds) {
+    InputRing ring;
+    // What the ring must hold: the last kRingEntries distinct (key, frame) writes.
+    std::deque<std::pair<int32_t, int32_t>> order;
+    std::map<std::pair<int32_t, int32_t>, uint32_t> live;
+    std::mt19937 random(12345);
+    for (int32_t step = 0; step < 5 * kRingEntries; ++step) {
+        const int32_t key = random() % 3 == 0 ? 1 : 0;
+        // Mostly the next frames in order, sometimes a frame one or two rings away (sharing a
+        // bucket), sometimes a frame already held.
+        int32_t frame = step;
+        if (random() % 5 == 0) frame = step + kRingEntries * static_cast<int32_t>(1 + random() % 2);
+        if (random() % 7 == 0 && step > 8) frame = step - 1 - static_cast<int32_t>(random() % 8);
+        const uint32_t word = random();
+        ASSERT_EQ(ring.Put(key, frame, word, 0, false), InputRing::PutResult::kWritten);
+        const auto id = std::make_pair(key, frame);
+        if (live.count(id) == 0) {
+            order.push_back(id);
+            if (static_cast<int32_t>(order.size()) > kRingEntries) {
+                live.erase(order.front());
+                order.pop_front();
+            }
+        }
+        live[id] = word;
+        if (step % 97 != 0 && step != 5 * kRingEntries - 1) continue;
+        for (int32_t probe = -2; probe < step + 2 * kRingEntries + 2; ++probe) {
+            for (int32_t k : {-1, 0, 1}) {
+                const auto want = live.find({k, probe});
+                const InputRing::Entry* got = ring.Find(k, probe);
+                ASSERT_EQ(got != nullptr, want != live.end()) << "key " << k << " frame " << probe;
+                if (got != nullptr) {
+                    ASSERT_EQ(got->word, want->second) << k << " " << probe;
+                }
+            }
+        }
+    }
+    ring.Clear();
+    EXPECT_EQ(ring.Find(0, 5 * kRingEntries - 1), nullptr);
+}
+
 TEST(InputRing, ReplacesFindsWrapsAndRefusesToOverrunUndeliveredWords) {
     using Result = InputRing::PutResult;
     InputRing ring;

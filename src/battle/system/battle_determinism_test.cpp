@@ -23,6 +23,8 @@
 #include "battle/system/game_manager.h"
 #include "battle/system/request.h"
 #include "battle/testing/sample_battle_fixture.h"
+#include "battle/world/stage/stage_script_host.h"
+#include "battle/world/stage/stage_unit.h"
 #include "input/pad_types.h"
 
 namespace Prelk::Game::Battle {
@@ -94,6 +96,7 @@ class BattleDeterminismTest : public Testing::SampleBattleTest {
 protected:
     void TearDown() override {
         System::SetJobWorkerCount(-1);
+        Stage::SetStageQualitySource(nullptr);
         Testing::SampleBattleTest::TearDown();
     }
 
@@ -234,6 +237,43 @@ TEST_F(BattleDeterminismTest, MainThreadJobsAndTwoWorkersGiveTheSameMatchEveryFr
         End();
     }
     EXPECT_EQ(FirstDifference(runs[0], runs[1]), "");
+}
+
+int32_t LowStageQuality() {
+    return Stage::kStageQualityLow;
+}
+
+// The attract demo's set-up (both sides steered by the computer) on the scripted sample stage:
+// the stage quality only changes what is drawn and the workers only where the jobs run, so all
+// four runs give the same state, the stage's areas, floor and turn area included, every frame.
+TEST_F(BattleDeterminismTest, StageQualityAndWorkersLeaveTheDemoBattleTheSame) {
+    constexpr int32_t kFrames = 900;
+    struct Run {
+        Stage::StageQualitySource quality;
+        int32_t workers;
+    };
+    const Run runs[] = {{&LowStageQuality, 0}, {nullptr, 0}, {&LowStageQuality, 2}, {nullptr, 2}};
+    std::vector<BattleStateHash> hashes[4];
+    for (int32_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        Stage::SetStageQualitySource(runs[i].quality);
+        System::SetJobWorkerCount(runs[i].workers);
+        request_ = Testing::MakeSampleVersusRequest(0, 1, 77);
+        ASSERT_NE(request_, nullptr);
+        for (int32_t side = 0; side < 2; ++side) request_->SetControlKind(side, kControlComputer);
+        request_->RequestAll();
+        StartLoaded();
+        const auto* stage = dynamic_cast<Stage::Unit*>(system_->GetUnit(kUnitStage));
+        ASSERT_NE(stage, nullptr);
+        EXPECT_EQ(stage->IsFullQuality(), runs[i].quality == nullptr);
+        EXPECT_EQ(stage->GetAreaCount(), 2) << "the sample stage's set-up ran";
+        hashes[i] = Frames(0, kFrames);
+        EXPECT_NE(hashes[i].back().stage, 0u);
+        EXPECT_EQ(stage->GetScriptHost()->GetLiveCount(), 1) << "its running script runs on";
+        End();
+    }
+    Stage::SetStageQualitySource(nullptr);
+    for (int32_t i = 1; i < 4; ++i) EXPECT_EQ(FirstDifference(hashes[0], hashes[i]), "") << i;
 }
 
 // What a restore must leave running, read before and after it.

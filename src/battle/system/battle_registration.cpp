@@ -13,6 +13,7 @@
 #include "battle/system/unit_hosts.h"
 #include "battle/view/world_links.h"
 #include "battle/world/sound/sound_loader.h"
+#include "battle/world/stage/stage_battle_host.h"
 #include "battle/world/stage/stage_loader.h"
 #include "battle/world/vfx/vfx_loader.h"
 
@@ -37,6 +38,7 @@ std::vector<ILoader*> GameLoaders() {
     ISystem::SetInstanceSource(&BattleSystemInstance);
     Command::SetBattleHost(GetCommandUnitHost());
     Com::SetBattleHost(GetComUnitHost());
+    Stage::SetBattleHost(GetStageBattleHost());
     SetBattleWorldFighterSource(&Chara::GetBattleWorldFighter);
     LoaderTraverser::SetGameLoaderSource(&GameLoaders);
     return true;

@@ -32,6 +32,7 @@
 #include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_actor.h"
 #include "battle/world/effect/effect_unit.h"
+#include "battle/world/stage/stage_unit.h"
 
 namespace Prelk::Game::Battle::Testing {
 
@@ -153,12 +154,13 @@ struct BattleStateHash {
     uint64_t gameManager = 0;
     uint64_t network = 0;  // the live input's path: the network unit and the command unit's words
     uint64_t com = 0;
+    uint64_t stage = 0;  // the stage unit's areas, floor, turn area, slope and clear state
 
     uint64_t Combined() const {
         StateHasher h;
         for (uint64_t v : {system, fighters[0], fighters[1], engines[0], engines[1],
                            recognisers[0], recognisers[1], camera, training, items, effects[0],
-                           effects[1], running, gameManager, network, com})
+                           effects[1], running, gameManager, network, com, stage})
             h.Word(v);
         return h.Value();
     }
@@ -167,7 +169,7 @@ struct BattleStateHash {
     // Only what the training snapshot holds (the rest zero).
     BattleStateHash SnapshotPart() const {
         BattleStateHash part = *this;
-        part.running = part.gameManager = part.network = part.com = 0;
+        part.running = part.gameManager = part.network = part.com = part.stage = 0;
         return part;
     }
     // Without the live input's path, which carries the pads' words before a played-back replay
@@ -200,6 +202,7 @@ struct BattleStateHash {
         note("gameManager", gameManager, other.gameManager);
         note("network", network, other.network);
         note("com", com, other.com);
+        note("stage", stage, other.stage);
         return out.str();
     }
 };
@@ -252,6 +255,11 @@ inline BattleStateHash HashBattleState() {
     if (auto* camera = dynamic_cast<Camera::Unit*>(system->GetUnit(kUnitCamera)))
         hash.camera = HashMementoable(*camera);
     hash.training = HashMementoable(*Training::Manager::GetInstance());
+    if (const auto* stage = dynamic_cast<const Stage::Unit*>(system->GetUnit(kUnitStage))) {
+        StateHasher h;
+        stage->VisitStateWords(h);
+        hash.stage = h.Value();
+    }
     if (auto* effects = dynamic_cast<Effect::Unit*>(system->GetUnit(kUnitEffect)))
         for (int32_t side = 0; side < 2; ++side) {
             StateHasher h;

@@ -2,9 +2,11 @@
 // tear-down.
 #include "battle/system/battle_system.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "battle/base/battle_hooks.h"
 #include "battle/base/job_manager.h"
@@ -37,6 +39,7 @@
 #include "platform/afx_device.h"
 #include "render/assets/hatching_texture.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_view_culling.h"
 #include "render/passes/render_services.h"
 
 namespace Prelk {
@@ -148,6 +151,7 @@ void System::Shutdown() {
 void System::FullReset() {
     random_.SetSeed(0);
     for (IUnit*& unit : units_) unit = nullptr;
+    NextUnitsGeneration();
     lists_[0] = lists_[1] = nullptr;
     hub_ = nullptr;
     gameManager_ = nullptr;
@@ -215,11 +219,35 @@ bool System::PollLoadErrors(const LoadRequestSet& requests) {
     for (int32_t i = 0; i < requests.count; ++i) {
         const int32_t code = loaders->GetError(requests.requests[i]);
         if (code != 0) {
-            loadError_ = LoadError{requests.requests[i].Kind, code};
+            loadError_ = LoadError{requests.requests[i].Kind, code, {}};
+            // The thread records a failed file just after the file's resource shows its error:
+            // once it is idle, every failure of this load has been recorded.
+            ResourceManager* resources = ResourceManager::GetInstance();
+            resources->WaitIdle();
+            for (const ResourceFailure& failure : resources->TakeFailures()) {
+                if (!loadError_.files.empty()) loadError_.files += "; ";
+                loadError_.files += failure.path + ": " + failure.text;
+            }
+            // A file that failed stays failed and is not tried (nor reported) again: a later
+            // battle that fails on it names it from the last report.
+            if (!loadError_.files.empty()) {
+                lastFailedFiles_ = loadError_.files;
+            } else if (!lastFailedFiles_.empty()) {
+                loadError_.files = lastFailedFiles_ + " (reported by an earlier battle)";
+            }
             return true;
         }
     }
     return false;
+}
+
+std::string DescribeLoadError(const LoadError& error) {
+    static constexpr const char* kKinds[] = {"common", "fighter", "stage", "set-up"};
+    const bool known = error.kind >= 0 && error.kind < 4;
+    std::string line = std::string("the ") + (known ? kKinds[error.kind] : "unknown") +
+                       " data (error " + std::to_string(error.code) + ")";
+    line += error.files.empty() ? ": no file reported" : ": " + error.files;
+    return line;
 }
 
 bool System::Load() {
@@ -277,6 +305,8 @@ void System::CreateUnits() {
         units_[i] = unitCreators[i] != nullptr ? unitCreators[i]() : nullptr;
         if (units_[i] != nullptr) units_[i]->MoveToHub(hub_);
     }
+    if (watcher_ != nullptr) hub_->Add(watcher_);
+    NextUnitsGeneration();
     for (IUnit* unit : units_)
         if (unit != nullptr) unit->Init(working_);
     LoaderTraverser* loaders = LoaderTraverser::GetInstance();
@@ -293,6 +323,7 @@ void System::DestroyUnits() {
         if (unit != nullptr) unit->Destroy();
         unit = nullptr;
     }
+    NextUnitsGeneration();
     delete hub_;
     hub_ = nullptr;
     JobManager::GetInstance()->Stop();
@@ -314,6 +345,12 @@ void System::SetPadSystem(Pad::ISystem* system) {
 
 Pad::ISystem* System::PadSystem() const {
     return padSystem_ != nullptr ? padSystem_ : Pad::System::GetInstance();
+}
+
+void System::NextUnitsGeneration() {
+    static std::atomic<uint64_t> last{0};
+    unitsGeneration_ = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    charaUnit_ = dynamic_cast<Chara::IUnit*>(units_[kUnitChara]);
 }
 
 IUnit* System::GetUnit(int32_t index) const {
@@ -564,8 +601,12 @@ void System::PreDrawTask(Eva::EmTaskHandle*) {
     ApplyDisplayMask(*this);
     Eva::EmRenderState* state =
         Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-    if (const auto* camera = FindUnit<Camera::IUnit>(kUnitCamera))
+    if (const auto* camera = FindUnit<Camera::IUnit>(kUnitCamera)) {
         state->SetViewCamera(*camera->GetViewMatrix(), *camera->GetProjectionMatrix());
+        // The frame's drawing culls with the battle camera's frustum.
+        Eva::EmSetViewCulling(Eva::EmRenderSystem::GetInstance()->GetRenderView(),
+                              *camera->GetViewMatrix(), *camera->GetProjectionMatrix());
+    }
     // The shaders' clock: battle time in seconds, standing still while the world does.
     const float clock[4] = {clockFloat_ / 60.0f, 0.0f, 0.0f, 0.0f};
     state->SetVertexConstant(kBattleClockConstant, clock);
@@ -700,6 +741,12 @@ void System::RemoveReceiver(IMessageReceivable* receiver) {
     if (hub_ != nullptr) hub_->Remove(receiver);
 }
 
+void System::SetWatcher(IMessageReceivable* watcher) {
+    if (hub_ != nullptr && watcher_ != nullptr) hub_->Remove(watcher_);
+    watcher_ = watcher;
+    if (hub_ != nullptr && watcher_ != nullptr) hub_->Add(watcher_);
+}
+
 void System::ChangeFlowState(int32_t state) {
     flow_.ChangeState(state, [this](int32_t s) {
         if (s == kFlowFight) fightBegun_ = 1;
@@ -726,8 +773,7 @@ int32_t System::GetLightState() const {
 }
 
 Chara::IActor* System::GetActor(int32_t side) const {
-    const Chara::IUnit* chara = FindUnit<Chara::IUnit>(kUnitChara);
-    return chara != nullptr ? chara->GetActor(side) : nullptr;
+    return charaUnit_ != nullptr ? charaUnit_->GetActor(side) : nullptr;
 }
 
 int32_t System::GetSideInOrder(int32_t n) const {

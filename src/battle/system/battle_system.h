@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "battle/base/battle_records.h"
 #include "battle/base/battle_setup.h"
@@ -45,6 +46,7 @@ class ModeRuleWrapper;
 class ISceneContext;
 namespace Chara {
 class IActor;
+class IUnit;
 }
 namespace Camera {
 struct State;
@@ -82,11 +84,15 @@ inline constexpr int32_t kJobWorkerCount = 2;
 inline constexpr float kNoKeptGameSpeed = 12345.0f;
 
 // A failed load request: its kind (0 common, 1 fighter, 2 stage, 3 whole set-up) and the
-// loader's error code; code 0 while nothing failed.
+// loader's error code; code 0 while nothing failed. `files` names the files the resource thread
+// reported as failed by then ("path: reason", "; " between them), empty when none was.
 struct LoadError {
     int32_t kind = -1;
     int32_t code = 0;
+    std::string files;
 };
+// What failed, in one line for a person: "the <kind> data (error <code>): <files>".
+std::string DescribeLoadError(const LoadError& error);
 
 // What a rematch changes: the scene's context object, the pair and the main side's value 22.
 struct RestartRecord {
@@ -162,6 +168,9 @@ public:
     void Broadcast(const Message& message) override;
     void AddReceiver(IMessageReceivable* receiver) override;
     void RemoveReceiver(IMessageReceivable* receiver) override;
+    // A receiver outside the battle (the application's console) that hears the messages of
+    // every battle after the units do; null removes it. It must not change the battle.
+    void SetWatcher(IMessageReceivable* watcher);
 
     // ---- Results ----
     int32_t GetResultCode() const { return resultCode_; }
@@ -448,17 +457,37 @@ private:
     void TransitionDrawTask(Eva::EmTaskHandle* handle);
     void TimeStopTask(Eva::EmTaskHandle* handle);
 
+    // The unit at `index` as a T, null when it is none. Each thread keeps the answers of the
+    // current set of units (a cast walks the class tree; the system asks many times a frame).
     template <class T>
     T* FindUnit(int32_t index) const {
-        return dynamic_cast<T*>(GetUnit(index));
+        IUnit* unit = GetUnit(index);
+        if (unit == nullptr) return nullptr;
+        struct Cache {
+            uint64_t generation = 0;
+            IUnit* from[12] = {};
+            T* to[12] = {};
+        };
+        thread_local Cache cache;
+        if (cache.generation != unitsGeneration_) cache = Cache{unitsGeneration_};
+        if (cache.from[index] != unit) {
+            cache.from[index] = unit;
+            cache.to[index] = dynamic_cast<T*>(unit);
+        }
+        return cache.to[index];
     }
+    // A new number, never used before in this process, for every change of the units.
+    void NextUnitsGeneration();
 
     bool initialized_ = false;
     int32_t state_ = kSystemIdle;
     int32_t unitPhase_ = 0;
     IUnit* units_[12] = {};
+    uint64_t unitsGeneration_ = 0;
+    Chara::IUnit* charaUnit_ = nullptr;  // the fighters' unit, typed where it is created
     Eva::EmTaskList* lists_[2] = {};
     MessageHub* hub_ = nullptr;
+    IMessageReceivable* watcher_ = nullptr;
     GameManager* gameManager_ = nullptr;
     Request* request_ = nullptr;
     BattleSetup requested_;
@@ -469,6 +498,7 @@ private:
     BattleResult result_;
     int32_t resultCode_ = -1;
     LoadError loadError_;
+    std::string lastFailedFiles_;  // the files of the last failed load that named any
     int32_t playerCount_ = 0;
     SideGroup groups_[5];
     int32_t mainSide_ = -1;

@@ -1,5 +1,6 @@
 // The System's answers to its flow, its game manager and its pause handling.
 #include "battle/system/battle_system_hosts.h"
+#include "battle/world/stage/stage_unit.h"
 
 #include <algorithm>
 #include <iterator>
@@ -368,6 +369,14 @@ int32_t SystemManagerHost::GetFightingStyle(int32_t side) const {
 bool SystemManagerHost::GetResultGauges(int32_t side, int32_t* five) const {
     const Chara::IActor* actor = s_.GetActor(side);
     return actor != nullptr && actor->GetResultGauges(five);
+}
+
+// A bonus stage ends when its script sends the clear signal (9 complete, 10 clear).
+bool SystemManagerHost::IsStageEventFinished(int32_t* result) const {
+    const auto* stage = dynamic_cast<const Stage::Unit*>(s_.GetUnit(kUnitStage));
+    if (stage == nullptr || !stage->IsStageCleared()) return false;
+    if (result != nullptr) *result = stage->GetClearKind();
+    return true;
 }
 
 bool SystemManagerHost::IsHudReady() const {

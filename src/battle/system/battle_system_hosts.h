@@ -84,6 +84,7 @@ public:
     int32_t GetSuperGauge(int32_t side) const override;
     int32_t GetFightingStyle(int32_t side) const override;
     bool GetResultGauges(int32_t side, int32_t* five) const override;
+    bool IsStageEventFinished(int32_t* result) const override;
     bool IsHudReady() const override;
     void Send(const GameMessageRecord& message) override;
     void PlayCue(int32_t channel, int32_t cue) override;

@@ -12,6 +12,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_test_support.h"
 #include "battle/world/vfx/vfx_unit.h"
 
 namespace Prelk::Game::Battle {
@@ -93,10 +94,9 @@ TEST_F(BattleWorldLinksTest, APoseClearsTheColourFades) {
     Chara::Unit* fighters = Fighters();
     ASSERT_NE(vfx, nullptr);
     ASSERT_NE(fighters, nullptr);
-    float words[Vfx::kColourFadeWords] = {};
-    words[0] = 1.0f;
-    vfx->SetColourFade(0, words);
-    vfx->SetColourFade(1, words);
+    const Vfx::Testing::FadeBlock held = Vfx::Testing::HeldFade(1.0f);
+    Vfx::ColorFadeUnit::GetInstance()->Request(held.Get(), 0);
+    Vfx::ColorFadeUnit::GetInstance()->Request(held.Get(), 1);
     Frames(1);
     float out[Vfx::kColourFadeWords] = {};
     ASSERT_TRUE(vfx->GetColourFade(0, out));

@@ -12,6 +12,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
 #include "battle/world/effect/effect_unit.h"
+#include "battle/world/stage/stage_battle_host.h"
 
 namespace Prelk::Game::Battle {
 
@@ -48,7 +49,8 @@ public:
     }
     // The fighter's command view; null while the side has no fighter.
     IFighterView* GetFighter(int32_t side) const override {
-        auto* actor = dynamic_cast<Chara::Actor*>(System::GetInstance()->GetActor(side));
+        Chara::IActor* fighter = System::GetInstance()->GetActor(side);
+        Chara::Actor* actor = fighter != nullptr ? fighter->AsCharaActor() : nullptr;
         return actor != nullptr ? actor->GetCommandView() : nullptr;
     }
     Com::ISequence* GetComSequence(int32_t side) const override {
@@ -108,6 +110,80 @@ public:
 
 Command::IHost* GetCommandUnitHost() {
     static Command::BattleHost host;
+    return &host;
+}
+
+namespace Stage {
+namespace {
+
+// What the stage scripts read of the referee and the fighters. Vitality is in whole points (the
+// fighters keep it as 16.16).
+class BattleHost final : public IBattleHost {
+public:
+    int32_t GetPreviousFlowState() const override {
+        return System::GetInstance()->GetPreviousFlowState();
+    }
+    int32_t GetRoundNumber() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetRoundNumber() : 0;
+    }
+    bool HasGameManager() const override {
+        return System::GetInstance()->GetGameManager() != nullptr;
+    }
+    int32_t GetRoundEndState() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr && gm->IsFinalRound() ? -2 : 0;
+    }
+    int32_t GetRoundWinner() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetRoundWinner() : -1;
+    }
+    int32_t GetKnockOutWord() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        if (gm == nullptr) return 0;
+        const int32_t kind = gm->GetFinishKind();
+        return kind == kFinishKnockOut || kind == kFinishDoubleKnockOut ? 1 : 0;
+    }
+    // The sound unit has no music player of its own yet: both its faders read -1.0, whose
+    // product is 1.
+    float GetBgmVolume() const override {
+        return System::GetInstance()->GetUnit(kUnitSound) != nullptr ? 1.0f : 0.0f;
+    }
+    int32_t GetVitality(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        if (actor == nullptr) return -1;
+        int32_t value = 0;
+        actor->GetVitality(&value);
+        return value >> 16;
+    }
+    int32_t GetMaxVitality(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        if (actor == nullptr) return -1;
+        int32_t value = 0;
+        actor->GetVitalityMax(&value);
+        return value >> 16;
+    }
+    int32_t GetVitalityRatio(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr ? actor->GetVitalityRatio() : kFixedOne;
+    }
+    int32_t GetFighterIndex(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr ? actor->GetCharaId() : -1;
+    }
+
+private:
+    static const Chara::Actor* Fighter(int32_t side) {
+        const Chara::IActor* fighter = System::GetInstance()->GetActor(side);
+        return fighter != nullptr ? fighter->AsCharaActor() : nullptr;
+    }
+};
+
+}  // namespace
+}  // namespace Stage
+
+Stage::IBattleHost* GetStageBattleHost() {
+    static Stage::BattleHost host;
     return &host;
 }
 

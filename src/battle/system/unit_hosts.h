@@ -10,8 +10,12 @@ class IHost;
 namespace Com {
 class IHost;
 }
+namespace Stage {
+class IBattleHost;
+}
 
 Command::IHost* GetCommandUnitHost();
 Com::IHost* GetComUnitHost();
+Stage::IBattleHost* GetStageBattleHost();
 
 }  // namespace Prelk::Game::Battle

@@ -102,7 +102,7 @@ protected:
     void StartLoaded() {
         ASSERT_NE(system_->Setup(request_), nullptr);
         ASSERT_TRUE(LoadSampleBattle(system_))
-            << "load error kind " << system_->GetLoadError().kind;
+            << DescribeLoadError(system_->GetLoadError());
         system_->Start();
         ResourceManager::GetInstance()->WaitIdle();
     }

@@ -113,7 +113,8 @@ namespace {
 // for facing 1.
 void ApplyCameraKey(EmCamera* camera, const Eva::EmCameraKey* key, const EmMatrix& world,
                     int32_t facing) {
-    if (key != nullptr) camera->ApplyKey(*key);
+    if (key != nullptr)
+        camera->LoadFromNode(Eva::EmAnimationNode{&Eva::kEmCameraNodeDefinition, *key});
     const auto place = [&](const EmVector4& v) {
         EmVector4 p = v;
         p.w = 1.0f;

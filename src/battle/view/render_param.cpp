@@ -22,6 +22,7 @@ struct StageRecords {
     float rimB;
     float ambientOcclusion[4];
     Eva::EmTexture* cubeMap;
+    float waterPlaneHeight;
 };
 
 StageRecords DefaultStageRecords() {
@@ -35,6 +36,7 @@ StageRecords DefaultStageRecords() {
     r.rimB = 1.0f;
     r.ambientOcclusion[3] = 1.0f;
     r.cubeMap = nullptr;
+    r.waterPlaneHeight = -1.1f;
     return r;
 }
 
@@ -88,6 +90,14 @@ void SetCubeMap(Eva::EmTexture* texture) {
 
 Eva::EmTexture* GetCubeMap() {
     return Records().cubeMap;
+}
+
+void SetWaterPlaneHeight(float height) {
+    Records().waterPlaneHeight = height;
+}
+
+float GetWaterPlaneHeight() {
+    return Records().waterPlaneHeight;
 }
 
 void Commit() {

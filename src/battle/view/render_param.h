@@ -53,6 +53,9 @@ void SetRimLight(const float color[4], float valueA, float valueB);
 void GetRimLight(float color[4], float* valueA, float* valueB);
 void SetAmbientOcclusion(const float values[4]);
 void GetAmbientOcclusion(float values[4]);
+// The height of the water plane the reflection passes mirror in; -1.1 after every reset.
+void SetWaterPlaneHeight(float height);
+float GetWaterPlaneHeight();
 // The stage's environment cube texture (not owned); null when the stage has none.
 void SetCubeMap(Eva::EmTexture* texture);
 Eva::EmTexture* GetCubeMap();

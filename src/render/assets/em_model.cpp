@@ -1,6 +1,7 @@
 #include "render/assets/em_model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -93,6 +94,11 @@ const float* EmModel::GetBindTranslation(int32_t node) const {
 }
 
 // ---- Animations ----
+
+EmAnimationFile::EmAnimationFile() {
+    static std::atomic<uint64_t> lastSerial{0};
+    serial_ = lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 EmAnimationFile* EmAnimationFile::Load(const void* bytes, std::size_t size) {
     EmLeastHeader header;
@@ -286,7 +292,23 @@ EmPose::EmPose(const EmModel* model) : model_(model) {
     const int32_t count = model != nullptr ? model->GetNodeCount() : 0;
     matrices_.resize(static_cast<std::size_t>(count) * 16);
     visibility_.resize(count);
+    carried_.resize(static_cast<std::size_t>(count) * 3);
     Reset();
+}
+
+void EmPose::MapBones(const EmAnimationFile* file) {
+    const uint64_t serial = file != nullptr ? file->GetSerial() : 0;
+    const int32_t nodeCount = GetNodeCount();
+    if (serial == mappedSerial_ && static_cast<int32_t>(nodeBones_.size()) == nodeCount) return;
+    mappedSerial_ = serial;
+    nodeBones_.assign(nodeCount, -1);
+    boneNodes_.assign(file != nullptr ? file->GetBoneCount() : 0, -1);
+    if (file == nullptr) return;
+    for (int32_t n = 0; n < nodeCount; ++n) {
+        const int32_t bone = file->FindBone(model_->GetNodeName(n));
+        nodeBones_[n] = bone;
+        if (bone >= 0) boneNodes_[bone] = n;
+    }
 }
 
 void EmPose::Reset() {
@@ -310,16 +332,15 @@ void EmPose::Apply(EmAnimator& animator) {
 void EmPose::Apply(const EmAnimationFile* file, const EmBonePose* poses, int32_t count) {
     const int32_t nodeCount = GetNodeCount();
     if (poses == nullptr) count = 0;
-    boneNodes_.assign(file != nullptr ? file->GetBoneCount() : 0, -1);
-    carried_.assign(static_cast<std::size_t>(nodeCount) * 3, 0.0f);
+    MapBones(file);
+    std::fill(carried_.begin(), carried_.end(), 0.0f);
     const int32_t root = file != nullptr ? file->GetRootBone() : -1;
     // The travel the root and its followers carry in their own translations.
     float travel[3] = {};
     if (root >= 0 && root < count && (poses[root].flags & kEmPoseAnimated) != 0)
         std::copy(poses[root].translation, poses[root].translation + 3, travel);
     for (int32_t n = 0; n < nodeCount; ++n) {
-        const int32_t bone = file != nullptr ? file->FindBone(model_->GetNodeName(n)) : -1;
-        if (bone >= 0) boneNodes_[bone] = n;
+        const int32_t bone = nodeBones_[n];
         const EmBonePose* pose = bone >= 0 && bone < count ? &poses[bone] : nullptr;
         const bool animated = pose != nullptr && (pose->flags & kEmPoseAnimated) != 0;
         // A travelling node takes the root's travel from its own translation, so what its

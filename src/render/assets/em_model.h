@@ -140,8 +140,12 @@ public:
     // The bone's offset from its bind translation in that animation at `frame` (clamped to the
     // animation); zero outside the tables.
     void GetBoneOffset(int32_t index, int32_t bone, float frame, float out[3]) const;
+    // A number no other animation file of this process has: what a pose's cached node-to-bone
+    // map is keyed on (an address may come back for another file after a free).
+    uint64_t GetSerial() const { return serial_; }
 
 private:
+    EmAnimationFile();
     struct Clip {
         std::string name;
         int32_t frameCount = 0;
@@ -156,6 +160,7 @@ private:
     std::vector<Clip> animations_;
     std::vector<Bone> bones_;
     std::vector<std::string> groups_;
+    uint64_t serial_;
     // One copy of the file: clips may share or overlap their key blocks, so copying a block per
     // clip would let a small file ask for memory growing with the square of its size.
     std::vector<uint8_t> bytes_;
@@ -244,8 +249,13 @@ private:
     std::vector<float> matrices_;  // nodes x 16
     std::vector<int32_t> visibility_;
     std::vector<int32_t> boneNodes_;
+    // Each node's bone in the animation file the map was made for (matched by name once per
+    // file, not every frame); -1 for none.
+    std::vector<int32_t> nodeBones_;
+    uint64_t mappedSerial_ = 0;  // 0: no file mapped yet
     // Each node's share of the root's travel that its matrix carries (nodes x 3).
     std::vector<float> carried_;
+    void MapBones(const EmAnimationFile* file);
 };
 
 class EmMaterialSet {

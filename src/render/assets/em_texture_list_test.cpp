@@ -168,7 +168,7 @@ TEST_F(EmTextureListTest, DestroyingAListWhileTheRenderThreadRunsKeepsItsTexture
     list->Destroy();
     EXPECT_EQ(DeviceObjectsMade(), 2);
     EXPECT_EQ(PoolUsed(), poolBaseline_ + 2);
-    EmRenderSystem::GetInstance()->SyncRenderThread();
+    EmRenderSystem::GetInstance()->FlushDeferredReleases();
     EXPECT_EQ(DeviceObjectsMade(), 0);
     EXPECT_EQ(PoolUsed(), poolBaseline_);
 }

@@ -189,7 +189,7 @@ TEST_F(EmTextureManagerTest, WithTheRenderThreadDestroyedTargetsLiveUntilTheDrai
     Manager()->DestroyTarget(h, 0);
     EXPECT_EQ(Manager()->GetTarget(h), nullptr);  // the slot is free at once
     EXPECT_EQ(DeviceObjectsMade(), made);
-    EmRenderSystem::GetInstance()->SyncRenderThread();
+    EmRenderSystem::GetInstance()->FlushDeferredReleases();
     EXPECT_LT(DeviceObjectsMade(), made);
     Manager()->DestroyTarget(kept, 1);  // immediate: not queued
     EXPECT_EQ(State()->GetQueuedTargetReleases(), 0u);

@@ -159,7 +159,7 @@ TEST_F(EmTextureTest, WithTheRenderThreadTheDeviceTextureLivesUntilTheQueueIsDra
     t->Destroy();
     EXPECT_EQ(DeviceObjectsMade(), 1);
     EXPECT_EQ(PoolUsed(), poolBaseline_ + 1);  // not reusable while queued
-    EmRenderSystem::GetInstance()->SyncRenderThread();
+    EmRenderSystem::GetInstance()->FlushDeferredReleases();
     EXPECT_EQ(DeviceObjectsMade(), 0);
     EXPECT_EQ(PoolUsed(), poolBaseline_);
 }

@@ -138,8 +138,8 @@ TEST_F(HatchingTextureTest, ALargeRefusedBundleCostsItsSizeOnceAndIsFreedAtOnce)
     HatchingTexture* hatching =
         HatchingTexture::Create();  // the small bundle goes with the old one
     const std::size_t heapBefore = Eva::Testing::HeapBytesInUse();
-    const bool peakKnown = Eva::Testing::ResetPeakResident();
-    const std::size_t peakBefore = Eva::Testing::PeakResidentBytes();
+    [[maybe_unused]] const bool peakKnown = Eva::Testing::ResetPeakResident();
+    [[maybe_unused]] const std::size_t peakBefore = Eva::Testing::PeakResidentBytes();
 
     EXPECT_EQ(hatching->Load(), Eva::kEmTextureErrorInvalidData);
     // The thread sanitizer's shadow memory grows with every byte touched: resident sizes under

@@ -106,7 +106,9 @@ TEST(EmBundleViewTest, RefusesWhatLiesOutsideTheBundle) {
         EXPECT_EQ(bad, c.badEntry);
         const uint8_t* data = nullptr;
         uint32_t size = 0;
-        if (!view.GetEntry(bad, &data, &size)) EXPECT_EQ(data, nullptr);
+        if (!view.GetEntry(bad, &data, &size)) {
+            EXPECT_EQ(data, nullptr);
+        }
     }
 }
 

@@ -24,7 +24,57 @@ int32_t EmAngleUnitsDifference(int32_t from, int32_t to) {
 EmCamera::EmCamera() {
     UpdateView();
     UpdateProjection();
+    UpdateFrustum();
     dirty_ = 0;
+}
+
+void EmFrustum::Set(float fovY, float aspectRatio, float nearDistance, float farDistance) {
+    fov = fovY;
+    aspect = aspectRatio;
+    nearPlane = nearDistance;
+    farPlane = farDistance;
+    nearHeight = EmTan(fovY / 2.0f) * 2.0f * nearDistance;
+    nearWidth = nearHeight * aspectRatio;
+    const float halfWidth = nearWidth / 2.0f, halfHeight = nearHeight / 2.0f;
+    const float kx = 1.0f / EmSqrt(halfWidth * halfWidth + nearDistance * nearDistance);
+    const float ky = 1.0f / EmSqrt(halfHeight * halfHeight + nearDistance * nearDistance);
+    sideXNear = nearDistance * kx;
+    sideXHalf = halfWidth * kx;
+    sideYNear = nearDistance * ky;
+    sideYHalf = halfHeight * ky;
+}
+
+void EmFrustum::SetFromProjection(const EmMatrix& projection) {
+    const float m22 = projection.m[2][2];
+    const float nearDistance = -projection.m[3][2] / m22;
+    const float farDistance = -(nearDistance * m22) / (1.0f - m22);
+    const float fovY = 2.0f * EmAtan(1.0f / projection.m[1][1]);
+    Set(fovY, projection.m[1][1] / projection.m[0][0], nearDistance, farDistance);
+}
+
+int32_t EmFrustumTestSphere(EmVector4* outViewCentre, const EmMatrix& world, const EmMatrix& view,
+                            const EmFrustum& frustum, const EmBoundingSphere& sphere) {
+    const EmVector4 centre = EmVector4Transform(
+        EmVector4Transform(EmVector4{sphere.x, sphere.y, sphere.z, 1.0f}, world), view);
+    if (outViewCentre != nullptr) *outViewCentre = centre;
+    const float r = sphere.radius;
+    const float t = centre.z - frustum.nearPlane + r;
+    if (t < 0.0f) return kEmSphereOutside;
+    if (centre.z - frustum.farPlane - r > 0.0f) return kEmSphereOutside;
+    const float sides[4] = {
+        frustum.sideXNear * centre.x + frustum.sideXHalf * centre.z,
+        frustum.sideXHalf * centre.z - frustum.sideXNear * centre.x,
+        frustum.sideYNear * centre.y + frustum.sideYHalf * centre.z,
+        frustum.sideYHalf * centre.z - frustum.sideYNear * centre.y,
+    };
+    // Wholly outside one side plane first: a sphere that crosses another plane is still out.
+    for (const float d : sides)
+        if (d < 0.0f && d * d - r * r >= 0.0f) return kEmSphereOutside;
+    for (const float d : sides)
+        if (d * d - r * r < 0.0f) return kEmSphereIntersecting;
+    if (sphere.diameter > t || sphere.diameter > frustum.farPlane + r - centre.z)
+        return kEmSphereIntersecting;
+    return kEmSphereInside;
 }
 
 EmCamera* EmCamera::Create() {
@@ -86,20 +136,28 @@ void EmCamera::UpdateProjection() {
     projection_.m[3][3] = 0.0f;
 }
 
+void EmCamera::UpdateFrustum() {
+    frustum_.Set(fov_, aspect_, near_, far_);
+}
+
 void EmCamera::RebuildIfDirty() {
     if ((dirty_ & kEmCameraDirtyView) != 0) UpdateView();
-    if ((dirty_ & kEmCameraDirtyProjection) != 0) UpdateProjection();
+    if ((dirty_ & 0x2) != 0) UpdateProjection();
+    if ((dirty_ & kEmCameraDirtyFrustum) != 0) UpdateFrustum();
     dirty_ = 0;
 }
 
-void EmCamera::ApplyKey(const EmCameraKey& key) {
+int32_t EmCamera::LoadFromNode(const EmAnimationNode& node) {
+    if (node.definition == nullptr || node.definition->kind != kEmNodeKindCamera) return 0;
     constexpr float kDegrees = 0.017453292f;
+    const EmCameraKey& key = node.current;
     if ((key.flags & kEmCameraKeyEye) != 0) SetEye(key.eye);
     if ((key.flags & kEmCameraKeyTarget) != 0) SetTarget(key.target);
     if ((key.flags & kEmCameraKeyRollFov) != 0) {
         SetRoll(key.rollDegrees * kDegrees);
         SetFov(key.fovDegrees * kDegrees);
     }
+    return 1;
 }
 
 void EmCamera::Interpolate(const EmCamera& from, const EmCamera& to, float t) {

@@ -1,6 +1,9 @@
 // The engine camera: 16-bit angle units, the view and projection, animation keys and blending.
 #include "render/core/em_camera.h"
 
+#include "render/core/em_render_system.h"
+#include "render/core/em_view_culling.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -64,22 +67,40 @@ TEST(EmCamera, ProjectionAndRolledView) {
     EXPECT_NEAR(up.z, 3.0f, 1e-6f);
 }
 
-TEST(EmCamera, KeysSetOnlyWhatTheirFlagsName) {
+TEST(EmCamera, CameraNodesSetOnlyWhatTheirFlagsName) {
     EmCamera camera;
-    EmCameraKey key;
-    key.flags = 0x10000;  // either half of a flag counts
-    key.eye = EmVector4{1.0f, 2.0f, 3.0f, 1.0f};
-    key.target = EmVector4{9.0f, 9.0f, 9.0f, 1.0f};
-    key.rollDegrees = 90.0f;
-    camera.ApplyKey(key);
+    EmAnimationNode node{&kEmCameraNodeDefinition, {}};
+    node.current.flags = 0x10000;  // either half of a flag counts
+    node.current.eye = EmVector4{1.0f, 2.0f, 3.0f, 1.0f};
+    node.current.target = EmVector4{9.0f, 9.0f, 9.0f, 1.0f};
+    node.current.rollDegrees = 90.0f;
+    EXPECT_EQ(camera.LoadFromNode(node), 1);
     EXPECT_EQ(camera.GetEye().y, 2.0f);
     EXPECT_EQ(camera.GetTarget().x, 0.0f);
     EXPECT_EQ(camera.GetRoll(), 0.0f);
-    key.flags = kEmCameraKeyRollFov;
-    key.fovDegrees = 30.0f;
-    camera.ApplyKey(key);
+    EXPECT_EQ(camera.GetDirty(), kEmCameraDirtyView);
+    node.current.flags = kEmCameraKeyRollFov;
+    node.current.fovDegrees = 30.0f;
+    EXPECT_EQ(camera.LoadFromNode(node), 1);
     EXPECT_NEAR(camera.GetRoll(), 90.0f * kDegrees, 1e-6f);
     EXPECT_NEAR(camera.GetFov(), 30.0f * kDegrees, 1e-6f);
+    EXPECT_EQ(camera.GetDirty(), 7u);
+}
+
+TEST(EmCamera, NodesOfOtherKindsOrWithoutDefinitionChangeNothing) {
+    const EmAnimationNodeDefinition light{kEmNodeKindLight};
+    for (const EmAnimationNodeDefinition* definition :
+         {static_cast<const EmAnimationNodeDefinition*>(nullptr), &light}) {
+        EmCamera camera;
+        EmAnimationNode node{definition, {}};
+        node.current.flags = kEmCameraKeyEye | kEmCameraKeyRollFov;
+        node.current.eye = EmVector4{5.0f, 5.0f, 5.0f, 1.0f};
+        node.current.fovDegrees = 10.0f;
+        EXPECT_EQ(camera.LoadFromNode(node), 0);
+        EXPECT_EQ(camera.GetEye().z, -3.0f);
+        EXPECT_NEAR(camera.GetFov(), 0.7853982f, 1e-7f);
+        EXPECT_EQ(camera.GetDirty(), 0u);
+    }
 }
 
 TEST(EmCamera, BlendingTakesTheShortWayAndKeepsTheViewLength) {
@@ -105,6 +126,79 @@ TEST(EmCamera, BlendingTakesTheShortWayAndKeepsTheViewLength) {
     EXPECT_EQ(blend.GetEye().x, 2.0f);
     blend.BlendTo(from, 0.0f);
     EXPECT_EQ(blend.GetEye().x, 2.0f);  // blending towards another camera by 0 keeps this one
+}
+
+TEST(EmFrustum, SidesAreUnitNormalsAndAProjectionGivesItsPerspectiveBack) {
+    EmFrustum frustum;
+    frustum.Set(2.0f * 0.7853982f, 1.0f, 1.0f, 100.0f);  // a right angle, square
+    EXPECT_NEAR(frustum.nearHeight, 2.0f, 1e-5f);
+    EXPECT_NEAR(frustum.nearWidth, 2.0f, 1e-5f);
+    EXPECT_NEAR(frustum.sideXNear, 0.70710677f, 1e-6f);
+    EXPECT_NEAR(frustum.sideXHalf, 0.70710677f, 1e-6f);
+    EXPECT_NEAR(frustum.sideYNear * frustum.sideYNear + frustum.sideYHalf * frustum.sideYHalf,
+                1.0f, 1e-6f);
+
+    const EmCamera camera;  // pi/4, 16:9, 0.1 to 1000
+    EmFrustum fromProjection;
+    fromProjection.SetFromProjection(camera.GetProjection());
+    EXPECT_NEAR(fromProjection.nearPlane, 0.1f, 1e-6f);
+    EXPECT_NEAR(fromProjection.farPlane, 1000.0f, 0.5f);
+    EXPECT_NEAR(fromProjection.fov, 0.7853982f, 1e-6f);
+    EXPECT_NEAR(fromProjection.aspect, 1.7777778f, 1e-5f);
+    EXPECT_NEAR(fromProjection.nearWidth, camera.GetFrustum().nearWidth, 1e-6f);
+}
+
+TEST(EmFrustum, SpheresAreInsideCrossingOrOutside) {
+    EmFrustum frustum;
+    frustum.Set(2.0f * 0.7853982f, 1.0f, 1.0f, 100.0f);
+    EmMatrix identity;
+    identity.SetIdentity();
+    const struct {
+        const char* what;
+        float x, y, z, radius;
+        int32_t result;
+    } cases[] = {
+        {"on the axis at near, radius 1", 0, 0, 1, 1, kEmSphereIntersecting},
+        {"wholly behind near, however wide", 1000, 0, -5, 2, kEmSphereOutside},
+        {"well inside", 0, 0, 50, 1, kEmSphereInside},
+        {"beyond far", 0, 0, 200, 1, kEmSphereOutside},
+        {"crossing far", 0, 0, 99.5f, 1, kEmSphereIntersecting},
+        {"wholly left", -60, 0, 10, 1, kEmSphereOutside},
+        {"crossing the top", 0, 10.2f, 10, 1, kEmSphereIntersecting},
+    };
+    for (const auto& c : cases) {
+        EmBoundingSphere sphere{c.x, c.y, c.z, c.radius, c.radius * c.radius, 2.0f * c.radius};
+        EXPECT_EQ(EmFrustumTestSphere(nullptr, identity, identity, frustum, sphere), c.result)
+            << c.what;
+    }
+    // The centre goes through world, then view.
+    EmMatrix world = identity, view = identity;
+    world.m[3][2] = 5.0f;
+    view.m[3][0] = 1.0f;
+    EmVector4 centre;
+    const EmBoundingSphere sphere{0, 0, 0, 1, 1, 2};
+    EXPECT_EQ(EmFrustumTestSphere(&centre, world, view, frustum, sphere), kEmSphereInside);
+    EXPECT_EQ(centre.x, 1.0f);
+    EXPECT_EQ(centre.z, 5.0f);
+}
+
+// A view culls only once a camera's frustum has been copied into it.
+TEST(EmViewCulling, TheCameraFrustumDecidesOnceCopied) {
+    EmRenderView view;
+    view.viewFlags &= ~kEmViewFrustumValid;
+    EmMatrix identity;
+    identity.SetIdentity();
+    const EmBoundingSphere centre{0, 0, 0, 0.5f, 0.25f, 1.0f};
+    const EmBoundingSphere aside{100, 0, 0, 1, 1, 2};
+    EXPECT_EQ(EmViewTestSphere(&view, identity, aside), kEmSphereInside);
+    const EmCamera camera;  // from (0, 0, -3) towards the origin
+    EmSetViewCulling(&view, camera.GetView(), camera.GetProjection());
+    EXPECT_NE(view.viewFlags & kEmViewFrustumValid, 0u);
+    EXPECT_EQ(EmViewTestSphere(&view, identity, centre), kEmSphereInside);
+    EXPECT_EQ(EmViewTestSphere(&view, identity, aside), kEmSphereOutside);
+    EmMatrix moved = identity;
+    moved.m[3][0] = 100.0f;  // the world matrix carries the centre out of view too
+    EXPECT_EQ(EmViewTestSphere(&view, moved, centre), kEmSphereOutside);
 }
 
 }  // namespace

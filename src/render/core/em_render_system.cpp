@@ -10,43 +10,43 @@ EmRenderSystem* EmRenderSystem::GetInstance() {
     return &instance;
 }
 
-namespace {
-constexpr uint32_t kFrameCullMode = 3;  // counter-clockwise faces are culled
-}  // namespace
-
-void EmRenderView::BeginFrame() {
-    filled_.clear();
-    renderState_.ApplySortKey();
-    renderState_.SetDepthState(1, 1);
-    renderState_.SetBlendState(0, kEmBlendOff);
-    if (renderState_.CanRecord()) renderState_.GetWriter()->SetCullMode(kFrameCullMode);
+EmRenderView::EmRenderView() {
+    renderState_.InitStates(shaderGlobals_.screenWidth, shaderGlobals_.screenHeight);
+    frustumView.SetIdentity();
 }
 
-void EmRenderView::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {
-    viewport_[0] = x;
-    viewport_[1] = y;
-    viewport_[2] = width;
-    viewport_[3] = height;
-    if (renderState_.CanRecord() && width > 0 && height > 0)
-        renderState_.GetWriter()->SetViewport(static_cast<uint32_t>(x), static_cast<uint32_t>(y),
-                                              static_cast<uint32_t>(width),
-                                              static_cast<uint32_t>(height), 0.0f, 1.0f);
+void EmRenderView::CopyFrom(const EmRenderView& other) {
+    shaderGlobals_ = other.shaderGlobals_;
+    shaderGlobals_.BindRenderState(&renderState_);
+    renderState_.CopyStatesFrom(other.renderState_);
+    viewFlags = other.viewFlags;
+    overrideTextureList = other.overrideTextureList;
+    overrideMaterialSet = other.overrideMaterialSet;
+    bindTexture = other.bindTexture;
+    bindStage = other.bindStage;
+    frustum = other.frustum;
+    frustumView = other.frustumView;
+    materialIndex = other.materialIndex;
+    animationChannel = other.animationChannel;
 }
 
-void EmRenderView::EndFrame() {
-    if (renderState_.CanRecord()) renderState_.GetWriter()->End();
-    ++frames_;
+void EmRenderView::ResetView(uint32_t width, uint32_t height) {
+    shaderGlobals_.Reset(width, height);
+    renderState_.ApplyDefaultStates();
 }
 
-void EmRenderSystem::Initialize(uint32_t commandWords, uint32_t commandLists, int32_t threaded) {
+void EmRenderSystem::Initialize(uint32_t commandWords, uint32_t commandLists,
+                                int32_t renderThreadEnabled) {
     FreeArena();
     initialized_ = true;
     commandWords_ = commandWords;
     commandLists_ = commandLists;
-    threaded_ = threaded;
     // Without its arena the game records nothing (the frame shows only the platform's clear).
     arenaReady_ = arena_.Init(commandWords, commandLists) == 0;
     if (arenaReady_) view_.GetRenderState()->AttachArena(&arena_);
+    view_.GetShaderGlobals()->BindRenderState(view_.GetRenderState());
+    view_.GetShaderGlobals()->ResetAndUpload();
+    flags_ = renderThreadEnabled != 0 ? flags_ | kRenderThreadFlag : flags_ & ~kRenderThreadFlag;
 }
 
 void EmRenderSystem::FreeArena() {
@@ -59,25 +59,30 @@ void EmRenderSystem::FreeArena() {
     arenaReady_ = false;
 }
 
+void EmRenderSystem::FlushDeferredReleases() {
+    ++flushCount_;
+    if ((flags_ & kRenderThreadFlag) != 0) view_.GetRenderState()->DrainReleaseQueues();
+}
+
 void EmRenderSystem::Finalize() {
-    if (threaded_ != 0) SyncRenderThread();
+    FlushDeferredReleases();
     FreeArena();
     // No render thread runs after shut-down: what is released from now on goes at once.
-    threaded_ = 0;
+    flags_ &= ~kRenderThreadFlag;
     initialized_ = false;
     device_ = nullptr;
 }
 
 void EmRenderSystem::OnDeviceLost() {
     if (deviceObjectListener_ != nullptr) deviceObjectListener_->ReleaseDeviceObjects();
-    if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
-    deviceLost_ = true;
+    FlushDeferredReleases();
+    ++lostCount_;
 }
 
-int32_t EmRenderSystem::OnDeviceReset() {
+void EmRenderSystem::OnDeviceReset() {
     if (deviceObjectListener_ != nullptr) deviceObjectListener_->RestoreDeviceObjects();
-    deviceLost_ = false;
-    return 0;
+    view_.GetShaderGlobals()->ResetAndUpload();
+    ++resetCount_;
 }
 
 EmVertexFormatTable* EmVertexFormatTable::GetInstance() {

@@ -1,7 +1,5 @@
-// The render system singleton and the renderer's start-up pieces, as far as the application
-// layers use them so far: command buffer size and threading, the viewport size, device loss
-// and reset, the render view the game draws a frame into, and the shader, vertex-format,
-// texture, model and effect registries that start and stop with the engine.
+// The render system singleton with its render view, and the renderer's start-up pieces that
+// start and stop with the engine (effect and model registries, post effects).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +7,8 @@
 
 #include "render/core/em_device_object_listener.h"
 #include "render/core/em_render_state.h"
+#include "render/core/em_shader_globals.h"
+#include "render/core/em_shader_table.h"
 
 namespace Prelk::Afx {
 class CommandArena;
@@ -17,82 +17,101 @@ class Shader;
 
 namespace Prelk::Eva {
 
-struct EmScreenRect {
-    float x0 = 0.0f;
-    float y0 = 0.0f;
-    float x1 = 0.0f;
-    float y1 = 0.0f;
-};
+class EmTextureList;
+class EmMaterialSet;
 
-// The view the game renders a frame into, with its render state.
+// viewFlags bits: 0 lets model drawing use the override texture list, 1 the override material
+// set; 3 marks a valid culling frustum; 0x200 binds bindTexture first. The others belong to the
+// passes and model drawing.
+inline constexpr uint32_t kEmViewFlagsDefault = 0x87u;
+inline constexpr uint32_t kEmViewUseOverrides = 0x3u;
+
+// What one camera's drawing needs: the shader globals, the render state, the culling frustum and
+// a few view settings.
 class EmRenderView {
 public:
+    // The culling frustum's projection and the view matrix that goes with it.
+    struct Frustum {
+        float fieldOfView = 0.78539816f;  // pi / 4
+        float aspect = 16.0f / 9.0f;
+        float nearPlane = 0.1f;
+        float farPlane = 1000.0f;
+    };
+
+    EmRenderView();
+    EmRenderView(const EmRenderView&) = delete;
+    EmRenderView& operator=(const EmRenderView&) = delete;
+
+    // The back-buffer size, kept by the shader globals.
     void SetScreenSize(int32_t width, int32_t height) {
-        screenWidth_ = width;
-        screenHeight_ = height;
+        shaderGlobals_.SetScreenSize(static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     }
     void GetScreenSize(int32_t* width, int32_t* height) const {
-        if (width != nullptr) *width = screenWidth_;
-        if (height != nullptr) *height = screenHeight_;
+        if (width != nullptr) *width = static_cast<int32_t>(shaderGlobals_.screenWidth);
+        if (height != nullptr) *height = static_cast<int32_t>(shaderGlobals_.screenHeight);
     }
-    // The frame's start: no rectangles drawn yet, a fresh list under the current sort key with
-    // depth test and write on, blending off and the default cull mode.
-    void BeginFrame();
-    // Kept, and recorded with the depth range 0 to 1.
-    void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height);
-    const int32_t* GetViewport() const { return viewport_; }
-    // A filled screen rectangle of this frame (colour per corner as drawn).
-    void FillRect(const EmScreenRect& rect, uint32_t colour) { filled_.push_back({rect, colour}); }
-    struct Filled {
-        EmScreenRect rect;
-        uint32_t colour;
-    };
-    const std::vector<Filled>& GetFilledRects() const { return filled_; }
-    // Closes the frame's open list, so the arena can be handed to the platform.
-    void EndFrame();
-    uint64_t GetFrameCount() const { return frames_; }
+    // Copies the other view's shader globals (rebound to this view's render state), its cached
+    // render states and its view fields; queues, arena and writer stay this view's own.
+    void CopyFrom(const EmRenderView& other);
+    // The shader globals' defaults for that screen, then the render state's default states.
+    void ResetView(uint32_t width, uint32_t height);
     EmRenderState* GetRenderState() { return &renderState_; }
+    EmShaderGlobals* GetShaderGlobals() { return &shaderGlobals_; }
+    // The public program and vertex-layout ids 0-3 (em_shader_table.h); another id does
+    // nothing and has stride 0.
+    void UseShader(int32_t id);
+    void UseVertexFormat(int32_t id);
+    uint32_t GetVertexStride(int32_t id) const;
+
+    uint32_t viewFlags = kEmViewFlagsDefault;
+    EmTextureList* overrideTextureList = nullptr;
+    EmMaterialSet* overrideMaterialSet = nullptr;
+    uint32_t bindTexture = 0;
+    uint32_t bindStage = 7;
+    Frustum frustum;
+    EmMatrix frustumView;
+    int32_t materialIndex = 4;
+    uint32_t animationChannel = 0;
 
 private:
+    EmShaderGlobals shaderGlobals_;
     EmRenderState renderState_;
-    int32_t screenWidth_ = 0;
-    int32_t screenHeight_ = 0;
-    int32_t viewport_[4] = {0, 0, 0, 0};
-    std::vector<Filled> filled_;
-    uint64_t frames_ = 0;
 };
 
+// The renderer's root: the one render view, the screen size, the frame's counters and the hooks
+// the application layers call at start-up, around a device loss and reset, and at shutdown.
 class EmRenderSystem {
 public:
     static EmRenderSystem* GetInstance();
 
-    // Makes the frame's command arena (commandWords words, commandLists lists) and attaches it
-    // to the render view's state.
-    void Initialize(uint32_t commandWords, uint32_t commandLists, int32_t threaded);
-    // With the rendering thread, the per-frame hand-over of what the render thread released:
-    // the device objects queued for release are released now.
-    void SyncRenderThread() {
-        ++syncCount_;
-        if (threaded_ != 0) view_.GetRenderState()->DrainReleaseQueues();
-    }
-    // Releases the render targets' device objects (and, with the render thread, what waits in
-    // the release queues); OnDeviceReset makes the targets' objects again.
+    // Makes view 0's command arena (commandWords words, commandLists lists) and attaches it to
+    // the view's render state, binds the shader globals to that state and resets them;
+    // renderThreadEnabled decides whether device objects are released at once or queued.
+    void Initialize(uint32_t commandWords, uint32_t commandLists, int32_t renderThreadEnabled);
+    // With the render thread on, releases what waits in the deferred release queues; otherwise
+    // nothing waits there.
+    void FlushDeferredReleases();
+    // The device objects of the render targets (and pools) go, then the queues are flushed.
     void OnDeviceLost();
-    int32_t OnDeviceReset();
+    // After the device reset (the screen size already set): the device objects are made again
+    // and the shader globals reset and uploaded.
+    void OnDeviceReset();
     // The owner of the render targets' device objects, told first on a loss and on a reset: the
     // render-target pool registers itself when it is made (a pool never made has nothing to
     // release or restore). Null removes it.
     void SetDeviceObjectListener(IEmDeviceObjectListener* listener) {
         deviceObjectListener_ = listener;
     }
+    // Flushes the queues, then gives back view 0's arena.
     void Finalize();
 
+    // The platform's viewport size (the application keeps it at least 640 x 360).
     void SetViewportSize(int32_t width, int32_t height) {
-        viewportWidth_ = width;
-        viewportHeight_ = height;
+        screenWidth_ = width;
+        screenHeight_ = height;
     }
-    int32_t GetViewportWidth() const { return viewportWidth_; }
-    int32_t GetViewportHeight() const { return viewportHeight_; }
+    int32_t GetViewportWidth() const { return screenWidth_; }
+    int32_t GetViewportHeight() const { return screenHeight_; }
     void SetDevice(void* device) { device_ = device; }
     EmRenderView* GetRenderView() { return &view_; }
     // The arena the game's frame is recorded into: made by Initialize (null before, or when it
@@ -101,128 +120,38 @@ public:
     Afx::CommandArena* GetCommandArena() { return arenaReady_ ? &arena_ : nullptr; }
 
     bool IsInitialized() const { return initialized_; }
-    int32_t IsThreaded() const { return threaded_; }
+    int32_t IsThreaded() const { return static_cast<int32_t>(flags_ & kRenderThreadFlag); }
+    uint32_t GetFlags() const { return flags_; }
     uint32_t GetCommandWords() const { return commandWords_; }
     uint32_t GetCommandLists() const { return commandLists_; }
-    uint64_t GetSyncCount() const { return syncCount_; }
+    // Zeroed at every frame's start; model drawing adds its draws.
+    void ResetDrawCount() { drawCount_ = 0; }
+    void AddDrawCount(uint32_t draws) { drawCount_ += draws; }
+    uint32_t GetDrawCount() const { return drawCount_; }
+    uint32_t GetResetCount() const { return resetCount_; }
+    uint32_t GetLostCount() const { return lostCount_; }
+    uint64_t GetFlushCount() const { return flushCount_; }
 
 private:
+    static constexpr uint32_t kRenderThreadFlag = 1;
+
     bool initialized_ = false;
-    bool deviceLost_ = false;
-    int32_t threaded_ = 0;
+    uint32_t flags_ = 0;
     uint32_t commandWords_ = 0;
     uint32_t commandLists_ = 0;
-    int32_t viewportWidth_ = 0;
-    int32_t viewportHeight_ = 0;
+    int32_t screenWidth_ = 1280;
+    int32_t screenHeight_ = 720;
+    uint32_t drawCount_ = 0;
+    uint32_t resetCount_ = 0;
+    uint32_t lostCount_ = 0;
     void* device_ = nullptr;
     IEmDeviceObjectListener* deviceObjectListener_ = nullptr;
-    uint64_t syncCount_ = 0;
+    uint64_t flushCount_ = 0;
     EmRenderView view_;
     Afx::CommandArena arena_;
     bool arenaReady_ = false;
 
     void FreeArena();
-};
-
-// A registry that is started with the engine and released at its end.
-class EmEngineTable {
-public:
-    void Initialize() { initialized_ = true; }
-    void Release() { initialized_ = false; }
-    bool IsInitialized() const { return initialized_; }
-
-private:
-    bool initialized_ = false;
-};
-
-class EmVertexFormatTable : public EmEngineTable {
-public:
-    static EmVertexFormatTable* GetInstance();
-};
-// A named shader of a shader table with its device shader (made from the byte code when the
-// shader is added; the table holds its one reference).
-struct EmShaderEntry {
-    char name[32] = {};
-    Afx::Shader* shader = nullptr;
-};
-
-// The vertex and pixel shader tables: shaders by name, in insertion order.
-class EmShaderEntryTable : public EmEngineTable {
-public:
-    EmShaderEntryTable(const EmShaderEntryTable&) = delete;
-    EmShaderEntryTable& operator=(const EmShaderEntryTable&) = delete;
-
-    // Makes the device shader from the byte code and adds it; its name is the file name up to its
-    // first '.'. 0, or -1 when the device refuses the shader (or there is no device).
-    int32_t AddShader(const void* code, uint32_t size, const char* fileName);
-    // An "#EMB" bundle: every entry in order; -1 for another magic or a malformed bundle, else the
-    // first failing entry's error. A bundle that fails adds no shader.
-    int32_t LoadBundle(const void* bundle, uint32_t size);
-    // The first entry with that name (32 characters, case-sensitive); -2 when none.
-    int32_t FindIndex(const char* name) const;
-    int32_t GetCount() const { return static_cast<int32_t>(shaders_.size()); }
-    const EmShaderEntry* GetEntry(int32_t index) const;
-    // Lets every device shader go (freed by the device once no recorded command holds it).
-    void Clear();
-    void Release() {
-        Clear();
-        EmEngineTable::Release();
-    }
-
-protected:
-    explicit EmShaderEntryTable(bool pixel) : pixel_(pixel) {}
-    ~EmShaderEntryTable() = default;
-
-private:
-    bool pixel_;
-    std::vector<EmShaderEntry> shaders_;
-};
-
-class EmVertexShaderTable : public EmShaderEntryTable {
-public:
-    EmVertexShaderTable() : EmShaderEntryTable(false) {}
-    static EmVertexShaderTable* GetInstance();
-};
-class EmPixelShaderTable : public EmShaderEntryTable {
-public:
-    EmPixelShaderTable() : EmShaderEntryTable(true) {}
-    static EmPixelShaderTable* GetInstance();
-};
-
-// A shader program: a named pair of one vertex and one pixel shader.
-struct EmShaderProgram {
-    char name[32] = {};
-    int32_t index = -1;
-    int32_t vertexShader = -1;
-    int32_t pixelShader = -1;
-};
-
-class EmShaderTable : public EmEngineTable {
-public:
-    static EmShaderTable* GetInstance();
-    // Parses "name vertexShader pixelShader [parameter groups]" and appends the program; -2 for a
-    // missing token, the lookup error for a shader the tables do not hold.
-    int32_t AddProgram(const char* line);
-    // fromTable != 0: the definitions container (line count at byte 12, at byte 16 the offset of
-    // the table of line offsets); stops at the first error. Otherwise text lines.
-    int32_t LoadDefinitions(const void* data, uint32_t size, int32_t fromTable);
-    // Ignoring case; -2 when none.
-    int32_t FindIndex(const char* name) const;
-    const EmShaderProgram* GetProgram(int32_t index) const;
-    int32_t GetProgramCount() const { return programCount_; }
-    void SetProgramCount(int32_t count) { programCount_ = count; }
-    void Clear() {
-        programs_.clear();
-        programCount_ = 0;
-    }
-    void Release() {
-        Clear();
-        EmEngineTable::Release();
-    }
-
-private:
-    std::vector<EmShaderProgram> programs_;
-    int32_t programCount_ = 0;
 };
 
 class EmEffectManager {
@@ -243,11 +172,6 @@ struct EmModelRegistry {
     int32_t count = 0;
 };
 
-// The shader name map: program names to program indices.
-void EmShaderNameMapBuild();
-void EmShaderNameMapClear();
-// -1 when the name is not mapped.
-int32_t EmShaderNameMapFind(const char* name);
 // The renderer's post effects: Initialize looks its programs up by name. 0.
 int32_t EmPostEffectInitialize();
 // Releases the renderer's post-effect object, if there is one.

@@ -21,6 +21,22 @@ std::string Flt(uint32_t bits) {
     return buf;
 }
 
+// One declaration element as the device logs it (offset | usage index << 12 | usage << 16 |
+// type << 24): "TEXCOORD1:FLOAT2@20".
+std::string DeclElementText(uint32_t word) {
+    static constexpr const char* kUsages[14] = {
+        "POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",    "PSIZE", "TEXCOORD", "TANGENT",
+        "BINORMAL", "TESSFACTOR",  "POSITIONT",    "COLOR",     "FOG",   "DEPTH",    "SAMPLE"};
+    static constexpr const char* kTypes[6] = {"FLOAT1", "FLOAT2", "FLOAT3",
+                                              "FLOAT4", "D3DCOLOR", "UBYTE4"};
+    const uint32_t usage = word >> 16 & 0xFF, type = word >> 24, index = word >> 12 & 0xF;
+    std::string s = usage < 14 ? kUsages[usage] : "USAGE" + std::to_string(usage);
+    if (index != 0) s += std::to_string(index);
+    s += ":";
+    s += type < 6 ? kTypes[type] : "TYPE" + std::to_string(type);
+    return s + "@" + std::to_string(word & 0xFFF);
+}
+
 std::string Hex(uint32_t v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%08x", v);
@@ -357,6 +373,7 @@ std::string DecodeCall(const CallRecord& r) {
             break;
         case Call::CreateVertexDeclaration:
             s = "CreateVertexDeclaration " + obj(0) + " " + Num(a[0]);
+            for (uint32_t word : r.data) s += " " + DeclElementText(word);
             break;
         case Call::CreateVertexShader:
             s = "CreateVertexShader " + obj(0) + " " + Num(a[0]);

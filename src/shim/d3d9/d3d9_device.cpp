@@ -677,6 +677,14 @@ Result Device::CreateDepthStencilSurface(uint32_t width, uint32_t height, uint32
     return kOk;
 }
 
+Result Device::TakeScripted(std::deque<Result>& results) {
+    std::lock_guard<std::mutex> hold(objectsLock_);
+    if (results.empty()) return kOk;
+    const Result r = results.front();
+    results.pop_front();
+    return r;
+}
+
 Result Device::CreateVertexDeclaration(const VertexElement* elements, VertexDeclaration** out) {
     if (!out || !elements) return kErrInvalidCall;
     std::vector<VertexElement> list;
@@ -685,13 +693,29 @@ Result Device::CreateVertexDeclaration(const VertexElement* elements, VertexDecl
         list.push_back(*e);
     }
     const uint32_t n = static_cast<uint32_t>(list.size());
+    // Each element travels in the log as one word: offset | usage << 16 | type << 24, with the
+    // usage index in bits 12-15 of the offset's half (offsets stay below 4096).
+    std::vector<uint32_t> words;
+    for (const VertexElement& e : list)
+        words.push_back((e.offset & 0xFFFu) | (e.usageIndex & 0xFu) << 12 |
+                        uint32_t(e.usage) << 16 | uint32_t(e.type) << 24);
+    if (const Result scripted = TakeScripted(declarationResults_); scripted != kOk) {
+        *out = nullptr;
+        Record(Call::CreateVertexDeclaration, scripted, {n}, {}, {}, std::move(words));
+        return scripted;
+    }
     *out = new VertexDeclaration(this, std::move(list));
-    Record(Call::CreateVertexDeclaration, kOk, {n}, RefOf(*out));
+    Record(Call::CreateVertexDeclaration, kOk, {n}, RefOf(*out), {}, std::move(words));
     return kOk;
 }
 
 Result Device::CreateVertexShader(const void* bytecode, uint32_t size, VertexShader** out) {
     if (!out || !bytecode) return kErrInvalidCall;
+    if (const Result scripted = TakeScripted(vertexShaderResults_); scripted != kOk) {
+        *out = nullptr;
+        Record(Call::CreateVertexShader, scripted, {size});
+        return scripted;
+    }
     const auto* b = static_cast<const uint8_t*>(bytecode);
     *out = new VertexShader(this, std::vector<uint8_t>(b, b + size));
     Record(Call::CreateVertexShader, kOk, {size}, RefOf(*out));
@@ -700,6 +724,11 @@ Result Device::CreateVertexShader(const void* bytecode, uint32_t size, VertexSha
 
 Result Device::CreatePixelShader(const void* bytecode, uint32_t size, PixelShader** out) {
     if (!out || !bytecode) return kErrInvalidCall;
+    if (const Result scripted = TakeScripted(pixelShaderResults_); scripted != kOk) {
+        *out = nullptr;
+        Record(Call::CreatePixelShader, scripted, {size});
+        return scripted;
+    }
     const auto* b = static_cast<const uint8_t*>(bytecode);
     *out = new PixelShader(this, std::vector<uint8_t>(b, b + size));
     Record(Call::CreatePixelShader, kOk, {size}, RefOf(*out));

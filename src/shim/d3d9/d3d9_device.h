@@ -90,6 +90,11 @@ public:
     void SetCooperativeLevel(Result r) { cooperative_ = r; }
     std::deque<Result>& ResetResults() { return resetResults_; }
     std::deque<Result>& PresentResults() { return presentResults_; }
+    // What the next creations of vertex declarations, vertex shaders and pixel shaders answer,
+    // one taken per call; empty: success. A refused creation makes no object.
+    std::deque<Result>& DeclarationResults() { return declarationResults_; }
+    std::deque<Result>& VertexShaderResults() { return vertexShaderResults_; }
+    std::deque<Result>& PixelShaderResults() { return pixelShaderResults_; }
     const PresentParameters& GetCurrentParameters() const { return params_; }
     uint32_t GetBehaviorFlags() const { return flags_; }
     uint32_t GetDeviceType() const { return type_; }
@@ -176,6 +181,8 @@ private:
     template <typename T>
     static void Rebind(T*& slot, T* value);
     static void RebindObject(Object*& slot, Object* value);
+    // The scripted answer of the next creation of that kind (taken under the objects lock).
+    Result TakeScripted(std::deque<Result>& results);
     void Record(Call call, Result result, std::initializer_list<uint32_t> args, ObjectRef a = {},
                 ObjectRef b = {}, std::vector<uint32_t> data = {});
 
@@ -191,6 +198,9 @@ private:
     Result cooperative_ = kOk;
     std::deque<Result> resetResults_;
     std::deque<Result> presentResults_;
+    std::deque<Result> declarationResults_;
+    std::deque<Result> vertexShaderResults_;
+    std::deque<Result> pixelShaderResults_;
     std::array<uint32_t, 16> serials_{};
     std::set<DeviceChild*> children_;
 

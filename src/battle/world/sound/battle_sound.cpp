@@ -8,7 +8,12 @@ namespace Prelk::Game::Battle::Sound {
 
 namespace {
 
+// Room made at once for a long battle's plays and stops, so that the log does not grow, a
+// block at a time, inside the battle's frames.
+constexpr std::size_t kLogRoom = 4096;
+
 struct PlayLog {
+    PlayLog() { entries.reserve(kLogRoom); }
     std::vector<LogEntry> entries;
     int32_t nextVoice[kSoundKindCount] = {};
     int32_t commonSheet = -1;

@@ -1,6 +1,6 @@
-// The sound loader and its cue sheets: a sheet's load and bind steps, music names by category,
-// narration by battle kind, variant and local side, readiness and failure of a battle's request,
-// releases, and the cue-sheet ids.
+// The sound loader and its cue sheets: music names by category, narration by battle kind,
+// variant and local side, readiness and failure of a battle's request (sheets registered and
+// their waves bound through the sound layer), releases, and the cue-sheet ids.
 #include "battle/world/sound/sound_loader.h"
 
 #include <gtest/gtest.h>
@@ -10,63 +10,18 @@
 #include "battle/resource/resource_test_support.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
+#include "sound/sound_test_support.h"
 
 namespace Prelk::Game::Battle::Sound {
 namespace {
 
-using Game::Sound::SoundResource;
-
-TEST(SoundResourceTest, LoadsRegistersAndBindsItsWaves) {
-    Testing::FakeFileSystem files;
-    Testing::FakeFile* sheetFile = files.Add("s.csb");
-    Testing::FakeFile* waves = files.Add("s.cpk");
-    std::unique_ptr<SoundResource> sheet(SoundResource::Create("s.csb"));
-    sheet->SetWaveDataPath("s.cpk");
-    EXPECT_EQ(sheet->GetState(), Game::Sound::kSoundResourceLoading);
-    sheetFile->Arrive("sheet");
-    EXPECT_FALSE(sheet->Update());
-    EXPECT_EQ(sheet->GetState(), Game::Sound::kSoundResourceLoaded);  // waits for Start
-    sheet->Start();
-    EXPECT_EQ(sheet->GetState(), Game::Sound::kSoundResourceWaitingBind);
-    EXPECT_FALSE(sheet->Update());
-    waves->Arrive("waves");
-    EXPECT_TRUE(sheet->Update());
-    EXPECT_TRUE(sheet->IsReady());
-    EXPECT_EQ(waves->releases.load(), 1);
-
-    // A bind that fails ends in -1 with -1; a sheet whose file fails takes the file's code.
-    files.Add("f.csb", "sheet");
-    files.Add("f.cpk")->FailWith(-4);
-    std::unique_ptr<SoundResource> badWaves(SoundResource::Create("f.csb"));
-    badWaves->SetWaveDataPath("f.cpk");
-    badWaves->Start();
-    EXPECT_EQ(badWaves->GetState(), Game::Sound::kSoundResourceFailed);
-    EXPECT_EQ(badWaves->GetError(), -1);
-    EXPECT_FALSE(badWaves->Update());
-    files.Add("g.csb")->FailWith(-9);
-    std::unique_ptr<SoundResource> badSheet(SoundResource::Create("g.csb"));
-    badSheet->Start();
-    EXPECT_TRUE(badSheet->IsFailed());
-    EXPECT_EQ(badSheet->GetError(), -9);
-    std::unique_ptr<SoundResource> missing(SoundResource::Create("none.csb"));
-    EXPECT_TRUE(missing->IsFailed());
-
-    // Finishing a bind that has not answered cancels it instead of waiting.
-    files.Add("h.csb", "sheet");
-    Testing::FakeFile* slow = files.Add("h.cpk");
-    std::unique_ptr<SoundResource> binding(SoundResource::Create("h.csb"));
-    binding->SetWaveDataPath("h.cpk");
-    binding->Start();
-    ASSERT_EQ(binding->GetState(), Game::Sound::kSoundResourceWaitingBind);
-    binding->FinishBinding();
-    EXPECT_TRUE(binding->IsFailed());
-    EXPECT_EQ(slow->releases.load(), 1);
-}
-
 class SoundLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        files_.SetDefaultMaker([](const std::string&) { return std::string("sheet"); });
+        files_.SetDefaultMaker([](const std::string& path) {
+            const bool waves = path.size() > 4 && path.compare(path.size() - 4, 4, ".cpk") == 0;
+            return waves ? Prelk::Testing::WaveArchiveImage() : Prelk::Testing::CueSheetImage(1);
+        });
         setup_.Block.PlayerCount = 2;
         setup_.Block.Stage = 3;
         setup_.Block.BgmId = -1;
@@ -89,6 +44,7 @@ protected:
         setup_.Players[1].ControlKind = control1;
     }
 
+    Prelk::Testing::ScopedSoundLayer sound_;
     Testing::FakeFileSystem files_;
     Loader loader_;
     BattleSetup setup_;
@@ -211,9 +167,9 @@ TEST_F(SoundLoaderTest, ABattleWaitsForItsSheetsAndReportsFailures) {
     loader_.Acquire(request);
     EXPECT_FALSE(loader_.IsLoaded(request));
     EXPECT_EQ(loader_.GetCueSheetId(2, 1), -1);
-    enemy->Arrive("sheet");
+    enemy->Arrive(Prelk::Testing::CueSheetImage(1));
     EXPECT_FALSE(loader_.IsLoaded(request));  // still binding its waves
-    enemyWaves->Arrive("waves");
+    enemyWaves->Arrive(Prelk::Testing::WaveArchiveImage());
     EXPECT_TRUE(loader_.IsLoaded(request));
     EXPECT_EQ(loader_.GetError(request), 0);
     EXPECT_GE(loader_.GetCueSheetId(1, 40), 0);

@@ -1,10 +1,11 @@
-// Stage script libraries (least form: part of `Setup`).
+// The stage script libraries in registration order. `Setup` and `Util` are whole; the other
+// seven answer neutral results (nothing changed; nil for an object, zeros for positions and
+// colours, -1 for an index, false for a question) until their parts of the stage exist, except
+// the two bonus-stage calls that only touch the stage unit's clear state.
 #include "battle/world/stage/stage_script.h"
 
-#include <algorithm>
-
-#include "battle/view/render_param.h"
-#include "battle/world/stage/stage_lens_flare.h"
+#include "battle/world/stage/stage_script_args.h"
+#include "battle/world/stage/stage_script_tables.h"
 #include "battle/world/stage/stage_unit.h"
 #include "engine/em_lua_script.h"
 #include "engine/em_lua_state.h"
@@ -13,136 +14,245 @@ namespace Prelk::Game::Battle::Stage {
 
 namespace {
 
-// Lua numbers reach the engine as floats; a missing argument reads as 0.
-float Number(const Eva::EmLuaState& L, int index) {
-    return L.ToNumber(index);
-}
+using Eva::EmLuaState;
 
-int32_t Integer(const Eva::EmLuaState& L, int index) {
-    return static_cast<int32_t>(L.ToInteger(index));
-}
-
-// False only for nil and false: the number 0 is true.
-bool Boolean(const Eva::EmLuaState& L, int index) {
-    return L.ToBoolean(index) != 0;
-}
-
-// "Does nothing": accepts any arguments.
-int SetHemiDir(lua_State* state) {
-    Eva::EmLuaState(state).SetTop(0);
-    return 0;
-}
-
-// Replaces one colour of a hemisphere-light slot: a slot outside 0..2 means slot 0, alpha is 1
-// unless a fifth argument is given, and negative components are stored as 0.
-int SetHemiColor(lua_State* state, int which) {
-    const Eva::EmLuaState L(state);
-    int32_t slot = Integer(L, 1);
-    float color[4] = {Number(L, 2), Number(L, 3), Number(L, 4), 1.0f};
-    if (L.GetTop() > 4) color[3] = Number(L, 5);
+int PushZeros(lua_State* state, int count) {
+    const EmLuaState L(state);
     L.SetTop(0);
-    if (slot < 0 || slot >= RenderParam::kHemiLightSlots) slot = 0;
-    RenderParam::HemiLight light = {
-        {0.8f, 0.8f, 0.8f, 1.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.2f, 0.2f, 0.2f, 1.0f}};
-    RenderParam::GetHemiLight(slot, &light);
-    float* target = which == 0 ? light.Upper : which == 1 ? light.Middle : light.Lower;
-    for (int i = 0; i < 4; ++i) target[i] = std::max(color[i], 0.0f);
-    RenderParam::PutHemiLight(slot, light);
-    return 0;
+    for (int i = 0; i < count; ++i) L.PushNumber(0.0f);
+    return count;
 }
 
-int SetHemiUpper(lua_State* state) {
-    return SetHemiColor(state, 0);
-}
-int SetHemiMiddle(lua_State* state) {
-    return SetHemiColor(state, 1);
-}
-int SetHemiLower(lua_State* state) {
-    return SetHemiColor(state, 2);
-}
-
-// enable, near, far, first colour (r, g, b), second colour (r, g, b); alphas 1.
-int SetFog(lua_State* state) {
-    const Eva::EmLuaState L(state);
-    RenderParam::Fog fog{};
-    RenderParam::GetFog(&fog);
-    fog.Enable = Boolean(L, 1) ? 1 : 0;
-    fog.Near = Number(L, 2);
-    fog.Far = Number(L, 3);
-    for (int i = 0; i < 3; ++i) {
-        fog.ColorA[i] = Number(L, 4 + i);
-        fog.ColorB[i] = Number(L, 7 + i);
-    }
-    fog.ColorA[3] = fog.ColorB[3] = 1.0f;
+int Nil(lua_State* state) {
+    const EmLuaState L(state);
     L.SetTop(0);
-    RenderParam::SetFog(fog);
-    return 0;
+    L.PushNil();
+    return 1;
 }
-
-// r, g, b, a, value A, value B (1 unless given).
-int SetLightRim(lua_State* state) {
-    const Eva::EmLuaState L(state);
-    const float color[4] = {Number(L, 1), Number(L, 2), Number(L, 3), Number(L, 4)};
-    const float valueA = Number(L, 5);
-    const float valueB = L.GetTop() > 5 ? Number(L, 6) : 1.0f;
+int False(lua_State* state) {
+    const EmLuaState L(state);
     L.SetTop(0);
-    RenderParam::SetRimLight(color, valueA, valueB);
-    return 0;
+    L.PushBoolean(0);
+    return 1;
 }
-
-int SetAmbOcl(lua_State* state) {
-    const Eva::EmLuaState L(state);
-    const float values[4] = {Number(L, 1), Number(L, 2), Number(L, 3), 0.0f};
+int MinusOne(lua_State* state) {
+    const EmLuaState L(state);
     L.SetTop(0);
-    RenderParam::SetAmbientOcclusion(values);
+    L.PushNumber(-1.0f);
+    return 1;
+}
+int Zero(lua_State* state) {
+    return PushZeros(state, 1);
+}
+int Zeros2(lua_State* state) {
+    return PushZeros(state, 2);
+}
+int Zeros3(lua_State* state) {
+    return PushZeros(state, 3);
+}
+int Zeros4(lua_State* state) {
+    return PushZeros(state, 4);
+}
+// A null handle's answer to a call that returns no value at all.
+int NoValue(lua_State* state) {
+    EmLuaState(state).SetTop(0);
     return 0;
 }
+// The point (arguments 3 to 5) unchanged, as for a null object.
+int EchoPoint(lua_State* state) {
+    const EmLuaState L(state);
+    const float p[3] = {ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5)};
+    L.SetTop(0);
+    for (float v : p) L.PushNumber(v);
+    return 3;
+}
 
-// enable, count, source x, y, z, then per element: hidden, texture, size, position, alpha.
-int SetLensFlare(lua_State* state) {
-    const Eva::EmLuaState L(state);
+// The bonus stage's end, sent by its script: 9 a complete clear, 10 a clear.
+int SendStageClearSignal(lua_State* state) {
+    const EmLuaState L(state);
+    const bool complete = ArgBoolean(L, 1);
+    L.SetTop(0);
+    if (Unit* unit = GetStageUnit()) unit->SendStageClear(complete);
+    return 0;
+}
+int IsCompleteClear(lua_State* state) {
+    const EmLuaState L(state);
+    L.SetTop(0);
     Unit* unit = GetStageUnit();
-    LensFlare* flare = unit != nullptr ? unit->GetLensFlare() : nullptr;
-    if (flare == nullptr) {
-        L.SetTop(0);
-        return 0;
-    }
-    flare->SetEnabled(Boolean(L, 1) ? 1 : 0);
-    flare->SetElementCount(Integer(L, 2));
-    const float position[4] = {Number(L, 3), Number(L, 4), Number(L, 5), 1.0f};
-    unit->SetLensFlarePosition(position);
-    const int32_t textures = flare->GetTextureCount();
-    for (int32_t k = 0; k < flare->GetElementCount(); ++k) {
-        const int base = 6 + 5 * k;
-        LensFlare::Element element;
-        element.Hidden = Boolean(L, base) ? 1 : 0;
-        element.TextureIndex = Integer(L, base + 1);
-        if (element.TextureIndex < 0 || element.TextureIndex >= textures) element.TextureIndex = 0;
-        element.Size = Number(L, base + 2);
-        element.Position = Number(L, base + 3);
-        element.Alpha = Number(L, base + 4);
-        flare->SetElement(k, element);
-    }
-    L.SetTop(0);
-    return 0;
+    L.PushBoolean(unit != nullptr && unit->GetClearKind() == 9 ? 1 : 0);
+    return 1;
 }
 
-const luaL_Reg kSetupFunctions[] = {
-    {"SetHemiDir", &SetHemiDir},
-    {"SetHemiUpper", &SetHemiUpper},
-    {"SetHemiMiddle", &SetHemiMiddle},
-    {"SetHemiLower", &SetHemiLower},
-    {"SetLightRim", &SetLightRim},
-    {"SetFog", &SetFog},
-    {"SetAmbOcl", &SetAmbOcl},
-    {"SetLensFlare", &SetLensFlare},
+// Functions that only change the stage's props, lights, effects, collisions and sound.
+constexpr lua_CFunction kSet = &DoNothing;
+
+const luaL_Reg kObjectLibrary[] = {
+    {"GetStageBase", &Nil},
+    {"NewObject", &Nil},
+    {"SetResource", kSet},
+    {"SetShadowResource", kSet},
+    {"Create", kSet},
+    {"SetRadius", kSet},
+    {"SetPosition", kSet},
+    {"SetRotate", kSet},
+    {"GetRotate", &Zeros3},
+    {"SetScale", kSet},
+    {"SetMotion", kSet},
+    {"GetMotion", &MinusOne},
+    {"SetMotionSpeed", kSet},
+    {"SetMotionFrame", kSet},
+    {"GetMotionFrame", &Zero},
+    {"GetMotionFrameMax", &Zero},
+    {"CalculateMotion", kSet},
+    {"SetMaterialMotion", kSet},
+    {"GetMaterialMotion", &MinusOne},
+    {"SetMaterialMotionFrame", kSet},
+    {"GetMaterialMotionFrame", &NoValue},
+    {"GetMaterialMotionFrameMax", &Zero},
+    {"GetCollision", &Nil},
+    {"GetNodeId", &MinusOne},
+    {"GetNodePos", &Zeros3},
+    {"GetNodePosition", &Zeros3},
+    {"GetStageNodePosition", &Zeros3},
+    {"GetNodeRotate", &Zeros3},
+    {"GetStageNodeRotate", &Zeros3},
+    {"SetNodePos", kSet},
+    {"SetNodePosition", kSet},
+    {"SetNodeRotate", kSet},
+    {"SetNodeMatrix", kSet},
+    {"SetLoop", kSet},
+    {"SetUpdate", kSet},
+    {"SetMerge", kSet},
+    {"SetLookAtEnable", kSet},
+    {"SetBillboard", kSet},
+    {"SetRotateTrace", kSet},
+    {"SetLighting", kSet},
+    {"SetCastShadow", kSet},
+    {"SetReflect", kSet},
+    {"SetRefract", kSet},
+    {"SetRenderVel", kSet},
+    {"SetThroughRender", kSet},
+    {"SetSkinning", kSet},
+    {"SetZState", kSet},
+    {"SetTexOffset", kSet},
+    {"SetInvisible", kSet},
+    {"MergeLightEnable", kSet},
+    {"SetColorOffsetFlag", kSet},
+    {"SetColorOffset", kSet},
+    {"SetMaterialParam", kSet},
+    {"SetModelId", kSet},
+    {"SetModelIdFromNodeGroup", kSet},
+    {"SetGroup", kSet},
+    {"Hold", kSet},
+    {"TraceCameraXZ", kSet},
+    {"CalcLocalPosition", &EchoPoint},
+    {"Search", &Nil},
+    {"SearchMotion", &MinusOne},
+    {"CreatePoolTexture", &DoNothing},
+    {"SetNeckLimitAngle", kSet},
+    {"ResetNeck", kSet},
+    {"SetInterval", kSet},
+    {"SetIntervalLOD", kSet},
+    {"SetPositionAtMotionEnd", kSet},
+    {"SetRotationAtMotionEnd", kSet},
+    {"DisableTransformAtMotionEnd", kSet},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kReactionLibrary[] = {
+    {"Create", kSet},           {"SetBase", kSet},         {"SetParam", kSet},
+    {"SetEnable", kSet},        {"SetEnableAction", kSet}, {"SetReaction", kSet},
+    {"GetReaction", &MinusOne}, {"SetLoopFrames", kSet},   {"SetRadius", kSet},
+    {"SetNeckControl", kSet},   {"SetPlayerId", kSet},     {"ToId", &MinusOne},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kEffectLibrary[] = {
+    {"Create", &Nil},       {"Release", kSet},   {"Kill", kSet},      {"SetBaseType", kSet},
+    {"SetTranslate", kSet}, {"SetRotate", kSet}, {"Loop", kSet},      {"MoveAll", kSet},
+    {"SetTmp", kSet},       {"Hold", kSet},      {"IsAlive", &False}, {"CreatePoolMaterial", kSet},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kLightLibrary[] = {
+    {"GetMainLight", &Nil},   {"Create", &Nil},         {"SetType", kSet},
+    {"SetBaseType", kSet},    {"SetResetType", kSet},   {"SetReflectScr", kSet},
+    {"SetPos", kSet},         {"SetDir", kSet},         {"SetTrans", kSet},
+    {"SetRotate", kSet},      {"SetDiffuse", kSet},     {"SetSpecular", kSet},
+    {"SetAttnParam", kSet},   {"SetSpotAngle", kSet},   {"SetAttr", kSet},
+    {"SetConstant", kSet},    {"SetMotionFile", kSet},  {"SetMotion", kSet},
+    {"SetMotionSpeed", kSet}, {"SetMotionFrame", kSet}, {"SetLoop", kSet},
+    {"SetReleaseType", kSet}, {"GetPos", &Zeros3},      {"GetDir", &Zeros3},
+    {"GetTrans", &Zeros3},    {"GetRotate", &Zeros3},   {"GetDiffuse", &Zeros4},
+    {"GetSpecular", &Zeros4}, {"GetDirToRot", &Zeros2}, {"Search", &Nil},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kColiLibrary[] = {
+    {"Create", &Nil},
+    {"Remove", kSet},
+    {"SetPoint", kSet},
+    {"SetPosition", kSet},
+    {"SetRadius", kSet},
+    {"SetSuspend", kSet},
+    {"GetSuspend", &False},
+    {"IsHit", &Zero},
+    {"GetDirection", &Zeros3},
+    {"GetType", &MinusOne},
+    {"SetFlagBodyNormal", kSet},
+    {"SetFlagBodyGuard", kSet},
+    {"SetFlagBodyBlow", kSet},
+    {"SetFlagBodyBound", kSet},
+    {"SetFlagBodyDamage", kSet},
+    {"SetFlagBodyDown", kSet},
+    {"SetFlagBodyAll", kSet},
+    {"SetFlagAttack", kSet},
+    {"SetFlagStage", kSet},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg kSoundLibrary[] = {
+    {"Init", kSet},         {"Play", kSet},       {"Stop", kSet},          {"SetParameter", kSet},
+    {"Calc3DPan", &Zero},   {"Calc2DPan", &Zero}, {"CalcDistance", &Zero}, {"SetCueInfo", kSet},
+    {"SetParamInfo", kSet}, {nullptr, nullptr},
+};
+
+const luaL_Reg kBonusLibrary[] = {
+    {"CreateObjectCollision", &Nil},
+    {"ReleaseObjectCollision", kSet},
+    {"SetChildCollision", kSet},
+    {"SetDummyCollisionFlag", kSet},
+    {"CreateBarrierCollision", &Nil},
+    {"ReleaseBarrierCollision", kSet},
+    {"CreateAttackCollision", &Nil},
+    {"ReleaseAttackCollision", kSet},
+    {"SetCollisionVertex", kSet},
+    {"SetCollisionCenter", kSet},
+    {"HoldCollision", kSet},
+    {"SuspendCollision", kSet},
+    {"IsSuspendCollision", &False},
+    {"SetObjectCollisionParameter", kSet},
+    {"GetLifeRatio", &Zero},
+    {"SetLife", kSet},
+    {"IsDestroyed", &False},
+    {"GetDamageType", &Zero},
+    {"IsHitCollision", &False},
+    {"GetHitDirection", &Zero},
+    {"CheckHitAnyObjectCollision", &False},
+    {"IsHitHeightArea", &False},
+    {"SendForceJumpEvent", kSet},
+    {"SendStageClearSignal", &SendStageClearSignal},
+    {"IsCompleteClear", &IsCompleteClear},
+    {"GetCharaSide", &Zero},
     {nullptr, nullptr},
 };
 
 }  // namespace
 
 const ScriptLibrary ScriptLibraryList[] = {
-    {"Setup", kSetupFunctions},
+    {"Setup", kSetupLibrary},   {"Object", kObjectLibrary}, {"Reaction", kReactionLibrary},
+    {"Effect", kEffectLibrary}, {"Light", kLightLibrary},   {"Coli", kColiLibrary},
+    {"Sound", kSoundLibrary},   {"Bonus", kBonusLibrary},   {"Util", kUtilLibrary},
     {nullptr, nullptr},
 };
 

@@ -1,9 +1,6 @@
-// The stage script libraries: the C functions that stage scripts call as fields of global
-// tables ("Setup.SetFog(...)"). Least form: the list holds the `Setup` library with the
-// functions that place the stage's lights, fog, rim light, ambient occlusion and lens flare;
-// the object, reaction, effect, light, collision, sound, bonus and utility libraries are left
-// out. Functions read missing or wrong arguments as 0, false or null, empty the stack, return
-// nothing and never raise a Lua error.
+// The stage script libraries: the C functions that stage scripts call as fields of nine global
+// tables ("Setup.SetFog(...)"), 238 in all. Functions read missing or wrong arguments as 0,
+// false or null, empty the stack, push their results and never raise a Lua error.
 #pragma once
 
 extern "C" {

@@ -40,7 +40,9 @@ void TexturePool::Add(const char* name, const void* bundle, size_t size) {
     if (FindEntry(name) != nullptr) return;
     if (count_ >= kEntryCount) return;
     Entry* entry = stack_[count_++];
-    std::strncpy(entry->name, name, kNameSize);
+    // Zero-padded, and cut at kNameSize characters with no terminator (as the compare expects).
+    std::memset(entry->name, 0, kNameSize);
+    std::memcpy(entry->name, name, strnlen(name, kNameSize));
     const auto* bytes = static_cast<const uint8_t*>(bundle);
     entry->bundle.assign(bytes, bytes + size);
     entry->list = Eva::EmTextureList::Create(__FILE__, __LINE__);

@@ -1,17 +1,27 @@
-// Stage unit (least form).
+// Stage unit: life cycle, battle messages, base transform, areas and the frame's update and
+// drawing.
 #include "battle/world/stage/stage_unit.h"
 
 #include <algorithm>
 
+#include "battle/action/action_actor.h"
 #include "battle/base/battle_setup.h"
 #include "battle/base/flow_state.h"
+#include "battle/base/job_manager.h"
 #include "battle/base/message.h"
 #include "battle/base/system_link.h"
 #include "battle/view/light_unit.h"
+#include "battle/view/render_param.h"
+#include "battle/world/stage/stage_battle_host.h"
 #include "battle/world/stage/stage_lens_flare.h"
 #include "battle/world/stage/stage_loader.h"
+#include "battle/world/stage/stage_script_host.h"
+#include "battle/world/stage/stage_signals.h"
 #include "battle/world/stage/stage_texture_pool.h"
 #include "engine/em_task.h"
+#include "platform/afx_immediate_draw.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
 
 namespace Prelk::Game::Battle {
 
@@ -29,11 +39,40 @@ Stage::Unit* GetStageUnit() {
 namespace Stage {
 
 namespace {
-constexpr uint32_t kStageTaskPriority = 0x4000000;
+constexpr uint32_t kStageUpdatePriority = 0x4000000;
+constexpr uint32_t kStageRenderPriority = 0x3000000;
 constexpr uint32_t kStageTaskGroup = 0x100;
 constexpr uint32_t kStageUpdateFlags = 0x101;
+constexpr uint32_t kStageRenderFlags = 0x102;
 constexpr uint32_t kStageKillFlags = 0x100;
+// A bonus stage runs and draws in full whatever the quality.
+constexpr int32_t kVariantBonus = 3;
+// A fighter's script event of this category becomes a stage signal; a hit message one of damage.
+constexpr int32_t kTriggerCategoryStage = 4;
+constexpr int32_t kCharaMessageHit = 6;
+constexpr int32_t kClearComplete = 9;
+constexpr int32_t kClearPartial = 10;
+// Pixel-shader constants of the stage's fog colours (multiply, add).
+constexpr uint32_t kFogMultiplyConstant = 54;
+// The grey placeholder of a reduced stage.
+constexpr uint32_t kPlaceholderColor = 0xFF808080u;
+constexpr uint32_t kColorWriteRgb = 7;
+constexpr uint32_t kColorWriteAll = 15;
+
+std::atomic<StageQualitySource>& QualitySource() {
+    static std::atomic<StageQualitySource> source{nullptr};
+    return source;
+}
 }  // namespace
+
+void SetStageQualitySource(StageQualitySource source) {
+    QualitySource().store(source, std::memory_order_release);
+}
+
+int32_t GetStageQuality() {
+    const StageQualitySource source = QualitySource().load(std::memory_order_acquire);
+    return source != nullptr ? source() : kStageQualityHigh;
+}
 
 Unit::Unit() {
     EmMatrixIdentity(baseMatrix_);
@@ -46,8 +85,20 @@ Unit::~Unit() {
 
 void Unit::Init(const BattleSetup& setup) {
     stage_ = setup.Block.Stage;
+    variant_ = setup.Block.Rule.Variant;
     if (texturePool_ == nullptr) texturePool_ = TexturePool::Create();
+    battleFrame_ = roundFrame_ = 0.0f;
+    roundNumber_ = -1;
+    std::fill(baseTranslation_, baseTranslation_ + 4, 0.0f);
+    std::fill(baseRotation_, baseRotation_ + 4, 0.0f);
+    EmMatrixIdentity(baseMatrix_);
+    EmMatrixIdentity(inverseBaseMatrix_);
+    drawSwitch_ = 15;
+    if (signalPool_ == nullptr) signalPool_ = SignalPool::Create();
+    SetFadeMultColor(0.3f, 0.3f, 0.3f);
+    SetFadeAddColor(0.0f, 0.0f, 0.0f);
     if (lensFlare_ == nullptr) lensFlare_ = LensFlare::Create();
+    if (scriptHost_ == nullptr) scriptHost_ = ScriptHost::Create();
     RunningStageUnit().store(this, std::memory_order_release);
 }
 
@@ -55,6 +106,7 @@ void Unit::BindResources(const BattleSetup&) {
     size_t size = 0;
     const uint8_t* pack = Loader::GetInstance()->GetArchive(&size, stage_);
     SetStagePack(pack, size);
+    if (scriptHost_ != nullptr) scriptHost_->Update();
 }
 
 bool Unit::IsReady() {
@@ -62,12 +114,21 @@ bool Unit::IsReady() {
 }
 
 void Unit::Terminate() {
-    if (texturePool_ == nullptr && lensFlare_ == nullptr) return;
-    // The build writes into the pool and the flare on the resource thread: it must be gone first.
+    if (texturePool_ == nullptr && lensFlare_ == nullptr && scriptHost_ == nullptr &&
+        signalPool_ == nullptr)
+        return;
+    SetFadeMultColor(0.3f, 0.3f, 0.3f);
+    SetFadeAddColor(0.0f, 0.0f, 0.0f);
+    // The build writes into the pool, the flare and the script host on the resource thread: it
+    // must be gone first.
     Loader::GetInstance()->EndBuild(stage_);
     Loader::GetInstance()->WaitIdle(stage_);
     Unit* self = this;
     RunningStageUnit().compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    delete scriptHost_;
+    scriptHost_ = nullptr;
+    delete signalPool_;
+    signalPool_ = nullptr;
     delete texturePool_;
     texturePool_ = nullptr;
     if (lensFlare_ != nullptr) lensFlare_->Delete();
@@ -76,34 +137,147 @@ void Unit::Terminate() {
     packSize_ = 0;
 }
 
+bool Unit::IsFullQuality() const {
+    return GetStageQuality() == kStageQualityHigh || variant_ == kVariantBonus;
+}
+
+void Unit::SetBaseTranslation(float x, float y, float z) {
+    baseTranslation_[0] = x;
+    baseTranslation_[1] = y;
+    baseTranslation_[2] = z;
+    baseTranslation_[3] = 1.0f;
+}
+
+void Unit::SetBaseRotation(float x, float y, float z) {
+    baseRotation_[0] = x;
+    baseRotation_[1] = y;
+    baseRotation_[2] = z;
+    baseRotation_[3] = 0.0f;
+}
+
+void Unit::SetFadeMultColor(float r, float g, float b) {
+    fadeMultColor_[0] = r;
+    fadeMultColor_[1] = g;
+    fadeMultColor_[2] = b;
+    fadeMultColor_[3] = 0.0f;
+}
+
+void Unit::SetFadeAddColor(float r, float g, float b) {
+    fadeAddColor_[0] = r;
+    fadeAddColor_[1] = g;
+    fadeAddColor_[2] = b;
+    fadeAddColor_[3] = 0.0f;
+}
+
 void Unit::RecomputeBaseTransform() {
-    // The flat stage sits at the origin unturned, so its base matrix stays the identity.
-    EmMatrixIdentity(baseMatrix_);
+    // T x R: a point is moved first, then turned about the origin.
+    Eva::EmMatrix translation;
+    EmMatrixIdentity(translation);
+    translation.m[3][0] = baseTranslation_[0];
+    translation.m[3][1] = baseTranslation_[1];
+    translation.m[3][2] = baseTranslation_[2];
+    Eva::EmMatrix rotation;
+    EmMatrixRotationXYZ(rotation, baseRotation_[0], baseRotation_[1], baseRotation_[2]);
+    Eva::EmMatrixMultiply(baseMatrix_, translation, rotation);
     EmMatrixInverse(inverseBaseMatrix_, baseMatrix_);
     if (Light::Unit* lights = Light::GetLightUnit()) lights->SetStageMatrix(baseMatrix_);
+    if (lensFlare_ != nullptr) {
+        const Eva::EmVector4 source = EmVector4Transform(
+            {lensFlarePosition_[0], lensFlarePosition_[1], lensFlarePosition_[2], 1.0f},
+            baseMatrix_);
+        const float world[4] = {source.x, source.y, source.z, source.w};
+        lensFlare_->SetWorldPosition(world);
+    }
 }
 
 void Unit::RegisterTasks() {
     RecomputeBaseTransform();
     ISystem* system = ISystem::GetInstance();
-    if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(0) : nullptr) {
+    const auto add = [this, system](int32_t listIndex, uint32_t priority, uint32_t flags,
+                                    void (Unit::*body)(Eva::EmTaskHandle*)) {
+        Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(listIndex) : nullptr;
+        if (list == nullptr) return;
         Eva::EmTaskHandle handle;
-        list->AddTask(&handle, kStageTaskPriority, kStageTaskGroup, kStageUpdateFlags);
-        if (!handle.IsNull()) {
-            handle.SetName("STAGE MAIN");
-            handle.SetFunctor(new Eva::EmTaskFunctor<Unit>(this, &Unit::Update));
-        }
-    }
+        list->AddTask(&handle, priority, kStageTaskGroup, flags);
+        if (handle.IsNull()) return;
+        handle.SetName("STAGE MAIN");
+        handle.SetFunctor(new Eva::EmTaskFunctor<Unit>(this, body));
+    };
+    add(0, kStageUpdatePriority, kStageUpdateFlags, &Unit::Update);
+    add(1, kStageRenderPriority, kStageRenderFlags, &Unit::Render);
+    ResetForBattle();
 }
 
 void Unit::UnregisterTasks() {
     ISystem* system = ISystem::GetInstance();
-    if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(0) : nullptr)
-        list->KillTasks(kStageTaskGroup, kStageKillFlags, 0);
+    for (int32_t i = 0; i < 2; ++i)
+        if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(i) : nullptr)
+            list->KillTasks(kStageTaskGroup, kStageKillFlags, 0);
+}
+
+void Unit::ObjectJob(Job*) {
+    // The stage base object and the props update here once they exist.
+}
+
+void Unit::EffectJob(Job*) {
+    // The stage effects update here once they exist.
+}
+
+void Unit::CollisionJob(Job*) {
+    // After the collisions, the frame's signals have been read by everyone.
+    if (signalPool_ != nullptr) signalPool_->Clear();
+}
+
+void Unit::RunJobs() {
+    struct StageJob {
+        int32_t group;
+        void (Unit::*body)(Job*);
+    };
+    static constexpr StageJob kJobs[] = {
+        {kStageJobGroupObjects, &Unit::ObjectJob},
+        {kStageJobGroupEffects, &Unit::EffectJob},
+        {kStageJobGroupCollisions, &Unit::CollisionJob},
+    };
+    JobManager* jobs = JobManager::GetInstance();
+    const bool started = jobs->IsStarted();
+    Job* records[3] = {};
+    bool allRecords = true;
+    for (Job*& record : records) {
+        record = started ? jobs->PopJob() : nullptr;
+        allRecords = allRecords && record != nullptr;
+    }
+    // The scripts run on this thread before any job: they see last frame's objects and a whole
+    // signal pool.
+    if (scriptHost_ != nullptr) scriptHost_->Update();
+    const auto queue = [this, jobs](Job* job, int32_t i) {
+        job->functor = &jobFunctors_[i];
+        job->ownsFunctor = false;
+        job->group = kJobs[i].group;
+        jobs->AddJob(job, 0);
+    };
+    if (allRecords) {
+        for (int32_t i = 0; i < 3; ++i) queue(records[i], i);
+        jobs->Execute();
+        return;
+    }
+    // A job the pool had no record for runs here in its group's turn: the groups before it
+    // have finished, the groups after it wait for it.
+    for (int32_t i = 0; i < 3; ++i) {
+        if (records[i] != nullptr) {
+            queue(records[i], i);
+            jobs->Execute();
+        } else {
+            Job here;
+            jobFunctors_[i].Run(&here);
+        }
+    }
 }
 
 void Unit::Update(Eva::EmTaskHandle*) {
+    // The quality only changes the drawing: the logic runs in full at every quality.
+    RunJobs();
     ISystem* system = ISystem::GetInstance();
+    // The unscaled step: the counters run on through time stops and slow motion.
     const float step =
         system != nullptr ? static_cast<float>(system->GetFrameStep()) / 65536.0f : 1.0f;
     ++frameCount_;
@@ -114,17 +288,143 @@ void Unit::Update(Eva::EmTaskHandle*) {
     floorHit_.store(0, std::memory_order_relaxed);
 }
 
+void Unit::ResetForRound() {
+    roundFrame_ = 0.0f;
+    roundNumber_ = GetBattleHost()->GetRoundNumber();
+    frameCount_ = 0;
+}
+
+void Unit::ResetForBattle() {
+    battleFrame_ = 0.0f;
+    roundNumber_ = -1;
+    frameCount_ = 0;
+    stageCleared_ = 0;
+    clearKind_ = 0;
+    userEvents_ = 0;
+}
+
 void Unit::Receive(const Message& message) {
-    if (message.GetKind() != kMessageFlow) return;
-    const int32_t state = static_cast<const FlowMessage&>(message).GetState();
-    if (state == kFlowNextRound) {
-        roundFrame_ = 0.0f;
-        frameCount_ = 0;
+    switch (message.GetKind()) {
+        case kMessageFlow: {
+            const int32_t state = static_cast<const FlowMessage&>(message).GetState();
+            if (state == kFlowNextRound) ResetForRound();
+            if (state == kFlowRestart) ResetForBattle();
+            break;
+        }
+        case kMessageTrigger: {
+            if (signalPool_ == nullptr) break;
+            const auto& trigger = static_cast<const TriggerMessage&>(message);
+            const auto head = static_cast<uint32_t>(trigger.GetWord(0));
+            if (static_cast<int16_t>(head & 0xFFFF) != kTriggerCategoryStage) break;
+            const auto* script = dynamic_cast<const Action::ScriptTriggerMessage*>(&message);
+            const Battle::Actor* source = script != nullptr ? script->GetSource() : nullptr;
+            signalPool_->Emit(static_cast<int16_t>(head >> 16), trigger.GetWord(1), source);
+            break;
+        }
+        case kMessageChara: {
+            const auto& chara = static_cast<const CharaMessage&>(message);
+            if (chara.GetType() == kCharaMessageHit && signalPool_ != nullptr)
+                signalPool_->Emit(kSignalDamage, chara.GetPlayer(), nullptr);
+            break;
+        }
+        default:
+            break;
     }
-    if (state == kFlowRestart) {
-        battleFrame_ = 0.0f;
-        frameCount_ = 0;
+}
+
+void Unit::AddArea(int32_t id, float min, float max) {
+    if (areaCount_ >= 8) return;
+    areas_[areaCount_++] = {min, max, id};
+}
+
+int32_t Unit::GetAreaId(float x) const {
+    for (int32_t i = 0; i < areaCount_; ++i)
+        if (x >= areas_[i].min && x <= areas_[i].max) return areas_[i].id;
+    return 0;
+}
+
+void Unit::SendStageClear(bool complete) {
+    stageCleared_ = 1;
+    clearKind_ = complete ? kClearComplete : kClearPartial;
+}
+
+void Unit::SetUserEvent(int32_t bit, bool on) {
+    if (bit < 0 || bit > 31) return;
+    if (on)
+        userEvents_ |= 1u << bit;
+    else
+        userEvents_ &= ~(1u << bit);
+}
+
+bool Unit::CheckUserEvent(int32_t bit) const {
+    return bit >= 0 && bit <= 31 && (userEvents_ >> bit & 1u) != 0;
+}
+
+void Unit::Render(Eva::EmTaskHandle*) {
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    if (!IsFullQuality()) {
+        if (drawSwitch_ != 0 && state->CanRecord()) DrawReduced();
+        return;
     }
+    LoadFog();
+}
+
+void Unit::DrawReduced() {
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    state->SetDepthState(1, 0);
+    state->SetColorWriteMaskAt(kColorWriteRgb, 0);
+    state->SetColorWriteMaskAt(0, 1);
+    Afx::SetDebugCommandBuffer(state->GetWriter());
+    const Afx::Vec3 centre{0.0f, 5.0f, 0.0f};
+    Afx::DebugDrawBox(centre, 20.0f, 10.0f, 20.0f, kPlaceholderColor);
+    Afx::DebugDrawBox(centre, 20.0f, 10.0f, 2.0f, kPlaceholderColor);
+    Afx::DebugDrawBox(centre, 2.0f, 10.0f, 20.0f, kPlaceholderColor);
+    // Whoever records immediate drawing next sets its own buffer.
+    Afx::SetDebugCommandBuffer(nullptr);
+    state->SetDepthState(1, 1);
+    state->SetColorWriteMaskAt(kColorWriteAll, 0);
+    state->SetColorWriteMaskAt(kColorWriteAll, 1);
+}
+
+void Unit::LoadFog() {
+    RenderParam::Fog fog = {
+        {0.7f, 0.6f, 0.5f, 1.0f}, {0.5f, 0.6f, 0.7f, 1.0f}, 0, 0, 10.0f, 200.0f};
+    RenderParam::GetFog(&fog);
+    float multiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float add[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float w = slowMotionFade_;
+    if (fog.Reserved != 0) {
+        // A visual effect has taken the fog over.
+        for (int i = 0; i < 4; ++i) {
+            multiply[i] = 1.0f + (fog.ColorA[i] - 1.0f) * fog.ColorA[3];
+            add[i] = fog.ColorB[i] * fog.ColorB[3];
+        }
+    } else if (w > 0.0f) {
+        if (fog.Enable == 0) {
+            fog.Enable = 1;
+            std::fill(fog.ColorA, fog.ColorA + 4, 1.0f);
+            std::fill(fog.ColorB, fog.ColorB + 4, 0.0f);
+        }
+        for (int i = 0; i < 4; ++i) {
+            fog.ColorA[i] += (fadeMultColor_[i] - fog.ColorA[i]) * w;
+            fog.ColorB[i] += (fadeAddColor_[i] - fog.ColorB[i]) * w;
+            multiply[i] = 1.0f + (fadeMultColor_[i] - 1.0f) * w;
+        }
+        fog.Near = fog.Near * (1.0f - w);
+        fog.Far = (fog.Far - 0.01f) * (1.0f - w) + 0.01f;
+        if (fog.Near >= fog.Far) fog.Far = fog.Near + 0.01f;
+    }
+    std::copy(multiply, multiply + 4, fogConstants_);
+    std::copy(add, add + 4, fogConstants_ + 4);
+    fogRange_[0] = fog.Near;
+    fogRange_[1] = fog.Far;
+    fogEnabled_ = fog.Enable;
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    if (state->CanRecord())
+        state->GetWriter()->SetPixelShaderConstantF(kFogMultiplyConstant, fogConstants_, 2);
 }
 
 void Unit::SetStagePack(const uint8_t* data, size_t size) {

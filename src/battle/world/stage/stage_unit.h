@@ -1,19 +1,24 @@
-// The stage unit (battle unit 1). Least form: the stage's texture pool and lens flare, which the
-// stage cache fills while the stage is built, the stage pack it takes from the stage loader when
-// it binds its resources, the base matrix it hands the lights, the "STAGE MAIN" update task's
-// frame counters and what the world step sets (slow-motion fade, draw switch); the stage's
-// objects, running scripts, sound and drawing are left out. The flat stage answers the fighters'
-// floor and collision questions: the floor is at 0 unless a raised floor is set, the walls are
-// the battle bounds the fighters keep to plus the solid walls of its collision set, and its
-// objects and hazards are the few bodies of that set (none unless added); it has no reactive touch
-// zones, so it only counts the attack and hurt boxes it is shown. It also holds the ground's slope
-// and the turn-enable area the stage's set-up gives, which the fighters and items read.
+// The stage unit (battle unit 1): the stage's texture pool, lens flare, signals and running
+// scripts, the stage pack it takes from the stage loader, its base transform (placed by the
+// set-up scripts), the areas along X, the raised floor, the turn-enable area, the ground slope,
+// the bonus stage's clear state, the scripts' event flags, the fade toward a colour and the
+// battle-time counters the scripts read. Every frame "STAGE MAIN" resumes the running scripts,
+// then runs the stage's jobs group by group on the battle's job manager; its render task loads
+// the fog and fade colours, or draws three grey boxes in place of the stage at the low stage
+// quality. The quality only changes the drawing: the update runs in full either way, so a
+// graphics option never changes a fight, a replay or a peer. Least form: the stage's props,
+// effects, collision manager and sound are not built yet (their jobs run empty), and the render
+// passes' hooks are left out. The flat stage answers the fighters' floor and collision
+// questions: the floor is at 0 unless a raised floor is set, the walls are the battle bounds
+// the fighters keep to plus the solid walls of its collision set, and its objects and hazards
+// are the few bodies of that set.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "battle/base/job_manager.h"
 #include "battle/base/unit.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_collision.h"
@@ -26,10 +31,36 @@ namespace Prelk::Eva {
 class EmTaskHandle;
 }
 
+namespace Prelk::Game::Battle {
+class Job;
+}
+
 namespace Prelk::Game::Battle::Stage {
 
 class LensFlare;
+class ScriptHost;
+class SignalPool;
 class TexturePool;
+
+// The graphics option's stage quality: 0 low, 1 high.
+inline constexpr int32_t kStageQualityLow = 0;
+inline constexpr int32_t kStageQualityHigh = 1;
+// Where the stage reads the option; the application installs it (null: high).
+using StageQualitySource = int32_t (*)();
+void SetStageQualitySource(StageQualitySource source);
+int32_t GetStageQuality();
+
+// The stage's job groups, run one after the other.
+inline constexpr int32_t kStageJobGroupObjects = 0x310000;
+inline constexpr int32_t kStageJobGroupEffects = 0x320000;
+inline constexpr int32_t kStageJobGroupCollisions = 0x330000;
+
+// One X range with its area id.
+struct StageArea {
+    float min = 0.0f;
+    float max = 0.0f;
+    int32_t id = 0;
+};
 
 class Unit final : public Battle::IUnit,
                    public IStageWorldLink,
@@ -41,20 +72,71 @@ public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
 
-    // Creates the texture pool and the lens flare, remembers the stage and becomes the running
-    // stage unit.
+    // Creates the texture pool, the signal pool, the lens flare and the script host, remembers
+    // the stage and becomes the running stage unit.
     void Init(const BattleSetup& setup) override;
-    // Takes the built stage pack from the stage loader.
+    // Takes the built stage pack from the stage loader and resumes the running scripts once.
     void BindResources(const BattleSetup& setup) override;
     // The stage's build has finished or is not running.
     bool IsReady() override;
-    // Hands the lights the base matrix and adds "STAGE MAIN" to the battle's update list.
+    // Hands the lights the base matrix, adds "STAGE MAIN" to the battle's update and render
+    // lists and resets the battle counters.
     void RegisterTasks() override;
     void UnregisterTasks() override;
     // Ends the stage's build and waits until it is gone before the pool and the flare go.
     void Terminate() override;
-    // Flow state 14 starts a round, flow value 17 the battle.
+    // Flow state 14 starts a round, flow value 17 the battle; a fighter's trigger of category 4
+    // and a hit become stage signals.
     void Receive(const Message& message) override;
+
+    // Runs and draws in full: the high stage quality, or a bonus stage whatever the quality.
+    bool IsFullQuality() const;
+    // The base matrix T x R from the base translation and rotation and its inverse, handed to
+    // the lights and the lens flare.
+    void RecomputeBaseTransform();
+    void SetBaseTranslation(float x, float y, float z);
+    // Radians.
+    void SetBaseRotation(float x, float y, float z);
+    const float* GetBaseTranslation() const { return baseTranslation_; }
+    const float* GetBaseRotation() const { return baseRotation_; }
+    const Eva::EmMatrix& GetInverseBaseMatrix() const { return inverseBaseMatrix_; }
+    void SetFadeMultColor(float r, float g, float b);
+    void SetFadeAddColor(float r, float g, float b);
+    const float* GetFadeMultColor() const { return fadeMultColor_; }
+    const float* GetFadeAddColor() const { return fadeAddColor_; }
+
+    // Appends an area; a ninth is ignored.
+    void AddArea(int32_t id, float min, float max);
+    // The id of the first area whose range holds x (both ends inside); 0 when none.
+    int32_t GetAreaId(float x) const;
+    int32_t GetAreaCount() const { return areaCount_; }
+    const StageArea& GetArea(int32_t i) const { return areas_[i & 7]; }
+
+    // The bonus stage's end: 9 a complete clear, 10 a clear.
+    void SendStageClear(bool complete);
+    bool IsStageCleared() const { return stageCleared_ != 0; }
+    int32_t GetClearKind() const { return clearKind_; }
+    // The scripts' 32 event flags; bits outside 0..31 change nothing and read false.
+    void SetUserEvent(int32_t bit, bool on);
+    bool CheckUserEvent(int32_t bit) const;
+    int32_t GetRoundNumber() const { return roundNumber_; }
+
+    SignalPool* GetSignalPool() const { return signalPool_; }
+    ScriptHost* GetScriptHost() const { return scriptHost_; }
+    // The fog's two colours as the last render loaded them (pixel constants 54 and 55).
+    const float* GetFogConstants() const { return fogConstants_; }
+    // The fog's enable word, near and far distances as the last render loaded them.
+    int32_t GetFogEnabled() const { return fogEnabled_; }
+    const float* GetFogRange() const { return fogRange_; }
+
+    // The state the battle's determinism checks cover: the areas, the floor, the turn area, the
+    // slope, the clear state and the event flags (the frame counters follow the battle's own).
+    template <class Hasher>
+    void VisitStateWords(Hasher& h) const;
+
+    // Tests: one frame of the update and render tasks.
+    void UpdateForTesting() { Update(nullptr); }
+    void RenderForTesting() { Render(nullptr); }
 
     // What the world step sets every frame.
     void SetSlowMotionFade(float level) override { slowMotionFade_ = level; }
@@ -64,7 +146,7 @@ public:
     void SetDrawSwitch(int32_t flags) override { drawSwitch_ = flags; }
     float GetSlowMotionFade() const { return slowMotionFade_; }
     int32_t GetDrawSwitch() const { return drawSwitch_; }
-    // The stage's placement in the world (identity for the flat stage), and its inverse.
+    // The stage's placement in the world.
     const Eva::EmMatrix& GetBaseMatrix() const { return baseMatrix_; }
     int32_t GetFrameCount() const { return frameCount_; }
     float GetBattleFrame() const { return battleFrame_; }
@@ -125,17 +207,42 @@ public:
 
 private:
     Unit();
-    void RecomputeBaseTransform();
     void Update(Eva::EmTaskHandle* task);
+    void Render(Eva::EmTaskHandle* task);
+    void ResetForRound();
+    void ResetForBattle();
+    // Queues or runs the stage's three jobs and the scripts in their order.
+    void RunJobs();
+    void ObjectJob(Job* job);
+    void EffectJob(Job* job);
+    void CollisionJob(Job* job);
+    void DrawReduced();
+    void LoadFog();
 
     int32_t stage_ = -1;
+    int32_t variant_ = 0;
     TexturePool* texturePool_ = nullptr;
+    SignalPool* signalPool_ = nullptr;
+    ScriptHost* scriptHost_ = nullptr;
     LensFlare* lensFlare_ = nullptr;
     const uint8_t* pack_ = nullptr;
     size_t packSize_ = 0;
     float lensFlarePosition_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Eva::EmMatrix baseMatrix_;
     Eva::EmMatrix inverseBaseMatrix_;
+    float baseTranslation_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float baseRotation_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float fadeMultColor_[4] = {0.3f, 0.3f, 0.3f, 0.0f};
+    float fadeAddColor_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float fogConstants_[8] = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float fogRange_[2] = {10.0f, 200.0f};
+    int32_t fogEnabled_ = 0;
+    StageArea areas_[8];
+    int32_t areaCount_ = 0;
+    int32_t stageCleared_ = 0;
+    int32_t clearKind_ = 0;
+    uint32_t userEvents_ = 0;
+    int32_t roundNumber_ = -1;
     float slowMotionFade_ = 0.0f;
     int32_t comboCount_ = 0;
     int32_t drawSwitch_ = 15;
@@ -155,7 +262,37 @@ private:
     float groundSlope_ = 0.0f;
     // Set by the fighters' floor queries (from their jobs), cleared by the update.
     mutable std::atomic<int32_t> floorHit_{0};
+    // The jobs' functors, made with the unit and lent to the jobs every frame.
+    JobFunctor<Unit> jobFunctors_[3] = {
+        {this, &Unit::ObjectJob}, {this, &Unit::EffectJob}, {this, &Unit::CollisionJob}};
 };
+
+template <class Hasher>
+void Unit::VisitStateWords(Hasher& h) const {
+    const auto word = [&h](auto v) {
+        uint32_t bits = 0;
+        static_assert(sizeof v == 4);
+        __builtin_memcpy(&bits, &v, 4);
+        h.Word(bits);
+    };
+    word(areaCount_);
+    for (int32_t i = 0; i < areaCount_; ++i) {
+        word(areas_[i].min);
+        word(areas_[i].max);
+        word(areas_[i].id);
+    }
+    word(static_cast<int32_t>(floorEnabled_));
+    word(floorHeight_);
+    word(floorMin_);
+    word(floorMax_);
+    word(static_cast<int32_t>(turnAreaEnabled_));
+    word(turnAreaMin_);
+    word(turnAreaMax_);
+    word(groundSlope_);
+    word(stageCleared_);
+    word(clearKind_);
+    word(userEvents_);
+}
 
 }  // namespace Prelk::Game::Battle::Stage
 

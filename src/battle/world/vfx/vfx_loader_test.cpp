@@ -10,6 +10,7 @@
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/resource_test_support.h"
 #include "battle/world/stage/stage_test_support.h"
+#include "battle/world/vfx/vfx_bvs_writer.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_signature.h"
@@ -57,6 +58,20 @@ std::string MakeBank() {
     return EmWriteBundle({{"objects", objects}, {"particles", particles}, {"traces", traces}});
 }
 
+// A signal-table file whose one effect row names the bank's spark.
+std::string MakeSignals() {
+    BvsSource source;
+    BvsRowSource row;
+    row.resourceId = MakeResourceId(kBankFighter, kElementParticle, 0, 0);
+    row.records.resize(1);
+    source.rows = {row};
+    BvsSignalSource signal;
+    signal.signal = 300;
+    signal.entries = {{0, 0, -1, 1.0f}};
+    source.signals = {signal};
+    return WriteBvs(source);
+}
+
 class VfxLoaderTest : public Eva::Testing::TextureDeviceTest {
 protected:
     void SetUp() override {
@@ -91,7 +106,7 @@ protected:
                    EmWriteBundle({{"p.dds", Eva::Testing::MakeDds(4, 4)}}));
         files_.Add(FighterPath(fighter, 2),
                    EmWriteBundle({{"t.dds", Eva::Testing::MakeDds(4, 4)}}));
-        files_.Add(FighterPath(fighter, 3), "#BVS signals");
+        files_.Add(FighterPath(fighter, 3), MakeSignals());
         files_.Add(FighterPath(fighter, 4), EmWriteBundle({{"light.ema", Versioned("#EMA")}}));
     }
     bool Settle(const LoadRequest& request) {
@@ -121,7 +136,11 @@ TEST_F(VfxLoaderTest, AFighterSetIsCountedAndFreedByTheLastRelease) {
     EXPECT_EQ(files_.Requests(FighterPath(kFighter, 0)), 1);
     Loader()->Prepare(Fighter(kFighter));
     EXPECT_TRUE(Settle(Fighter(kFighter)));
-    EXPECT_NE(Loader()->GetBehaviourData(kBankFighter, kFighter), nullptr);
+    const auto* signals =
+        reinterpret_cast<const BVS_HEADER*>(Loader()->GetBehaviourData(kBankFighter, kFighter));
+    ASSERT_NE(signals, nullptr);
+    EXPECT_NE(FindEffectRow(signals, MakeResourceId(kBankFighter, kElementParticle, 0, 0)),
+              nullptr);
     EXPECT_NE(Loader()->GetLightData(kBankFighter, kFighter), nullptr);
 
     Loader()->Release(Fighter(kFighter));
@@ -244,6 +263,9 @@ TEST_F(VfxLoaderTest, AFailedSetIsReported) {
         {"bank is no bundle", 0, 0, "#EMX", kResourceErrorBadFile},
         {"entry outside the bank", 0, 0, outside, kResourceErrorBadFile},
         {"light file is no bundle", 4, 0, "light", kResourceErrorBadFile},
+        {"signal-table file is cut short", 3, 0, MakeSignals().substr(0, 40),
+         kResourceErrorBadFile},
+        {"signal-table file is no table", 3, 0, "#BVS signals", kResourceErrorBadFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

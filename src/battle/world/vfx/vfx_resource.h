@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/resource/battle_resource.h"
+#include "battle/world/vfx/vfx_bvs.h"
 #include "render/core/em_bundle.h"
 
 namespace Prelk::Eva {
@@ -22,11 +23,6 @@ class EmTextureList;
 }
 
 namespace Prelk::Game::Battle {
-
-// The signal tables of a bank: read by the effect units, not checked at load.
-struct BVS_HEADER {
-    char Signature[4];
-};
 
 // A light file must be a bundle whose entries lie inside it.
 template <>

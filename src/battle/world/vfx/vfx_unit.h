@@ -1,24 +1,40 @@
-// The visual-effects unit (battle unit 2). Least form: keeps a training snapshot key, the draw
-// switches the world step sets, a log of the fighters' signals and effect stops, a log of the hit
-// effects the fighters request (played at a point or bound to an actor) and each player's colour
-// fade of the moment; the effects, the signal tables and the fades' key frames are left out, so
-// nothing draws and a fade holds until it is cleared. The box attributes the world step asks
-// about are the projectiles' of the effect unit.
+// The visual-effects unit (battle unit 2): owns the object, particle and trace containers and
+// the signal system, routes battle messages and the fighters' requests into signals, starts
+// effects by resource id from the banks' effect tables, raises the periodic signal 195 per side,
+// keeps the per-side pose overlays, drives the colour fades and borrows the screen parameters
+// while the fight runs. Its "VFX MAIN" tasks update and draw the containers.
+//
+// Least forms: the containers refuse every start and the signal system plays nothing (both
+// keep what they were asked, readable through the unit); pose overlays run their clocks but
+// hold no pose snapshot and draw nothing.
+//
+// The fighters reach it through the Chara interfaces: RaiseSignal is SendSignal,
+// StopActorEffects is StopOwnerEffects, PlayEffect and AttachEffect play variant signals (a hit
+// entry holds variant numbers), and GetColourFade reads GetColorFadeOutput.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "battle/base/unit.h"
 #include "battle/fighter/chara_actor_targets.h"
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_members.h"
 #include "battle/view/world_links.h"
+#include "battle/world/vfx/vfx_color_fade.h"
+#include "battle/world/vfx/vfx_container.h"
+#include "battle/world/vfx/vfx_effect.h"
+#include "battle/world/vfx/vfx_signal_system.h"
+
+namespace Prelk::Eva {
+class EmCamera;
+}
 
 namespace Prelk::Game::Battle::Vfx {
 
 // One logged signal.
-struct SignalRecord {
+struct SignalLogRecord {
     int32_t signal = -1;
     const Action::Actor* source = nullptr;
     int32_t parameter = 0;
@@ -39,85 +55,134 @@ inline constexpr uint32_t kHitEffectLogSize = 32;
 // A player's colour fade as the fighters read it: three colours (r, g, b, a) and the two output
 // flags, 14 words.
 inline constexpr int32_t kColourFadeWords = 14;
-inline constexpr int32_t kColourFadePlayers = 2;
+static_assert(sizeof(ColorFadeOutput) == kColourFadeWords * 4);
+
+// Draw-mask bits.
+inline constexpr uint32_t kDrawObjects = 0x1;
+inline constexpr uint32_t kDrawParticles = 0x2;
+inline constexpr uint32_t kDrawTraces = 0x4;
+
+// Signals the unit raises or serves itself.
+inline constexpr int32_t kSignalPeriodic = 195;
+inline constexpr int32_t kSignalSystemEvent = 1002;
+inline constexpr int32_t kSignalSystemEventEnd = 1003;
+inline constexpr int32_t kSignalStopOwner = 1000;
+inline constexpr int32_t kSignalStopPersistent = 1006;
+inline constexpr int32_t kSignalStopSignal = 1008;
+inline constexpr int32_t kSignalPoseRefresh = 1009;
+// 50 frames of side time between periodic signals.
+inline constexpr int32_t kPeriodicInterval = 0x320000;
 
 class Unit final : public Battle::IUnit,
                    public KeyedSnapshot,
                    public IVfxWorldLink,
+                   public IEffectHost,
                    public Chara::IEffectSignalTarget,
                    public Chara::IHitEffectTarget,
                    public Chara::IColourFadeSource,
                    public Chara::IEffectResetTarget {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
+    ~Unit() override;
 
-    // A round start (flow state 14) and the battle start reset the unit.
+    // Flow state 14 and the battle start reset; trigger messages for unit 6 become signals;
+    // system messages dispatch 1002 and 1003; chara messages 0..3 dispatch 1006.
     void Receive(const Message& message) override;
-    // Chara::IEffectResetTarget: every colour fade ends. The fighters' unit calls it directly
-    // before intros, round resets and poses, which need not fall on a round start.
-    void ResetEffects() override { ClearColourFades(); }
-    // The colour fades are saved and restored with the training snapshot.
+    void Init(const BattleSetup& setup) override;
+    void BindResources(const BattleSetup& setup) override;
+    void RegisterTasks() override;
+    void UnregisterTasks() override;
+    void Terminate() override;
+
+    // Clears every container and fade, plays the round-start signals, ends the overlays.
+    void Reset();
+    void ResetEffects() override { Reset(); }
+
+    // The containers and the colour fades under the training key.
     int32_t PushMemento(const GameMementoKey& key) override;
     int32_t PopMemento(const GameMementoKey& key) override;
 
     // Asks the effect unit's actors of both sides; false without it.
     bool HasEffectWithBoxAttribute(uint32_t bits) const override;
-    // `which` is a mask of effect draw groups.
+    // IVfxWorldLink: `which` is a mask of draw-mask bits.
     void SetDrawSwitch(int32_t which, bool on) override {
-        const uint32_t bits = static_cast<uint32_t>(which);
-        drawSwitch_ = on ? drawSwitch_ | bits : drawSwitch_ & ~bits;
+        SetDrawMask(static_cast<uint32_t>(which), on);
     }
-    uint32_t GetDrawSwitch() const { return drawSwitch_; }
+    uint32_t GetDrawSwitch() const { return drawMask_; }
+    void SetDrawMask(uint32_t bits, bool on) {
+        drawMask_ = on ? drawMask_ | bits : drawMask_ & ~bits;
+    }
+    void SetDrawMaskWord(uint32_t mask) { drawMask_ = mask; }
+    uint32_t GetDrawMask() const { return drawMask_; }
 
-    // The fighters' signals, kept in a ring of the newest 32 (the count wraps as an unsigned
-    // word; the ring's size divides its period), and their effect stops.
-    void RaiseSignal(int32_t signal, const Action::Actor* source, int32_t parameter) override {
-        signals_[signalCount_ % kSignalLogSize] = {signal, source, parameter};
-        ++signalCount_;
-    }
-    void StopActorEffects(const Action::Actor* actor, int32_t) override {
-        lastStopped_ = actor;
-        ++stopCount_;
-    }
-    uint32_t GetSignalCount() const { return signalCount_; }
-    // `back` 0 is the newest; null past the kept signals.
-    const SignalRecord* GetSignal(uint32_t back) const {
-        if (back >= kSignalLogSize || back >= signalCount_) return nullptr;
-        return &signals_[(signalCount_ - 1u - back) % kSignalLogSize];
-    }
-    uint32_t GetStopCount() const { return stopCount_; }
-    const Action::Actor* GetLastStopped() const { return lastStopped_; }
+    // Kind 0, 1 or 2; null for any other value.
+    IContainer* GetContainer(uint32_t kind) override;
+    SignalSystem* GetSignalSystem() const { return signals_.get(); }
 
-    // Chara::IHitEffectTarget: both kinds of request go into one ring of the newest 32.
+    // Dispatches system signal 1000 for the actor and attachment; nothing for a null actor.
+    void StopOwnerEffects(const Action::Actor* actor, int32_t attachment);
+    // 1 and the player's fade while one runs; 0 (output untouched) else.
+    int32_t GetColorFadeOutput(ColorFadeOutput* out, int32_t player) const;
+    // `words`: eight parameter words or null.
+    void SendSignal(int32_t signal, const Action::Actor* actor, const int32_t* words) override;
+    void PlayVariantSignal(int32_t number, const SpawnRequest& request) override;
+    // The container's handle, or -1.
+    int32_t StartEffect(uint32_t resourceId, const SpawnRequest& request) override;
+
+    // The fighters' requests (see the header comment); the newest 32 of each kind are logged.
+    void RaiseSignal(int32_t signal, const Action::Actor* source, int32_t parameter) override;
+    void StopActorEffects(const Action::Actor* actor, int32_t kind) override;
     void PlayEffect(int32_t id, const Chara::HitEffectRequest& request, uint32_t parameter,
                     int32_t extra) override;
     void AttachEffect(const Action::Actor* actor, int32_t id) override;
+    bool GetColourFade(int32_t player, float* record14) const override;
+
+    uint32_t GetSignalCount() const { return signalCount_; }
+    // `back` 0 is the newest; null past the kept signals.
+    const SignalLogRecord* GetSignal(uint32_t back) const;
+    uint32_t GetStopCount() const { return stopCount_; }
+    const Action::Actor* GetLastStopped() const { return lastStopped_; }
     uint32_t GetHitEffectCount() const { return hitEffectCount_; }
-    // `back` 0 is the newest; null past the kept requests.
     const HitEffectRecord* GetHitEffect(uint32_t back) const;
 
-    // Chara::IColourFadeSource: true and the player's 14 words while a fade is set.
-    bool GetColourFade(int32_t player, float* record14) const override;
-    // Sets (record non-null) or clears a player's fade; players outside 0..1 are ignored.
-    void SetColourFade(int32_t player, const float* record14);
-    void ClearColourFades();
+    // Per side: the periodic counter, the overlay's elapsed time and duration (16.16), the
+    // overlay value.
+    struct SideState {
+        int32_t periodic = 0;
+        int32_t overlayElapsed = 0;
+        int32_t overlayDuration = 0;
+        int32_t overlayValue = 0;
+    };
+    const SideState& GetSide(int32_t side) const { return sides_[side & 1]; }
+    bool IsSystemEventActive() const { return systemEvent_ != 0; }
+
+    // The task bodies (also driven directly by tests).
+    void Update();
+    void Render();
 
 private:
-    struct ColourFade {
-        bool active = false;
-        std::array<float, kColourFadeWords> words{};
-    };
-    using ColourFades = std::array<ColourFade, kColourFadePlayers>;
+    Unit() = default;
+    void UpdateTask(Eva::EmTaskHandle*) { Update(); }
+    void RenderTask(Eva::EmTaskHandle*) { Render(); }
+    const Eva::EmCamera* CurrentCamera() const;
+    void PlayRoundStartSignals();
+    void BeginGroups();
+    void EndGroups();
 
-    uint32_t drawSwitch_ = 0xFFFFFFFFu;
-    std::array<SignalRecord, kSignalLogSize> signals_{};
+    Eva::EmTaskHandle updateTask_;
+    Eva::EmTaskHandle renderTask_;
+    std::array<std::unique_ptr<LeastContainer>, 3> containers_;
+    std::unique_ptr<SignalSystem> signals_;
+    int32_t systemEvent_ = 0;
+    std::array<SideState, 2> sides_{};
+    uint32_t drawMask_ = kDrawObjects | kDrawParticles | kDrawTraces;
+
+    std::array<SignalLogRecord, kSignalLogSize> signalLog_{};
     uint32_t signalCount_ = 0;
     uint32_t stopCount_ = 0;
     const Action::Actor* lastStopped_ = nullptr;
     std::array<HitEffectRecord, kHitEffectLogSize> hitEffects_{};
     uint32_t hitEffectCount_ = 0;
-    ColourFades fades_{};
-    ColourFades savedFades_{};
 };
 
 }  // namespace Prelk::Game::Battle::Vfx

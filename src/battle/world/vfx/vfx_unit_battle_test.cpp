@@ -2,12 +2,22 @@
 // bound effect reach its log, and a fighter takes its player's colour fade from it.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include <optional>
 #include <string>
 
+#include "battle/base/message.h"
 #include "battle/fighter/chara_collision.h"
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
+#include "battle/view/render_param.h"
+#include "battle/world/vfx/vfx_bvs_writer.h"
+#include "battle/world/vfx/vfx_effect.h"
+#include "battle/world/vfx/vfx_resource.h"
+#include "battle/world/vfx/vfx_screen.h"
+#include "battle/world/vfx/vfx_test_support.h"
 #include "battle/world/vfx/vfx_unit.h"
 
 namespace Prelk::Game::Battle {
@@ -58,18 +68,264 @@ TEST_F(VfxUnitBattleTest, ALandedHitsEffectsReachTheLogWithTheirRequest) {
 }
 
 TEST_F(VfxUnitBattleTest, AFighterTakesItsPlayersColourFadeAndNoneWithoutOne) {
-    float words[Vfx::kColourFadeWords];
-    for (int32_t i = 0; i < Vfx::kColourFadeWords; ++i) words[i] = 0.25f * static_cast<float>(i);
-    VfxUnit().SetColourFade(0, words);
+    const Vfx::Testing::FadeBlock held = Vfx::Testing::HeldFade(0.25f);
+    Vfx::ColorFadeUnit::GetInstance()->Request(held.Get(), 0);
     for (int32_t side = 0; side < 2; ++side) {
         Fx(side).colourFade[3] = 9.0f;  // stale
         F(side).CopyColourFade();
     }
     EXPECT_EQ(Fx(0).members.colourFadeActive, 1);
-    EXPECT_FLOAT_EQ(Fx(0).colourFade[3], 0.75f);
-    EXPECT_FLOAT_EQ(Fx(0).colourFade[13], 3.25f);
+    EXPECT_FLOAT_EQ(Fx(0).colourFade[3], 3.25f);
+    EXPECT_FLOAT_EQ(Fx(0).colourFade[11], 11.25f);
+    EXPECT_FLOAT_EQ(Fx(0).colourFade[13], 1.0f);
     EXPECT_EQ(Fx(1).members.colourFadeActive, 0);
     EXPECT_FLOAT_EQ(Fx(1).colourFade[3], 0.0f);
+}
+
+// Battle messages become signals: a finish's start (1002 for the winner's fighter with the finish
+// kind) and end (1003), the chara messages 0 to 3 (1006 for the player's fighter), and script
+// triggers addressed to the visual effects (their signal with the seven words).
+TEST_F(VfxUnitBattleTest, BattleMessagesAreRoutedIntoSignals) {
+    Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
+    ASSERT_NE(signals, nullptr);
+    VfxUnit().Receive(SystemMessage(0, 3, 1));
+    ASSERT_NE(signals->Get(0), nullptr);
+    EXPECT_EQ(signals->Get(0)->signal, Vfx::kSignalSystemEvent);
+    EXPECT_EQ(signals->Get(0)->actor, &F(1));
+    EXPECT_TRUE(signals->Get(0)->hasWords);
+    EXPECT_EQ(signals->Get(0)->words[0], 3);
+    EXPECT_TRUE(VfxUnit().IsSystemEventActive());
+    VfxUnit().Receive(SystemMessage(1));
+    EXPECT_EQ(signals->Get(0)->signal, Vfx::kSignalSystemEventEnd);
+    EXPECT_EQ(signals->Get(0)->actor, nullptr);
+    EXPECT_FALSE(signals->Get(0)->hasWords);
+    EXPECT_FALSE(VfxUnit().IsSystemEventActive());
+
+    struct Case {
+        int32_t type;
+        int32_t player;
+        bool dispatched;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{3, 1, true}, Case{4, 0, false}, Case{-1, 0, false},
+                          Case{2, 2, false}}) {
+        const uint32_t before = signals->GetCount();
+        VfxUnit().Receive(CharaMessage(c.type, c.player));
+        ASSERT_EQ(signals->GetCount(), before + (c.dispatched ? 1u : 0u)) << c.type;
+        if (!c.dispatched) continue;
+        EXPECT_EQ(signals->Get(0)->signal, Vfx::kSignalStopPersistent);
+        EXPECT_EQ(signals->Get(0)->actor, &F(c.player));
+    }
+
+    Action::ScriptEventRecord record{6, 321, {1, 2, 3, 4, 5, 6, 7}};
+    VfxUnit().Receive(Action::ScriptTriggerMessage(&F(0), record));
+    EXPECT_EQ(signals->Get(0)->signal, 321);
+    EXPECT_EQ(signals->Get(0)->actor, &F(0));
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(signals->Get(0)->words[i], i + 1);
+    EXPECT_EQ(signals->Get(0)->words[7], 0);
+    const uint32_t before = signals->GetCount();
+    record.category = 5;  // another unit's trigger
+    VfxUnit().Receive(Action::ScriptTriggerMessage(&F(0), record));
+    VfxUnit().Receive(TriggerMessage(6, 321));  // no script behind it
+    EXPECT_EQ(signals->GetCount(), before);
+}
+
+// The fighters' requests reach the signal system as the unit's own operations.
+TEST_F(VfxUnitBattleTest, TheFightersRequestsBecomeSignalsStopsAndVariants) {
+    Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
+    Chara::IEffectSignalTarget* target = &VfxUnit();
+    target->RaiseSignal(300, &F(0), 7);
+    EXPECT_EQ(signals->Get(0)->signal, 300);
+    EXPECT_EQ(signals->Get(0)->words[0], 7);
+    target->StopActorEffects(&F(1), 4);
+    EXPECT_EQ(signals->Get(0)->signal, Vfx::kSignalStopOwner);
+    EXPECT_EQ(signals->Get(0)->actor, &F(1));
+    EXPECT_EQ(signals->Get(0)->words[0], 1);
+    EXPECT_EQ(signals->Get(0)->words[1], 4);
+    // A null actor and the pose refresh (served by the unit) dispatch nothing.
+    const uint32_t before = signals->GetCount();
+    VfxUnit().SendSignal(300, nullptr, nullptr);
+    VfxUnit().StopOwnerEffects(nullptr, -1);
+    VfxUnit().SendSignal(Vfx::kSignalPoseRefresh, &F(0), nullptr);
+    EXPECT_EQ(signals->GetCount(), before);
+    Chara::HitEffectRequest request;
+    request.owner = &F(1);
+    request.ownerPlayer = 1;
+    request.ownerFacing = 1;
+    request.receiverPlayer = 0;
+    VfxUnit().PlayEffect(101, request, 0u, 0);
+    EXPECT_TRUE(signals->Get(0)->variant);
+    EXPECT_EQ(signals->Get(0)->signal, 101);
+    EXPECT_EQ(signals->Get(0)->actor, &F(1));
+    VfxUnit().AttachEffect(&F(0), 35);
+    EXPECT_EQ(signals->Get(0)->signal, 35);
+    EXPECT_EQ(signals->Get(0)->actor, &F(0));
+}
+
+// Signal 195 goes out every 50 frames of a side's time; a fighter in status 16 or 24 holds its
+// count at 0.
+TEST_F(VfxUnitBattleTest, ThePeriodicSignalFollowsEachSidesTime) {
+    Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
+    ISystem* system = ISystem::GetInstance();
+    ASSERT_EQ(system->GetSideTimeScale(0), kFixedOne);
+    Fx(1).stateKind = 16;
+    auto periodic = [&](const Action::Actor* actor) {
+        uint32_t n = 0;
+        for (uint32_t back = 0; back < Vfx::kDispatchLogSize; ++back)
+            if (const Vfx::DispatchRecord* r = signals->Get(back))
+                n += r->signal == Vfx::kSignalPeriodic && r->actor == actor ? 1 : 0;
+        return n;
+    };
+    for (int32_t frame = 0; frame < 49; ++frame) VfxUnit().Update();
+    EXPECT_EQ(periodic(&F(0)), 0u);
+    EXPECT_EQ(VfxUnit().GetSide(0).periodic, 49 * kFixedOne);
+    VfxUnit().Update();
+    EXPECT_EQ(periodic(&F(0)), 1u);
+    EXPECT_EQ(VfxUnit().GetSide(0).periodic, 0);
+    EXPECT_EQ(VfxUnit().GetSide(1).periodic, 0);
+    EXPECT_EQ(periodic(&F(1)), 0u);
+    Fx(1).stateKind = 0;
+    for (int32_t frame = 0; frame < 50; ++frame) VfxUnit().Update();
+    EXPECT_EQ(periodic(&F(0)), 2u);
+    EXPECT_EQ(periodic(&F(1)), 1u);
+}
+
+// Effects started by resource id go to the container of the id's kind; other kinds start
+// nothing. The containers are least forms that refuse every start.
+TEST_F(VfxUnitBattleTest, StartEffectGoesToTheContainerOfTheIdsKind) {
+    Vfx::SpawnRequest request;
+    request.resourcePlayer = 1;
+    for (uint32_t kind = 0; kind < 3; ++kind) {
+        const uint32_t id = Vfx::MakeResourceId(Vfx::kBankFighter, kind, 0, 1);
+        EXPECT_EQ(VfxUnit().StartEffect(id, request), -1);
+        auto* container = dynamic_cast<Vfx::LeastContainer*>(VfxUnit().GetContainer(kind));
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->GetLastEmit().resourceId, id);
+        EXPECT_EQ(container->GetLastEmit().request.resourcePlayer, 1);
+    }
+    EXPECT_EQ(VfxUnit().StartEffect(0x03000000u, request), -1);
+    EXPECT_EQ(VfxUnit().GetContainer(3), nullptr);
+    EXPECT_EQ(VfxUnit().GetContainer(static_cast<uint32_t>(-1)), nullptr);
+}
+
+// The screen parameters are saved when the tasks are registered and restored when they are
+// removed; the saved fog follows the stage's until an effect holds the fog.
+TEST_F(VfxUnitBattleTest, ScreenParametersAreBorrowedForTheFight) {
+    VfxUnit().UnregisterTasks();
+    RenderParam::Fog stage{{0.1f, 0.2f, 0.3f, 1.0f}, {0.4f, 0.5f, 0.6f, 1.0f}, 1, 0, 5.0f, 50.0f};
+    RenderParam::SetFog(stage);
+    RenderPass::MotionBlurParams blur = RenderPass::GetMotionBlurParams();
+    const float savedWeight = blur.weights[1];
+    VfxUnit().RegisterTasks();
+
+    blur.radialSwitch = 1;
+    blur.weights[1] = savedWeight + 3.0f;
+    RenderPass::SetMotionBlurParams(blur);
+    // The stage changes its fog: the saved copy follows.
+    stage.Near = 7.0f;
+    RenderParam::SetFog(stage);
+    VfxUnit().Update();
+    EXPECT_FLOAT_EQ(Vfx::GetScreenState().fog.Near, 7.0f);
+    // An effect takes the fog over: the saved copy stays the stage's.
+    RenderParam::Fog effect = stage;
+    effect.Near = 1.0f;
+    effect.Reserved = 1;
+    RenderParam::SetFog(effect);
+    VfxUnit().Update();
+    EXPECT_FLOAT_EQ(Vfx::GetScreenState().fog.Near, 7.0f);
+
+    VfxUnit().UnregisterTasks();
+    RenderParam::Fog now{};
+    RenderParam::GetFog(&now);
+    EXPECT_FLOAT_EQ(now.Near, 7.0f);
+    EXPECT_EQ(now.Reserved, 0);
+    EXPECT_FLOAT_EQ(RenderPass::GetMotionBlurParams().weights[1], savedWeight);
+    EXPECT_EQ(RenderPass::GetMotionBlurParams().radialSwitch, 0);
+    VfxUnit().RegisterTasks();
+}
+
+// Effect records of one row each, read in place from a written signal-table file.
+class EffectRecords {
+public:
+    explicit EffectRecords(const std::vector<Vfx::BvsRecordSource>& records) {
+        Vfx::BvsSource source;
+        for (const Vfx::BvsRecordSource& record : records) source.rows.push_back({0, {record}});
+        const std::string bytes = Vfx::WriteBvs(source);
+        words_.resize((bytes.size() + 3) / 4);
+        std::memcpy(words_.data(), bytes.data(), bytes.size());
+    }
+    const Vfx::EffectRecord* Get(int32_t i) const {
+        const auto* header = reinterpret_cast<const BVS_HEADER*>(words_.data());
+        return Vfx::GetRecord(Vfx::GetEffectTable(header) + i, 0);
+    }
+
+private:
+    std::vector<uint32_t> words_;
+};
+
+// A screen-edge effect started at x = 1 with the screen centre at 0 sits at 2.5, and at 2.6 once
+// tracked; a floor effect on a standing fighter stays at 0 and stops when lifted above 2.0.
+TEST_F(VfxUnitBattleTest, EdgeAndFloorEffectsTrackTheirPlace) {
+    Vfx::BvsRecordSource edge;
+    edge.record.Flags = Vfx::kEffectScreenEdge;
+    Vfx::BvsRecordSource floor;
+    floor.record.Flags = Vfx::kEffectOnFloor;
+    floor.record.AttachKind = Vfx::kAttachOwner;
+    const EffectRecords records({edge, floor});
+    ISystem::GetInstance()->GetStageFocus()[0] = 0.0f;
+    Vfx::SpawnRequest request;
+    request.position[0] = 1.0f;
+    Vfx::Effect onEdge;
+    onEdge.Setup(request, records.Get(0));
+    EXPECT_FLOAT_EQ(onEdge.GetPosition()[0], 2.5f);
+    EXPECT_EQ(onEdge.TrackOwner(nullptr), 1);
+    EXPECT_FLOAT_EQ(onEdge.GetPosition()[0], 2.6f);
+    request.position[0] = -1.0f;
+    Vfx::Effect left;
+    left.Setup(request, records.Get(0));
+    EXPECT_FLOAT_EQ(left.GetPosition()[0], -2.5f);
+
+    battle_->Place(0, 0.0f);
+    Fx(0).partPositions[0][1] = 1.0f;  // the attachment point, a hand's height
+    Vfx::SpawnRequest owned;
+    owned.owner = &F(0);
+    owned.attachment = 0;
+    Vfx::Effect onFloor;
+    onFloor.Setup(owned, records.Get(1));
+    EXPECT_EQ(onFloor.TrackOwner(nullptr), 1);
+    EXPECT_FLOAT_EQ(onFloor.GetPosition()[1], 0.0f);
+    Fx(0).partPositions[0][1] = 2.5f;
+    EXPECT_EQ(onFloor.TrackOwner(nullptr), 0);
+    EXPECT_NE(onFloor.TestFlags(Vfx::kEffectStopping), 0u);
+}
+
+// The events of time 0 fire once at the start, through the unit: a signal, a variant and an
+// effect start; stop events fire at -1 only.
+TEST_F(VfxUnitBattleTest, TimeZeroEventsFireOnceThroughTheUnit) {
+    Vfx::BvsRecordSource source;
+    source.events = {Vfx::EffectEvent{0.0f, 0x10000 | 301, Vfx::kEventSendSignal, {}},
+                   Vfx::EffectEvent{0.0f, 12, Vfx::kEventPlayVariant, {}},
+                   Vfx::EffectEvent{0.0f, Vfx::MakeResourceId(0, 1, 0, 1), Vfx::kEventStartEffect, {}},
+                   Vfx::EffectEvent{-1.0f, 302, Vfx::kEventSendSignal, {}}};
+    const EffectRecords records({source});
+    Vfx::SpawnRequest request;
+    request.owner = &F(1);
+    Vfx::Effect effect;
+    effect.Setup(request, records.Get(0));
+    Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
+    const uint32_t before = signals->GetCount();
+    effect.FireEvents(0.0f, nullptr);
+    ASSERT_EQ(signals->GetCount(), before + 2);
+    EXPECT_EQ(signals->Get(1)->signal, 301);  // the low half of the argument
+    EXPECT_EQ(signals->Get(1)->actor, &F(1));
+    EXPECT_TRUE(signals->Get(0)->variant);
+    EXPECT_EQ(signals->Get(0)->signal, 12);
+    const auto* particles = dynamic_cast<Vfx::LeastContainer*>(VfxUnit().GetContainer(1));
+    EXPECT_EQ(particles->GetLastEmit().resourceId, Vfx::MakeResourceId(0, 1, 0, 1));
+    // A frame later at speed 0 the window is (0.9, 1]: nothing; the stop event at -1.
+    effect.FireEvents(1.0f, nullptr);
+    EXPECT_EQ(signals->GetCount(), before + 2);
+    effect.FireEvents(-1.0f, nullptr);
+    EXPECT_EQ(signals->Get(0)->signal, 302);
 }
 
 }  // namespace

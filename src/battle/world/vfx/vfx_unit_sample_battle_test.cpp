@@ -19,6 +19,7 @@
 #include "battle/testing/battle_system_puppets.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_resource.h"
 #include "battle/world/vfx/vfx_unit.h"
 #include "engine/em_file_loader.h"
 #include "input/pad_types.h"
@@ -97,6 +98,51 @@ TEST_F(VfxUnitSampleBattleTest, AMiniFightersJabReachesTheStageAndItsObjectsEffe
     // The flat stage's floor is 0 under both.
     EXPECT_EQ(striker->Fields().floorHeight, 0.0f);
     EXPECT_EQ(target->Fields().floorHeight, 0.0f);
+}
+
+// The banks the battle loaded carry their signal tables: an effect started by resource id goes
+// to its container with the first record of the last effect row of that id, from the common, the
+// stage's or the owner player's fighter bank; an id no table names starts without a record.
+TEST_F(VfxUnitSampleBattleTest, StartEffectFindsItsRecordInTheLoadedBanksTables) {
+    Begin();
+    auto* vfx = dynamic_cast<Vfx::Unit*>(system_->GetUnit(kUnitVfx));
+    ASSERT_NE(vfx, nullptr);
+    int32_t frame = 0;
+    while (!system_->IsFighting() && frame < 2000) Frame(frame++);
+    ASSERT_TRUE(system_->IsFighting());
+    struct Case {
+        uint32_t id;
+        int32_t ownerPlayer;
+        int32_t attachKind;  // -1: no record
+        int32_t timelineKind;
+    };
+    const Case cases[] = {
+        {Vfx::MakeResourceId(Vfx::kBankCommon, 1, 0, 0), 0, 1, 0},
+        {Vfx::MakeResourceId(Vfx::kBankFighter, 1, 0, 0), 1, 1, 0},
+        {Vfx::MakeResourceId(Vfx::kBankStage, 0, 0, 0), 0, 0, 5},
+        {Vfx::MakeResourceId(Vfx::kBankFighter, 2, 0, 0), 0, 1, 0},
+        {Vfx::MakeResourceId(Vfx::kBankFighter, 1, 0, 1, 1), 0, 0, 0},
+        {Vfx::MakeResourceId(Vfx::kBankCommon, 1, 7, 0), 0, -1, 0},
+        {Vfx::MakeResourceId(Vfx::kBankFighter, 1, 0, 0), -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        Vfx::SpawnRequest request;
+        request.ownerPlayer = c.ownerPlayer;
+        EXPECT_EQ(vfx->StartEffect(c.id, request), -1);  // the containers refuse every start
+        const auto* container =
+            dynamic_cast<const Vfx::LeastContainer*>(vfx->GetContainer(Vfx::GetIdKind(c.id)));
+        ASSERT_NE(container, nullptr);
+        EXPECT_EQ(container->GetLastEmit().resourceId, c.id);
+        const Vfx::EffectRecord* record = container->GetLastEmit().record;
+        if (c.attachKind < 0) {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->AttachKind, c.attachKind);
+        EXPECT_EQ(record->TimelineKind, c.timelineKind);
+    }
 }
 
 }  // namespace

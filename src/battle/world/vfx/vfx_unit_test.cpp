@@ -12,6 +12,7 @@
 #include "battle/system/flow.h"
 #include "battle/testing/battle_system_test_base.h"
 #include "battle/world/effect/effect_unit.h"
+#include "battle/world/vfx/vfx_test_support.h"
 
 namespace Prelk::Game::Battle::Vfx {
 namespace {
@@ -20,7 +21,8 @@ TEST(VfxUnitTest, LogsTheNewestSignalsAndTheEffectStops) {
     std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
     Chara::IEffectSignalTarget* target = unit.get();
     EXPECT_EQ(unit->GetSignal(0), nullptr);
-    const auto* fighter = reinterpret_cast<const Action::Actor*>(unit.get());  // only compared
+    const Action::Actor actor;  // a plain actor of no player
+    const Action::Actor* fighter = &actor;
     target->RaiseSignal(1004, fighter, 2);
     target->RaiseSignal(1005, fighter, 0);
     ASSERT_NE(unit->GetSignal(1), nullptr);
@@ -43,7 +45,8 @@ TEST(VfxUnitTest, LogsTheNewestSignalsAndTheEffectStops) {
 TEST(VfxUnitTest, LogsHitEffectsPlayedAndAttachedNewestFirst) {
     std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
     Chara::IHitEffectTarget* target = unit.get();
-    const auto* fighter = reinterpret_cast<const Action::Actor*>(unit.get());  // only compared
+    const Action::Actor actor;  // a plain actor of no player
+    const Action::Actor* fighter = &actor;
     Chara::HitEffectRequest request;
     request.position[0] = 1.5f;
     request.receiverPlayer = 1;
@@ -69,24 +72,30 @@ TEST(VfxUnitTest, LogsHitEffectsPlayedAndAttachedNewestFirst) {
 
 TEST(VfxUnitTest, ColourFadesHoldUntilClearedByARoundStartAndFollowTheSnapshot) {
     std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
+    unit->Init(BattleSetup{});
+    ColorFadeUnit* fades = ColorFadeUnit::GetInstance();
     const Chara::IColourFadeSource* source = unit.get();
-    float words[kColourFadeWords];
-    for (int32_t i = 0; i < kColourFadeWords; ++i) words[i] = 0.5f + static_cast<float>(i);
+    const Testing::FadeBlock held = Testing::HeldFade(0.5f);
     float out[kColourFadeWords] = {};
     EXPECT_FALSE(source->GetColourFade(0, out));
-    unit->SetColourFade(1, words);
-    unit->SetColourFade(2, words);  // no such player
-    unit->SetColourFade(-1, words);
+    fades->Request(held.Get(), 1);
+    fades->Request(held.Get(), 2);  // no such player
+    fades->Request(held.Get(), -1);
     EXPECT_FALSE(source->GetColourFade(0, out));
     EXPECT_FALSE(source->GetColourFade(2, out));
     ASSERT_TRUE(source->GetColourFade(1, out));
     EXPECT_FLOAT_EQ(out[0], 0.5f);
-    EXPECT_FLOAT_EQ(out[kColourFadeWords - 1], 13.5f);
+    EXPECT_FLOAT_EQ(out[11], 11.5f);
+    EXPECT_FLOAT_EQ(out[12], 1.0f);  // the output flags as the fighters keep them
+    EXPECT_FLOAT_EQ(out[13], 1.0f);
+    ColorFadeOutput output{};
+    EXPECT_EQ(unit->GetColorFadeOutput(&output, 1), 1);
+    EXPECT_EQ(unit->GetColorFadeOutput(&output, 2), 0);
 
     // Saved with the fade on, cleared, restored: the fade is back; another key restores nothing.
     const GameMementoKey key{1, 1};
     EXPECT_EQ(unit->PushMemento(key), 1);
-    unit->SetColourFade(1, nullptr);
+    fades->ClearAll();
     EXPECT_FALSE(source->GetColourFade(1, out));
     EXPECT_EQ(unit->PopMemento(GameMementoKey{2, 1}), 0);
     EXPECT_FALSE(source->GetColourFade(1, out));
@@ -98,7 +107,7 @@ TEST(VfxUnitTest, ColourFadesHoldUntilClearedByARoundStartAndFollowTheSnapshot) 
     EXPECT_TRUE(source->GetColourFade(1, out));
     unit->Receive(FlowMessage(kFlowNextRound));
     EXPECT_FALSE(source->GetColourFade(1, out));
-    unit->SetColourFade(0, words);
+    fades->Request(held.Get(), 0);
     unit->Receive(FlowMessage(kFlowRestart));
     EXPECT_FALSE(source->GetColourFade(0, out));
 }
@@ -116,17 +125,17 @@ protected:
     void Begin(bool effectUnit) {
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreatePlain);
         System::SetUnitCreator(kUnitVfx, &Unit::Create);
-        if (effectUnit) System::SetUnitCreator(kUnitEffect, &Effect::Unit::Create);
+        if (effectUnit) System::SetUnitCreator(kUnitEffect, &Battle::Effect::Unit::Create);
         ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 1));
         vfx_ = dynamic_cast<Unit*>(system_->GetUnit(kUnitVfx));
         ASSERT_NE(vfx_, nullptr);
-        effects_ = dynamic_cast<Effect::Unit*>(system_->GetUnit(kUnitEffect));
+        effects_ = dynamic_cast<Battle::Effect::Unit*>(system_->GetUnit(kUnitEffect));
     }
-    Effect::Actor* Launch(int32_t side, int32_t boxAttribute) {
-        Effect::Actor* actor = effects_->AllocActor(side);
+    Battle::Effect::Actor* Launch(int32_t side, int32_t boxAttribute) {
+        Battle::Effect::Actor* actor = effects_->AllocActor(side);
         EXPECT_NE(actor, nullptr);
         if (actor == nullptr) return nullptr;
-        Effect::LaunchInfo info;
+        Battle::Effect::LaunchInfo info;
         info.player = side;
         actor->Launch(info);
         actor->SetBoxAttribute(boxAttribute);
@@ -134,7 +143,7 @@ protected:
     }
 
     Unit* vfx_ = nullptr;
-    Effect::Unit* effects_ = nullptr;
+    Battle::Effect::Unit* effects_ = nullptr;
 };
 
 TEST_F(VfxUnitEffectsTest, AnEffectActorOfEitherSideCarriesTheAskedBoxAttribute) {
@@ -145,11 +154,11 @@ TEST_F(VfxUnitEffectsTest, AnEffectActorOfEitherSideCarriesTheAskedBoxAttribute)
     Launch(0, 0x10);
     EXPECT_FALSE(link->HasEffectWithBoxAttribute(0x40));
     EXPECT_TRUE(link->HasEffectWithBoxAttribute(0x50));
-    Effect::Actor* highlighted = Launch(1, 0x42);
+    Battle::Effect::Actor* highlighted = Launch(1, 0x42);
     EXPECT_TRUE(link->HasEffectWithBoxAttribute(0x40));
     highlighted->SetBoxAttribute(0x2);
     EXPECT_FALSE(link->HasEffectWithBoxAttribute(0x40));
-    effects_->ClearActors(Effect::kBothSides, false);
+    effects_->ClearActors(Battle::Effect::kBothSides, false);
     EXPECT_FALSE(link->HasEffectWithBoxAttribute(0x52));
 }
 

@@ -1,16 +1,18 @@
 // The first scene of the root scene, the sign-out scene and the storage notice.
-// For now each becomes ready at once, announces itself and leaves through its flow-table exit.
+// For now each becomes ready at once, announces itself and leaves through its flow-table exit;
+// the boot also reloads the game SE sheet on its way.
 #pragma once
 
 #include "scene/timed_exit_event.h"
 
 namespace Prelk::GameEvents {
 
-// Least form: leaves after 1 frames.
+// Least form: (re)loads the game SE sheet, then leaves after 1 frame.
 class GameBoot final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 1;
     explicit GameBoot(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    void Start() override;
 };
 
 // Least form: leaves after 30 frames.

@@ -34,6 +34,9 @@ public:
     bool Setup(Game::Request* request) override { return Battle()->Setup(request) != nullptr; }
     bool Load() override { return Battle()->Load(); }
     bool IsLoadFailed() override { return Battle()->IsLoadFailed(); }
+    std::string DescribeLoadFailure() override {
+        return Game::Battle::DescribeLoadError(Battle()->GetLoadError());
+    }
     void Start() override { Battle()->Start(); }
     void Update() override { Battle()->Update(); }
     void Render() override { Battle()->Render(); }
@@ -161,7 +164,9 @@ int GameDemo::IsInitialized() {
     // A battle that cannot load is not waited for: the demo leaves as soon as it starts.
     if (GetBattle()->IsLoadFailed()) {
         failed_ = true;
-        std::printf("scene: %s: the demo battle failed to load\n", GetName());
+        const std::string why = GetBattle()->DescribeLoadFailure();
+        std::printf("scene: %s: the demo battle failed to load%s%s\n", GetName(),
+                    why.empty() ? "" : " ", why.c_str());
         std::fflush(stdout);
         return 1;
     }
@@ -245,6 +250,8 @@ void GameDemo::Step(Eva::EmTaskHandle* handle) {
         --framesLeft_;
         return;
     }
+    std::printf("scene: %s: the demo ends\n", GetName());
+    std::fflush(stdout);
     Leave(handle, 0, 1, 0);
 }
 

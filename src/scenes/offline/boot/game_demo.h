@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine/em_task.h"
 #include "scene/event_base.h"
@@ -28,6 +29,8 @@ public:
     virtual bool Setup(Game::Request* request) = 0;
     virtual bool Load() = 0;
     virtual bool IsLoadFailed() = 0;
+    // What failed to load and why, for the console; empty when it cannot tell.
+    virtual std::string DescribeLoadFailure() { return {}; }
     virtual void Start() = 0;
     virtual void Update() = 0;
     virtual void Render() = 0;

@@ -245,7 +245,11 @@ void GameLogoNvidia::Initialize() {
     }
     openResult_ = movie_->Open(kMoviePath, 1, volume, 0, 0, 1280, 720);
     if (openResult_ != 0) {
-        std::printf("scene: %s: the movie cannot be played (%d)\n", GetName(), openResult_);
+        // The media stand-in has no video decoder, so only scripted movies open: the logo
+        // counts as over at once, and the line keeps Open's code for whoever looks further.
+        std::printf("scene: %s: the logo movie is not played (no video decoder here, code %d); "
+                    "the logo is skipped\n",
+                    GetName(), openResult_);
         std::fflush(stdout);
         CloseMovie();
     }

@@ -1,0 +1,2 @@
+-- Raises on purpose while it loads.
+error('on purpose')

@@ -1,0 +1,35 @@
+// One stage set-up script run the way the stage build runs it: a data-script state with the
+// stage script libraries, resumed to its end within a budget. Whatever the text does, the run
+// ends within its budget and memory cap, finished or failed, and the state closes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "battle/world/stage/stage_script.h"
+#include "engine/em_lua_script.h"
+#include "fuzz_check.h"
+
+namespace Prelk::Fuzz {
+
+inline void RunStageSetupScript(const std::uint8_t* data, std::size_t size, const char* name,
+                                uint64_t instructionLimit, int resumeLimit) {
+    auto* script = static_cast<Eva::EmLuaScript*>(
+        Eva::EmCreateLuaScript(__FILE__, __LINE__, Eva::EmLuaLibraryAccess::Data));
+    Check(script != nullptr && script->GetState() == Eva::kEmLuaReady);
+    script->OpenLibraries(31);
+    Game::Battle::Stage::RegisterScriptLibraries(script);
+    script->StartBuffer(reinterpret_cast<const char*>(data), size, name);
+    script->SetInstructionLimit(instructionLimit);
+    int state = script->GetState();
+    for (int i = 0;
+         i < resumeLimit && (state == Eva::kEmLuaStarted || state == Eva::kEmLuaSuspended); ++i)
+        state = script->Run();
+    const Eva::EmLuaLimits* limits = script->GetLimits();
+    Check(limits != nullptr && limits->memoryUsed <= limits->memoryCap);
+    // A spent budget always ends the run in failure, however the script tried to carry on.
+    if (limits->instructionsSpent) Check(state == Eva::kEmLuaError);
+    script->Release();
+}
+
+}  // namespace Prelk::Fuzz

@@ -1,0 +1,92 @@
+// The stand-in options and the usage text.
+#include "app/command_line.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "app/game_main.h"
+
+namespace Prelk {
+namespace {
+
+// Switches of the game and the harness whose next argument is their value.
+bool TakesValue(std::string_view argument) {
+    return argument == "-runtest" || argument == "-runsuite" ||
+           argument == "-testinstructionlimit" || argument == "+connect_lobby";
+}
+
+}  // namespace
+
+StandInOptions ParseStandInOptions(int argc, char** argv) {
+    StandInOptions options;
+    if (argc > 0 && argv != nullptr) options.gameArgs.push_back(argv[0]);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (TakesValue(argument)) {
+            options.gameArgs.push_back(argv[i]);
+            if (i + 1 < argc) options.gameArgs.push_back(argv[++i]);
+            continue;
+        }
+        if (argument == "--help" || argument == "-h") {
+            options.action = CommandLineAction::Help;
+            break;
+        }
+        if (argument == "--unthrottled") {
+            options.unthrottled = true;
+            continue;
+        }
+        if (argument == "--frames") {
+            const char* value = i + 1 < argc ? argv[i + 1] : "";
+            options.frames = ParseFrameCount(value);
+            if (options.frames == 0) {
+                options.action = CommandLineAction::Refuse;
+                options.refusal =
+                    std::string("--frames needs a whole number of frames above 0, not \"") + value +
+                    "\"";
+                break;
+            }
+            ++i;
+            continue;
+        }
+        if (argument.size() > 2 && argument.substr(0, 2) == "--") {
+            options.action = CommandLineAction::Refuse;
+            options.refusal =
+                "unknown option " + std::string(argument) + " (--help lists the options)";
+            break;
+        }
+        options.gameArgs.push_back(argv[i]);
+    }
+    options.gameArgs.push_back(nullptr);
+    return options;
+}
+
+const char* GetUsageText() {
+    return "Usage: xkvviird [options]\n"
+           "Runs the game in the current folder, which must hold its data (./run.sh runs it in\n"
+           "build/sample-data with the build's asset key in PRELK_ASSET_PUBLIC_KEY).\n"
+           "\n"
+           "Stand-in options (headless runs):\n"
+           "  --frames N              close the virtual window after N frames\n"
+           "  --unthrottled           no frame pacing: each frame runs at once, timers step 1/60 "
+           "s\n"
+           "  -h, --help              print this text and exit with 0\n"
+           "\n"
+           "Test harness (scripts in test/config/*.lua, logs in test/):\n"
+           "  -runsuite NAME          run the suite NAME, then end the game with its verdict\n"
+           "  -runtest NAME           run the test NAME alone, then end the game with its verdict\n"
+           "  -testinstructionlimit N Lua instructions a test may run without yielding (0: none)\n"
+           "\n"
+           "Game:\n"
+           "  +connect_lobby ID       join the lobby ID (as the first argument only)\n"
+           "\n"
+           "Exit codes:\n"
+           "  0    the game was closed, or every test of the harness run passed\n"
+           "  1    the game ended on an error, a test failed, the suite or test named is not\n"
+           "       registered, or another copy of the game is running\n"
+           "  2    the command line was refused (an unknown -- option, a switch without its "
+           "value)\n"
+           "  3    the working folder holds no game data\n"
+           "  N    a test script ended the game with os.exit(N)\n";
+}
+
+}  // namespace Prelk

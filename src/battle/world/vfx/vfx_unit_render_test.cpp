@@ -1,0 +1,58 @@
+// The visual-effects unit's render task: every frame it opens and closes the four effect sort
+// groups around the containers' drawing, as recorded into the frame's command lists.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/base/battle_setup.h"
+#include "battle/world/vfx/vfx_unit.h"
+#include "render/core/em_render_state_test_support.h"
+
+namespace Prelk::Game::Battle::Vfx {
+namespace {
+
+class VfxUnitRenderTest : public Eva::Testing::PlayedFrameTest {};
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+TEST_F(VfxUnitRenderTest, EveryFrameBracketsTheFourEffectGroups) {
+    ASSERT_NE(System()->GetCommandArena(), nullptr) << "the frame's arena could not be made";
+    std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
+    unit->Init(BattleSetup{});
+    for (int32_t frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame);
+        StartFrame();
+        unit->Render();
+        State()->EndCommandList();
+        const std::vector<std::string> decoded =
+            Eva::Testing::DecodeArena(*System()->GetCommandArena());
+        for (uint32_t group : {7u, 24u, 32u, 16u}) {
+            SCOPED_TRACE(group);
+            const std::vector<std::string> lists = Eva::Testing::ListsOf(decoded, 0, group);
+            const std::string prefix = "key 0 " + std::to_string(group) + " ";
+            EXPECT_TRUE(Has(lists, prefix + "0 0"));
+            EXPECT_TRUE(Has(lists, prefix + "10 1048575"));
+        }
+        // The containers drew once each in between.
+        for (uint32_t kind = 0; kind < 3; ++kind)
+            EXPECT_EQ(static_cast<LeastContainer*>(unit->GetContainer(kind))->GetDrawCount(),
+                      static_cast<uint32_t>(frame + 1));
+        PlayFrame();
+    }
+    // A cleared draw-mask bit skips its container.
+    unit->SetDrawMask(kDrawParticles, false);
+    StartFrame();
+    unit->Render();
+    State()->EndCommandList();
+    EXPECT_EQ(static_cast<LeastContainer*>(unit->GetContainer(1))->GetDrawCount(), 2u);
+    EXPECT_EQ(static_cast<LeastContainer*>(unit->GetContainer(2))->GetDrawCount(), 3u);
+    PlayFrame();
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Vfx

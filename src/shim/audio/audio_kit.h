@@ -1,0 +1,198 @@
+// The audio kit stand-in: its heap service and heap, the file system with its ".cpk" binders,
+// cue sheets, the audio object "DUMMY" with its players, the renderer and the outputs. Objects
+// keep real state that tests inspect (`GetPlayerInfo`, `GetSheetCount`) and script (`KitTest`);
+// every call that changes state is recorded in a log that `DecodeKitLog` turns into text.
+// All of it runs on the main thread, except the output's own thread (audio_output.h).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shim/audio/audio_output.h"
+#include "shim/audio/cue_sheet_format.h"
+
+namespace Prelk::AudioKit {
+
+// ---- Heap service and heap ----
+
+bool InitializeHeapService();
+void FinalizeHeapService();
+// The bytes the stream buffers of `streams` streams need.
+uint32_t GetStreamBufferBytes(int32_t streams, int32_t rate, int32_t channels, float seconds);
+
+// A heap laid over a caller's work area: blocks are counted against its size.
+class KitHeap {
+public:
+    static KitHeap* Create(void* work, uint32_t bytes);
+    static void Destroy(KitHeap* heap);
+    // Null when the block does not fit what is left.
+    void* Allocate(const char* name, uint32_t bytes, uint32_t alignment);
+    void Free(void* block);
+    uint32_t GetUsed() const { return used_; }
+    uint32_t GetSize() const { return size_; }
+    // The names of the live blocks, for inspection.
+    std::vector<std::string> GetBlockNames() const;
+
+private:
+    struct Block {
+        std::string name;
+        uint32_t bytes;
+        std::unique_ptr<uint8_t[]> memory;
+    };
+    uint32_t size_ = 0;
+    uint32_t used_ = 0;
+    std::map<void*, Block> blocks_;
+};
+
+using ErrorCallback = void (*)(const char* message);
+using VoiceLimitCallback = void (*)();
+void SetErrorCallback(ErrorCallback callback);
+void SetVoiceLimitCallback(VoiceLimitCallback callback);
+
+// ---- File system and binders ----
+
+// How binders read the ".cpk" files they bind: the layer above installs its file requests.
+class IFileRequest {
+public:
+    // 0 still coming, 1 done (*data and *size set), -1 failed.
+    virtual int32_t Poll(const void** data, uint32_t* size) = 0;
+    virtual void Release() = 0;
+
+protected:
+    virtual ~IFileRequest() = default;
+};
+using FileOpener = IFileRequest* (*)(const char* path);
+void SetFileOpener(FileOpener opener);
+
+uint32_t FsGetWorkSize();
+bool FsInitialize(void* work, uint32_t bytes);
+void FsFinalize();
+bool FsIsInitialized();
+// Binder work blocks come from this heap under this name.
+void SetBinderAllocator(KitHeap* heap, const char* name);
+
+// Binder statuses.
+inline constexpr int32_t kBinderNone = 0;
+inline constexpr int32_t kBinderBinding = 1;
+inline constexpr int32_t kBinderComplete = 2;
+inline constexpr int32_t kBinderError = 3;
+
+class Binder;
+Binder* BinderCreate();
+// The work block a bind of this path needs.
+uint32_t BinderGetWorkSizeBindCpk(Binder* binder, const char* path);
+// Starts binding; false when it cannot start. *bindId receives the bind id.
+bool BinderBindCpk(Binder* binder, const char* path, void* work, uint32_t bytes,
+                   uint32_t* bindId);
+// Each status read lets the bind progress (the file system works on its own, not per frame);
+// a scripted bind reports "binding" for its first `pollsBinding` reads.
+int32_t BinderGetStatus(Binder* binder);
+// False when the kit refuses (scripted); the binder then stays.
+bool BinderDestroy(Binder* binder);
+
+// ---- Audio objects, cue sheets and players ----
+
+// The kit attaches at most this many cue sheets to its audio object.
+inline constexpr int32_t kMaxAttachedSheets = 16;
+
+class AudioObject;
+AudioObject* AudioObjectCreate(const char* name);
+void AudioObjectDestroy(AudioObject* object);
+void AudioObjectStopAll(AudioObject* object, int32_t mode);
+
+class CueSheet;
+CueSheet* CueSheetCreate();
+bool CueSheetLoad(CueSheet* sheet, const void* data, uint32_t size);
+bool CueSheetAttach(CueSheet* sheet, AudioObject* object);
+int32_t CueSheetGetCueCount(const CueSheet* sheet);
+// The cue's user-data text, null without that cue.
+const char* CueSheetGetUserData(const CueSheet* sheet, uint32_t cueId);
+bool CueSheetAttachWaveData(CueSheet* sheet, const Binder* binder, uint32_t bindId);
+void CueSheetDetach(CueSheet* sheet);
+void CueSheetDestroy(CueSheet* sheet);
+
+// Player statuses: 1 and 2 are playing.
+inline constexpr int32_t kPlayerStop = 0;
+inline constexpr int32_t kPlayerPrep = 1;
+inline constexpr int32_t kPlayerPlaying = 2;
+inline constexpr int32_t kPlayerPlayEnd = 3;
+inline constexpr int32_t kPlayerError = 4;
+
+class Player;
+Player* PlayerCreate(AudioObject* object);
+void PlayerDestroy(Player* player);
+void PlayerSetCue(Player* player, const CueSheet* sheet, uint32_t cueId);
+void PlayerStart(Player* player);
+void PlayerStop(Player* player, int32_t mode);
+int32_t PlayerGetStatus(const Player* player);
+void PlayerSetPause(Player* player, bool pause);
+void PlayerSetVolume(Player* player, float volume);
+void PlayerSetPitch(Player* player, float cents);
+void PlayerSetAisac(Player* player, const char* control, float value);
+// Applies the changed parameters to the playing cue.
+void PlayerUpdate(Player* player);
+void PlayerResetParameters(Player* player);
+
+struct PlayerInfo {
+    int32_t status = kPlayerStop;
+    bool paused = false;
+    int32_t sheetSerial = -1;
+    uint32_t cueId = 0;
+    float volume = 1.0f;         // as set
+    float playingVolume = 1.0f;  // what the playing cue uses (at start and after Update)
+    float pitch = 0.0f;
+    std::map<std::string, float> aisac;
+    std::map<std::string, float> playingAisac;
+    uint64_t positionSamples = 0;
+};
+PlayerInfo GetPlayerInfo(const Player* player);
+
+// ---- Renderer and outputs ----
+
+SoundRenderer* RendererCreate(int32_t rate, int32_t channels, int32_t mixing);
+void RendererDestroy(SoundRenderer* renderer);
+// False when no audio engine can be created.
+bool CreateAudioEngine();
+void DestroyAudioEngine();
+// The device output (null when no device opens), or the dummy.
+SoundOutput* OutputCreateDevice(int32_t rate, int32_t channels);
+SoundOutput* OutputCreateDummy(int32_t rate, int32_t channels);
+void OutputDestroy(SoundOutput* output);
+
+// ---- Per-frame work ----
+
+// One frame: playing cues advance by the frame time, ended cues stop.
+void Execute();
+
+// ---- Test control and inspection ----
+
+struct ScriptedBind {
+    int32_t pollsBinding = 0;  // status reads that report "binding" before the end
+    int32_t endStatus = kBinderComplete;
+};
+
+struct KitTestControl {
+    bool engineAvailable = true;  // an audio engine can be created
+    bool deviceOpens = false;     // the engine finds an output device
+    bool heapServiceFails = false;
+    bool fsInitializeFails = false;
+    bool binderDestroyRefused = false;
+    uint32_t frameSamples = kOutputRate / 60;  // the time one Execute advances
+    std::map<std::string, ScriptedBind> binds;  // by path: overrides reading the file
+    bool logCalls = false;  // the log is kept only when a test switches it on
+};
+KitTestControl& KitTest();
+// Back to the defaults; every live object must have been destroyed first.
+void ResetKitTest();
+
+int32_t GetAttachedSheetCount();
+int32_t GetLiveBinderCount();
+int32_t GetSheetSerial(const CueSheet* sheet);
+
+std::vector<std::string> DecodeKitLog();
+void ClearKitLog();
+
+}  // namespace Prelk::AudioKit

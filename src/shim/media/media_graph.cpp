@@ -1,0 +1,274 @@
+// The media stand-in's graph, interfaces, filters and pins.
+#include "shim/media/media_graph.h"
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "shim/win/host_path.h"
+
+namespace Prelk::Media {
+
+namespace {
+
+MediaTestControl& Control() {
+    static MediaTestControl control;
+    return control;
+}
+
+std::set<RefCounted*>& Live() {
+    static std::set<RefCounted*> live;
+    return live;
+}
+
+GraphBuilder*& LastGraph() {
+    static GraphBuilder* graph = nullptr;
+    return graph;
+}
+
+std::string Narrow(const char16_t* text) {
+    std::string out;
+    // Paths are ASCII in the data; anything else becomes '?'.
+    for (; text != nullptr && *text != 0; ++text)
+        out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
+    return out;
+}
+
+}  // namespace
+
+uint32_t RefCounted::Release() {
+    const uint32_t left = --refs_;
+    if (left == 0) delete this;
+    return left;
+}
+
+Result Pin::QueryDirection(int32_t* direction) const {
+    if (direction == nullptr) return kPointer;
+    *direction = direction_;
+    return kOk;
+}
+
+Result Pin::Disconnect() {
+    if (peer_ == nullptr) return kFalse;
+    peer_ = nullptr;
+    return kOk;
+}
+
+EnumPins::EnumPins(std::vector<Pin*> pins) : pins_(std::move(pins)) {
+    for (Pin* pin : pins_) pin->AddRef();
+}
+
+EnumPins::~EnumPins() {
+    for (Pin* pin : pins_) pin->Release();
+}
+
+Result EnumPins::Next(uint32_t count, Pin** pin, uint32_t* fetched) {
+    if (pin == nullptr || count != 1) return kPointer;
+    if (next_ >= pins_.size()) {
+        *pin = nullptr;
+        if (fetched != nullptr) *fetched = 0;
+        return kFalse;
+    }
+    *pin = pins_[next_++];
+    (*pin)->AddRef();
+    if (fetched != nullptr) *fetched = 1;
+    return kOk;
+}
+
+BaseFilter::BaseFilter() {
+    Live().insert(this);
+}
+
+BaseFilter::~BaseFilter() {
+    for (Pin* pin : pins_) pin->Release();
+    Live().erase(this);
+}
+
+Result BaseFilter::EnumPinsOf(EnumPins** out) {
+    if (out == nullptr) return kPointer;
+    *out = new EnumPins(pins_);
+    return kOk;
+}
+
+void BaseFilter::AddPin(Pin* pin) {
+    pin->AddRef();
+    pins_.push_back(pin);
+}
+
+Result BaseFilter::WriteProperty(const char*, bool) {
+    return kOk;
+}
+
+BaseVideoRenderer::BaseVideoRenderer(const char* classId, const char*, void*, Result* result)
+    : classId_(classId != nullptr ? classId : "") {
+    auto* input = new Pin(kPinInput);
+    AddPin(input);
+    input->Release();
+    if (result != nullptr) *result = kOk;
+}
+
+Result MediaControl::Run() {
+    graph_->state = kStateRunning;
+    return kOk;
+}
+
+Result MediaControl::Pause() {
+    graph_->state = kStatePaused;
+    return kOk;
+}
+
+Result MediaControl::Stop() {
+    graph_->state = kStateStopped;
+    return kOk;
+}
+
+Result MediaControl::GetState(int32_t, int32_t* state) {
+    if (state == nullptr) return kPointer;
+    *state = graph_->state;
+    if (Control().intermediateStates > 0) {
+        --Control().intermediateStates;
+        return kStateIntermediate;
+    }
+    return kOk;
+}
+
+Result MediaSeeking::GetDuration(int64_t* duration) {
+    if (duration == nullptr) return kPointer;
+    *duration = graph_->duration;
+    return kOk;
+}
+
+Result MediaSeeking::GetCurrentPosition(int64_t* position) {
+    if (position == nullptr) return kPointer;
+    if (!Succeeded(Control().positionResult)) return Control().positionResult;
+    *position = graph_->position;
+    return kOk;
+}
+
+Result MediaSeeking::SetPositions(int64_t* current, uint32_t currentFlags, int64_t*, uint32_t) {
+    if (current == nullptr) return kPointer;
+    if (currentFlags == kSeekAbsolute) {
+        graph_->position = *current;
+        graph_->seeks.push_back(*current);
+    }
+    return kOk;
+}
+
+Result BasicAudio::PutVolume(int32_t level) {
+    if (level < -10000 || level > 0) return kFail;
+    graph_->volume = level;
+    return kOk;
+}
+
+uint32_t GraphPart::AddRef() {
+    return graph_->AddRef();
+}
+
+uint32_t GraphPart::Release() {
+    return graph_->Release();
+}
+
+GraphBuilder::GraphBuilder() {
+    Live().insert(this);
+    LastGraph() = this;
+}
+
+GraphBuilder::~GraphBuilder() {
+    for (BaseFilter* filter : filters_) filter->Release();
+    Live().erase(this);
+    if (LastGraph() == this) LastGraph() = nullptr;
+}
+
+Result GraphBuilder::QueryMediaControl(MediaControl** out) {
+    if (out == nullptr) return kPointer;
+    AddRef();
+    *out = &control_;
+    return kOk;
+}
+
+Result GraphBuilder::QueryMediaSeeking(MediaSeeking** out) {
+    if (out == nullptr) return kPointer;
+    AddRef();
+    *out = &seeking_;
+    return kOk;
+}
+
+Result GraphBuilder::QueryBasicAudio(BasicAudio** out) {
+    if (out == nullptr) return kPointer;
+    AddRef();
+    *out = &audio_;
+    return kOk;
+}
+
+Result GraphBuilder::AddFilter(BaseFilter* filter, const char16_t*) {
+    if (filter == nullptr) return kPointer;
+    filter->AddRef();
+    filters_.push_back(filter);
+    return kOk;
+}
+
+Result GraphBuilder::RenderFile(const char16_t* path, const char16_t*) {
+    if (path == nullptr) return kPointer;
+    const std::string file = Narrow(path);
+    rendered.push_back(file);
+    auto scripted = Control().movies.find(file);
+    if (scripted == Control().movies.end()) {
+        std::error_code ec;
+        const bool exists = std::filesystem::is_regular_file(Win::ResolveHostPath(file.c_str()), ec);
+        // Without a decoder an existing file is a stream nothing here can render.
+        return exists ? kUnsupportedStream : kNotFound;
+    }
+    MediaType type;
+    std::memcpy(type.major, "vids", 4);
+    std::memcpy(type.subtype, "YV12", 4);
+    type.bitsPerPixel = 12;
+    type.width = scripted->second.width;
+    type.height = scripted->second.height;
+    for (BaseFilter* filter : filters_) {
+        auto* video = dynamic_cast<BaseVideoRenderer*>(filter);
+        if (video == nullptr || video->CheckMediaType(type) != kOk) continue;
+        if (!Succeeded(video->SetMediaType(type))) return kTypeNotAccepted;
+        renderer = video;
+        duration = scripted->second.duration;
+        return kOk;
+    }
+    return kTypeNotAccepted;
+}
+
+Result GraphBuilder::Connect(Pin* out, Pin* in) {
+    if (out == nullptr || in == nullptr) return kPointer;
+    out->SetPeer(in);
+    in->SetPeer(out);
+    return kOk;
+}
+
+Result CreateFilterGraph(GraphBuilder** out) {
+    if (out == nullptr) return kPointer;
+    if (Control().createGraphFails) return kFail;
+    *out = new GraphBuilder();
+    return kOk;
+}
+
+MediaTestControl& MediaTest() {
+    return Control();
+}
+
+void ResetMediaTest() {
+    Control() = MediaTestControl{};
+}
+
+GraphBuilder* GetLiveGraph() {
+    return LastGraph();
+}
+
+int32_t GetLiveObjectCount() {
+    return static_cast<int32_t>(Live().size());
+}
+
+Result DeliverSample(const std::vector<uint8_t>& bytes) {
+    GraphBuilder* graph = LastGraph();
+    if (graph == nullptr || graph->renderer == nullptr) return kFail;
+    return graph->renderer->DoRenderSample(Sample{bytes.data(), static_cast<uint32_t>(bytes.size())});
+}
+
+}  // namespace Prelk::Media

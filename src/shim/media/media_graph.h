@@ -1,0 +1,212 @@
+// The media stand-in: a filter graph with its control, seeking and basic-audio interfaces,
+// filters and pins with reference counts, and the video renderer base class. No decoder: a movie
+// plays only when a test scripts it (`MediaTest().movies`), with its size, duration and YV12
+// samples delivered on request; any other existing file fails to render as an unsupported
+// stream, a missing one as "not found". Results and the position read can be scripted (a state
+// change still in progress, a failing position read). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Prelk::Media {
+
+using Result = int32_t;
+inline constexpr Result kOk = 0;
+inline constexpr Result kFalse = 1;
+inline constexpr Result kStateIntermediate = 0x00040237;
+inline constexpr Result kFail = static_cast<Result>(0x80004005);
+inline constexpr Result kPointer = static_cast<Result>(0x80004003);
+inline constexpr Result kNotFound = static_cast<Result>(0x80040216);
+inline constexpr Result kUnsupportedStream = static_cast<Result>(0x80040265);
+inline constexpr Result kTypeNotAccepted = static_cast<Result>(0x8004022A);
+inline constexpr bool Succeeded(Result r) { return r >= 0; }
+
+// Filter states.
+inline constexpr int32_t kStateStopped = 0;
+inline constexpr int32_t kStatePaused = 1;
+inline constexpr int32_t kStateRunning = 2;
+// Pin directions.
+inline constexpr int32_t kPinInput = 0;
+inline constexpr int32_t kPinOutput = 1;
+// Seeking flags.
+inline constexpr uint32_t kSeekNoPositioning = 0;
+inline constexpr uint32_t kSeekAbsolute = 1;
+
+class RefCounted {
+public:
+    uint32_t AddRef() { return ++refs_; }
+    // Deletes the object at 0.
+    uint32_t Release();
+    uint32_t GetRefCount() const { return refs_; }
+
+protected:
+    RefCounted() = default;
+    virtual ~RefCounted() = default;
+
+private:
+    uint32_t refs_ = 1;
+};
+
+struct MediaType {
+    char major[5] = {};    // "vids"
+    char subtype[5] = {};  // "YV12"
+    int32_t bitsPerPixel = 0;
+    int32_t width = 0;
+    int32_t height = 0;  // negative: top-down
+};
+
+// One delivered picture: the Y plane, then the V and U planes at half width and height.
+struct Sample {
+    const uint8_t* data = nullptr;
+    uint32_t bytes = 0;
+};
+
+class Pin : public RefCounted {
+public:
+    explicit Pin(int32_t direction) : direction_(direction) {}
+    Result QueryDirection(int32_t* direction) const;
+    Pin* GetPeer() const { return peer_; }
+    Result Disconnect();
+    void SetPeer(Pin* peer) { peer_ = peer; }
+
+private:
+    int32_t direction_;
+    Pin* peer_ = nullptr;
+};
+
+class EnumPins : public RefCounted {
+public:
+    explicit EnumPins(std::vector<Pin*> pins);
+    ~EnumPins() override;
+    // One pin at a time (with a reference for the caller): kOk, or kFalse at the end.
+    Result Next(uint32_t count, Pin** pin, uint32_t* fetched);
+
+private:
+    std::vector<Pin*> pins_;
+    size_t next_ = 0;
+};
+
+class BaseFilter : public RefCounted {
+public:
+    BaseFilter();
+    ~BaseFilter() override;
+    Result EnumPinsOf(EnumPins** out);
+    // Test filters: set the pins (the filter holds one reference on each).
+    void AddPin(Pin* pin);
+    const std::vector<Pin*>& GetPins() const { return pins_; }
+    // A property write through the filter's property bag.
+    Result WriteProperty(const char* name, bool value);
+
+private:
+    std::vector<Pin*> pins_;
+};
+
+// The base class of video renderers: an input pin; the graph offers it the stream's media type
+// and hands it every sample.
+class BaseVideoRenderer : public BaseFilter {
+public:
+    // `result` (may be null) receives kOk.
+    BaseVideoRenderer(const char* classId, const char* name, void* outer, Result* result);
+    virtual Result CheckMediaType(const MediaType& type) = 0;
+    virtual Result SetMediaType(const MediaType& type) = 0;
+    virtual Result DoRenderSample(const Sample& sample) = 0;
+    const std::string& GetClassId() const { return classId_; }
+
+private:
+    std::string classId_;
+};
+
+class GraphBuilder;
+
+// The graph's interfaces share its reference count, as parts of one object.
+class GraphPart {
+public:
+    explicit GraphPart(GraphBuilder* graph) : graph_(graph) {}
+    uint32_t AddRef();
+    uint32_t Release();
+
+protected:
+    GraphBuilder* graph_;
+};
+
+class MediaControl : public GraphPart {
+public:
+    using GraphPart::GraphPart;
+    Result Run();
+    Result Pause();
+    Result Stop();
+    Result GetState(int32_t timeoutMs, int32_t* state);
+};
+
+class MediaSeeking : public GraphPart {
+public:
+    using GraphPart::GraphPart;
+    Result GetDuration(int64_t* duration);
+    Result GetCurrentPosition(int64_t* position);
+    Result SetPositions(int64_t* current, uint32_t currentFlags, int64_t* stop,
+                        uint32_t stopFlags);
+};
+
+class BasicAudio : public GraphPart {
+public:
+    using GraphPart::GraphPart;
+    Result PutVolume(int32_t level);
+};
+
+// A movie the stand-in can "decode".
+struct ScriptedMovie {
+    int32_t width = 0;
+    int32_t height = 0;
+    int64_t duration = 0;  // 100 ns units
+};
+
+class GraphBuilder : public RefCounted {
+public:
+    GraphBuilder();
+    ~GraphBuilder() override;
+    Result QueryMediaControl(MediaControl** out);
+    Result QueryMediaSeeking(MediaSeeking** out);
+    Result QueryBasicAudio(BasicAudio** out);
+    // The graph holds one reference on each added filter.
+    Result AddFilter(BaseFilter* filter, const char16_t* name);
+    Result RenderFile(const char16_t* path, const char16_t* playList);
+    Result Connect(Pin* out, Pin* in);
+
+    // What the interfaces read and change.
+    int32_t state = kStateStopped;
+    int64_t position = 0;
+    int64_t duration = 0;
+    int32_t volume = 0;
+    std::vector<int64_t> seeks;
+    std::vector<std::string> rendered;
+    BaseVideoRenderer* renderer = nullptr;  // the renderer the movie was connected to
+
+private:
+    MediaControl control_{this};
+    MediaSeeking seeking_{this};
+    BasicAudio audio_{this};
+    std::vector<BaseFilter*> filters_;
+};
+
+// Creates a filter graph (with a reference for the caller).
+Result CreateFilterGraph(GraphBuilder** out);
+
+struct MediaTestControl {
+    std::map<std::string, ScriptedMovie> movies;  // by host path, as RenderFile receives it
+    bool createGraphFails = false;
+    // GetState answers kStateIntermediate while this is non-zero (counted down per call).
+    int32_t intermediateStates = 0;
+    Result positionResult = kOk;  // what GetCurrentPosition answers
+};
+MediaTestControl& MediaTest();
+void ResetMediaTest();
+// The graph created last and still alive (null when none).
+GraphBuilder* GetLiveGraph();
+int32_t GetLiveObjectCount();
+// Delivers one YV12 sample of the live graph's movie to its renderer.
+Result DeliverSample(const std::vector<uint8_t>& bytes);
+
+}  // namespace Prelk::Media

@@ -1,0 +1,62 @@
+// Sound tests' helpers: the audio layer and the game sound manager started over a fresh audio
+// kit stand-in (and stopped again), and cue-sheet and wave-archive images in the stand-in's
+// formats.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/em_signature.h"
+#include "shim/audio/audio_kit.h"
+#include "shim/audio/cue_sheet_format.h"
+#include "sound/em_sound.h"
+#include "sound/sound_manager.h"
+
+namespace Prelk::Testing {
+
+inline constexpr EmSoundConfig kTestSoundConfig{0x400000, 128, 10.0f, 2, 48000};
+
+// A sheet of `count` cues (ids 0..count-1) of `lengthMs` each, user data "cue <id>".
+inline std::string CueSheetImage(uint32_t count, uint32_t lengthMs = 2000, bool loop = false) {
+    std::vector<AudioKit::Cue> cues;
+    for (uint32_t id = 0; id < count; ++id)
+        cues.push_back(AudioKit::Cue{id, lengthMs, loop, "CUE" + std::to_string(id),
+                                     "cue " + std::to_string(id)});
+    const std::vector<uint8_t> bytes = AudioKit::WriteCueSheet(cues, nullptr);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+inline std::string WaveArchiveImage() {
+    const std::vector<uint8_t> bytes =
+        AudioKit::WriteWaveArchive({{"wave0", std::vector<uint8_t>(16, 0)}}, nullptr);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The layer (and, unless told otherwise, the manager) for one test; the kit's test control is
+// reset before and after. The manager loads its game SE sheet through a file object, which asks
+// the asset sign list: an empty one stands in for the test.
+class ScopedSoundLayer {
+public:
+    explicit ScopedSoundLayer(bool withManager = true, bool engine = true) {
+        Game::Sound::Finalize();
+        EmSoundFinalize();
+        AudioKit::ResetKitTest();
+        Eva::EmAssetSignList::SetForTesting({});
+        AudioKit::KitTest().engineAvailable = engine;
+        result = EmSoundInitialize(kTestSoundConfig);
+        if (withManager) Game::Sound::Initialize();
+    }
+    ~ScopedSoundLayer() {
+        Game::Sound::Finalize();
+        EmSoundFinalize();
+        AudioKit::ResetKitTest();
+        Eva::EmAssetSignList::ResetForTesting();
+    }
+    ScopedSoundLayer(const ScopedSoundLayer&) = delete;
+    ScopedSoundLayer& operator=(const ScopedSoundLayer&) = delete;
+
+    int32_t result = 0;
+};
+
+}  // namespace Prelk::Testing
