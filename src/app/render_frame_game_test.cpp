@@ -39,11 +39,6 @@ using Lines = std::vector<std::string>;
 
 constexpr uint64_t kDemoFrames = 9000;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 std::string CurrentRootScene() {
     GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
     if (root == nullptr || root->GetChildController() == nullptr) return "";
@@ -109,8 +104,7 @@ protected:
     void SetUp() override {
         const fs::path built = FindSampleData();
         if (built.empty()) GTEST_SKIP() << "the sample data is not built";
-        std::string key = ReadFile(built.parent_path() / "keys" / "asset_public.hex");
-        while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+        const std::string key = Testing::ReadSampleDataKey(built);
         fs::copy(built, data_.Path(), fs::copy_options::recursive);
         Eva::EmSetAssetPublicKey(key.c_str());
         Win::WindowTest::Reset();

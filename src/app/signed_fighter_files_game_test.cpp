@@ -55,8 +55,7 @@ protected:
     void SetUp() override {
         const fs::path built = FindSampleData();
         if (built.empty()) GTEST_SKIP() << "the sample data is not built";
-        std::string key = ReadFile(built.parent_path() / "keys" / "asset_public.hex");
-        while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+        const std::string key = Testing::ReadSampleDataKey(built);
         fs::copy(built, data_.Path(), fs::copy_options::recursive);
         for (const char* folder : {"patch_rd2_tu2", "patch_rd2_tu3"}) {
             for (const auto& entry : fs::recursive_directory_iterator(data_.Path() / folder)) {

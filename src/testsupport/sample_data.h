@@ -3,6 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <system_error>
 
 namespace Prelk::Testing {
@@ -20,6 +23,14 @@ inline std::filesystem::path FindSampleData() {
         if (dir == dir.root_path()) break;
     }
     return {};
+}
+
+// The asset key the sample data of `built` is signed for, without its line end.
+inline std::string ReadSampleDataKey(const std::filesystem::path& built) {
+    std::ifstream in(built.parent_path() / "keys" / "asset_public.hex", std::ios::binary);
+    std::string key((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+    return key;
 }
 
 }  // namespace Prelk::Testing

@@ -49,37 +49,30 @@ const BattleSetup* Setup() {
     return system != nullptr ? system->GetSetup() : nullptr;
 }
 
-int GetFrame(lua_State* state) {
+// A value of the stage unit, or nil without one.
+template <class Value>
+int PushUnitValue(lua_State* state, Value (Unit::*get)() const,
+                  int (*push)(const EmLuaState&, Value)) {
     const EmLuaState L(state);
     L.SetTop(0);
-    Unit* unit = GetStageUnit();
+    const Unit* unit = GetStageUnit();
     if (unit == nullptr) {
         L.PushNil();
         return 1;
     }
-    return PushNumber(L, unit->GetBattleFrame());
+    return push(L, (unit->*get)());
+}
+
+int GetFrame(lua_State* state) {
+    return PushUnitValue(state, &Unit::GetBattleFrame, &PushNumber);
 }
 
 int GetRoundFrame(lua_State* state) {
-    const EmLuaState L(state);
-    L.SetTop(0);
-    Unit* unit = GetStageUnit();
-    if (unit == nullptr) {
-        L.PushNil();
-        return 1;
-    }
-    return PushNumber(L, unit->GetRoundFrame());
+    return PushUnitValue(state, &Unit::GetRoundFrame, &PushNumber);
 }
 
 int GetRoundCount(lua_State* state) {
-    const EmLuaState L(state);
-    L.SetTop(0);
-    Unit* unit = GetStageUnit();
-    if (unit == nullptr) {
-        L.PushNil();
-        return 1;
-    }
-    return PushInteger(L, unit->GetRoundNumber());
+    return PushUnitValue(state, &Unit::GetRoundNumber, &PushInteger);
 }
 
 // A number, which Lua takes as true even when it is 0.
