@@ -2,12 +2,17 @@
 // a wave-data archive. Whatever either accepts must write out and read back to the same cues or
 // entries (texts may share or reorder their bytes in an input; the writer lays them out afresh),
 // and an accepted sheet goes through the kit the way the game uses it: loaded,
-// attached, every cue's user data read and a cue played for some frames.
+// attached, every cue's user data read (and read again as the announcer's delay, which must stay
+// within the 32-bit range however long its digit run) and a cue played for some frames. The
+// input is also read whole as a delay text.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
+#include "battle/world/sound/narration_player.h"
 #include "shim/audio/audio_kit.h"
 #include "shim/audio/cue_sheet_format.h"
 
@@ -35,6 +40,12 @@ bool SameEntries(const std::vector<WaveEntry>& a, const std::vector<WaveEntry>& 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;
+    {
+        // The delay parse reads up to a zero byte: hand it the input as such a text.
+        const std::string text(reinterpret_cast<const char*>(data), size);
+        const int32_t delay = Prelk::Game::Battle::Sound::ParseCueDelay(text.c_str());
+        if (delay == std::numeric_limits<int32_t>::min()) std::abort();
+    }
     std::vector<Cue> cues;
     if (ParseCueSheet(data, size, &cues, nullptr)) {
         const std::vector<uint8_t> written = WriteCueSheet(cues, nullptr);
@@ -51,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (const Cue& cue : cues) {
             const char* text = CueSheetGetUserData(sheet, cue.id);
             if (text == nullptr || cue.userData != text) std::abort();
+            Prelk::Game::Battle::Sound::ParseCueDelay(text);
         }
         if (!cues.empty()) {
             PlayerSetCue(player, sheet, cues[size % cues.size()].id);

@@ -1,6 +1,6 @@
 // Fuzzes the readers of a fighter's or stage's model files and glow text. The signature picks the
-// reader: "#EMO" models, "#EMA" animation files, "#EMM" material sets; any other input is glow
-// parameter text. What an accepted file must hold:
+// reader: "#EMO" models, "#EMA" animation files ("#EMM" libraries are material_files_fuzz.cpp's);
+// any other input is glow parameter text. What an accepted file must hold:
 // - models: a record-form model has one node per record, each named by its record's bytes up to
 //   the NUL, with its bind translation and a parent that comes before it; the bind pose of a
 //   model with finite placements is finite.
@@ -11,8 +11,14 @@
 //   stays inside the model's node table, each bone's matrix being the node of that bone's name.
 //   The pose is applied to a model made of the file's own bones and to a model written after the
 //   animation file in the input ("#EMO" past the header).
-// - material sets: names and shader names terminated, parameters and render-state words as in
-//   the records, a shader change keeping them.
+// - "#EMA" data as the animation player binds it: a file it accepts evaluates every animation at
+//   any frame (clamped) in every interpolation mode without reading outside the file, mirrors,
+//   blends into a second player on the same data (whole and by node groups), reports the root's
+//   end translation and camera and light nodes, and restores a saved state to the same output;
+//   with an "#EMO" after it in the input, every animation poses that model (both modes, IK,
+//   flush, commit) and the pose ring answers for any number of frames back.
+// - "#EMO" data as the model factory checks it: an accepted model poses from its bind pose, runs
+//   its IK records, commits, binds materials and picks variants without leaving the file.
 // - glow text: read within its bytes, nothing after "DATA_END" counting, every group row at most
 //   64 numbers under "<animation>_<group>".
 #include <algorithm>
@@ -27,7 +33,11 @@
 #include <vector>
 
 #include "battle/fighter/chara_actor.h"
+#include "render/assets/em_animation.h"
 #include "render/assets/em_animation_camera.h"
+#include "render/assets/em_model_instance.h"
+#include "render/core/em_camera.h"
+#include "render/core/em_light_pool.h"
 #include "render/assets/em_model.h"
 #include "fuzz_check.h"
 
@@ -72,7 +82,7 @@ bool HasSignature(const std::uint8_t* data, std::size_t size, const char (&signa
 
 // ---- Models ----
 
-void CheckModel(const EmModel& model, const std::uint8_t* data, std::size_t size) {
+void CheckModel(const EmRecordModel& model, const std::uint8_t* data, std::size_t size) {
     const EmLeastHeader header = ReadAt<EmLeastHeader>(data, 0);
     Check(model.GetPartCount() == header.count);
     Check(model.GetParameter() == 7);
@@ -98,7 +108,7 @@ void CheckModel(const EmModel& model, const std::uint8_t* data, std::size_t size
             placements = placements && std::isfinite(v) && std::fabs(v) <= kPlacementLimit;
     }
     Check(model.GetNodeName(count)[0] == '\0' && model.GetParent(-1) == -1);
-    EmPose pose(&model);
+    EmRecordPose pose(&model);
     Check(pose.GetNodeCount() == count);
     Check(pose.GetNodeMatrix(count) == nullptr && pose.GetNodeMatrix(-1) == nullptr);
     for (int32_t n = 0; n < count; ++n) {
@@ -192,7 +202,7 @@ void CheckNames(const EmAnimationFile& file) {
 
 // Every bone matrix the last Apply left is the matrix of a node of the pose's model that carries
 // the bone's name.
-void CheckPose(const EmPose& pose, const EmModel& model, const EmAnimationFile& file, bool finite) {
+void CheckPose(const EmRecordPose& pose, const EmRecordModel& model, const EmAnimationFile& file, bool finite) {
     const int32_t nodes = pose.GetNodeCount();
     for (int32_t b = -1; b <= file.GetBoneCount(); ++b) {
         const float* matrix = pose.GetBoneMatrix(b);
@@ -209,7 +219,7 @@ void CheckPose(const EmPose& pose, const EmModel& model, const EmAnimationFile& 
 }
 
 void CheckAnimation(const EmAnimationFile& file, const std::uint8_t* data, std::size_t size,
-                    const EmModel* written) {
+                    const EmRecordModel* written) {
     CheckNames(file);
     const KeyScan scan = ScanKeys(file, data);
     const int32_t clips = file.GetAnimationCount();
@@ -226,11 +236,11 @@ void CheckAnimation(const EmAnimationFile& file, const std::uint8_t* data, std::
     if (bones > 0) specs.push_back({file.GetBoneName(0), 0});
     specs.push_back({"node without a bone", -1});
     const std::vector<std::uint8_t> ownBytes = WriteModel(specs);
-    const std::unique_ptr<EmModel> own(EmModel::Create(ownBytes.data(), ownBytes.size(), 7));
+    const std::unique_ptr<EmRecordModel> own(EmRecordModel::Create(ownBytes.data(), ownBytes.size(), 7));
     Check(own != nullptr && own->GetNodeCount() == static_cast<int32_t>(specs.size()));
-    EmPose ownPose(own.get());
-    std::unique_ptr<EmPose> writtenPose;
-    if (written != nullptr) writtenPose = std::make_unique<EmPose>(written);
+    EmRecordPose ownPose(own.get());
+    std::unique_ptr<EmRecordPose> writtenPose;
+    if (written != nullptr) writtenPose = std::make_unique<EmRecordPose>(written);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -302,34 +312,6 @@ void CheckAnimation(const EmAnimationFile& file, const std::uint8_t* data, std::
     (void)size;
 }
 
-// ---- Material sets ----
-
-void CheckMaterials(EmMaterialSet& set, const std::uint8_t* data) {
-    const EmLeastHeader header = ReadAt<EmLeastHeader>(data, 0);
-    Check(set.GetMaterialCount() == header.count);
-    const int32_t count =
-        header.version == kEmRecordVersion ? static_cast<int32_t>(header.count) : 0;
-    if (count > 0) Check(header.recordSize == sizeof(EmMaterialRecord));
-    for (int32_t i = 0; i < count; ++i) {
-        const auto record =
-            ReadAt<EmMaterialRecord>(data, sizeof header + i * sizeof(EmMaterialRecord));
-        Check(SameName(set.GetMaterialName(i), record.name));
-        Check(SameName(set.GetShaderName(i), record.shader));
-        Check(set.GetShaderIndex(i) == -1);
-        Check(std::memcmp(set.GetShaderParameters(i), record.parameters,
-                          sizeof record.parameters) == 0);
-        Check(std::memcmp(set.GetRenderState(i), record.renderState, sizeof record.renderState) ==
-              0);
-        set.SetShader(i, 3, "other");
-        Check(set.GetShaderIndex(i) == 3 && std::strcmp(set.GetShaderName(i), "other") == 0);
-        Check(std::memcmp(set.GetShaderParameters(i), record.parameters,
-                          sizeof record.parameters) == 0);
-    }
-    Check(set.GetMaterialName(count)[0] == '\0' && set.GetShaderName(-1)[0] == '\0');
-    Check(set.GetShaderParameters(count) == nullptr && set.GetRenderState(-1) == nullptr);
-    set.SetShader(count, 1, "ignored");
-}
-
 // ---- Glow text ----
 
 void CheckGlow(const std::uint8_t* data, std::size_t size) {
@@ -359,29 +341,127 @@ void CheckGlow(const std::uint8_t* data, std::size_t size) {
     Check(std::memcmp(&alone, &settings, sizeof alone) == 0);
 }
 
+void PoseModel(EmModel* model, const EmAnimation* animation) {
+    for (int32_t mode = 0; mode < 2; ++mode) {
+        if (animation != nullptr) model->ApplyAnimation(*animation, mode);
+        model->UpdateBones();
+        model->ApplyIk();
+        model->FlushPose();
+        model->CommitPose();
+        model->AdvancePose(kEmPoseAll);
+    }
+    model->UpdateMeshes(nullptr);
+    for (int32_t m = 0; m < model->GetMeshCount(); ++m) {
+        model->GetCurrentPose()->GetMeshWords()[m] = m - 1;
+        const int32_t variant = model->GetDrawnVariant(m, *model->GetCurrentPose());
+        Check(variant >= -1 && variant < std::max<int32_t>(model->GetResource()->GetMesh(m).VariantCount(), 1));
+    }
+    for (int32_t back = 0; back < 6; ++back) Check(model->GetPose(back) != nullptr);
+}
+
+void CheckAnimationPlayer(const std::uint8_t* data, std::size_t size, EmModel* model) {
+    // A copy of exactly the input's bytes, so a read past the end is caught.
+    std::vector<std::uint8_t> bytes(data, data + size);
+    EmAnimation* player = EmAnimation::Create();
+    EmAnimation* other = EmAnimation::Create();
+    Check(player != nullptr && other != nullptr);
+    const int32_t bound = player->SetData(bytes.data(), bytes.size());
+    if (bound == 0 && player->GetAnimationCount() > 0) {
+        Check(other->SetData(bytes.data(), bytes.size()) == 0);
+        std::vector<std::uint8_t> state;
+        for (int32_t a = 0; a < player->GetAnimationCount() && a < 8; ++a) {
+            Check(player->SelectAnimation(a) == 1);
+            other->SelectAnimation(player->GetAnimationCount() - 1 - a);
+            for (const uint32_t frame : {0u, 0x18000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+                for (const int32_t mode : {kEmInterpolationHermite, kEmInterpolationStep,
+                                           kEmInterpolationLinear}) {
+                    player->SetInterpolation(mode);
+                    player->SetFrame(frame);
+                    Check(player->Evaluate(1) == 1);
+                    player->Mirror();
+                    player->Mirror();
+                    other->SetFrame(frame);
+                    other->Evaluate(1);
+                    player->BlendWith(*other, 0.5f);
+                    player->Evaluate(1);
+                    const EmAnimationBlendEntry entries[2] = {{0, 0.25f}, {1, 0.75f}};
+                    EmAnimationBlend blend;
+                    blend.flags = kEmBlendNodeGroups | kEmBlendPinY;
+                    blend.entryCount = 2;
+                    blend.entries = entries;
+                    blend.weight = 0.5f;
+                    player->Blend(*other, blend);
+                }
+            }
+            EmVector4 end;
+            player->GetRootEndTranslation(&end);
+            EmAnimationNode camera;
+            player->GetCameraNode(&camera);
+            EmLightAnimationNode lightNode;
+            player->GetLightNode(&lightNode);
+            EmLight light;
+            light.LoadFromNode(lightNode);
+            player->Evaluate(1);
+            state.resize(player->GetStateSize());
+            player->SaveState(state.data());
+            std::vector<float> before;
+            for (int32_t r = 0; r < player->GetRecordCount(); ++r) {
+                const float* record = player->GetRecord(r);
+                before.insert(before.end(), record + 4, record + 4 * player->GetStride());
+            }
+            player->SetFrame(0x10000u);
+            player->Evaluate(1);
+            Check(player->RestoreState(state.data()) == 1);
+            std::vector<float> after;
+            for (int32_t r = 0; r < player->GetRecordCount(); ++r) {
+                const float* record = player->GetRecord(r);
+                after.insert(after.end(), record + 4, record + 4 * player->GetStride());
+            }
+            Check(std::memcmp(before.data(), after.data(), before.size() * sizeof(float)) == 0);
+            if (model != nullptr) PoseModel(model, player);
+        }
+    }
+    EmAnimation::Destroy(other);
+    EmAnimation::Destroy(player);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (HasSignature(data, size, kEmModelSignature)) {
-        const std::unique_ptr<EmModel> model(EmModel::Create(data, size, 7));
+        std::vector<std::uint8_t> bytes(data, data + size);
+        if (EmModel* skinned = EmModel::Create(bytes.data(), bytes.size())) {
+            PoseModel(skinned, nullptr);
+            skinned->Release();
+        }
+        const std::unique_ptr<EmRecordModel> model(EmRecordModel::Create(data, size, 7));
         Check(model == nullptr || size >= sizeof(EmLeastHeader));
         if (model != nullptr) CheckModel(*model, data, size);
     } else if (HasSignature(data, size, kEmAnimationSignature)) {
+        const void* model = size > 4 ? memmem(data + 4, size - 4, kEmModelSignature, 4) : nullptr;
+        std::vector<std::uint8_t> modelBytes;
+        EmModel* skinned = nullptr;
+        if (model != nullptr) {
+            const auto* at = static_cast<const std::uint8_t*>(model);
+            modelBytes.assign(at, data + size);
+            skinned = EmModel::Create(modelBytes.data(), modelBytes.size());
+        }
+        CheckAnimationPlayer(data, size, skinned);
+        if (skinned != nullptr) skinned->Release();
         const std::unique_ptr<EmAnimationFile> file(EmAnimationFile::Load(data, size));
         if (file == nullptr) return 0;
         const void* mark = size > sizeof(EmLeastHeader)
                                ? memmem(data + sizeof(EmLeastHeader), size - sizeof(EmLeastHeader),
                                         kEmModelSignature, 4)
                                : nullptr;
-        std::unique_ptr<EmModel> written;
+        std::unique_ptr<EmRecordModel> written;
         if (mark != nullptr) {
             const auto* at = static_cast<const std::uint8_t*>(mark);
-            written.reset(EmModel::Create(at, size - (at - data), 7));
+            written.reset(EmRecordModel::Create(at, size - (at - data), 7));
         }
         CheckAnimation(*file, data, size, written.get());
     } else if (HasSignature(data, size, kEmMaterialSignature)) {
-        const std::unique_ptr<EmMaterialSet> set(EmMaterialSet::Load(data, size));
-        if (set != nullptr) CheckMaterials(*set, data);
+        return 0;  // material libraries have their own target (material_files_fuzz.cpp)
     } else {
         CheckGlow(data, size);
     }

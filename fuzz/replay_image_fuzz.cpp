@@ -37,8 +37,16 @@ std::vector<uint8_t> ImageOf(const uint8_t* data, std::size_t size) {
     uint32_t length = 0;
     std::memcpy(&length, data + body, sizeof(length));
     std::vector<uint8_t> image(std::min<std::size_t>(length, kStretchLimit));
-    for (std::size_t at = 0; at < image.size(); at += body)
-        std::memcpy(image.data() + at, data, std::min(body, image.size() - at));
+    // One copy of the body, then the filled part doubled: a one-byte body stretched to 4 MiB
+    // would otherwise take four million copies per run.
+    if (image.empty()) return image;
+    std::size_t filled = std::min(body, image.size());
+    std::memcpy(image.data(), data, filled);
+    while (filled < image.size()) {
+        const std::size_t more = std::min(filled, image.size() - filled);
+        std::memcpy(image.data() + filled, image.data(), more);
+        filled += more;
+    }
     return image;
 }
 

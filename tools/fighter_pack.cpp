@@ -93,7 +93,8 @@ void WriteBalanceFile(const std::string& enginePath, const std::string& bytes) {
 }
 
 std::string TwoDigits(int value) {
-    char text[8];
+    // Room for any two ints, so the compiler can see the text is never cut.
+    char text[24];
     std::snprintf(text, sizeof text, "%d%d", value / 10, value % 10);
     return text;
 }

@@ -17,8 +17,10 @@
 #include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
+#include "render/assets/em_material_set.h"
 #include "render/assets/hatching_texture.h"
 #include "render/core/em_render_system.h"
+#include "render/passes/render_canvas.h"
 #include "render/passes/render_pass_shaders.h"
 #include "scenes/offline/boot/game_logos.h"
 #include "sound/sound.h"
@@ -119,9 +121,12 @@ int32_t LoadShaderTables(const char** failedFile) {
             return result;
         }
     }
-    Eva::EmShaderNameMapBuild();
-    std::printf("boot: ShaderInit: %d vertex shaders, %d pixel shaders, %d programs\n",
-                vertex->GetCount(), pixel->GetCount(), programs->GetProgramCount());
+    // One material per program, named like it: what a list draws with when its own set lacks one.
+    const int32_t defaultSet = Eva::EmMaterialSet::BuildDefaultSet(programs);
+    std::printf("boot: ShaderInit: %d vertex shaders, %d pixel shaders, %d programs, "
+                "default material set %u (%d)\n",
+                vertex->GetCount(), pixel->GetCount(), programs->GetProgramCount(),
+                Eva::EmMaterialSet::GetDefaultSet()->GetMaterialCount(), defaultSet);
     std::fflush(stdout);
     // One pair per program, in program order: the device draws each once before the game starts.
     std::vector<Afx::ShaderWarmupPair> pairs;
@@ -145,7 +150,7 @@ void ReleaseShaderTables() {
     Eva::EmVertexShaderTable::GetInstance()->Release();
     Eva::EmPixelShaderTable::GetInstance()->Release();
     Eva::EmShaderTable::GetInstance()->Release();
-    Eva::EmShaderNameMapClear();
+    Eva::EmMaterialSet::ClearDefaultSet();
 }
 
 Event::EventBase* BootEvent::Create(const char*, int, Event::EventCreateParam* param) {
@@ -187,7 +192,7 @@ void BootEvent::GameInitBegin(Eva::EmTaskHandle* handle) {
     Game::Battle::System::GetInstance()->Shutdown();
     Game::Sound::Finalize();
     ReleaseShaderTables();
-    Eva::EmPostEffectRelease();
+    RenderPass::DestroyCanvasHelper();
     Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
     loader->UnmountArchive("battle/battle.eaf");
     loader->UnmountArchive("ui/ui.eaf");
@@ -216,7 +221,6 @@ void BootEvent::ShaderInit(Eva::EmTaskHandle* handle) {
 
 void BootEvent::RenderInit(Eva::EmTaskHandle* handle) {
     Log("RenderInit");
-    Eva::EmPostEffectInitialize();
     // The passes draw their post effects with programs the data must define: a missing one is
     // named here (the pass then has no program to apply).
     const int32_t missing = RenderPass::Initialize();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
@@ -20,7 +21,10 @@
 #include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
+#include "render/assets/em_material_set.h"
 #include "render/core/em_render_system.h"
+#include "render/passes/render_canvas.h"
+#include "render/passes/render_pass_shaders.h"
 #include "scene/event_controller.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "sound/sound.h"
@@ -100,7 +104,8 @@ protected:
         Eva::EmFileLoader::Shutdown();
         Game::Sound::Finalize();
         EmSoundFinalize();
-        Eva::EmPostEffectRelease();
+        RenderPass::DestroyCanvasHelper();
+        RenderPass::ResetEffectShadersForTesting();
         Eva::EmAssetSignList::ResetForTesting();
         Afx::System::SetInstanceOverride(nullptr);
         std::filesystem::current_path(saved_);
@@ -188,7 +193,7 @@ TEST_F(BootEventTest, StepsRunOneFramePerStepAndStartTheGame) {
     EXPECT_EQ(GameEvents::RootEvent::GetInstance(), nullptr);  // still booting
     EXPECT_TRUE(Afx::Device::GetInstance().IsShaderWarmupPending());
 
-    EXPECT_TRUE(Eva::EmPostEffectIsInitialized());
+    EXPECT_NE(RenderPass::GetEffectShader(0), -1);  // looked up
     EXPECT_TRUE(Game::Sound::IsCreated());
     // The game SE sheet loaded, registered and ready to play.
     ASSERT_NE(Game::Sound::GetGameSeResource(), nullptr);
@@ -205,14 +210,24 @@ TEST_F(BootEventTest, StepsRunOneFramePerStepAndStartTheGame) {
     EXPECT_EQ(programs->GetProgramCount(), Eva::kEmBuiltInPrograms + 3);
     EXPECT_EQ(programs->FindIndex("SamplerDepth"), 56);
     EXPECT_EQ(programs->FindIndex("A"), 57);
-    EXPECT_EQ(Eva::EmShaderNameMapFind("Mixed"), 59);
+    // The default material set: one material per program, named like it.
+    const Eva::EmMaterialSet* defaults = Eva::EmMaterialSet::GetDefaultSet();
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->GetMaterialCount(),
+              static_cast<uint32_t>(programs->GetProgramCount()));
+    EXPECT_EQ(defaults->FindMaterial("Mixed"), 59);
+    EXPECT_EQ(defaults->GetMaterial(59)->GetProgramIndex(), 59);
 
     // The warm-up ends once the device has drawn every pair: the next UpdateIdle step changes to
     // the root scene.
     while (Afx::Device::GetInstance().IsShaderWarmupPending() && !DrawFrame().empty()) {
     }
     EXPECT_FALSE(Afx::Device::GetInstance().IsShaderWarmupPending());
-    for (int i = 0; i < 10 && GameEvents::RootEvent::GetInstance() == nullptr; ++i) root_->Update();
+    // The root scene waits for the file thread to answer its font and loading-movie requests.
+    for (int i = 0; i < 1000000 && GameEvents::RootEvent::GetInstance() == nullptr; ++i) {
+        root_->Update();
+        std::this_thread::yield();
+    }
     ASSERT_NE(GameEvents::RootEvent::GetInstance(), nullptr);
     EXPECT_STREQ(root_->GetCurrentEvent()->GetName(), "Game");
 }
@@ -309,7 +324,7 @@ TEST_F(BootEventTest, AMissingShaderTableEndsTheProgramNamingTheFile) {
     EXPECT_NE(text.find(u"shader\\setting_technique.emz"), std::u16string::npos);
     EXPECT_FALSE(Afx::Device::GetInstance().IsShaderWarmupPending());
     EXPECT_EQ(Afx::Device::GetInstance().StartShaderWarmup(), -1);  // no warm-up list
-    EXPECT_FALSE(Eva::EmPostEffectIsInitialized());
+    EXPECT_EQ(RenderPass::GetEffectShader(0), -1);  // never looked up
 }
 
 }  // namespace

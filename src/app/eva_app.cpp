@@ -7,6 +7,8 @@
 #include "engine/em_file_system.h"
 #include "input/em_input_device_manager.h"
 #include "platform/afx_system.h"
+#include "render/assets/em_effect_manager.h"
+#include "render/assets/em_material_set.h"
 #include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_system.h"
 #include "sound/sound.h"
@@ -22,9 +24,9 @@ constexpr int kInputDevices = 3;
 
 // The sound output's configuration: work area, voices, pitch limit, channels, sampling rate.
 constexpr EmSoundConfig kSoundConfig{0x400000, 128, 10.0f, 2, 48000};
-constexpr int32_t kEffectPool = 256;
-constexpr int32_t kParticlePool = 1024;
-constexpr int32_t kTracePool = 2048;
+constexpr uint32_t kEffectPool = 256;
+constexpr uint32_t kParticlePool = 1024;
+constexpr uint32_t kTracePool = 2048;
 
 // The file thread's pools, bytes per pass and archive slots.
 constexpr Eva::EmFileLoaderSettings kFileLoaderSettings{512, 512, 512, 0x200000, 100};
@@ -84,7 +86,7 @@ int32_t EvaApp::OnInitialize(Afx::AppSettings& settings) {
     Movie::MovieGraphDirectShow::GetInstance()->Initialize();
     Eva::EmModelRegistry::GetInstance()->Clear();
     Eva::EmSpriteRenderer::GetInstance()->Initialize(0);
-    Eva::EmEffectManager::GetInstance()->Initialize(kEffectPool, kParticlePool, kTracePool, 0);
+    Eva::EmEffectManager::GetInstance()->Init({kEffectPool, kParticlePool, kTracePool}, nullptr);
     return ChainedEvent::OnInitialize(settings);
 }
 
@@ -102,7 +104,7 @@ void EvaApp::OnTerminate() {
     Eva::EmPixelShaderTable::GetInstance()->Release();
     Eva::EmShaderTable::GetInstance()->Release();
     Eva::EmTextureManager::GetInstance()->Release();
-    Eva::EmShaderNameMapClear();
+    Eva::EmMaterialSet::ClearDefaultSet();
     Eva::EmRenderSystem::GetInstance()->Finalize();
 }
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "app/graphics_profile.h"
+#include "platform/graphics_profile.h"
 #include "app/system_settings.h"
 #include "platform/device_caps_source.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/caps_test_support.h"
-#include "app/graphics_profile.h"
+#include "platform/graphics_profile.h"
 #include "app/system_settings.h"
 #include "testsupport/temp_dir.h"
 

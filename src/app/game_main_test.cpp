@@ -514,13 +514,16 @@ TEST_F(GameRunTest, TheBootSceneReloadsTheGameSeSheet) {
     write("dl0/GAME_RD_SE.csb", Testing::CueSheetImage(32));
     write("resource/ui/sound/se/GAME_SE.csb", Testing::CueSheetImage(40));
     std::vector<std::string> sheets;
-    EXPECT_EQ(RunGame(120, [&](uint64_t) {
+    // The sheets load on the file thread while the frames run unpaced, so a busy machine takes
+    // more frames: the run ends once the second sheet is seen, or at a limit far past it.
+    EXPECT_EQ(RunGame(6000, [&](uint64_t) {
                   const Game::Sound::SoundResource* se = Game::Sound::GetGameSeResource();
                   if (se == nullptr || se->GetState() != Game::Sound::kSoundResourceReady) return;
                   const std::string seen =
                       se->GetPath() + " " +
                       std::to_string(Game::Sound::GetCueCount(se->GetCueSheetHandle()));
                   if (sheets.empty() || sheets.back() != seen) sheets.push_back(seen);
+                  if (sheets.size() == 2) Afx::System::GetInstance()->RequestExit(0);
               }),
               0);
     EXPECT_THAT(sheets, ::testing::ElementsAre("dl0/GAME_RD_SE.csb 32",

@@ -1,4 +1,4 @@
-#include "app/graphics_profile.h"
+#include "platform/graphics_profile.h"
 
 #include <gtest/gtest.h>
 

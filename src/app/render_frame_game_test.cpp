@@ -1,27 +1,36 @@
 // The whole game over the built sample data records every frame in the renderer's frame order:
-// the frame's start with the blend sub-groups of layers 0 to 3, then the frame defaults (the
-// shader globals' reset, depth, blending, culling, the viewport) before any scene draws. A frame
-// of the title and a frame of the attract demo's battle are decoded from the merged frame the
-// platform is about to play.
+// the frame's start with the blend sub-groups of layers 0 to 3, the passes' view preparation,
+// then the frame defaults (the shader globals' reset, depth, blending, culling, the viewport)
+// before any scene draws. A frame of the title and a frame of the attract demo's battle are
+// decoded from the merged frame the platform is about to play; the battle's frames hold its 47
+// render passes, which play in sort-group order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/game_main.h"
 #include "app/root_event.h"
+#include "app/whole_game_test_support.h"
 #include "autotest/test_system.h"
+#include "battle/base/unit.h"
+#include "battle/fighter/chara_draw.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/system/battle_system.h"
 #include "engine/em_signature.h"
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
+#include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_state_test_support.h"
+#include "render/passes/render_pass.h"
 #include "scene/event_controller.h"
 #include "shim/steam/steam_api.h"
 #include "shim/steam/steam_test_api.h"
@@ -33,29 +42,25 @@
 namespace Prelk {
 namespace {
 
-namespace fs = std::filesystem;
-using Testing::FindSampleData;
 using Lines = std::vector<std::string>;
 
 constexpr uint64_t kDemoFrames = 9000;
 
-std::string CurrentRootScene() {
-    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
-    if (root == nullptr || root->GetChildController() == nullptr) return "";
-    Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
-    return current != nullptr ? current->GetName() : "";
-}
+// The main scene's sort group once the passes' view preparation has run (group 0 before it, in
+// the first frame).
+constexpr int kMainGroup = 12;
 
-// The keys of the frame's start as the game records them, the main scene's group being 0: the
-// list opened under key 0, then per layer the heads and tails of sub-groups 6, 7 and 5, each
-// layer followed by the list the drawing goes on in.
-Lines FrameStartKeys() {
+// The keys of the frame's start as the game records them: the list opened under key 0, then per
+// layer the heads and tails of sub-groups 6, 7 and 5 of the main scene's group, each layer
+// followed by the list the drawing goes on in.
+Lines FrameStartKeys(int group) {
+    const std::string main = "key 0 " + std::to_string(group) + " 0 0";
     Lines keys = {"key 0 0 0 0"};
     for (int layer = 0; layer < 4; ++layer) {
-        const std::string l = "key " + std::to_string(layer) + " 0 ";
+        const std::string l = "key " + std::to_string(layer) + " " + std::to_string(group) + " ";
         for (const char* sub : {"6 0", "6 1048575", "7 0", "7 1048575", "5 0", "5 1048575"})
             keys.push_back(l + sub);
-        keys.push_back("key 0 0 0 0");
+        keys.push_back(main);
     }
     return keys;
 }
@@ -70,24 +75,46 @@ std::string CheckFrameOrder(const Lines& decoded) {
             keys.push_back(decoded[i]);
             at.push_back(i);
         }
-    const Lines start = FrameStartKeys();
-    for (size_t k = 0; k + start.size() <= keys.size(); ++k) {
-        if (!std::equal(start.begin(), start.end(), keys.begin() + static_cast<std::ptrdiff_t>(k)))
-            continue;
-        // The defaults: the next list, under (0, 0, 0, 0), starts with the shader globals' reset
-        // and holds the states and the viewport before anything else is drawn.
-        const size_t defaults = k + start.size();
-        if (defaults >= keys.size() || keys[defaults] != "key 0 0 0 0")
-            return "no frame defaults after the frame's start";
-        const size_t first = at[defaults] + 1;
-        const size_t end = defaults + 1 < at.size() ? at[defaults + 1] : decoded.size();
-        const Lines list(decoded.begin() + static_cast<std::ptrdiff_t>(first),
-                         decoded.begin() + static_cast<std::ptrdiff_t>(end));
-        const Lines expectedHead = {"VsBool 0 1: 0", "VsBool 3 1: 0", "VsFloat 46 1: 0 0 0 1"};
-        if (list.size() < 21 || !std::equal(expectedHead.begin(), expectedHead.end(), list.begin())) {
+    const Lines expectedHead = {"VsBool 0 1: 0", "VsBool 3 1: 0", "VsFloat 46 1: 0 0 0 1"};
+    auto listAt = [&](size_t k) {
+        const size_t first = at[k] + 1;
+        const size_t end = k + 1 < at.size() ? at[k + 1] : decoded.size();
+        return Lines(decoded.begin() + static_cast<std::ptrdiff_t>(first),
+                     decoded.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    for (size_t k = 0; k < keys.size(); ++k) {
+        Lines start = FrameStartKeys(kMainGroup);
+        if (k + start.size() > keys.size() ||
+            !std::equal(start.begin(), start.end(),
+                        keys.begin() + static_cast<std::ptrdiff_t>(k))) {
+            start = FrameStartKeys(0);
+            if (k + start.size() > keys.size() ||
+                !std::equal(start.begin(), start.end(),
+                            keys.begin() + static_cast<std::ptrdiff_t>(k)))
+                continue;
+        }
+        // Then the passes' view preparation (the low-resolution groups' own blend sub-groups
+        // among its lists), then the defaults: the first list under (0, 0, 0, 0) that starts
+        // with the shader globals' reset and holds the states and the viewport before anything
+        // else is drawn.
+        size_t defaults = k + start.size();
+        bool prepared = false;
+        for (; defaults < keys.size(); ++defaults) {
+            if (keys[defaults] == "key 0 26 6 0" || keys[defaults] == "key 0 27 6 0")
+                prepared = true;
+            if (keys[defaults] != "key 0 0 0 0") continue;
+            const Lines list = listAt(defaults);
+            if (list.size() >= expectedHead.size() &&
+                std::equal(expectedHead.begin(), expectedHead.end(), list.begin()))
+                break;
+        }
+        if (defaults >= keys.size()) return "no frame defaults after the frame's start";
+        if (!prepared) return "no view preparation between the frame's start and its defaults";
+        const Lines list = listAt(defaults);
+        if (list.size() < 21) {
             std::string shown;
             for (size_t i = 0; i < list.size() && i < 8; ++i) shown += " | " + list[i];
-            return "the frame defaults do not start with the shader globals' reset:" + shown;
+            return "the frame defaults are short:" + shown;
         }
         const Lines states(list.begin() + 16, list.begin() + 21);
         const Lines expectedStates = {"ZEnable 1", "ZWrite 1", "Blend 0 0x01220122", "Cull 3"};
@@ -99,82 +126,30 @@ std::string CheckFrameOrder(const Lines& decoded) {
     return "no frame start";
 }
 
-class RenderFrameGameTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const fs::path built = FindSampleData();
-        if (built.empty()) GTEST_SKIP() << "the sample data is not built";
-        const std::string key = Testing::ReadSampleDataKey(built);
-        fs::copy(built, data_.Path(), fs::copy_options::recursive);
-        Eva::EmSetAssetPublicKey(key.c_str());
-        Win::WindowTest::Reset();
-        previousBox_ = Win::SetMessageBoxHook([](const Win::MessageBoxCall&) { return Win::kIdOk; });
-        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) previousRuntime_ = runtime;
-        setenv("XDG_RUNTIME_DIR", home_.Path().c_str(), 1);
-        ready_ = true;
-    }
-    void TearDown() override {
-        if (!ready_) return;
-        Win::SetMessageBoxHook(previousBox_);
-        if (previousRuntime_.has_value())
-            setenv("XDG_RUNTIME_DIR", previousRuntime_->c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        Eva::EmSetAssetPublicKey(nullptr);
-        Eva::EmAssetSignList::ResetForTesting();
-        Steam::SteamTest::Reset();
-        Win::WindowTest::Reset();
-    }
-
-    Prelk::Testing::TempDir home_;
-    Prelk::Testing::ScopedHome scopedHome_{home_.Path()};
-    Prelk::Testing::TempDir data_;
-    Win::MessageBoxHook previousBox_;
-    std::optional<std::string> previousRuntime_;
-    bool ready_ = false;
-};
+class RenderFrameGameTest : public Testing::WholeGameTest {};
 
 TEST_F(RenderFrameGameTest, EveryFrameOfTheAttractLoopFollowsTheFrameOrder) {
-    Prelk::Testing::ScopedWorkingFolder inside(data_.Path());
-    Eva::EmAssetSignList::ResetForTesting();
-    Steam::SteamTest::Reset();
-    Steam::SteamTest::SetInitResult(true);
-    Afx::System platform;
-    Afx::System::SetInstanceOverride(&platform);
-    Afx::SetHeadlessFrameLimit(kDemoFrames);
-    Afx::SetFramePacingEnabled(false);
-
     uint64_t framesChecked = 0;
     std::vector<std::string> faults;
     Lines titleFrame;
     Lines battleFrame;
-    Win::WindowTest::SetFrameHook([&](Win::WindowHandle, uint64_t frame) {
+    const auto onFrame = [&](Afx::System& platform, uint64_t frame) {
         // The merged frame waits for the render thread, which is idle until the next frame.
-        auto* graphics = dynamic_cast<Afx::DeviceFrameGraphics*>(platform.GetFrameGraphics());
-        Afx::CommandArena* merged = graphics != nullptr ? graphics->GetMergedArena() : nullptr;
-        if (merged == nullptr || merged->GetListCount() == 0) return;
+        Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        if (merged == nullptr) return;
         const Lines decoded = Eva::Testing::DecodeArena(*merged);
         ++framesChecked;
         const std::string fault = CheckFrameOrder(decoded);
         if (!fault.empty() && faults.size() < 5)
             faults.push_back("frame " + std::to_string(frame) + ": " + fault);
-        const std::string scene = CurrentRootScene();
+        const std::string scene = Testing::CurrentRootScene();
         if (scene == "Title" && titleFrame.empty()) titleFrame = decoded;
         // A battle frame in which the fighters draw (their stencil passes are on).
         if (scene == "DemoBattle" && battleFrame.empty() &&
             std::find(decoded.begin(), decoded.end(), "StencilEnable 1") != decoded.end())
             battleFrame = decoded;
-    });
-    std::vector<std::string> args = {"xkvviird", "-runsuite", "demo"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const int32_t result = GameMain(static_cast<int32_t>(args.size()), argv.data());
-    Win::WindowTest::SetFrameHook(nullptr);
-    Afx::System::SetInstanceOverride(nullptr);
-    Afx::SetHeadlessFrameLimit(0);
-    Afx::SetFramePacingEnabled(true);
-    Yorn::Test::TestSystem::GetInstance()->StartSuite(nullptr, false);
+    };
+    const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
     EXPECT_EQ(result, 0) << "the demo suite";
     EXPECT_GT(framesChecked, 100u);
@@ -184,12 +159,171 @@ TEST_F(RenderFrameGameTest, EveryFrameOfTheAttractLoopFollowsTheFrameOrder) {
     for (const Lines* frame : {&titleFrame, &battleFrame}) {
         EXPECT_EQ(CheckFrameOrder(*frame), "");
         // The head lists switch their blending on; layer 3's subtractive head, for one.
-        const Lines layer3 = Eva::Testing::ListsOf(*frame, 3, 0);
-        const auto head = std::find(layer3.begin(), layer3.end(), "key 3 0 7 0");
+        const Lines layer3 = Eva::Testing::ListsOf(*frame, 3, kMainGroup);
+        const auto head = std::find(layer3.begin(), layer3.end(), "key 3 12 7 0");
         ASSERT_NE(head, layer3.end());
         ASSERT_LT(head + 1, layer3.end());
         EXPECT_EQ(*(head + 1), "Blend 0 0x02650265");
     }
+}
+
+// The draws of the lists under layer 3, sub-group 14 (any group): where the application puts
+// the letterbox, over everything else of the frame.
+Lines LetterboxDraws(const Lines& decoded) {
+    Lines draws;
+    bool inside = false;
+    for (const std::string& line : decoded) {
+        if (line.rfind("key ", 0) == 0) {
+            unsigned layer = 0, group = 0, subGroup = 0, order = 0;
+            inside = std::sscanf(line.c_str(), "key %u %u %u %u", &layer, &group, &subGroup,
+                                 &order) == 4 &&
+                     layer == 3 && subGroup == 14;
+            continue;
+        }
+        if (inside && line.rfind("Draw", 0) == 0) draws.push_back(line);
+    }
+    return draws;
+}
+
+// A 5:4 screen gets two black bars over the 16:9 picture in every frame of the title and of the
+// attract demo's battle (a 16:9 screen, the other whole-game runs, gets none: the bars' rule
+// has its own cases beside the application).
+TEST_F(RenderFrameGameTest, AFiveByFourScreenDrawsTheLetterboxBarsOverEveryFrame) {
+    home_.Write("Documents/TARSIL/XKOVRAIVII/config.ini", "[DISPLAY]\r\nResolution=1280x1024\r\n");
+
+    struct Count {
+        int32_t frames = 0;
+        int32_t withBars = 0;
+    };
+    std::map<std::string, Count> scenes;
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
+        Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        if (merged == nullptr) return;
+        Count& count = scenes[Testing::CurrentRootScene()];
+        ++count.frames;
+        if (LetterboxDraws(Eva::Testing::DecodeArena(*merged)).size() == 2) ++count.withBars;
+    };
+    RunGame({"-runsuite", "demo"}, 1500, onFrame);
+
+    for (const char* scene : {"Title", "DemoBattle"}) {
+        SCOPED_TRACE(scene);
+        EXPECT_GT(scenes[scene].frames, 0);
+        EXPECT_EQ(scenes[scene].withBars, scenes[scene].frames);
+    }
+}
+
+// The decoded lists in the order the platform plays them: stably sorted by their keys.
+Lines SortedByKey(const Lines& decoded) {
+    struct List {
+        uint32_t key;
+        Lines lines;
+    };
+    std::vector<List> lists;
+    for (const std::string& line : decoded) {
+        if (line.rfind("key ", 0) == 0) {
+            unsigned layer = 0, group = 0, sub = 0, order = 0;
+            std::sscanf(line.c_str(), "key %u %u %u %u", &layer, &group, &sub, &order);
+            lists.push_back({Eva::EmPackSortKey({layer, group, sub, order}), {}});
+        }
+        if (!lists.empty()) lists.back().lines.push_back(line);
+    }
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const List& a, const List& b) { return a.key < b.key; });
+    Lines out;
+    for (const List& l : lists) out.insert(out.end(), l.lines.begin(), l.lines.end());
+    return out;
+}
+
+std::string PassKey(const RenderPass::Pass& p) {
+    return "key 0 " + std::to_string(p.sortGroup) + " " + std::to_string(p.sortSubGroup) + " 0";
+}
+
+TEST_F(RenderFrameGameTest, TheDemoBattleDrawsItsPassesInSortGroupOrder) {
+    constexpr uint32_t kNone = 0xFFFFFFFFu;
+    uint32_t targetsBefore = kNone;
+    uint32_t targetsAfter = kNone;
+    bool battleSeen = false;
+    Lines battleFrame;
+    std::vector<const RenderPass::Pass*> passes;
+    uint32_t hookKeys[13] = {};
+    int32_t versatileOn = 0;
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
+        const std::string scene = Testing::CurrentRootScene();
+        const uint32_t targets = Eva::EmTextureManager::GetInstance()->GetUsedCount();
+        if (scene != "DemoBattle") {
+            if (!battleSeen && scene == "Title") targetsBefore = targets;
+            if (battleSeen && targetsAfter == kNone) targetsAfter = targets;
+            return;
+        }
+        battleSeen = true;
+        if (!battleFrame.empty()) return;
+        Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        if (merged == nullptr) return;
+        const Lines decoded = Eva::Testing::DecodeArena(*merged);
+        // A frame with the final pass and the fighters drawn.
+        if (std::find(decoded.begin(), decoded.end(), "key 0 33 0 0") == decoded.end() ||
+            std::find(decoded.begin(), decoded.end(), "StencilEnable 1") == decoded.end())
+            return;
+        battleFrame = SortedByKey(decoded);
+        for (int32_t i = 0; i < RenderPass::GetPassCount(); ++i)
+            passes.push_back(RenderPass::GetPass(i));
+        versatileOn = RenderPass::IsVersatilePassEnabled();
+        auto* chara = dynamic_cast<Game::Battle::Chara::Unit*>(
+            Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitChara));
+        if (chara != nullptr)
+            std::copy(std::begin(chara->GetRenderRecord().passKeys),
+                      std::end(chara->GetRenderRecord().passKeys), hookKeys);
+    };
+    const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
+
+    EXPECT_EQ(result, 0) << "the demo suite";
+    ASSERT_FALSE(battleFrame.empty()) << "no battle frame with its passes";
+    // The battle's 47 passes, each opening its list in the played frame ("Versatile" only while
+    // the UI layer has it on); the played order of their lists is their sort groups' order.
+    ASSERT_EQ(passes.size(), 47u);
+    EXPECT_STREQ(passes.front()->name, "Versatile");
+    EXPECT_STREQ(passes.back()->name, "ColorFilter");
+    auto drawn = [&](const RenderPass::Pass* p) {
+        // "ChangeBlurGlarePrio" records nothing.
+        return p->sortGroup >= 0 && (versatileOn != 0 || std::string(p->name) != "Versatile");
+    };
+    std::vector<size_t> where;
+    for (const RenderPass::Pass* p : passes) {
+        if (!drawn(p)) continue;
+        const auto at = std::find(battleFrame.begin(), battleFrame.end(), PassKey(*p));
+        ASSERT_NE(at, battleFrame.end()) << p->name;
+        where.push_back(static_cast<size_t>(at - battleFrame.begin()));
+    }
+    std::vector<const RenderPass::Pass*> byGroup;
+    for (const RenderPass::Pass* p : passes)
+        if (drawn(p)) byGroup.push_back(p);
+    std::vector<size_t> order(byGroup.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return where[a] < where[b]; });
+    for (size_t i = 1; i < order.size(); ++i) {
+        const RenderPass::Pass* a = byGroup[order[i - 1]];
+        const RenderPass::Pass* b = byGroup[order[i]];
+        EXPECT_LE(a->sortGroup * 16 + static_cast<int32_t>(a->sortSubGroup),
+                  b->sortGroup * 16 + static_cast<int32_t>(b->sortSubGroup))
+            << a->name << " plays before " << b->name;
+    }
+    // "ColorFilter" last of them, onto the back buffer.
+    const Lines final = Eva::Testing::ListsOf(battleFrame, 0, 33);
+    EXPECT_NE(std::find(final.begin(), final.end(), "RestoreDefaultTargets"), final.end());
+    EXPECT_EQ(
+        *std::max_element(where.begin(), where.end()),
+        static_cast<size_t>(std::find(battleFrame.begin(), battleFrame.end(), "key 0 33 0 0") -
+                            battleFrame.begin()));
+    // The fighters drew in their passes: hooks 5 and 6 in the shadow passes, 9 in the velocity
+    // pass.
+    EXPECT_EQ(hookKeys[5], Eva::EmPackSortKey({0, 4, 1, 0}));
+    EXPECT_EQ(hookKeys[6], Eva::EmPackSortKey({0, 4, 1, 0}));
+    EXPECT_EQ(hookKeys[9], Eva::EmPackSortKey({0, 28, 1, 0}));
+    // The battle's canvases went with it.
+    ASSERT_NE(targetsBefore, kNone);
+    ASSERT_NE(targetsAfter, kNone);
+    EXPECT_EQ(targetsAfter, targetsBefore);
 }
 
 }  // namespace

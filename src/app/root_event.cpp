@@ -27,6 +27,7 @@
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"
 #include "services/cs_sys.h"
+#include "ui/flash_resource.h"
 #include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"
 #include "ui/loaded_resource.h"
@@ -146,7 +147,7 @@ constexpr uint32_t kRootTaskPriority = 0x1000000;
 // Frames the loading scene waits before it shows.
 constexpr uint8_t kIdleSceneDelay = 60;
 constexpr uint32_t kIdleSceneUiLayer = 0x400;
-constexpr const char* kIdleSceneResource = "ui/now_loading/now_loading.emz";
+constexpr const char* kIdleSceneResource = "ui\\now_loading\\now_loading.emz";
 
 Event::IEventController* applicationController = nullptr;
 
@@ -184,17 +185,19 @@ EventIdleScene_Gfx::EventIdleScene_Gfx() = default;
 EventIdleScene_Gfx::~EventIdleScene_Gfx() = default;
 
 void EventIdleScene_Gfx::LoadResource() {
-    if (!resource_) resource_.reset(new Game::LoadedResource);
-    if (!fileTable_) {
-        fileTable_.reset(new GFx::FileTable);
-        fileTable_->SetName(kIdleSceneResource);
-    }
-    resource_->Load();
+    if (!resource_) resource_.reset(new Game::FlashResource);
+    resource_->Load(kIdleSceneResource, nullptr, nullptr, nullptr);
+}
+
+bool EventIdleScene_Gfx::IsResourceSettled() const {
+    return resource_ && (resource_->IsLoaded() || resource_->HasFailed());
 }
 
 void EventIdleScene_Gfx::CreateMovie() {
     if (!resource_ || !resource_->IsLoaded()) return;
-    GFx::Manager::GetInstance()->CreateMovie(&movie_, "now_loading.gfx", fileTable_, nullptr, 0);
+    GFx::FileTableHandle table;
+    resource_->GetFileTable(&table);
+    GFx::Manager::GetInstance()->CreateMovie(&movie_, "now_loading.gfx", table, nullptr, 0);
 }
 
 void EventIdleScene_Gfx::Start() {
@@ -353,7 +356,6 @@ void RootEvent::Initialize() {
 }
 
 void RootEvent::PollLoads() {
-    if (idleScene_ && idleScene_->GetResource() != nullptr) idleScene_->GetResource()->Poll();
     Game::FontFileUtil4GFx::GetInstance()->Poll();
     if (netIcon_) netIcon_->Poll();
     if (dialogResource_) dialogResource_->Poll();
@@ -364,8 +366,7 @@ void RootEvent::PollLoads() {
 int RootEvent::IsInitialized() {
     CsSys::NotifyRootScene(1);
     PollLoads();
-    const bool idleLoaded =
-        idleScene_ && idleScene_->GetResource() != nullptr && idleScene_->GetResource()->IsLoaded();
+    const bool idleLoaded = idleScene_ && idleScene_->IsResourceSettled();
     if (!idleLoaded || !Game::FontFileUtil4GFx::GetInstance()->IsLoaded()) return 0;
     if (!netIcon_ || !netIcon_->IsReady()) return 0;
     if (!dialogResource_ || !dialogResource_->IsLoaded()) return 0;
@@ -384,9 +385,9 @@ void RootEvent::Start() {
     EventBaseWithEC::Start();
     std::printf("scene: Game\n");
     std::fflush(stdout);
-    dtl::shared_ptr<GFx::FontConfig> fontConfig;
+    GFx::FontConfigHandle fontConfig;
     Game::FontFileUtil4GFx::GetInstance()->GetTranslation(&fontConfig);
-    GFx::Manager::GetInstance()->SetupFonts(fontConfig, 0, 0);
+    GFx::Manager::GetInstance()->SetupFonts(&fontConfig, 0, 0);
     Event::IEventController* owner = GetParentController();
     if (owner == nullptr) return;
     owner->AddUpdateTask(&updateTask_, kRootTaskPriority, 0, 0, "UPDATE");

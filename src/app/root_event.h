@@ -22,6 +22,7 @@ class SaveDataController;
 class RecordToFileController;
 class VideoUploadController;
 class LoadedResource;
+class FlashResource;
 namespace Menu {
 class SoundPlayerManager;
 class Character;
@@ -48,9 +49,11 @@ class EventIdleScene_Gfx final : public Event::IEventIdleScene {
 public:
     EventIdleScene_Gfx();
     ~EventIdleScene_Gfx() override;
-    // Starts loading "ui/now_loading/now_loading.emz".
+    // Starts loading "ui\\now_loading\\now_loading.emz".
     void LoadResource();
-    Game::LoadedResource* GetResource() const { return resource_.get(); }
+    Game::FlashResource* GetResource() const { return resource_.get(); }
+    // Whether the loading movie has arrived, or will not (a failed load is not waited for).
+    bool IsResourceSettled() const;
     // Creates the loading movie "now_loading.gfx" from the loaded resource.
     void CreateMovie();
     GFx::MovieHandle* GetMovie() { return &movie_; }
@@ -63,8 +66,7 @@ public:
 
 private:
     GFx::MovieHandle movie_;
-    dtl::shared_ptr<Game::LoadedResource> resource_;
-    dtl::shared_ptr<GFx::FileTable> fileTable_;
+    dtl::shared_ptr<Game::FlashResource> resource_;
     uint8_t countdown_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "app/root_event.h"
 
+#include "engine/em_file_loader.h"
+#include "engine/em_file_test_support.h"
 #include "engine/em_random.h"
 #include "engine/em_signature.h"
 
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/root_transitions.h"
@@ -17,10 +20,12 @@
 #include "data/tables/stage_table.h"
 #include "online/session/match_validator.h"
 #include "online/session/session_holder.h"
+#include "render/core/em_bundle.h"
 #include "scene/event_controller.h"
 #include "scenes/offline/boot/game_logos.h"
 #include "services/cs_sys.h"
 #include "ui/font_file_util.h"
+#include "ui/flash_resource.h"
 #include "ui/gfx_manager.h"
 #include "ui/loaded_resource.h"
 #include "ui/message_box_util.h"
@@ -395,38 +400,71 @@ TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
     EXPECT_FALSE(r.IsLoaded());
 }
 
-TEST(IdleSceneTest, LoadingMovieShowsAndRunsOnlyAfterSixtyFrames) {
+class IdleSceneTest : public Eva::Testing::FileFixture {
+protected:
+    void SetUp() override {
+        FileFixture::SetUp();
+        Eva::EmFileLoader::Initialize(nullptr);
+        ui->Shutdown();
+        ui->Initialize(nullptr);
+    }
+    void TearDown() override {
+        ui->Shutdown();
+        Eva::EmFileLoader::Shutdown();
+        FileFixture::TearDown();
+    }
+    static void Settle(EventIdleScene_Gfx& idle) {
+        for (int i = 0; i < 2000000 && !idle.IsResourceSettled(); ++i) std::this_thread::yield();
+    }
     GFx::Manager* ui = GFx::Manager::GetInstance();
-    ui->Initialize(nullptr);
-    ui->PurgeMovies();
+};
+
+TEST_F(IdleSceneTest, LoadingMovieShowsAndRunsOnlyAfterSixtyFrames) {
+    WriteEmz("ui/now_loading/now_loading.emz",
+             Eva::EmWriteBundle({{"now_loading.gfx",
+                                  "resets = 0\nframes = 0\n"
+                                  "function Reset() resets = resets + 1 end\n"
+                                  "function onFrame() frames = frames + 1 end\n",
+                                  true}}));
     EventIdleScene_Gfx idle;
     idle.CreateMovie();
     EXPECT_FALSE(idle.GetMovie()->IsValid());  // nothing loaded yet
     idle.LoadResource();
-    idle.GetResource()->Poll();
+    Settle(idle);
+    ASSERT_TRUE(idle.GetResource()->IsLoaded());
     idle.CreateMovie();
     ASSERT_TRUE(idle.GetMovie()->IsValid());
     GFx::MovieRecord* movie = idle.GetMovie()->GetRecord();
-    EXPECT_EQ(movie->url, "ui/now_loading/now_loading.emz.now_loading.gfx");
-
+    EXPECT_EQ(movie->url, "ui\\now_loading\\now_loading.emz.now_loading.gfx");
+    auto number = [&](const char* name) {
+        GFx::Value v;
+        idle.GetMovie()->GetVariable(name, &v);
+        return v.GetNumber();
+    };
     idle.Start();
-    EXPECT_EQ(movie->calls, std::vector<std::string>{"Reset"});
+    EXPECT_EQ(number("resets"), 1);
     for (int i = 0; i < 60; ++i) {
         idle.Update();
         idle.Render(0);
     }
     // A scene that loads within 60 frames never shows the movie.
-    EXPECT_TRUE(ui->GetQueuedMovies().empty());
-    EXPECT_EQ(movie->secondsAdvanced, 0.0);
+    EXPECT_EQ(ui->GetPendingDisplayCount(), 0u);
+    EXPECT_EQ(number("frames"), 0);
     idle.Render(0);
-    ASSERT_EQ(ui->GetQueuedMovies().size(), 1u);
-    EXPECT_EQ(ui->GetQueuedMovies()[0].sortKey, 0xE1C00400u);
-    EXPECT_EQ(ui->GetQueuedMovies()[0].keepViewport, 0);
+    EXPECT_EQ(ui->GetPendingDisplayCount(), 1u);
     idle.Start();
     EXPECT_EQ(idle.GetCountdown(), 60);
-    EXPECT_EQ(movie->calls.size(), 2u);
-    ui->PurgeMovies();
-    ui->Shutdown();
+    EXPECT_EQ(number("resets"), 2);
+}
+
+TEST_F(IdleSceneTest, AMissingLoadingMovieIsNotWaitedFor) {
+    EventIdleScene_Gfx idle;
+    idle.LoadResource();
+    Settle(idle);
+    EXPECT_TRUE(idle.IsResourceSettled());
+    EXPECT_TRUE(idle.GetResource()->HasFailed());
+    idle.CreateMovie();
+    EXPECT_FALSE(idle.GetMovie()->IsValid());
 }
 
 }  // namespace

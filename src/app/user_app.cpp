@@ -15,7 +15,7 @@
 #include "app/game_config.h"
 #include "app/game_language.h"
 #include "app/game_speed.h"
-#include "app/graphics_profile.h"
+#include "platform/graphics_profile.h"
 #include "app/online_services_pump.h"
 #include "app/root_event.h"
 #include "app/system_settings.h"
@@ -32,12 +32,16 @@
 #include "platform/afx_system.h"
 #include "render/core/em_draw.h"
 #include "render/core/em_render_system.h"
+#include "render/passes/render_canvas.h"
+#include "render/passes/render_pass.h"
 #include "scene/event_controller.h"
 #include "services/cs_sys.h"
 #include "services/lobby_text.h"
 #include "services/platform_host.h"
 #include "sound/sound.h"
 #include "ui/gfx_manager.h"
+#include "ui/movie_functions.h"
+#include "ui/ui_language.h"
 #include "ui/sprite_renderer.h"
 #include "video/movie_graph.h"
 #include "video/video_recorder.h"
@@ -76,8 +80,6 @@ constexpr uint32_t kLetterboxColour = 0xFF000000;
 constexpr uint32_t kLetterboxLayer = 3;
 constexpr uint32_t kLetterboxSubGroup = 14;
 
-void RequestSound(const char*) {}
-
 // Updates the scenes get at most at the end to stop and finalise.
 constexpr int kSceneStopFrameLimit = 600;
 
@@ -103,6 +105,7 @@ Game::Battle::SystemHooks BattleHooks() {
     hooks.getConfiguredGameSpeed = &ConfiguredBattleSpeed;
     hooks.getVideoRecorderState = &VideoRecorderState;
     hooks.isDepthOfFieldAllowed = &DepthOfFieldAllowed;
+    hooks.reportFatalError = [](int32_t code) { Afx::System::GetInstance()->RequestExit(code); };
     return hooks;
 }
 
@@ -184,8 +187,10 @@ void UserApp::OnStart(int32_t, int32_t) {
     Yorn::Test::SetRootSceneView(&rootSceneView);
     EmSpriteRegisterFilters();
     GFx::Manager* ui = GFx::Manager::GetInstance();
-    ui->Initialize(Eva::EmRenderSystem::GetInstance()->GetCommandArena());
-    ui->AddGlobalCallback("RequestSound", &RequestSound);
+    // The UI reads the selected language through the application's source.
+    Game::SetUiLanguageSource(&GetLanguageIndex, &GetLanguageCode);
+    ui->Initialize(Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState()->GetWriter());
+    Game::RegisterRequestSound();
     App* app = App::GetInstance();
     if (app->GetRootController() == nullptr && app->Initialize() != 0) return;
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
@@ -225,14 +230,17 @@ void UserApp::OnUpdate(int32_t) {
         OnlineServices::LateUpdate();
     }
     // The render step, in the renderer's frame order: screen sizes, the frame's start with its
-    // blend sub-groups, the frame defaults under (0, 0, 0, 0), then every scene's drawing under
-    // the main scene's group; the closed arena goes to the platform afterwards (EvaApp).
+    // blend sub-groups, the passes' view preparation (pass groups, the groups' blend sub-groups,
+    // filtering and shadow switches), the frame defaults under (0, 0, 0, 0), then every scene's
+    // drawing under the main scene's group; the closed arena goes to the platform afterwards
+    // (EvaApp).
     StoreRenderViewportSize(platform->GetViewportWidth(), platform->GetViewportHeight());
     Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
     view->SetScreenSize(platform->GetScreenWidth(), platform->GetScreenHeight());
     Eva::EmRenderState* state = view->GetRenderState();
     Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
     state->BeginFrame();
+    RenderPass::PrepareView(view);
     state->SetSortKeyParts(0, 0, 0, 0);
     globals->ResetAndUpload();
     state->SetDepthState(1, 1);
@@ -310,7 +318,7 @@ void UserApp::ApplyFocus(bool focused) {
 
 void UserApp::OnEnd(int32_t) {
     StopScenes();
-    Eva::EmPostEffectRelease();
+    RenderPass::DestroyCanvasHelper();
     Game::Battle::System::GetInstance()->Shutdown();
     Game::Battle::System::GetInstance()->SetWatcher(nullptr);
     Pad::System* pads = Pad::System::GetInstance();

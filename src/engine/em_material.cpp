@@ -23,11 +23,11 @@ int EmMaterialFlags::CountParameters() const {
     return n;
 }
 
-void EmMaterial::SaveSortKey(const EmDrawContext& context) {
+void EmMaterialBase::SaveSortKey(const EmDrawContext& context) {
     context.renderState->GetSortKey(sortKey);
 }
 
-void EmMaterial::RestoreSortKey(const EmDrawContext& context) {
+void EmMaterialBase::RestoreSortKey(const EmDrawContext& context) {
     IEmRenderState* rs = context.renderState;
     rs->SetSortLayer(sortKey[0]);
     rs->SetSortGroup(sortKey[1]);
@@ -35,7 +35,7 @@ void EmMaterial::RestoreSortKey(const EmDrawContext& context) {
     rs->SetSortOrder(sortKey[3]);
 }
 
-void EmMaterial::RestoreRenderState(const EmDrawContext& context) {
+void EmMaterialBase::RestoreRenderState(const EmDrawContext& context) {
     IEmRenderState* rs = context.renderState;
     IEmShaderGlobals* sg = context.shaderGlobals;
     const bool alphaTest = flags.Has(EmMaterialFlags::kAlphaTest);
@@ -46,7 +46,7 @@ void EmMaterial::RestoreRenderState(const EmDrawContext& context) {
         rs->SetAlphaTestEnable(savedAlphaTestEnable);
         rs->SetAlphaFunc(savedAlphaFunc, savedAlphaRef);
     }
-    if (savedBlend == 0 && alphaBlend) rs->SetBlendState(0, kEmBlendOff);
+    if (savedBlend == 0 && alphaBlend) rs->SetBlendState(0, kEmMaterialBlendOff);
     if (flags.Has(EmMaterialFlags::kBackFace)) rs->SetCullMode(savedCullMode);
     if (flags.Has(EmMaterialFlags::kShimmer)) rs->SetColorWriteMaskAt(savedColorWriteMask, 1);
     if (flags.Has(EmMaterialFlags::kZWriteMask)) {
@@ -66,14 +66,14 @@ void EmMaterial::RestoreRenderState(const EmDrawContext& context) {
     RestoreSortKey(context);
 }
 
-int EmMaterial::SetParameter(int id, const float* values, int count) {
+int EmMaterialBase::SetParameter(int id, const float* values, int count) {
     int result = 0;
     for (IEmMaterialParameterHandler* h : parameterHandlers)
         result = h->SetParameter(id, values, count);
     return result;
 }
 
-int EmMaterial::GetParameter(int id, float* values, int count) {
+int EmMaterialBase::GetParameter(int id, float* values, int count) {
     int result = 0;
     for (IEmMaterialParameterHandler* h : parameterHandlers) {
         result = h->GetParameter(id, values, count);

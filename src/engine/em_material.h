@@ -103,10 +103,12 @@ public:
     virtual int SetParameter(int id, const float* values, int count) = 0;
 };
 
-constexpr uint32_t kEmBlendOff = 0x01220122u;  // ONE, ADD, ZERO for colour and alpha
+// ONE, ADD, ZERO for colour and alpha (the render state names the same word kEmBlendOff).
+constexpr uint32_t kEmMaterialBlendOff = 0x01220122u;
 
-// The engine-side fields of a renderer material.
-class EmMaterial {
+// The engine-side half of the renderer's material (render/assets/em_material.h): its flag record,
+// the saved sort key and render states, and the forwarding to its parameter handlers.
+class EmMaterialBase {
 public:
     void SaveSortKey(const EmDrawContext& context);
     void RestoreSortKey(const EmDrawContext& context);

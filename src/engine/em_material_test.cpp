@@ -127,7 +127,7 @@ protected:
     }
     FakeRenderer fake;
     EmDrawContext ctx;
-    EmMaterial m;
+    EmMaterialBase m;
 };
 
 TEST_F(RestoreTest, EveryStepInOrder) {
@@ -202,7 +202,7 @@ struct Handler : IEmMaterialParameterHandler {
 TEST(EmMaterialParameterTest, HandlersInListOrder) {
     Calls log;
     Handler a(&log, "a", 1), b(&log, "b", 7), c(&log, "c", 0);
-    EmMaterial m;
+    EmMaterialBase m;
     float v[4] = {0.5f};
     EXPECT_EQ(m.SetParameter(3, v, 4), 0);
     EXPECT_EQ(m.GetParameter(3, v, 4), 0);

@@ -2,6 +2,7 @@
 // relies on getting the same floats from the same inputs.
 #include "engine/em_math.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Prelk {
@@ -368,6 +369,51 @@ EmQuaternion& EmQuaternionMultiply(const EmQuaternion& p, EmQuaternion& destinat
     result.z = p.z * q.w + p.w * q.z + p.x * q.y - p.y * q.x;
     result.w = p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z;
     destination = result;
+    return destination;
+}
+
+EmQuaternion& EmQuaternionFromEuler(EmQuaternion& destination, const EmVector4& angles) {
+    const float sx = EmSin(angles.x * 0.5f), cx = EmCos(angles.x * 0.5f);
+    const float sy = EmSin(angles.y * 0.5f), cy = EmCos(angles.y * 0.5f);
+    const float sz = EmSin(angles.z * 0.5f), cz = EmCos(angles.z * 0.5f);
+    EmQuaternion q;
+    q.x = cy * sx * cz - sy * cx * sz;
+    q.y = sy * cx * cz + cy * sx * sz;
+    q.z = cy * cx * sz - sy * sx * cz;
+    q.w = sy * sx * sz + cy * cx * cz;
+    destination = q;
+    return destination;
+}
+
+void EmQuaternionToEulerXYZ(const EmQuaternion& q, float* x, float* y, float* z) {
+    const float sinY = std::clamp(2.0f * (q.w * q.y - q.z * q.x), -1.0f, 1.0f);
+    *x = EmAtan2(2.0f * (q.w * q.x + q.y * q.z), 1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    *y = EmAtan2(sinY, EmSqrt(1.0f - sinY * sinY));
+    *z = EmAtan2(2.0f * (q.w * q.z + q.x * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z));
+}
+
+EmQuaternion& EmQuaternionSlerp(EmQuaternion& destination, const EmQuaternion& from,
+                                const EmQuaternion& to, float t) {
+    float dot = from.x * to.x + from.y * to.y + from.z * to.z + from.w * to.w;
+    float sign = 1.0f;
+    if (dot < 0.0f) {
+        dot = -dot;
+        sign = -1.0f;
+    }
+    float a = 1.0f - t, b = t;
+    if (dot < 0.9999999f) {
+        const float angle = EmAtan2(EmSqrt(1.0f - dot * dot), dot);
+        const float s = EmSin(angle);
+        a = EmSin((1.0f - t) * angle) / s;
+        b = EmSin(t * angle) / s;
+    }
+    b *= sign;
+    EmQuaternion q;
+    q.x = from.x * a + to.x * b;
+    q.y = from.y * a + to.y * b;
+    q.z = from.z * a + to.z * b;
+    q.w = from.w * a + to.w * b;
+    destination = q;
     return destination;
 }
 

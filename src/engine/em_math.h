@@ -98,6 +98,19 @@ Eva::EmQuaternion& EmQuaternionRotationXYZ(Eva::EmQuaternion& destination, float
 Eva::EmQuaternion& EmQuaternionFromMatrix(Eva::EmQuaternion& destination,
                                           const Eva::EmMatrix& source);
 
+// The quaternion of Euler angles (radians, in x, y, z of the vector) turning about X, then Y,
+// then Z: qz * qy * qx from the half-angle sines and cosines.
+Eva::EmQuaternion& EmQuaternionFromEuler(Eva::EmQuaternion& destination,
+                                         const Eva::EmVector4& angles);
+// The X, Y, Z angles (radians) of a unit quaternion, the inverse of EmQuaternionFromEuler; the
+// Y term is clamped so that a slightly long quaternion still gives a finite angle.
+void EmQuaternionToEulerXYZ(const Eva::EmQuaternion& q, float* x, float* y, float* z);
+// Spherical interpolation from `from` (t = 0) to `to` (t = 1) along the shorter arc: `to` is
+// negated when the dot product is negative; nearly equal rotations (|dot| >= 0.9999999) blend
+// linearly, where the sine of the angle would divide by almost nothing.
+Eva::EmQuaternion& EmQuaternionSlerp(Eva::EmQuaternion& destination, const Eva::EmQuaternion& from,
+                                     const Eva::EmQuaternion& to, float t);
+
 // Hamilton product p * q.
 Eva::EmQuaternion& EmQuaternionMultiply(const Eva::EmQuaternion& p, Eva::EmQuaternion& destination,
                                         const Eva::EmQuaternion& q);

@@ -514,3 +514,53 @@ TEST(EmColor32Test, ChannelsAreScaledTruncatedAndClamped) {
 
 }  // namespace
 }  // namespace Prelk::Eva
+
+namespace Prelk {
+namespace {
+
+TEST(EmQuaternionEuler, FromEulerMatchesTheRotationMatrixAndToEulerInvertsIt) {
+    const Eva::EmVector4 cases[] = {
+        {0.0f, 0.0f, 0.0f, 0.0f}, {0.3f, 0.0f, 0.0f, 0.0f}, {0.0f, -1.1f, 0.0f, 0.0f},
+        {0.0f, 0.0f, 2.5f, 0.0f}, {0.4f, -0.7f, 1.3f, 0.0f}, {-2.9f, 1.2f, -0.2f, 0.0f},
+    };
+    for (const Eva::EmVector4& angles : cases) {
+        Eva::EmQuaternion q;
+        EmQuaternionFromEuler(q, angles);
+        Eva::EmMatrix fromQuaternion, fromAngles;
+        EmMatrixFromQuaternion(fromQuaternion, q);
+        EmMatrixRotationXYZ(fromAngles, angles);
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(fromQuaternion.m[r][c], fromAngles.m[r][c], 1e-5f) << r << c;
+        float x, y, z;
+        EmQuaternionToEulerXYZ(q, &x, &y, &z);
+        EXPECT_NEAR(x, angles.x, 1e-4f);
+        EXPECT_NEAR(y, angles.y, 1e-4f);
+        EXPECT_NEAR(z, angles.z, 1e-4f);
+    }
+}
+
+TEST(EmQuaternionSlerpTest, EndsMidpointShorterArcAndNearlyEqualInputs) {
+    Eva::EmQuaternion identity{0.0f, 0.0f, 0.0f, 1.0f}, turn, out;
+    EmQuaternionFromEuler(turn, Eva::EmVector4{0.0f, 1.0f, 0.0f, 0.0f});
+    EmQuaternionSlerp(out, identity, turn, 0.0f);
+    EXPECT_NEAR(out.w, 1.0f, 1e-6f);
+    EmQuaternionSlerp(out, identity, turn, 1.0f);
+    EXPECT_NEAR(out.y, turn.y, 1e-6f);
+    EXPECT_NEAR(out.w, turn.w, 1e-6f);
+    // Halfway is the half angle, and the negated target (same rotation) gives the same result.
+    Eva::EmQuaternion half, negated{-turn.x, -turn.y, -turn.z, -turn.w}, viaNegated;
+    EmQuaternionSlerp(half, identity, turn, 0.5f);
+    EmQuaternionSlerp(viaNegated, identity, negated, 0.5f);
+    EXPECT_NEAR(half.y, EmSin(0.25f), 1e-5f);
+    EXPECT_NEAR(half.w, EmCos(0.25f), 1e-5f);
+    EXPECT_NEAR(viaNegated.y, half.y, 1e-6f);
+    EXPECT_NEAR(viaNegated.w, half.w, 1e-6f);
+    // Equal inputs take the linear path and stay finite.
+    EmQuaternionSlerp(out, turn, turn, 0.3f);
+    EXPECT_NEAR(out.y, turn.y, 1e-6f);
+    EXPECT_NEAR(out.w, turn.w, 1e-6f);
+}
+
+}  // namespace
+}  // namespace Prelk

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "platform/debug_print.h"
 #include "platform/error_codes.h"
@@ -209,12 +210,18 @@ int32_t ConfigFile::Save(const ConfigStore& store) {
     if (path_.empty()) return 0;
     CreateDirectories(path_.c_str());
     if (!store.IsOpen()) return 0;
-    for (const std::string& name : store.table_->order) {
-        SectionKey sk = Split(name);
-        const std::string& value = store.table_->entries.at(name).value;
-        Win::WritePrivateProfileStringA(sk.section.c_str(), sk.key.c_str(), value.c_str(),
-                                        path_.c_str());
+    // Every key in registration order, as one write of the file: the result is that of one
+    // write per key, but the file is replaced and synced once, not once per key.
+    std::vector<SectionKey> names;
+    names.reserve(store.table_->order.size());
+    for (const std::string& name : store.table_->order) names.push_back(Split(name));
+    std::vector<Win::PrivateProfileEntry> entries;
+    entries.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& value = store.table_->entries.at(store.table_->order[i]).value;
+        entries.push_back({names[i].section.c_str(), names[i].key.c_str(), value.c_str()});
     }
+    Win::WritePrivateProfileStringsA(entries.data(), entries.size(), path_.c_str());
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shim/win/debug_output.h"
+#include "shim/win/private_profile.h"
 #include "testsupport/fifo_guard.h"
 #include "testsupport/temp_dir.h"
 
@@ -185,7 +186,9 @@ TEST_F(ConfigFileTest, LoadTakesFileTextsAndSaveWritesInRegistrationOrder) {
     EXPECT_STREQ(buf, "OFF");  // missing in the file: the default stays
 
     store.SetValue("DISPLAY/Resolution", "1280x720");
+    const uint64_t writes = Win::PrivateProfileWriteCount();
     EXPECT_EQ(file.Save(store), 0);
+    EXPECT_EQ(Win::PrivateProfileWriteCount() - writes, 1u);  // one durable write, not one per key
     EXPECT_EQ(ReadConfig(),
               "[SYSTEM]\r\nVersion=2\r\nmystery=kept\r\n[DISPLAY]\r\nfullscreen=on\r\n"
               "Resolution=1280x720\r\n[GAME]\r\nFPS=OFF\r\n[Lone]\r\nLone=v\r\n");

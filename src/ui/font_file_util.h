@@ -1,64 +1,67 @@
 // The fonts of the current language: the font movies (".gfx") and font maps (".f4s") added for
-// it, loaded in the background, and the font configuration the UI manager installs once they
-// are in.
+// it, requested from the file thread, and the font configuration the UI manager's font set-up
+// installs once they are in. Completions are taken on the main thread by IsLoaded: a font movie
+// that fails to load counts as done (so the boot does not wait for ever) and is reported.
 #pragma once
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/dtl_pointers.h"
-#include "ui/gfx_movie.h"
-#include "ui/loaded_resource.h"
+#include "ui/gfx_file_table.h"
+
+namespace Prelk::Eva {
+class IEmFile;
+}
 
 namespace Prelk::Game {
 
 class FontFileUtil4GFx {
 public:
-    static FontFileUtil4GFx* GetInstance() {
-        static FontFileUtil4GFx instance;
-        return &instance;
-    }
+    static FontFileUtil4GFx* GetInstance();
+    ~FontFileUtil4GFx();
 
-    void AddFontFiles(const std::string& moviePath, const std::string& mapPath) {
-        moviePaths_.push_back(moviePath);
-        mapPaths_.push_back(mapPath);
-    }
-    // Requests the font movies added since the last load; false while a load still runs.
-    bool LoadFonts() {
-        if (files_.IsLoading()) return false;
-        if (requested_ == moviePaths_.size()) return true;
-        requested_ = moviePaths_.size();
-        files_.Load();
-        return true;
-    }
-    void Poll() { files_.Poll(); }
-    // While held, a started load does not complete (a slow disc, or a test keeping the root
-    // scene waiting).
-    void Hold(bool held) { files_.Hold(held); }
-    // True once every requested font movie is in (also when nothing was requested).
-    bool IsLoaded() const { return !files_.IsLoading(); }
-    void Clear() {
-        moviePaths_.clear();
-        mapPaths_.clear();
-        requested_ = 0;
-        files_.Unload();
-        config_.reset(new GFx::FontConfig);
-    }
+    // Adds each path unless an equal one is listed.
+    void AddFontFiles(const std::string& moviePath, const std::string& mapPath);
+    // "ui\fonts\<code>\fonts.gfx" and ".f4s" of the selected language.
+    void AddLanguageFonts();
+    // Requests the font movies added since the last load; false while a load still runs or when
+    // a request is refused.
+    bool LoadFonts();
+    // True once every requested font movie has been taken in (also when nothing was requested).
+    bool IsLoaded();
+    void Poll() { IsLoaded(); }
+    // While held, the fonts are not done: arrived font movies are not taken in (a slow disc, or
+    // a test keeping the root scene waiting).
+    void Hold(bool held) { held_ = held; }
+    void Clear();
     // The font configuration handed to the UI manager's font set-up.
-    void GetTranslation(dtl::shared_ptr<GFx::FontConfig>* out) const {
-        if (out != nullptr) *out = config_;
-    }
-    const std::vector<std::string>& GetFontMoviePaths() const { return moviePaths_; }
-    const std::vector<std::string>& GetFontMapPaths() const { return mapPaths_; }
+    void GetTranslation(GFx::FontConfigHandle* out) const;
+
+    const std::vector<std::string>& GetFontMoviePaths() const { return fontMoviePaths_; }
+    const std::vector<std::string>& GetFontMapPaths() const { return fontMapPaths_; }
+    uint32_t GetLoadedCount() const { return loadedFonts_; }
+    uint32_t GetFailedCount() const { return failedFonts_; }
+    const GFx::FileTableHandle& GetFileTable() const { return fileTable_; }
 
 private:
-    FontFileUtil4GFx() : config_(new GFx::FontConfig) {}
+    FontFileUtil4GFx();
+    void OnFontLoaded(Eva::IEmFile* file);
+    void LoadFontMaps();
 
-    std::vector<std::string> moviePaths_;
-    std::vector<std::string> mapPaths_;
-    size_t requested_ = 0;
-    LoadedResource files_;
-    dtl::shared_ptr<GFx::FontConfig> config_;
+    GFx::FileTableHandle fileTable_;
+    GFx::FontConfigHandle fontConfig_;
+    std::vector<Eva::IEmFile*> requestedFonts_;
+    std::vector<Eva::IEmFile*> fontMapFiles_;
+    std::vector<std::string> fontMoviePaths_;
+    std::vector<std::string> fontMapPaths_;
+    std::recursive_mutex lock_;
+    uint32_t loadedFonts_ = 0;
+    uint32_t readFontMaps_ = 0;
+    uint32_t failedFonts_ = 0;
+    bool held_ = false;
 };
 
 }  // namespace Prelk::Game

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/afx_system.h"
-#include "ui/gfx_manager.h"
+#include "ui/gfx_ui_test_support.h"
 
 namespace Prelk::Game {
 namespace {
@@ -14,85 +16,82 @@ public:
     using SystemBase::UpdateFrame;
 };
 
-class MovieFunctionsTest : public ::testing::Test {
+class MovieFunctionsTest : public GFx::Testing::UiTest {
 protected:
     void SetUp() override {
         Afx::System::SetInstanceOverride(&platform_);
-        ui_->Initialize(nullptr);
-        ui_->PurgeMovies();
-        file_.reset(new GFx::FileTable);
-        file_->SetName("ui/test/test.emz");
+        UiTest::SetUp();
     }
     void TearDown() override {
-        ui_->Shutdown();
+        UiTest::TearDown();
         Afx::System::SetInstanceOverride(nullptr);
     }
     TestPlatform platform_;
-    GFx::Manager* ui_ = GFx::Manager::GetInstance();
-    dtl::shared_ptr<GFx::FileTable> file_;
 };
 
 TEST_F(MovieFunctionsTest, DrawQueuesUnderTheUiLayerKey) {
     GFx::MovieHandle movie;
     DrawMovie(&movie, 3);  // empty handle: nothing queued
-    EXPECT_TRUE(ui_->GetQueuedMovies().empty());
-    ui_->CreateMovie(&movie, "test.gfx", file_, nullptr, 0);
+    EXPECT_EQ(ui->GetPendingDisplayCount(), 0u);
+    movie = Movie("x = 1");
     ASSERT_TRUE(movie.IsValid());
+    Afx::CommandArena arena;
+    ASSERT_EQ(arena.Init(1024, 16), 0);
+    Afx::CommandBuffer writer;
+    writer.Init();
+    writer.SetArena(&arena);
+    writer.Begin(0);
+    ui->GetUiSystem()->writer = &writer;
+    movie.GetRecord()->writer = &writer;
     DrawMovie(&movie, 0x12345678);
+    EXPECT_EQ(writer.GetSortKey(), 0xE1C45678u);
     const uint32_t key = 0x05000001;
     DrawMovieWithKey(&movie, &key);
-    ASSERT_EQ(ui_->GetQueuedMovies().size(), 2u);
-    EXPECT_EQ(ui_->GetQueuedMovies()[0].sortKey, 0xE1C45678u);
-    EXPECT_EQ(ui_->GetQueuedMovies()[1].sortKey, 0x05000001u);
-    // The queue keeps the movie alive until the frame is purged.
-    movie.Reset();
-    EXPECT_EQ(ui_->GetQueuedMovies()[0].record->url, "ui/test/test.emz.test.gfx");
-    ui_->PurgeMovies();
-    EXPECT_TRUE(ui_->GetQueuedMovies().empty());
+    EXPECT_EQ(writer.GetSortKey(), 0x05000001u);
+    EXPECT_EQ(ui->GetPendingDisplayCount(), 2u);
+    writer.DetachArena();
 }
 
 TEST_F(MovieFunctionsTest, AdvanceUsesTheGameTimerAndStopsWhilePaused) {
     GFx::MovieHandle movie;
     AdvanceMovie(&movie);  // empty handle: nothing happens
-    ui_->CreateMovie(&movie, "test.gfx", file_, nullptr, 0);
-    platform_.GetGameTimer()->SetTimes(1.0f, 0.25f);
+    movie = Movie("frames = 0\nfunction onFrame() frames = frames + 1 end\n");
+    platform_.GetGameTimer()->SetTimes(1.0f, 2.0f / 60.0f);
     AdvanceMovie(&movie);
-    EXPECT_DOUBLE_EQ(movie.GetRecord()->secondsAdvanced, 0.25);
+    GFx::Value frames;
+    movie.GetVariable("frames", &frames);
+    EXPECT_EQ(frames.GetNumber(), 2);
     platform_.Pause(1);
     platform_.UpdateFrame();  // the pause takes effect at the platform's update
     ASSERT_TRUE(platform_.IsPaused());
-    platform_.GetGameTimer()->SetTimes(1.0f, 0.25f);
     AdvanceMovie(&movie);
-    EXPECT_DOUBLE_EQ(movie.GetRecord()->secondsAdvanced, 0.25);
+    movie.GetVariable("frames", &frames);
+    EXPECT_EQ(frames.GetNumber(), 2);
 }
 
-TEST_F(MovieFunctionsTest, CreateMovieNeedsTheUiSystemAFileTableAndAName) {
+TEST_F(MovieFunctionsTest, RequestSoundPlaysTheTruncatedCueAndAnswersOne) {
     struct Case {
-        bool uiSystem;
-        bool fileTable;
-        const char* name;
-        int32_t slot;
-        bool valid;
-        int32_t usedSlot;
-    };
-    const Case cases[] = {
-        {true, true, "a.gfx", 3, true, 3},   {true, true, "a.gfx", 9, true, 0},
-        {true, true, "a.gfx", -1, true, 0},  {true, false, "a.gfx", 1, false, 1},
-        {true, true, "", 1, false, 1},       {false, true, "a.gfx", 1, false, 1},
+        GFx::ValueArray args;
+        int32_t cue;
+    } const cases[] = {
+        {{GFx::Value::Number(3.9)}, 3},
+        {{GFx::Value::Number(0)}, 0},
+        {{}, -1},
+        {{GFx::Value("3")}, -1},
+        {{GFx::Value::Number(-1)}, -1},
+        {{GFx::Value::Number(std::nan(""))}, -1},
+        {{GFx::Value::Number(1e300)}, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.slot) + " " + c.name);
-        if (c.uiSystem) {
-            ui_->Initialize(nullptr);
-        } else {
-            ui_->Shutdown();
-        }
-        GFx::MovieHandle movie;
-        ui_->CreateMovie(&movie, c.name, c.fileTable ? file_ : dtl::shared_ptr<GFx::FileTable>(),
-                         nullptr, c.slot);
-        EXPECT_EQ(movie.IsValid(), c.valid);
-        EXPECT_EQ(ui_->GetLastCreateSlot(), c.usedSlot);
+        EXPECT_EQ(RequestSoundCue(c.args), c.cue);
+        EXPECT_EQ(RequestSound(GFx::MovieHandle(), c.args).GetNumber(), 1.0);
     }
+    RegisterRequestSound();
+    EXPECT_TRUE(ui->HasCallback("RequestSound"));
+    GFx::MovieHandle movie = Movie("function Ask(n) return external('RequestSound', n) end\n");
+    GFx::Value r;
+    ASSERT_TRUE(movie.Invoke("Ask", GFx::ValueArray{GFx::Value::Number(3.9)}, &r));
+    EXPECT_EQ(r.GetNumber(), 1.0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "battle/base/unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/testing/battle_system_test_base.h"
+#include "battle/world/sound/sound_unit.h"
 
 namespace Prelk::Game::Battle::Action {
 namespace {
@@ -326,7 +327,7 @@ protected:
     }
     void StartBattle(bool withSound) {
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreateIdleUnit);
-        if (!withSound) System::SetUnitCreator(kUnitSound, &CreateNoUnit);
+        System::SetUnitCreator(kUnitSound, withSound ? &Sound::Unit::Create : &CreateNoUnit);
         request_->SetFighter(0, 0);
         request_->SetFighter(1, 1);
         request_->SetStage(3);

@@ -51,4 +51,8 @@ bool HookIsDepthOfFieldAllowed() {
     return hooks.isDepthOfFieldAllowed == nullptr || hooks.isDepthOfFieldAllowed();
 }
 
+void HookReportFatalError(int32_t code) {
+    if (hooks.reportFatalError != nullptr) hooks.reportFatalError(code);
+}
+
 }  // namespace Prelk::Game::Battle

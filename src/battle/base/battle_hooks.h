@@ -19,6 +19,9 @@ struct SystemHooks {
     int32_t (*getVideoRecorderState)() = nullptr;  // 0 (idle) without a hook
     bool (*isRecordingToFile)() = nullptr;         // false without a hook
     bool (*isDepthOfFieldAllowed)() = nullptr;     // true without a hook
+    // An error the battle cannot go on from (its canvases could not be made): the application
+    // ends the program with it. Without a hook the battle goes on undrawn.
+    void (*reportFatalError)(int32_t code) = nullptr;
 };
 
 // Replaces every hook at once (a default-constructed record removes them).
@@ -35,5 +38,6 @@ bool HookUseAlternativeRenderPass();
 int32_t HookVideoRecorderState();
 bool HookIsRecordingToFile();
 bool HookIsDepthOfFieldAllowed();
+void HookReportFatalError(int32_t code);
 
 }  // namespace Prelk::Game::Battle

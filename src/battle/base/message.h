@@ -76,6 +76,31 @@ private:
     int32_t player_;
 };
 
+namespace Chara {
+
+// Message kind 5, type 6: a hit that was not guarded landed.
+class AttackMessage : public CharaMessage {
+public:
+    AttackMessage(int32_t attacker, int32_t receiver, uint32_t recordFlags, int32_t attackId)
+        : CharaMessage(6, attacker),
+          attacker_(attacker),
+          receiver_(receiver),
+          recordFlags_(recordFlags),
+          attackId_(attackId) {}
+    int32_t GetAttacker() const { return attacker_; }  // -1 when the owner is no fighter
+    int32_t GetReceiver() const { return receiver_; }
+    uint32_t GetRecordFlags() const { return recordFlags_; }
+    int32_t GetAttackId() const { return attackId_; }
+
+private:
+    int32_t attacker_;
+    int32_t receiver_;
+    uint32_t recordFlags_;
+    int32_t attackId_;
+};
+
+}  // namespace Chara
+
 // The referee's sound events {type, value, side} (clock warnings, finishes, first attack).
 class SoundMessage : public Message {
 public:

@@ -8,6 +8,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "engine/em_material.h"
 #include "engine/em_math.h"
+#include "render/assets/em_material_set.h"
 #include "render/assets/em_model.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -119,7 +120,7 @@ uint32_t MakeAfterimageRenderState(uint32_t word) {
 
 // ---- Pose ring ----
 
-void AfterimagePoseRing::Initialise(const Eva::EmModel* model, int32_t delay) {
+void AfterimagePoseRing::Initialise(const Eva::EmRecordModel* model, int32_t delay) {
     for (auto& pose : poses_) pose.reset();
     const int32_t depth =
         delay < 0 ? 0 : (delay > kAfterimageMaxDelay ? kAfterimageMaxDelay : delay);
@@ -142,7 +143,7 @@ void AfterimagePoseRing::Empty() {
     header_.readCounter = -header_.count;
 }
 
-void AfterimagePoseRing::Record(const Eva::EmPose& current, const float* offset, int32_t drawable) {
+void AfterimagePoseRing::Record(const Eva::EmRecordPose& current, const float* offset, int32_t drawable) {
     const int32_t slot = header_.writeIndex;
     header_.drawable[slot] = drawable;
     if (AfterimagePose* pose = poses_[slot].get()) {
@@ -197,7 +198,7 @@ void AfterimagePoseRing::Save(uint8_t* out) const {
     }
 }
 
-void AfterimagePoseRing::Load(const Header& saved, const uint8_t* in, const Eva::EmModel* model) {
+void AfterimagePoseRing::Load(const Header& saved, const uint8_t* in, const Eva::EmRecordModel* model) {
     Header header = saved;
     if (header.depth != header_.depth) Initialise(model, header.depth);
     // The counts follow the depth; a damaged header cannot point past the ring.
@@ -258,9 +259,14 @@ Afterimage::Afterimage(AfterimageSource* source, int32_t index) : source_(source
             AfterimageMaterial material;
             material.name = materials->GetMaterialName(m);
             material.shader = kAfterimageShaderNames[s];
-            if (const uint32_t* rs = materials->GetRenderState(m)) {
-                material.renderState[0] = MakeAfterimageRenderState(rs[0]);
-                material.renderState[1] = rs[1];
+            if (const Eva::EmMaterial* source = materials->GetMaterial(m)) {
+                // The flag record's first word (flags, alpha reference, blend type) and its
+                // animation channels.
+                const Eva::EmMaterialFlags& f = source->flags;
+                const uint32_t word = uint32_t{f.flags} | uint32_t{f.alphaTestRef} << 16 |
+                                      uint32_t{f.alphaBlendType} << 24;
+                material.renderState[0] = MakeAfterimageRenderState(word);
+                material.renderState[1] = f.animationChannels;
             }
             sets_[s].push_back(std::move(material));
         }
@@ -417,7 +423,7 @@ void Afterimage::Replay() {
 
 bool Afterimage::CaptureAndCheck() {
     if (state_.captureRequested != 0) {
-        if (const Eva::EmPose* pose = source_->GetModelPose()) {
+        if (const Eva::EmRecordPose* pose = source_->GetModelPose()) {
             const float offset[4] = {state_.baseOffset[0] + state_.spread, state_.baseOffset[1],
                                      state_.baseOffset[2], state_.baseOffset[3]};
             ring_.Record(*pose, offset, source_->IsDrawable() ? 1 : 0);

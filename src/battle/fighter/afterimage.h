@@ -17,8 +17,8 @@
 #include "battle/base/memento.h"
 
 namespace Prelk::Eva {
-class EmModel;
-class EmPose;
+class EmRecordModel;
+class EmRecordPose;
 class EmMaterialSet;
 }  // namespace Prelk::Eva
 
@@ -77,9 +77,9 @@ public:
     virtual bool IsAfterimageModeWithFlagC() const = 0;
     virtual bool IsAfterimageModeEnabled() const = 0;
     virtual bool IsDrawable() const = 0;
-    virtual const Eva::EmModel* GetModel() const = 0;
+    virtual const Eva::EmRecordModel* GetModel() const = 0;
     // The model's current pose; null while it has none.
-    virtual const Eva::EmPose* GetModelPose() const = 0;
+    virtual const Eva::EmRecordPose* GetModelPose() const = 0;
     virtual const Eva::EmMaterialSet* GetModelMaterials() const = 0;
     // The fighter unit's count of drawn frames.
     virtual int32_t GetDrawCount() const = 0;
@@ -114,10 +114,10 @@ public:
     static_assert(sizeof(Header) == 144);
 
     // Frees every pose, then makes depth + 1 poses (depth clamped to 0..31) for the model.
-    void Initialise(const Eva::EmModel* model, int32_t delay);
+    void Initialise(const Eva::EmRecordModel* model, int32_t delay);
     // The slot at the write index takes a copy of `current` with its first matrix moved by
     // `offset`, and `drawable`.
-    void Record(const Eva::EmPose& current, const float* offset, int32_t drawable);
+    void Record(const Eva::EmRecordPose& current, const float* offset, int32_t drawable);
     // The pose to draw: the slot at the read counter when it is non-negative, drawable and
     // holds a pose; else null.
     const AfterimagePose* GetReadyPose() const;
@@ -133,7 +133,7 @@ public:
     void Save(uint8_t* out) const;
     // A saved depth other than the present one makes the ring again for `model` before the
     // poses are read.
-    void Load(const Header& header, const uint8_t* in, const Eva::EmModel* model);
+    void Load(const Header& header, const uint8_t* in, const Eva::EmRecordModel* model);
 
 private:
     Header header_;

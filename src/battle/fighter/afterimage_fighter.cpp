@@ -1,6 +1,7 @@
 #include "battle/fighter/afterimage_fighter.h"
 
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/vibration.h"
 
@@ -27,10 +28,10 @@ bool FighterAfterimageSource::IsAfterimageModeEnabled() const {
 bool FighterAfterimageSource::IsDrawable() const {
     return fighter_->IsDrawable();
 }
-const Eva::EmModel* FighterAfterimageSource::GetModel() const {
+const Eva::EmRecordModel* FighterAfterimageSource::GetModel() const {
     return fighter_->GetModel();
 }
-const Eva::EmPose* FighterAfterimageSource::GetModelPose() const {
+const Eva::EmRecordPose* FighterAfterimageSource::GetModelPose() const {
     return fighter_->GetModelPose();
 }
 const Eva::EmMaterialSet* FighterAfterimageSource::GetModelMaterials() const {
@@ -38,12 +39,12 @@ const Eva::EmMaterialSet* FighterAfterimageSource::GetModelMaterials() const {
 }
 
 int32_t FighterAfterimageSource::GetDrawCount() const {
-    const auto* unit = dynamic_cast<const Unit*>(ISystem::GetInstance()->GetUnit(kUnitChara));
+    const auto* unit = CachedCast<const Unit>(ISystem::GetInstance()->GetUnit(kUnitChara));
     return unit != nullptr ? unit->GetDrawCount() : 0;
 }
 
 void FighterAfterimageSource::StopActorEffects(const Action::Actor* actor) {
-    auto* vfx = dynamic_cast<IEffectSignalTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
+    auto* vfx = CachedCast<IEffectSignalTarget>(ISystem::GetInstance()->GetUnit(kUnitVfx));
     if (vfx != nullptr) vfx->StopActorEffects(actor, -1);
 }
 

@@ -24,8 +24,8 @@ public:
     bool IsAfterimageModeWithFlagC() const override;
     bool IsAfterimageModeEnabled() const override;
     bool IsDrawable() const override;
-    const Eva::EmModel* GetModel() const override;
-    const Eva::EmPose* GetModelPose() const override;
+    const Eva::EmRecordModel* GetModel() const override;
+    const Eva::EmRecordPose* GetModelPose() const override;
     const Eva::EmMaterialSet* GetModelMaterials() const override;
     int32_t GetDrawCount() const override;
     void StopActorEffects(const Action::Actor* actor) override;

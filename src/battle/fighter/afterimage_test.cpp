@@ -10,6 +10,7 @@
 
 #include "battle/action/action_test_support.h"
 #include "engine/em_material.h"
+#include "render/assets/em_material_set.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
 
@@ -67,9 +68,10 @@ struct FighterRig : AfterimageSource {
     explicit FighterRig(const std::string& script) : rig(script) {
         std::string error;
         EXPECT_TRUE(Eva::CompileModelSource(kModel, &files, &error)) << error;
-        model.reset(Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
-        materials.reset(Eva::EmMaterialSet::Load(files.materials.data(), files.materials.size()));
-        pose = std::make_unique<Eva::EmPose>(model.get());
+        model.reset(Eva::EmRecordModel::Create(files.model.data(), files.model.size(), 0));
+        materials.reset(Eva::EmMaterialSet::Create());
+        EXPECT_NE(materials->Parse(files.materials.data(), files.materials.size()), -1);
+        pose = std::make_unique<Eva::EmRecordPose>(model.get());
         rig.actor.playerIndex = 1;
     }
 
@@ -80,8 +82,8 @@ struct FighterRig : AfterimageSource {
     bool IsAfterimageModeWithFlagC() const override { return modeActive && flagC; }
     bool IsAfterimageModeEnabled() const override { return modeActive && enabled; }
     bool IsDrawable() const override { return drawable; }
-    const Eva::EmModel* GetModel() const override { return model.get(); }
-    const Eva::EmPose* GetModelPose() const override { return pose.get(); }
+    const Eva::EmRecordModel* GetModel() const override { return model.get(); }
+    const Eva::EmRecordPose* GetModelPose() const override { return pose.get(); }
     const Eva::EmMaterialSet* GetModelMaterials() const override { return materials.get(); }
     int32_t GetDrawCount() const override { return drawCount; }
     void StopActorEffects(const Action::Actor*) override { ++effectStops; }
@@ -96,9 +98,9 @@ struct FighterRig : AfterimageSource {
 
     ScriptRig rig;
     Eva::EmModelSourceFiles files;
-    std::unique_ptr<Eva::EmModel> model;
+    std::unique_ptr<Eva::EmRecordModel> model;
     std::unique_ptr<Eva::EmMaterialSet> materials;
-    std::unique_ptr<Eva::EmPose> pose;
+    std::unique_ptr<Eva::EmRecordPose> pose;
     int32_t timeScale = kFixedOne;
     int32_t sideTimeScale = kFixedOne;
     bool modeActive = true;

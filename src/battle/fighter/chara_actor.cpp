@@ -8,6 +8,7 @@
 #include "battle/action/collision_pool.h"
 #include "battle/base/game_manager_link.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/command/command_data.h"
 #include "battle/command/command_host.h"
 #include "battle/fighter/chara_collision.h"
@@ -386,7 +387,7 @@ float Actor::GetDistanceToOpponent(const Actor* other) const {
     // object boxes, in x, as far as 1000.
     float nearest = kNoOpponentDistance;
     const auto* stage =
-        dynamic_cast<const IStageCollisions*>(ISystem::GetInstance()->GetUnit(kUnitStage));
+        CachedCast<const IStageCollisions>(ISystem::GetInstance()->GetUnit(kUnitStage));
     if (stage == nullptr) return nearest;
     for (int32_t i = 0; i < stage->GetObjectCount(); ++i) {
         const QuadBox* box = stage->GetObjectBox(i);
@@ -704,7 +705,7 @@ int32_t Actor::ApplyAnimationCommand(const Action::AnimationRecord& record, floa
     Eva::EmAnimator* animator = f.animators[index];
     if (animator == nullptr) return Action::kScanContinue;
     animator->Select(record.animation, frame);
-    m.layers[m.layerCount] = {animator, channel, record.flags, frame};
+    m.layers[m.layerCount] = {animator, channel, record.flags, frame, 0};
     if (m.layerCount == 0) {
         f.currentBodyAnimator = animator;
         m.bodyAnimatorIndex = index;

@@ -35,6 +35,7 @@
 #include "battle/fighter/motion_blend.h"
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_resource.h"
+#include "render/assets/em_material_set.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_texture_list.h"
 
@@ -124,10 +125,10 @@ struct ByteView {
     std::size_t size = 0;
 };
 struct BindSide {
-    const Eva::EmModel* model = nullptr;
-    const Eva::EmModel* shadowModel = nullptr;
-    const Eva::EmModel* skeletonModel = nullptr;
-    const Eva::EmModel* extraModels[2] = {};
+    const Eva::EmRecordModel* model = nullptr;
+    const Eva::EmRecordModel* shadowModel = nullptr;
+    const Eva::EmRecordModel* skeletonModel = nullptr;
+    const Eva::EmRecordModel* extraModels[2] = {};
     const Eva::EmMaterialSet* materials = nullptr;
     const Eva::EmMaterialSet* skeletonMaterials = nullptr;
     const Eva::EmTextureList* colorTextures = nullptr;
@@ -199,9 +200,9 @@ public:
     const ActorFields& Fields() const { return fields_; }
     const ResourceSet& GetResourceSet() const { return resourceSet_; }
     const GlareTable& GetGlareTable() const { return glareTable_; }
-    const Eva::EmPose* GetModelPose() const { return modelPose_.get(); }
-    const Eva::EmPose* GetShadowPose() const { return shadowPose_.get(); }
-    Eva::EmPose* GetModelPose() { return modelPose_.get(); }
+    const Eva::EmRecordPose* GetModelPose() const { return modelPose_.get(); }
+    const Eva::EmRecordPose* GetShadowPose() const { return shadowPose_.get(); }
+    Eva::EmRecordPose* GetModelPose() { return modelPose_.get(); }
 
     bool IsChara30BaseMode() const;
     bool IsChara34VariantMode() const;
@@ -430,7 +431,7 @@ public:
     void ClearCommandStateBits(uint32_t mask) { fields_.commandStateBits &= ~mask; }
     void ResetCommandStateBits() { fields_.commandStateBits = 0; }
     bool IsInCombo() const { return fields_.inCombo != 0; }
-    const Eva::EmModel* GetModel() const { return fields_.modelInstance; }
+    const Eva::EmRecordModel* GetModel() const { return fields_.modelInstance; }
     const Eva::EmMaterialSet* GetModelMaterials() const { return fields_.modelMaterials; }
     void SetAfterimagesEnabled(int32_t v) { fields_.afterimagesEnabled = v; }
     bool IsNodeSwitchGroup1Exhausted() const { return fields_.nodeSwitchGroupDone != 0; }
@@ -630,7 +631,10 @@ public:
     // body bounds; a mirrored fighter's masks swap left and right first.
     void RefreshBodyQuads();
     // Sets 1 and 3: 24 segment quads; sets 0 and 2: the feet, waist, trunk and head boxes.
-    void BuildSegmentQuads(QuadBox* quads, int32_t set);
+    // `built`, when given, holds the quads of set `builtSet` from the same part positions:
+    // segments whose sizes and ends the two sets share are copied from it.
+    void BuildSegmentQuads(QuadBox* quads, int32_t set, const QuadBox* built = nullptr,
+                           int32_t builtSet = -1);
     void BuildBoxQuads(QuadBox* quads, int32_t set);
     // The push quads again after the fighter moved (the separation).
     void RebuildPushQuads();
@@ -736,8 +740,8 @@ private:
     // Owned objects the block links to.
     std::unique_ptr<Eva::EmAnimationFile> animationFiles_[kAnimatorCount + 2];
     std::unique_ptr<Eva::EmAnimator> animatorObjects_[kAnimatorCount + 2];
-    std::unique_ptr<Eva::EmPose> modelPose_;
-    std::unique_ptr<Eva::EmPose> shadowPose_;
+    std::unique_ptr<Eva::EmRecordPose> modelPose_;
+    std::unique_ptr<Eva::EmRecordPose> shadowPose_;
     std::unique_ptr<Eva::EmMaterialSet> materialCopy_;
     std::unique_ptr<Eva::EmMaterialSet> skeletonMaterialCopy_;
     // The fighter's own texture list: the colour textures, then the normal maps, each held once

@@ -17,7 +17,7 @@
 #include "battle/world/sound/battle_sound.h"
 
 namespace Prelk::Eva {
-class EmModel;
+class EmRecordModel;
 class EmMaterialSet;
 class EmAnimator;
 }  // namespace Prelk::Eva
@@ -154,14 +154,14 @@ struct ActorFields {
     float neckOffset[4];
 
     // ---- Bound resources and indices ----
-    const Eva::EmModel* modelInstance;
+    const Eva::EmRecordModel* modelInstance;
     Eva::EmMaterialSet* modelMaterials;
     const void* textureList;
-    const Eva::EmModel* shadowModel;
-    const Eva::EmModel* skeletonModel;
+    const Eva::EmRecordModel* shadowModel;
+    const Eva::EmRecordModel* skeletonModel;
     Eva::EmMaterialSet* skeletonMaterials;
-    const Eva::EmModel* extraModelA;
-    const Eva::EmModel* extraModelB;
+    const Eva::EmRecordModel* extraModelA;
+    const Eva::EmRecordModel* extraModelB;
     int32_t partNodeIndex[kPartCount];
     int32_t partBoneIndex[kPartCount];
     int32_t regionBoneIndex[6];

@@ -25,6 +25,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
 #include "battle/system/request.h"
+#include "battle/world/sound/sound_unit.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_signature.h"
 #include "platform/afx_device.h"
@@ -162,7 +163,7 @@ protected:
         ASSERT_TRUE(Eva::CompileModelSource(
             "node WAIST - 0 1 0\nnode GIM1 WAIST 0 0 0\nanimation one 1\n", &smallFiles_, &error))
             << error;
-        shadow_.reset(Eva::EmModel::Create(smallFiles_.model.data(), smallFiles_.model.size(), 0));
+        shadow_.reset(Eva::EmRecordModel::Create(smallFiles_.model.data(), smallFiles_.model.size(), 0));
         ASSERT_TRUE(shadow_);
         scripts_[0] = CompileScript(ReadFile(SourcePath("data-src/fighters/ZEB.bac.txt")));
         scripts_[1] = CompileScript(ReadFile(SourcePath("data-src/fighters/VAQ.bac.txt")));
@@ -186,6 +187,7 @@ protected:
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreateIdleUnit);
         System::SetUnitCreator(kUnitChara, &CreateCharaUnit);
         System::SetUnitCreator(kUnitHud, &CreateHud);
+        System::SetUnitCreator(kUnitSound, &Sound::Unit::Create);
         request_->SetColor(0, color0);
         ASSERT_NO_FATAL_FAILURE(LoadIntoFight(a, b));
         ASSERT_TRUE(system_->IsFighting());
@@ -229,7 +231,7 @@ protected:
     }
 
     Eva::EmModelSourceFiles smallFiles_;
-    std::unique_ptr<Eva::EmModel> shadow_;
+    std::unique_ptr<Eva::EmRecordModel> shadow_;
     std::vector<uint8_t> scripts_[2];
     std::vector<uint8_t> scriptOverride_[2];
     int32_t costumeSheet_ = -1;
@@ -257,7 +259,7 @@ TEST_F(CharaActorTest, AMiniFighterBindsItsPartsNodesPosesAndLinks) {
     // Node-switch groups: 3, 2 and 1 nodes, node 0 of each shown.
     const int32_t counts[6] = {3, 2, 1, 0, 0, 0};
     for (int g = 0; g < 6; ++g) EXPECT_EQ(f.nodeSwitchGroups[g].count, counts[g]) << g;
-    const Eva::EmPose* pose = A(0).GetModelPose();
+    const Eva::EmRecordPose* pose = A(0).GetModelPose();
     EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_0")), 0);
     EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_1")), -1);
     EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_2")), -1);
@@ -544,7 +546,9 @@ TEST_F(CharaActorTest, StateVoicesKeepTheirThrowBoundVoice) {
     EXPECT_EQ(A(0).GetVoiceStatus(), 1);
     Fx(0).holdingThrow = 1;
     A(0).PlayStateVoice(20);
-    EXPECT_EQ(Sound::GetState(first), 1);  // still playing
+    // The throw-bound voice is not stopped; the voice kind's one player takes the new voice.
+    for (const Sound::LogEntry& e : log)
+        EXPECT_FALSE(e.operation == Sound::LogEntry::kStop && e.voice == first.voice);
     EXPECT_EQ(log.back().cue, 20);
     EXPECT_EQ(Fx(0).voiceReleaseCondition, 0);
     Fx(0).holdingThrow = 0;
@@ -1055,7 +1059,7 @@ TEST_F(CharaActorTest, SaveRunOnRestoreGivesTheSameStateVisibilityAndFrames) {
 
     a.RestoreMementoKey(kTrainingMementoKey);
     EXPECT_EQ(std::memcmp(saved.data(), &Fx(0), sizeof(ActorFields)), 0);
-    const Eva::EmPose* pose = a.GetModelPose();
+    const Eva::EmRecordPose* pose = a.GetModelPose();
     EXPECT_EQ(pose->GetVisibility(Fx(0).gimmickNodeIndex[0]), -1);
     EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_2")), 0);
     EXPECT_EQ(pose->GetVisibility(model_->FindNode("DST_0_0")), -1);
@@ -1410,12 +1414,12 @@ struct GhostSource final : AfterimageSource {
     bool IsAfterimageModeWithFlagC() const override { return false; }
     bool IsAfterimageModeEnabled() const override { return false; }
     bool IsDrawable() const override { return true; }
-    const Eva::EmModel* GetModel() const override { return model; }
-    const Eva::EmPose* GetModelPose() const override { return nullptr; }
+    const Eva::EmRecordModel* GetModel() const override { return model; }
+    const Eva::EmRecordPose* GetModelPose() const override { return nullptr; }
     const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
     int32_t GetDrawCount() const override { return 0; }
     void StopActorEffects(const Action::Actor*) override {}
-    const Eva::EmModel* model = nullptr;
+    const Eva::EmRecordModel* model = nullptr;
 };
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "battle/action/action_file.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage.h"
@@ -45,7 +46,7 @@ Entry* Register(Entry* entries, int32_t count, int32_t key, bool* fresh, Fill fi
 namespace {
 
 IEffectSignalTarget* FindEffectSignalTarget() {
-    return dynamic_cast<IEffectSignalTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
+    return CachedCast<IEffectSignalTarget>(ISystem::GetInstance()->GetUnit(kUnitVfx));
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ const Command::InputSequence* Actor::GetCurrentMoveInput() const {
     const Command::CommandEntry* move = fields_.currentMoveRecord;
     if (move == nullptr || move->sequenceIndex < 0) return nullptr;
     const auto* source =
-        dynamic_cast<const Com::IFighterDataSource*>(ISystem::GetInstance()->GetUnit(kUnitChara));
+        CachedCast<const Com::IFighterDataSource>(ISystem::GetInstance()->GetUnit(kUnitChara));
     const Command::CommandData* data =
         source != nullptr ? source->GetFighterData(fields_.playerIndex).commands : nullptr;
     if (data == nullptr || move->sequenceIndex >= data->GetSequenceCount()) return nullptr;

@@ -205,8 +205,8 @@ BindSide MakeBindSide(const ResourceSet& set) {
         set.SecondaryMotion && set.SecondaryMotion->GetSecondary() != nullptr
             ? set.SecondaryMotion.get()
             : nullptr;
-    side.voiceSheet = set.VoiceCueSheet ? set.VoiceCueSheet->GetId() : -1;
-    side.costumeSheet = set.CostumeCueSheet ? set.CostumeCueSheet->GetId() : -1;
+    side.voiceSheet = set.VoiceCueSheet ? set.VoiceCueSheet->GetCueSheetHandle() : -1;
+    side.costumeSheet = set.CostumeCueSheet ? set.CostumeCueSheet->GetCueSheetHandle() : -1;
     return side;
 }
 
@@ -313,9 +313,7 @@ void Actor::BindHatching() {
     for (uint32_t m = 0; m < materials->GetMaterialCount(); ++m) {
         const int32_t entry =
             SelectHatchingShader(f.charaId, materials->GetMaterialName(static_cast<int32_t>(m)));
-        if (entry >= 0)
-            materials->SetShader(static_cast<int32_t>(m), programs[entry],
-                                 kHatchingShaderNames[entry]);
+        if (entry >= 0) materials->SelectVariant(static_cast<int32_t>(m), programs[entry]);
     }
 }
 
@@ -368,8 +366,8 @@ void Actor::Bind(const BindSide sides[2]) {
     f.extraModelA = own.extraModels[0];
     f.extraModelB = own.extraModels[1];
     modelPose_ =
-        f.modelInstance != nullptr ? std::make_unique<Eva::EmPose>(f.modelInstance) : nullptr;
-    shadowPose_ = f.shadowModel != nullptr ? std::make_unique<Eva::EmPose>(f.shadowModel) : nullptr;
+        f.modelInstance != nullptr ? std::make_unique<Eva::EmRecordPose>(f.modelInstance) : nullptr;
+    shadowPose_ = f.shadowModel != nullptr ? std::make_unique<Eva::EmRecordPose>(f.shadowModel) : nullptr;
 
     // Node-switch groups: "DST_g_k", the first missing k ends the group.
     for (int g = 0; g < kNodeSwitchGroupCount; ++g) {
@@ -387,11 +385,9 @@ void Actor::Bind(const BindSide sides[2]) {
     ResetNodeSwitchGroups();
 
     // Materials: the fighter's own copies, since hatching changes their shaders.
-    materialCopy_ =
-        own.materials != nullptr ? std::make_unique<Eva::EmMaterialSet>(*own.materials) : nullptr;
-    skeletonMaterialCopy_ = own.skeletonMaterials != nullptr
-                                ? std::make_unique<Eva::EmMaterialSet>(*own.skeletonMaterials)
-                                : nullptr;
+    materialCopy_.reset(own.materials != nullptr ? own.materials->Duplicate() : nullptr);
+    skeletonMaterialCopy_.reset(
+        own.skeletonMaterials != nullptr ? own.skeletonMaterials->Duplicate() : nullptr);
     f.modelMaterials = materialCopy_.get();
     f.skeletonMaterials = skeletonMaterialCopy_.get();
     BindHatching();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/motion_blend.h"
 #include "battle/view/camera_unit.h"
@@ -33,7 +34,7 @@ void Actor::PlayCameraAnimationStep() {
     if (!ShouldPlayCameraAnimation(true, opponentPlays, opponentScale, opponentStep,
                                    ScaledStep(*system, f)))
         return;
-    auto* camera = dynamic_cast<Camera::IUnit*>(system->GetUnit(kUnitCamera));
+    auto* camera = CachedCast<Camera::IUnit>(system->GetUnit(kUnitCamera));
     if (camera == nullptr) return;
     Eva::EmMatrix world;
     std::memcpy(world.m, f.charaWorldMatrix, sizeof world.m);

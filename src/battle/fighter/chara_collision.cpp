@@ -11,6 +11,7 @@
 #include "battle/base/fixed16.h"
 #include "battle/base/game_manager_link.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/base/unit.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_actor.h"
@@ -29,11 +30,11 @@ constexpr int32_t kHitKindProjectile = 3;
 
 // The effect unit answers the collision passes for the projectiles; without one they see none.
 IProjectileCollisions* Projectiles() {
-    return dynamic_cast<IProjectileCollisions*>(ISystem::GetInstance()->GetUnit(kUnitEffect));
+    return CachedCast<IProjectileCollisions>(ISystem::GetInstance()->GetUnit(kUnitEffect));
 }
 
 IStageCollisions* Stage() {
-    return dynamic_cast<IStageCollisions*>(ISystem::GetInstance()->GetUnit(kUnitStage));
+    return CachedCast<IStageCollisions>(ISystem::GetInstance()->GetUnit(kUnitStage));
 }
 
 CollisionPool* ProjectileList(int32_t player, int32_t list) {

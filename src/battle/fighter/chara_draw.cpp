@@ -3,13 +3,17 @@
 #include <cstdio>
 
 #include "battle/fighter/afterimage.h"
+#include "battle/view/light_unit.h"
+#include "platform/graphics_profile.h"
+#include "render/core/em_light_pool.h"
+#include "render/passes/render_pass.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
 // Formats an entry only when the record keeps its log.
-void NoteFormat(CharaRenderRecord& r, const char* format, double a = 0, double b = 0,
-                double c = 0, double d = 0) {
+void NoteFormat(CharaRenderRecord& r, const char* format, double a = 0, double b = 0, double c = 0,
+                double d = 0) {
     if (!r.logging) return;
     char text[96];
     std::snprintf(text, sizeof text, format, a, b, c, d);
@@ -103,8 +107,14 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
     const void* texture = r.textureOverride;
     SetMaterialOverride(r, (flags & kDrawMaterialOverride) != 0 ? f.materials : nullptr);
     SetTextureOverride(r, (flags & kDrawTextureOverride) != 0 ? f.textureList : nullptr);
-    if ((flags & kDrawChooseLights) != 0)
-        if (r.logging) r.Note("lights mask " + std::to_string(1u << (f.playerIndex & 31)));
+    if ((flags & kDrawChooseLights) != 0) {
+        const uint32_t mask = 1u << (f.playerIndex & 31);
+        // The fighter's most important battle lights (the rest folded into the last slot),
+        // chosen for a sphere around its waist.
+        if (Eva::EmLightManager* lights = Light::GetLightManager())
+            lights->SelectLights(Eva::EmVector4{f.waist[0], f.waist[1], f.waist[2], 1.5f}, mask, 1);
+        if (r.logging) r.Note("lights mask " + std::to_string(mask));
+    }
     r.Note("object block");
     if ((flags & kDrawObjectCentre) != 0) SetCentre(r, f, fadeLevel);
     if (f.model != nullptr) NoteFormat(r, "draw model %g", f.playerIndex);
@@ -284,17 +294,45 @@ bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3])
     return true;
 }
 
-void CharaPassHooks::Register() {
-    for (bool& b : installed_) b = true;
+namespace {
+
+CharaPassDraw passDraw = nullptr;
+
+// One hook per slot: the pass system's hooks carry no data of their own.
+template <int32_t Slot>
+void CharaHook(Eva::EmRenderView*, RenderPass::PassWork* work) {
+    if (passDraw == nullptr) return;
+    RenderPass::Pass* pass = work != nullptr ? RenderPass::GetPass(work->passId) : nullptr;
+    const GraphicsProfile& profile = GraphicsProfile::GetInstance();
+    CharaPassContext context;
+    context.shadowOption = profile.GetSelfShadowQuality();
+    context.secondShadowOption = profile.GetMotionBlurQuality();
+    // The flat-shadow passes name their player where a quad pass keeps its size mode.
+    context.player = pass != nullptr ? pass->params.sizeMode : 0;
+    context.passFlags = pass != nullptr ? pass->stateFlags : 0;
+    passDraw(Slot, context);
+    if (pass != nullptr) pass->stateFlags = context.passFlags;
 }
 
-void CharaPassHooks::Unregister() {
-    for (bool& b : installed_) b = false;
+constexpr RenderPass::PassHook kCharaHooks[6] = {&CharaHook<5>, &CharaHook<6>, &CharaHook<7>,
+                                                 &CharaHook<8>, &CharaHook<9>, &CharaHook<12>};
+
+}  // namespace
+
+void InstallCharaPassHooks(CharaPassDraw draw) {
+    passDraw = draw;
+    for (int i = 0; i < 6; ++i) RenderPass::SetPassHook(kCharaHookPasses[i], kCharaHooks[i]);
 }
 
-bool CharaPassHooks::IsInstalled(int32_t pass) const {
+void RemoveCharaPassHooks() {
     for (int i = 0; i < 6; ++i)
-        if (kCharaHookPasses[i] == pass) return installed_[i];
+        if (RenderPass::GetPassHook(kCharaHookPasses[i]) == kCharaHooks[i])
+            RenderPass::SetPassHook(kCharaHookPasses[i], nullptr);
+}
+
+bool IsCharaPassHookInstalled(int32_t slot) {
+    for (int i = 0; i < 6; ++i)
+        if (kCharaHookPasses[i] == slot) return RenderPass::GetPassHook(slot) == kCharaHooks[i];
     return false;
 }
 

@@ -35,6 +35,9 @@ struct CharaRenderRecord {
     // The render state the device states are recorded into; null, or a state without an arena,
     // leaves the record alone. With it the sort key words are the render state's.
     Eva::EmRenderState* renderState = nullptr;
+    // The packed sort key each pass hook (slots 0..12) last drew under: the key of the pass
+    // that called it.
+    uint32_t passKeys[13] = {};
 
     void Note(const std::string& entry) {
         if (logging) log.push_back(entry);
@@ -118,17 +121,8 @@ int32_t ShadowMapFilter(bool smoothShadows);
 // The alpha plane's four vertices (x, y, z) under the present fighters; false without any.
 bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]);
 
-// The render-pass hooks the fighter unit installs with its tasks and removes with them.
+// The render-pass hook slots the fighter unit fills with its tasks and empties with them.
 inline constexpr int32_t kCharaHookPasses[6] = {5, 6, 7, 8, 9, 12};
-class CharaPassHooks {
-public:
-    void Register();
-    void Unregister();
-    bool IsInstalled(int32_t pass) const;
-
-private:
-    bool installed_[6] = {};
-};
 
 struct CharaPassContext {
     int32_t shadowOption = 0;        // passes 5 and 6: 2 the model, 1 the shadow caster
@@ -143,5 +137,15 @@ struct CharaPassContext {
 // The work of one hooked pass over the fighters (null: absent); other passes do nothing.
 void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fighters[2],
                   CharaPassContext& context);
+
+// What a fighter hook does once the pass calls it: the slot and the context made from the pass
+// and the graphics options.
+using CharaPassDraw = void (*)(int32_t slot, CharaPassContext& context);
+// Puts the fighters' hooks into the pass system's slots (each calls `draw`), or takes them out
+// again (slots another unit holds are left alone).
+void InstallCharaPassHooks(CharaPassDraw draw);
+void RemoveCharaPassHooks();
+// The slot holds the fighters' hook.
+bool IsCharaPassHookInstalled(int32_t slot);
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -14,6 +14,7 @@
 #include "battle/base/fixed16.h"
 #include "battle/fighter/afterimage.h"
 #include "render/assets/em_model.h"
+#include "render/passes/render_pass.h"
 #include "render/assets/em_model_source.h"
 #include "render/core/em_render_state_test_support.h"
 
@@ -27,8 +28,8 @@ struct GhostSource : AfterimageSource {
     GhostSource() {
         std::string error;
         EXPECT_TRUE(Eva::CompileModelSource("node ROOT - 0 1 0\n", &files, &error)) << error;
-        model.reset(Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
-        pose = std::make_unique<Eva::EmPose>(model.get());
+        model.reset(Eva::EmRecordModel::Create(files.model.data(), files.model.size(), 0));
+        pose = std::make_unique<Eva::EmRecordPose>(model.get());
     }
     const Action::Actor* GetActionActor() const override { return &actor; }
     int32_t GetTimeScale() const override { return kFixedOne; }
@@ -37,16 +38,16 @@ struct GhostSource : AfterimageSource {
     bool IsAfterimageModeWithFlagC() const override { return true; }
     bool IsAfterimageModeEnabled() const override { return true; }
     bool IsDrawable() const override { return true; }
-    const Eva::EmModel* GetModel() const override { return model.get(); }
-    const Eva::EmPose* GetModelPose() const override { return pose.get(); }
+    const Eva::EmRecordModel* GetModel() const override { return model.get(); }
+    const Eva::EmRecordPose* GetModelPose() const override { return pose.get(); }
     const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
     int32_t GetDrawCount() const override { return 0; }
     void StopActorEffects(const Action::Actor*) override {}
 
     Action::Testing::ScriptedActor actor;
     Eva::EmModelSourceFiles files;
-    std::unique_ptr<Eva::EmModel> model;
-    std::unique_ptr<Eva::EmPose> pose;
+    std::unique_ptr<Eva::EmRecordModel> model;
+    std::unique_ptr<Eva::EmRecordPose> pose;
 };
 
 // Two afterimages that have shown a pose (delay 0, one step each).
@@ -342,13 +343,36 @@ TEST(CharaDrawTest, TheAlphaPlaneCentresUnderThePresentFighters) {
 }
 
 TEST(CharaDrawTest, TheHooksComeAndGoAndDrawTheirPasses) {
-    CharaPassHooks hooks;
-    for (int32_t pass : kCharaHookPasses) EXPECT_FALSE(hooks.IsInstalled(pass));
-    hooks.Register();
-    for (int32_t pass : kCharaHookPasses) EXPECT_TRUE(hooks.IsInstalled(pass));
-    EXPECT_FALSE(hooks.IsInstalled(10));
-    hooks.Unregister();
-    EXPECT_FALSE(hooks.IsInstalled(12));
+    RenderPass::ClearPassHooks();
+    for (int32_t pass : kCharaHookPasses) EXPECT_FALSE(IsCharaPassHookInstalled(pass));
+    // A pass calls the fighters' draw with its slot, its player and its state flags, and keeps
+    // what the draw leaves in the flags.
+    static std::vector<int32_t> slots;
+    slots.clear();
+    InstallCharaPassHooks([](int32_t slot, CharaPassContext& c) {
+        slots.push_back(slot * 100 + c.player);
+        c.passFlags |= 0x200;
+    });
+    for (int32_t pass : kCharaHookPasses) EXPECT_TRUE(IsCharaPassHookInstalled(pass));
+    EXPECT_FALSE(IsCharaPassHookInstalled(10));
+    RenderPass::ClearPassList();
+    RenderPass::Pass* flat = RenderPass::AddPass();
+    ASSERT_NE(flat, nullptr);
+    flat->params.sizeMode = 1;
+    flat->stateFlags = 0x80;
+    RenderPass::PassWork work{flat->id, 0};
+    RenderPass::CallPassHook(7, nullptr, &work);
+    RenderPass::CallPassHook(12, nullptr, &work);
+    RenderPass::CallPassHook(10, nullptr, &work);  // not the fighters' slot
+    EXPECT_EQ(slots, (std::vector<int32_t>{701, 1201}));
+    EXPECT_EQ(flat->stateFlags, 0x280u);
+    // Another unit's hook in a slot stays when the fighters leave.
+    RenderPass::SetPassHook(5, [](Eva::EmRenderView*, RenderPass::PassWork*) {});
+    RemoveCharaPassHooks();
+    EXPECT_FALSE(IsCharaPassHookInstalled(12));
+    EXPECT_NE(RenderPass::GetPassHook(5), nullptr);
+    RenderPass::ClearPassHooks();
+    RenderPass::ClearPassList();
 
     FighterDrawView f0 = MakeFighter(0);
     f0.hatching = true;

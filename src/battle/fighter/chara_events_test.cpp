@@ -27,6 +27,7 @@
 #include "battle/system/request.h"
 #include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_unit.h"
+#include "battle/world/sound/sound_unit.h"
 #include "engine/em_signature.h"
 #include "render/assets/em_model_source.h"
 #include "testsupport/temp_dir.h"
@@ -160,6 +161,7 @@ protected:
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreateIdle);
         System::SetUnitCreator(kUnitChara, &CreateChara);
         System::SetUnitCreator(kUnitEffect, &Effect::Unit::Create);
+        System::SetUnitCreator(kUnitSound, &Sound::Unit::Create);
         ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 1));
         for (int side = 0; side < 2; ++side) MakeFighter(side);
         system_->AddReceiver(&triggers_);

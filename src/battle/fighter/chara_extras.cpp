@@ -31,7 +31,7 @@ using Game::Chara::MatrixFromFloats;
 // An item's own pose of its model; the item writes world matrices straight to its bones.
 class PoseItemModel final : public IItemModel {
 public:
-    explicit PoseItemModel(const Eva::EmModel* model) : pose_(model) {}
+    explicit PoseItemModel(const Eva::EmRecordModel* model) : pose_(model) {}
     int32_t FindBone(const char* name) const override { return FindNode(name); }
     int32_t FindNode(const char* name) const override { return pose_.GetModel()->FindNode(name); }
     Eva::EmMatrix GetBindMatrix(int32_t bone) const override {
@@ -43,10 +43,10 @@ public:
     void SetNodeSwitch(int32_t node, int32_t value) override { pose_.SetVisibility(node, value); }
 
 private:
-    Eva::EmPose pose_;
+    Eva::EmRecordPose pose_;
 };
 
-int32_t AddItem(ItemCollection* items, int32_t kind, const Eva::EmModel* model,
+int32_t AddItem(ItemCollection* items, int32_t kind, const Eva::EmRecordModel* model,
                 const void* materials, const void* textures) {
     ItemRecord record;
     record.kind = kind;

@@ -91,7 +91,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         std::string error;
         ASSERT_TRUE(Eva::CompileModelSource(ReadFile(items), &itemFiles_, &error)) << error;
-        itemModel_.reset(Eva::EmModel::Create(itemFiles_.model.data(), itemFiles_.model.size(), 0));
+        itemModel_.reset(Eva::EmRecordModel::Create(itemFiles_.model.data(), itemFiles_.model.size(), 0));
         ASSERT_TRUE(itemModel_);
         ASSERT_TRUE(Game::Chara::CompileSecondary(ReadFile(bsr), &bsr_, &error)) << error;
         ASSERT_TRUE(Game::Chara::CompileExForce(ReadFile(bef), &bef_, &error)) << error;
@@ -189,7 +189,7 @@ protected:
 
     Battle::Testing::FakeFileSystem files_system_;
     Eva::EmModelSourceFiles itemFiles_;
-    std::unique_ptr<Eva::EmModel> itemModel_;
+    std::unique_ptr<Eva::EmRecordModel> itemModel_;
     std::vector<uint8_t> bsr_, bef_, script_;
     std::vector<std::shared_ptr<ObjectResource>> models_;
     std::vector<std::shared_ptr<Game::Chara::SecondaryResource>> secondaries_;

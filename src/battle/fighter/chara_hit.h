@@ -1,6 +1,7 @@
-// What hit application and the collision passes tell the rest of the battle: the attack message
-// every unit hears, the hit-effect requests of the visual-effects unit (unit 2), the camera
-// trigger of a long hit stop, and the hit reaction entry read from its 80 bytes.
+// What hit application and the collision passes tell the rest of the battle (the attack message
+// every unit hears is Chara::AttackMessage, battle/base/message.h): the hit-effect requests of
+// the visual-effects unit (unit 2), the camera trigger of a long hit stop, and the hit reaction
+// entry read from its 80 bytes.
 #pragma once
 
 #include <cstdint>
@@ -31,27 +32,6 @@ Action::HitReactionEntry ReadHitEntry(const uint8_t* table, int32_t i);
 // The height variant of the nearest reference height to y: 0 upper, 1 middle, 2 lower; the
 // middle wins ties.
 int32_t SelectNearestHeight(float y, float upper, float middle, float lower);
-
-// Message kind 5, type 6: a hit that was not guarded landed.
-class AttackMessage : public CharaMessage {
-public:
-    AttackMessage(int32_t attacker, int32_t receiver, uint32_t recordFlags, int32_t attackId)
-        : CharaMessage(6, attacker),
-          attacker_(attacker),
-          receiver_(receiver),
-          recordFlags_(recordFlags),
-          attackId_(attackId) {}
-    int32_t GetAttacker() const { return attacker_; }  // -1 when the owner is no fighter
-    int32_t GetReceiver() const { return receiver_; }
-    uint32_t GetRecordFlags() const { return recordFlags_; }
-    int32_t GetAttackId() const { return attackId_; }
-
-private:
-    int32_t attacker_;
-    int32_t receiver_;
-    uint32_t recordFlags_;
-    int32_t attackId_;
-};
 
 // Where and for whom a hit effect plays.
 struct HitEffectRequest {

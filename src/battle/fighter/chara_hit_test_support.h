@@ -25,6 +25,7 @@
 #include "battle/system/request.h"
 #include "battle/world/effect/effect_unit.h"
 #include "battle/world/sound/battle_sound.h"
+#include "battle/world/sound/sound_unit.h"
 #include "engine/em_signature.h"
 #include "testsupport/temp_dir.h"
 
@@ -197,6 +198,7 @@ public:
                 kUnitEffect, [] { return static_cast<Battle::IUnit*>(new LogProjectileUnit()); });
         System::SetUnitCreator(kUnitStage,
                                [] { return static_cast<Battle::IUnit*>(new LogStageUnit()); });
+        System::SetUnitCreator(kUnitSound, &Sound::Unit::Create);
         request_->SetFighter(0, 0);
         request_->SetFighter(1, 1);
         request_->SetStage(3);

@@ -496,8 +496,8 @@ void Actor::CaptureLookTargets(const Actor* opponent) {
 
 void Actor::UpdateLookAt(int32_t selection) {
     // The turns start from the pose the model job applied this frame.
-    Eva::EmPose* pose = modelPose_.get();
-    const Eva::EmModel* model = pose != nullptr ? pose->GetModel() : nullptr;
+    Eva::EmRecordPose* pose = modelPose_.get();
+    const Eva::EmRecordModel* model = pose != nullptr ? pose->GetModel() : nullptr;
     const int32_t count = model != nullptr ? pose->GetNodeCount() : 0;
     if (static_cast<int32_t>(lookNodes_.size()) != count) lookNodes_.resize(count);
     for (int32_t i = 0; i < count; ++i) {
@@ -516,7 +516,7 @@ void Actor::UpdateLookAt(int32_t selection) {
 }
 
 void Actor::ApplyBoneTweaksToPose() {
-    Eva::EmPose* pose = modelPose_.get();
+    Eva::EmRecordPose* pose = modelPose_.get();
     const int32_t count = pose != nullptr ? pose->GetNodeCount() : 0;
     if (count == 0) return;
     ActorFields& f = fields_;

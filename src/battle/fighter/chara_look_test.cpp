@@ -420,7 +420,7 @@ TEST_F(CharaLookActorTest, TheLookAimsAtTheCopiedPartsAndFreezesWhileTheStopTime
     EXPECT_EQ(own.look.eyeLookTarget[1], 2.6f);
     EXPECT_EQ(own.look.headLookWeight, 1.0f);
     EXPECT_EQ(own.look.eyeLookWeight, 1.0f);
-    const Eva::EmPose* pose = A(0).GetModelPose();
+    const Eva::EmRecordPose* pose = A(0).GetModelPose();
     const int32_t head = own.partNodeIndex[kPartHead];
     const int32_t neck = own.partNodeIndex[kPartNeck];
     ASSERT_GE(head, 0);
@@ -457,7 +457,7 @@ TEST_F(CharaLookActorTest, TheBoneTweaksFollowTheLookOnThePose) {
     A(0).GetEngine()->SetAction(0);
     Action::UpdateAction(&A(0), kFixedOne);
     ActorFields& f = Fx(0);
-    const Eva::EmPose* pose = A(0).GetModelPose();
+    const Eva::EmRecordPose* pose = A(0).GetModelPose();
     const int32_t left = f.partNodeIndex[20];
     const int32_t right = f.partNodeIndex[22];
     ASSERT_GE(left, 0);

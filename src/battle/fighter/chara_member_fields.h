@@ -13,13 +13,17 @@ class EmAnimator;
 namespace Prelk::Game::Battle::Chara {
 
 // One animation layer of the frame: the animator, the reference vector (the record's channel)
-// and the record's blend word, with the frame the animator was given.
+// and the record's blend word, with the frame the animator was given. The spare word takes the
+// place of tail padding: a layer is written as a whole record, a temporary's padding would come
+// with it, and the fields are saved and compared as bytes (snapshots, the determinism hash).
 struct AnimationLayer {
     Eva::EmAnimator* animator;
     int32_t target;
     int32_t blend;
     float frame;
+    int32_t spare;
 };
+static_assert(sizeof(AnimationLayer) == sizeof(void*) + 4 * sizeof(int32_t), "no padding");
 inline constexpr int32_t kAnimationLayerCount = 2;
 
 struct MemberFields {

@@ -16,6 +16,7 @@
 
 #include "battle/base/game_manager_link.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage.h"
@@ -366,7 +367,7 @@ void Actor::SecondaryStep(int32_t dt) {
 void Actor::CopyColourFade() {
     ActorFields& f = fields_;
     const auto* source =
-        dynamic_cast<const IColourFadeSource*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
+        CachedCast<const IColourFadeSource>(ISystem::GetInstance()->GetUnit(kUnitVfx));
     const bool active = source != nullptr && source->GetColourFade(f.playerIndex, f.colourFade);
     f.members.colourFadeActive = active ? 1 : 0;
     if (!active) std::fill(std::begin(f.colourFade), std::end(f.colourFade), 0.0f);

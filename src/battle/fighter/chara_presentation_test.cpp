@@ -32,9 +32,11 @@
 #include "battle/system/flow.h"
 #include "battle/system/request.h"
 #include "engine/em_signature.h"
+#include "engine/em_task.h"
 #include "input/pad_system.h"
 #include "render/assets/em_model_source.h"
 #include "render/assets/em_texture_test_support.h"
+#include "render/passes/render_pass.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -75,6 +77,9 @@ protected:
         system_->Update();
         system_->ChangeFlowState(kFlowFight);
         system_->Update();
+        // The fighters' own drawing is read alone: the battle's render passes (which open lists
+        // of their own and leave the main scene's key) are left out of the render list.
+        RenderPass::RemovePassTasks(system_->GetTaskList(1));
     }
 
     const Log& DrawLog() const { return U()->GetRenderRecord().log; }
@@ -153,7 +158,7 @@ TEST_F(CharaPresentationTest, AHiddenFighterDrawsInNoPassAndTheHooksFollowTheTas
     A(1)->Fields().colourFade[12] = 1.0f;
     system_->Render();
     for (int32_t pass : {6, 5, 7, 8, 9, 12}) {
-        EXPECT_TRUE(unit->GetPassHooks().IsInstalled(pass)) << pass;
+        EXPECT_TRUE(IsCharaPassHookInstalled(pass)) << pass;
         CharaPassContext context;
         context.shadowOption = 2;
         context.secondShadowOption = 1;
@@ -173,7 +178,7 @@ TEST_F(CharaPresentationTest, AHiddenFighterDrawsInNoPassAndTheHooksFollowTheTas
     unit->UnregisterTasks();
     const std::size_t before = log.size();
     for (int32_t pass : {6, 5, 7, 8, 9, 12}) {
-        EXPECT_FALSE(unit->GetPassHooks().IsInstalled(pass)) << pass;
+        EXPECT_FALSE(IsCharaPassHookInstalled(pass)) << pass;
         CharaPassContext context;
         context.shadowOption = 2;
         unit->RunRenderPass(pass, context);
@@ -421,7 +426,7 @@ TEST_F(CharaMotionLayerTest, Fighter39sOptionBoneMovesOnlyInItsActions) {
     for (const Case& c : cases) {
         Fx(0).charaId = c.charaId;
         Play(c.action);
-        const Eva::EmPose* pose = A(0).GetModelPose();
+        const Eva::EmRecordPose* pose = A(0).GetModelPose();
         const float* node = pose->GetNodeMatrix(option);
         const float* above = pose->GetNodeMatrix(parent);
         const float* bind = model_->GetBindTranslation(option);

@@ -44,6 +44,13 @@ struct WorkingRow {
     uint32_t flags;
 };
 
+// Rows are compared byte for byte: equal rows over the same part positions give bit-equal quads.
+static_assert(sizeof(WorkingRow) == 7 * 4, "no padding in a working row");
+
+bool SameRow(const WorkingRow& a, const WorkingRow& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 void ToWorking(const BoxSizeRow& row, int32_t end, WorkingRow* out) {
     *out = {row.value[0], row.value[1], row.value[2], row.value[3], row.value[4], end, 0};
 }
@@ -82,6 +89,26 @@ void BuildRectangle(const float c[4], float halfWidth, float halfHeight, QuadBox
     quad->Build(points);
 }
 
+// The 24 segment rows of a set: the table's sizes with the set's overrides.
+void SegmentRows(const Actor& actor, const BoxSizeRow* table, int32_t set, WorkingRow* rows) {
+    const ActorFields& f = actor.Fields();
+    for (int32_t i = 0; i < kSegmentCount; ++i) ToWorking(table[i], kSegmentEnd[i], &rows[i]);
+
+    const bool mirrored = f.mirrored != 0;
+    for (const QuadOverride& q : f.quadOverrides) {
+        if (q.active == 0 || set < 0 || set > 31 || (q.quadSetMask & (1u << set)) == 0) continue;
+        const int32_t i = actor.GetFacingPart(q.part);
+        if (i < 0 || i >= kSegmentCount) continue;
+        if (q.secondPart >= 0) {
+            // An end outside the parts keeps the segment's own end.
+            const int32_t end = actor.GetFacingPart(q.secondPart);
+            if (IsPart(end)) rows[i].end = end;
+        }
+        rows[i].flags = q.flags;
+        Override(q, mirrored, &rows[i]);
+    }
+}
+
 }  // namespace
 
 void Actor::LoadBoxSizes(BoxSizeRow rows[kBoxSizeRowCount]) const {
@@ -93,26 +120,16 @@ void Actor::LoadBoxSizes(BoxSizeRow rows[kBoxSizeRowCount]) const {
     if (table != nullptr) std::memcpy(rows, table, sizeof(BoxSizeRow) * kBoxSizeRowCount);
 }
 
-void Actor::BuildSegmentQuads(QuadBox* quads, int32_t set) {
+void Actor::BuildSegmentQuads(QuadBox* quads, int32_t set, const QuadBox* built, int32_t builtSet) {
     ActorFields& f = fields_;
     BoxSizeRow table[kBoxSizeRowCount];
     LoadBoxSizes(table);
     WorkingRow rows[kSegmentCount];
-    for (int32_t i = 0; i < kSegmentCount; ++i) ToWorking(table[i], kSegmentEnd[i], &rows[i]);
-
-    const bool mirrored = f.mirrored != 0;
-    for (const QuadOverride& q : f.quadOverrides) {
-        if (q.active == 0 || set < 0 || set > 31 || (q.quadSetMask & (1u << set)) == 0) continue;
-        const int32_t i = GetFacingPart(q.part);
-        if (i < 0 || i >= kSegmentCount) continue;
-        if (q.secondPart >= 0) {
-            // An end outside the parts keeps the segment's own end.
-            const int32_t end = GetFacingPart(q.secondPart);
-            if (IsPart(end)) rows[i].end = end;
-        }
-        rows[i].flags = q.flags;
-        Override(q, mirrored, &rows[i]);
-    }
+    SegmentRows(*this, table, set, rows);
+    // Most frames no override tells the sets apart: a segment whose row matches the built set's
+    // is that set's quad, copied instead of built again.
+    WorkingRow builtRows[kSegmentCount];
+    if (built != nullptr) SegmentRows(*this, table, builtSet, builtRows);
 
     const bool bounds = set == 1;
     float minimum[4] = {1000.0f, 1000.0f, 1000.0f, 1.0f};
@@ -124,6 +141,10 @@ void Actor::BuildSegmentQuads(QuadBox* quads, int32_t set) {
         if (bounds && (CountsForBounds(i) || CountsForBounds(row.end))) {
             Widen(minimum, maximum, a);
             Widen(minimum, maximum, b);
+        }
+        if (built != nullptr && SameRow(row, builtRows[i])) {
+            quads[i] = built[i];
+            continue;
         }
         float u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
         const float square = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
@@ -242,7 +263,7 @@ void Actor::RefreshBodyQuads() {
     }
 
     BuildSegmentQuads(f.hurtQuads1, 1);
-    BuildSegmentQuads(f.hurtQuads3, 3);
+    BuildSegmentQuads(f.hurtQuads3, 3, f.hurtQuads1, 1);
     BuildBoxQuads(f.hurtQuads2, 2);
 
     // The kind-2 quads stand on the fighter's front line.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -179,6 +180,40 @@ TEST_F(CharaQuadsTest, SegmentQuadsComeFromTheTableWithTheOverridesOnTop) {
         QuadBox quads[24];
         A().BuildSegmentQuads(quads, c.set);
         ExpectBox(quads[c.segment], c.box, c.name);
+    }
+}
+
+// Set 3 is built from set 1's quads where the two share a segment's row: every quad must be
+// bit for bit the one a build of its own gives, whichever set an override touches.
+TEST_F(CharaQuadsTest, SegmentQuadsTakenFromAnotherSetEqualTheirOwnBuild) {
+    Start(kScript);
+    QuadOverride moved = MakeOverride(4, 0x2, 0.0f, 0.0f, 0.0f, 0.0f);
+    moved.secondPart = 6;
+    const struct {
+        const char* name;
+        QuadOverride override;
+        int32_t mirrored;
+    } cases[] = {
+        {"no override", kFreeQuadOverride, 0},
+        {"set 1 only", MakeOverride(4, 0x2, 0.1f, 0.05f, 0.3f, 0.1f), 0},
+        {"set 3 only", MakeOverride(4, 0x8, 0.0f, 0.0f, 0.5f, 0.0f), 0},
+        {"both sets", MakeOverride(4, 0xA, 0.1f, 0.0f, 0.5f, 0.2f), 1},
+        {"set 1's end moved", moved, 0},
+    };
+    for (const auto& c : cases) {
+        PlaceParts(0, kParts, 8);
+        ActorFields& f = Fx();
+        for (QuadOverride& q : f.quadOverrides) q = kFreeQuadOverride;
+        f.quadOverrides[3] = c.override;
+        f.mirrored = c.mirrored;
+        QuadBox set1[24], own[24], shared[24];
+        A().BuildSegmentQuads(set1, 1);
+        A().BuildSegmentQuads(own, 3);
+        A().BuildSegmentQuads(shared, 3, set1, 1);
+        // Every float of the record, the padding after the radius aside.
+        constexpr size_t kBytes = offsetof(QuadBox, radius) + sizeof(float);
+        for (int i = 0; i < 24; ++i)
+            EXPECT_EQ(std::memcmp(&own[i], &shared[i], kBytes), 0) << c.name << " " << i;
     }
 }
 

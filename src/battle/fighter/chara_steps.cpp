@@ -12,6 +12,7 @@
 
 #include "battle/action/engine.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/command/command.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_members.h"
@@ -166,7 +167,7 @@ void Actor::CommandStateStep() {
         case 24: {
             // Cleared while one of the player's projectiles of kind 1 is active.
             SetCommandStateBits(1);
-            const auto* effects = dynamic_cast<const IProjectileStateSource*>(
+            const auto* effects = CachedCast<const IProjectileStateSource>(
                 ISystem::GetInstance()->GetUnit(kUnitEffect));
             if (effects != nullptr && effects->HasActiveProjectile(f.playerIndex, 1))
                 ClearCommandStateBits(1);
@@ -274,7 +275,7 @@ void Actor::UpdateFloorHeight() {
     if (IsStopTimerActive()) return;
     RefreshPartPositions(1u << kPartCentre);
     const auto* stage =
-        dynamic_cast<const IStageFloorSource*>(ISystem::GetInstance()->GetUnit(kUnitStage));
+        CachedCast<const IStageFloorSource>(ISystem::GetInstance()->GetUnit(kUnitStage));
     f.floorHeight = stage != nullptr ? stage->GetFloorHeight(f.partPositions[kPartCentre]) : 0.0f;
 }
 

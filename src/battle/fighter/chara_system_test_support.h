@@ -11,6 +11,7 @@
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/testing/battle_system_test_base.h"
+#include "render/assets/em_material_set.h"
 #include "render/assets/em_model_source.h"
 
 namespace Prelk::Game::Battle::Chara::Testing {
@@ -25,9 +26,11 @@ protected:
                                                 "data-src/fighters/mini.model.txt")),
                                             &files_, &error))
             << error;
-        model_.reset(Eva::EmModel::Create(files_.model.data(), files_.model.size(), 0));
-        materials_.reset(
-            Eva::EmMaterialSet::Load(files_.materials.data(), files_.materials.size()));
+        model_.reset(Eva::EmRecordModel::Create(files_.model.data(), files_.model.size(), 0));
+        // Without a shader table no program is found: the materials keep their names and
+        // flags (what the fighters read) and draw nothing.
+        materials_.reset(Eva::EmMaterialSet::Create());
+        ASSERT_NE(materials_->Parse(files_.materials.data(), files_.materials.size()), -1);
         ASSERT_TRUE(model_ && materials_);
     }
 
@@ -61,7 +64,7 @@ protected:
     }
 
     Eva::EmModelSourceFiles files_;
-    std::unique_ptr<Eva::EmModel> model_;
+    std::unique_ptr<Eva::EmRecordModel> model_;
     std::unique_ptr<Eva::EmMaterialSet> materials_;
 };
 

@@ -14,6 +14,7 @@
 #include "battle/base/job_manager.h"
 #include "battle/base/message.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/command/command.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/afterimage_fighter.h"
@@ -86,6 +87,12 @@ bool HasAction(const Actor* actor, int32_t action) {
 
 std::atomic<bool> drawLogging{false};
 
+// A fighter hook called by its pass: the battle's fighter unit draws the pass.
+void DrawInPass(int32_t slot, CharaPassContext& context) {
+    if (auto* unit = dynamic_cast<Unit*>(ISystem::GetInstance()->GetUnit(kUnitChara)))
+        unit->RunRenderPass(slot, context);
+}
+
 }  // namespace
 
 void Unit::SetDrawLogging(bool on) {
@@ -103,8 +110,7 @@ struct Unit::SideFiles {
 };
 
 Unit::Unit()
-    : renderRecord_(std::make_unique<CharaRenderRecord>()),
-      hooks_(std::make_unique<CharaPassHooks>()) {
+    : renderRecord_(std::make_unique<CharaRenderRecord>()) {
     renderRecord_->logging = drawLogging.load();
 }
 
@@ -189,14 +195,14 @@ void Unit::RegisterTasks() {
         actor->RefreshPartPositions(kAllParts);
         actor->SavePreviousPose();
     }
-    hooks_->Register();
+    InstallCharaPassHooks(&DrawInPass);
 }
 
 void Unit::UnregisterTasks() {
     for (int32_t index = 0; index < 2; ++index)
         if (Eva::EmTaskList* list = ISystem::GetInstance()->GetTaskList(index))
             list->KillTasks(kCharaTaskGroup, kCharaTaskFlag, Eva::kEmTaskFilterAnyFlag);
-    hooks_->Unregister();
+    RemoveCharaPassHooks();
 }
 
 void Unit::Terminate() {
@@ -308,7 +314,7 @@ void Unit::UpdateDesiredFacing(Actor* actor) {
     const float d = x - otherX;
     int32_t facing = actor->GetInputFacing();
     const auto* ground =
-        dynamic_cast<const IStageGroundSource*>(ISystem::GetInstance()->GetUnit(kUnitStage));
+        CachedCast<const IStageGroundSource>(ISystem::GetInstance()->GetUnit(kUnitStage));
     const bool held = ground != nullptr && ground->IsInTurnArea(x);
     if (!held && std::fabs(d) > kSameX) facing = d < 0.0f ? 0 : 1;
     actor->Fields().desiredFacing = facing;
@@ -524,7 +530,7 @@ void Unit::UnitJob(Job*) {
 void Unit::UpdateItemStage() {
     ISystem* system = ISystem::GetInstance();
     const BattleSetup* setup = system->GetSetup();
-    const auto* ground = dynamic_cast<const IStageGroundSource*>(system->GetUnit(kUnitStage));
+    const auto* ground = CachedCast<const IStageGroundSource>(system->GetUnit(kUnitStage));
     items_->SetStage(setup != nullptr ? setup->Block.Stage : -1,
                      ground != nullptr ? ground->GetGroundSlope() : 0.0f);
 }
@@ -601,7 +607,7 @@ void Unit::DrawStep() {
 }
 
 void Unit::RunRenderPass(int32_t pass, CharaPassContext& context) {
-    if (!hooks_->IsInstalled(pass)) return;
+    if (!IsCharaPassHookInstalled(pass)) return;
     // Pass 12 draws the fighters of both slots, the others in the draw order.
     Actor* const* order = pass == 12 ? actors_ : drawOrder_;
     FighterDrawView views[2];
@@ -613,6 +619,12 @@ void Unit::RunRenderPass(int32_t pass, CharaPassContext& context) {
     }
     context.hasItems = items_ != nullptr;
     context.fadeLevel = ISystem::GetInstance()->GetFadeLevel();
+    // The pass's device work goes into the frame under the key the pass opened.
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    renderRecord_->renderState = state;
+    if (pass >= 0 && pass < 13)
+        renderRecord_->passKeys[pass] = Eva::EmPackSortKey(state->GetSortKeyParts());
     RunCharaPass(*renderRecord_, pass, present, context);
 }
 
@@ -650,10 +662,10 @@ void Unit::StartPosition(int32_t side) {
 // The visual effects end and the effect unit drops every projectile and effect actor of both
 // sides.
 void Unit::ClearEffects() {
-    if (auto* vfx = dynamic_cast<IEffectResetTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx)))
+    if (auto* vfx = CachedCast<IEffectResetTarget>(ISystem::GetInstance()->GetUnit(kUnitVfx)))
         vfx->ResetEffects();
     if (auto* effects =
-            dynamic_cast<IProjectileLauncher*>(ISystem::GetInstance()->GetUnit(kUnitEffect)))
+            CachedCast<IProjectileLauncher>(ISystem::GetInstance()->GetUnit(kUnitEffect)))
         effects->ClearProjectiles(kProjectilesOfBothSides, false);
 }
 

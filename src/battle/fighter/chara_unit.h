@@ -67,7 +67,6 @@ public:
 class Actor;
 class ItemCollection;
 struct CharaRenderRecord;
-class CharaPassHooks;
 struct CharaPassContext;
 struct FighterDrawView;
 }  // namespace Prelk::Game::Battle::Chara
@@ -113,7 +112,6 @@ public:
     ItemCollection* GetItemCollection() const { return items_.get(); }
     // The item the flow's item-placing message puts on the stage; -1 for none.
     int32_t* GetPlacedItemIndexAddress() { return &placedItemIndex_; }
-    const CharaPassHooks& GetPassHooks() const { return *hooks_; }
 
     Com::FighterData GetFighterData(int32_t side) const override;
 
@@ -188,7 +186,6 @@ private:
     float alphaPlane_[4][3] = {};
     std::unique_ptr<SideFiles> files_[2];
     std::unique_ptr<CharaRenderRecord> renderRecord_;
-    std::unique_ptr<CharaPassHooks> hooks_;
     // The jobs' functors, made with the unit and lent to the jobs every frame.
     JobFunctor<Unit> modelFunctor_{this, &Unit::ModelJob};
     JobFunctor<Unit> pairModelFunctor_{this, &Unit::PairModelJob};

@@ -527,7 +527,7 @@ TEST_F(CharaUnitTest, APlayerWithoutAFighterGetsNone) {
     unit.RegisterTasks();
     EXPECT_EQ(unit.GetExecutionOrderActor(0), unit.GetFighter(0));
     EXPECT_EQ(unit.GetExecutionOrderActor(1), nullptr);
-    EXPECT_TRUE(unit.GetPassHooks().IsInstalled(12));
+    EXPECT_TRUE(IsCharaPassHookInstalled(12));
     ASSERT_NE(unit.GetItemCollection(), nullptr);
     // Every step works on the one fighter; the pairing steps do nothing.
     unit.PreCollisionStep();
@@ -560,7 +560,7 @@ TEST_F(CharaUnitTest, APlayerWithoutAFighterGetsNone) {
     EXPECT_FLOAT_EQ(at[1], 0.02f);
     EXPECT_FLOAT_EQ(at[2], -0.55f);
     unit.UnregisterTasks();
-    EXPECT_FALSE(unit.GetPassHooks().IsInstalled(12));
+    EXPECT_FALSE(IsCharaPassHookInstalled(12));
     unit.Terminate();
     EXPECT_EQ(unit.GetActor(0), nullptr);
     EXPECT_EQ(unit.GetItemCollection(), nullptr);

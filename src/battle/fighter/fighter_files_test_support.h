@@ -1,7 +1,7 @@
 // Test support: valid bytes for every file the fighter loader asks for, so loader and unit
 // tests run on a fake file system. Scripts and commands are the ZEB mini-fighter's sources,
-// compiled once; models, materials and animations are least headers; texture bundles hold one
-// small picture.
+// compiled once; models and animations are least headers, materials an empty library; texture
+// bundles hold one small picture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/secondary_file.h"
 #include "engine/em_signature.h"
+#include "render/assets/em_material_source.h"
 #include "render/assets/em_texture_test_support.h"
 
 namespace Prelk::Game::Battle::Testing {
@@ -63,7 +64,7 @@ inline std::string MakeFighterFileFor(const std::string& path) {
         return std::string(compiled.bytes.begin(), compiled.bytes.end());
     }();
     if (EndsWith(path, ".emo")) return LeastFile("#EMO");
-    if (EndsWith(path, ".emm")) return LeastFile("#EMM");
+    if (EndsWith(path, ".emm")) return Eva::EmMaterialSource().Write();  // no materials
     if (EndsWith(path, ".ema")) return LeastFile("#EMA");
     if (EndsWith(path, ".emb")) return Eva::Testing::MakeBundle({Eva::Testing::MakeDds(4, 4)});
     if (EndsWith(path, ".bac")) return bac;

@@ -229,8 +229,8 @@ TEST(ItemSampleTest, ItemModelHasTheNamesTheItemsLookUp) {
     Eva::EmModelSourceFiles files;
     std::string error;
     ASSERT_TRUE(Eva::CompileModelSource(text, &files, &error)) << error;
-    std::unique_ptr<Eva::EmModel> model(
-        Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<Eva::EmRecordModel> model(
+        Eva::EmRecordModel::Create(files.model.data(), files.model.size(), 0));
     ASSERT_NE(model, nullptr);
     for (const char* name : {"RHoption", "HEoption", "knife"}) {
         EXPECT_GE(model->FindBone(name), 0) << name;

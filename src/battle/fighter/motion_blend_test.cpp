@@ -194,7 +194,7 @@ animation travel 3
 
 TEST(MotionLayerTest, RootMotionComesOutAlongTheSelectedAxes) {
     const Eva::Testing::TextModel travel = Eva::Testing::LoadTextModel(kTravelSkeleton);
-    const std::unique_ptr<Eva::EmModel>& model = travel.model;
+    const std::unique_ptr<Eva::EmRecordModel>& model = travel.model;
     const std::unique_ptr<Eva::EmAnimationFile>& file = travel.animation;
     ASSERT_TRUE(model && file);
     struct Case {
@@ -216,7 +216,7 @@ TEST(MotionLayerTest, RootMotionComesOutAlongTheSelectedAxes) {
         ASSERT_TRUE(animator.Evaluate());
         RemoveRootMotion(c.blendWord, file->GetRootBone(), animator.GetBonePoses(),
                          animator.GetBonePoseCount());
-        Eva::EmPose pose(model.get());
+        Eva::EmRecordPose pose(model.get());
         pose.Apply(animator);  // the pose is current: the changes stand
         for (int k = 0; k < 3; ++k) {
             EXPECT_FLOAT_EQ(pose.GetNodeMatrix(0)[12 + k], c.root[k]) << c.blendWord << " " << k;

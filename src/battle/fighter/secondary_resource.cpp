@@ -20,12 +20,12 @@ Eva::EmMatrix MatrixFromFloats(const float* m) {
 
 // ---- The model view ----
 
-SecondaryModelView::SecondaryModelView(const Eva::EmModel* model)
-    : model_(model), bindPose_(std::make_unique<Eva::EmPose>(model)), pose_(bindPose_.get()) {}
+SecondaryModelView::SecondaryModelView(const Eva::EmRecordModel* model)
+    : model_(model), bindPose_(std::make_unique<Eva::EmRecordPose>(model)), pose_(bindPose_.get()) {}
 
 SecondaryModelView::~SecondaryModelView() = default;
 
-void SecondaryModelView::Attach(Eva::EmPose* pose, const float* world) {
+void SecondaryModelView::Attach(Eva::EmRecordPose* pose, const float* world) {
     pose_ = pose != nullptr ? pose : bindPose_.get();
     world_ = pose != nullptr ? world : nullptr;
 }
@@ -109,6 +109,11 @@ bool SecondaryResource::CanProgress() const {
     if (GetState() != Battle::kResourceLoaded) return FileRequestResource::CanProgress();
     if (!IsBuildEnabled()) return false;
     return model_->GetState() == Battle::kResourceBuilt || model_->CanProgress();
+}
+
+bool SecondaryResource::IsWaitingForFile() const {
+    if (GetState() != Battle::kResourceLoaded) return FileRequestResource::IsWaitingForFile();
+    return IsBuildEnabled() && model_->IsWaitingForFile();
 }
 
 ISecondary* SecondaryResource::GetSecondary() const {

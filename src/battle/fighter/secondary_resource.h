@@ -12,7 +12,7 @@
 #include "battle/resource/battle_resource.h"
 
 namespace Prelk::Eva {
-class EmPose;
+class EmRecordPose;
 }
 
 namespace Prelk::Game::Chara {
@@ -25,12 +25,12 @@ Eva::EmMatrix MatrixFromFloats(const float* m);
 // matrices (model space); the world matrix goes on top.
 class SecondaryModelView final : public ISecondaryModel {
 public:
-    explicit SecondaryModelView(const Eva::EmModel* model);
+    explicit SecondaryModelView(const Eva::EmRecordModel* model);
     ~SecondaryModelView() override;
     // Null `pose` goes back to the bind pose. The pose and the matrix must outlive the
     // attachment.
-    void Attach(Eva::EmPose* pose, const float* world);
-    const Eva::EmPose* GetPose() const { return pose_; }
+    void Attach(Eva::EmRecordPose* pose, const float* world);
+    const Eva::EmRecordPose* GetPose() const { return pose_; }
 
     int32_t FindBone(const char* name) const override;
     int32_t GetParent(int32_t bone) const override;
@@ -41,9 +41,9 @@ public:
 
 private:
     Eva::EmMatrix World() const;
-    const Eva::EmModel* model_;
-    std::unique_ptr<Eva::EmPose> bindPose_;
-    Eva::EmPose* pose_;
+    const Eva::EmRecordModel* model_;
+    std::unique_ptr<Eva::EmRecordPose> bindPose_;
+    Eva::EmRecordPose* pose_;
     const float* world_ = nullptr;
 };
 
@@ -66,6 +66,8 @@ public:
     // builds the simulation (kind 1), then 3. A refused file or a failed model fails it.
     void Update() override;
     bool CanProgress() const override;
+    // Also while enabled with its file arrived and the model still waiting for its own file.
+    bool IsWaitingForFile() const override;
 
     // The built simulation and the view it reads and writes (null before state 3).
     ISecondary* GetSecondary() const;

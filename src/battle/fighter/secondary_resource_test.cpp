@@ -120,13 +120,13 @@ TEST_F(SecondaryResourceTest, TheSimulationReadsThePoseAFighterAttachesAndTheBin
     Make(bsr_, true, true);
     SecondaryModelView* view = secondary_->GetModelView();
     ASSERT_NE(view, nullptr);
-    const Eva::EmModel* model = model_handle_->GetModel();
+    const Eva::EmRecordModel* model = model_handle_->GetModel();
     auto* built = dynamic_cast<Secondary::Old::Secondary*>(secondary_->GetSecondary());
     ASSERT_NE(built, nullptr);
     const int32_t bone = built->GetParticles().front().bone;
     ASSERT_GE(bone, 0);
     // A fighter's pose of the model, placed 3 along x.
-    Eva::EmPose pose(model);
+    Eva::EmRecordPose pose(model);
     float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1};
     view->Attach(&pose, world);
     EXPECT_EQ(view->GetPose(), &pose);

@@ -510,8 +510,8 @@ TEST(SecondarySampleTest, MiniCostumeBraidSettles) {
     // The mini-fighter's own skeleton.
     Eva::EmModelSourceFiles files;
     ASSERT_TRUE(Eva::CompileModelSource(read("mini.model.txt"), &files, &error)) << error;
-    std::unique_ptr<Eva::EmModel> skeleton(
-        Eva::EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<Eva::EmRecordModel> skeleton(
+        Eva::EmRecordModel::Create(files.model.data(), files.model.size(), 0));
     ASSERT_NE(skeleton, nullptr);
     FakeModel model;
     for (int32_t i = 0; i < skeleton->GetNodeCount(); ++i) {

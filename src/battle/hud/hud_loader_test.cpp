@@ -355,7 +355,7 @@ TEST_F(HudSoundSampleDataTest, TheSampleBattleLoadsThroughTheGameLoaders) {
     EXPECT_NE(Loader::GetInstance()->GetPackage(11).Textures, nullptr);
     EXPECT_GE(Sound::Loader::GetInstance()->GetCueSheetId(0, 0), 0);
     // The battle's sound unit plays the common sounds from the loader's sheet.
-    EXPECT_EQ(Sound::GetCommonCueSheet(), Sound::Loader::GetInstance()->GetCueSheetId(0, 0));
+    EXPECT_EQ(Sound::GetCommonCueSheet(), Sound::Loader::GetInstance()->GetCueSheetHandle(0, 0));
     if (loaded) {
         system->Stop();
         system->Teardown();

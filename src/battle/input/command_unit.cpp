@@ -4,6 +4,7 @@
 #include "battle/base/flow_state.h"
 #include "battle/base/message.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/command/command_host.h"
 #include "battle/command/command_impl.h"
 #include "battle/fighter/chara_unit.h"
@@ -56,7 +57,7 @@ public:
         return fighter != nullptr ? fighter->GetDisplayFacing() : -1;
     }
     Network::Unit* GetNetwork() const override {
-        return dynamic_cast<Network::Unit*>(ISystem::GetInstance()->GetUnit(kUnitNetwork));
+        return CachedCast<Network::Unit>(ISystem::GetInstance()->GetUnit(kUnitNetwork));
     }
     ReplaySystem* GetReplay() const override { return ReplaySystem::GetInstance(); }
     Eva::EmTaskList* GetTaskList(int32_t index) const override {

@@ -9,6 +9,7 @@
 #include "battle/resource/resource_manager.h"
 #include "engine/em_file.h"
 #include "engine/em_file_loader.h"
+#include "render/assets/em_material_set.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_texture_list.h"
 #include "sound/sound_resource.h"
@@ -17,8 +18,18 @@ namespace Prelk::Game::Battle {
 
 namespace {
 
+void WakeResourceManager(Eva::EmFileRequest*) {
+    ResourceManager::WakeForFile();
+}
+
+// The file thread calls back when the file has arrived or failed: the resource thread, asleep
+// while its resources wait for files, then looks at them again.
 Eva::IEmFile* OpenWithFileLoader(const char* path, uint32_t flags) {
-    return Eva::EmRequestRead(path, flags);
+    Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
+    Eva::EmFileRequest* request = loader->RequestRead(
+        path, flags, nullptr, 0, new Eva::FileCallback<void>(&WakeResourceManager));
+    if (request != nullptr) loader->Wake();
+    return request;
 }
 
 std::atomic<ResourceFileOpener>& Opener() {
@@ -119,6 +130,13 @@ void FileRequestResource::Poll() {
     if (state == Eva::kEmFileStateComplete) SetState(kResourceLoaded);
 }
 
+bool FileRequestResource::IsWaitingForFile() const {
+    if (GetState() != kResourceLoading || request_ == nullptr) return false;
+    const int state = request_->GetState();
+    return state != Eva::kEmFileStateComplete && state != Eva::kEmFileStateFailed &&
+           request_->GetError() == 0;
+}
+
 void FileRequestResource::ReleaseRequest() {
     if (request_ != nullptr) request_->Release();
     request_ = nullptr;
@@ -183,7 +201,7 @@ ObjectResource::~ObjectResource() {
 
 void ObjectResource::Update() {
     UpdateBuiltFromBytes("a model", [this] {
-        model_ = Eva::EmModel::Create(GetBytes(), GetByteSize(), GetBuildParameter());
+        model_ = Eva::EmRecordModel::Create(GetBytes(), GetByteSize(), GetBuildParameter());
         return model_ != nullptr;
     });
 }
@@ -200,8 +218,10 @@ MaterialResource::~MaterialResource() {
 
 void MaterialResource::Update() {
     UpdateBuiltFromBytes("a material set", [this] {
-        set_ = Eva::EmMaterialSet::Load(GetBytes(), GetByteSize());
-        return set_ != nullptr;
+        // Only a malformed library is refused: a material whose program this game's shader
+        // table lacks stays in the set without a program, and its lists are not drawn.
+        set_ = Eva::EmMaterialSet::Create();
+        return set_->Parse(GetBytes(), GetByteSize()) != -1;
     });
 }
 

@@ -13,7 +13,7 @@
 
 namespace Prelk::Eva {
 class IEmFile;
-class EmModel;
+class EmRecordModel;
 class EmMaterialSet;
 class EmTextureList;
 }  // namespace Prelk::Eva
@@ -32,7 +32,10 @@ inline constexpr uint32_t kBattleFileFlags = 0x4001;
 inline constexpr int32_t kResourceErrorBadFile = -3;
 
 // How resources request their files. The game uses the engine file loader; tests install their
-// own. The result is null when no request could be made.
+// own. The result is null when no request could be made. A file request must wake the resource
+// manager (ResourceManager::Wake) when it completes or fails: the manager's thread sleeps while
+// its resources wait for their files. The file loader's requests do so through their completion
+// callback.
 using ResourceFileOpener = Eva::IEmFile* (*)(const char* path, uint32_t flags);
 void SetResourceFileOpener(ResourceFileOpener opener);  // null restores the file loader
 Eva::IEmFile* OpenResourceFile(const char* path, uint32_t flags);
@@ -64,6 +67,11 @@ public:
     // Whether Update can change anything now: false once built or failed, and while the file
     // has arrived but the owner has not allowed the build.
     virtual bool CanProgress() const;
+    // Whether Update can change nothing until a file this resource waits for arrives or fails.
+    // Every file requested through OpenResourceFile wakes the manager when it does, so the
+    // manager's thread sleeps instead of stepping such a resource. False for kinds that wait
+    // for nothing of the kind.
+    virtual bool IsWaitingForFile() const { return false; }
 
 protected:
     void SetState(int32_t state) { state_.store(state, std::memory_order_release); }
@@ -84,6 +92,8 @@ class FileRequestResource : public BaseResource {
 public:
     ~FileRequestResource() override;
     std::string GetPath() const override { return path_; }
+    // In state 1 while the request has neither completed nor failed.
+    bool IsWaitingForFile() const override;
 
 protected:
     // Requests the file and enters state 1; a request that cannot be made fails with -1.
@@ -140,10 +150,10 @@ public:
     static ObjectResource* Create(const char* path, uint32_t flags = kBattleFileFlags);
     ~ObjectResource() override;
     void Update() override;
-    const Eva::EmModel* GetModel() const { return GetState() == kResourceBuilt ? model_ : nullptr; }
+    const Eva::EmRecordModel* GetModel() const { return GetState() == kResourceBuilt ? model_ : nullptr; }
 
 private:
-    Eva::EmModel* model_ = nullptr;
+    Eva::EmRecordModel* model_ = nullptr;
 };
 
 // A material set from an "#EMM" file.

@@ -1,6 +1,7 @@
 #include "battle/resource/resource_manager.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <utility>
 
@@ -11,13 +12,27 @@
 
 namespace Prelk::Game::Battle {
 
+namespace {
+// Cleared when the instance is destroyed at the end of the program.
+std::atomic<bool> g_instanceAlive{false};
+}  // namespace
+
 ResourceManager* ResourceManager::GetInstance() {
     static ResourceManager instance;
     return &instance;
 }
 
+ResourceManager::ResourceManager() {
+    g_instanceAlive.store(true);
+}
+
 ResourceManager::~ResourceManager() {
+    g_instanceAlive.store(false);
     Finalize();
+}
+
+void ResourceManager::WakeForFile() {
+    if (g_instanceAlive.load()) GetInstance()->Wake();
 }
 
 int32_t ResourceManager::Initialize() {
@@ -143,14 +158,26 @@ int32_t ResourceManager::Run(Eva::EmThreadRunRecord* record) {
         Execute(commands);
         Step();
         Publish();
-        const bool canProgress = std::any_of(
-            active_.begin(), active_.end(), [](const BaseResource* r) { return r->CanProgress(); });
-        if (!canProgress) {
+        // What is waiting only for files sleeps with the thread: each file wakes the manager
+        // when it arrives or fails.
+        bool canProgress = false;
+        bool mustStep = false;
+        for (const BaseResource* r : active_) {
+            if (!r->CanProgress()) continue;
+            canProgress = true;
+            if (!r->IsWaitingForFile()) {
+                mustStep = true;
+                break;
+            }
+        }
+        if (!mustStep) {
             std::lock_guard<std::mutex> hold(lock_);
             if (queue_.empty() && !wakePending_) {
-                busy_ = false;
-                idle_.notify_all();
-                return 0;  // wait for the next wake
+                if (!canProgress) {
+                    busy_ = false;
+                    idle_.notify_all();
+                }
+                return 0;  // wait for the next wake: a command, a build flag or a file
             }
             continue;
         }

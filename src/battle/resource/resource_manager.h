@@ -3,8 +3,9 @@
 // queues add and remove commands; the thread alone owns the active, failed and done lists.
 //
 // The thread sleeps when nothing it holds can move: a failed resource leaves the active list
-// (and is reported), and a resource whose file has arrived but whose build is not allowed yet
-// waits without spinning until EnableBuild or a new command wakes the thread.
+// (and is reported), a resource whose file has arrived but whose build is not allowed yet waits
+// without spinning until EnableBuild or a new command wakes the thread, and resources that wait
+// for their files sleep until a file's arrival or failure wakes it.
 #pragma once
 
 #include <condition_variable>
@@ -43,6 +44,9 @@ public:
     void Add(BaseResource* resource);
     void Remove(BaseResource* resource);
     void Wake();
+    // Wake for a file that has arrived or failed, from the file thread: does nothing once the
+    // manager itself is gone (a file finishing while the program ends).
+    static void WakeForFile();
 
     bool IsStarted() const;
     // Blocks until the thread has nothing it can do: no command is queued and every resource it
@@ -59,7 +63,7 @@ public:
     ResourceManager& operator=(const ResourceManager&) = delete;
 
 private:
-    ResourceManager() = default;
+    ResourceManager();
     ~ResourceManager();
 
     struct Command {

@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "battle/resource/battle_resource.h"
 #include "battle/resource/resource_test_support.h"
+#include "render/assets/em_material_set.h"
+#include "render/assets/em_material_source.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_texture_list.h"
 #include "render/assets/em_texture_test_support.h"
@@ -26,6 +30,16 @@ std::string LeastFile(const char* signature, uint32_t count = 1) {
     header.version = 1;
     header.count = count;
     return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+}
+
+// A material library of `count` materials (their programs need not exist).
+std::string MaterialLibrary(int32_t count) {
+    Eva::EmMaterialSource source;
+    for (int32_t i = 0; i < count; ++i) {
+        source.TakeDirective({"material", "M" + std::to_string(i), "Model"}, nullptr);
+        source.TakeDirective({"material_flag", "AlphaBlend"}, nullptr);
+    }
+    return source.Write();
 }
 
 // Records the name of the thread that steps it, then counts as built.
@@ -51,7 +65,7 @@ protected:
 
 TEST_F(ResourceManagerTest, EveryKindIsBuiltOnTheResourceThread) {
     files_.Add("a.emo", LeastFile("#EMO", 3));
-    files_.Add("a.emm", LeastFile("#EMM", 2));
+    files_.Add("a.emm", MaterialLibrary(2));
     files_.Add("a.ema", LeastFile("#EMA"));
     auto* naming = new NamingResource();
     auto* model = ObjectResource::Create("a.emo");
@@ -155,6 +169,61 @@ TEST_F(ResourceManagerTest, RemovedBeforeArrivalIsDeletedAndNeverBuilt) {
     EXPECT_EQ(file->releases.load(), 1);
     EXPECT_EQ(Manager()->GetActiveCount(), 0);
     EXPECT_EQ(Manager()->GetDoneCount(), 0);
+}
+
+// Counts its steps and tells when it has been stepped.
+class CountingResource final : public FileRequestResource {
+public:
+    explicit CountingResource(const char* path) { Request(path, kBattleFileFlags); }
+    void Update() override {
+        if (GetState() == kResourceLoading) Poll();
+        std::lock_guard<std::mutex> hold(lock_);
+        ++updates_;
+        stepped_.notify_all();
+    }
+    void WaitForUpdates(int count) {
+        std::unique_lock<std::mutex> hold(lock_);
+        stepped_.wait(hold, [&] { return updates_ >= count; });
+    }
+    int Updates() {
+        std::lock_guard<std::mutex> hold(lock_);
+        return updates_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable stepped_;
+    int updates_ = 0;
+};
+
+TEST_F(ResourceManagerTest, AResourceWaitingForItsFileSleepsUntilTheFileWakesTheThread) {
+    struct Case {
+        const char* path;
+        bool arrives;  // else the file fails
+        int32_t state;
+    };
+    const Case cases[] = {{"w1.ema", true, kResourceLoaded}, {"w2.ema", false, kResourceFailed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Testing::FakeFile* file = files_.Add(c.path);  // pending
+        auto* resource = new CountingResource(c.path);
+        Manager()->Add(resource);
+        resource->WaitForUpdates(1);
+        // The thread now sleeps: a spinning thread would step the resource again and again.
+        EXPECT_EQ(resource->GetState(), kResourceLoading);
+        if (c.arrives)
+            file->Arrive(LeastFile("#EMA"));
+        else
+            file->FailWith(-7);
+        Settle();
+        EXPECT_EQ(resource->GetState(), c.state);
+        // One step before the file came and one after (a stray wake may add one).
+        EXPECT_LE(resource->Updates(), 3);
+        EXPECT_GE(resource->Updates(), 2);
+        Manager()->TakeFailures();
+        resource->Release();
+        Settle();
+    }
 }
 
 TEST_F(ResourceManagerTest, StartAndStopRules) {

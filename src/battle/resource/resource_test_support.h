@@ -11,6 +11,7 @@
 #include <string>
 
 #include "battle/resource/battle_resource.h"
+#include "battle/resource/resource_manager.h"
 #include "engine/em_file.h"
 
 namespace Prelk::Game::Battle::Testing {
@@ -30,14 +31,17 @@ public:
     int GetState() override { return state.load(); }
     int GetError() override { return error.load(); }
 
-    // Complete with these bytes (set before the state so the reader sees them).
+    // Complete with these bytes (set before the state so the reader sees them). Like the file
+    // loader's requests, both wake the resource manager, which sleeps while files are pending.
     void Arrive(std::string data) {
         bytes = std::move(data);
         state.store(6);
+        ResourceManager::GetInstance()->Wake();
     }
     void FailWith(int code) {
         error.store(code);
         state.store(-1);
+        ResourceManager::GetInstance()->Wake();
     }
 
     std::string path;

@@ -12,6 +12,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_hosts.h"
 #include "battle/view/world_links.h"
+#include "battle/world/sound/sound_battle_host.h"
 #include "battle/world/sound/sound_loader.h"
 #include "battle/world/stage/stage_battle_host.h"
 #include "battle/world/stage/stage_loader.h"
@@ -39,6 +40,7 @@ std::vector<ILoader*> GameLoaders() {
     Command::SetBattleHost(GetCommandUnitHost());
     Com::SetBattleHost(GetComUnitHost());
     Stage::SetBattleHost(GetStageBattleHost());
+    Sound::SetBattleHost(GetSoundBattleHost());
     SetBattleWorldFighterSource(&Chara::GetBattleWorldFighter);
     LoaderTraverser::SetGameLoaderSource(&GameLoaders);
     return true;

@@ -37,9 +37,12 @@
 #include "engine/em_task.h"
 #include "input/pad_system.h"
 #include "platform/afx_device.h"
+#include "platform/graphics_profile.h"
 #include "render/assets/hatching_texture.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_view_culling.h"
+#include "render/passes/render_pass.h"
+#include "render/passes/render_pass_list.h"
 #include "render/passes/render_services.h"
 
 namespace Prelk {
@@ -56,7 +59,10 @@ constexpr uint32_t kPriorityMain = 0x1300000;
 constexpr uint32_t kPriorityTransition = 0xFF00000;
 constexpr uint32_t kPriorityPreDraw = 0x1000000;
 constexpr uint32_t kPriorityPostDraw = 0xF000000;
-constexpr uint32_t kPriorityBattlePass = 0xD000000;
+// The pass tasks' masks in the render list, and the word the passes ignore.
+constexpr uint32_t kPassTaskMask = 0x2000;
+constexpr uint32_t kPassTaskGroup = 0x100;
+constexpr uint32_t kPassTaskExtra = 0x0D000000;
 constexpr int32_t kJobCapacity = 512;
 constexpr int32_t kJobWorkBytes = 32;
 constexpr int32_t kRestartFadeFrames = 15;
@@ -81,11 +87,16 @@ System::UnitCreator unitCreators[kUnitCount] = {
 };
 
 // The battle render pass by RuleParam9.
-uint32_t BattlePassFlags(int32_t ruleParam9) {
-    if (HookUseAlternativeRenderPass()) return 0x4000013Bu;
-    static constexpr uint32_t kPassSets[4] = {0x80000000u, 0x40000000u, 0x08000000u, 0x10000000u};
-    const uint32_t set = static_cast<uint32_t>(ruleParam9) < 4u ? kPassSets[ruleParam9] : 0u;
-    return set | 0x13Bu;
+// The battle's passes with one scene-scale word: the render-scale option's, else the
+// presentation mode's (only four of its words choose a canvas scale).
+uint32_t BattlePassFlags(int32_t presentationMode) {
+    if (HookUseAlternativeRenderPass() || GraphicsProfile::GetInstance().GetRenderScaleSwitch() != 0)
+        return 0x40000000u | RenderPass::kBattlePassFlags;
+    static constexpr uint32_t kPassSets[8] = {0x80000000u, 0x40000000u, 0x08000000u, 0x10000000u,
+                                              0x20000000u, 0x00200000u, 0x00400000u, 0x00800000u};
+    const uint32_t set =
+        static_cast<uint32_t>(presentationMode) < 8u ? kPassSets[presentationMode] : 0u;
+    return set | RenderPass::kBattlePassFlags;
 }
 
 }  // namespace
@@ -170,7 +181,7 @@ void System::FullReset() {
     loadError_ = LoadError{};
     overlayExists_ = overlayRunning_ = false;
     overlayLevel_ = overlayStep_ = 0;
-    renderPass_ = 0;
+    renderPasses_ = false;
     lastHalted_ = false;
     ResetCommon();
 }
@@ -514,8 +525,14 @@ void System::CreateSystemTasks() {
         handle.SetName(entry.name);
         handle.SetFunctor(new Eva::EmTaskFunctor<System>(this, entry.body));
     }
-    renderPass_ = RenderPass::CreateBattlePass(BattlePassFlags(working_.Block.Rule.RuleParam9),
-                                               kPriorityBattlePass);
+    // The units install their pass hooks as they register their tasks below.
+    RenderPass::ClearPassHooks();
+    const int32_t passError =
+        RenderPass::Setup(BattlePassFlags(working_.Block.Rule.RuleParam9), lists_[1],
+                          kPassTaskMask, kPassTaskGroup, kPassTaskExtra);
+    renderPasses_ = true;  // torn down at the stop, also after a failure
+    // Without its canvases the battle cannot be drawn: the program ends with the error.
+    if (passError != 0) HookReportFatalError(passError);
     if (working_.Block.Rule.BattleKind == kBattleKindBenchmark)
         Broadcast(Hud::DisplayMessage(-1, 0, 0));
     for (IUnit* unit : units_)
@@ -671,8 +688,8 @@ void System::Stop() {
     state_ = kSystemStopped;
     for (IUnit* unit : units_)
         if (unit != nullptr) unit->UnregisterTasks();
-    RenderPass::ReleaseBattlePass(renderPass_);
-    renderPass_ = 0;
+    if (renderPasses_) RenderPass::Teardown(lists_[1]);
+    renderPasses_ = false;
     for (Eva::EmTaskList* list : lists_)
         if (list != nullptr)
             list->KillTasks(kBattleTaskGroups, kUnitTaskFlags, Eva::kEmTaskFilterAnyFlag);
@@ -687,6 +704,9 @@ void System::Stop() {
 
 void System::Teardown() {
     if (state_ == kSystemIdle) return;
+    // A battle torn down without its stop still gives its canvases back.
+    if (renderPasses_) RenderPass::Teardown(lists_[1]);
+    renderPasses_ = false;
     DestroyUnits();
     ReplaySystem::GetInstance()->Stop();
     if (gameManager_ != nullptr) gameManager_->Release();
@@ -826,7 +846,7 @@ void System::PlaySystemSound(int32_t id) {
 
 void System::StartBattleMusic() {
     if (Sound::Unit* sound = FindUnit<Sound::Unit>(kUnitSound))
-        sound->StartBattleMusic(gameManager_ != nullptr && gameManager_->GetBossCounter() != 0);
+        sound->StartBattleMusic(gameManager_ != nullptr && gameManager_->GetBgmVariant() != 0);
 }
 
 void System::SetTrainingShortcutLatch(int32_t latch) {

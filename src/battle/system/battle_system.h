@@ -563,7 +563,7 @@ private:
     int32_t highlighted_ = 0;
     bool halfSpeed_ = false;
     int32_t fightBegun_ = 1;
-    uint32_t renderPass_ = 0;
+    bool renderPasses_ = false;  // the battle's passes were set up (their tear-down is due)
     RecordCallback recordCallback_ = nullptr;
     MementoStore mementos_;
 };

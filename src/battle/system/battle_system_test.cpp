@@ -22,6 +22,7 @@
 #include "engine/em_task.h"
 #include "render/assets/hatching_texture.h"
 #include "render/core/em_render_system.h"
+#include "render/passes/render_canvas.h"
 #include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
@@ -187,7 +188,9 @@ TEST_F(BattleSystemTest, TwelveUnitsRunTheWholeLifeCycleInOrder) {
     EXPECT_LT(PositionOf("late:flow10"), PositionOf("0:flow0"));
     EXPECT_EQ(system_->GetFlowState(), kFlowIntroduction);
     EXPECT_EQ(system_->GetLifeCycleState(), kSystemRunning);
-    EXPECT_NE(RenderPass::GetBattlePassFlags(), 0u);
+    // The passes were set up: their canvas helper is current (on this deviceless run it holds
+    // no canvases).
+    EXPECT_EQ(RenderPass::GetCurrentCanvasHelper(), RenderPass::GetBattleCanvasHelper());
     EXPECT_EQ(system_->Render(), 0);
     // The flow counts game time in the main task, also while time stands still.
     const int32_t before = system_->GetFlow().GetStateTime();
@@ -202,7 +205,7 @@ TEST_F(BattleSystemTest, TwelveUnitsRunTheWholeLifeCycleInOrder) {
     EXPECT_EQ(system_->GetLifeCycleState(), kSystemStopped);
     EXPECT_EQ(WhoDid("UnregisterTasks"), UnitsInOrder());
     EXPECT_FALSE(RenderPass::GetBattleFlag());
-    EXPECT_EQ(RenderPass::GetBattlePassFlags(), 0u);
+    EXPECT_EQ(RenderPass::GetCurrentCanvasHelper(), nullptr);  // torn down
     system_->RemoveReceiver(&late);
     system_->Teardown();
     EXPECT_EQ(WhoDid("Terminate"), UnitsInOrder());

@@ -161,6 +161,8 @@ public:
     bool IsFinalRound() const { return finalRound_; }
     bool IsLastRound() const { return lastRound_; }
     int32_t GetBossCounter() const { return bossCounter_; }
+    // Non-zero selects the music's alternative cue: a boss has been met.
+    int32_t GetBgmVariant() const { return bossCounter_ != 0 ? 1 : 0; }
 
     int32_t GetScore(int32_t side) const { return SideWord(side, kSideScore); }
     void AddScore(int32_t side, int32_t amount, bool force) override;

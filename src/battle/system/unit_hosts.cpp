@@ -8,10 +8,14 @@
 #include "battle/com/com_unit.h"
 #include "battle/command/command_host.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
+#include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_unit.h"
+#include "battle/world/sound/sound_battle_host.h"
+#include "battle/world/sound/sound_unit.h"
 #include "battle/world/stage/stage_battle_host.h"
 
 namespace Prelk::Game::Battle {
@@ -144,10 +148,11 @@ public:
         const int32_t kind = gm->GetFinishKind();
         return kind == kFinishKnockOut || kind == kFinishDoubleKnockOut ? 1 : 0;
     }
-    // The sound unit has no music player of its own yet: both its faders read -1.0, whose
-    // product is 1.
+    // The product of the music's two faders (-1.0 each without music, so 1).
     float GetBgmVolume() const override {
-        return System::GetInstance()->GetUnit(kUnitSound) != nullptr ? 1.0f : 0.0f;
+        const auto* sound =
+            dynamic_cast<const Sound::Unit*>(System::GetInstance()->GetUnit(kUnitSound));
+        return sound != nullptr ? sound->GetBgmFader(0) * sound->GetBgmFader(1) : 0.0f;
     }
     int32_t GetVitality(int32_t side) const override {
         const Chara::Actor* actor = Fighter(side);
@@ -184,6 +189,109 @@ private:
 
 Stage::IBattleHost* GetStageBattleHost() {
     static Stage::BattleHost host;
+    return &host;
+}
+
+namespace Sound {
+namespace {
+
+// What the battle sound unit reads of the referee, the camera and the fighters.
+class BattleHost final : public IBattleHost {
+public:
+    float GetScaledFrameStep() const override {
+        return System::GetInstance()->GetFlowTimeScaleFloat();
+    }
+    float GetBaseFrameStep() const override { return System::GetInstance()->GetTimeScaleFloat(); }
+    int32_t GetFlowState() const override { return System::GetInstance()->GetFlowState(); }
+    Eva::EmRandom* GetRandom() const override { return System::GetInstance()->GetRandom(); }
+    int32_t GetRoundNumber() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetRoundNumber() : 0;
+    }
+    int32_t GetBgmVariant() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetBgmVariant() : 0;
+    }
+    int32_t GetBattleTime() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetBattleTime() : 0;
+    }
+    int32_t GetRoundCount() const override {
+        const BattleRule* rule = System::GetInstance()->GetRule();
+        return rule != nullptr ? rule->RoundCount : 0;
+    }
+    int32_t GetWinCount(int32_t side) const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetSideWord(side, kSideRoundsWon) : 0;
+    }
+    bool GetCamera(float* eye, float* target) const override {
+        const Camera::State* camera = System::GetInstance()->GetCameraState();
+        if (camera == nullptr) return false;
+        for (int i = 0; i < 3; ++i) {
+            eye[i] = camera->eye[i];
+            target[i] = camera->target[i];
+        }
+        return true;
+    }
+    bool HasFighter(int32_t side) const override { return Fighter(side) != nullptr; }
+    int32_t GetFighterId(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr ? actor->GetCharaId() : -1;
+    }
+    // The reaction states: dizzy, knocked and lying down, getting up, hit, guard and air hit.
+    bool IsReacting(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        if (actor == nullptr) return false;
+        const int32_t kind = actor->GetStateKind();
+        return kind >= ToInt(Chara::StateKind::Dizzy) && kind <= ToInt(Chara::StateKind::AirHit);
+    }
+    bool IsDown(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr && actor->IsLyingDown();
+    }
+    bool IsInSpecialState(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        if (actor == nullptr) return false;
+        int32_t timer = 0;
+        actor->GetTimedGaugeB(&timer);
+        return timer > 0 || (actor->GetBoxAttribute() & 0x40) != 0;
+    }
+    int32_t GetStateKind(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr ? actor->GetStateKind() : 0;
+    }
+    // Standing or crouching without a move.
+    bool IsNeutral(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        if (actor == nullptr) return false;
+        const int32_t kind = actor->GetStateKind();
+        return kind == ToInt(Chara::StateKind::Stand) || kind == ToInt(Chara::StateKind::Crouch);
+    }
+    int32_t GetVitalityRatio(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr ? actor->GetVitalityRatio() : kFixedOne;
+    }
+    const float* GetPoint(int32_t side, int32_t n) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr ? actor->GetPartPosition(n) : nullptr;
+    }
+    int32_t GetFighterSoundSheet(int32_t side) const override {
+        const Chara::Actor* actor = Fighter(side);
+        return actor != nullptr ? actor->GetSoundBank() : -1;
+    }
+
+private:
+    static const Chara::Actor* Fighter(int32_t side) {
+        const Chara::IActor* fighter = System::GetInstance()->GetActor(side);
+        return fighter != nullptr ? fighter->AsCharaActor() : nullptr;
+    }
+};
+
+}  // namespace
+}  // namespace Sound
+
+Sound::IBattleHost* GetSoundBattleHost() {
+    static Sound::BattleHost host;
     return &host;
 }
 

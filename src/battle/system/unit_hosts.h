@@ -13,9 +13,13 @@ class IHost;
 namespace Stage {
 class IBattleHost;
 }
+namespace Sound {
+class IBattleHost;
+}
 
 Command::IHost* GetCommandUnitHost();
 Com::IHost* GetComUnitHost();
 Stage::IBattleHost* GetStageBattleHost();
+Sound::IBattleHost* GetSoundBattleHost();
 
 }  // namespace Prelk::Game::Battle

@@ -138,7 +138,9 @@ void ApplyCameraKey(EmCamera* camera, const Eva::EmCameraKey* key, const EmMatri
 void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimation* animation,
                           const EmMatrix& world, int32_t facing) {
     if (camera == nullptr || animation == nullptr) return;
-    ApplyCameraKey(camera, animation->GetCameraKey(), world, facing);
+    Eva::EmAnimationNode node;
+    animation->GetCameraNode(&node);
+    ApplyCameraKey(camera, node.definition != nullptr ? &node.current : nullptr, world, facing);
 }
 
 void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimator* animator, const EmMatrix& world,

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "battle/action/action_actor.h"
 #include "battle/system/battle_system.h"
@@ -15,6 +16,7 @@
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
 #include "render/assets/em_model_test_support.h"
+#include "render/assets/em_model_writer.h"
 #include "render/core/em_camera.h"
 #include "render/passes/render_services.h"
 
@@ -22,6 +24,31 @@ namespace Prelk::Game::Battle::Camera {
 namespace {
 
 using Eva::EmVector4;
+
+// A one-frame "#EMA" camera animation holding the eye, the target, the roll and the field of
+// view (degrees).
+std::string MakeCameraData(const float (&eye)[3], const float (&target)[3], float roll,
+                           float fov) {
+    Eva::EmAnimationFileSource file;
+    file.components = 3;
+    Eva::EmAnimationSource shot;
+    shot.kind = Eva::kEmAnimationCamera;
+    shot.name = "shot";
+    const auto track = [&](uint8_t component, uint8_t axis, float value) {
+        Eva::EmTrackSource t;
+        t.component = component;
+        t.axis = axis;
+        t.frames = {0, 1};
+        t.values = {value, value};
+        shot.tracks.push_back(t);
+    };
+    for (uint8_t a = 0; a < 3; ++a) track(0, a, eye[a]);
+    for (uint8_t a = 0; a < 3; ++a) track(1, a, target[a]);
+    track(2, 0, roll);
+    track(2, 1, fov);
+    file.animations.push_back(shot);
+    return Eva::EmWriteAnimationFile(file);
+}
 
 constexpr float kDegrees = 0.017453292f;
 
@@ -170,20 +197,12 @@ TEST(CameraFraming, FieldOfViewKeepsTheHorizontalAngle) {
 }
 
 TEST(CameraAnimation, AFacingOneFighterMirrorsTheCameraInZ) {
-    Eva::EmAnimationData data;
-    Eva::EmAnimationClip clip;
-    Eva::EmCameraKey key;
-    key.flags = Eva::kEmCameraKeyEye | Eva::kEmCameraKeyTarget | Eva::kEmCameraKeyRollFov;
-    key.eye = EmVector4{1.0f, 2.0f, 3.0f, 1.0f};
-    key.target = EmVector4{4.0f, 5.0f, 6.0f, 1.0f};
-    key.rollDegrees = 10.0f;
-    key.fovDegrees = 30.0f;
-    clip.cameraKeys.push_back(key);
-    data.clips.push_back(clip);
+    const std::string data = MakeCameraData({1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 10.0f, 30.0f);
     std::unique_ptr<Eva::EmAnimation, void (*)(Eva::EmAnimation*)> animation(
         Eva::EmAnimation::Create(), &Eva::EmAnimation::Destroy);
-    ASSERT_TRUE(animation->SetData(&data));
+    ASSERT_EQ(animation->SetData(data.data(), data.size()), 0);
     ASSERT_TRUE(animation->SelectAnimation(0));
+    ASSERT_TRUE(animation->Evaluate());
     // The same key as a fighter's camera animator plays it: camera bones held for the clip.
     const Eva::Testing::TextModel shot = Eva::Testing::LoadTextModel(
         "bone CAMERA_EYE\nbone CAMERA_TARGET\nbone CAMERA_ROLL_FOV\nanimation shot 8\n"
@@ -336,18 +355,12 @@ TEST_F(CameraUnitTest, AnAnimationCameraBlendsInOnlyWhileAFighterPlaysIt) {
     fighters[0].head = EmVector4{0.0f, 1.6f, 0.0f, 1.0f};
     unit_->RegisterTasks();
     unit_->Receive(FlowMessage(kFlowFight));
-    Eva::EmAnimationData data;
-    Eva::EmAnimationClip clip;
-    Eva::EmCameraKey key;
-    key.flags = Eva::kEmCameraKeyEye | Eva::kEmCameraKeyTarget | Eva::kEmCameraKeyRollFov;
-    key.eye = EmVector4{12.0f, 1.6f, -1.0f, 1.0f};  // x beyond 8: clamped while fighting
-    key.target = EmVector4{0.0f, 1.6f, 0.0f, 1.0f};
-    key.fovDegrees = 30.0f;
-    clip.cameraKeys.push_back(key);
-    data.clips.push_back(clip);
+    // Eye x beyond 8: clamped while fighting.
+    const std::string data = MakeCameraData({12.0f, 1.6f, -1.0f}, {0.0f, 1.6f, 0.0f}, 0.0f, 30.0f);
     Eva::EmAnimation* animation = Eva::EmAnimation::Create();
-    animation->SetData(&data);
+    animation->SetData(data.data(), data.size());
     animation->SelectAnimation(0);
+    animation->Evaluate();
     Eva::EmMatrix world;
     EmMatrixIdentity(world);
 

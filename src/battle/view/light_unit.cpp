@@ -53,7 +53,7 @@ EmVector4 ReadVector(const float* v) {
 // ---------------------------------------------------------------------------------------------
 // Instances
 
-InstanceImpl::InstanceImpl(Unit* unit, Eva::EmLightNode* node, int32_t attach, int32_t group)
+InstanceImpl::InstanceImpl(Unit* unit, Eva::EmLight* node, int32_t attach, int32_t group)
     : unit_(unit), node_(node), attach_(attach), group_(group) {
     animation_ = Eva::EmAnimation::Create();
     if (node_ != nullptr) {
@@ -63,8 +63,8 @@ InstanceImpl::InstanceImpl(Unit* unit, Eva::EmLightNode* node, int32_t attach, i
 }
 
 InstanceImpl::~InstanceImpl() {
-    if (unit_ != nullptr && unit_->GetLightPool() != nullptr && node_ != nullptr)
-        unit_->GetLightPool()->Release(node_);
+    if (unit_ != nullptr && unit_->GetLightManager() != nullptr && node_ != nullptr)
+        unit_->GetLightManager()->ReleaseLight(node_);
     Eva::EmAnimation::Destroy(animation_);
 }
 
@@ -114,16 +114,16 @@ int32_t InstanceImpl::LoadState(const StateRecord* record) {
     return 1;
 }
 
-void InstanceImpl::BindAnimation(const Eva::EmAnimationData* data) {
+void InstanceImpl::BindAnimation(const void* data, std::size_t size) {
     if (animation_ == nullptr) return;
     if (data == nullptr) {
-        animation_->SetData(nullptr);
+        animation_->SetData(nullptr, 0);
         flags_ &= ~kFlagBound;
         currentAnimation_ = -1;
         frame_ = 0.0f;
         return;
     }
-    if (!animation_->SetData(data)) return;
+    if (animation_->SetData(data, size) != 0 || animation_->GetAnimationCount() == 0) return;
     flags_ |= kFlagBound;
     SetAnimation(0);
 }
@@ -138,7 +138,7 @@ void InstanceImpl::SetAnimation(int32_t index) {
 
 void InstanceImpl::SetAnimationByName(const char* name) {
     if (animation_ == nullptr || animation_->GetData() == nullptr) return;
-    SetAnimation(animation_->GetData()->FindAnimation(name));
+    SetAnimation(animation_->FindAnimation(name));
 }
 
 void InstanceImpl::SetLoop(bool loop) {
@@ -242,7 +242,10 @@ void InstanceImpl::Step(float frameStep) {
 
 void InstanceImpl::Place() {
     if ((flags_ & kFlagBound) != 0 && animation_ != nullptr && node_ != nullptr) {
-        animation_->ApplyToLightNode(node_);
+        animation_->Evaluate();
+        Eva::EmLightAnimationNode values;
+        animation_->GetLightNode(&values);
+        node_->LoadFromNode(values);
         position_ = node_->position;
         direction_ = node_->direction;
     }
@@ -272,7 +275,7 @@ void PlaceLight(InstanceImpl* light) {
 
 Battle::IUnit* Unit::Create() {
     Unit* unit = new (std::nothrow) Unit();
-    if (unit != nullptr && unit->lightPool_ == nullptr) {
+    if (unit != nullptr && unit->lightManager_ == nullptr) {
         delete unit;
         return nullptr;
     }
@@ -282,13 +285,13 @@ Battle::IUnit* Unit::Create() {
 Unit::Unit() {
     EmMatrixIdentity(stageMatrix_);
     EmMatrixIdentity(stageMatrixInverse_);
-    lightPool_ = Eva::EmLightPool::Create();
+    lightManager_ = Eva::EmLightManager::Create();
 }
 
 Unit::~Unit() {
     DestroyAll();
-    Eva::EmLightPool::Destroy(lightPool_);
-    lightPool_ = nullptr;
+    Eva::EmLightManager::Destroy(lightManager_);
+    lightManager_ = nullptr;
 }
 
 void Unit::SetFrameStepForTesting(float step) {
@@ -364,12 +367,13 @@ void Unit::MainTask(Eva::EmTaskHandle*) {
 }
 
 Instance* Unit::CreateInstance(int32_t attach) {
-    if (lightPool_ == nullptr) return nullptr;
-    Eva::EmLightNode* node = lightPool_->Acquire();
+    if (lightManager_ == nullptr) return nullptr;
+    Eva::EmLight* node = lightManager_->AcquireLight();
     if (node == nullptr) return nullptr;
+    node->Reset();  // a node keeps what its previous user left in it
     auto* light = new (std::nothrow) InstanceImpl(this, node, attach, kGroupScript);
     if (light == nullptr) {
-        lightPool_->Release(node);
+        lightManager_->ReleaseLight(node);
         return nullptr;
     }
     light->prev_ = last_;
@@ -435,9 +439,9 @@ Unit* GetLightUnit() {
     return dynamic_cast<Unit*>(ISystem::GetInstance()->GetUnit(kUnitLight));
 }
 
-Eva::EmLightPool* GetLightPool() {
+Eva::EmLightManager* GetLightManager() {
     Unit* unit = GetLightUnit();
-    return unit != nullptr ? unit->GetLightPool() : nullptr;
+    return unit != nullptr ? unit->GetLightManager() : nullptr;
 }
 
 }  // namespace Prelk::Game::Battle::Light

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <mutex>
 
 #include "battle/base/unit.h"
@@ -15,9 +16,8 @@
 
 namespace Prelk::Eva {
 class EmAnimation;
-struct EmAnimationData;
-class EmLightPool;
-struct EmLightNode;
+class EmLightManager;
+struct EmLight;
 }  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Light {
@@ -73,7 +73,8 @@ public:
     virtual int32_t GetStateSize() const = 0;
     virtual int32_t SaveState(StateRecord* record) const = 0;
     virtual int32_t LoadState(const StateRecord* record) = 0;
-    virtual void BindAnimation(const Eva::EmAnimationData* data) = 0;
+    // "#EMA" light animation data of `size` bytes (kept by the caller); null unbinds.
+    virtual void BindAnimation(const void* data, std::size_t size) = 0;
     virtual void SetAnimation(int32_t index) = 0;
     virtual void SetAnimationByName(const char* name) = 0;
     virtual void SetFrame(float frame) = 0;
@@ -86,7 +87,7 @@ public:
     virtual int32_t GetAnimationCount() const = 0;
     virtual float GetLastFrame() const = 0;
     virtual const char* GetName() const = 0;
-    virtual Eva::EmLightNode* GetNode() const = 0;
+    virtual Eva::EmLight* GetNode() const = 0;
     virtual int32_t GetMode(float* timeLeft) const = 0;
     virtual const Eva::EmVector4* GetPosition() const = 0;
     virtual const Eva::EmVector4* GetDirection() const = 0;
@@ -104,14 +105,14 @@ public:
 
 class InstanceImpl final : public Instance {
 public:
-    InstanceImpl(Unit* unit, Eva::EmLightNode* node, int32_t attach, int32_t group);
+    InstanceImpl(Unit* unit, Eva::EmLight* node, int32_t attach, int32_t group);
     ~InstanceImpl() override;
 
     void Release() override;
     int32_t GetStateSize() const override { return sizeof(StateRecord); }
     int32_t SaveState(StateRecord* record) const override;
     int32_t LoadState(const StateRecord* record) override;
-    void BindAnimation(const Eva::EmAnimationData* data) override;
+    void BindAnimation(const void* data, std::size_t size) override;
     void SetAnimation(int32_t index) override;
     void SetAnimationByName(const char* name) override;
     void SetFrame(float frame) override { frame_ = frame; }
@@ -124,7 +125,7 @@ public:
     int32_t GetAnimationCount() const override;
     float GetLastFrame() const override;
     const char* GetName() const override { return name_; }
-    Eva::EmLightNode* GetNode() const override { return node_; }
+    Eva::EmLight* GetNode() const override { return node_; }
     int32_t GetMode(float* timeLeft) const override;
     const Eva::EmVector4* GetPosition() const override { return &position_; }
     const Eva::EmVector4* GetDirection() const override { return &direction_; }
@@ -165,7 +166,7 @@ private:
 
     Unit* unit_;
     char name_[kNameCapacity] = {};
-    Eva::EmLightNode* node_;
+    Eva::EmLight* node_;
     Eva::EmAnimation* animation_ = nullptr;
     int32_t attach_;
     int32_t mode_ = kModePersistent;
@@ -231,7 +232,7 @@ public:
     // it is there already; null when the pool is exhausted.
     Instance* CreateStageMainLight();
 
-    Eva::EmLightPool* GetLightPool() const { return lightPool_; }
+    Eva::EmLightManager* GetLightManager() const { return lightManager_; }
     int32_t GetCount() const { return count_; }
     InstanceImpl* GetFirst() const { return first_; }
 
@@ -248,7 +249,7 @@ private:
 
     Eva::EmMatrix stageMatrix_;
     Eva::EmMatrix stageMatrixInverse_;
-    Eva::EmLightPool* lightPool_ = nullptr;
+    Eva::EmLightManager* lightManager_ = nullptr;
     InstanceImpl* first_ = nullptr;
     InstanceImpl* last_ = nullptr;
     int32_t count_ = 0;
@@ -259,7 +260,7 @@ private:
 // Unit 5 of the running battle; null without it.
 Unit* GetLightUnit();
 // Its light pool; null without the unit.
-Eva::EmLightPool* GetLightPool();
+Eva::EmLightManager* GetLightManager();
 // Places a light (the free form of InstanceImpl::Place).
 void PlaceLight(InstanceImpl* light);
 

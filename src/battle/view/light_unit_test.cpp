@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "render/assets/em_animation.h"
+#include "render/assets/em_model_writer.h"
 #include "render/core/em_light_pool.h"
 
 namespace Prelk::Game::Battle::Light {
@@ -15,21 +17,30 @@ namespace {
 
 using Eva::EmVector4;
 
-// Animation data with clips of the given frame counts; frame k of clip c lies at (c, k, 0).
-Eva::EmAnimationData MakeData(std::initializer_list<int> frameCounts) {
-    Eva::EmAnimationData data;
+// "#EMA" light animations of the given frame counts; frame k of clip c lies at (c, k, 0).
+std::string MakeData(std::initializer_list<int> frameCounts) {
+    Eva::EmAnimationFileSource file;
+    file.components = 4;
     int clipIndex = 0;
     for (int frames : frameCounts) {
-        Eva::EmAnimationClip clip;
+        Eva::EmAnimationSource clip;
         clip.name = "clip" + std::to_string(clipIndex);
-        for (int k = 0; k < frames; ++k)
-            clip.lightKeys.push_back(
-                Eva::EmLightKey{{static_cast<float>(clipIndex), static_cast<float>(k), 0.0f, 1.0f},
-                                {0.0f, -1.0f, 0.0f, 0.0f}});
-        data.clips.push_back(clip);
+        clip.kind = Eva::kEmAnimationLight;
+        clip.frameCount = static_cast<uint16_t>(frames);
+        Eva::EmTrackSource x, y;
+        x.axis = 0;
+        y.axis = 1;
+        x.frames = {0, static_cast<uint16_t>(frames)};
+        x.values = {static_cast<float>(clipIndex), static_cast<float>(clipIndex)};
+        for (int k = 0; k <= frames; ++k) {
+            y.frames.push_back(static_cast<uint16_t>(k));
+            y.values.push_back(static_cast<float>(k));
+        }
+        clip.tracks = {x, y};
+        file.animations.push_back(clip);
         ++clipIndex;
     }
-    return data;
+    return Eva::EmWriteAnimationFile(file);
 }
 
 class LightUnitTest : public ::testing::Test {
@@ -65,9 +76,9 @@ protected:
 };
 
 TEST_F(LightUnitTest, ATimedLightDiesAfterItsTimeWhateverItsAnimationDoes) {
-    const Eva::EmAnimationData data = MakeData({5});
+    const std::string data = MakeData({5});
     InstanceImpl* light = Create();
-    light->BindAnimation(&data);
+    light->BindAnimation(data.data(), data.size());
     light->SetLoop(true);
     light->SetMode(kModeTimed, 30.0f);
     float left = 0.0f;
@@ -77,9 +88,9 @@ TEST_F(LightUnitTest, ATimedLightDiesAfterItsTimeWhateverItsAnimationDoes) {
 }
 
 TEST_F(LightUnitTest, AllAnimationsPlayInOrderCarryingTheOvershoot) {
-    const Eva::EmAnimationData data = MakeData({4, 4, 4});
+    const std::string data = MakeData({4, 4, 4});
     InstanceImpl* light = Create();
-    light->BindAnimation(&data);
+    light->BindAnimation(data.data(), data.size());
     light->SetMode(kModeAllAnimations, 0.0f);
     light->SetSpeed(2.5f);
     unit_->MainTask(nullptr);  // the first frame does not advance
@@ -102,9 +113,9 @@ TEST_F(LightUnitTest, AllAnimationsPlayInOrderCarryingTheOvershoot) {
 }
 
 TEST_F(LightUnitTest, APendingAnimationTakesOverWithItsLoopBit) {
-    const Eva::EmAnimationData data = MakeData({3, 5});
+    const std::string data = MakeData({3, 5});
     InstanceImpl* light = Create();
-    light->BindAnimation(&data);
+    light->BindAnimation(data.data(), data.size());
     light->SetMode(kModeOneAnimation, 0.0f);
     light->SetPendingAnimation(1, true);
     EXPECT_EQ(light->GetPendingAnimation(), 1);
@@ -121,18 +132,18 @@ TEST_F(LightUnitTest, APendingAnimationTakesOverWithItsLoopBit) {
     EXPECT_TRUE(Contains(light));
     // Without a pending animation and without the loop bit a mode-1 light ends with its clip.
     InstanceImpl* once = Create();
-    once->BindAnimation(&data);
+    once->BindAnimation(data.data(), data.size());
     once->SetMode(kModeOneAnimation, 0.0f);
     EXPECT_EQ(FramesUntilGone(once, 10), 4);
 }
 
 TEST_F(LightUnitTest, WrappingNeverSpinsOnShortAnimationsOrHugeSteps) {
-    const Eva::EmAnimationData data = MakeData({1, 3});
+    const std::string data = MakeData({1, 3});
     InstanceImpl* single = Create();
-    single->BindAnimation(&data);  // a one-frame animation: last frame 0
+    single->BindAnimation(data.data(), data.size());  // a one-frame animation: last frame 0
     single->SetLoop(true);
     InstanceImpl* fast = Create();
-    fast->BindAnimation(&data);
+    fast->BindAnimation(data.data(), data.size());
     fast->SetAnimation(1);
     fast->SetLoop(true);
     fast->SetSpeed(1.0e7f + 1.0f);
@@ -200,15 +211,15 @@ TEST_F(LightUnitTest, NamesAreFoundWithoutRegardToCaseAndCutAt31) {
 }
 
 TEST_F(LightUnitTest, AnExhaustedPoolGivesNoLightAndDestroyedLightsReturnTheirNodes) {
-    const int32_t capacity = unit_->GetLightPool()->GetCapacity();
+    const int32_t capacity = unit_->GetLightManager()->GetPoolSize();
     for (int32_t i = 0; i < capacity; ++i) ASSERT_NE(Create(), nullptr);
     EXPECT_EQ(Create(), nullptr);
     unit_->GetFirst()->Release();
-    EXPECT_EQ(unit_->GetLightPool()->GetUsedCount(), capacity - 1);
+    EXPECT_EQ(unit_->GetLightManager()->GetUsedCount(), capacity - 1);
     EXPECT_NE(Create(), nullptr);
     unit_->Terminate();
     EXPECT_EQ(unit_->GetCount(), 0);
-    EXPECT_EQ(unit_->GetLightPool()->GetUsedCount(), 0);
+    EXPECT_EQ(unit_->GetLightManager()->GetUsedCount(), 0);
 }
 
 TEST_F(LightUnitTest, PlacementRotatesOffsetsAndFollowsTheStage) {

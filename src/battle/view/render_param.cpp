@@ -94,6 +94,8 @@ Eva::EmTexture* GetCubeMap() {
 
 void SetWaterPlaneHeight(float height) {
     Records().waterPlaneHeight = height;
+    // The reflection pass reads the renderer's copy, handed over at the commit.
+    if (IsCommitted()) RenderPass::SetWaterPlaneHeight(height);
 }
 
 float GetWaterPlaneHeight() {
@@ -102,6 +104,7 @@ float GetWaterPlaneHeight() {
 
 void Commit() {
     CommitBlocks();
+    RenderPass::SetWaterPlaneHeight(Records().waterPlaneHeight);
     committed.store(true, std::memory_order_release);
 }
 

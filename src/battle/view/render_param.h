@@ -120,7 +120,7 @@ RenderPass::EdgeParams GetEdge();
 void SetColorFilter(const RenderPass::ColorFilterParams& params);
 RenderPass::ColorFilterParams GetColorFilter();
 // The current gradation block (staged or live), edited in place.
-RenderPass::GradationFilterParams* GetGradationFilter();
+RenderPass::GradationParams* GetGradationFilter();
 void SetDofEnable(int32_t word);
 int32_t GetDofEnable();
 void SetDepthContrastEnable(int32_t word);

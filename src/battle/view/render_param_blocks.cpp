@@ -20,7 +20,7 @@ struct Staged {
     RP::GlareParams effectGlare;
     RP::EdgeParams edge;
     RP::ColorFilterParams colorFilter;
-    RP::GradationFilterParams gradation;
+    RP::GradationParams gradation;
     int32_t dof = 0;
     int32_t depthContrast = 0;
 };
@@ -100,7 +100,7 @@ void ResetBlocks() {
     staged.effectGlare = RP::GetEffectGlareParams();
     staged.edge = RP::GetEdgeParams();
     staged.colorFilter = RP::GetColorFilterParams();
-    staged.gradation = *RP::GetGradationFilterParams();
+    staged.gradation = *RP::GetGradationParams();
     staged.dof = RP::GetDofEnableWord();
     staged.depthContrast = RP::GetDepthContrastEnableWord();
     staged.flatShadow = RP::Color{{0.5f, 0.5f, 0.5f, 1.0f}};
@@ -122,7 +122,7 @@ void CommitBlocks() {
     RP::SetEffectGlareParams(staged.effectGlare);
     RP::SetEdgeParams(staged.edge);
     RP::SetColorFilterParams(staged.colorFilter);
-    *RP::GetGradationFilterParams() = staged.gradation;
+    *RP::GetGradationParams() = staged.gradation;
     RP::SetDofEnableWord(staged.dof);
     RP::SetDepthContrastEnableWord(staged.depthContrast);
     RP::SetPostEffectTriple(2.0f, 2.0f, 0.9f);
@@ -256,8 +256,8 @@ void SetColorFilter(const RP::ColorFilterParams& params) {
 RP::ColorFilterParams GetColorFilter() {
     return Read(staged.colorFilter, &RP::GetColorFilterParams);
 }
-RP::GradationFilterParams* GetGradationFilter() {
-    return IsCommitted() ? RP::GetGradationFilterParams() : &staged.gradation;
+RP::GradationParams* GetGradationFilter() {
+    return IsCommitted() ? RP::GetGradationParams() : &staged.gradation;
 }
 void SetDofEnable(int32_t word) {
     if (IsCommitted())

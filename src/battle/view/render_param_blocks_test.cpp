@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/view/render_param.h"
+#include "platform/graphics_profile.h"
 #include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle::RenderParam {
@@ -13,10 +14,12 @@ namespace RP = RenderPass;
 class RenderParamTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        GraphicsProfile::GetInstance().Reset();
         RP::ResetForTesting();
         Reset();
     }
     void TearDown() override {
+        GraphicsProfile::GetInstance().Reset();
         RP::ResetForTesting();
         Reset();
     }
@@ -43,8 +46,8 @@ TEST_F(RenderParamTest, ABlurBeforeTheStartWaitsForTheCommitAndAfterItAppliesAtO
     glare.values[0] = 3.0f;
     SetStageGlare(glare);
     EXPECT_EQ(RP::GetStageGlareParams().values[0], 3.0f);
-    GetGradationFilter()->values[5] = 7.0f;
-    EXPECT_EQ(RP::GetGradationFilterParams()->values[5], 7.0f);
+    GetGradationFilter()->angle = 7.0f;
+    EXPECT_EQ(RP::GetGradationParams()->angle, 7.0f);
     // A reset takes the store back to staging; the renderer keeps its blocks until then.
     Reset();
     EXPECT_FALSE(IsCommitted());
@@ -55,13 +58,13 @@ TEST_F(RenderParamTest, ABlurBeforeTheStartWaitsForTheCommitAndAfterItAppliesAtO
 
 TEST_F(RenderParamTest, TheResetStagesTheRendererBlocksAndAppliesTheFlatShadowAtOnce) {
     RP::SetFlatShadowColor(RP::Color{{0.1f, 0.1f, 0.1f, 1.0f}});
-    RP::SetGraphicsProfile(false, true);
+    GraphicsProfile::GetInstance().SetMotionBlurQuality(0);
     Reset();
     // With motion blur off in the profile the staged block comes switched off.
     EXPECT_EQ(GetMotionBlur().enable, 0);
     EXPECT_EQ(RP::GetFlatShadowColor().rgba[0], 0.5f);
     EXPECT_EQ(GetFlatShadowColor().rgba[0], 0.5f);
-    RP::SetGraphicsProfile(true, true);
+    GraphicsProfile::GetInstance().SetMotionBlurQuality(1);
     Reset();
     EXPECT_EQ(GetMotionBlur().enable, 1);
     ShadowMapParam block0{}, block1{};
@@ -113,7 +116,7 @@ TEST_F(RenderParamTest, TheRimOverrideBlendsTheColourOnlyWithTheProfileOption) {
     RP::SetRimOverride(override);
     for (bool option : {false, true}) {
         SCOPED_TRACE(option);
-        RP::SetGraphicsProfile(true, option);
+        GraphicsProfile::GetInstance().SetModelQuality(option ? 2 : 1);
         RP::ShaderConstants view;
         ApplyRimLight(&view);
         EXPECT_FLOAT_EQ(view.rimColor[3], 0.5f);  // alpha always follows the override

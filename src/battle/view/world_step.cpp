@@ -8,6 +8,7 @@
 #include "battle/base/flow_state.h"
 #include "battle/base/game_manager_link.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/base/unit.h"
 #include "battle/view/camera_unit.h"
 #include "battle/view/light_unit.h"
@@ -28,7 +29,7 @@ WorldFighterSource battleFighterSource = nullptr;
 
 template <class T>
 T* FindLink(int32_t index) {
-    return dynamic_cast<T*>(ISystem::GetInstance()->GetUnit(index));
+    return CachedCast<T>(ISystem::GetInstance()->GetUnit(index));
 }
 
 constexpr uint32_t kHighlightAttribute = 0x40;

@@ -49,10 +49,10 @@ bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signatur
 
 // ---- Models ----
 
-EmModel* EmModel::Create(const void* bytes, std::size_t size, int32_t parameter) {
+EmRecordModel* EmRecordModel::Create(const void* bytes, std::size_t size, int32_t parameter) {
     EmLeastHeader header;
     if (!ReadHeader(bytes, size, kEmModelSignature, &header)) return nullptr;
-    EmModel* model = new (std::nothrow) EmModel(header.count, parameter);
+    EmRecordModel* model = new (std::nothrow) EmRecordModel(header.count, parameter);
     if (model == nullptr || header.version != kEmRecordVersion) return model;
     if (header.recordSize != sizeof(EmNodeRecord)) {
         delete model;
@@ -74,22 +74,22 @@ EmModel* EmModel::Create(const void* bytes, std::size_t size, int32_t parameter)
     return model;
 }
 
-int32_t EmModel::FindNode(const char* name) const {
+int32_t EmRecordModel::FindNode(const char* name) const {
     if (name == nullptr) return -1;
     for (std::size_t i = 0; i < nodes_.size(); ++i)
         if (nodes_[i].name == name) return static_cast<int32_t>(i);
     return -1;
 }
 
-const char* EmModel::GetNodeName(int32_t node) const {
+const char* EmRecordModel::GetNodeName(int32_t node) const {
     return node >= 0 && node < GetNodeCount() ? nodes_[node].name.c_str() : "";
 }
 
-int32_t EmModel::GetParent(int32_t node) const {
+int32_t EmRecordModel::GetParent(int32_t node) const {
     return node >= 0 && node < GetNodeCount() ? nodes_[node].parent : -1;
 }
 
-const float* EmModel::GetBindTranslation(int32_t node) const {
+const float* EmRecordModel::GetBindTranslation(int32_t node) const {
     return node >= 0 && node < GetNodeCount() ? nodes_[node].translation : kZero;
 }
 
@@ -288,7 +288,7 @@ int32_t EmAnimator::GetFrameCount() const {
 
 // ---- Poses ----
 
-EmPose::EmPose(const EmModel* model) : model_(model) {
+EmRecordPose::EmRecordPose(const EmRecordModel* model) : model_(model) {
     const int32_t count = model != nullptr ? model->GetNodeCount() : 0;
     matrices_.resize(static_cast<std::size_t>(count) * 16);
     visibility_.resize(count);
@@ -296,7 +296,7 @@ EmPose::EmPose(const EmModel* model) : model_(model) {
     Reset();
 }
 
-void EmPose::MapBones(const EmAnimationFile* file) {
+void EmRecordPose::MapBones(const EmAnimationFile* file) {
     const uint64_t serial = file != nullptr ? file->GetSerial() : 0;
     const int32_t nodeCount = GetNodeCount();
     if (serial == mappedSerial_ && static_cast<int32_t>(nodeBones_.size()) == nodeCount) return;
@@ -311,7 +311,7 @@ void EmPose::MapBones(const EmAnimationFile* file) {
     }
 }
 
-void EmPose::Reset() {
+void EmRecordPose::Reset() {
     const int32_t count = GetNodeCount();
     for (int32_t n = 0; n < count; ++n) {
         float* m = &matrices_[static_cast<std::size_t>(n) * 16];
@@ -324,12 +324,12 @@ void EmPose::Reset() {
     }
 }
 
-void EmPose::Apply(EmAnimator& animator) {
+void EmRecordPose::Apply(EmAnimator& animator) {
     animator.Evaluate();
     Apply(animator.GetAnimation(), animator.GetBonePoses(), animator.GetBonePoseCount());
 }
 
-void EmPose::Apply(const EmAnimationFile* file, const EmBonePose* poses, int32_t count) {
+void EmRecordPose::Apply(const EmAnimationFile* file, const EmBonePose* poses, int32_t count) {
     const int32_t nodeCount = GetNodeCount();
     if (poses == nullptr) count = 0;
     MapBones(file);
@@ -365,89 +365,27 @@ void EmPose::Apply(const EmAnimationFile* file, const EmBonePose* poses, int32_t
     }
 }
 
-const float* EmPose::GetNodeMatrix(int32_t node) const {
+const float* EmRecordPose::GetNodeMatrix(int32_t node) const {
     return node >= 0 && node < GetNodeCount() ? &matrices_[static_cast<std::size_t>(node) * 16]
                                               : nullptr;
 }
 
-void EmPose::SetNodeMatrix(int32_t node, const float* matrix) {
+void EmRecordPose::SetNodeMatrix(int32_t node, const float* matrix) {
     if (node < 0 || node >= GetNodeCount()) return;
     std::copy(matrix, matrix + 16, matrices_.begin() + static_cast<std::ptrdiff_t>(node) * 16);
 }
 
-const float* EmPose::GetBoneMatrix(int32_t bone) const {
+const float* EmRecordPose::GetBoneMatrix(int32_t bone) const {
     if (bone < 0 || bone >= static_cast<int32_t>(boneNodes_.size())) return nullptr;
     return GetNodeMatrix(boneNodes_[bone]);
 }
 
-int32_t EmPose::GetVisibility(int32_t node) const {
+int32_t EmRecordPose::GetVisibility(int32_t node) const {
     return node >= 0 && node < GetNodeCount() ? visibility_[node] : -1;
 }
 
-void EmPose::SetVisibility(int32_t node, int32_t value) {
+void EmRecordPose::SetVisibility(int32_t node, int32_t value) {
     if (node >= 0 && node < GetNodeCount()) visibility_[node] = value;
-}
-
-// ---- Material sets ----
-
-EmMaterialSet* EmMaterialSet::Load(const void* bytes, std::size_t size) {
-    EmLeastHeader header;
-    if (!ReadHeader(bytes, size, kEmMaterialSignature, &header)) return nullptr;
-    EmMaterialSet* set = new (std::nothrow) EmMaterialSet(header.count);
-    if (set == nullptr || header.version != kEmRecordVersion) return set;
-    if (header.recordSize != sizeof(EmMaterialRecord)) {
-        delete set;
-        return nullptr;
-    }
-    set->materials_.resize(header.count);
-    for (uint32_t i = 0; i < header.count; ++i) {
-        EmMaterialRecord record;
-        std::memcpy(&record, Bytes(bytes) + sizeof header + i * sizeof record, sizeof record);
-        Material& material = set->materials_[i];
-        if (!ReadName(record.name, &material.name) || !ReadName(record.shader, &material.shader)) {
-            delete set;
-            return nullptr;
-        }
-        std::memcpy(material.parameters, record.parameters, sizeof material.parameters);
-        std::memcpy(material.renderState, record.renderState, sizeof material.renderState);
-    }
-    return set;
-}
-
-const char* EmMaterialSet::GetMaterialName(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(materials_.size())
-               ? materials_[index].name.c_str()
-               : "";
-}
-
-const char* EmMaterialSet::GetShaderName(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(materials_.size())
-               ? materials_[index].shader.c_str()
-               : "";
-}
-
-int32_t EmMaterialSet::GetShaderIndex(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(materials_.size())
-               ? materials_[index].shaderIndex
-               : -1;
-}
-
-const float* EmMaterialSet::GetShaderParameters(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(materials_.size())
-               ? materials_[index].parameters
-               : nullptr;
-}
-
-const uint32_t* EmMaterialSet::GetRenderState(int32_t index) const {
-    return index >= 0 && index < static_cast<int32_t>(materials_.size())
-               ? materials_[index].renderState
-               : nullptr;
-}
-
-void EmMaterialSet::SetShader(int32_t index, int32_t program, const char* name) {
-    if (index < 0 || index >= static_cast<int32_t>(materials_.size())) return;
-    materials_[index].shaderIndex = program;
-    materials_[index].shader = name != nullptr ? name : "";
 }
 
 }  // namespace Prelk::Eva

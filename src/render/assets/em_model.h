@@ -1,8 +1,8 @@
-// Models, poses, animations, animators and material sets made from "#EMO", "#EMA" and "#EMM"
+// Models, poses, animations and animators made from "#EMO" and "#EMA"
 // files. A version 1 file is the least form: its header only, counts checked against the bytes.
 // A version 2 file carries the records below: named nodes with parents and bind translations
-// (models), named animations over one named bone table with bone groups (animations), named
-// materials with their shader names and parameters (material sets). An animator evaluates its
+// (models) and named animations over one named bone table with bone groups (animations)
+// (material libraries are em_material_set.h's). An animator evaluates its
 // clip into per-bone pose entries (flags, translation, Euler angles) that its owner may change
 // before a pose applies them. Poses hold node matrices (translations only: the least renderer
 // has no rotations) and node visibility. Loading is safe from any thread; poses and animators
@@ -41,15 +41,6 @@ struct EmNodeRecord {
 };
 static_assert(sizeof(EmNodeRecord) == 48);
 
-// Version 2 material record.
-struct EmMaterialRecord {
-    char name[kEmNameLength];
-    char shader[kEmNameLength];
-    float parameters[kEmShaderParameterCount];
-    uint32_t renderState[2];
-};
-static_assert(sizeof(EmMaterialRecord) == 396);
-
 // Version 2 animation record. After the records: u32 bone count, that many EmBoneRecord, u32
 // group count, that many 32-byte group names. Each animation's data (at dataOffset from the
 // file start): per bone six floats, its offset from the bind translation at frame 0 and at the
@@ -84,11 +75,11 @@ inline constexpr uint32_t kEmPoseFollowsRoot = 1u << 16;
 // Whether `bytes` start with a header of that signature whose records fit in `size`.
 bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signature)[4]);
 
-class EmModel {
+class EmRecordModel {
 public:
     // Null when the bytes are not a model (bad header, a name without room, a parent that does
     // not come before its node, a record past the end).
-    static EmModel* Create(const void* bytes, std::size_t size, int32_t parameter);
+    static EmRecordModel* Create(const void* bytes, std::size_t size, int32_t parameter);
     uint32_t GetPartCount() const { return partCount_; }
     int32_t GetParameter() const { return parameter_; }
 
@@ -107,7 +98,7 @@ private:
         int32_t parent = -1;
         float translation[3] = {};
     };
-    EmModel(uint32_t partCount, int32_t parameter) : partCount_(partCount), parameter_(parameter) {}
+    EmRecordModel(uint32_t partCount, int32_t parameter) : partCount_(partCount), parameter_(parameter) {}
     uint32_t partCount_;
     int32_t parameter_;
     std::vector<Node> nodes_;
@@ -218,10 +209,10 @@ private:
 
 // One object's pose of a model: a 4x4 matrix (row 3 the translation) and a visibility entry
 // (0 shown, -1 hidden) per node.
-class EmPose {
+class EmRecordPose {
 public:
-    explicit EmPose(const EmModel* model);
-    const EmModel* GetModel() const { return model_; }
+    explicit EmRecordPose(const EmRecordModel* model);
+    const EmRecordModel* GetModel() const { return model_; }
     int32_t GetNodeCount() const { return static_cast<int32_t>(visibility_.size()); }
     // The bind pose, every node shown; the bones keep the nodes the last Apply matched.
     void Reset();
@@ -245,7 +236,7 @@ public:
     void SetVisibility(int32_t node, int32_t value);
 
 private:
-    const EmModel* model_;
+    const EmRecordModel* model_;
     std::vector<float> matrices_;  // nodes x 16
     std::vector<int32_t> visibility_;
     std::vector<int32_t> boneNodes_;
@@ -256,34 +247,6 @@ private:
     // Each node's share of the root's travel that its matrix carries (nodes x 3).
     std::vector<float> carried_;
     void MapBones(const EmAnimationFile* file);
-};
-
-class EmMaterialSet {
-public:
-    // Null when the bytes are not a material set.
-    static EmMaterialSet* Load(const void* bytes, std::size_t size);
-    uint32_t GetMaterialCount() const { return materialCount_; }
-    // Empty names and null parameters outside the table. A version 1 set has counts only.
-    const char* GetMaterialName(int32_t index) const;
-    const char* GetShaderName(int32_t index) const;
-    int32_t GetShaderIndex(int32_t index) const;
-    const float* GetShaderParameters(int32_t index) const;
-    const uint32_t* GetRenderState(int32_t index) const;
-    // Gives the material another shader program; its parameters and render-state words go over
-    // to the new one unchanged.
-    void SetShader(int32_t index, int32_t program, const char* name);
-
-private:
-    struct Material {
-        std::string name;
-        std::string shader;
-        int32_t shaderIndex = -1;
-        float parameters[kEmShaderParameterCount] = {};
-        uint32_t renderState[2] = {};
-    };
-    explicit EmMaterialSet(uint32_t count) : materialCount_(count) {}
-    uint32_t materialCount_;
-    std::vector<Material> materials_;
 };
 
 }  // namespace Prelk::Eva

@@ -4,7 +4,8 @@
 //
 // One directive per line, `#` to the end of a line is a comment:
 //   node <name> <parent name | -> <x> <y> <z>      a node; parents come first
-//   material <name> <shader name>                  a material with zero parameters
+//   material <name> <program>                      a material, and its material_flag and
+//                                                  material_param lines (em_material_source.h)
 //   group <name>                                   a bone group, in order
 //   bone <name>                                    a bone of the animations that is no node of
 //                                                  the model (a camera track, say)
@@ -13,6 +14,23 @@
 //                                                  its bones, in the order declared
 //   key <node or bone name> <x0> <y0> <z0> [<x1> <y1> <z1>]
 //                                                  its offset at frame 0 (and the last frame)
+//
+// The same text also gives the skeletal files: `skinnedModel` (an "#EMO" whose bones are the
+// nodes, with their local translations, node groups, IK records and mirror table; no meshes)
+// and `motions` (an "#EMA" over that skeleton: each animation's keyed nodes as translation
+// tracks), `cameraMotions` (each animation that keys the CAMERA_EYE, CAMERA_TARGET or
+// CAMERA_ROLL_FOV bones as a camera animation) and `lightMotions`. Further directives:
+//   bone_length <node> <length>                    the bone's length along its X axis (IK)
+//   ik_chain <origin> <upper> <lower> <goal> <pole> [flip]
+//                                                  a two-bone chain
+//   ik_aim <origin> <aimed> <target>               an aim constraint
+//   ik_blend <bone> <source a> <source b> <flags> <position w> <rotation w> <scale w>
+//   mirror <node> <partner node | -> <codes>       the node's mirror entry (codes as in C)
+//   skeleton_id <word> <word>                      the skeleton's identity words
+//   light_animation <name> <frame count> <type>    a light animation; then its light_key lines
+//   light_key <part 0-3> <x> <y> <z> <w> [<x> <y> <z> <w>]
+//                                                  position, target, colour or range values at
+//                                                  frame 0 (and the last frame)
 #pragma once
 
 #include <string>
@@ -24,6 +42,10 @@ struct EmModelSourceFiles {
     std::string model;
     std::string materials;
     std::string animations;
+    std::string skinnedModel;
+    std::string motions;
+    std::string cameraMotions;
+    std::string lightMotions;
 };
 
 // False with `error` ("line N: ...") on a text it cannot compile.

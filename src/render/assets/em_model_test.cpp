@@ -1,4 +1,4 @@
-// Models, poses, animations and material sets: the least form's signature and counts, the record
+// Models, poses and animations: the least form's signature and counts, the record
 // form compiled from text, and the records a reader must refuse.
 #include "render/assets/em_model.h"
 
@@ -31,27 +31,24 @@ TEST(EmModelTest, AcceptsOnlyItsOwnSignatureWithRecordsInside) {
     struct Case {
         std::string bytes;
         bool model;
-        bool material;
     };
     const Case cases[] = {
-        {MakeFile("#EMO", 2, 8, 16), true, false},
-        {MakeFile("#EMM", 0, 0, 0), false, true},
-        {MakeFile("#EMO", 3, 8, 16), false, false},  // records past the end
-        {MakeFile("#EMO", 0xffffffffu, 0xffffffffu, 0), false, false},
-        {MakeFile("#EMO", 0, 0, 0).substr(0, 15), false, false},  // header cut short
-        {MakeFile("#EMA", 0, 0, 0), false, false},
+        {MakeFile("#EMO", 2, 8, 16), true},
+        {MakeFile("#EMM", 0, 0, 0), false},
+        {MakeFile("#EMO", 3, 8, 16), false},  // records past the end
+        {MakeFile("#EMO", 0xffffffffu, 0xffffffffu, 0), false},
+        {MakeFile("#EMO", 0, 0, 0).substr(0, 15), false},  // header cut short
+        {MakeFile("#EMA", 0, 0, 0), false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<EmModel> model(EmModel::Create(c.bytes.data(), c.bytes.size(), 7));
-        std::unique_ptr<EmMaterialSet> set(EmMaterialSet::Load(c.bytes.data(), c.bytes.size()));
+        std::unique_ptr<EmRecordModel> model(EmRecordModel::Create(c.bytes.data(), c.bytes.size(), 7));
         EXPECT_EQ(model != nullptr, c.model);
-        EXPECT_EQ(set != nullptr, c.material);
         if (model) {
             EXPECT_EQ(model->GetPartCount(), 2u);
             EXPECT_EQ(model->GetParameter(), 7);
         }
     }
-    EXPECT_EQ(EmModel::Create(nullptr, 100, 0), nullptr);
+    EXPECT_EQ(EmRecordModel::Create(nullptr, 100, 0), nullptr);
 }
 
 constexpr const char* kSkeleton = R"(
@@ -80,7 +77,7 @@ EmModelSourceFiles Compile(const char* text) {
 
 TEST(EmModelTest, RecordFilesGiveNamedNodesMaterialsAndAnimations) {
     const EmModelSourceFiles files = Compile(kSkeleton);
-    std::unique_ptr<EmModel> model(EmModel::Create(files.model.data(), files.model.size(), 0));
+    std::unique_ptr<EmRecordModel> model(EmRecordModel::Create(files.model.data(), files.model.size(), 0));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetNodeCount(), 4);
     EXPECT_EQ(model->FindNode("HAND"), 2);
@@ -89,17 +86,6 @@ TEST(EmModelTest, RecordFilesGiveNamedNodesMaterialsAndAnimations) {
     EXPECT_EQ(model->GetParent(2), 1);
     EXPECT_EQ(model->GetParent(9), -1);
     EXPECT_STREQ(model->GetNodeName(-1), "");
-
-    std::unique_ptr<EmMaterialSet> set(
-        EmMaterialSet::Load(files.materials.data(), files.materials.size()));
-    ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->GetMaterialCount(), 2u);
-    EXPECT_STREQ(set->GetMaterialName(1), "Eye_L");
-    EXPECT_STREQ(set->GetShaderName(0), "Base_W");
-    set->SetShader(1, 42, "Other_W");
-    EXPECT_EQ(set->GetShaderIndex(1), 42);
-    EXPECT_STREQ(set->GetShaderName(1), "Other_W");
-    EXPECT_EQ(set->GetShaderParameters(5), nullptr);
 
     std::unique_ptr<EmAnimationFile> animation(
         EmAnimationFile::Load(files.animations.data(), files.animations.size()));
@@ -121,7 +107,7 @@ TEST(EmModelTest, RecordFilesGiveNamedNodesMaterialsAndAnimations) {
 TEST(EmModelTest, PosesFollowParentsAnimatorsAndVisibility) {
     auto [files, model, animation] = Testing::LoadTextModel(kSkeleton);
     ASSERT_TRUE(model && animation);
-    EmPose pose(model.get());
+    EmRecordPose pose(model.get());
     EXPECT_FLOAT_EQ(pose.GetNodeMatrix(2)[12], 0.75f);  // bind: 0.5 + 0.25
     EXPECT_FLOAT_EQ(pose.GetNodeMatrix(2)[13], 1.0f);
     EXPECT_EQ(pose.GetBoneMatrix(0), nullptr);  // no animation applied yet
@@ -216,7 +202,7 @@ animation track 5
     // Every node's pose is the one the file without the extra bones gives.
     std::unique_ptr<EmAnimationFile> plainAnimation(
         EmAnimationFile::Load(plain.animations.data(), plain.animations.size()));
-    EmPose pose(model.get()), plainPose(model.get());
+    EmRecordPose pose(model.get()), plainPose(model.get());
     for (int32_t clip : {0, 1}) {
         EmAnimator animator(animation.get()), plainAnimator(plainAnimation.get());
         animator.Select(clip, 4.0f);
@@ -275,7 +261,7 @@ animation travel 3
          {1, 2.0f, 0}},
         {"nothing selected: nothing moves", -1, 0.0f, {0, F, F, F}, {}, {}, {0, 1.5f, 0}},
     };
-    EmPose pose(model.get());
+    EmRecordPose pose(model.get());
     for (const Case& c : cases) {
         EmAnimator animator(animation.get());
         animator.Select(c.clip, c.frame);
@@ -308,13 +294,13 @@ TEST(EmModelTest, PoseChangesStandUntilTheAnimatorMovesAndAStateRestoresThePose)
     EmAnimator animator(animation.get());
     animator.Select(1, 0.0f);  // the hand rises by 1
     const EmAnimator::State saved = animator.GetState();
-    EmPose fresh(model.get());
+    EmRecordPose fresh(model.get());
     fresh.Apply(animator);
     EXPECT_FLOAT_EQ(fresh.GetNodeMatrix(2)[13], 2.0f);
 
     // Flags cleared on the current pose: the hand keeps its bind place under its parent.
     animator.GetBonePose(2)->flags = 0;
-    EmPose held(model.get());
+    EmRecordPose held(model.get());
     held.Apply(animator);
     EXPECT_FLOAT_EQ(held.GetNodeMatrix(2)[13], 1.0f);
     EXPECT_FLOAT_EQ(held.GetNodeMatrix(2)[12], 0.75f);
@@ -330,7 +316,7 @@ TEST(EmModelTest, PoseChangesStandUntilTheAnimatorMovesAndAStateRestoresThePose)
         EmAnimator& target = i == 0 ? animator : other;
         target.SetState(saved);
         EXPECT_FALSE(target.IsPoseCurrent());
-        EmPose restored(model.get());
+        EmRecordPose restored(model.get());
         restored.Apply(target);
         for (int32_t n = 0; n < model->GetNodeCount(); ++n)
             EXPECT_EQ(std::memcmp(restored.GetNodeMatrix(n), fresh.GetNodeMatrix(n), 64), 0)
@@ -356,7 +342,7 @@ TEST(EmModelTest, RecordFilesThatDoNotHoldTogetherAreRefused) {
     const std::string badSize =
         patched(files.model, 12, std::string(reinterpret_cast<char*>(&size), 4));
     for (const std::string* bytes : {&fullName, &badParent, &badSize})
-        EXPECT_EQ(EmModel::Create(bytes->data(), bytes->size(), 0), nullptr);
+        EXPECT_EQ(EmRecordModel::Create(bytes->data(), bytes->size(), 0), nullptr);
 
     // Animation data past the end, a bone table cut short, a bone group out of range.
     const std::string cut = files.animations.substr(0, files.animations.size() - 4);
@@ -367,9 +353,6 @@ TEST(EmModelTest, RecordFilesThatDoNotHoldTogetherAreRefused) {
     const std::string badGroup = patched(files.animations, 16 + 2 * 48 + 4 + 32,
                                          std::string(reinterpret_cast<char*>(&group), 4));
     EXPECT_EQ(EmAnimationFile::Load(badGroup.data(), badGroup.size()), nullptr);
-
-    const std::string noNul = patched(files.materials, 16 + 32, std::string(32, 'S'));
-    EXPECT_EQ(EmMaterialSet::Load(noNul.data(), noNul.size()), nullptr);
 }
 
 TEST(EmModelTest, SourceErrorsNameTheirLine) {

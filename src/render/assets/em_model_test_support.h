@@ -14,7 +14,7 @@ namespace Prelk::Eva::Testing {
 
 struct TextModel {
     EmModelSourceFiles files;
-    std::unique_ptr<EmModel> model;
+    std::unique_ptr<EmRecordModel> model;
     std::unique_ptr<EmAnimationFile> animation;
 };
 
@@ -24,7 +24,7 @@ inline TextModel LoadTextModel(const std::string& text) {
     TextModel out;
     std::string error;
     EXPECT_TRUE(CompileModelSource(text, &out.files, &error)) << error;
-    out.model.reset(EmModel::Create(out.files.model.data(), out.files.model.size(), 0));
+    out.model.reset(EmRecordModel::Create(out.files.model.data(), out.files.model.size(), 0));
     out.animation.reset(
         EmAnimationFile::Load(out.files.animations.data(), out.files.animations.size()));
     return out;

@@ -102,35 +102,9 @@ EmShaderTable* EmShaderTable::GetInstance() {
     return &instance;
 }
 
-EmEffectManager* EmEffectManager::GetInstance() {
-    static EmEffectManager instance;
-    return &instance;
-}
-
-void EmEffectManager::Initialize(int32_t, int32_t, int32_t, int32_t) {
-    initialized_ = true;
-}
-
 EmModelRegistry* EmModelRegistry::GetInstance() {
     static EmModelRegistry instance;
     return &instance;
-}
-
-namespace {
-bool postEffectReady = false;
-}
-
-int32_t EmPostEffectInitialize() {
-    postEffectReady = true;
-    return 0;
-}
-
-void EmPostEffectRelease() {
-    postEffectReady = false;
-}
-
-bool EmPostEffectIsInitialized() {
-    return postEffectReady;
 }
 
 }  // namespace Prelk::Eva

@@ -1,5 +1,6 @@
 // The render system singleton with its render view, and the renderer's start-up pieces that
-// start and stop with the engine (effect and model registries, post effects).
+// start and stop with the engine (model registry; the effect instance manager is
+// render/assets/em_effect_manager.h).
 #pragma once
 
 #include <cstdint>
@@ -154,28 +155,11 @@ private:
     void FreeArena();
 };
 
-class EmEffectManager {
-public:
-    static EmEffectManager* GetInstance();
-    void Initialize(int32_t effects, int32_t particles, int32_t traces, int32_t flag);
-    void Shutdown() { initialized_ = false; }
-    bool IsInitialized() const { return initialized_; }
-
-private:
-    bool initialized_ = false;
-};
-
 // The registry of model instances; the application empties it at start-up.
 struct EmModelRegistry {
     static EmModelRegistry* GetInstance();
     void Clear() { count = 0; }
     int32_t count = 0;
 };
-
-// The renderer's post effects: Initialize looks its programs up by name. 0.
-int32_t EmPostEffectInitialize();
-// Releases the renderer's post-effect object, if there is one.
-void EmPostEffectRelease();
-bool EmPostEffectIsInitialized();
 
 }  // namespace Prelk::Eva

@@ -1,7 +1,10 @@
 // The shader constant tables.
 #include "render/core/em_shader_constants.h"
 
+#include <algorithm>
 #include <iterator>
+
+#include "render/core/em_shader_globals.h"
 
 namespace Prelk::Eva {
 
@@ -46,6 +49,90 @@ constexpr EmShaderConstant kPixelMaterials[] = {
 static_assert(std::size(kGlobalMatrices) == 10 && std::size(kGlobalValues) == 22 &&
               std::size(kVertexMaterials) == 32 && std::size(kPixelMaterials) == 31);
 
+constexpr EmParameterInfo kParameters[kEmParameterCount] = {
+    {"MatDifR", 0, 100, 100, 0.01f, 1},
+    {"MatDifG", 0, 100, 100, 0.01f, 1},
+    {"MatDifB", 0, 100, 100, 0.01f, 1},
+    {"MatDifScale", 0, 1000, 100, 0.01f, 1},
+    {"MatSpcR", 0, 100, 100, 0.01f, 1},
+    {"MatSpcG", 0, 100, 100, 0.01f, 1},
+    {"MatSpcB", 0, 100, 100, 0.01f, 1},
+    {"MatAmbR", 0, 100, 100, 0.01f, 1},
+    {"MatAmbG", 0, 100, 100, 0.01f, 1},
+    {"MatAmbB", 0, 100, 100, 0.01f, 1},
+    {"MatAmbScale", 0, 1000, 100, 0.01f, 1},
+    {"SpcCoeff", 0, 10000, 100, 0.01f, 1},
+    {"SpcPower", 1, 12800, 800, 0.01f, 100},
+    {"RimCoeff", -1000, 1000, 0, 0.01f, 1},
+    {"RimPower", 1, 12800, 800, 0.01f, 100},
+    {"SssR", 0, 100, 100, 0.01f, 1},
+    {"SssG", 0, 100, 50, 0.01f, 1},
+    {"SssB", 0, 100, 50, 0.01f, 1},
+    {"SssA", 0, 100, 50, 0.01f, 1},
+    {"TexScrl0U", -1000, 1000, 0, 0.01f, 1},
+    {"TexScrl0V", -1000, 1000, 0, 0.01f, 1},
+    {"TexScrl1U", -1000, 1000, 0, 0.01f, 1},
+    {"TexScrl1V", -1000, 1000, 0, 0.01f, 1},
+    {"TexScrl2U", -1000, 1000, 0, 0.01f, 1},
+    {"TexScrl2V", -1000, 1000, 0, 0.01f, 1},
+    {"TexScrl3U", -1000, 1000, 0, 0.01f, 1},
+    {"TexScrl3V", -1000, 1000, 0, 0.01f, 1},
+    {"MatCol0R", 0, 100, 100, 0.01f, 1},
+    {"MatCol0G", 0, 100, 100, 0.01f, 1},
+    {"MatCol0B", 0, 100, 100, 0.01f, 1},
+    {"MatCol0A", 0, 100, 100, 0.01f, 1},
+    {"MatCol1R", 0, 100, 100, 0.01f, 1},
+    {"MatCol1G", 0, 100, 100, 0.01f, 1},
+    {"MatCol1B", 0, 100, 100, 0.01f, 1},
+    {"MatCol1A", 0, 100, 100, 0.01f, 1},
+    {"MatCol2R", 0, 100, 100, 0.01f, 1},
+    {"MatCol2G", 0, 100, 100, 0.01f, 1},
+    {"MatCol2B", 0, 100, 100, 0.01f, 1},
+    {"MatCol2A", 0, 100, 100, 0.01f, 1},
+    {"MatCol3R", 0, 100, 100, 0.01f, 1},
+    {"MatCol3G", 0, 100, 100, 0.01f, 1},
+    {"MatCol3B", 0, 100, 100, 0.01f, 1},
+    {"MatCol3A", 0, 100, 100, 0.01f, 1},
+    {"MatScale0X", -100000, 100000, 1000, 0.001f, 1},
+    {"MatScale0Y", -100000, 100000, 1000, 0.001f, 1},
+    {"MatScale0Z", -100000, 100000, 1000, 0.001f, 1},
+    {"MatScale0W", -100000, 100000, 1000, 0.001f, 1},
+    {"MatScale1X", -100000, 100000, 1000, 0.001f, 1},
+    {"MatScale1Y", -100000, 100000, 1000, 0.001f, 1},
+    {"MatScale1Z", -100000, 100000, 1000, 0.001f, 1},
+    {"MatScale1W", -100000, 100000, 1000, 0.001f, 1},
+    {"MatOffset0X", -100000, 100000, 0, 0.001f, 1},
+    {"MatOffset0Y", -100000, 100000, 0, 0.001f, 1},
+    {"MatOffset0Z", -100000, 100000, 0, 0.001f, 1},
+    {"MatOffset0W", -100000, 100000, 0, 0.001f, 1},
+    {"MatOffset1X", -100000, 100000, 0, 0.001f, 1},
+    {"MatOffset1Y", -100000, 100000, 0, 0.001f, 1},
+    {"MatOffset1Z", -100000, 100000, 0, 0.001f, 1},
+    {"MatOffset1W", -100000, 100000, 0, 0.001f, 1},
+    {"VsFlag0", 0, 1, 0, 1.0f, 1},
+    {"VsFlag1", 0, 1, 0, 1.0f, 1},
+    {"VsFlag2", 0, 1, 0, 1.0f, 1},
+    {"VsFlag3", 0, 1, 0, 1.0f, 1},
+    {"ReflectCoeff", 0, 100, 100, 0.01f, 1},
+    {"ReflectFresnelBias", 0, 100, 0, 0.01f, 1},
+    {"ReflectFresnelCoeff", 1, 12800, 100, 0.01f, 1},
+    {"FadeInit", -200, 200, 0, 0.01f, 1},
+    {"FadeSpeed", -500, 500, 0, 0.01f, 1},
+    {"IncidencePower", 1, 128, 8, 1.0f, 1},
+    {"IncidenceAlphaBias", 0, 100, 100, 0.01f, 1},
+    {"IncidenceAlphaPower", 1, 128, 8, 1.0f, 1},
+    {"GradientInit", -200, 200, 0, 0.01f, 1},
+    {"GradientSpeed", -500, 500, 0, 0.01f, 1},
+    {"GlareColR", 0, 10000, 100, 0.01f, 1},
+    {"GlareColG", 0, 10000, 100, 0.01f, 1},
+    {"GlareColB", 0, 10000, 100, 0.01f, 1},
+    {"GlareColA", 0, 10000, 100, 0.01f, 1},
+    {"BrushA", 0, 10000, 200, 0.01f, 1},
+    {"BrushB", 0, 10000, 100, 0.01f, 1},
+    {"BrushC", 0, 10000, 260, 0.01f, 1},
+    {"BrushD", 0, 10000, 150, 0.01f, 1},
+};
+
 char Lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
 }
@@ -54,6 +141,36 @@ bool EqualIgnoringCase(const char* a, const char* b) {
     for (; *a != '\0' && Lower(*a) == Lower(*b); ++a, ++b) {
     }
     return Lower(*a) == Lower(*b);
+}
+
+// Names from files may fill their 32-byte field without a NUL.
+bool EqualWithin(const char* a, const char* b, uint32_t limit) {
+    for (uint32_t i = 0; i < limit; ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+        if (a[i] == '\0') return true;
+    }
+    return true;
+}
+
+int32_t FindIn(EmConstantCategory category, const char* name) {
+    if (name == nullptr) return -1;
+    uint32_t count = 0;
+    const EmShaderConstant* table = EmGetConstantTable(category, &count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (EqualWithin(table[i].name, name, kEmParameterNameLength))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+// The first word and the number of entries of a category's mask.
+void MaskWords(EmConstantCategory category, uint32_t* first, uint32_t* limit) {
+    uint32_t count = 0;
+    EmGetConstantTable(category, &count);
+    *limit = count;
+    *first = category == EmConstantCategory::kGlobalMatrix  ? 0
+             : category == EmConstantCategory::kGlobalValue ? 1
+             : category == EmConstantCategory::kVertexMaterial ? 2
+                                                                : 4;
 }
 
 }  // namespace
@@ -86,6 +203,77 @@ int32_t EmFindShaderConstant(EmConstantCategory category, const char* name) {
     for (uint32_t i = 0; i < count; ++i)
         if (EqualIgnoringCase(table[i].name, name)) return static_cast<int32_t>(i);
     return -1;
+}
+
+void EmMaskSet(uint32_t* words, EmConstantCategory category, uint32_t bit) {
+    uint32_t first = 0, limit = 0;
+    MaskWords(category, &first, &limit);
+    if (bit < limit) words[first + bit / 32] |= 1u << (bit % 32);
+}
+
+bool EmMaskTest(const uint32_t* words, EmConstantCategory category, uint32_t bit) {
+    uint32_t first = 0, limit = 0;
+    MaskWords(category, &first, &limit);
+    return bit < limit && (words[first + bit / 32] >> (bit % 32) & 1u) != 0;
+}
+
+bool EmMaskTestAny(const uint32_t* words, EmConstantCategory category) {
+    uint32_t first = 0, limit = 0;
+    MaskWords(category, &first, &limit);
+    for (uint32_t bit = 0; bit < limit; ++bit)
+        if (EmMaskTest(words, category, bit)) return true;
+    return false;
+}
+
+int32_t EmShaderConstants::FindParameter(const char* name) {
+    if (name == nullptr) return -1;
+    for (int32_t i = 0; i < kEmParameterCount; ++i)
+        if (EqualWithin(kParameters[i].name, name, kEmParameterNameLength)) return i;
+    return -1;
+}
+
+int32_t EmShaderConstants::FindGlobalMatrix(const char* name) {
+    return FindIn(EmConstantCategory::kGlobalMatrix, name);
+}
+int32_t EmShaderConstants::FindGlobalValue(const char* name) {
+    return FindIn(EmConstantCategory::kGlobalValue, name);
+}
+int32_t EmShaderConstants::FindVsConstant(const char* name) {
+    return FindIn(EmConstantCategory::kVertexMaterial, name);
+}
+int32_t EmShaderConstants::FindPsConstant(const char* name) {
+    return FindIn(EmConstantCategory::kPixelMaterial, name);
+}
+
+const char* EmShaderConstants::GetVsConstantName(int32_t index) {
+    return index >= 0 && index < static_cast<int32_t>(std::size(kVertexMaterials))
+               ? kVertexMaterials[index].name
+               : nullptr;
+}
+
+const char* EmShaderConstants::GetPsConstantName(int32_t index) {
+    return index >= 0 && index < static_cast<int32_t>(std::size(kPixelMaterials))
+               ? kPixelMaterials[index].name
+               : nullptr;
+}
+
+const EmParameterInfo* EmShaderConstants::GetParameterInfo(int32_t index) {
+    return index >= 0 && index < kEmParameterCount ? &kParameters[index] : nullptr;
+}
+
+void EmShaderConstants::ComputeRimLight(const EmShaderGlobals& globals, float out[4]) {
+    const EmMatrix& v = globals.view;
+    const EmVector4& light = globals.lightVector[0];
+    const float dot = v.m[0][2] * light.x + v.m[1][2] * light.y + v.m[2][2] * light.z;
+    const float t = (1.0f - dot) * 0.5f;
+    const float a = globals.rimLightA, b = globals.rimLightB;
+    const float rim = a + (b - a) * t;
+    const EmVector4& c = globals.ambientExtra;
+    out[0] = rim * c.x * c.w;
+    out[1] = rim * c.y * c.w;
+    out[2] = rim * c.z * c.w;
+    const float pa = std::max(a, 0.0f), pb = std::max(b, 0.0f);
+    out[3] = pa + (pb - pa) * t;
 }
 
 }  // namespace Prelk::Eva

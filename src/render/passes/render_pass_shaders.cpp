@@ -2,6 +2,8 @@
 #include "render/passes/render_pass_shaders.h"
 
 #include "render/core/em_shader_table.h"
+#include "render/passes/render_pass.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::RenderPass {
 
@@ -84,7 +86,13 @@ int32_t Initialize() {
         effectShaders[i] = programs->FindIndex(kEffectShaderNames[i]);
         if (effectShaders[i] < 0) ++missing;
     }
+    ClearEffectFlags(0xFFFFFFFFu);
+    ClearPassList();
     return missing;
+}
+
+void ResetEffectShadersForTesting() {
+    for (int32_t& index : effectShaders) index = -1;
 }
 
 int32_t GetEffectShader(int32_t index) {

@@ -1,79 +1,128 @@
-// Renderer services of the battle (least form: kept values).
+// The render parameter blocks and the battle's renderer switches.
 #include "render/passes/render_services.h"
+
+#include <cstring>
+
+#include "platform/graphics_profile.h"
 
 namespace Prelk::RenderPass {
 
 namespace {
 
-// The renderer's own post-effect parameters.
+constexpr int32_t kModelQualityHigh = 2;
+
+// Everything ResetRenderParams gives back.
 struct Params {
+    MotionBlurParams motionBlur;
+    ExtraTouchParams touch;
+    ExtraTouchColorParams touchColor;
     LayerShadowParams layerShadow;
     GlareParams stageGlare;
-    GlareParams effectGlare;
+    GlareParams effectGlare = kEffectGlareDefaults;
     EdgeParams edge;
     ColorFilterParams colorFilter;
-    GradationFilterParams gradation;
+    GradationParams gradation;
     Color flatShadow{{0.5f, 0.5f, 0.5f, 1.0f}};
-    Color selfShadow{{0.3f, 0.3f, 0.4f, 1.0f}};
-    int32_t dofWord = 0;
-    int32_t depthContrastWord = 0;
-    float postEffect[3] = {1.0f, 1.0f, 1.0f};
+    Color selfShadow{{0.5f, 0.5f, 0.5f, 0.0f}};
+    float lightFactors[16] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                              1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f};
+    float depthNear = 0.1f;
+    float depthFar = 20.0f;
+    float waterPlane = -1.1f;
+    float glare[3] = {2.0f, 2.0f, 0.9f};
+    int32_t dofActive = 0;
+    int32_t dofEnable = 0;
+    int32_t depthContrast = 0;
+    int32_t nearBlur = 0;
+    int32_t cameraAnimation = 0;
+    int32_t closeUp = 0;
+};
+
+// What the battle core keeps beside the blocks; a parameter reset leaves it alone.
+struct State {
+    Params params;
     HemiOverride hemi;
     RimOverride rim;
     ShadowBlock shadow[2];
-};
-
-struct State {
-    Params params;
     ShaderConstants firstView;
-    bool profileMotionBlur = true;
-    bool profileRim = true;
-    int32_t cameraAnimation = 0;
-    int32_t closeUp = 0;
     float cameraFactor = 0.0f;
-    MotionBlurParams motionBlur;
-    ExtraTouchColorParams touchColor;
-    ExtraTouchParams touch;
     uint32_t effectFlags = 0;
-    uint32_t passId = 0;
-    uint32_t passFlags = 0;
-    uint32_t passPriority = 0;
-    uint32_t nextPassId = 1;
-    float dofNear = 0.1f;
-    float dofFar = 20.0f;
-    bool dofOn = false;
     bool timeStop = false;
     bool battle = false;
 };
 State state;
 
-}  // namespace
+const GraphicsProfile& Profile() {
+    return GraphicsProfile::GetInstance();
+}
 
-MotionBlurParams GetMotionBlurParams() {
-    MotionBlurParams params = state.motionBlur;
-    if (!state.profileMotionBlur) params.enable = 0;
-    return params;
-}
-void SetMotionBlurParams(const MotionBlurParams& params) {
-    state.motionBlur = params;
-}
-ExtraTouchColorParams GetExtraTouchColorParams() {
-    return state.touchColor;
-}
-void SetExtraTouchColorParams(const ExtraTouchColorParams& params) {
-    state.touchColor = params;
-}
-ExtraTouchParams GetExtraTouchParams() {
-    return state.touch;
-}
-void SetExtraTouchParams(const ExtraTouchParams& params) {
-    state.touch = params;
-}
+}  // namespace
 
 void ResetRenderParams() {
     state.params = Params{};
-    state.motionBlur = MotionBlurParams{};
 }
+
+void SetMotionBlurParams(const MotionBlurParams& params) {
+    state.params.motionBlur = params;
+}
+bool GetMotionBlurParams(MotionBlurParams* out) {
+    const bool on = Profile().GetMotionBlurQuality() != 0;
+    if (out != nullptr) {
+        *out = state.params.motionBlur;
+        if (!on) out->enable = 0;
+    }
+    return on;
+}
+MotionBlurParams GetMotionBlurParams() {
+    MotionBlurParams params;
+    GetMotionBlurParams(&params);
+    return params;
+}
+uint32_t GetMotionBlurSnapshotSize() {
+    return kMotionBlurSnapshotSize;
+}
+void SaveMotionBlurParams(void* snapshot) {
+    if (snapshot == nullptr) return;
+    std::memset(snapshot, 0, kMotionBlurSnapshotSize);
+    std::memcpy(snapshot, &state.params.motionBlur, sizeof(MotionBlurParams));
+}
+void RestoreMotionBlurParams(const void* snapshot) {
+    if (snapshot != nullptr)
+        std::memcpy(&state.params.motionBlur, snapshot, sizeof(MotionBlurParams));
+}
+
+void SetExtraTouchParams(const ExtraTouchParams& params) {
+    state.params.touch = params;
+}
+ExtraTouchParams GetExtraTouchParams() {
+    ExtraTouchParams out = state.params.touch;
+    const ExtraTouch& style = Profile().GetExtraTouch();
+    if (style.active != 0 && Profile().GetModelQuality() == kModelQualityHigh) {
+        out.enable = 1;
+        out.strength = 1.0f;
+        out.params[0] = style.a.x;
+        out.params[1] = style.a.y;
+        out.params[2] = style.a.z;
+        out.params[3] = style.a.w;
+    }
+    return out;
+}
+void SetExtraTouchColorParams(const ExtraTouchColorParams& params) {
+    state.params.touchColor = params;
+}
+ExtraTouchColorParams GetExtraTouchColorParams() {
+    ExtraTouchColorParams out = state.params.touchColor;
+    const ExtraTouch& style = Profile().GetExtraTouch();
+    if (style.second != 0 && Profile().GetModelQuality() == kModelQualityHigh) {
+        out.factors[0] = out.factors[1] = out.factors[2] = out.word = 1.0f;
+        out.color[0] = style.b.x;
+        out.color[1] = style.b.y;
+        out.color[2] = style.b.z;
+        out.color[3] = style.b.w;
+    }
+    return out;
+}
+
 LayerShadowParams GetLayerShadowParams() {
     return state.params.layerShadow;
 }
@@ -104,7 +153,10 @@ ColorFilterParams GetColorFilterParams() {
 void SetColorFilterParams(const ColorFilterParams& params) {
     state.params.colorFilter = params;
 }
-GradationFilterParams* GetGradationFilterParams() {
+void CopyColorFilterParams(ColorFilterParams* out) {
+    if (out != nullptr) *out = state.params.colorFilter;
+}
+GradationParams* GetGradationParams() {
     return &state.params.gradation;
 }
 Color GetFlatShadowColor() {
@@ -119,46 +171,59 @@ Color GetSelfShadowColor() {
 void SetSelfShadowColor(const Color& color) {
     state.params.selfShadow = color;
 }
-int32_t GetDofEnableWord() {
-    return state.params.dofWord;
-}
-void SetDofEnableWord(int32_t word) {
-    state.params.dofWord = word;
-}
-int32_t GetDepthContrastEnableWord() {
-    return state.params.depthContrastWord;
-}
-void SetDepthContrastEnableWord(int32_t word) {
-    state.params.depthContrastWord = word;
-}
-void SetPostEffectTriple(float a, float b, float c) {
-    state.params.postEffect[0] = a;
-    state.params.postEffect[1] = b;
-    state.params.postEffect[2] = c;
-}
-void GetPostEffectTriple(float out[3]) {
-    for (int i = 0; i < 3; ++i) out[i] = state.params.postEffect[i];
+void GetLightFactors(float out[16]) {
+    if (out != nullptr)
+        std::memcpy(out, state.params.lightFactors, sizeof(state.params.lightFactors));
 }
 
-void SetGraphicsProfile(bool motionBlur, bool rimOption) {
-    state.profileMotionBlur = motionBlur;
-    state.profileRim = rimOption;
+int32_t GetDofEnableWord() {
+    return state.params.dofEnable;
 }
+void SetDofEnableWord(int32_t word) {
+    state.params.dofEnable = word;
+}
+int32_t GetDepthContrastEnableWord() {
+    return state.params.depthContrast;
+}
+void SetDepthContrastEnableWord(int32_t word) {
+    state.params.depthContrast = word;
+}
+void SetNearBlur(int32_t on) {
+    state.params.nearBlur = on;
+}
+int32_t GetNearBlur() {
+    return state.params.nearBlur;
+}
+void SetPostEffectTriple(float a, float b, float c) {
+    state.params.glare[0] = a;
+    state.params.glare[1] = b;
+    state.params.glare[2] = c;
+}
+void GetPostEffectTriple(float out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = state.params.glare[i];
+}
+void SetWaterPlaneHeight(float height) {
+    state.params.waterPlane = height;
+}
+float GetWaterPlaneHeight() {
+    return state.params.waterPlane;
+}
+
 bool IsRimOptionOn() {
-    return state.profileRim;
+    return Profile().GetModelQuality() == kModelQualityHigh;
 }
 
 HemiOverride GetHemiOverride() {
-    return state.params.hemi;
+    return state.hemi;
 }
 void SetHemiOverride(const HemiOverride& value) {
-    state.params.hemi = value;
+    state.hemi = value;
 }
 RimOverride GetRimOverride() {
-    return state.params.rim;
+    return state.rim;
 }
 void SetRimOverride(const RimOverride& value) {
-    state.params.rim = value;
+    state.rim = value;
 }
 
 ShaderConstants* GetFirstViewConstants() {
@@ -166,23 +231,23 @@ ShaderConstants* GetFirstViewConstants() {
 }
 
 void SetShadowBlock(int32_t block, const ShadowBlock& value) {
-    if (block == 0 || block == 1) state.params.shadow[block] = value;
+    if (block == 0 || block == 1) state.shadow[block] = value;
 }
 ShadowBlock GetShadowBlock(int32_t block) {
-    return block == 0 || block == 1 ? state.params.shadow[block] : ShadowBlock{};
+    return block == 0 || block == 1 ? state.shadow[block] : ShadowBlock{};
 }
 
 void SetCameraAnimationFlag(int32_t on) {
-    state.cameraAnimation = on;
+    state.params.cameraAnimation = on;
 }
 int32_t GetCameraAnimationFlag() {
-    return state.cameraAnimation;
+    return state.params.cameraAnimation;
 }
 void SetCloseUpFlag(int32_t on) {
-    state.closeUp = on;
+    state.params.closeUp = on;
 }
 int32_t GetCloseUpFlag() {
-    return state.closeUp;
+    return state.params.closeUp;
 }
 void SetCameraAnimationFactor(float factor) {
     state.cameraFactor = factor;
@@ -197,41 +262,26 @@ void SetEffectFlags(uint32_t flags) {
 void ClearEffectFlags(uint32_t flags) {
     state.effectFlags &= ~flags;
 }
+uint32_t TestEffectFlags(uint32_t flags) {
+    return state.effectFlags & flags;
+}
 uint32_t GetEffectFlags() {
     return state.effectFlags;
 }
 
-uint32_t CreateBattlePass(uint32_t flags, uint32_t priority) {
-    if (state.passId != 0) return 0;
-    state.passId = state.nextPassId++;
-    if (state.nextPassId == 0) state.nextPassId = 1;
-    state.passFlags = flags;
-    state.passPriority = priority;
-    return state.passId;
-}
-void ReleaseBattlePass(uint32_t pass) {
-    if (pass == 0 || pass != state.passId) return;
-    state.passId = 0;
-    state.passFlags = 0;
-    state.passPriority = 0;
-}
-uint32_t GetBattlePassFlags() {
-    return state.passFlags;
-}
-
 void SetDepthOfFieldRange(float nearPlane, float farPlane) {
-    state.dofNear = nearPlane;
-    state.dofFar = farPlane;
+    state.params.depthNear = nearPlane;
+    state.params.depthFar = farPlane;
 }
 void GetDepthOfFieldRange(float* nearPlane, float* farPlane) {
-    if (nearPlane != nullptr) *nearPlane = state.dofNear;
-    if (farPlane != nullptr) *farPlane = state.dofFar;
+    if (nearPlane != nullptr) *nearPlane = state.params.depthNear;
+    if (farPlane != nullptr) *farPlane = state.params.depthFar;
 }
 void SetDepthOfFieldEnabled(bool on) {
-    state.dofOn = on;
+    state.params.dofActive = on ? 1 : 0;
 }
 bool IsDepthOfFieldEnabled() {
-    return state.dofOn;
+    return state.params.dofActive != 0;
 }
 
 void SetTimeStopFlag(bool on) {

@@ -1,10 +1,9 @@
-// The renderer services the battle core sets: the battle render pass, the effect flags, the
-// post-effect parameter blocks (motion blur, paint effect, layer shadow, glare, edge, colour
-// and gradation filters, shadow colours), depth of field, the camera switches, the hemisphere
-// and rim overrides, the shader constants of the first view, the two shadow-map blocks and the
-// time-stop and battle flags. Least form: the renderer's passes and post effects are not built
-// yet, so these only keep the values set (for the passes to read once they exist, and for
-// tests); nothing is drawn. The blocks keep the renderer's byte layout.
+// The render parameter blocks the battle's passes read (motion blur, edge, colour filter, layer
+// shadow, depth range, water plane, glare, flat and self shadow, gradation, the paint style and
+// the light factors), with their defaults and the graphics profile's overrides, plus what the
+// battle core keeps beside them for the renderer: effect flags, the hemisphere and rim overrides,
+// the first view's shader constants, the two shadow-map blocks and the camera and time-stop
+// switches. Blocks keep the renderer's byte layouts; one instance each, main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,60 +13,116 @@
 namespace Prelk::RenderPass {
 
 // The motion-blur block (19 words). The time stop's look sets `mode` and `weights`; the camera
-// sets the enable word (the stretch switch, which reads 0 while the graphics profile has motion
-// blur off) and the two scale words; the word after the first fourteen is the radial-blur
-// switch. Keeping the two users on different words lets the camera's per-frame write leave the
-// time stop's look alone.
+// sets the enable word (the stretch switch) and the two scale words; the fighters and the
+// battle camera carry the two vector groups.
 struct MotionBlurParams {
-    int32_t mode = 1;    // word 0: character-velocity switch
-    int32_t enable = 1;  // word 1: stretch switch
+    int32_t mode = 1;    // word 0: character-velocity switch (the fighters' velocity hook)
+    int32_t enable = 1;  // word 1: stretch switch; reads 0 while the profile has motion blur off
     float vectors[8] = {0.001f, 1.0f, 1.0f, 1.0f, 0.001f, 1.0f, 1.0f, 1.0f};
-    float scales[2] = {0.001f, 1.0f};  // words 10-11: velocity-scale pair
-    float weights[2] = {1.0f, 20.0f};  // words 12-13: sampling pair
-    int32_t radialSwitch = 0;
-    float radial[4] = {};
+    float scales[2] = {0.001f, 1.0f};  // words 10-11: velocity-scale pair (VS 52)
+    float weights[2] = {1.0f, 20.0f};  // words 12-13: sampling pair (PS 3 takes them swapped)
+    int32_t radialSwitch = 0;          // word 14
+    float radial[4] = {};              // words 15-18: radial vector (VS 90)
 };
 static_assert(sizeof(MotionBlurParams) == 76);
-struct ExtraTouchColorParams {
-    float factors[2] = {1.0f, 0.0f};
-};
+// The training snapshot's share of the block: the 76 bytes and a spare word.
+inline constexpr uint32_t kMotionBlurSnapshotSize = 80;
+
+// The paint-style blocks; the profile's paint-style record overrides them on reading.
 struct ExtraTouchParams {
     int32_t enable = 0;
+    float spare0[3] = {1.0f, 1.0f, 1.0f};
+    float params[4] = {6.0f, 3.0f, 6.0f, 3.0f};
+    float strength = 1.0f;
+    float spare1[3] = {1.0f, 1.0f, 0.0f};
 };
+struct ExtraTouchColorParams {
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float factors[3] = {1.0f, 1.0f, 1.0f};
+    float word = 0.0f;
+};
+static_assert(sizeof(ExtraTouchParams) == 48 && sizeof(ExtraTouchColorParams) == 32);
 
-MotionBlurParams GetMotionBlurParams();
-void SetMotionBlurParams(const MotionBlurParams& params);
-ExtraTouchColorParams GetExtraTouchColorParams();
-void SetExtraTouchColorParams(const ExtraTouchColorParams& params);
-ExtraTouchParams GetExtraTouchParams();
-void SetExtraTouchParams(const ExtraTouchParams& params);
-
-// Blocks the render-parameter store stages and commits (contents are the renderer's).
+// Layer shadow: range (4 floats), second range, colour.
 struct LayerShadowParams {
-    float values[12] = {0.0f, 0.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float values[12] = {7.0f,  10.0f,   20.0f, 1000.0f, 7.0f, 10.0f,
+                        20.0f, 1000.0f, 0.5f,  0.5f,    0.5f, 0.0f};
 };
+// Glare blocks: the stage's depth fade takes float 1 as scale, float 2 as intensity and floats
+// 5-7 as colour; the visual effects read theirs whole.
 struct GlareParams {
-    float values[8] = {0.0f, 0.8f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    float values[8] = {1.0f, 1.0f, 3.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 };
+inline constexpr GlareParams kEffectGlareDefaults{
+    {1.5f, 1.5f, 0.9f, 1.0f, 0.85f, 1.0f, 1.0f, 1.0f}};
 struct EdgeParams {
-    float values[10] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t mode = 3;
+    float lineWidth = 1.0f;
+    float threshold = 9.0f;
+    float color[3] = {0.9f, 0.9f, 0.9f};
+    float carried[2] = {1.0f, 150.0f};  // kept for the store
+    float cutoff = 0.0f;
+    float offset = -0.5f;
 };
+// Three (start, end, value) triples between the enable and the two mask words.
 struct ColorFilterParams {
-    float values[12] = {1.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    int32_t enable = 1;
+    float triples[3][3] = {{-0.4f, 0.6f, 0.18f}, {-0.1f, 1.0f, 0.5f}, {-0.3f, 1.6f, 0.5f}};
+    int32_t mask = 0;
+    int32_t reverseMask = 0;
 };
-struct GradationFilterParams {
-    float values[36] = {};
+// A vertex of vertex format 1: position and ARGB colour.
+struct ColorVertex {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    uint32_t color = 0xFFFFFFFFu;
+};
+// The screen gradation: the start line through (x, y) in clip space, perpendicular to the angle
+// (degrees); the four vertices are rebuilt from it when dirty. The spare word rounds the store's
+// copy up to 144 bytes.
+struct GradationParams {
+    float x = 0.0f;
+    float y = 0.0f;
+    float extra[2] = {0.0f, 1.0f};
+    float angle = 90.0f;
+    int32_t unused[3] = {};
+    float color0[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    float color1[4] = {1.0f, 1.0f, 1.0f, 0.1f};
+    int32_t enable = 0;
+    int32_t dirty = 0;
+    int32_t backgroundOnly = 0;
+    ColorVertex vertices[4] = {{1.0f, -1.0f, 0.0f, 0xFFFFFFFFu},
+                               {-1.0f, -1.0f, 0.0f, 0xFFFFFFFFu},
+                               {-1.0f, 1.0f, 0.0f, 0xFFFFFFFFu},
+                               {1.0f, 1.0f, 0.0f, 0xFFFFFFFFu}};
+    int32_t spare = 0;
 };
 struct Color {
     float rgba[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 };
 static_assert(sizeof(LayerShadowParams) == 48 && sizeof(GlareParams) == 32 &&
               sizeof(EdgeParams) == 40 && sizeof(ColorFilterParams) == 48 &&
-              sizeof(GradationFilterParams) == 144 && sizeof(Color) == 16);
+              sizeof(GradationParams) == 144 && sizeof(Color) == 16);
 
-// Every post-effect block, the colours, the two switch words, the overrides and the shadow
-// blocks back to the renderer's defaults.
+// Every block, colour and switch back to its default (the stage scripts' changes go).
 void ResetRenderParams();
+
+// Copies in and out; Get clears out.enable (the stretch switch) while the profile's motion blur
+// is off and answers whether it is on.
+void SetMotionBlurParams(const MotionBlurParams& params);
+bool GetMotionBlurParams(MotionBlurParams* out);
+MotionBlurParams GetMotionBlurParams();
+uint32_t GetMotionBlurSnapshotSize();
+// The snapshot holds kMotionBlurSnapshotSize bytes.
+void SaveMotionBlurParams(void* snapshot);
+void RestoreMotionBlurParams(const void* snapshot);
+// Get overrides with the profile's paint style while ModelQuality is HIGH.
+void SetExtraTouchParams(const ExtraTouchParams& params);
+ExtraTouchParams GetExtraTouchParams();
+void SetExtraTouchColorParams(const ExtraTouchColorParams& params);
+ExtraTouchColorParams GetExtraTouchColorParams();
+
 LayerShadowParams GetLayerShadowParams();
 void SetLayerShadowParams(const LayerShadowParams& params);
 GlareParams GetStageGlareParams();
@@ -78,22 +133,33 @@ EdgeParams GetEdgeParams();
 void SetEdgeParams(const EdgeParams& params);
 ColorFilterParams GetColorFilterParams();
 void SetColorFilterParams(const ColorFilterParams& params);
+void CopyColorFilterParams(ColorFilterParams* out);
 // The live gradation block, edited in place.
-GradationFilterParams* GetGradationFilterParams();
+GradationParams* GetGradationParams();
 Color GetFlatShadowColor();
 void SetFlatShadowColor(const Color& color);
 Color GetSelfShadowColor();
 void SetSelfShadowColor(const Color& color);
+// Sixteen floats.
+void GetLightFactors(float out[16]);
+
+// Switches (0 after a reset): dofEnable and depthContrastEnable are the store's, dofActive and
+// nearBlur the battle system's.
 int32_t GetDofEnableWord();
 void SetDofEnableWord(int32_t word);
 int32_t GetDepthContrastEnableWord();
 void SetDepthContrastEnableWord(int32_t word);
+void SetNearBlur(int32_t on);
+int32_t GetNearBlur();
+// The glare values: near-blur step, glare gain, glare threshold.
 void SetPostEffectTriple(float a, float b, float c);
 void GetPostEffectTriple(float out[3]);
+// The plane "BgReflect" mirrors in (y = height).
+void SetWaterPlaneHeight(float height);
+float GetWaterPlaneHeight();
 
-// The graphics profile's switches the parameters follow: with motion blur off the motion-blur
-// block reads with its enable word 0; the rim option lets the rim override blend the colour.
-void SetGraphicsProfile(bool motionBlur, bool rimOption);
+// The profile's rim option (the models drawn at the highest quality) lets the rim override
+// blend the colour.
 bool IsRimOptionOn();
 
 // Overrides the visual effects blend over the stage's hemisphere and rim light.
@@ -136,8 +202,8 @@ struct ShadowBlock {
 void SetShadowBlock(int32_t block, const ShadowBlock& value);
 ShadowBlock GetShadowBlock(int32_t block);  // the defaults outside 0..1
 
-// Camera switches: a camera animation is playing, the close-up of it, and the factor the
-// fighter drawing reads.
+// The two switches the battle camera saves and restores and the fighters read (a camera
+// animation plays; its close-up), and the factor the fighter drawing reads.
 void SetCameraAnimationFlag(int32_t on);
 int32_t GetCameraAnimationFlag();
 void SetCloseUpFlag(int32_t on);
@@ -145,17 +211,15 @@ int32_t GetCloseUpFlag();
 void SetCameraAnimationFactor(float factor);
 float GetCameraAnimationFactor();
 
+// Effect flags: 1 keeps the stage out of "Stage Mrt2nd" (the battle system), 2 marks effects
+// drawn after the post effects (the visual effects).
 void SetEffectFlags(uint32_t flags);
 void ClearEffectFlags(uint32_t flags);
+uint32_t TestEffectFlags(uint32_t flags);
 uint32_t GetEffectFlags();
 
-// The battle render pass: created with its flags word and priority, released again. Returns an
-// identifier (never 0), or 0 when one exists already.
-uint32_t CreateBattlePass(uint32_t flags, uint32_t priority);
-void ReleaseBattlePass(uint32_t pass);
-uint32_t GetBattlePassFlags();  // 0 when none exists
-
-// Depth of field: range (defaults 0.1 .. 20.0) and switch.
+// The depth range (defaults 0.1 .. 20.0) the battle sets from its focus each frame, and the
+// dofActive switch.
 void SetDepthOfFieldRange(float nearPlane, float farPlane);
 void GetDepthOfFieldRange(float* nearPlane, float* farPlane);
 void SetDepthOfFieldEnabled(bool on);

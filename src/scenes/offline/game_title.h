@@ -6,6 +6,8 @@
 
 #include "engine/em_task.h"
 #include "scene/event_base.h"
+#include "ui/flash_resource.h"
+#include "ui/gfx_movie.h"
 #include "scene/timed_exit_event.h"
 #include "scenes/offline/boot/game_demo.h"
 
@@ -16,16 +18,28 @@ inline constexpr int32_t kTitleAttractFrames = 600;
 inline constexpr uint32_t kTitlePostUpdatePriority = 0x10000000;
 // The face button 0x40, START and SELECT; the pad system's decide button is added.
 inline constexpr uint32_t kTitleStartButtons = 0x40 | 0x1000 | 0x2000;
+inline constexpr const char* kTitleMoviePath = "ui\\advertise\\title\\title_zenth.emz";
+inline constexpr uint32_t kTitleRenderPriority = 0x10000000;
 
-// Least form of the title: the prompt wait, the attract countdown and the prepared demo. A start
-// press drops the prepared demo and leaves with exit code 0 (the sign-in and save-data steps are
-// still to come).
+// The press-start language the title movie is told, by language index (none for index 10).
+const char* TitlePressStartCode(int32_t languageIndex);
+
+// The title: the title movie (logo, rating mark, press-start prompt), the prompt wait, the
+// attract countdown and the prepared demo. A start press tells the movie, drops the prepared
+// demo and leaves with exit code 0 (the sign-in and save-data steps are still to come).
 class GameTitleWin32 final : public Event::EventBase {
 public:
     explicit GameTitleWin32(const Event::EventCreateParam* param);
+    ~GameTitleWin32() override;
 
+    void Initialize() override;
+    // Once the movie resource is in (or failed: the title then runs without its movie).
+    int IsInitialized() override;
     void Start() override;
     void Stop() override;
+    void Finalize() override;
+
+    GFx::MovieHandle* GetMovie() { return &movie_; }
 
     int32_t GetPromptFramesLeft() const { return promptLeft_; }
     int32_t GetAttractFramesLeft() const { return attractLeft_; }
@@ -33,8 +47,12 @@ public:
 
 private:
     void PostUpdate(Eva::EmTaskHandle* handle);
+    void Render(Eva::EmTaskHandle* handle);
 
+    Game::FlashResource resource_;
+    GFx::MovieHandle movie_;
     Eva::EmTaskHandle postUpdateTask_;
+    Eva::EmTaskHandle renderTask_;
     int32_t promptLeft_ = kTitlePromptFrames;
     int32_t attractLeft_ = kTitleAttractFrames;
     bool waitingForStart_ = false;

@@ -94,6 +94,13 @@ public:
     }
     // For reading while no other thread uses the device.
     const std::vector<CallRecord>& Records() const { return records_; }
+    // The records so far, leaving the log empty: for reading while other threads use the device.
+    std::vector<CallRecord> Take() {
+        std::lock_guard<std::mutex> hold(lock_);
+        std::vector<CallRecord> taken;
+        taken.swap(records_);
+        return taken;
+    }
     void Clear() {
         std::lock_guard<std::mutex> hold(lock_);
         records_.clear();

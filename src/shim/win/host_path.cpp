@@ -1,11 +1,11 @@
 // Case-insensitive, component-by-component resolution of Windows-style paths on the host.
 #include "shim/win/host_path.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <vector>
+
+#include "shim/win/folder_listing.h"
 
 namespace Prelk::Win {
 namespace {
@@ -14,33 +14,9 @@ char Lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool EqualNoCase(const std::string& a, const char* b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (Lower(a[i]) != Lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool Exists(const std::string& p) {
     struct stat st;
     return lstat(p.c_str(), &st) == 0;
-}
-
-// The entry of `folder` whose name equals `component` ignoring case; the byte-smallest of several
-// so that the choice does not depend on directory order.
-bool FindNoCase(const std::string& folder, const std::string& component, std::string& found) {
-    DIR* d = opendir(folder.empty() ? "." : folder.c_str());
-    if (d == nullptr) return false;
-    bool any = false;
-    while (dirent* e = readdir(d)) {
-        if (!EqualNoCase(component, e->d_name)) continue;
-        if (!any || std::strcmp(e->d_name, found.c_str()) < 0) found = e->d_name;
-        any = true;
-    }
-    closedir(d);
-    return any;
 }
 
 }  // namespace
@@ -69,7 +45,7 @@ std::string ResolveHostPath(const char* path) {
         if (!joined.empty() && joined.back() != '/') joined += '/';
         if (resolving && part != "." && part != ".." && !Exists(joined + part)) {
             std::string found;
-            if (FindNoCase(folder, part, found)) {
+            if (FindFolderEntryNoCase(folder, part, found)) {
                 result = joined + found;
                 continue;
             }
@@ -77,7 +53,7 @@ std::string ResolveHostPath(const char* path) {
         }
         result = joined + part;
     }
-    if (result.empty() && !text.empty()) result = ".";
+    if (result.empty() && !text.empty()) result.push_back('.');
     // Keep a trailing separator the caller wrote (it marks a folder).
     if (!text.empty() && text.back() == '/' && result.back() != '/') result += '/';
     return result;

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -344,6 +345,8 @@ void SetKey(Profile& profile, const char* section, const char* key, const char* 
 
 // ---- The file ----------------------------------------------------------------------------
 
+std::atomic<uint64_t> g_writeCount{0};
+
 // Reads the file into lines; false when it exists but cannot be read or is no regular file. It
 // is opened without waiting, so a pipe in its place never blocks the caller.
 bool ReadProfile(const std::string& hostPath, Profile& profile) {
@@ -438,6 +441,7 @@ bool ReplaceProfile(const std::string& hostPath, const Profile& profile) {
     if (ok) ok = ::rename(temp.c_str(), hostPath.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     ok = (::close(fd) == 0) && ok;
+    if (ok) g_writeCount.fetch_add(1, std::memory_order_relaxed);
     return ok;
 }
 
@@ -461,6 +465,28 @@ int32_t WritePrivateProfileStringA(const char* section, const char* key, const c
     if (!ReadProfile(hostPath, profile)) return 0;
     SetKey(profile, section, key, value);
     return ReplaceProfile(hostPath, profile) ? 1 : 0;
+}
+
+int32_t WritePrivateProfileStringsA(const PrivateProfileEntry* entries, size_t count,
+                                    const char* path) {
+    if (path == nullptr || (entries == nullptr && count != 0)) return 0;
+    size_t writable = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (IsWritable(entries[i].section, entries[i].key, entries[i].value)) ++writable;
+    }
+    if (writable == 0) return 0;
+    const std::string hostPath = HostPathFromShellPath(path);
+    Profile profile;
+    if (!ReadProfile(hostPath, profile)) return 0;
+    for (size_t i = 0; i < count; ++i) {
+        const PrivateProfileEntry& e = entries[i];
+        if (IsWritable(e.section, e.key, e.value)) SetKey(profile, e.section, e.key, e.value);
+    }
+    return ReplaceProfile(hostPath, profile) ? static_cast<int32_t>(writable) : 0;
+}
+
+uint64_t PrivateProfileWriteCount() {
+    return g_writeCount.load(std::memory_order_relaxed);
 }
 
 bool PreparePrivateProfile(const char* path) {

@@ -5,6 +5,7 @@
 // file beside it, then a rename), so a crash never leaves a half-written file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +43,23 @@ uint32_t GetPrivateProfileStringA(const char* section, const char* key, const ch
 // line breaks, a section or key name that would not read back, or a failed write.
 int32_t WritePrivateProfileStringA(const char* section, const char* key, const char* value,
                                    const char* path);
+
+// One key of a write of several keys at once.
+struct PrivateProfileEntry {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// Sets every entry in order as WritePrivateProfileStringA would, with one read and one
+// replacement of the file instead of one per key: a whole configuration is saved with a single
+// durable write. Entries WritePrivateProfileStringA would refuse are skipped; the file is not
+// touched when none is left. Returns the number of entries set, zero when the write failed.
+int32_t WritePrivateProfileStringsA(const PrivateProfileEntry* entries, size_t count,
+                                    const char* path);
+
+// How many times this process has replaced a profile file (every successful write is one).
+uint64_t PrivateProfileWriteCount();
 
 // Start-of-run care of a profile file: removes the temporaries that writes interrupted by a
 // crash left beside it (a write still in progress holds its lock and keeps its file). False

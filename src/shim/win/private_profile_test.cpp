@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "testsupport/fifo_guard.h"
 #include "testsupport/temp_dir.h"
@@ -122,6 +123,65 @@ TEST_F(PrivateProfileTest, RefusesWritesThatWouldNotReadBack) {
     EXPECT_FALSE(Put("A", nullptr, "1"));
     EXPECT_FALSE(Put("A", "B", nullptr));
     EXPECT_EQ(File(), "[A]\r\nB=1\r\n");
+}
+
+TEST_F(PrivateProfileTest, ManyKeysInOneWriteEndAsOneWritePerKeyWould) {
+    // Each case: a file (null: none), then entries written once as a group and once key by key
+    // into a copy; both files must be the same, and the group replaces its file only once.
+    struct Case {
+        const char* name;
+        const char* before;
+        std::vector<PrivateProfileEntry> entries;
+        int32_t set;
+    };
+    const Case cases[] = {
+        {"new file",
+         nullptr,
+         {{"SYSTEM", "Version", "2"},
+          {"DISPLAY", "FullScreen", "OFF"},
+          {"SYSTEM", "RenderingThread", "ON"},
+          {"system", "version", "3"}},
+         4},
+        {"hand-written file",
+         "; mine\n[DISPLAY]\njunk\nframerate=SMOOTH\n\n[GAME]\nFPS=ON\n",
+         {{"DISPLAY", "FrameRate", "FIXED"},
+          {"DISPLAY", "Aspect", "AUTO"},
+          {"BENCHMARK", "Type", "BATTLE"}},
+         3},
+        {"refused entries are skipped",
+         "[A]\r\nB=1\r\n",
+         {{"A", "B", "1\r\n[X]"},
+          {"A", "C", "2"},
+          {"A]", "B", "3"},
+          {"A", nullptr, "4"},
+          {"A", "B", "5"}},
+         2},
+        {"all refused: the file stays", "[A]\r\nB=1\r\n", {{"A", "B=C", "1"}}, 0},
+    };
+    const std::string single = (dir_.Path() / "single.ini").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path_);
+        std::filesystem::remove(single);
+        if (c.before != nullptr) {
+            Seed(c.before);
+            dir_.Write("single.ini", c.before);
+        }
+        for (const PrivateProfileEntry& e : c.entries)
+            WritePrivateProfileStringA(e.section, e.key, e.value, single.c_str());
+        const uint64_t writes = PrivateProfileWriteCount();
+        EXPECT_EQ(WritePrivateProfileStringsA(c.entries.data(), c.entries.size(), path_.c_str()),
+                  c.set);
+        EXPECT_EQ(PrivateProfileWriteCount() - writes, c.set > 0 ? 1u : 0u);
+        EXPECT_EQ(std::filesystem::exists(path_), std::filesystem::exists(single));
+        if (std::filesystem::exists(single)) {
+            EXPECT_EQ(File(), dir_.Read("single.ini"));
+        }
+    }
+    const std::string missingFolder = (dir_.Path() / "no" / "p.ini").string();
+    const PrivateProfileEntry one{"A", "B", "1"};
+    EXPECT_EQ(WritePrivateProfileStringsA(&one, 1, missingFolder.c_str()), 0);
+    EXPECT_EQ(WritePrivateProfileStringsA(nullptr, 1, path_.c_str()), 0);
 }
 
 TEST_F(PrivateProfileTest, ReplacesTheFileWithoutLeavingTemporaries) {

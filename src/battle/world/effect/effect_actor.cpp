@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/base/unit.h"
 #include "battle/com/com_host.h"
 #include "battle/fighter/chara_actor.h"
@@ -22,12 +23,12 @@ constexpr float kDefaultExtent = 0.15f;
 
 const Action::ActionFile* FindProjectileScript(int32_t player) {
     const auto* source =
-        dynamic_cast<const Com::IFighterDataSource*>(ISystem::GetInstance()->GetUnit(kUnitChara));
+        CachedCast<const Com::IFighterDataSource>(ISystem::GetInstance()->GetUnit(kUnitChara));
     return source != nullptr ? source->GetFighterData(player).actions : nullptr;
 }
 
 const Battle::Actor* FindFighter(int32_t side) {
-    return dynamic_cast<const Battle::Actor*>(ISystem::GetInstance()->GetActor(side));
+    return CachedCast<const Battle::Actor>(ISystem::GetInstance()->GetActor(side));
 }
 
 // Lets go of the actor's boxes with their hit counts cleared, so a reused box starts unhit.
@@ -269,7 +270,7 @@ void Actor::PlaySoundEvent(int32_t cue, int32_t option) {
 }
 
 void Actor::SignalLanding(const BoxEntry& box) {
-    auto* vfx = dynamic_cast<Chara::IEffectSignalTarget*>(ISystem::GetInstance()->GetUnit(kUnitVfx));
+    auto* vfx = CachedCast<Chara::IEffectSignalTarget>(ISystem::GetInstance()->GetUnit(kUnitVfx));
     const Action::ActionFile* file = GetActionFile();
     const uint8_t* table = file != nullptr ? file->GetHitTable(box.data->record.attackId) : nullptr;
     if (vfx == nullptr || table == nullptr) return;
@@ -335,7 +336,7 @@ int32_t Actor::OnScriptEvent(const Action::ScriptEventRecord& record) {
             const float n = std::max(static_cast<float>(a[0]), 1.0f);
             float v[3] = {0.0f, 0.0f, 0.0f};
             const auto* owner =
-                dynamic_cast<const Chara::Actor*>(ISystem::GetInstance()->GetActor(words_.side));
+                CachedCast<const Chara::Actor>(ISystem::GetInstance()->GetActor(words_.side));
             const Battle::Actor* target =
                 owner != nullptr ? FindFighter(owner->GetOpponentIndex()) : nullptr;
             if (target != nullptr) v[0] = (target->GetPartPosition(25)[0] - position_[0]) / n;

@@ -13,6 +13,7 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/testing/battle_system_test_base.h"
+#include "battle/world/sound/sound_unit.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Effect {
@@ -103,6 +104,7 @@ protected:
         for (int i = 0; i < kUnitCount; ++i) System::SetUnitCreator(i, &CreatePlain);
         System::SetUnitCreator(kUnitChara, &CreateScripts);
         System::SetUnitCreator(kUnitEffect, &Unit::Create);
+        System::SetUnitCreator(kUnitSound, &Sound::Unit::Create);
         request_->SetFighter(0, 0);
         request_->SetFighter(1, 1);
         request_->SetStage(3);

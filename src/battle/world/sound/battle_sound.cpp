@@ -1,21 +1,20 @@
-// The battle sound unit's play and stop log and its cue-sheet sources.
+// The battle's plays and stops through the sound unit, their log and the cue-sheet sources.
 #include "battle/world/sound/battle_sound.h"
 
+#include "battle/base/system_link.h"
+#include "battle/base/unit.h"
 #include "battle/world/sound/sound_loader.h"
-#include "sound/sound_resource.h"
+#include "battle/world/sound/sound_unit.h"
 
 namespace Prelk::Game::Battle::Sound {
 
 namespace {
 
-// Room made at once for a long battle's plays and stops, so that the log does not grow, a
-// block at a time, inside the battle's frames.
-constexpr std::size_t kLogRoom = 4096;
-
 struct PlayLog {
-    PlayLog() { entries.reserve(kLogRoom); }
+    // Room made at once, so that the log does not grow a block at a time inside the battle's
+    // frames.
+    PlayLog() { entries.reserve(kLogCapacity); }
     std::vector<LogEntry> entries;
-    int32_t nextVoice[kSoundKindCount] = {};
     int32_t commonSheet = -1;
 };
 PlayLog playLog;
@@ -24,10 +23,24 @@ bool IsKind(int32_t kind) {
     return static_cast<uint32_t>(kind) < static_cast<uint32_t>(kSoundKindCount);
 }
 
+Unit* FindUnit() {
+    ISystem* system = ISystem::GetInstance();
+    return system != nullptr ? dynamic_cast<Unit*>(system->GetUnit(kUnitSound)) : nullptr;
+}
+
+void Note(const LogEntry& entry) {
+    std::vector<LogEntry>& log = playLog.entries;
+    if (log.size() >= kLogCapacity)
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(kLogCapacity / 2));
+    log.push_back(entry);
+}
+
 }  // namespace
 
 Handle Play(int32_t kind, int32_t sheet, int32_t cue, int32_t flags, const float* position) {
-    if (!IsKind(kind)) return {};
+    Unit* unit = FindUnit();
+    if (!IsKind(kind) || unit == nullptr) return {};
+    const Handle handle = unit->Play(kind, sheet, cue, flags, position);
     LogEntry entry;
     entry.operation = LogEntry::kPlay;
     entry.kind = kind;
@@ -37,27 +50,28 @@ Handle Play(int32_t kind, int32_t sheet, int32_t cue, int32_t flags, const float
     entry.hasPosition = position != nullptr;
     if (position != nullptr)
         for (int i = 0; i < 4; ++i) entry.position[i] = position[i];
-    entry.voice = playLog.nextVoice[kind]++;
-    playLog.entries.push_back(entry);
-    return {kind, entry.voice};
+    entry.voice = handle.voice;
+    if (!handle.IsEmpty()) Note(entry);
+    return handle;
 }
 
 void Stop(int32_t kind, int32_t voice, int32_t mode) {
     if (!IsKind(kind) || voice == -1) return;
+    Unit* unit = FindUnit();
+    if (unit == nullptr) return;
+    unit->Stop(kind, voice, mode);
     LogEntry entry;
     entry.operation = LogEntry::kStop;
     entry.kind = kind;
     entry.voice = voice;
     entry.mode = mode;
-    playLog.entries.push_back(entry);
+    Note(entry);
 }
 
 int32_t GetState(const Handle& handle) {
     if (handle.IsEmpty()) return 0;
-    for (auto it = playLog.entries.rbegin(); it != playLog.entries.rend(); ++it)
-        if (it->kind == handle.kind && it->voice == handle.voice)
-            return it->operation == LogEntry::kPlay ? 1 : 0;
-    return 0;
+    const Unit* unit = FindUnit();
+    return unit != nullptr && unit->IsPlaying(handle.kind, handle.voice) ? 1 : 0;
 }
 
 namespace {
@@ -92,10 +106,9 @@ void SetStageSound(int32_t sheet, int32_t variant) {
 
 int32_t GetCommonCueSheet() {
     // A sheet handed over explicitly wins; otherwise the sound loader's common sheet, once ready.
-    // Only read here (fighters' jobs ask from worker threads); the load phase steps it.
+    // Only read here; the load phase steps it.
     if (playLog.commonSheet >= 0) return playLog.commonSheet;
-    const Game::Sound::SoundResource* sheet = Loader::GetInstance()->GetCueSheet(0, 0);
-    return sheet != nullptr && sheet->IsReady() ? sheet->GetId() : -1;
+    return Loader::GetInstance()->GetCueSheetHandle(0, 0);
 }
 
 void SetCommonCueSheet(int32_t sheet) {
@@ -108,7 +121,6 @@ const std::vector<LogEntry>& GetLog() {
 
 void ClearLog() {
     playLog.entries.clear();
-    for (int32_t& voice : playLog.nextVoice) voice = 0;
 }
 
 }  // namespace Prelk::Game::Battle::Sound

@@ -1,6 +1,9 @@
-// The battle sound unit's plays and stops, by sound kind (the fighters' effects, voices, the
-// stage and the system), and the cue sheets they name: the players' voice sheets, the stage's
-// sheet and the common battle sheet. Least form: nothing sounds; a log keeps what was asked.
+// How the battle plays and stops its sounds: by sound kind (the battle's effects and voices,
+// the music-category cues, each fighter's effects and voices) on the battle sound unit's
+// players, with the cue sheets they name (the game sound manager's cue-sheet handles): the
+// players' shared voice sheets, the stage's sheet and the common battle sheet. Every play and
+// stop is also noted in a log that tests read; it is bounded and emptied at each battle's
+// binding.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +23,7 @@ struct Handle {
     bool IsEmpty() const { return kind < 0 || voice < 0; }
 };
 
-// The battle sound unit's plays and stops. Its least form sounds nothing: it keeps a log of
-// what it was asked, in order, and hands out voices numbered per kind from 0.
+// One play or stop the unit was asked for, in order.
 struct LogEntry {
     enum Operation : int32_t { kPlay = 0, kStop = 1 };
     Operation operation = kPlay;
@@ -31,16 +33,18 @@ struct LogEntry {
     int32_t flags = 0;   // play only
     bool hasPosition = false;
     float position[4] = {};
-    int32_t voice = -1;
-    int32_t mode = 0;  // stop only
+    int32_t voice = -1;  // the voice the play got (-1: none)
+    int32_t mode = 0;    // stop only
 };
+// The log keeps at most this many entries; the oldest half goes when it is full.
+inline constexpr std::size_t kLogCapacity = 4096;
 
-// An empty handle for a kind above 7.
+// Plays on the running battle's sound unit; an empty handle without one, for a kind above 7
+// or a cue the unit refuses.
 Handle Play(int32_t kind, int32_t sheet, int32_t cue, int32_t flags, const float* position);
 // Ignores kinds above 7 and voice -1.
 void Stop(int32_t kind, int32_t voice, int32_t mode);
-// The state of a handle's voice: 1 while it plays (played and not stopped since), 0 otherwise
-// (also for an empty handle).
+// 1 while the handle's voice plays (also paused or fading), 0 otherwise.
 int32_t GetState(const Handle& handle);
 // Per-player voice sources (the fighters' shared voices): the cue sheet of player 0 or 1, -1 none.
 int32_t GetPlayerVoiceSheet(int32_t player);
@@ -55,7 +59,6 @@ void SetStageSound(int32_t sheet, int32_t variant);
 int32_t GetCommonCueSheet();
 void SetCommonCueSheet(int32_t sheet);
 const std::vector<LogEntry>& GetLog();
-// Empties the log and numbers voices from 0 again.
 void ClearLog();
 
 }  // namespace Prelk::Game::Battle::Sound

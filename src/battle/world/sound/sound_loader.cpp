@@ -311,6 +311,11 @@ int32_t Loader::GetCueSheetId(int32_t group, int32_t index) {
     return sheet != nullptr && sheet->Update() ? sheet->GetId() : -1;
 }
 
+int32_t Loader::GetCueSheetHandle(int32_t group, int32_t index) const {
+    const SoundResource* sheet = Find(group, index);
+    return sheet != nullptr && sheet->IsReady() ? sheet->GetCueSheetHandle() : -1;
+}
+
 const Game::Sound::SoundResource* Loader::GetCueSheet(int32_t group, int32_t index) const {
     return Find(group, index);
 }

@@ -42,6 +42,9 @@ public:
     // Group 0: the common sheet; 1: the music sheet of that id; 2: narration slot 0 or 1. The
     // sheet's id once it is ready, else -1.
     int32_t GetCueSheetId(int32_t group, int32_t index);
+    // The game sound manager's handle of that sheet once it is ready (what plays take), else -1;
+    // also -1 while the audio layer has no output. Reads only: the load phase steps the sheets.
+    int32_t GetCueSheetHandle(int32_t group, int32_t index) const;
 
     // Inspection: the sheet in a group's slot, or null.
     const Game::Sound::SoundResource* GetCueSheet(int32_t group, int32_t index) const;

@@ -271,6 +271,16 @@ bool CacheResource::CanProgress() const {
     return BaseResource::CanProgress();
 }
 
+bool CacheResource::IsWaitingForFile() const {
+    if (GetState() != kResourceLoading) return false;
+    const auto pending = [](Eva::IEmFile* request) {
+        return request != nullptr && !IsDone(request) && !HasFailed(request);
+    };
+    if (pending(cache_->GetArchiveRequest())) return true;
+    return cache_->texturesDone_.load(std::memory_order_acquire) == 0 &&
+           pending(cache_->GetTextureRequest());
+}
+
 void CacheResource::Update() {
     Cache& cache = *cache_;
     switch (GetState()) {

@@ -50,6 +50,8 @@ public:
     ~CacheResource() override;
     void Update() override;
     bool CanProgress() const override;
+    // In state 1 while the stage archive or its textures are still on their way.
+    bool IsWaitingForFile() const override;
     std::string GetPath() const override { return "Stage Resource"; }
 
 private:

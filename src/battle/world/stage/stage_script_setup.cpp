@@ -208,9 +208,16 @@ int SetVfxGlare(lua_State* state) {
 int SetEdge(lua_State* state) {
     const EmLuaState L(state);
     RenderPass::EdgeParams params;
-    params.values[0] = static_cast<float>(ArgInteger(L, 1));
-    ReadNumbers(L, 2, params.values + 1, 9);
+    params.mode = ArgInteger(L, 1);
+    float a[9];
+    ReadNumbers(L, 2, a, 9);
     L.SetTop(0);
+    params.lineWidth = a[0];
+    params.threshold = a[1];
+    std::copy(a + 2, a + 5, params.color);
+    std::copy(a + 5, a + 7, params.carried);
+    params.cutoff = a[7];
+    params.offset = a[8];
     RenderParam::SetEdge(params);
     return 0;
 }
@@ -219,11 +226,10 @@ int SetEdge(lua_State* state) {
 int SetColorFilter(lua_State* state) {
     const EmLuaState L(state);
     RenderPass::ColorFilterParams params;
-    params.values[0] = ArgBoolean(L, 1) ? 1.0f : 0.0f;
-    const float mask = ArgBoolean(L, 2) ? 1.0f : 0.0f;
-    ReadNumbers(L, 3, params.values + 1, 9);
-    params.values[10] = mask;
-    params.values[11] = 0.0f;
+    params.enable = ArgBoolean(L, 1) ? 1 : 0;
+    params.mask = ArgBoolean(L, 2) ? 1 : 0;
+    ReadNumbers(L, 3, &params.triples[0][0], 9);
+    params.reverseMask = 0;
     L.SetTop(0);
     RenderParam::SetColorFilter(params);
     return 0;
@@ -264,10 +270,6 @@ int SetAmbOcl(lua_State* state) {
     return 0;
 }
 
-// Words of the gradation block the library writes: enable, background only, angle (degrees),
-// x, y, colour 0, colour 1, and the dirty word that makes the passes rebuild its vertices.
-constexpr int kGradationDirty = 13;
-
 int SetGradationFilter(lua_State* state) {
     const EmLuaState L(state);
     const bool enable = ArgBoolean(L, 1);
@@ -275,12 +277,17 @@ int SetGradationFilter(lua_State* state) {
     float v[11];
     ReadNumbers(L, 3, v, 11);
     L.SetTop(0);
-    RenderPass::GradationFilterParams* block = RenderParam::GetGradationFilter();
+    RenderPass::GradationParams* block = RenderParam::GetGradationFilter();
     if (block == nullptr) return 0;
-    block->values[0] = enable ? 1.0f : 0.0f;
-    block->values[1] = backgroundOnly ? 1.0f : 0.0f;
-    std::copy(v, v + 11, block->values + 2);
-    if (enable) block->values[kGradationDirty] = 1.0f;
+    // Written in place: the angle stays in degrees; dirty makes the passes rebuild the vertices.
+    block->enable = enable ? 1 : 0;
+    block->backgroundOnly = backgroundOnly ? 1 : 0;
+    block->angle = v[0];
+    block->x = v[1];
+    block->y = v[2];
+    std::copy(v + 3, v + 7, block->color0);
+    std::copy(v + 7, v + 11, block->color1);
+    if (enable) block->dirty = 1;
     return 0;
 }
 

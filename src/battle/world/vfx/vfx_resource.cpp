@@ -91,6 +91,14 @@ bool VfxResource::CanProgress() const {
     return BaseResource::CanProgress();
 }
 
+bool VfxResource::IsWaitingForFile() const {
+    if (GetState() != kResourceLoaded) return FileRequestResource::IsWaitingForFile();
+    if (!IsBuildEnabled()) return false;
+    for (const TextureResource* bank : {particleTextures_, traceTextures_})
+        if (bank != nullptr && bank->IsWaitingForFile()) return true;
+    return false;
+}
+
 void VfxResource::Update() {
     switch (GetState()) {
         case kResourceLoading:

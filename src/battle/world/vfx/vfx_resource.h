@@ -107,6 +107,8 @@ public:
     ~VfxResource() override;
     void Update() override;
     bool CanProgress() const override;
+    // Also while the bank file has arrived but a texture bank it needs still waits for its file.
+    bool IsWaitingForFile() const override;
     // Allows the build of the bank and of its texture banks.
     void EnableBuild(int32_t parameter = 0);
 

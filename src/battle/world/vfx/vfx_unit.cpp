@@ -8,6 +8,7 @@
 #include "battle/base/flow_state.h"
 #include "battle/base/message.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/view/camera_unit.h"
 #include "battle/view/render_param.h"
@@ -34,7 +35,7 @@ constexpr int32_t kTriggerTargetVfx = 6;
 const Action::Actor* ActorOfSide(int32_t side) {
     ISystem* system = ISystem::GetInstance();
     if (system == nullptr || side < 0 || side > 1) return nullptr;
-    return dynamic_cast<const Action::Actor*>(system->GetActor(side));
+    return CachedCast<const Action::Actor>(system->GetActor(side));
 }
 
 const Chara::Actor* AsFighter(const Action::Actor* actor) {
@@ -327,7 +328,7 @@ int32_t Unit::PopMemento(const GameMementoKey& key) {
 // holds in its per-side lists; this unit draws effects only.
 bool Unit::HasEffectWithBoxAttribute(uint32_t bits) const {
     const auto* effects =
-        dynamic_cast<const Battle::Effect::Unit*>(ISystem::GetInstance()->GetUnit(kUnitEffect));
+        CachedCast<const Battle::Effect::Unit>(ISystem::GetInstance()->GetUnit(kUnitEffect));
     if (effects == nullptr) return false;
     for (int32_t side = 0; side < 2; ++side)
         for (const Battle::Effect::Actor* actor = effects->GetFirstActor(side); actor != nullptr;
@@ -339,7 +340,7 @@ bool Unit::HasEffectWithBoxAttribute(uint32_t bits) const {
 const Eva::EmCamera* Unit::CurrentCamera() const {
     ISystem* system = ISystem::GetInstance();
     const auto* camera = system != nullptr
-                             ? dynamic_cast<const Camera::IUnit*>(system->GetUnit(kUnitCamera))
+                             ? CachedCast<const Camera::IUnit>(system->GetUnit(kUnitCamera))
                              : nullptr;
     return camera != nullptr ? camera->GetCurrentCamera() : nullptr;
 }

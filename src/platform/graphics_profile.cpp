@@ -1,5 +1,5 @@
 // The graphics quality profile, its text tables and the canvas sizes.
-#include "app/graphics_profile.h"
+#include "platform/graphics_profile.h"
 
 #include <cstdio>
 #include <cstring>

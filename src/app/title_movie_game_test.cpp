@@ -1,0 +1,128 @@
+// The whole game over the built sample data shows the title through its Flash movie: the movie
+// is told the logo, the rating mark and the prompt language, is displayed through device
+// callback 0 under the UI layer key of layer 0, draws the logo and the prompt's glyphs on the
+// graphics device, and is told "SendDecide" when a start press is injected; the render thread
+// plays the frames.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/root_event.h"
+#include "app/whole_game_test_support.h"
+#include "engine/em_signature.h"
+#include "platform/afx_device.h"
+#include "platform/afx_device_graphics.h"
+#include "platform/afx_system.h"
+#include "render/core/em_render_state_test_support.h"
+#include "scene/event_controller.h"
+#include "scenes/offline/game_title.h"
+#include "shim/d3d9/d3d9_call_log.h"
+#include "shim/d3d9/d3d9_device.h"
+#include "shim/input/xinput.h"
+#include "shim/steam/steam_api.h"
+#include "shim/steam/steam_test_api.h"
+#include "shim/win/message_box.h"
+#include "shim/win/window.h"
+#include "testsupport/sample_data.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk {
+namespace {
+
+GameEvents::GameTitleWin32* CurrentTitle() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    if (root == nullptr || root->GetChildController() == nullptr) return nullptr;
+    Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
+    if (current == nullptr || std::strcmp(current->GetName(), "Title") != 0) return nullptr;
+    return static_cast<GameEvents::GameTitleWin32*>(current);
+}
+
+float Word(const std::vector<uint32_t>& data, size_t i) {
+    float f;
+    std::memcpy(&f, &data[i], 4);
+    return f;
+}
+
+class TitleMovieGameTest : public Testing::WholeGameTest {};
+
+TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
+    // The render thread plays the frames, so the movie's snapshots cross threads as in play.
+    home_.Write("Documents/TARSIL/XKOVRAIVII/config.ini", "[SYSTEM]\r\nRenderingThread=ON\r\n");
+    D3D9::ResetTestMachine();
+    D3D9::TestMachine().callLog = true;
+    WinInput::XInputReset();
+    WinInput::XInputPlug(0);
+
+    std::vector<GFxKit::CallLogEntry> movieLog;
+    bool displayListed = false;  // callback 0 under the UI key of layer 0
+    bool logoDrawn = false;      // a 480 x 180 quad of the whole picture
+    uint32_t mostGlyphs = 0;     // the largest run of glyph quads drawn
+    int pressFrames = 0;
+    bool leftTitle = false;
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
+        D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
+        GameEvents::GameTitleWin32* title = CurrentTitle();
+        // Other threads create resources on the device while the frame is read: the log is
+        // taken under its lock.
+        const std::vector<D3D9::CallRecord> records =
+            device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{};
+        if (title == nullptr) {
+            if (!movieLog.empty()) leftTitle = true;
+            return;
+        }
+        if (title->GetMovie()->IsValid()) movieLog = *title->GetMovie()->GetCallLog();
+        Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        if (merged != nullptr) {
+            const std::vector<std::string> decoded = Eva::Testing::DecodeArena(*merged);
+            for (size_t i = 0; i + 1 < decoded.size(); ++i)
+                if (decoded[i] == "key 3 33 12 0" && decoded[i + 1] == "Callback 0")
+                    displayListed = true;
+        }
+        for (const D3D9::CallRecord& r : records) {
+            if (r.call != D3D9::Call::DrawPrimitiveUP || r.data.size() < 14) continue;
+            // Vertices: x y z rhw colour u v; the second vertex is the quad's top right.
+            const float width = Word(r.data, 7) - Word(r.data, 0);
+            const float u0 = Word(r.data, 5), u1 = Word(r.data, 12);
+            if (r.args[1] == 2 && width == 480.0f && u0 == 0.0f && u1 == 1.0f) logoDrawn = true;
+            if (u1 - u0 == 1.0f / 16.0f) mostGlyphs = std::max(mostGlyphs, r.args[1] / 2);
+        }
+        // Start is pressed once the title waits for it, and let go again.
+        if (title->IsWaitingForStart() && pressFrames < 4) {
+            WinInput::XInputGamepad pad;
+            pad.buttons = pressFrames < 2 ? WinInput::kXInputStart : 0;
+            WinInput::XInputSetGamepad(0, pad);
+            ++pressFrames;
+        }
+    };
+    RunGame({}, 4000, onFrame);
+
+    auto find = [&](const char* name) -> const GFxKit::CallLogEntry* {
+        for (const auto& e : movieLog)
+            if (e.kind == GFxKit::CallLogEntry::kInvoke && e.name == name) return &e;
+        return nullptr;
+    };
+    const GFxKit::CallLogEntry* logo = find("SetTitleLogo");
+    ASSERT_NE(logo, nullptr) << "the title movie was never told its logo";
+    ASSERT_EQ(logo->args.size(), 2u);
+    EXPECT_TRUE(logo->args[0] == "\"vrim_r\"" || logo->args[0] == "\"vrim_tm\"") << logo->args[0];
+    EXPECT_EQ(logo->args[1], "\"disc\"");
+    const GFxKit::CallLogEntry* esrb = find("SetESRB");
+    ASSERT_NE(esrb, nullptr);
+    EXPECT_EQ(esrb->args, std::vector<std::string>{"\"visible\""});
+    const GFxKit::CallLogEntry* language = find("SetLanguagePressStart");
+    ASSERT_NE(language, nullptr);
+    EXPECT_EQ(language->args, std::vector<std::string>{"\"ENG\""});
+    EXPECT_TRUE(displayListed) << "no display command under the title's UI key";
+    EXPECT_TRUE(logoDrawn) << "the logo was not drawn";
+    EXPECT_EQ(mostGlyphs, 16u) << "the prompt's glyphs (PRESS START BUTTON) were not drawn";
+    EXPECT_NE(find("SendDecide"), nullptr) << "the start press did not reach the movie";
+    EXPECT_TRUE(leftTitle);
+}
+
+}  // namespace
+}  // namespace Prelk

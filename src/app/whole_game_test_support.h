@@ -1,0 +1,122 @@
+// Whole-game tests: the built sample data copied into a folder of their own, a home and runtime
+// folder of their own, message boxes answered, and the platform's test state put back after.
+// `RunGame` runs the game's main over that data, headless and unpaced, with a hook called before
+// each frame is shown; the tests read the game's state and the frame in the hook.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/game_main.h"
+#include "app/root_event.h"
+#include "autotest/test_system.h"
+#include "engine/em_signature.h"
+#include "platform/afx_device_graphics.h"
+#include "platform/afx_frame_graphics.h"
+#include "platform/afx_system.h"
+#include "scene/event_controller.h"
+#include "shim/d3d9/d3d9_device.h"
+#include "shim/input/xinput.h"
+#include "shim/steam/steam_api.h"
+#include "shim/steam/steam_test_api.h"
+#include "shim/win/message_box.h"
+#include "shim/win/window.h"
+#include "testsupport/sample_data.h"
+#include "testsupport/temp_dir.h"
+
+namespace Prelk::Testing {
+
+// The name of the root scene's current child scene; empty before the root scene or between
+// scenes.
+inline std::string CurrentRootScene() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    if (root == nullptr || root->GetChildController() == nullptr) return "";
+    Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
+    return current != nullptr ? current->GetName() : "";
+}
+
+// The merged frame the platform is about to play, or null when it holds no list. The render
+// thread is idle until the next frame, so the hook may read it.
+inline Afx::CommandArena* MergedFrame(Afx::System& platform) {
+    auto* graphics = dynamic_cast<Afx::DeviceFrameGraphics*>(platform.GetFrameGraphics());
+    Afx::CommandArena* merged = graphics != nullptr ? graphics->GetMergedArena() : nullptr;
+    return merged != nullptr && merged->GetListCount() != 0 ? merged : nullptr;
+}
+
+class WholeGameTest : public ::testing::Test {
+protected:
+    using FrameHook = std::function<void(Afx::System& platform, uint64_t frame)>;
+
+    void SetUp() override {
+        const std::filesystem::path built = FindSampleData();
+        if (built.empty()) GTEST_SKIP() << "the sample data is not built";
+        const std::string key = ReadSampleDataKey(built);
+        std::filesystem::copy(built, data_.Path(), std::filesystem::copy_options::recursive);
+        Eva::EmSetAssetPublicKey(key.c_str());
+        Win::WindowTest::Reset();
+        previousBox_ =
+            Win::SetMessageBoxHook([](const Win::MessageBoxCall&) { return Win::kIdOk; });
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) previousRuntime_ = runtime;
+        setenv("XDG_RUNTIME_DIR", home_.Path().c_str(), 1);
+        ready_ = true;
+    }
+    void TearDown() override {
+        if (!ready_) return;
+        Win::SetMessageBoxHook(previousBox_);
+        if (previousRuntime_.has_value())
+            setenv("XDG_RUNTIME_DIR", previousRuntime_->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        Eva::EmSetAssetPublicKey(nullptr);
+        Eva::EmAssetSignList::ResetForTesting();
+        Steam::SteamTest::Reset();
+        Win::WindowTest::Reset();
+        WinInput::XInputReset();
+        D3D9::ResetTestMachine();
+    }
+
+    // Runs the game's main on `args` (the program's name is put first) for at most `frames`
+    // frames with Steam up, calling `onFrame` before each frame is shown; the main's exit code.
+    // Device and pad settings made before the call hold for the run.
+    int32_t RunGame(std::vector<std::string> args, uint64_t frames, const FrameHook& onFrame) {
+        ScopedWorkingFolder inside(data_.Path());
+        Eva::EmAssetSignList::ResetForTesting();
+        Steam::SteamTest::Reset();
+        Steam::SteamTest::SetInitResult(true);
+        Afx::System platform;
+        Afx::System::SetInstanceOverride(&platform);
+        Afx::SetHeadlessFrameLimit(frames);
+        Afx::SetFramePacingEnabled(false);
+        Win::WindowTest::SetFrameHook(
+            [&](Win::WindowHandle, uint64_t frame) { onFrame(platform, frame); });
+        args.insert(args.begin(), "xkvviird");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int32_t result = GameMain(static_cast<int32_t>(args.size()), argv.data());
+        Win::WindowTest::SetFrameHook(nullptr);
+        Afx::System::SetInstanceOverride(nullptr);
+        Afx::SetHeadlessFrameLimit(0);
+        Afx::SetFramePacingEnabled(true);
+        Yorn::Test::TestSystem::GetInstance()->StartSuite(nullptr, false);
+        return result;
+    }
+
+    TempDir home_;
+    ScopedHome scopedHome_{home_.Path()};
+    TempDir data_;
+
+private:
+    Win::MessageBoxHook previousBox_;
+    std::optional<std::string> previousRuntime_;
+    bool ready_ = false;
+};
+
+}  // namespace Prelk::Testing

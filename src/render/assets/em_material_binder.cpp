@@ -1,0 +1,366 @@
+// Constant binders: which parameters feed which material constant, the starting values, and the
+// upload of every kind to its registers.
+#include "render/assets/em_material_binder.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/em_math.h"
+#include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
+
+namespace Prelk::Eva {
+namespace {
+
+// A material constant kind in the vertex table's numbering: its parameters for family 0 (-1 for
+// a spare component), how far the parameters move per family number, its first kind and its
+// register (and how far that moves per family number).
+struct MaterialKind {
+    int8_t parameters[4];
+    int8_t parameterStride;
+    int8_t firstKind;
+    uint8_t reg;
+    uint8_t regStride;
+};
+
+constexpr MaterialKind kMaterialKinds[32] = {
+    {{0, 1, 2, 3}, 0, 0, 65, 3},       {{0, 1, 2, 3}, 0, 0, 65, 3},
+    {{0, 1, 2, 3}, 0, 0, 65, 3},       {{0, 1, 2, 3}, 0, 0, 65, 3},
+    {{4, 5, 6, -1}, 0, 4, 66, 3},      {{4, 5, 6, -1}, 0, 4, 66, 3},
+    {{4, 5, 6, -1}, 0, 4, 66, 3},      {{4, 5, 6, -1}, 0, 4, 66, 3},
+    {{7, 8, 9, 10}, 0, 8, 59, 0},      {{7, 8, 9, 10}, 0, 9, 61, 0},
+    {{11, 12, -1, -1}, 0, 10, 77, 0},  {{13, 14, -1, -1}, 0, 11, 78, 0},
+    {{15, 16, 17, 18}, 0, 12, 79, 0},  {{19, 20, -1, -1}, 2, 13, 80, 1},
+    {{19, 20, -1, -1}, 2, 13, 80, 1},  {{19, 20, -1, -1}, 2, 13, 80, 1},
+    {{19, 20, -1, -1}, 2, 13, 80, 1},  {{27, 28, 29, 30}, 4, 17, 84, 1},
+    {{27, 28, 29, 30}, 4, 17, 84, 1},  {{27, 28, 29, 30}, 4, 17, 84, 1},
+    {{27, 28, 29, 30}, 4, 17, 84, 1},  {{43, 44, 45, 46}, 4, 21, 88, 1},
+    {{43, 44, 45, 46}, 4, 21, 88, 1},  {{51, 52, 53, 54}, 4, 23, 90, 1},
+    {{51, 52, 53, 54}, 4, 23, 90, 1},  {{59, 60, 61, 62}, 0, 25, 8, 0},
+    {{63, 64, 65, -1}, 0, 26, 97, 0},  {{66, 67, -1, -1}, 0, 27, 92, 0},
+    {{68, 69, 70, -1}, 0, 28, 93, 0},  {{71, 72, -1, -1}, 0, 29, 94, 0},
+    {{73, 74, 75, 76}, 0, 30, 96, 0},  {{77, 78, 79, 80}, 0, 31, 98, 0},
+};
+constexpr int32_t kVsFlagKind = 25;
+constexpr int32_t kBrushKind = 31;
+
+// The vertex-table kind of a material binder: the pixel table has no "VsFlag".
+int32_t VertexKind(EmConstantCategory category, int32_t kind) {
+    if (category == EmConstantCategory::kPixelMaterial) return kind < kVsFlagKind ? kind : kind + 1;
+    return kind;
+}
+
+bool IsMaterial(EmConstantCategory category) {
+    return category == EmConstantCategory::kVertexMaterial ||
+           category == EmConstantCategory::kPixelMaterial;
+}
+
+// Global value kinds.
+enum GlobalValue : int32_t {
+    kElapsedVs = 0,
+    kElapsedPs = 1,
+    kFadeColor = 2,
+    kSkinningEnable = 3,
+    kAmbOclColor = 4,
+    kProjScale = 5,
+    kLightVecVs = 6,   // 6-9
+    kLightVecPs = 10,  // 10-13
+    kEyePosVs = 14,
+    kEyePosPs = 15,
+    kRimLightVs = 16,
+    kRimLightPs = 17,
+    kUserFlag = 18,  // 18-21
+};
+
+// Held values may come from any file: out-of-range ones saturate instead of overflowing.
+int32_t ToInteger(float v) {
+    if (!(v == v)) return 0;
+    if (v >= 2147483520.0f) return INT32_MAX;
+    if (v <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+EmMatrix Transposed(const EmMatrix& m) {
+    EmMatrix t = m;
+    t.Transpose();
+    return t;
+}
+
+}  // namespace
+
+void EmConstantBinder::Init(EmConstantCategory category, int32_t kind, uint32_t handle) {
+    category_ = category;
+    kind_ = kind;
+    handle_ = handle;
+    next = nullptr;
+    number_ = 0;
+    std::memset(values_, 0, sizeof values_);
+    if (category == EmConstantCategory::kGlobalValue) {
+        if (kind >= kLightVecVs && kind < kEyePosVs) number_ = (kind - kLightVecVs) % 4;
+        if (kind >= kUserFlag) number_ = kind - kUserFlag;
+        return;
+    }
+    if (!IsMaterial(category)) return;
+    const int32_t k = VertexKind(category, kind);
+    number_ = k - kMaterialKinds[k].firstKind;
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t p = ParameterOf(c);
+        // Spare components: the specular colour's fourth starts at 1 like its others.
+        values_[c] = p >= 0 ? static_cast<float>(EmShaderConstants::GetParameterInfo(p)->defaultValue)
+                     : (k >= 4 && k <= 7)   ? 1.0f
+                                            : 0.0f;
+    }
+}
+
+int32_t EmConstantBinder::ParameterOf(int32_t c) const {
+    if (!IsMaterial(category_) || c < 0 || c > 3) return -1;
+    const MaterialKind& info = kMaterialKinds[VertexKind(category_, kind_)];
+    const int32_t base = info.parameters[c];
+    return base < 0 ? -1 : base + info.parameterStride * number_;
+}
+
+float EmConstantBinder::GetShaderValue(int32_t c) const {
+    if (c < 0 || c > 3) return 0.0f;
+    const int32_t p = ParameterOf(c);
+    return p >= 0 ? values_[c] * EmShaderConstants::GetParameterInfo(p)->scale : values_[c];
+}
+
+int32_t EmConstantBinder::GetParameter(int32_t parameter, void* out, int32_t valueType) const {
+    for (int32_t c = 0; c < 4; ++c) {
+        if (ParameterOf(c) != parameter) continue;
+        if (valueType == kEmValueInteger) {
+            const int32_t v = ToInteger(values_[c]);
+            std::memcpy(out, &v, sizeof v);
+        } else if (valueType == kEmValueFloat) {
+            const float v = GetShaderValue(c);
+            std::memcpy(out, &v, sizeof v);
+        } else {
+            return 0;
+        }
+        return 1;
+    }
+    return 0;
+}
+
+int32_t EmConstantBinder::SetParameter(int32_t parameter, const void* value, int32_t valueType) {
+    int32_t taken = 0;
+    for (int32_t c = 0; c < 4; ++c) {
+        if (ParameterOf(c) != parameter) continue;
+        float v = 0.0f;
+        if (valueType == kEmValueInteger) {
+            int32_t i = 0;
+            std::memcpy(&i, value, sizeof i);
+            v = static_cast<float>(i);
+        } else if (valueType == kEmValueFloat) {
+            float f = 0.0f;
+            std::memcpy(&f, value, sizeof f);
+            v = static_cast<float>(static_cast<double>(f) /
+                                   EmShaderConstants::GetParameterInfo(parameter)->scale);
+        } else {
+            return 0;
+        }
+        // The vertex flags are integers in the shader too.
+        if (VertexKind(category_, kind_) == kVsFlagKind) v = std::trunc(v);
+        values_[c] = v;
+        taken = 1;
+    }
+    return taken;
+}
+
+int32_t EmConstantBinder::WriteParameters(std::string* out) const {
+    int32_t written = 0;
+    for (int32_t c = 0; c < 4; ++c) {
+        const int32_t p = ParameterOf(c);
+        if (p < 0) continue;
+        char record[40] = {};
+        std::memcpy(record, EmShaderConstants::GetParameterInfo(p)->name, 32);
+        // Whole units go out as integers, so reading the file back gives the same values.
+        const bool whole = values_[c] == std::trunc(values_[c]) && std::fabs(values_[c]) < 2e9f;
+        const uint16_t type = whole ? kEmValueInteger : kEmValueFloat, cls = 0;
+        const int32_t asInteger = whole ? static_cast<int32_t>(values_[c]) : 0;
+        const float asFloat = GetShaderValue(c);
+        std::memcpy(record + 32, &type, 2);
+        std::memcpy(record + 34, &cls, 2);
+        if (whole)
+            std::memcpy(record + 36, &asInteger, 4);
+        else
+            std::memcpy(record + 36, &asFloat, 4);
+        out->append(record, sizeof record);
+        ++written;
+    }
+    return written;
+}
+
+void EmConstantBinder::Upload(EmRenderView* view) const {
+    if (view == nullptr) return;
+    if (IsMaterial(category_))
+        UploadMaterial(view);
+    else
+        UploadGlobal(view);
+}
+
+void EmConstantBinder::UploadMaterial(EmRenderView* view) const {
+    EmShaderGlobals* sg = view->GetShaderGlobals();
+    const bool pixel = category_ == EmConstantCategory::kPixelMaterial;
+    const int32_t k = VertexKind(category_, kind_);
+    const MaterialKind& info = kMaterialKinds[k];
+    const uint32_t reg = info.reg + info.regStride * static_cast<uint32_t>(number_);
+    auto send = [&](uint32_t r, const float* v, uint32_t count) {
+        if (pixel)
+            sg->SetPsConstants(r, v, count);
+        else
+            sg->SetVsConstants(r, v, count);
+    };
+    float v[4];
+    for (int32_t c = 0; c < 4; ++c) v[c] = GetShaderValue(c);
+    const uint32_t channels = view->animationChannel;
+    if (k < 8) {
+        // Diffuse and specular: light n's colour; the material colour enters light 0 only.
+        const EmVector4& d = k < 4 ? sg->lightColorA[number_] : sg->lightColorB[number_];
+        const float m[3] = {number_ == 0 ? v[0] : 1.0f, number_ == 0 ? v[1] : 1.0f,
+                            number_ == 0 ? v[2] : 1.0f};
+        const float out[4] = {d.x * m[0] * d.w, d.y * m[1] * d.w, d.z * m[2] * d.w, 1.0f};
+        send(reg, out, 1);
+    } else if (k == 8) {
+        const EmVector4& a = sg->ambientMiddle;
+        const float out[4] = {v[0] * a.x * a.w, v[1] * a.y * a.w, v[2] * a.z * a.w, 1.0f};
+        send(reg, out, 1);
+    } else if (k == 9) {
+        EmVector4 h[3];
+        sg->GetAmbientQuadratic(&h[0]);
+        sg->GetAmbientLinear(&h[1]);
+        sg->GetAmbientConstant(&h[2]);
+        for (uint32_t i = 0; i < 3; ++i) {
+            const float out[4] = {v[0] * h[i].x, v[1] * h[i].y, v[2] * h[i].z, 1.0f};
+            send(reg + i, out, 1);
+        }
+    } else if (k == 12) {
+        const EmVector4& d = sg->lightColorA[0];
+        const float out[4] = {v[0] * d.x, v[1] * d.y, v[2] * d.z, v[3]};
+        send(reg, out, 1);
+    } else if (k >= 13 && k <= 16) {
+        if ((channels >> (16 + number_) & 1u) != 0) {
+            send(reg, &sg->materialColors[4 + number_].x, 1);
+        } else {
+            const float out[4] = {v[0], v[1], 0.0f, 0.0f};
+            send(reg, out, 1);
+        }
+    } else if (k >= 17 && k <= 20) {
+        send(reg, (channels >> number_ & 1u) != 0 ? &sg->materialColors[number_].x : v, 1);
+    } else if (k == kVsFlagKind) {
+        const int32_t flags[4] = {ToInteger(values_[0]), ToInteger(values_[1]),
+                                  ToInteger(values_[2]), ToInteger(values_[3])};
+        sg->SetVsBoolConstants(reg, flags, 4);
+    } else if (k == kBrushKind && sg->materialBlendEnable != 0) {
+        const float f = sg->materialBlendFactor;
+        const EmVector4& t = sg->materialBlendTarget;
+        const float out[4] = {v[0] + (t.x - v[0]) * f, v[1] + (t.y - v[1]) * f,
+                              v[2] + (t.z - v[2]) * f, v[3] + (t.w - v[3]) * f};
+        send(reg, out, 1);
+    } else {
+        send(reg, v, 1);
+    }
+}
+
+void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
+    EmShaderGlobals* sg = view->GetShaderGlobals();
+    auto vs = [&](uint32_t r, const float* v, uint32_t count) { sg->SetVsConstants(r, v, count); };
+    auto ps = [&](uint32_t r, const float* v, uint32_t count) { sg->SetPsConstants(r, v, count); };
+    auto either = [&](bool vertex, uint32_t r, const float* v) {
+        if (vertex)
+            vs(r, v, 1);
+        else
+            ps(r, v, 1);
+    };
+    if (category_ == EmConstantCategory::kGlobalMatrix) {
+        EmMatrix m;
+        switch (kind_) {
+            case 0:  // WVP
+                sg->UploadWVP();
+                return;
+            case 1:  // VP
+                EmMatrixMultiply(m, sg->view, sg->projection);
+                m = Transposed(m);
+                vs(4, &m.m[0][0], 4);
+                return;
+            case 2:    // WLP_PM
+            case 3:    // WLPB_PM
+            case 8:    // WLP_SM
+            case 9: {  // WLPB_SM
+                const EmLightCamera& camera = sg->lightCamera[kind_ < 8 ? 0 : 1];
+                EmMatrix light;
+                EmMatrixMultiply(light, camera.view, camera.projection);
+                EmMatrixMultiply(m, sg->world, light);
+                if (kind_ == 3 || kind_ == 9) EmMatrixMultiply(m, m, camera.textureBias);
+                m = Transposed(m);
+                static constexpr uint32_t kRegisters[10] = {0, 0, 24, 28, 0, 0, 0, 0, 16, 20};
+                vs(kRegisters[kind_], &m.m[0][0], 4);
+                if (kind_ == 2) {
+                    // No stereoscopic output: its separation is zero.
+                    const float stereo[4] = {};
+                    vs(44, stereo, 1);
+                }
+                return;
+            }
+            case 4:  // WVP_Prev
+                EmMatrixMultiply(m, sg->savedWorld, sg->savedView);
+                EmMatrixMultiply(m, m, sg->savedProjection2);
+                m = Transposed(m);
+                vs(8, &m.m[0][0], 4);
+                return;
+            case 5:  // WIT
+                m.SetInverse(sg->world);
+                vs(12, &m.m[0][0], 4);
+                return;
+            case 6:  // WV
+                sg->GetWorldView(&m);
+                m = Transposed(m);
+                vs(32, &m.m[0][0], 3);
+                return;
+            case 7:  // W
+                m = Transposed(sg->world);
+                vs(36, &m.m[0][0], 3);
+                return;
+            default:
+                return;
+        }
+    }
+    if (category_ != EmConstantCategory::kGlobalValue) return;
+    if (kind_ == kElapsedVs || kind_ == kElapsedPs) {
+        either(kind_ == kElapsedVs, 95, &sg->elapsedVector.x);
+    } else if (kind_ == kFadeColor) {
+        ps(51, &sg->psVectorTriple[0].x, 3);
+    } else if (kind_ == kSkinningEnable) {
+        sg->SetSkinningEnable(sg->skinningEnable, 1);
+    } else if (kind_ == kAmbOclColor) {
+        sg->SetVertexSwitch(sg->vertexSwitch, nullptr, 1);
+    } else if (kind_ == kProjScale) {
+        sg->CommitProjectedPoint();
+    } else if (kind_ >= kLightVecVs && kind_ < kEyePosVs) {
+        EmMatrix rotation = sg->world;
+        rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
+        EmMatrix inverse;
+        inverse.SetInverse(rotation);
+        const EmVector4& l = sg->lightVector[number_];
+        float out[4];
+        for (int32_t c = 0; c < 4; ++c)
+            out[c] = -(l.x * inverse.m[0][c] + l.y * inverse.m[1][c] + l.z * inverse.m[2][c]);
+        const uint32_t reg = 64 + 3 * static_cast<uint32_t>(number_);
+        either(kind_ < kLightVecPs, reg, out);
+    } else if (kind_ == kEyePosVs || kind_ == kEyePosPs) {
+        EmMatrix worldView, inverse;
+        sg->GetWorldView(&worldView);
+        inverse.SetInverse(worldView);
+        either(kind_ == kEyePosVs, 76, inverse.m[3]);
+    } else if (kind_ == kRimLightVs || kind_ == kRimLightPs) {
+        float rim[4];
+        EmShaderConstants::ComputeRimLight(*sg, rim);
+        either(kind_ == kRimLightVs, 60, rim);
+    } else if (kind_ >= kUserFlag && kind_ < kUserFlag + 4) {
+        const int32_t flag = static_cast<int32_t>(sg->userFlags[number_]);
+        sg->SetVsBoolConstants(12 + static_cast<uint32_t>(number_), &flag, 1);
+    }
+}
+
+}  // namespace Prelk::Eva

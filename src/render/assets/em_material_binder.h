@@ -1,0 +1,59 @@
+// A constant binder: one shader constant a material's program reads. Global binders (matrices
+// and view-wide values) compute their constant from the view's shader globals at upload; material
+// binders also hold the values of the named material parameters that feed their constant, in the
+// parameter table's whole units, and turn them into shader floats by the table's scale when they
+// upload. Binders live in the binder pool's slots and link into a material's two lists.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "render/core/em_shader_constants.h"
+
+namespace Prelk::Eva {
+
+class EmRenderView;
+
+// Value types of the parameter operations.
+inline constexpr int32_t kEmValueInteger = 0;
+inline constexpr int32_t kEmValueFloat = 1;
+
+class EmConstantBinder {
+public:
+    // Sets the kind, its family number (light, layer, colour or slot 0-3 of numbered kinds) and
+    // its starting values; clears the link.
+    void Init(EmConstantCategory category, int32_t kind, uint32_t handle);
+
+    EmConstantCategory GetCategory() const { return category_; }
+    int32_t GetKind() const { return kind_; }
+    int32_t GetNumber() const { return number_; }
+    uint32_t GetHandle() const { return handle_; }
+    EmConstantBinder* next = nullptr;
+
+    // Material binders: 1 when the parameter (0-80) is one of this binder's and was read or
+    // written; 0 otherwise (global binders own none). Integers are the held whole units; floats
+    // are shader values (units times the scale).
+    int32_t GetParameter(int32_t parameter, void* out, int32_t valueType) const;
+    int32_t SetParameter(int32_t parameter, const void* value, int32_t valueType);
+    // Appends a 40-byte material-library record (class 0) per parameter this binder carries:
+    // whole units as integers, others as shader floats; returns how many.
+    int32_t WriteParameters(std::string* out) const;
+    // Records the constant's upload through the view's shader globals.
+    void Upload(EmRenderView* view) const;
+    // The value of component c as the shader sees it.
+    float GetShaderValue(int32_t c) const;
+
+private:
+    // The parameter of component c, -1 for none (spare components).
+    int32_t ParameterOf(int32_t c) const;
+    void UploadGlobal(EmRenderView* view) const;
+    void UploadMaterial(EmRenderView* view) const;
+
+    EmConstantCategory category_ = EmConstantCategory::kGlobalMatrix;
+    int32_t kind_ = -1;
+    int32_t number_ = 0;
+    uint32_t handle_ = 0xFFFFFFFFu;
+    float values_[4] = {};
+};
+
+}  // namespace Prelk::Eva

@@ -1,0 +1,370 @@
+// Loaders, movie definitions and views, images, fonts and text conversion of the UI kit.
+#include "shim/gfx/gfx_kit.h"
+
+#include <cstdio>
+
+#include "shim/d3d9/d3d9_device.h"
+#include "shim/d3d9/d3d9_objects.h"
+#include "shim/d3d9/d3dx_texture.h"
+#include "shim/gfx/gfx_script.h"
+
+namespace Prelk::GFxKit {
+
+// ---- text ----
+
+std::u16string Utf8ToUtf16(const std::string& s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = 0xFFFD;
+        size_t n = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 6 || (c >> 4) == 14 || (c >> 3) == 30) {
+            n = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+            if (i + n <= s.size()) {
+                cp = c & (0x7F >> n);
+                bool ok = true;
+                for (size_t k = 1; k < n; ++k) {
+                    const auto cc = static_cast<unsigned char>(s[i + k]);
+                    if ((cc >> 6) != 2) ok = false;
+                    cp = cp << 6 | (cc & 0x3F);
+                }
+                const uint32_t least = n == 2 ? 0x80 : n == 3 ? 0x800 : 0x10000;
+                if (!ok || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+                    cp = 0xFFFD;
+                    n = 1;
+                }
+            } else {
+                n = 1;
+            }
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += n;
+    }
+    return out;
+}
+
+std::string Utf16ToUtf8(const std::u16string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        uint32_t cp = s[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+            s[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp < 0xE000) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            out.push_back(static_cast<char>(0xC0 | cp >> 6));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            out.push_back(static_cast<char>(0xE0 | cp >> 12));
+            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            out.push_back(static_cast<char>(0xF0 | cp >> 18));
+            out.push_back(static_cast<char>(0x80 | (cp >> 12 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp >> 6 & 0x3F)));
+            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+    return out;
+}
+
+// ---- log ----
+
+void Log::LogMessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    LogMessageVarg(0, format, args);
+    va_end(args);
+}
+
+// ---- images ----
+
+ImageResource::ImageResource(std::string dds, uint32_t width, uint32_t height)
+    : dds_(std::move(dds)), width_(width), height_(height) {}
+
+ImageResource::~ImageResource() {
+    if (own_ != nullptr) own_->Release();
+    if (replaced_ != nullptr) replaced_->Release();
+}
+
+D3D9::Texture* ImageResource::AcquireTexture(D3D9::Device* device) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (replaced_ != nullptr) return replaced_;
+    if (own_ == nullptr && device != nullptr && !dds_.empty()) {
+        D3D9::Texture* t = nullptr;
+        if (D3D9::CreateTextureFromFileInMemoryEx(
+                device, dds_.data(), static_cast<uint32_t>(dds_.size()), D3D9::kDefaultNonPow2,
+                D3D9::kDefaultNonPow2, 1, 0, D3D9::kFmtUnknown, D3D9::kPoolManaged,
+                D3D9::kFilterNone, D3D9::kFilterNone, 0, &t) == D3D9::kOk)
+            own_ = t;
+        else
+            dds_.clear();  // not tried again
+    }
+    return own_;
+}
+
+void ImageResource::ReplaceTexture(D3D9::Texture* texture) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (texture != nullptr) texture->AddRef();
+    if (replaced_ != nullptr) replaced_->Release();
+    replaced_ = texture;
+}
+
+std::shared_ptr<ImageResource> ImageCreator::CreateImage(const std::string& bytes) const {
+    D3D9::DdsHeader header{};
+    if (!D3D9::ReadDdsHeader(bytes.data(), bytes.size(), &header)) return nullptr;
+    if (D3D9::DdsFormat(header) == D3D9::kFmtUnknown || header.width == 0 || header.height == 0)
+        return nullptr;
+    return std::make_shared<ImageResource>(bytes, header.width, header.height);
+}
+
+// ---- fonts ----
+
+FontSheet::~FontSheet() {
+    if (texture_ != nullptr) texture_->Release();
+}
+
+D3D9::Texture* FontSheet::AcquireTexture(D3D9::Device* device) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (texture_ != nullptr || device == nullptr) return texture_;
+    const uint32_t rows = (desc_.count + desc_.columns - 1) / desc_.columns;
+    const uint32_t w = desc_.columns * desc_.cell;
+    const uint32_t h = rows * desc_.cell;
+    D3D9::Texture* t = nullptr;
+    if (device->CreateTexture(w, h, 1, 0, D3D9::kFmtA8R8G8B8, D3D9::kPoolManaged, &t) !=
+            D3D9::kOk ||
+        t == nullptr)
+        return nullptr;
+    // Each glyph is drawn as a box one pixel inside its cell: the sheet of a stand-in font.
+    D3D9::LockedRect r;
+    if (t->LockRect(0, 0, &r) == D3D9::kOk && r.bits != nullptr) {
+        for (uint32_t y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.bits) +
+                                                    static_cast<size_t>(y) * r.pitch);
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint32_t cx = x % desc_.cell, cy = y % desc_.cell;
+                const bool inside = cx > 0 && cy > 0 && cx + 1 < desc_.cell && cy + 1 < desc_.cell;
+                row[x] = inside ? 0xFFFFFFFFu : 0x00FFFFFFu;
+            }
+        }
+        t->UnlockRect(0, 0);
+    }
+    texture_ = t;
+    return texture_;
+}
+
+void FontLib::AddFontsFrom(const std::shared_ptr<MovieDef>& def) {
+    if (def) defs_.push_back(def);
+}
+
+std::shared_ptr<FontSheet> FontLib::Find(const std::string& name) const {
+    for (const auto& def : defs_)
+        if (std::shared_ptr<FontSheet> s = def->GetFontSheet(name)) return s;
+    return nullptr;
+}
+
+// ---- definitions ----
+
+std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string script,
+                                           const LoaderStates& states) {
+    if (script.size() > kMaxScriptBytes) return nullptr;
+    std::shared_ptr<MovieDef> def(new MovieDef);
+    def->url_ = url;
+    def->script_ = std::move(script);
+    def->states_ = states;
+    // The set-up run reads the declarations (stage, exports, fonts); each view runs it anew.
+    ScriptHost host(def.get(), nullptr);
+    std::string error;
+    if (!host.Run(url, def->script_, &error)) {
+        if (states.log) states.log->LogMessage("Movie %s failed: %s", url.c_str(), error.c_str());
+        return nullptr;
+    }
+    for (const FontDesc& f : def->fonts_) def->sheets_[f.name] = std::make_shared<FontSheet>(f);
+    return def;
+}
+
+std::shared_ptr<FontSheet> MovieDef::GetFontSheet(const std::string& name) {
+    auto it = sheets_.find(name);
+    return it == sheets_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<ImageResource> MovieDef::GetImage(const std::string& name) {
+    const ExportedResource* r = GetResource(name);
+    return r != nullptr ? r->image : nullptr;
+}
+
+const ExportedResource* MovieDef::GetResource(const std::string& name) {
+    if (name.empty()) return nullptr;
+    auto it = resources_.find(name);
+    if (it != resources_.end()) return &it->second;
+    auto declared = declaredExports_.find(name);
+    ExportedResource r;
+    r.typeCode = declared != declaredExports_.end() ? declared->second : ImageResource::kTypeImage;
+    if (r.typeCode == ImageResource::kTypeImage) {
+        // Images come from the image loader when one is installed, else from the file opener.
+        const std::string url = "img://" + name;
+        if (states_.imageLoader) r.image = states_.imageLoader->LoadImage(url);
+        if (!r.image && states_.opener && states_.imageCreator) {
+            std::string bytes;
+            if (states_.opener->OpenFile(url, &bytes)) r.image = states_.imageCreator->CreateImage(bytes);
+        }
+        if (!r.image) {
+            if (states_.log)
+                states_.log->LogMessage("Failed to load user image \"%s\"", url.c_str());
+            if (declared == declaredExports_.end()) {
+                // Unknown names are remembered as missing so a display does not retry each frame.
+                if (resources_.size() < 1024) resources_[name] = r;
+                return nullptr;
+            }
+        }
+    }
+    if (resources_.size() >= 1024) return nullptr;
+    return &(resources_[name] = r);
+}
+
+// ---- views ----
+
+MovieView::~MovieView() = default;
+
+std::unique_ptr<MovieView> MovieView::Create(const std::shared_ptr<MovieDef>& def,
+                                             const MemoryParams&) {
+    if (!def) return nullptr;
+    std::unique_ptr<MovieView> view(new MovieView);
+    view->def_ = def;
+    view->script_ = std::make_unique<ScriptHost>(def.get(), view.get());
+    std::string error;
+    if (!view->script_->Run(def->GetUrl(), def->GetScript(), &error)) {
+        if (def->GetStates().log)
+            def->GetStates().log->LogMessage("Movie %s failed: %s", def->GetUrl().c_str(),
+                                             error.c_str());
+        return nullptr;
+    }
+    return view;
+}
+
+void MovieView::AddLog(CallLogEntry entry) {
+    // A movie that logs without end keeps its latest entries.
+    constexpr size_t kMaxLog = 4096;
+    if (log_.size() >= kMaxLog) log_.erase(log_.begin(), log_.begin() + kMaxLog / 2);
+    log_.push_back(std::move(entry));
+}
+
+bool MovieView::Invoke(const char* path, KitValue* result, const KitValue* args, uint32_t count) {
+    if (path == nullptr) return false;
+    CallLogEntry entry;
+    entry.kind = CallLogEntry::kInvoke;
+    entry.name = path;
+    for (uint32_t i = 0; i < count; ++i) {
+        const KitValue& v = args[i];
+        switch (v.type) {
+            case KitValue::kBoolean:
+                entry.args.push_back(v.boolean ? "true" : "false");
+                break;
+            case KitValue::kNumber: {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.14g", v.number);
+                entry.args.push_back(buf);
+                break;
+            }
+            case KitValue::kString:
+                entry.args.push_back("\"" + v.text + "\"");
+                break;
+            case KitValue::kWString:
+                entry.args.push_back("L\"" + Utf16ToUtf8(v.wide) + "\"");
+                break;
+            default:
+                entry.args.push_back("undefined");
+                break;
+        }
+    }
+    AddLog(std::move(entry));
+    std::string error;
+    const bool ok = script_->Invoke(path, result, args, count, &error);
+    if (!ok && !error.empty()) {
+        AddLog(CallLogEntry{CallLogEntry::kError, path, {error}});
+        if (def_->GetStates().log)
+            def_->GetStates().log->LogMessage("Invoke %s failed: %s", path, error.c_str());
+    }
+    return ok;
+}
+
+bool MovieView::SetVariable(const char* path, const KitValue& value, int32_t) {
+    return script_->SetVariable(path, value);
+}
+
+bool MovieView::GetVariable(KitValue* out, const char* path) {
+    return script_->GetVariable(path, out);
+}
+
+void MovieView::Advance(float seconds, uint32_t catchUp) {
+    if (!(seconds > 0)) return;
+    pending_ += static_cast<double>(seconds) * def_->GetFrameRate();
+    // Whole frames only; a long stall runs at most catchUp + 1 frames and forgets the rest.
+    uint32_t frames = static_cast<uint32_t>(pending_ + 1e-6 < 1 ? 0 : pending_ + 1e-6);
+    if (frames > catchUp + 1) {
+        frames = catchUp + 1;
+        pending_ = frames;
+    }
+    pending_ -= frames;
+    if (pending_ < 0) pending_ = 0;
+    for (uint32_t i = 0; i < frames; ++i) {
+        std::string error;
+        ++framesRun_;
+        if (!script_->StepFrame(&error) && !error.empty()) {
+            AddLog(CallLogEntry{CallLogEntry::kError, "onFrame", {error}});
+            if (def_->GetStates().log)
+                def_->GetStates().log->LogMessage("onFrame failed: %s", error.c_str());
+        }
+    }
+}
+
+void MovieView::HandleEvent(EventType type, uint32_t keyCode, char16_t character) {
+    std::string error;
+    bool ok = true;
+    if (type == kEventKeyDown || type == kEventKeyUp)
+        ok = script_->SendKey(type == kEventKeyDown ? "down" : "up", keyCode, &error);
+    else if (type == kEventChar)
+        ok = script_->SendChar(character, &error);
+    if (!ok && !error.empty()) AddLog(CallLogEntry{CallLogEntry::kError, "event", {error}});
+}
+
+std::shared_ptr<DisplaySnapshot> MovieView::TakeSnapshot() {
+    auto snap = std::make_shared<DisplaySnapshot>();
+    snap->stageWidth = def_->GetWidth();
+    snap->stageHeight = def_->GetHeight();
+    snap->backgroundAlpha = backgroundAlpha_;
+    snap->viewport = viewport_;
+    script_->Snapshot(snap.get());
+    return snap;
+}
+
+// ---- loader ----
+
+std::shared_ptr<MovieDef> Loader::CreateMovie(const std::string& url, uint32_t) {
+    ++loads_;
+    std::string bytes;
+    if (!states.opener || !states.opener->OpenFile(url, &bytes)) {
+        if (states.log) states.log->LogMessage("Loader failed to open \"%s\"", url.c_str());
+        return nullptr;
+    }
+    LoaderStates kept = states;
+    if (std::shared_ptr<FileOpener> bound = states.opener->BindCurrent()) kept.opener = bound;
+    return MovieDef::Create(url, std::move(bytes), kept);
+}
+
+}  // namespace Prelk::GFxKit

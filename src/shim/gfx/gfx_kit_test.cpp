@@ -1,0 +1,247 @@
+// Tests of the UI kit stand-in: scripts as movies (calls, variables, timelines, events, the
+// sandbox and its limits), image and font resolution, and drawing a snapshot on the device.
+#include "shim/gfx/gfx_kit.h"
+
+#include <gtest/gtest.h>
+
+#include "shim/d3d9/d3d9_call_log.h"
+#include "shim/gfx/gfx_kit_test_support.h"
+
+namespace Prelk::GFxKit {
+namespace {
+
+using Testing::MakeDds;
+using Testing::MapOpener;
+using Testing::TextLog;
+
+KitValue Str(const char* s) {
+    KitValue v;
+    v.type = KitValue::kString;
+    v.text = s;
+    return v;
+}
+KitValue Num(double n) {
+    KitValue v;
+    v.type = KitValue::kNumber;
+    v.number = n;
+    return v;
+}
+
+class RecordingExternal : public ExternalInterface {
+public:
+    void Callback(MovieView* view, const char* name, const KitValue* args, uint32_t count) override {
+        calls.emplace_back(name);
+        if (count > 0) lastArgType = args[0].type;
+        view->SetExternalInterfaceRetVal(Num(7));
+    }
+    std::vector<std::string> calls;
+    KitValue::Type lastArgType = KitValue::kUndefined;
+};
+
+class GfxKitTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MovieView> Make(const std::string& script) {
+        opener->files["m.gfx"] = script;
+        loader.states.opener = opener;
+        loader.states.log = log;
+        loader.states.imageCreator = std::make_shared<ImageCreator>();
+        def = loader.CreateMovie("m.gfx", 0);
+        return def ? MovieView::Create(def, MemoryParams{}) : nullptr;
+    }
+    std::shared_ptr<MapOpener> opener = std::make_shared<MapOpener>();
+    std::shared_ptr<TextLog> log = std::make_shared<TextLog>();
+    Loader loader;
+    std::shared_ptr<MovieDef> def;
+};
+
+TEST_F(GfxKitTest, InvokeVariablesAndExternalCallsGoThroughTheScript) {
+    auto view = Make(
+        "_root = { menu = { cursor = 2 } }\n"
+        "function _root.setCursor(n) _root.menu.cursor = n; return n * 2 end\n"
+        "function Echo(v) return v end\n"
+        "function Ping(x) return external('Pong', x, wide('w')) end\n");
+    ASSERT_NE(view, nullptr);
+    KitValue r;
+    const KitValue five = Num(5);
+    EXPECT_TRUE(view->Invoke("_root.setCursor", &r, &five, 1));
+    EXPECT_EQ(r.type, KitValue::kNumber);
+    EXPECT_EQ(r.number, 10);
+    KitValue cursor;
+    ASSERT_TRUE(view->GetVariable(&cursor, "_root.menu.cursor"));
+    EXPECT_EQ(cursor.number, 5);
+    EXPECT_TRUE(view->SetVariable("_root.menu.cursor", Str("x"), 1));
+    ASSERT_TRUE(view->GetVariable(&cursor, "_root.menu.cursor"));
+    EXPECT_EQ(cursor.text, "x");
+    // Missing paths: no variable, no parent to set into, no function to call.
+    EXPECT_FALSE(view->GetVariable(&cursor, "_root.nothing.here"));
+    EXPECT_FALSE(view->SetVariable("_root.nothing.here", Num(1), 1));
+    EXPECT_FALSE(view->Invoke("_root.none", nullptr, nullptr, 0));
+    // A wide argument reaches the script as a wide value and comes back as one.
+    KitValue w;
+    w.type = KitValue::kWString;
+    w.wide = u"\u00e9t\u00e9";
+    ASSERT_TRUE(view->Invoke("Echo", &r, &w, 1));
+    EXPECT_EQ(r.type, KitValue::kWString);
+    EXPECT_EQ(r.wide, w.wide);
+
+    RecordingExternal ext;
+    view->SetExternalInterface(&ext);
+    const KitValue one = Num(1);
+    ASSERT_TRUE(view->Invoke("Ping", &r, &one, 1));
+    EXPECT_EQ(ext.calls, std::vector<std::string>{"Pong"});
+    EXPECT_EQ(r.number, 7);
+    const auto& entries = view->GetCallLog();
+    ASSERT_GE(entries.size(), 2u);
+    EXPECT_EQ(entries[entries.size() - 2].name, "Ping");
+    EXPECT_EQ(entries.back().kind, CallLogEntry::kExternal);
+    EXPECT_EQ(entries.back().args, (std::vector<std::string>{"1", "L\"w\""}));
+}
+
+TEST_F(GfxKitTest, SandboxRefusesFileAndCodeLoadingAndBoundsWork) {
+    auto view = Make(
+        "function Probe() return (io == nil and os == nil and dofile == nil and loadstring == nil"
+        "  and load == nil and require == nil and string.find == nil and string.dump == nil) end\n"
+        "function Spin() while true do end end\n"
+        "function SpinCaught() while true do pcall(function() while true do end end) end end\n"
+        "function Grow() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end end\n"
+        "function Rep() return string.rep('', 1e12) end\n");
+    ASSERT_NE(view, nullptr);
+    KitValue r;
+    ASSERT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
+    EXPECT_TRUE(r.boolean);
+    for (const char* f : {"Spin", "SpinCaught", "Grow", "Rep"}) {
+        EXPECT_FALSE(view->Invoke(f, &r, nullptr, 0)) << f;
+        EXPECT_EQ(view->GetCallLog().back().kind, CallLogEntry::kError) << f;
+    }
+    // The movie still answers after a failed call: each call has its own budget.
+    EXPECT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
+}
+
+TEST_F(GfxKitTest, BadScriptsFailTheLoad) {
+    for (const char* script : {"this is not lua", "error('boom')", "\x1bLua\x51", "while 1 do end",
+                               "stage(0, 0)", "font{name='f', cell=0}"}) {
+        EXPECT_EQ(Make(script), nullptr) << script;
+        EXPECT_FALSE(log->lines.empty());
+    }
+    opener->files.clear();
+    loader.states.opener = opener;
+    EXPECT_EQ(loader.CreateMovie("absent.gfx", 0), nullptr);
+}
+
+TEST_F(GfxKitTest, TimelinesAdvanceByWholeFramesWithCatchUp) {
+    auto view = Make(
+        "stage(1280, 720, 60)\n"
+        "once = timeline('once', 3, false)\n"
+        "loop = timeline('loop', 2, true)\n"
+        "frames = 0\n"
+        "function onFrame() frames = frames + 1 end\n");
+    ASSERT_NE(view, nullptr);
+    view->Advance(1.0f / 60, 2);
+    view->Advance(0.5f / 60, 2);
+    KitValue v;
+    ASSERT_TRUE(view->GetVariable(&v, "frames"));
+    EXPECT_EQ(v.number, 1);
+    view->Advance(0.5f / 60, 2);  // the halves add up to a frame
+    ASSERT_TRUE(view->GetVariable(&v, "frames"));
+    EXPECT_EQ(v.number, 2);
+    view->Advance(10.0f, 2);  // a stall runs at most three frames
+    ASSERT_TRUE(view->GetVariable(&v, "frames"));
+    EXPECT_EQ(v.number, 5);
+    ASSERT_TRUE(view->GetVariable(&v, "once.frame"));
+    EXPECT_EQ(v.number, 2);
+    ASSERT_TRUE(view->GetVariable(&v, "once.playing"));
+    EXPECT_FALSE(v.boolean);
+    ASSERT_TRUE(view->GetVariable(&v, "loop.frame"));
+    EXPECT_EQ(v.number, 1);
+}
+
+TEST_F(GfxKitTest, KeyAndCharacterEventsReachTheHandlers) {
+    auto view = Make(
+        "seen = ''\n"
+        "function onKey(kind, code) seen = seen .. kind .. code .. ' ' end\n"
+        "function onChar(c) seen = seen .. 'c' .. c .. ' ' end\n");
+    ASSERT_NE(view, nullptr);
+    view->HandleEvent(kEventKeyDown, 101, 0);
+    view->HandleEvent(kEventKeyUp, 101, 0);
+    view->HandleEvent(kEventChar, 0, u'A');
+    KitValue v;
+    ASSERT_TRUE(view->GetVariable(&v, "seen"));
+    EXPECT_EQ(v.text, "down101 up101 c65 ");
+}
+
+TEST_F(GfxKitTest, SnapshotResolvesImagesTranslatedTextAndMissingFonts) {
+    opener->files["img://logo"] = MakeDds(64, 32);
+    auto view = Make(
+        "export('logo')\nexport('jingle', 'sound')\n"
+        "font{name='Main', first=32, count=64, columns=16, cell=8}\n"
+        "image('logo', {src='logo', x=10, y=20})\n"
+        "image('none', {src='nothing'})\n"
+        "text('t', {key='ID_A', x=0, y=0, size=20, font='Main'})\n"
+        "text('u', {text='HI', font='$Font_0'})\n");
+    ASSERT_NE(view, nullptr);
+    struct Tr : Translator {
+        bool Translate(const std::u16string& key, std::u16string* out, bool*) override {
+            if (key != u"ID_A") return false;
+            *out = u"A B";
+            return true;
+        }
+    } tr;
+    view->SetTranslator(&tr);
+    auto snap = view->TakeSnapshot();
+    ASSERT_EQ(snap->quads.size(), 3u);  // the logo and two glyphs (the space has none)
+    EXPECT_TRUE(snap->quads[0].image);
+    EXPECT_EQ(snap->quads[0].x1 - snap->quads[0].x0, 64);
+    EXPECT_TRUE(snap->quads[1].font);
+    EXPECT_FLOAT_EQ(snap->quads[1].u0, 1.0f / 16 * 1);  // 'A' is glyph 33: row 2, column 1
+    EXPECT_FLOAT_EQ(snap->quads[1].v0, 2.0f / 4);
+    // The unmapped font is reported once, with the text the game watches for.
+    int missing = 0;
+    for (const auto& line : log->lines) missing += line.rfind("Missing \"$Font_0\"", 0) == 0;
+    view->TakeSnapshot();
+    int again = 0;
+    for (const auto& line : log->lines) again += line.rfind("Missing \"$Font_0\"", 0) == 0;
+    EXPECT_EQ(missing, 1);
+    EXPECT_EQ(again, 1);
+    // Exports: an image with its size, a sound without one.
+    const ExportedResource* logo = def->GetResource("logo");
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->typeCode, ImageResource::kTypeImage);
+    const ExportedResource* jingle = def->GetResource("jingle");
+    ASSERT_NE(jingle, nullptr);
+    EXPECT_EQ(jingle->typeCode, 0x200u);
+    EXPECT_EQ(jingle->image, nullptr);
+}
+
+TEST_F(GfxKitTest, RendererDrawsQuadsScaledAndCentredInTheViewport) {
+    Testing::TestDevice dev;
+    ASSERT_NE(dev.device, nullptr);
+    opener->files["img://logo"] = MakeDds(64, 32);
+    auto view = Make("image('logo', {src='logo', x=0, y=0})\n");
+    ASSERT_NE(view, nullptr);
+    auto snap = view->TakeSnapshot();
+    Renderer renderer;
+    renderer.SetDependentVideoMode(dev.device, {}, 9);
+    ViewportDesc vp;
+    vp.width = 1920;
+    vp.height = 1080;
+    vp.scale = 1280.0f / 1440.0f;  // 4:3 in a 16:9 rectangle: pillarboxed
+    vp.aspectRatio = 0.75f;
+    dev.device->BeginScene();
+    renderer.Display(*snap, vp);
+    dev.device->EndScene();
+    const auto& records = dev.device->Log().Records();
+    const D3D9::CallRecord* draw = nullptr;
+    for (const auto& r : records)
+        if (r.call == D3D9::Call::DrawPrimitiveUP) draw = &r;
+    ASSERT_NE(draw, nullptr);
+    EXPECT_EQ(draw->args[1], 2u);  // two triangles
+    ASSERT_EQ(draw->data.size(), 6u * 7u);
+    float x0, y0;
+    std::memcpy(&x0, &draw->data[0], 4);
+    std::memcpy(&y0, &draw->data[1], 4);
+    EXPECT_FLOAT_EQ(x0, 240.0f);  // (1920 - 1440) / 2
+    EXPECT_FLOAT_EQ(y0, 0.0f);
+}
+
+}  // namespace
+}  // namespace Prelk::GFxKit

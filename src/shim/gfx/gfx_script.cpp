@@ -1,0 +1,810 @@
+// The movie script host. Every entry into Lua goes through lua_cpcall, so a script error, a spent
+// budget or a refused allocation ends that call only; script-made tables are read with raw access
+// so no metamethod of the script's runs outside the budget.
+#include "shim/gfx/gfx_script.h"
+
+#include <cmath>
+#include <cstring>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+namespace Prelk::GFxKit {
+
+namespace {
+
+constexpr const char* kHostKey = "gfx.host";
+constexpr const char* kDisplayKey = "gfx.display";
+constexpr const char* kTimelinesKey = "gfx.timelines";
+constexpr const char* kWideMeta = "gfx.wide";
+constexpr int kHookInterval = 1000;
+// string.rep may build at most this many bytes or run this many rounds.
+constexpr double kRepLimit = 1 << 20;
+constexpr uint32_t kMaxGlyphsPerText = 1024;
+
+// Removed from the data-script globals: everything that reads files or loads code.
+constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load", "loadstring", "require",
+                                           "module", "newproxy", "gcinfo"};
+// Pattern functions can run for very long in C, where no instruction is counted.
+constexpr const char* kRemovedStringFunctions[] = {"find", "match", "gmatch", "gsub", "dump"};
+
+int GuardedRep(lua_State* L) {
+    size_t len = 0;
+    luaL_checklstring(L, 1, &len);
+    const lua_Number n = luaL_checknumber(L, 2);
+    if (n > kRepLimit || static_cast<double>(len) * (n > 0 ? n : 0) > kRepLimit)
+        return luaL_error(L, "string.rep too large");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+struct Thunk {
+    ScriptHost* host;
+    void (*body)(lua_State*, void*);
+    void* data;
+};
+
+int RunThunk(lua_State* L) {
+    auto* t = static_cast<Thunk*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    t->body(L, t->data);
+    return 0;
+}
+
+std::string ErrorText(lua_State* L, int status) {
+    if (status == LUA_ERRMEM) return "out of memory";
+    const char* s = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+    return s != nullptr ? s : "error object is not a string";
+}
+
+double FieldNumber(lua_State* L, int table, const char* key, double fallback) {
+    lua_pushstring(L, key);
+    lua_rawget(L, table);
+    double v = fallback;
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        v = lua_tonumber(L, -1);
+        if (!std::isfinite(v)) v = fallback;
+    }
+    lua_pop(L, 1);
+    return v;
+}
+
+bool FieldBool(lua_State* L, int table, const char* key, bool fallback) {
+    lua_pushstring(L, key);
+    lua_rawget(L, table);
+    bool v = fallback;
+    if (lua_type(L, -1) == LUA_TBOOLEAN) v = lua_toboolean(L, -1) != 0;
+    lua_pop(L, 1);
+    return v;
+}
+
+// Copies a string field (or "" when it is not a string); raw access, no conversion.
+std::string FieldString(lua_State* L, int table, const char* key) {
+    lua_pushstring(L, key);
+    lua_rawget(L, table);
+    std::string v;
+    if (lua_type(L, -1) == LUA_TSTRING) {
+        size_t n = 0;
+        const char* s = lua_tolstring(L, -1, &n);
+        v.assign(s, n);
+    }
+    lua_pop(L, 1);
+    return v;
+}
+
+float Clamp01(double v) {
+    return static_cast<float>(v < 0 ? 0 : v > 1 ? 1 : v);
+}
+
+}  // namespace
+
+ScriptHost* ScriptHost::Self(lua_State* L) {
+    lua_getfield(L, LUA_REGISTRYINDEX, kHostKey);
+    auto* host = static_cast<ScriptHost*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return host;
+}
+
+void* ScriptHost::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
+    auto* host = static_cast<ScriptHost*>(ud);
+    if (nsize == 0) {
+        host->memoryUsed_ -= osize;
+        std::free(ptr);
+        return nullptr;
+    }
+    if (nsize > osize && host->memoryUsed_ + (nsize - osize) > kScriptMemoryCap) return nullptr;
+    void* p = std::realloc(ptr, nsize);
+    if (p != nullptr) host->memoryUsed_ = host->memoryUsed_ - osize + nsize;
+    return p;
+}
+
+void ScriptHost::Hook(lua_State* L, lua_Debug*) {
+    ScriptHost* host = Self(L);
+    if (host == nullptr) return;
+    if (!host->spent_) {
+        if (host->instructionsLeft_ > static_cast<uint64_t>(kHookInterval)) {
+            host->instructionsLeft_ -= kHookInterval;
+            return;
+        }
+        host->spent_ = true;
+    }
+    // Every later instruction of any thread raises, so a pcall in the script cannot go on.
+    lua_sethook(L, &ScriptHost::Hook, LUA_MASKCOUNT, 1);
+    luaL_error(L, "instruction budget spent");
+}
+
+ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) {
+    L_ = lua_newstate(&ScriptHost::Alloc, this);
+    if (L_ == nullptr) return;
+    Thunk t{this,
+            [](lua_State* L, void* self) {
+                auto* host = static_cast<ScriptHost*>(self);
+                lua_pushlightuserdata(L, host);
+                lua_setfield(L, LUA_REGISTRYINDEX, kHostKey);
+                const lua_CFunction libs[] = {luaopen_base, luaopen_string, luaopen_table,
+                                              luaopen_math};
+                for (lua_CFunction open : libs) {
+                    lua_pushcfunction(L, open);
+                    lua_call(L, 0, 0);
+                }
+                for (const char* name : kRemovedGlobals) {
+                    lua_pushnil(L);
+                    lua_setglobal(L, name);
+                }
+                lua_getglobal(L, "string");
+                for (const char* name : kRemovedStringFunctions) {
+                    lua_pushnil(L);
+                    lua_setfield(L, -2, name);
+                }
+                lua_getfield(L, -1, "rep");
+                lua_pushcclosure(L, &GuardedRep, 1);
+                lua_setfield(L, -2, "rep");
+                lua_pop(L, 1);
+                const luaL_Reg api[] = {{"stage", &ScriptHost::LStage},
+                                        {"export", &ScriptHost::LExport},
+                                        {"font", &ScriptHost::LFont},
+                                        {"image", &ScriptHost::LImage},
+                                        {"text", &ScriptHost::LText},
+                                        {"timeline", &ScriptHost::LTimeline},
+                                        {"external", &ScriptHost::LExternal},
+                                        {"wide", &ScriptHost::LWide},
+                                        {"trace", &ScriptHost::LTrace},
+                                        {"print", &ScriptHost::LTrace}};
+                for (const luaL_Reg& r : api) {
+                    lua_pushcfunction(L, r.func);
+                    lua_setglobal(L, r.name);
+                }
+                lua_newtable(L);
+                lua_setfield(L, LUA_REGISTRYINDEX, kDisplayKey);
+                lua_newtable(L);
+                lua_setfield(L, LUA_REGISTRYINDEX, kTimelinesKey);
+                luaL_newmetatable(L, kWideMeta);
+                lua_pop(L, 1);
+            },
+            this};
+    if (lua_cpcall(L_, &RunThunk, &t) != 0) {
+        lua_close(L_);
+        L_ = nullptr;
+    }
+}
+
+ScriptHost::~ScriptHost() {
+    if (L_ != nullptr) lua_close(L_);
+}
+
+bool ScriptHost::Call(int nargs, int nresults, std::string* error) {
+    // The function and its arguments are on the stack; the call is protected and budgeted.
+    instructionsLeft_ = kScriptInstructionBudget;
+    spent_ = false;
+    lua_sethook(L_, &ScriptHost::Hook, LUA_MASKCOUNT, kHookInterval);
+    const int status = lua_pcall(L_, nargs, nresults, 0);
+    if (status != 0) {
+        if (error != nullptr) *error = spent_ ? "instruction budget spent" : ErrorText(L_, status);
+        lua_pop(L_, 1);
+        return false;
+    }
+    return true;
+}
+
+bool ScriptHost::Run(const std::string& chunkName, const std::string& script, std::string* error) {
+    if (L_ == nullptr) {
+        if (error) *error = "no script state";
+        return false;
+    }
+    // Precompiled chunks are refused: Lua does not check them.
+    if (!script.empty() && script[0] == LUA_SIGNATURE[0]) {
+        if (error) *error = "precompiled scripts are not accepted";
+        return false;
+    }
+    struct Args {
+        const std::string* script;
+        const std::string* name;
+        ScriptHost* host;
+        bool ok;
+        std::string* error;
+    } a{&script, &chunkName, this, false, error};
+    Thunk t{this,
+            [](lua_State* L, void* data) {
+                auto* a = static_cast<Args*>(data);
+                const int status =
+                    luaL_loadbuffer(L, a->script->data(), a->script->size(), a->name->c_str());
+                if (status != 0) {
+                    if (a->error) *a->error = ErrorText(L, status);
+                    lua_pop(L, 1);
+                    return;
+                }
+                a->ok = a->host->Call(0, 0, a->error);
+            },
+            &a};
+    const int status = lua_cpcall(L_, &RunThunk, &t);
+    if (status != 0) {
+        if (error) *error = ErrorText(L_, status);
+        lua_settop(L_, 0);
+        return false;
+    }
+    lua_settop(L_, 0);
+    return a.ok;
+}
+
+bool ScriptHost::PushPath(const char* path, bool parentOnly, std::string* last) {
+    // Leaves the value (or, with parentOnly, the table holding the last part) on the stack.
+    lua_pushvalue(L_, LUA_GLOBALSINDEX);
+    const char* p = path;
+    while (true) {
+        const char* dot = std::strchr(p, '.');
+        const size_t n = dot != nullptr ? static_cast<size_t>(dot - p) : std::strlen(p);
+        if (n == 0) {
+            lua_pop(L_, 1);
+            return false;
+        }
+        if (dot == nullptr && parentOnly) {
+            if (last) last->assign(p, n);
+            return true;
+        }
+        if (!lua_istable(L_, -1)) {
+            lua_pop(L_, 1);
+            return false;
+        }
+        lua_pushlstring(L_, p, n);
+        lua_rawget(L_, -2);
+        lua_remove(L_, -2);
+        if (dot == nullptr) return true;
+        p = dot + 1;
+    }
+}
+
+void ScriptHost::PushValue(const KitValue& v) {
+    switch (v.type) {
+        case KitValue::kBoolean:
+            lua_pushboolean(L_, v.boolean ? 1 : 0);
+            break;
+        case KitValue::kNumber:
+            lua_pushnumber(L_, v.number);
+            break;
+        case KitValue::kString:
+            lua_pushlstring(L_, v.text.data(), v.text.size());
+            break;
+        case KitValue::kWString: {
+            // The text reaches the script unchanged, as a wide value.
+            const std::string utf8 = Utf16ToUtf8(v.wide);
+            lua_createtable(L_, 1, 0);
+            lua_pushlstring(L_, utf8.data(), utf8.size());
+            lua_rawseti(L_, -2, 1);
+            luaL_getmetatable(L_, kWideMeta);
+            lua_setmetatable(L_, -2);
+            break;
+        }
+        default:
+            lua_pushnil(L_);
+            break;
+    }
+}
+
+KitValue ScriptHost::ToValue(int index) {
+    KitValue v;
+    switch (lua_type(L_, index)) {
+        case LUA_TBOOLEAN:
+            v.type = KitValue::kBoolean;
+            v.boolean = lua_toboolean(L_, index) != 0;
+            break;
+        case LUA_TNUMBER:
+            v.type = KitValue::kNumber;
+            v.number = lua_tonumber(L_, index);
+            break;
+        case LUA_TSTRING: {
+            size_t n = 0;
+            const char* s = lua_tolstring(L_, index, &n);
+            v.type = KitValue::kString;
+            v.text.assign(s, n);
+            break;
+        }
+        case LUA_TTABLE: {
+            bool wide = false;
+            if (lua_getmetatable(L_, index)) {
+                luaL_getmetatable(L_, kWideMeta);
+                wide = lua_rawequal(L_, -1, -2) != 0;
+                lua_pop(L_, 2);
+            }
+            if (wide) {
+                lua_rawgeti(L_, index, 1);
+                size_t n = 0;
+                const char* s = lua_type(L_, -1) == LUA_TSTRING ? lua_tolstring(L_, -1, &n) : "";
+                v.type = KitValue::kWString;
+                v.wide = Utf8ToUtf16(std::string(s, n));
+                lua_pop(L_, 1);
+            } else {
+                v.type = lua_objlen(L_, index) > 0 ? KitValue::kArray : KitValue::kObject;
+            }
+            break;
+        }
+        case LUA_TNIL:
+        case LUA_TNONE:
+            v.type = KitValue::kUndefined;
+            break;
+        default:
+            v.type = KitValue::kObject;
+            break;
+    }
+    return v;
+}
+
+std::string ScriptHost::ValueText(int index) {
+    const KitValue v = ToValue(index);
+    switch (v.type) {
+        case KitValue::kBoolean:
+            return v.boolean ? "true" : "false";
+        case KitValue::kNumber: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.14g", v.number);
+            return buf;
+        }
+        case KitValue::kString:
+            return "\"" + v.text + "\"";
+        case KitValue::kWString:
+            return "L\"" + Utf16ToUtf8(v.wide) + "\"";
+        case KitValue::kUndefined:
+            return "undefined";
+        default:
+            return "[object]";
+    }
+}
+
+bool ScriptHost::Invoke(const char* path, KitValue* result, const KitValue* args, uint32_t count,
+                        std::string* error) {
+    if (L_ == nullptr || path == nullptr) return false;
+    struct Args {
+        ScriptHost* host;
+        const char* path;
+        KitValue* result;
+        const KitValue* args;
+        uint32_t count;
+        bool ok;
+        std::string* error;
+    } a{this, path, result, args, count, false, error};
+    Thunk t{this,
+            [](lua_State* L, void* data) {
+                auto* a = static_cast<Args*>(data);
+                if (!a->host->PushPath(a->path, false, nullptr)) return;
+                if (!lua_isfunction(L, -1)) {
+                    if (a->error) *a->error = "no function";
+                    return;
+                }
+                luaL_checkstack(L, static_cast<int>(a->count) + 4, "too many arguments");
+                for (uint32_t i = 0; i < a->count; ++i) a->host->PushValue(a->args[i]);
+                if (!a->host->Call(static_cast<int>(a->count), 1, a->error)) return;
+                if (a->result) *a->result = a->host->ToValue(-1);
+                a->ok = true;
+            },
+            &a};
+    const int status = lua_cpcall(L_, &RunThunk, &t);
+    if (status != 0 && error) *error = ErrorText(L_, status);
+    lua_settop(L_, 0);
+    return status == 0 && a.ok;
+}
+
+bool ScriptHost::SetVariable(const char* path, const KitValue& value) {
+    if (L_ == nullptr || path == nullptr) return false;
+    struct Args {
+        ScriptHost* host;
+        const char* path;
+        const KitValue* value;
+        bool ok;
+    } a{this, path, &value, false};
+    Thunk t{this,
+            [](lua_State* L, void* data) {
+                auto* a = static_cast<Args*>(data);
+                std::string last;
+                const bool found = a->host->PushPath(a->path, true, &last);
+                if (!found || !lua_istable(L, -1)) return;
+                lua_pushlstring(L, last.data(), last.size());
+                a->host->PushValue(*a->value);
+                lua_rawset(L, -3);
+                a->ok = true;
+            },
+            &a};
+    const int status = lua_cpcall(L_, &RunThunk, &t);
+    lua_settop(L_, 0);
+    return status == 0 && a.ok;
+}
+
+bool ScriptHost::GetVariable(const char* path, KitValue* out) {
+    if (L_ == nullptr || path == nullptr) return false;
+    struct Args {
+        ScriptHost* host;
+        const char* path;
+        KitValue* out;
+        bool ok;
+    } a{this, path, out, false};
+    Thunk t{this,
+            [](lua_State* L, void* data) {
+                auto* a = static_cast<Args*>(data);
+                if (!a->host->PushPath(a->path, false, nullptr) || lua_isnil(L, -1)) return;
+                if (a->out) *a->out = a->host->ToValue(-1);
+                a->ok = true;
+            },
+            &a};
+    const int status = lua_cpcall(L_, &RunThunk, &t);
+    lua_settop(L_, 0);
+    return status == 0 && a.ok;
+}
+
+bool ScriptHost::CallGlobalIfAny(const char* name, int nargs, std::string* error) {
+    // The arguments are on the stack; they are dropped when there is no such handler.
+    lua_getglobal(L_, name);
+    if (!lua_isfunction(L_, -1)) {
+        lua_pop(L_, 1 + nargs);
+        return true;
+    }
+    lua_insert(L_, -1 - nargs);
+    return Call(nargs, 0, error);
+}
+
+bool ScriptHost::StepFrame(std::string* error) {
+    if (L_ == nullptr) return false;
+    struct Args {
+        ScriptHost* host;
+        bool ok;
+        std::string* error;
+    } a{this, false, error};
+    Thunk t{this,
+            [](lua_State* L, void* data) {
+                auto* a = static_cast<Args*>(data);
+                lua_getfield(L, LUA_REGISTRYINDEX, kTimelinesKey);
+                const int tl = lua_gettop(L);
+                const int n = static_cast<int>(lua_objlen(L, tl));
+                for (int i = 1; i <= n; ++i) {
+                    lua_rawgeti(L, tl, i);
+                    const int t = lua_gettop(L);
+                    if (lua_istable(L, t) && FieldBool(L, t, "playing", true)) {
+                        const double frames = FieldNumber(L, t, "frames", 1);
+                        double frame = FieldNumber(L, t, "frame", 0) + 1;
+                        bool playing = true;
+                        if (frame >= frames) {
+                            if (FieldBool(L, t, "loop", false)) {
+                                frame = 0;
+                            } else {
+                                frame = frames > 0 ? frames - 1 : 0;
+                                playing = false;
+                            }
+                        }
+                        lua_pushnumber(L, frame);
+                        lua_setfield(L, t, "frame");
+                        lua_pushboolean(L, playing);
+                        lua_setfield(L, t, "playing");
+                    }
+                    lua_settop(L, tl);
+                }
+                lua_settop(L, 0);
+                a->ok = a->host->CallGlobalIfAny("onFrame", 0, a->error);
+            },
+            &a};
+    const int status = lua_cpcall(L_, &RunThunk, &t);
+    lua_settop(L_, 0);
+    return status == 0 && a.ok;
+}
+
+bool ScriptHost::SendKey(const char* kind, uint32_t code, std::string* error) {
+    if (L_ == nullptr) return false;
+    struct Args {
+        ScriptHost* host;
+        const char* kind;
+        uint32_t code;
+        bool ok;
+        std::string* error;
+    } a{this, kind, code, false, error};
+    Thunk t{this,
+            [](lua_State* L, void* data) {
+                auto* a = static_cast<Args*>(data);
+                if (a->kind != nullptr) {
+                    lua_pushstring(L, a->kind);
+                    lua_pushnumber(L, a->code);
+                    a->ok = a->host->CallGlobalIfAny("onKey", 2, a->error);
+                } else {
+                    lua_pushnumber(L, a->code);
+                    a->ok = a->host->CallGlobalIfAny("onChar", 1, a->error);
+                }
+            },
+            &a};
+    const int status = lua_cpcall(L_, &RunThunk, &t);
+    lua_settop(L_, 0);
+    return status == 0 && a.ok;
+}
+
+bool ScriptHost::SendChar(uint32_t code, std::string* error) {
+    return SendKey(nullptr, code, error);
+}
+
+// ---- the movie API ----
+
+int ScriptHost::LStage(lua_State* L) {
+    ScriptHost* host = Self(L);
+    const double w = luaL_checknumber(L, 1);
+    const double h = luaL_checknumber(L, 2);
+    const double fps = luaL_optnumber(L, 3, 60);
+    if (!(w >= 1 && w <= 16384 && h >= 1 && h <= 16384 && fps >= 1 && fps <= 240))
+        return luaL_error(L, "bad stage");
+    if (host->def_ != nullptr) {
+        host->def_->width_ = static_cast<float>(w);
+        host->def_->height_ = static_cast<float>(h);
+        host->def_->frameRate_ = static_cast<float>(fps);
+    }
+    return 0;
+}
+
+int ScriptHost::LExport(lua_State* L) {
+    ScriptHost* host = Self(L);
+    const char* name = luaL_checkstring(L, 1);
+    const char* kind = luaL_optstring(L, 2, "image");
+    uint32_t code = ImageResource::kTypeImage;
+    if (std::strcmp(kind, "sound") == 0)
+        code = 0x200;
+    else if (std::strcmp(kind, "clip") == 0)
+        code = 0x300;
+    else if (std::strcmp(kind, "image") != 0)
+        return luaL_error(L, "bad export kind");
+    if (host->def_ != nullptr && host->def_->declaredExports_.size() < 1024)
+        host->def_->declaredExports_[name] = code;
+    return 0;
+}
+
+int ScriptHost::LFont(lua_State* L) {
+    ScriptHost* host = Self(L);
+    luaL_checktype(L, 1, LUA_TTABLE);
+    FontDesc d;
+    d.name = FieldString(L, 1, "name");
+    const double first = FieldNumber(L, 1, "first", 32);
+    const double count = FieldNumber(L, 1, "count", 96);
+    const double columns = FieldNumber(L, 1, "columns", 16);
+    const double cell = FieldNumber(L, 1, "cell", 16);
+    if (d.name.empty() || first < 0 || first > 0xFFFF || count < 1 || count > 0x10000 ||
+        columns < 1 || columns > 256 || cell < 1 || cell > 128 ||
+        std::ceil(count / columns) * cell > 4096)
+        return luaL_error(L, "bad font");
+    d.first = static_cast<uint32_t>(first);
+    d.count = static_cast<uint32_t>(count);
+    d.columns = static_cast<uint32_t>(columns);
+    d.cell = static_cast<uint32_t>(cell);
+    if (host->def_ != nullptr && host->def_->fonts_.size() < 64) host->def_->fonts_.push_back(d);
+    return 0;
+}
+
+void ScriptHost::AddDisplayObject(const char* kind) {
+    lua_State* L = L_;
+    const char* name = luaL_checkstring(L, 1);
+    if (lua_isnoneornil(L, 2)) {
+        lua_settop(L, 1);
+        lua_newtable(L);
+    }
+    luaL_checktype(L, 2, LUA_TTABLE);
+    lua_pushstring(L, kind);
+    lua_setfield(L, 2, "kind");
+    lua_pushstring(L, name);
+    lua_setfield(L, 2, "name");
+    lua_getfield(L, LUA_REGISTRYINDEX, kDisplayKey);
+    const int n = static_cast<int>(lua_objlen(L, -1));
+    if (n >= 4096) luaL_error(L, "too many display objects");
+    lua_pushvalue(L, 2);
+    lua_rawseti(L, -2, n + 1);
+    lua_pop(L, 1);
+    lua_settop(L, 2);
+}
+
+int ScriptHost::LImage(lua_State* L) {
+    Self(L)->AddDisplayObject("image");
+    return 1;
+}
+
+int ScriptHost::LText(lua_State* L) {
+    Self(L)->AddDisplayObject("text");
+    return 1;
+}
+
+int ScriptHost::LTimeline(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    const double frames = luaL_checknumber(L, 2);
+    if (!(frames >= 1 && frames <= 1e6)) return luaL_error(L, "bad timeline");
+    const bool loop = lua_toboolean(L, 3) != 0;
+    lua_newtable(L);
+    lua_pushstring(L, name);
+    lua_setfield(L, -2, "name");
+    lua_pushnumber(L, frames);
+    lua_setfield(L, -2, "frames");
+    lua_pushnumber(L, 0);
+    lua_setfield(L, -2, "frame");
+    lua_pushboolean(L, loop);
+    lua_setfield(L, -2, "loop");
+    lua_pushboolean(L, 1);
+    lua_setfield(L, -2, "playing");
+    lua_getfield(L, LUA_REGISTRYINDEX, kTimelinesKey);
+    const int n = static_cast<int>(lua_objlen(L, -1));
+    if (n >= 1024) return luaL_error(L, "too many timelines");
+    lua_pushvalue(L, -2);
+    lua_rawseti(L, -2, n + 1);
+    lua_pop(L, 1);
+    return 1;
+}
+
+int ScriptHost::LExternal(lua_State* L) {
+    ScriptHost* host = Self(L);
+    const char* name = luaL_checkstring(L, 1);
+    MovieView* view = host->view_;
+    if (view == nullptr) return 0;
+    const int n = lua_gettop(L) - 1;
+    if (n > 64) return luaL_error(L, "too many arguments");
+    KitValue args[64];
+    CallLogEntry entry;
+    entry.kind = CallLogEntry::kExternal;
+    entry.name = name;
+    for (int i = 0; i < n; ++i) {
+        args[i] = host->ToValue(i + 2);
+        entry.args.push_back(host->ValueText(i + 2));
+    }
+    view->AddLog(std::move(entry));
+    view->retVal_ = KitValue{};
+    if (view->external_ != nullptr)
+        view->external_->Callback(view, name, args, static_cast<uint32_t>(n));
+    const KitValue ret = view->retVal_;
+    host->PushValue(ret);
+    return 1;
+}
+
+int ScriptHost::LWide(lua_State* L) {
+    size_t n = 0;
+    const char* s = luaL_checklstring(L, 1, &n);
+    lua_createtable(L, 1, 0);
+    lua_pushlstring(L, s, n);
+    lua_rawseti(L, -2, 1);
+    luaL_getmetatable(L, kWideMeta);
+    lua_setmetatable(L, -2);
+    return 1;
+}
+
+int ScriptHost::LTrace(lua_State* L) {
+    ScriptHost* host = Self(L);
+    if (host->view_ == nullptr) return 0;
+    CallLogEntry entry;
+    entry.kind = CallLogEntry::kTrace;
+    const int n = lua_gettop(L);
+    for (int i = 1; i <= n && i <= 16; ++i) entry.args.push_back(host->ValueText(i));
+    host->view_->AddLog(std::move(entry));
+    return 0;
+}
+
+// ---- display ----
+
+std::shared_ptr<FontSheet> ScriptHost::FindFont(const std::string& name) {
+    const LoaderStates& states = def_->GetStates();
+    std::string mapped = name;
+    if (states.fontMap) {
+        if (const FontMapEntry* e = states.fontMap->Find(name)) mapped = e->mapped;
+    }
+    if (std::shared_ptr<FontSheet> own = def_->GetFontSheet(mapped)) return own;
+    if (states.fontLib) {
+        if (std::shared_ptr<FontSheet> lib = states.fontLib->Find(mapped)) return lib;
+    }
+    for (const std::string& m : missingFonts_)
+        if (m == name) return nullptr;
+    if (missingFonts_.size() < 64) missingFonts_.push_back(name);
+    if (states.log) states.log->LogMessage("Missing \"%s\" font, text not drawn", name.c_str());
+    return nullptr;
+}
+
+void ScriptHost::SnapshotText(DisplaySnapshot* out, int t) {
+    lua_State* L = L_;
+    std::u16string text;
+    const std::string key = FieldString(L, t, "key");
+    bool translated = false;
+    if (!key.empty()) {
+        Translator* tr = view_ != nullptr ? view_->GetTranslator() : nullptr;
+        bool html = false;
+        if (tr != nullptr) translated = tr->Translate(Utf8ToUtf16(key), &text, &html);
+        if (!translated) text = Utf8ToUtf16(key);
+    } else {
+        text = Utf8ToUtf16(FieldString(L, t, "text"));
+    }
+    std::string fontName = FieldString(L, t, "font");
+    if (fontName.empty()) fontName = "$NormalFont";
+    if (text.empty()) return;
+    std::shared_ptr<FontSheet> font = FindFont(fontName);
+    if (!font) return;
+    const FontDesc& d = font->Desc();
+    const double size = FieldNumber(L, t, "size", 24);
+    const float x = static_cast<float>(FieldNumber(L, t, "x", 0));
+    const float y = static_cast<float>(FieldNumber(L, t, "y", 0));
+    const float advance = static_cast<float>(size * 0.6);
+    const uint32_t rows = (d.count + d.columns - 1) / d.columns;
+    const uint32_t alpha = static_cast<uint32_t>(Clamp01(FieldNumber(L, t, "alpha", 1)) * 255);
+    uint32_t drawn = 0;
+    for (size_t i = 0; i < text.size() && drawn < kMaxGlyphsPerText; ++i) {
+        const uint32_t c = text[i];
+        if (c == u' ' || c < d.first || c >= d.first + d.count) continue;
+        const uint32_t g = c - d.first;
+        DisplayQuad q;
+        q.font = font;
+        q.x0 = x + advance * static_cast<float>(i);
+        q.y0 = y;
+        q.x1 = q.x0 + static_cast<float>(size * 0.5);
+        q.y1 = y + static_cast<float>(size);
+        q.u0 = static_cast<float>(g % d.columns) / static_cast<float>(d.columns);
+        q.v0 = static_cast<float>(g / d.columns) / static_cast<float>(rows);
+        q.u1 = q.u0 + 1.0f / static_cast<float>(d.columns);
+        q.v1 = q.v0 + 1.0f / static_cast<float>(rows);
+        q.color = alpha << 24 | 0xFFFFFF;
+        out->quads.push_back(std::move(q));
+        ++drawn;
+    }
+}
+
+void ScriptHost::Snapshot(DisplaySnapshot* out) {
+    if (L_ == nullptr) return;
+    struct Args {
+        ScriptHost* host;
+        DisplaySnapshot* out;
+    } a{this, out};
+    Thunk t{this,
+            [](lua_State* L, void* data) {
+                auto* a = static_cast<Args*>(data);
+                lua_getfield(L, LUA_REGISTRYINDEX, kDisplayKey);
+                const int list = lua_gettop(L);
+                const int n = static_cast<int>(lua_objlen(L, list));
+                for (int i = 1; i <= n; ++i) {
+                    lua_rawgeti(L, list, i);
+                    const int t = lua_gettop(L);
+                    if (lua_istable(L, t) && FieldBool(L, t, "visible", true)) {
+                        const std::string kind = FieldString(L, t, "kind");
+                        if (kind == "text") {
+                            a->host->SnapshotText(a->out, t);
+                        } else if (kind == "image") {
+                            std::shared_ptr<ImageResource> image =
+                                a->host->def_->GetImage(FieldString(L, t, "src"));
+                            if (image) {
+                                DisplayQuad q;
+                                q.x0 = static_cast<float>(FieldNumber(L, t, "x", 0));
+                                q.y0 = static_cast<float>(FieldNumber(L, t, "y", 0));
+                                q.x1 = q.x0 + static_cast<float>(
+                                                  FieldNumber(L, t, "w", image->GetWidth()));
+                                q.y1 = q.y0 + static_cast<float>(
+                                                  FieldNumber(L, t, "h", image->GetHeight()));
+                                q.color = static_cast<uint32_t>(
+                                              Clamp01(FieldNumber(L, t, "alpha", 1)) * 255)
+                                              << 24 |
+                                          0xFFFFFF;
+                                q.image = std::move(image);
+                                a->out->quads.push_back(std::move(q));
+                            }
+                        }
+                    }
+                    lua_settop(L, list);
+                }
+            },
+            &a};
+    lua_cpcall(L_, &RunThunk, &t);
+    lua_settop(L_, 0);
+}
+
+}  // namespace Prelk::GFxKit

@@ -1,0 +1,48 @@
+// Helpers of the Flash layer's tests: the UI manager initialised for one test (and shut down
+// after), and file tables over movie scripts and pictures kept by the fixture.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <list>
+#include <string>
+
+#include "shim/gfx/gfx_kit_test_support.h"
+#include "ui/gfx_manager.h"
+
+namespace Prelk::GFx::Testing {
+
+class UiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui->Shutdown();
+        ui->Initialize(nullptr);
+    }
+    void TearDown() override { ui->Shutdown(); }
+
+    // A table named `name` whose entries are the given files (the fixture keeps the bytes).
+    FileTableHandle Table(const std::string& name,
+                          const std::vector<std::pair<std::string, std::string>>& files) {
+        FileTableHandle t;
+        FileTable::Create(&t);
+        t->SetName(name);
+        for (const auto& [file, bytes] : files) {
+            const std::string& kept = bytes_.emplace_back(bytes);
+            t->AddFile(file.c_str(), kept.data(), static_cast<uint32_t>(kept.size()));
+        }
+        return t;
+    }
+    MovieHandle Movie(const std::string& script, int32_t slot = 0, const char* table = "ui\\t") {
+        MovieHandle h;
+        ui->CreateMovie(&h, "m.gfx", Table(table, {{"m.gfx", script}}), nullptr, slot);
+        return h;
+    }
+    uint32_t Loads(int32_t slot) const { return ui->GetUiSystem()->loaders[slot].GetLoadCount(); }
+
+    Manager* ui = Manager::GetInstance();
+
+private:
+    std::list<std::string> bytes_;
+};
+
+}  // namespace Prelk::GFx::Testing
