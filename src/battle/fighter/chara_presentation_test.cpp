@@ -36,6 +36,8 @@
 #include "input/pad_system.h"
 #include "render/assets/em_model_source.h"
 #include "render/assets/em_texture_test_support.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
 #include "render/passes/render_pass.h"
 #include "testsupport/temp_dir.h"
 
@@ -78,8 +80,11 @@ protected:
         system_->ChangeFlowState(kFlowFight);
         system_->Update();
         // The fighters' own drawing is read alone: the battle's render passes (which open lists
-        // of their own and leave the main scene's key) are left out of the render list.
+        // of their own and leave the main scene's key) are left out of the render list, and the
+        // key an earlier battle of this process left on the render state goes back to 0.
         RenderPass::RemovePassTasks(system_->GetTaskList(1));
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState()->SetSortKeyParts(
+            0, 0, 0, 0);
     }
 
     const Log& DrawLog() const { return U()->GetRenderRecord().log; }
