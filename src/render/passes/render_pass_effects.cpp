@@ -824,35 +824,33 @@ void DrawEdgeDetect(Eva::EmTaskHandle* task) {
     EndPass(f.view, f.work);
 }
 
+// The depth-of-field composite: the program DofEffect picks (with the colour filter of its
+// contrast form), drawn over the pass with two texture coordinates or one.
+void DrawDofQuad(Frame& f, bool filtered, bool twoCoordinates) {
+    ColorFilterParams cf;
+    const int32_t effect = DofEffect(filtered, &cf);
+    if (!ApplyEffect(f.view, effect)) return;
+    if (effect == kMrtDofContrast) UploadColorFilter(f.state, cf);
+    Linear(f.state, 0);
+    const PassSize size = f.Size();
+    if (twoCoordinates)
+        DrawQuadUV2(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset,
+                    kOffset);
+    else
+        DrawQuadUV(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset,
+                   kOffset);
+}
+
 void DrawDofComposite(Eva::EmTaskHandle* task) {
     InPass(task, [&](Frame& f) {
-        if (DofOn() && GetDepthContrastEnableWord() == 0) {
-            ColorFilterParams cf;
-            const int32_t effect = DofEffect(GetDofEnableWord() != 0, &cf);
-            if (ApplyEffect(f.view, effect)) {
-                if (effect == kMrtDofContrast) UploadColorFilter(f.state, cf);
-                Linear(f.state, 0);
-                const PassSize size = f.Size();
-                DrawQuadUV2(f.view, size.width, size.height, size.quadWidth, size.quadHeight,
-                            kOffset, kOffset);
-            }
-        }
+        if (DofOn() && GetDepthContrastEnableWord() == 0)
+            DrawDofQuad(f, GetDofEnableWord() != 0, true);
     });
 }
 
 void DrawDepthContrast(Eva::EmTaskHandle* task) {
     InPass(task, [&](Frame& f) {
-        if (GetDepthContrastEnableWord() != 0) {
-            ColorFilterParams cf;
-            const int32_t effect = DofEffect(true, &cf);
-            if (ApplyEffect(f.view, effect)) {
-                if (effect == kMrtDofContrast) UploadColorFilter(f.state, cf);
-                Linear(f.state, 0);
-                const PassSize size = f.Size();
-                DrawQuadUV(f.view, size.width, size.height, size.quadWidth, size.quadHeight,
-                           kOffset, kOffset);
-            }
-        }
+        if (GetDepthContrastEnableWord() != 0) DrawDofQuad(f, true, false);
     });
 }
 
