@@ -20,8 +20,13 @@
 #include "battle/world/stage/stage_texture_pool.h"
 #include "engine/em_task.h"
 #include "platform/afx_immediate_draw.h"
+#include "battle/world/stage/stage_pass_hooks.h"
+#include "render/assets/em_texture.h"
+#include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
+#include "render/passes/render_canvas.h"
 
 namespace Prelk::Game::Battle {
 
@@ -58,6 +63,24 @@ constexpr uint32_t kFogMultiplyConstant = 54;
 constexpr uint32_t kPlaceholderColor = 0xFF808080u;
 constexpr uint32_t kColorWriteRgb = 7;
 constexpr uint32_t kColorWriteAll = 15;
+// The stage's samplers: the environment cube, the background shadow projection and the two
+// reflection canvases.
+constexpr uint32_t kCubeSampler = 5;
+constexpr uint32_t kBgProjSampler = 6;
+constexpr uint32_t kReflectSampler = 8;
+constexpr uint32_t kReflectGlareSampler = 9;
+constexpr int32_t kCanvasBgProj = 5;
+constexpr int32_t kCanvasReflect = 6;
+constexpr int32_t kCanvasReflectGlare = 7;
+constexpr uint32_t kAddressMirror = 2;
+constexpr uint32_t kAddressBorder = 4;
+// Two stages whose shadow projection must not repeat past its edge.
+constexpr int32_t kBorderedStageA = 14;
+constexpr int32_t kBorderedStageB = 20;
+// Objects of the main scene and the reflections draw their sorted part in this sub-group;
+// the stage ends its drawing in sub-group 10.
+constexpr uint32_t kObjectSubGroup = 2;
+constexpr uint32_t kEndSubGroup = 10;
 
 std::atomic<StageQualitySource>& QualitySource() {
     static std::atomic<StageQualitySource> source{nullptr};
@@ -205,10 +228,12 @@ void Unit::RegisterTasks() {
     };
     add(0, kStageUpdatePriority, kStageUpdateFlags, &Unit::Update);
     add(1, kStageRenderPriority, kStageRenderFlags, &Unit::Render);
+    InstallStagePassHooks();
     ResetForBattle();
 }
 
 void Unit::UnregisterTasks() {
+    RemoveStagePassHooks();
     ISystem* system = ISystem::GetInstance();
     for (int32_t i = 0; i < 2; ++i)
         if (Eva::EmTaskList* list = system != nullptr ? system->GetTaskList(i) : nullptr)
@@ -361,13 +386,91 @@ bool Unit::CheckUserEvent(int32_t bit) const {
 }
 
 void Unit::Render(Eva::EmTaskHandle*) {
-    Eva::EmRenderState* state =
-        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
+    Eva::EmRenderState* state = view->GetRenderState();
     if (!IsFullQuality()) {
         if (drawSwitch_ != 0 && state->CanRecord()) DrawReduced();
         return;
     }
+    const bool recording = state->CanRecord();
+    const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
+    if (recording) {
+        BindStageSamplers(state);
+        state->SetColorWriteMaskAt(kColorWriteRgb, 0);
+    }
     LoadFog();
+    if (!recording) return;
+    RenderParam::ApplyHemiLight(1, nullptr);
+    DrawMainObjects();
+    RenderParam::ApplyHemiLight(0, nullptr);
+    state->SetSortSubGroup(kEndSubGroup);
+    state->ApplySortKey();
+    state->SetColorWriteMask(kColorWriteAll);
+    view->GetShaderGlobals()->SetFog(0, nullptr, nullptr, nullptr, nullptr, 1);
+    state->SetSortKey(Eva::EmPackSortKey(saved));
+    state->ApplySortKey();
+}
+
+void Unit::BindStageSamplers(Eva::EmRenderState* state) const {
+    Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
+    state->SetSortGroup(0);
+    state->ApplySortKey();
+    if (Eva::EmTexture* cube = RenderParam::GetCubeMap()) {
+        cube->Bind(view, kCubeSampler);
+        state->SetSamplerFilter(kCubeSampler, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
+                                Eva::kEmFilterLinear, 0);
+        state->SetSamplerAddressUVW(kCubeSampler, Eva::kEmAddressClamp, Eva::kEmAddressClamp,
+                                    Eva::kEmAddressClamp);
+    }
+    state->SetSortGroup(12);
+    state->ApplySortKey();
+    Eva::EmTextureManager* textures = Eva::EmTextureManager::GetInstance();
+    const auto bind = [&](uint32_t sampler, int32_t canvas, uint32_t address) {
+        const uint32_t handle = RenderPass::GetCanvasTexture(canvas);
+        if (handle != Eva::kEmInvalidHandle) textures->Bind(view, sampler, handle);
+        state->SetSamplerFilter(sampler, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
+                                Eva::kEmFilterLinear, 0);
+        state->SetSamplerAddress(sampler, address, address);
+    };
+    bind(kReflectSampler, kCanvasReflect, kAddressMirror);
+    bind(kReflectGlareSampler, kCanvasReflectGlare, kAddressMirror);
+    if (stage_ == kBorderedStageA || stage_ == kBorderedStageB) {
+        bind(kBgProjSampler, kCanvasBgProj, kAddressBorder);
+        state->SetSamplerBorderColor(kBgProjSampler, 0);
+    } else {
+        bind(kBgProjSampler, kCanvasBgProj, Eva::kEmAddressClamp);
+    }
+}
+
+void Unit::DrawObjects(int32_t kind, uint32_t, uint32_t) {
+    if (!IsFullQuality()) return;
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    if (!state->CanRecord()) return;
+    // Least form: the prop objects (drawn first, with the arguments) and the stage base object
+    // do not exist yet; only the base object's sort-key bracket is here, so the passes already
+    // see the key handling the base object will draw under.
+    const bool sorted = kind == 0 || kind == 2 || kind == 3;
+    if (!sorted) return;
+    const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
+    state->SetSortSubGroup(kObjectSubGroup);
+    state->ApplySortKey();
+    // The stage base object draws here.
+    state->SetSortKey(Eva::EmPackSortKey(saved));
+    state->ApplySortKey();
+}
+
+void Unit::DrawMainObjects() {
+    Eva::EmRenderState* state =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    if (!state->CanRecord()) return;
+    // Least form as in DrawObjects: the object manager's opaque objects draw first, then under
+    // sub-group 2 the base object and the translucent objects, none of which exist yet.
+    const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
+    state->SetSortSubGroup(kObjectSubGroup);
+    state->ApplySortKey();
+    state->SetSortKey(Eva::EmPackSortKey(saved));
+    state->ApplySortKey();
 }
 
 void Unit::DrawReduced() {
@@ -388,10 +491,30 @@ void Unit::DrawReduced() {
     state->SetColorWriteMaskAt(kColorWriteAll, 1);
 }
 
-void Unit::LoadFog() {
+namespace {
+
+// The fog the stage starts from, overwritten by the render parameters' current one.
+RenderParam::Fog CurrentFog() {
     RenderParam::Fog fog = {
         {0.7f, 0.6f, 0.5f, 1.0f}, {0.5f, 0.6f, 0.7f, 1.0f}, 0, 0, 10.0f, 200.0f};
     RenderParam::GetFog(&fog);
+    return fog;
+}
+
+void LoadFogInto(Eva::EmShaderGlobals* globals, const RenderParam::Fog& fog) {
+    const Eva::EmVector4 a{fog.ColorA[0], fog.ColorA[1], fog.ColorA[2], fog.ColorA[3]};
+    const Eva::EmVector4 b{fog.ColorB[0], fog.ColorB[1], fog.ColorB[2], fog.ColorB[3]};
+    globals->SetFog(fog.Enable != 0 ? 1u : 0u, &fog.Near, &fog.Far, &a, &b, 1);
+}
+
+}  // namespace
+
+void Unit::ApplyFog(Eva::EmShaderGlobals* globals) const {
+    if (globals != nullptr) LoadFogInto(globals, CurrentFog());
+}
+
+void Unit::LoadFog() {
+    RenderParam::Fog fog = CurrentFog();
     float multiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float add[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     const float w = slowMotionFade_;
@@ -423,8 +546,9 @@ void Unit::LoadFog() {
     fogEnabled_ = fog.Enable;
     Eva::EmRenderState* state =
         Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-    if (state->CanRecord())
-        state->GetWriter()->SetPixelShaderConstantF(kFogMultiplyConstant, fogConstants_, 2);
+    if (!state->CanRecord()) return;
+    LoadFogInto(Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetShaderGlobals(), fog);
+    state->GetWriter()->SetPixelShaderConstantF(kFogMultiplyConstant, fogConstants_, 2);
 }
 
 void Unit::SetStagePack(const uint8_t* data, size_t size) {

@@ -29,6 +29,8 @@
 
 namespace Prelk::Eva {
 class EmTaskHandle;
+class EmRenderState;
+class EmShaderGlobals;
 }
 
 namespace Prelk::Game::Battle {
@@ -91,6 +93,15 @@ public:
 
     // Runs and draws in full: the high stage quality, or a bonus stage whatever the quality.
     bool IsFullQuality() const;
+    // Draws the stage's objects into a pass of the given kind (0 main scene, 1 shadow casters,
+    // 2 and 3 reflection, 4 velocity); full quality only.
+    void DrawObjects(int32_t kind, uint32_t drawFlags, uint32_t layerMask);
+    // The main scene's three draws (opaque objects, then the base object and the translucent
+    // objects under sub-group 2), the key restored after them.
+    void DrawMainObjects();
+    // The current fog with its defaults loaded into the globals as it is: no fade, no colour
+    // constants.
+    void ApplyFog(Eva::EmShaderGlobals* globals) const;
     // The base matrix T x R from the base translation and rotation and its inverse, handed to
     // the lights and the lens flare.
     void RecomputeBaseTransform();
@@ -218,6 +229,7 @@ private:
     void CollisionJob(Job* job);
     void DrawReduced();
     void LoadFog();
+    void BindStageSamplers(Eva::EmRenderState* state) const;
 
     int32_t stage_ = -1;
     int32_t variant_ = 0;
