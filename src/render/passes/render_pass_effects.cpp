@@ -239,6 +239,16 @@ void DrawQuadUV2(EmRenderView* view, float w, float h, float qw, float qh, float
     });
 }
 
+// The pass's screen quad with one or two texture coordinates, offset by half a texel.
+void DrawScreenUV(Frame& f) {
+    const PassSize size = f.Size();
+    DrawQuadUV(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset, kOffset);
+}
+void DrawScreenUV2(Frame& f) {
+    const PassSize size = f.Size();
+    DrawQuadUV2(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset, kOffset);
+}
+
 void DrawQuadUVDepth(EmRenderView* view, float w, float h, float qw, float qh, float ox, float oy) {
     Quad(view, w, h, qw, qh, ox, oy, 2, 20, QuadStates::kDepth, [](float* out, float u, float v) {
         out[3] = u;
@@ -749,9 +759,7 @@ void DrawAdd4Texture(Eva::EmTaskHandle* task) {
             }
             Vector(f.state, true, 2, 1.0f, 1.0f, 1.0f, glare[1]);
             Vector(f.state, true, 3, glare[2], 0.0f, 0.0f, 0.0f);
-            const PassSize size = f.Size();
-            DrawQuadUV(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset,
-                       kOffset);
+            DrawScreenUV(f);
         }
     });
 }
@@ -762,9 +770,7 @@ void DrawAddMrtGlareLumi(Eva::EmTaskHandle* task) {
             Linear(f.state, 0);
             Linear(f.state, 1);
             Clamp(f.state, 1);
-            const PassSize size = f.Size();
-            DrawQuadUV2(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset,
-                        kOffset);
+            DrawScreenUV2(f);
         }
     });
 }
@@ -773,9 +779,7 @@ void DrawLowRezComposite(Eva::EmTaskHandle* task) {
     InPass(task, [&](Frame& f) {
         if (ApplyEffect(f.view, kAddLowRez)) {
             Linear(f.state, 0);
-            const PassSize size = f.Size();
-            DrawQuadUV2(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset,
-                        kOffset);
+            DrawScreenUV2(f);
         }
     });
 }
@@ -865,9 +869,7 @@ void DrawMotionBlurSampling(Eva::EmTaskHandle* task) {
         if (ApplyEffect(f.view, effect)) {
             Vector(f.state, true, 3, blur.weights[1], blur.weights[0], 0.0f, 0.0f);
             for (uint32_t s = 0; s < 3; ++s) Linear(f.state, s);
-            const PassSize size = f.Size();
-            DrawQuadUV(f.view, size.width, size.height, size.quadWidth, size.quadHeight, kOffset,
-                       kOffset);
+            DrawScreenUV(f);
         }
     });
 }

@@ -48,9 +48,16 @@ void NarTrgObserverStepAway::Step(const Observation* what) {
     state_ = 0;
 }
 
-void NarTrgObserverDodgeUcAndAttack::Reset() {
+void SpecialStateObserver::Reset() {
     state_ = 1;
     watched_ = other_ = -1;
+}
+
+void SpecialStateObserver::StartWatching(const IBattleHost* host) {
+    watched_ = SpecialSide(host);
+    if (watched_ < 0) return;
+    other_ = 1 - watched_;
+    state_ = 2;
 }
 
 void NarTrgObserverDodgeUcAndAttack::Step(const Observation* what) {
@@ -58,10 +65,7 @@ void NarTrgObserverDodgeUcAndAttack::Step(const Observation* what) {
     const IBattleHost* host = GetBattleHost();
     switch (state_) {
         case 1:
-            watched_ = SpecialSide(host);
-            if (watched_ < 0) return;
-            other_ = 1 - watched_;
-            state_ = 2;
+            StartWatching(host);
             return;
         case 2:
             if (host->IsReacting(watched_))
@@ -79,20 +83,12 @@ void NarTrgObserverDodgeUcAndAttack::Step(const Observation* what) {
     }
 }
 
-void NarTrgObserverDodgeUc::Reset() {
-    state_ = 1;
-    watched_ = other_ = -1;
-}
-
 void NarTrgObserverDodgeUc::Step(const Observation* what) {
     if (what != nullptr) return;
     const IBattleHost* host = GetBattleHost();
     switch (state_) {
         case 1:
-            watched_ = SpecialSide(host);
-            if (watched_ < 0) return;
-            other_ = 1 - watched_;
-            state_ = 2;
+            StartWatching(host);
             return;
         case 2: {
             // The end of the special state speaks even when the other side was hit this frame.

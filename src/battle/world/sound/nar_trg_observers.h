@@ -9,6 +9,8 @@
 
 namespace Prelk::Game::Battle::Sound {
 
+class IBattleHost;
+
 // A rival line request: line (-1 none), wait (1: start only when the speaking fighter is not
 // reacting), side, extra (added to the cue).
 struct LineRequest {
@@ -45,9 +47,9 @@ private:
 struct Observation {
     enum Kind : int32_t { kAttack = 0, kLinePlayed = 1 };
     Kind kind = kAttack;
-    int32_t side = -1;    // the attacker, or the line's side
-    int32_t value = -1;   // the move id, or the line
-    uint32_t flags = 0;   // the attack's flags
+    int32_t side = -1;   // the attacker, or the line's side
+    int32_t value = -1;  // the move id, or the line
+    uint32_t flags = 0;  // the attack's flags
 };
 
 class INarTrgObserver {
@@ -84,28 +86,36 @@ private:
     void Step(const Observation* what) override;
 };
 
-// A fighter in its special state that is hit and recovers: line 24 for the other side.
-class NarTrgObserverDodgeUcAndAttack final : public INarTrgObserver {
+// The two observers that follow a fighter through its special state: state 1 waits for a side
+// to enter it, which becomes the watched side.
+class SpecialStateObserver : public INarTrgObserver {
 public:
     using INarTrgObserver::INarTrgObserver;
     void Reset() override;
 
-private:
-    void Step(const Observation* what) override;
+protected:
+    // In state 1: watches the side in its special state, if any, and goes to state 2.
+    void StartWatching(const IBattleHost* host);
     int32_t watched_ = -1;
     int32_t other_ = -1;
 };
 
-// A special state that ends without the other fighter being hit: lines 25/26 or 27/28.
-class NarTrgObserverDodgeUc final : public INarTrgObserver {
+// A fighter in its special state that is hit and recovers: line 24 for the other side.
+class NarTrgObserverDodgeUcAndAttack final : public SpecialStateObserver {
 public:
-    using INarTrgObserver::INarTrgObserver;
-    void Reset() override;
+    using SpecialStateObserver::SpecialStateObserver;
 
 private:
     void Step(const Observation* what) override;
-    int32_t watched_ = -1;
-    int32_t other_ = -1;
+};
+
+// A special state that ends without the other fighter being hit: lines 25/26 or 27/28.
+class NarTrgObserverDodgeUc final : public SpecialStateObserver {
+public:
+    using SpecialStateObserver::SpecialStateObserver;
+
+private:
+    void Step(const Observation* what) override;
 };
 
 // In the deciding round, each step of vitality lost by both fighters together: lines 33/34.

@@ -151,13 +151,19 @@ int SetSmBlur(lua_State* state) {
     return 0;
 }
 
-int SetLayerShadow(lua_State* state) {
+// A setter whose arguments fill a parameter block's values in order.
+template <class Params, int Count, void (*Set)(const Params&)>
+int SetBlockValues(lua_State* state) {
     const EmLuaState L(state);
-    RenderPass::LayerShadowParams params;
-    ReadNumbers(L, 1, params.values, 12);
+    Params params;
+    ReadNumbers(L, 1, params.values, Count);
     L.SetTop(0);
-    RenderParam::SetLayerShadow(params);
+    Set(params);
     return 0;
+}
+
+int SetLayerShadow(lua_State* state) {
+    return SetBlockValues<RenderPass::LayerShadowParams, 12, &RenderParam::SetLayerShadow>(state);
 }
 
 int SetFlatShadowColor(lua_State* state) {
@@ -187,21 +193,11 @@ int SetBlur(lua_State* state) {
 }
 
 int SetStgGlare(lua_State* state) {
-    const EmLuaState L(state);
-    RenderPass::GlareParams params;
-    ReadNumbers(L, 1, params.values, 8);
-    L.SetTop(0);
-    RenderParam::SetStageGlare(params);
-    return 0;
+    return SetBlockValues<RenderPass::GlareParams, 8, &RenderParam::SetStageGlare>(state);
 }
 
 int SetVfxGlare(lua_State* state) {
-    const EmLuaState L(state);
-    RenderPass::GlareParams params;
-    ReadNumbers(L, 1, params.values, 8);
-    L.SetTop(0);
-    RenderParam::SetEffectGlare(params);
-    return 0;
+    return SetBlockValues<RenderPass::GlareParams, 8, &RenderParam::SetEffectGlare>(state);
 }
 
 // Mode, then line width, threshold, colour, the two carried words, cut-off and offset.
