@@ -1,7 +1,10 @@
 // Fuzzes what the Flash layer reads from game data: movie containers (registered into a file
 // table the way a loaded movie's are), the "#M4S" text tables and "#F4S" font maps, and the
 // movie scripts themselves, which are created, invoked, sent keys, advanced and snapshotted
-// for display. The first byte picks the reader; the rest is the input.
+// for display. Movies also answer the game's calls back: "RequestSound", bound variables read
+// with whatever the script holds, and the user-text movie's "onCallGetTextRect" (a script
+// registered as "user_text.gfx" of a user-text renderer). The first byte picks the reader; the
+// rest is the input.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -11,6 +14,8 @@
 #include "ui/flash_resource.h"
 #include "ui/gfx_manager.h"
 #include "ui/gfx_text_tables.h"
+#include "ui/movie_functions.h"
+#include "ui/user_text.h"
 
 namespace {
 
@@ -33,6 +38,12 @@ void RunMovies(const GFx::FileTableHandle& table) {
         movie.InvokeNoArgs("SendDecide", &r);
         movie.SetVariable("_root.menu.cursor", GFx::Value::Boolean(true));
         movie.GetVariable("_root.menu.cursor", &r);
+        for (const char* path : {"value", "_root.menu.cursor", "message", "_root"}) {
+            Prelk::Game::FlashVariable variable;
+            variable.Bind(&movie, path);
+            const GFx::Value& v = variable.Get();
+            Check(v.GetType() >= GFx::Value::kNone && v.GetType() <= GFx::Value::kWString);
+        }
         ui->AddKeyTarget(&movie);
         ui->HandleKeyMessage(GFx::kKeyDownMessage, 'A');
         ui->HandleKeyMessage(GFx::kCharMessage, u'x');
@@ -45,11 +56,26 @@ void RunMovies(const GFx::FileTableHandle& table) {
     ui->PurgeMovies();
 }
 
+// The script as the user-text movie: texts made in its slots, its rectangle answers taken.
+void RunUserText(const void* script, size_t size) {
+    Prelk::Game::UserTextRenderer renderer;
+    GFx::FileTableHandle table;
+    renderer.GetFileTable(&table);
+    table->AddFile(Prelk::Game::kUserTextMovieName, script, static_cast<uint32_t>(size));
+    for (int i = 0; i < 3; ++i) {
+        Prelk::Game::UserTextHandle text =
+            renderer.CreateText(i == 1 ? "<b>a&b</b>" : "name", i == 1, "center");
+        if (text) Check(text->GetText() != nullptr);
+    }
+    table->Clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         GFx::Manager::GetInstance()->Initialize(nullptr);
+        Prelk::Game::RegisterRequestSound();
         return true;
     }();
     (void)ready;
@@ -102,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             table->AddFile("m.gfx", input, static_cast<uint32_t>(n));
             RunMovies(table);
             table->Clear();
+            RunUserText(input, n);
             break;
         }
     }

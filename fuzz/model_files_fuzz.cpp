@@ -18,7 +18,9 @@
 //   with an "#EMO" after it in the input, every animation poses that model (both modes, IK,
 //   flush, commit) and the pose ring answers for any number of frames back.
 // - "#EMO" data as the model factory checks it: an accepted model poses from its bind pose, runs
-//   its IK records, commits, binds materials and picks variants without leaving the file.
+//   its IK records, commits, binds materials and picks variants without leaving the file, and
+//   draws (skinned or rigid, with and without materials, textures, motion blur and culling)
+//   without reading outside it; the drawing's records name every part, group and mesh.
 // - glow text: read within its bytes, nothing after "DATA_END" counting, every group row at most
 //   64 numbers under "<animation>_<group>".
 #include <algorithm>
@@ -35,7 +37,10 @@
 #include "battle/fighter/chara_actor.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_animation_camera.h"
+#include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model_instance.h"
+#include "render/core/em_render_system.h"
+#include "render/core/em_view_culling.h"
 #include "render/core/em_camera.h"
 #include "render/core/em_light_pool.h"
 #include "render/assets/em_model.h"
@@ -341,6 +346,44 @@ void CheckGlow(const std::uint8_t* data, std::size_t size) {
     Check(std::memcmp(&alone, &settings, sizeof alone) == 0);
 }
 
+// Counts the drawing's records.
+struct RecordCounter final : IEmMeshVisitor {
+    int32_t models = 0, parts = 0, groups = 0, meshes = 0, lists = 0;
+    void VisitModel(const EmModelDrawData&) override { ++models; }
+    void VisitPart(const EmPartData&, int32_t) override { ++parts; }
+    void VisitGroup(const EmGroupData&, int32_t) override { ++groups; }
+    void VisitMesh(const EmMeshData& mesh, int32_t) override {
+        ++meshes;
+        lists += mesh.listCount;
+        for (int32_t l = 0; l < mesh.listCount; ++l)
+            Check(mesh.dominantSlots[l] >= -1 && mesh.dominantSlots[l] < kEmMaxPaletteBones);
+    }
+};
+
+// Every path of the drawing over the model's newest frames: the view records nothing without
+// an arena, but reads the file as a recording view would.
+void DrawModel(EmModel* model) {
+    EmRenderView* view = EmRenderSystem::GetInstance()->GetRenderView();
+    const uint32_t flags = view->viewFlags;
+    EmMatrix identity, projection;
+    identity.SetIdentity();
+    EmMatrixPerspectiveFovLH(projection, 0.8f, 1.5f, 0.1f, 100.0f);
+    for (const uint32_t f : {0x0u, 0x3u, 0x223u, 0x20Bu}) {
+        view->viewFlags = f;
+        if ((f & kEmViewFrustumValid) != 0) {
+            EmSetViewCulling(view, identity, projection);
+            view->viewFlags = f;
+        }
+        const int32_t drawn = EmDrawModel(view, model, nullptr, nullptr);
+        Check(drawn >= 0 && drawn <= model->GetResource()->GetTriangleListCount());
+    }
+    view->viewFlags = flags;
+    RecordCounter counter;
+    EmVisitModel(model, &counter);
+    Check(counter.models == 1 && counter.parts == model->GetMeshCount());
+    Check(counter.lists == model->GetResource()->GetTriangleListCount());
+}
+
 void PoseModel(EmModel* model, const EmAnimation* animation) {
     for (int32_t mode = 0; mode < 2; ++mode) {
         if (animation != nullptr) model->ApplyAnimation(*animation, mode);
@@ -357,6 +400,7 @@ void PoseModel(EmModel* model, const EmAnimation* animation) {
         Check(variant >= -1 && variant < std::max<int32_t>(model->GetResource()->GetMesh(m).VariantCount(), 1));
     }
     for (int32_t back = 0; back < 6; ++back) Check(model->GetPose(back) != nullptr);
+    DrawModel(model);
 }
 
 void CheckAnimationPlayer(const std::uint8_t* data, std::size_t size, EmModel* model) {
@@ -425,6 +469,55 @@ void CheckAnimationPlayer(const std::uint8_t* data, std::size_t size, EmModel* m
     EmAnimation::Destroy(player);
 }
 
+// A skeletal file (a byte-order mark after the signature) read in record form: a model has one
+// node per bone of its skeleton, named and parented as the bone and placed at its local
+// translation, and remembers the bytes; an animation file has the player's bones and clips by
+// name and frame count, and its poses evaluate without leaving the record form's tables.
+bool IsSkeletal(const std::uint8_t* data, std::size_t size) {
+    return size >= 6 && data[4] == 0xFE && data[5] == 0xFF;
+}
+
+void CheckSkeletalRecordForms(const std::uint8_t* data, std::size_t size, bool model) {
+    if (model) {
+        const std::unique_ptr<EmRecordModel> record(EmRecordModel::Create(data, size, 7));
+        if (record == nullptr) return;
+        EmSkeleton skeleton;
+        int32_t lists = 0;
+        Check(EmModelFactory::CheckModelFile(data, size, &skeleton, &lists));
+        Check(record->GetSkeletalBytes() == data && record->GetSkeletalSize() == size);
+        Check(record->GetNodeCount() == skeleton.GetBoneCount());
+        for (int32_t n = 0; n < record->GetNodeCount(); ++n) {
+            Check(std::strcmp(record->GetNodeName(n), skeleton.GetBoneName(n)) == 0);
+            Check(record->GetParent(n) == skeleton.GetParent(n) && record->GetParent(n) < n);
+            float local[16];
+            skeleton.GetLocalMatrix(n, local);
+            Check(std::memcmp(record->GetBindTranslation(n), local + 12, 12) == 0);
+        }
+        return;
+    }
+    const std::unique_ptr<EmAnimationFile> file(EmAnimationFile::Load(data, size));
+    if (file == nullptr) return;
+    EmAnimation* player = EmAnimation::Create(kEmAnimationSkeletal);
+    Check(player != nullptr && player->SetData(data, size) == 0 && player->GetSkeleton() != nullptr);
+    Check(file->GetBoneCount() == player->GetSkeleton()->GetBoneCount());
+    Check(file->GetAnimationCount() == player->GetAnimationCount());
+    for (int32_t b = 0; b < file->GetBoneCount(); ++b)
+        Check(std::strcmp(file->GetBoneName(b), player->GetSkeleton()->GetBoneName(b)) == 0);
+    for (int32_t a = 0; a < file->GetAnimationCount(); ++a) {
+        Check(player->GetAnimationName(a) == file->GetAnimationName(a));
+        player->SelectAnimation(a);
+        Check(file->GetFrameCount(a) == player->GetFrameCount());
+    }
+    EmAnimation::Destroy(player);
+    CheckNames(*file);
+    EmAnimator animator(file.get());
+    for (int32_t a = 0; a < file->GetAnimationCount() && a < 8; ++a) {
+        animator.Select(a, static_cast<float>(file->GetFrameCount(a)) * 0.5f);
+        animator.Evaluate();
+        Check(animator.GetBonePoseCount() == file->GetBoneCount());
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -433,6 +526,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (EmModel* skinned = EmModel::Create(bytes.data(), bytes.size())) {
             PoseModel(skinned, nullptr);
             skinned->Release();
+        }
+        if (IsSkeletal(data, size)) {
+            CheckSkeletalRecordForms(data, size, true);
+            return 0;
         }
         const std::unique_ptr<EmRecordModel> model(EmRecordModel::Create(data, size, 7));
         Check(model == nullptr || size >= sizeof(EmLeastHeader));
@@ -448,6 +545,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         CheckAnimationPlayer(data, size, skinned);
         if (skinned != nullptr) skinned->Release();
+        if (IsSkeletal(data, size)) {
+            CheckSkeletalRecordForms(data, size, false);
+            return 0;
+        }
         const std::unique_ptr<EmAnimationFile> file(EmAnimationFile::Load(data, size));
         if (file == nullptr) return 0;
         const void* mark = size > sizeof(EmLeastHeader)

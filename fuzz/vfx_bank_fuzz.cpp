@@ -3,8 +3,9 @@
 // sub-items), with both texture banks present but empty, since taking a bank apart only hands
 // their lists on. The first input byte picks the bank kind. A bank is built or refused; a built
 // one names each element by an id whose fields hold the bank, the kind and the element's group,
-// so every element is found again by its own id, no two elements of a kind share one, and every
-// template and model lies inside the bank.
+// so every element is found again by its own id, no two elements of a kind share one, every
+// template and model lies inside the bank, and every object has its model made. The same bytes
+// are read as a light file too: the light animation an effect record names lies inside it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "battle/resource/battle_resource.h"
+#include "battle/world/vfx/vfx_effect.h"
 #include "battle/world/vfx/vfx_resource.h"
 #include "fuzz_check.h"
 
@@ -74,7 +76,7 @@ void CheckHolders(const std::vector<Holder<Element>>& holders, int32_t bank, int
             Check(ids.insert(id).second);
             Check(find(id) == &element);
             if constexpr (std::is_same_v<Element, ObjectElement>)
-                Check(Inside(element.Model, element.ModelSize, data, size));
+                Check(Inside(element.ModelData, element.ModelSize, data, size) && element.Model != nullptr);
             else
                 Check(Inside(element.Template, element.TemplateSize, data, size));
         }
@@ -109,5 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         Check(!why.empty());
     }
     VfxResourceProbe::Destroy(resource);
+    for (int32_t index : {-1, 0, 1, 7, static_cast<int32_t>(data[0])}) {
+        std::size_t length = 0;
+        const uint8_t* light = FindLightAnimation(bankData, bytes.size(), index, &length);
+        if (light != nullptr) Check(Inside(light, length, bankData, bytes.size()) && length >= 6);
+    }
     return 0;
 }

@@ -2,8 +2,10 @@
 // mini-fighters (even fighter indices the first, odd the second), with least-form models,
 // material sets and animations, one texture bundle for every texture list, and the compiled
 // action script and command file in every balance directory the default versions use. With a
-// model source (the text of src/render/em_model_source.h), models, shadow and skeleton models,
-// material sets and animations are that skeleton's instead of bare headers.
+// model source (the text of src/render/em_model_source.h), the models, shadow and skeleton
+// models are that skeleton's skeletal "#EMO" files, the body, face, intro and cinematic
+// animations its skeletal "#EMA" motions, the material sets its "#EMM" library, and the camera
+// animations keep the readable clips (their camera bones are no bones of the skeleton).
 //   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm> [<model.txt>]
 //                [<costume.bsr> <costume.bef> [<items.model.txt>]]
 // The optional secondary-motion and external-force files (from bsr_make and bef_make) are every
@@ -121,6 +123,7 @@ int main(int argc, char** argv) {
     std::string model = Least("#EMO");
     std::string material = Least("#EMM");
     std::string animation = Least("#EMA");
+    std::string motions = animation;
     const std::string costumeBsr = argc >= 10 ? Read(argv[8]) : std::string();
     const std::string costumeBef = argc >= 10 ? Read(argv[9]) : std::string();
     if (argc >= 10 && (costumeBsr.empty() || costumeBef.empty())) {
@@ -136,9 +139,10 @@ int main(int argc, char** argv) {
                          error.empty() ? "missing or empty" : error.c_str());
             return 1;
         }
-        model = files.model;
+        model = files.skinnedModel;
         material = files.materials;
         animation = files.animations;
+        motions = files.motions;
     }
     std::string itemModel = model;
     std::string itemMaterial = material;
@@ -159,8 +163,9 @@ int main(int argc, char** argv) {
         const std::string code = Prelk::Game::GetFighterCode(fighter);
         const std::string base = chara + code + "\\" + code;
         for (const char* name : {".obj", ".fce", ".cam", ".uc1", ".uc2", ".dm1"}) {
-            Write(base + name + ".ema", animation);
-            Write(base + name + ".jov.ema", animation);
+            const std::string& clips = std::strcmp(name, ".cam") == 0 ? animation : motions;
+            Write(base + name + ".ema", clips);
+            Write(base + name + ".jov.ema", clips);
         }
         Write(base + ".skl.emo", model);
         Write(base + ".skl.emm", material);

@@ -13,9 +13,13 @@
 
 #include "engine/em_emz_writer.h"
 #include "render/core/em_bundle.h"
+#include "text_picture.h"
 #include "ui/gfx_text_tables.h"
 
 namespace {
+
+using Prelk::Tools::Lines;
+using Prelk::Tools::PictureToDds;
 
 bool ReadFile(const std::string& path, std::string* out) {
     std::ifstream in(path, std::ios::binary);
@@ -30,20 +34,6 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::vector<std::string> Fields(const std::string& line) {
     std::vector<std::string> out;
     size_t start = 0;
@@ -53,61 +43,6 @@ std::vector<std::string> Fields(const std::string& line) {
         if (tab == std::string::npos) return out;
         start = tab + 1;
     }
-}
-
-void Put(std::string& s, size_t at, uint32_t v) {
-    std::memcpy(s.data() + at, &v, 4);
-}
-
-// A text picture (one hexadecimal digit per pixel: its grey level, or '.' for transparent) as
-// a 32-bit A8R8G8B8 DDS image.
-bool PictureToDds(const std::string& source, std::string* out, std::string* error) {
-    std::vector<std::string> rows;
-    for (const std::string& line : Lines(source))
-        if (!line.empty() && line[0] != '#') rows.push_back(line);
-    if (rows.empty()) {
-        *error = "no picture";
-        return false;
-    }
-    const uint32_t w = static_cast<uint32_t>(rows[0].size());
-    const uint32_t h = static_cast<uint32_t>(rows.size());
-    std::string dds(128, '\0');
-    std::memcpy(dds.data(), "DDS ", 4);
-    Put(dds, 4, 124);
-    Put(dds, 8, 0x100F);
-    Put(dds, 12, h);
-    Put(dds, 16, w);
-    Put(dds, 20, w * 4);
-    Put(dds, 76, 32);
-    Put(dds, 80, 0x41);
-    Put(dds, 88, 32);
-    Put(dds, 92, 0x00FF0000u);
-    Put(dds, 96, 0x0000FF00u);
-    Put(dds, 100, 0x000000FFu);
-    Put(dds, 104, 0xFF000000u);
-    Put(dds, 108, 0x1000);
-    for (const std::string& row : rows) {
-        if (row.size() != w) {
-            *error = "rows differ in length";
-            return false;
-        }
-        for (char c : row) {
-            uint32_t pixel = 0;
-            if (c != '.') {
-                const char* digits = "0123456789ABCDEF";
-                const char* at = std::strchr(digits, c >= 'a' && c <= 'f' ? c - 32 : c);
-                if (at == nullptr || c == '\0') {
-                    *error = std::string("bad pixel '") + c + "'";
-                    return false;
-                }
-                const uint32_t g = static_cast<uint32_t>(at - digits) * 17;
-                pixel = 0xFF000000u | g << 16 | g << 8 | g;
-            }
-            dds.append(reinterpret_cast<const char*>(&pixel), 4);
-        }
-    }
-    *out = std::move(dds);
-    return true;
 }
 
 int Container(int argc, char** argv) {

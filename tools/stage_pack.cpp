@@ -3,16 +3,26 @@
 // the running script "<code>_Run.lua", in this order, so the object set-up can start the running
 // script by its index 2) and its texture archive "STG_<code>.tex.emz" (an "#EMB" of the texture
 // bundles "<code>_CUBE.emb" and "LENSFLARE.emb", each holding the given image), both packed as
-// #EMZ.
+// #EMZ. The props beside the object set-up script ("<name>.prop.txt", compiled with
+// CompileStagePropSource) follow the scripts in the archive as "<NAME>.emo", "<NAME>.emm" and
+// "<NAME>.ema", in name order. Then the stage's effects ("<name>.eme.txt", compiled with
+// EmeCompile, as "<NAME>.eme") and cue sheets ("<name>.cues.txt", lines "cue <id> <length-ms>
+// <once|loop> <name>", as "<NAME>.csb"), also in name order.
 //   stage_pack <output folder> <param.lua> <obj.lua> <run.lua> <image.dds> <code>...
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "battle/world/stage/stage_prop_source.h"
 #include "engine/em_emz_writer.h"
+#include "render/assets/eme_compiler.h"
 #include "render/core/em_bundle.h"
+#include "shim/audio/cue_sheet_format.h"
 
 namespace {
 
@@ -29,6 +39,35 @@ bool WriteEmz(const std::string& path, const std::string& data) {
     out.write(reinterpret_cast<const char*>(packed.data()),
               static_cast<std::streamsize>(packed.size()));
     return static_cast<bool>(out);
+}
+
+// A cue sheet from its text: one "cue <id> <length-ms> <once|loop> <name>" per line, "#"
+// comments and blank lines skipped.
+bool CompileCues(const std::string& text, std::string* out, std::string* error) {
+    std::vector<Prelk::AudioKit::Cue> cues;
+    size_t start = 0;
+    for (int line = 1; start < text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string row = text.substr(start, end - start);
+        start = end + 1;
+        char word[16] = {};
+        char kind[8] = {};
+        char name[64] = {};
+        unsigned id = 0;
+        unsigned length = 0;
+        if (row.empty() || row[0] == '#') continue;
+        if (std::sscanf(row.c_str(), "%15s %u %u %7s %63s", word, &id, &length, kind, name) != 5 ||
+            std::string(word) != "cue") {
+            *error = "line " + std::to_string(line) + ": not a cue";
+            return false;
+        }
+        cues.push_back({id, length, std::string(kind) == "loop", name, ""});
+    }
+    const std::vector<std::uint8_t> bytes = Prelk::AudioKit::WriteCueSheet(cues, error);
+    if (bytes.empty()) return false;
+    out->assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 }  // namespace
@@ -54,11 +93,68 @@ int main(int argc, char** argv) {
     }
     using Prelk::Eva::EmWriteBundle;
     const std::string textures = EmWriteBundle({{"image.dds", image}});
+    // The props: every "*.prop.txt" beside the object set-up script.
+    std::vector<Prelk::Eva::EmBundleEntry> props;
+    std::vector<std::filesystem::path> propSources;
+    const std::filesystem::path propFolder = std::filesystem::path(argv[3]).parent_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             propFolder.empty() ? std::filesystem::path(".") : propFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 9 && name.compare(name.size() - 9, 9, ".prop.txt") == 0)
+            propSources.push_back(entry.path());
+    }
+    std::sort(propSources.begin(), propSources.end());
+    for (const std::filesystem::path& source : propSources) {
+        std::string text;
+        Prelk::Game::Battle::Stage::StagePropFiles files;
+        std::string error;
+        if (!ReadFile(source.c_str(), text) ||
+            !Prelk::Game::Battle::Stage::CompileStagePropSource(text, &files, &error)) {
+            std::fprintf(stderr, "stage_pack: %s: %s\n", source.c_str(), error.c_str());
+            return 1;
+        }
+        std::string stem = source.filename().string();
+        stem.resize(stem.size() - 9);
+        for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        props.push_back({stem + ".emo", files.model});
+        props.push_back({stem + ".emm", files.materials});
+        props.push_back({stem + ".ema", files.motions});
+    }
+    // The stage's effects and cue sheets beside the props.
+    std::vector<std::filesystem::path> extraSources;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             propFolder.empty() ? std::filesystem::path(".") : propFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 8 && (name.compare(name.size() - 8, 8, ".eme.txt") == 0 ||
+                                (name.size() > 9 && name.compare(name.size() - 9, 9, ".cues.txt") == 0)))
+            extraSources.push_back(entry.path());
+    }
+    std::sort(extraSources.begin(), extraSources.end());
+    for (const std::filesystem::path& source : extraSources) {
+        std::string text;
+        std::string data;
+        std::string error;
+        std::string stem = source.filename().string();
+        const bool effect = stem.compare(stem.size() - 8, 8, ".eme.txt") == 0;
+        stem.resize(stem.size() - (effect ? 8 : 9));
+        for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const bool built = ReadFile(source.c_str(), text) &&
+                           (effect ? Prelk::Eva::EmeCompile(text, &data, &error)
+                                   : CompileCues(text, &data, &error));
+        if (!built) {
+            std::fprintf(stderr, "stage_pack: %s: %s\n", source.c_str(), error.c_str());
+            return 1;
+        }
+        props.push_back({stem + (effect ? ".eme" : ".csb"), data});
+    }
     for (int i = 6; i < argc; ++i) {
         const std::string code = argv[i];
-        const std::string archive = EmWriteBundle({{code + "_SetupParam.lua", param},
-                                                   {code + "_SetupObj.lua", obj},
-                                                   {code + "_Run.lua", run}});
+        std::vector<Prelk::Eva::EmBundleEntry> files = {{code + "_SetupParam.lua", param},
+                                                        {code + "_SetupObj.lua", obj},
+                                                        {code + "_Run.lua", run}};
+        files.insert(files.end(), props.begin(), props.end());
+        const std::string archive = EmWriteBundle(files);
         const std::string textureArchive =
             EmWriteBundle({{code + "_CUBE.emb", textures}, {"LENSFLARE.emb", textures}});
         if (!WriteEmz(folder + "/STG_" + code + ".emz", archive) ||

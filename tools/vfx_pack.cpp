@@ -1,15 +1,14 @@
-// vfx_pack: writes the sample effect sets, all five files of each. Every set gets the same bank:
-// an object "ring" (group 0 item 0) made of a model and two animation sequences; particles
-// "spark" (group 0 item 0) and a burst list of three sparks (item 1, sub-items 0-2); a trace
-// "slash". Both texture banks hold the given image; the light file holds one light animation
-// "flash"; the signal tables are compiled from the given source (bvs_make's format), whose
-// resource ids are written with bank 0 and get each set's bank kind. The banks, texture banks
-// and light file are packed as #EMZ. The models and animations are the engine's tags and version
-// word only: what they hold is not read yet.
+// vfx_pack: writes the sample effect sets, all five files of each (tools/vfx_pack.md gives the
+// bank's text form and the bytes). Every set gets the same bank and light file, compiled from
+// bank.txt beside the signal source; both texture banks hold the given image; the signal
+// tables are compiled from the given source (bvs_make's format), whose resource ids are written
+// with bank 0 and get each set's bank kind. The banks, texture banks and light file are packed
+// as #EMZ.
 //   vfx_pack <resource folder> <image.dds> <signals.txt> common
 //   vfx_pack <resource folder> <image.dds> <signals.txt> fighters <code>...
-//   battle/chara/<code>/<code>.* vfx_pack <resource folder> <image.dds> <signals.txt> stages
-//   <code>...    battle/stage/<code>.*
+//       (battle/chara/<code>/<code>.*)
+//   vfx_pack <resource folder> <image.dds> <signals.txt> stages <code>...
+//       (battle/stage/<code>.*)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/world/vfx/vfx_bank_writer.h"
 #include "battle/world/vfx/vfx_bvs_compiler.h"
 #include "battle/world/vfx/vfx_resource.h"
 #include "engine/em_emz_writer.h"
@@ -44,32 +44,6 @@ bool WriteEmz(const std::filesystem::path& path, const std::string& data) {
     return static_cast<bool>(out);
 }
 
-// Bank: objects, particles, traces; each kind a container of groups of elements.
-std::string MakeBank() {
-    const std::string version = "\xFE\xFF";
-    auto particle = [&](const char* name) {
-        return EmWriteBundle({{std::string(name) + ".eme", "#EME" + version + "particle"}});
-    };
-    // Textures (none), model, material set (none yet), the two animation sequences.
-    const std::string ring = EmWriteBundle({{"", "", false},
-                                            {"ring.emo", "#EMO" + version + "model"},
-                                            {"", "", false},
-                                            {"ring_open.ema", "#EMA" + version + "sequence 1"},
-                                            {"ring_fade.ema", "#EMA" + version + "sequence 2"}});
-    const std::string burst = EmWriteBundle(
-        {{"a", particle("spark_a")}, {"b", particle("spark_b")}, {"c", particle("spark_c")}});
-    const std::string slash = EmWriteBundle({{"slash.btr", "#BTR" + version + "trace"}});
-    const std::string objects = EmWriteBundle({{"group0", EmWriteBundle({{"ring", ring}})}});
-    const std::string particles = EmWriteBundle(
-        {{"group0", EmWriteBundle({{"spark", particle("spark")}, {"burst", burst}})}});
-    const std::string traces = EmWriteBundle({{"group0", EmWriteBundle({{"slash", slash}})}});
-    return EmWriteBundle({{"objects", objects}, {"particles", particles}, {"traces", traces}});
-}
-
-std::string MakeLights() {
-    return EmWriteBundle({{"flash.ema", std::string("#EMA\xFE\xFF") + "light"}});
-}
-
 // The signal tables with the set's bank kind in every resource id they name.
 std::string MakeSignals(const BvsSource& source, uint32_t bank) {
     BvsSource banked = source;
@@ -91,12 +65,12 @@ bool WriteRaw(const std::filesystem::path& path, const std::string& data) {
     return static_cast<bool>(out);
 }
 
-bool WriteSet(const std::filesystem::path& base, const std::string& bank,
+bool WriteSet(const std::filesystem::path& base, const BankFiles& bank,
               const std::string& textures, const std::string& signals) {
     const std::string stem = base.string();
-    return WriteEmz(stem + ".vfx.emz", bank) && WriteEmz(stem + ".vfx.ptex.emz", textures) &&
+    return WriteEmz(stem + ".vfx.emz", bank.bank) && WriteEmz(stem + ".vfx.ptex.emz", textures) &&
            WriteEmz(stem + ".vfx.ttex.emz", textures) && WriteRaw(stem + ".vfx.bvs", signals) &&
-           WriteEmz(stem + ".light.emz", MakeLights());
+           WriteEmz(stem + ".light.emz", bank.lights);
 }
 
 }  // namespace
@@ -123,7 +97,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string textures = EmWriteBundle({{"image.dds", image}});
-    const std::string bank = MakeBank();
+    const std::filesystem::path bankPath = std::filesystem::path(argv[3]).parent_path() / "bank.txt";
+    std::string bankSource;
+    BankFiles bank;
+    if (!ReadFile(bankPath.string().c_str(), bankSource) ||
+        !CompileBankSource(bankSource, &bank, &error)) {
+        std::fprintf(stderr, "vfx_pack: %s: %s\n", bankPath.string().c_str(),
+                     error.empty() ? "cannot read" : error.c_str());
+        return 1;
+    }
     const std::string kind = argv[4];
     uint32_t bankKind = kBankCommon;
     std::vector<std::filesystem::path> bases;

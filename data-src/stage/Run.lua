@@ -1,12 +1,47 @@
 -- The sample stage's running script, resumed once per battle frame: every 300 round frames the
--- fog turns to the other of two looks, and the first damage signal of a battle marks event 0.
+-- fog turns to the other of two looks, and the first damage signal of a battle marks event 0;
+-- each round opens with a burst of sparks, and the crowd answers fighters reaching its zones.
 local looks = {
     {20, 300, 0.7, 0.6, 0.5, 0.5, 0.6, 0.7},
     {12, 180, 0.55, 0.6, 0.75, 0.35, 0.4, 0.55},
 }
 local shown = 1
+-- Touch zones in front of the two galleries: a fighter pushed or knocked into one makes the
+-- crowd on that side cheer, gasp or boo.
+local function Zone(x)
+    local c = Coli.Create(nil, "STAGE")
+    Coli.SetPosition(c, x, 1, 0)
+    Coli.SetPoint(c, -0.4, 1, 0, 0.4, 1, 0, 0.4, -1, 0, -0.4, -1, 0)
+    Coli.SetFlagBodyAll(c, 1)
+    Coli.SetFlagAttack(c, 1)
+    return c
+end
+local zones = {{Zone(-6.4), -13}, {Zone(6.4), 13}}
+local lastFrame = -1
+local quietUntil = 0
+local cheers = 0
 while true do
     local frame = Util.GetRoundFrame()
+    -- Every round opens with a burst of sparks over the ring, gone with the round.
+    if frame ~= nil and frame < lastFrame or lastFrame < 0 then
+        local burst = Effect.Create("BURST", "BURST.eme")
+        Effect.SetTranslate(burst, 0, 3, 0)
+        Effect.SetTmp(burst, true)
+    end
+    lastFrame = frame or 0
+    for _, z in ipairs(zones) do
+        if Coli.IsHit(z[1]) ~= 0 then
+            Sound.Play(Coli.GetType(z[1]) % 3, z[2], 1, -11.5)
+        elseif Coli.GetSuspend(z[1]) and frame ~= nil and frame % 60 == 0 then
+            Coli.SetSuspend(z[1], 0)
+        end
+    end
+    -- A hit in the ring gets a crowd cue, at most one every 90 frames.
+    if frame ~= nil and frame >= quietUntil and Util.SearchSignal("DAMAGE", 0) >= 0 then
+        Sound.Play(cheers % 3, 0, 1, -11.5)
+        cheers = cheers + 1
+        quietUntil = frame + 90
+    end
     if frame ~= nil then
         local look = math.floor(frame / 300) % 2 + 1
         if look ~= shown then

@@ -1,3 +1,96 @@
--- The sample stage's object set-up: the flat stage has no props; its running script (the third
--- file of the stage archive) watches the fight.
+-- The sample stage's object set-up: a base building, a row of spectators who look at the
+-- fighters and react to the fight, a flag held on a pole and a placard turning to the camera;
+-- then the running script (the third file of the stage archive) that watches the fight.
+local base = Object.GetStageBase()
+Object.SetResource(base, "BUILDING.emo", "BUILDING.emm", 0)
+Object.Create(base)
+Object.SetGroup(base, "BASE")
+Object.SetCastShadow(base, 1)
+Object.SetReflect(base, 1)
+
+local function Spectator(name, x, z, turn)
+    local o = Object.NewObject(name)
+    Object.SetResource(o, "SPECTATOR.emo", "SPECTATOR.emm", 0, "SPECTATOR.ema")
+    Object.Create(o)
+    Object.SetGroup(o, "GALLERY")
+    Object.SetPosition(o, x, 0.5, z)
+    Object.SetRotate(o, 0, turn, 0)
+    Object.SetMerge(o, 1)
+    Object.SetLookAtEnable(o, 1)
+    Object.SetCastShadow(o, 1)
+    Object.SetReflect(o, 1)
+    Object.SetRenderVel(o, 1)
+    Object.SetMotion(o, "IDLE")
+    Reaction.Create(o, 2, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1)
+    Reaction.SetBase(o, "TRS")
+    Reaction.SetParam(o, "IDLE", 0, 1.0, "IDLE")
+    Reaction.SetParam(o, "IDLE", 1, 0.5, "IDLE")
+    Reaction.SetParam(o, "KO", 0, 1.0, "KO")
+    Reaction.SetLoopFrames(o, "KO", 0, 40, 60)
+    Reaction.SetParam(o, "BLOW", 0, 1.0, "BLOW")
+    Reaction.SetParam(o, "COMBO", 0, 1.0, "COMBO")
+    Reaction.SetParam(o, "BOOING", 0, 1.0, "DAMAGE")
+    Reaction.SetParam(o, "DAMAGE", 0, 1.0, "DAMAGE")
+    Reaction.SetNeckControl(o, "DAMAGE", 0, 0)
+    return o
+end
+
+for i = 0, 5 do
+    Spectator("SPECTATOR_L" .. i, -16 + i * 1.2, -11.5, 0)
+    Spectator("SPECTATOR_R" .. i, 10 + i * 1.2, -11.5, 0)
+end
+
+local pole = Object.NewObject("POLE")
+Object.SetResource(pole, "FLAG.emo", "FLAG.emm", 0)
+Object.Create(pole)
+Object.SetPosition(pole, -8, 0, -14)
+Object.SetCastShadow(pole, 1)
+local flag = Object.NewObject("FLAG")
+Object.SetResource(flag, "FLAG.emo", "FLAG.emm", 0)
+Object.Create(flag)
+Object.Hold(flag, pole, "TOP")
+Object.SetScale(flag, 1.5)
+
+local sign = Object.NewObject("SIGN")
+Object.SetResource(sign, "SPECTATOR.emo", "SPECTATOR.emm", 0)
+Object.Create(sign)
+Object.SetPosition(sign, 6, 0, -13)
+Object.SetRotateTrace(sign, 1)
+
+-- Chimney smoke from the stack behind the pole, on the stage base, looping for the whole battle.
+local smoke = Effect.Create("CHIMNEY", "CHIMNEY.eme")
+Effect.SetBaseType(smoke, "STAGE")
+Effect.SetTranslate(smoke, -8, 6, -14)
+Effect.Loop(smoke, true)
+
+-- A warm spot light over the ring, lighting the stage's objects.
+local spot = Light.Create("SPOT")
+Light.SetType(spot, 2)
+Light.SetBaseType(spot, "STAGE")
+Light.SetPos(spot, 0, 9, -3)
+Light.SetDir(spot, 0, -1, 0.3)
+Light.SetDiffuse(spot, 1.0, 0.9, 0.7, 1.0)
+Light.SetAttnParam(spot, "Linear", 6, 16)
+Light.SetSpotAngle(spot, 18, 32)
+Light.SetAttr(spot, 1, 0, 0, 0, 1, 0)
+
+-- Barriers at both ends of the ring: grounded fighters are pushed back out of them.
+local function Barrier(name, x)
+    local b = Bonus.CreateBarrierCollision(name)
+    Bonus.SetCollisionCenter(b, x, 2, 0)
+    Bonus.SetCollisionVertex(b, -0.4, 2, 0, 0.4, 2, 0, 0.4, -2, 0, -0.4, -2, 0)
+end
+Barrier("WALL_L", -7.4)
+Barrier("WALL_R", 7.4)
+
+-- The stage's sounds: the river loops on the last voice from every battle start, fading with
+-- the camera's distance; three crowd cues pan with the camera.
+Sound.Init(13)
+Sound.SetCueInfo(12, 6, 1, 1)
+Sound.SetParamInfo(12, 0, "DISTANCE", "DISTANCE", nil, 0, 40)
+for cue = 0, 2 do
+    Sound.SetCueInfo(cue, -1, 0, 1)
+    Sound.SetParamInfo(cue, 0, "PAN", "2D PAN", nil, 0, 0)
+end
+
 Setup.CreateScript(2, "STAGE RUN")

@@ -320,6 +320,26 @@ TEST_F(RenderFrameGameTest, TheDemoBattleDrawsItsPassesInSortGroupOrder) {
     EXPECT_EQ(hookKeys[5], Eva::EmPackSortKey({0, 4, 1, 0}));
     EXPECT_EQ(hookKeys[6], Eva::EmPackSortKey({0, 4, 1, 0}));
     EXPECT_EQ(hookKeys[9], Eva::EmPackSortKey({0, 28, 1, 0}));
+    // Models draw their triangle lists from the buffer pools with their materials: the frame
+    // holds indexed draws, and before the first of them a material's shaders and a list's
+    // buffers are set.
+    const auto starts = [](const std::string& line, const char* prefix) {
+        return line.rfind(prefix, 0) == 0;
+    };
+    size_t meshDraws = 0;
+    bool vertexShader = false, pixelShader = false, stream = false, indices = false;
+    bool readyAtFirstDraw = false;
+    for (const std::string& line : battleFrame) {
+        vertexShader = vertexShader || starts(line, "VertexShader");
+        pixelShader = pixelShader || starts(line, "PixelShader");
+        stream = stream || starts(line, "StreamSource");
+        indices = indices || starts(line, "Indices");
+        if (!starts(line, "DrawIndexedPrimitive") || starts(line, "DrawIndexedPrimitiveUP"))
+            continue;
+        if (meshDraws++ == 0) readyAtFirstDraw = vertexShader && pixelShader && stream && indices;
+    }
+    EXPECT_GT(meshDraws, 0u);
+    EXPECT_TRUE(readyAtFirstDraw);
     // The battle's canvases went with it.
     ASSERT_NE(targetsBefore, kNone);
     ASSERT_NE(targetsAfter, kNone);

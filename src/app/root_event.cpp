@@ -9,6 +9,7 @@
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
+#include "data/save/save_dialogs.h"
 #include "engine/em_random.h"
 #include "online/replay/battle_log.h"
 #include "online/replay/replay_channel.h"
@@ -323,8 +324,8 @@ void RootEvent::Initialize() {
     Make(optionData_, new Game::OptionData, "option data");
     optionData_->CreateSettings();
     Make(progressData_, new Game::ProgressData, "progress data");
+    // Mounts the user archives and starts loading the user-text movie.
     Make(userResource_, new Game::UserResource, "user resource");
-    userResource_->Load();
     Make(menuSounds_, new Game::Menu::SoundPlayerManager, "menu sounds");
     const std::string fontFolder = std::string("ui\\fonts\\") +
                                  (languageCodeSource != nullptr ? languageCodeSource() : "") + "\\";
@@ -359,7 +360,6 @@ void RootEvent::PollLoads() {
     Game::FontFileUtil4GFx::GetInstance()->Poll();
     if (netIcon_) netIcon_->Poll();
     if (dialogResource_) dialogResource_->Poll();
-    if (userResource_) userResource_->Poll();
     if (navigation_) navigation_->Poll();
 }
 
@@ -370,7 +370,10 @@ int RootEvent::IsInitialized() {
     if (!idleLoaded || !Game::FontFileUtil4GFx::GetInstance()->IsLoaded()) return 0;
     if (!netIcon_ || !netIcon_->IsReady()) return 0;
     if (!dialogResource_ || !dialogResource_->IsLoaded()) return 0;
-    if (!userResource_ || !userResource_->IsReady()) return 0;
+    // A user-text movie that failed to load does not hold the boot: its texts stay undrawn.
+    if (!userResource_ || (!userResource_->IsUserTextReady() &&
+                           !userResource_->GetTextRenderer()->HasFailed()))
+        return 0;
     if (!IsNavigationLoaded()) return 0;
     // A session still closing would answer a later scene's network calls.
     if (Ssnsys::GetSessionHolder()->IsAnySessionActive()) return 0;
@@ -405,6 +408,8 @@ void RootEvent::Start() {
 
 void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
     Make(saveData_, new Game::SaveDataController, "save data");
+    // The save data's dialogs go to the main dialog service.
+    Game::SaveDialogs::SetServiceSource(&RootEvent::GetMessageBox);
     saveData_->Initialize();
     Make(recordToFile_, new Game::RecordToFileController, "record to file");
     recordToFile_->Initialize();
@@ -477,6 +482,7 @@ int RootEvent::OnNotify(int32_t code, const char*, const char*, intptr_t, intptr
 
 void RootEvent::Finalize() {
     if (saveData_) saveData_->Finalize();
+    Game::SaveDialogs::SetServiceSource(nullptr);
     if (recordToFile_) recordToFile_->Finalize();
     if (videoUpload_) videoUpload_->Finalize();
     Game::FontFileUtil4GFx::GetInstance()->Clear();

@@ -40,6 +40,7 @@
 #include "services/platform_host.h"
 #include "sound/sound.h"
 #include "ui/gfx_manager.h"
+#include "ui/user_resource.h"
 #include "ui/movie_functions.h"
 #include "ui/ui_language.h"
 #include "ui/sprite_renderer.h"
@@ -106,6 +107,11 @@ Game::Battle::SystemHooks BattleHooks() {
     hooks.getVideoRecorderState = &VideoRecorderState;
     hooks.isDepthOfFieldAllowed = &DepthOfFieldAllowed;
     hooks.reportFatalError = [](int32_t code) { Afx::System::GetInstance()->RequestExit(code); };
+    hooks.passesReady = [] {
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        if (Game::UserResource* users = root != nullptr ? root->GetUserResource() : nullptr)
+            users->EnableUserTextDrawing();
+    };
     return hooks;
 }
 

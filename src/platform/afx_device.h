@@ -165,6 +165,8 @@ public:
     uint32_t GetBehaviorFlags() const { return behaviorFlags_; }
 
     bool IsStereoActive() const { return stereoActive_; }
+    // Tests: the stereo state a driver would report (none exists here).
+    void SetStereoActiveForTesting(bool on) { stereoActive_ = on; }
     bool GetStereoConvergence(float* out) const {
         if (out) *out = currentConvergence_;
         return stereoActive_;
@@ -174,6 +176,11 @@ public:
         return stereoActive_;
     }
     bool ResetStereoConvergence() { return SetStereoConvergence(1.5f); }
+    // The stereo value the projection-map shaders read: the current convergence while stereo
+    // output is active, else 0.
+    float GetStereoValue() const { return stereoActive_ ? currentConvergence_ : 0.0f; }
+    // Tests: the convergence a driver would report.
+    void SetStereoConvergenceForTesting(float value) { currentConvergence_ = value; }
 
     // Frame pacing: the frame about to be drawn is dropped while the gathered lateness exceeds
     // one frame time.

@@ -65,6 +65,7 @@ void Manager::Initialize(Afx::CommandBuffer* writer) {
     device.GetPresentParameters(&params);
     ui->renderer->SetDependentVideoMode(device.GetD3DDevice(), params, kVideoModeFlags);
     device.SetCommandCallback(0, &Manager::ExecuteDisplay);
+    device.SetCommandCallback(1, &Manager::ExecuteTextDisplay);
     ui->renderConfig = std::make_shared<GFxKit::RenderConfig>();
     ui->renderConfig->renderer = ui->renderer;
     ui->renderConfig->flags = kRenderConfigFlags;
@@ -158,6 +159,34 @@ void Manager::SetupFonts(const FontConfigHandle* config, int32_t slot, int32_t l
     }
 }
 
+TextManager* Manager::CreateTextManager(TextManager* out, FontConfigHandle config, uint32_t index,
+                                        const char* name) {
+    if (out == nullptr) return nullptr;
+    out->Reset();
+    if (!ui_) return out;
+    UiSystem& ui = *ui_;
+    std::shared_ptr<GFxKit::MovieDef> def;
+    const FileTableHandle* fonts = config ? &config->GetFileTable() : nullptr;
+    if (fonts != nullptr && *fonts && index < (*fonts)->GetCount()) {
+        GFxKit::LoaderStates& states = ui.loaders[0].states;
+        std::shared_ptr<GFxKit::FileOpener> remembered = states.opener;
+        ui.fontOpener->SetFileTable(*fonts);
+        states.opener = ui.fontOpener;
+        def = ui.loaders[0].CreateMovie((*fonts)->GetEntry(index).name, 0);
+        states.opener = remembered;
+    }
+    auto record = std::make_shared<TextManagerRecord>();
+    record->ui = &ui;
+    record->viewport.width = record->viewport.height = 1;
+    record->fontMovie = def;
+    record->kit = std::make_unique<GFxKit::DrawTextManager>(def);
+    record->writer = ui.writer;
+    record->name = name != nullptr ? name : "";
+    ui.textManagers.push_back(record);
+    out->record_ = std::move(record);
+    return out;
+}
+
 void Manager::AddGlobalCallback(const char* name, const GlobalCallback& function) {
     if (!ui_ || name == nullptr) return;
     (*ui_->globalCallbacks)[name].Assign(function);
@@ -218,6 +247,9 @@ void Manager::PurgeMovies() {
         auto& m = ui_->movies;
         m.erase(std::remove_if(m.begin(), m.end(), [](const auto& w) { return w.expired(); }),
                 m.end());
+        auto& t = ui_->textManagers;
+        t.erase(std::remove_if(t.begin(), t.end(), [](const auto& w) { return w.expired(); }),
+                t.end());
         ui_->definitions.clear();
     }
     // Displays of frames that were never drawn (a discarded frame) are dropped after a while.
@@ -225,6 +257,12 @@ void Manager::PurgeMovies() {
     for (auto it = pending_.begin(); it != pending_.end();) {
         if (purgeCount_ - it->second.frame >= kDisplayKeepFrames)
             it = pending_.erase(it);
+        else
+            ++it;
+    }
+    for (auto it = pendingTexts_.begin(); it != pendingTexts_.end();) {
+        if (purgeCount_ - it->second.frame >= kDisplayKeepFrames)
+            it = pendingTexts_.erase(it);
         else
             ++it;
     }
@@ -259,6 +297,13 @@ MovieHandle* Manager::FindMovie(MovieHandle* out, const GFxKit::MovieView* view)
     return out;
 }
 
+uint32_t Manager::GetLiveTextManagerCount() const {
+    if (!ui_) return 0;
+    uint32_t n = 0;
+    for (const auto& w : ui_->textManagers) n += w.expired() ? 0 : 1;
+    return n;
+}
+
 uint32_t Manager::GetLiveMovieCount() const {
     if (!ui_) return 0;
     uint32_t n = 0;
@@ -276,6 +321,7 @@ void Manager::Shutdown() {
     keyEvents_.clear();
     std::lock_guard<std::mutex> hold(displayLock_);
     pending_.clear();
+    pendingTexts_.clear();
 }
 
 GFxKit::ViewportDesc ComputeMovieViewport(int32_t left, int32_t top, int32_t width, int32_t height,
@@ -321,7 +367,60 @@ uint32_t Manager::QueueDisplay(const MovieRecord& record, int32_t keepViewport) 
 
 size_t Manager::GetPendingDisplayCount() const {
     std::lock_guard<std::mutex> hold(displayLock_);
-    return pending_.size();
+    return pending_.size() + pendingTexts_.size();
+}
+
+uint32_t Manager::QueueTextDisplay(TextManagerRecord& record) {
+    if (!ui_) return 0;
+    PendingText p;
+    p.renderer = ui_->renderer;
+    p.frame = purgeCount_;
+    // The view size is read here, on the main thread, for the render side to lay out with.
+    if (Afx::System* system = Afx::System::GetInstance()) {
+        p.viewWidth = system->GetScreenWidth();
+        p.viewHeight = system->GetScreenHeight();
+    }
+    if (!record.texts.empty()) {
+        p.snapshot = std::make_shared<GFxKit::DisplaySnapshot>();
+        p.snapshot->stageWidth = static_cast<float>(p.viewWidth);
+        p.snapshot->stageHeight = static_cast<float>(p.viewHeight);
+        for (const TextHandle& t : record.texts)
+            if (t && t->text && record.kit) record.kit->Layout(*t->text, &p.snapshot->quads);
+    }
+    record.viewport = GFxKit::ViewportDesc{};
+    record.viewport.bufferWidth = record.viewport.width = p.viewWidth;
+    record.viewport.bufferHeight = record.viewport.height = p.viewHeight;
+    record.viewportFlags = kTextViewportFlags;
+    std::lock_guard<std::mutex> hold(displayLock_);
+    if (++nextDisplay_ == 0) ++nextDisplay_;  // 0 names nothing
+    pendingTexts_[nextDisplay_] = std::move(p);
+    return nextDisplay_;
+}
+
+int Manager::ExecuteTextDisplay(const uint32_t* command) {
+    const uint32_t* block = command + Afx::CommandSize(command[0]);
+    if (Afx::CommandOpcode(block[0]) != Afx::CommandOp::kInline ||
+        Afx::CommandSize(block[0]) < 1 + kTextDisplayBlockBytes / 4)
+        return 0;
+    Manager* m = GetInstance();
+    PendingText p;
+    {
+        std::lock_guard<std::mutex> hold(m->displayLock_);
+        auto it = m->pendingTexts_.find(block[1]);
+        if (it == m->pendingTexts_.end()) return 0;
+        p = std::move(it->second);
+        m->pendingTexts_.erase(it);
+    }
+    // A manager without texts draws nothing at all.
+    if (!p.snapshot || !p.renderer) return 0;
+    GFxKit::ViewportDesc vp;
+    vp.bufferWidth = vp.width = p.viewWidth;
+    vp.bufferHeight = vp.height = p.viewHeight;
+    D3D9::Device* device = p.renderer->GetDevice();
+    if (device != nullptr) device->SetRenderState(D3D9::kRsFillMode, kFillSolid);
+    p.renderer->Display(*p.snapshot, vp);
+    if (device != nullptr) device->SetRenderState(D3D9::kRsFillMode, kFillSolid);
+    return 0;
 }
 
 int Manager::ExecuteDisplay(const uint32_t* command) {

@@ -18,6 +18,7 @@
 #include "ui/dtl_function.h"
 #include "ui/gfx_file_table.h"
 #include "ui/gfx_movie.h"
+#include "ui/gfx_text_manager.h"
 #include "ui/gfx_translation.h"
 
 namespace Prelk::Afx {
@@ -64,6 +65,7 @@ public:
     std::shared_ptr<GlobalCallbackMap> globalCallbacks = std::make_shared<GlobalCallbackMap>();
     Afx::CommandBuffer* writer = nullptr;
     std::vector<std::weak_ptr<MovieRecord>> movies;
+    std::vector<std::weak_ptr<TextManagerRecord>> textManagers;
     std::vector<const MovieHandle*> keyTargets;
 };
 
@@ -77,6 +79,10 @@ public:
                              const MovieCreateParams* params, int32_t slot);
     // Main thread only: it re-installs the states of every loader slot.
     void SetupFonts(const FontConfigHandle* config, int32_t slot, int32_t loadOnThread);
+    // A draw-text manager over the font movie at `index` of the configuration's font table
+    // (loaded through slot 0); without it the manager has no fonts and draws nothing.
+    TextManager* CreateTextManager(TextManager* out, FontConfigHandle config, uint32_t index,
+                                   const char* name);
     void AddGlobalCallback(const char* name, const GlobalCallback& function);
     void SetFontMissingCallback(const dtl::function<void()>& function);
     void AddKeyTarget(const MovieHandle* handle);
@@ -92,12 +98,17 @@ public:
     uint32_t QueueDisplay(const MovieRecord& record, int32_t keepViewport);
     // Device command callback 0.
     static int ExecuteDisplay(const uint32_t* command);
+    // Lays out a text manager's texts now; the index its display block carries (0: none).
+    uint32_t QueueTextDisplay(TextManagerRecord& record);
+    // Device command callback 1.
+    static int ExecuteTextDisplay(const uint32_t* command);
 
     // ---- inspection (tests and the harness) ----
     UiSystem* GetUiSystem() const { return ui_.get(); }
     bool HasUiSystem() const { return ui_ != nullptr; }
     bool HasCallback(const std::string& name) const;
     uint32_t GetLiveMovieCount() const;
+    uint32_t GetLiveTextManagerCount() const;
     const FontConfigHandle& GetFontConfig() const { return fontConfig_; }
     struct KeyEvent {
         uint32_t message;
@@ -119,6 +130,12 @@ private:
         int32_t keepViewport = 0;
         uint64_t frame = 0;
     };
+    struct PendingText {
+        std::shared_ptr<GFxKit::DisplaySnapshot> snapshot;  // null: the manager had no texts
+        std::shared_ptr<GFxKit::Renderer> renderer;
+        int32_t viewWidth = 0, viewHeight = 0;
+        uint64_t frame = 0;
+    };
     void WrapView(MovieHandle* out, std::unique_ptr<GFxKit::MovieView> view, const std::string& url);
 
     std::unique_ptr<UiSystem> ui_;
@@ -128,6 +145,7 @@ private:
     int32_t deviceResetResult_ = 0;
     mutable std::mutex displayLock_;  // the render thread takes what the main thread queues
     std::map<uint32_t, PendingDisplay> pending_;
+    std::map<uint32_t, PendingText> pendingTexts_;
     uint32_t nextDisplay_ = 0;
 };
 

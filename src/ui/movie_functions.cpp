@@ -1,28 +1,166 @@
 #include "ui/movie_functions.h"
 
 #include <cmath>
+#include <iterator>
 
+#include "input/pad_system.h"
 #include "platform/afx_system.h"
 #include "sound/sound_manager.h"
 #include "ui/gfx_manager.h"
+#include "ui/pad_queries.h"
+#include "ui/ui_language.h"
 
 namespace Prelk::Game {
 
+namespace {
+
+enum class Word { kTrigger, kRepeat };
+struct InputName {
+    Word word;
+    uint32_t bits;  // 0: the pad system's decide (first row) or cancel (second row) mask
+    const char* name;
+};
+// First match wins: decide and cancel before the other face buttons.
+constexpr InputName kInputNames[] = {
+    {Word::kTrigger, 0, "DECIDE"},     {Word::kTrigger, 0, "CANCEL"},
+    {Word::kTrigger, 0x10, "X"},       {Word::kTrigger, 0x20, "Y"},
+    {Word::kRepeat, 0x100, "L1"},      {Word::kRepeat, 0x200, "L2"},
+    {Word::kRepeat, 0x400, "R1"},      {Word::kRepeat, 0x800, "R2"},
+    {Word::kTrigger, 0x1000, "START"}, {Word::kTrigger, 0x2000, "SELECT"},
+    {Word::kRepeat, 0x1, "UP"},        {Word::kRepeat, 0x2, "DOWN"},
+    {Word::kRepeat, 0x4, "LEFT"},      {Word::kRepeat, 0x8, "RIGHT"},
+};
+
+bool NameInput(std::string* out, uint32_t trigger, uint32_t repeat) {
+    if (out == nullptr) return false;
+    Pad::ISystem* pads = GetPadQuerySource().GetPadSystem();
+    const uint32_t decide = pads != nullptr ? pads->GetDecideMask() : 0;
+    const uint32_t cancel = pads != nullptr ? pads->GetCancelMask() : 0;
+    for (size_t i = 0; i < std::size(kInputNames); ++i) {
+        const InputName& row = kInputNames[i];
+        const uint32_t bits = i == 0 ? decide : i == 1 ? cancel : row.bits;
+        const uint32_t word = row.word == Word::kTrigger ? trigger : repeat;
+        if ((word & bits) != 0) {
+            *out += row.name;
+            break;
+        }
+    }
+    return !out->empty();
+}
+
+bool Usable(const GFx::MovieHandle* movie) {
+    return movie != nullptr && movie->IsValid();
+}
+
+void SendInputName(GFx::MovieHandle* movie, const std::string& name) {
+    movie->Invoke("Input", GFx::ValueArray{GFx::Value(name)}, nullptr);
+}
+
+}  // namespace
+
+bool GetUiInputName(std::string* out, uint32_t filter, int32_t player, uint32_t level) {
+    if (GetPadQuerySource().IsOverlayActive()) return false;
+    const uint32_t trigger = filter & GetPadTrigger(player, level);
+    const uint32_t repeat = filter & GetPadRepeat(player, level);
+    return NameInput(out, trigger, repeat);
+}
+
+bool GetUiInputNameEither(std::string* out, uint32_t filter, int32_t player, uint32_t level) {
+    if (GetPadQuerySource().IsOverlayActive()) return false;
+    const int32_t partner = ((player < 0 ? 0 : player) + 1) % 2;
+    uint32_t trigger = filter & GetPadTrigger(player, level);
+    if (trigger == 0) trigger = filter & GetPadTrigger(partner, level);
+    uint32_t repeat = filter & GetPadRepeat(player, level);
+    if (repeat == 0) repeat = filter & GetPadRepeat(partner, level);
+    return NameInput(out, trigger, repeat);
+}
+
+void SendUiInput(GFx::MovieHandle* movie, uint32_t filter, int32_t player, uint32_t level) {
+    if (!Usable(movie)) return;
+    std::string name;
+    if (GetUiInputName(&name, filter, player, level)) SendInputName(movie, name);
+}
+
+void SendUiInputEither(GFx::MovieHandle* movie, uint32_t filter, int32_t player, uint32_t level) {
+    if (!Usable(movie)) return;
+    std::string name;
+    if (GetUiInputNameEither(&name, filter, player, level)) SendInputName(movie, name);
+}
+
 void AdvanceMovie(GFx::MovieHandle* movie) {
-    if (movie == nullptr || !movie->IsValid()) return;
+    if (!Usable(movie)) return;
     Afx::System* system = Afx::System::GetInstance();
     if (system == nullptr || system->IsPaused()) return;
     movie->Advance(system->GetGameTimer()->GetDeltaSeconds());
 }
 
 void DrawMovie(GFx::MovieHandle* movie, uint32_t layer) {
-    if (movie == nullptr || !movie->IsValid()) return;
+    if (!Usable(movie)) return;
     movie->Draw((layer & 0xFFFFF) | kUiLayerKeyBase, 0);
 }
 
+void DrawMovieTop(GFx::MovieHandle* movie) {
+    DrawMovie(movie, kTopUiLayer);
+}
+
 void DrawMovieWithKey(GFx::MovieHandle* movie, const uint32_t* sortKey) {
-    if (movie == nullptr || !movie->IsValid() || sortKey == nullptr) return;
+    if (!Usable(movie) || sortKey == nullptr) return;
     movie->Draw(*sortKey, 0);
+}
+
+void SetMovieTranslation(GFx::MovieHandle* movie, const GFx::TranslationHandle* translation) {
+    if (Usable(movie)) movie->SetTranslation(translation);
+}
+
+void SendLanguageToMovie(GFx::MovieHandle* movie) {
+    if (!Usable(movie)) return;
+    movie->Invoke("onLanguage", GFx::ValueArray{GFx::Value::Number(GetUiLanguageIndex())},
+                  nullptr);
+}
+
+void SendLanguageCodeToMovie(GFx::MovieHandle* movie) {
+    if (!Usable(movie)) return;
+    const char* code = GetUiLanguageCode();
+    movie->Invoke("onLanguage", GFx::ValueArray{GFx::Value(code != nullptr ? code : "")},
+                  nullptr);
+}
+
+void FlashMethod::Bind(GFx::MovieHandle* movie, const char* path) {
+    movie_ = movie;
+    path_ = path != nullptr ? path : "";
+}
+
+void FlashMethod::Call(const GFx::ValueArray& args) const {
+    if (Usable(movie_)) movie_->Invoke(path_.c_str(), args, nullptr);
+}
+
+void FlashMethod::CallWith(const GFx::Value& arg) const {
+    const GFx::ValueArray args{arg};
+    Call(args);
+}
+
+void FlashVariable::Bind(GFx::MovieHandle* movie, const char* path) {
+    movie_ = movie;
+    path_ = path != nullptr ? path : "";
+}
+
+void FlashVariable::Set(const GFx::Value& value) const {
+    if (Usable(movie_)) movie_->SetVariable(path_.c_str(), value);
+}
+
+const GFx::Value& FlashVariable::Get() {
+    if (Usable(movie_)) movie_->GetVariable(path_.c_str(), &cached_);
+    return cached_;
+}
+
+void FlashTexture::Bind(GFx::MovieHandle* movie, const char* exportName) {
+    movie_ = movie;
+    exportName_ = exportName != nullptr ? exportName : "";
+}
+
+void FlashTexture::Set(D3D9::Texture* texture) const {
+    if (texture != nullptr && Usable(movie_))
+        movie_->ReplaceImageTexture(exportName_.c_str(), texture);
 }
 
 int32_t RequestSoundCue(const GFx::ValueArray& args) {

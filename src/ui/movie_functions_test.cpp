@@ -4,8 +4,11 @@
 
 #include <cmath>
 
+#include "input/pad_system.h"
 #include "platform/afx_system.h"
 #include "ui/gfx_ui_test_support.h"
+#include "ui/pad_queries.h"
+#include "ui/ui_language.h"
 
 namespace Prelk::Game {
 namespace {
@@ -29,6 +32,191 @@ protected:
     TestPlatform platform_;
 };
 
+// A pad system whose words the test sets: per player, and for "any device".
+class ScriptedPads final : public Pad::System {
+public:
+    ScriptedPads() : Pad::System(nullptr, nullptr) {}
+    uint32_t GetTrigger(int player) override { return player == 0 || player == 1 ? trigger[player] : 0; }
+    uint32_t GetRepeat(int player) override { return player == 0 || player == 1 ? repeat[player] : 0; }
+    uint32_t GetAnyTrigger(uint32_t) override { return anyTrigger; }
+    uint32_t GetAnyRepeat(uint32_t) override { return anyRepeat; }
+    uint32_t GetDecideMask() override { return 0x40; }
+    uint32_t GetCancelMask() override { return 0x80; }
+    uint32_t trigger[2] = {};
+    uint32_t repeat[2] = {};
+    uint32_t anyTrigger = 0;
+    uint32_t anyRepeat = 0;
+};
+
+class ScriptedSource final : public PadQuerySource {
+public:
+    Pad::ISystem* GetPadSystem() override { return &pads; }
+    int32_t GetActivePad() override { return activePad; }
+    bool IsOverlayActive() override { return overlay; }
+    ScriptedPads pads;
+    int32_t activePad = 0;
+    bool overlay = false;
+};
+
+class UiInputTest : public MovieFunctionsTest {
+protected:
+    void SetUp() override {
+        MovieFunctionsTest::SetUp();
+        SetPadQuerySource(&source_);
+    }
+    void TearDown() override {
+        SetPadQuerySource(nullptr);
+        MovieFunctionsTest::TearDown();
+    }
+    ScriptedSource source_;
+};
+
+TEST_F(UiInputTest, TheFirstMatchingRowNamesTheInput) {
+    struct Case {
+        uint32_t trigger, repeat, filter;
+        const char* name;  // "" for none
+    } const cases[] = {
+        {0x40 | 0x10, 0x40 | 0x10, 0xFFFF, "DECIDE"},  // decide beats X
+        {0x80 | 0x20, 0, 0xFFFF, "CANCEL"},
+        {0x10, 0x10, 0xFFFF, "X"},                     // a new X press
+        {0, 0x10, 0xFFFF, ""},                          // X held: it fires once
+        {0x4, 0x4, 0xFFFF, "LEFT"},                    // LEFT pressed
+        {0, 0x4, 0xFFFF, "LEFT"},                      // and at each repeat
+        {0, 0x100 | 0x1, 0xFFFF, "L1"},                // shoulders before directions
+        {0x1000 | 0x2000, 0x8, 0xFFFF, "START"},
+        {0x2000, 0x8, 0xFFFF, "SELECT"},
+        {0, 0x8 | 0x2, 0xFFFF, "DOWN"},
+        {0x10 | 0x1000, 0x4 | 0x1 | 0x100, 0x3, "UP"},  // the filter masks both words first
+        {0x40, 0x2, 0x3, "DOWN"},                     // decide outside the filter
+        {0x40, 0, 0x43, "DECIDE"},
+        {0x40000, 0x40000, 0xFFFFFFFF, ""},
+    };
+    for (const Case& c : cases) {
+        source_.pads.trigger[0] = c.trigger;
+        source_.pads.repeat[0] = c.repeat;
+        std::string name;
+        EXPECT_EQ(GetUiInputName(&name, c.filter, 0, Pad::kInputLayerFree), *c.name != 0)
+            << c.name;
+        EXPECT_EQ(name, c.name) << std::hex << c.trigger << " " << c.repeat << " " << c.filter;
+    }
+    // The platform overlay takes every input.
+    source_.pads.trigger[0] = 0x40;
+    source_.overlay = true;
+    std::string name;
+    EXPECT_FALSE(GetUiInputName(&name, 0xFFFF, 0, Pad::kInputLayerFree));
+    EXPECT_EQ(name, "");
+    EXPECT_FALSE(GetUiInputNameEither(&name, 0xFFFF, 0, Pad::kInputLayerFree));
+}
+
+TEST_F(UiInputTest, PlayersAndTheEitherFormReadTheRightPads) {
+    source_.pads.trigger[0] = 0x80;  // CANCEL on pad 0
+    source_.pads.repeat[1] = 0x2;    // DOWN repeating on pad 1
+    source_.pads.anyTrigger = 0x1000;
+    struct Case {
+        int32_t activePad, player;
+        bool either;
+        const char* name;
+    } const cases[] = {
+        {0, 1, false, "DOWN"},
+        {0, 1, true, "CANCEL"},  // nothing triggered on pad 1: the partner's trigger word
+        {0, 0, false, "CANCEL"},
+        {0, 0, true, "CANCEL"},
+        {0, -1, false, "CANCEL"},  // both pads
+        {-1, 1, false, "START"},   // no active pad: every device, whoever the player is
+    };
+    for (const Case& c : cases) {
+        source_.activePad = c.activePad;
+        std::string name;
+        if (c.either)
+            GetUiInputNameEither(&name, 0xFFFF, c.player, Pad::kInputLayerFree);
+        else
+            GetUiInputName(&name, 0xFFFF, c.player, Pad::kInputLayerFree);
+        EXPECT_EQ(name, c.name) << c.activePad << " " << c.player << " " << c.either;
+    }
+    // A pad yields nothing above the system's input layer.
+    source_.activePad = 0;
+    source_.pads.SetInputLayer(1);
+    EXPECT_EQ(GetPadTrigger(0, 2), 0u);
+    EXPECT_EQ(GetPadTrigger(0, 1), 0x80u);
+}
+
+TEST_F(UiInputTest, SendUiInputCallsInputWithTheName) {
+    GFx::MovieHandle empty;
+    source_.pads.trigger[0] = 0x40;
+    SendUiInput(&empty, 0xFFFF, 0, Pad::kInputLayerFree);  // nothing to send to
+    SendUiInput(nullptr, 0xFFFF, 0, Pad::kInputLayerFree);
+    GFx::MovieHandle movie = Movie("got = {}\nfunction Input(n) got[#got + 1] = n end\n");
+    SendUiInput(&movie, 0xFFFF, 0, Pad::kInputLayerFree);
+    source_.pads.trigger[0] = 0;
+    SendUiInput(&movie, 0xFFFF, 0, Pad::kInputLayerFree);  // no name: no call
+    source_.pads.trigger[1] = 0x80;
+    SendUiInputEither(&movie, 0xFFFF, 0, Pad::kInputLayerFree);
+    std::vector<std::string> invoked;
+    for (const GFxKit::CallLogEntry& e : *movie.GetCallLog())
+        if (e.kind == GFxKit::CallLogEntry::kInvoke) invoked.push_back(e.name + e.args.at(0));
+    EXPECT_EQ(invoked, (std::vector<std::string>{"Input\"DECIDE\"", "Input\"CANCEL\""}));
+}
+
+int32_t LanguageIndex() {
+    return 9;
+}
+const char* LanguageCode() {
+    return "DUT";
+}
+
+TEST_F(MovieFunctionsTest, LanguageTranslationAndBoundRecordsReachTheMovie) {
+    SetUiLanguageSource(&LanguageIndex, &LanguageCode);
+    GFx::MovieHandle movie = Movie(
+        "seen = {}\nfunction onLanguage(v) seen[#seen + 1] = v end\n"
+        "function Twice(n) doubled = n * 2 end\nvalue = 5\n"
+        "menu = {cursor = 1}\nexport('pic', 'image')\n");
+    SendLanguageToMovie(&movie);
+    SendLanguageCodeToMovie(&movie);
+    SetUiLanguageSource(nullptr, nullptr);
+    std::vector<std::string> args;
+    for (const GFxKit::CallLogEntry& e : *movie.GetCallLog())
+        if (e.kind == GFxKit::CallLogEntry::kInvoke && e.name == "onLanguage")
+            args.push_back(e.args.at(0));
+    EXPECT_EQ(args, (std::vector<std::string>{"9", "\"DUT\""}));
+
+    FlashMethod twice;
+    twice.Bind(&movie, "Twice");
+    twice.CallWith(GFx::Value::Number(21));
+    FlashVariable doubled;
+    doubled.Bind(&movie, "doubled");
+    EXPECT_EQ(doubled.Get().GetNumber(), 42);
+    FlashVariable cursor;
+    cursor.Bind(&movie, "menu.cursor");
+    cursor.Set(GFx::Value::Number(3));
+    EXPECT_EQ(cursor.Get().GetNumber(), 3);
+
+    // Records bound to no movie, or to an empty handle, do nothing; Get keeps its last value.
+    GFx::MovieHandle empty;
+    FlashMethod unbound;
+    unbound.CallWith(GFx::Value::Number(1));
+    FlashVariable lost;
+    lost.Bind(&movie, "value");
+    EXPECT_EQ(lost.Get().GetNumber(), 5);
+    lost.Bind(&empty, "value");
+    EXPECT_EQ(lost.Get().GetNumber(), 5);
+    lost.Set(GFx::Value::Number(9));
+    FlashVariable none;
+    EXPECT_TRUE(none.Get().IsNone());
+    FlashTexture picture;
+    picture.Bind(nullptr, "pic");
+    picture.Set(nullptr);
+    GFx::Value still;
+    movie.GetVariable("value", &still);
+    EXPECT_EQ(still.GetNumber(), 5);
+
+    // The translation goes to the movie; an empty handle takes none.
+    GFx::TranslationHandle table;
+    GFx::TranslationDesc::Create(&table);
+    SetMovieTranslation(&movie, &table);
+    SetMovieTranslation(&empty, &table);
+    EXPECT_NE(movie.GetRecord()->view->GetTranslator(), nullptr);
+}
+
 TEST_F(MovieFunctionsTest, DrawQueuesUnderTheUiLayerKey) {
     GFx::MovieHandle movie;
     DrawMovie(&movie, 3);  // empty handle: nothing queued
@@ -48,7 +236,9 @@ TEST_F(MovieFunctionsTest, DrawQueuesUnderTheUiLayerKey) {
     const uint32_t key = 0x05000001;
     DrawMovieWithKey(&movie, &key);
     EXPECT_EQ(writer.GetSortKey(), 0x05000001u);
-    EXPECT_EQ(ui->GetPendingDisplayCount(), 2u);
+    DrawMovieTop(&movie);
+    EXPECT_EQ(writer.GetSortKey(), 0xE1C000FFu);
+    EXPECT_EQ(ui->GetPendingDisplayCount(), 3u);
     writer.DetachArena();
 }
 

@@ -55,4 +55,8 @@ void HookReportFatalError(int32_t code) {
     if (hooks.reportFatalError != nullptr) hooks.reportFatalError(code);
 }
 
+void HookPassesReady() {
+    if (hooks.passesReady != nullptr) hooks.passesReady();
+}
+
 }  // namespace Prelk::Game::Battle

@@ -22,6 +22,9 @@ struct SystemHooks {
     // An error the battle cannot go on from (its canvases could not be made): the application
     // ends the program with it. Without a hook the battle goes on undrawn.
     void (*reportFatalError)(int32_t code) = nullptr;
+    // The battle's render passes exist: the application switches on what draws into them (the
+    // user texts' hook draws into the battle's versatile pass).
+    void (*passesReady)() = nullptr;
 };
 
 // Replaces every hook at once (a default-constructed record removes them).
@@ -39,5 +42,6 @@ int32_t HookVideoRecorderState();
 bool HookIsRecordingToFile();
 bool HookIsDepthOfFieldAllowed();
 void HookReportFatalError(int32_t code);
+void HookPassesReady();
 
 }  // namespace Prelk::Game::Battle

@@ -36,6 +36,9 @@ public:
     // Frames of round time left (16.16).
     virtual int32_t GetRemainingTime() const = 0;
     virtual void AddScore(int32_t side, int32_t amount, bool force) = 0;
+    // Points of the main player's side: kind 0 the score (announced), 1 and 2 the two point
+    // counters. A manager without them ignores them.
+    virtual void AddMainPlayerPoints(int32_t /*kind*/, int32_t /*amount*/, bool /*force*/) {}
     virtual void ReportEvent(int32_t side, int32_t event) = 0;
     virtual int32_t GetSideWord(int32_t side, int32_t word) const = 0;
     virtual void AddRating(int32_t side, int32_t kind, int32_t flags, int32_t value,

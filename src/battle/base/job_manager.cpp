@@ -1,6 +1,7 @@
 // The battle's job manager.
 #include "battle/base/job_manager.h"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <thread>
@@ -22,6 +23,10 @@ JobManager* JobManager::GetInstance() {
     return &instance;
 }
 
+JobManager::JobManager() {
+    costs_.SetThreshold(kJobHandOffNanoseconds);
+}
+
 JobManager::~JobManager() {
     Stop();
 }
@@ -41,6 +46,7 @@ void JobManager::ClearFields() {
     capacity_ = 0;
     jobStride_ = 0;
     workBytes_ = 0;
+    costs_.Clear();
 }
 
 int32_t JobManager::Start(int32_t workerCount, int32_t capacity, int32_t workBytes) {
@@ -263,6 +269,16 @@ bool JobManager::RunOne(int32_t workerIndex) {
     return true;
 }
 
+void JobManager::RunAlone() {
+    for (Job* job = batchHead_; job != nullptr; job = job->next) {
+        currentGroup_ = job->group;
+        job->worker.store(kJobWorkerCaller, std::memory_order_relaxed);
+        job->state.store(kJobRunning, std::memory_order_relaxed);
+        if (job->functor != nullptr && job->functor->IsValid()) job->functor->Run(job);
+        job->state.store(kJobDone, std::memory_order_relaxed);
+    }
+}
+
 void JobManager::CutBatch() {
     currentGroup_ = pendingHead_->group;
     Job* last = pendingHead_;
@@ -291,24 +307,30 @@ int32_t JobManager::Execute(const int32_t* groupOrder, int32_t orderCount) {
         batchHead_ = pendingHead_;
         batchTail_ = pendingTail_;
         pendingHead_ = pendingTail_ = nullptr;
-        for (Job* job = batchHead_; job != nullptr; job = job->next) {
-            currentGroup_ = job->group;
-            job->worker.store(kJobWorkerCaller, std::memory_order_relaxed);
-            job->state.store(kJobRunning, std::memory_order_relaxed);
-            if (job->functor != nullptr && job->functor->IsValid()) job->functor->Run(job);
-            job->state.store(kJobDone, std::memory_order_relaxed);
-        }
+        RunAlone();
         SweepBatch(&keptHead, &keptTail);
         currentGroup_ = 0;
     } else {
         while (pendingHead_ != nullptr) {
             CutBatch();
-            nextToRun_.exchange(batchHead_, std::memory_order_acq_rel);
-            // A batch of one job is the caller's: waking a worker for it costs more than the job.
-            if (batchHead_ != batchTail_) {
-                batchActive_.store(1, std::memory_order_release);
-                Pulse();
+            // A batch of one job is the caller's, and so is a batch whose work costs less than
+            // waking a worker for it; those are timed to learn what the group costs.
+            const bool handOff = batchHead_ != batchTail_ && costs_.ShouldHandOff(currentGroup_);
+            if (!handOff) {
+                const auto start = std::chrono::steady_clock::now();
+                RunAlone();
+                if (batchHead_ != batchTail_) {
+                    const auto spent = std::chrono::steady_clock::now() - start;
+                    costs_.Record(
+                        currentGroup_,
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count());
+                }
+                SweepBatch(&keptHead, &keptTail);
+                continue;
             }
+            nextToRun_.exchange(batchHead_, std::memory_order_acq_rel);
+            batchActive_.store(1, std::memory_order_release);
+            Pulse();
             // The caller takes jobs like a worker; a null it meets while a worker is between its
             // two exchanges only means it tries again.
             for (Job* job = batchHead_; job != nullptr; job = job->next) {

@@ -2,13 +2,15 @@
 // and on the calling thread together. All jobs of a group run in parallel; a group starts only
 // when every job of the previous one has finished. Without workers the same calls run every job
 // on the caller in the same group order, so results never depend on the worker count as long
-// as the jobs of one group do not depend on each other.
+// as the jobs of one group do not depend on each other. A batch goes to the workers only when
+// its work is worth waking them (JobBatchCosts); a cheaper one runs on the caller alone.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "battle/base/job_batch_costs.h"
 #include "platform/thread.h"
 
 namespace Prelk::Game::Battle {
@@ -44,6 +46,9 @@ inline constexpr int32_t kJobRunning = 1;
 inline constexpr int32_t kJobDone = 2;
 inline constexpr int32_t kJobWorkerCaller = -1;
 inline constexpr int32_t kJobWorkerIdle = -2;
+// A wake-up and the cold caches of the worker that answers it cost a few tens of microseconds:
+// batches cheaper than this stay on the caller.
+inline constexpr int64_t kJobHandOffNanoseconds = 40000;
 
 class Job {
 public:
@@ -87,7 +92,7 @@ public:
     // The battle's manager, built on first use.
     static JobManager* GetInstance();
 
-    JobManager() = default;
+    JobManager();
     virtual ~JobManager();
     JobManager(const JobManager&) = delete;
     JobManager& operator=(const JobManager&) = delete;
@@ -116,6 +121,13 @@ public:
     int32_t GetFreeCount() const { return capacity_ - freeIndex_; }
     int32_t GetCurrentGroup() const { return currentGroup_; }
 
+    // The cost of caller time from which a batch is handed to the workers (see JobBatchCosts):
+    // 0 hands every batch of several jobs off, a negative value keeps every batch on the caller.
+    // It survives Stop and Start; the measured costs do not.
+    void SetHandOffThreshold(int64_t nanoseconds) { costs_.SetThreshold(nanoseconds); }
+    int64_t GetHandOffThreshold() const { return costs_.GetThreshold(); }
+    const JobBatchCosts& GetBatchCosts() const { return costs_; }
+
 private:
     struct Worker {
         JobManager* owner = nullptr;
@@ -130,6 +142,8 @@ private:
     void Pulse();
     // Runs the next job of the batch not yet taken; false when there was none to take.
     bool RunOne(int32_t workerIndex);
+    // Runs every job of the batch on the calling thread, in order.
+    void RunAlone();
     // Cuts the leading run of one group off the pending list into the batch.
     void CutBatch();
     void ReleaseJob(Job* job);
@@ -154,6 +168,7 @@ private:
     // (a futex wait, no spinning while idle). A worker that was not yet waiting sees the
     // counter moved and does not block.
     std::atomic<uint32_t> wakeGeneration_{0};
+    JobBatchCosts costs_;
 
     int32_t started_ = 0;
     std::atomic<int32_t> batchActive_{0};

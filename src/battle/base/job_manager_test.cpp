@@ -36,7 +36,11 @@ struct Recorder {
 
 class JobManagerTest : public ::testing::TestWithParam<int32_t> {
 protected:
-    void SetUp() override { ASSERT_EQ(manager_.Start(GetParam(), -1, 32), 1); }
+    void SetUp() override {
+        // Every batch of several jobs goes to the workers, so the two-worker runs exercise them.
+        manager_.SetHandOffThreshold(0);
+        ASSERT_EQ(manager_.Start(GetParam(), -1, 32), 1);
+    }
     void TearDown() override { manager_.Stop(); }
 
     Job* Queue(int32_t slot, int32_t group, int32_t keep = 0) {
@@ -225,6 +229,7 @@ struct Rendezvous {
 
 TEST(JobManagerWorkersTest, WorkersTakeJobsOfEveryBatch) {
     JobManager manager;
+    manager.SetHandOffThreshold(0);
     ASSERT_EQ(manager.Start(2, 512, 32), 1);
     for (int frame = 0; frame < 3; ++frame) {
         // Two batches per frame: the workers block between them and must wake for each.
@@ -270,6 +275,7 @@ struct Pipeline {
 Pipeline RunPipeline(int32_t workers) {
     Pipeline pipeline;
     JobManager manager;
+    manager.SetHandOffThreshold(0);
     manager.Start(workers, 512, 32);
     auto add = [&](int32_t i, int32_t group, void (Pipeline::*method)(Job*)) {
         Job* job = manager.PopJob();
@@ -294,6 +300,65 @@ TEST(JobManagerDeterminismTest, ResultsDoNotDependOnTheWorkerCount) {
     EXPECT_EQ(alone.b, together.b);
     EXPECT_EQ(alone.total, together.total);
     EXPECT_NE(alone.total, 0u);
+}
+
+TEST(JobManagerHandOffTest, BatchesCheaperThanTheThresholdStayOnTheCaller) {
+    JobManager manager;
+    EXPECT_EQ(manager.GetHandOffThreshold(), kJobHandOffNanoseconds);
+    manager.SetHandOffThreshold(-1);  // none worth a wake-up
+    ASSERT_EQ(manager.Start(2, 512, 32), 1);
+    Recorder recorder;
+    for (int frame = 0; frame < 3; ++frame) {
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            Job* job = manager.PopJob();
+            job->functor = new JobFunctor<Recorder>(&recorder, &Recorder::Run);
+            job->group = slot / 4;
+            std::memcpy(job->work, &slot, sizeof(slot));
+            manager.AddJob(job, 0);
+        }
+        EXPECT_EQ(manager.Execute(), 0);
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            EXPECT_EQ(recorder.worker[slot], kJobWorkerCaller) << "slot " << slot;
+            EXPECT_EQ(recorder.runs[slot], frame + 1) << "slot " << slot;
+        }
+        // Groups in order even on the caller alone.
+        for (int32_t slot = 1; slot < 8; ++slot)
+            EXPECT_LT(recorder.finishedAt[slot - 1], recorder.finishedAt[slot]);
+    }
+    manager.Stop();
+}
+
+// The hand-off decisions of one group over a run of measured batches.
+TEST(JobBatchCostsTest, HandsOffOnlyMeasuredCostlyGroupsAndProbesThemAgain) {
+    JobBatchCosts costs;
+    costs.SetThreshold(1000);
+    // Not measured yet: the caller runs it and learns the cost.
+    EXPECT_FALSE(costs.ShouldHandOff(7));
+    EXPECT_EQ(costs.GetCost(7), -1);
+    costs.Record(7, 400);
+    EXPECT_FALSE(costs.ShouldHandOff(7));  // cheap
+    // A slow outlier moves the smoothed cost by an eighth only.
+    costs.Record(7, 4400);
+    EXPECT_EQ(costs.GetCost(7), 900);
+    EXPECT_FALSE(costs.ShouldHandOff(7));
+    for (int i = 0; i < 40; ++i) costs.Record(7, 5000);
+    EXPECT_GE(costs.GetCost(7), 1000);
+    // Costly: handed off, except one probe batch in every kProbeInterval.
+    int alone = 0;
+    for (uint32_t i = 0; i < 2 * JobBatchCosts::kProbeInterval; ++i)
+        if (!costs.ShouldHandOff(7)) ++alone;
+    EXPECT_EQ(alone, 2);
+    // Other groups are measured on their own; threshold 0 and negative override the costs.
+    EXPECT_FALSE(costs.ShouldHandOff(8));
+    costs.SetThreshold(0);
+    EXPECT_TRUE(costs.ShouldHandOff(8));
+    costs.SetThreshold(-1);
+    EXPECT_FALSE(costs.ShouldHandOff(7));
+    // More groups than slots: the extra ones are not measured and hand off.
+    costs.SetThreshold(1000);
+    costs.Clear();
+    for (int32_t g = 0; g < JobBatchCosts::kSlots; ++g) EXPECT_FALSE(costs.ShouldHandOff(g));
+    EXPECT_TRUE(costs.ShouldHandOff(JobBatchCosts::kSlots));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "render/assets/em_animation.h"
 #include "render/assets/em_model.h"
 
 namespace Prelk::Game::Chara {
@@ -12,6 +13,13 @@ namespace {
 
 // Versions of the least header: 1 holds the header only, 2 its records.
 constexpr uint32_t kHeaderOnlyVersion = 1;
+
+// A skeletal file: the signature, then the byte-order mark where record files keep a version.
+bool IsSkeletalAnimationFile(const uint8_t* bytes, std::size_t size) {
+    return bytes != nullptr && size >= 6 &&
+           std::memcmp(bytes, Eva::kEmAnimationSignature, 4) == 0 && bytes[4] == 0xFE &&
+           bytes[5] == 0xFF;
+}
 
 bool Fail(std::string* error, const std::string& why) {
     if (error != nullptr) *error = "animation file: " + why;
@@ -21,12 +29,21 @@ bool Fail(std::string* error, const std::string& why) {
 }  // namespace
 
 bool CheckAnimationFile(const uint8_t* bytes, std::size_t size, std::string* error) {
-    if (!Eva::EmCheckLeastFile(bytes, size, Eva::kEmAnimationSignature))
-        return Fail(error, "no \"#EMA\" header");
-    Eva::EmLeastHeader header;
-    std::memcpy(&header, bytes, sizeof header);
-    if (header.version != kHeaderOnlyVersion && header.version != Eva::kEmRecordVersion)
-        return Fail(error, "unknown version " + std::to_string(header.version));
+    if (IsSkeletalAnimationFile(bytes, size)) {
+        // The skeletal model's players bind it whole, and the gameplay pose reads its record
+        // form: both must take it.
+        Eva::EmAnimation* player = Eva::EmAnimation::Create(Eva::kEmAnimationSkeletal);
+        const bool bound = player != nullptr && player->SetData(bytes, size) == 0;
+        if (player != nullptr) Eva::EmAnimation::Destroy(player);
+        if (!bound) return Fail(error, "its skeletal tracks do not read");
+    } else {
+        if (!Eva::EmCheckLeastFile(bytes, size, Eva::kEmAnimationSignature))
+            return Fail(error, "no \"#EMA\" header");
+        Eva::EmLeastHeader header;
+        std::memcpy(&header, bytes, sizeof header);
+        if (header.version != kHeaderOnlyVersion && header.version != Eva::kEmRecordVersion)
+            return Fail(error, "unknown version " + std::to_string(header.version));
+    }
     const std::unique_ptr<Eva::EmAnimationFile> file(Eva::EmAnimationFile::Load(bytes, size));
     if (!file) return Fail(error, "its records, bones or keys do not read");
     // Keys run linearly from a clip's first frame to its last: both ends finite keep every frame

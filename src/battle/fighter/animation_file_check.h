@@ -12,7 +12,8 @@ namespace Prelk::Game::Chara {
 
 // True when the bytes are an "#EMA" file of a known version whose records, bones, groups and
 // keys lie inside the file (as the engine reads them) and whose every key is finite; false with
-// the reason otherwise.
+// the reason otherwise. A skeletal file must bind to an animation player and read in record
+// form.
 bool CheckAnimationFile(const uint8_t* bytes, std::size_t size, std::string* error);
 
 }  // namespace Prelk::Game::Chara

@@ -82,5 +82,41 @@ TEST(AnimationFileCheckTest, RefusesEveryDamagedFile) {
     }
 }
 
+// Skeletal body files as the sample tools write them pass when both the animation player and the
+// record form read them, with every key a number.
+TEST(AnimationFileCheckTest, TakesSkeletalFilesWholeAndRefusesDamagedOnes) {
+    Eva::EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(Eva::CompileModelSource("node LND - 0 0 0\nnode WAIST LND 0 1 0\n"
+                                        "animation stand 20\nkey WAIST 0.375 0 0\n",
+                                        &files, &error))
+        << error;
+    const std::string good = files.motions;
+    const float marker = 0.375f;
+    const std::size_t key = good.find(std::string(reinterpret_cast<const char*>(&marker), 4));
+    ASSERT_NE(key, std::string::npos);
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;  // null: taken
+    } cases[] = {
+        {"the sample form", good, nullptr},
+        {"a key that is NaN", WithFloat(good, key, std::numeric_limits<float>::quiet_NaN()),
+         "is no number"},
+        {"cut short", good.substr(0, good.size() - 8), "skeletal tracks do not read"},
+        {"only the mark", good.substr(0, 8), "skeletal tracks do not read"},
+    };
+    using Check = Battle::ResourceFileCheck<Eva::EMA_HEADER>;
+    for (const auto& c : cases) {
+        error.clear();
+        const bool taken = Check::Check(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                        c.bytes.size(), &error);
+        EXPECT_EQ(taken, c.reason == nullptr) << c.what << ": " << error;
+        if (c.reason != nullptr) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Chara

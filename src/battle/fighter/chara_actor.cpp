@@ -60,6 +60,7 @@ Action::Actor::Memento* Actor::Memento::ActionActorMemento() {
 }
 
 Actor::Actor(int32_t playerIndex) {
+    for (Eva::EmMatrix& m : heldAttachments_) EmMatrixIdentity(m);
     ClearFields();
     fields_.playerIndex = playerIndex;
     ResetForRound();
@@ -306,6 +307,7 @@ void Actor::AttachPlayerSetup(const BattlePlayerSetup* players) {
 
 void Actor::Release() {
     ReleaseAfterimages();
+    rig_.reset();
     for (int i = 0; i < Action::kBoxPoolCount; ++i) {
         SetBoxPool(i, nullptr);
         pools_[i].reset();

@@ -31,6 +31,7 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/fighter/ex_force.h"
 #include "battle/fighter/fighter_look.h"
+#include "battle/fighter/fighter_rig.h"
 #include "battle/fighter/item_handling.h"
 #include "battle/fighter/motion_blend.h"
 #include "battle/fighter/secondary.h"
@@ -203,6 +204,15 @@ public:
     const Eva::EmRecordPose* GetModelPose() const { return modelPose_.get(); }
     const Eva::EmRecordPose* GetShadowPose() const { return shadowPose_.get(); }
     Eva::EmRecordPose* GetModelPose() { return modelPose_.get(); }
+    // The skeletal model and its players (null before binding or without a skeletal model).
+    const FighterRig* GetRig() const { return rig_.get(); }
+    // The texture list `textureList` points at (null without textures).
+    Eva::EmTextureList* GetTextureListObject() const { return textureListObject_.get(); }
+    // The effect job's model steps: the frame's world matrix and, while held in a throw, the
+    // attachment matrices into the bones (before the look-at); then the pose frame closed.
+    void ApplyHeldPose();
+    void CommitModelPose();
+    void SetHeldAttachment(int32_t index, const Eva::EmMatrix& matrix);
 
     bool IsChara30BaseMode() const;
     bool IsChara34VariantMode() const;
@@ -524,6 +534,15 @@ public:
     void CheckFloorDrop();
     // The body animator's pose applied to the model (the model job's motion step, least form).
     void ApplyBodyPose();
+    // The frame's layers, blend and face applied to the skeletal model.
+    void PoseRig();
+    // Body animator 0 to 2; null outside them.
+    Eva::EmAnimator* BodyAnimator(int32_t index) const;
+    // The idle blend's animator set to the first animation of the end posture's idle action at
+    // its frame plus `idleFrame`; false when the script has no animation for it.
+    bool SelectIdleAnimation(Eva::EmAnimator* animator);
+    // The animator slot of an animator object of this fighter; -1 for none.
+    int32_t AnimatorSlot(const Eva::EmAnimator* animator) const;
     // Shows node `current` of each switch group and hides the others.
     void ApplyNodeSwitchGroups();
     void ResetNodeSwitchGroups();
@@ -748,6 +767,13 @@ private:
     // more by this list (textureList points at it). Declared after resourceSet_, so it lets go
     // of the textures before the resources do.
     std::unique_ptr<Eva::EmTextureList> textureListObject_;
+    // The skeletal model over the resource set's files and the material copies: declared after
+    // both, so it lets go of them first.
+    std::unique_ptr<FighterRig> rig_;
+    // What a hold puts on the held fighter's attachment bones (identity until a hold sets them).
+    Eva::EmMatrix heldAttachments_[kHeldAttachmentCount];
+    // The body blend's blend-in of the frame, for the rig (slot -1: none).
+    RigLayer rigBlendIn_;
     std::unique_ptr<Action::Engine> engines_[2];
     std::unique_ptr<CollisionPool> pools_[Action::kBoxPoolCount];
     // The action scripts the engines play (views into the resource sets' bytes).

@@ -227,6 +227,7 @@ Eva::EmAnimator* Actor::MakeAnimator(int32_t slot, const ByteView& bytes) {
     animationFiles_[slot].reset(Eva::EmAnimationFile::Load(bytes.data, bytes.size));
     if (!animationFiles_[slot]) return nullptr;
     animatorObjects_[slot] = std::make_unique<Eva::EmAnimator>(animationFiles_[slot].get());
+    if (rig_) rig_->BindPlayer(slot, bytes.data, bytes.size);
     return animatorObjects_[slot].get();
 }
 
@@ -392,6 +393,14 @@ void Actor::Bind(const BindSide sides[2]) {
     f.skeletonMaterials = skeletonMaterialCopy_.get();
     BindHatching();
     f.textureList = MakeTextureList(own);
+    // The skeletal model and skeleton take the fighter's own material sets (after hatching
+    // chose their shaders); the animators' players join it as the animators are made.
+    rig_ = std::make_unique<FighterRig>();
+    rig_->Bind(own.model != nullptr ? own.model->GetSkeletalBytes() : nullptr,
+               own.model != nullptr ? own.model->GetSkeletalSize() : 0,
+               own.skeletonModel != nullptr ? own.skeletonModel->GetSkeletalBytes() : nullptr,
+               own.skeletonModel != nullptr ? own.skeletonModel->GetSkeletalSize() : 0,
+               f.modelMaterials, f.skeletonMaterials);
 
     CreateAnimators(sides);
     if (f.charaId == 43 && own.glowText.data != nullptr)

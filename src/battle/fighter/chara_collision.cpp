@@ -717,7 +717,7 @@ void HitStageObject(int32_t object, Actor* fighter, BoxEntry* box) {
         owner->StartStopTimer(IntToFixed(e.attackerHitStop));
         owner->StartShakeTimer(IntToFixed(e.attackerShake));
     }
-    stage->DamageObject(object, e.damage);
+    stage->DamageObjectFrom(object, box->quad, e.damage);
 }
 
 const uint8_t* GetHazardHitTable() {

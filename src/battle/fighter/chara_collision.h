@@ -78,6 +78,10 @@ public:
     // A guarded object answers with the guard entry and sound 110.
     virtual bool IsGuardedObject(int32_t i) const = 0;
     virtual void DamageObject(int32_t i, int32_t damage) = 0;
+    // The same with the attacking box, whose side of the object the stage keeps.
+    virtual void DamageObjectFrom(int32_t i, const QuadBox& /*attacker*/, int32_t damage) {
+        DamageObject(i, damage);
+    }
     // Hazards that hit fighters (pass 8), and the side (0 left, 1 right of the hazard's centre)
     // a fighter touched one from.
     virtual int32_t GetHazardCount() const = 0;

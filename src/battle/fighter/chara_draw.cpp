@@ -5,7 +5,9 @@
 #include "battle/fighter/afterimage.h"
 #include "battle/view/light_unit.h"
 #include "platform/graphics_profile.h"
+#include "render/assets/em_mesh_draw.h"
 #include "render/core/em_light_pool.h"
+#include "render/core/em_render_system.h"
 #include "render/passes/render_pass.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -118,6 +120,12 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
     r.Note("object block");
     if ((flags & kDrawObjectCentre) != 0) SetCentre(r, f, fadeLevel);
     if (f.model != nullptr) NoteFormat(r, "draw model %g", f.playerIndex);
+    // The posed skeletal model: with the fighter's own materials and textures where the flags
+    // ask for them, else with the view's override set and list.
+    if (f.skeletalModel != nullptr)
+        Eva::EmDrawModel(Eva::EmRenderSystem::GetInstance()->GetRenderView(), f.skeletalModel,
+                         (flags & kDrawMaterialOverride) != 0 ? f.skeletalMaterials : nullptr,
+                         (flags & kDrawTextureOverride) != 0 ? f.skeletalTextures : nullptr);
     ClearCentre(r);
     Restore(r, material, texture);
 }
@@ -138,6 +146,9 @@ void DrawSkeletonModel(CharaRenderRecord& r, const FighterDrawView& f, float fad
     SetMaterialOverride(r, f.skeletonMaterials);
     SetTextureOverride(r, nullptr);
     if (f.skeletonModel != nullptr) NoteFormat(r, "draw skeleton model %g", f.playerIndex);
+    if (f.skeletalSkeleton != nullptr)
+        Eva::EmDrawModel(Eva::EmRenderSystem::GetInstance()->GetRenderView(), f.skeletalSkeleton,
+                         f.skeletalSkeletonMaterials, nullptr);
     ClearCentre(r);
     Restore(r, material, texture);
 }

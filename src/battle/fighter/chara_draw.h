@@ -14,6 +14,12 @@
 
 #include "render/core/em_render_state.h"
 
+namespace Prelk::Eva {
+class EmModel;
+class EmMaterialSet;
+class EmTextureList;
+}  // namespace Prelk::Eva
+
 namespace Prelk::Game::Battle::Chara {
 
 class Afterimage;
@@ -61,6 +67,13 @@ struct FighterDrawView {
     const void* skeletonModel = nullptr;
     const void* skeletonMaterials = nullptr;
     bool skeletonShown = false;  // the skeleton switch of the colour fade
+    // The posed skeletal model and skeleton with the fighter's material sets and texture list
+    // (null without a skeletal model): what the renderer's mesh drawing draws.
+    Eva::EmModel* skeletalModel = nullptr;
+    Eva::EmModel* skeletalSkeleton = nullptr;
+    Eva::EmMaterialSet* skeletalMaterials = nullptr;
+    Eva::EmMaterialSet* skeletalSkeletonMaterials = nullptr;
+    Eva::EmTextureList* skeletalTextures = nullptr;
     bool afterimageModeA = false;
     bool afterimagePulse = false;
     Afterimage* afterimages[2] = {};

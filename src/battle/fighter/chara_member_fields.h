@@ -54,6 +54,9 @@ struct MemberFields {
     int32_t itemRegainDelay;
     // The yaw the model shows: (0, +-pi/2, 0, 0) by the facing and the pending turn.
     float facingEuler[4];
+    // Per body animator, the facing its pose was blended in under (the idle blend stores the
+    // facing of the frame it starts in; the blend back to the previous animator reads it).
+    float storedReference[3][4];
     // The special look's third angle rate (the rest of the look is the script events' block
     // and `lookValue`).
     float lookAngle;

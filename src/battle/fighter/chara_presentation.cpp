@@ -4,6 +4,7 @@
 // whether the fighter is drawn) with the walk's animation speed.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "battle/action/action_file.h"
 #include "battle/base/fixed16.h"
@@ -169,8 +170,90 @@ void Actor::ApplyMotion() {
             modelPose_->SetNodeMatrix(node, adjusted);
         }
     }
+    PoseRig();
     f.drawExcluded =
         f.currentBodyAnimator == nullptr || (GetScriptFlags() & kScriptFlagNoDraw) != 0 ? 1 : 0;
+}
+
+Eva::EmAnimator* Actor::BodyAnimator(int32_t index) const {
+    return index >= 0 && index < 3 ? fields_.animators[index] : nullptr;
+}
+
+bool Actor::SelectIdleAnimation(Eva::EmAnimator* animator) {
+    const ActorFields& f = fields_;
+    const auto hasAction = [](int32_t id, const void* actor) {
+        return static_cast<const Actor*>(actor)->FindCommandTable(id, Action::kCommandAnimation) !=
+               nullptr;
+    };
+    const int32_t action = PostureActionId(GetEndPosture(), f.actionVariantSetDefault != 0,
+                                           f.extraTableEntry != nullptr, hasAction, this);
+    const uint8_t* table = FindCommandTable(action, Action::kCommandAnimation);
+    if (table == nullptr) return false;
+    const Action::CommandList list = Action::GetCommandList(table);
+    if (list.count == 0 || list.records == nullptr) return false;
+    Action::AnimationRecord record;
+    std::memcpy(&record, list.records, sizeof record);
+    animator->Select(record.animation, static_cast<float>(record.firstFrame) + f.idleFrame);
+    return true;
+}
+
+int32_t Actor::AnimatorSlot(const Eva::EmAnimator* animator) const {
+    if (animator == nullptr) return -1;
+    for (int32_t i = 0; i < kAnimatorCount + 2; ++i)
+        if (animatorObjects_[i].get() == animator) return i;
+    return -1;
+}
+
+void Actor::PoseRig() {
+    ActorFields& f = fields_;
+    const MemberFields& m = f.members;
+    if (!rig_ || rig_->GetModel() == nullptr) return;
+    RigMotion motion;
+    motion.mirrored = f.mirrored != 0;
+    for (int32_t i = 0; i < std::min(m.layerCount, kAnimationLayerCount); ++i) {
+        const Eva::EmAnimator* animator = m.layers[i].animator;
+        if (animator == nullptr) break;
+        motion.layers[i] = RigLayer{AnimatorSlot(animator), animator->GetState(),
+                                    static_cast<uint32_t>(m.layers[i].blend)};
+        motion.layerCount = i + 1;
+    }
+    if (hasRegionBlend_ && rigBlendIn_.slot >= 0) {
+        motion.blendIn = rigBlendIn_;
+        motion.region = &regionBlend_;
+    }
+    // The face joins the body at 1 - x: x is 1 while stopped, else a quarter of the side's time
+    // scale (acting in the opponent's freeze the slow-motion time, which this battle does not
+    // count: the face then joins whole).
+    if (f.frameFaceAnimator != nullptr && f.currentBodyAnimator != nullptr) {
+        ISystem* system = ISystem::GetInstance();
+        motion.face =
+            RigLayer{AnimatorSlot(f.frameFaceAnimator), f.frameFaceAnimator->GetState(), 0};
+        motion.faceWeight = FaceBlendWeight(IsStopTimerActive(), CanActDuringOpponentFreeze(), 0,
+                                            system->GetSideTimeScaleFloat(f.playerIndex));
+    }
+    const Actor* opponent = GetOpponent();
+    motion.fitHeldWaist = opponent != nullptr && IsHeldInThrow() &&
+                          f.members.playsThrowerScript != 0 && f.currentBodyAnimator != nullptr;
+    motion.ownId = f.charaId;
+    motion.opponentId = opponent != nullptr ? opponent->GetCharaId() : 0;
+    motion.waistBone = kPartNames[kPartWaist];
+    rig_->Pose(motion);
+}
+
+void Actor::ApplyHeldPose() {
+    if (!rig_) return;
+    Eva::EmMatrix world;
+    std::memcpy(&world, fields_.charaWorldMatrix, sizeof world);
+    rig_->Place(world, IsHeldInThrow() ? heldAttachments_ : nullptr,
+                HeldAttachmentCount(fields_.charaId));
+}
+
+void Actor::CommitModelPose() {
+    if (rig_) rig_->Commit();
+}
+
+void Actor::SetHeldAttachment(int32_t index, const Eva::EmMatrix& matrix) {
+    if (index >= 0 && index < kHeldAttachmentCount) heldAttachments_[index] = matrix;
 }
 
 void Actor::UpdateMotionLayers() {
@@ -211,15 +294,47 @@ void Actor::BlendBodyLayers() {
     in.slowMotion = system->IsSlowMotion();
     in.sideSlowMotion = system->IsSideSlowMotion(f.playerIndex);
     const BodyBlendChoice choice = ChooseBodyBlend(in);
+    rigBlendIn_ = RigLayer{};
+    if (choice.storedReference >= 0 && choice.storedReference < 3)
+        std::copy(std::begin(f.members.facingEuler), std::end(f.members.facingEuler),
+                  f.members.storedReference[choice.storedReference]);
     if (choice.blendIn == BlendIn::kNone || m.layerCount < 1) return;
     Eva::EmAnimator* blendOut = m.layers[0].animator;
-    // Both references are the fighter's root reference; the roots of the stand-in animations
-    // do not turn, so the facing difference comes from the references alone.
+    // The blend-in, mirrored as the fighter is (its blend word's bit 3 turns that round).
+    Eva::EmAnimator* blendIn = nullptr;
+    uint32_t blendInWord = 0;
+    switch (choice.blendIn) {
+        case BlendIn::kSecondLayer:
+            blendIn = m.layers[1].animator;
+            blendInWord = static_cast<uint32_t>(m.layers[1].blend);
+            break;
+        case BlendIn::kPreviousBody:
+            blendIn = BodyAnimator(choice.animator);
+            break;
+        case BlendIn::kIdlePosture:
+            blendIn = BodyAnimator(choice.animator);
+            if (blendIn != nullptr && !SelectIdleAnimation(blendIn)) blendIn = nullptr;
+            // Mirrored when the fighter is about to turn and is not mirrored, or the other way.
+            if (f.turnPending != 0) blendInWord = 1u << 3;
+            break;
+        default:
+            break;
+    }
+    // Without its animator (or, for the idle, without an animation for the posture) nothing is
+    // blended.
+    if (blendIn == nullptr) return;
+    rigBlendIn_ = RigLayer{AnimatorSlot(blendIn), blendIn->GetState(), blendInWord};
+    // The layers play under the fighter's root reference; an earlier body animator under the
+    // facing stored for it. The roots of the sample animations do not turn, so the facing
+    // difference comes from the references alone.
     const float* reference = f.referenceVectors[2];
+    const bool stored =
+        choice.blendIn != BlendIn::kSecondLayer && choice.animator >= 0 && choice.animator < 3;
+    const float* inReference = stored ? f.members.storedReference[choice.animator] : reference;
     const float noTurn[3] = {};
-    const float h = ComputeFacingDifference(noTurn, noTurn, 0.0f);
+    const float h = ComputeFacingDifference(noTurn, noTurn, reference[1] - inReference[1]);
     regionBlend_ = MakeRegionBlendParams(f.blendWeights, h, choice.invert, f.regionBoneIndex,
-                                         reference, reference);
+                                         reference, inReference);
     hasRegionBlend_ = true;
     f.currentBodyAnimator = blendOut;
 }

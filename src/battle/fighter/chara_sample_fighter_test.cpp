@@ -22,6 +22,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/request.h"
 #include "engine/em_signature.h"
+#include "render/assets/em_model_instance.h"
 #include "render/assets/em_model_source.h"
 #include "testsupport/temp_dir.h"
 
@@ -95,17 +96,21 @@ protected:
                                [] { return static_cast<Battle::IUnit*>(new SampleCharaUnit()); });
         ASSERT_NO_FATAL_FAILURE(LoadIntoFight(0, 0));
         MakeFighters(gSampleActors);
-        const BindSide sides[2] = {MiniSide(View(script_)), MiniSide(View(script_))};
-        for (int side = 0; side < 2; ++side) {
-            Actor& actor = *gSampleActors[side];
+        rig_.Bind(commandText_);
+        BindActors(MiniSide(View(script_)));
+    }
+    // Both fighters bound over `side` and placed for the round; fighter 0 reads the recogniser.
+    void BindActors(const BindSide& side) {
+        const BindSide sides[2] = {side, side};
+        for (int s = 0; s < 2; ++s) {
+            Actor& actor = *gSampleActors[s];
             actor.Bind(sides);
             actor.ResetForRound();
-            actor.SetFacing(side);
-            actor.SetDesiredFacing(side);
-            const float start[4] = {side == 0 ? -1.5f : 1.5f, 0.0f, 0.0f, 1.0f};
+            actor.SetFacing(s);
+            actor.SetDesiredFacing(s);
+            const float start[4] = {s == 0 ? -1.5f : 1.5f, 0.0f, 0.0f, 1.0f};
             actor.SetPosition(start);
         }
-        rig_.Bind(commandText_);
         Fx().commandRecognizer = &rig_.command;
         A().SetInputEnabled(1);
         A().SetCommandMode(0, 0);
@@ -168,6 +173,60 @@ TEST_P(CharaSampleFighterTest, StandsCrouchesAndWalksBothWays) {
     EXPECT_EQ(Action(), 17);
     EXPECT_LT(X(), x1 - 0.4f);
     EXPECT_GT(HoldUntil(0, static_cast<int32_t>(StateKind::Stand), 5), 0);
+}
+
+// The skeletal model is posed from the same files as the gameplay pose: after each frame's model
+// and effect steps the bones of the parts stand where the gameplay pose puts the part nodes, the
+// frame is committed with the fighter's world matrix, and the model draws with the fighter's
+// material set.
+TEST_P(CharaSampleFighterTest, TheSkeletalModelFollowsTheGameplayPoseFrameByFrame) {
+    BindActors(SkeletalMiniSide(View(script_)));
+    const FighterRig* rig = A().GetRig();
+    ASSERT_NE(rig, nullptr);
+    Eva::EmModel* model = rig->GetModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(rig->GetPlayer(0), nullptr);
+    ASSERT_NE(A().GetModelPose(), nullptr);
+    EXPECT_GE(model->GetListMaterial(0), -1);
+    // The head and the legs are left out: the model's own constraints aim the head at the
+    // chest's gimmick node and reach the legs for the feet, which the gameplay pose knows
+    // nothing of.
+    const char* parts[] = {"WAIST", "CHEST", "NECK", "LARM2", "LHN", "RHN", "RHANDROT"};
+    // The skeletal players ease between two keys where the gameplay clips run straight: a few
+    // thousandths apart mid-clip, equal on the keys.
+    constexpr float kEaseTolerance = 5e-3f;
+    std::vector<int32_t> clips;
+    auto check = [&](uint32_t word, int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) {
+            Frame(word);
+            A().ApplyMotion();
+            A().ApplyHeldPose();
+            A().CommitModelPose();
+            ASSERT_TRUE(model->IsCommitted());
+            const Eva::EmPose* pose = model->GetPose(0);
+            EXPECT_FLOAT_EQ(pose->GetWorld()->m[3][0], Fx().charaWorldMatrix[12]);
+            const int32_t clip =
+                Fx().currentBodyAnimator != nullptr ? Fx().currentBodyAnimator->GetSelected() : -1;
+            if (clips.empty() || clips.back() != clip) clips.push_back(clip);
+            for (const char* name : parts) {
+                const float* node =
+                    A().GetModelPose()->GetNodeMatrix(A().GetModel()->FindNode(name));
+                const int32_t bone = model->FindBone(name);
+                ASSERT_TRUE(node != nullptr && bone >= 0) << name;
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_NEAR(pose->GetBones()[bone].m[3][k], node[12 + k], kEaseTolerance)
+                        << name << " axis " << k << " frame " << i << " clip " << clip;
+            }
+        }
+    };
+    check(0, 3);
+    check(kDown, 12);
+    check(0, 10);
+    check(kForward, 12);
+    check(GetParam().jab, 1);
+    check(0, 20);
+    // Standing, crouching, walking and the jab each posed the model.
+    EXPECT_GE(clips.size(), 4u);
 }
 
 TEST_P(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {

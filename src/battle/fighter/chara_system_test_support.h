@@ -27,6 +27,8 @@ protected:
                                             &files_, &error))
             << error;
         model_.reset(Eva::EmRecordModel::Create(files_.model.data(), files_.model.size(), 0));
+        skeletalModel_.reset(
+            Eva::EmRecordModel::Create(files_.skinnedModel.data(), files_.skinnedModel.size(), 0));
         // Without a shader table no program is found: the materials keep their names and
         // flags (what the fighters read) and draw nothing.
         materials_.reset(Eva::EmMaterialSet::Create());
@@ -63,8 +65,20 @@ protected:
         return side;
     }
 
+    // The same fighter from its skeletal files, as the sample data ships it: the skeletal model
+    // as body and skeleton, the skeletal motions as body and face animations.
+    BindSide SkeletalMiniSide(ByteView script) const {
+        BindSide side = MiniSide(script);
+        side.model = skeletalModel_.get();
+        side.skeletonModel = skeletalModel_.get();
+        side.bodyAnimations = side.faceAnimations = ByteView{
+            reinterpret_cast<const uint8_t*>(files_.motions.data()), files_.motions.size()};
+        return side;
+    }
+
     Eva::EmModelSourceFiles files_;
     std::unique_ptr<Eva::EmRecordModel> model_;
+    std::unique_ptr<Eva::EmRecordModel> skeletalModel_;
     std::unique_ptr<Eva::EmMaterialSet> materials_;
 };
 

@@ -477,9 +477,13 @@ void Unit::PairModelJob(Job*) {
 // jobs running at once would share.
 void Unit::EffectJob(Job* job) {
     if (Actor* actor = JobActor(job)) {
+        // The skeletal model's frame: world matrix and held attachments before the look-at,
+        // closed once the special look has run.
+        actor->ApplyHeldPose();
         actor->UpdateLookAt(actor->LookSelection());
         actor->UpdateSecondary();
         actor->UpdateSpecialLook(SideStep(actor));
+        actor->CommitModelPose();
         actor->RefreshCentre();
         Action::PlaceBoxes(actor);
         actor->RefreshBodyQuads();
@@ -562,6 +566,13 @@ void Unit::MakeDrawView(const Actor* actor, FighterDrawView* view) const {
     v.shadowModel = f.shadowModel;
     v.skeletonModel = f.skeletonModel;
     v.skeletonMaterials = f.skeletonMaterials;
+    if (const FighterRig* rig = actor->GetRig()) {
+        v.skeletalModel = rig->GetModel();
+        v.skeletalSkeleton = rig->GetSkeletonModel();
+        v.skeletalMaterials = f.modelMaterials;
+        v.skeletalSkeletonMaterials = f.skeletonMaterials;
+        v.skeletalTextures = actor->GetTextureListObject();
+    }
     // The colour fade's three colour vectors come first, then its skeleton switch.
     v.skeletonShown = f.colourFade[12] != 0.0f;
     v.afterimageModeA = f.afterimageModeA != 0;

@@ -94,8 +94,14 @@ constexpr int32_t kFlowRoundDecided = 3;
 
 class BattleDeterminismTest : public Testing::SampleBattleTest {
 protected:
+    void SetUp() override {
+        Testing::SampleBattleTest::SetUp();
+        // Every batch of several jobs goes to the workers, so two workers really run jobs.
+        JobManager::GetInstance()->SetHandOffThreshold(0);
+    }
     void TearDown() override {
         System::SetJobWorkerCount(-1);
+        JobManager::GetInstance()->SetHandOffThreshold(kJobHandOffNanoseconds);
         Stage::SetStageQualitySource(nullptr);
         Testing::SampleBattleTest::TearDown();
     }

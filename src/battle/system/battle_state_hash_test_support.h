@@ -149,6 +149,7 @@ struct BattleStateHash {
     uint64_t training = 0;
     uint64_t items = 0;
     uint64_t effects[2] = {};  // each side's effect and projectile actors
+    uint64_t stageCollisions = 0;  // the stage's collision bodies and their hit marks
     // What runs on through a restore.
     uint64_t running = 0;  // the shell's words outside its snapshot, the flow's among them
     uint64_t gameManager = 0;
@@ -160,7 +161,8 @@ struct BattleStateHash {
         StateHasher h;
         for (uint64_t v : {system, fighters[0], fighters[1], engines[0], engines[1],
                            recognisers[0], recognisers[1], camera, training, items, effects[0],
-                           effects[1], running, gameManager, network, com, stage})
+                           effects[1], stageCollisions, running, gameManager, network, com,
+                           stage})
             h.Word(v);
         return h.Value();
     }
@@ -198,6 +200,7 @@ struct BattleStateHash {
         note("items", items, other.items);
         note("effects0", effects[0], other.effects[0]);
         note("effects1", effects[1], other.effects[1]);
+        note("stageCollisions", stageCollisions, other.stageCollisions);
         note("running", running, other.running);
         note("gameManager", gameManager, other.gameManager);
         note("network", network, other.network);
@@ -259,6 +262,9 @@ inline BattleStateHash HashBattleState() {
         StateHasher h;
         stage->VisitStateWords(h);
         hash.stage = h.Value();
+        StateHasher collisions;
+        stage->VisitCollisionWords(collisions);
+        hash.stageCollisions = collisions.Value();
     }
     if (auto* effects = dynamic_cast<Effect::Unit*>(system->GetUnit(kUnitEffect)))
         for (int32_t side = 0; side < 2; ++side) {

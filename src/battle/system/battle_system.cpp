@@ -532,7 +532,10 @@ void System::CreateSystemTasks() {
                           kPassTaskMask, kPassTaskGroup, kPassTaskExtra);
     renderPasses_ = true;  // torn down at the stop, also after a failure
     // Without its canvases the battle cannot be drawn: the program ends with the error.
-    if (passError != 0) HookReportFatalError(passError);
+    if (passError != 0)
+        HookReportFatalError(passError);
+    else
+        HookPassesReady();
     if (working_.Block.Rule.BattleKind == kBattleKindBenchmark)
         Broadcast(Hud::DisplayMessage(-1, 0, 0));
     for (IUnit* unit : units_)
@@ -962,8 +965,8 @@ int32_t System::PopMemento(const GameMementoKey& key) {
 namespace {
 // The units whose snapshots go with the System's, in order. The computer opponent keeps none:
 // its sequences and generator run on.
-constexpr int32_t kSnapshotUnits[] = {kUnitChara,   kUnitEffect, kUnitVfx,
-                                      kUnitCommand, kUnitHud,    kUnitCamera};
+constexpr int32_t kSnapshotUnits[] = {kUnitChara, kUnitEffect, kUnitVfx,   kUnitCommand,
+                                      kUnitHud,   kUnitCamera, kUnitStage};
 }  // namespace
 
 bool System::SaveState() {

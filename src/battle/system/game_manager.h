@@ -168,7 +168,7 @@ public:
     void AddScore(int32_t side, int32_t amount, bool force) override;
     // Scoring events 0..6 (first attack and the like); others change nothing.
     void ReportEvent(int32_t side, int32_t event) override;
-    void AddMainPlayerPoints(int32_t kind, int32_t amount, bool force);
+    void AddMainPlayerPoints(int32_t kind, int32_t amount, bool force) override;
     void IncrementSideCounter(int32_t side);
     int32_t GetSideWord(int32_t side, int32_t word) const override { return SideWord(side, word); }
     const int32_t* GetBonusBlock(int32_t side) const;

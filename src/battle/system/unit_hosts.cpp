@@ -176,6 +176,18 @@ public:
         const Chara::Actor* actor = Fighter(side);
         return actor != nullptr ? actor->GetCharaId() : -1;
     }
+    int32_t GetFinishKind() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetFinishKind() : 0;
+    }
+    uint32_t GetRoundFlags() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? static_cast<uint32_t>(gm->GetRoundFlags()) : 0;
+    }
+    int32_t GetResultValue() const override {
+        const GameManager* gm = System::GetInstance()->GetGameManager();
+        return gm != nullptr ? gm->GetResultValue() : -1;
+    }
 
 private:
     static const Chara::Actor* Fighter(int32_t side) {

@@ -58,6 +58,11 @@ int Serializer::WriteU64(const uint64_t& value) {
     return Put(value, 8);
 }
 
+int Serializer::WriteBlob(const void* data, int32_t count) {
+    if (data == nullptr || WriteU32(static_cast<uint32_t>(count)) == 0) return 0;
+    return WriteBytes(data, count);
+}
+
 int Deserializer::Attach(const uint8_t* buffer, int32_t size) {
     if (buffer == nullptr || size <= 0) return 0;
     start_ = buffer;
@@ -122,6 +127,17 @@ int Deserializer::ReadU32(uint32_t* value) {
 
 int Deserializer::ReadU64(uint64_t* value) {
     return Take(value, 8);
+}
+
+int Deserializer::ReadBlob(const uint8_t** data, uint32_t* count) {
+    uint32_t length = 0;
+    if (data == nullptr || count == nullptr || ReadU32(&length) == 0) return 0;
+    *count = length;
+    // Taken as unsigned: a length with the top bit set never fits.
+    if (length > static_cast<uint32_t>(Remaining())) return 0;
+    *data = cursor_;
+    cursor_ += length;
+    return 1;
 }
 
 }  // namespace Prelk::Cmn

@@ -1,7 +1,6 @@
 // The bounded writer and reader of the save data. Values are stored little-endian with no gaps;
 // no operation touches a byte outside the caller's buffer, and each reports failure by answering
-// 0. Least form: attach, position, skip and the integer operations; blobs and text conversions
-// come with the save images.
+// 0. Text conversions are still to come.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +24,16 @@ public:
     // Binds the buffer and fills it with zero bytes; 0 for a null buffer or a count below 1.
     int Attach(uint8_t* buffer, int32_t size);
     int32_t GetPosition() const;
+    // The attached buffer (null while unattached).
+    uint8_t* GetBuffer() const { return start_; }
     int Skip(int32_t delta);
     int WriteBytes(const void* source, int32_t count);
     int WriteU8(uint8_t value);
     int WriteU16(uint16_t value);
     int WriteU32(uint32_t value);
     int WriteU64(const uint64_t& value);
+    // A 32-bit length, then the bytes. When the bytes do not fit the length stays written.
+    int WriteBlob(const void* data, int32_t count);
     int Write(const ISerializable& record) { return record.Serialize(*this); }
 
 private:
@@ -49,12 +52,18 @@ public:
     // Binds the buffer without changing it; 0 for a null buffer or a count below 1.
     int Attach(const uint8_t* buffer, int32_t size);
     int32_t GetPosition() const;
+    // Bytes left after the cursor.
+    int32_t GetRemaining() const { return start_ == nullptr ? 0 : Remaining(); }
+    const uint8_t* GetBuffer() const { return start_; }
     int Skip(int32_t delta);
     int ReadBytes(void* destination, int32_t count);
     int ReadU8(uint8_t* value);
     int ReadU16(uint16_t* value);
     int ReadU32(uint32_t* value);
     int ReadU64(uint64_t* value);
+    // Points `data` into the buffer (no copy). When the stated length does not fit, the cursor
+    // stays after the length word.
+    int ReadBlob(const uint8_t** data, uint32_t* count);
     int Read(ISerializable& record) { return record.Deserialize(*this); }
 
 private:

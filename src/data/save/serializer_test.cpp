@@ -59,3 +59,33 @@ TEST(SerializerTest, BoundsAreExactForEachWidth) {
 
 }  // namespace
 }  // namespace Prelk::Cmn
+
+namespace Prelk::Cmn {
+namespace {
+
+TEST(SerializerTest, BlobsKeepTheLengthWordWhenTheirBytesDoNotFit) {
+    uint8_t buffer[8];
+    Serializer w;
+    ASSERT_EQ(w.Attach(buffer, 8), 1);
+    const uint8_t six[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(w.WriteBlob(six, 6), 0);
+    EXPECT_EQ(w.GetPosition(), 4);
+    EXPECT_EQ(buffer[0], 6);
+
+    uint8_t image[10] = {2, 0, 0, 0, 0xAA, 0xBB, 0, 0, 0, 0x80};
+    Deserializer r;
+    ASSERT_EQ(r.Attach(image, 10), 1);
+    const uint8_t* data = nullptr;
+    uint32_t count = 0;
+    ASSERT_EQ(r.ReadBlob(&data, &count), 1);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(data, image + 4);
+    EXPECT_EQ(r.GetPosition(), 6);
+    // A stated length with the top bit set never fits; the cursor stays after the length.
+    EXPECT_EQ(r.ReadBlob(&data, &count), 0);
+    EXPECT_EQ(count, 0x80000000u);
+    EXPECT_EQ(r.GetPosition(), 10);
+}
+
+}  // namespace
+}  // namespace Prelk::Cmn

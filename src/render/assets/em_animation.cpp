@@ -328,6 +328,13 @@ int32_t EmAnimation::FindAnimation(const char* name) const {
     return -1;
 }
 
+std::string EmAnimation::GetAnimationName(int32_t index) const {
+    if (data_ == nullptr || index < 0 || index >= animationCount_) return {};
+    const uint8_t* record = Animation(index);
+    const uint8_t* block = record + EmReadU32(record + 12);
+    return std::string(reinterpret_cast<const char*>(block + 11), block[10]);
+}
+
 int32_t EmAnimation::SelectAnimation(int32_t index) {
     if (data_ == nullptr || index < 0 || index >= animationCount_) return 0;
     if (index != selected_) {

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/em_math.h"
 #include "render/assets/em_bone_map_cache.h"
@@ -89,6 +90,8 @@ public:
     int32_t GetAnimationCount() const { return animationCount_; }
     // Index by name (case-insensitive), -1 when absent.
     int32_t FindAnimation(const char* name) const;
+    // The name of animation `index`; empty outside the file.
+    std::string GetAnimationName(int32_t index) const;
     // 0 for no data or a bad index; else selects it (a change makes the output stale), sets
     // frame 0 and returns 1.
     int32_t SelectAnimation(int32_t index);

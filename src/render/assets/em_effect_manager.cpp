@@ -6,10 +6,6 @@
 namespace Prelk::Eva {
 namespace {
 
-constexpr EmEffectDrawParams kDefaultDrawParams = {{
-    638, 0xFFFFFFFFu, 1, 0xFFFFFFFFu, 0xFFEC6110u, 0xFFFFF100u, 0xFF07AF7Bu, 0xFF3169B3u,
-    0xFFF5A101u, 0xFF68C8F2u, 0xFFEF908Au, 0xFF8A3B2Cu, 0xFFA53D92u,
-}};
 constexpr uint32_t kItemSizes[3] = {kEmEffectInstanceSize, kEmEffectSmallSize, kEmEffectLargeSize};
 
 }  // namespace
@@ -18,10 +14,15 @@ bool EmFixedPool::Setup(uint32_t itemSize, uint32_t capacity, void* storage) {
     Free();
     uint8_t* block = static_cast<uint8_t*>(storage);
     if (block == nullptr) {
-        owned_ = static_cast<uint8_t*>(::operator new(GetMemorySize(itemSize, capacity),
-                                                      std::align_val_t{16}, std::nothrow));
+        owned_ = static_cast<uint8_t*>(
+            ::operator new (GetMemorySize(itemSize, capacity), std::align_val_t{16}, std::nothrow));
         if (owned_ == nullptr) return false;
         block = owned_;
+    }
+    taken_.reset(new (std::nothrow) uint8_t[capacity]());
+    if (taken_ == nullptr) {
+        Free();
+        return false;
     }
     items_ = block;
     stack_ = reinterpret_cast<uint32_t*>(block + static_cast<std::size_t>(itemSize) * capacity);
@@ -33,8 +34,9 @@ bool EmFixedPool::Setup(uint32_t itemSize, uint32_t capacity, void* storage) {
 }
 
 void EmFixedPool::Free() {
-    if (owned_ != nullptr) ::operator delete(owned_, std::align_val_t{16});
+    if (owned_ != nullptr) ::operator delete (owned_, std::align_val_t{16});
     owned_ = items_ = nullptr;
+    taken_.reset();
     stack_ = nullptr;
     itemSize_ = capacity_ = used_ = peak_ = 0;
 }
@@ -42,16 +44,32 @@ void EmFixedPool::Free() {
 void* EmFixedPool::Take() {
     if (used_ >= capacity_) return nullptr;
     void* item = items_ + static_cast<std::size_t>(stack_[used_]) * itemSize_;
+    taken_[stack_[used_]] = 1;
     ++used_;
     if (used_ > peak_) peak_ = used_;
     return item;
 }
 
+int64_t EmFixedPool::IndexOf(const void* item) const {
+    const auto* p = static_cast<const uint8_t*>(item);
+    if (p == nullptr || items_ == nullptr || p < items_) return -1;
+    const std::size_t offset = static_cast<std::size_t>(p - items_);
+    if (offset % itemSize_ != 0 || offset / itemSize_ >= capacity_) return -1;
+    return static_cast<int64_t>(offset / itemSize_);
+}
+
+bool EmFixedPool::IsTaken(const void* item) const {
+    const int64_t i = IndexOf(item);
+    return i >= 0 && taken_[static_cast<std::size_t>(i)] != 0;
+}
+
 void EmFixedPool::Give(void* item) {
-    if (item == nullptr || used_ == 0) return;
+    // A second return of the same item would hand it to two owners later.
+    const int64_t i = IndexOf(item);
+    if (i < 0 || used_ == 0 || taken_[static_cast<std::size_t>(i)] == 0) return;
+    taken_[static_cast<std::size_t>(i)] = 0;
     --used_;
-    stack_[used_] =
-        static_cast<uint32_t>((static_cast<uint8_t*>(item) - items_) / static_cast<ptrdiff_t>(itemSize_));
+    stack_[used_] = static_cast<uint32_t>(i);
 }
 
 EmEffectManager* EmEffectManager::GetInstance() {
@@ -59,7 +77,18 @@ EmEffectManager* EmEffectManager::GetInstance() {
     return &instance;
 }
 
-EmEffectManager::EmEffectManager() : drawParams_(kDefaultDrawParams) {}
+EmEffectManager::EmEffectManager() {
+    nodePools_.Attach(&pools_[1], &pools_[2]);
+}
+
+const EmMatrix& EmEffectManager::Identity() {
+    static const EmMatrix identity = [] {
+        EmMatrix m;
+        m.SetIdentity();
+        return m;
+    }();
+    return identity;
+}
 
 EmEffectManager::~EmEffectManager() {
     Shutdown();
@@ -115,7 +144,8 @@ EmEffectInstance* EmEffectManager::CreateInstance(const void* data, uint32_t typ
     void* item = pools_[0].Take();
     if (item == nullptr) return nullptr;
     auto* instance = new (item) EmEffectInstance();
-    if (instance->Init(data, &components_, random_.Next()) != 0) {
+    if (instance->Init(data, &nodePools_, random_.Next()) != 1) {
+        instance->ReleaseNodes();
         instance->~EmEffectInstance();
         pools_[0].Give(item);
         return nullptr;
@@ -142,7 +172,7 @@ EmEffectInstance* EmEffectManager::CreateInstance(const void* data, uint32_t typ
 
 void EmEffectManager::DestroyLocked(EmEffectInstance* instance) {
     Unlink(instance);
-    instance->ReleaseComponents(&components_);
+    instance->ReleaseNodes();
     instance->~EmEffectInstance();
     pools_[0].Give(instance);
 }
@@ -159,16 +189,16 @@ void EmEffectManager::StopInstance(EmEffectInstance* instance) {
     instance->Stop();
 }
 
-void EmEffectManager::UpdateInstance(EmEffectInstance* instance, float step) {
+void EmEffectManager::UpdateInstance(EmEffectInstance* instance, const EmMatrix& view) {
     if (instance == nullptr) return;
     EmScopedLock lock(&lock_);
-    instance->Update(step);
+    instance->Update(view);
 }
 
 void EmEffectManager::DrawInstance(EmRenderView* view, EmEffectInstance* instance) {
     if (instance == nullptr) return;
     EmScopedLock lock(&lock_);
-    instance->Draw(view, drawMode_, drawVector_, drawParams_);
+    instance->Draw(view, drawMode_ != 0, drawVector_, drawParams_);
 }
 
 bool EmEffectManager::Matches(uint32_t w, uint32_t mask, int32_t mode) {
@@ -196,12 +226,13 @@ void EmEffectManager::DestroyByMask(uint32_t mask, int32_t mode) {
 void EmEffectManager::StopByMask(uint32_t mask, int32_t mode) {
     ForEachMatching(mask, mode, [](EmEffectInstance* i) { i->Stop(); });
 }
-void EmEffectManager::UpdateByMask(uint32_t mask, int32_t mode, float step) {
-    ForEachMatching(mask, mode, [&](EmEffectInstance* i) { i->Update(step); });
+void EmEffectManager::UpdateByMask(uint32_t mask, int32_t mode, const EmMatrix& view) {
+    ForEachMatching(mask, mode, [&](EmEffectInstance* i) { i->Update(view); });
 }
 void EmEffectManager::DrawByMask(uint32_t mask, int32_t mode, EmRenderView* view) {
-    ForEachMatching(mask, mode,
-                    [&](EmEffectInstance* i) { i->Draw(view, drawMode_, drawVector_, drawParams_); });
+    ForEachMatching(mask, mode, [&](EmEffectInstance* i) {
+        i->Draw(view, drawMode_ != 0, drawVector_, drawParams_);
+    });
 }
 
 void EmEffectManager::SetDrawMode(uint32_t mode, const float* vector) {

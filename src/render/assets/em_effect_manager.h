@@ -1,13 +1,14 @@
-// The effect instance manager: particle-effect instances and their component objects come from
-// three fixed pools (instances, small and large components), not from the heap. Live instances
-// are kept in one list ordered by priority; update, stop, draw and destroy reach one instance or
-// every instance whose type word matches a mask (bits 16-31 groups, 0-15 types). Instances may be
-// made on the resource thread (stage set-up scripts run there), so every list operation takes
-// the manager's lock.
+// The effect instance manager: particle-effect instances, their nodes and their particles come
+// from three fixed pools (instances; pool 1 nodes; pool 2 particles), not from the heap. Live
+// instances are kept in one list ordered by priority; update, stop, draw and destroy reach one
+// instance or every instance whose type word matches a mask (bits 16-31 groups, 0-15 types).
+// Instances may be made on the resource thread (stage set-up scripts run there), so every list
+// operation takes the manager's lock.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "engine/em_random.h"
 #include "engine/em_sync.h"
@@ -18,6 +19,11 @@ namespace Prelk::Eva {
 // A fixed pool: `capacity` items of one size and a stack of free item numbers after them.
 class EmFixedPool {
 public:
+    EmFixedPool() = default;
+    ~EmFixedPool() { Free(); }
+    EmFixedPool(const EmFixedPool&) = delete;
+    EmFixedPool& operator=(const EmFixedPool&) = delete;
+
     // Bytes a pool of that many items needs: the items and a 32-bit stack entry each.
     static std::size_t GetMemorySize(uint32_t itemSize, uint32_t capacity) {
         return static_cast<std::size_t>(itemSize + 4) * capacity;
@@ -28,7 +34,9 @@ public:
     void Free();
     // Null when every item is used.
     void* Take();
+    // Ignored for null, an item outside the pool or one not taken.
     void Give(void* item);
+    bool IsTaken(const void* item) const;
     // Capacity, used and peak to zero (nothing can be taken until the next Setup).
     void Reset() { capacity_ = used_ = peak_ = 0; }
     uint32_t GetCapacity() const { return capacity_; }
@@ -36,8 +44,12 @@ public:
     uint32_t GetPeak() const { return peak_; }
 
 private:
+    // Item number of a pointer inside the pool at an item's start, else -1.
+    int64_t IndexOf(const void* item) const;
+
     uint8_t* owned_ = nullptr;
     uint8_t* items_ = nullptr;
+    std::unique_ptr<uint8_t[]> taken_;
     uint32_t* stack_ = nullptr;
     uint32_t itemSize_ = 0;
     uint32_t capacity_ = 0;
@@ -51,10 +63,14 @@ struct EmEffectCapacities {
     uint32_t large;
 };
 
-inline constexpr uint32_t kEmEffectInstanceSize = 240;
-inline constexpr uint32_t kEmEffectSmallSize = 80;
-inline constexpr uint32_t kEmEffectLargeSize = 288;
+// Items sized to the objects they hold, 16-byte aligned.
+inline constexpr uint32_t kEmEffectInstanceSize =
+    static_cast<uint32_t>(sizeof(EmEffectInstance) + 15) & ~15u;
+inline constexpr uint32_t kEmEffectSmallSize = EmEffectNodePools::kNodeItemSize;
+inline constexpr uint32_t kEmEffectLargeSize = EmEffectNodePools::kParticleItemSize;
 static_assert(sizeof(EmEffectInstance) <= kEmEffectInstanceSize);
+static_assert(kEmEffectInstanceSize % 16 == 0 && kEmEffectSmallSize % 16 == 0 &&
+              kEmEffectLargeSize % 16 == 0);
 
 // Mask modes: 0 any selected type, 1 every selected type.
 inline constexpr int32_t kEmMaskAny = 0;
@@ -77,16 +93,22 @@ public:
     void Reset();
     bool IsInitialized() const { return pools_[0].GetCapacity() != 0; }
 
-    // Null for null data, a full instance pool or data the instance refuses.
+    // Null for null data, a full instance pool or data the instance refuses (the nodes it made
+    // go back). The data is a block that passed EmeValidate (render/assets/em_effect_format.h).
     EmEffectInstance* CreateInstance(const void* data, uint32_t typeWord, int32_t priority);
     void DestroyInstance(EmEffectInstance* instance);
     void StopInstance(EmEffectInstance* instance);
-    void UpdateInstance(EmEffectInstance* instance, float step);
+    // The matrix the caller passes (a base or world matrix) is the instance's view matrix.
+    void UpdateInstance(EmEffectInstance* instance, const EmMatrix& view);
     void DrawInstance(EmRenderView* view, EmEffectInstance* instance);
     void DestroyByMask(uint32_t mask, int32_t mode);
     void StopByMask(uint32_t mask, int32_t mode);
-    void UpdateByMask(uint32_t mask, int32_t mode, float step);
+    void UpdateByMask(uint32_t mask, int32_t mode, const EmMatrix& view);
     void DrawByMask(uint32_t mask, int32_t mode, EmRenderView* view);
+    // Older callers without a matrix: the identity.
+    void UpdateInstance(EmEffectInstance* instance, float) { UpdateInstance(instance, Identity()); }
+    void UpdateByMask(uint32_t mask, int32_t mode, float) { UpdateByMask(mask, mode, Identity()); }
+    EmEffectNodePools* GetNodePools() { return &nodePools_; }
     // Whether a type word is selected by the mask in that mode (other modes select nothing).
     static bool Matches(uint32_t typeWord, uint32_t mask, int32_t mode);
 
@@ -103,17 +125,7 @@ public:
     uint32_t GetCount() const { return count_; }
 
 private:
-    class Components final : public EmEffectComponentAllocator {
-    public:
-        explicit Components(EmEffectManager* owner) : owner_(owner) {}
-        void* AllocSmall() override { return owner_->pools_[1].Take(); }
-        void* AllocLarge() override { return owner_->pools_[2].Take(); }
-        void FreeSmall(void* item) override { owner_->pools_[1].Give(item); }
-        void FreeLarge(void* item) override { owner_->pools_[2].Give(item); }
-
-    private:
-        EmEffectManager* owner_;
-    };
+    static const EmMatrix& Identity();
     void Unlink(EmEffectInstance* instance);
     void DestroyLocked(EmEffectInstance* instance);
     template <typename F>
@@ -123,7 +135,7 @@ private:
     EmFixedPool pools_[3];
     EmEffectInstance* first_ = nullptr;
     uint32_t count_ = 0;
-    Components components_{this};
+    EmEffectNodePools nodePools_;
     // Visual only: outside the battle's state, so it never reaches a replay or a state hash.
     EmRandom random_{0};
     uint32_t drawMode_ = 0;

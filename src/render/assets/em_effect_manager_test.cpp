@@ -11,16 +11,26 @@
 #include <thread>
 #include <vector>
 
+#include "render/assets/eme_compiler.h"
+
 namespace Prelk::Eva {
 namespace {
 
-// "#EME" data asking for that many small and large components.
-std::string Effect(uint32_t version = 0x10002, uint16_t small = 1, uint16_t large = 1) {
-    std::string d("#EME", 4);
-    d.append(reinterpret_cast<const char*>(&version), 4);
-    d.append(reinterpret_cast<const char*>(&small), 2);
-    d.append(reinterpret_cast<const char*>(&large), 2);
-    return d;
+// An effect of `count` top-level particle systems, each a node from pool 1 showing one endless
+// particle from pool 2.
+std::string Effect(uint32_t version = 0x10002, int count = 1) {
+    std::string text = "effect version " + std::to_string(version) + "\n";
+    for (int i = 0; i < count; ++i)
+        text += "node billboard\n lifetime -1\n size 1 0\n width 1 1\n height 1 1\nend\n";
+    std::string out, error;
+    EXPECT_TRUE(EmeCompile(text, &out, &error)) << error;
+    return out;
+}
+
+EmMatrix Identity() {
+    EmMatrix m;
+    m.SetIdentity();
+    return m;
 }
 
 class EffectManagerTest : public ::testing::Test {
@@ -78,7 +88,7 @@ TEST_F(EffectManagerTest, MasksSelectGroupsAndTypes) {
         {0x00010002, 0x00010004, 0, false}, {0x00200004, 0x0004, 0, true},
         {0x00010006, 0x0006, 1, true},      {0x00010002, 0x0006, 1, false},
         {0x00010002, 0x0006, 0, true},      {0x00000006, 0x0006, 1, false},  // no group
-        {0x00010006, 0x0006, 2, false},     // no such mode
+        {0x00010006, 0x0006, 2, false},                                      // no such mode
     };
     for (const auto& c : cases)
         EXPECT_EQ(EmEffectManager::Matches(c.word, c.mask, c.mode), c.selected)
@@ -86,19 +96,15 @@ TEST_F(EffectManagerTest, MasksSelectGroupsAndTypes) {
     EmEffectInstance* both = manager_.CreateInstance(data_.data(), 0x00010006, 0);
     EmEffectInstance* one = manager_.CreateInstance(data_.data(), 0x00010002, 0);
     manager_.StopByMask(0x0006, kEmMaskAll);
-    EXPECT_EQ(both->GetState().stopped, 1u);
-    EXPECT_EQ(one->GetState().stopped, 0u);
-    manager_.UpdateByMask(0x0002, kEmMaskAny, 0.5f);
-    manager_.UpdateInstance(one, 1.0f);
-    EXPECT_EQ(both->GetState().updates, 1u);
-    EXPECT_EQ(both->GetState().frame, 0.0f);  // stopped
-    EXPECT_FLOAT_EQ(one->GetState().frame, 1.5f);
+    manager_.UpdateByMask(0x0002, kEmMaskAny, Identity());
+    // The stopped endless particle is released on the update after the stop.
+    EXPECT_TRUE(both->IsFinished());
+    EXPECT_FALSE(one->IsFinished());
+    EXPECT_EQ(one->CountParticles(), 1u);
+    manager_.UpdateInstance(one, Identity());
+    EXPECT_FALSE(one->IsFinished());
     manager_.SetDrawMode(3, nullptr);
-    manager_.DrawByMask(0x00010000, kEmMaskAny, nullptr);  // no type bits: nothing
-    EXPECT_EQ(one->GetState().draws, 0u);
-    manager_.DrawInstance(nullptr, one);
-    EXPECT_EQ(one->GetState().draws, 1u);
-    EXPECT_EQ(one->GetState().lastDrawMode, 3u);
+    EXPECT_EQ(manager_.GetDrawMode(), 3u);
 }
 
 TEST_F(EffectManagerTest, DestroyingEveryInstanceByMaskEmptiesTheList) {
@@ -113,15 +119,14 @@ TEST_F(EffectManagerTest, DestroyingEveryInstanceByMaskEmptiesTheList) {
 
 TEST_F(EffectManagerTest, RefusedDataAndEmptyPoolsGiveNothing) {
     EXPECT_EQ(manager_.CreateInstance(nullptr, 1, 0), nullptr);
-    const std::string old = Effect(0xFFFF), newer = Effect(0x20000), greedy = Effect(0x10000, 9);
+    const std::string old = Effect(0xFFFF), newer = Effect(0x20000);
     EXPECT_EQ(manager_.CreateInstance(old.data(), 1, 0), nullptr);
     EXPECT_EQ(manager_.CreateInstance(newer.data(), 1, 0), nullptr);
-    EXPECT_EQ(manager_.CreateInstance(greedy.data(), 1, 0), nullptr);
     EXPECT_EQ(Used(0), 0u);
-    // Components run out: what the instance took goes back.
+    // Nodes run out: what the instance took goes back.
     EmEffectManager small;
     ASSERT_EQ(small.Init({4, 2, 4}, nullptr), 1);
-    const std::string three = Effect(0x10000, 3, 0);
+    const std::string three = Effect(0x10000, 3);
     EXPECT_EQ(small.CreateInstance(three.data(), 1, 0), nullptr);
     uint32_t used[3];
     small.GetUsedCounts(used);
@@ -139,7 +144,9 @@ TEST_F(EffectManagerTest, RefusedDataAndEmptyPoolsGiveNothing) {
 
 TEST_F(EffectManagerTest, SuppliedStorageHoldsThePoolsOneAfterAnother) {
     const EmEffectCapacities c{256, 1024, 2048};
-    EXPECT_EQ(EmEffectManager::GetMemorySize(c), 244u * 256 + 84u * 1024 + 292u * 2048);
+    EXPECT_EQ(EmEffectManager::GetMemorySize(c), (kEmEffectInstanceSize + 4) * 256 +
+                                                     (kEmEffectSmallSize + 4) * 1024 +
+                                                     (kEmEffectLargeSize + 4) * 2048);
     std::vector<uint8_t> storage(EmEffectManager::GetMemorySize(c));
     EmEffectManager supplied;
     ASSERT_EQ(supplied.Init(c, storage.data()), 1);
@@ -147,26 +154,30 @@ TEST_F(EffectManagerTest, SuppliedStorageHoldsThePoolsOneAfterAnother) {
     ASSERT_NE(i, nullptr);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(i), storage.data());
     const EmEffectDrawParams& p = supplied.GetDrawParams();
-    EXPECT_EQ(p.words[0], 638u);
-    EXPECT_EQ(p.words[12], 0xFFA53D92u);
+    EXPECT_EQ(p.flags, 0x27Eu);
+    EXPECT_EQ(p.kindMask, 0xFFFFFFFFu);
+    EXPECT_EQ(p.shrink, 1.0f);
+    EXPECT_EQ(p.debugColors[8], 0xFFA53D92u);
     supplied.DestroyInstance(i);
 }
 
 TEST_F(EffectManagerTest, AnInstancesStateSavesAndRestores) {
     EmEffectInstance* a = manager_.CreateInstance(data_.data(), 1, 0);
     EmEffectInstance* b = manager_.CreateInstance(data_.data(), 1, 0);
-    EXPECT_NE(a->GetState().seed, b->GetState().seed);  // each takes the generator's next value
-    manager_.UpdateInstance(a, 2.0f);
-    EmEffectInstanceState saved;
-    a->SaveState(&saved);
-    EXPECT_EQ(a->GetStateSize(), sizeof saved);
-    manager_.UpdateInstance(a, 3.0f);
-    manager_.StopInstance(a);
-    a->LoadState(saved);
-    EXPECT_FLOAT_EQ(a->GetState().frame, 2.0f);
-    EXPECT_EQ(a->GetState().stopped, 0u);
-    EXPECT_EQ(a->GetSmallCount(), 1u);
-    EXPECT_EQ(a->GetLargeCount(), 1u);
+    // Each takes the generator's next value.
+    EXPECT_NE(a->GetRandom()->GetSeed(), b->GetRandom()->GetSeed());
+    manager_.UpdateInstance(a, Identity());
+    std::vector<uint8_t> saved(a->GetStateSize());
+    uint8_t* out = saved.data();
+    a->SaveState(out);
+    EXPECT_EQ(out, saved.data() + saved.size());
+    const float age = a->GetNodes().head->live.head->age;
+    manager_.UpdateInstance(a, Identity());
+    const uint8_t* in = saved.data();
+    a->RestoreState(in);
+    EXPECT_EQ(in, saved.data() + saved.size());
+    EXPECT_EQ(a->GetNodes().head->live.head->age, age);
+    EXPECT_EQ(Used(2), 2u);
 }
 
 TEST_F(EffectManagerTest, InstancesMadeOnALoadingThreadMeetTheGameThreadsWalks) {
@@ -174,7 +185,7 @@ TEST_F(EffectManagerTest, InstancesMadeOnALoadingThreadMeetTheGameThreadsWalks) 
         for (int i = 0; i < 200; ++i) manager_.CreateInstance(data_.data(), 0x00010001, i % 7);
     });
     for (int i = 0; i < 200; ++i) {
-        manager_.UpdateByMask(0x0001, kEmMaskAny, 1.0f);
+        manager_.UpdateByMask(0x0001, kEmMaskAny, Identity());
         manager_.DrawByMask(0x0001, kEmMaskAny, nullptr);
     }
     loader.join();

@@ -38,6 +38,8 @@ public:
         used_ = 0;
         head_ = kNoSlot;
         tail_ = kNoSlot;
+        cursor_ = kNoSlot;
+        visits_ = 0;
     }
 
     // A handle, or kEmInvalidHandle when every slot is used.
@@ -61,12 +63,56 @@ public:
         for (uint32_t s = head_; s != kNoSlot; s = next_[s]) f(slots_[s], MakeHandle(s));
     }
 
+    // A walk over the slots in slot order: every slot, or only the used ones. One walk at a time
+    // per table, on one thread; it takes no lock. Null ends the walk.
+    T* First(bool usedOnly) {
+        EndWalk();
+        if (!usedOnly) {
+            cursor_ = 0;
+            visits_ = 1;
+            return &slots_[0];
+        }
+        if (used_ == 0) return nullptr;
+        uint32_t s = 0;
+        while (s < Capacity && inUse_[s] == 0) ++s;
+        if (s >= Capacity) return nullptr;
+        cursor_ = s;
+        visits_ = 1;
+        return &slots_[s];
+    }
+    T* Next(bool usedOnly) {
+        if (cursor_ == kNoSlot) return nullptr;
+        uint32_t s = cursor_ + 1;
+        if (usedOnly) {
+            if (visits_ >= used_) return EndWalk();
+            while (s < Capacity && inUse_[s] == 0) ++s;
+        }
+        if (s >= Capacity) return EndWalk();
+        cursor_ = s;
+        ++visits_;
+        return &slots_[s];
+    }
+    // The handle of the slot the walk stands on; kEmInvalidHandle outside a walk.
+    uint32_t GetWalkHandle() const {
+        return cursor_ == kNoSlot ? kEmInvalidHandle : MakeHandle(cursor_);
+    }
+    bool IsInUse(uint32_t handle) const {
+        const uint32_t slot = SlotOf(handle);
+        return slot != kNoSlot && inUse_[slot] != 0;
+    }
+
     uint32_t GetUsedCount() const { return used_; }
     static constexpr uint32_t GetCapacity() { return Capacity; }
     uint8_t GetIdentity() const { return identity_; }
 
 private:
     static constexpr uint32_t kNoSlot = 0xFFFFFFFFu;
+
+    T* EndWalk() {
+        cursor_ = kNoSlot;
+        visits_ = 0;
+        return nullptr;
+    }
 
     uint32_t MakeHandle(uint32_t slot) const {
         return uint32_t{identity_} << 24 | uint32_t{check_[slot]} << 16 | slot;
@@ -103,7 +149,8 @@ private:
         EmScopedLock lock(&lock_);
         const uint32_t slot = handle & 0xFFFFu;
         if (handle >> 24 != identity_ || used_ == 0 || slot >= Capacity) return;
-        if (((handle >> 16) & 0xFFu) != check_[slot]) return;
+        // A slot not in use is never given back: it would reach the free ring twice.
+        if (((handle >> 16) & 0xFFu) != check_[slot] || inUse_[slot] == 0) return;
         if (unlink) {
             if (prev_[slot] != kNoSlot)
                 next_[prev_[slot]] = next_[slot];
@@ -134,6 +181,8 @@ private:
     uint32_t used_ = 0;
     uint32_t head_ = kNoSlot;
     uint32_t tail_ = kNoSlot;
+    uint32_t cursor_ = kNoSlot;
+    uint32_t visits_ = 0;
     uint8_t identity_;
     EmCriticalSection lock_;
 };

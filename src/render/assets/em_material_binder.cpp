@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/em_math.h"
+#include "platform/afx_device.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
 
@@ -288,17 +289,19 @@ void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
             case 3:    // WLPB_PM
             case 8:    // WLP_SM
             case 9: {  // WLPB_SM
-                const EmLightCamera& camera = sg->lightCamera[kind_ < 8 ? 0 : 1];
+                const uint32_t camera = kind_ < 8 ? 0u : 1u;
                 EmMatrix light;
-                EmMatrixMultiply(light, camera.view, camera.projection);
+                sg->GetLightViewProjection(camera, &light);
                 EmMatrixMultiply(m, sg->world, light);
-                if (kind_ == 3 || kind_ == 9) EmMatrixMultiply(m, m, camera.textureBias);
+                if (kind_ == 3 || kind_ == 9)
+                    EmMatrixMultiply(m, m, sg->lightCamera[camera].textureBias);
                 m = Transposed(m);
                 static constexpr uint32_t kRegisters[10] = {0, 0, 24, 28, 0, 0, 0, 0, 16, 20};
                 vs(kRegisters[kind_], &m.m[0][0], 4);
                 if (kind_ == 2) {
-                    // No stereoscopic output: its separation is zero.
-                    const float stereo[4] = {};
+                    // The stereo separation of the projection map: zero without stereo output.
+                    const float stereo[4] = {Afx::Device::GetInstance().GetStereoValue(), 0.0f,
+                                             0.0f, 0.0f};
                     vs(44, stereo, 1);
                 }
                 return;

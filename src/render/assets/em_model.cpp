@@ -7,6 +7,9 @@
 #include <cstring>
 #include <new>
 
+#include "render/assets/em_animation.h"
+#include "render/assets/em_model_resource.h"
+
 namespace Prelk::Eva {
 namespace {
 
@@ -36,6 +39,139 @@ bool Inside(uint64_t offset, uint64_t length, std::size_t size) {
 
 const float kZero[3] = {};
 
+// The most clip-by-bone key blocks a skeletal animation file may ask of its record form (48 MiB
+// of keys); fighters' files hold a few hundred thousand.
+constexpr uint64_t kMaxRecordKeyBlocks = uint64_t{1} << 21;
+
+// Skeletal files carry a byte-order mark after the signature where record files keep their
+// version word.
+bool IsSkeletalFile(const void* bytes, std::size_t size) {
+    return bytes != nullptr && size >= 6 && EmReadU16(Bytes(bytes) + 4) == 0xFFFE;
+}
+
+void AppendBytes(std::string* out, const void* p, std::size_t n) {
+    out->append(static_cast<const char*>(p), n);
+}
+
+// False when the name does not fit a record's name field.
+bool FillName(const char* name, char (&field)[kEmNameLength]) {
+    const std::size_t length = std::strlen(name);
+    if (length >= kEmNameLength) return false;
+    std::memset(field, 0, kEmNameLength);
+    std::memcpy(field, name, length);
+    return true;
+}
+
+// The record form of a skeletal model: its bones as nodes, each placed at its local
+// translation. Empty when the file is refused, a name is too long or a parent follows its child.
+std::string RecordModelFromSkeleton(const void* bytes, std::size_t size) {
+    EmSkeleton skeleton;
+    int32_t lists = 0;
+    if (!EmModelFactory::CheckModelFile(bytes, size, &skeleton, &lists)) return {};
+    const int32_t bones = skeleton.GetBoneCount();
+    EmLeastHeader header{};
+    std::memcpy(header.signature, kEmModelSignature, 4);
+    header.version = kEmRecordVersion;
+    header.count = static_cast<uint32_t>(bones);
+    header.recordSize = sizeof(EmNodeRecord);
+    std::string out;
+    AppendBytes(&out, &header, sizeof header);
+    for (int32_t b = 0; b < bones; ++b) {
+        EmNodeRecord record{};
+        if (!FillName(skeleton.GetBoneName(b), record.name)) return {};
+        record.parent = skeleton.GetParent(b);
+        if (record.parent >= b) return {};
+        float local[16];
+        skeleton.GetLocalMatrix(b, local);
+        std::memcpy(record.translation, local + 12, sizeof record.translation);
+        AppendBytes(&out, &record, sizeof record);
+    }
+    return out;
+}
+
+// The record form of a skeletal animation file: per animation and bone the offset of the
+// bone's translation from its bind translation at frame 0 and at the last frame, bones in
+// skeleton order, each bone in the first node group that holds it. Empty when refused.
+std::string RecordAnimationsFromSkeleton(const void* bytes, std::size_t size) {
+    EmAnimation* player = EmAnimation::Create(kEmAnimationSkeletal);
+    if (player == nullptr) return {};
+    std::string out;
+    const bool ok = [&] {
+        if (player->SetData(bytes, size) != 0 || player->GetSkeleton() == nullptr) return false;
+        const EmSkeleton& skeleton = *player->GetSkeleton();
+        const int32_t bones = skeleton.GetBoneCount();
+        const int32_t count = player->GetAnimationCount();
+        EmLeastHeader header{};
+        std::memcpy(header.signature, kEmAnimationSignature, 4);
+        header.version = kEmRecordVersion;
+        header.count = static_cast<uint32_t>(count);
+        header.recordSize = sizeof(EmAnimationRecord);
+        const uint64_t groupBlock = 4 + uint64_t{kEmNameLength} * skeleton.GetNodeGroupCount();
+        const uint64_t dataStart = sizeof header + uint64_t{sizeof(EmAnimationRecord)} * count + 4 +
+                                   uint64_t{sizeof(EmBoneRecord)} * bones + groupBlock;
+        const uint64_t clipBytes = uint64_t{24} * bones;
+        // Every clip gets a key block over every bone: a small file naming many clips and many
+        // bones would ask for memory growing with the square of its size.
+        if (static_cast<uint64_t>(count) * static_cast<uint64_t>(bones) > kMaxRecordKeyBlocks)
+            return false;
+        std::string records, data;
+        for (int32_t a = 0; a < count; ++a) {
+            EmAnimationRecord record{};
+            player->SelectAnimation(a);
+            record.frameCount = player->GetFrameCount();
+            record.dataOffset = static_cast<uint32_t>(dataStart + clipBytes * a);
+            const std::string name = player->GetAnimationName(a);
+            // A name with a NUL inside could not be found again under the name it shows.
+            if (name.find('\0') != std::string::npos || !FillName(name.c_str(), record.name))
+                return false;
+            AppendBytes(&records, &record, sizeof record);
+            std::vector<float> keys(static_cast<std::size_t>(bones) * 6, 0.0f);
+            const uint32_t last =
+                record.frameCount > 1 ? static_cast<uint32_t>(record.frameCount - 1) : 0;
+            for (int end = 0; end < 2; ++end) {
+                player->SetFrame(end == 0 ? 0 : last << 16);
+                player->Evaluate(1);
+                for (int32_t b = 0; b < bones && b < player->GetRecordCount(); ++b) {
+                    EmBoneControl control;
+                    if (!player->ReadBoneRecord(b, &control) ||
+                        (control.flags & kEmBoneTranslation) == 0)
+                        continue;
+                    float local[16];
+                    skeleton.GetLocalMatrix(b, local);
+                    for (int k = 0; k < 3; ++k)
+                        keys[static_cast<std::size_t>(b) * 6 + 3 * end + k] =
+                            control.translation[k] - local[12 + k];
+                }
+            }
+            AppendBytes(&data, keys.data(), keys.size() * sizeof(float));
+        }
+        AppendBytes(&out, &header, sizeof header);
+        out += records;
+        const uint32_t boneCount = static_cast<uint32_t>(bones);
+        AppendBytes(&out, &boneCount, 4);
+        for (int32_t b = 0; b < bones; ++b) {
+            EmBoneRecord bone{};
+            if (!FillName(skeleton.GetBoneName(b), bone.name)) return false;
+            bone.group = -1;
+            for (int32_t g = 0; g < skeleton.GetNodeGroupCount() && bone.group < 0; ++g)
+                for (int32_t m = 0; m < skeleton.GetNodeGroupMemberCount(g); ++m)
+                    if (skeleton.GetNodeGroupMember(g, m) == b) bone.group = g;
+            AppendBytes(&out, &bone, sizeof bone);
+        }
+        const uint32_t groupCount = static_cast<uint32_t>(skeleton.GetNodeGroupCount());
+        AppendBytes(&out, &groupCount, 4);
+        for (int32_t g = 0; g < skeleton.GetNodeGroupCount(); ++g) {
+            char name[kEmNameLength];
+            if (!FillName(skeleton.GetNodeGroupName(g), name)) return false;
+            AppendBytes(&out, name, kEmNameLength);
+        }
+        out += data;
+        return true;
+    }();
+    EmAnimation::Destroy(player);
+    return ok ? out : std::string();
+}
+
 }  // namespace
 
 bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signature)[4]) {
@@ -50,6 +186,16 @@ bool EmCheckLeastFile(const void* bytes, std::size_t size, const char (&signatur
 // ---- Models ----
 
 EmRecordModel* EmRecordModel::Create(const void* bytes, std::size_t size, int32_t parameter) {
+    if (IsSkeletalFile(bytes, size)) {
+        const std::string record = RecordModelFromSkeleton(bytes, size);
+        EmRecordModel* model =
+            record.empty() ? nullptr : Create(record.data(), record.size(), parameter);
+        if (model != nullptr) {
+            model->skeletalBytes_ = bytes;
+            model->skeletalSize_ = size;
+        }
+        return model;
+    }
     EmLeastHeader header;
     if (!ReadHeader(bytes, size, kEmModelSignature, &header)) return nullptr;
     EmRecordModel* model = new (std::nothrow) EmRecordModel(header.count, parameter);
@@ -101,6 +247,10 @@ EmAnimationFile::EmAnimationFile() {
 }
 
 EmAnimationFile* EmAnimationFile::Load(const void* bytes, std::size_t size) {
+    if (IsSkeletalFile(bytes, size)) {
+        const std::string record = RecordAnimationsFromSkeleton(bytes, size);
+        return record.empty() ? nullptr : Load(record.data(), record.size());
+    }
     EmLeastHeader header;
     if (!ReadHeader(bytes, size, kEmAnimationSignature, &header)) return nullptr;
     EmAnimationFile* file = new (std::nothrow) EmAnimationFile();

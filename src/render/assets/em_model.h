@@ -91,6 +91,10 @@ public:
     const char* GetNodeName(int32_t node) const;
     int32_t GetParent(int32_t node) const;
     const float* GetBindTranslation(int32_t node) const;
+    // The skeletal "#EMO" file this record form was read from (its owner keeps the bytes);
+    // null and 0 for a model read from a record file.
+    const void* GetSkeletalBytes() const { return skeletalBytes_; }
+    std::size_t GetSkeletalSize() const { return skeletalSize_; }
 
 private:
     struct Node {
@@ -102,6 +106,8 @@ private:
     uint32_t partCount_;
     int32_t parameter_;
     std::vector<Node> nodes_;
+    const void* skeletalBytes_ = nullptr;
+    std::size_t skeletalSize_ = 0;
 };
 
 class EmAnimationFile {

@@ -85,6 +85,16 @@ public:
     // The material index bound to triangle list `list` (counted over meshes, variants and
     // submeshes in order); -1 when unbound.
     int32_t GetListMaterial(int32_t list) const;
+    // The material set (and its size then) the model's drawing last bound with UpdateMeshes;
+    // the drawing binds again when either changes.
+    bool IsBoundTo(const EmMaterialSet* set, uint32_t count) const {
+        return boundSet_ == set && boundCount_ == count && bound_;
+    }
+    void NoteBound(const EmMaterialSet* set, uint32_t count) {
+        boundSet_ = set;
+        boundCount_ = count;
+        bound_ = true;
+    }
 
     EmBoneControl* GetBoneControl(int32_t bone) { return &controls_[bone]; }
     const EmBoneControl* GetBoneControl(int32_t bone) const { return &controls_[bone]; }
@@ -125,6 +135,9 @@ private:
     float cullingRadiusSquared_ = kCullingRadius * kCullingRadius;
     bool committed_ = false;
     bool animated_ = false;
+    bool bound_ = false;
+    const EmMaterialSet* boundSet_ = nullptr;
+    uint32_t boundCount_ = 0;
 };
 
 }  // namespace Prelk::Eva

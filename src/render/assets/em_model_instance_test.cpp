@@ -540,3 +540,23 @@ light_animation glow 4 1
 
 }  // namespace
 }  // namespace Prelk::Eva
+
+namespace Prelk::Eva {
+namespace {
+
+TEST(EmModelIk, AChainOfAnUnknownKindTouchesNoBone) {
+    EmModelFileSource file;
+    file.skeleton = Fighter();
+    // Subtype 9 does nothing; its goal word names no bone of the model.
+    file.skeleton.ikRecords = {EmIkChainRecord(9, 0, 1, 2, 3, 999, 5)};
+    const std::string data = EmWriteModelFile(file);
+    Model model = Make(data);
+    ASSERT_NE(model, nullptr);
+    model->UpdateBones();
+    model->ApplyIk();
+    for (int32_t b = 0; b < model->GetBoneCount(); ++b)
+        EXPECT_EQ(model->GetBoneControl(b)->flags & kEmBoneIkControlled, 0u) << b;
+}
+
+}  // namespace
+}  // namespace Prelk::Eva

@@ -187,7 +187,10 @@ void EmModel::ApplyIk() {
     for (int32_t i = 0; i < skeleton.GetIkCount(); ++i) {
         const int16_t type = EmReadS16(record);
         if (type == kEmIkChain) {
-            controls_[EmReadS16(record + 12)].flags |= kEmBoneIkControlled;
+            // Only the aim and two-bone subtypes have their bones checked; the others do nothing
+            // and name no bone this may touch.
+            const bool solved = record[4] == kEmIkAim || record[4] == kEmIkTwoBone;
+            if (solved) controls_[EmReadS16(record + 12)].flags |= kEmBoneIkControlled;
             if (record[4] == kEmIkAim)
                 SolveAim(record);
             else if (record[4] == kEmIkTwoBone)

@@ -205,6 +205,7 @@ void EmModelFactory::ReleaseResource(EmModelResource* resource) {
     else
         last_ = resource->previous_;
     --count_;
+    resource->DestroyParts();
     resource->~EmModelResource();
     EmHeap::GetInstance()->Free(resource);
 }

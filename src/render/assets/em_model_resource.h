@@ -62,6 +62,8 @@ struct EmMeshView {
     EmVariantView Variant(int32_t i) const { return {record + EmReadU32(record + 4 + 4 * i)}; }
 };
 
+struct EmModelDrawData;
+
 class EmModelResource {
 public:
     const uint8_t* GetData() const { return data_; }
@@ -77,6 +79,16 @@ public:
     EmMeshView GetMesh(int32_t mesh) const;
     const char* GetMeshName(int32_t mesh) const;
     int32_t FindMesh(const char* name) const;
+    // Name lookups of model drawing (letter case ignored, -1 when absent): a bone of the
+    // skeleton, a mesh of the mesh section.
+    int32_t FindBoneName(const char* name) const { return skeleton_.FindBone(name); }
+    int32_t FindNodeName(const char* name) const { return FindMesh(name); }
+
+    // The shared objects of model drawing (em_mesh_draw.h): made by the first draw, gone with
+    // the resource. DestroyParts releases every mesh's buffers and the objects.
+    EmModelDrawData* GetDrawData() const { return drawData_; }
+    void SetDrawData(EmModelDrawData* data) { drawData_ = data; }
+    void DestroyParts();
 
 private:
     friend class EmModelFactory;
@@ -92,6 +104,7 @@ private:
     int32_t references_ = 1;
     EmModelResource* previous_ = nullptr;
     EmModelResource* next_ = nullptr;
+    EmModelDrawData* drawData_ = nullptr;
 };
 
 class EmModel;

@@ -380,5 +380,73 @@ TEST(EmModelTest, SourceErrorsNameTheirLine) {
     }
 }
 
+// The skeletal files of a text read as record files give the same nodes and the same clips as
+// the text's record files: the fighters' gameplay pose and their skeletal model share one set
+// of files.
+TEST(EmModelTest, SkeletalFilesReadAsTheSameRecordModelAndClips) {
+    const Testing::TextModel text = Testing::LoadTextModel(R"(
+node LND - 0 0 0
+node WAIST LND 0 1.0 0
+node LARM WAIST 0.2 0.15 0
+node RARM WAIST -0.2 0.15 0
+group BODY
+group ARMS
+bone_group WAIST BODY
+bone_group LARM ARMS
+bone_group RARM ARMS
+animation stand 12
+key WAIST 0 0.05 0 0.3 -0.05 0
+animation wave 7
+key LARM 0 0.1 0 0.05 0.3 0
+key RARM 0 -0.1 0
+)");
+    ASSERT_TRUE(text.model && text.animation);
+    const std::unique_ptr<EmRecordModel> model(
+        EmRecordModel::Create(text.files.skinnedModel.data(), text.files.skinnedModel.size(), 5));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetParameter(), 5);
+    EXPECT_EQ(model->GetSkeletalBytes(), text.files.skinnedModel.data());
+    EXPECT_EQ(text.model->GetSkeletalBytes(), nullptr);
+    ASSERT_EQ(model->GetNodeCount(), text.model->GetNodeCount());
+    for (int32_t n = 0; n < model->GetNodeCount(); ++n) {
+        EXPECT_STREQ(model->GetNodeName(n), text.model->GetNodeName(n));
+        EXPECT_EQ(model->GetParent(n), text.model->GetParent(n));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_FLOAT_EQ(model->GetBindTranslation(n)[k], text.model->GetBindTranslation(n)[k]);
+    }
+
+    const std::unique_ptr<EmAnimationFile> clips(
+        EmAnimationFile::Load(text.files.motions.data(), text.files.motions.size()));
+    ASSERT_NE(clips, nullptr);
+    const EmAnimationFile& want = *text.animation;
+    ASSERT_EQ(clips->GetAnimationCount(), want.GetAnimationCount());
+    ASSERT_EQ(clips->GetBoneCount(), want.GetBoneCount());
+    for (int32_t b = 0; b < want.GetBoneCount(); ++b) {
+        EXPECT_STREQ(clips->GetBoneName(b), want.GetBoneName(b));
+        EXPECT_EQ(clips->GetBoneGroup(b), want.GetBoneGroup(b)) << want.GetBoneName(b);
+    }
+    EXPECT_EQ(clips->FindBoneGroup("ARMS"), want.FindBoneGroup("ARMS"));
+    for (int32_t a = 0; a < want.GetAnimationCount(); ++a) {
+        EXPECT_STREQ(clips->GetAnimationName(a), want.GetAnimationName(a));
+        EXPECT_EQ(clips->GetFrameCount(a), want.GetFrameCount(a));
+        for (int32_t b = 0; b < want.GetBoneCount(); ++b) {
+            EXPECT_EQ(clips->MovesBone(a, b), want.MovesBone(a, b));
+            for (float frame : {0.0f, 2.5f, 100.0f}) {
+                float got[3], expected[3];
+                clips->GetBoneOffset(a, b, frame, got);
+                want.GetBoneOffset(a, b, frame, expected);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(got[k], expected[k], 1e-6f)
+                        << want.GetAnimationName(a) << " " << want.GetBoneName(b) << " " << frame;
+            }
+        }
+    }
+    // A skeletal file that does not hold together is refused, as a bad record file is.
+    std::string cut = text.files.skinnedModel.substr(0, 40);
+    EXPECT_EQ(EmRecordModel::Create(cut.data(), cut.size(), 0), nullptr);
+    cut = text.files.motions.substr(0, 40);
+    EXPECT_EQ(EmAnimationFile::Load(cut.data(), cut.size()), nullptr);
+}
+
 }  // namespace
 }  // namespace Prelk::Eva

@@ -21,6 +21,11 @@ public:
     EmTexture* Get(uint32_t handle) { return table_.Get(handle); }
     void Free(uint32_t handle) { table_.Free(handle); }
     uint32_t GetUsedCount() const { return table_.GetUsedCount(); }
+    // Textures live in the device's managed pool: a device loss and reset leave them alone.
+    void OnDeviceLost() {}
+    void OnDeviceRestored() {}
+    // The counted sizes of the textures in use.
+    uint32_t GetTotalBytes();
 
 private:
     EmTexturePool() = default;

@@ -74,12 +74,14 @@ void EmRenderSystem::Finalize() {
 }
 
 void EmRenderSystem::OnDeviceLost() {
+    if (poolListener_ != nullptr) poolListener_->ReleaseDeviceObjects();
     if (deviceObjectListener_ != nullptr) deviceObjectListener_->ReleaseDeviceObjects();
     FlushDeferredReleases();
     ++lostCount_;
 }
 
 void EmRenderSystem::OnDeviceReset() {
+    if (poolListener_ != nullptr) poolListener_->RestoreDeviceObjects();
     if (deviceObjectListener_ != nullptr) deviceObjectListener_->RestoreDeviceObjects();
     view_.GetShaderGlobals()->ResetAndUpload();
     ++resetCount_;

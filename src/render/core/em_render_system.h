@@ -103,6 +103,9 @@ public:
     void SetDeviceObjectListener(IEmDeviceObjectListener* listener) {
         deviceObjectListener_ = listener;
     }
+    // The geometry and texture pools, told before the render targets on a loss and on a reset
+    // (their dynamic buffers live in the device's default pool too). Null removes them.
+    void SetPoolListener(IEmDeviceObjectListener* listener) { poolListener_ = listener; }
     // Flushes the queues, then gives back view 0's arena.
     void Finalize();
 
@@ -147,6 +150,7 @@ private:
     uint32_t lostCount_ = 0;
     void* device_ = nullptr;
     IEmDeviceObjectListener* deviceObjectListener_ = nullptr;
+    IEmDeviceObjectListener* poolListener_ = nullptr;
     uint64_t flushCount_ = 0;
     EmRenderView view_;
     Afx::CommandArena arena_;

@@ -242,6 +242,27 @@ void EmShaderGlobals::GetWorldView(EmMatrix* out) {
     if (out != nullptr) *out = matrixCache[0];
 }
 
+void EmShaderGlobals::SetLightCamera(uint32_t index, const EmMatrix* lightView,
+                                     const EmMatrix* lightProjection, const EmMatrix* bias) {
+    if (index > 1) return;
+    EmLightCamera& camera = lightCamera[index];
+    if (lightView != nullptr) camera.view = *lightView;
+    if (lightProjection != nullptr) camera.projection = *lightProjection;
+    if (bias != nullptr) camera.textureBias = *bias;
+    matrixDirty |= index == 0 ? kEmDirtyProjectionMap : kEmDirtyShadowMap;
+}
+
+void EmShaderGlobals::GetLightViewProjection(uint32_t index, EmMatrix* out) {
+    if (index > 1) return;
+    const uint32_t bit = index == 0 ? kEmDirtyProjectionMap : kEmDirtyShadowMap;
+    EmMatrix& cached = matrixCache[2 + index];
+    if ((matrixDirty & bit) != 0) {
+        EmMatrixMultiply(cached, lightCamera[index].view, lightCamera[index].projection);
+        matrixDirty &= ~bit;
+    }
+    if (out != nullptr) *out = cached;
+}
+
 void EmShaderGlobals::GetWVPTransposed(EmMatrix* out) {
     if ((matrixDirty & kEmDirtyWorldViewProjection) != 0) {
         EmMatrix worldView;

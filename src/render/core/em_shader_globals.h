@@ -50,6 +50,9 @@ enum : uint32_t {
 // material parameter code's caches.
 inline constexpr uint32_t kEmDirtyWorldView = 1u << 0;
 inline constexpr uint32_t kEmDirtyWorldViewProjection = 1u << 1;
+// light view x light projection of the projection map (light camera 0) and the shadow map (1).
+inline constexpr uint32_t kEmDirtyProjectionMap = 1u << 2;
+inline constexpr uint32_t kEmDirtyShadowMap = 1u << 3;
 inline constexpr uint32_t kEmDirtyAllMatrices = 0x1Fu;
 // ambientDirty bits: quadratic, linear, constant.
 inline constexpr uint32_t kEmDirtyAllAmbient = 7u;
@@ -91,6 +94,12 @@ public:
     void GetWVPTransposed(EmMatrix* out);
     // world x view, recomputed first when stale.
     void GetWorldView(EmMatrix* out);
+    // Light camera 0 (projection map) or 1 (shadow map): the matrices given (null keeps one),
+    // its light product marked stale. Another index does nothing.
+    void SetLightCamera(uint32_t index, const EmMatrix* lightView, const EmMatrix* lightProjection,
+                        const EmMatrix* bias);
+    // The camera's light view x light projection, recomputed and kept when stale.
+    void GetLightViewProjection(uint32_t index, EmMatrix* out);
 
     // The three ambient colours (rgb, intensity in w); the coefficients become stale.
     void SetAmbientColors(const EmVector4* upper, const EmVector4* middle, const EmVector4* lower);

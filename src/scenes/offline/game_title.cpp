@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "data/save/save_data_controller.h"
+#include "data/save/save_dialogs.h"
 #include "input/pad_system.h"
+#include "services/cs_sys.h"
 #include "scenes/offline/boot/game_logos.h"
+#include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"
 #include "ui/movie_functions.h"
 #include "ui/ui_language.h"
@@ -17,7 +21,40 @@ constexpr const char* kPressStartCodes[] = {"JPN", "ENG", "FRA", "ITA", "GER", "
                                             "KOR", "RUS", "POL", "DUT", nullptr, "NOR",
                                             "DAN", "FIN", "CHI", "CZE", "SWE", "BRA"};
 constexpr uint32_t kTitleUiLayer = 0;
+constexpr float kTitleTextSize = 24.0f;
+constexpr int32_t kTitleTextStyle = 1;  // bold
+constexpr uint32_t kTitleTextColor = 0xFFEB6ADC;
+constexpr uint32_t kBuildInfoTextColor = 0xFFFFFFFF;
+constexpr float kBuildInfoRect[4] = {50, 100, 1074, 300};
+
+// A draw-text manager over the loaded font movies with the title's text parameters.
+void MakeTitleTextManager(GFx::TextManager* out, uint32_t color) {
+    GFx::FontConfigHandle fonts;
+    Game::FontFileUtil4GFx::GetInstance()->GetTranslation(&fonts);
+    GFx::Manager::GetInstance()->CreateTextManager(out, fonts, 0, nullptr);
+    GFx::TextParams params;
+    params.Clear();
+    out->GetDefaultTextParams(&params);
+    params.SetFont(TitleTextFont(Game::GetUiLanguageIndex()))
+        .SetFontSize(kTitleTextSize)
+        .SetFontStyle(kTitleTextStyle)
+        .SetColor(color);
+    out->SetDefaultTextParams(params);
+}
 }  // namespace
+
+const char* TitleTextFont(int32_t languageIndex) {
+    switch (languageIndex) {
+        case 0:
+            return "FOT-RodinNTLG Pro B";
+        case 6:
+            return "TRS_WKRGothic";
+        case 14:
+            return "DFHeiW9-GB";
+        default:
+            return "TRS Rodin Latin B";
+    }
+}
 
 const char* TitlePressStartCode(int32_t languageIndex) {
     if (languageIndex < 0 || languageIndex >= static_cast<int32_t>(std::size(kPressStartCodes)))
@@ -64,8 +101,18 @@ void GameTitleWin32::Start() {
         std::printf("scene: %s: no title movie\n", GetName());
         std::fflush(stdout);
     }
+    MakeTitleTextManager(&textManagers_[0], kTitleTextColor);
+    MakeTitleTextManager(&textManagers_[1], kBuildInfoTextColor);
+    textManagers_[1].CreateText(&buildInfoText_, " ", kBuildInfoRect);
+    buildInfoHold_ = kTitleBuildInfoHoldFrames;
+    signInStep_ = 0;
+    signInDialog_ = 0;
     Event::IEventController* owner = GetParentController();
     if (owner == nullptr) return;
+    owner->AddUpdateTask(&updateTask_, kTitleUpdatePriority, 0, 0, "UPDATE");
+    if (!updateTask_.IsNull())
+        updateTask_.SetFunctor(
+            new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::UpdateFirst));
     owner->AddPostUpdateTask(&postUpdateTask_, kTitlePostUpdatePriority, 0, 0, "POSTUPDATE");
     if (!postUpdateTask_.IsNull())
         postUpdateTask_.SetFunctor(
@@ -78,20 +125,28 @@ void GameTitleWin32::Start() {
 }
 
 void GameTitleWin32::Stop() {
+    updateTask_.Kill();
     postUpdateTask_.Kill();
     renderTask_.Kill();
 }
 
 void GameTitleWin32::Finalize() {
     movie_.Reset();
+    buildInfoText_.reset();
+    for (GFx::TextManager& m : textManagers_) m.Reset();
     resource_.Unload();
 }
 
 void GameTitleWin32::Render(Eva::EmTaskHandle*) {
     Game::DrawMovie(&movie_, kTitleUiLayer);
+    const uint32_t textKey = ((kTitleUiLayer + 1) & 0xFFFFF) | Game::kUiLayerKeyBase;
+    textManagers_[0].Draw(textKey);
+    if (buildInfoHold_ == 0) textManagers_[1].Draw(textKey);
 }
 
 void GameTitleWin32::PostUpdate(Eva::EmTaskHandle* handle) {
+    // The movie hears the pads as named inputs (its prompt reacts to them).
+    Game::SendUiInput(&movie_, kTitleUiInputs, 0, Pad::kInputLayerFree);
     Game::AdvanceMovie(&movie_);
     Event::IEventController* owner = GetParentController();
     if (!waitingForStart_) {
@@ -103,11 +158,14 @@ void GameTitleWin32::PostUpdate(Eva::EmTaskHandle* handle) {
     const uint32_t decide = pads != nullptr ? pads->GetDecideMask() : 0;
     if (AttractAnyTriggered(kTitleStartButtons | decide) != 0) {
         if (movie_.IsValid()) movie_.InvokeNoArgs("SendDecide", nullptr);
-        handle->SetFunctor(nullptr);
-        if (owner != nullptr) {
-            owner->CancelNext();
-            owner->ExitCurrent(0, 0, 0, 0, 0);
-        }
+        // The demo prepared behind the title is not wanted any more.
+        if (owner != nullptr) owner->CancelNext();
+        handle->SetFunctor(
+            new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::PostUpdateAdvance));
+        signInStep_ = 1;
+        if (!updateTask_.IsNull())
+            updateTask_.SetFunctor(
+                new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::SignIn));
         return;
     }
     if (attractLeft_ > 0) --attractLeft_;
@@ -115,6 +173,94 @@ void GameTitleWin32::PostUpdate(Eva::EmTaskHandle* handle) {
     handle->SetFunctor(nullptr);
     // The prepared demo is the next scene: no new change request.
     if (owner != nullptr) owner->ExitCurrent(1, 0, 0, 1, 1);
+}
+
+void GameTitleWin32::UpdateFirst(Eva::EmTaskHandle* handle) {
+    // Saving stays off until the save files have been loaded.
+    Game::SaveDataController::GetInstance().SetSaveEnabled(0);
+    handle->SetFunctor(new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::UpdateIdle));
+}
+
+void GameTitleWin32::SignIn(Eva::EmTaskHandle* handle) {
+    Game::SaveDataController& saveData = Game::SaveDataController::GetInstance();
+    switch (signInStep_) {
+        case 1:
+            CsSys::RefreshSignIn(1, 0);
+            signInStep_ = 2;
+            return;
+        case 2:
+            if (CsSys::IsSignInUIClosed() == 0) return;
+            if (CsSys::IsSignedIn(-1) != 0) {
+                if (Pad::System* pads = Pad::System::GetInstance()) pads->LoadKeyConfig();
+                signInStep_ = 4;
+            } else {
+                // The cursor starts on going on without save data: a dialog answered at once
+                // (no player input yet) must not ask again for ever.
+                signInDialog_ = Game::SaveDialogs::Open({"ID_DLG_0000", Game::kSaveDialogYesNo, 1});
+                signInStep_ = 3;
+            }
+            return;
+        case 3: {
+            const int32_t answer = Game::SaveDialogs::GetResult(signInDialog_);
+            if (answer < 0) return;
+            signInDialog_ = 0;
+            if (answer != 0) {
+                // The game goes on without save data, with saving switched off.
+                saveData.ResetData();
+                signInStep_ = 6;
+            } else if (CsSys::GetSignInPad() == -1 ||
+                       CsSys::IsSignedIn(CsSys::GetSignInPad()) == 0) {
+                signInStep_ = 1;
+            } else {
+                signInStep_ = 4;
+            }
+            return;
+        }
+        case 4:
+            saveData.RequestLoad(0);
+            signInStep_ = 5;
+            return;
+        case 5:
+            if (saveData.GetState() == Game::kSaveStateBusy) return;
+            signInStep_ = 6;
+            return;
+        case 6:
+        case 7:
+            // The video storage clean-up has nothing to do until the recorder keeps files.
+            ++signInStep_;
+            return;
+        default:
+            break;
+    }
+    signInStep_ = 9;
+    handle->SetFunctor(nullptr);
+    if (CsSys::TestSystemStatus(CsSys::kStatusInvitation) != 0) {
+        if (Event::IEventController* owner = GetParentController()) {
+            owner->ChangeEvent("Invitation", 0, 0, 0);
+            owner->ActivateNext();
+        }
+    } else if (!postUpdateTask_.IsNull()) {
+        postUpdateTask_.SetFunctor(
+            new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::PostUpdateEndWait));
+    }
+    CsSys::SetInvitationAcceptable(1);
+}
+
+void GameTitleWin32::PostUpdateAdvance(Eva::EmTaskHandle*) {
+    Game::AdvanceMovie(&movie_);
+}
+
+void GameTitleWin32::PostUpdateEndWait(Eva::EmTaskHandle* handle) {
+    Game::AdvanceMovie(&movie_);
+    if (signInDialog_ != 0) return;
+    // A movie that cannot answer (none, or one without the function) is not waited for.
+    GFx::Value message;
+    if (movie_.IsValid() && movie_.InvokeNoArgs("GetMessage", &message) &&
+        message.GetString() != "MSG_END")
+        return;
+    handle->SetFunctor(
+        new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::PostUpdateAdvance));
+    if (Event::IEventController* owner = GetParentController()) owner->ExitCurrent(0, 0, 0, 0, 0);
 }
 
 }  // namespace Prelk::GameEvents

@@ -75,7 +75,9 @@ TEST_F(GameTitleTest, AStartPressDropsThePreparedDemo) {
     StartScene("Title");
     for (int i = 0; i < kTitlePromptFrames; ++i) controller_->Update();
     Injected().held = 0x1000;
-    for (int i = 0; i < 5 && IsCurrent("Title"); ++i) controller_->Update();
+    // The sign-in sequence runs first, a step a frame: nobody is signed in here, so the game
+    // goes on without save data.
+    for (int i = 0; i < 30 && IsCurrent("Title"); ++i) controller_->Update();
     EXPECT_TRUE(IsCurrent("MainMenu"));
     EXPECT_EQ(Arrivals(), (std::vector<Arrival>{{"DemoBattle", 0, 0}, {"MainMenu", 0, 0}}));
 }

@@ -628,9 +628,18 @@ Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
     return kOk;
 }
 
+Result Device::TakeBufferLockResult() {
+    return TakeScripted(bufferLockResults_);
+}
+
 Result Device::CreateVertexBuffer(uint32_t size, uint32_t usage, uint32_t fvf, uint32_t pool,
                                   VertexBuffer** out) {
     if (!out || size == 0) return kErrInvalidCall;
+    if (const Result scripted = TakeScripted(bufferResults_); scripted != kOk) {
+        *out = nullptr;
+        Record(Call::CreateVertexBuffer, scripted, {size, usage, fvf, pool});
+        return scripted;
+    }
     *out = new VertexBuffer(this, size, usage, fvf, pool);
     Record(Call::CreateVertexBuffer, kOk, {size, usage, fvf, pool}, RefOf(*out));
     return kOk;
@@ -640,6 +649,11 @@ Result Device::CreateIndexBuffer(uint32_t size, uint32_t usage, uint32_t format,
                                  IndexBuffer** out) {
     if (!out || size == 0 || (format != kFmtIndex16 && format != kFmtIndex32))
         return kErrInvalidCall;
+    if (const Result scripted = TakeScripted(bufferResults_); scripted != kOk) {
+        *out = nullptr;
+        Record(Call::CreateIndexBuffer, scripted, {size, usage, format, pool});
+        return scripted;
+    }
     *out = new IndexBuffer(this, size, usage, format, pool);
     Record(Call::CreateIndexBuffer, kOk, {size, usage, format, pool}, RefOf(*out));
     return kOk;

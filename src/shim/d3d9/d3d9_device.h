@@ -95,6 +95,13 @@ public:
     std::deque<Result>& DeclarationResults() { return declarationResults_; }
     std::deque<Result>& VertexShaderResults() { return vertexShaderResults_; }
     std::deque<Result>& PixelShaderResults() { return pixelShaderResults_; }
+    // What the next vertex- and index-buffer creations answer, and the next buffer locks, one
+    // taken per call; empty: success. A refused creation makes no object, a refused lock hands
+    // out no memory.
+    std::deque<Result>& BufferResults() { return bufferResults_; }
+    std::deque<Result>& BufferLockResults() { return bufferLockResults_; }
+    // One scripted buffer-lock answer (kOk when none is queued).
+    Result TakeBufferLockResult();
     const PresentParameters& GetCurrentParameters() const { return params_; }
     uint32_t GetBehaviorFlags() const { return flags_; }
     uint32_t GetDeviceType() const { return type_; }
@@ -201,6 +208,8 @@ private:
     std::deque<Result> declarationResults_;
     std::deque<Result> vertexShaderResults_;
     std::deque<Result> pixelShaderResults_;
+    std::deque<Result> bufferResults_;
+    std::deque<Result> bufferLockResults_;
     std::array<uint32_t, 16> serials_{};
     std::set<DeviceChild*> children_;
 

@@ -194,6 +194,10 @@ Buffer::Buffer(ObjectKind kind, Device* device, uint32_t size, uint32_t usage, u
 Result Buffer::Lock(uint32_t offset, uint32_t size, void** out, uint32_t) {
     if (!out || locked_ || offset > memory_.size()) return kErrInvalidCall;
     if (size != 0 && size > memory_.size() - offset) return kErrInvalidCall;
+    if (GetDevice() != nullptr) {
+        if (const Result scripted = GetDevice()->TakeBufferLockResult(); scripted != kOk)
+            return scripted;
+    }
     locked_ = true;
     *out = memory_.data() + offset;
     return kOk;

@@ -32,6 +32,11 @@ public:
     virtual int32_t GetVitalityRatio(int32_t /*side*/) const { return 0x10000; }
     // The fighter index of the side's fighter; -1 without one.
     virtual int32_t GetFighterIndex(int32_t /*side*/) const { return -1; }
+    // What the stage's ambient sound follows: the round's finish kind (0 none), its flag word
+    // and the referee's result value (-1 without a referee).
+    virtual int32_t GetFinishKind() const { return 0; }
+    virtual uint32_t GetRoundFlags() const { return 0; }
+    virtual int32_t GetResultValue() const { return -1; }
 };
 
 // The installed host, or a neutral one; never null.

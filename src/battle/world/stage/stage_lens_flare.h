@@ -1,11 +1,13 @@
 // The stage's lens flare: a line of textured quads from a light source through the screen
-// centre. Least form: its set-up and elements; drawing is left out.
+// centre, drawn straight in clip space by the stage's "LensFlare" pass hook.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 namespace Prelk::Eva {
+class EmCamera;
+class EmRenderView;
 class EmTextureList;
 }
 
@@ -46,6 +48,11 @@ public:
     Eva::EmTextureList* GetTextureList() const { return textures_; }
     const float* GetWorldPosition() const { return worldPosition_; }
     void SetWorldPosition(const float position[4]);
+
+    // The elements as screen-aligned quads around the projection of the source: nothing at the
+    // low stage quality, without camera, switch or textures, or when the source lies outside
+    // the camera's view (behind it included). Sizes are pixels of a 1280-wide screen.
+    void Draw(Eva::EmRenderView* view, const Eva::EmCamera* camera) const;
 
 private:
     LensFlare() : elements_(1) {}

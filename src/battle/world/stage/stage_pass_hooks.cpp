@@ -2,11 +2,16 @@
 // it, so a pass run after the stage has gone draws no stage.
 #include "battle/world/stage/stage_pass_hooks.h"
 
+#include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
+#include "battle/view/camera_unit.h"
 #include "battle/view/render_param.h"
+#include "battle/world/stage/stage_lens_flare.h"
 #include "battle/world/stage/stage_unit.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
+#include "render/core/em_view_culling.h"
 #include "render/passes/render_pass.h"
 
 namespace Prelk::Game::Battle::Stage {
@@ -25,6 +30,11 @@ constexpr uint32_t kLayerBase = 1;
 constexpr uint32_t kLayersGalleryObject = 6;
 // The view flag the second-MRT pass clears while the stage draws in it.
 constexpr uint32_t kViewFlagMrt2nd = 0x80;
+// The shadow-map block of the background shadow, and the light camera it goes to.
+constexpr int32_t kBackgroundShadowBlock = 1;
+constexpr uint32_t kShadowMapCamera = 1;
+// The draw switch's bit for the lens flare.
+constexpr int32_t kDrawSwitchLensFlare = 1;
 
 bool Recording(Eva::EmRenderView* view) {
     return view != nullptr && view->GetRenderState()->CanRecord();
@@ -45,28 +55,70 @@ void ReflectSecond(Eva::EmRenderView* view, RenderPass::PassWork*) {
     unit->DrawObjects(kKindReflectSecond, kDrawAll, kAllLayers);
 }
 
-// The shadow-map matrices of the background shadow have no place in the view's shader globals
-// yet: only the casters' draw is here.
+// The background shadow's casters draw with shadow-map block 1's two matrices as the view's
+// shadow-map light camera.
+void LoadBackgroundShadow(Eva::EmRenderView* view) {
+    Eva::EmMatrix lightView, lightProjection;
+    lightView.SetIdentity();
+    lightProjection.SetIdentity();
+    RenderParam::GetShadowMapMatrices(kBackgroundShadowBlock, &lightView, &lightProjection);
+    view->GetShaderGlobals()->SetLightCamera(kShadowMapCamera, &lightView, &lightProjection,
+                                             nullptr);
+}
+
 void BgShadowBase(Eva::EmRenderView* view, RenderPass::PassWork*) {
     Unit* unit = GetStageUnit();
     if (unit == nullptr || !Recording(view)) return;
+    LoadBackgroundShadow(view);
     unit->DrawObjects(kKindShadow, kDrawAll, kLayerBase);
 }
 
 void BgShadowGallery(Eva::EmRenderView* view, RenderPass::PassWork*) {
     Unit* unit = GetStageUnit();
     if (unit == nullptr || !Recording(view)) return;
+    LoadBackgroundShadow(view);
     unit->DrawObjects(kKindShadow, kDrawAll, kLayersGalleryObject);
 }
 
+// The culling record from the camera matrices the shader globals hold.
+void LoadCulling(Eva::EmRenderView* view) {
+    const Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    Eva::EmSetViewCulling(view, globals->view, globals->projection);
+}
+
+// The static stage gives no motion of its own to the velocity pass: it draws from the battle
+// camera with the previous frame's matrices equal to the current ones.
 void BlurCharaObject(Eva::EmRenderView* view, RenderPass::PassWork*) {
     Unit* unit = GetStageUnit();
     if (unit == nullptr || !Recording(view)) return;
+    ISystem* system = ISystem::GetInstance();
+    const auto* cameras =
+        system != nullptr ? CachedCast<const Camera::IUnit>(system->GetUnit(kUnitCamera)) : nullptr;
+    if (Eva::EmCamera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr) {
+        camera->RebuildIfDirty();
+        Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+        Eva::EmMatrix identity;
+        identity.SetIdentity();
+        globals->SetWorld(identity);
+        globals->SetView(camera->GetView());
+        globals->SetProjection(camera->GetProjection());
+        globals->savedView = camera->GetView();
+        globals->savedProjection2 = camera->GetProjection();
+    }
+    LoadCulling(view);
     unit->DrawObjects(kKindVelocity, kDrawAll, kAllLayers);
 }
 
-void LensFlare(Eva::EmRenderView*, RenderPass::PassWork*) {
-    // The lens flare has no drawing of its own yet; the hook holds its slot.
+void LensFlare(Eva::EmRenderView* view, RenderPass::PassWork*) {
+    Unit* unit = GetStageUnit();
+    if (unit == nullptr || !Recording(view) || unit->GetLensFlare() == nullptr) return;
+    if ((unit->GetDrawSwitch() & kDrawSwitchLensFlare) == 0) return;
+    ISystem* system = ISystem::GetInstance();
+    const auto* cameras =
+        system != nullptr ? CachedCast<const Camera::IUnit>(system->GetUnit(kUnitCamera)) : nullptr;
+    const Eva::EmCamera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (camera == nullptr) return;
+    unit->GetLensFlare()->Draw(view, camera);
 }
 
 void StageMrt2nd(Eva::EmRenderView* view, RenderPass::PassWork*) {
@@ -74,8 +126,16 @@ void StageMrt2nd(Eva::EmRenderView* view, RenderPass::PassWork*) {
     if (unit == nullptr || !Recording(view)) return;
     if (!unit->IsFullQuality() || unit->GetDrawSwitch() == 0) return;
     view->viewFlags &= ~kViewFlagMrt2nd;
+    // The depth fade as the stage's render left it, switched on for these draws only.
+    Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    globals->SetFadeColor(1, nullptr, nullptr, nullptr, 1);
+    globals->SetFadeRange(1, nullptr, nullptr, 1);
+    LoadCulling(view);
     RenderParam::ApplyHemiLight(1, nullptr);
     unit->DrawMainObjects();
+    globals->SetFadeColor(0, nullptr, nullptr, nullptr, 1);
+    globals->SetFadeRange(0, nullptr, nullptr, 1);
+    view->viewFlags &= ~Eva::kEmViewFrustumValid;
     RenderParam::ApplyHemiLight(0, nullptr);
     view->viewFlags |= kViewFlagMrt2nd;
 }

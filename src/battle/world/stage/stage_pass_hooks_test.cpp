@@ -14,6 +14,7 @@
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_unit.h"
 #include "render/core/em_render_state_test_support.h"
+#include "render/core/em_view_culling.h"
 #include "render/passes/render_pass.h"
 
 namespace Prelk::Game::Battle::Stage {
@@ -206,6 +207,39 @@ TEST_F(StagePassTest, TheSecondMrtHookDrawsTheMainObjectsOnlyWhileTheStageIsShow
                   drawSwitch != 0);
         PlayFrame();
     }
+}
+
+TEST_F(StagePassTest, ShadowHooksLoadTheShadowCameraAndVelocityHooksTheCullingRecord) {
+    StandaloneStage stage;
+    InstallStagePassHooks();
+    Eva::EmMatrix fit, warp;
+    fit.SetIdentity();
+    warp.SetIdentity();
+    fit.m[3][0] = 7.0f;
+    warp.m[0][0] = 0.5f;
+    RenderParam::StoreShadowMapFit(1, fit, warp, 1.0f, 50.0f);
+    Eva::EmShaderGlobals* globals = View()->GetShaderGlobals();
+    for (const int32_t slot : {3, 4}) {
+        SCOPED_TRACE(slot);
+        globals->lightCamera[1] = Eva::EmLightCamera{};
+        globals->matrixDirty &= ~Eva::kEmDirtyShadowMap;
+        HookFrame(slot);
+        EXPECT_EQ(globals->lightCamera[1].view.m[3][0], 7.0f);
+        EXPECT_EQ(globals->lightCamera[1].projection.m[0][0], 0.5f);
+        EXPECT_NE(globals->matrixDirty & Eva::kEmDirtyShadowMap, 0u);
+    }
+    // The velocity pass culls with the view the globals hold; the second MRT pass leaves no
+    // record behind.
+    Eva::EmMatrix view;
+    view.SetIdentity();
+    view.m[3][2] = 4.0f;
+    globals->SetView(view);
+    View()->viewFlags &= ~Eva::kEmViewFrustumValid;
+    HookFrame(10);
+    EXPECT_NE(View()->viewFlags & Eva::kEmViewFrustumValid, 0u);
+    EXPECT_EQ(View()->frustumView.m[3][2], 4.0f);
+    HookFrame(13);
+    EXPECT_EQ(View()->viewFlags & Eva::kEmViewFrustumValid, 0u);
 }
 
 TEST_F(StagePassTest, ReducedQualityOrNoStageDrawsNothingInAnyHook) {

@@ -130,14 +130,14 @@ TEST(StageScriptTest, UnbuiltLibrariesAnswerNeutrally) {
         const char* result;
     };
     const Case cases[] = {
-        {"Object.GetStageBase()", "nil"},
+        {"Object.Search('none')", "nil"},
         {"Object.GetRotate(nil)", "0 0 0"},
         {"Object.GetMotion(nil), Object.GetNodeId(nil, 'x')", "-1 -1"},
         {"select('#', Object.GetMaterialMotionFrame(nil))", "0"},
         {"Object.CalcLocalPosition(nil, 0, 1, 2, 3)", "1 2 3"},
         {"Light.GetDiffuse(nil)", "0 0 0 0"},
         {"Light.GetDirToRot(nil)", "0 0"},
-        {"Effect.IsAlive(7), Reaction.ToId('IDLE')", "false -1"},
+        {"Effect.IsAlive(7), Reaction.GetReaction(nil)", "false -1"},
         {"Coli.GetType(nil), Coli.IsHit(nil)", "-1 0"},
         {"Sound.CalcDistance(1, 2, 3)", "0"},
         {"select('#', Setup.SetFog(true, 1, 2))", "0"},

@@ -13,6 +13,11 @@
 #include "battle/view/light_unit.h"
 #include "battle/view/render_param.h"
 #include "battle/world/stage/stage_battle_host.h"
+#include "render/core/em_camera.h"
+#include "battle/base/type_cast_cache.h"
+#include "battle/view/camera_unit.h"
+#include "battle/world/stage/stage_sound.h"
+#include "battle/world/stage/stage_effect.h"
 #include "battle/world/stage/stage_lens_flare.h"
 #include "battle/world/stage/stage_loader.h"
 #include "battle/world/stage/stage_script_host.h"
@@ -27,6 +32,7 @@
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
 #include "render/passes/render_canvas.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle {
 
@@ -81,6 +87,15 @@ constexpr int32_t kBorderedStageB = 20;
 // the stage ends its drawing in sub-group 10.
 constexpr uint32_t kObjectSubGroup = 2;
 constexpr uint32_t kEndSubGroup = 10;
+// The stage effects draw under their own sort group when the draw switch has their bit.
+constexpr uint32_t kEffectSortGroup = 16;
+constexpr int32_t kDrawSwitchEffects = 8;
+constexpr uint32_t kCullCounterClockwise = 3;
+// The main scene's object draws: opaque (depth-writing) objects, everything, translucent ones.
+constexpr uint32_t kDrawOpaque = 0x80000017u;
+constexpr uint32_t kDrawEverything = 0x80000007u;
+constexpr uint32_t kDrawTranslucent = 0x80000027u;
+constexpr uint32_t kAllLayers = 15;
 
 std::atomic<StageQualitySource>& QualitySource() {
     static std::atomic<StageQualitySource> source{nullptr};
@@ -110,6 +125,9 @@ void Unit::Init(const BattleSetup& setup) {
     stage_ = setup.Block.Stage;
     variant_ = setup.Block.Rule.Variant;
     if (texturePool_ == nullptr) texturePool_ = TexturePool::Create();
+    if (objects_ == nullptr) objects_ = new ObjectManager();
+    if (effects_ == nullptr) effects_ = new EffectManager();
+    if (sound_ == nullptr) sound_ = Sound::Create();
     battleFrame_ = roundFrame_ = 0.0f;
     roundNumber_ = -1;
     std::fill(baseTranslation_, baseTranslation_ + 4, 0.0f);
@@ -130,6 +148,7 @@ void Unit::BindResources(const BattleSetup&) {
     const uint8_t* pack = Loader::GetInstance()->GetArchive(&size, stage_);
     SetStagePack(pack, size);
     if (scriptHost_ != nullptr) scriptHost_->Update();
+    if (sound_ != nullptr) sound_->Load(pack, size);
 }
 
 bool Unit::IsReady() {
@@ -138,7 +157,7 @@ bool Unit::IsReady() {
 
 void Unit::Terminate() {
     if (texturePool_ == nullptr && lensFlare_ == nullptr && scriptHost_ == nullptr &&
-        signalPool_ == nullptr)
+        signalPool_ == nullptr && effects_ == nullptr && sound_ == nullptr)
         return;
     SetFadeMultColor(0.3f, 0.3f, 0.3f);
     SetFadeAddColor(0.0f, 0.0f, 0.0f);
@@ -148,8 +167,17 @@ void Unit::Terminate() {
     Loader::GetInstance()->WaitIdle(stage_);
     Unit* self = this;
     RunningStageUnit().compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    if (sound_ != nullptr) sound_->Shutdown();
+    delete sound_;
+    sound_ = nullptr;
+    delete objects_;
+    objects_ = nullptr;
+    delete stageBase_;
+    stageBase_ = nullptr;
     delete scriptHost_;
     scriptHost_ = nullptr;
+    delete effects_;
+    effects_ = nullptr;
     delete signalPool_;
     signalPool_ = nullptr;
     delete texturePool_;
@@ -203,6 +231,7 @@ void Unit::RecomputeBaseTransform() {
     EmMatrixRotationXYZ(rotation, baseRotation_[0], baseRotation_[1], baseRotation_[2]);
     Eva::EmMatrixMultiply(baseMatrix_, translation, rotation);
     EmMatrixInverse(inverseBaseMatrix_, baseMatrix_);
+    SyncObjectBase();
     if (Light::Unit* lights = Light::GetLightUnit()) lights->SetStageMatrix(baseMatrix_);
     if (lensFlare_ != nullptr) {
         const Eva::EmVector4 source = EmVector4Transform(
@@ -241,14 +270,21 @@ void Unit::UnregisterTasks() {
 }
 
 void Unit::ObjectJob(Job*) {
-    // The stage base object and the props update here once they exist.
+    // The props update in their own jobs of this group, queued by the object manager.
+    // A base object a script hung on a prop updates with that prop instead.
+    if (stageBase_ != nullptr && objects_ != nullptr && stageBase_->GetParent() == nullptr)
+        stageBase_->Update(objects_->GetFrame());
 }
 
 void Unit::EffectJob(Job*) {
-    // The stage effects update here once they exist.
+    // Alone in its group: the effect manager restores the scene's world matrix before it ends.
+    if (effects_ != nullptr) effects_->Update(jobFrameStep_, baseMatrix_);
 }
 
 void Unit::CollisionJob(Job*) {
+    // Alone in its group: the quads follow the stage, and last frame's hit marks go.
+    const float origin[3] = {baseMatrix_.m[3][0], baseMatrix_.m[3][1], baseMatrix_.m[3][2]};
+    collisions_.Update(origin, jobFrameStep_);
     // After the collisions, the frame's signals have been read by everyone.
     if (signalPool_ != nullptr) signalPool_->Clear();
 }
@@ -274,6 +310,8 @@ void Unit::RunJobs() {
     // The scripts run on this thread before any job: they see last frame's objects and a whole
     // signal pool.
     if (scriptHost_ != nullptr) scriptHost_->Update();
+    PrepareObjectFrame();
+    if (objects_ != nullptr) objects_->QueueUpdateJobs(started ? jobs : nullptr);
     const auto queue = [this, jobs](Job* job, int32_t i) {
         job->functor = &jobFunctors_[i];
         job->ownsFunctor = false;
@@ -299,21 +337,26 @@ void Unit::RunJobs() {
 }
 
 void Unit::Update(Eva::EmTaskHandle*) {
-    // The quality only changes the drawing: the logic runs in full at every quality.
-    RunJobs();
     ISystem* system = ISystem::GetInstance();
     // The unscaled step: the counters run on through time stops and slow motion.
     const float step =
         system != nullptr ? static_cast<float>(system->GetFrameStep()) / 65536.0f : 1.0f;
+    // The jobs read it; it changes only here, between the groups.
+    jobFrameStep_ = step;
+    // Coli objects meet each other before the scripts read the frame's hits.
+    collisions_.HitColiWithColi();
+    // The quality only changes the drawing: the logic runs in full at every quality.
+    RunJobs();
+    if (sound_ != nullptr) sound_->Update(MakeSoundFrame());
     ++frameCount_;
     battleFrame_ += step;
     roundFrame_ += step;
-    // Hit marks and the floor hit describe one frame.
-    collisions_.ClearHits();
+    // The floor hit describes one frame; the collisions' hit marks go with the next quad update.
     floorHit_.store(0, std::memory_order_relaxed);
 }
 
 void Unit::ResetForRound() {
+    if (effects_ != nullptr) effects_->KillRoundEffects();
     roundFrame_ = 0.0f;
     roundNumber_ = GetBattleHost()->GetRoundNumber();
     frameCount_ = 0;
@@ -323,9 +366,47 @@ void Unit::ResetForBattle() {
     battleFrame_ = 0.0f;
     roundNumber_ = -1;
     frameCount_ = 0;
+    if (sound_ != nullptr) {
+        sound_->Shutdown();
+        sound_->RestartLooped();
+    }
     stageCleared_ = 0;
     clearKind_ = 0;
     userEvents_ = 0;
+}
+
+int32_t Unit::GetSoundCueSheet() const {
+    return sound_ != nullptr ? sound_->GetCommonSheet() : -1;
+}
+
+bool Unit::GetCameraPoints(Eva::EmVector4* eye, Eva::EmVector4* target) const {
+    ISystem* system = ISystem::GetInstance();
+    const auto* cameras =
+        system != nullptr ? CachedCast<const Camera::IUnit>(system->GetUnit(kUnitCamera)) : nullptr;
+    const Eva::EmCamera* camera = cameras != nullptr ? cameras->GetCurrentCamera() : nullptr;
+    if (camera == nullptr) return false;
+    *eye = camera->GetEye();
+    *target = camera->GetTarget();
+    return true;
+}
+
+SoundFrame Unit::MakeSoundFrame() const {
+    SoundFrame frame;
+    ISystem* system = ISystem::GetInstance();
+    frame.battle = system != nullptr && system->GetSetup() != nullptr;
+    if (frame.battle) {
+        frame.flow = system->GetFlowState();
+        frame.step = static_cast<float>(system->GetFrameStep()) / 65536.0f;
+    }
+    const IBattleHost* host = GetBattleHost();
+    frame.finishFlags = host->GetRoundFlags();
+    frame.knockOut = host->GetFinishKind();
+    frame.winner = host->GetRoundWinner();
+    frame.result = host->GetResultValue();
+    frame.stage = stage_;
+    frame.battleFrame = battleFrame_;
+    frame.camera = GetCameraPoints(&frame.eye, &frame.target);
+    return frame;
 }
 
 void Unit::Receive(const Message& message) {
@@ -397,17 +478,59 @@ void Unit::Render(Eva::EmTaskHandle*) {
     if (recording) {
         BindStageSamplers(state);
         state->SetColorWriteMaskAt(kColorWriteRgb, 0);
+        EnableDepthFade(view->GetShaderGlobals());
     }
     LoadFog();
     if (!recording) return;
     RenderParam::ApplyHemiLight(1, nullptr);
     DrawMainObjects();
+    DrawEffects(view);
     RenderParam::ApplyHemiLight(0, nullptr);
+    view->GetShaderGlobals()->SetFadeColor(0, nullptr, nullptr, nullptr, 1);
+    view->GetShaderGlobals()->SetFadeRange(0, nullptr, nullptr, 1);
     state->SetSortSubGroup(kEndSubGroup);
     state->ApplySortKey();
     state->SetColorWriteMask(kColorWriteAll);
     view->GetShaderGlobals()->SetFog(0, nullptr, nullptr, nullptr, nullptr, 1);
     state->SetSortKey(Eva::EmPackSortKey(saved));
+    state->ApplySortKey();
+}
+
+void Unit::EnableDepthFade(Eva::EmShaderGlobals* globals) {
+    // The stage glare block's scale, intensity and colour; the colour never below 0, opaque.
+    const RenderPass::GlareParams glare = RenderPass::GetStageGlareParams();
+    const float intensity = glare.values[2];
+    const float scale = glare.values[1];
+    const Eva::EmVector4 color{std::max(glare.values[5], 0.0f), std::max(glare.values[6], 0.0f),
+                               std::max(glare.values[7], 0.0f), 1.0f};
+    globals->SetFadeColor(1, &intensity, &color, &scale, 1);
+    float fadeNear = 0.0f;
+    float fadeFar = 0.0f;
+    RenderPass::GetDepthOfFieldRange(&fadeNear, &fadeFar);
+    globals->SetFadeRange(1, &fadeNear, &fadeFar, 1);
+}
+
+void Unit::DrawEffects(Eva::EmRenderView* view) {
+    if (effects_ == nullptr || (drawSwitch_ & kDrawSwitchEffects) == 0) return;
+    Eva::EmRenderState* state = view->GetRenderState();
+    Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    state->PushSortKey();
+    state->SetSortGroup(kEffectSortGroup);
+    state->ApplySortKey();
+    state->SetColorWriteMaskAt(kColorWriteRgb, 0);
+    state->SetColorWriteMaskAt(kColorWriteRgb, 1);
+    globals->CommitFade(0);
+    effects_->Draw(view, baseMatrix_);
+    state->PushSortKey();
+    state->SetSortSubGroup(kEndSubGroup);
+    state->ApplySortKey();
+    globals->CommitFade(0);
+    state->SetColorWriteMaskAt(kColorWriteAll, 0);
+    state->SetColorWriteMaskAt(kColorWriteAll, 1);
+    state->SetCullMode(kCullCounterClockwise);
+    state->SetDepthState(1, 1);
+    state->PopSortKey();
+    state->PopSortKey();
     state->ApplySortKey();
 }
 
@@ -442,33 +565,40 @@ void Unit::BindStageSamplers(Eva::EmRenderState* state) const {
     }
 }
 
-void Unit::DrawObjects(int32_t kind, uint32_t, uint32_t) {
+void Unit::DrawObjects(int32_t kind, uint32_t drawFlags, uint32_t layerMask) {
     if (!IsFullQuality()) return;
     Eva::EmRenderState* state =
         Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
     if (!state->CanRecord()) return;
-    // Least form: the prop objects (drawn first, with the arguments) and the stage base object
-    // do not exist yet; only the base object's sort-key bracket is here, so the passes already
-    // see the key handling the base object will draw under.
+    if (objects_ != nullptr) {
+        objects_->GetFrame().drawMask = static_cast<uint32_t>(drawSwitch_);
+        objects_->DrawAll(kind, drawFlags, layerMask);
+    }
     const bool sorted = kind == 0 || kind == 2 || kind == 3;
-    if (!sorted) return;
     const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
-    state->SetSortSubGroup(kObjectSubGroup);
-    state->ApplySortKey();
-    // The stage base object draws here.
-    state->SetSortKey(Eva::EmPackSortKey(saved));
-    state->ApplySortKey();
+    if (sorted) {
+        state->SetSortSubGroup(kObjectSubGroup);
+        state->ApplySortKey();
+    }
+    if (stageBase_ != nullptr) stageBase_->Draw(kind, drawFlags, layerMask);
+    if (sorted) {
+        state->SetSortKey(Eva::EmPackSortKey(saved));
+        state->ApplySortKey();
+    }
 }
 
 void Unit::DrawMainObjects() {
     Eva::EmRenderState* state =
         Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
     if (!state->CanRecord()) return;
-    // Least form as in DrawObjects: the object manager's opaque objects draw first, then under
-    // sub-group 2 the base object and the translucent objects, none of which exist yet.
+    // Opaque props first; the base object and the translucent props sort under sub-group 2.
+    if (objects_ != nullptr) objects_->GetFrame().drawMask = static_cast<uint32_t>(drawSwitch_);
+    if (objects_ != nullptr) objects_->DrawAll(0, kDrawOpaque, kAllLayers);
     const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
     state->SetSortSubGroup(kObjectSubGroup);
     state->ApplySortKey();
+    if (stageBase_ != nullptr) stageBase_->Draw(0, kDrawEverything, kAllLayers);
+    if (objects_ != nullptr) objects_->DrawAll(0, kDrawTranslucent, kAllLayers);
     state->SetSortKey(Eva::EmPackSortKey(saved));
     state->ApplySortKey();
 }
@@ -552,6 +682,8 @@ void Unit::LoadFog() {
 }
 
 void Unit::SetStagePack(const uint8_t* data, size_t size) {
+    // Props use their pack's files in place: another pack ends the props made from this one.
+    if (data != nullptr && pack_ != nullptr && data != pack_) ReleaseObjects();
     pack_ = data;
     packSize_ = data != nullptr ? size : 0;
 }

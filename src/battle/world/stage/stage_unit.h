@@ -6,12 +6,11 @@
 // then runs the stage's jobs group by group on the battle's job manager; its render task loads
 // the fog and fade colours, or draws three grey boxes in place of the stage at the low stage
 // quality. The quality only changes the drawing: the update runs in full either way, so a
-// graphics option never changes a fight, a replay or a peer. Least form: the stage's props,
-// effects, collision manager and sound are not built yet (their jobs run empty), and the render
-// passes' hooks are left out. The flat stage answers the fighters' floor and collision
-// questions: the floor is at 0 unless a raised floor is set, the walls are the battle bounds
-// the fighters keep to plus the solid walls of its collision set, and its objects and hazards
-// are the few bodies of that set.
+// graphics option never changes a fight, a replay or a peer. Its effects update in their job
+// group and draw under their sort group; its collision manager updates in the collision group
+// and answers the fighters (objects, hazards and barrier walls are its pools; attacks and hurt
+// boxes meet its Coli objects); its sound plays and fades after the jobs. The floor is at 0
+// unless a raised floor is set, and the walls are the battle bounds plus the barriers.
 #pragma once
 
 #include <atomic>
@@ -25,11 +24,13 @@
 #include "battle/fighter/chara_members.h"
 #include "battle/view/world_links.h"
 #include "battle/world/stage/stage_collisions.h"
+#include "battle/world/stage/stage_object_manager.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Eva {
 class EmTaskHandle;
 class EmRenderState;
+class EmRenderView;
 class EmShaderGlobals;
 }
 
@@ -39,6 +40,9 @@ class Job;
 
 namespace Prelk::Game::Battle::Stage {
 
+class EffectManager;
+class Sound;
+struct SoundFrame;
 class LensFlare;
 class ScriptHost;
 class SignalPool;
@@ -57,6 +61,9 @@ inline constexpr int32_t kStageJobGroupObjects = 0x310000;
 inline constexpr int32_t kStageJobGroupEffects = 0x320000;
 inline constexpr int32_t kStageJobGroupCollisions = 0x330000;
 
+// The stage message that makes the fighters jump off the raised floor.
+inline constexpr int32_t kStageMessageForceJump = 7;
+
 // One X range with its area id.
 struct StageArea {
     float min = 0.0f;
@@ -69,7 +76,9 @@ class Unit final : public Battle::IUnit,
                    public Chara::IStageComboTarget,
                    public Chara::IStageFloorSource,
                    public Chara::IStageGroundSource,
-                   public Chara::IStageCollisions {
+                   public Chara::IStageCollisions,
+                   public ISnapshotUnit,
+                   public IStageScoreSink {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -144,6 +153,22 @@ public:
     // slope, the clear state and the event flags (the frame counters follow the battle's own).
     template <class Hasher>
     void VisitStateWords(Hasher& h) const;
+    // The collisions, which (unlike the rest of the stage) the training snapshot holds.
+    template <class Hasher>
+    void VisitCollisionWords(Hasher& h) const;
+
+    // ISnapshotUnit: the collisions alone.
+    int32_t PushMemento(const GameMementoKey& key) override;
+    int32_t PopMemento(const GameMementoKey& key) override;
+    bool HasMemento(const GameMementoKey& key) const override;
+    // IStageScoreSink: a scored hit on an object goes to the main player.
+    void AddStageScore(int32_t kind, int32_t amount) override;
+
+    // The prop objects and the stage base object (made on the scripts' first request; never in
+    // the manager's lists, though its handle is in the manager's table).
+    ObjectManager* GetObjectManager() const { return objects_; }
+    Object* GetStageBase() const { return stageBase_; }
+    Object* GetOrCreateStageBase();
 
     // Tests: one frame of the update and render tasks.
     void UpdateForTesting() { Update(nullptr); }
@@ -165,6 +190,13 @@ public:
 
     TexturePool* GetTexturePool() const { return texturePool_; }
     LensFlare* GetLensFlare() const { return lensFlare_; }
+    EffectManager* GetEffectManager() const { return effects_; }
+    Sound* GetStageSound() const { return sound_; }
+    // The stage's common cue sheet ("SND_CMN.csb") the fighters play stage sounds from; -1
+    // without one.
+    int32_t GetSoundCueSheet() const;
+    // The battle camera's eye and target; false without one.
+    bool GetCameraPoints(Eva::EmVector4* eye, Eva::EmVector4* target) const;
     int32_t GetStage() const { return stage_; }
     // The stage pack (owned by the stage loader).
     void SetStagePack(const uint8_t* data, size_t size);
@@ -191,27 +223,38 @@ public:
     void SetGroundSlope(float radians) { groundSlope_ = radians; }
     float GetGroundSlope() const override { return groundSlope_; }
 
-    CollisionSet& GetCollisions() { return collisions_; }
-    const CollisionSet& GetCollisions() const { return collisions_; }
-    // Chara::IStageCollisions.
+    CollisionManager& GetCollisions() { return collisions_; }
+    const CollisionManager& GetCollisions() const { return collisions_; }
+    // Chara::IStageCollisions: object collisions are the objects, attack collisions the
+    // hazards, barrier collisions the solid walls; attack boxes and hurt quads meet the Coli
+    // objects.
     void ReactToAttackBox(const BoxEntry& box) override;
     void ReactToHurtBoxes(const Chara::Actor& fighter, const QuadBox* quads, int32_t mask,
                           int32_t stateKind, int32_t secondMask) override;
-    int32_t GetObjectCount() const override { return collisions_.GetObjectCount(); }
+    int32_t GetObjectCount() const override { return collisions_.GetSlotLimit(kCollisionObject); }
     const QuadBox* GetObjectBox(int32_t i) const override {
-        return collisions_.GetActiveObjectBox(i);
+        return collisions_.GetActiveBox(kCollisionObject, i);
     }
     bool IsGuardedObject(int32_t i) const override;
-    void DamageObject(int32_t i, int32_t damage) override { collisions_.DamageObject(i, damage); }
-    int32_t GetHazardCount() const override { return collisions_.GetHazardCount(); }
+    void DamageObject(int32_t i, int32_t damage) override;
+    void DamageObjectFrom(int32_t i, const QuadBox& attacker, int32_t damage) override;
+    int32_t GetHazardCount() const override { return collisions_.GetSlotLimit(kCollisionAttack); }
     const QuadBox* GetHazardBox(int32_t i) const override {
-        return collisions_.GetActiveHazardBox(i);
+        return collisions_.GetActiveBox(kCollisionAttack, i);
     }
-    void OnHazardContact(int32_t i, int32_t side) override { collisions_.MarkHazardHit(i, side); }
-    int32_t GetSolidCount() const override { return collisions_.GetSolidCount(); }
+    // Side 0: touched from the left of its centre.
+    void OnHazardContact(int32_t i, int32_t side) override;
+    int32_t GetSolidCount() const override { return collisions_.GetSlotLimit(kCollisionBarrier); }
     const QuadBox* GetSolidBox(int32_t i) const override {
-        return collisions_.GetActiveSolidBox(i);
+        return collisions_.GetActiveBox(kCollisionBarrier, i);
     }
+    // The scripts' forced jump: one stage message when a grounded fighter stands over the
+    // raised floor this frame; false when none was sent.
+    bool SendForceJumpEvent();
+    // Whether a grounded fighter stands over the raised floor this frame.
+    bool IsHitHeightArea() const;
+    // The first present fighter's side word as 1 or -1; 0 without fighters.
+    int32_t GetCharaSide() const;
     // How many attack boxes and hurt-box sets the passes have shown the stage.
     uint32_t GetAttackBoxReports() const { return attackBoxReports_; }
     uint32_t GetHurtReports() const { return hurtReports_; }
@@ -228,6 +271,17 @@ private:
     void EffectJob(Job* job);
     void CollisionJob(Job* job);
     void DrawReduced();
+    // What the stage sound reads of the battle this frame.
+    SoundFrame MakeSoundFrame() const;
+    // The stage effects under their sort group, when the draw switch lets them.
+    void DrawEffects(Eva::EmRenderView* view);
+    // The depth fade of the stage glare block over the depth-of-field range.
+    static void EnableDepthFade(Eva::EmShaderGlobals* globals);
+    // The frame's shared inputs of the objects' updates (stage_unit_objects.cpp).
+    void PrepareObjectFrame();
+    // Every prop and the stage base object go.
+    void ReleaseObjects();
+    void SyncObjectBase();
     void LoadFog();
     void BindStageSamplers(Eva::EmRenderState* state) const;
 
@@ -237,6 +291,8 @@ private:
     SignalPool* signalPool_ = nullptr;
     ScriptHost* scriptHost_ = nullptr;
     LensFlare* lensFlare_ = nullptr;
+    EffectManager* effects_ = nullptr;
+    Sound* sound_ = nullptr;
     const uint8_t* pack_ = nullptr;
     size_t packSize_ = 0;
     float lensFlarePosition_[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -261,7 +317,14 @@ private:
     int32_t frameCount_ = 0;
     float battleFrame_ = 0.0f;
     float roundFrame_ = 0.0f;
-    CollisionSet collisions_;
+    CollisionManager collisions_;
+    ObjectManager* objects_ = nullptr;
+    Object* stageBase_ = nullptr;
+    // The collisions as the training snapshot took them.
+    CollisionManager savedCollisions_;
+    bool collisionsSaved_ = false;
+    GameMementoKey savedKey_;
+    float jobFrameStep_ = 1.0f;
     uint32_t attackBoxReports_ = 0;
     uint32_t hurtReports_ = 0;
     bool floorEnabled_ = false;
@@ -304,6 +367,14 @@ void Unit::VisitStateWords(Hasher& h) const {
     word(stageCleared_);
     word(clearKind_);
     word(userEvents_);
+    if (objects_ != nullptr) objects_->VisitStateWords(h);
+    word(stageBase_ != nullptr ? 1 : 0);
+    if (stageBase_ != nullptr) stageBase_->VisitStateWords(h);
+}
+
+template <class Hasher>
+void Unit::VisitCollisionWords(Hasher& h) const {
+    collisions_.VisitStateWords(h);
 }
 
 }  // namespace Prelk::Game::Battle::Stage

@@ -1,8 +1,14 @@
 // The stage unit's answers to the fighters: the floor under a point, the turn-enable area and the
-// collision bodies.
+// collision bodies; the bonus stage's floor questions and forced jump; the collisions' place in
+// the training snapshot.
 #include <atomic>
 
 #include "battle/world/stage/stage_unit.h"
+
+#include "battle/base/game_manager_link.h"
+#include "battle/base/message.h"
+#include "battle/base/system_link.h"
+#include "battle/fighter/chara_actor.h"
 
 namespace Prelk::Game::Battle::Stage {
 
@@ -31,17 +37,99 @@ bool Unit::IsInTurnArea(float x) const {
     return turnAreaEnabled_ && x >= turnAreaMin_ && x <= turnAreaMax_;
 }
 
-void Unit::ReactToAttackBox(const BoxEntry&) {
+void Unit::ReactToAttackBox(const BoxEntry& box) {
     ++attackBoxReports_;
+    collisions_.HitColiWithAttack(&box, kBoxLive);
 }
 
-void Unit::ReactToHurtBoxes(const Chara::Actor&, const QuadBox*, int32_t, int32_t, int32_t) {
+void Unit::ReactToHurtBoxes(const Chara::Actor&, const QuadBox* quads, int32_t mask,
+                            int32_t stateKind, int32_t) {
     ++hurtReports_;
+    collisions_.HitColiWithFighter(quads, stateKind, static_cast<uint32_t>(mask));
 }
 
 bool Unit::IsGuardedObject(int32_t i) const {
-    const ObjectCollision* object = collisions_.GetObject(i);
-    return object != nullptr && object->guarded;
+    return collisions_.IsDummyObjectCollision(i);
+}
+
+void Unit::DamageObject(int32_t i, int32_t damage) {
+    const CollisionParam* object = collisions_.GetAt(kCollisionObject, i);
+    // Without the attacker the hit has no side.
+    collisions_.DamageObjectCollision(i, object != nullptr ? object->box.centre[0] : 0.0f, damage,
+                                      this);
+}
+
+void Unit::DamageObjectFrom(int32_t i, const QuadBox& attacker, int32_t damage) {
+    collisions_.DamageObjectCollision(i, attacker.centre[0], damage, this);
+}
+
+void Unit::OnHazardContact(int32_t i, int32_t side) {
+    const CollisionParam* hazard = collisions_.GetAt(kCollisionAttack, i);
+    if (hazard == nullptr) return;
+    collisions_.MarkCollisionHit(kCollisionAttack, i,
+                                 hazard->box.centre[0] + (side == 0 ? -1.0f : 1.0f));
+}
+
+void Unit::AddStageScore(int32_t kind, int32_t amount) {
+    ISystem* system = ISystem::GetInstance();
+    if (IGameManager* manager = system != nullptr ? system->GetGameManager() : nullptr)
+        manager->AddMainPlayerPoints(kind, amount, false);
+}
+
+namespace {
+
+const Chara::Actor* Fighter(int32_t side) {
+    ISystem* system = ISystem::GetInstance();
+    return system != nullptr ? dynamic_cast<const Chara::Actor*>(system->GetActor(side)) : nullptr;
+}
+
+}  // namespace
+
+// The first side whose fighter stands on the ground over the raised floor; -1 when none or
+// when no fighter met the floor this frame.
+static int32_t FighterOverRaisedFloor(const Unit& unit) {
+    if (!unit.IsFloorHit()) return -1;
+    for (int32_t side = 0; side < 2; ++side) {
+        const Chara::Actor* fighter = Fighter(side);
+        if (fighter == nullptr || fighter->IsAirborne(0)) continue;
+        if (unit.GetFloorHeight(fighter->GetPosition()) > 0.0f) return side;
+    }
+    return -1;
+}
+
+bool Unit::IsHitHeightArea() const {
+    return FighterOverRaisedFloor(*this) >= 0;
+}
+
+bool Unit::SendForceJumpEvent() {
+    if (FighterOverRaisedFloor(*this) < 0) return false;
+    ISystem* system = ISystem::GetInstance();
+    if (system == nullptr) return false;
+    system->Broadcast(StageMessage(kStageMessageForceJump));
+    return true;
+}
+
+int32_t Unit::GetCharaSide() const {
+    for (int32_t side = 0; side < 2; ++side)
+        if (const Chara::Actor* fighter = Fighter(side)) return fighter->GetFacing() != 0 ? 1 : -1;
+    return 0;
+}
+
+int32_t Unit::PushMemento(const GameMementoKey& key) {
+    savedCollisions_ = collisions_;
+    savedKey_ = key;
+    collisionsSaved_ = true;
+    return 1;
+}
+
+int32_t Unit::PopMemento(const GameMementoKey& key) {
+    if (!HasMemento(key)) return 0;
+    collisions_ = savedCollisions_;
+    return 1;
+}
+
+bool Unit::HasMemento(const GameMementoKey& key) const {
+    return collisionsSaved_ && savedKey_ == key;
 }
 
 }  // namespace Prelk::Game::Battle::Stage

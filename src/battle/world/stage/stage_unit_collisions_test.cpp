@@ -103,7 +103,7 @@ TEST_F(StageUnitBattleTest, AHazardHitsTheFighterTouchingItAndKeepsTheSide) {
     EXPECT_EQ(Fx(0).state.hitTable, Chara::GetHazardHitTable());
     const Stage::HazardCollision* h = StageUnit().GetCollisions().GetHazard(hazard);
     EXPECT_EQ(h->hitFlag, 1);
-    EXPECT_EQ(h->hitSide, 0);  // touched from the left of its centre
+    EXPECT_EQ(h->hitSide, -1);  // touched from the left of its centre
     EXPECT_FALSE(F(1).HasPendingHit());
     // Both fighters' hurt boxes were shown to the stage.
     EXPECT_EQ(StageUnit().GetHurtReports(), 2u);
@@ -206,6 +206,103 @@ TEST_F(StageUnitBattleTest, AStageWallPushesAGroundedFighterOutAlongX) {
         EXPECT_NEAR(Fx(0).pushQuads[0].centre[0], c.after, 1e-5f);
         battle_.reset();
     }
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle
+
+namespace Prelk::Game::Battle {
+namespace {
+
+// A Coli object's square of half size 0.3 at (x, y), its quad built as the stage's update would.
+int32_t AddColiAt(Stage::Unit& stage, float x, float y, uint32_t flags) {
+    Stage::CollisionManager& m = stage.GetCollisions();
+    const int32_t slot = m.CreateColi();
+    Stage::ColiObject* c = m.GetColiAt(slot);
+    c->position[0] = x;
+    c->position[1] = y;
+    const float corners[4][2] = {{-0.3f, 0.3f}, {0.3f, 0.3f}, {0.3f, -0.3f}, {-0.3f, -0.3f}};
+    for (int p = 0; p < 4; ++p) {
+        c->points[p][0] = corners[p][0];
+        c->points[p][1] = corners[p][1];
+    }
+    c->flags = flags;
+    const float origin[3] = {};
+    m.Update(origin, 1.0f);
+    return slot;
+}
+
+TEST_F(StageUnitBattleTest, TheFightersPassesRecordTheirHitsOnColiObjects) {
+    const int32_t body = AddColiAt(StageUnit(), -0.5f, 1.0f, Stage::kColiBodyAll);
+    const int32_t attacked = AddColiAt(StageUnit(), 2.0f, 1.0f, Stage::kColiAttack);
+    const int32_t untouched = AddColiAt(StageUnit(), 4.0f, 1.0f, Stage::kColiBodyAll);
+    SetHurtQuad(F(0), 1, -0.5f, 1.0f);
+    AddAttackBox(F(1).GetBoxPool(Chara::kListStrike), &F(1), StrikeRecord(0), 1.9f, 1.0f);
+    Chara::RunCollisionPasses(battle_->Fighters());
+    const Stage::CollisionManager& m = StageUnit().GetCollisions();
+    EXPECT_EQ(m.GetColiAt(body)->hitFlag, 1);
+    EXPECT_EQ(m.GetColiAt(body)->hitKind, 0) << "a fighter in a plain state";
+    EXPECT_EQ(m.GetColiAt(attacked)->hitKind, Stage::kColiHitAttack);
+    EXPECT_FLOAT_EQ(m.GetColiAt(attacked)->hitDirection[0], -1.0f) << "the box came from its left";
+    EXPECT_EQ(m.GetColiAt(untouched)->hitFlag, 0);
+    // The stage's next update clears the marks; the hit objects stay quiet.
+    StageUnit().UpdateForTesting();
+    EXPECT_EQ(m.GetColiAt(body)->hitFlag, 0);
+    EXPECT_EQ(m.GetColiAt(body)->state, Stage::kBodySuspended);
+}
+
+TEST_F(StageUnitBattleTest, AChildWakesTwentyFiveStageFramesAfterAnAttackOnItsParent) {
+    Stage::CollisionManager& m = StageUnit().GetCollisions();
+    const int32_t parent = m.AddObject(MakeQuad(2.0f, 1.0f, 0.3f, 0.3f), 300, false);
+    const int32_t child = m.AddObject(MakeQuad(4.0f, 1.0f, 0.3f, 0.3f), 100, false);
+    m.SetChild(parent, Stage::kCollisionObject, child);
+    AddAttackBox(F(1).GetBoxPool(Chara::kListStrike), &F(1), StrikeRecord(0), 1.9f, 1.0f);
+    Chara::RunCollisionPasses(battle_->Fighters());
+    const Stage::CollisionParam* p = m.GetAt(Stage::kCollisionObject, parent);
+    EXPECT_EQ(p->life, 250);
+    EXPECT_EQ(p->hitSide, -1) << "hit from its left";
+    EXPECT_EQ(StageUnit().GetObjectBox(child), nullptr);
+    int32_t frames = 0;
+    while (StageUnit().GetObjectBox(child) == nullptr && frames < 60) {
+        StageUnit().UpdateForTesting();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 25);
+}
+
+TEST_F(StageUnitBattleTest, AForcedJumpNeedsAGroundedFighterOverTheRaisedFloor) {
+    Stage::Unit& stage = StageUnit();
+    EXPECT_FALSE(stage.IsHitHeightArea());
+    EXPECT_FALSE(stage.SendForceJumpEvent()) << "no floor met this frame";
+    stage.SetFloorArea(0.5f, -1.0f, 0.0f);
+    const float point[4] = {-0.5f, 0.0f, 0.0f, 1.0f};
+    EXPECT_EQ(stage.GetFloorHeight(point), 0.5f);
+    EXPECT_TRUE(stage.IsHitHeightArea());
+    EXPECT_TRUE(stage.SendForceJumpEvent());
+    EXPECT_EQ(stage.GetCharaSide(), F(0).GetFacing() != 0 ? 1 : -1);
+    // The floor hit lasts one frame.
+    stage.UpdateForTesting();
+    EXPECT_FALSE(stage.IsHitHeightArea());
+    EXPECT_FALSE(stage.SendForceJumpEvent());
+    // Only the fighter over the floor counts: moved away, none is.
+    battle_->Place(0, -3.0f);
+    EXPECT_EQ(stage.GetFloorHeight(point), 0.5f);
+    EXPECT_FALSE(stage.IsHitHeightArea());
+}
+
+TEST_F(StageUnitBattleTest, TheCollisionsComeBackWithTheTrainingSnapshot) {
+    Stage::Unit& stage = StageUnit();
+    Stage::CollisionManager& m = stage.GetCollisions();
+    const int32_t object = m.AddObject(MakeQuad(2.0f, 1.0f, 0.3f, 0.3f), 300, false);
+    EXPECT_FALSE(stage.HasMemento(kTrainingMementoKey));
+    ASSERT_EQ(stage.PushMemento(kTrainingMementoKey), 1);
+    m.DamageObjectCollision(object, 0.0f, 120, nullptr);
+    m.CreateColi();
+    EXPECT_EQ(stage.PopMemento(GameMementoKey{9, 9}), 0) << "another key";
+    EXPECT_EQ(m.GetAt(Stage::kCollisionObject, object)->life, 180);
+    ASSERT_EQ(stage.PopMemento(kTrainingMementoKey), 1);
+    EXPECT_EQ(m.GetAt(Stage::kCollisionObject, object)->life, 300);
+    EXPECT_EQ(m.GetColiCount(), 0);
 }
 
 }  // namespace

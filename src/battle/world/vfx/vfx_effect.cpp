@@ -13,6 +13,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_members.h"
 #include "battle/world/vfx/vfx_screen.h"
+#include "render/core/em_bundle.h"
 #include "render/core/em_camera.h"
 
 namespace Prelk::Game::Battle::Vfx {
@@ -81,6 +82,16 @@ FogKey ReadFogKey(const TimelineKey& key, const RenderParam::Fog& stage) {
     return out;
 }
 
+Light::Unit* LightUnit() {
+    return ISystem::GetInstance() != nullptr ? Light::GetLightUnit() : nullptr;
+}
+
+// Fighters can be hidden; other owners always show.
+int32_t OwnerVisible(const Action::Actor* owner) {
+    const auto* fighter = dynamic_cast<const Chara::Actor*>(owner);
+    return fighter != nullptr && fighter->IsHidden() ? 0 : 1;
+}
+
 }  // namespace
 
 uint32_t GetAttachmentMirrorMask(int32_t attachment) {
@@ -100,6 +111,10 @@ Effect::Effect() {
     previous_.SetIdentity();
 }
 
+Effect::~Effect() {
+    if (light_ != nullptr) EndLight(true);
+}
+
 IEffectHost* Effect::FindHost() {
     ISystem* system = ISystem::GetInstance();
     return system != nullptr ? dynamic_cast<IEffectHost*>(system->GetUnit(kUnitVfx)) : nullptr;
@@ -115,7 +130,8 @@ void Effect::SetMatrix(const Eva::EmMatrix& matrix) {
     firstFrame_ = 0;
 }
 
-void Effect::Setup(const SpawnRequest& request, const EffectRecord* record) {
+void Effect::Setup(const SpawnRequest& request, const EffectRecord* record,
+                   const uint8_t* lightBank, std::size_t lightBankSize) {
     if (record == nullptr) return;
     request_ = request;
     record_ = record;
@@ -138,6 +154,109 @@ void Effect::Setup(const SpawnRequest& request, const EffectRecord* record) {
         request_.position[0] =
             c > request_.position[0] ? c - kScreenHalfWidth : c + kScreenHalfWidth;
     }
+    std::size_t size = 0;
+    if (const uint8_t* entry = FindLightAnimation(lightBank, lightBankSize, record->LightAnimation,
+                                                  &size))
+        StartLight(entry, size);
+}
+
+const uint8_t* FindLightAnimation(const uint8_t* bank, std::size_t bankSize, int32_t index,
+                                  std::size_t* size) {
+    Eva::EmBundleView view;
+    if (bank == nullptr || index < 0 || !view.Open(bank, bankSize)) return nullptr;
+    const uint8_t* entry = nullptr;
+    uint32_t length = 0;
+    if (static_cast<uint32_t>(index) >= view.GetCount() ||
+        !view.GetEntry(static_cast<uint32_t>(index), &entry, &length) || entry == nullptr ||
+        length < 6 || std::memcmp(entry, "#EMA", 4) != 0 || entry[4] != 0xFE || entry[5] != 0xFF)
+        return nullptr;
+    if (size != nullptr) *size = length;
+    return entry;
+}
+
+Light::Instance* Effect::GetLight() const {
+    if (light_ == nullptr) return nullptr;
+    // The light unit drops effect lights on its own at flow changes: a light it no longer
+    // holds is gone.
+    const Light::Unit* unit = LightUnit();
+    if (unit == nullptr) return nullptr;
+    for (const Light::InstanceImpl* l = unit->GetFirst(); l != nullptr; l = l->GetNext())
+        if (l == light_ && l->IsAlive()) return light_;
+    return nullptr;
+}
+
+void Effect::StartLight(const uint8_t* animation, std::size_t size) {
+    if (light_ != nullptr) EndLight(true);
+    Light::Unit* unit = LightUnit();
+    if (unit == nullptr || animation == nullptr) return;
+    auto* light = static_cast<Light::InstanceImpl*>(unit->CreateInstance(3));
+    if (light == nullptr) return;
+    light->SetGroup(Light::kGroupEffect);
+    light->BindAnimation(animation, size);
+    light->SetAnimation(0);
+    // A following effect drives the light's frame itself.
+    if ((flags_ & kEffectFollowPosition) != 0) light->SetSpeed(0.0f);
+    light->SetPosition({request_.position[0], request_.position[1], request_.position[2], 1.0f});
+    light_ = light;
+    lightSource_ = animation;
+    lightSourceSize_ = size;
+}
+
+void Effect::EndLight(bool hard) {
+    if (Light::Instance* light = GetLight())
+        light->SetMode(hard ? Light::kModeTimed : Light::kModeAllAnimations, 1.0f);
+    light_ = nullptr;
+}
+
+const IObjectOwner* Effect::ObjectOwner() const {
+    const Action::Actor* owner = request_.owner;
+    if (owner == nullptr || owner->GetActorType() != kActorTypeVfxObject) return nullptr;
+    return dynamic_cast<const IObjectOwner*>(owner);
+}
+
+void Effect::AdvanceAnimation() {
+    Light::Instance* light = GetLight();
+    if (light == nullptr) {
+        light_ = nullptr;
+        return;
+    }
+    light->SetPosition({request_.position[0], request_.position[1], request_.position[2], 1.0f});
+    int32_t i = light->GetCurrentAnimation();
+    float f = light->GetFrame();
+    const int32_t attach = record_ != nullptr ? record_->AttachKind : 0;
+    if ((flags_ & kEffectHoldAnimation) != 0 || (flags_ & kEffectFollowPosition) == 0 ||
+        attach == kAttachWorld || attach >= kAttachCamera) {
+        light->SetSpeed(FixedToFloat(speed_));
+    } else if (attach == kAttachOwner || attach == kAttachFighter) {
+        if (request_.owner != nullptr) f = FixedToFloat(request_.owner->GetCurrentFrame());
+    } else if (attach == kAttachObject) {
+        const IObjectOwner* object = ObjectOwner();
+        if (object == nullptr || !object->IsObjectActive()) return;
+        i = object->GetObjectAnimation(&f);
+        light->SetAnimation(i);
+    }
+    const int32_t hold = record_ != nullptr ? record_->HoldAnimation : -1;
+    const bool holds = (flags_ & kEffectHoldAnimation) != 0;
+    for (;;) {
+        const float length = light->GetLastFrame() + 1.0f;
+        if (f < length) break;
+        // An animation without frames cannot be played through.
+        if (length <= 0.0f) {
+            EndLight(true);
+            return;
+        }
+        if (holds && i == hold) {
+            f = std::fmod(f, length);
+            break;
+        }
+        f -= length;
+        if (++i >= light->GetAnimationCount()) {
+            EndLight(true);
+            return;
+        }
+        light->SetAnimation(i);
+    }
+    light->SetFrame(f);
 }
 
 void Effect::ApplyMirror() {
@@ -165,6 +284,11 @@ bool Effect::Follows() const {
 }
 
 int32_t Effect::UpdateSpeed() {
+    if (Follows() && (flags_ & kEffectFreezeWithOwner) != 0 && request_.owner != nullptr &&
+        request_.owner->IsStopTimerActive()) {
+        speed_ = 0;
+        return 1;
+    }
     if (firstFrame_ != 0) {
         previous_ = current_;
         firstFrame_ = 0;
@@ -210,9 +334,14 @@ int32_t Effect::TrackOwner(const Eva::EmCamera* camera) {
         if (AttachmentPoint(request_.owner, request_.attachment, point)) {
             for (int32_t i = 0; i < 3; ++i) request_.position[i] = point[i];
         }
+        if ((flags_ & kEffectPersistent) != 0 && request_.owner != nullptr)
+            visible_ = OwnerVisible(request_.owner);
     } else if (attach == kAttachObject) {
-        // No VFX objects run yet: an object owner is always gone.
-        return 0;
+        const IObjectOwner* object = ObjectOwner();
+        if (object == nullptr || !object->IsObjectActive()) return 0;
+        if (const float* point = object->GetObjectAttachmentPoint(request_.attachment))
+            for (int32_t i = 0; i < 3; ++i) request_.position[i] = point[i];
+        visible_ = object->GetObjectVisible();
     } else if (attach == kAttachCamera) {
         if (camera == nullptr) return 0;
         const Eva::EmVector4& e = camera->GetEye();
@@ -324,8 +453,10 @@ bool Effect::Matches(uint32_t resourceId, int32_t ownerPlayer, int32_t attachmen
 bool Effect::IsOwnedBy(const Action::Actor* owner, int32_t attachment) const {
     if (owner == nullptr || owner != request_.owner || record_ == nullptr) return false;
     if (record_->EndKind == 0 && (flags_ & kEffectOwnerIndependent) == 0) {
-        // Only an inactive VFX object owner lets such an effect go; none runs yet.
-        return false;
+        // Only an ended VFX object owner lets such an effect go.
+        const IObjectOwner* object = ObjectOwner();
+        if (object == nullptr || (record_->AttachKind & 3) == 0 || object->IsObjectActive())
+            return false;
     }
     return (attachment == -1 || attachment == request_.attachment) &&
            (flags_ & kEffectStopping) == 0;
@@ -512,7 +643,41 @@ void Effect::EndTimeline() {
     timelineKind_ = 0;
 }
 
-int32_t Effect::Reset(int32_t) {
+void Effect::ProjectScreenOffset(const Eva::EmMatrix& matrix, const Eva::EmCamera* camera) {
+    ISystem* system = ISystem::GetInstance();
+    if (camera == nullptr || system == nullptr) return;
+    const float m = system->GetFadeLevel();
+    if (m < 0.001f) return;
+    Eva::EmMatrix view = camera->GetView();
+    Eva::EmMatrix projection = camera->GetProjection();
+    if (camera->GetDirty() != 0) {
+        Eva::EmCamera fresh = *camera;
+        fresh.RebuildIfDirty();
+        view = fresh.GetView();
+        projection = fresh.GetProjection();
+    }
+    Eva::EmVector4 q{request_.position[0], request_.position[1], request_.position[2], 1.0f};
+    const int32_t attach = record_ != nullptr ? record_->AttachKind : 0;
+    float point[4];
+    if ((attach == kAttachOwner || attach == kAttachFighter) &&
+        AttachmentPoint(request_.owner, 0, point))
+        q = {point[0], point[1], point[2], 1.0f};
+    const float h = EmVector4Transform(q, view).z;
+    if (h < 0.001f) return;
+    Eva::EmMatrix viewProjection;
+    EmMatrixMultiply(viewProjection, view, projection);
+    Eva::EmMatrix toClip;
+    EmMatrixMultiply(toClip, matrix, viewProjection);
+    Eva::EmVector4 clip = EmVector4Transform(Eva::EmVector4{0.0f, 0.0f, 0.0f, 1.0f}, toClip);
+    clip.x *= (clip.w / h - 1.0f) * m + 1.0f;
+    Eva::EmMatrix inverse;
+    if (!EmMatrixInverse(inverse, viewProjection)) return;
+    const Eva::EmVector4 back = EmVector4Transform(clip, inverse);
+    screenOffset_ = back.x - request_.position[0];
+}
+
+int32_t Effect::Reset(int32_t flag) {
+    if (light_ != nullptr) EndLight(flag != 0 || (flags_ & kEffectLightEndsHard) != 0);
     if (record_ != nullptr) EndTimeline();
     record_ = nullptr;
     request_ = SpawnRequest{};
@@ -525,26 +690,65 @@ int32_t Effect::Reset(int32_t) {
     return 1;
 }
 
-void Effect::SaveMemento(Memento* memento) const {
-    if (memento == nullptr) return;
-    *memento = {request_,      record_,      flags_,
-                timelineKind_, speed_,       {scale_[0], scale_[1], scale_[2], scale_[3]},
-                current_,      previous_,    firstFrame_,
-                visible_,      screenOffset_};
+Effect::Memento Effect::ConstructMemento() {
+    Memento memento{};
+    memento.request = SpawnRequest{};
+    memento.speed = 0;
+    return memento;
 }
 
-void Effect::RestoreMemento(const Memento& memento) {
-    request_ = memento.request;
-    record_ = memento.record;
-    flags_ = memento.flags;
-    timelineKind_ = memento.timelineKind;
-    speed_ = memento.speed;
-    for (int32_t i = 0; i < 4; ++i) scale_[i] = memento.scale[i];
-    current_ = memento.current;
-    previous_ = memento.previous;
-    firstFrame_ = memento.firstFrame;
-    visible_ = memento.visible;
-    screenOffset_ = memento.screenOffset;
+int32_t Effect::SaveMemento(Memento* memento) const {
+    if (memento == nullptr) return 0;
+    memento->request = request_;
+    memento->record = record_;
+    memento->flags = flags_;
+    memento->timelineKind = timelineKind_;
+    memento->speed = speed_;
+    for (int32_t i = 0; i < 4; ++i) memento->scale[i] = scale_[i];
+    memento->current = current_;
+    memento->previous = previous_;
+    memento->firstFrame = firstFrame_;
+    memento->visible = visible_;
+    memento->screenOffset = screenOffset_;
+    const Light::Instance* light = GetLight();
+    memento->hasLight = light != nullptr ? 1 : 0;
+    memento->light = Light::StateRecord{};
+    if (light != nullptr) light->SaveState(&memento->light);
+    memento->lightSource = light != nullptr ? lightSource_ : nullptr;
+    memento->lightSourceSize = light != nullptr ? lightSourceSize_ : 0;
+    return 1;
+}
+
+int32_t Effect::RestoreMemento(const Memento* memento) {
+    if (memento == nullptr) return 0;
+    request_ = memento->request;
+    record_ = memento->record;
+    flags_ = memento->flags;
+    timelineKind_ = memento->timelineKind;
+    speed_ = memento->speed;
+    for (int32_t i = 0; i < 4; ++i) scale_[i] = memento->scale[i];
+    current_ = memento->current;
+    previous_ = memento->previous;
+    firstFrame_ = memento->firstFrame;
+    visible_ = memento->visible;
+    screenOffset_ = memento->screenOffset;
+    Light::Instance* light = GetLight();
+    if (light == nullptr) light_ = nullptr;
+    if (memento->hasLight != 0) {
+        if (memento->lightSource != nullptr && memento->lightSource != lightSource_ &&
+            light != nullptr) {
+            EndLight(true);
+            light = nullptr;
+        }
+        if (light == nullptr && memento->lightSource != nullptr) {
+            StartLight(memento->lightSource, memento->lightSourceSize);
+            light = GetLight();
+        }
+        if (light != nullptr) light->LoadState(&memento->light);
+    } else if (light != nullptr) {
+        EndLight(true);
+    }
+    return 1;
 }
 
 }  // namespace Prelk::Game::Battle::Vfx

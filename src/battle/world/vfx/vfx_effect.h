@@ -8,9 +8,11 @@
 // (logged once), so a record whose events start itself cannot recurse without end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "battle/base/memento.h"
+#include "battle/view/light_unit.h"
 #include "battle/world/vfx/vfx_bvs.h"
 #include "engine/em_math.h"
 
@@ -74,6 +76,23 @@ inline constexpr float kScreenEdgeMargin = 0.1f;
 // How deep events may nest starts and signals.
 inline constexpr int32_t kEventDepthLimit = 8;
 
+// The actor kind of a VFX object that effects may attach to (attach kind 3).
+inline constexpr int32_t kActorTypeVfxObject = 3;
+
+// What an effect attached to a VFX object reads of it: the object container's objects answer
+// through it.
+class IObjectOwner {
+public:
+    virtual ~IObjectOwner() = default;
+    // False once the object has ended (the effects on it stop).
+    virtual bool IsObjectActive() const = 0;
+    // The world position (x, y, z, w) of the object's attachment point; null when none.
+    virtual const float* GetObjectAttachmentPoint(int32_t attachment) const = 0;
+    virtual int32_t GetObjectVisible() const = 0;
+    // The object's current animation index, its frame written to `frame`.
+    virtual int32_t GetObjectAnimation(float* frame) const = 0;
+};
+
 // The three containers of the visual-effects unit (objects, particles, traces).
 class IContainer {
 public:
@@ -113,7 +132,8 @@ public:
 class Effect {
 public:
     Effect();
-    virtual ~Effect() = default;
+    // A light still running goes out with the effect.
+    virtual ~Effect();
 
     // The previous matrix becomes the current one (the new one on the first frame).
     virtual void SetMatrix(const Eva::EmMatrix& matrix);
@@ -133,8 +153,10 @@ public:
     float GetScreenOffset() const { return screenOffset_; }
     bool IsFree() const { return record_ == nullptr; }
 
-    // Takes the request and record (nothing for a null record).
-    virtual void Setup(const SpawnRequest& request, const EffectRecord* record);
+    // Takes the request and record (nothing for a null record); with the bank's light file the
+    // record's light animation starts a light.
+    virtual void Setup(const SpawnRequest& request, const EffectRecord* record,
+                       const uint8_t* lightBank = nullptr, std::size_t lightBankSize = 0);
     // Ends the time line and makes the effect free; returns 1.
     virtual int32_t Reset(int32_t flag);
     // Fires the events whose time lies in (t - speed, t] (t - 0.1 when the speed is 0).
@@ -152,9 +174,20 @@ public:
     void FireEvent(const EffectEvent& event, const Action::Actor* owner);
     void UpdateTimeline(float x);
     void EndTimeline();
+    // The screen-depth correction of an effect with flag 0x200000: the x offset that puts the
+    // effect where the owner's depth would show it.
+    void ProjectScreenOffset(const Eva::EmMatrix& matrix, const Eva::EmCamera* camera);
+    // A light of the light unit bound to that "#EMA" entry of the bank's light file; nothing
+    // without a light unit or a free light.
+    void StartLight(const uint8_t* animation, std::size_t size);
+    // Moves the light to the effect and steps its animation with the effect's clock.
+    void AdvanceAnimation();
+    // The effect's light while it lives in the light unit; null else.
+    Light::Instance* GetLight() const;
+    const uint8_t* GetLightSource() const { return lightSource_; }
 
     // Snapshots: the request, record, flags, time line, speed, scale, matrices, first-frame
-    // flag, visibility and screen offset.
+    // flag, visibility and screen offset, then the light's own state when there is one.
     struct Memento {
         SpawnRequest request;
         const EffectRecord* record;
@@ -167,9 +200,20 @@ public:
         int32_t firstFrame;
         int32_t visible;
         float screenOffset;
+        int32_t hasLight;
+        Light::StateRecord light;
+        // The animation the light plays, so a light restored into an effect that has played
+        // another since is started from the saved one.
+        const uint8_t* lightSource;
+        std::size_t lightSourceSize;
     };
-    void SaveMemento(Memento* memento) const;
-    void RestoreMemento(const Memento& memento);
+    // A memento whose request is neutral and whose speed is 0.
+    static Memento ConstructMemento();
+    // 0 for a null memento, else 1.
+    int32_t SaveMemento(Memento* memento) const;
+    // Brings the fields back and reconciles the light: kept and restored, started anew from its
+    // animation source, or ended, as the snapshot had one or not.
+    int32_t RestoreMemento(const Memento* memento);
 
     // The unit an effect's events reach; null outside a battle with a visual-effects unit.
     static IEffectHost* FindHost();
@@ -183,6 +227,10 @@ private:
     // The attachment point of the actor, mirrored for owner side 1 where asked.
     static bool AttachmentPoint(const Action::Actor* actor, int32_t attachment, float* out);
     bool Follows() const;
+    const IObjectOwner* ObjectOwner() const;
+    // Ends the light (timed out after one frame with `hard`, else after its animations) and
+    // drops it.
+    void EndLight(bool hard);
 
     SpawnRequest request_;
     const EffectRecord* record_ = nullptr;
@@ -195,7 +243,15 @@ private:
     int32_t firstFrame_ = 1;
     int32_t visible_ = 1;
     float screenOffset_ = 0.0f;
+    Light::Instance* light_ = nullptr;
+    const uint8_t* lightSource_ = nullptr;
+    std::size_t lightSourceSize_ = 0;
 };
+
+// Entry `index` of a bank's light file when it is an "#EMA" animation lying inside the file;
+// null else.
+const uint8_t* FindLightAnimation(const uint8_t* bank, std::size_t bankSize, int32_t index,
+                                  std::size_t* size);
 
 // The mirror mask (bit 0 x, bit 1 y, bit 2 z) of an attachment index.
 uint32_t GetAttachmentMirrorMask(int32_t attachment);

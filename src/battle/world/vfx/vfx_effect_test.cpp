@@ -300,7 +300,7 @@ TEST(VfxEffectTest, TheSnapshotBringsBackTheEffectAndResetFreesIt) {
     EXPECT_TRUE(effect.IsFree());
     EXPECT_FLOAT_EQ(effect.GetPosition()[0], 0.0f);
     EXPECT_FLOAT_EQ(effect.GetPosition()[3], 1.0f);
-    effect.RestoreMemento(memento);
+    effect.RestoreMemento(&memento);
     EXPECT_EQ(effect.GetRecord(), records.Get(0));
     EXPECT_FLOAT_EQ(effect.GetPosition()[0], 4.0f);
     EXPECT_FLOAT_EQ(effect.GetMatrix().m[3][0], 2.0f);

@@ -10,7 +10,12 @@
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/resource_test_support.h"
 #include "battle/world/stage/stage_test_support.h"
+#include "battle/world/vfx/vfx_bank_writer.h"
 #include "battle/world/vfx/vfx_bvs_writer.h"
+#include "battle/world/vfx/vfx_effect.h"
+#include "render/assets/em_animation.h"
+#include "render/assets/em_material_set.h"
+#include "render/assets/em_model_instance.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_signature.h"
@@ -40,7 +45,7 @@ std::string Trace(const char* name) {
     return EmWriteBundle({{std::string(name) + ".btr", Versioned("#BTR")}});
 }
 std::string Object(const char* name) {
-    return EmWriteBundle({{"", "", false}, {std::string(name) + ".emo", Versioned("#EMO")}});
+    return WriteObject(name, {});
 }
 
 // Objects: group 0 holds one object. Particles: group 0 item 0 is one particle; group 1 is not
@@ -225,6 +230,185 @@ TEST_F(VfxLoaderTest, EntriesAreFoundByTheirIdBits) {
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(*name, c.name);
         }
+    }
+}
+
+// An object is made of its model (with the four attachment nodes), its material set bound to
+// the model and its two animations; the bank's pose sizes cover its largest model. A part that
+// is missing or faulty fails the whole bank.
+TEST_F(VfxLoaderTest, ObjectsAreBuiltFromTheirModelMaterialsAndAnimations) {
+    const std::string model = WriteObjectModel();
+    const std::string materials = WriteEmptyMaterials();
+    const std::string skeletal = WriteAnimations(0, {20, 10});
+    const std::string material = WriteAnimations(3, {20, 10});
+    auto bank = [](const std::string& object) {
+        return EmWriteBundle(
+            {{"objects", EmWriteBundle({{"g0", EmWriteBundle({{"ring", object}})}})}});
+    };
+    auto object = [&](std::vector<Eva::EmBundleEntry> entries) { return EmWriteBundle(entries); };
+    const Eva::EmBundleEntry none{"", "", false};
+    struct Case {
+        const char* what;
+        std::string bank;
+        const char* fault;  // null: builds
+    };
+    const Case cases[] = {
+        {"model, materials, two animations",
+         bank(object({none, {"ring.emo", model}, {"ring.emm", materials}, {"a.ema", skeletal},
+                      {"b.ema", material}})),
+         nullptr},
+        {"without animations", bank(object({none, {"ring.emo", model}, {"ring.emm", materials}})),
+         nullptr},
+        {"no material set", bank(object({none, {"ring.emo", model}})), "no material set"},
+        {"material set absent", bank(object({none, {"ring.emo", model}, none})),
+         "no material set"},
+        {"faulty material set",
+         bank(object({none, {"ring.emo", model}, {"ring.emm", "#EMM\xFE\xFF"}})),
+         "material set is faulty"},
+        {"model cut short",
+         bank(object({none, {"ring.emo", model.substr(0, model.size() / 2)}, {"m", materials}})),
+         "model is faulty"},
+        {"animation slot absent",
+         bank(object({none, {"ring.emo", model}, {"ring.emm", materials}, none})),
+         "animation is missing"},
+        {"animation of the wrong tag",
+         bank(object({none, {"ring.emo", model}, {"ring.emm", materials}, {"a", model}})),
+         "animation is missing"},
+        {"animation cut short",
+         bank(object({none, {"ring.emo", model}, {"ring.emm", materials},
+                      {"a.ema", skeletal.substr(0, 24)}})),
+         "animation is faulty"},
+        {"textures that are no bundle",
+         bank(object({{"t", "garbage"}, {"ring.emo", model}, {"ring.emm", materials}})),
+         "no bundle"},
+    };
+    const uint32_t id = MakeResourceId(kBankFighter, kElementObject, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        files_.Add(FighterPath(kFighter, 0), c.bank);
+        Loader()->Acquire(Fighter(kFighter));
+        Loader()->Prepare(Fighter(kFighter));
+        EXPECT_EQ(Settle(Fighter(kFighter)), c.fault == nullptr);
+        const auto failures = ResourceManager::GetInstance()->TakeFailures();
+        if (c.fault != nullptr) {
+            ASSERT_FALSE(failures.empty());
+            EXPECT_NE(failures.back().text.find(c.fault), std::string::npos)
+                << failures.back().text;
+        } else {
+            const ObjectElement* ring = Loader()->FindEntryType0(id, kFighter);
+            ASSERT_NE(ring, nullptr);
+            EXPECT_EQ(ring->Name, "ring");
+            ASSERT_NE(ring->Model, nullptr);
+            ASSERT_NE(ring->Materials, nullptr);
+            EXPECT_EQ(ring->Textures, nullptr);
+            EXPECT_EQ(ring->RootNode, 0);
+            for (int32_t n = 0; n < 4; ++n) EXPECT_EQ(ring->Nodes[n], n);
+            const bool animated = std::string(c.what).find("two") != std::string::npos;
+            for (const auto& player : ring->Animations) {
+                EXPECT_EQ(player != nullptr, animated);
+                if (player != nullptr) {
+                    EXPECT_EQ(player->GetAnimationCount(), 2);
+                }
+            }
+            int32_t bones = 2, meshes = 9, slots = 0;
+            Loader()->GetVfxResource(kBankFighter, kFighter)->GetPoseSizes(&bones, &meshes, &slots);
+            EXPECT_EQ(bones, ring->Model->GetBoneCount());
+            EXPECT_EQ(bones, 5);
+            EXPECT_EQ(meshes, 9);  // raised only
+            EXPECT_EQ(slots, ring->Model->GetMaterialSlotCount());
+        }
+        Loader()->Release(Fighter(kFighter));
+        ResourceManager::GetInstance()->WaitIdle();
+    }
+}
+
+// A bank compiled from its text form: empty group entries keep the group numbers of the groups
+// after them, a list item's elements take sub-items 0, 1, 2, and the light file holds one
+// animation per light line.
+TEST_F(VfxLoaderTest, ABankFromItsTextFormBuildsWithTheRightIds) {
+    BankFiles files;
+    std::string error;
+    ASSERT_TRUE(CompileBankSource(R"(
+objects
+empty
+group
+object crate
+object ring sequences 5
+particles
+group
+list burst
+particle a
+particle b
+particle c
+end
+traces
+empty
+empty
+group
+trace slash
+light flash 12
+light pulse 4 4
+)",
+                                  &files, &error))
+        << error;
+    files_.Add(FighterPath(kFighter, 0), files.bank);
+    files_.Add(FighterPath(kFighter, 1), EmWriteBundle({{"p.dds", Eva::Testing::MakeDds(4, 4)}}));
+    files_.Add(FighterPath(kFighter, 2), EmWriteBundle({{"t.dds", Eva::Testing::MakeDds(4, 4)}}));
+    files_.Add(FighterPath(kFighter, 3), MakeSignals());
+    files_.Add(FighterPath(kFighter, 4), files.lights);
+    Loader()->Acquire(Fighter(kFighter));
+    Loader()->Prepare(Fighter(kFighter));
+    ASSERT_TRUE(Settle(Fighter(kFighter)));
+    const VfxResource* bank = Loader()->GetVfxResource(kBankFighter, kFighter);
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->GetObjectHolders().size(), 2u);
+    EXPECT_TRUE(bank->GetObjectHolders()[0].Elements().empty());
+    EXPECT_EQ(bank->GetTraceHolders().size(), 3u);
+    struct Case {
+        uint32_t id;
+        const char* name;
+    };
+    for (const Case& c : {Case{MakeResourceId(2, 0, 1, 0), "crate"},
+                          Case{MakeResourceId(2, 0, 1, 1), "ring"},
+                          Case{MakeResourceId(2, 1, 0, 0, 0), "a"},
+                          Case{MakeResourceId(2, 1, 0, 0, 2), "c"},
+                          Case{MakeResourceId(2, 2, 2, 0), "slash"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string* name = nullptr;
+        if (const ObjectElement* e = Loader()->FindEntryType0(c.id, kFighter)) name = &e->Name;
+        if (const ParticleElement* e = Loader()->FindEntryType1(c.id, kFighter)) name = &e->Name;
+        if (const TraceElement* e = Loader()->FindEntryType2(c.id, kFighter)) name = &e->Name;
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(*name, c.name);
+    }
+    const ObjectElement* ring = Loader()->FindEntryType0(MakeResourceId(2, 0, 1, 1), kFighter);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_NE(ring->Animations[0], nullptr);
+    EXPECT_EQ(Loader()->FindEntryType0(MakeResourceId(2, 0, 1, 0), kFighter)->Animations[0],
+              nullptr);
+    std::size_t size = 0;
+    const uint8_t* lights = Loader()->GetLightData(kBankFighter, kFighter, &size);
+    ASSERT_NE(lights, nullptr);
+    for (int32_t index : {0, 1}) EXPECT_NE(FindLightAnimation(lights, size, index, nullptr), nullptr);
+    EXPECT_EQ(FindLightAnimation(lights, size, 2, nullptr), nullptr);
+    Loader()->Release(Fighter(kFighter));
+
+    // Lines the form does not allow are refused with their line number.
+    struct Bad {
+        const char* text;
+        const char* reason;
+    };
+    for (const Bad& bad : {Bad{"group", "line 1: \"group\" comes before"},
+                           Bad{"objects\nobject ring", "line 2: an item needs a group"},
+                           Bad{"objects\ngroup\nparticle p", "line 3: a particle in the wrong"},
+                           Bad{"particles\ngroup\nlist l\nparticle p", "line 4: the list \"l\""},
+                           Bad{"particles\ngroup\nend", "line 3: no list to end"},
+                           Bad{"objects\ngroup\nobject o sequences 0", "line 3: \"0\" is no"},
+                           Bad{"light flash", "line 1: a light needs"},
+                           Bad{"traces\nempty\ntrace t", "line 3: an item needs a group"}}) {
+        SCOPED_TRACE(bad.text);
+        EXPECT_FALSE(CompileBankSource(bad.text, &files, &error));
+        EXPECT_EQ(error.rfind(bad.reason, 0), 0u) << error;
     }
 }
 
@@ -416,6 +600,10 @@ TEST_F(VfxLoaderTest, EverySampleSetBuilds) {
             Loader()->FindEntryType1(MakeResourceId(kBankFighter, 1, 0, 0), fighter);
         ASSERT_NE(spark, nullptr) << fighter;
         EXPECT_EQ(spark->Name, "spark");
+        const ObjectElement* ring =
+            Loader()->FindEntryType0(MakeResourceId(kBankFighter, 0, 0, 0), fighter);
+        ASSERT_NE(ring, nullptr) << fighter;
+        EXPECT_NE(ring->Model, nullptr);
     }
     EXPECT_NE(Loader()->FindEntryType1(MakeResourceId(kBankCommon, 1, 0, 0), 0), nullptr);
     Loader()->Finalize();

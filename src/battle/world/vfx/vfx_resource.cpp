@@ -6,7 +6,27 @@
 #include <type_traits>
 
 #include "battle/resource/resource_manager.h"
+#include "render/assets/em_animation.h"
+#include "render/assets/em_material_set.h"
+#include "render/assets/em_model_instance.h"
 #include "render/assets/em_texture_list.h"
+
+namespace Prelk::Eva {
+
+void EmModelRelease::operator()(EmModel* model) const {
+    if (model != nullptr) model->Release();
+}
+void EmAnimationRelease::operator()(EmAnimation* animation) const {
+    EmAnimation::Destroy(animation);
+}
+void EmMaterialSetRelease::operator()(EmMaterialSet* set) const {
+    delete set;
+}
+void EmTextureListRelease::operator()(EmTextureList* list) const {
+    if (list != nullptr) list->Destroy();
+}
+
+}  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Vfx {
 
@@ -168,35 +188,57 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
         textures = bank->GetTextureList();
     }
     const uint32_t bankKind = static_cast<uint32_t>(bankKind_) & 0xF;
-    // Loads one element from container E; false (with the reason) when it is malformed.
-    auto load = [&](const Eva::EmBundleView& element, uint32_t id, auto& out) -> bool {
+    // Loads one element from container E; null, or the reason it is malformed.
+    auto load = [&](const Eva::EmBundleView& element, uint32_t id, auto& out) -> const char* {
         uint32_t length = 0;
         if constexpr (std::is_same_v<std::decay_t<decltype(out)>, ObjectElement>) {
-            const uint8_t* images = Entry(element, 0, &length);
-            if (images != nullptr &&
-                !(Eva::EmIsBundle(images, length) && HasVersionWord(images, length)))
-                return false;
+            if (const uint8_t* images = Entry(element, 0, &length)) {
+                if (!Eva::EmIsBundle(images, length) || !HasVersionWord(images, length))
+                    return "its textures are no bundle";
+                int32_t error = 0;
+                out.Textures.reset(Eva::EmTextureList::CreateFromEmb(images, length, 0, &error));
+                if (out.Textures == nullptr) return "its textures cannot be made";
+            }
             const uint8_t* model = Entry(element, 1, &length);
-            if (!HasVersionWord(model, length)) return false;
-            out.Model = model;
+            if (!HasTag(model, length, "#EMO") || !HasVersionWord(model, length))
+                return "it has no model";
+            out.Model.reset(Eva::EmModel::Create(model, length));
+            if (out.Model == nullptr) return "its model is faulty";
+            out.ModelData = model;
             out.ModelSize = length;
+            out.RootNode = 0;
+            for (int32_t n = 0; n < 4; ++n) out.Nodes[n] = out.Model->FindNode(kVfxNodeNames[n]);
+            const uint8_t* materials = Entry(element, 2, &length);
+            if (materials == nullptr) return "it has no material set";
+            out.Materials.reset(Eva::EmMaterialSet::Load(materials, length));
+            if (out.Materials == nullptr) return "its material set is faulty";
+            out.Model->UpdateMeshes(out.Materials.get());
             for (uint32_t slot : {3u, 4u}) {
                 if (slot >= element.GetCount()) break;
                 const uint8_t* animation = Entry(element, slot, &length);
                 if (!HasTag(animation, length, "#EMA") || !HasVersionWord(animation, length))
-                    return false;
+                    return "an animation is missing";
+                auto& player = out.Animations[slot - 3];
+                player.reset(Eva::EmAnimation::Create(slot == 3 ? 0 : 3));
+                if (player == nullptr || player->SetData(animation, length) != 0)
+                    return "an animation is faulty";
             }
             out.Name = WithoutExtension(element.GetName(1));
         } else {
             const uint8_t* first = Entry(element, 0, &length);
-            if (kind == kElementTrace && !HasVersionWord(first, length)) return false;
+            if (kind == kElementTrace && !HasVersionWord(first, length))
+                return "its trace has no version";
             out.Template = first;
             out.TemplateSize = length;
             out.Textures = textures;
+            if (const uint8_t* materials = Entry(element, 1, &length)) {
+                out.Materials.reset(Eva::EmMaterialSet::Load(materials, length));
+                if (out.Materials == nullptr) return "its material set is faulty";
+            }
             out.Name = WithoutExtension(element.GetName(0));
         }
         out.ResourceId = id;
-        return true;
+        return nullptr;
     };
     // Group, item and sub-item each own 8 bits of a resource id: a 257th would take the id of
     // another element, so a container with more entries than ids is refused.
@@ -209,7 +251,8 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
     if (!countFits(groups, std::string("the ") + kKindNames[kind] + " container")) return false;
     // Holds the elements of one kind's group g.
     auto fill = [&](auto& holders) -> bool {
-        holders.assign(groups.GetCount(), {});
+        holders.clear();
+        holders.resize(groups.GetCount());
         for (uint32_t g = 0; g < groups.GetCount(); ++g) {
             uint32_t length = 0;
             const uint8_t* groupData = Entry(groups, g, &length);
@@ -233,9 +276,9 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
                 const auto id = MakeResourceId(bankKind, static_cast<uint32_t>(kind), g, i);
                 if (IsElement(item, kind)) {
                     elements.emplace_back();
-                    if (!load(item, id, elements.back())) {
-                        *why =
-                            "element " + std::to_string(g) + "." + std::to_string(i) + " is faulty";
+                    if (const char* fault = load(item, id, elements.back())) {
+                        *why = "element " + std::to_string(g) + "." + std::to_string(i) + ": " +
+                               fault;
                         return false;
                     }
                     continue;
@@ -254,9 +297,9 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
                     }
                     if (!IsElement(sub, kind)) continue;
                     elements.emplace_back();
-                    if (!load(sub, id | s, elements.back())) {
+                    if (const char* fault = load(sub, id | s, elements.back())) {
                         *why = "element " + std::to_string(g) + "." + std::to_string(i) + "." +
-                               std::to_string(s) + " is faulty";
+                               std::to_string(s) + ": " + fault;
                         return false;
                     }
                 }
@@ -301,6 +344,15 @@ const TraceElement* VfxResource::FindTrace(uint32_t id) const {
     return FindIn(traces_, id, bankKind_, kElementTrace);
 }
 
-void VfxResource::GetPoseSizes(int32_t*, int32_t*, int32_t*) const {}
+void VfxResource::GetPoseSizes(int32_t* bones, int32_t* meshes, int32_t* slots) const {
+    for (const ObjectHolder& holder : objects_)
+        for (const ObjectElement& element : holder.Elements()) {
+            if (element.Model == nullptr) continue;
+            if (bones != nullptr) *bones = std::max(*bones, element.Model->GetBoneCount());
+            if (meshes != nullptr) *meshes = std::max(*meshes, element.Model->GetMeshCount());
+            if (slots != nullptr)
+                *slots = std::max(*slots, element.Model->GetMaterialSlotCount());
+        }
+}
 
 }  // namespace Prelk::Game::Battle::Vfx

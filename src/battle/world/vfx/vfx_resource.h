@@ -1,8 +1,7 @@
 // An effect bank as a battle resource: the bank container (an "#EMB" of object, particle and
 // trace containers) and its two texture banks, taken apart into elements named by resource id
-// once the loader allows the build. Least form: elements keep their id, name, texture list and
-// the bytes they are made from (particle and trace templates, object models); the models,
-// material sets and animations of objects are not created yet.
+// once the loader allows the build. Every model, material set, texture list and animation of
+// the bank is made once here; the effects only instantiate them.
 //
 // A resource id: bits 28-31 the bank kind (0 common, 1 stage, 2 fighter), 24-27 the element
 // kind (0 object, 1 particle, 2 trace), 16-23 the group, 8-15 the item in the group, 0-7 the
@@ -11,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,24 @@
 #include "render/core/em_bundle.h"
 
 namespace Prelk::Eva {
+class EmAnimation;
+class EmMaterialSet;
+class EmModel;
 class EmTextureList;
+
+// The bank's engine objects go back the way each kind is released.
+struct EmModelRelease {
+    void operator()(EmModel* model) const;
+};
+struct EmAnimationRelease {
+    void operator()(EmAnimation* animation) const;
+};
+struct EmMaterialSetRelease {
+    void operator()(EmMaterialSet* set) const;
+};
+struct EmTextureListRelease {
+    void operator()(EmTextureList* list) const;
+};
 }
 
 namespace Prelk::Game::Battle {
@@ -62,13 +79,25 @@ constexpr uint32_t GetIdGroup(uint32_t id) {
     return (id >> 16) & 0xFF;
 }
 
+// The names of an object model's root and of the four nodes effects attach to.
+inline constexpr char kVfxRootNode[] = "VfxRoot";
+inline constexpr const char* kVfxNodeNames[4] = {"VfxNode_0", "VfxNode_1", "VfxNode_2",
+                                                 "VfxNode_3"};
+
+// One built object. Released in the order animations, texture list, material set, model.
 struct ObjectElement {
     uint32_t ResourceId = 0;
     std::string Name;
-    // The object's container entries: model (entry 1), material set (2), textures (0).
-    const uint8_t* Model = nullptr;
-    uint32_t ModelSize = 0;
+    std::unique_ptr<Eva::EmModel, Eva::EmModelRelease> Model;
+    std::unique_ptr<Eva::EmMaterialSet, Eva::EmMaterialSetRelease> Materials;  // bound to Model
+    std::unique_ptr<Eva::EmTextureList, Eva::EmTextureListRelease> Textures;  // null: none
+    // Entry 3 (skeletal) and entry 4 (material); either may be null.
+    std::unique_ptr<Eva::EmAnimation, Eva::EmAnimationRelease> Animations[2];
     int32_t RootNode = 0;
+    int32_t Nodes[4] = {};  // -1 where the model lacks the node
+    // The model's bytes inside the bank.
+    const uint8_t* ModelData = nullptr;
+    uint32_t ModelSize = 0;
 };
 
 struct ParticleElement {
@@ -77,6 +106,7 @@ struct ParticleElement {
     Eva::EmTextureList* Textures = nullptr;  // the bank's, not owned
     const uint8_t* Template = nullptr;       // "#EME" or "#BTR" data inside the bank
     uint32_t TemplateSize = 0;
+    std::unique_ptr<Eva::EmMaterialSet, Eva::EmMaterialSetRelease> Materials;  // null: none
 };
 using TraceElement = ParticleElement;
 
@@ -124,8 +154,9 @@ public:
     const ObjectElement* FindObject(uint32_t id) const;
     const ParticleElement* FindParticle(uint32_t id) const;
     const TraceElement* FindTrace(uint32_t id) const;
-    // Raises each counter to the largest pose size of the objects' models (none yet).
-    void GetPoseSizes(int32_t* a, int32_t* b, int32_t* c) const;
+    // Raises each counter to the largest pose size (bones, meshes, material slots) of the
+    // objects' models.
+    void GetPoseSizes(int32_t* bones, int32_t* meshes, int32_t* slots) const;
 
     const std::vector<ObjectHolder>& GetObjectHolders() const { return objects_; }
     const std::vector<ParticleHolder>& GetParticleHolders() const { return particles_; }

@@ -16,6 +16,7 @@
 #include "battle/world/vfx/vfx_loader.h"
 #include "battle/world/vfx/vfx_screen.h"
 #include "engine/em_task.h"
+#include "render/assets/em_model.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
@@ -62,6 +63,27 @@ void Unit::Init(const BattleSetup&) {
 void Unit::BindResources(const BattleSetup& setup) {
     for (auto& container : containers_)
         if (container) container->SetBattleSetup(&setup);
+    for (int32_t side = 0; side < 2; ++side) {
+        snapshots_[side].reset();
+        const Chara::Actor* fighter = AsFighter(ActorOfSide(side));
+        if (fighter != nullptr && fighter->GetModel() != nullptr)
+            snapshots_[side] = std::make_unique<Eva::EmRecordPose>(fighter->GetModel());
+    }
+}
+
+void Unit::TakePoseSnapshot(const Chara::Actor* fighter) {
+    std::unique_ptr<Eva::EmRecordPose>& snapshot = snapshots_[fighter->GetPlayerIndex() & 1];
+    const Eva::EmRecordPose* pose = fighter->GetModelPose();
+    if (snapshot == nullptr || pose == nullptr || pose->GetModel() != snapshot->GetModel()) return;
+    *snapshot = *pose;
+}
+
+float Unit::GetOverlayStrength(int32_t side) const {
+    const SideState& state = sides_[side & 1];
+    if (state.overlayDuration <= 0) return 0.0f;
+    const float u = 1.0f - static_cast<float>(state.overlayElapsed) /
+                               static_cast<float>(state.overlayDuration);
+    return 1.0f - u * u;
 }
 
 void Unit::RegisterTasks() {
@@ -102,6 +124,7 @@ void Unit::Terminate() {
     signals_.reset();
     for (auto& container : containers_) container.reset();
     ColorFadeUnit::GetInstance()->Release();
+    for (auto& snapshot : snapshots_) snapshot.reset();
 }
 
 void Unit::Reset() {
@@ -201,7 +224,8 @@ void Unit::SendSignal(int32_t signal, const Action::Actor* actor, const int32_t*
         if ((index == 37 || index == 38) && signal == kStanceSignal)
             signal = signals_->SelectStanceSignal(actor);
         if (signal == kSignalPoseRefresh) {
-            // The side's pose snapshot is refreshed while its overlay runs (no snapshot yet).
+            if (sides_[fighter->GetPlayerIndex() & 1].overlayDuration > 0)
+                TakePoseSnapshot(fighter);
             return;
         }
     }
@@ -209,6 +233,9 @@ void Unit::SendSignal(int32_t signal, const Action::Actor* actor, const int32_t*
     if (played == nullptr || fighter == nullptr || (played->Flags & kSignalPoseOverlay) == 0)
         return;
     SideState& side = sides_[fighter->GetPlayerIndex() & 1];
+    if (fighter->GetModel() == nullptr || snapshots_[fighter->GetPlayerIndex() & 1] == nullptr)
+        return;
+    TakePoseSnapshot(fighter);
     side.overlayDuration = static_cast<int32_t>(played->OverlayLength) << 16;
     side.overlayElapsed = 0;
     side.overlayValue = words != nullptr && words[0] == 5 ? words[1] : 0;
@@ -433,7 +460,26 @@ void Unit::EndGroups() {
     }
 }
 
+// Each running overlay is drawn by its fighter; the key the fighters leave is put back.
+void Unit::DrawPoseOverlays() {
+    Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
+    Eva::EmRenderState* state = view->GetRenderState();
+    if (!state->CanRecord()) return;
+    const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
+    for (int32_t s = 0; s < 2; ++s) {
+        const Action::Actor* actor = ActorOfSide(s);
+        if (actor == nullptr || sides_[s].overlayDuration == 0 || snapshots_[s] == nullptr)
+            continue;
+        if (const auto* drawer = dynamic_cast<const IPoseOverlayDrawer*>(actor))
+            drawer->DrawPoseOverlay(sides_[s].overlayValue, *snapshots_[s], GetOverlayStrength(s));
+    }
+    state->SetSortKeyParts(saved.layer, saved.group, saved.subGroup, saved.order);
+    state->GetWriter()->SetSortKey(Eva::EmPackSortKey(saved));
+    state->ApplySortKey();
+}
+
 void Unit::Render() {
+    DrawPoseOverlays();
     BeginGroups();
     const Eva::EmCamera* camera = CurrentCamera();
     for (uint32_t kind = 0; kind < 3; ++kind)

@@ -5,8 +5,9 @@
 // while the fight runs. Its "VFX MAIN" tasks update and draw the containers.
 //
 // Least forms: the containers refuse every start and the signal system plays nothing (both
-// keep what they were asked, readable through the unit); pose overlays run their clocks but
-// hold no pose snapshot and draw nothing.
+// keep what they were asked, readable through the unit). A pose overlay holds the snapshot of
+// its fighter's pose and hands it, with its value and strength, to a fighter that draws
+// overlays (IPoseOverlayDrawer).
 //
 // The fighters reach it through the Chara interfaces: RaiseSignal is SendSignal,
 // StopActorEffects is StopOwnerEffects, PlayEffect and AttachEffect play variant signals (a hit
@@ -26,9 +27,14 @@
 #include "battle/world/vfx/vfx_container.h"
 #include "battle/world/vfx/vfx_effect.h"
 #include "battle/world/vfx/vfx_signal_system.h"
+#include "render/assets/em_model.h"
 
 namespace Prelk::Eva {
 class EmCamera;
+}
+
+namespace Prelk::Game::Battle::Chara {
+class Actor;
 }
 
 namespace Prelk::Game::Battle::Vfx {
@@ -72,6 +78,15 @@ inline constexpr int32_t kSignalStopSignal = 1008;
 inline constexpr int32_t kSignalPoseRefresh = 1009;
 // 50 frames of side time between periodic signals.
 inline constexpr int32_t kPeriodicInterval = 0x320000;
+
+// A fighter that draws the pose overlays: its snapshot pose at `strength` (0 to 1) with the
+// overlay's value.
+class IPoseOverlayDrawer {
+public:
+    virtual ~IPoseOverlayDrawer() = default;
+    virtual void DrawPoseOverlay(int32_t value, const Eva::EmRecordPose& snapshot,
+                                 float strength) const = 0;
+};
 
 class Unit final : public Battle::IUnit,
                    public KeyedSnapshot,
@@ -154,6 +169,12 @@ public:
         int32_t overlayValue = 0;
     };
     const SideState& GetSide(int32_t side) const { return sides_[side & 1]; }
+    // The side's pose snapshot; null without a fighter model at the binding.
+    const Eva::EmRecordPose* GetPoseSnapshot(int32_t side) const {
+        return snapshots_[side & 1].get();
+    }
+    // The overlay's strength now: 0 at its start, toward 1 at its end (1 - (1 - t)^2).
+    float GetOverlayStrength(int32_t side) const;
     bool IsSystemEventActive() const { return systemEvent_ != 0; }
 
     // The task bodies (also driven directly by tests).
@@ -166,6 +187,9 @@ private:
     void RenderTask(Eva::EmTaskHandle*) { Render(); }
     const Eva::EmCamera* CurrentCamera() const;
     void PlayRoundStartSignals();
+    // Copies the fighter's current pose into the side's snapshot.
+    void TakePoseSnapshot(const Chara::Actor* fighter);
+    void DrawPoseOverlays();
     void BeginGroups();
     void EndGroups();
 
@@ -175,6 +199,7 @@ private:
     std::unique_ptr<SignalSystem> signals_;
     int32_t systemEvent_ = 0;
     std::array<SideState, 2> sides_{};
+    std::array<std::unique_ptr<Eva::EmRecordPose>, 2> snapshots_;
     uint32_t drawMask_ = kDrawObjects | kDrawParticles | kDrawTraces;
 
     std::array<SignalLogRecord, kSignalLogSize> signalLog_{};

@@ -19,6 +19,7 @@
 #include "battle/testing/battle_system_puppets.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_loader.h"
 #include "battle/world/vfx/vfx_resource.h"
 #include "battle/world/vfx/vfx_unit.h"
 #include "engine/em_file_loader.h"
@@ -143,6 +144,30 @@ TEST_F(VfxUnitSampleBattleTest, StartEffectFindsItsRecordInTheLoadedBanksTables)
         EXPECT_EQ(record->AttachKind, c.attachKind);
         EXPECT_EQ(record->TimelineKind, c.timelineKind);
     }
+}
+
+// Each side's pose snapshot is made at the binding for its fighter's model; the pose overlays
+// start without strength and the objects of the loaded banks are built models.
+TEST_F(VfxUnitSampleBattleTest, PoseSnapshotsAreMadeForTheFightersModels) {
+    Begin();
+    auto* vfx = dynamic_cast<Vfx::Unit*>(system_->GetUnit(kUnitVfx));
+    ASSERT_NE(vfx, nullptr);
+    for (int32_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        const Chara::Actor* fighter = Fighter(side);
+        ASSERT_NE(fighter, nullptr);
+        ASSERT_NE(fighter->GetModel(), nullptr);
+        const Eva::EmRecordPose* snapshot = vfx->GetPoseSnapshot(side);
+        ASSERT_NE(snapshot, nullptr);
+        EXPECT_EQ(snapshot->GetModel(), fighter->GetModel());
+        EXPECT_EQ(vfx->GetOverlayStrength(side), 0.0f);
+    }
+    const Vfx::ObjectElement* ring = Vfx::Loader::GetInstance()->FindEntryType0(
+        Vfx::MakeResourceId(Vfx::kBankCommon, Vfx::kElementObject, 0, 0), 0);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_NE(ring->Model, nullptr);
+    EXPECT_NE(ring->Animations[0], nullptr);
+    EXPECT_NE(ring->Animations[1], nullptr);
 }
 
 }  // namespace

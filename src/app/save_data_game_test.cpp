@@ -1,0 +1,209 @@
+// Whole-game runs of the save data: the first start creates the save files through the title's
+// sign-in sequence, a later save whose files fail at their close reports the failure and shows
+// its dialogs, and the next start loads the old save.
+//
+// No scene of the running game asks for a save yet (the menus that do are still least forms),
+// so the second run drives the running game's own controller from the frame hook, on the game's
+// thread between two frames, as such a scene would: a notice posted, the data marked changed
+// and a save requested.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/whole_game_test_support.h"
+#include "data/save/save_data_controller.h"
+#include "data/save/save_dialogs.h"
+#include "scenes/offline/game_title.h"
+#include "ui/message_box_util.h"
+
+namespace Prelk {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ST = Steam::SteamTest;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SaveDataGameTest : public Testing::WholeGameTest {
+protected:
+    static constexpr uint64_t kSettleFrames = 600;
+
+    void SetUp() override {
+        WholeGameTest::SetUp();
+        // Every storage write is flushed; on a memory-backed folder the flushes cost nothing.
+        char memory[] = "/dev/shm/prelk-savegame-XXXXXX";
+        if (fs::is_directory("/dev/shm") && mkdtemp(memory) != nullptr) {
+            memoryDisk_ = memory;
+            setenv("XDG_DATA_HOME", memory, 1);
+        }
+    }
+
+    void TearDown() override {
+        Game::SaveDialogs::SetAnswerSource(nullptr);
+        WholeGameTest::TearDown();
+        if (!memoryDisk_.empty()) {
+            std::error_code ec;
+            fs::remove_all(memoryDisk_, ec);
+            unsetenv("XDG_DATA_HOME");
+        }
+    }
+    std::string memoryDisk_;
+
+    struct Run {
+        int32_t loadState = -1;              // the request state once the title's load ended
+        std::deque<uint32_t> loadedNotices;  // the unlock notices the load found
+        int32_t saveState = -1;              // the state the driven save ended with
+        std::vector<std::string> dialogs;    // the save data's dialogs, in the order shown
+        bool reachedMainMenu = false;
+    };
+
+    // One start of the game: start is pressed on the title, the save data's dialogs are
+    // answered from `answers` (by text; any other with its cursor button), and once the title's
+    // load has ended `afterLoad` may ask the running controller for more; the run then ends.
+    Run Play(const std::map<std::string, int32_t>& answers,
+             const std::function<void(Game::SaveDataController&)>& afterLoad = nullptr) {
+        Run run;
+        // Each start is a new process as far as the platform's stand-ins go.
+        Win::WindowTest::Reset();
+        D3D9::ResetTestMachine();
+        WinInput::XInputReset();
+        WinInput::XInputPlug(0);
+        Game::SaveDialogs::SetAnswerSource([&](const Game::SaveDialogRequest& d) {
+            const auto found = answers.find(d.textId);
+            return found != answers.end() ? found->second : d.cursor;
+        });
+        int32_t presses = 0;
+        int32_t lastHandle = 0;
+        bool saving = false;
+        uint64_t endAt = 0;
+        auto onFrame = [&](Afx::System&, uint64_t frame) {
+            GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+            if (root == nullptr || root->GetChildController() == nullptr) return;
+            if (GameEvents::MessageBoxUtil* box = GameEvents::RootEvent::GetMessageBox()) {
+                const int32_t handle = box->GetCurrentHandle();
+                if (handle != 0 && handle != lastHandle)
+                    run.dialogs.push_back(Game::SaveDialogs::GetLastTextId());
+                lastHandle = handle;
+            }
+            if (Testing::CurrentRootScene() == "MainMenu") run.reachedMainMenu = true;
+            Game::SaveDataController* saveData = root->GetSaveDataController();
+            auto* title = dynamic_cast<GameEvents::GameTitleWin32*>(
+                root->GetChildController()->GetCurrentEvent());
+            if (title != nullptr && title->IsWaitingForStart() && presses < 4) {
+                WinInput::XInputGamepad pad;
+                pad.buttons = presses < 2 ? WinInput::kXInputStart : 0;
+                WinInput::XInputSetGamepad(0, pad);
+                ++presses;
+            }
+            if (saveData == nullptr || endAt != 0) return;
+            if (run.loadState < 0) {
+                if (title == nullptr || title->GetSignInStep() < 6) return;
+                run.loadState = saveData->GetState();
+                run.loadedNotices = saveData->GetPlatform()->GetUnlockMessage().GetPending();
+                if (!afterLoad) {
+                    endAt = frame + kSettleFrames;
+                    return;
+                }
+                afterLoad(*saveData);
+                saving = true;
+                return;
+            }
+            if (saving && !saveData->IsBusy()) {
+                run.saveState = saveData->GetState();
+                endAt = frame + kSettleFrames;
+            }
+        };
+        RunGame({}, 6000, [&](Afx::System& platform, uint64_t frame) {
+            onFrame(platform, frame);
+            // The run ends once the title has led on to the main menu, or a while after.
+            if (endAt != 0 && (frame >= endAt || run.reachedMainMenu))
+                Win::WindowTest::SetCloseAfterFrames(frame + 1);
+        });
+        Game::SaveDialogs::SetAnswerSource(nullptr);
+        return run;
+    }
+
+    // The save files as the storage keeps them, by name.
+    std::map<std::string, std::string> SaveFiles() {
+        std::map<std::string, std::string> files;
+        const fs::path folder = ST::GetRemoteFolder();
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(folder, ec))
+            if (e.is_regular_file()) files[e.path().filename().string()] = ReadFile(e.path());
+        return files;
+    }
+};
+
+TEST_F(SaveDataGameTest, AFailedSaveReportsItselfAndTheNextStartLoadsTheOldSave) {
+    // First start: nothing saved yet. The player agrees to create the save data.
+    const Run first = Play({{"ID_DLG_0002", 0}});
+    EXPECT_EQ(first.loadState, Game::kSaveStateSucceeded);
+    EXPECT_EQ(first.dialogs, (std::vector<std::string>{"ID_DLG_0002", "ID_DLG_0005"}));
+    EXPECT_TRUE(first.reachedMainMenu);
+    const std::map<std::string, std::string> created = SaveFiles();
+    for (const char* name : {"save.dat", "save-vrim.dat", "replays-vrim.dat", "LIST", "0", "309"})
+        EXPECT_EQ(created.count(name), 1u) << name;
+    ASSERT_EQ(created.count("save.dat"), 1u);
+    EXPECT_EQ(created.at("save.dat").size(), 74328u);
+    EXPECT_EQ(created.at("LIST").size(), 75958u);
+
+    // Second start: the load finds the save; a notice is earned and saved, and every file's
+    // close fails. The player declines to try again.
+    const Run second = Play({{"ID_DLG_0029", 1}}, [](Game::SaveDataController& saveData) {
+        saveData.PostUnlockMessage(7, 3);
+        saveData.MarkDirty();
+        ST::InjectStorageFault(0, ST::StorageFault::CloseFails);
+        saveData.RequestSave(Game::kSaveSkipNotices);
+    });
+    ST::ClearStorageFaults();
+    EXPECT_EQ(second.loadState, Game::kSaveStateSucceeded);
+    EXPECT_TRUE(second.loadedNotices.empty());
+    EXPECT_EQ(second.saveState, Game::kSaveStateEnded) << "a failed save reported success";
+    EXPECT_EQ(second.dialogs,
+              (std::vector<std::string>{"ID_DLG_0004", "ID_DLG_0029", "ID_DLG_0030"}));
+    EXPECT_EQ(SaveFiles().at("save.dat"), created.at("save.dat"));
+
+    // Third start: the old save, without the notice of the failed one.
+    const Run third = Play({});
+    EXPECT_EQ(third.loadState, Game::kSaveStateSucceeded);
+    EXPECT_TRUE(third.loadedNotices.empty());
+    EXPECT_TRUE(third.dialogs.empty());
+
+    // And a save that goes through is what the start after it loads.
+    const Run fourth = Play({}, [](Game::SaveDataController& saveData) {
+        saveData.PostUnlockMessage(7, 3);
+        saveData.MarkDirty();
+        saveData.RequestSave(Game::kSaveSkipNotices);
+    });
+    EXPECT_EQ(fourth.saveState, Game::kSaveStateSucceeded);
+    const Run fifth = Play({});
+    EXPECT_EQ(fifth.loadState, Game::kSaveStateSucceeded);
+    EXPECT_EQ(fifth.loadedNotices, (std::deque<uint32_t>{0x00070003}));
+}
+
+TEST_F(SaveDataGameTest, DecliningToCreateSaveDataSwitchesSavingOff) {
+    const Run run = Play({}, [](Game::SaveDataController& saveData) {
+        saveData.MarkDirty();
+        saveData.RequestSave(Game::kSaveSkipNotices);
+    });
+    // "ID_DLG_0002" starts on its second button: no save data is created.
+    EXPECT_EQ(run.loadState, Game::kSaveStateEnded);
+    EXPECT_EQ(run.dialogs, (std::vector<std::string>{"ID_DLG_0002", "ID_DLG_0030"}));
+    EXPECT_EQ(run.saveState, Game::kSaveStateIdle);
+    EXPECT_TRUE(run.reachedMainMenu);
+    EXPECT_TRUE(SaveFiles().empty());
+}
+
+}  // namespace
+}  // namespace Prelk

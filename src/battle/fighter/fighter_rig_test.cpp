@@ -1,0 +1,239 @@
+#include "battle/fighter/fighter_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "render/assets/em_model_source.h"
+
+namespace Prelk::Game::Battle::Chara {
+namespace {
+
+// Two arms that mirror into each other, a jaw, a hand end, and clips that raise an arm, wave
+// the other, open the jaw and carry the waist forward. Local y values: arms 0.1 up in "rest",
+// the right arm 0.3 up in "wave", the jaw 0.1 up in "rest" and 0.1 down in "jaw".
+constexpr const char* kText = R"(
+node LND - 0 0 0
+node WAIST LND 0 1.0 0
+node LARM WAIST 0.2 0 0
+node RARM WAIST -0.2 0 0
+node LHN LARM 0.1 0 0
+node FACE_JAW WAIST 0 0.5 0
+group BODY
+group LARM
+group RARM
+bone_group WAIST BODY
+bone_group LARM LARM
+bone_group LHN LARM
+bone_group RARM RARM
+mirror LARM RARM 0x10420
+mirror RARM LARM 0x10420
+animation rest 10
+key LARM 0 0.1 0
+key RARM 0 0.1 0
+key FACE_JAW 0 0.1 0
+animation wave 10
+key LARM 0 0.1 0
+key RARM 0 0.3 0
+animation jaw 10
+key FACE_JAW 0 -0.1 0
+animation walk 10
+key WAIST 0 0 0 0.5 0 0
+)";
+
+enum Clip { kRest, kWave, kJaw, kWalk };
+enum Slot { kBody, kOther, kFace };
+
+class FighterRigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(kText, &files_, &error)) << error;
+        ASSERT_TRUE(rig_.Bind(files_.skinnedModel.data(), files_.skinnedModel.size(),
+                              files_.skinnedModel.data(), files_.skinnedModel.size(), nullptr,
+                              nullptr));
+        for (int slot : {kBody, kOther, kFace})
+            rig_.BindPlayer(slot, files_.motions.data(), files_.motions.size());
+        // A record file is no skeletal animation: its slot stays empty.
+        rig_.BindPlayer(3, files_.animations.data(), files_.animations.size());
+    }
+    static RigLayer Layer(int slot, int clip, float frame = 0.0f, uint32_t blend = 0) {
+        return RigLayer{slot, Eva::EmAnimator::State{clip, frame}, blend};
+    }
+    // A bone's model-space translation of the frame being written.
+    float At(const char* bone, int axis) const {
+        const int32_t b = rig_.GetModel()->FindBone(bone);
+        return rig_.GetModel()->GetBoneMatrices()[b].m[3][axis];
+    }
+    Eva::EmModelSourceFiles files_;
+    FighterRig rig_;
+};
+
+TEST_F(FighterRigTest, BindsTheSkeletalFilesOnly) {
+    EXPECT_NE(rig_.GetSkeletonModel(), nullptr);
+    EXPECT_NE(rig_.GetPlayer(kBody), nullptr);
+    EXPECT_EQ(rig_.GetPlayer(3), nullptr);
+    EXPECT_EQ(rig_.GetPlayer(FighterRig::kSlotCount), nullptr);
+    FighterRig record;
+    EXPECT_FALSE(
+        record.Bind(files_.model.data(), files_.model.size(), nullptr, 0, nullptr, nullptr));
+    RigMotion motion;
+    motion.layerCount = 1;
+    motion.layers[0] = Layer(kBody, kRest);
+    EXPECT_FALSE(record.Pose(motion));
+}
+
+// A layer's pose is mirrored when the fighter's mirroring differs from bit 3 of its blend word:
+// the raised arm then shows on the other side.
+TEST_F(FighterRigTest, MirrorsALayerWhenTheFighterDiffersFromItsBlendWord) {
+    struct Case {
+        bool mirrored;
+        uint32_t blend;
+        bool swapped;
+    };
+    const Case cases[] = {{false, 0, false}, {true, 0, true}, {true, 8, false}, {false, 8, true}};
+    for (const Case& c : cases) {
+        RigMotion motion;
+        motion.mirrored = c.mirrored;
+        motion.layerCount = 1;
+        motion.layers[0] = Layer(kBody, kWave, 0.0f, c.blend);
+        ASSERT_TRUE(rig_.Pose(motion));
+        const float left = At("LARM", 1), right = At("RARM", 1);
+        EXPECT_FLOAT_EQ(c.swapped ? left : right, 1.3f) << c.mirrored << " " << c.blend;
+        EXPECT_FLOAT_EQ(c.swapped ? right : left, 1.1f) << c.mirrored << " " << c.blend;
+        // The mirrored arm keeps its side of the body.
+        EXPECT_LT(At("RARM", 0), 0.0f);
+    }
+}
+
+// The body blend mixes the blend-in into the body region by region: only the regions given
+// move, by their weight; without region parameters the body plays alone.
+TEST_F(FighterRigTest, TheBodyBlendMixesTheGivenRegionsByTheirWeights) {
+    const float weights[6] = {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const int32_t rightArmOnly[6] = {2, -1, -1, -1, -1, -1};
+    RegionBlendParams region;
+    for (int k = 0; k < 6; ++k) {
+        region.regionGroups[k] = rightArmOnly[k];
+        region.regionWeights[k] = weights[k];
+    }
+    region.flags = kRegionBlendFlags;
+    region.rootWeight = 0.5f;
+    struct Case {
+        const RegionBlendParams* region;
+        int blendInSlot;
+        float rightArm;
+    };
+    const Case cases[] = {{&region, kOther, 1.2f},
+                          {nullptr, kOther, 1.1f},
+                          {&region, -1, 1.1f},
+                          {&region, kBody, 1.1f}};
+    for (const Case& c : cases) {
+        RigMotion motion;
+        motion.layerCount = 1;
+        motion.layers[0] = Layer(kBody, kRest);
+        motion.blendIn = Layer(c.blendInSlot, kWave);
+        motion.region = c.region;
+        ASSERT_TRUE(rig_.Pose(motion));
+        EXPECT_NEAR(At("RARM", 1), c.rightArm, 1e-5f) << c.blendInSlot;
+        EXPECT_NEAR(At("LARM", 1), 1.1f, 1e-5f);
+        EXPECT_NEAR(At("WAIST", 1), 1.0f, 1e-5f);
+    }
+}
+
+TEST(FighterRigBlendTest, RegionEntriesStepFromGroupToGroupSkippingAbsentOnes) {
+    RegionBlendParams region;
+    const int32_t groups[6] = {0, -1, 3, 1, -1, 5};
+    for (int k = 0; k < 6; ++k) {
+        region.regionGroups[k] = groups[k];
+        region.regionWeights[k] = 0.1f * k;
+    }
+    region.flags = kRegionBlendFlags;
+    region.rootWeight = 0.25f;
+    Eva::EmAnimationBlendEntry entries[6];
+    Eva::EmAnimationBlend blend;
+    MakeAnimationBlend(region, entries, &blend);
+    ASSERT_EQ(blend.entryCount, 4);
+    EXPECT_EQ(blend.entries, entries);
+    const int32_t steps[4] = {0, 3, -2, 4};
+    const float w[4] = {0.0f, 0.2f, 0.3f, 0.5f};
+    for (int e = 0; e < 4; ++e) {
+        EXPECT_EQ(entries[e].step, steps[e]) << e;
+        EXPECT_FLOAT_EQ(entries[e].weight, w[e]) << e;
+    }
+    EXPECT_EQ(blend.flags, kRegionBlendFlags);
+    EXPECT_FLOAT_EQ(blend.weight, 0.25f);
+}
+
+// The face joins the body at its weight on the bones it animates; the body's root and the bones
+// the face leaves alone stay as the body has them.
+TEST_F(FighterRigTest, TheFaceJoinsTheBodyAtItsWeight) {
+    struct Case {
+        int faceSlot;
+        float weight;
+        float jaw;
+    };
+    const Case cases[] = {{kFace, 0.75f, 1.45f}, {kFace, 1.0f, 1.4f}, {-1, 0.75f, 1.6f}};
+    for (const Case& c : cases) {
+        RigMotion motion;
+        motion.layerCount = 1;
+        motion.layers[0] = Layer(kBody, kRest);
+        motion.face = Layer(c.faceSlot, kJaw);
+        motion.faceWeight = c.weight;
+        ASSERT_TRUE(rig_.Pose(motion));
+        EXPECT_NEAR(At("FACE_JAW", 1), c.jaw, 1e-5f) << c.weight;
+        EXPECT_NEAR(At("LARM", 1), 1.1f, 1e-5f);
+        EXPECT_NEAR(At("WAIST", 1), 1.0f, 1e-5f);
+    }
+}
+
+// Bits 0 to 2 of the blend word take the root's travel out along x, y, z.
+TEST_F(FighterRigTest, TheBlendWordTakesTheRootsTravelOut) {
+    for (uint32_t blend : {0u, 1u, 6u}) {
+        RigMotion motion;
+        motion.layerCount = 1;
+        motion.layers[0] = Layer(kBody, kWalk, 9.0f, blend);
+        ASSERT_TRUE(rig_.Pose(motion));
+        EXPECT_NEAR(At("WAIST", 0), (blend & 1) != 0 ? 0.0f : 0.5f, 1e-5f) << blend;
+        EXPECT_NEAR(At("LARM", 0), (blend & 1) != 0 ? 0.2f : 0.7f, 1e-5f) << blend;
+        EXPECT_NEAR(At("WAIST", 1), 1.0f, 1e-5f) << blend;
+    }
+}
+
+// The frame takes its world matrix, a held fighter's attachment matrices move the attachment
+// bones, and the commit closes the frame.
+TEST_F(FighterRigTest, PlacesTheFrameMovesHeldAttachmentsAndCommits) {
+    RigMotion motion;
+    motion.layerCount = 1;
+    motion.layers[0] = Layer(kBody, kRest);
+    ASSERT_TRUE(rig_.Pose(motion));
+    const float handY = At("LHN", 1);
+    Eva::EmMatrix world;
+    EmMatrixIdentity(world);
+    world.m[3][0] = 2.0f;
+    Eva::EmMatrix held[kHeldAttachmentCount];
+    for (Eva::EmMatrix& m : held) EmMatrixIdentity(m);
+    held[0].m[3][1] = 1.0f;
+    rig_.Place(world, held, HeldAttachmentCount(0));
+    Eva::EmPose* pose = rig_.GetModel()->GetCurrentPose();
+    EXPECT_FLOAT_EQ(pose->GetWorld()->m[3][0], 2.0f);
+    EXPECT_FLOAT_EQ(pose->GetInverseWorld()->m[3][0], -2.0f);
+    EXPECT_FLOAT_EQ(At("LHN", 1), handY + 1.0f);
+    EXPECT_FALSE(rig_.GetModel()->IsCommitted());
+    rig_.Commit();
+    EXPECT_TRUE(rig_.GetModel()->IsCommitted());
+    EXPECT_TRUE(rig_.GetSkeletonModel()->IsCommitted());
+    // Not held: the bones keep the pose.
+    rig_.Place(world, nullptr, 4);
+    EXPECT_FLOAT_EQ(At("LHN", 1), handY + 1.0f);
+}
+
+TEST(FighterRigHeldTest, FightersThirteenAndFourteenTakeSixAttachments) {
+    const struct {
+        int32_t id;
+        int32_t count;
+    } cases[] = {{0, 4}, {12, 4}, {13, 6}, {14, 6}, {15, 4}, {43, 4}};
+    for (const auto& c : cases) EXPECT_EQ(HeldAttachmentCount(c.id), c.count) << c.id;
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Chara

@@ -1,0 +1,121 @@
+// The sample stage's own effects, light, barriers, touch zones and sounds, made by its built
+// set-up and running scripts: the looping chimney smoke on the stage base, the round's burst,
+// the spot light, the two barriers, the gallery zones and the river looping from the battle
+// start. Skipped when the sample data is not built.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "battle/view/light_unit.h"
+#include "battle/world/stage/stage_effect.h"
+#include "battle/world/stage/stage_light_library.h"
+#include "battle/world/stage/stage_pack.h"
+#include "battle/world/stage/stage_script_test_support.h"
+#include "battle/world/stage/stage_sound.h"
+#include "battle/world/stage/stage_test_support.h"
+#include "render/assets/em_effect_manager.h"
+#include "render/core/em_light_pool.h"
+#include "sound/sound_test_support.h"
+
+namespace Prelk::Game::Battle::Stage {
+namespace {
+
+// The archive's bytes, inflated from its #EMZ container; empty when it does not read.
+std::string ReadArchive(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (packed.size() < 16 || packed.compare(0, 4, "#EMZ") != 0) return {};
+    uint32_t size = 0;
+    std::memcpy(&size, packed.data() + 8, 4);
+    std::string out(size, '\0');
+    z_stream s{};
+    if (inflateInit2(&s, -15) != Z_OK) return {};
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data() + 16));
+    s.avail_in = static_cast<uInt>(packed.size() - 16);
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = size;
+    const int result = inflate(&s, Z_FINISH);
+    inflateEnd(&s);
+    return result == Z_STREAM_END ? out : std::string();
+}
+
+TEST(StageSampleScriptsTest, TheSampleStageMakesItsEffectsLightBarriersZonesAndSounds) {
+    const std::filesystem::path data = Testing::FindSampleStageData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    const std::string pack = ReadArchive(data / "resource/battle/stage/STG_TRN.emz");
+    ASSERT_FALSE(pack.empty());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pack.data());
+    ASSERT_GE(FindPackEntry(bytes, pack.size(), "CHIMNEY.eme"), 0);
+    ASSERT_GE(FindPackEntry(bytes, pack.size(), "SND_AMB.csb"), 0);
+
+    Prelk::Testing::ScopedSoundLayer sound;
+    ASSERT_EQ(Eva::EmEffectManager::GetInstance()->Init({64, 512, 512}, nullptr), 1);
+    Light::Unit::SetFrameStepForTesting(1.0f);
+    std::unique_ptr<Light::Unit> lights(static_cast<Light::Unit*>(Light::Unit::Create()));
+    SetLightUnitForTesting(lights.get());
+    {
+        Testing::StandaloneStage stage;
+        stage->SetStagePack(bytes, pack.size());
+        stage->GetStageSound()->Load(bytes, pack.size());
+        Testing::LuaRunner lua;
+        uint32_t size = 0;
+        const uint8_t* obj = GetPackEntry(bytes, pack.size(), "TRN_SetupObj.lua", &size);
+        ASSERT_NE(obj, nullptr);
+        ASSERT_EQ(lua.Run(std::string(reinterpret_cast<const char*>(obj), size)), "");
+
+        // The chimney smoke loops on the stage base.
+        EffectManager* effects = stage->GetEffectManager();
+        ASSERT_EQ(effects->GetUsedCount(), 1);
+        const EffectSlot& smoke = effects->GetSlot(effects->GetFirst());
+        EXPECT_STREQ(smoke.name, "CHIMNEY");
+        EXPECT_NE(smoke.instance, nullptr);
+        EXPECT_EQ(smoke.flags, kEffectLoop);
+        EXPECT_EQ(smoke.baseType, 1);
+        // The spot light.
+        Light::Instance* spot = lights->FindInstance("SPOT");
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(spot->GetNode()->type, 2);
+        // The barriers at both ends.
+        const CollisionManager& m = stage->GetCollisions();
+        ASSERT_EQ(m.GetSlotLimit(kCollisionBarrier), 2);
+        EXPECT_STREQ(m.GetAt(kCollisionBarrier, 0)->name, "WALL_L");
+        EXPECT_FLOAT_EQ(m.GetAt(kCollisionBarrier, 1)->centre[0], 7.4f);
+        // The river loops on the last voice.
+        Sound* stageSound = stage->GetStageSound();
+        ASSERT_NE(stageSound->GetCueInfo(12), nullptr);
+        EXPECT_EQ(stageSound->GetCueInfo(12)->flags, kCueLooped);
+        EXPECT_EQ(stageSound->GetCueInfo(12)->voice, 6);
+
+        // The running script makes the gallery zones and the round's burst.
+        stage->UpdateForTesting();
+        stage->UpdateForTesting();
+        EXPECT_EQ(m.GetColiCount(), 2);
+        ASSERT_NE(m.GetActiveBox(kCollisionBarrier, 0), nullptr);
+        EXPECT_FLOAT_EQ(m.GetActiveBox(kCollisionBarrier, 0)->centre[0], -7.4f);
+        EXPECT_EQ(effects->GetUsedCount(), 2);
+        effects->KillRoundEffects();
+        EXPECT_EQ(effects->GetUsedCount(), 1) << "the burst goes with the round";
+
+        // A battle start plays the river.
+        stageSound->Shutdown();
+        stageSound->RestartLooped();
+        EXPECT_EQ(stageSound->GetVoice(6).cue, 12);
+        EXPECT_GE(stageSound->GetAmbientSheet(), 0);
+        EXPECT_EQ(stage->GetSoundCueSheet(), stageSound->GetCommonSheet());
+        EXPECT_GE(stage->GetSoundCueSheet(), 0);
+        EXPECT_EQ(Game::Sound::GetCueCount(stageSound->GetAmbientSheet()), 13);
+        EXPECT_TRUE(Game::Sound::IsPlaying(stageSound->GetVoicePlayer(6)));
+    }
+    SetLightUnitForTesting(nullptr);
+    lights.reset();
+    Light::Unit::SetFrameStepForTesting(-1.0f);
+    Eva::EmEffectManager::GetInstance()->Shutdown();
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Stage

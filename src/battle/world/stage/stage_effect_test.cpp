@@ -1,0 +1,200 @@
+// The stage's effects: ids that change with every reuse of a slot, looping effects started
+// again the frame they end, temporary effects gone at a round start, shared material sets
+// counted, the 128-slot limit, and the draw under the low-resolution groups.
+#include "battle/world/stage/stage_effect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "render/assets/em_effect_manager.h"
+#include "render/assets/em_material_set.h"
+#include "render/assets/em_material_source.h"
+#include "render/assets/eme_compiler.h"
+#include "render/assets/em_material_test_support.h"
+#include "render/core/em_render_state_test_support.h"
+
+namespace Prelk::Game::Battle::Stage {
+namespace {
+
+std::string Effect(const std::string& text) {
+    std::string out, error;
+    EXPECT_TRUE(Eva::EmeCompile(text, &out, &error)) << error;
+    return out;
+}
+
+std::string Materials(const std::vector<std::vector<std::string>>& lines) {
+    Eva::EmMaterialSource source;
+    std::string error;
+    for (const auto& words : lines) EXPECT_EQ(source.TakeDirective(words, &error), 1) << error;
+    return source.Write();
+}
+
+class StageEffectTest : public Eva::Testing::MaterialTest {
+protected:
+    void SetUp() override {
+        Eva::Testing::MaterialTest::SetUp();
+        ASSERT_EQ(Eva::EmEffectManager::GetInstance()->Init({256, 1024, 1024}, nullptr), 1);
+        // An effect with an emitter plays on; one without records ends as soon as it updates.
+        lasting_ = Effect("effect\nnode sphere\n  lifetime -1\n  rate 1\n  node billboard\n  end\nend\n");
+        empty_ = Effect("effect\n");
+        identity_.SetIdentity();
+    }
+    void TearDown() override {
+        manager_.ReleaseAll();
+        Eva::EmEffectManager::GetInstance()->Shutdown();
+        Eva::Testing::MaterialTest::TearDown();
+    }
+    EffectSlot* Make(const std::string& data, const std::string* material = nullptr) {
+        return manager_.CreateEffect(data.data(), material != nullptr ? material->data() : nullptr,
+                                     material != nullptr ? material->size() : 0, nullptr);
+    }
+    void Update() { manager_.Update(1.0f, identity_); }
+
+    EffectManager manager_;
+    std::string lasting_;
+    std::string empty_;
+    Eva::EmMatrix identity_;
+};
+
+TEST_F(StageEffectTest, AReusedSlotGetsANewIdAndTheOldOneFindsNothing) {
+    EffectSlot* first = Make(lasting_);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, 256u + 1u) << "slot 0, generation 1";
+    ASSERT_NE(first->instance, nullptr);
+    const uint32_t old = first->id;
+    EXPECT_EQ(manager_.Find(old), first);
+    manager_.Release(first);
+    EXPECT_EQ(manager_.Find(old), first) << "live until the next update";
+    Update();
+    EXPECT_EQ(manager_.Find(old), nullptr);
+    EffectSlot* second = Make(lasting_);
+    ASSERT_EQ(second, first);
+    EXPECT_EQ(second->id, old + 1);
+    EXPECT_EQ(manager_.Find(old), nullptr);
+    // The generation wraps inside its byte.
+    for (int i = 0; i < 255; ++i) {
+        manager_.Release(second);
+        Update();
+        second = Make(lasting_);
+    }
+    EXPECT_EQ(second->id, 256u + 1u);
+    // Ids that were never given find nothing.
+    EXPECT_EQ(manager_.Find(0), nullptr);
+    EXPECT_EQ(manager_.Find(512u + 1u), nullptr);
+}
+
+TEST_F(StageEffectTest, EndedEffectsGoUnlessTheyLoopAndTemporaryOnesGoAtRoundStart) {
+    struct Case {
+        const char* name;
+        bool emptyData;
+        uint32_t flags;
+        bool aliveAfterUpdate;
+        bool aliveAfterRound;
+    };
+    const Case cases[] = {
+        {"an ended effect goes", true, 0, false, false},
+        {"a looping one starts again", true, kEffectLoop, true, true},
+        {"a playing one stays", false, 0, true, true},
+        {"a temporary one goes at the round start", false, kEffectTmp, true, false},
+        {"a killed loop ends when its instance does", true, kEffectLoop | 0x100, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectSlot* slot = Make(c.emptyData ? empty_ : lasting_);
+        ASSERT_NE(slot, nullptr);
+        const uint32_t id = slot->id;
+        slot->flags = c.flags & 0xFF;
+        if ((c.flags & 0x100) != 0) manager_.Kill(slot);
+        for (int frame = 0; frame < 3; ++frame) {
+            Update();
+            EXPECT_EQ(manager_.Find(id) != nullptr, c.aliveAfterUpdate) << frame;
+            if (manager_.Find(id) != nullptr) {
+                EXPECT_NE(slot->instance, nullptr);
+            }
+        }
+        manager_.KillRoundEffects();
+        EXPECT_EQ(manager_.Find(id) != nullptr, c.aliveAfterRound);
+        manager_.ReleaseAll();
+        EXPECT_EQ(manager_.GetUsedCount(), 0);
+    }
+    // No effect data: the slot is made, and goes with the next update.
+    EffectSlot* none = manager_.CreateEffect(nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(none, nullptr);
+    const uint32_t id = none->id;
+    Update();
+    EXPECT_EQ(manager_.Find(id), nullptr);
+}
+
+TEST_F(StageEffectTest, EffectsOfOneMaterialDataShareASetUntilTheLastGoes) {
+    const std::string materials = Materials({{"material", "Smoke", "Plain"}});
+    const std::string other = Materials({{"material", "Spark", "Plain"}});
+    EffectSlot* a = Make(lasting_, &materials);
+    EffectSlot* b = Make(lasting_, &materials);
+    EffectSlot* c = Make(lasting_, &other);
+    ASSERT_NE(a->materialSet, nullptr);
+    EXPECT_EQ(a->materialSet, b->materialSet);
+    EXPECT_NE(a->materialSet, c->materialSet);
+    EffectMaterialPool& pool = manager_.GetMaterialPool();
+    EXPECT_EQ(pool.GetUsedCount(), 2);
+    EXPECT_EQ(pool.GetReferences(a->materialSet), 2);
+    Eva::EmMaterialSet* shared = a->materialSet;
+    manager_.Release(a);
+    Update();
+    EXPECT_EQ(pool.GetReferences(shared), 1);
+    EXPECT_EQ(pool.GetUsedCount(), 2);
+    manager_.Release(b);
+    Update();
+    EXPECT_EQ(pool.GetReferences(shared), 0);
+    EXPECT_EQ(pool.GetUsedCount(), 1);
+    // A set made ahead of time stays while an effect comes and goes.
+    Eva::EmMaterialSet* ahead = pool.Acquire(materials.data(), materials.size());
+    EffectSlot* d = Make(lasting_, &materials);
+    EXPECT_EQ(d->materialSet, ahead);
+    manager_.Release(d);
+    Update();
+    EXPECT_EQ(pool.GetReferences(ahead), 1);
+    // Data that is no material library gives no set; the effect plays with its own.
+    const std::string junk = "not a library";
+    EffectSlot* e = Make(lasting_, &junk);
+    EXPECT_EQ(e->materialSet, nullptr);
+    EXPECT_NE(e->instance, nullptr);
+}
+
+TEST_F(StageEffectTest, The129thEffectIsNotMade) {
+    for (int i = 0; i < kEffectSlotCount; ++i) ASSERT_NE(Make(lasting_), nullptr) << i;
+    EXPECT_EQ(Make(lasting_), nullptr);
+    EXPECT_EQ(manager_.GetUsedCount(), kEffectSlotCount);
+}
+
+TEST_F(StageEffectTest, LowResolutionMaterialsDrawUnderTheirOwnGroups) {
+    const std::string lowRez =
+        Materials({{"material", "Smoke", "Plain"}, {"material_flag", "LowRez"}});
+    const std::string smoke =
+        Materials({{"material", "Fog", "Plain"}, {"material_flag", "LowRezSmoke"}});
+    const std::string plain = Materials({{"material", "Spark", "Plain"}});
+    Make(lasting_, &lowRez);
+    Make(lasting_, &smoke);
+    Make(lasting_, &plain);
+    Update();
+    StartFrame();
+    State()->SetSortKeyParts(0, 16, 0, 0);
+    manager_.Draw(View(), identity_);
+    const Eva::EmSortKeyParts after = State()->GetSortKeyParts();
+    EXPECT_EQ(after.group, 16u) << "the key comes back";
+    EXPECT_EQ(after.subGroup, 0u);
+    State()->EndCommandList();
+    const std::vector<std::string> lines = Eva::Testing::DecodeArena(*System()->GetCommandArena());
+    const auto has = [&lines](const std::string& key) {
+        for (const std::string& l : lines)
+            if (l == key) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("key 0 26 1 0"));
+    EXPECT_TRUE(has("key 0 27 1 0"));
+    PlayFrame();
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Stage

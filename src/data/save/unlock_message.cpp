@@ -1,0 +1,141 @@
+// Unlock notices.
+#include "data/save/unlock_message.h"
+
+#include <algorithm>
+
+#include "data/save/save_dialogs.h"
+
+namespace Prelk::Game {
+
+UnlockMessage::UnlockMessage() : SerialObject("ULM", 400, 1, 0) {}
+
+const char* UnlockMessage::GetNoticeText(uint32_t code) {
+    const uint32_t kind = code >> 16;
+    uint32_t id = code & 0xFFFFu;
+    if (id == 0xFFFFu) id = 0;
+    switch (kind) {
+        case 0:
+            return "ID_DLG_3013";
+        case 1:
+            return "ID_DLG_3003";
+        case 2:
+            return "ID_DLG_3004";
+        case 3:
+            return "ID_DLG_3002";
+        case 4:
+            return "ID_DLG_3001";
+        case 5:
+            return id == 1 ? "ID_DLG_3008" : "ID_DLG_3007";
+        case 6:
+            return "ID_DLG_3014";
+        case 7:
+            return "ID_DLG_3005";
+        case 8:
+            return "ID_DLG_3006";
+        case 10:
+            return "ID_DLG_3005";
+        case 11:
+            return "ID_DLG_3005";
+        default:
+            return nullptr;
+    }
+}
+
+void UnlockMessage::Post(int32_t kind, int32_t id) {
+    const uint32_t code = MakeCode(kind, id);
+    std::lock_guard<std::mutex> hold(queue_->lock);
+    if (std::find(queue_->codes.begin(), queue_->codes.end(), code) != queue_->codes.end()) return;
+    queue_->codes.push_back(code);
+}
+
+void UnlockMessage::StartPass() {
+    if (passState_ != 0) return;
+    {
+        std::lock_guard<std::mutex> hold(queue_->lock);
+        if (queue_->codes.empty()) return;
+        std::sort(queue_->codes.begin(), queue_->codes.end());
+    }
+    if (markDirty_) markDirty_();
+    dialog_ = 0;
+    passState_ = 1;
+}
+
+void UnlockMessage::UpdatePass() {
+    if (passState_ == 1) {
+        if (!SaveDialogs::IsAnyShown()) ShowNext();
+    } else if (passState_ == 2) {
+        if (SaveDialogs::GetResult(dialog_) < 0) return;
+        dialog_ = 0;
+        std::lock_guard<std::mutex> hold(queue_->lock);
+        passState_ = queue_->codes.empty() ? 0 : 1;
+    }
+}
+
+void UnlockMessage::ShowNext() {
+    uint32_t code = 0;
+    bool remain = false;
+    {
+        std::lock_guard<std::mutex> hold(queue_->lock);
+        if (queue_->codes.empty()) {
+            passState_ = 0;
+            return;
+        }
+        code = queue_->codes.front();
+        queue_->codes.pop_front();
+        remain = !queue_->codes.empty();
+    }
+    const char* text = GetNoticeText(code);
+    if (text != nullptr) dialog_ = SaveDialogs::Open({text, kSaveDialogOk, 0});
+    if (text != nullptr && dialog_ != 0) {
+        passState_ = 2;
+    } else {
+        passState_ = remain ? 1 : 0;
+    }
+}
+
+int UnlockMessage::Serialize(Cmn::Serializer& writer) const {
+    std::deque<uint32_t> codes = GetPending();
+    // Codes past the 99 slots would spill into the next record's area.
+    if (codes.size() > static_cast<size_t>(kUnlockMessageSlots)) codes.resize(kUnlockMessageSlots);
+    if (writer.WriteU32(static_cast<uint32_t>(codes.size())) == 0) return 0;
+    for (uint32_t code : codes)
+        if (writer.WriteU32(code) == 0) return 0;
+    for (size_t i = codes.size(); i < static_cast<size_t>(kUnlockMessageSlots); ++i)
+        if (writer.WriteU32(0xFFFFFFFFu) == 0) return 0;
+    return 1;
+}
+
+int UnlockMessage::Deserialize(Cmn::Deserializer& reader) {
+    Reset();
+    uint32_t count = 0;
+    if (reader.ReadU32(&count) == 0) return 0;
+    std::deque<uint32_t> codes;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t code = 0;
+        if (reader.ReadU32(&code) == 0) return 0;
+        codes.push_back(code);
+    }
+    for (uint32_t i = count; i < static_cast<uint32_t>(kUnlockMessageSlots); ++i) {
+        uint32_t filler = 0;
+        if (reader.ReadU32(&filler) == 0) return 0;
+    }
+    std::lock_guard<std::mutex> hold(queue_->lock);
+    queue_->codes = std::move(codes);
+    return 1;
+}
+
+void UnlockMessage::Reset() {
+    {
+        std::lock_guard<std::mutex> hold(queue_->lock);
+        queue_->codes.clear();
+    }
+    passState_ = 0;
+    dialog_ = 0;
+}
+
+std::deque<uint32_t> UnlockMessage::GetPending() const {
+    std::lock_guard<std::mutex> hold(queue_->lock);
+    return queue_->codes;
+}
+
+}  // namespace Prelk::Game

@@ -1,0 +1,100 @@
+#include "data/save/unlock_message.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/save/save_dialogs.h"
+#include "ui/message_box_util.h"
+
+namespace Prelk::Game {
+namespace {
+
+GameEvents::MessageBoxUtil* box = nullptr;
+
+class UnlockMessageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        box = &service_;
+        SaveDialogs::SetServiceSource([] { return box; });
+        SaveDialogs::SetAnswerSource([this](const SaveDialogRequest& d) {
+            shown_.push_back(d.textId);
+            return 0;
+        });
+    }
+    void TearDown() override {
+        SaveDialogs::SetAnswerSource(nullptr);
+        SaveDialogs::SetServiceSource(nullptr);
+        box = nullptr;
+    }
+    GameEvents::MessageBoxUtil service_{0, 0};
+    std::vector<std::string> shown_;
+};
+
+TEST_F(UnlockMessageTest, PostingTwiceQueuesOneNoticeAndThePassShowsThemInCodeOrder) {
+    UnlockMessage notices;
+    int dirty = 0;
+    notices.SetMarkDirty([&] { ++dirty; });
+    notices.Post(8, 0);
+    notices.Post(1, 5);
+    notices.Post(7, -1);
+    notices.Post(7, -1);
+    EXPECT_EQ(notices.GetPending(), (std::deque<uint32_t>{0x00080000, 0x00010005, 0x0007FFFF}));
+    notices.StartPass();
+    EXPECT_EQ(dirty, 1);
+    for (int frame = 0; frame < 20 && !notices.IsPassDone(); ++frame) notices.UpdatePass();
+    EXPECT_TRUE(notices.IsPassDone());
+    EXPECT_EQ(shown_, (std::vector<std::string>{"ID_DLG_3003", "ID_DLG_3005", "ID_DLG_3006"}));
+    EXPECT_TRUE(notices.GetPending().empty());
+    // With nothing queued the pass does not start and nothing is marked.
+    notices.StartPass();
+    EXPECT_TRUE(notices.IsPassDone());
+    EXPECT_EQ(dirty, 1);
+}
+
+TEST_F(UnlockMessageTest, NoticeTextsByKind) {
+    const struct {
+        int32_t kind, id;
+        const char* text;
+    } cases[] = {{0, 0, "ID_DLG_3013"}, {5, 1, "ID_DLG_3008"},  {5, 0, "ID_DLG_3007"},
+                 {6, 3, "ID_DLG_3014"}, {11, 0, "ID_DLG_3005"}, {9, 0, nullptr},
+                 {12, 0, nullptr}};
+    for (const auto& c : cases) {
+        const char* text = UnlockMessage::GetNoticeText(UnlockMessage::MakeCode(c.kind, c.id));
+        EXPECT_EQ(text == nullptr ? std::string("none") : std::string(text),
+                  c.text == nullptr ? std::string("none") : std::string(c.text))
+            << c.kind << " " << c.id;
+    }
+}
+
+TEST_F(UnlockMessageTest, StoredFormFillsNinetyNineSlotsAndReadsBack) {
+    UnlockMessage notices;
+    for (int32_t id = 0; id < 120; ++id) notices.Post(1, id);  // more than fit
+    std::vector<uint8_t> area(400);
+    Cmn::Serializer w;
+    ASSERT_EQ(w.Attach(area.data(), 400), 1);
+    ASSERT_EQ(w.Write(notices), 1);
+    EXPECT_EQ(w.GetPosition(), 400);
+    EXPECT_EQ(area[0], 99);
+
+    UnlockMessage few;
+    few.Post(4, 0);
+    ASSERT_EQ(w.Attach(area.data(), 400), 1);
+    ASSERT_EQ(w.Write(few), 1);
+    EXPECT_EQ(w.GetPosition(), 400);
+    EXPECT_EQ(area[8], 0xFF);  // fillers after the one code
+
+    UnlockMessage read;
+    read.Post(2, 2);
+    Cmn::Deserializer r;
+    ASSERT_EQ(r.Attach(area.data(), 400), 1);
+    ASSERT_EQ(r.Read(read), 1);
+    EXPECT_EQ(read.GetPending(), (std::deque<uint32_t>{0x00040000}));
+    // A short area fails the read.
+    ASSERT_EQ(r.Attach(area.data(), 399), 1);
+    EXPECT_EQ(r.Read(read), 0);
+}
+
+}  // namespace
+}  // namespace Prelk::Game
