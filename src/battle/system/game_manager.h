@@ -24,6 +24,12 @@ inline constexpr int32_t kFinishTimeOver = 7;
 inline constexpr int32_t kFinishStageSuccess = 9;
 inline constexpr int32_t kFinishStageFailure = 10;
 
+// Kinds 1 to 6 end a round by a knock-out: a single one, a double one, one with a finishing
+// flag, or a perfect one.
+constexpr bool IsKnockOutFinish(int32_t kind) {
+    return kind >= kFinishKnockOut && kind <= kFinishPerfect;
+}
+
 // Words of a result side that the game manager fills after wins and win streak: the score and
 // the three grades.
 inline constexpr int32_t kResultScore = 7;

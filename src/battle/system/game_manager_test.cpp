@@ -173,7 +173,13 @@ TEST_F(GameManagerTest, FinishKindFollowsPerfectAndFinishingFlags) {
         EXPECT_EQ(manager_->GetSideWord(0, kSidePerfects), c.kind == kFinishPerfect ? 1 : 0);
         EXPECT_EQ(manager_->GetRecord(0, 43 + c.kind - 1), 1);
         EXPECT_EQ(manager_->GetRecord(1, 50 + c.kind - 1), 1);
+        // Every kind a knock-out ends with is a knock-out to those who watch the finish (the
+        // stage's reactions and its knock-out check).
+        EXPECT_TRUE(IsKnockOutFinish(c.kind));
     }
+    for (int32_t kind : {0, kFinishTimeOver, 8, kFinishStageSuccess, kFinishStageFailure})
+        EXPECT_FALSE(IsKnockOutFinish(kind)) << kind;
+    EXPECT_TRUE(IsKnockOutFinish(kFinishDoubleKnockOut));
 }
 
 // Runs frames until the round is judged; answers the frame count or -1 past the limit.

@@ -145,8 +145,7 @@ public:
     int32_t GetKnockOutWord() const override {
         const GameManager* gm = System::GetInstance()->GetGameManager();
         if (gm == nullptr) return 0;
-        const int32_t kind = gm->GetFinishKind();
-        return kind == kFinishKnockOut || kind == kFinishDoubleKnockOut ? 1 : 0;
+        return IsKnockOutFinish(gm->GetFinishKind()) ? 1 : 0;
     }
     // The product of the music's two faders (-1.0 each without music, so 1).
     float GetBgmVolume() const override {

@@ -12,6 +12,7 @@
 #include "battle/world/stage/stage_texture_pool.h"
 #include "battle/world/stage/stage_unit.h"
 #include "engine/em_lua_state.h"
+#include "render/assets/em_effect_format.h"
 
 namespace Prelk::Game::Battle::Stage {
 
@@ -62,6 +63,7 @@ int Create(lua_State* state) {
     if (const char* given = ArgString(L, 1)) std::strncpy(name, given, sizeof name - 1);
     uint32_t effectSize = 0;
     const uint8_t* effect = ArgPackFile(L, 2, &effectSize);
+    effect = CheckedEffectBlock(effect, effectSize);
     uint32_t materialSize = 0;
     const uint8_t* material = top >= 3 ? ArgPackFile(L, 3, &materialSize) : nullptr;
     Eva::EmTextureList* textures = nullptr;
@@ -157,6 +159,12 @@ int CreatePoolMaterial(lua_State* state) {
 }
 
 }  // namespace
+
+// The particle engine reads a block's records at their offsets without sizes of its own.
+const uint8_t* CheckedEffectBlock(const uint8_t* block, uint32_t size) {
+    if (block == nullptr || Eva::EmeValidate(block, size) != Eva::EmeCheck::kOk) return nullptr;
+    return block;
+}
 
 const luaL_Reg kEffectLibrary[] = {
     {"Create", &Create},

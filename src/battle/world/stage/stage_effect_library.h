@@ -1,6 +1,8 @@
 // The `Effect` script library over the stage's effect manager (the table for the library list).
 #pragma once
 
+#include <cstdint>
+
 extern "C" {
 #include <lauxlib.h>
 }
@@ -8,5 +10,9 @@ extern "C" {
 namespace Prelk::Game::Battle::Stage {
 
 extern const luaL_Reg kEffectLibrary[];
+
+// A stage pack's effect block as the particle engine may read it: the block, or null when it
+// fails the load check (the effect is then made without particles).
+const uint8_t* CheckedEffectBlock(const uint8_t* block, uint32_t size);
 
 }  // namespace Prelk::Game::Battle::Stage

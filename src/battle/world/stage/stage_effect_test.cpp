@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/world/stage/stage_effect_library.h"
 #include "render/assets/em_effect_manager.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_material_source.h"
@@ -194,6 +195,39 @@ TEST_F(StageEffectTest, LowResolutionMaterialsDrawUnderTheirOwnGroups) {
     EXPECT_TRUE(has("key 0 26 1 0"));
     EXPECT_TRUE(has("key 0 27 1 0"));
     PlayFrame();
+}
+
+// Effect blocks come from the stage pack: one that fails the load check never reaches the
+// particle engine, which reads records at their offsets.
+TEST_F(StageEffectTest, APackBlockFailingTheLoadCheckMakesNoParticles) {
+    const std::string good = lasting_;
+    std::string badMagic = good;
+    badMagic[0] = 'X';
+    const struct {
+        const char* what;
+        std::string bytes;
+        size_t size;
+        bool taken;
+    } cases[] = {
+        {"whole", good, good.size(), true},
+        {"cut short", good, good.size() / 2, false},
+        {"header only", good, 8, false},
+        {"wrong magic", badMagic, badMagic.size(), false},
+    };
+    for (const auto& c : cases) {
+        const auto* block = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        EXPECT_EQ(CheckedEffectBlock(block, static_cast<uint32_t>(c.size)) != nullptr, c.taken)
+            << c.what;
+    }
+    EXPECT_EQ(CheckedEffectBlock(nullptr, 64), nullptr);
+    // A slot made from the refused block has no instance to update or draw.
+    EffectSlot* slot = manager_.CreateEffect(
+        CheckedEffectBlock(reinterpret_cast<const uint8_t*>(badMagic.data()),
+                           static_cast<uint32_t>(badMagic.size())),
+        nullptr, 0, nullptr);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->instance, nullptr);
+    Update();
 }
 
 }  // namespace
