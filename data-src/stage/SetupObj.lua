@@ -8,9 +8,9 @@ Object.SetGroup(base, "BASE")
 Object.SetCastShadow(base, 1)
 Object.SetReflect(base, 1)
 
-local function Spectator(name, x, z, turn)
+local function Onlooker(name, x, z, turn)
     local o = Object.NewObject(name)
-    Object.SetResource(o, "SPECTATOR.emo", "SPECTATOR.emm", 0, "SPECTATOR.ema")
+    Object.SetResource(o, "ONLOOKER.emo", "ONLOOKER.emm", 0, "ONLOOKER.ema")
     Object.Create(o)
     Object.SetGroup(o, "GALLERY")
     Object.SetPosition(o, x, 0.5, z)
@@ -36,8 +36,8 @@ local function Spectator(name, x, z, turn)
 end
 
 for i = 0, 5 do
-    Spectator("SPECTATOR_L" .. i, -16 + i * 1.2, -11.5, 0)
-    Spectator("SPECTATOR_R" .. i, 10 + i * 1.2, -11.5, 0)
+    Onlooker("ONLOOKER_L" .. i, -16 + i * 1.2, -11.5, 0)
+    Onlooker("ONLOOKER_R" .. i, 10 + i * 1.2, -11.5, 0)
 end
 
 local pole = Object.NewObject("POLE")
@@ -52,7 +52,7 @@ Object.Hold(flag, pole, "TOP")
 Object.SetScale(flag, 1.5)
 
 local sign = Object.NewObject("SIGN")
-Object.SetResource(sign, "SPECTATOR.emo", "SPECTATOR.emm", 0)
+Object.SetResource(sign, "ONLOOKER.emo", "ONLOOKER.emm", 0)
 Object.Create(sign)
 Object.SetPosition(sign, 6, 0, -13)
 Object.SetRotateTrace(sign, 1)

@@ -9,8 +9,10 @@ namespace Prelk {
 namespace Eva {
 
 EmVideoRecorder* EmVideoRecorder::GetInstance() {
-    static EmVideoRecorder instance;
-    return &instance;
+    // Lives to the end of the process: the sound output's thread asks it for capture buffers
+    // until the process is gone, also while an exit runs the static destructors.
+    static EmVideoRecorder* instance = new EmVideoRecorder;
+    return instance;
 }
 
 void EmVideoRecorder::SetSource(void* renderView, void* backBuffer) {

@@ -65,7 +65,7 @@ TEST_F(StagePropsSampleBattleTest, TheSpectatorsReactToHitsAndToTheKnockOut) {
     Stage::Object* flag = objects->Find("FLAG");
     ASSERT_NE(flag, nullptr);
     EXPECT_EQ(flag->GetParent(), objects->Find("POLE"));
-    Stage::Object* spectator = objects->Find("SPECTATOR_L0");
+    Stage::Object* spectator = objects->Find("ONLOOKER_L0");
     ASSERT_NE(spectator, nullptr);
     ASSERT_NE(spectator->GetModel(), nullptr);
     ASSERT_NE(spectator->GetReaction(), nullptr);

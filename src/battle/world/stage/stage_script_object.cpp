@@ -59,6 +59,15 @@ int32_t ArgNode(const EmLuaState& L, int index, const Object* object) {
 
 namespace {
 
+// Three numbers from argument `first` on, scaled (degrees to radians for angles), and `w`.
+struct ArgVector {
+    float v[4];
+};
+ArgVector ReadVector(const EmLuaState& L, int first, float scale, float w) {
+    return {{ArgNumber(L, first) * scale, ArgNumber(L, first + 1) * scale,
+             ArgNumber(L, first + 2) * scale, w}};
+}
+
 int Done(const EmLuaState& L) {
     L.SetTop(0);
     return 0;
@@ -166,8 +175,8 @@ int SetRadius(lua_State* state) {
 int SetPosition(lua_State* state) {
     const EmLuaState L(state);
     if (Object* object = ArgObject(L, 1)) {
-        const float v[4] = {ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), 1.0f};
-        object->SetPosition(v);
+        const ArgVector v = ReadVector(L, 2, 1.0f, 1.0f);
+        object->SetPosition(v.v);
     }
     return Done(L);
 }
@@ -175,10 +184,8 @@ int SetPosition(lua_State* state) {
 int SetRotate(lua_State* state) {
     const EmLuaState L(state);
     if (Object* object = ArgObject(L, 1)) {
-        const float v[4] = {ArgNumber(L, 2) * kDegreesToRadians,
-                            ArgNumber(L, 3) * kDegreesToRadians,
-                            ArgNumber(L, 4) * kDegreesToRadians, 0.0f};
-        object->SetRotation(v);
+        const ArgVector v = ReadVector(L, 2, kDegreesToRadians, 0.0f);
+        object->SetRotation(v.v);
     }
     return Done(L);
 }
@@ -689,8 +696,8 @@ int SetInterval(lua_State* state) {
 int SetPositionAtMotionEnd(lua_State* state) {
     const EmLuaState L(state);
     if (Object* object = ArgObject(L, 1)) {
-        const float v[4] = {ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), 1.0f};
-        object->SetPendingPosition(v);
+        const ArgVector v = ReadVector(L, 2, 1.0f, 1.0f);
+        object->SetPendingPosition(v.v);
     }
     return Done(L);
 }
@@ -698,10 +705,8 @@ int SetPositionAtMotionEnd(lua_State* state) {
 int SetRotationAtMotionEnd(lua_State* state) {
     const EmLuaState L(state);
     if (Object* object = ArgObject(L, 1)) {
-        const float v[4] = {ArgNumber(L, 2) * kDegreesToRadians,
-                            ArgNumber(L, 3) * kDegreesToRadians,
-                            ArgNumber(L, 4) * kDegreesToRadians, 0.0f};
-        object->SetPendingRotation(v);
+        const ArgVector v = ReadVector(L, 2, kDegreesToRadians, 0.0f);
+        object->SetPendingRotation(v.v);
     }
     return Done(L);
 }
