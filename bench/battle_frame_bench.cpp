@@ -1,6 +1,9 @@
 // One battle frame (update and render) of two sample fighters fighting on looping inputs through
-// the real battle system, the stand-in graphics device with its call log off, with the frame's
-// jobs on the main thread (0 workers) or on two workers. The CPU time is the whole process's, so
+// the real battle system on the sample stage (props, reactions, stage effects, its script and
+// sound) with every effect (VFX signals, the fighters' projectiles), the stand-in graphics
+// device with its call log off, with the frame's jobs on the main thread (0 workers) or on two
+// workers. Each run also reports the shares of the stage's, the visual effects' and the effect
+// actors' tasks in the battle lists' walk time (stage_share, vfx_share, effect_share). The CPU time is the whole process's, so
 // the workers' share counts too. Each run also reports the heap allocations per measured frame
 // (every thread, through the engine's allocation hook), and the run ends with the ratio of the
 // two-worker frame to the main-thread frame. Needs the sample data beside the build (the game's
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "battle/testing/battle_system_puppets.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_heap.h"
+#include "engine/em_task.h"
 #include "input/pad_types.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
@@ -43,13 +48,16 @@ struct InputStep {
     uint32_t hold;
 };
 
-// Walks, crouches, jumps and presses attack buttons, each side its own loop.
-constexpr InputStep kInputs[2][8] = {
+// Walks, crouches, jumps, presses attack buttons and throws fireballs (down, down-forward,
+// forward with a punch), each side its own loop.
+constexpr InputStep kInputs[2][10] = {
     {{12, Pad::Right},
      {3, Pad::X},
      {6, 0},
      {8, Pad::Down},
      {3, Pad::Down | Pad::A},
+     {4, Pad::Down | Pad::Right},
+     {3, Pad::Right | Pad::X},
      {4, Pad::Up | Pad::Right},
      {20, 0},
      {10, Pad::Left}},
@@ -58,9 +66,44 @@ constexpr InputStep kInputs[2][8] = {
      {3, Pad::Y},
      {7, 0},
      {2, Pad::Down},
+     {4, Pad::Down | Pad::Left},
+     {3, Pad::Left | Pad::X},
      {3, Pad::B},
      {16, Pad::Right},
      {4, Pad::X | Pad::Y}},
+};
+
+// The measured frames' run times of the battle lists' tasks, summed by owner.
+struct TaskShares {
+    double total = 0.0;
+    double stage = 0.0;
+    double vfx = 0.0;
+    double effect = 0.0;
+
+    static void Time(bool on) {
+        for (int32_t i = 0; i < 2; ++i)
+            if (Eva::EmTaskList* list = System::GetInstance()->GetTaskList(i)) list->SetTimed(on);
+    }
+    void Add() {
+        Eva::EmTaskManager& manager = Eva::EmTaskManager::GetInstance();
+        for (int32_t i = 0; i < 2; ++i) {
+            Eva::EmTaskList* list = System::GetInstance()->GetTaskList(i);
+            if (list == nullptr) continue;
+            Eva::EmTaskListStats stats{};
+            list->GetStats(&stats);
+            total += stats.lastUpdateTime;
+            for (int32_t n = 0; n < list->GetTaskCount(); ++n) {
+                Eva::EmTaskInfo info{};
+                manager.GetTaskInfo(list->GetIdentifier(), n, &info);
+                if (info.taskName == nullptr) continue;
+                const std::string_view name = info.taskName;  // no allocation in the measured loop
+                const double t = info.lastRunTime;
+                if (name == "STAGE MAIN") stage += t;
+                if (name == "VFX MAIN" || name == "COLOR FADE MAIN") vfx += t;
+                if (name == "EFC PRECOLI" || name == "EFC EXEC") effect += t;
+            }
+        }
+    }
 };
 
 std::atomic<int64_t> allocations{0};
@@ -158,6 +201,10 @@ public:
             system->Stop();
             system->Teardown();
             started_ = false;
+            // The render view keeps the last override sets a draw left on it, which die with
+            // the battle: the next battle's first draws must not find them.
+            Eva::EmRenderSystem::GetInstance()->GetRenderView()->overrideMaterialSet = nullptr;
+            Eva::EmRenderSystem::GetInstance()->GetRenderView()->overrideTextureList = nullptr;
         }
         if (request_ != nullptr) request_->Destroy();
         request_ = nullptr;
@@ -206,6 +253,8 @@ void BM_BattleFrame(benchmark::State& state) {
         bool running = battle.Begin();
         // The round's first fighting frame may still set things up: it is not measured.
         if (running) battle.Frame();
+        TaskShares shares;
+        TaskShares::Time(true);
         allocations = 0;
         int64_t measured = 0;
         Eva::SetAllocationHook(&CountAllocation);
@@ -216,6 +265,7 @@ void BM_BattleFrame(benchmark::State& state) {
             }
             battle.Frame();
             device.NextFrame();
+            shares.Add();
             ++measured;
             if (battle.IsFinished()) {
                 // A decided match starts over outside the measured time and count.
@@ -224,6 +274,7 @@ void BM_BattleFrame(benchmark::State& state) {
                 battle.End();
                 running = battle.Begin();
                 if (running) battle.Frame();
+                TaskShares::Time(true);
                 Eva::SetAllocationHook(&CountAllocation);
                 state.ResumeTiming();
             }
@@ -232,6 +283,11 @@ void BM_BattleFrame(benchmark::State& state) {
         state.counters["allocs_per_frame"] =
             measured > 0 ? static_cast<double>(allocations.load()) / static_cast<double>(measured)
                          : 0.0;
+        if (shares.total > 0.0) {
+            state.counters["stage_share"] = shares.stage / shares.total;
+            state.counters["vfx_share"] = shares.vfx / shares.total;
+            state.counters["effect_share"] = shares.effect / shares.total;
+        }
     }
     system->Shutdown();
     system->SetPadSystem(nullptr);

@@ -4,7 +4,9 @@
 // step sizes, both simulations, and a snapshot round trip. An accepted file must play without
 // a crash, a sanitizer report or a hang, leave exactly one phase bit after each update, and come
 // back from its snapshot unchanged; and every box of it that can hit must find its hit reaction
-// table whole inside the file, as the hit handling reads it.
+// table whole inside the file, as the hit handling reads it. The accepted file's projectile
+// actions (table 1) also fly on the effect actors of a running battle, launched in every launch
+// mode and both facings, frame by frame through the effect unit's two steps and a snapshot.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -13,6 +15,14 @@
 #include "battle/action/action_actor.h"
 #include "battle/action/action_file.h"
 #include "battle/base/memento.h"
+#include "battle/base/unit.h"
+#include "battle/com/com_host.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/resource/loader_traverser.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
+#include "battle/world/effect/effect_unit.h"
+#include "engine/em_signature.h"
 
 namespace {
 
@@ -165,11 +175,99 @@ void CheckHitTables(const ActionFile& file) {
     }
 }
 
+// ---- The projectiles on effect actors ----
+
+const ActionFile* gProjectileScript = nullptr;
+
+// The fighter unit's part the effect actors read: each side's action script, the input's.
+class ScriptUnit final : public Chara::IUnit, public Com::IFighterDataSource {
+public:
+    Com::FighterData GetFighterData(int32_t) const override { return {gProjectileScript, nullptr}; }
+    Chara::IActor* GetActor(int32_t) const override { return nullptr; }
+    bool CanSaveState() const override { return true; }
+    void Command(int32_t, int32_t) override {}
+};
+
+class PlainUnit final : public Battle::IUnit {};
+
+// One battle for the whole run, in the fight, with the real effect unit.
+Effect::Unit* StartBattle() {
+    Prelk::Eva::EmAssetSignList::SetForTesting({});
+    LoaderTraverser::SetLoaders({});
+    System* system = System::GetInstance();
+    if (system->Initialize() != 0) return nullptr;
+    for (int i = 0; i < kUnitCount; ++i)
+        System::SetUnitCreator(i, [] { return static_cast<Battle::IUnit*>(new PlainUnit()); });
+    System::SetUnitCreator(kUnitChara,
+                           [] { return static_cast<Battle::IUnit*>(new ScriptUnit()); });
+    System::SetUnitCreator(kUnitEffect, &Effect::Unit::Create);
+    Request* request = Request::Create(nullptr, -1);
+    if (request == nullptr) return nullptr;
+    request->SetFighter(0, 0);
+    request->SetFighter(1, 1);
+    request->SetStage(3);
+    if (system->Setup(request) == nullptr) return nullptr;
+    bool loaded = false;
+    for (int i = 0; i < 10 && !loaded; ++i) loaded = system->Load();
+    if (!loaded) return nullptr;
+    system->ChangeFlowState(kFlowFight);
+    return dynamic_cast<Effect::Unit*>(system->GetUnit(kUnitEffect));
+}
+
+// The battle runs before the first input: the action actor's default event handling asks the
+// battle (its sound unit, its message hub) as a fighter's does.
+Effect::Unit* RunningEffectUnit() {
+    static Effect::Unit* unit = StartBattle();
+    if (unit == nullptr) std::abort();
+    return unit;
+}
+
+void FlyProjectiles(const ActionFile& file) {
+    Effect::Unit* unit = RunningEffectUnit();
+    gProjectileScript = &file;
+    const int32_t count = file.GetActionCount(1) < 6 ? file.GetActionCount(1) : 6;
+    bool saved = false;
+    for (int32_t id = 0; id < count; ++id) {
+        if (file.GetActionScript(1, id) == nullptr) continue;
+        for (int32_t mode = 0; mode < 3; ++mode) {
+            for (int32_t facing = 0; facing < 2; ++facing) {
+                Effect::Actor* actor = unit->AllocActor(facing);
+                Check(actor != nullptr);
+                Effect::LaunchInfo info;
+                info.position[0] = 0.5f * static_cast<float>(id % 5) - 1.0f;
+                info.position[1] = 0.3f * static_cast<float>(mode);
+                info.player = facing;
+                info.facing = facing;
+                info.action = id;
+                info.mode = mode;
+                actor->Launch(info);
+            }
+        }
+        for (int frame = 0; frame < 8; ++frame) {
+            unit->PreCollision(kOneFrame);
+            unit->Execute(kOneFrame);
+            if (frame == 2 && !saved) {
+                saved = unit->PushMemento(kTrainingMementoKey) == 1;
+            }
+            for (int32_t side = 0; side < 2; ++side)
+                Check(unit->GetManager(side)->GetUsedCount() <= Effect::kActorCount);
+        }
+        if (saved) {
+            Check(unit->PopMemento(kTrainingMementoKey) == 1);
+            unit->Execute(kOneFrame);
+        }
+        unit->ClearActors(Effect::kBothSides, false);
+    }
+    Check(unit->GetFirstActor(0) == nullptr && unit->GetFirstActor(1) == nullptr);
+    gProjectileScript = nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The view keeps no copy: the bytes must stay put while the file is played.
     const std::vector<uint8_t> bytes(data, data + size);
+    RunningEffectUnit();
     ActionFile file;
     if (!ActionFile::Open(bytes.data(), bytes.size(), &file, nullptr)) return 0;
     CheckHitTables(file);
@@ -186,5 +284,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An absent action falls back to action 0, or to nothing.
     Play(actor, engine, file, 0, file.GetActionCount(0), false);
     actor.SetEngine(nullptr);
+    FlyProjectiles(file);
     return 0;
 }

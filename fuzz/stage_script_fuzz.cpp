@@ -19,6 +19,7 @@
 #include "battle/base/battle_setup.h"
 #include "battle/view/light_unit.h"
 #include "battle/world/stage/stage_light_library.h"
+#include "battle/world/stage/stage_pack.h"
 #include "battle/world/stage/stage_prop_source.h"
 #include "battle/world/stage/stage_sound.h"
 #include "battle/view/render_param.h"
@@ -26,6 +27,7 @@
 #include "battle/world/stage/stage_script_host.h"
 #include "battle/world/stage/stage_unit.h"
 #include "engine/em_lua_script.h"
+#include "engine/em_signature.h"
 #include "fuzz_check.h"
 #include "stage_setup_script_run.h"
 #include "render/assets/em_effect_manager.h"
@@ -100,6 +102,9 @@ const std::string& Pack() {
 // The effect manager, the sound layer and a light unit, once for the whole run.
 Game::Battle::Light::Unit* Services() {
     static Game::Battle::Light::Unit* lights = [] {
+        // No game files are read here: an empty sign list, so the sound layer's look for its
+        // sheets does not end the run for want of the game's list.
+        Eva::EmAssetSignList::SetForTesting({});
         Eva::EmEffectManager::GetInstance()->Init({64, 256, 256}, nullptr);
         static const EmSoundConfig config{0x400000, 128, 10.0f, 2, 48000};
         EmSoundInitialize(config);
@@ -130,11 +135,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unit->SetStagePack(reinterpret_cast<const std::uint8_t*>(pack.data()), pack.size());
     Game::Battle::Stage::SetLightUnitForTesting(Services());
     unit->GetStageSound()->Load(reinterpret_cast<const std::uint8_t*>(pack.data()), pack.size());
-    static const char kObj[] = "Setup.CreateScript(2, 'STAGE RUN')";
-    RunSetupScript(reinterpret_cast<const std::uint8_t*>(kObj), sizeof kObj - 1);
-    RunSetupScript(data, size);
     ScriptHost* host = unit->GetScriptHost();
     Check(host != nullptr);
+    // The pack's running script, as its object set-up starts it (`Setup.CreateScript(2, ...)`),
+    // without a set-up state of its own: states are most of a run's cost.
+    std::uint32_t runSize = 0;
+    const std::uint8_t* run = Game::Battle::Stage::GetPackEntryAt(pack.data(), pack.size(), 2, &runSize);
+    Check(run != nullptr);
+    host->CreateScript("STAGE RUN", run, runSize);
+    RunSetupScript(data, size);
     host->CreateScript("fuzz", data, size);
     // Fighter boxes sweeping the fight plane, in every state kind the Coli flags tell apart.
     Game::Battle::QuadBox boxes[24];

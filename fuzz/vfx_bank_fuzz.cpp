@@ -77,8 +77,10 @@ void CheckHolders(const std::vector<Holder<Element>>& holders, int32_t bank, int
             Check(find(id) == &element);
             if constexpr (std::is_same_v<Element, ObjectElement>)
                 Check(Inside(element.ModelData, element.ModelSize, data, size) && element.Model != nullptr);
-            else
+            else if (element.Template != nullptr || kind != kElementParticle)
                 Check(Inside(element.Template, element.TemplateSize, data, size));
+            else
+                Check(element.TemplateSize == 0);  // an effect block the engine refused
         }
     }
 }

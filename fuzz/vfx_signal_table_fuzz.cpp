@@ -3,13 +3,22 @@
 // variant row's entries, their rows and records, the records' events and keys, the colour-fade
 // blocks and their keys, the searches) and every structure must lie inside the file. The colour
 // fades of the accepted blocks are run for a while, retriggered and released, which must end.
+// Then every signal, every system signal and every variant of the file is dispatched by the
+// signal system for owners of each actor kind, with and without parameter words, into
+// containers that take whatever they are given: every request they get must name a record of
+// the file.
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "battle/action/action_actor.h"
+#include "battle/base/battle_setup.h"
 #include "battle/world/vfx/vfx_bvs.h"
 #include "battle/world/vfx/vfx_color_fade.h"
+#include "battle/world/vfx/vfx_resource.h"
+#include "battle/world/vfx/vfx_signal_system.h"
 #include "fuzz_check.h"
+#include "render/core/em_camera.h"
 
 namespace {
 
@@ -52,7 +61,93 @@ void WalkEntries(const Row* row) {
     }
 }
 
+// A container that takes every start and checks that its record lies in the file.
+class CheckingContainer final : public IContainer {
+public:
+    explicit CheckingContainer(int32_t kind) : kind_(kind) {}
+    void Init(int32_t) override {}
+    void SetBattleSetup(const Prelk::Game::BattleSetup*) override {}
+    void Shutdown() override {}
+    int32_t GetKind() const override { return kind_; }
+    void SetVisibleByFlags(uint32_t, bool) override {}
+    void StopByOwner(uint32_t, const Action::Actor*, int32_t) override {}
+    void ClearTransient() override {}
+    void ClearAll() override {}
+    void UpdateAll(const Prelk::Eva::EmCamera*) override {}
+    void DrawAll(const Prelk::Eva::EmCamera*) override {}
+    int32_t Emit(uint32_t id, const SpawnRequest&, const EffectRecord* record,
+                 const Prelk::Eva::EmCamera*) override {
+        Check(static_cast<int32_t>(GetIdKind(id)) == kind_);
+        if (record != nullptr) CheckInside(record);
+        return -1;
+    }
+    void KillByHandle(int32_t, int32_t) override {}
+    void KillById(uint32_t id, int32_t, int32_t) override {
+        Check(static_cast<int32_t>(GetIdKind(id)) == kind_);
+    }
+    Effect* Get(int32_t) override { return nullptr; }
+    void SaveSnapshot(const Prelk::Game::GameMementoKey&) override {}
+    void RestoreSnapshot(const Prelk::Game::GameMementoKey&) override {}
+
+private:
+    int32_t kind_;
+};
+
+// An owner of one actor kind on one side.
+class Owner final : public Action::Actor {
+public:
+    Owner(int32_t kind, int32_t side) : kind_(kind), side_(side) {}
+    int32_t GetActorType() const override { return kind_; }
+    int32_t GetPlayerIndex() const override { return side_; }
+    int32_t GetFacing() const override { return side_; }
+
+private:
+    int32_t kind_;
+    int32_t side_;
+};
+
+void Dispatch(const BVS_HEADER* header) {
+    static CheckingContainer objects(0), particles(1), traces(2);
+    static Prelk::Eva::EmCamera camera;
+    static Owner owners[] = {{0, 0}, {1, 1}, {2, 0}, {3, 1}, {4, 0}};
+    SignalSystem signals({&objects, &particles, &traces});
+    signals.SetTableLookup([header](int32_t, int32_t) { return header; });
+    signals.SetCamera(&camera);
+    const int32_t wordSets[][kSignalParameterWords] = {
+        {0}, {1, 3}, {1, 99}, {2, 0x12345}, {3, 100, -50, 20}, {4}, {5, 7}};
+    auto each = [&](auto play) {
+        for (Owner& owner : owners) {
+            play(&owner, static_cast<const int32_t*>(nullptr));
+            for (const auto& words : wordSets) play(&owner, words);
+        }
+    };
+    if (const SignalRecord* rows = GetSignalTable(header))
+        for (int32_t i = 0; i < header->SignalCount; ++i)
+            each([&](const Action::Actor* owner, const int32_t* words) {
+                signals.Dispatch(static_cast<uint16_t>(rows[i].Signal), owner, words);
+            });
+    for (int32_t s = 1000; s <= 1010; ++s)
+        each([&](const Action::Actor* owner, const int32_t* words) {
+            signals.Dispatch(s, owner, words);
+        });
+    if (const VariantRecord* rows = GetVariantTable(header))
+        for (int32_t i = 0; i < header->VariantCount; ++i)
+            for (Owner& owner : owners) {
+                SpawnRequest request;
+                request.owner = &owner;
+                request.ownerPlayer = owner.GetPlayerIndex();
+                request.word0 = 1;
+                signals.PlayVariantSignal(static_cast<uint16_t>(rows[i].Variant), request);
+            }
+    for (int32_t s : {1000, 1001, 1002}) signals.PlayVariantSignal(s, SpawnRequest{});
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    ColorFadeUnit::GetInstance()->Init();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     // The loader hands over 4-byte aligned bytes, exactly the file's.
@@ -104,5 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         }
         fade.ReleaseHolds(3);
     }
+    Dispatch(header);
+    ColorFadeUnit::GetInstance()->ClearAll();
     return 0;
 }

@@ -3,7 +3,8 @@
 // material sets and animations, one texture bundle for every texture list, and the compiled
 // action script and command file in every balance directory the default versions use. With a
 // model source (the text of src/render/em_model_source.h), the models, shadow and skeleton
-// models are that skeleton's skeletal "#EMO" files, the body, face, intro and cinematic
+// models are that skeleton's skeletal "#EMO" files (with the skinned body meshes its mesh lines
+// describe, drawn with the "#EMM" materials they name), the body, face, intro and cinematic
 // animations its skeletal "#EMA" motions, the material sets its "#EMM" library, and the camera
 // animations keep the readable clips (their camera bones are no bones of the skeleton).
 //   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm> [<model.txt>]

@@ -1,10 +1,12 @@
-// Writes the sample data of the battle HUD and the battle sound: every HUD package's least-form
-// sprite layout and texture list (one texture bundle for all of them) in the common and the
-// language folders, each roster fighter's "chara", "uc" and "subtitle" textures and its comment
-// archive with the texture of every comment id; and cue sheets (the audio kit stand-in's format,
-// tools/cue_sheet_make.md) for the common battle sounds, every music id and every narration the
-// sound loader can choose, with the wave-data archives of the sheets that have one. Names come from the loaders' own tables.
-//   hud_sound_pack <out-folder> <texture.emb> <language-code>
+// Writes the sample data of the battle HUD and the battle sound: every HUD package's sprite
+// layout (compiled from <layout-folder>/<package>.txt, tools/ems_make.md, or a one-node layout
+// named after the package when there is no such file) and texture list (one texture bundle for
+// all of them) in the common and the language folders, each roster fighter's "chara", "uc" and
+// "subtitle" textures and its comment archive with the texture of every comment id; and cue
+// sheets (the audio kit stand-in's format, tools/cue_sheet_make.md) for the common battle
+// sounds, every music id and every narration the sound loader can choose, with the wave-data
+// archives of the sheets that have one. Names come from the loaders' own tables.
+//   hud_sound_pack <out-folder> <texture.emb> <language-code> [<layout-folder>]
 // Engine paths are written below <out-folder> with backslashes turned into folders; layouts
 // and textures are packed as #EMZ.
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "engine/em_emz_writer.h"
 #include "render/assets/em_model.h"
 #include "shim/audio/cue_sheet_format.h"
+#include "ui/sprite/sprite_layout_text.h"
 
 namespace {
 
@@ -29,18 +32,12 @@ namespace fs = std::filesystem;
 namespace Hud = Prelk::Game::Battle::Hud;
 
 fs::path root;
+fs::path layouts;
 bool failed = false;
 
 std::string Read(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::string Least(const char* signature) {
-    Prelk::Eva::EmLeastHeader header{};
-    std::memcpy(header.signature, signature, 4);
-    header.version = 1;
-    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
 }
 
 std::string Emz(const std::string& bytes) {
@@ -62,13 +59,26 @@ void Write(std::string enginePath, const std::string& bytes) {
     }
 }
 
+// The package's layout from its text, or one node named after the package.
+std::string Layout(const std::string& name) {
+    std::string text = "node " + name + "\n";
+    const fs::path source = layouts / (name + ".txt");
+    if (!layouts.empty() && fs::exists(source)) text = Read(source.c_str());
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!Prelk::Eva::EmCompileSpriteLayout(text, &bytes, &error)) {
+        std::fprintf(stderr, "hud_sound_pack: %s: %s\n", source.c_str(), error.c_str());
+        failed = true;
+    }
+    return Emz(std::string(bytes.begin(), bytes.end()));
+}
+
 void WriteHud(const std::string& texture, const std::string& language) {
-    const std::string layout = Emz(Least("#EMS"));
     const std::string common = "battle\\hud\\CMN\\";
     const std::string local = "battle\\hud\\" + language + "\\";
     for (int32_t package = 0; package < Hud::kPackageCount; ++package) {
         const Hud::PackageRow row = Hud::GetPackageRow(package, Hud::kPartLayout);
-        if (package != 17 && package != 18) Write(common + row.name + ".ems.emz", layout);
+        if (package != 17 && package != 18) Write(common + row.name + ".ems.emz", Layout(row.name));
         const Hud::PackageRow textures = Hud::GetPackageRow(package, Hud::kPartTexture);
         if (package <= 10)
             Write((textures.localised ? local : common) + textures.name + ".tex.emz", texture);
@@ -143,11 +153,14 @@ void WriteSound() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: hud_sound_pack <out-folder> <texture.emb> <language-code>\n");
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: hud_sound_pack <out-folder> <texture.emb> <language-code> "
+                     "[<layout-folder>]\n");
         return 2;
     }
     root = argv[1];
+    if (argc == 5) layouts = argv[4];
     const std::string bundle = Read(argv[2]);
     if (bundle.empty()) {
         std::fprintf(stderr, "hud_sound_pack: the texture bundle is missing or empty\n");

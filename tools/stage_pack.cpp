@@ -7,10 +7,12 @@
 // CompileStagePropSource) follow the scripts in the archive as "<NAME>.emo", "<NAME>.emm" and
 // "<NAME>.ema", in name order. Then the stage's effects ("<name>.eme.txt", compiled with
 // EmeCompile, as "<NAME>.eme") and cue sheets ("<name>.cues.txt", lines "cue <id> <length-ms>
-// <once|loop> <name>", as "<NAME>.csb"), also in name order.
+// <once|loop> <name>", as "<NAME>.csb") and light motions ("<name>.light.txt", the model text's
+// light_animation blocks, as "<NAME>.ema"), also in name order.
 //   stage_pack <output folder> <param.lua> <obj.lua> <run.lua> <image.dds> <code>...
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 
 #include "battle/world/stage/stage_prop_source.h"
 #include "engine/em_emz_writer.h"
+#include "render/assets/em_model_source.h"
 #include "render/assets/eme_compiler.h"
 #include "render/core/em_bundle.h"
 #include "shim/audio/cue_sheet_format.h"
@@ -126,8 +129,11 @@ int main(int argc, char** argv) {
     for (const auto& entry : std::filesystem::directory_iterator(
              propFolder.empty() ? std::filesystem::path(".") : propFolder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > 8 && (name.compare(name.size() - 8, 8, ".eme.txt") == 0 ||
-                                (name.size() > 9 && name.compare(name.size() - 9, 9, ".cues.txt") == 0)))
+        const auto ends = [&name](const char* suffix) {
+            const std::size_t n = std::char_traits<char>::length(suffix);
+            return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
+        };
+        if (ends(".eme.txt") || ends(".cues.txt") || ends(".light.txt"))
             extraSources.push_back(entry.path());
     }
     std::sort(extraSources.begin(), extraSources.end());
@@ -137,16 +143,24 @@ int main(int argc, char** argv) {
         std::string error;
         std::string stem = source.filename().string();
         const bool effect = stem.compare(stem.size() - 8, 8, ".eme.txt") == 0;
-        stem.resize(stem.size() - (effect ? 8 : 9));
+        const bool light = !effect && stem.compare(stem.size() - 10, 10, ".light.txt") == 0;
+        stem.resize(stem.size() - (effect ? 8 : light ? 10 : 9));
         for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        const bool built = ReadFile(source.c_str(), text) &&
-                           (effect ? Prelk::Eva::EmeCompile(text, &data, &error)
-                                   : CompileCues(text, &data, &error));
+        bool built = ReadFile(source.c_str(), text);
+        if (built && effect) {
+            built = Prelk::Eva::EmeCompile(text, &data, &error);
+        } else if (built && light) {
+            Prelk::Eva::EmModelSourceFiles files;
+            built = Prelk::Eva::CompileModelSource(text, &files, &error);
+            data = files.lightMotions;
+        } else if (built) {
+            built = CompileCues(text, &data, &error);
+        }
         if (!built) {
             std::fprintf(stderr, "stage_pack: %s: %s\n", source.c_str(), error.c_str());
             return 1;
         }
-        props.push_back({stem + (effect ? ".eme" : ".csb"), data});
+        props.push_back({stem + (effect ? ".eme" : light ? ".ema" : ".csb"), data});
     }
     for (int i = 6; i < argc; ++i) {
         const std::string code = argv[i];

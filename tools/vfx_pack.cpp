@@ -19,7 +19,11 @@
 #include "battle/world/vfx/vfx_bank_writer.h"
 #include "battle/world/vfx/vfx_bvs_compiler.h"
 #include "battle/world/vfx/vfx_resource.h"
+#include "battle/world/vfx/vfx_trace_compiler.h"
+#include "battle/world/vfx/vfx_trace_format.h"
 #include "engine/em_emz_writer.h"
+#include "render/assets/em_effect_format.h"
+#include "render/assets/eme_compiler.h"
 #include "render/core/em_bundle.h"
 
 namespace {
@@ -79,7 +83,7 @@ int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr,
                      "usage: vfx_pack <resource> <image.dds> <signals.txt> "
-                     "common|fighters|stages [code...]\n");
+                     "common|fighters|stages|seeds [code...]\n");
         return 2;
     }
     const std::filesystem::path root = argv[1];
@@ -100,13 +104,61 @@ int main(int argc, char** argv) {
     const std::filesystem::path bankPath = std::filesystem::path(argv[3]).parent_path() / "bank.txt";
     std::string bankSource;
     BankFiles bank;
+    // Every trace item is compiled from <name>.btr.txt beside bank.txt (btr_make's form).
+    const std::filesystem::path sourceDir = bankPath.parent_path();
+    auto traceTemplate = [&](const std::string& name, std::string* bytes, std::string* why) {
+        std::string text;
+        const std::string path = (sourceDir / (name + ".btr.txt")).string();
+        if (!ReadFile(path.c_str(), text)) {
+            *why = "cannot read " + path;
+            return false;
+        }
+        return CompileTraceSource(text, bytes, why) &&
+               ValidateTraceTemplate(reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                                     bytes->size(), why);
+    };
+    // Every particle item is compiled from <name>.eme.txt beside bank.txt (eme_make's form) and
+    // must pass the check the effect manager's blocks pass.
+    auto particleTemplate = [&](const std::string& name, std::string* bytes, std::string* why) {
+        std::string text;
+        const std::string path = (sourceDir / (name + ".eme.txt")).string();
+        if (!ReadFile(path.c_str(), text)) {
+            *why = "cannot read " + path;
+            return false;
+        }
+        if (!Prelk::Eva::EmeCompile(text, bytes, why)) return false;
+        const Prelk::Eva::EmeCheck check = Prelk::Eva::EmeValidate(bytes->data(), bytes->size());
+        if (check == Prelk::Eva::EmeCheck::kOk) return true;
+        *why = Prelk::Eva::EmeCheckName(check);
+        return false;
+    };
     if (!ReadFile(bankPath.string().c_str(), bankSource) ||
-        !CompileBankSource(bankSource, &bank, &error)) {
+        !CompileBankSource(bankSource, &bank, &error, traceTemplate, particleTemplate)) {
         std::fprintf(stderr, "vfx_pack: %s: %s\n", bankPath.string().c_str(),
                      error.empty() ? "cannot read" : error.c_str());
         return 1;
     }
     const std::string kind = argv[4];
+    // Seeds for the fuzz targets: the bank of each kind behind its kind byte (the bank target's
+    // input) and each kind's signal tables, in <resource>/<target>/.
+    if (kind == "seeds") {
+        std::error_code ignored;
+        std::filesystem::create_directories(root / "vfx_bank_fuzz", ignored);
+        std::filesystem::create_directories(root / "vfx_signal_table_fuzz", ignored);
+        const char* const names[] = {"common", "stage", "fighter"};
+        for (uint32_t k = 0; k < 3; ++k) {
+            const std::string bankSeed = std::string(1, static_cast<char>(k)) + bank.bank;
+            const std::string table = MakeSignals(signals, k);
+            if (!WriteRaw(root / "vfx_bank_fuzz" / (std::string(names[k]) + ".bin"), bankSeed) ||
+                !WriteRaw(root / "vfx_signal_table_fuzz" / (std::string(names[k]) + ".bvs"),
+                           table)) {
+                std::fprintf(stderr, "vfx_pack: cannot write the seeds under %s\n",
+                             root.string().c_str());
+                return 1;
+            }
+        }
+        return 0;
+    }
     uint32_t bankKind = kBankCommon;
     std::vector<std::filesystem::path> bases;
     if (kind == "common") bases.push_back(root / "battle" / "vfx" / "CMN");

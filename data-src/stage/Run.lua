@@ -17,6 +17,15 @@ local function Zone(x)
     return c
 end
 local zones = {{Zone(-6.4), -13}, {Zone(6.4), 13}}
+-- The first spectator of each gallery: whenever its reaction changes, its side of the crowd
+-- answers with a cue at its place.
+local watchers = {}
+for _, name in ipairs({"ONLOOKER_L0", "ONLOOKER_R0"}) do
+    local o = Object.Search(name)
+    if o ~= nil then
+        watchers[#watchers + 1] = {o, Reaction.GetReaction(o), name == "ONLOOKER_L0" and -16 or 10}
+    end
+end
 local lastFrame = -1
 local quietUntil = 0
 local cheers = 0
@@ -34,6 +43,13 @@ while true do
             Sound.Play(Coli.GetType(z[1]) % 3, z[2], 1, -11.5)
         elseif Coli.GetSuspend(z[1]) and frame ~= nil and frame % 60 == 0 then
             Coli.SetSuspend(z[1], 0)
+        end
+    end
+    for _, w in ipairs(watchers) do
+        local reaction = Reaction.GetReaction(w[1])
+        if reaction ~= w[2] then
+            w[2] = reaction
+            Sound.Play(reaction % 3, w[3], 1, -11.5)
         end
     end
     -- A hit in the ring gets a crowd cue, at most one every 90 frames.

@@ -57,13 +57,14 @@ Object.Create(sign)
 Object.SetPosition(sign, 6, 0, -13)
 Object.SetRotateTrace(sign, 1)
 
--- Chimney smoke from the stack behind the pole, on the stage base, looping for the whole battle.
+-- Chimney smoke from a stack on the hall's roof, held by the building's hall and looping for
+-- the whole battle.
 local smoke = Effect.Create("CHIMNEY", "CHIMNEY.eme")
-Effect.SetBaseType(smoke, "STAGE")
-Effect.SetTranslate(smoke, -8, 6, -14)
+Effect.Hold(smoke, base, "HALL")
+Effect.SetTranslate(smoke, -8, 4, 0)
 Effect.Loop(smoke, true)
 
--- A warm spot light over the ring, lighting the stage's objects.
+-- A warm spot light over the ring, lighting the stage's objects as it sweeps across.
 local spot = Light.Create("SPOT")
 Light.SetType(spot, 2)
 Light.SetBaseType(spot, "STAGE")
@@ -73,6 +74,9 @@ Light.SetDiffuse(spot, 1.0, 0.9, 0.7, 1.0)
 Light.SetAttnParam(spot, "Linear", 6, 16)
 Light.SetSpotAngle(spot, 18, 32)
 Light.SetAttr(spot, 1, 0, 0, 0, 1, 0)
+-- It sweeps the ring from end to end, over and over.
+Light.SetMotionFile(spot, "SPOT.ema")
+Light.SetLoop(spot, true)
 
 -- Barriers at both ends of the ring: grounded fighters are pushed back out of them.
 local function Barrier(name, x)

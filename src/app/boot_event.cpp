@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/game_language.h"
 #include "app/root_event.h"
+#include "battle/hud/base/hud_setup_view.h"
 #include "battle/hud/hud_loader.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
@@ -245,6 +246,12 @@ void BootEvent::BattleInit(Eva::EmTaskHandle* handle) {
     Game::Battle::System* battle = Game::Battle::System::GetInstance();
     Game::Battle::LoaderTraverser::UseGameLoaders();
     Game::Battle::Hud::Loader::SetLanguageCodeSource(&GetLanguageCode);
+    // The cockpit types the players' names and loads their titles with the root scene's user
+    // resources.
+    Game::Battle::Hud::SetUserResourceSource([]() -> Game::UserResource* {
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        return root != nullptr ? root->GetUserResource() : nullptr;
+    });
     battle->Initialize();
     battle->SetRecordCallback(&GameEvents::RootEvent::RecordBattleResult);
     // The ink-style shading still draws without its hatching texture, so a missing one is only

@@ -12,7 +12,7 @@
 #include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_system.h"
 #include "sound/sound.h"
-#include "ui/sprite_renderer.h"
+#include "ui/sprite/sprite_renderer.h"
 #include "video/movie_graph.h"
 
 namespace Prelk {
@@ -93,7 +93,7 @@ int32_t EvaApp::OnInitialize(Afx::AppSettings& settings) {
 void EvaApp::OnTerminate() {
     ChainedEvent::OnTerminate();
     Eva::EmEffectManager::GetInstance()->Shutdown();
-    Eva::EmSpriteRenderer::GetInstance()->Shutdown();
+    Eva::EmSpriteRenderer::GetInstance()->Finalize();
     Movie::MovieGraphDirectShow::GetInstance()->Terminate();
     EmSoundFinalize();
     Eva::EmFinalizeInput();

@@ -3,7 +3,8 @@
 // then the frame defaults (the shader globals' reset, depth, blending, culling, the viewport)
 // before any scene draws. A frame of the title and a frame of the attract demo's battle are
 // decoded from the merged frame the platform is about to play; the battle's frames hold its 47
-// render passes, which play in sort-group order.
+// render passes, which play in sort-group order, and the fighters' skinned triangle lists with
+// their palettes and material states.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,13 +22,16 @@
 #include "app/whole_game_test_support.h"
 #include "autotest/test_system.h"
 #include "battle/base/unit.h"
+#include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/fighter/fighter_rig.h"
 #include "battle/system/battle_system.h"
 #include "engine/em_signature.h"
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
+#include "render/assets/em_model_instance.h"
 #include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_state_test_support.h"
 #include "render/passes/render_pass.h"
@@ -344,6 +348,126 @@ TEST_F(RenderFrameGameTest, TheDemoBattleDrawsItsPassesInSortGroupOrder) {
     ASSERT_NE(targetsBefore, kNone);
     ASSERT_NE(targetsAfter, kNone);
     EXPECT_EQ(targetsAfter, targetsBefore);
+}
+
+// The decoded frame's lists: each key's sub-group with the list's lines after its key.
+struct KeyedList {
+    unsigned subGroup = 0;
+    Lines lines;
+};
+std::vector<KeyedList> KeyedLists(const Lines& decoded) {
+    std::vector<KeyedList> lists;
+    for (const std::string& line : decoded) {
+        unsigned layer = 0, group = 0, sub = 0, order = 0;
+        if (std::sscanf(line.c_str(), "key %u %u %u %u", &layer, &group, &sub, &order) == 4) {
+            lists.push_back({sub, {}});
+            continue;
+        }
+        if (!lists.empty()) lists.back().lines.push_back(line);
+    }
+    return lists;
+}
+
+// One triangle list of a fighter's skinned model as the frame must show it: the palette upload
+// (three registers per bone from VS 104) and its indexed draw over the submesh's vertices.
+struct SkinnedList {
+    std::string material;
+    std::string palette;
+    std::string draw;
+};
+
+// The attract demo's fighters draw their skinned bodies: every triangle list of the sample
+// model uploads its palette from VS 104 and draws indexed from 48-byte skinned vertices, with the
+// render states its "#EMM" material asks for: the skin's 24-bone palette and anisotropic first
+// sampler, the eyes cut out in sub-group 4, the hair's back faces and its diffuse parameter, the
+// glow added in sub-group 6, the veil blended in sub-group 5 and drawn twice (back faces first),
+// and a list no material of the set names drawn with the default program.
+TEST_F(RenderFrameGameTest, TheDemoBattlesFightersDrawTheirSkinnedListsWithTheirMaterials) {
+    Lines battleFrame;
+    std::vector<SkinnedList> skinned;
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
+        if (!battleFrame.empty() || Testing::CurrentRootScene() != "DemoBattle") return;
+        Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        if (merged == nullptr) return;
+        const Lines decoded = Eva::Testing::DecodeArena(*merged);
+        if (std::find(decoded.begin(), decoded.end(), "StencilEnable 1") == decoded.end()) return;
+        auto* chara = dynamic_cast<Game::Battle::Chara::Unit*>(
+            Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitChara));
+        const Game::Battle::Chara::Actor* fighter =
+            chara != nullptr ? chara->GetFighter(0) : nullptr;
+        const Game::Battle::Chara::FighterRig* rig =
+            fighter != nullptr ? fighter->GetRig() : nullptr;
+        if (rig == nullptr || rig->GetModel() == nullptr) return;
+        const Eva::EmModelResource* model = rig->GetModel()->GetResource();
+        for (int32_t m = 0; m < model->GetMeshCount(); ++m) {
+            const Eva::EmSubmeshView sub = model->GetMesh(m).Variant(0).Submesh(0);
+            for (int32_t l = 0; l < sub.ListCount(); ++l) {
+                const Eva::EmTriangleListView list = sub.List(l);
+                skinned.push_back(
+                    {list.Material(), "VsFloat 104 " + std::to_string(3 * list.PaletteSize()) + ":",
+                     "DrawIndexedPrimitive 4 " + std::to_string(list.IndexCount() / 3) + " 0 " +
+                         std::to_string(sub.VertexCount()) + " 0"});
+            }
+        }
+        battleFrame = decoded;
+    };
+    const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
+    EXPECT_EQ(result, 0) << "the demo suite";
+    ASSERT_FALSE(battleFrame.empty()) << "no battle frame with the fighters drawn";
+
+    struct Expected {
+        const char* material;
+        int32_t subGroup;  // -1: wherever the list before left the key
+        Lines states;      // in the list before its draw
+        bool twice;
+    };
+    const Expected expected[] = {
+        {"Body_Skin", 0, {"SamplerAnisotropy 0 4"}, false},
+        {"Eye_Main", 4, {"AlphaTest 1", "AlphaFunc 7 128"}, false},
+        {"Hair_NoAlpha", 0, {"Cull 1", "VsFloat 65 1: 0.9 1 1 1"}, false},
+        {"Glow_Emission", 6, {}, false},
+        {"Env_Nega_Metal", 0, {}, false},
+        {"Cloth_Veil", 5, {"Cull 2"}, true},
+        {"Strap_Plain", -1, {}, false},
+    };
+    ASSERT_EQ(skinned.size(), std::size(expected));
+    EXPECT_EQ(skinned.front().palette, "VsFloat 104 72:");  // the skin: 24 bones
+    const std::vector<KeyedList> lists = KeyedLists(battleFrame);
+    for (const SkinnedList& list : skinned) {
+        const Expected* e = nullptr;
+        for (const Expected& candidate : expected)
+            if (list.material == candidate.material) e = &candidate;
+        ASSERT_NE(e, nullptr) << list.material;
+        // Both fighters draw the list (every roster code wears the sample model).
+        int32_t drawn = 0;
+        for (const KeyedList& keyed : lists) {
+            if (e->subGroup >= 0 && keyed.subGroup != static_cast<unsigned>(e->subGroup)) continue;
+            const Lines& l = keyed.lines;
+            const auto starts = [](const std::string& line, const std::string& prefix) {
+                return line.rfind(prefix, 0) == 0;
+            };
+            for (size_t p = 0; p < l.size(); ++p) {
+                if (!starts(l[p], list.palette)) continue;
+                const auto draw = std::find(l.begin() + static_cast<std::ptrdiff_t>(p), l.end(),
+                                            list.draw);
+                if (draw == l.end()) continue;
+                const Lines before(l.begin(), draw);
+                bool states = true;
+                for (const std::string& state : e->states)
+                    states = states && std::find(before.begin(), before.end(), state) != before.end();
+                // Skinned vertices: position, normal, texture coordinates, blend indices, weights.
+                const bool stream = std::any_of(before.begin(), before.end(), [&](const auto& s) {
+                    return starts(s, "StreamSource 0 48 ");
+                });
+                // Drawn twice: back faces first ("Cull 2" just before), then front faces.
+                const bool twice = !e->twice || (*(draw - 1) == "Cull 2" && draw + 2 < l.end() &&
+                                                 *(draw + 2) == list.draw);
+                if (states && stream && twice) ++drawn;
+                break;
+            }
+        }
+        EXPECT_GE(drawn, 2) << list.material << ": " << list.palette << " then " << list.draw;
+    }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@
 #include "ui/user_resource.h"
 #include "ui/movie_functions.h"
 #include "ui/ui_language.h"
-#include "ui/sprite_renderer.h"
+#include "ui/sprite/sprite_renderer.h"
 #include "video/movie_graph.h"
 #include "video/video_recorder.h"
 

@@ -32,7 +32,7 @@
 #include "sound/sound.h"
 #include "sound/sound_test_support.h"
 #include "ui/gfx_manager.h"
-#include "ui/sprite_renderer.h"
+#include "ui/sprite/sprite_renderer.h"
 #include "video/movie_graph.h"
 #include "video/video_recorder.h"
 

@@ -13,6 +13,7 @@ extern "C" {
 
 #include "autotest/kv71_game_state.h"
 #include "autotest/test_lua_api.h"
+#include "battle/hud/hud_unit.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 
@@ -157,6 +158,11 @@ bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
         *out = GetDistance();
         return true;
     }
+    // The vitality the cockpit shows (eased, 0..1), while a battle has a cockpit.
+    static constexpr const char* kShownVitality[2] = {"1p.hud.vital", "2p.hud.vital"};
+    for (int32_t player = 0; player < 2; ++player)
+        if (strcasecmp(name, kShownVitality[player]) == 0)
+            return Game::Battle::Hud::GetShownVitality(player, out);
     struct Named {
         const char* name;
         float (KV71TestSystem::*query)(int);

@@ -13,7 +13,8 @@ uint32_t Ticks() {
     return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-uintptr_t AlignUp(uintptr_t value, uintptr_t alignment) {
+// Addresses are 64-bit here; sizes go through EmAlignUp.
+uintptr_t AlignAddress(uintptr_t value, uintptr_t alignment) {
     return (value + alignment - 1) & ~(alignment - 1);
 }
 
@@ -148,8 +149,9 @@ bool EmTaskList::SetUp(const EmTaskListConfig& config) {
         alignment = 16;
 
     const uintptr_t align = static_cast<uintptr_t>(alignment);
-    const uintptr_t headerSize = AlignUp(sizeof(EmTaskRecord), align);
-    const uintptr_t slotSize = AlignUp(headerSize + static_cast<uintptr_t>(workBytes), align);
+    const uintptr_t headerSize =
+        EmAlignUp(static_cast<uint32_t>(sizeof(EmTaskRecord)), alignment);
+    const uintptr_t slotSize = AlignAddress(headerSize + static_cast<uintptr_t>(workBytes), align);
     const uintptr_t stacks = 2 * sizeof(EmTaskRecord*) * static_cast<uintptr_t>(maxTasks);
     uintptr_t size =
         stacks + align + slotSize * static_cast<uintptr_t>(maxTasks) + 2 * sizeof(uint32_t);
@@ -164,7 +166,7 @@ bool EmTaskList::SetUp(const EmTaskListConfig& config) {
     const uintptr_t base = reinterpret_cast<uintptr_t>(block);
     freeStack_ = static_cast<EmTaskRecord**>(block);
     slots_ = freeStack_ + maxTasks;
-    const uintptr_t slotBase = AlignUp(base + stacks, align);
+    const uintptr_t slotBase = AlignAddress(base + stacks, align);
     for (int32_t i = 0; i < maxTasks; ++i) {
         auto* task =
             reinterpret_cast<EmTaskRecord*>(slotBase + slotSize * static_cast<uintptr_t>(i));
@@ -177,16 +179,16 @@ bool EmTaskList::SetUp(const EmTaskListConfig& config) {
         freeStack_[i] = task;
         slots_[i] = task;
     }
-    const uintptr_t end = AlignUp(slotBase + slotSize * static_cast<uintptr_t>(maxTasks), 4);
+    const uintptr_t end = AlignAddress(slotBase + slotSize * static_cast<uintptr_t>(maxTasks), 4);
     endGuard_ = reinterpret_cast<uint32_t*>(end);
     *endGuard_ = kEmTaskGuard;
     if (extraBytes > 0) {
         extraFrontGuard_ = endGuard_ + 1;
         *extraFrontGuard_ = kEmTaskGuard;
-        const uintptr_t extra = AlignUp(reinterpret_cast<uintptr_t>(extraFrontGuard_ + 1), align);
+        const uintptr_t extra = AlignAddress(reinterpret_cast<uintptr_t>(extraFrontGuard_ + 1), align);
         extra_ = reinterpret_cast<void*>(extra);
         extraBackGuard_ =
-            reinterpret_cast<uint32_t*>(AlignUp(extra + static_cast<uintptr_t>(extraBytes), 4));
+            reinterpret_cast<uint32_t*>(AlignAddress(extra + static_cast<uintptr_t>(extraBytes), 4));
         *extraBackGuard_ = kEmTaskGuard;
     }
     maxTasks_ = maxTasks;

@@ -11,6 +11,14 @@ class EmTaskHandle;
 class EmTaskList;
 class EmTaskManager;
 
+// A size rounded up to a power-of-two alignment, modulo 2^32; any other alignment (0 among them)
+// leaves the value as it is. Callers keep value + alignment - 1 below 2^32.
+inline constexpr uint32_t EmAlignUp(uint32_t value, int32_t alignment) {
+    const uint32_t a = static_cast<uint32_t>(alignment);
+    if (a == 0 || (a & (0u - a)) != a) return value;
+    return (value + a - 1u) & ~(a - 1u);
+}
+
 // Argument of list creation. Every caller in the game passes {256, 32, 32, 16, 0}.
 struct EmTaskListConfig {
     int32_t maxTasks = 256;   // above 1024 -> 1024; 0 or negative -> 256
@@ -250,6 +258,9 @@ public:
 
     uint32_t GetIdentifier() const { return identifier_; }
     bool IsActive() const { return active_ != 0; }
+    // Turns the measure of every task's run time on or off for a list made without it (the
+    // benchmarks read the shares of a frame's tasks this way).
+    void SetTimed(bool on) { timed_ = on ? 1 : 0; }
     int32_t GetIndex() const { return index_; }
     int32_t GetGeneration() const { return generation_; }
     int32_t GetAlignment() const { return alignment_; }

@@ -272,6 +272,24 @@ TEST(TaskFilterTest, Modes) {
             << "group " << c.group << " flag " << c.flag << " mode " << c.mode;
 }
 
+TEST(EmAlignUpTest, RoundsToPowersOfTwoAndLeavesOtherAlignmentsAlone) {
+    struct Case {
+        uint32_t value;
+        int32_t alignment;
+        uint32_t expected;
+    };
+    constexpr Case kCases[] = {
+        {0, 16, 0},    {1, 16, 16},  {16, 16, 16}, {17, 16, 32}, {96, 128, 128},
+        {5, 3, 5},     {5, 0, 5},    {5, -4, 5},   {7, 1, 7},
+        // Wraps modulo 2^32 rather than saturating.
+        {0xFFFFFFF1u, 16, 0},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(EmAlignUp(c.value, c.alignment), c.expected)
+            << c.value << " to " << c.alignment;
+    static_assert(EmAlignUp(96, 64) == 128);
+}
+
 TEST(TaskListSetUpTest, CorrectsConfigurationAndAlignsSlots) {
     struct Case {
         EmTaskListConfig config;

@@ -45,6 +45,12 @@ registerTest("attract_loop", [[
     waitFor("the demo battle", 3000, sceneIs("DemoBattle"))
     waitFor("the fight", 900, function() return getBattleFlow() == "FIGHT" end)
     check(isFight(), "the battle reports its fight")
+    -- Health is taken as the fight starts: by the time the checks below run the fighters have
+    -- traded blows, and the cockpit's bars measure against the health each one started with.
+    local health1 = getCharacterHealth(1)
+    local health2 = getCharacterHealth(2)
+    -- The fight's speed: frames a second from here to the bars' check, in the log.
+    local fightTime = getTime()
     -- The scripted stage runs its one round: its round clock started with the round call and
     -- counts on through the fight.
     check(getStageName() ~= "Unknown", "the demo battle names its stage")
@@ -53,16 +59,40 @@ registerTest("attract_loop", [[
     wait(59)
     check(getRoundFrame() >= roundFrame + 59, "the round clock counts up")
     check(not isBattlePaused(), "the demo battle is not paused")
-    local health1 = getCharacterHealth(1)
-    local health2 = getCharacterHealth(2)
     log("demo: stage " .. getStageName() .. ", " .. getCharacterName(1) .. " against " ..
         getCharacterName(2) .. ", health at the fight " .. health1 .. " / " .. health2)
     check(health1 > 0 and health2 > 0, "both demo fighters are in the battle with health")
     log("demo: actions at the fight " .. getAction(1) .. " / " .. getAction(2))
     -- Both computer sides fight: each lands a blow before the demo's 1800 frames run out. A
     -- fall is kept once seen, as a fighter at rest wins back the part of a blow it may recover.
+    -- Until the demo ends, one of them throws a projectile, and both stay between the stage's
+    -- barriers at x = -7.4 and 7.4.
+    local projectileMoves = { FIREBALL = true, SUPER_PROJECTILE = true }
+    local thrown = nil
+    local outside = nil
+    -- A projectile move counts once it has run past its launch (frame 10 of the fireball, 12 of
+    -- the super): one cut short by a blow threw nothing.
+    local projectileMoveFrames = { 0, 0 }
+    local function watchFight()
+        for player = 1, 2 do
+            local action = getAction(player)
+            if projectileMoves[action] then
+                projectileMoveFrames[player] = projectileMoveFrames[player] + 1
+                if thrown == nil and projectileMoveFrames[player] > 13 then
+                    thrown = player .. " " .. action
+                end
+            else
+                projectileMoveFrames[player] = 0
+            end
+            local x = getCharacterX(player)
+            if outside == nil and isFight() and (x <= -7.4 or x >= 7.4) then
+                outside = player .. " at " .. x
+            end
+        end
+    end
     local lowest = { health1, health2 }
-    waitFor("both fighters hurt", 1800, function()
+    local hurtFrames = waitFor("both fighters hurt", 1800, function()
+        watchFight()
         for player = 1, 2 do
             local health = getCharacterHealth(player)
             if health < lowest[player] then lowest[player] = health end
@@ -70,7 +100,55 @@ registerTest("attract_loop", [[
         return lowest[1] < health1 and lowest[2] < health2
     end)
     log("demo: lowest health since the fight " .. lowest[1] .. " / " .. lowest[2])
+    -- The cockpit shows each fighter's vitality ("1p.hud.vital", "2p.hud.vital": the eased bar,
+    -- 0..1): now that both have fallen, whenever a fighter's health has held for ten frames the
+    -- bar shows health / health at the fight, within 0.01. Each bar is checked at least once.
+    local fightHealth = { health1, health2 }
+    local lastHealth = { -1, -1 }
+    local held = { 0, 0 }
+    local barChecks = { 0, 0 }
+    local barFrames = waitFor("the cockpit's bars checked", 1500, function()
+        watchFight()
+        for player = 1, 2 do
+            local health = getCharacterHealth(player)
+            if health == lastHealth[player] then held[player] = held[player] + 1
+            else held[player], lastHealth[player] = 0, health end
+            local shown = getValueFloat(player .. "p.hud.vital")
+            if held[player] >= 10 and shown ~= nil then
+                local expected = health / fightHealth[player]
+                check(math.abs(shown - expected) <= 0.01, "player " .. player .. "'s bar shows " ..
+                      shown .. " for health " .. health .. " of " .. fightHealth[player])
+                barChecks[player] = barChecks[player] + 1
+            end
+        end
+        return barChecks[1] > 0 and barChecks[2] > 0
+    end)
+    local fightFrames, fightSeconds = 60 + hurtFrames + barFrames, getTime() - fightTime
+    log(string.format("demo: the fight ran %d frames in %.3f s, %.0f frames a second", fightFrames,
+                      fightSeconds, fightFrames / math.max(fightSeconds, 1e-6)))
+    waitFor("the demo's end or a projectile", 2400, function()
+        watchFight()
+        return thrown ~= nil or getEvent() ~= "DemoBattle"
+    end)
+    check(outside == nil, "both fighters stay between the barriers (" .. tostring(outside) .. ")")
     waitFor("the logos again", 2400, sceneIs("LogoTarsil"))
+    -- The computer sides pick their moves by chance: now and then a pair stays close for the
+    -- whole demo and throws nothing. The next demo battle, with other fighters, then has its
+    -- turn.
+    if thrown == nil then
+        log("demo: no projectile in this battle; watching the next one")
+        waitFor("the title again", 4000, sceneIs("Title"))
+        waitFor("the next demo battle", 3000, sceneIs("DemoBattle"))
+        waitFor("the next fight", 900, function() return getBattleFlow() == "FIGHT" end)
+        -- To its end, so that a projectile seen starting also flies.
+        waitFor("the next demo's end", 2400, function()
+            watchFight()
+            return getEvent() ~= "DemoBattle"
+        end)
+    end
+    log("demo: projectile move by " .. tostring(thrown))
+    check(thrown ~= nil, "a demo fighter throws a projectile")
+    check(outside == nil, "both fighters stay between the barriers (" .. tostring(outside) .. ")")
 ]])
 
 registerSuite("demo", { "attract_loop" })

@@ -97,7 +97,7 @@ int32_t JobManager::Start(int32_t workerCount, int32_t capacity, int32_t workByt
 void JobManager::Stop() {
     if (started_ == 0) return;
     stopping_.store(1);
-    Pulse();
+    Pulse(workerCount_);
     for (Worker* worker : workers_) {
         Afx::JoinThread(worker->thread);
         Afx::CloseHandle(worker->thread);
@@ -133,9 +133,16 @@ void JobManager::WorkerLoop(Worker* worker) {
     worker->state.store(2);
 }
 
-void JobManager::Pulse() {
+void JobManager::Pulse(int32_t helpers) {
     wakeGeneration_.fetch_add(1, std::memory_order_release);
-    wakeGeneration_.notify_all();
+    // A worker woken for a batch whose jobs the others have already taken only costs a context
+    // switch, so a small batch wakes as many workers as it has jobs beyond the caller's. A worker
+    // not blocked at the moment sees the counter moved and helps anyway.
+    if (helpers >= workerCount_) {
+        wakeGeneration_.notify_all();
+        return;
+    }
+    for (int32_t i = 0; i < helpers; ++i) wakeGeneration_.notify_one();
 }
 
 Job* JobManager::PopJob() {
@@ -328,9 +335,12 @@ int32_t JobManager::Execute(const int32_t* groupOrder, int32_t orderCount) {
                 SweepBatch(&keptHead, &keptTail);
                 continue;
             }
+            int32_t jobs = 0;
+            for (Job* job = batchHead_; job != nullptr && jobs <= workerCount_; job = job->next)
+                ++jobs;
             nextToRun_.exchange(batchHead_, std::memory_order_acq_rel);
             batchActive_.store(1, std::memory_order_release);
-            Pulse();
+            Pulse(jobs - 1);
             // The caller takes jobs like a worker; a null it meets while a worker is between its
             // two exchanges only means it tries again.
             for (Job* job = batchHead_; job != nullptr; job = job->next) {

@@ -138,8 +138,9 @@ private:
 
     static uint32_t WorkerEntry(void* argument);
     void WorkerLoop(Worker* worker);
-    // Publishes a new batch (or the stop) to the waiting workers: one wake per batch.
-    void Pulse();
+    // Publishes a new batch (or the stop) to the waiting workers, waking at most `helpers` of
+    // them: one wake per batch.
+    void Pulse(int32_t helpers);
     // Runs the next job of the batch not yet taken; false when there was none to take.
     bool RunOne(int32_t workerIndex);
     // Runs every job of the batch on the calling thread, in order.

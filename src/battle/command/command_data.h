@@ -243,6 +243,13 @@ public:
     // Index checked by the caller.
     const ChargeRecord& GetCharge(int32_t i) const { return charges_[i]; }
     const InputSequence& GetSequence(int32_t i) const { return sequences_[i]; }
+    // The checked way to a list entry (an input sequence) by an index that comes from outside
+    // the file's own checks (a move record, the computer opponent): null for a negative index
+    // or one past the table, whose 196 bytes would lie outside the checked file.
+    const InputSequence* GetListEntry(int32_t n) const {
+        return n >= 0 && n < GetSequenceCount() ? &sequences_[static_cast<std::size_t>(n)]
+                                                : nullptr;
+    }
     const CommandEntry& GetEntry(int32_t i) const { return entries_[i]; }
     // Null for a list id the file lacks.
     const std::vector<int16_t>* GetList(int32_t id) const;

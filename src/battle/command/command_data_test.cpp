@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -147,6 +148,13 @@ TEST(CommandDataTest, TheCompilerWritesTheLayoutTheRecogniserReads) {
     EXPECT_EQ(data.GetChargeCount(), 1);
     EXPECT_EQ(data.GetEntry(1).sequenceIndex, 0);
     EXPECT_EQ(data.GetSequence(0).elements[1].window, 12);
+    // The checked list entry: the sequence table by index, null outside it.
+    const int32_t count = data.GetSequenceCount();
+    ASSERT_GE(count, 1);
+    EXPECT_EQ(data.GetListEntry(0), &data.GetSequence(0));
+    EXPECT_EQ(data.GetListEntry(count - 1), &data.GetSequence(count - 1));
+    for (int32_t outside : {-1, count, INT32_MIN, INT32_MAX})
+        EXPECT_EQ(data.GetListEntry(outside), nullptr) << outside;
     ASSERT_NE(data.GetList(0), nullptr);
     EXPECT_EQ(*data.GetList(0), (std::vector<int16_t>{0, 1}));
     EXPECT_EQ(data.GetList(2), nullptr);

@@ -419,8 +419,8 @@ int32_t CommandImpl::Match(MatchResult* result, uint32_t slotMask) {
         if (!PassesFlags(entry, in) || !PassesPosition(entry, in)) return false;
         if ((in.commandFlags & entry.requiredFlags) != entry.requiredFlags) return false;
         // The cheap charge pre-check before any history search.
-        if (entry.sequenceIndex >= 0) {
-            const InputSequence& sequence = data_->GetSequence(entry.sequenceIndex);
+        if (const InputSequence* listEntry = data_->GetListEntry(entry.sequenceIndex)) {
+            const InputSequence& sequence = *listEntry;
             if (sequence.count > 0 && sequence.elements[0].kind == kElementCharge) {
                 const ChargeState& charge = charges_[sequence.elements[0].mask];
                 const ChargeRecord& record = data_->GetCharge(charge.record);
@@ -472,9 +472,8 @@ int32_t CommandImpl::Match(MatchResult* result, uint32_t slotMask) {
                 if (history.FrameTest(entry.finalMask, 0, entry.finalCondition, head,
                                       useLongRelease, false) != kFrameMatch)
                     continue;
-                if (entry.sequenceIndex >= 0 &&
-                    !MatchSequence(data_->GetSequence(entry.sequenceIndex), head))
-                    continue;
+                const InputSequence* sequence = data_->GetListEntry(entry.sequenceIndex);
+                if (sequence != nullptr && !MatchSequence(*sequence, head)) continue;
                 if ((entry.flags & kEntrySelector) != 0 && finishNeedsFullLevel &&
                     in.levelGauge < fighter->GetLevelGaugeMax())
                     continue;
@@ -497,9 +496,10 @@ int32_t CommandImpl::Match(MatchResult* result, uint32_t slotMask) {
 }
 
 void CommandImpl::ClearMatch(const CommandEntry* entry) {
-    if (entry != nullptr && data_ != nullptr && entry->sequenceIndex >= 0 &&
-        entry->sequenceIndex < data_->GetSequenceCount()) {
-        const InputSequence& sequence = data_->GetSequence(entry->sequenceIndex);
+    const InputSequence* listEntry =
+        entry != nullptr && data_ != nullptr ? data_->GetListEntry(entry->sequenceIndex) : nullptr;
+    if (listEntry != nullptr) {
+        const InputSequence& sequence = *listEntry;
         if (sequence.count > 0 && sequence.elements[0].kind == kElementCharge &&
             sequence.elements[0].mask < data_->GetChargeCount())
             CloseChargeGroup(data_->GetCharge(sequence.elements[0].mask).group);

@@ -60,7 +60,6 @@ Action::Actor::Memento* Actor::Memento::ActionActorMemento() {
 }
 
 Actor::Actor(int32_t playerIndex) {
-    for (Eva::EmMatrix& m : heldAttachments_) EmMatrixIdentity(m);
     ClearFields();
     fields_.playerIndex = playerIndex;
     ResetForRound();

@@ -212,7 +212,6 @@ public:
     // attachment matrices into the bones (before the look-at); then the pose frame closed.
     void ApplyHeldPose();
     void CommitModelPose();
-    void SetHeldAttachment(int32_t index, const Eva::EmMatrix& matrix);
 
     bool IsChara30BaseMode() const;
     bool IsChara34VariantMode() const;
@@ -273,6 +272,13 @@ public:
     int32_t GetColorId() const { return fields_.colorId; }
     int32_t GetRegulation() const { return fields_.regulation; }
     int32_t GetOpponentIndex() const { return fields_.opponentIndex; }
+    // What the effect signals ask of a fighter: how many things hold it (a signal that does not
+    // play while occupied waits), whether its gate lets an argument through, whether it is in
+    // its alternate form and which stance it stands in. No fighter state drives them yet.
+    virtual int32_t GetOccupiedCount() const { return 0; }
+    virtual int32_t QueryEffectGate(int32_t) const { return 1; }
+    virtual bool IsAlternateForm() const { return false; }
+    virtual int32_t GetStanceIndex() const { return 0; }
     // The fighter of the opponent's side from the fighter unit; null when absent.
     Actor* GetOpponent() const;
     float GetDistanceToOpponent(const Actor* other) const;
@@ -770,8 +776,6 @@ private:
     // The skeletal model over the resource set's files and the material copies: declared after
     // both, so it lets go of them first.
     std::unique_ptr<FighterRig> rig_;
-    // What a hold puts on the held fighter's attachment bones (identity until a hold sets them).
-    Eva::EmMatrix heldAttachments_[kHeldAttachmentCount];
     // The body blend's blend-in of the frame, for the rig (slot -1: none).
     RigLayer rigBlendIn_;
     std::unique_ptr<Action::Engine> engines_[2];

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -738,9 +739,16 @@ TEST_F(CharaActorTest, DamageFollowsGutsGuardAndRecoverableRules) {
     EXPECT_EQ(Fx(0).levelGauge, F(45));
     ASSERT_FALSE(gHud.empty());
     EXPECT_EQ(gHud.back().hudKind, Hud::kHudCockpit);
+    // The record's words from byte 8: vitality 1.0 (word 2), edition 5 (word 9), the player
+    // hit (word 11).
     EXPECT_EQ(gHud.back().kind, 4);
-    EXPECT_EQ(gHud.back().words[4], kFixedOne);
-    EXPECT_EQ(gHud.back().words[11], 5);
+    EXPECT_EQ(gHud.back().words[2], std::bit_cast<int32_t>(1.0f));
+    EXPECT_EQ(gHud.back().words[9], 5);
+    EXPECT_EQ(gHud.back().words[11], 0);
+    Fill(1);
+    A(1).ApplyDamage(F(100), 0, 0);
+    ASSERT_EQ(gHud.back().kind, 4);
+    EXPECT_EQ(gHud.back().words[11], 1);
 
     // At 10 percent vitality the same hit takes 75.
     Fx(0).vitality = Fx(0).recoverableVitality = F(100);

@@ -93,13 +93,12 @@ int32_t Actor::GetCurrentMoveFlags() const {
 
 const Command::InputSequence* Actor::GetCurrentMoveInput() const {
     const Command::CommandEntry* move = fields_.currentMoveRecord;
-    if (move == nullptr || move->sequenceIndex < 0) return nullptr;
+    if (move == nullptr) return nullptr;
     const auto* source =
         CachedCast<const Com::IFighterDataSource>(ISystem::GetInstance()->GetUnit(kUnitChara));
     const Command::CommandData* data =
         source != nullptr ? source->GetFighterData(fields_.playerIndex).commands : nullptr;
-    if (data == nullptr || move->sequenceIndex >= data->GetSequenceCount()) return nullptr;
-    return &data->GetSequence(move->sequenceIndex);
+    return data != nullptr ? data->GetListEntry(move->sequenceIndex) : nullptr;
 }
 
 int32_t Actor::CheckActionCondition(const Action::ConditionRecord& condition) {

@@ -182,7 +182,11 @@ void Actor::BindExtras(const BindSide& own) {
     if (own.secondaryResource != nullptr && modelPose_ &&
         own.secondaryResource->GetModelView() != nullptr) {
         secondaryView_.reset(own.secondaryResource->GetModelView());
-        secondaryView_->Attach(modelPose_.get(), f.charaWorldMatrix);
+        // The hair and cloth swing in the drawn skeletal model when the fighter has one.
+        Eva::EmModel* posed = rig_ ? rig_->GetModel() : nullptr;
+        secondaryView_->AttachModel(posed, f.charaWorldMatrix);
+        if (secondaryView_->GetAttachedModel() == nullptr)
+            secondaryView_->Attach(modelPose_.get(), f.charaWorldMatrix);
         secondary_ = own.secondaryResource->GetSecondary();
     }
     f.secondaryMotion = secondary_;

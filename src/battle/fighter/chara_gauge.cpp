@@ -3,11 +3,13 @@
 // of the fighter being hit, and the fighter's time step. No gauge leaves its range.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "battle/base/game_manager_link.h"
 #include "battle/base/system_link.h"
 #include "battle/command/command_data.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_members.h"
 #include "engine/em_random.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -252,12 +254,13 @@ int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
         a = static_cast<int32_t>(std::clamp<int64_t>(whole, INT32_MIN, INT32_MAX));
     }
     a = std::max(a, kFixedOne);
-    // 11. Cockpit report: 1.0 at byte 16, 5 at byte 44, the player at byte 52.
-    int32_t cockpit[14] = {};
-    cockpit[4] = kFixedOne;
-    cockpit[11] = 5;
-    cockpit[13] = f.playerIndex;
-    SendToHud(Hud::CockpitMessage(4, cockpit, 12));
+    // 11. Cockpit report: a fresh record (vitality 1.0, edition 5) naming the player hit.
+    CockpitRecord report{};
+    report.type = 4;
+    report.vitalityRatio = 1.0f;
+    report.regulation = 5;
+    std::memcpy(report.reserved, &f.playerIndex, sizeof f.playerIndex);
+    SendToHud(CockpitRecordMessage(report));
     // 12.
     f.lastDamage = a;
     if (!special) f.lastDamagePercent = Scale(a, 100 * int64_t{kFixedOne}, asked);  // 16.16

@@ -244,16 +244,11 @@ void Actor::ApplyHeldPose() {
     if (!rig_) return;
     Eva::EmMatrix world;
     std::memcpy(&world, fields_.charaWorldMatrix, sizeof world);
-    rig_->Place(world, IsHeldInThrow() ? heldAttachments_ : nullptr,
-                HeldAttachmentCount(fields_.charaId));
+    rig_->Place(world, IsHeldInThrow());
 }
 
 void Actor::CommitModelPose() {
     if (rig_) rig_->Commit();
-}
-
-void Actor::SetHeldAttachment(int32_t index, const Eva::EmMatrix& matrix) {
-    if (index >= 0 && index < kHeldAttachmentCount) heldAttachments_[index] = matrix;
 }
 
 void Actor::UpdateMotionLayers() {

@@ -4,6 +4,7 @@
 
 #include "battle/fighter/held_size.h"
 #include "render/assets/em_material_set.h"
+#include "render/assets/em_mesh_draw.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -47,6 +48,10 @@ void MakeAnimationBlend(const RegionBlendParams& region, Eva::EmAnimationBlendEn
     blend->entries = entries;
 }
 
+FighterRig::FighterRig() {
+    for (Eva::EmMatrix& m : held_) EmMatrixIdentity(m);
+}
+
 FighterRig::~FighterRig() {
     for (Eva::EmAnimation*& player : players_) {
         if (player != nullptr) Eva::EmAnimation::Destroy(player);
@@ -64,6 +69,11 @@ bool FighterRig::Bind(const void* model, std::size_t modelSize, const void* skel
     // Each model draws its triangle lists with the materials of its own set.
     if (model_ != nullptr) model_->UpdateMeshes(materials);
     if (skeleton_ != nullptr) skeleton_->UpdateMeshes(skeletonMaterials);
+    // The shared draw objects (buffers, formats, palette slots) are made now rather than at a
+    // model's first draw: the skeleton model shows only under a colour fade, and the fight's
+    // frames make nothing.
+    for (Eva::EmModel* m : {model_, skeleton_})
+        if (m != nullptr) Eva::EmGetModelDrawData(m);
     return model_ != nullptr;
 }
 
@@ -95,6 +105,9 @@ Eva::EmAnimation* FighterRig::Play(int32_t slot, const Eva::EmAnimator::State& s
 }
 
 bool FighterRig::Pose(const RigMotion& motion) {
+    // The attachments are the frame's own: nothing of an earlier frame's fit carries over.
+    for (Eva::EmMatrix& m : held_) EmMatrixIdentity(m);
+    heldCount_ = HeldAttachmentCount(motion.ownId);
     if (model_ == nullptr || motion.layerCount < 1) return false;
     Eva::EmAnimation* body = Play(motion.layers[0].slot, motion.layers[0].state);
     if (body == nullptr) return false;
@@ -147,20 +160,57 @@ bool FighterRig::Pose(const RigMotion& motion) {
             for (int c = 0; c < 3; ++c) control->translation[c] += o[c];
         }
     }
-    if (waist >= 0) {
-        Eva::EmBoneControl* w = model_->GetBoneControl(waist);
-        w->translation[1] = AdjustHeldWaist(motion.ownId, motion.opponentId, w->translation[0],
-                                            w->translation[1], w->rotation);
+    const auto recompute = [this] {
+        for (int32_t b = 0; b < model_->GetBoneCount(); ++b)
+            model_->GetBoneControl(b)->flags &= ~Eva::kEmBoneComputed;
+        model_->UpdateBones();
+        model_->ApplyIk();
+    };
+    if (waist < 0) {
+        recompute();
+        return true;
     }
-    for (int32_t b = 0; b < model_->GetBoneCount(); ++b)
-        model_->GetBoneControl(b)->flags &= ~Eva::kEmBoneComputed;
-    model_->UpdateBones();
-    model_->ApplyIk();
+    // The held fighter's body sinks to its own size in the thrower's animation, but its hands,
+    // feet and option parts stay where that animation holds them: each attachment matrix takes
+    // its bone from where the fitted waist carried it back to where the animation put it.
+    recompute();
+    Eva::EmMatrix unfitted[kHeldAttachmentCount];
+    ReadAttachmentBones(unfitted);
+    Eva::EmBoneControl* w = model_->GetBoneControl(waist);
+    if ((w->flags & (Eva::kEmBoneTranslation | Eva::kEmBoneTranslationAbsolute)) == 0) {
+        // A waist the animation leaves alone stands at its bind placement, and is fitted from
+        // there.
+        float local[16];
+        model_->GetSkeleton().GetLocalMatrix(waist, local);
+        for (int c = 0; c < 4; ++c) w->translation[c] = local[12 + c];
+        w->flags |= Eva::kEmBoneTranslation;
+    }
+    w->translation[1] = AdjustHeldWaist(motion.ownId, motion.opponentId, w->translation[0],
+                                        w->translation[1], w->rotation);
+    recompute();
+    Eva::EmMatrix fitted[kHeldAttachmentCount];
+    ReadAttachmentBones(fitted);
+    for (int32_t i = 0; i < heldCount_; ++i) {
+        Eva::EmMatrix inverse;
+        // A bone that cannot be undone keeps the identity.
+        if (Prelk::EmMatrixInverse(inverse, fitted[i]))
+            Eva::EmMatrixMultiply(held_[i], inverse, unfitted[i]);
+    }
     return true;
 }
 
-void FighterRig::Place(const Eva::EmMatrix& world, const Eva::EmMatrix* heldAttachments,
-                       int32_t heldCount) {
+void FighterRig::ReadAttachmentBones(Eva::EmMatrix out[kHeldAttachmentCount]) const {
+    const Eva::EmMatrix* bones = model_->GetBoneMatrices();
+    for (int32_t i = 0; i < kHeldAttachmentCount; ++i) {
+        const int32_t bone = model_->FindBone(kHeldAttachmentBones[i]);
+        if (bone >= 0 && bones != nullptr)
+            out[i] = bones[bone];
+        else
+            EmMatrixIdentity(out[i]);
+    }
+}
+
+void FighterRig::Place(const Eva::EmMatrix& world, bool held) {
     for (Eva::EmModel* m : {model_, skeleton_}) {
         if (m == nullptr) continue;
         m->AdvancePose(Eva::kEmPoseAll);
@@ -168,14 +218,12 @@ void FighterRig::Place(const Eva::EmMatrix& world, const Eva::EmMatrix* heldAtta
         *pose->GetWorld() = world;
         Prelk::EmMatrixInverse(*pose->GetInverseWorld(), world);
     }
-    if (model_ == nullptr || heldAttachments == nullptr) return;
+    if (model_ == nullptr || !held) return;
     Eva::EmMatrix* bones = model_->GetBoneMatrices();
-    for (int32_t i = 0; i < heldCount && i < kHeldAttachmentCount && bones != nullptr; ++i) {
+    for (int32_t i = 0; i < heldCount_ && i < kHeldAttachmentCount && bones != nullptr; ++i) {
         const int32_t bone = model_->FindBone(kHeldAttachmentBones[i]);
         if (bone < 0) continue;
-        Eva::EmMatrix moved;
-        Eva::EmMatrixMultiply(moved, bones[bone], heldAttachments[i]);
-        bones[bone] = moved;
+        Eva::EmMatrixMultiply(bones[bone], bones[bone], held_[i]);
     }
 }
 

@@ -56,7 +56,7 @@ struct RigMotion {
 class FighterRig {
 public:
     static constexpr int32_t kSlotCount = 16;
-    FighterRig() = default;
+    FighterRig();
     ~FighterRig();
     FighterRig(const FighterRig&) = delete;
     FighterRig& operator=(const FighterRig&) = delete;
@@ -80,17 +80,27 @@ public:
     // the bones, and loses its root travel along the axes its blend word selects. False when
     // nothing was applied (no model or no playing first layer).
     bool Pose(const RigMotion& motion);
-    // The world matrix (and its inverse) of the frame being written, then the held fighter's
-    // attachment matrices multiplied into the bones of its hands, feet and (fighters 13 and 14)
-    // the two option parts.
-    void Place(const Eva::EmMatrix& world, const Eva::EmMatrix* heldAttachments, int32_t heldCount);
+    // The world matrix (and its inverse) of the frame being written, then, for a held fighter,
+    // the frame's attachment matrices multiplied into the bones of its hands, feet and
+    // (fighters 13 and 14) the two option parts.
+    void Place(const Eva::EmMatrix& world, bool held);
+    // The attachment matrices the last Pose computed (identity unless it fitted a held waist)
+    // and how many of them a held fighter takes.
+    const Eva::EmMatrix& GetHeldAttachment(int32_t index) const { return held_[index]; }
+    int32_t GetHeldAttachmentCount() const { return heldCount_; }
     // Closes the frame being written.
     void Commit();
 
 private:
+    // The model-space matrices of the attachment bones as the bones stand now (identity for a
+    // bone the model lacks).
+    void ReadAttachmentBones(Eva::EmMatrix out[kHeldAttachmentCount]) const;
     Eva::EmModel* model_ = nullptr;
     Eva::EmModel* skeleton_ = nullptr;
     Eva::EmAnimation* players_[kSlotCount] = {};
+    // The frame's attachment matrices: computed by Pose, used by Place of the same frame.
+    Eva::EmMatrix held_[kHeldAttachmentCount];
+    int32_t heldCount_ = 4;
 };
 
 // The bones that take the held attachment matrices, in order: the hand and foot ends, then the

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "battle/fighter/held_size.h"
 #include "render/assets/em_model_source.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -199,32 +200,55 @@ TEST_F(FighterRigTest, TheBlendWordTakesTheRootsTravelOut) {
     }
 }
 
-// The frame takes its world matrix, a held fighter's attachment matrices move the attachment
-// bones, and the commit closes the frame.
-TEST_F(FighterRigTest, PlacesTheFrameMovesHeldAttachmentsAndCommits) {
+// A held fighter's waist sinks to its size in the thrower's animation while its hands and feet
+// stay where that animation holds them: the frame's attachment matrices take them back there
+// when the frame is placed, and only while the fighter is held.
+TEST_F(FighterRigTest, AHeldFightersHandsStayWhereTheThrowersAnimationHoldsThem) {
     RigMotion motion;
     motion.layerCount = 1;
     motion.layers[0] = Layer(kBody, kRest);
+    motion.ownId = 13;
+    motion.opponentId = 0;
     ASSERT_TRUE(rig_.Pose(motion));
-    const float handY = At("LHN", 1);
+    const float waistY = At("WAIST", 1), handY = At("LHN", 1), handX = At("LHN", 0);
+    // Fighter 13 takes six attachments; without a fitted waist they change nothing.
+    EXPECT_EQ(rig_.GetHeldAttachmentCount(), 6);
+    for (int32_t i = 0; i < kHeldAttachmentCount; ++i)
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(rig_.GetHeldAttachment(i).m[r][c], r == c ? 1.0f : 0.0f);
+
+    const float upright[3] = {};
+    const float fittedY = AdjustHeldWaist(13, 0, 0.0f, waistY, upright);
+    ASSERT_LT(fittedY, waistY - 0.1f);
     Eva::EmMatrix world;
     EmMatrixIdentity(world);
     world.m[3][0] = 2.0f;
-    Eva::EmMatrix held[kHeldAttachmentCount];
-    for (Eva::EmMatrix& m : held) EmMatrixIdentity(m);
-    held[0].m[3][1] = 1.0f;
-    rig_.Place(world, held, HeldAttachmentCount(0));
-    Eva::EmPose* pose = rig_.GetModel()->GetCurrentPose();
-    EXPECT_FLOAT_EQ(pose->GetWorld()->m[3][0], 2.0f);
-    EXPECT_FLOAT_EQ(pose->GetInverseWorld()->m[3][0], -2.0f);
-    EXPECT_FLOAT_EQ(At("LHN", 1), handY + 1.0f);
-    EXPECT_FALSE(rig_.GetModel()->IsCommitted());
-    rig_.Commit();
-    EXPECT_TRUE(rig_.GetModel()->IsCommitted());
-    EXPECT_TRUE(rig_.GetSkeletonModel()->IsCommitted());
-    // Not held: the bones keep the pose.
-    rig_.Place(world, nullptr, 4);
-    EXPECT_FLOAT_EQ(At("LHN", 1), handY + 1.0f);
+    for (const bool held : {true, false}) {
+        motion.fitHeldWaist = true;
+        ASSERT_TRUE(rig_.Pose(motion));
+        EXPECT_NEAR(At("WAIST", 1), fittedY, 1e-5f);
+        EXPECT_NEAR(At("LHN", 1), handY - (waistY - fittedY), 1e-5f);
+        // The hand's attachment lifts it by what the waist lost.
+        EXPECT_NEAR(rig_.GetHeldAttachment(0).m[3][1], waistY - fittedY, 1e-5f);
+        rig_.Place(world, held);
+        Eva::EmPose* pose = rig_.GetModel()->GetCurrentPose();
+        EXPECT_FLOAT_EQ(pose->GetWorld()->m[3][0], 2.0f);
+        EXPECT_FLOAT_EQ(pose->GetInverseWorld()->m[3][0], -2.0f);
+        EXPECT_NEAR(At("LHN", 1), held ? handY : handY - (waistY - fittedY), 1e-5f) << held;
+        EXPECT_NEAR(At("LHN", 0), handX, 1e-5f);
+        EXPECT_NEAR(At("WAIST", 1), fittedY, 1e-5f);
+        EXPECT_FALSE(rig_.GetModel()->IsCommitted());
+        rig_.Commit();
+        EXPECT_TRUE(rig_.GetModel()->IsCommitted());
+        EXPECT_TRUE(rig_.GetSkeletonModel()->IsCommitted());
+    }
+    // The next frame without the fit starts from identity attachments again.
+    motion.fitHeldWaist = false;
+    motion.ownId = 0;
+    ASSERT_TRUE(rig_.Pose(motion));
+    EXPECT_EQ(rig_.GetHeldAttachmentCount(), 4);
+    EXPECT_FLOAT_EQ(rig_.GetHeldAttachment(0).m[3][1], 0.0f);
 }
 
 TEST(FighterRigHeldTest, FightersThirteenAndFourteenTakeSixAttachments) {

@@ -6,6 +6,7 @@
 
 #include "battle/fighter/secondary_file.h"
 #include "render/assets/em_model.h"
+#include "render/assets/em_model_instance.h"
 
 namespace Prelk::Game::Chara {
 
@@ -27,7 +28,16 @@ SecondaryModelView::~SecondaryModelView() = default;
 
 void SecondaryModelView::Attach(Eva::EmRecordPose* pose, const float* world) {
     pose_ = pose != nullptr ? pose : bindPose_.get();
+    posed_ = nullptr;
     world_ = pose != nullptr ? world : nullptr;
+}
+
+void SecondaryModelView::AttachModel(Eva::EmModel* model, const float* world) {
+    // A model with other bones than the record model's would be read by the wrong indices.
+    const bool fits = model != nullptr && model->GetBoneCount() == model_->GetNodeCount();
+    pose_ = bindPose_.get();
+    posed_ = fits ? model : nullptr;
+    world_ = fits ? world : nullptr;
 }
 
 int32_t SecondaryModelView::FindBone(const char* name) const {
@@ -51,6 +61,11 @@ Eva::EmMatrix SecondaryModelView::World() const {
 
 Eva::EmMatrix SecondaryModelView::GetBoneWorldMatrix(int32_t bone) const {
     Eva::EmMatrix out;
+    if (posed_ != nullptr) {
+        const Eva::EmMatrix* bones = posed_->GetBoneMatrices();
+        const bool inside = bones != nullptr && bone >= 0 && bone < posed_->GetBoneCount();
+        return EmMatrixMultiply(out, inside ? bones[bone] : MatrixFromFloats(nullptr), World());
+    }
     return EmMatrixMultiply(out, MatrixFromFloats(pose_->GetNodeMatrix(bone)), World());
 }
 
@@ -61,6 +76,11 @@ Eva::EmMatrix SecondaryModelView::GetInverseWorldMatrix() const {
 }
 
 void SecondaryModelView::SetBoneMatrix(int32_t bone, const Eva::EmMatrix& matrix) {
+    if (posed_ != nullptr) {
+        Eva::EmMatrix* bones = posed_->GetBoneMatrices();
+        if (bones != nullptr && bone >= 0 && bone < posed_->GetBoneCount()) bones[bone] = matrix;
+        return;
+    }
     pose_->SetNodeMatrix(bone, &matrix.m[0][0]);
 }
 

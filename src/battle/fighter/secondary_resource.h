@@ -12,6 +12,7 @@
 #include "battle/resource/battle_resource.h"
 
 namespace Prelk::Eva {
+class EmModel;
 class EmRecordPose;
 }
 
@@ -30,6 +31,11 @@ public:
     // Null `pose` goes back to the bind pose. The pose and the matrix must outlive the
     // attachment.
     void Attach(Eva::EmRecordPose* pose, const float* world);
+    // The fighter's posed skeletal model instead (its bones are the record model's, read from
+    // the same file): the simulation reads and writes the bones of the frame being written, so
+    // what it moves is drawn. Null `model` goes back to the bind pose.
+    void AttachModel(Eva::EmModel* model, const float* world);
+    const Eva::EmModel* GetAttachedModel() const { return posed_; }
     const Eva::EmRecordPose* GetPose() const { return pose_; }
 
     int32_t FindBone(const char* name) const override;
@@ -44,6 +50,7 @@ private:
     const Eva::EmRecordModel* model_;
     std::unique_ptr<Eva::EmRecordPose> bindPose_;
     Eva::EmRecordPose* pose_;
+    Eva::EmModel* posed_ = nullptr;
     const float* world_ = nullptr;
 };
 

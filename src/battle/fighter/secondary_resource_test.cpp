@@ -14,6 +14,7 @@
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/resource_test_support.h"
 #include "render/assets/em_model.h"
+#include "render/assets/em_model_instance.h"
 #include "render/assets/em_model_source.h"
 
 namespace Prelk::Game::Chara {
@@ -140,6 +141,44 @@ TEST_F(SecondaryResourceTest, TheSimulationReadsThePoseAFighterAttachesAndTheBin
     built->ResetToPose();
     EXPECT_FLOAT_EQ(built->GetParticles().front().position.x,
                     view->GetBoneWorldMatrix(bone).m[3][0]);
+}
+
+// A fighter's posed skeletal model over the same bones: the simulation reads the bones of the
+// frame being written under the world matrix and writes its chains into them, so the drawn model
+// swings; a model with other bones is not taken.
+TEST_F(SecondaryResourceTest, TheSimulationMovesTheBonesOfAnAttachedSkeletalModel) {
+    Make(bsr_, true, true);
+    SecondaryModelView* view = secondary_->GetModelView();
+    ASSERT_NE(view, nullptr);
+    auto* built = dynamic_cast<Secondary::Old::Secondary*>(secondary_->GetSecondary());
+    ASSERT_NE(built, nullptr);
+    const int32_t bone = built->GetParticles().front().bone;
+    ASSERT_GE(bone, 0);
+    Eva::EmModel* posed =
+        Eva::EmModel::Create(model_.skinnedModel.data(), model_.skinnedModel.size());
+    ASSERT_NE(posed, nullptr);
+    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3, 0, 0, 1};
+    view->AttachModel(posed, world);
+    ASSERT_EQ(view->GetAttachedModel(), posed);
+    built->ResetToPose();
+    EXPECT_FLOAT_EQ(built->GetParticles().front().position.x,
+                    posed->GetBoneMatrices()[bone].m[3][0] + 3.0f);
+    Eva::EmMatrix moved = posed->GetBoneMatrices()[bone];
+    moved.m[3][1] += 0.25f;
+    view->SetBoneMatrix(bone, moved);
+    EXPECT_FLOAT_EQ(posed->GetBoneMatrices()[bone].m[3][1], moved.m[3][1]);
+    EXPECT_FLOAT_EQ(view->GetBoneWorldMatrix(bone).m[3][1], moved.m[3][1]);
+    // Another skeleton's model is refused: the bind pose again.
+    Eva::EmModelSourceFiles other;
+    std::string error;
+    ASSERT_TRUE(Eva::CompileModelSource("node ROOT - 0 0 0\n", &other, &error)) << error;
+    Eva::EmModel* small = Eva::EmModel::Create(other.skinnedModel.data(), other.skinnedModel.size());
+    ASSERT_NE(small, nullptr);
+    view->AttachModel(small, world);
+    EXPECT_EQ(view->GetAttachedModel(), nullptr);
+    view->Attach(nullptr, nullptr);
+    small->Release();
+    posed->Release();
 }
 
 }  // namespace

@@ -27,15 +27,17 @@
 #include "engine/em_signature.h"
 #include "render/assets/em_texture_test_support.h"
 #include "testsupport/temp_dir.h"
+#include "ui/sprite/sprite_layout_text.h"
 
 namespace Prelk::Game::Battle::Hud {
 namespace {
 
+// A one-node layout: the HUD's layouts are checked when they arrive.
 std::string LayoutFile() {
-    Eva::EmLeastHeader header{};
-    std::memcpy(header.signature, Eva::kEmSpriteSignature, 4);
-    header.version = 1;
-    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(Eva::EmCompileSpriteLayout("node package\n", &bytes, &error)) << error;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 bool EndsWith(const std::string& s, const char* suffix) {

@@ -1,47 +1,231 @@
-// The HUD unit's request log: word requests of every kind are kept newest first, other
-// messages are not, and only the newest requests stay.
+// The HUD unit: which sub-units each kind of battle gets and in which order, display messages
+// by target and mask, the queries without sub-units, snapshots, and the tasks a running battle
+// gets for every sub-unit with a view.
 #include "battle/hud/hud_unit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/hud/base/hud_packages.h"
+#include "battle/hud/base/hud_setup_view.h"
+#include "battle/hud/cockpit/cockpit_unit.h"
+#include "battle/hud/hud_sub_units.h"
+#include "battle/testing/battle_system_test_base.h"
+#include "ui/sprite_factory.h"
 
 namespace Prelk::Game::Battle::Hud {
 namespace {
 
-TEST(HudUnitTest, KeepsTheNewestWordRequestsOnly) {
-    std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
-    EXPECT_EQ(unit->GetLogged(0), nullptr);
-    const int32_t words[3] = {1, 5, 700};
-    unit->Receive(NoticeMessage(0, words, 3));
-    unit->Receive(DisplayMessage(4, 1, 2));  // not a word request
-    unit->Receive(SubtitleMessage(1));
-    unit->Receive(CockpitMessage(4, words, 2));
-    ASSERT_EQ(unit->GetLoggedCount(), 2u);
-    const LoggedRequest* newest = unit->GetLogged(0);
-    ASSERT_NE(newest, nullptr);
-    EXPECT_EQ(newest->hudKind, kHudCockpit);
-    EXPECT_EQ(newest->count, 2);
-    EXPECT_EQ(newest->words[2], 0);  // past the count
-    const LoggedRequest* notice = unit->GetLogged(1);
-    ASSERT_NE(notice, nullptr);
-    EXPECT_EQ(notice->hudKind, kHudNotice);
-    EXPECT_EQ(notice->kind, 0);
-    EXPECT_EQ(notice->words[2], 700);
-    EXPECT_EQ(unit->GetLogged(2), nullptr);
-    EXPECT_EQ(unit->GetLogged(-1), nullptr);
+using K = SubUnitKind;
 
-    // A frame's cockpit request each frame: the oldest fall out of the ring.
-    for (int32_t i = 0; i < 100; ++i) {
-        const int32_t frame[1] = {i};
-        unit->Receive(CockpitMessage(4, frame, 1));
+// Every package present, none of them with data: each sub-unit gets a view.
+class EmptyPackages final : public IPackageSource {
+public:
+    void CreateFactory(std::shared_ptr<Sprite::Factory>* out, int32_t) override {
+        *out = std::make_shared<Sprite::Factory>(nullptr, nullptr);
     }
-    EXPECT_EQ(unit->GetLoggedCount(), 102u);
-    EXPECT_EQ(unit->GetLogged(0)->words[0], 99);
-    EXPECT_EQ(unit->GetLogged(kRequestLogSize - 1)->words[0], 100 - kRequestLogSize);
-    EXPECT_EQ(unit->GetLogged(kRequestLogSize), nullptr);
-    unit->ClearLog();
-    EXPECT_EQ(unit->GetLogged(0), nullptr);
+    bool HasTextures(int32_t) override { return true; }
+};
+
+TEST(HudChoiceTest, SubUnitsPerBattleInOrder) {
+    struct Case {
+        const char* what;
+        int32_t kind;
+        int32_t stageKind;
+        int32_t playMode;
+        int32_t session;
+        int32_t match;
+        std::vector<K> expected;
+    } cases[] = {
+        {"bonus stage",
+         kBattleKindBonus,
+         kStageKindBonus,
+         0,
+         0,
+         kMatchNone,
+         {K::Cockpit, K::Notice, K::Announce, K::Cursor, K::Result}},
+        {"training",
+         kBattleKindTraining,
+         0,
+         0,
+         0,
+         kMatchNone,
+         {K::Cockpit, K::Cursor, K::Announce, K::Notice, K::Training}},
+        {"arcade",
+         kBattleKindArcade,
+         0,
+         0,
+         0,
+         kMatchNone,
+         {K::Cockpit, K::Cursor, K::Announce, K::Notice, K::Result, K::Continue, K::Subtitle}},
+        {"arcade replay",
+         kBattleKindArcade,
+         0,
+         kPlayModeReplay,
+         0,
+         kMatchNone,
+         {K::Cockpit, K::Cursor, K::Announce, K::Notice, K::Result, K::Continue, K::Subtitle,
+          K::Training}},
+        {"versus replay (training display)",
+         kBattleKindVersus,
+         0,
+         kPlayModeReplay,
+         0,
+         kMatchNone,
+         {K::Cockpit, K::Cursor, K::Announce, K::Notice, K::Result, K::Continue, K::Subtitle,
+          K::Training}},
+        {"versus replay in a session",
+         kBattleKindVersus,
+         0,
+         kPlayModeReplay,
+         1,
+         kMatchNone,
+         {K::Cockpit, K::Cursor, K::Announce, K::Notice, K::Result, K::Continue, K::Subtitle}},
+        {"online training",
+         kBattleKindVersus,
+         0,
+         kPlayModeOnline,
+         1,
+         kMatchOnlineTraining,
+         {K::Cockpit, K::Cursor, K::Announce, K::Notice, K::Training}},
+        {"benchmark",
+         kBattleKindBenchmark,
+         0,
+         kPlayModeReplay,
+         0,
+         kMatchNone,
+         {K::Cockpit, K::Cursor, K::Announce, K::Notice, K::Result, K::Continue, K::Subtitle}},
+    };
+    for (const Case& c : cases) {
+        SetupView v;
+        v.battleKind = c.kind;
+        v.stageKind = c.stageKind;
+        v.playMode = c.playMode;
+        v.sessionFlag = c.session;
+        v.onlineMatchType = c.match;
+        K kinds[8];
+        const int32_t n = ChooseSubUnits(v, kinds);
+        EXPECT_EQ(std::vector<K>(kinds, kinds + n), c.expected) << c.what;
+    }
+}
+
+class HudUnitTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetPackageSource(&packages_); }
+    void TearDown() override { SetPackageSource(nullptr); }
+    std::unique_ptr<Unit> Make(int32_t kind, int32_t variant = 0) {
+        std::unique_ptr<Unit> unit(static_cast<Unit*>(Unit::Create()));
+        BattleSetup setup;
+        setup.Block.Rule.BattleKind = kind;
+        setup.Block.Rule.Variant = variant;
+        unit->Init(setup);
+        unit->BindResources(setup);
+        return unit;
+    }
+    static uint32_t Mask(const SubUnit* s, int32_t index) {
+        return s->GetView()->GetDisplayMasks().masks[index];
+    }
+    EmptyPackages packages_;
+};
+
+TEST_F(HudUnitTest, DisplayMessagesByTargetAndMask) {
+    std::unique_ptr<Unit> unit = Make(kBattleKindArcade);
+    ASSERT_EQ(unit->GetSubUnits().size(), 7u);
+    // Target 0x02: the announcements alone.
+    unit->Receive(DisplayMessage(0x02, 0, 1));
+    EXPECT_EQ(Mask(unit->GetAnnounce(), 1), 0u);
+    EXPECT_NE(Mask(unit->GetCockpit(), 1), 0u);
+    EXPECT_EQ(Mask(unit->GetNotice(), 1), 0xFFFFFFFFu);
+    EXPECT_EQ(Mask(unit->GetResult(), 1), 0xFFFFFFFFu);
+    // The flow's hide-all and show-all on mask 0.
+    unit->Receive(DisplayMessage(-1, 0, 0));
+    for (Battle::IUnit* s : unit->GetSubUnits()) EXPECT_EQ(Mask(static_cast<SubUnit*>(s), 0), 0u);
+    unit->Receive(DisplayMessage(-1, 1, 0));
+    for (Battle::IUnit* s : unit->GetSubUnits())
+        EXPECT_EQ(Mask(static_cast<SubUnit*>(s), 0), 0xFFFFFFFFu);
+    // SetVisible writes mask 2 of every sub-unit.
+    unit->SetVisible(false);
+    EXPECT_FALSE(unit->IsDrawn());
+    for (Battle::IUnit* s : unit->GetSubUnits()) EXPECT_EQ(Mask(static_cast<SubUnit*>(s), 2), 0u);
+    unit->SetDrawSwitch(true);
+    for (Battle::IUnit* s : unit->GetSubUnits())
+        EXPECT_EQ(Mask(static_cast<SubUnit*>(s), 2), 0xFFFFFFFFu);
+    // A mask index outside 0..3 names no mask.
+    unit->Receive(DisplayMessage(-1, 0, 4));
+    unit->Receive(DisplayMessage(-1, 0, -1));
+    EXPECT_EQ(Mask(unit->GetNotice(), 3), 0xFFFFFFFFu);
+}
+
+TEST_F(HudUnitTest, QueriesAndSnapshotsWithAndWithoutSubUnits) {
+    std::unique_ptr<Unit> empty(static_cast<Unit*>(Unit::Create()));
+    EXPECT_TRUE(empty->IsReady());
+    EXPECT_TRUE(empty->IsAnnounceFinished());
+    EXPECT_TRUE(empty->IsHudReady());
+    EXPECT_TRUE(empty->IsResultFinished());
+    EXPECT_FALSE(empty->IsResultShowing());
+    // Without a cockpit or notices a snapshot still goes through.
+    empty->PushMemento(kTrainingMementoKey);
+    EXPECT_TRUE(empty->HasMemento(kTrainingMementoKey));
+    EXPECT_EQ(empty->PopMemento(kTrainingMementoKey), 1);
+
+    std::unique_ptr<Unit> training = Make(kBattleKindTraining);
+    ASSERT_NE(training->GetTraining(), nullptr);
+    EXPECT_EQ(training->GetResult(), nullptr);
+    training->SaveMemento(kTrainingMementoKey);
+    EXPECT_EQ(training->GetTraining()->GetLastSnapshotShown(), 0);
+    training->RestoreMemento(kTrainingMementoKey);
+    EXPECT_EQ(training->GetTraining()->GetLastSnapshotShown(), 1);
+    EXPECT_EQ(training->GetNotice()->GetClearCount(), 1);
+    EXPECT_TRUE(training->IsReady());
+}
+
+TEST_F(HudUnitTest, NoViewWithoutPackages) {
+    SetPackageSource(nullptr);
+    std::unique_ptr<Unit> unit = Make(kBattleKindVersus);
+    for (Battle::IUnit* s : unit->GetSubUnits())
+        EXPECT_EQ(static_cast<SubUnit*>(s)->GetView(), nullptr);
+    unit->Receive(DisplayMessage(-1, 0, 0));  // nothing to hide, nothing breaks
+    unit->RegisterTasks();
+    for (Battle::IUnit* s : unit->GetSubUnits())
+        EXPECT_FALSE(static_cast<SubUnit*>(s)->HasUpdateTask());
+}
+
+class HudBattleTest : public Testing::BattleSystemTestBase {
+protected:
+    void BeforeSystemStart() override { SetPackageSource(&packages_); }
+    void ReleaseBeforeShutdown() override { SetPackageSource(nullptr); }
+    EmptyPackages packages_;
+};
+
+TEST_F(HudBattleTest, EverySubUnitWithAViewGetsItsTwoTasks) {
+    LoadIntoFight(0, 1);
+    if (HasFatalFailure()) return;
+    system_->Start();
+    system_->Update();  // the first round begins and the units register their tasks
+    auto* hud = dynamic_cast<Unit*>(system_->GetUnit(kUnitHud));
+    ASSERT_NE(hud, nullptr);
+    std::vector<std::string> names;
+    for (Battle::IUnit* s : hud->GetSubUnits()) {
+        auto* sub = static_cast<SubUnit*>(s);
+        ASSERT_NE(sub->GetView(), nullptr);
+        EXPECT_TRUE(sub->HasUpdateTask());
+        EXPECT_TRUE(sub->HasRenderTask());
+        names.push_back(sub->GetTraits().taskName);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"HUD COCKPIT", "HUD CURSOR", "HUD ANNOUNCE", "HUD NOTICE",
+                                        "HUD RESULT", "HUD CONTINUE", "HUD SUBTITLE"}));
+    // The result view waits for its message; the others started with their tasks.
+    auto* notice = static_cast<EmptyView*>(hud->GetNotice()->GetView());
+    auto* result = static_cast<EmptyView*>(hud->GetResult()->GetView());
+    EXPECT_TRUE(notice->IsStarted());
+    EXPECT_FALSE(result->IsStarted());
+    hud->UnregisterTasks();
+    EXPECT_FALSE(hud->GetNotice()->HasUpdateTask());
+    EXPECT_FALSE(notice->IsStarted());
 }
 
 }  // namespace

@@ -6,11 +6,12 @@
 
 #include "battle/resource/battle_resource.h"
 #include "render/assets/em_model.h"
+#include "ui/sprite/sprite_layout.h"
 #include "ui/sprite_factory.h"
 
 namespace Prelk::Eva {
-// Sprite layouts start with the least header under the "#EMS" signature. A type of its own, so
-// its file check is not the animations' (which share the header).
+// Sprite layouts start with the "#EMS" signature. A type of its own, so its file check (the
+// sprite layout check) is not the animations'.
 struct EMS_HEADER : EmLeastHeader {};
 static_assert(sizeof(EMS_HEADER) == sizeof(EmLeastHeader));
 inline constexpr char kEmSpriteSignature[4] = {'#', 'E', 'M', 'S'};
@@ -21,8 +22,10 @@ namespace Prelk::Game::Battle {
 template <>
 struct ResourceFileCheck<Eva::EMS_HEADER> {
     static bool Check(const uint8_t* bytes, std::size_t size, std::string* error) {
-        if (Eva::EmCheckLeastFile(bytes, size, Eva::kEmSpriteSignature)) return true;
-        if (error != nullptr) *error = "not a sprite layout";
+        // The whole layout is checked once here; its nodes and players then read it in place.
+        std::string reason;
+        if (Eva::EmSpriteLayout::Check(bytes, size, &reason) != nullptr) return true;
+        if (error != nullptr) *error = "not a sprite layout: " + reason;
         return false;
     }
 };
@@ -45,6 +48,10 @@ public:
     const void* GetData() const override { return RawFileResource::GetData(); }
     bool IsLoaded() const override { return GetState() == kResourceBuilt; }
     bool IsFailed() const override { return GetState() == kResourceFailed; }
+    // The checked layout once built, else null.
+    const Eva::EmSpriteLayout* GetLayout() const {
+        return GetData() != nullptr ? Eva::EmSpriteLayout::FromChecked(GetData()) : nullptr;
+    }
 
 private:
     SpriteResource();

@@ -1,5 +1,5 @@
-// The HUD's resource kinds: a sprite layout built without a build flag once its header checks
-// out, a HUD texture list built at once with the HUD's parameter, both seen through the sprite
+// The HUD's resource kinds: a sprite layout built without a build flag once the layout check
+// passes, a HUD texture list built at once with the HUD's parameter, both seen through the sprite
 // system's interfaces, and their failures.
 #include "battle/resource/hud_resource.h"
 
@@ -7,20 +7,31 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/resource_test_support.h"
 #include "render/assets/em_texture_list.h"
 #include "render/assets/em_texture_test_support.h"
+#include "ui/sprite/sprite_layout_text.h"
 
 namespace Prelk::Game::Battle::Hud {
 namespace {
 
+// A one-node layout made by the sprite layout compiler, its signature replaced when asked.
 std::string Layout(const char* signature) {
-    Eva::EmLeastHeader header{};
-    std::memcpy(header.signature, signature, 4);
-    header.version = 1;
-    return std::string(reinterpret_cast<const char*>(&header), sizeof header);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_TRUE(Eva::EmCompileSpriteLayout("node root\n", &bytes, &error)) << error;
+    std::memcpy(bytes.data(), signature, 4);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The same layout with its node number spoiled: the layout check refuses it.
+std::string BrokenLayout() {
+    std::string bytes = Layout("#EMS");
+    bytes[bytes.size() - 64 + 20] = 5;
+    return bytes;
 }
 
 class HudResourceTest : public Eva::Testing::TextureDeviceTest {
@@ -55,6 +66,8 @@ TEST_F(HudResourceTest, LayoutsAndTexturesBuildWithoutTheirOwnersFlag) {
     EXPECT_FALSE(sprites.IsFailed());
     ASSERT_NE(sprites.GetData(), nullptr);
     EXPECT_EQ(std::memcmp(sprites.GetData(), "#EMS", 4), 0);
+    ASSERT_NE(layout->GetLayout(), nullptr);
+    EXPECT_EQ(Eva::EmSpriteLayout::FindNode(layout->GetLayout(), "root"), 0);
     EXPECT_TRUE(list.IsLoaded());
     ASSERT_NE(list.GetTextureList(), nullptr);
     EXPECT_EQ(list.GetTextures(), list.GetTextureList());
@@ -68,8 +81,11 @@ TEST_F(HudResourceTest, LayoutsAndTexturesBuildWithoutTheirOwnersFlag) {
 
 TEST_F(HudResourceTest, BadOrMissingFilesFail) {
     files_.Add("b.ems", Layout("#EMA"));
+    files_.Add("d.ems", BrokenLayout());
     files_.Add("c.tex")->FailWith(-5);
     SpriteResource* wrong = SpriteResource::Create("b.ems");
+    SpriteResource* broken = SpriteResource::Create("d.ems");
+    Manager()->Add(broken);
     SpriteResource* absent = SpriteResource::Create("none.ems");
     TextureResource* failed = TextureResource::Create("c.tex");
     for (BaseResource* r : {static_cast<BaseResource*>(wrong), static_cast<BaseResource*>(absent),
@@ -79,6 +95,9 @@ TEST_F(HudResourceTest, BadOrMissingFilesFail) {
     EXPECT_TRUE(wrong->IsFailed());
     EXPECT_EQ(wrong->GetData(), nullptr);
     EXPECT_NE(wrong->GetErrorText().find("not a sprite layout"), std::string::npos);
+    EXPECT_TRUE(broken->IsFailed());
+    EXPECT_NE(broken->GetErrorText().find("node number disagrees"), std::string::npos);
+    broken->Release();
     EXPECT_TRUE(absent->IsFailed());
     EXPECT_TRUE(failed->IsFailed());
     EXPECT_EQ(failed->GetError(), -5);

@@ -271,12 +271,26 @@ inline BattleStateHash HashBattleState() {
             StateHasher h;
             for (Effect::Actor* actor = effects->GetFirstActor(side); actor != nullptr;
                  actor = actor->next) {
+                // The held sound counts as empty or playing, as a fighter's sounds do. The actor
+                // object on show is the visual-effects unit's, which stays out of the state: its
+                // handle depends on when the effect's model finished loading.
+                Sound::Handle& held = actor->Words().heldSound;
+                const Sound::Handle kept = held;
+                if (!held.IsEmpty()) held.voice = 0;
+                int32_t& object = actor->Words().objectHandle;
+                const int32_t keptObject = object;
+                object = -1;
                 uint64_t own = 0;
                 uint64_t engine = 0;
                 HashFighter(*actor, &own, &engine);
+                held = kept;
+                object = keptObject;
                 h.Word(own);
                 h.Word(engine);
             }
+            // The side's collision pools: the projectiles' attack bodies.
+            if (Effect::ActorManager* manager = effects->GetManager(side))
+                h.Word(HashMementoable(*manager));
             hash.effects[side] = h.Value();
         }
     return hash;

@@ -48,6 +48,8 @@ public:
     virtual ~IStageWorldLink() = default;
     virtual void SetSlowMotionFade(float level) = 0;  // 0..1
     virtual void SetDrawSwitch(int32_t flags) = 0;    // 15 draws everything, 0 nothing
+    // The id of the stage area at x (the effects' area signals add it); 0 outside every area.
+    virtual int32_t GetAreaId(float) const { return 0; }
 };
 
 // Visual-effects unit (unit 2).

@@ -174,7 +174,22 @@ bool EmEffectEmitter::Emit(EmEffectContext& context) {
             child->spawnCounter =
                 static_cast<int32_t>(static_cast<uint32_t>(child->spawnCounter) + 1u);
             child->time -= 1.0f;
-            if (maximum == -1.0f || !(static_cast<float>(child->GetCount()) < maximum)) continue;
+            if (maximum == -1.0f || !(static_cast<float>(child->GetCount()) < maximum)) {
+                // A full child stays full while nothing is spawned: the turns left only count,
+                // so they are counted at once. Below 2^24 taking 1 away n times is exact, so
+                // the time is the same as after n turns.
+                if (!(child->time >= 1.0f && child->time < 16777216.0f)) continue;
+                const uint32_t left = kMaxEmissionsPerUpdate - (emitted + 1);
+                const float whole = std::floor(child->time);
+                const uint32_t turns = whole < static_cast<float>(left)
+                                           ? static_cast<uint32_t>(whole)
+                                           : left;
+                child->spawnCounter = static_cast<int32_t>(
+                    static_cast<uint32_t>(child->spawnCounter) + turns);
+                child->time -= static_cast<float>(turns);
+                emitted += turns;
+                continue;
+            }
             EmEffectContext spawn = context;
             spawn.sourcePosition = state->position;
             spawn.sourceVelocity = state->velocity;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "render/assets/em_effect_format.h"
@@ -67,6 +68,38 @@ TEST(EffectEmitterTest, MaximumAndRateLimitEmission) {
                         std::string(c.fields) + " node billboard\n" + Quad() + " end\nend\n");
         e.Update(10);
         EXPECT_EQ(System(e)->GetCount(), c.count) << c.fields;
+    }
+}
+
+// Once its system is full, an emitter still counts every emission its rate makes, up to its
+// limit of 4,096 an update (past it the rest of the whole turns is dropped): the counter and the
+// time left are those of counting them one by one.
+TEST(EffectEmitterTest, AFullSystemStillCountsItsEmissions) {
+    const float rates[] = {2.5f, 1000.0f, 4095.5f, 4096.75f, 5000.25f, 3.0e7f};
+    for (const float rate : rates) {
+        PlayingEffect e("effect\nnode sphere\n lifetime -1\n maximum 3\n rate " +
+                        std::to_string(rate) + "\n node billboard\n" + Quad() + " end\nend\n");
+        e.Update();  // not started
+        int32_t counter = 0;
+        float time = 0.0f;
+        int32_t live = 0;
+        for (int update = 0; update < 3; ++update) {
+            e.Update();
+            time += rate;
+            for (uint32_t emitted = 0; time >= 1.0f; ++emitted) {
+                if (emitted == 4096) {
+                    time = std::fmod(time, 1.0f);
+                    break;
+                }
+                ++counter;
+                time -= 1.0f;
+                if (live < 3) ++live;
+            }
+            const EmEffectNode* system = System(e);
+            EXPECT_EQ(system->GetCount(), live) << rate;
+            EXPECT_EQ(system->spawnCounter, counter) << rate << " update " << update;
+            EXPECT_EQ(system->time, time) << rate << " update " << update;
+        }
     }
 }
 

@@ -124,7 +124,7 @@ void EmEffectInstance::Draw(EmRenderView* view, bool screenScale, const float* r
                             const EmEffectDrawSettings& settings) {
     if (nodes_.count == 0 || view == nullptr) return;
     EmMaterial* material = nullptr;
-    if ((view->viewFlags & 2u) != 0 && view->overrideMaterialSet != nullptr) {
+    if ((view->viewFlags & kEmViewMaterialOverride) != 0 && view->overrideMaterialSet != nullptr) {
         material = view->overrideMaterialSet->GetMaterial(0);
         if (material != nullptr) {
             material->Apply(view, nullptr);

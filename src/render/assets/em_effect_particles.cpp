@@ -11,6 +11,9 @@ namespace Prelk::Eva {
 namespace {
 
 constexpr float kTurn = 6.2831855f;
+// Modifiers under one system that its update applies during the ageing walk; more take a walk
+// of their own.
+constexpr int32_t kMaxMergedModifiers = 8;
 
 const uint8_t* Sampler(const uint8_t* record, const EmeParticleLayout& l, int32_t i) {
     return record + l.samplers + i * kEmeSamplerSize;
@@ -21,19 +24,6 @@ void SwapU(float r[4]) {
 }
 void SwapV(float r[4]) {
     std::swap(r[1], r[3]);
-}
-
-uint32_t LerpColor(uint32_t from, uint32_t to, float t) {
-    uint32_t out = 0;
-    const float s = 1.0f - t;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const float p = static_cast<float>((from >> shift) & 0xFFu);
-        const float q = static_cast<float>((to >> shift) & 0xFFu);
-        float c = p * s + q * t;
-        c = c > 0.0f ? (c > 255.0f ? 255.0f : c) : 0.0f;  // NaN too
-        out |= static_cast<uint32_t>(c) << shift;
-    }
-    return out;
 }
 
 uint32_t ScaleAlpha(uint32_t color, int32_t alpha) {
@@ -58,6 +48,173 @@ EmMatrix AxisAngle(const EmVector4& axis, float angle) {
     return EmFx::FromQuaternion(axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f));
 }
 
+
+// What ageing every particle of one update shares, read from the record and the context once
+// (the record is bytes: every store into a particle would otherwise make the compiler read its
+// fields again). Only the fields of the node's kind are read.
+struct AgeFrame {
+    AgeFrame(const uint8_t* record, int32_t kind, uint32_t nodeFlags, const EmEffectContext& c)
+        : record(record), kind(kind), nodeFlags(nodeFlags) {
+        const EmeParticleLayout& L = EmeGetParticleLayout(kind);
+        layout = &L;
+        rf = EmeU32(record, kEmeRecordFlagsOffset);
+        life = EmeF32(record, static_cast<uint32_t>(L.lifetime));
+        if (life > 0.001f) {
+        } else if (life < -0.001f) {
+            life = 3.4028235e38f;
+        } else {
+            life = 0.0f;
+        }
+        frameStep = c.frameStep;
+        dt = c.secondsPerStep;
+        scale = c.scale;
+        alpha = c.alpha;
+        auto pair = [&](int32_t at, float out[2]) {
+            out[0] = EmeF32(record, static_cast<uint32_t>(at));
+            out[1] = EmeF32(record, static_cast<uint32_t>(at) + 4);
+        };
+        pair(L.width, width);
+        pair(L.height, height);
+        if (kind == kEmeStretched) {
+            pair(L.length, length);
+            near.Set(EmeU32(record, static_cast<uint32_t>(L.nearColor)),
+                     EmeU32(record, static_cast<uint32_t>(L.nearColor) + 4));
+            far.Set(EmeU32(record, static_cast<uint32_t>(L.nearColor) + 8),
+                    EmeU32(record, static_cast<uint32_t>(L.nearColor) + 12));
+        } else {
+            near.Set(EmeU32(record, static_cast<uint32_t>(L.color)),
+                     EmeU32(record, static_cast<uint32_t>(L.color) + 4));
+        }
+        keys = EmeKeyCount(record);
+    }
+
+    // The channels of a colour ramp's two ends as floats.
+    struct Ramp {
+        float from[4], to[4];
+        void Set(uint32_t a, uint32_t b) {
+            for (int i = 0; i < 4; ++i) {
+                from[i] = static_cast<float>((a >> (8 * i)) & 0xFFu);
+                to[i] = static_cast<float>((b >> (8 * i)) & 0xFFu);
+            }
+        }
+        // Each channel blended by t, clamped to a byte and cut to an integer.
+        uint32_t At(float t) const {
+            uint32_t out = 0;
+            const float s = 1.0f - t;
+            for (int i = 0; i < 4; ++i) {
+                float c = from[i] * s + to[i] * t;
+                c = c > 0.0f ? (c > 255.0f ? 255.0f : c) : 0.0f;  // NaN too
+                out |= static_cast<uint32_t>(c) << (8 * i);
+            }
+            return out;
+        }
+    };
+
+    const uint8_t* record;
+    const EmeParticleLayout* layout;
+    int32_t kind;
+    uint32_t nodeFlags;
+    uint32_t rf;
+    float life, frameStep, dt, scale;
+    int32_t alpha;
+    float width[2], height[2], length[2] = {};
+    Ramp near, far{};
+    int32_t keys;
+};
+
+float Widen(const float ends[2], float t, float s, float k) {
+    return Lerp(ends[0], ends[1], t) * s * k;
+}
+
+// 0 pending, 1 alive, 2 dead.
+int32_t Age(const AgeFrame& f, EmEffectParticle* p) {
+    const EmeParticleLayout& L = *f.layout;
+    const uint8_t* record = f.record;
+    const uint32_t rf = f.rf;
+    const float life = f.life;
+    p->age += f.frameStep;
+    if (p->age <= 0.0f) return 0;
+    if (p->age >= life) return 2;
+    const float dt = f.dt;
+    p->position.x += dt * p->velocity.x;
+    p->position.y += dt * p->velocity.y;
+    p->position.z += dt * p->velocity.z;
+    p->position.w = 1.0f;
+    const float t = life >= 3.4028235e38f ? 0.0f : p->age / life;
+    const float s = f.scale;
+    if (f.kind == kEmeOriented) {
+        const float h = p->spinSpeed * dt * 0.5f;
+        const float sh = std::sin(h);
+        const EmMatrix spin = EmFx::FromQuaternion(p->spinAxis.x * sh, p->spinAxis.y * sh,
+                                                   p->spinAxis.z * sh, std::cos(h));
+        EmMatrixMultiply(p->matrix, spin, p->matrix);
+    }
+    if (f.kind == kEmeStretched) {
+        p->size4 = Widen(f.length, t, s, 1.0f);
+        p->width = Widen(f.width, t, s, 1.0f);
+        p->height = Widen(f.height, t, s, 1.0f);
+        p->color = ScaleAlpha(f.near.At(t), f.alpha);
+        p->farColor = ScaleAlpha(f.far.At(t), f.alpha);
+    } else {
+        p->width = Widen(f.width, t, s, p->sizeFactor);
+        p->height = Widen(f.height, t, s, p->sizeFactor);
+        p->color = ScaleAlpha(f.near.At(t), f.alpha);
+        if (f.kind == kEmeRotating) {
+            p->angle += p->angularSpeed * dt;
+            if (p->keyIndex < 0) p->keyIndex = 0;
+        }
+    }
+    const int32_t keys = f.keys;
+    if ((rf & EmeParticleFlag::kKeyframes) && keys > 0) {
+        if (p->keyIndex >= keys || p->keyIndex < 0) p->keyIndex = 0;
+        auto duration = [&](int32_t i) {
+            return EmeF32(record, static_cast<uint32_t>(L.keys) + i * kEmeKeyframeSize);
+        };
+        if ((p->flags & kEmParticleKeysEnded) == 0) {
+            while (duration(p->keyIndex) <= p->keyTime) {
+                p->keyTime -= duration(p->keyIndex);
+                if (p->keyIndex + 1 < keys) {
+                    ++p->keyIndex;
+                } else if (rf & EmeParticleFlag::kLoop) {
+                    p->keyIndex = 0;
+                    break;
+                } else {
+                    p->flags |= kEmParticleKeysEnded;
+                    break;
+                }
+            }
+            p->keyTime += f.frameStep;
+        }
+        const uint32_t k = static_cast<uint32_t>(L.keys) + p->keyIndex * kEmeKeyframeSize + 4;
+        for (int i = 0; i < 4; ++i) p->rect[i] = p->rect2[i] = EmeF32(record, k + 4 * i);
+        if (p->flags & kEmParticleFlipU) {
+            SwapU(p->rect);
+            SwapU(p->rect2);
+        }
+        if (p->flags & kEmParticleFlipV) {
+            SwapV(p->rect);
+            SwapV(p->rect2);
+        }
+        if (f.nodeFlags & kEmNodeMirror) {
+            SwapU(p->rect);
+            SwapU(p->rect2);
+        }
+    } else if (rf & EmeParticleFlag::kScroll) {
+        float* rects[2] = {p->rect, p->rect2};
+        for (int r = 0; r < 2; ++r) {
+            const uint8_t* sampler = Sampler(record, L, r);
+            float us = EmeF32(sampler, 24), vs = EmeF32(sampler, 28);
+            if (p->flags & kEmParticleFlipU) us = -us;
+            if (f.nodeFlags & kEmNodeMirror) us = -us;
+            if (p->flags & kEmParticleFlipV) vs = -vs;
+            rects[r][0] += us * dt;
+            rects[r][2] += us * dt;
+            rects[r][1] += vs * dt;
+            rects[r][3] += vs * dt;
+        }
+    }
+    return 1;
+}
 }  // namespace
 
 bool EmEffectParticles::Init(EmEffectContext& context) {
@@ -246,109 +403,8 @@ void EmEffectParticles::InitParticle(EmEffectParticle* p, EmEffectContext& conte
 }
 
 int32_t EmEffectParticles::AdvanceParticle(EmEffectParticle* p, EmEffectContext& context) {
-    const EmeParticleLayout& L = EmeGetParticleLayout(kind);
-    const uint32_t rf = EmeU32(record, kEmeRecordFlagsOffset);
-    float life = EmeF32(record, static_cast<uint32_t>(L.lifetime));
-    if (life > 0.001f) {
-    } else if (life < -0.001f) {
-        life = 3.4028235e38f;
-    } else {
-        life = 0.0f;
-    }
-    p->age += context.frameStep;
-    if (p->age <= 0.0f) return 0;
-    if (p->age >= life) return 2;
-    const float dt = context.secondsPerStep;
-    p->position.x += dt * p->velocity.x;
-    p->position.y += dt * p->velocity.y;
-    p->position.z += dt * p->velocity.z;
-    p->position.w = 1.0f;
-    const float t = life >= 3.4028235e38f ? 0.0f : p->age / life;
-    const float s = context.scale;
-    auto w = [&](int32_t at, float k) {
-        return Lerp(EmeF32(record, static_cast<uint32_t>(at)),
-                    EmeF32(record, static_cast<uint32_t>(at) + 4), t) *
-               s * k;
-    };
-    if (kind == kEmeOriented) {
-        const float h = p->spinSpeed * dt * 0.5f;
-        const float sh = std::sin(h);
-        const EmMatrix spin = EmFx::FromQuaternion(p->spinAxis.x * sh, p->spinAxis.y * sh,
-                                                   p->spinAxis.z * sh, std::cos(h));
-        EmMatrixMultiply(p->matrix, spin, p->matrix);
-    }
-    if (kind == kEmeStretched) {
-        p->size4 = w(L.length, 1.0f);
-        p->width = w(L.width, 1.0f);
-        p->height = w(L.height, 1.0f);
-        p->color = ScaleAlpha(LerpColor(EmeU32(record, static_cast<uint32_t>(L.nearColor)),
-                                        EmeU32(record, static_cast<uint32_t>(L.nearColor) + 4), t),
-                              context.alpha);
-        p->farColor =
-            ScaleAlpha(LerpColor(EmeU32(record, static_cast<uint32_t>(L.nearColor) + 8),
-                                 EmeU32(record, static_cast<uint32_t>(L.nearColor) + 12), t),
-                       context.alpha);
-    } else {
-        p->width = w(L.width, p->sizeFactor);
-        p->height = w(L.height, p->sizeFactor);
-        p->color = ScaleAlpha(LerpColor(EmeU32(record, static_cast<uint32_t>(L.color)),
-                                        EmeU32(record, static_cast<uint32_t>(L.color) + 4), t),
-                              context.alpha);
-        if (kind == kEmeRotating) {
-            p->angle += p->angularSpeed * dt;
-            if (p->keyIndex < 0) p->keyIndex = 0;
-        }
-    }
-    const int32_t keys = EmeKeyCount(record);
-    if ((rf & EmeParticleFlag::kKeyframes) && keys > 0) {
-        if (p->keyIndex >= keys || p->keyIndex < 0) p->keyIndex = 0;
-        auto duration = [&](int32_t i) {
-            return EmeF32(record, static_cast<uint32_t>(L.keys) + i * kEmeKeyframeSize);
-        };
-        if ((p->flags & kEmParticleKeysEnded) == 0) {
-            while (duration(p->keyIndex) <= p->keyTime) {
-                p->keyTime -= duration(p->keyIndex);
-                if (p->keyIndex + 1 < keys) {
-                    ++p->keyIndex;
-                } else if (rf & EmeParticleFlag::kLoop) {
-                    p->keyIndex = 0;
-                    break;
-                } else {
-                    p->flags |= kEmParticleKeysEnded;
-                    break;
-                }
-            }
-            p->keyTime += context.frameStep;
-        }
-        const uint32_t k = static_cast<uint32_t>(L.keys) + p->keyIndex * kEmeKeyframeSize + 4;
-        for (int i = 0; i < 4; ++i) p->rect[i] = p->rect2[i] = EmeF32(record, k + 4 * i);
-        if (p->flags & kEmParticleFlipU) {
-            SwapU(p->rect);
-            SwapU(p->rect2);
-        }
-        if (p->flags & kEmParticleFlipV) {
-            SwapV(p->rect);
-            SwapV(p->rect2);
-        }
-        if (flags & kEmNodeMirror) {
-            SwapU(p->rect);
-            SwapU(p->rect2);
-        }
-    } else if (rf & EmeParticleFlag::kScroll) {
-        float* rects[2] = {p->rect, p->rect2};
-        for (int r = 0; r < 2; ++r) {
-            const uint8_t* sampler = Sampler(record, L, r);
-            float us = EmeF32(sampler, 24), vs = EmeF32(sampler, 28);
-            if (p->flags & kEmParticleFlipU) us = -us;
-            if (flags & kEmNodeMirror) us = -us;
-            if (p->flags & kEmParticleFlipV) vs = -vs;
-            rects[r][0] += us * dt;
-            rects[r][2] += us * dt;
-            rects[r][1] += vs * dt;
-            rects[r][3] += vs * dt;
-        }
-    }
-    return 1;
+    const AgeFrame frame(record, kind, flags, context);
+    return Age(frame, p);
 }
 
 void EmEffectParticles::EmitDeath(EmEffectParticle* p, EmEffectContext& context) {
@@ -408,16 +464,40 @@ void EmEffectParticles::Update(EmEffectContext& context) {
             }
             p = following;
         }
+        const AgeFrame frame(record, kind, flags, context);
+        // The modifiers move each particle on its own. Only a jitter draws random numbers, and
+        // so do the births a death sets off: without a jitter the modifiers can follow each
+        // particle's ageing at once, one walk over the particles instead of two, and every
+        // random number is still drawn in the same order.
+        const uint8_t* modifiers[kMaxMergedModifiers];
+        int32_t modifierCount = 0;
+        bool merged = true;
+        for (uint32_t at = EmeU32(record, kEmeChildOffset); at != 0 && merged;) {
+            const uint8_t* child = block + at;
+            const int32_t childKind = EmeKind(child);
+            if (EmeIsModifier(childKind)) {
+                if (childKind == kEmeJitter || modifierCount == kMaxMergedModifiers)
+                    merged = false;
+                else
+                    modifiers[modifierCount++] = child;
+            }
+            at = EmeU32(child, kEmeSiblingOffset);
+        }
         for (EmEffectParticle* p = live.head; p != nullptr;) {
             EmEffectParticle* following = p->next;
-            if (AdvanceParticle(p, context) == 2) {
+            if (Age(frame, p) == 2) {
                 live.Remove(p);
                 EmitDeath(p, context);
+            } else if (merged) {
+                for (int32_t m = 0; m < modifierCount; ++m)
+                    EmEffectModifier::Apply(p->position, p->velocity, modifiers[m], context);
             }
             p = following;
         }
-        for (EmEffectParticle* p = live.head; p != nullptr; p = p->next)
-            EmEffectModifier::ApplyAll(p->position, p->velocity, block, record, context);
+        if (!merged) {
+            for (EmEffectParticle* p = live.head; p != nullptr; p = p->next)
+                EmEffectModifier::ApplyAll(p->position, p->velocity, block, record, context);
+        }
     }
     UpdateChildren(context);
 }

@@ -63,6 +63,172 @@ EmVector4 Madd(const EmVector4& a, const EmVector4& b, float s) {
     return {a.x + b.x * s, a.y + b.y * s, a.z + b.z * s, 1.0f};
 }
 
+
+// What every quad of one node's draw shares, read from the record and the draw context once:
+// the particle loop then touches only its particle (the record is bytes, so every store into the
+// vertex stream would otherwise make the compiler read the record's fields again).
+struct QuadFrame {
+    QuadFrame(const EmEffectDrawContext& c, const uint8_t* record, int32_t kind)
+        : context(c), kind(kind) {
+        const EmeParticleLayout& layout = EmeGetParticleLayout(kind);
+        camera = Row(c.invWv, 3);
+        right = Row(c.invWv, 0);
+        up = Row(c.invWv, 1);
+        depth = EmeF32(record, static_cast<uint32_t>(layout.depthOffset));
+        bend = EmeF32(record, static_cast<uint32_t>(layout.bend));
+        toCamera = EmFx::Scale(EmFx::Normalize3(Row(c.invWv, 2)), -1.0f);
+        heading = c.heading;
+        headingSpeed = c.headingSpeed;
+        screenScale = c.screenScale;
+    }
+    const EmEffectDrawContext& context;
+    int32_t kind;
+    bool screenScale;
+    float depth, bend, headingSpeed;
+    EmVector4 camera, right, up, toCamera, heading;
+};
+
+// The four corners (position, colour) of a particle's quad and, when Lit, their normals.
+template <bool Lit>
+[[gnu::always_inline]] inline void BuildCorners(const QuadFrame& f, EmVector4 corners[4], uint32_t colors[4],
+                         EmVector4 normals[4], const EmEffectParticle& p) {
+    const EmVector4 camera = f.camera;
+    const EmVector4 P{p.position.x, p.position.y, p.position.z, 1.0f};
+    const EmVector4 n = EmFx::Normalize3(EmFx::Sub(P, camera));
+    EmVector4 Q = P;
+    if (f.screenScale) {
+        const EmEffectDrawContext& c = f.context;
+        EmVector4 s = EmFx::Transform(P, c.wvp);
+        s.x *= (s.w * c.screen[0] - 1.0f) * c.screen[3] + 1.0f;
+        Q = EmFx::Transform(s, c.invWvp);
+        if (Q.w != 0.0f && std::isfinite(Q.w)) Q = EmFx::Scale(Q, 1.0f / Q.w);
+        Q.w = 1.0f;
+    }
+    Q = Madd(Q, n, f.depth);
+    EmVector4 R = f.right, U = f.up;
+    for (int i = 0; i < 4; ++i) colors[i] = p.color;
+    switch (f.kind) {
+        case kEmeStretched: {
+            const EmVector4 v = EmFx::Normalize3({p.velocity.x, p.velocity.y, p.velocity.z, 0});
+            const EmVector4 e = EmFx::Normalize3(EmFx::Cross(v, EmFx::Sub(Q, camera)));
+            const EmVector4 far = Madd(Q, v, p.size4);
+            const EmVector4 S = EmFx::Scale(f.heading, f.headingSpeed * p.size4);
+            corners[0] = Madd(Madd(far, e, -p.height), S, 1.0f);
+            corners[1] = Madd(Madd(far, e, p.height), S, 1.0f);
+            corners[2] = Madd(Q, e, -p.width);
+            corners[3] = Madd(Q, e, p.width);
+            colors[0] = colors[1] = p.farColor;
+            break;
+        }
+        case kEmeOriented: {
+            const float local[4][2] = {{-p.width, p.height},
+                                       {p.width, p.height},
+                                       {-p.width, -p.height},
+                                       {p.width, -p.height}};
+            EmMatrix birth;
+            birth.SetIdentity();
+            for (int r = 0; r < 3; ++r) {
+                birth.m[r][0] = p.birthRotation[r].x;
+                birth.m[r][1] = p.birthRotation[r].y;
+                birth.m[r][2] = p.birthRotation[r].z;
+            }
+            for (int i = 0; i < 4; ++i) {
+                const EmVector4 o =
+                    EmFx::Rotate(EmFx::Rotate({local[i][0], local[i][1], 0, 0}, p.matrix), birth);
+                corners[i] = Madd(Q, o, 1.0f);
+            }
+            break;
+        }
+        default: {
+            if (f.kind == kEmeRotating) {
+                const float ca = std::cos(p.angle), sa = std::sin(p.angle);
+                const EmVector4 r2 = Madd(EmFx::Scale(R, ca), U, sa);
+                const EmVector4 u2 = Madd(EmFx::Scale(U, ca), R, -sa);
+                R = r2;
+                U = u2;
+            }
+            const EmVector4 F = EmFx::Scale(R, p.width), G = EmFx::Scale(U, p.height);
+            const EmVector4 S = EmFx::Scale(f.heading, f.headingSpeed * p.height);
+            corners[0] = Madd(Madd(Madd(Q, F, -1.0f), G, 1.0f), S, 1.0f);
+            corners[1] = Madd(Madd(Madd(Q, F, 1.0f), G, 1.0f), S, 1.0f);
+            corners[2] = Madd(Madd(Q, F, -1.0f), G, -1.0f);
+            corners[3] = Madd(Madd(Q, F, 1.0f), G, -1.0f);
+            break;
+        }
+    }
+    if constexpr (Lit) {
+        const EmVector4 centre = EmFx::Scale(
+            EmFx::Add(EmFx::Add(corners[0], corners[1]), EmFx::Add(corners[2], corners[3])), 0.25f);
+        for (int i = 0; i < 4; ++i) {
+            EmVector4 o = EmFx::Normalize3(EmFx::Sub(corners[i], centre));
+            o = Madd(f.toCamera, o, f.bend);
+            normals[i] = EmFx::Normalize3({o.x, o.y, o.z, 0.0f});
+        }
+    }
+}
+
+// Writes the quads of `count` particles from `p` in one vertex layout (position, the normal when
+// Lit, colour, the texture coordinates when Textured); `filter` is the filtered draw's settings,
+// null for the plain draw. Returns the next particle.
+template <bool Lit, bool Textured>
+EmEffectParticle* WriteQuads(uint8_t* out, EmEffectParticle* p, uint32_t count,
+                             const QuadFrame& f, const EmEffectDrawSettings* filter) {
+    for (uint32_t n = 0; n < count && p != nullptr; ++n, p = p->next) {
+        EmVector4 corners[4], normals[4];
+        uint32_t colors[4];
+        BuildCorners<Lit>(f, corners, colors, normals, *p);
+        if (filter != nullptr) {
+            if (filter->flags & EmDrawSetting::kShrink) {
+                const EmVector4 centre = EmFx::Scale(
+                    EmFx::Add(EmFx::Add(corners[0], corners[1]), EmFx::Add(corners[2], corners[3])),
+                    0.25f);
+                for (EmVector4& k : corners)
+                    k = Madd(k, EmFx::Sub(centre, k), 1.0f - filter->shrink);
+            }
+            if (filter->flags & EmDrawSetting::kOverride) {
+                for (uint32_t& k : colors) k = filter->overrideColor;
+            } else if (filter->flags & EmDrawSetting::kDebugColors) {
+                for (uint32_t& k : colors) k = filter->debugColors[f.kind - kEmeBillboard];
+            }
+        }
+        const float uv[4][2] = {{p->rect[0], p->rect[1]},
+                                {p->rect[2], p->rect[1]},
+                                {p->rect[0], p->rect[3]},
+                                {p->rect[2], p->rect[3]}};
+        // Each value stored straight into the stream: assembling a vertex in memory and copying
+        // it would read back as one wide word what was just stored as narrow ones, which
+        // stalls.
+        auto put = [&out](const void* value) {
+            std::memcpy(out, value, 4);
+            out += 4;
+        };
+        // Called with constants, so the corners stay in registers.
+        auto vertex = [&](int corner) {
+            put(&corners[corner].x);
+            put(&corners[corner].y);
+            put(&corners[corner].z);
+            if constexpr (Lit) {
+                put(&normals[corner].x);
+                put(&normals[corner].y);
+                put(&normals[corner].z);
+            }
+            put(&colors[corner]);
+            if constexpr (Textured) {
+                put(&uv[corner][0]);
+                put(&uv[corner][1]);
+            }
+        };
+        static_assert(kCornerOrder[0] == 0 && kCornerOrder[1] == 1 && kCornerOrder[2] == 2 &&
+                      kCornerOrder[3] == 2 && kCornerOrder[4] == 1 && kCornerOrder[5] == 3);
+        vertex(0);
+        vertex(1);
+        vertex(2);
+        vertex(2);
+        vertex(1);
+        vertex(3);
+    }
+    return p;
+}
 }  // namespace
 
 uint32_t EmEffectParticles::GetStride() const {
@@ -98,7 +264,8 @@ void EmEffectParticles::SetupDraw(EmRenderView* view, bool lowRez) {
     rs->SetAlphaTestEnable((rf & EmeParticleFlag::kAlphaTest) ? 1 : 0);
     rs->SetDepthState((rf & EmeParticleFlag::kDepthTest) ? 1 : 0,
                       (rf & EmeParticleFlag::kNoDepthWrite) ? 0 : 1);
-    EmTextureList* textures = view->overrideTextureList;
+    EmTextureList* textures =
+        (view->viewFlags & kEmViewTextureOverride) != 0 ? view->overrideTextureList : nullptr;
     if ((rf & EmeParticleFlag::kTextured) == 0 || textures == nullptr) return;
     const EmeParticleLayout& L = EmeGetParticleLayout(kind);
     const int32_t count = EmeS16(record, static_cast<uint32_t>(L.samplerCount));
@@ -117,137 +284,29 @@ void EmEffectParticles::SetupDraw(EmRenderView* view, bool lowRez) {
 
 void EmEffectParticles::BuildQuad(EmVector4 corners[4], uint32_t colors[4], EmVector4 normals[4],
                                   const EmEffectDrawContext& c, const EmEffectParticle& p) const {
-    const EmVector4 camera = Row(c.invWv, 3);
-    const EmVector4 P{p.position.x, p.position.y, p.position.z, 1.0f};
-    const EmVector4 n = EmFx::Normalize3(EmFx::Sub(P, camera));
-    EmVector4 Q = P;
-    if (c.screenScale) {
-        EmVector4 s = EmFx::Transform(P, c.wvp);
-        s.x *= (s.w * c.screen[0] - 1.0f) * c.screen[3] + 1.0f;
-        Q = EmFx::Transform(s, c.invWvp);
-        if (Q.w != 0.0f && std::isfinite(Q.w)) Q = EmFx::Scale(Q, 1.0f / Q.w);
-        Q.w = 1.0f;
-    }
-    const float d = EmeF32(record, static_cast<uint32_t>(EmeGetParticleLayout(kind).depthOffset));
-    Q = Madd(Q, n, d);
-    EmVector4 R = Row(c.invWv, 0), U = Row(c.invWv, 1);
-    for (int i = 0; i < 4; ++i) colors[i] = p.color;
-    switch (kind) {
-        case kEmeStretched: {
-            const EmVector4 v = EmFx::Normalize3({p.velocity.x, p.velocity.y, p.velocity.z, 0});
-            const EmVector4 e = EmFx::Normalize3(EmFx::Cross(v, EmFx::Sub(Q, camera)));
-            const EmVector4 far = Madd(Q, v, p.size4);
-            const EmVector4 S = EmFx::Scale(c.heading, c.headingSpeed * p.size4);
-            corners[0] = Madd(Madd(far, e, -p.height), S, 1.0f);
-            corners[1] = Madd(Madd(far, e, p.height), S, 1.0f);
-            corners[2] = Madd(Q, e, -p.width);
-            corners[3] = Madd(Q, e, p.width);
-            colors[0] = colors[1] = p.farColor;
-            break;
-        }
-        case kEmeOriented: {
-            const float local[4][2] = {{-p.width, p.height},
-                                       {p.width, p.height},
-                                       {-p.width, -p.height},
-                                       {p.width, -p.height}};
-            EmMatrix birth;
-            birth.SetIdentity();
-            for (int r = 0; r < 3; ++r) {
-                birth.m[r][0] = p.birthRotation[r].x;
-                birth.m[r][1] = p.birthRotation[r].y;
-                birth.m[r][2] = p.birthRotation[r].z;
-            }
-            for (int i = 0; i < 4; ++i) {
-                const EmVector4 o =
-                    EmFx::Rotate(EmFx::Rotate({local[i][0], local[i][1], 0, 0}, p.matrix), birth);
-                corners[i] = Madd(Q, o, 1.0f);
-            }
-            break;
-        }
-        default: {
-            if (kind == kEmeRotating) {
-                const float ca = std::cos(p.angle), sa = std::sin(p.angle);
-                const EmVector4 r2 = Madd(EmFx::Scale(R, ca), U, sa);
-                const EmVector4 u2 = Madd(EmFx::Scale(U, ca), R, -sa);
-                R = r2;
-                U = u2;
-            }
-            const EmVector4 F = EmFx::Scale(R, p.width), G = EmFx::Scale(U, p.height);
-            const EmVector4 S = EmFx::Scale(c.heading, c.headingSpeed * p.height);
-            corners[0] = Madd(Madd(Madd(Q, F, -1.0f), G, 1.0f), S, 1.0f);
-            corners[1] = Madd(Madd(Madd(Q, F, 1.0f), G, 1.0f), S, 1.0f);
-            corners[2] = Madd(Madd(Q, F, -1.0f), G, -1.0f);
-            corners[3] = Madd(Madd(Q, F, 1.0f), G, -1.0f);
-            break;
-        }
-    }
-    if (normals != nullptr) {
-        const float k = EmeF32(record, static_cast<uint32_t>(EmeGetParticleLayout(kind).bend));
-        const EmVector4 toCamera = EmFx::Scale(EmFx::Normalize3(Row(c.invWv, 2)), -1.0f);
-        const EmVector4 centre = EmFx::Scale(
-            EmFx::Add(EmFx::Add(corners[0], corners[1]), EmFx::Add(corners[2], corners[3])), 0.25f);
-        for (int i = 0; i < 4; ++i) {
-            EmVector4 o = EmFx::Normalize3(EmFx::Sub(corners[i], centre));
-            o = Madd(toCamera, o, k);
-            normals[i] = EmFx::Normalize3({o.x, o.y, o.z, 0.0f});
-        }
-    }
+    const QuadFrame frame(c, record, kind);
+    if (normals != nullptr)
+        BuildCorners<true>(frame, corners, colors, normals, p);
+    else
+        BuildCorners<false>(frame, corners, colors, nullptr, p);
 }
 
 EmEffectParticle* EmEffectParticles::WriteVertices(uint8_t* out, EmEffectParticle* p,
                                                    uint32_t count,
                                                    const EmEffectDrawContext& context,
                                                    bool filtered) {
-    const bool lit = word3 == 'C' || word3 == 'G';
-    const bool textured = word3 == 'E' || word3 == 'G';
-    const uint32_t stride = GetStride();
-    const EmEffectDrawSettings& st = context.settings;
-    for (uint32_t n = 0; n < count && p != nullptr; ++n, p = p->next) {
-        EmVector4 corners[4], normals[4];
-        uint32_t colors[4];
-        BuildQuad(corners, colors, lit ? normals : nullptr, context, *p);
-        if (filtered) {
-            if (st.flags & EmDrawSetting::kShrink) {
-                const EmVector4 centre = EmFx::Scale(
-                    EmFx::Add(EmFx::Add(corners[0], corners[1]), EmFx::Add(corners[2], corners[3])),
-                    0.25f);
-                for (EmVector4& k : corners) k = Madd(k, EmFx::Sub(centre, k), 1.0f - st.shrink);
-            }
-            if (st.flags & EmDrawSetting::kOverride) {
-                for (uint32_t& k : colors) k = st.overrideColor;
-            } else if (st.flags & EmDrawSetting::kDebugColors) {
-                for (uint32_t& k : colors) k = st.debugColors[kind - kEmeBillboard];
-            }
-        }
-        const float uv[4][2] = {{p->rect[0], p->rect[1]},
-                                {p->rect[2], p->rect[1]},
-                                {p->rect[0], p->rect[3]},
-                                {p->rect[2], p->rect[3]}};
-        // The four corners once in the layout, then the six vertices copied from them.
-        float v[4][9];
-        for (int corner = 0; corner < 4; ++corner) {
-            float* f = v[corner];
-            int w = 0;
-            f[w++] = corners[corner].x;
-            f[w++] = corners[corner].y;
-            f[w++] = corners[corner].z;
-            if (lit) {
-                f[w++] = normals[corner].x;
-                f[w++] = normals[corner].y;
-                f[w++] = normals[corner].z;
-            }
-            std::memcpy(&f[w++], &colors[corner], 4);
-            if (textured) {
-                f[w++] = uv[corner][0];
-                f[w++] = uv[corner][1];
-            }
-        }
-        for (int corner : kCornerOrder) {
-            std::memcpy(out, v[corner], stride);
-            out += stride;
-        }
+    const QuadFrame frame(context, record, kind);
+    const EmEffectDrawSettings* filter = filtered ? &context.settings : nullptr;
+    switch (word3) {
+        case 'E':
+            return WriteQuads<false, true>(out, p, count, frame, filter);
+        case 'C':
+            return WriteQuads<true, false>(out, p, count, frame, filter);
+        case 'G':
+            return WriteQuads<true, true>(out, p, count, frame, filter);
+        default:
+            return WriteQuads<false, false>(out, p, count, frame, filter);
     }
-    return p;
 }
 
 void EmEffectParticles::Draw(EmEffectDrawContext& context) {

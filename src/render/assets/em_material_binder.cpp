@@ -14,6 +14,32 @@
 namespace Prelk::Eva {
 namespace {
 
+// The inverse of `source` through the last few matrices this thread inverted. One upload
+// inverts the world, its rotation and the world-view for several binders (each light's vector
+// and eye position, for both shader stages), and the lists and passes of a model upload the same
+// ones again; the inverse of the same bytes is the same, so it is computed once.
+void CachedInverse(EmMatrix* out, const EmMatrix& source) {
+    struct Entry {
+        EmMatrix source;
+        EmMatrix inverse;
+        bool used = false;
+    };
+    constexpr uint32_t kEntries = 4;
+    thread_local Entry entries[kEntries];
+    thread_local uint32_t next = 0;
+    for (const Entry& e : entries) {
+        if (e.used && std::memcmp(&e.source, &source, sizeof source) == 0) {
+            *out = e.inverse;
+            return;
+        }
+    }
+    Entry& e = entries[next++ % kEntries];
+    e.source = source;
+    e.inverse.SetInverse(source);
+    e.used = true;
+    *out = e.inverse;
+}
+
 // A material constant kind in the vertex table's numbering: its parameters for family 0 (-1 for
 // a spare component), how far the parameters move per family number, its first kind and its
 // register (and how far that moves per family number).
@@ -97,6 +123,10 @@ void EmConstantBinder::Init(EmConstantCategory category, int32_t kind, uint32_t 
     next = nullptr;
     number_ = 0;
     std::memset(values_, 0, sizeof values_);
+    std::memset(scales_, 0, sizeof scales_);
+    scaledMask_ = 0;
+    vertexKind_ = 0;
+    register_ = 0;
     if (category == EmConstantCategory::kGlobalValue) {
         if (kind >= kLightVecVs && kind < kEyePosVs) number_ = (kind - kLightVecVs) % 4;
         if (kind >= kUserFlag) number_ = kind - kUserFlag;
@@ -105,12 +135,18 @@ void EmConstantBinder::Init(EmConstantCategory category, int32_t kind, uint32_t 
     if (!IsMaterial(category)) return;
     const int32_t k = VertexKind(category, kind);
     number_ = k - kMaterialKinds[k].firstKind;
+    vertexKind_ = k;
+    register_ = kMaterialKinds[k].reg + kMaterialKinds[k].regStride * static_cast<uint32_t>(number_);
     for (int32_t c = 0; c < 4; ++c) {
         const int32_t p = ParameterOf(c);
         // Spare components: the specular colour's fourth starts at 1 like its others.
         values_[c] = p >= 0 ? static_cast<float>(EmShaderConstants::GetParameterInfo(p)->defaultValue)
                      : (k >= 4 && k <= 7)   ? 1.0f
                                             : 0.0f;
+        if (p >= 0) {
+            scales_[c] = EmShaderConstants::GetParameterInfo(p)->scale;
+            scaledMask_ |= 1u << c;
+        }
     }
 }
 
@@ -123,8 +159,7 @@ int32_t EmConstantBinder::ParameterOf(int32_t c) const {
 
 float EmConstantBinder::GetShaderValue(int32_t c) const {
     if (c < 0 || c > 3) return 0.0f;
-    const int32_t p = ParameterOf(c);
-    return p >= 0 ? values_[c] * EmShaderConstants::GetParameterInfo(p)->scale : values_[c];
+    return (scaledMask_ >> c & 1u) != 0 ? values_[c] * scales_[c] : values_[c];
 }
 
 int32_t EmConstantBinder::GetParameter(int32_t parameter, void* out, int32_t valueType) const {
@@ -204,17 +239,20 @@ void EmConstantBinder::Upload(EmRenderView* view) const {
 void EmConstantBinder::UploadMaterial(EmRenderView* view) const {
     EmShaderGlobals* sg = view->GetShaderGlobals();
     const bool pixel = category_ == EmConstantCategory::kPixelMaterial;
-    const int32_t k = VertexKind(category_, kind_);
-    const MaterialKind& info = kMaterialKinds[k];
-    const uint32_t reg = info.reg + info.regStride * static_cast<uint32_t>(number_);
+    const int32_t k = vertexKind_;
+    const uint32_t reg = register_;
     auto send = [&](uint32_t r, const float* v, uint32_t count) {
         if (pixel)
             sg->SetPsConstants(r, v, count);
         else
             sg->SetVsConstants(r, v, count);
     };
-    float v[4];
-    for (int32_t c = 0; c < 4; ++c) v[c] = GetShaderValue(c);
+    // All four at once, as GetShaderValue gives them.
+    alignas(16) float v[4];
+    for (int32_t c = 0; c < 4; ++c) {
+        const float scaled = values_[c] * scales_[c];
+        v[c] = (scaledMask_ >> c & 1u) != 0 ? scaled : values_[c];
+    }
     const uint32_t channels = view->animationChannel;
     if (k < 8) {
         // Diffuse and specular: light n's colour; the material colour enters light 0 only.
@@ -313,7 +351,7 @@ void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
                 vs(8, &m.m[0][0], 4);
                 return;
             case 5:  // WIT
-                m.SetInverse(sg->world);
+                CachedInverse(&m, sg->world);
                 vs(12, &m.m[0][0], 4);
                 return;
             case 6:  // WV
@@ -344,7 +382,7 @@ void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
         EmMatrix rotation = sg->world;
         rotation.m[3][0] = rotation.m[3][1] = rotation.m[3][2] = 0.0f;
         EmMatrix inverse;
-        inverse.SetInverse(rotation);
+        CachedInverse(&inverse, rotation);
         const EmVector4& l = sg->lightVector[number_];
         float out[4];
         for (int32_t c = 0; c < 4; ++c)
@@ -354,7 +392,7 @@ void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
     } else if (kind_ == kEyePosVs || kind_ == kEyePosPs) {
         EmMatrix worldView, inverse;
         sg->GetWorldView(&worldView);
-        inverse.SetInverse(worldView);
+        CachedInverse(&inverse, worldView);
         either(kind_ == kEyePosVs, 76, inverse.m[3]);
     } else if (kind_ == kRimLightVs || kind_ == kRimLightPs) {
         float rim[4];

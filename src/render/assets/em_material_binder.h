@@ -54,6 +54,13 @@ private:
     int32_t number_ = 0;
     uint32_t handle_ = 0xFFFFFFFFu;
     float values_[4] = {};
+    // Each component's parameter scale, taken once at Init (bit c of scaledMask_ set when
+    // component c has a parameter): an upload then only multiplies.
+    float scales_[4] = {};
+    uint32_t scaledMask_ = 0;
+    // Material binders: the kind counted over both stages and the first register, from Init.
+    int32_t vertexKind_ = 0;
+    uint32_t register_ = 0;
 };
 
 }  // namespace Prelk::Eva

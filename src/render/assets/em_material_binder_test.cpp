@@ -107,5 +107,32 @@ TEST_F(GlobalBinderTest, ThreeRegisterMatricesEyeAndUserFlags) {
     EXPECT_EQ(Upload(false, kUserFlag2), std::vector<std::string>{"VsBool 14 1: 7"});
 }
 
+// The inverses behind the eye position and the inverse-transpose world follow every change of
+// the world, also back to one inverted before.
+TEST_F(GlobalBinderTest, InversesFollowTheWorldBackAndForth) {
+    constexpr int32_t kWit = 5;
+    EmShaderGlobals* sg = View()->GetShaderGlobals();
+    EmMatrix identity;
+    identity.SetIdentity();
+    sg->SetView(identity);
+    const struct {
+        float x, scale;
+        const char* eye;
+        const char* wit;
+    } steps[] = {
+        {5.0f, 1.0f, "PsFloat 76 1: -5 0 0 1", "VsFloat 12 4: 1 0 0 0 0 1 0 0 0 0 1 0 -5 0 0 1"},
+        {2.0f, 2.0f, "PsFloat 76 1: -1 0 0 1",
+         "VsFloat 12 4: 0.5 0 0 0 0 0.5 0 0 0 0 0.5 0 -1 0 0 1"},
+        {5.0f, 1.0f, "PsFloat 76 1: -5 0 0 1", "VsFloat 12 4: 1 0 0 0 0 1 0 0 0 0 1 0 -5 0 0 1"},
+    };
+    for (const auto& step : steps) {
+        EmMatrix world = Scale(step.scale);
+        world.m[3][0] = step.x;
+        sg->SetWorld(world);
+        EXPECT_EQ(Upload(false, kEyePosPs), std::vector<std::string>{step.eye}) << step.x;
+        EXPECT_EQ(Upload(true, kWit), std::vector<std::string>{step.wit}) << step.x;
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Eva

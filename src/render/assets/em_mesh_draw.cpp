@@ -479,13 +479,20 @@ int32_t EmDrawModel(EmRenderView* view, EmModel* model, EmMaterialSet* materials
     const EmModelDrawData* data = EmGetModelDrawData(model);
     const EmPose* pose = model->GetPose(0);
     if (data == nullptr || pose == nullptr || !ModelVisible(view, *model, *pose)) return 0;
-    EmMaterialSet* set = materials != nullptr ? materials : view->overrideMaterialSet;
+    // The view's overrides count only while their switches are on.
+    EmMaterialSet* set = materials != nullptr ? materials
+                         : (view->viewFlags & kEmViewMaterialOverride) != 0
+                             ? view->overrideMaterialSet
+                             : nullptr;
     const uint32_t setCount = set != nullptr ? set->GetMaterialCount() : 0;
     if (!model->IsBoundTo(set, setCount)) {
         model->UpdateMeshes(set);
         model->NoteBound(set, setCount);
     }
-    EmTextureList* list = textures != nullptr ? textures : view->overrideTextureList;
+    EmTextureList* list = textures != nullptr ? textures
+                          : (view->viewFlags & kEmViewTextureOverride) != 0
+                              ? view->overrideTextureList
+                              : nullptr;
     DrawContext c{view,
                   view->GetShaderGlobals(),
                   view->GetRenderState(),

@@ -182,8 +182,8 @@ int32_t EmModel::ApplyAnimation(const EmAnimation& animation, int32_t mode) {
     }
     if (kind == kEmAnimationMaterial) {
         AdvancePose(kEmPoseAll & ~(kEmPoseOverrides | kEmPoseSkinning));
-        EmMaterialOverride* overrides = GetCurrentPose()->GetOverrides();
         const int32_t count = std::min(slotCount_, animation.GetRecordCount());
+        EmMaterialOverride* overrides = GetCurrentPose()->WriteOverrides(count);
         const std::size_t bytes = std::min<std::size_t>(
             sizeof(EmMaterialOverride), static_cast<std::size_t>(animation.GetStride()) * 16);
         for (int32_t i = 0; i < count && overrides != nullptr; ++i) {

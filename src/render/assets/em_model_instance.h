@@ -42,6 +42,13 @@ public:
     int32_t FindNode(const char* name) const { return resource_->FindMesh(name); }
     int32_t FindNodeGroup(const char* name) const { return GetSkeleton().FindNodeGroup(name); }
     int32_t GetCullingBone() const { return cullingBone_; }
+    // The culling radius and its square, which the instance's owner may change.
+    void SetCullingRadius(float radius) {
+        cullingRadius_ = radius;
+        cullingRadiusSquared_ = radius * radius;
+    }
+    float GetCullingRadius() const { return cullingRadius_; }
+    float GetCullingRadiusSquared() const { return cullingRadiusSquared_; }
 
     // The pose ring (depth extra + 3). AdvancePose opens a new frame when the last one was
     // committed, copying the sections of `mask` (never the skinning) from the committed frame.

@@ -213,6 +213,72 @@ TEST(EmPoseBlock, LayoutSizeAndCopy) {
     b->Free();
 }
 
+// A frame copied forward equals its source in every override record, whichever records either
+// side wrote before: through the narrow writer, the open one, or none.
+TEST(EmPoseBlock, ACopiedFrameMatchesItsSourceInEveryOverrideRecord) {
+    constexpr int32_t kSlots = 6;
+    // Records written as n means the first n records; -1 means all through GetOverrides.
+    const struct {
+        int32_t source;
+        int32_t destination;
+    } cases[] = {{0, 0}, {2, 0}, {0, 3}, {2, 5}, {5, 2}, {-1, 1}, {1, -1}, {-1, -1}};
+    auto fill = [](EmPose* pose, int32_t records, uint32_t seed) {
+        EmMaterialOverride* o =
+            records < 0 ? pose->GetOverrides() : pose->WriteOverrides(records);
+        const int32_t n = records < 0 ? kSlots : records;
+        for (int32_t i = 0; i < n; ++i) {
+            o[i].mask = seed + static_cast<uint32_t>(i);
+            o[i].values[i % 8][1] = static_cast<float>(seed) + 0.5f;
+        }
+    };
+    for (const auto& c : cases) {
+        EmPose* source = EmPose::Create(0, 0, kSlots);
+        EmPose* destination = EmPose::Create(0, 0, kSlots);
+        ASSERT_NE(source, nullptr);
+        ASSERT_NE(destination, nullptr);
+        fill(source, c.source, 10);
+        fill(destination, c.destination, 90);
+        destination->CopyFrom(*source, kEmPoseOverrides);
+        const auto* got = static_cast<const EmPose*>(destination)->GetOverrides();
+        const auto* want = static_cast<const EmPose*>(source)->GetOverrides();
+        EXPECT_EQ(std::memcmp(got, want, sizeof(EmMaterialOverride) * kSlots), 0)
+            << "source " << c.source << ", destination " << c.destination;
+        // And again after the destination is written over and copied from a cleaner frame.
+        fill(destination, c.destination, 50);
+        EmPose* clean = EmPose::Create(0, 0, kSlots);
+        destination->CopyFrom(*clean, kEmPoseOverrides);
+        EXPECT_EQ(std::memcmp(static_cast<const EmPose*>(destination)->GetOverrides(),
+                              static_cast<const EmPose*>(clean)->GetOverrides(),
+                              sizeof(EmMaterialOverride) * kSlots),
+                  0)
+            << "destination " << c.destination << " made clean";
+        clean->Free();
+        source->Free();
+        destination->Free();
+    }
+}
+
+// A smaller frame copies into the records they share and leaves the rest of a larger one.
+TEST(EmPoseBlock, UnequalSlotCountsCopyTheSharedRecordsOnly) {
+    EmPose* small = EmPose::Create(0, 0, 2);
+    EmPose* large = EmPose::Create(0, 0, 4);
+    large->GetOverrides()[3].mask = 7;
+    large->GetOverrides()[1].mask = 9;
+    small->WriteOverrides(1)[0].mask = 5;
+    large->CopyFrom(*small, kEmPoseOverrides);
+    const EmMaterialOverride* o = static_cast<const EmPose*>(large)->GetOverrides();
+    EXPECT_EQ(o[0].mask, 5u);
+    EXPECT_EQ(o[1].mask, 0u);
+    EXPECT_EQ(o[3].mask, 7u);  // beyond the smaller frame: kept
+    // The kept record still counts as in use: a later copy from a clean frame clears it.
+    EmPose* clean = EmPose::Create(0, 0, 4);
+    large->CopyFrom(*clean, kEmPoseOverrides);
+    EXPECT_EQ(static_cast<const EmPose*>(large)->GetOverrides()[3].mask, 0u);
+    clean->Free();
+    small->Free();
+    large->Free();
+}
+
 TEST(EmModelPoseRing, FramesBackAndOneAdvancePerFrame) {
     const std::string data = FighterFile();
     Model model = Make(data);

@@ -6,9 +6,11 @@
 #include <sstream>
 #include <vector>
 
-#include "render/assets/em_material_source.h"
 #include "render/assets/em_animation.h"
+#include "render/assets/em_body_mesh_source.h"
+#include "render/assets/em_material_source.h"
 #include "render/assets/em_model.h"
+#include "render/assets/em_model_instance.h"
 #include "render/assets/em_model_writer.h"
 
 namespace Prelk::Eva {
@@ -85,10 +87,11 @@ uint32_t NameHash(const std::vector<EmNodeRecord>& nodes) {
     return hash;
 }
 
-void WriteSkeletalFiles(const std::vector<EmNodeRecord>& nodes, const std::vector<Bone>& bones,
+bool WriteSkeletalFiles(const std::vector<EmNodeRecord>& nodes, const std::vector<Bone>& bones,
                         const std::vector<std::string>& groups, const std::vector<Clip>& clips,
-                        const std::vector<LightClip>& lightClips, EmSkeletonSource* skeleton,
-                        bool identityGiven, EmModelSourceFiles* files) {
+                        const std::vector<LightClip>& lightClips, const EmBodyMeshSource& meshes,
+                        EmSkeletonSource* skeleton, bool identityGiven, EmModelSourceFiles* files,
+                        std::string* error) {
     skeleton->LinkChildren();
     if (!skeleton->mirror.empty()) skeleton->mirror.resize(nodes.size());
     if (!identityGiven) {
@@ -108,6 +111,36 @@ void WriteSkeletalFiles(const std::vector<EmNodeRecord>& nodes, const std::vecto
     }
     EmModelFileSource model;
     model.skeleton = *skeleton;
+    if (!meshes.IsEmpty()) {
+        // The boxes lie along the bind positions: translations alone place the bones.
+        std::vector<float> bind(nodes.size() * 3, 0.0f);
+        for (std::size_t n = 0; n < nodes.size(); ++n) {
+            const int32_t parent = nodes[n].parent;
+            for (int k = 0; k < 3; ++k) {
+                const float base = parent >= 0 ? bind[3 * static_cast<std::size_t>(parent) + k] : 0.0f;
+                bind[3 * n + k] = base + nodes[n].translation[k];
+            }
+        }
+        if (!meshes.Build(bind, &model.meshes, error)) return false;
+        // The skin follows each bone from where the posing puts it in the bind pose, its
+        // constraints applied: an IK chain or aim turns its bones' axes along the bones, so a
+        // translation-only bind would turn the limbs it drives at rest.
+        const std::string bare = EmWriteModelFile(model);
+        EmModel* posed = EmModel::Create(bare.data(), bare.size());
+        if (posed == nullptr) {
+            *error = "the skeleton cannot be posed";
+            return false;
+        }
+        posed->UpdateBones();
+        posed->ApplyIk();
+        for (int32_t b = 0; b < posed->GetBoneCount(); ++b) {
+            EmMatrix inverse;
+            Prelk::EmMatrixInverse(inverse, posed->GetBoneMatrices()[b]);
+            model.skeleton.inverseBinds.insert(model.skeleton.inverseBinds.end(), &inverse.m[0][0],
+                                               &inverse.m[0][0] + 16);
+        }
+        posed->Release();
+    }
     files->skinnedModel = EmWriteModelFile(model);
 
     EmAnimationFileSource motions;
@@ -170,6 +203,7 @@ void WriteSkeletalFiles(const std::vector<EmNodeRecord>& nodes, const std::vecto
         lights.animations.push_back(light);
     }
     files->lightMotions = EmWriteAnimationFile(lights);
+    return true;
 }
 
 }  // namespace
@@ -182,6 +216,8 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
     std::vector<Clip> clips;
     std::vector<LightClip> lightClips;
     EmSkeletonSource skeleton;
+    std::vector<std::string> nodeNames;
+    EmBodyMeshSource meshes(&nodeNames);
     bool identityGiven = false;
     auto findNode = [&](const std::string& name) -> int32_t {
         for (std::size_t i = 0; i < nodes.size(); ++i)
@@ -221,6 +257,7 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
             for (int k = 0; k < 3; ++k)
                 if (!ParseFloat(w[3 + k], &node.translation[k])) return fail("bad number");
             nodes.push_back(node);
+            nodeNames.push_back(w[1]);
             addBone(w[1]);
             EmBoneSource bone;
             bone.name = w[1];
@@ -234,6 +271,8 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
             addBone(w[1]);
         } else if (std::string what; const int32_t taken = materials.TakeDirective(w, &what)) {
             if (taken < 0) return fail(what.c_str());
+        } else if (const int32_t meshTaken = meshes.TakeDirective(w, &what)) {
+            if (meshTaken < 0) return fail(what.c_str());
         } else if (w[0] == "group") {
             char field[kEmNameLength];
             if (w.size() != 2 || !CopyName(w[1], field)) return fail("bad group");
@@ -366,7 +405,12 @@ bool CompileModelSource(std::string_view text, EmModelSourceFiles* out, std::str
     for (const Clip& clip : clips)
         files.animations.append(reinterpret_cast<const char*>(clip.keys.data()),
                                 clip.keys.size() * sizeof(float));
-    WriteSkeletalFiles(nodes, bones, groups, clips, lightClips, &skeleton, identityGiven, &files);
+    std::string meshError;
+    if (!WriteSkeletalFiles(nodes, bones, groups, clips, lightClips, meshes, &skeleton,
+                            identityGiven, &files, &meshError)) {
+        if (error != nullptr) *error = meshError;
+        return false;
+    }
     *out = std::move(files);
     return true;
 }

@@ -16,7 +16,9 @@
 //                                                  its offset at frame 0 (and the last frame)
 //
 // The same text also gives the skeletal files: `skinnedModel` (an "#EMO" whose bones are the
-// nodes, with their local translations, node groups, IK records and mirror table; no meshes)
+// nodes, with their local translations, node groups, IK records and mirror table, and the
+// skinned meshes of the mesh lines (em_body_mesh_source.h) with the bones' inverse bind matrices
+// when there are any)
 // and `motions` (an "#EMA" over that skeleton: each animation's keyed nodes as translation
 // tracks), `cameraMotions` (each animation that keys the CAMERA_EYE, CAMERA_TARGET or
 // CAMERA_ROLL_FOV bones as a camera animation) and `lightMotions`. Further directives:
@@ -27,6 +29,7 @@
 //   ik_blend <bone> <source a> <source b> <flags> <position w> <rotation w> <scale w>
 //   mirror <node> <partner node | -> <codes>       the node's mirror entry (codes as in C)
 //   skeleton_id <word> <word>                      the skeleton's identity words
+//   mesh, mesh_sampler, limb                       the skinned meshes (em_body_mesh_source.h)
 //   light_animation <name> <frame count> <type>    a light animation; then its light_key lines
 //   light_key <part 0-3> <x> <y> <z> <w> [<x> <y> <z> <w>]
 //                                                  position, target, colour or range values at

@@ -75,9 +75,19 @@ void EmPose::CopyFrom(const EmPose& source, uint32_t mask) {
         std::memcpy(GetMeshWords(), source.GetMeshWords(),
                     std::min(MeshWordBytes(meshCount_), MeshWordBytes(source.meshCount_)));
     const int32_t slots = std::min(slotCount_, source.slotCount_);
-    if ((mask & kEmPoseOverrides) != 0 && slots > 0)
-        std::memcpy(static_cast<void*>(GetOverrides()), source.GetOverrides(),
-                    sizeof(EmMaterialOverride) * static_cast<std::size_t>(slots));
+    if ((mask & kEmPoseOverrides) != 0 && slots > 0) {
+        // Records past both extents are zero on both sides already; past the source's extent
+        // the source is zero, so those of ours in use are cleared.
+        const int32_t copied = std::min(source.overrideExtent_, slots);
+        const int32_t cleared = std::max(std::min(overrideExtent_, slots), copied);
+        auto* records = At<EmMaterialOverride>(overrideOffset_);
+        std::memcpy(static_cast<void*>(records), source.GetOverrides(),
+                    sizeof(EmMaterialOverride) * static_cast<std::size_t>(copied));
+        std::memset(static_cast<void*>(records + copied), 0,
+                    sizeof(EmMaterialOverride) * static_cast<std::size_t>(cleared - copied));
+        // Records past `slots` are left as they were.
+        overrideExtent_ = overrideExtent_ > slots ? overrideExtent_ : copied;
+    }
 }
 
 }  // namespace Prelk::Eva

@@ -93,7 +93,14 @@ public:
     // Null without meshes / slots.
     int32_t* GetMeshWords() { return meshOffset_ != 0 ? At<int32_t>(meshOffset_) : nullptr; }
     const int32_t* GetMeshWords() const { return meshOffset_ != 0 ? At<int32_t>(meshOffset_) : nullptr; }
+    // The writable records: the caller may write any of them.
     EmMaterialOverride* GetOverrides() {
+        overrideExtent_ = slotCount_;
+        return overrideOffset_ != 0 ? At<EmMaterialOverride>(overrideOffset_) : nullptr;
+    }
+    // The writable records for a caller that writes only the first `count` of them.
+    EmMaterialOverride* WriteOverrides(int32_t count) {
+        if (count > overrideExtent_) overrideExtent_ = count < slotCount_ ? count : slotCount_;
         return overrideOffset_ != 0 ? At<EmMaterialOverride>(overrideOffset_) : nullptr;
     }
     const EmMaterialOverride* GetOverrides() const {
@@ -123,7 +130,9 @@ private:
     int32_t slotCount_ = 0;
     int32_t skinned_ = 0;
     int32_t owns_ = 0;
-    uint32_t reserved_ = 0;
+    // Every override record from this one on is all zero bytes. A model has room for hundreds of
+    // slots and animates a few, so copying a frame forward copies only the records in use.
+    int32_t overrideExtent_ = 0;
 };
 static_assert(sizeof(EmPose) == EmPose::kWorldOffset);
 

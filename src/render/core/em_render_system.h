@@ -25,7 +25,9 @@ class EmMaterialSet;
 // set; 3 marks a valid culling frustum; 0x200 binds bindTexture first. The others belong to the
 // passes and model drawing.
 inline constexpr uint32_t kEmViewFlagsDefault = 0x87u;
-inline constexpr uint32_t kEmViewUseOverrides = 0x3u;
+inline constexpr uint32_t kEmViewTextureOverride = 0x1u;
+inline constexpr uint32_t kEmViewMaterialOverride = 0x2u;
+inline constexpr uint32_t kEmViewUseOverrides = kEmViewTextureOverride | kEmViewMaterialOverride;
 
 // What one camera's drawing needs: the shader globals, the render state, the culling frustum and
 // a few view settings.
@@ -77,6 +79,41 @@ public:
 private:
     EmShaderGlobals shaderGlobals_;
     EmRenderState renderState_;
+};
+
+// Lends one drawer the view's override material set and texture list while it draws, then puts
+// back what the view held, switches included. Effects share the view with the stage and the
+// fighters: a set left behind outlives the effect that owned it and a later model draw finds it.
+class EmViewOverrideScope {
+public:
+    explicit EmViewOverrideScope(EmRenderView* view)
+        : view_(view),
+          materials_(view->overrideMaterialSet),
+          textures_(view->overrideTextureList),
+          flags_(view->viewFlags & kEmViewUseOverrides) {}
+    ~EmViewOverrideScope() {
+        view_->overrideMaterialSet = materials_;
+        view_->overrideTextureList = textures_;
+        view_->viewFlags = (view_->viewFlags & ~kEmViewUseOverrides) | flags_;
+    }
+    EmViewOverrideScope(const EmViewOverrideScope&) = delete;
+    EmViewOverrideScope& operator=(const EmViewOverrideScope&) = delete;
+
+    // A null set or list turns its switch off, so model drawing takes the model's own.
+    void Set(EmMaterialSet* materials, EmTextureList* textures) {
+        view_->overrideMaterialSet = materials;
+        view_->overrideTextureList = textures;
+        uint32_t flags = view_->viewFlags & ~kEmViewUseOverrides;
+        if (materials != nullptr) flags |= kEmViewMaterialOverride;
+        if (textures != nullptr) flags |= kEmViewTextureOverride;
+        view_->viewFlags = flags;
+    }
+
+private:
+    EmRenderView* view_;
+    EmMaterialSet* materials_;
+    EmTextureList* textures_;
+    uint32_t flags_;
 };
 
 // The renderer's root: the one render view, the screen size, the frame's counters and the hooks

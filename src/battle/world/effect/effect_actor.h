@@ -3,9 +3,10 @@
 // and carries its attack boxes in the five collision pools its manager shares among its 16
 // actors. It flies (state 1) until its script ends, it lands, its hits are spent or it leaves
 // the middle of the stage; a leaving actor (state 2) finishes once far outside the play area; a
-// finished actor (state 3) goes back to its manager's pool at the end of the frame.
-// Least form: orbiting (motion mode 1) and item drops (mode 2) are recorded but move by the
-// physics like mode 0, and the actor shows no model.
+// finished actor (state 3) goes back to its manager's pool at the end of the frame. An orbiting
+// actor (motion mode 1) circles its fighter until its timer runs out or the fighter is hit; an
+// item-drop actor (mode 2) turns into its fighter's floor item when it ends. Its model is a VFX
+// actor object that its model keys choose.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,14 @@
 #include "battle/action/action_actor.h"
 #include "battle/action/engine.h"
 #include "battle/base/memento.h"
+#include "battle/world/effect/effect_object_link.h"
 
 namespace Prelk::Game {
 struct BattleSetup;
+}
+
+namespace Prelk::Game::Battle::Chara::impl {
+class Item;
 }
 
 namespace Prelk::Game::Battle::Effect {
@@ -48,6 +54,17 @@ inline constexpr float kLeaveDistance = 3.5f;
 inline constexpr float kAreaHalfWidth = 10.0f;
 inline constexpr float kAreaHeight = 7.5f;
 
+// The orbit: a turn every 60 frames around the fighter's reference point raised by 1.2; lane 1 is
+// half a turn ahead and tilted the other way. It lasts 300 frames at power 1.0, up to 600.
+inline constexpr int32_t kOrbitTurnFrames = 60;
+inline constexpr int32_t kOrbitLaneLead = 30;
+inline constexpr float kOrbitRise = 1.2f;
+inline constexpr float kOrbitFrames = 600.0f;
+// Where a projectile aims and its dropped item lands: the target fighter's point 25.
+inline constexpr int32_t kAimPoint = 25;
+// The hit sound a launch starts with: cue 126 on the common battle sheet.
+inline constexpr int32_t kDefaultHitSoundCue = 126;
+
 // Box flag bit of a projectile box that keeps sweeping while its actor is frozen.
 inline constexpr uint16_t kBoxMovesWhileFrozen = 0x8000;
 
@@ -68,6 +85,7 @@ struct LaunchInfo {
 // What the manager gives each of its actors once.
 struct ActorConfig {
     CollisionPool* pools[Action::kBoxPoolCount] = {};
+    IActorObjectContainer* objects = nullptr;  // null without a visual-effects unit
     int32_t side = -1;
     uint32_t groupBit = 0;
 };
@@ -87,6 +105,13 @@ struct ActorWords {
     int32_t cueSheet = -1;  // the launching fighter's sound bank
     Sound::Handle heldSound;
     LaunchInfo launch;
+    // The actor object on show: its number in the bank, animation and 16.16 frame, handle.
+    int32_t objectNumber = -1;
+    int32_t animationIndex = -1;
+    int32_t animationFrame = -1;
+    int32_t objectHandle = -1;
+    // The landing variants' base, the current action's signal word (low 16 bits used).
+    int32_t signalBase = 0;
 };
 static_assert(std::is_trivially_copyable_v<ActorWords>);
 
@@ -138,7 +163,16 @@ public:
     bool IsFlying() const { return words_.state == kStateFlying; }
     bool HasHit() const { return words_.hitFlag != 0; }
     int32_t GetOrbitTimer() const { return words_.orbitTimer; }
+    int32_t GetMotionParameter() const { return words_.motionParameter; }
+    int32_t GetObjectHandle() const { return words_.objectHandle; }
+    IActorObjectContainer* GetObjectContainer() const { return objects_; }
+    // The object update: the actor object follows the actor's position, velocity and animation.
+    void UpdateObject(const Eva::EmCamera* camera);
+    // The actor objects of the actor's side's bank (the launching player's for the animation).
+    int32_t GetResourceCount() const;
+    const void* GetResource(int32_t n) const;
     const ActorWords& GetWords() const { return words_; }
+    ActorWords& Words() { return words_; }
     uint32_t GetGroupBit() const { return groupBit_; }
     // A live attack box of pool i: live, of this actor, its hit count below its record's hit
     // limit (the hit handling counts a box without group in its first further word, a group's
@@ -162,6 +196,8 @@ public:
     // Only condition kind 0 holds.
     int32_t CheckActionCondition(const Action::ConditionRecord& condition) override;
     int32_t ApplyScriptFlagsCommand(const Action::ScriptFlagsRecord& record) override;
+    // A model key: part is the actor-object number, animation its animation, at `frame`.
+    int32_t ApplyAnimationCommand(const Action::AnimationRecord& record, float frame) override;
     int32_t ApplyPhysicsCommand(const Action::PhysicsRecord& record) override;
     // Boxes are changed by the launch mode, then added as usual (states 0 and 1 only).
     int32_t ApplyBoxCommand(const Action::BoxRecord& record, int32_t key) override;
@@ -186,8 +222,16 @@ private:
     }
     void PlayHitSound();
     // The landing signal of the box's attack to the visual-effects unit.
-    void SignalLanding(const BoxEntry& box);
+    void SignalLanding(const BoxEntry& box, float floor, const float* velocity);
     void PlaySoundEvent(int32_t cue, int32_t option);
+    // A cue of 1000 or more stops the held sound first and becomes the new held sound.
+    void PlayCue(int32_t sheet, int32_t cue, int32_t flags);
+    void MoveOnOrbit(int32_t step);
+    void SetOrbitTimer();
+    // The fighter unit's floor item takes the actor object's place and falls toward the target.
+    void DropItem();
+    // Ends the object on show (end code and signal base for its landing variant).
+    void KillObject(int32_t endCode);
     // Runs `body` with the pool links cleared, so the action actor's memento leaves the
     // shared pools alone.
     template <class Body>
@@ -196,9 +240,15 @@ private:
     ActorWords words_;
     uint32_t groupBit_ = 0;
     CollisionPool* configPools_[Action::kBoxPoolCount] = {};
+    IActorObjectContainer* objects_ = nullptr;
     std::unique_ptr<Action::Engine> ownEngine_;
     MementoStore store_;
 };
+
+// An item-drop projectile's end: the item takes the object's matrix turned a quarter toward the
+// facing and falls (arc 1.0, 7 turns, gravity 9.8) to the floor toward `targetX`.
+void ThrowDroppedItem(Chara::impl::Item& item, Eva::EmMatrix m, int32_t facing, float targetX,
+                      bool bonusRule);
 
 // The box record a launch mode gives: mode 1 lays both vectors flat along x, mode 2 tilts them
 // by 30 degrees upward; the flag word's hit-height nibbles follow.

@@ -7,6 +7,10 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/base/message.h"
+#include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
+#include "battle/base/unit.h"
+#include "battle/view/camera_unit.h"
 
 namespace Prelk::Game::Battle::Effect {
 namespace {
@@ -17,6 +21,23 @@ constexpr float kDefaultExtent = 0.15f;
 float Extent(float value) {
     const float size = std::fabs(value);
     return size < kTiny ? kDefaultExtent : size;
+}
+
+// The visual-effects unit's object container; null without the unit or before its banks.
+IActorObjectContainer* FindObjectContainer() {
+    ISystem* system = ISystem::GetInstance();
+    auto* source = system != nullptr ? CachedCast<IActorObjectContainerSource>(
+                                           system->GetUnit(kUnitVfx))
+                                     : nullptr;
+    return source != nullptr ? source->GetActorObjectContainer() : nullptr;
+}
+
+const Eva::EmCamera* CurrentCamera() {
+    ISystem* system = ISystem::GetInstance();
+    const auto* camera = system != nullptr
+                             ? CachedCast<const Camera::IUnit>(system->GetUnit(kUnitCamera))
+                             : nullptr;
+    return camera != nullptr ? camera->GetCurrentCamera() : nullptr;
 }
 
 }  // namespace
@@ -50,6 +71,7 @@ void ActorManager::Setup() {
     for (auto& pool : pools_) pool = std::make_unique<CollisionPool>(kPoolBoxCount, BoxData{});
     ActorConfig config;
     for (int32_t p = 0; p < Action::kBoxPoolCount; ++p) config.pools[p] = pools_[p].get();
+    config.objects = FindObjectContainer();
     config.side = side_;
     for (int32_t n = 0; n < kActorCount; ++n) {
         actors_[n] = std::make_unique<Actor>();
@@ -169,8 +191,12 @@ void ActorManager::Execute(int32_t step) {
         if (!a->IsFrozen()) a->Move(step);
         a->CheckEnd();
     }
+    const Eva::EmCamera* camera = CurrentCamera();
     for (Actor* a = head_; a != nullptr; a = a->next)
-        if (a->GetState() <= kStateLeaving && !a->IsFrozen()) a->StepScript(step);
+        if (a->GetState() <= kStateLeaving) {
+            if (!a->IsFrozen()) a->StepScript(step);
+            a->UpdateObject(camera);
+        }
     for (auto& pool : pools_)
         for (BoxEntry* e = pool ? pool->GetHead() : nullptr; e != nullptr; e = e->next)
             if (e->state == kBoxLive) UpdateHitQuad(*e);

@@ -253,10 +253,17 @@ bool CollisionManager::CheckHitAnyObjectCollision() const {
     return false;
 }
 
-void CollisionManager::Update(const float stageOrigin[3], float frameStep) {
-    const auto anchor = [stageOrigin](int32_t node, int32_t k) {
-        // Bones of a holder need the stage's props; without one a node is the world's origin.
-        return node == kNodeStageOrigin ? stageOrigin[k] : 0.0f;
+void CollisionManager::Update(const float stageOrigin[3], float frameStep,
+                              const IPropNodes* holders) {
+    const auto anchor = [stageOrigin, holders](const PropRef& holder, int32_t node,
+                                               float out[3]) {
+        out[0] = out[1] = out[2] = 0.0f;
+        if (node == kNodeStageOrigin) {
+            for (int32_t k = 0; k < 3; ++k) out[k] = stageOrigin[k];
+        } else if (node >= 0 && holder.held && holders != nullptr &&
+                   !holders->GetPropNode(holder, node, out)) {
+            out[0] = out[1] = out[2] = 0.0f;
+        }
     };
     for (int32_t i = coliHead_; i >= 0; i = colis_[i].next) {
         ColiObject& c = colis_[i];
@@ -264,10 +271,11 @@ void CollisionManager::Update(const float stageOrigin[3], float frameStep) {
         c.hitKind = -1;
         c.hitDistance = 0.0f;
         for (float& v : c.hitDirection) v = 0.0f;
+        float at[3];
+        anchor(c.owner, c.node, at);
         float points[4][4];
         for (int32_t p = 0; p < 4; ++p) {
-            for (int32_t k = 0; k < 3; ++k)
-                points[p][k] = c.position[k] + anchor(c.node, k) + c.points[p][k];
+            for (int32_t k = 0; k < 3; ++k) points[p][k] = c.position[k] + at[k] + c.points[p][k];
             points[p][3] = 1.0f;
         }
         c.box.Build(points);
@@ -277,10 +285,11 @@ void CollisionManager::Update(const float stageOrigin[3], float frameStep) {
             CollisionParam& p = Pool(pool)[i];
             if (!p.inUse) continue;
             p.hitFlag = 0;
+            float at[3];
+            anchor(p.holder, p.node, at);
             float points[4][4];
             for (int32_t v = 0; v < 4; ++v) {
-                for (int32_t k = 0; k < 3; ++k)
-                    points[v][k] = p.vertices[v][k] + p.centre[k] + anchor(p.node, k);
+                for (int32_t k = 0; k < 3; ++k) points[v][k] = p.vertices[v][k] + p.centre[k] + at[k];
                 points[v][3] = 1.0f;
             }
             p.box.Build(points);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "battle/action/quad_box.h"
+#include "battle/world/stage/stage_prop_ref.h"
 
 namespace Prelk::Game::Battle::Stage {
 
@@ -52,6 +53,7 @@ struct CollisionParam {
     int32_t state = kBodyActive;
     int32_t kind = 0;
     int32_t node = kNodeWorld;
+    PropRef holder;
     char name[32] = {};
     float centre[4] = {};
     float vertices[4][4] = {};
@@ -86,6 +88,8 @@ struct ColiObject {
     float points[4][4] = {};
     QuadBox box;
     int32_t node = kNodeWorld;
+    // The prop whose bone `node` the Coli object follows (its owner).
+    PropRef owner;
     uint32_t flags = 0;
     float radius = 0.0f;  // 0 or less: any distance
     float hitDirection[4] = {};
@@ -157,9 +161,12 @@ public:
     bool CheckHitAnyObjectCollision() const;
 
     // ---- The stage update ----
-    // Every quad rebuilt from its points and the anchor (the stage origin for node -1, else the
-    // world's origin), hit marks cleared, woken children counted on by the frame step.
-    void Update(const float stageOrigin[3], float frameStep);
+    // Every quad rebuilt from its points and the anchor (the stage origin for node -1, the
+    // holder's bone for a node of 0 or more, else the world's origin), hit marks cleared, woken
+    // children counted on by the frame step. Runs after the props' updates, so the bones are
+    // this frame's.
+    void Update(const float stageOrigin[3], float frameStep,
+                const IPropNodes* holders = nullptr);
 
     // The convenience forms of the older stage tables: a body with its quad as given.
     int32_t AddObject(const QuadBox& box, int32_t life, bool dummy);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "battle/world/stage/stage_object.h"
+#include "battle/world/stage/stage_object_manager.h"
 #include "engine/em_material.h"
 #include "render/assets/em_effect_instance.h"
 #include "render/assets/em_effect_manager.h"
@@ -16,9 +18,6 @@ namespace Prelk::Game::Battle::Stage {
 
 namespace {
 
-// View flags of the overrides the effects draw with.
-constexpr uint32_t kViewTextureOverride = 0x1;
-constexpr uint32_t kViewMaterialOverride = 0x2;
 constexpr uint32_t kLowRezSubGroup = 1;
 // Vertex constants 47 and 48: the effects' colour scale, left at one.
 constexpr uint32_t kEffectColorConstant = 47;
@@ -176,10 +175,25 @@ void EffectManager::Kill(EffectSlot* slot) {
         if (Eva::EmEffectManager* effects = Effects()) effects->StopInstance(slot->instance);
 }
 
-void EffectManager::Hold(EffectSlot* slot, const void* holder, int32_t bone) {
+void EffectManager::Hold(EffectSlot* slot, const Object* holder, int32_t bone) {
     if (slot == nullptr) return;
-    slot->holder = holder;
+    slot->held = holder != nullptr;
+    slot->holderSlot = slot->holderGeneration = 0;
+    if (holder != nullptr) ObjectManager::GetHandle(holder, &slot->holderSlot, &slot->holderGeneration);
     slot->holderBone = bone;
+}
+
+bool EffectManager::GetHolderMatrix(const EffectSlot& slot, Eva::EmMatrix* out) const {
+    if (!slot.held || holders_ == nullptr) return false;
+    const Object* holder = holders_->Resolve(slot.holderSlot, slot.holderGeneration);
+    if (holder == nullptr) return false;
+    if (holder->GetBoneWorld(slot.holderBone, out)) return true;
+    // A holder without that bone carries the effect at its own place; one without a model has
+    // no place to carry it.
+    const Eva::EmMatrix* world = holder->GetWorld();
+    if (world == nullptr) return false;
+    *out = *world;
+    return true;
 }
 
 void EffectManager::Free(int32_t index) {
@@ -209,10 +223,30 @@ void EffectManager::UpdateSlot(EffectSlot& slot, float frameStep, const Eva::EmM
     }
     Eva::EmMatrix base;
     base.SetIdentity();
-    if (slot.baseType != 0) base = stageBase;
-    slot.instance->SetRotationQuaternion(RotationQuaternion(slot.rotation), false);
-    slot.instance->SetPosition(
-        {slot.translation[0], slot.translation[1], slot.translation[2], 1.0f});
+    Eva::EmMatrix holder;
+    const bool held = GetHolderMatrix(slot, &holder);
+    if (held && (slot.flags & kEffectMoveAll) == 0) {
+        // Emitted in world coordinates from the holder's bone: what was emitted stays behind
+        // when the holder moves on.
+        Eva::EmMatrix rotation;
+        EmMatrixRotationXYZ(rotation, slot.rotation[0], slot.rotation[1], slot.rotation[2]);
+        EmMatrixMultiply(base, holder, rotation);
+        const Eva::EmVector4 local{slot.translation[0], slot.translation[1], slot.translation[2],
+                                   1.0f};
+        const Eva::EmVector4 position = EmVector4Transform(local, holder);
+        Eva::EmQuaternion q;
+        EmQuaternionFromMatrix(q, base);
+        slot.instance->SetRotationQuaternion(q, false);
+        slot.instance->SetPosition(position);
+    } else {
+        if (held)
+            base = holder;
+        else if (slot.baseType != 0)
+            base = stageBase;
+        slot.instance->SetRotationQuaternion(RotationQuaternion(slot.rotation), false);
+        slot.instance->SetPosition(
+            {slot.translation[0], slot.translation[1], slot.translation[2], 1.0f});
+    }
     slot.instance->SetTimeScale(frameStep, 60.0f);
     if (Eva::EmEffectManager* effects = Effects()) effects->UpdateInstance(slot.instance, base);
 }
@@ -236,6 +270,7 @@ void EffectManager::Draw(Eva::EmRenderView* view, const Eva::EmMatrix& stageBase
     Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
     Eva::EmRenderState* state = view->GetRenderState();
     const Eva::EmMatrix saved = globals->world;
+    Eva::EmViewOverrideScope overrides(view);
     effects->SetDrawMode(0, nullptr);
     static const float kOnes[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     for (int32_t i = head_; i >= 0; i = slots_[i].next) {
@@ -254,20 +289,17 @@ void EffectManager::Draw(Eva::EmRenderView* view, const Eva::EmMatrix& stageBase
                                         : kEffectGroupLowRezSmoke);
                 state->ApplySortKey();
             }
-            view->viewFlags |= kViewMaterialOverride;
-            view->overrideMaterialSet = slot.materialSet;
-        } else {
-            view->viewFlags &= ~kViewMaterialOverride;
         }
-        if (slot.textureList != nullptr) {
-            view->viewFlags |= kViewTextureOverride;
-            view->overrideTextureList = slot.textureList;
-        } else {
-            view->viewFlags &= ~kViewTextureOverride;
-        }
+        overrides.Set(slot.materialSet, slot.textureList);
         Eva::EmMatrix world;
         world.SetIdentity();
-        if (slot.baseType != 0) world = stageBase;
+        Eva::EmMatrix holder;
+        if (GetHolderMatrix(slot, &holder)) {
+            // A held effect that does not move whole already holds world coordinates.
+            if ((slot.flags & kEffectMoveAll) != 0) world = holder;
+        } else if (slot.baseType != 0) {
+            world = stageBase;
+        }
         globals->SetWorld(world);
         state->SetVsConstants(kEffectColorConstant, kOnes, 2);
         effects->DrawInstance(view, slot.instance);

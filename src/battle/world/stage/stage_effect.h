@@ -1,6 +1,6 @@
 // The stage's own particle effects (chimney smoke, sparks on a cable): up to 128 slots, each
 // playing one instance of the engine's effect manager with optional pooled materials and a
-// texture list of the stage, placed in the world or on the stage base. Scripts reach a slot by
+// texture list of the stage, placed in the world, on the stage base or on a prop's bone. Scripts reach a slot by
 // its id, (slot + 1) x 256 + generation, so an id of a reused slot finds nothing. Material sets
 // made from the same "#EMM" data are shared and counted.
 #pragma once
@@ -18,6 +18,9 @@ class EmTextureList;
 }  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Stage {
+
+class Object;
+class ObjectManager;
 
 inline constexpr int32_t kEffectSlotCount = 128;
 inline constexpr int32_t kEffectMaterialPoolSize = 64;
@@ -64,9 +67,11 @@ struct EffectSlot {
     Eva::EmEffectInstance* instance = nullptr;
     Eva::EmMaterialSet* materialSet = nullptr;
     Eva::EmTextureList* textureList = nullptr;
-    // The stage's props do not carry effects yet: a slot always has the world or the stage
-    // base (baseType) as its frame, and the bone is only kept.
-    const void* holder = nullptr;
+    // The prop the effect follows, by its checked handle: a holder destroyed since leaves the
+    // effect in its own frame (the world or the stage base).
+    bool held = false;
+    uint32_t holderSlot = 0;
+    uint32_t holderGeneration = 0;
     int32_t holderBone = -1;
     int32_t baseType = 0;  // 0 the world, otherwise the stage base
     uint32_t flags = 0;
@@ -98,7 +103,12 @@ public:
     void Release(EffectSlot* slot);
     // Flags cleared and the instance stopped: what was emitted dies out.
     void Kill(EffectSlot* slot);
-    void Hold(EffectSlot* slot, const void* holder, int32_t bone);
+    // The effect follows the holder's bone (null: no holder).
+    void Hold(EffectSlot* slot, const Object* holder, int32_t bone);
+    // Where holders are looked up; without it no effect follows a holder.
+    void SetHolderSource(const ObjectManager* objects) { holders_ = objects; }
+    // The holder's bone world matrix; false without a live holder.
+    bool GetHolderMatrix(const EffectSlot& slot, Eva::EmMatrix* out) const;
 
     // Ended instances go (looping ones start again), the rest are placed and advanced by the
     // frame step; slots without an instance are freed.
@@ -124,6 +134,7 @@ private:
     int32_t head_ = -1;
     int32_t tail_ = -1;
     EffectMaterialPool materials_;
+    const ObjectManager* holders_ = nullptr;
 };
 
 }  // namespace Prelk::Game::Battle::Stage

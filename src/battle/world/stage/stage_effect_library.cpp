@@ -3,12 +3,14 @@
 // live, so a stale id of a reused slot is harmless.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "battle/world/stage/stage_effect.h"
 #include "battle/world/stage/stage_effect_library.h"
 #include "battle/world/stage/stage_pack.h"
 #include "battle/world/stage/stage_script_args.h"
+#include "battle/world/stage/stage_script_object.h"
 #include "battle/world/stage/stage_texture_pool.h"
 #include "battle/world/stage/stage_unit.h"
 #include "engine/em_lua_state.h"
@@ -134,8 +136,12 @@ int SetFlag(lua_State* state) {
 
 int Hold(lua_State* state) {
     const EmLuaState L(state);
-    // The stage's props are not handed to effects yet: no holder, bone 0.
-    if (EffectSlot* slot = ArgEffect(L, 1)) Manager()->Hold(slot, nullptr, 0);
+    if (EffectSlot* slot = ArgEffect(L, 1)) {
+        // An unknown bone is the holder's first; without a holder the effect keeps its frame.
+        const Object* holder = ArgObject(L, 2);
+        const int32_t bone = holder != nullptr ? std::max(ArgNode(L, 3, holder), 0) : 0;
+        Manager()->Hold(slot, holder, bone);
+    }
     return Done(L);
 }
 

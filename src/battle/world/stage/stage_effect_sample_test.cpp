@@ -1,6 +1,6 @@
 // The sample stage's own effects, light, barriers, touch zones and sounds, made by its built
-// set-up and running scripts: the looping chimney smoke on the stage base, the round's burst,
-// the spot light, the two barriers, the gallery zones and the river looping from the battle
+// set-up and running scripts: the looping chimney smoke held by the building, the round's
+// burst, the spot light sweeping by its motion, the two barriers, the gallery zones and the river looping from the battle
 // start. Skipped when the sample data is not built.
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -68,18 +68,29 @@ TEST(StageSampleScriptsTest, TheSampleStageMakesItsEffectsLightBarriersZonesAndS
         ASSERT_NE(obj, nullptr);
         ASSERT_EQ(lua.Run(std::string(reinterpret_cast<const char*>(obj), size)), "");
 
-        // The chimney smoke loops on the stage base.
+        // The chimney smoke loops, held by the building's hall.
         EffectManager* effects = stage->GetEffectManager();
         ASSERT_EQ(effects->GetUsedCount(), 1);
         const EffectSlot& smoke = effects->GetSlot(effects->GetFirst());
         EXPECT_STREQ(smoke.name, "CHIMNEY");
         EXPECT_NE(smoke.instance, nullptr);
         EXPECT_EQ(smoke.flags, kEffectLoop);
-        EXPECT_EQ(smoke.baseType, 1);
-        // The spot light.
+        EXPECT_TRUE(smoke.held);
+        Eva::EmMatrix hall;
+        ASSERT_TRUE(effects->GetHolderMatrix(smoke, &hall));
+        EXPECT_FLOAT_EQ(hall.m[3][2], -30.0f) << "the hall's bone";
+        // The spot light, sweeping the ring from its motion.
         Light::Instance* spot = lights->FindInstance("SPOT");
         ASSERT_NE(spot, nullptr);
         EXPECT_EQ(spot->GetNode()->type, 2);
+        ASSERT_GE(FindPackEntry(bytes, pack.size(), "SPOT.ema"), 0);
+        EXPECT_EQ(spot->GetAnimationCount(), 1);
+        lights->MainTask(nullptr);
+        const float swingStart = spot->GetNode()->direction.x;
+        for (int i = 0; i < 120; ++i) lights->MainTask(nullptr);
+        const float swingMiddle = spot->GetNode()->direction.x;
+        EXPECT_LT(swingStart, -0.3f);
+        EXPECT_GT(swingMiddle, swingStart + 0.3f);
         // The barriers at both ends.
         const CollisionManager& m = stage->GetCollisions();
         ASSERT_EQ(m.GetSlotLimit(kCollisionBarrier), 2);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "battle/world/stage/stage_effect_library.h"
+#include "battle/world/stage/stage_object_manager.h"
+#include "battle/world/stage/stage_object_test_support.h"
+#include "render/assets/em_effect_instance.h"
 #include "render/assets/em_effect_manager.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_material_source.h"
@@ -181,6 +184,7 @@ TEST_F(StageEffectTest, LowResolutionMaterialsDrawUnderTheirOwnGroups) {
     Update();
     StartFrame();
     State()->SetSortKeyParts(0, 16, 0, 0);
+    const uint32_t flagsBefore = View()->viewFlags;
     manager_.Draw(View(), identity_);
     const Eva::EmSortKeyParts after = State()->GetSortKeyParts();
     EXPECT_EQ(after.group, 16u) << "the key comes back";
@@ -194,6 +198,10 @@ TEST_F(StageEffectTest, LowResolutionMaterialsDrawUnderTheirOwnGroups) {
     };
     EXPECT_TRUE(has("key 0 26 1 0"));
     EXPECT_TRUE(has("key 0 27 1 0"));
+    // The view's switches are as they were, and no effect's material set is left on it.
+    EXPECT_EQ(View()->overrideMaterialSet, nullptr);
+    EXPECT_EQ(View()->overrideTextureList, nullptr);
+    EXPECT_EQ(View()->viewFlags, flagsBefore);
     PlayFrame();
 }
 
@@ -228,6 +236,44 @@ TEST_F(StageEffectTest, APackBlockFailingTheLoadCheckMakesNoParticles) {
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->instance, nullptr);
     Update();
+}
+
+// A held effect emits from its holder's bone in world coordinates; with MoveAll it keeps its
+// own offset and moves whole with the bone; once the holder is destroyed it is back in its own
+// frame.
+TEST_F(StageEffectTest, AHeldEffectFollowsItsHoldersBoneUntilTheHolderGoes) {
+    ObjectManager objects;
+    Object* holder = objects.CreateObject();
+    ASSERT_NE(holder, nullptr);
+    Testing::BuildProp(*holder);
+    const float at[4] = {3.0f, 0.0f, -2.0f, 1.0f};
+    holder->SetPosition(at);
+    objects.UpdateAll();
+    manager_.SetHolderSource(&objects);
+    EffectSlot* slot = Make(lasting_);
+    ASSERT_NE(slot, nullptr);
+    slot->translation[1] = 0.5f;
+    const int32_t head = holder->GetModel()->FindBone("HEAD");
+    manager_.Hold(slot, holder, head);
+    const Eva::EmMatrix bone = Testing::BoneWorld(*holder, "HEAD");
+    ASSERT_NEAR(bone.m[3][0], 3.0f, 1e-4f);
+    Update();
+    const Eva::EmVector4 emitted = slot->instance->GetPosition();
+    EXPECT_NEAR(emitted.x, bone.m[3][0] + 0.5f * bone.m[1][0], 1e-4f);
+    EXPECT_NEAR(emitted.y, bone.m[3][1] + 0.5f * bone.m[1][1], 1e-4f);
+    EXPECT_NEAR(emitted.z, bone.m[3][2] + 0.5f * bone.m[1][2], 1e-4f);
+    Eva::EmMatrix held;
+    ASSERT_TRUE(manager_.GetHolderMatrix(*slot, &held));
+    EXPECT_FLOAT_EQ(held.m[3][1], bone.m[3][1]);
+    slot->flags |= kEffectMoveAll;
+    Update();
+    EXPECT_FLOAT_EQ(slot->instance->GetPosition().y, 0.5f);
+    objects.DestroyObject(holder);
+    EXPECT_FALSE(manager_.GetHolderMatrix(*slot, &held));
+    slot->flags &= ~kEffectMoveAll;
+    Update();
+    EXPECT_FLOAT_EQ(slot->instance->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(slot->instance->GetPosition().y, 0.5f);
 }
 
 }  // namespace

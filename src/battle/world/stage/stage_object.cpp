@@ -542,8 +542,11 @@ void Object::SetPendingRotation(const float v[4]) {
 }
 
 void Object::SetRadius(float radius) {
-    // Kept with the object: the model instance has no radius of its own to set yet.
-    if (model_ != nullptr) cullingRadius_ = radius;
+    if (model_ != nullptr) model_->SetCullingRadius(radius);
+}
+
+float Object::GetRadius() const {
+    return model_ != nullptr ? model_->GetCullingRadius() : 0.0f;
 }
 
 // ---- the hold tree ----

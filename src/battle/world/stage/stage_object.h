@@ -247,7 +247,8 @@ public:
     bool HasPendingTransform() const { return pendingPositionSet_ != 0 || pendingRotationSet_ != 0; }
     // The culling radius of the model instance; nothing without one.
     void SetRadius(float radius);
-    float GetRadius() const { return cullingRadius_; }
+    // The model instance's culling radius; 0 without a model instance.
+    float GetRadius() const;
 
     // ---- the hold tree ----
     // Hangs the object on `parent` at `bone`, or back into the update list for a null parent.
@@ -354,7 +355,6 @@ private:
     float motionLastFrame_ = 0.0f;
     int32_t rootBone_ = -1;
     float lightPositionW_ = 1.0f;
-    float cullingRadius_ = 1.5f;
     float texOffset_[2][4] = {};
     float colorOffset_[4][4] = {};
     ObjectColi* coliHead_ = nullptr;

@@ -1,5 +1,6 @@
 // Stage object drawing: the handler of each pass kind (main scene, shadow casters, reflections,
 // velocity) and the lit model draw with its render switches. Runs on the main thread.
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -33,6 +34,14 @@ int32_t EffectShaderByName(const char* name) {
             return RenderPass::GetEffectShader(i);
     }
     return -1;
+}
+
+// The shader globals' override vectors the offsets use: colours 0..3, texture scrolls from 4.
+constexpr int32_t kTexOffsetVector = 4;
+constexpr int32_t kOverrideVectors = 6;
+
+Eva::EmVector4 ToVector(const float v[4]) {
+    return Eva::EmVector4{v[0], v[1], v[2], v[3]};
 }
 
 Eva::EmRenderView* View() {
@@ -81,7 +90,14 @@ void Object::DrawShadowCaster(bool velocity) {
         if (alphaOnly >= 0 && view->materialIndex == alphaOnly)
             view->materialIndex = EffectShaderByName("ProjModelAlphaOnly_NOSKIN_W");
     }
+    // As the main draw: never with a set or list some other drawer left on the view.
+    Eva::EmMaterialSet* const savedMaterials = view->overrideMaterialSet;
+    Eva::EmTextureList* const savedTextures = view->overrideTextureList;
+    view->overrideMaterialSet = nullptr;
+    view->overrideTextureList = nullptr;
     Eva::EmDrawModel(view, model, nullptr, nullptr);
+    view->overrideMaterialSet = savedMaterials;
+    view->overrideTextureList = savedTextures;
     view->materialIndex = savedShader;
     globals->SetSkinningEnable(0, 1);
 }
@@ -96,6 +112,11 @@ void Object::DrawModel(uint32_t drawFlags) {
     const bool skinning = (flags_ & kObjectSkinning) != 0;
     Eva::EmTextureList* savedTextures = view->overrideTextureList;
     Eva::EmMaterialSet* savedMaterials = view->overrideMaterialSet;
+    // A prop without textures or materials of its own draws without a list and with the
+    // default materials, never with what some other drawer left on the view (which may be gone
+    // by now).
+    view->overrideTextureList = nullptr;
+    view->overrideMaterialSet = nullptr;
     if ((drawFlags & kObjectDrawTextures) != 0 && textureList_ != nullptr)
         view->overrideTextureList = textureList_;
     if ((drawFlags & kObjectDrawMaterials) != 0 && materialSet_ != nullptr)
@@ -122,6 +143,16 @@ void Object::DrawModel(uint32_t drawFlags) {
     globals->elapsedVector =
         Eva::EmVector4{motionLastFrame_ > 0.0f ? motionFrame_ / motionLastFrame_ : 0.0f, 0.0f,
                        0.0f, 0.0f};
+    // The scripts' texture and colour offsets go where the materials' animated channels read
+    // them: colours in the first four override vectors, texture scrolls in the next ones. The
+    // vectors are put back after the draw, so a later model without offsets reads its own.
+    Eva::EmVector4 savedOffsets[kOverrideVectors];
+    std::copy(globals->materialColors, globals->materialColors + kOverrideVectors, savedOffsets);
+    if ((flags_ & kObjectTexOffset) != 0)
+        for (int32_t s = 0; s < 2; ++s)
+            globals->materialColors[kTexOffsetVector + s] = ToVector(texOffset_[s]);
+    if ((flags_ & kObjectColorOffset) != 0)
+        for (int32_t s = 0; s < 4; ++s) globals->materialColors[s] = ToVector(colorOffset_[s]);
     const bool noZTest = (flags_ & kObjectNoZTest) != 0;
     const bool noZWrite = (flags_ & kObjectNoZWrite) != 0;
     if (noZTest)
@@ -133,6 +164,7 @@ void Object::DrawModel(uint32_t drawFlags) {
     Eva::EmDrawModel(view, model_, nullptr, nullptr);
     if (msaaRigid) view->viewFlags &= ~kViewFlagMsaaRigid;
     if (noZTest || noZWrite) state->SetDepthState(1, 1);
+    std::copy(savedOffsets, savedOffsets + kOverrideVectors, globals->materialColors);
     view->overrideTextureList = savedTextures;
     view->overrideMaterialSet = savedMaterials;
 }

@@ -1,7 +1,8 @@
 // Stage object drawing over the decoded command log: which pass kinds draw which objects (the
 // main scene's opaque and translucent draws, shadow casters, reflections, velocity), layers and
 // the stage's draw mask, "Shimmer" only outside stereo, the depth switches, the rigid objects'
-// view flag under anti-aliasing and the unlit objects' dark light 0.
+// view flag under anti-aliasing, the unlit objects' dark light 0, the scripts' texture and colour
+// offsets in the animated material constants, and no foreign material set on the view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +242,81 @@ TEST_F(StageObjectDrawTest, TheStageDrawsItsPropsAndBaseInEveryPass) {
     // The stage's draw switch hides the layers it leaves out.
     stage->SetDrawSwitch(kLayerBase);
     EXPECT_EQ(drawsOf([&] { stage->DrawObjects(kObjectPassReflect, 0x80000007u, 15); }).size(), 2u);
+}
+
+// The scripts' offsets reach the constants of the materials whose channels animate them: the
+// texture scrolls, the colours and the motion's progress; an object without the flags, or the
+// next model drawn, reads the material's own values.
+TEST_F(StageObjectDrawTest, OffsetsReachTheAnimatedMaterialConstants) {
+    ASSERT_EQ(Eva::EmShaderTable::GetInstance()->AddProgram(
+                  "Offsets V_VS P_PS /GblP Elapsed_PS /PsP TexScrl1_PS MatCol3_PS"),
+              0);
+    StagePropFiles files;
+    std::string error;
+    ASSERT_TRUE(CompileStagePropSource("node TRS - 0 0 0\nmaterial Body Offsets\n"
+                                       "material_flag AnimationChannel 0x20008\n"
+                                       "box TRS 0.2 0.2 0.2 Body\nanimation IDLE 11\n"
+                                       "key TRS 0 0 0 0 0.1 0\n",
+                                       &files, &error))
+        << error;
+    Object object(4);
+    object.SetModelData(Testing::Bytes(files.model), files.model.size());
+    object.SetMaterialData(Testing::Bytes(files.materials), files.materials.size());
+    object.SetMotionData(Testing::Bytes(files.motions), files.motions.size());
+    object.Create();
+    object.SetFrame(&frame_);
+    object.SetMotion(0, false);
+    object.SetTexOffset(1, 0.25f, 0.5f);
+    const float color[4] = {0.125f, 0.375f, 0.625f, 0.875f};
+    object.SetColorOffset(3, color);
+    for (int i = 0; i < 6; ++i) object.Update(frame_);
+    const auto constants = [&](uint32_t flags) {
+        object.SetFlags(kObjectDefaultFlags | flags);
+        System()->GetCommandArena()->Reset();
+        object.Draw(kObjectPassMain, 0x80000007u, 15);
+        std::string out;
+        for (const std::string& l : Recorded())
+            for (const char* reg : {"PsFloat 81 ", "PsFloat 87 ", "PsFloat 95 "})
+                if (l.rfind(reg, 0) == 0) out += l.substr(8) + "\n";
+        return out;
+    };
+    const float progress = object.GetMotionFrame() / 10.0f;
+    ASSERT_GT(progress, 0.0f);
+    const std::string both = constants(kObjectTexOffset | kObjectColorOffset);
+    EXPECT_NE(both.find("81 1: 0.25 0.5 0 0"), std::string::npos) << both;
+    EXPECT_NE(both.find("87 1: 0.125 0.375 0.625 0.875"), std::string::npos) << both;
+    EXPECT_NE(both.find("95 1: " + std::to_string(progress).substr(0, 3)), std::string::npos)
+        << both;
+    // Without the flags the channels read the globals as the last material left them.
+    const std::string none = constants(0);
+    EXPECT_EQ(none.find("0.25 0.5"), std::string::npos) << none;
+    EXPECT_EQ(none.find("0.125 0.375"), std::string::npos) << none;
+    EXPECT_EQ(View()->GetShaderGlobals()->materialColors[5].x, 0.0f);
+}
+
+// A prop without materials of its own draws with the default ones, not with a set another
+// drawer left on the view; the view keeps that set afterwards.
+TEST_F(StageObjectDrawTest, APropWithoutMaterialsIgnoresAForeignSetOnTheView) {
+    const StagePropFiles& f = Testing::PropFiles();
+    Object bare(5);
+    bare.SetModelData(Testing::Bytes(f.model), f.model.size());
+    bare.Create();
+    bare.SetFrame(&frame_);
+    bare.Update(frame_);
+    bare.Update(frame_);
+    ASSERT_NE(bare.GetModel(), nullptr);
+    ASSERT_EQ(bare.GetMaterialSet(), nullptr);
+    Eva::EmMaterialSet* foreign = object_->GetMaterialSet();
+    View()->overrideMaterialSet = foreign;
+    for (int32_t kind : {kObjectPassMain, kObjectPassShadow}) {
+        bare.SetFlags(kObjectDefaultFlags | kObjectCastShadow);
+        System()->GetCommandArena()->Reset();
+        bare.Draw(kind, 0x80000007u, 15);
+        EXPECT_TRUE(bare.GetModel()->IsBoundTo(nullptr, 0)) << kind;
+        EXPECT_FALSE(bare.GetModel()->IsBoundTo(foreign, foreign->GetMaterialCount())) << kind;
+        EXPECT_EQ(View()->overrideMaterialSet, foreign) << kind;
+    }
+    View()->overrideMaterialSet = nullptr;
 }
 
 }  // namespace

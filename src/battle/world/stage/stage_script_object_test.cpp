@@ -12,6 +12,7 @@
 #include "battle/world/stage/stage_reaction.h"
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_unit.h"
+#include "render/assets/em_model_instance.h"
 
 namespace Prelk::Game::Battle::Stage {
 namespace {
@@ -115,6 +116,12 @@ TEST_F(StageObjectLibraryTest, ClampedAndRefusedSetterValues) {
     EXPECT_NE(object_->GetFlags() & kObjectTexOffset, 0u);
     Run("Object.SetColorOffset(o, 3, 1, 2, 3, 4) Object.SetColorOffset(o, 4, 9, 9, 9, 9)");
     EXPECT_FLOAT_EQ(object_->GetColorOffset(3)[3], 4.0f);
+    // The radius is the model instance's, square and all; an object without one keeps none.
+    Run("Object.SetRadius(o, 3)");
+    EXPECT_FLOAT_EQ(object_->GetModel()->GetCullingRadius(), 3.0f);
+    EXPECT_FLOAT_EQ(object_->GetModel()->GetCullingRadiusSquared(), 9.0f);
+    Run("e = Object.NewObject('Bare') Object.SetRadius(e, 4)");
+    EXPECT_FLOAT_EQ(stage_->GetObjectManager()->Find("BARE")->GetRadius(), 0.0f);
 }
 
 TEST_F(StageObjectLibraryTest, NullAndStaleHandlesAnswerNeutrally) {

@@ -230,10 +230,16 @@ void Sound::UpdateVoiceParameters(int32_t voice, const SoundFrame& frame) {
     Voice& v = voices_[voice];
     const CueInfo* info = GetCueInfo(v.cue);
     if (info != nullptr && !info->params.empty() && frame.camera) {
-        const Eva::EmVector4 source{v.position[0], v.position[1], v.position[2], 1.0f};
+        const Eva::EmVector4 voiceAt{v.position[0], v.position[1], v.position[2], 1.0f};
         const Eva::EmVector4 facing = FacingXZ(frame.eye, frame.target);
         for (const CueParam& p : info->params) {
             if (p.kind == kParamNone) continue;
+            // A sound set on a prop comes from its bone, wherever the prop has moved.
+            Eva::EmVector4 source = voiceAt;
+            float at[3];
+            if (p.source.held && frame.props != nullptr &&
+                frame.props->GetPropNode(p.source, p.node, at))
+                source = Eva::EmVector4{at[0], at[1], at[2], 1.0f};
             float value = 0.5f;
             const float distance = CalcDistance(source, frame.eye);
             const float ratio = Clamp01(p.range > 0.0f ? distance / p.range : distance);

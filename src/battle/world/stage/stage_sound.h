@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "battle/world/stage/stage_prop_ref.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle::Stage {
@@ -52,6 +53,8 @@ struct SoundFrame {
     bool camera = false;
     Eva::EmVector4 eye;
     Eva::EmVector4 target;
+    // Where the sources' props are this frame; null: every sound at its voice's position.
+    const IPropNodes* props = nullptr;
 };
 
 class Sound {
@@ -59,7 +62,7 @@ public:
     struct CueParam {
         char name[32] = {};
         int32_t kind = kParamNone;
-        const void* source = nullptr;  // a stage object; props are not handed to sounds yet
+        PropRef source;  // the prop whose bone `node` the sound comes from; none: the voice
         int32_t node = 0;
         float range = 0.0f;
     };

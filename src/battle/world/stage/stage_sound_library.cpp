@@ -4,7 +4,9 @@
 
 #include <cstring>
 
+#include "battle/world/stage/stage_object_manager.h"
 #include "battle/world/stage/stage_script_args.h"
+#include "battle/world/stage/stage_script_object.h"
 #include "battle/world/stage/stage_sound.h"
 #include "battle/world/stage/stage_unit.h"
 #include "engine/em_lua_state.h"
@@ -103,7 +105,10 @@ int SetParamInfo(lua_State* state) {
         p = Sound::CueParam{};
         if (const char* name = ArgString(L, 3)) std::strncpy(p.name, name, sizeof p.name - 1);
         p.kind = ArgIsNumber(L, 4) ? ArgInteger(L, 4) : CueParamKindFromName(ArgString(L, 4));
-        // Argument 5, the source object: the stage's props are not handed to sounds yet.
+        if (const Object* source = ArgObject(L, 5)) {
+            p.source.held = true;
+            ObjectManager::GetHandle(source, &p.source.slot, &p.source.generation);
+        }
         p.node = ArgInteger(L, 6);
         p.range = ArgNumber(L, 7);
     }

@@ -151,6 +151,40 @@ TEST_F(StageSoundTest, ParametersFollowTheCameraEveryFrame) {
     EXPECT_EQ(LastAisac("XPOS"), "1.0000") << "clamped";
 }
 
+// A parameter whose source is a prop measures from the prop's bone, wherever the voice was
+// played; once the prop is gone the voice's own position counts again.
+TEST_F(StageSoundTest, ASoundOnAPropComesFromItsBone) {
+    struct Props final : IPropNodes {
+        bool there = true;
+        bool GetPropNode(const PropRef& prop, int32_t node, float out[3]) const override {
+            if (!there || prop.slot != 4 || node != 2) return false;
+            out[0] = 0.0f;
+            out[1] = 3.0f;
+            out[2] = 5.0f;
+            return true;
+        }
+    } props;
+    AudioKit::KitTest().logCalls = true;
+    sound_->InitCueInfo(1);
+    Sound::CueInfo* info = sound_->GetCueInfo(0);
+    info->params.resize(1);
+    std::snprintf(info->params[0].name, sizeof info->params[0].name, "DIST");
+    info->params[0].kind = kParamDistance;
+    info->params[0].range = 10.0f;
+    info->params[0].source = PropRef{true, 4, 1};
+    info->params[0].node = 2;
+    frame_.eye = {0.0f, 1.0f, 0.0f, 1.0f};
+    frame_.target = {0.0f, 1.0f, 1.0f, 1.0f};
+    frame_.props = &props;
+    const float far[4] = {26.0f, 0.0f, 0.0f, 1.0f};
+    sound_->Play(0, far);
+    Frames(1);
+    EXPECT_EQ(LastAisac("DIST"), "0.5000") << "five away, at the prop's bone";
+    props.there = false;
+    Frames(1);
+    EXPECT_EQ(LastAisac("DIST"), "1.0000") << "the voice's own place";
+}
+
 TEST(StageSoundPanTest, PansAndDistancesAroundTheCamera) {
     const Eva::EmVector4 eye{0.0f, 2.0f, 0.0f, 1.0f};
     const Eva::EmVector4 ahead{0.0f, 2.0f, 5.0f, 1.0f};

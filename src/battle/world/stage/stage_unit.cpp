@@ -31,6 +31,7 @@
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
+#include "render/core/em_view_culling.h"
 #include "render/passes/render_canvas.h"
 #include "render/passes/render_services.h"
 
@@ -96,6 +97,10 @@ constexpr uint32_t kDrawOpaque = 0x80000017u;
 constexpr uint32_t kDrawEverything = 0x80000007u;
 constexpr uint32_t kDrawTranslucent = 0x80000027u;
 constexpr uint32_t kAllLayers = 15;
+// The background shadow projection: shadow-map block 1 as the shadow-map light camera.
+constexpr int32_t kBackgroundShadowBlock = 1;
+constexpr uint32_t kShadowMapCamera = 1;
+constexpr float kShadowTexelCentre = 0.5f + 0.5f / 512.0f;
 
 std::atomic<StageQualitySource>& QualitySource() {
     static std::atomic<StageQualitySource> source{nullptr};
@@ -127,6 +132,7 @@ void Unit::Init(const BattleSetup& setup) {
     if (texturePool_ == nullptr) texturePool_ = TexturePool::Create();
     if (objects_ == nullptr) objects_ = new ObjectManager();
     if (effects_ == nullptr) effects_ = new EffectManager();
+    effects_->SetHolderSource(objects_);
     if (sound_ == nullptr) sound_ = Sound::Create();
     battleFrame_ = roundFrame_ = 0.0f;
     roundNumber_ = -1;
@@ -170,6 +176,7 @@ void Unit::Terminate() {
     if (sound_ != nullptr) sound_->Shutdown();
     delete sound_;
     sound_ = nullptr;
+    if (effects_ != nullptr) effects_->SetHolderSource(nullptr);
     delete objects_;
     objects_ = nullptr;
     delete stageBase_;
@@ -284,7 +291,7 @@ void Unit::EffectJob(Job*) {
 void Unit::CollisionJob(Job*) {
     // Alone in its group: the quads follow the stage, and last frame's hit marks go.
     const float origin[3] = {baseMatrix_.m[3][0], baseMatrix_.m[3][1], baseMatrix_.m[3][2]};
-    collisions_.Update(origin, jobFrameStep_);
+    collisions_.Update(origin, jobFrameStep_, this);
     // After the collisions, the frame's signals have been read by everyone.
     if (signalPool_ != nullptr) signalPool_->Clear();
 }
@@ -406,6 +413,7 @@ SoundFrame Unit::MakeSoundFrame() const {
     frame.stage = stage_;
     frame.battleFrame = battleFrame_;
     frame.camera = GetCameraPoints(&frame.eye, &frame.target);
+    frame.props = this;
     return frame;
 }
 
@@ -477,6 +485,7 @@ void Unit::Render(Eva::EmTaskHandle*) {
     const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
     if (recording) {
         BindStageSamplers(state);
+        LoadBackgroundShadowProjection(view);
         state->SetColorWriteMaskAt(kColorWriteRgb, 0);
         EnableDepthFade(view->GetShaderGlobals());
     }
@@ -488,12 +497,32 @@ void Unit::Render(Eva::EmTaskHandle*) {
     RenderParam::ApplyHemiLight(0, nullptr);
     view->GetShaderGlobals()->SetFadeColor(0, nullptr, nullptr, nullptr, 1);
     view->GetShaderGlobals()->SetFadeRange(0, nullptr, nullptr, 1);
+    view->viewFlags &= ~Eva::kEmViewFrustumValid;
     state->SetSortSubGroup(kEndSubGroup);
     state->ApplySortKey();
     state->SetColorWriteMask(kColorWriteAll);
     view->GetShaderGlobals()->SetFog(0, nullptr, nullptr, nullptr, nullptr, 1);
     state->SetSortKey(Eva::EmPackSortKey(saved));
     state->ApplySortKey();
+}
+
+void Unit::LoadBackgroundShadowProjection(Eva::EmRenderView* view) {
+    Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    Eva::EmMatrix lightView, lightProjection;
+    lightView.SetIdentity();
+    lightProjection.SetIdentity();
+    RenderParam::GetShadowMapMatrices(kBackgroundShadowBlock, &lightView, &lightProjection);
+    // Clip space to texture space of the 512-texel background shadow map, sampled at texel
+    // centres: y flips, and half a texel is added to the half.
+    Eva::EmMatrix bias;
+    bias.SetIdentity();
+    bias.m[0][0] = 0.5f;
+    bias.m[1][1] = -0.5f;
+    bias.m[3][0] = kShadowTexelCentre;
+    bias.m[3][1] = kShadowTexelCentre;
+    globals->SetLightCamera(kShadowMapCamera, &lightView, &lightProjection, &bias);
+    // The props leave out what lies wholly outside the camera's frustum.
+    Eva::EmSetViewCulling(view, globals->view, globals->projection);
 }
 
 void Unit::EnableDepthFade(Eva::EmShaderGlobals* globals) {

@@ -78,7 +78,8 @@ class Unit final : public Battle::IUnit,
                    public Chara::IStageGroundSource,
                    public Chara::IStageCollisions,
                    public ISnapshotUnit,
-                   public IStageScoreSink {
+                   public IStageScoreSink,
+                   public IPropNodes {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -128,7 +129,7 @@ public:
     // Appends an area; a ninth is ignored.
     void AddArea(int32_t id, float min, float max);
     // The id of the first area whose range holds x (both ends inside); 0 when none.
-    int32_t GetAreaId(float x) const;
+    int32_t GetAreaId(float x) const override;
     int32_t GetAreaCount() const { return areaCount_; }
     const StageArea& GetArea(int32_t i) const { return areas_[i & 7]; }
 
@@ -163,6 +164,14 @@ public:
     bool HasMemento(const GameMementoKey& key) const override;
     // IStageScoreSink: a scored hit on an object goes to the main player.
     void AddStageScore(int32_t kind, int32_t amount) override;
+
+    // A Coli object, hung on the owner's list when an owner is given (the owner's clearing
+    // removes it); -1 when all are in use.
+    int32_t CreateColi(Object* owner);
+    // The Coli object leaves its owner and the manager; nothing for a slot not in use.
+    void RemoveColi(int32_t slot);
+    // IPropNodes: the stage's props (and its base object) by their handles.
+    bool GetPropNode(const PropRef& holder, int32_t node, float out[3]) const override;
 
     // The prop objects and the stage base object (made on the scripts' first request; never in
     // the manager's lists, though its handle is in the manager's table).
@@ -275,6 +284,9 @@ private:
     SoundFrame MakeSoundFrame() const;
     // The stage effects under their sort group, when the draw switch lets them.
     void DrawEffects(Eva::EmRenderView* view);
+    // Shadow-map block 1 as the shader globals' shadow-map light camera with its texture bias,
+    // and the view's culling record from the camera the globals hold.
+    static void LoadBackgroundShadowProjection(Eva::EmRenderView* view);
     // The depth fade of the stage glare block over the depth-of-field range.
     static void EnableDepthFade(Eva::EmShaderGlobals* globals);
     // The frame's shared inputs of the objects' updates (stage_unit_objects.cpp).
@@ -337,6 +349,20 @@ private:
     float groundSlope_ = 0.0f;
     // Set by the fighters' floor queries (from their jobs), cleared by the update.
     mutable std::atomic<int32_t> floorHit_{0};
+    // A Coli object on its owner's list: the owner's clearing removes it through the unit.
+    // Outside the collision manager, whose plain values the training snapshot copies; a link
+    // whose Coli object the snapshot took back finds nothing by its generation.
+    class ColiLink final : public ObjectColi {
+    public:
+        // The collision group reads the owner's bones after every prop has updated.
+        void RefreshFromObject(const Object&) override {}
+        void ReleaseFromObject(Object& owner) override;
+        void PushHandle(const Eva::EmLuaState& L) const override;
+        Unit* unit = nullptr;
+        int32_t slot = -1;
+        uint32_t generation = 0;
+    };
+    ColiLink coliLinks_[kCollisionPoolSize];
     // The jobs' functors, made with the unit and lent to the jobs every frame.
     JobFunctor<Unit> jobFunctors_[3] = {
         {this, &Unit::ObjectJob}, {this, &Unit::EffectJob}, {this, &Unit::CollisionJob}};

@@ -9,6 +9,11 @@
 #include "battle/base/message.h"
 #include "battle/base/system_link.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/world/stage/stage_object.h"
+#include "battle/world/stage/stage_object_manager.h"
+#include "battle/world/stage/stage_script_args.h"
+#include "battle/world/stage/stage_unit_collisions_scripts.h"
+#include "engine/em_lua_state.h"
 
 namespace Prelk::Game::Battle::Stage {
 
@@ -130,6 +135,53 @@ int32_t Unit::PopMemento(const GameMementoKey& key) {
 
 bool Unit::HasMemento(const GameMementoKey& key) const {
     return collisionsSaved_ && savedKey_ == key;
+}
+
+int32_t Unit::CreateColi(Object* owner) {
+    const int32_t slot = collisions_.CreateColi();
+    if (slot < 0 || owner == nullptr) return slot;
+    ColiObject* coli = collisions_.GetColiAt(slot);
+    coli->owner.held = true;
+    ObjectManager::GetHandle(owner, &coli->owner.slot, &coli->owner.generation);
+    ColiLink& link = coliLinks_[slot];
+    // A link the training snapshot left behind on another prop leaves it first.
+    if (Object* previous = link.GetColiOwner()) previous->DetachColi(&link);
+    link.unit = this;
+    link.slot = slot;
+    link.generation = coli->generation;
+    owner->AttachColi(&link);
+    return slot;
+}
+
+void Unit::RemoveColi(int32_t slot) {
+    if (collisions_.GetColiAt(slot) == nullptr) return;
+    ColiLink& link = coliLinks_[slot];
+    if (Object* owner = link.GetColiOwner()) owner->DetachColi(&link);
+    collisions_.RemoveColi(slot);
+}
+
+bool Unit::GetPropNode(const PropRef& holder, int32_t node, float out[3]) const {
+    if (objects_ == nullptr || !holder.held) return false;
+    const Object* object = objects_->Resolve(holder.slot, holder.generation);
+    Eva::EmMatrix m;
+    if (object == nullptr || !object->GetBoneWorld(node, &m)) return false;
+    for (int32_t k = 0; k < 3; ++k) out[k] = m.m[3][k];
+    return true;
+}
+
+void Unit::ColiLink::ReleaseFromObject(Object& owner) {
+    owner.DetachColi(this);
+    // Only the Coli object this link was made for: the snapshot may have taken it back.
+    if (unit != nullptr && unit->collisions_.GetColi(slot, generation) != nullptr)
+        unit->collisions_.RemoveColi(slot);
+}
+
+void Unit::ColiLink::PushHandle(const Eva::EmLuaState& L) const {
+    if (unit == nullptr || unit->collisions_.GetColi(slot, generation) == nullptr) {
+        L.PushNil();
+        return;
+    }
+    Stage::PushHandle(L, {kColiHandleKind, generation, static_cast<uint32_t>(slot)});
 }
 
 }  // namespace Prelk::Game::Battle::Stage

@@ -5,8 +5,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "battle/world/stage/stage_collisions.h"
+#include "battle/world/stage/stage_object_manager.h"
 #include "battle/world/stage/stage_script_args.h"
+#include "battle/world/stage/stage_script_object.h"
 #include "battle/world/stage/stage_unit.h"
 #include "engine/em_lua_state.h"
 
@@ -58,22 +62,27 @@ int32_t ColiSlot(const EmLuaState& L, int index) {
 
 int ColiCreate(lua_State* state) {
     const EmLuaState L(state);
-    // The stage's props are not handed to collisions yet: every Coli object is ownerless, and
-    // without an owner a node is the world's origin unless it names the stage's.
+    Object* owner = ArgObject(L, 1);
+    // Without an owner a node is the world's origin unless it names the stage's; with one a
+    // number is used as it is and a bone name it lacks is its first bone.
     int32_t node = kNodeWorld;
     if (ArgIsNumber(L, 2)) {
-        node = ArgInteger(L, 2) == kNodeStageOrigin ? kNodeStageOrigin : kNodeWorld;
+        node = ArgInteger(L, 2);
+        if (owner == nullptr && node != kNodeStageOrigin) node = kNodeWorld;
     } else if (const char* name = ArgString(L, 2)) {
-        node = strcasecmp(name, "STAGE") == 0 ? kNodeStageOrigin : kNodeWorld;
+        if (strcasecmp(name, "STAGE") == 0)
+            node = kNodeStageOrigin;
+        else if (strcasecmp(name, "WORLD") != 0 && owner != nullptr)
+            node = std::max(ArgNode(L, 2, owner), 0);
     }
     L.SetTop(0);
-    CollisionManager* m = Manager();
-    const int32_t slot = m != nullptr ? m->CreateColi() : -1;
+    Unit* unit = GetStageUnit();
+    const int32_t slot = unit != nullptr ? unit->CreateColi(owner) : -1;
     if (slot < 0) {
         L.PushNil();
         return 1;
     }
-    ColiObject* coli = m->GetColiAt(slot);
+    ColiObject* coli = unit->GetCollisions().GetColiAt(slot);
     coli->node = node;
     PushHandle(L, {kColiHandleKind, coli->generation, static_cast<uint32_t>(slot)});
     return 1;
@@ -82,7 +91,7 @@ int ColiCreate(lua_State* state) {
 int ColiRemove(lua_State* state) {
     const EmLuaState L(state);
     const int32_t slot = ColiSlot(L, 1);
-    if (slot >= 0) Manager()->RemoveColi(slot);
+    if (slot >= 0) GetStageUnit()->RemoveColi(slot);
     return Done(L);
 }
 
@@ -232,8 +241,17 @@ int SetCollisionCenter(lua_State* state) {
 
 int HoldCollision(lua_State* state) {
     const EmLuaState L(state);
-    // Without the stage's props as holders every collision keeps to the world.
-    if (CollisionParam* p = ArgCollision(L, 1)) p->node = kNodeWorld;
+    if (CollisionParam* p = ArgCollision(L, 1)) {
+        const Object* holder = ArgObject(L, 2);
+        const int32_t node = holder != nullptr ? ArgNode(L, 3, holder) : -1;
+        p->holder = PropRef{};
+        p->node = kNodeWorld;
+        if (holder != nullptr) {
+            p->holder.held = true;
+            ObjectManager::GetHandle(holder, &p->holder.slot, &p->holder.generation);
+            if (node >= 0) p->node = node;
+        }
+    }
     return Done(L);
 }
 

@@ -8,6 +8,10 @@
 #include <string>
 
 #include "battle/world/stage/stage_collisions.h"
+#include "battle/world/stage/stage_object_manager.h"
+#include "battle/world/stage/stage_object_test_support.h"
+#include "battle/world/stage/stage_unit.h"
+#include "render/assets/em_model_instance.h"
 #include "battle/world/stage/stage_script_test_support.h"
 
 namespace Prelk::Game::Battle::Stage {
@@ -172,6 +176,82 @@ TEST(BonusLibraryTest, FullPoolsGiveNilAndTheClearSignalSetsTheKind) {
     // Without fighters or a raised floor these stay quiet.
     EXPECT_EQ(lua.Eval("Bonus.GetCharaSide(), Bonus.IsHitHeightArea()"), "0 false");
     EXPECT_FALSE(stage->SendForceJumpEvent());
+}
+
+// Coli objects and collisions on a prop: the owner's node rule, the quad following the owner's
+// bone after the stage's update, the owner's first Coli object, and the owner's destruction
+// taking its Coli objects with it (a barrier it held keeps to the world).
+class OwnedCollisionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pack_ = Testing::PropPack();
+        stage_->SetStagePack(reinterpret_cast<const uint8_t*>(pack_.data()), pack_.size());
+        ASSERT_EQ(lua_.Run("o = Object.NewObject('Crowd')\n"
+                           "Object.SetResource(o, 'PROP.emo', 'PROP.emm', 0, 'PROP.ema')\n"
+                           "Object.Create(o)\n"
+                           "Object.SetPosition(o, 3, 0, -2)"),
+                  "");
+        object_ = stage_->GetObjectManager()->Find("CROWD");
+        ASSERT_NE(object_, nullptr);
+    }
+    std::string pack_;
+    StandaloneStage stage_;
+    LuaRunner lua_;
+    Object* object_ = nullptr;
+};
+
+TEST_F(OwnedCollisionTest, TheNodeRuleWithAnOwner) {
+    struct Case {
+        const char* node;
+        int32_t expected;
+    };
+    const int32_t head = object_->GetModel()->FindBone("HEAD");
+    ASSERT_GT(head, 0);
+    const Case cases[] = {{"'head'", head},         {"'NOBODY'", 0},   {"3", 3},
+                          {"'STAGE'", kNodeStageOrigin}, {"'WORLD'", kNodeWorld}, {"-2", kNodeWorld}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        ASSERT_EQ(lua_.Run(std::string("c = Coli.Create(o, ") + c.node + ")"), "");
+        const ColiObject* coli = stage_->GetCollisions().GetColiAt(stage_->GetCollisions().GetColiCount() - 1);
+        ASSERT_NE(coli, nullptr);
+        EXPECT_EQ(coli->node, c.expected);
+    }
+}
+
+TEST_F(OwnedCollisionTest, ColiObjectsFollowTheirOwnerAndGoWithIt) {
+    ASSERT_EQ(lua_.Run("c = Coli.Create(o, 'HEAD')\n"
+                       "Coli.SetPoint(c, -0.1, 0.1, 0, 0.1, 0.1, 0, 0.1, -0.1, 0, -0.1, -0.1, 0)\n"
+                       "Coli.SetPosition(c, 0, 0.5, 0)\n"
+                       "d = Coli.Create(o, 'TRS')\n"
+                       "b = Bonus.CreateBarrierCollision('B')\n"
+                       "Bonus.SetCollisionVertex(b, -1, 1, 0, 1, 1, 0, 1, -1, 0, -1, -1, 0)\n"
+                       "Bonus.HoldCollision(b, o, 'HEAD')"),
+              "");
+    EXPECT_EQ(lua_.Eval("Object.GetCollision(o) == c"), "true");
+    stage_->UpdateForTesting();
+    const Eva::EmMatrix head = Testing::BoneWorld(*object_, "HEAD");
+    ASSERT_NEAR(head.m[3][0], 3.0f, 1e-4f);
+    const CollisionManager& m = stage_->GetCollisions();
+    const ColiObject* coli = m.GetColiAt(0);
+    ASSERT_NE(coli, nullptr);
+    EXPECT_NEAR(coli->box.centre[0], head.m[3][0], 1e-4f);
+    EXPECT_NEAR(coli->box.centre[1], head.m[3][1] + 0.5f, 1e-4f);
+    EXPECT_NEAR(coli->box.centre[2], head.m[3][2], 1e-4f);
+    const CollisionParam* barrier = m.GetAt(kCollisionBarrier, 0);
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_NEAR(barrier->box.centre[1], head.m[3][1], 1e-4f);
+    // A removed Coli object leaves its owner's list: the next one is the owner's first.
+    ASSERT_EQ(lua_.Run("Coli.Remove(c)"), "");
+    EXPECT_EQ(lua_.Eval("Object.GetCollision(o) == d"), "true");
+    stage_->GetObjectManager()->DestroyObject(object_);
+    EXPECT_EQ(m.GetColiCount(), 0);
+    EXPECT_EQ(lua_.Eval("Coli.IsHit(d), Coli.GetType(d)"), "0 -1");
+    // The barrier outlives its holder, at the world's origin.
+    stage_->UpdateForTesting();
+    EXPECT_NEAR(barrier->box.centre[1], 0.0f, 1e-4f);
+    // A new Coli object in the freed slot does not answer to the old handle.
+    ASSERT_EQ(lua_.Run("n = Coli.Create(nil, -1) Coli.Remove(d)"), "");
+    EXPECT_EQ(m.GetColiCount(), 1);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The stage unit on its own: areas and the floor, the fade into the fog and its two colour
 // constants, the low stage quality's grey boxes while the logic runs on, a bonus stage drawn in
 // full, running scripts that never yield or eat memory, a job without a record, the round clock
-// in slow motion, the lens flare following the base transform, and the Euler angles.
+// in slow motion, the lens flare following the base transform, the background shadow's light
+// camera and the culling record of the render, and the Euler angles.
 #include "battle/world/stage/stage_unit.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,9 @@
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_signals.h"
 #include "render/core/em_render_state_test_support.h"
+#include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
+#include "render/core/em_view_culling.h"
 
 namespace Prelk::Game::Battle::Stage {
 namespace {
@@ -128,6 +132,32 @@ protected:
             lines.begin(), lines.end(), [&](const auto& l) { return l.rfind(prefix, 0) == 0; }));
     }
 };
+
+// The full stage's render takes the background shadow's light camera with its texture bias and
+// builds the culling record from the camera the globals hold, which is no longer valid when the
+// stage is done.
+TEST_F(StageDrawTest, TheRenderLoadsTheBackgroundShadowAndTheCullingRecord) {
+    StandaloneStage stage;
+    Eva::EmShaderGlobals* globals = View()->GetShaderGlobals();
+    Eva::EmMatrix camera;
+    camera.SetIdentity();
+    camera.m[3][2] = 7.0f;
+    globals->SetView(camera);
+    Eva::EmMatrix lightView, lightProjection;
+    RenderParam::GetShadowMapMatrices(1, &lightView, &lightProjection);
+    DrawFrame(*stage);
+    const Eva::EmLightCamera& shadow = globals->lightCamera[1];
+    EXPECT_EQ(std::memcmp(&shadow.view, &lightView, sizeof lightView), 0);
+    EXPECT_EQ(std::memcmp(&shadow.projection, &lightProjection, sizeof lightProjection), 0);
+    const float bias[4][4] = {{0.5f, 0, 0, 0},
+                              {0, -0.5f, 0, 0},
+                              {0, 0, 1, 0},
+                              {0.5009765625f, 0.5009765625f, 0, 1}};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(shadow.textureBias.m[r][c], bias[r][c]);
+    EXPECT_FLOAT_EQ(View()->frustumView.m[3][2], 7.0f) << "the record took the camera's view";
+    EXPECT_EQ(View()->viewFlags & Eva::kEmViewFrustumValid, 0u);
+}
 
 TEST_F(StageDrawTest, TheLowQualityDrawsThreeGreyBoxesWhileTheScriptsRunOn) {
     SetStageQualitySource(&LowQuality);

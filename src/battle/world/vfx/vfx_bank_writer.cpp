@@ -102,6 +102,11 @@ std::string WriteParticle(const std::string& name, const std::string& body) {
     return Eva::EmWriteBundle({{name + ".eme", "#EME" + kVersion + body}});
 }
 
+std::string EmptyTraceBody() {
+    // Six unread bytes, no ribbons, the ribbons' offset right after the 20-byte header.
+    return std::string(10, '\0') + std::string("\x14\0\0\0", 4);
+}
+
 std::string WriteTrace(const std::string& name, const std::string& body) {
     return Eva::EmWriteBundle({{name + ".btr", "#BTR" + kVersion + body}});
 }
@@ -126,7 +131,9 @@ bool ParseCount(const std::string& word, int64_t low, int64_t high, int32_t* out
 
 }  // namespace
 
-bool CompileBankSource(const std::string& text, BankFiles* out, std::string* error) {
+bool CompileBankSource(const std::string& text, BankFiles* out, std::string* error,
+                       const TraceTemplateSource& traces,
+                       const ParticleTemplateSource& particles) {
     std::vector<GroupSource> kinds[3];
     std::vector<Eva::EmBundleEntry> lights;
     int32_t kind = -1;
@@ -207,7 +214,19 @@ bool CompileBankSource(const std::string& text, BankFiles* out, std::string* err
             bytes = WriteObject(words[1], sequences);
         } else {
             if (words.size() != 2) return fail("a " + head + " takes only its name");
-            bytes = kind == 1 ? WriteParticle(words[1]) : WriteTrace(words[1]);
+            if (kind == 1 && particles) {
+                std::string block, why;
+                if (!particles(words[1], &block, &why))
+                    return fail("particle \"" + words[1] + "\": " + why);
+                bytes = Eva::EmWriteBundle({{words[1] + ".eme", block}});
+            } else if (kind == 2 && traces) {
+                std::string bytesOfTrace, why;
+                if (!traces(words[1], &bytesOfTrace, &why))
+                    return fail("trace \"" + words[1] + "\": " + why);
+                bytes = Eva::EmWriteBundle({{words[1] + ".btr", bytesOfTrace}});
+            } else {
+                bytes = kind == 1 ? WriteParticle(words[1]) : WriteTrace(words[1]);
+            }
         }
         std::vector<Eva::EmBundleEntry>& items = inList ? listItems : groups.back().items;
         if (items.size() >= 256) return fail("more than 256 items");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,11 @@ std::string WriteAnimations(uint8_t kind, const std::vector<int32_t>& frameCount
 // An object's container: no textures, the model, the material library and, for each of the
 // given sequences, a skeletal (entry 3) and a material animation (entry 4).
 std::string WriteObject(const std::string& name, const std::vector<int32_t>& sequences);
+// The bytes after a trace template's tag and version word in a template without ribbons.
+std::string EmptyTraceBody();
 // A particle's ("#EME") and a trace's ("#BTR") container around the given template body.
 std::string WriteParticle(const std::string& name, const std::string& body = "particle");
-std::string WriteTrace(const std::string& name, const std::string& body = "trace");
+std::string WriteTrace(const std::string& name, const std::string& body = EmptyTraceBody());
 
 // A bank described as text (the form of tools/vfx_pack.md), compiled into the bank container
 // and the light file. One line at a time, `#` starts a comment:
@@ -41,6 +44,15 @@ struct BankFiles {
     std::string bank;
     std::string lights;
 };
-bool CompileBankSource(const std::string& text, BankFiles* out, std::string* error);
+// The whole template file of a trace item by its name (a compiled "#BTR"); false with the
+// reason when it cannot be had. Without one, trace items get the short stand-in template.
+using TraceTemplateSource =
+    std::function<bool(const std::string& name, std::string* bytes, std::string* error)>;
+// The same for a particle item: its "#EME" effect block. Without one, particle items get a
+// stand-in template that no effect plays.
+using ParticleTemplateSource = TraceTemplateSource;
+bool CompileBankSource(const std::string& text, BankFiles* out, std::string* error,
+                       const TraceTemplateSource& traces = {},
+                       const ParticleTemplateSource& particles = {});
 
 }  // namespace Prelk::Game::Battle::Vfx

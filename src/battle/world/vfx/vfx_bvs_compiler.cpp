@@ -123,6 +123,8 @@ bool ParseBvsSource(const std::string& text, BvsSource* source, std::string* err
     std::vector<BvsEntrySource>* entries = nullptr;
     BvsRecordSource* record = nullptr;
     BvsFadeSource* fade = nullptr;
+    // Rows named where they are written, for entries that name them instead of counting.
+    std::map<std::string, int32_t> names;
     while (std::getline(in, raw)) {
         const Line line(raw, ++number);
         if (line.Empty()) continue;
@@ -131,6 +133,12 @@ bool ParseBvsSource(const std::string& text, BvsSource* source, std::string* err
             int64_t id = 0;
             if (!line.Int(1, 0, UINT32_MAX, &id, error)) return false;
             if (source->rows.size() >= 32767) return line.Fail("too many rows", error);
+            if (line.Size() == 4 && line.Word(2) == "name") {
+                if (!names.emplace(line.Word(3), static_cast<int32_t>(source->rows.size())).second)
+                    return line.Fail("the row name " + line.Word(3) + " is taken", error);
+            } else if (line.Size() != 2) {
+                return line.Fail("a row takes its resource id and an optional name", error);
+            }
             source->rows.push_back({static_cast<uint32_t>(id), {}});
             record = nullptr;
         } else if (head == "record") {
@@ -218,7 +226,11 @@ bool ParseBvsSource(const std::string& text, BvsSource* source, std::string* err
                 return line.Fail("an entry needs a signal or variant above it", error);
             int64_t row = 0, index = 0, attach = -1;
             float chance = 1.0f;
-            if (!line.Int(1, -1, 32766, &row, error)) return false;
+            const auto named = line.Size() > 1 ? names.find(line.Word(1)) : names.end();
+            if (named != names.end())
+                row = named->second;
+            else if (!line.Int(1, -1, 32766, &row, error))
+                return false;
             OptionReader options{line, {}, error};
             if (!line.Options(2, &options.options, error) ||
                 !options.Take("record", 0, 32767, &index) ||

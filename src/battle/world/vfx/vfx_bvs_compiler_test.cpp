@@ -103,6 +103,9 @@ TEST(VfxBvsCompilerTest, MalformedLinesAreRefusedWithTheirLine) {
         {"signal 3\nentry 2\n", "signal 3 names row 2, which does not exist"},
         {"signal x\n", "line 1: \"x\" is not a number"},
         {"frame 3\n", "line 1: unknown line \"frame\""},
+        {"row 1 name a\nrow 2 name a\n", "line 2: the row name a is taken"},
+        {"row 1 name\n", "line 1: a row takes its resource id and an optional name"},
+        {"row 1 name a\nsignal 3\nentry b\n", "line 3: \"b\" is not a number"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes;
@@ -110,6 +113,21 @@ TEST(VfxBvsCompilerTest, MalformedLinesAreRefusedWithTheirLine) {
         EXPECT_FALSE(CompileBvs(c.source, &bytes, &error)) << c.source;
         EXPECT_EQ(error.find(c.error), 0u) << c.source << " gave: " << error;
     }
+}
+
+// A named row is found by its word wherever an entry names it, as by its number.
+TEST(VfxBvsCompilerTest, EntriesNameRowsByTheirWords) {
+    BvsSource source;
+    std::string error;
+    ASSERT_TRUE(ParseBvsSource("row 0x1000000\nrow 0x1000100 name glow\nrow 0x1000200 name spark\n"
+                               "signal 3\nentry spark\nentry glow record 0\nentry 0\n",
+                               &source, &error))
+        << error;
+    ASSERT_EQ(source.signals.size(), 1u);
+    ASSERT_EQ(source.signals[0].entries.size(), 3u);
+    EXPECT_EQ(source.signals[0].entries[0].row, 2);
+    EXPECT_EQ(source.signals[0].entries[1].row, 1);
+    EXPECT_EQ(source.signals[0].entries[2].row, 0);
 }
 
 }  // namespace

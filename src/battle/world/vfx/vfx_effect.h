@@ -152,6 +152,7 @@ public:
     int32_t GetTimelineKind() const { return timelineKind_; }
     float GetScreenOffset() const { return screenOffset_; }
     bool IsFree() const { return record_ == nullptr; }
+    bool IsFirstFrame() const { return firstFrame_ != 0; }
 
     // Takes the request and record (nothing for a null record); with the bank's light file the
     // record's light animation starts a light.
@@ -222,6 +223,18 @@ public:
 
 protected:
     void SetFlags(uint32_t flags) { flags_ = flags; }
+    // A frame's new orientation: the previous matrix becomes the current one (the first-frame
+    // flag stays; the next UpdateSpeed ends it).
+    void StepMatrix(const Eva::EmMatrix& matrix) {
+        previous_ = current_;
+        current_ = matrix;
+    }
+    void SetTranslation(const float* p) {
+        for (int32_t i = 0; i < 3; ++i) current_.m[3][i] = p[i];
+        current_.m[3][3] = 1.0f;
+    }
+    // The light of a gracefully ending effect runs out its animations and is dropped.
+    void EndLightGracefully() { EndLight(false); }
 
 private:
     // The attachment point of the actor, mirrored for owner side 1 where asked.

@@ -1,4 +1,5 @@
 #include "battle/world/vfx/vfx_loader.h"
+#include "battle/world/vfx/vfx_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,10 @@ std::string Versioned(const char* tag, const std::string& body = "data") {
     return std::string(tag) + "\xFE\xFF" + body;
 }
 std::string Particle(const char* name) {
-    return EmWriteBundle({{std::string(name) + ".eme", Versioned("#EME")}});
+    return EmWriteBundle({{std::string(name) + ".eme", Testing::SparkBlock()}});
 }
 std::string Trace(const char* name) {
-    return EmWriteBundle({{std::string(name) + ".btr", Versioned("#BTR")}});
+    return EmWriteBundle({{std::string(name) + ".btr", Versioned("#BTR", EmptyTraceBody())}});
 }
 std::string Object(const char* name) {
     return WriteObject(name, {});

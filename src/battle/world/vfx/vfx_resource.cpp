@@ -6,7 +6,9 @@
 #include <type_traits>
 
 #include "battle/resource/resource_manager.h"
+#include "battle/world/vfx/vfx_trace_format.h"
 #include "render/assets/em_animation.h"
+#include "render/assets/em_effect_format.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_model_instance.h"
 #include "render/assets/em_texture_list.h"
@@ -226,10 +228,18 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
             out.Name = WithoutExtension(element.GetName(1));
         } else {
             const uint8_t* first = Entry(element, 0, &length);
-            if (kind == kElementTrace && !HasVersionWord(first, length))
-                return "its trace has no version";
+            // A trace template is checked once here; the trace engine then reads it in place.
+            if (kind == kElementTrace && !ValidateTraceTemplate(first, length, nullptr))
+                return "its trace template is malformed";
             out.Template = first;
             out.TemplateSize = length;
+            // An effect block the particle engine would not accept leaves the element without
+            // an effect: it exists, and nothing starts from it.
+            if (kind == kElementParticle &&
+                Eva::EmeValidate(first, length) != Eva::EmeCheck::kOk) {
+                out.Template = nullptr;
+                out.TemplateSize = 0;
+            }
             out.Textures = textures;
             if (const uint8_t* materials = Entry(element, 1, &length)) {
                 out.Materials.reset(Eva::EmMaterialSet::Load(materials, length));

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "battle/world/vfx/vfx_bvs.h"
+#include "render/assets/eme_compiler.h"
 
 namespace Prelk::Game::Battle::Vfx::Testing {
 
@@ -51,6 +53,31 @@ private:
 inline FadeBlock HeldFade(float base) {
     return FadeBlock(1, 1, 0,
                      {CountingKey(10.0f, base, kFadeKeyHold | kFadeKeyOutputA | kFadeKeyOutputB)});
+}
+
+// A small particle effect block: a sphere emitter of short-lived billboard sparks.
+inline std::string SparkBlock() {
+    std::string block;
+    std::string error;
+    Eva::EmeCompile(R"(effect
+node sphere
+  lifetime 8
+  rate 4
+  maximum 40
+  size 0.05 0.1
+  speed 4 3
+  node billboard
+    flags blend
+    lifetime 12
+    width 0.08 0.02
+    height 0.08 0.02
+    color 0xC0FFD080 0x00FF6000
+    blend 162
+  end
+end
+)",
+                    &block, &error);
+    return block;
 }
 
 }  // namespace Prelk::Game::Battle::Vfx::Testing

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "battle/action/action_actor.h"
 #include "battle/base/flow_state.h"
@@ -15,7 +16,9 @@
 #include "battle/world/effect/effect_unit.h"
 #include "battle/world/vfx/vfx_loader.h"
 #include "battle/world/vfx/vfx_screen.h"
+#include "battle/world/vfx/vfx_trace_container.h"
 #include "engine/em_task.h"
+#include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
@@ -52,17 +55,43 @@ Unit::~Unit() {
 }
 
 void Unit::Init(const BattleSetup&) {
-    for (int32_t kind = 0; kind < 3; ++kind) {
-        containers_[kind] = std::make_unique<LeastContainer>(kind);
-        containers_[kind]->Init(0);
-    }
-    signals_ = std::make_unique<SignalSystem>();
+    auto objects = std::make_unique<ObjectContainer>();
+    auto particles = std::make_unique<ParticleContainer>();
+    objects_ = objects.get();
+    particles_ = particles.get();
+    containers_[kElementObject] = std::move(objects);
+    containers_[kElementParticle] = std::move(particles);
+    containers_[kElementTrace] = std::make_unique<TraceContainer>();
+    for (auto& container : containers_) container->Init(0);
+    signals_ = std::make_unique<SignalSystem>(std::array<IContainer*, 3>{
+        containers_[0].get(), containers_[1].get(), containers_[2].get()});
     ColorFadeUnit::GetInstance()->Init();
 }
+
+namespace {
+
+// The models of the battle's objects get their draw data now, so that an object's first draw in
+// the fight makes nothing.
+void PrepareObjectModels(const BattleSetup& setup) {
+    std::vector<const VfxResource*> banks = {Loader::GetInstance()->GetVfxResource(kBankCommon, 0),
+                                             Loader::GetInstance()->GetVfxResource(kBankStage,
+                                                                                   setup.Block.Stage)};
+    for (const BattlePlayerSetup& player : setup.Players)
+        banks.push_back(Loader::GetInstance()->GetVfxResource(kBankFighter, player.Fighter));
+    for (const VfxResource* bank : banks) {
+        if (bank == nullptr) continue;
+        for (const ObjectHolder& holder : bank->GetObjectHolders())
+            for (const ObjectElement& element : holder.Elements())
+                if (element.Model != nullptr) Eva::EmGetModelDrawData(element.Model.get());
+    }
+}
+
+}  // namespace
 
 void Unit::BindResources(const BattleSetup& setup) {
     for (auto& container : containers_)
         if (container) container->SetBattleSetup(&setup);
+    PrepareObjectModels(setup);
     for (int32_t side = 0; side < 2; ++side) {
         snapshots_[side].reset();
         const Chara::Actor* fighter = AsFighter(ActorOfSide(side));
@@ -123,6 +152,8 @@ void Unit::UnregisterTasks() {
 void Unit::Terminate() {
     signals_.reset();
     for (auto& container : containers_) container.reset();
+    objects_ = nullptr;
+    particles_ = nullptr;
     ColorFadeUnit::GetInstance()->Release();
     for (auto& snapshot : snapshots_) snapshot.reset();
 }
@@ -223,6 +254,13 @@ void Unit::SendSignal(int32_t signal, const Action::Actor* actor, const int32_t*
         const int32_t index = fighter->GetCharaId();
         if ((index == 37 || index == 38) && signal == kStanceSignal)
             signal = signals_->SelectStanceSignal(actor);
+        // In its alternate form fighter 38's signal 641 first ends this side's 632 and starts
+        // 635.
+        if (index == 38 && signal == kSignalAlternateForm && fighter->IsAlternateForm()) {
+            const int32_t stop[kSignalParameterWords] = {kSignalFormStance, 0, 0, 0, 0, 0, 0, 0};
+            SendSignal(kSignalStopSignal, actor, stop);
+            SendSignal(kSignalFormStanceAlternate, actor, nullptr);
+        }
         if (signal == kSignalPoseRefresh) {
             if (sides_[fighter->GetPlayerIndex() & 1].overlayDuration > 0)
                 TakePoseSnapshot(fighter);
@@ -365,11 +403,7 @@ bool Unit::HasEffectWithBoxAttribute(uint32_t bits) const {
 }
 
 const Eva::EmCamera* Unit::CurrentCamera() const {
-    ISystem* system = ISystem::GetInstance();
-    const auto* camera = system != nullptr
-                             ? CachedCast<const Camera::IUnit>(system->GetUnit(kUnitCamera))
-                             : nullptr;
-    return camera != nullptr ? camera->GetCurrentCamera() : nullptr;
+    return CurrentBattleCamera();
 }
 
 void Unit::Update() {

@@ -4,10 +4,9 @@
 // keeps the per-side pose overlays, drives the colour fades and borrows the screen parameters
 // while the fight runs. Its "VFX MAIN" tasks update and draw the containers.
 //
-// Least forms: the containers refuse every start and the signal system plays nothing (both
-// keep what they were asked, readable through the unit). A pose overlay holds the snapshot of
-// its fighter's pose and hands it, with its value and strength, to a fighter that draws
-// overlays (IPoseOverlayDrawer).
+// The traces' container holds the trail ribbons of the trace engine (vfx_trace_container.h).
+// A pose overlay holds the snapshot of its fighter's pose and hands it, with its value and
+// strength, to a fighter that draws overlays (IPoseOverlayDrawer).
 //
 // The fighters reach it through the Chara interfaces: RaiseSignal is SendSignal,
 // StopActorEffects is StopOwnerEffects, PlayEffect and AttachEffect play variant signals (a hit
@@ -24,8 +23,10 @@
 #include "battle/fighter/chara_members.h"
 #include "battle/view/world_links.h"
 #include "battle/world/vfx/vfx_color_fade.h"
-#include "battle/world/vfx/vfx_container.h"
+#include "battle/world/effect/effect_object_link.h"
 #include "battle/world/vfx/vfx_effect.h"
+#include "battle/world/vfx/vfx_object.h"
+#include "battle/world/vfx/vfx_particle.h"
 #include "battle/world/vfx/vfx_signal_system.h"
 #include "render/assets/em_model.h"
 
@@ -76,6 +77,9 @@ inline constexpr int32_t kSignalStopOwner = 1000;
 inline constexpr int32_t kSignalStopPersistent = 1006;
 inline constexpr int32_t kSignalStopSignal = 1008;
 inline constexpr int32_t kSignalPoseRefresh = 1009;
+inline constexpr int32_t kSignalAlternateForm = 641;
+inline constexpr int32_t kSignalFormStance = 632;
+inline constexpr int32_t kSignalFormStanceAlternate = 635;
 // 50 frames of side time between periodic signals.
 inline constexpr int32_t kPeriodicInterval = 0x320000;
 
@@ -95,7 +99,8 @@ class Unit final : public Battle::IUnit,
                    public Chara::IEffectSignalTarget,
                    public Chara::IHitEffectTarget,
                    public Chara::IColourFadeSource,
-                   public Chara::IEffectResetTarget {
+                   public Chara::IEffectResetTarget,
+                   public Battle::Effect::IActorObjectContainerSource {
 public:
     static Battle::IUnit* Create() { return new Unit(); }
     ~Unit() override;
@@ -133,6 +138,10 @@ public:
     // Kind 0, 1 or 2; null for any other value.
     IContainer* GetContainer(uint32_t kind) override;
     SignalSystem* GetSignalSystem() const { return signals_.get(); }
+    ObjectContainer* GetObjectContainer() const { return objects_; }
+    ParticleContainer* GetParticleContainer() const { return particles_; }
+    // The effect actors' projectiles show their models through the object container.
+    Battle::Effect::IActorObjectContainer* GetActorObjectContainer() override { return objects_; }
 
     // Dispatches system signal 1000 for the actor and attachment; nothing for a null actor.
     void StopOwnerEffects(const Action::Actor* actor, int32_t attachment);
@@ -195,7 +204,9 @@ private:
 
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle renderTask_;
-    std::array<std::unique_ptr<LeastContainer>, 3> containers_;
+    std::array<std::unique_ptr<IContainer>, 3> containers_;
+    ObjectContainer* objects_ = nullptr;
+    ParticleContainer* particles_ = nullptr;
     std::unique_ptr<SignalSystem> signals_;
     int32_t systemEvent_ = 0;
     std::array<SideState, 2> sides_{};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <optional>
@@ -89,11 +90,14 @@ TEST_F(VfxUnitBattleTest, BattleMessagesAreRoutedIntoSignals) {
     Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
     ASSERT_NE(signals, nullptr);
     VfxUnit().Receive(SystemMessage(0, 3, 1));
-    ASSERT_NE(signals->Get(0), nullptr);
-    EXPECT_EQ(signals->Get(0)->signal, Vfx::kSignalSystemEvent);
+    // 1002 with the finish kind, whose handler plays the finish kind's signal (3: 690).
+    ASSERT_NE(signals->Get(1), nullptr);
+    EXPECT_EQ(signals->Get(1)->signal, Vfx::kSignalSystemEvent);
+    EXPECT_EQ(signals->Get(1)->actor, &F(1));
+    EXPECT_TRUE(signals->Get(1)->hasWords);
+    EXPECT_EQ(signals->Get(1)->words[0], 3);
+    EXPECT_EQ(signals->Get(0)->signal, 690);
     EXPECT_EQ(signals->Get(0)->actor, &F(1));
-    EXPECT_TRUE(signals->Get(0)->hasWords);
-    EXPECT_EQ(signals->Get(0)->words[0], 3);
     EXPECT_TRUE(VfxUnit().IsSystemEventActive());
     VfxUnit().Receive(SystemMessage(1));
     EXPECT_EQ(signals->Get(0)->signal, Vfx::kSignalSystemEventEnd);
@@ -163,6 +167,37 @@ TEST_F(VfxUnitBattleTest, TheFightersRequestsBecomeSignalsStopsAndVariants) {
 
 // Signal 195 goes out every 50 frames of a side's time; a fighter in status 16 or 24 holds its
 // count at 0.
+// A fighter in its alternate form, as the signals ask it.
+class FormFighter final : public Chara::Actor {
+public:
+    explicit FormFighter(int32_t side) : Chara::Actor(side) {}
+    bool IsAlternateForm() const override { return alternate; }
+    bool alternate = true;
+};
+
+// Fighter 38 in its alternate form meeting signal 641 first stops its side's 632 effects, then
+// plays 635, then 641; out of that form, or another fighter, only 641.
+TEST_F(VfxUnitBattleTest, Fighter38sAlternateFormSwapsItsStanceBeforeSignal641) {
+    FormFighter fighter(0);
+    fighter.Fields().charaId = 38;
+    Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
+    uint32_t before = signals->GetCount();
+    VfxUnit().SendSignal(641, &fighter, nullptr);
+    ASSERT_EQ(signals->GetCount(), before + 3);
+    EXPECT_EQ(signals->Get(2)->signal, Vfx::kSignalStopSignal);
+    EXPECT_EQ(signals->Get(2)->words[0], 632);
+    EXPECT_EQ(signals->Get(1)->signal, 635);
+    EXPECT_EQ(signals->Get(0)->signal, 641);
+    for (auto [index, alternate] : {std::pair{38, false}, std::pair{37, true}}) {
+        fighter.Fields().charaId = index;
+        fighter.alternate = alternate;
+        before = signals->GetCount();
+        VfxUnit().SendSignal(641, &fighter, nullptr);
+        ASSERT_EQ(signals->GetCount(), before + 1);
+        EXPECT_EQ(signals->Get(0)->signal, 641);
+    }
+}
+
 TEST_F(VfxUnitBattleTest, ThePeriodicSignalFollowsEachSidesTime) {
     Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
     ISystem* system = ISystem::GetInstance();
@@ -190,17 +225,15 @@ TEST_F(VfxUnitBattleTest, ThePeriodicSignalFollowsEachSidesTime) {
 }
 
 // Effects started by resource id go to the container of the id's kind; other kinds start
-// nothing. The containers are least forms that refuse every start.
+// nothing. Without banks or a record nothing starts.
 TEST_F(VfxUnitBattleTest, StartEffectGoesToTheContainerOfTheIdsKind) {
     Vfx::SpawnRequest request;
     request.resourcePlayer = 1;
     for (uint32_t kind = 0; kind < 3; ++kind) {
         const uint32_t id = Vfx::MakeResourceId(Vfx::kBankFighter, kind, 0, 1);
         EXPECT_EQ(VfxUnit().StartEffect(id, request), -1);
-        auto* container = dynamic_cast<Vfx::LeastContainer*>(VfxUnit().GetContainer(kind));
-        ASSERT_NE(container, nullptr);
-        EXPECT_EQ(container->GetLastEmit().resourceId, id);
-        EXPECT_EQ(container->GetLastEmit().request.resourcePlayer, 1);
+        ASSERT_NE(VfxUnit().GetContainer(kind), nullptr);
+        EXPECT_EQ(VfxUnit().GetContainer(kind)->GetKind(), static_cast<int32_t>(kind));
     }
     EXPECT_EQ(VfxUnit().StartEffect(0x03000000u, request), -1);
     EXPECT_EQ(VfxUnit().GetContainer(3), nullptr);
@@ -319,8 +352,8 @@ TEST_F(VfxUnitBattleTest, TimeZeroEventsFireOnceThroughTheUnit) {
     EXPECT_EQ(signals->Get(1)->actor, &F(1));
     EXPECT_TRUE(signals->Get(0)->variant);
     EXPECT_EQ(signals->Get(0)->signal, 12);
-    const auto* particles = dynamic_cast<Vfx::LeastContainer*>(VfxUnit().GetContainer(1));
-    EXPECT_EQ(particles->GetLastEmit().resourceId, Vfx::MakeResourceId(0, 1, 0, 1));
+    // The start found no bank to start from.
+    EXPECT_EQ(VfxUnit().GetParticleContainer()->GetActiveCount(), 0u);
     // A frame later at speed 0 the window is (0.9, 1]: nothing; the stop event at -1.
     effect.FireEvents(1.0f, nullptr);
     EXPECT_EQ(signals->GetCount(), before + 2);

@@ -24,6 +24,7 @@
 #include "battle/world/vfx/vfx_unit.h"
 #include "engine/em_file_loader.h"
 #include "input/pad_types.h"
+#include "render/assets/em_effect_manager.h"
 #include "render/assets/em_texture_test_support.h"
 #include "render/passes/render_services.h"
 
@@ -44,6 +45,15 @@ QuadBox MakeBox(float x, float y, float halfWidth, float halfHeight) {
 
 class VfxUnitSampleBattleTest : public Testing::SampleBattleTest {
 protected:
+    // The particles' instances come from the engine's effect manager, as in the game.
+    void SetUp() override {
+        Testing::SampleBattleTest::SetUp();
+        ASSERT_EQ(Eva::EmEffectManager::GetInstance()->Init({256, 1024, 2048}, nullptr), 1);
+    }
+    void TearDown() override {
+        Testing::SampleBattleTest::TearDown();
+        Eva::EmEffectManager::GetInstance()->Shutdown();
+    }
     void Begin() { SampleBattleTest::Begin(0, 1, 5); }
     void Frame(int32_t frame) {
         pads_.Clear();
@@ -103,7 +113,7 @@ TEST_F(VfxUnitSampleBattleTest, AMiniFightersJabReachesTheStageAndItsObjectsEffe
 
 // The banks the battle loaded carry their signal tables: an effect started by resource id goes
 // to its container with the first record of the last effect row of that id, from the common, the
-// stage's or the owner player's fighter bank; an id no table names starts without a record.
+// stage's or the owner player's fighter bank; an id no table names starts nothing.
 TEST_F(VfxUnitSampleBattleTest, StartEffectFindsItsRecordInTheLoadedBanksTables) {
     Begin();
     auto* vfx = dynamic_cast<Vfx::Unit*>(system_->GetUnit(kUnitVfx));
@@ -130,13 +140,19 @@ TEST_F(VfxUnitSampleBattleTest, StartEffectFindsItsRecordInTheLoadedBanksTables)
         SCOPED_TRACE(c.id);
         Vfx::SpawnRequest request;
         request.ownerPlayer = c.ownerPlayer;
-        EXPECT_EQ(vfx->StartEffect(c.id, request), -1);  // the containers refuse every start
-        const auto* container =
-            dynamic_cast<const Vfx::LeastContainer*>(vfx->GetContainer(Vfx::GetIdKind(c.id)));
+        request.resourcePlayer = c.ownerPlayer;
+        request.owner = Fighter(c.ownerPlayer < 0 ? 0 : c.ownerPlayer);
+        request.attachment = 4;
+        const int32_t handle = vfx->StartEffect(c.id, request);
+        Vfx::IContainer* container = vfx->GetContainer(Vfx::GetIdKind(c.id));
         ASSERT_NE(container, nullptr);
-        EXPECT_EQ(container->GetLastEmit().resourceId, c.id);
-        const Vfx::EffectRecord* record = container->GetLastEmit().record;
+        const Vfx::EffectRecord* record = nullptr;
+        if (handle != -1) {
+            ASSERT_NE(container->Get(handle), nullptr);
+            record = container->Get(handle)->GetRecord();
+        }
         if (c.attachKind < 0) {
+            EXPECT_EQ(handle, -1);
             EXPECT_EQ(record, nullptr);
             continue;
         }

@@ -1,0 +1,132 @@
+// The whole game over the built sample data draws the battle cockpit: the attract demo's
+// battle hides the whole HUD (no sprite quad reaches the device), and once the flow's show-all
+// display message re-shows it, both vitality bars are drawn with the width of the vitality the
+// cockpit shows (the full bar is 400 wide, growing left from x 620 for player 1 and right from
+// x 660 for player 2).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/whole_game_test_support.h"
+#include "battle/base/message.h"
+#include "battle/base/unit.h"
+#include "battle/hud/cockpit/cockpit_unit.h"
+#include "battle/hud/hud_unit.h"
+#include "battle/system/battle_system.h"
+#include "platform/afx_device.h"
+#include "platform/afx_system.h"
+#include "shim/d3d9/d3d9_call_log.h"
+#include "shim/d3d9/d3d9_device.h"
+
+namespace Prelk {
+namespace {
+
+namespace Battle = Game::Battle;
+
+constexpr uint64_t kDemoFrames = 9000;
+// Sprite quads reach the device as user-pointer strips of four 28-byte vertices.
+constexpr uint32_t kSpriteStride = 28;
+constexpr uint32_t kVertexWords = kSpriteStride / 4;
+constexpr float kBarY = 30.0f;
+constexpr float kBarEdge[2] = {620.0f, 660.0f};
+constexpr float kFullBar = 400.0f;
+// The battle frame at which the test re-shows the HUD.
+constexpr int32_t kShowAt = 240;
+
+struct Quad {
+    float left, right, top;
+};
+
+std::vector<Quad> SpriteQuads(const std::vector<D3D9::CallRecord>& records) {
+    std::vector<Quad> quads;
+    for (const D3D9::CallRecord& r : records) {
+        if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[2] != kSpriteStride) continue;
+        if (r.data.size() < 4 * kVertexWords) continue;
+        float x0, x1, y0, y1;
+        std::memcpy(&x0, &r.data[0], 4);
+        std::memcpy(&y0, &r.data[1], 4);
+        std::memcpy(&x1, &r.data[kVertexWords], 4);
+        std::memcpy(&y1, &r.data[kVertexWords + 1], 4);
+        // A sprite quad starts with its top edge (top-left, top-right); the passes' screen
+        // strips of the same stride start down the left edge.
+        if (y0 != y1 || x0 == x1) continue;
+        quads.push_back({std::fmin(x0, x1), std::fmax(x0, x1), y0});
+    }
+    return quads;
+}
+
+class HudCockpitGameTest : public Testing::WholeGameTest {};
+
+TEST_F(HudCockpitGameTest, TheDemoHidesTheHudAndTheBarsShowTheCockpitsVitality) {
+    D3D9::ResetTestMachine();
+    D3D9::TestMachine().callLog = true;
+
+    int32_t battleFrames = 0;
+    int32_t cockpitFrames = 0;
+    int64_t hiddenQuads = 0;
+    int32_t checked[2] = {};
+    float worst[2] = {};
+    float shownBefore[2] = {-1.0f, -1.0f};
+    bool shownAgain = false;
+    const auto onFrame = [&](Afx::System&, uint64_t) {
+        D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
+        const std::vector<D3D9::CallRecord> records =
+            device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{};
+        if (Testing::CurrentRootScene() != "DemoBattle") return;
+        Battle::System* system = Battle::System::GetInstance();
+        auto* hud = dynamic_cast<Battle::Hud::Unit*>(system->GetUnit(Battle::kUnitHud));
+        if (hud == nullptr) return;
+        ++battleFrames;
+        const Battle::Hud::Cockpit::Unit* cockpit = hud->GetCockpit();
+        Battle::Hud::Cockpit::View* view = cockpit != nullptr ? cockpit->GetCockpitView() : nullptr;
+        if (view == nullptr || !view->IsStarted()) return;
+        ++cockpitFrames;
+        const std::vector<Quad> quads = SpriteQuads(records);
+        if (!shownAgain) {
+            hiddenQuads += static_cast<int64_t>(quads.size());
+            if (cockpitFrames >= kShowAt) {
+                system->Broadcast(Battle::Hud::DisplayMessage(-1, 1, 0));
+                shownAgain = true;
+            }
+            return;
+        }
+        // The quads of this frame were drawn with the value shown before this frame's update:
+        // compare only while it holds.
+        for (int32_t p = 0; p < 2; ++p) {
+            float shown = 0.0f;
+            if (!Battle::Hud::GetShownVitality(p, &shown)) continue;
+            const bool held = shown == shownBefore[p];
+            shownBefore[p] = shown;
+            if (!held || shown >= 1.0f) continue;  // a full bar draws its full look instead
+            // The bar and its recoverable part share the edge: the closer one is the bar.
+            float best = -1.0f;
+            for (const Quad& q : quads) {
+                if (std::fabs(q.top - kBarY) > 0.5f) continue;
+                const float edge = p == 0 ? q.right : q.left;
+                if (std::fabs(edge - kBarEdge[p]) > 0.5f) continue;
+                const float error = std::fabs((q.right - q.left) - shown * kFullBar);
+                if (best < 0.0f || error < best) best = error;
+            }
+            if (best < 0.0f) continue;
+            worst[p] = std::fmax(worst[p], best);
+            ++checked[p];
+        }
+    };
+    const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
+
+    EXPECT_EQ(result, 0) << "the demo suite";
+    ASSERT_GT(cockpitFrames, kShowAt) << "no cockpit in the demo battle";
+    EXPECT_EQ(hiddenQuads, 0) << "the demo's HUD is hidden";
+    EXPECT_GT(checked[0], 0) << "player 1's bar";
+    EXPECT_GT(checked[1], 0) << "player 2's bar";
+    EXPECT_LE(worst[0], 1.0f);
+    EXPECT_LE(worst[1], 1.0f);
+    std::printf("hud: %d battle frames, %d with a cockpit, bars checked %d / %d\n", battleFrames,
+                cockpitFrames, checked[0], checked[1]);
+}
+
+}  // namespace
+}  // namespace Prelk

@@ -1,0 +1,139 @@
+// The walks the effect containers share over a chain of live effects between a head and a tail
+// sentinel: append, unlink, removal with its events, the owner stop rules, the clears, the kill
+// by id and the update that drops finished effects. Objects, particles and traces each keep
+// their own pools, cursors, handles and snapshots; only the chain logic is one.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "battle/action/action_actor.h"
+#include "battle/world/vfx/vfx_effect.h"
+
+namespace Prelk::Game::Battle::Vfx {
+
+// T is an effect class; Next and Prev name its pair of chain links.
+template <class T, T* T::*Next, T* T::*Prev>
+struct EffectChain {
+    // The empty chain: the head's next is the tail and the tail's previous the head.
+    static void Reset(T* head, T* tail) {
+        head->*Next = tail;
+        tail->*Prev = head;
+    }
+
+    static void Append(T* tail, T* t) {
+        t->*Prev = tail->*Prev;
+        t->*Next = tail;
+        (tail->*Prev)->*Next = t;
+        tail->*Prev = t;
+    }
+
+    static void Unlink(T* t) {
+        if (t->*Prev != nullptr) (t->*Prev)->*Next = t->*Next;
+        if (t->*Next != nullptr) (t->*Next)->*Prev = t->*Prev;
+        t->*Prev = t->*Next = nullptr;
+    }
+
+    // Stop events unless already stopping, the removal events, off the chain, killed.
+    static void Remove(T* t, int32_t flag) {
+        if (t->TestFlags(kEffectStopping) == 0) t->FireEvents(kEventTimeStop, Host(t));
+        t->FireEvents(kEventTimeRemove, Host(t));
+        Unlink(t);
+        t->Kill(flag);
+    }
+
+    static uint32_t Count(const T* head, const T* tail) {
+        uint32_t n = 0;
+        for (const T* t = head->*Next; t != tail; t = t->*Next) ++n;
+        return n;
+    }
+
+    static void SetVisibleByFlags(T* head, T* tail, uint32_t mask, bool visible) {
+        for (T* t = head->*Next; t != tail; t = t->*Next)
+            if (t->TestFlags(mask) != 0) t->SetVisible(visible ? 1 : 0);
+    }
+
+    // Request bits: 4 stops effects that outlive their owner, 1 ends the owner's end-kind-1
+    // effects at once, 2 stops its end-kind-2 and 3 ones.
+    static void StopByOwner(T* head, T* tail, uint32_t bits, const Action::Actor* owner,
+                            int32_t attachment) {
+        if (owner == nullptr) return;
+        for (T* t = head->*Next; t != tail;) {
+            T* next = t->*Next;
+            if (t->IsOwnedBy(owner, attachment)) {
+                const bool independent = t->TestFlags(kEffectOwnerIndependent) != 0;
+                const bool a = (bits & 4u) != 0 && independent;
+                const bool b = (bits & 1u) != 0 && !independent;
+                const bool c = (bits & 2u) != 0 && !independent;
+                const int32_t end = t->GetRecord() != nullptr ? t->GetRecord()->EndKind : -1;
+                if (end == 1) {
+                    if (a || b) {
+                        t->FireEvents(kEventTimeStop, Host(t));
+                        Unlink(t);
+                        t->Kill(1);
+                    }
+                } else if (end == 2 || end == 3) {
+                    if (a || c) t->Stop();
+                } else if (a) {
+                    t->Stop();
+                }
+            }
+            t = next;
+        }
+    }
+
+    // Kills every effect that is neither persistent nor independent of its owner, silently.
+    static void ClearTransient(T* head, T* tail) {
+        for (T* t = head->*Next; t != tail;) {
+            T* next = t->*Next;
+            if (t->TestFlags(kEffectPersistent | kEffectOwnerIndependent) == 0) {
+                Unlink(t);
+                t->Kill(1);
+            }
+            t = next;
+        }
+    }
+
+    // Kills every effect silently and leaves the chain empty.
+    static void KillAll(T* head, T* tail) {
+        for (T* t = head->*Next; t != tail;) {
+            T* next = t->*Next;
+            Unlink(t);
+            t->Kill(1);
+            t = next;
+        }
+        Reset(head, tail);
+    }
+
+    static void KillById(T* head, T* tail, uint32_t resourceId, int32_t ownerPlayer,
+                         int32_t flag) {
+        for (T* t = head->*Next; t != tail;) {
+            T* next = t->*Next;
+            if (t->GetResourceId() == resourceId && t->GetRequest().ownerPlayer == ownerPlayer)
+                Remove(t, flag);
+            t = next;
+        }
+    }
+
+    // Steps every running effect; one whose update ends it leaves the chain with its events.
+    static void UpdateAll(T* head, T* tail, const Eva::EmCamera* camera) {
+        for (T* t = head->*Next; t != tail;) {
+            T* next = t->*Next;
+            if (t->UpdateSpeed() != 0 && t->Update(camera) == 0) Remove(t, 0);
+            t = next;
+        }
+    }
+
+private:
+    // Objects are actors themselves and host their own events; other effects have no host.
+    static const Action::Actor* Host(T* t) {
+        if constexpr (std::is_base_of_v<Action::Actor, T>) {
+            return t;
+        } else {
+            (void)t;
+            return nullptr;
+        }
+    }
+};
+
+}  // namespace Prelk::Game::Battle::Vfx

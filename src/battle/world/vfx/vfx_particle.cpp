@@ -1,0 +1,449 @@
+// Particles and the particle container.
+#include "battle/world/vfx/vfx_particle.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "battle/action/action_actor.h"
+#include "battle/base/fixed16.h"
+#include "battle/world/vfx/vfx_loader.h"
+#include "battle/world/vfx/vfx_orientation.h"
+#include "render/assets/em_effect_instance.h"
+#include "render/assets/em_effect_manager.h"
+#include "render/assets/em_material.h"
+#include "render/assets/em_material_set.h"
+#include "render/core/em_camera.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
+#include "render/passes/render_services.h"
+
+namespace Prelk::Game::Battle::Vfx {
+
+namespace {
+
+constexpr uint32_t kInstanceFastMotion = 0x01000000;
+// The frame rate the instances count seconds by.
+constexpr float kFrameRate = 60.0f;
+
+Eva::EmEffectManager* Manager() {
+    Eva::EmEffectManager* manager = Eva::EmEffectManager::GetInstance();
+    return manager != nullptr && manager->IsInitialized() ? manager : nullptr;
+}
+
+Eva::EmRenderView* View() {
+    Eva::EmRenderSystem* system = Eva::EmRenderSystem::GetInstance();
+    return system != nullptr ? system->GetRenderView() : nullptr;
+}
+
+// A particle's owner index: the stage of the set-up for the stage bank, the resource player's
+// fighter for a fighter bank, 0 for the common bank.
+int32_t OwnerIndex(const BattleSetup& setup, uint32_t resourceId, int32_t resourcePlayer) {
+    const uint32_t bank = GetIdBank(resourceId);
+    if (bank == kBankStage) return setup.Block.Stage;
+    if (bank == kBankFighter)
+        return resourcePlayer >= 0 && resourcePlayer < static_cast<int32_t>(kSideCount)
+                   ? setup.Players[resourcePlayer].Fighter
+                   : -1;
+    return 0;
+}
+
+Eva::EmVector4 Row(const Eva::EmMatrix& m, int32_t r) {
+    return {m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]};
+}
+
+}  // namespace
+
+// ---- Particle ----
+
+Particle::~Particle() {
+    if (instance_ != nullptr)
+        if (Eva::EmEffectManager* manager = Manager()) manager->DestroyInstance(instance_);
+}
+
+void Particle::SetMatrix(const Eva::EmMatrix& matrix) {
+    Effect::SetMatrix(matrix);
+    if (TestFlags(kEffectLocalSpace) != 0 || instance_ == nullptr) return;
+    Eva::EmMatrix scaled = matrix;
+    ScaleRows(&scaled, GetScale());
+    instance_->SetEmitterMatrix(scaled, true);
+    const float* p = GetPosition();
+    instance_->SetPosition({p[0], p[1], p[2], p[3]});
+}
+
+void Particle::Bind(const ParticleElement* element, Eva::EmEffectInstance* instance,
+                    Eva::EmMaterialSet* defaults) {
+    element_ = element;
+    resourceId_ = element != nullptr ? element->ResourceId : 0;
+    materials_ = element != nullptr && element->Materials != nullptr ? element->Materials.get()
+                                                                    : defaults;
+    instance_ = instance;
+    elapsed_ = 0;
+}
+
+void Particle::Kill(int32_t flag) {
+    element_ = nullptr;
+    resourceId_ = 0;
+    materials_ = nullptr;
+    if (instance_ != nullptr)
+        if (Eva::EmEffectManager* manager = Manager()) manager->DestroyInstance(instance_);
+    instance_ = nullptr;
+    elapsed_ = 0;
+    prev = next = nullptr;
+    Reset(flag);
+}
+
+void Particle::UpdateTransform(const Eva::EmCamera* camera) {
+    const Eva::EmMatrix before = GetMatrix();
+    Eva::EmMatrix m = before;
+    const OrientResult r = ComputeOrientation(*this, IsFirstFrame(), true, &m);
+    if (r == OrientResult::OwnerGone) return;
+    StepMatrix(r == OrientResult::Set ? m : before);
+    const bool local = TestFlags(kEffectLocalSpace) != 0;
+    if (!local && instance_ != nullptr) {
+        Eva::EmMatrix scaled = GetMatrix();
+        ScaleRows(&scaled, GetScale());
+        instance_->SetEmitterMatrix(scaled, true);
+    }
+    if (TestFlags(kEffectScreenDepth) != 0) {
+        Eva::EmMatrix reference;
+        reference.SetIdentity();
+        if (local) reference = GetMatrix();
+        ProjectScreenOffset(reference, camera);
+    }
+    const float* p = GetPosition();
+    if (local) {
+        SetTranslation(p);
+    } else if (instance_ != nullptr) {
+        instance_->SetPosition({p[0] + GetScreenOffset(), p[1], p[2], p[3]});
+    }
+}
+
+bool Particle::DrawMatrix(const Eva::EmCamera* camera, Eva::EmMatrix* m) const {
+    m->SetIdentity();
+    if (TestFlags(kEffectLocalSpace) != 0) {
+        *m = GetMatrix();
+        m->m[3][0] += GetScreenOffset();
+    }
+    if (TestFlags(kEffectCameraRelative) != 0) {
+        if (camera == nullptr) return false;
+        // The battle's camera: a stale view is rebuilt before it is read.
+        auto* writable = const_cast<Eva::EmCamera*>(camera);
+        if ((writable->GetDirty() & 1u) != 0) writable->UpdateView();
+        Eva::EmMatrix view = camera->GetView();
+        view.m[3][0] = view.m[3][1] = view.m[3][2] = 0.0f;
+        view.m[3][3] = 1.0f;
+        Eva::EmMatrix inverse;
+        inverse.SetInverse(view);
+        Eva::EmMatrixMultiply(*m, inverse, *m);
+    }
+    return true;
+}
+
+int32_t Particle::Update(const Eva::EmCamera* camera) {
+    if (TestFlags(kEffectFollowPosition) != 0 && TrackOwner(camera) == 0) {
+        if (GetRecord() != nullptr && GetRecord()->EndKind == 1) return 0;
+        Stop();
+    }
+    if (IsFirstFrame() || TestFlags(kEffectFollowPosition | kEffectFollowOrientation) != 0)
+        UpdateTransform(camera);
+    AdvanceAnimation();
+    // Elapsed effect time saturates rather than wrapping after 32768 frames.
+    elapsed_ = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(elapsed_) + GetSpeed(), INT32_MAX));
+    UpdateTimeline(FixedToFloat(elapsed_));
+    if (GetSpeed() == 0) return 1;
+    FireEvents(FixedToFloat(elapsed_), nullptr);
+    if (instance_ == nullptr) return 1;  // restored without an instance
+    Eva::EmMatrix m;
+    if (!DrawMatrix(camera, &m)) return 0;
+    ScaleRows(&m, GetScale());
+    if (Eva::EmRenderView* view = View()) view->GetShaderGlobals()->SetWorld(m);
+    instance_->SetAuxVector({0.0f, 0.0f, 0.0f, 0.0f});
+    const Eva::EmVector4 now = Row(GetMatrix(), 3);
+    const Eva::EmVector4 before = Row(GetPreviousMatrix(), 3);
+    static const float kFast[4] = {1.6f, 0.4f, 0.2f, 0.8f};
+    static const float kSlow[4] = {0.8f, 0.4f, 0.1f, 0.4f};
+    instance_->SetMotion((instance_->GetFlagsHigh() & kInstanceFastMotion) != 0 ? kFast : kSlow,
+                         {now.x - before.x, now.y - before.y, now.z - before.z, now.w - before.w});
+    instance_->SetRate(FixedToFloat(GetSpeed()), kFrameRate);
+    Eva::EmEffectManager* manager = Manager();
+    if (manager == nullptr) return 0;
+    manager->UpdateInstance(instance_, m);
+    return instance_->IsFinished() ? 0 : 1;
+}
+
+void Particle::Draw(const Eva::EmCamera* camera) {
+    if (IsFirstFrame() || IsVisible() == 0 || instance_ == nullptr) return;
+    Eva::EmRenderView* view = View();
+    Eva::EmEffectManager* manager = Manager();
+    if (view == nullptr || manager == nullptr || !view->GetRenderState()->CanRecord()) return;
+    Eva::EmRenderState* state = view->GetRenderState();
+    const EffectRecord* record = GetRecord();
+    const int32_t blend = record != nullptr ? record->BlendKind : 0;
+    uint32_t group = kGroupVfx;
+    if (blend == 1) {
+        group = kGroupBgVfx;
+    } else if (blend == 2) {
+        group = kGroupAfterVfx;
+        RenderPass::SetEffectFlags(2);
+    } else if (blend == 3) {
+        group = kGroupVfxBg;
+    } else if (materials_ != nullptr) {
+        if (const Eva::EmMaterial* first = materials_->GetMaterial(0)) {
+            if (first->flags.Has(Eva::EmMaterialFlags::kLowRez)) group = kGroupLowRez;
+            else if (first->flags.Has(Eva::EmMaterialFlags::kLowRezSmoke))
+                group = kGroupLowRezSmoke;
+        }
+    }
+    state->SetSortGroup(group);
+    state->SetSortSubGroup(record != nullptr && record->SortSubGroup == 1 ? 3 : 1);
+    state->SetSortOrder(kParticleSortOrder);
+    state->ApplySortKey();
+    Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    globals->SetProjectedPoint(0, nullptr, 1);
+    if (TestFlags(kEffectScreenDepth) != 0) {
+        manager->SetDrawMode(0, nullptr);
+    } else {
+        const int32_t attach = record != nullptr ? record->AttachKind : 0;
+        const Action::Actor* owner = GetRequest().owner;
+        const float* p = (attach == kAttachOwner || attach == kAttachFighter) && owner != nullptr
+                             ? owner->GetPosition()
+                             : GetPosition();
+        const float point[4] = {p[0], p[1], p[2], 1.0f};
+        manager->SetDrawMode(1, point);
+    }
+    Eva::EmMatrix m;
+    if (!DrawMatrix(camera, &m)) return;
+    if (TestFlags(kEffectLocalSpace) != 0 && TestFlags(kEffectMirrored) != 0 &&
+        GetRequest().ownerSide == 1)
+        ScaleRows(&m, GetScale());
+    globals->SetWorld(m);
+    Eva::EmViewOverrideScope overrides(view);
+    overrides.Set(materials_, element_ != nullptr ? element_->Textures : nullptr);
+    manager->DrawInstance(view, instance_);
+}
+
+void Particle::Stop() {
+    EndLightGracefully();
+    if (TestFlags(kEffectStopping) == 0) FireEvents(kEventTimeStop, nullptr);
+    uint32_t flags = GetFlags() | kEffectStopping;
+    flags &= ~(kEffectHoldAnimation | 0x2000u | kEffectTimelineLoops | kEffectFreezeWithOwner);
+    if (GetRecord() == nullptr || GetRecord()->EndKind != 3)
+        flags &= ~(kEffectFollowPosition | kEffectFollowOrientation);
+    SetFlags(flags);
+    if (instance_ != nullptr)
+        if (Eva::EmEffectManager* manager = Manager()) manager->StopInstance(instance_);
+}
+
+// ---- ParticleContainer ----
+
+ParticleContainer::ParticleContainer() {
+    head_.prev = &head_;
+    head_.next = &tail_;
+    tail_.prev = &head_;
+    tail_.next = &tail_;
+}
+
+ParticleContainer::~ParticleContainer() {
+    Shutdown();
+}
+
+void ParticleContainer::Init(int32_t capacity) {
+    if (defaults_ == nullptr) {
+        defaults_ = Eva::EmMaterialSet::Create();
+        if (defaults_ != nullptr) defaults_->AddMaterial("", "VfxDecalColor");
+    }
+    if (!pool_.empty()) return;
+    const uint32_t count = capacity > 0 ? static_cast<uint32_t>(capacity) : kParticleCapacity;
+    pool_.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) pool_.push_back(std::make_unique<Particle>());
+    head_.next = &tail_;
+    tail_.prev = &head_;
+    cursor_ = 0;
+}
+
+void ParticleContainer::SetBattleSetup(const BattleSetup* setup) {
+    if (setup != nullptr) setup_ = *setup;
+}
+
+void ParticleContainer::Shutdown() {
+    delete defaults_;
+    defaults_ = nullptr;
+    ClearAll();
+    pool_.clear();
+}
+
+uint32_t ParticleContainer::GetActiveCount() const { return Chain::Count(&head_, &tail_); }
+
+int32_t ParticleContainer::SlotOf(const Particle* p) const {
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        if (pool_[i].get() == p) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void ParticleContainer::Append(Particle* p) { Chain::Append(&tail_, p); }
+
+void ParticleContainer::Unlink(Particle* p) { Chain::Unlink(p); }
+
+void ParticleContainer::Remove(Particle* p, int32_t flag) { Chain::Remove(p, flag); }
+
+Particle* ParticleContainer::FindFreeSlot() {
+    for (std::size_t n = 0; n < pool_.size(); ++n) {
+        if (!pool_[cursor_]->IsActive()) return pool_[cursor_].get();
+        cursor_ = (cursor_ + 1) % static_cast<uint32_t>(pool_.size());
+    }
+    return nullptr;
+}
+
+void ParticleContainer::SetVisibleByFlags(uint32_t mask, bool visible) {
+    Chain::SetVisibleByFlags(&head_, &tail_, mask, visible);
+}
+
+void ParticleContainer::StopByOwner(uint32_t bits, const Action::Actor* owner,
+                                    int32_t attachment) {
+    Chain::StopByOwner(&head_, &tail_, bits, owner, attachment);
+}
+
+void ParticleContainer::ClearTransient() {
+    Chain::ClearTransient(&head_, &tail_);
+    cursor_ = 0;
+}
+
+void ParticleContainer::ClearAll() {
+    Chain::KillAll(&head_, &tail_);
+    cursor_ = 0;
+}
+
+void ParticleContainer::UpdateAll(const Eva::EmCamera* camera) {
+    // The instances load their own world matrix into the globals; the scene's comes back after.
+    Eva::EmRenderView* view = View();
+    const Eva::EmMatrix saved = view != nullptr ? view->GetShaderGlobals()->world : Eva::EmMatrix{};
+    Chain::UpdateAll(&head_, &tail_, camera);
+    if (view != nullptr) view->GetShaderGlobals()->SetWorld(saved);
+}
+
+void ParticleContainer::DrawAll(const Eva::EmCamera* camera) {
+    Eva::EmRenderView* view = View();
+    if (view == nullptr) return;
+    const Eva::EmMatrix saved = view->GetShaderGlobals()->world;
+    for (Particle* p = head_.next; p != &tail_; p = p->next) p->Draw(camera);
+    view->GetShaderGlobals()->SetWorld(saved);
+}
+
+int32_t ParticleContainer::Emit(uint32_t resourceId, const SpawnRequest& request,
+                                const EffectRecord* record, const Eva::EmCamera* camera) {
+    if (record == nullptr || camera == nullptr || pool_.empty()) return -1;
+    const int32_t owner = OwnerIndex(setup_, resourceId, request.resourcePlayer);
+    const int32_t attach = record->AttachKind;
+    if ((attach == kAttachOwner || attach == kAttachFighter || attach == kAttachObject) &&
+        request.owner == nullptr)
+        return -1;
+    if ((record->Flags & kEffectUniqueEmitter) != 0)
+        for (Particle* p = head_.next; p != &tail_;) {
+            Particle* next = p->next;
+            if (p->TestFlags(kEffectUniqueEmitter) != 0 &&
+                p->Matches(resourceId, request.ownerPlayer, request.attachment)) {
+                Unlink(p);
+                p->Kill(1);
+            }
+            p = next;
+        }
+    if (FindFreeSlot() == nullptr) return -1;
+    const ParticleElement* element =
+        lookup_ ? lookup_(resourceId, owner) : Loader::GetInstance()->FindEntryType1(resourceId, owner);
+    if (element == nullptr || element->Template == nullptr) return -1;
+    Eva::EmEffectManager* manager = Manager();
+    Eva::EmEffectInstance* instance =
+        manager != nullptr ? manager->CreateInstance(element->Template, 0, 0) : nullptr;
+    if (instance == nullptr) return -1;
+    std::size_t lightSize = 0;
+    const uint8_t* lights = Loader::GetInstance()->GetLightData(
+        static_cast<int32_t>(GetIdBank(resourceId)), owner, &lightSize);
+    Particle* p = FindFreeSlot();
+    const uint32_t slot = cursor_;
+    p->Bind(element, instance, defaults_);
+    p->Setup(request, record, lights, lightSize);
+    if (p->TestFlags(kEffectMirrored) != 0 && request.ownerSide == 1)
+        instance->SetMirror(p->TestFlags(kEffectLocalSpace) != 0 ? 1u : 3u, true);
+    // The slot is taken from here on (it holds an instance): starts from its time-0 events
+    // search past it, and may move the cursor, so the handle is this slot's.
+    p->Update(camera);
+    p->FireEvents(0.0f, nullptr);
+    Append(p);
+    cursor_ = (slot + 1) % static_cast<uint32_t>(pool_.size());
+    return static_cast<int32_t>(slot) | kParticleHandleKind;
+}
+
+Effect* ParticleContainer::Get(int32_t handle) {
+    const uint32_t h = static_cast<uint32_t>(handle);
+    if (((h >> 24) & 0xF) != 1) return nullptr;
+    const uint32_t slot = h & 0xF0FFFFFFu;
+    if (slot >= pool_.size() || !pool_[slot]->IsActive()) return nullptr;
+    return pool_[slot].get();
+}
+
+void ParticleContainer::KillByHandle(int32_t handle, int32_t flag) {
+    if (auto* p = static_cast<Particle*>(Get(handle))) Remove(p, flag);
+}
+
+void ParticleContainer::KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) {
+    Chain::KillById(&head_, &tail_, resourceId, ownerPlayer, flag);
+}
+
+void ParticleContainer::SaveSnapshot(const GameMementoKey& key) {
+    saved_ = true;
+    savedKey_ = key;
+    savedSetup_ = setup_;
+    savedCursor_ = cursor_;
+    savedParticles_.clear();
+    for (Particle* p = head_.next; p != &tail_ && savedParticles_.size() < kParticleCapacity;
+         p = p->next) {
+        SavedParticle s;
+        s.slot = static_cast<uint32_t>(SlotOf(p));
+        s.element = p->element_;
+        s.resourceId = p->resourceId_;
+        s.materials = p->materials_;
+        s.elapsed = p->elapsed_;
+        s.hadInstance = p->instance_ != nullptr;
+        p->SaveMemento(&s.effect);
+        if (p->instance_ != nullptr) {
+            s.instanceState.resize(p->instance_->GetMementoSize());
+            uint8_t* stream = s.instanceState.data();
+            p->instance_->SaveState(stream);
+        }
+        savedParticles_.push_back(std::move(s));
+    }
+}
+
+void ParticleContainer::RestoreSnapshot(const GameMementoKey& key) {
+    ClearAll();
+    if (!saved_ || !(savedKey_ == key)) return;
+    setup_ = savedSetup_;
+    cursor_ = savedCursor_;
+    Eva::EmEffectManager* manager = Manager();
+    for (const SavedParticle& s : savedParticles_) {
+        if (s.slot >= pool_.size()) continue;
+        Particle* p = pool_[s.slot].get();
+        p->RestoreMemento(&s.effect);
+        Eva::EmEffectInstance* instance = nullptr;
+        const bool wanted = s.hadInstance || (!p->IsFirstFrame() && p->IsVisible() != 0);
+        if (wanted && manager != nullptr && s.element != nullptr && s.element->Template != nullptr)
+            instance = manager->CreateInstance(s.element->Template, 0, 0);
+        p->Bind(s.element, instance, s.materials);
+        p->materials_ = s.materials;
+        p->elapsed_ = s.elapsed;
+        if (instance != nullptr && !s.instanceState.empty()) {
+            const uint8_t* stream = s.instanceState.data();
+            instance->RestoreState(stream);
+        }
+        // A particle restored without an instance skips its update and draw.
+        if (instance == nullptr) {
+            p->Kill(1);
+            continue;
+        }
+        Append(p);
+    }
+}
+
+}  // namespace Prelk::Game::Battle::Vfx

@@ -1,0 +1,410 @@
+// Traces and the trace container.
+#include "battle/world/vfx/vfx_trace_container.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "battle/action/action_actor.h"
+#include "battle/base/fixed16.h"
+#include "battle/world/vfx/vfx_loader.h"
+#include "battle/world/vfx/vfx_orientation.h"
+#include "render/assets/em_material.h"
+#include "render/assets/em_material_set.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
+#include "render/passes/render_services.h"
+
+namespace Prelk::Game::Battle::Vfx {
+
+namespace {
+
+constexpr uint32_t kGroupBgVfx = 7;
+constexpr uint32_t kGroupAfterVfx = 32;
+constexpr uint32_t kGroupVfxBg = 16;
+constexpr uint32_t kGroupVfx = 24;
+constexpr uint32_t kGroupLowRez = 26;
+constexpr uint32_t kGroupLowRezSmoke = 27;
+
+TraceEngine* Engine() {
+    return TraceEngine::GetInstance();
+}
+
+Eva::EmRenderView* View() {
+    Eva::EmRenderSystem* system = Eva::EmRenderSystem::GetInstance();
+    return system != nullptr ? system->GetRenderView() : nullptr;
+}
+
+int32_t OwnerIndex(const BattleSetup& setup, uint32_t resourceId, int32_t resourcePlayer) {
+    const uint32_t bank = GetIdBank(resourceId);
+    if (bank == kBankStage) return setup.Block.Stage;
+    if (bank == kBankFighter)
+        return resourcePlayer >= 0 && resourcePlayer < static_cast<int32_t>(kSideCount)
+                   ? setup.Players[resourcePlayer].Fighter
+                   : -1;
+    return 0;
+}
+
+// A trace's length percent rides in the request's first 16-bit word.
+int16_t LengthPercent(const SpawnRequest& request) {
+    return request.word0;
+}
+
+}  // namespace
+
+// ---- Trace ----
+
+Trace::~Trace() {
+    if (trace_ != nullptr) Engine()->Destroy(trace_);
+}
+
+int32_t Trace::GetShaderProgram() const {
+    if (materials_ == nullptr) return -1;
+    const Eva::EmMaterial* first = materials_->GetMaterial(0);
+    return first != nullptr ? first->GetProgramIndex() : -1;
+}
+
+Eva::EmVector4 Trace::LocalOrigin(float shift) const {
+    return {GetPosition()[0] + shift, 0.0f, 0.0f, 1.0f};
+}
+
+void Trace::Bind(const TraceElement* element, TraceHandle* trace, Eva::EmMaterialSet* defaults) {
+    element_ = element;
+    resourceId_ = element != nullptr ? element->ResourceId : 0;
+    materials_ = element != nullptr && element->Materials != nullptr ? element->Materials.get()
+                                                                    : defaults;
+    trace_ = trace;
+    elapsed_ = 0;
+    // An unlimited trace's lifetime does not fit 16.16 frames: it draws with progress 0.
+    const double frames = static_cast<double>(TraceEngine::GetLifetime(trace)) * 65536.0;
+    lifetime_ = frames < static_cast<double>(INT32_MAX) ? static_cast<int32_t>(frames) : 0;
+}
+
+void Trace::Kill(int32_t flag) {
+    if (trace_ != nullptr) Engine()->Destroy(trace_);
+    trace_ = nullptr;
+    element_ = nullptr;
+    resourceId_ = 0;
+    materials_ = nullptr;
+    lifetime_ = 0;
+    elapsed_ = 0;
+    prev = next = nullptr;
+    Reset(flag);
+}
+
+void Trace::UpdateTransform(const Eva::EmCamera* camera) {
+    const Eva::EmMatrix before = GetMatrix();
+    Eva::EmMatrix m = before;
+    const OrientResult r = ComputeOrientation(*this, IsFirstFrame(), true, &m);
+    if (r == OrientResult::OwnerGone) return;
+    m = r == OrientResult::Set ? m : before;
+    if (TestFlags(kEffectMirrored) != 0 && GetRequest().ownerSide == 1)
+        for (int32_t row = 0; row < 4; ++row) m.m[row][0] = -m.m[row][0];
+    StepMatrix(m);
+    if (TestFlags(kEffectScreenDepth) != 0) {
+        SetTranslation(GetPosition());
+        ProjectScreenOffset(GetMatrix(), camera);
+    }
+    if (TestFlags(kEffectLocalSpace) != 0) {
+        const Eva::EmVector4 o = LocalOrigin(0.0f);
+        SetTranslation(&o.x);
+        if (trace_ != nullptr) Engine()->SetOrigin(trace_, LocalOrigin(GetScreenOffset()), false);
+    }
+}
+
+int32_t Trace::Update(const Eva::EmCamera* camera) {
+    if (TestFlags(kEffectFollowPosition) != 0 && TrackOwner(camera) == 0) {
+        if (GetRecord() != nullptr && GetRecord()->EndKind == 1) return 0;
+        Stop();
+    }
+    if (IsFirstFrame() || TestFlags(kEffectFollowPosition | kEffectFollowOrientation) != 0)
+        UpdateTransform(camera);
+    AdvanceAnimation();
+    elapsed_ = static_cast<int32_t>(
+        std::min<int64_t>(static_cast<int64_t>(elapsed_) + GetSpeed(), INT32_MAX));
+    UpdateTimeline(FixedToFloat(elapsed_));
+    if (GetSpeed() == 0) return 1;
+    FireEvents(FixedToFloat(elapsed_), nullptr);
+    if (trace_ == nullptr) return 0;
+    Engine()->Update(trace_, FixedToFloat(GetSpeed()), camera);
+    return Engine()->IsFinished(trace_) ? 0 : 1;
+}
+
+void Trace::Draw(const Eva::EmCamera*) {
+    if (IsFirstFrame() || IsVisible() == 0 || trace_ == nullptr) return;
+    Eva::EmRenderView* view = View();
+    if (view == nullptr || !view->GetRenderState()->CanRecord()) return;
+    Eva::EmRenderState* state = view->GetRenderState();
+    const EffectRecord* record = GetRecord();
+    const int32_t blend = record != nullptr ? record->BlendKind : 0;
+    uint32_t group = kGroupVfx;
+    if (blend == 1) {
+        group = kGroupBgVfx;
+    } else if (blend == 2) {
+        group = kGroupAfterVfx;
+        RenderPass::SetEffectFlags(2);
+    } else if (blend == 3) {
+        group = kGroupVfxBg;
+    } else if (materials_ != nullptr) {
+        if (const Eva::EmMaterial* first = materials_->GetMaterial(0)) {
+            if (first->flags.Has(Eva::EmMaterialFlags::kLowRez))
+                group = kGroupLowRez;
+            else if (first->flags.Has(Eva::EmMaterialFlags::kLowRezSmoke))
+                group = kGroupLowRezSmoke;
+        }
+    }
+    state->SetSortGroup(group);
+    state->SetSortSubGroup(record != nullptr && record->SortSubGroup == 1 ? 3 : 1);
+    state->SetSortOrder(kTraceSortOrder);
+    state->ApplySortKey();
+    Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    if (TestFlags(kEffectScreenDepth) != 0) {
+        globals->SetProjectedPoint(0, nullptr, 1);
+    } else {
+        const int32_t attach = record != nullptr ? record->AttachKind : 0;
+        const Action::Actor* owner = GetRequest().owner;
+        const float* p = (attach == kAttachOwner || attach == kAttachFighter) && owner != nullptr
+                             ? owner->GetPosition()
+                             : GetPosition();
+        // A local-space trace stands on its ground line.
+        const bool local = TestFlags(kEffectLocalSpace) != 0 && p == GetPosition();
+        const Eva::EmVector4 point{p[0], local ? 0.0f : p[1], local ? 0.0f : p[2], 1.0f};
+        globals->SetProjectedPoint(1, &point, 1);
+    }
+    globals->SetWorld(GetMatrix());
+    Eva::EmViewOverrideScope overrides(view);
+    overrides.Set(materials_, element_ != nullptr ? element_->Textures : nullptr);
+    globals->elapsedVector =
+        lifetime_ > 0 ? Eva::EmVector4{static_cast<float>(elapsed_) / static_cast<float>(lifetime_),
+                                       0.0f, 0.0f, 0.0f}
+                      : Eva::EmVector4{};
+    Engine()->Draw(trace_);
+}
+
+void Trace::Stop() {
+    EndLightGracefully();
+    if (TestFlags(kEffectStopping) == 0) FireEvents(kEventTimeStop, nullptr);
+    uint32_t flags = GetFlags() | kEffectStopping;
+    flags &= ~(kEffectHoldAnimation | 0x2000u | kEffectTimelineLoops | kEffectFreezeWithOwner);
+    if (GetRecord() == nullptr || GetRecord()->EndKind != 3)
+        flags &= ~(kEffectFollowPosition | kEffectFollowOrientation);
+    SetFlags(flags);
+    Eva::EmMatrix identity;
+    identity.SetIdentity();
+    StepMatrix(identity);
+    if (trace_ != nullptr) Engine()->Detach(trace_);
+}
+
+// ---- TraceContainer ----
+
+TraceContainer::TraceContainer() {
+    head_.prev = &head_;
+    head_.next = &tail_;
+    tail_.prev = &head_;
+    tail_.next = &tail_;
+}
+
+TraceContainer::~TraceContainer() {
+    Shutdown();
+}
+
+void TraceContainer::Init(int32_t capacity) {
+    if (defaults_ == nullptr) {
+        defaults_ = Eva::EmMaterialSet::Create();
+        if (defaults_ != nullptr) defaults_->AddMaterial("", kTraceDefaultProgram);
+    }
+    Engine()->Reserve(kTraceSlotReserve);
+    if (!pool_.empty()) return;
+    const uint32_t count = capacity > 0 ? static_cast<uint32_t>(capacity) : kTraceCapacity;
+    pool_.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) pool_.push_back(std::make_unique<Trace>());
+    head_.next = &tail_;
+    tail_.prev = &head_;
+    cursor_ = 0;
+}
+
+void TraceContainer::SetBattleSetup(const BattleSetup* setup) {
+    if (setup != nullptr) setup_ = *setup;
+}
+
+void TraceContainer::Shutdown() {
+    ClearAll();
+    delete defaults_;
+    defaults_ = nullptr;
+    pool_.clear();
+}
+
+uint32_t TraceContainer::GetActiveCount() const { return Chain::Count(&head_, &tail_); }
+
+int32_t TraceContainer::SlotOf(const Trace* t) const {
+    for (std::size_t i = 0; i < pool_.size(); ++i)
+        if (pool_[i].get() == t) return static_cast<int32_t>(i);
+    return -1;
+}
+
+void TraceContainer::Append(Trace* t) { Chain::Append(&tail_, t); }
+
+void TraceContainer::Unlink(Trace* t) { Chain::Unlink(t); }
+
+void TraceContainer::Remove(Trace* t, int32_t flag) { Chain::Remove(t, flag); }
+
+Trace* TraceContainer::FindFreeSlot() {
+    for (std::size_t n = 0; n < pool_.size(); ++n) {
+        // A slot whose engine trace failed keeps its effect set up but holds no trace: free.
+        if (!pool_[cursor_]->IsActive()) return pool_[cursor_].get();
+        cursor_ = (cursor_ + 1) % static_cast<uint32_t>(pool_.size());
+    }
+    return nullptr;
+}
+
+void TraceContainer::SetVisibleByFlags(uint32_t mask, bool visible) {
+    Chain::SetVisibleByFlags(&head_, &tail_, mask, visible);
+}
+
+void TraceContainer::StopByOwner(uint32_t bits, const Action::Actor* owner, int32_t attachment) {
+    Chain::StopByOwner(&head_, &tail_, bits, owner, attachment);
+}
+
+void TraceContainer::ClearTransient() {
+    Chain::ClearTransient(&head_, &tail_);
+    cursor_ = 0;
+}
+
+void TraceContainer::ClearAll() {
+    Chain::KillAll(&head_, &tail_);
+    cursor_ = 0;
+}
+
+void TraceContainer::UpdateAll(const Eva::EmCamera* camera) {
+    Chain::UpdateAll(&head_, &tail_, camera);
+}
+
+void TraceContainer::DrawAll(const Eva::EmCamera* camera) {
+    Eva::EmRenderView* view = View();
+    if (view == nullptr) return;
+    const Eva::EmMatrix saved = view->GetShaderGlobals()->world;
+    for (Trace* t = head_.next; t != &tail_; t = t->next) {
+        if (!t->IsFirstFrame() && t->IsVisible() != 0 && t->IsActive()) ++drawn_;
+        t->Draw(camera);
+    }
+    view->GetShaderGlobals()->SetWorld(saved);
+}
+
+int32_t TraceContainer::Emit(uint32_t resourceId, const SpawnRequest& request,
+                             const EffectRecord* record, const Eva::EmCamera* camera) {
+    if (record == nullptr || camera == nullptr || pool_.empty()) return -1;
+    const int32_t owner = OwnerIndex(setup_, resourceId, request.resourcePlayer);
+    const int32_t attach = record->AttachKind;
+    if ((attach == kAttachOwner || attach == kAttachFighter || attach == kAttachObject) &&
+        request.owner == nullptr)
+        return -1;
+    if (FindFreeSlot() == nullptr) return -1;
+    const TraceElement* element = Loader::GetInstance()->FindEntryType2(resourceId, owner);
+    if (element == nullptr || element->Template == nullptr) return -1;
+    std::size_t lightSize = 0;
+    const uint8_t* lights = Loader::GetInstance()->GetLightData(
+        static_cast<int32_t>(GetIdBank(resourceId)), owner, &lightSize);
+    Trace* t = FindFreeSlot();
+    t->Setup(request, record, lights, lightSize);
+    // The slot's owner comes from the set-up (a fighter-attached record finds its fighter).
+    const Action::Actor* traceOwner = t->GetRequest().owner;
+    Eva::EmMaterialSet* materials =
+        element->Materials != nullptr ? element->Materials.get() : defaults_;
+    int32_t program = -1;
+    if (materials != nullptr)
+        if (const Eva::EmMaterial* first = materials->GetMaterial(0))
+            program = first->GetProgramIndex();
+    TraceHandle* handle =
+        Engine()->Create(element->Template, program, traceOwner, LengthPercent(t->GetRequest()));
+    if (handle == nullptr) {
+        // The slot stays free; its effect part is already set up and is reset here so that no
+        // light or time line of a trace that never ran lingers.
+        t->Reset(1);
+        return -1;
+    }
+    t->Bind(element, handle, defaults_);
+    if (t->TestFlags(kEffectLocalSpace) != 0)
+        Engine()->SetOrigin(handle, t->LocalOrigin(0.0f), true);
+    t->Update(camera);
+    t->FireEvents(0.0f, nullptr);
+    Append(t);
+    const int32_t result = static_cast<int32_t>(cursor_) | kTraceHandleKind;
+    cursor_ = (cursor_ + 1) % static_cast<uint32_t>(pool_.size());
+    return result;
+}
+
+Effect* TraceContainer::Get(int32_t handle) {
+    const uint32_t h = static_cast<uint32_t>(handle);
+    if (((h >> 24) & 0xF) != 2) return nullptr;
+    const uint32_t slot = h & 0xF0FFFFFFu;
+    if (slot >= pool_.size() || !pool_[slot]->IsActive()) return nullptr;
+    return pool_[slot].get();
+}
+
+void TraceContainer::KillByHandle(int32_t handle, int32_t flag) {
+    if (auto* t = static_cast<Trace*>(Get(handle))) Remove(t, flag);
+}
+
+void TraceContainer::KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) {
+    Chain::KillById(&head_, &tail_, resourceId, ownerPlayer, flag);
+}
+
+void TraceContainer::SaveSnapshot(const GameMementoKey& key) {
+    saved_ = true;
+    savedKey_ = key;
+    savedSetup_ = setup_;
+    savedCursor_ = cursor_;
+    savedTraces_.clear();
+    for (Trace* t = head_.next; t != &tail_ && savedTraces_.size() < kTraceCapacity; t = t->next) {
+        SavedTrace s;
+        s.slot = static_cast<uint32_t>(SlotOf(t));
+        s.element = t->element_;
+        s.resourceId = t->resourceId_;
+        s.materials = t->materials_;
+        s.lifetime = t->lifetime_;
+        s.elapsed = t->elapsed_;
+        s.hadTrace = t->trace_ != nullptr;
+        t->SaveMemento(&s.effect);
+        if (t->trace_ != nullptr) {
+            s.engineState.resize(Engine()->GetStateSize(t->trace_));
+            Engine()->SaveState(t->trace_, s.engineState.data());
+        }
+        savedTraces_.push_back(std::move(s));
+    }
+}
+
+void TraceContainer::RestoreSnapshot(const GameMementoKey& key) {
+    ClearAll();
+    if (!saved_ || !(savedKey_ == key)) return;
+    setup_ = savedSetup_;
+    cursor_ = savedCursor_;
+    for (const SavedTrace& s : savedTraces_) {
+        if (s.slot >= pool_.size() || !s.hadTrace || s.element == nullptr) continue;
+        Trace* t = pool_[s.slot].get();
+        t->RestoreMemento(&s.effect);
+        int32_t program = -1;
+        if (s.materials != nullptr)
+            if (const Eva::EmMaterial* first = s.materials->GetMaterial(0))
+                program = first->GetProgramIndex();
+        TraceHandle* handle = Engine()->Create(s.element->Template, program, t->GetRequest().owner,
+                                               LengthPercent(t->GetRequest()));
+        // Without a trace the restored effect has nothing to run: it stays free.
+        if (handle == nullptr || Engine()->GetStateSize(handle) != s.engineState.size()) {
+            if (handle != nullptr) Engine()->Destroy(handle);
+            t->Kill(1);
+            continue;
+        }
+        if (t->TestFlags(kEffectLocalSpace) != 0)
+            Engine()->SetOrigin(handle, t->LocalOrigin(0.0f), false);
+        Engine()->RestoreState(handle, s.engineState.data());
+        t->element_ = s.element;
+        t->resourceId_ = s.resourceId;
+        t->materials_ = s.materials;
+        t->trace_ = handle;
+        t->lifetime_ = s.lifetime;
+        t->elapsed_ = s.elapsed;
+        Append(t);
+    }
+}
+
+}  // namespace Prelk::Game::Battle::Vfx
