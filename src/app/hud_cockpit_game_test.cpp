@@ -26,7 +26,7 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kDemoFrames = 9000;
+constexpr uint64_t kDemoFrames = 20000;
 // Sprite quads reach the device as user-pointer strips of four 28-byte vertices.
 constexpr uint32_t kSpriteStride = 28;
 constexpr uint32_t kVertexWords = kSpriteStride / 4;

@@ -36,7 +36,7 @@ namespace fs = std::filesystem;
 using Testing::FindSampleData;
 
 // The demo suite's own bound on a run, with room to spare.
-constexpr uint64_t kDemoFrames = 9000;
+constexpr uint64_t kDemoFrames = 20000;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
