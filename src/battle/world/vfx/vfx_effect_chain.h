@@ -4,8 +4,11 @@
 // their own pools, cursors, handles and snapshots; only the chain logic is one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "battle/action/action_actor.h"
 #include "battle/world/vfx/vfx_effect.h"
@@ -133,6 +136,29 @@ private:
             (void)t;
             return nullptr;
         }
+    }
+};
+
+// The fixed slots a container's effects live in, searched from a cursor that moves on past
+// busy slots.
+template <class T>
+struct EffectSlots {
+    using Pool = std::vector<std::unique_ptr<T>>;
+
+    // The first inactive slot from the cursor on (the cursor is left on it); null when all
+    // are busy.
+    static T* FindFree(Pool& pool, uint32_t* cursor) {
+        for (std::size_t n = 0; n < pool.size(); ++n) {
+            if (!pool[*cursor]->IsActive()) return pool[*cursor].get();
+            *cursor = (*cursor + 1) % static_cast<uint32_t>(pool.size());
+        }
+        return nullptr;
+    }
+
+    static int32_t SlotOf(const Pool& pool, const T* t) {
+        for (std::size_t i = 0; i < pool.size(); ++i)
+            if (pool[i].get() == t) return static_cast<int32_t>(i);
+        return -1;
     }
 };
 

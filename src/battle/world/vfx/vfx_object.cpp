@@ -524,11 +524,7 @@ uint32_t ObjectContainer::GetActorActiveCount() const {
 }
 
 Object* ObjectContainer::FindFree(std::vector<std::unique_ptr<Object>>& pool, uint32_t* cursor) {
-    for (std::size_t n = 0; n < pool.size(); ++n) {
-        if (!pool[*cursor]->IsActive()) return pool[*cursor].get();
-        *cursor = (*cursor + 1) % static_cast<uint32_t>(pool.size());
-    }
-    return nullptr;
+    return EffectSlots<Object>::FindFree(pool, cursor);
 }
 
 int32_t ObjectContainer::OwnerIndex(uint32_t resourceId, int32_t resourcePlayer) const {

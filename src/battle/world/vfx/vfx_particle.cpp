@@ -277,9 +277,7 @@ void ParticleContainer::Shutdown() {
 uint32_t ParticleContainer::GetActiveCount() const { return Chain::Count(&head_, &tail_); }
 
 int32_t ParticleContainer::SlotOf(const Particle* p) const {
-    for (std::size_t i = 0; i < pool_.size(); ++i)
-        if (pool_[i].get() == p) return static_cast<int32_t>(i);
-    return -1;
+    return EffectSlots<Particle>::SlotOf(pool_, p);
 }
 
 void ParticleContainer::Append(Particle* p) { Chain::Append(&tail_, p); }
@@ -289,11 +287,7 @@ void ParticleContainer::Unlink(Particle* p) { Chain::Unlink(p); }
 void ParticleContainer::Remove(Particle* p, int32_t flag) { Chain::Remove(p, flag); }
 
 Particle* ParticleContainer::FindFreeSlot() {
-    for (std::size_t n = 0; n < pool_.size(); ++n) {
-        if (!pool_[cursor_]->IsActive()) return pool_[cursor_].get();
-        cursor_ = (cursor_ + 1) % static_cast<uint32_t>(pool_.size());
-    }
-    return nullptr;
+    return EffectSlots<Particle>::FindFree(pool_, &cursor_);
 }
 
 void ParticleContainer::SetVisibleByFlags(uint32_t mask, bool visible) {

@@ -237,9 +237,7 @@ void TraceContainer::Shutdown() {
 uint32_t TraceContainer::GetActiveCount() const { return Chain::Count(&head_, &tail_); }
 
 int32_t TraceContainer::SlotOf(const Trace* t) const {
-    for (std::size_t i = 0; i < pool_.size(); ++i)
-        if (pool_[i].get() == t) return static_cast<int32_t>(i);
-    return -1;
+    return EffectSlots<Trace>::SlotOf(pool_, t);
 }
 
 void TraceContainer::Append(Trace* t) { Chain::Append(&tail_, t); }
@@ -248,13 +246,9 @@ void TraceContainer::Unlink(Trace* t) { Chain::Unlink(t); }
 
 void TraceContainer::Remove(Trace* t, int32_t flag) { Chain::Remove(t, flag); }
 
+// A slot whose engine trace failed keeps its effect set up but holds no trace: it counts as free.
 Trace* TraceContainer::FindFreeSlot() {
-    for (std::size_t n = 0; n < pool_.size(); ++n) {
-        // A slot whose engine trace failed keeps its effect set up but holds no trace: free.
-        if (!pool_[cursor_]->IsActive()) return pool_[cursor_].get();
-        cursor_ = (cursor_ + 1) % static_cast<uint32_t>(pool_.size());
-    }
-    return nullptr;
+    return EffectSlots<Trace>::FindFree(pool_, &cursor_);
 }
 
 void TraceContainer::SetVisibleByFlags(uint32_t mask, bool visible) {
