@@ -85,14 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             players.push_back(player);
     Check(renderer->GetTransformCount() == 1);
 
-    for (float step : {0.5f, 1.0f, 2.0f}) {
+    // A fine step, the game's own and a coarse one: the coarse step runs long actions through
+    // their ends and loops in few updates, which keeps each input cheap.
+    for (float step : {0.5f, 1.0f, 7.0f}) {
         renderer->SetFrameStep(step);
-        for (int frame = 0; frame < 120; ++frame) {
+        for (int frame = 0; frame < 40; ++frame) {
             if (set != nullptr) set->Update();
             for (EmSpriteNode* node : nodes) node->Update();
             for (EmSpriteActionPlayer* player : players) player->Update();
             Check(renderer->GetTransformCount() == 1);
-            if (frame % 40 == 0) {
+            if (frame % 13 == 0) {
                 if (set != nullptr) set->Draw(view);
                 for (EmSpriteNode* node : nodes) node->Draw(view);
                 for (EmSpriteActionPlayer* player : players) player->Draw(view);

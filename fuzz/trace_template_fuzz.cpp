@@ -47,6 +47,8 @@ private:
     float matrix_[16] = {};
 };
 
+constexpr std::size_t kMaxExercisedVertexBytes = 256 * 1024;
+
 void CheckRings(const Vfx::TraceHandle* trace) {
     for (int32_t i = 0; i < trace->ribbonCount; ++i) {
         const Vfx::TraceRibbon& r = trace->ribbons[i];
@@ -73,6 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vfx::TraceHandle* trace = engine->Create(bytes.data(), -1, &owner, percent);
     if (trace == nullptr) return 0;
     CheckRings(trace);
+    // Every update rebuilds every ring's vertices, so a template of long rings with many
+    // subdivisions costs milliseconds per step: such a template is created and destroyed only,
+    // which keeps the run fast enough to explore the rest (the ring limits have tests of their
+    // own).
+    std::size_t vertexBytes = 0;
+    for (int32_t i = 0; i < trace->ribbonCount; ++i) vertexBytes += trace->ribbons[i].VertexBytes();
+    if (vertexBytes > kMaxExercisedVertexBytes) {
+        engine->Destroy(trace);
+        return 0;
+    }
     if ((script & 0x40) != 0) engine->SetOrigin(trace, {1.5f, 0.0f, 0.0f, 1.0f}, true);
     for (int32_t i = 0; i < (steps & 63); ++i) {
         owner.x += (i & 3) == 0 ? 0.0f : 0.05f * static_cast<float>((steps >> 6) + 1);

@@ -6,7 +6,8 @@
 // sheets (the audio kit stand-in's format, tools/cue_sheet_make.md) for the common battle
 // sounds, every music id and every narration the sound loader can choose, with the wave-data
 // archives of the sheets that have one. Names come from the loaders' own tables.
-//   hud_sound_pack <out-folder> <texture.emb> <language-code> [<layout-folder>]
+//   hud_sound_pack <out-folder> <texture.emb> <language-code> [<layout-folder> [<uc-names.emb>]]
+// The fighters' "uc" textures are the zoruv combo name pictures when that bundle is given.
 // Engine paths are written below <out-folder> with backslashes turned into folders; layouts
 // and textures are packed as #EMZ.
 #include <cstdio>
@@ -73,7 +74,7 @@ std::string Layout(const std::string& name) {
     return Emz(std::string(bytes.begin(), bytes.end()));
 }
 
-void WriteHud(const std::string& texture, const std::string& language) {
+void WriteHud(const std::string& texture, const std::string& ucNames, const std::string& language) {
     const std::string common = "battle\\hud\\CMN\\";
     const std::string local = "battle\\hud\\" + language + "\\";
     for (int32_t package = 0; package < Hud::kPackageCount; ++package) {
@@ -98,8 +99,8 @@ void WriteHud(const std::string& texture, const std::string& language) {
     }
     for (int32_t fighter = 0; fighter < 44; ++fighter) {
         const std::string own = local + Prelk::Game::GetFighterCode(fighter) + "\\";
-        for (const char* name : {"chara", "uc", "subtitle"})
-            Write(own + name + ".tex.emz", texture);
+        for (const char* name : {"chara", "subtitle"}) Write(own + name + ".tex.emz", texture);
+        Write(own + "uc.tex.emz", ucNames);
         Write(own + "comment.eaf", archive);
     }
 }
@@ -153,20 +154,28 @@ void WriteSound() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4 && argc != 5) {
+    if (argc < 4 || argc > 6) {
         std::fprintf(stderr,
                      "usage: hud_sound_pack <out-folder> <texture.emb> <language-code> "
-                     "[<layout-folder>]\n");
+                     "[<layout-folder> [<uc-names.emb>]]\n");
         return 2;
     }
     root = argv[1];
-    if (argc == 5) layouts = argv[4];
+    if (argc >= 5) layouts = argv[4];
     const std::string bundle = Read(argv[2]);
     if (bundle.empty()) {
         std::fprintf(stderr, "hud_sound_pack: the texture bundle is missing or empty\n");
         return 1;
     }
-    WriteHud(Emz(bundle), argv[3]);
+    std::string ucNames = bundle;
+    if (argc == 6) {
+        ucNames = Read(argv[5]);
+        if (ucNames.empty()) {
+            std::fprintf(stderr, "hud_sound_pack: the name bundle is missing or empty\n");
+            return 1;
+        }
+    }
+    WriteHud(Emz(bundle), Emz(ucNames), argv[3]);
     WriteSound();
     return failed ? 1 : 0;
 }

@@ -35,9 +35,11 @@ local function Onlooker(name, x, z, turn)
     return o
 end
 
+-- The galleries stand beyond the ring, facing the battle camera, so that they are seen (and
+-- mirrored and blurred) behind the fight.
 for i = 0, 5 do
-    Onlooker("ONLOOKER_L" .. i, -16 + i * 1.2, -11.5, 0)
-    Onlooker("ONLOOKER_R" .. i, 10 + i * 1.2, -11.5, 0)
+    Onlooker("ONLOOKER_L" .. i, -16 + i * 1.2, 11.5, 180)
+    Onlooker("ONLOOKER_R" .. i, 10 + i * 1.2, 11.5, 180)
 end
 
 local pole = Object.NewObject("POLE")

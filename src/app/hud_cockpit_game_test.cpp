@@ -40,20 +40,25 @@ struct Quad {
     float left, right, top;
 };
 
+// Quads drawn together share one strip, quad q starting at vertex 6q (two repeated vertices
+// join them).
 std::vector<Quad> SpriteQuads(const std::vector<D3D9::CallRecord>& records) {
     std::vector<Quad> quads;
     for (const D3D9::CallRecord& r : records) {
         if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[2] != kSpriteStride) continue;
-        if (r.data.size() < 4 * kVertexWords) continue;
-        float x0, x1, y0, y1;
-        std::memcpy(&x0, &r.data[0], 4);
-        std::memcpy(&y0, &r.data[1], 4);
-        std::memcpy(&x1, &r.data[kVertexWords], 4);
-        std::memcpy(&y1, &r.data[kVertexWords + 1], 4);
-        // A sprite quad starts with its top edge (top-left, top-right); the passes' screen
-        // strips of the same stride start down the left edge.
-        if (y0 != y1 || x0 == x1) continue;
-        quads.push_back({std::fmin(x0, x1), std::fmax(x0, x1), y0});
+        const size_t vertices = r.data.size() / kVertexWords;
+        for (size_t base = 0; base + 4 <= vertices; base += 6) {
+            const size_t at = base * kVertexWords;
+            float x0, x1, y0, y1;
+            std::memcpy(&x0, &r.data[at], 4);
+            std::memcpy(&y0, &r.data[at + 1], 4);
+            std::memcpy(&x1, &r.data[at + kVertexWords], 4);
+            std::memcpy(&y1, &r.data[at + kVertexWords + 1], 4);
+            // A sprite quad starts with its top edge (top-left, top-right); the passes' screen
+            // strips of the same stride start down the left edge.
+            if (y0 != y1 || x0 == x1) continue;
+            quads.push_back({std::fmin(x0, x1), std::fmax(x0, x1), y0});
+        }
     }
     return quads;
 }

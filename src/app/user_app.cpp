@@ -43,6 +43,8 @@
 #include "ui/user_resource.h"
 #include "ui/movie_functions.h"
 #include "ui/ui_language.h"
+#include "ui/sprite/sprite_callbacks.h"
+#include "ui/sprite/sprite_controls_screen.h"
 #include "ui/sprite/sprite_renderer.h"
 #include "video/movie_graph.h"
 #include "video/video_recorder.h"
@@ -191,7 +193,8 @@ void UserApp::OnStart(int32_t, int32_t) {
     pads->SetTestInput(Yorn::Test::TestSystem::GetInstance());
     pads->Initialize();
     Yorn::Test::SetRootSceneView(&rootSceneView);
-    EmSpriteRegisterFilters();
+    // The sprite renderer is up (engine start-up): its callback table gets the game's callbacks.
+    Game::Sprite::RegisterSpriteCallbacks();
     GFx::Manager* ui = GFx::Manager::GetInstance();
     // The UI reads the selected language through the application's source.
     Game::SetUiLanguageSource(&GetLanguageIndex, &GetLanguageCode);
@@ -227,7 +230,8 @@ void UserApp::StartBoot() {
 void UserApp::OnUpdate(int32_t) {
     Afx::System* platform = Afx::System::GetInstance();
     Event::IEventController* root = App::GetInstance()->GetRootController();
-    EmUpdateScreenLayout(0);
+    // The sprite screen follows the display's aspect.
+    Game::Sprite::SetScreenLayout(0);
     // A paused game keeps drawing its last state; nothing of it advances.
     if (!platform->IsPaused()) {
         Pad::System::GetInstance()->Update();

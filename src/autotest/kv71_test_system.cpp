@@ -163,6 +163,11 @@ bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
     for (int32_t player = 0; player < 2; ++player)
         if (strcasecmp(name, kShownVitality[player]) == 0)
             return Game::Battle::Hud::GetShownVitality(player, out);
+    // The zoruv combo gauge's target (0..1) the cockpit was last sent.
+    static constexpr const char* kShownRevenge[2] = {"1p.hud.revenge", "2p.hud.revenge"};
+    for (int32_t player = 0; player < 2; ++player)
+        if (strcasecmp(name, kShownRevenge[player]) == 0)
+            return Game::Battle::Hud::GetShownRevenge(player, out);
     struct Named {
         const char* name;
         float (KV71TestSystem::*query)(int);

@@ -109,6 +109,13 @@ public:
         : object_(other.object_), counter_(other.counter_) {
         if (counter_ != nullptr) counter_->add_use();
     }
+    // Shares the owner's counter but points at another object, one that lives exactly as long
+    // as the owner (a part of it).
+    template <class U>
+    shared_ptr(const shared_ptr<U>& owner, T* object) noexcept
+        : object_(object), counter_(owner.counter_) {
+        if (counter_ != nullptr) counter_->add_use();
+    }
     shared_ptr(shared_ptr&& other) noexcept : object_(other.object_), counter_(other.counter_) {
         other.object_ = nullptr;
         other.counter_ = nullptr;

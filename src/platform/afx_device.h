@@ -176,6 +176,8 @@ public:
         return stereoActive_;
     }
     bool ResetStereoConvergence() { return SetStereoConvergence(1.5f); }
+    // Tests: the convergence last asked for.
+    float GetRequestedConvergence() const { return requestedConvergence_; }
     // The stereo value the projection-map shaders read: the current convergence while stereo
     // output is active, else 0.
     float GetStereoValue() const { return stereoActive_ ? currentConvergence_ : 0.0f; }

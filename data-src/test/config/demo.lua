@@ -123,7 +123,32 @@ registerTest("attract_loop", [[
         end
         return barChecks[1] > 0 and barChecks[2] > 0
     end)
-    local fightFrames, fightSeconds = 60 + hurtFrames + barFrames, getTime() - fightTime
+    -- The cockpit's zoruv combo gauges ("1p.hud.revenge", "2p.hud.revenge": the gauge's target,
+    -- 0..1) follow each fighter's revenge gauge within a frame: for a second, every frame each
+    -- one equals the fighter's revenge of this frame or of the frame before.
+    local lastRevenge = { getCharacterRevenge(1), getCharacterRevenge(2) }
+    local revengeChecks = 0
+    local revengeFrames = waitFor("the zoruv gauges followed for a second", 70, function()
+        watchFight()
+        for player = 1, 2 do
+            local revenge = getCharacterRevenge(player)
+            local shown = getValueFloat(player .. "p.hud.revenge")
+            check(shown ~= nil, "player " .. player .. "'s zoruv gauge is in the cockpit")
+            if shown ~= nil and revenge >= 0 then
+                local near = math.abs(shown - math.min(revenge, 1)) <= 1e-4 or
+                             math.abs(shown - math.min(lastRevenge[player], 1)) <= 1e-4
+                check(near, "player " .. player .. "'s zoruv gauge shows " .. shown ..
+                      " for revenge " .. revenge .. " (before: " .. lastRevenge[player] .. ")")
+            end
+            lastRevenge[player] = revenge
+        end
+        revengeChecks = revengeChecks + 1
+        return revengeChecks >= 60
+    end)
+    log("demo: zoruv gauges at " .. tostring(getValueFloat("1p.hud.revenge")) .. " / " ..
+        tostring(getValueFloat("2p.hud.revenge")))
+    local fightFrames = 60 + hurtFrames + barFrames + revengeFrames
+    local fightSeconds = getTime() - fightTime
     log(string.format("demo: the fight ran %d frames in %.3f s, %.0f frames a second", fightFrames,
                       fightSeconds, fightFrames / math.max(fightSeconds, 1e-6)))
     waitFor("the demo's end or a projectile", 2400, function()

@@ -76,6 +76,8 @@ public:
     virtual bool IsFighting() const = 0;
     virtual bool CanFightersAct() const = 0;
     virtual bool CanTimerRun() const = 0;
+    // Not the benchmark, fighting, and fade level A at least 0.5: the fight is on screen.
+    virtual bool IsFightShown() const = 0;
     // Clears CanFightersAct for one frame.
     virtual void RequestFighterHold() = 0;
 

@@ -79,6 +79,8 @@ class IHudReadiness {
 public:
     virtual ~IHudReadiness() = default;
     virtual bool IsHudReady() const = 0;
+    // The second query: whether the result display lets the battle go on.
+    virtual bool IsHudResultFinished() const { return true; }
 };
 
 // The snapshot of the units' least forms: it remembers only the key it was taken under.

@@ -1,5 +1,6 @@
 #include "battle/fighter/afterimage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -120,7 +121,18 @@ uint32_t MakeAfterimageRenderState(uint32_t word) {
 
 // ---- Pose ring ----
 
-void AfterimagePoseRing::Initialise(const Eva::EmRecordModel* model, int32_t delay) {
+AfterimagePoseView ViewRecordPose(const Eva::EmRecordPose& pose, std::vector<int32_t>* visibility) {
+    AfterimagePoseView view;
+    view.matrixCount = view.visibilityCount = pose.GetNodeCount();
+    view.matrices = pose.GetNodeMatrix(0);
+    visibility->resize(static_cast<std::size_t>(pose.GetNodeCount()));
+    for (int32_t n = 0; n < pose.GetNodeCount(); ++n) (*visibility)[n] = pose.GetVisibility(n);
+    view.visibility = visibility->data();
+    view.present = true;
+    return view;
+}
+
+void AfterimagePoseRing::Initialise(const AfterimagePoseView& sizes, int32_t delay) {
     for (auto& pose : poses_) pose.reset();
     const int32_t depth =
         delay < 0 ? 0 : (delay > kAfterimageMaxDelay ? kAfterimageMaxDelay : delay);
@@ -129,11 +141,12 @@ void AfterimagePoseRing::Initialise(const Eva::EmRecordModel* model, int32_t del
     header_.count = depth + 1;
     header_.writeIndex = 0;
     header_.readCounter = -1 - depth;
-    nodes_ = model != nullptr ? model->GetNodeCount() : 0;
+    nodes_ = std::max(sizes.matrixCount, 0);
+    visibilityCount_ = std::max(sizes.visibilityCount, 0);
     for (int32_t i = 0; i < header_.count; ++i) {
         auto pose = std::make_unique<AfterimagePose>();
         pose->matrices.assign(static_cast<std::size_t>(nodes_) * 16, 0.0f);
-        pose->visibility.assign(static_cast<std::size_t>(nodes_), 0);
+        pose->visibility.assign(static_cast<std::size_t>(visibilityCount_), 0);
         poses_[i] = std::move(pose);
     }
 }
@@ -143,15 +156,21 @@ void AfterimagePoseRing::Empty() {
     header_.readCounter = -header_.count;
 }
 
-void AfterimagePoseRing::Record(const Eva::EmRecordPose& current, const float* offset, int32_t drawable) {
+void AfterimagePoseRing::Record(const AfterimagePoseView& current, const float* offset,
+                                int32_t drawable) {
     const int32_t slot = header_.writeIndex;
     header_.drawable[slot] = drawable;
     if (AfterimagePose* pose = poses_[slot].get()) {
         for (int32_t n = 0; n < nodes_; ++n) {
-            const float* m = current.GetNodeMatrix(n);
+            const float* m = current.matrices != nullptr && n < current.matrixCount
+                                 ? current.matrices + static_cast<std::size_t>(n) * 16
+                                 : nullptr;
             for (int c = 0; c < 16; ++c) pose->matrices[n * 16 + c] = m != nullptr ? m[c] : 0.0f;
-            pose->visibility[n] = current.GetVisibility(n);
         }
+        for (int32_t n = 0; n < visibilityCount_; ++n)
+            pose->visibility[n] = current.visibility != nullptr && n < current.visibilityCount
+                                      ? current.visibility[n]
+                                      : 0;
         if (nodes_ > 0) {
             Eva::EmMatrix root;
             for (int c = 0; c < 4; ++c) pose->matrices[12 + c] += offset[c];
@@ -177,30 +196,32 @@ const AfterimagePose* AfterimagePoseRing::GetReadyPose() const {
 }
 
 std::size_t AfterimagePoseRing::GetImageSize() const {
-    return static_cast<std::size_t>(header_.count) * AfterimagePose::ImageSize(nodes_);
+    return static_cast<std::size_t>(header_.count) *
+           AfterimagePose::ImageSize(nodes_, visibilityCount_);
 }
 
 void AfterimagePoseRing::Save(uint8_t* out) const {
     const std::size_t matrixBytes = static_cast<std::size_t>(nodes_) * 16 * sizeof(float);
-    const std::size_t visibilityBytes = static_cast<std::size_t>(nodes_) * sizeof(int32_t);
+    const std::size_t visibilityBytes =
+        static_cast<std::size_t>(visibilityCount_) * sizeof(int32_t);
     for (int32_t i = 0; i < header_.count; ++i) {
         const AfterimagePose* pose = poses_[i].get();
         if (pose != nullptr) {
             // A model without nodes has empty arrays, whose data() may be null.
-            if (nodes_ > 0) {
-                std::memcpy(out, pose->matrices.data(), matrixBytes);
+            if (nodes_ > 0) std::memcpy(out, pose->matrices.data(), matrixBytes);
+            if (visibilityCount_ > 0)
                 std::memcpy(out + matrixBytes, pose->visibility.data(), visibilityBytes);
-            }
             std::memcpy(out + matrixBytes + visibilityBytes, pose->rootInverse,
                         sizeof pose->rootInverse);
         }
-        out += AfterimagePose::ImageSize(nodes_);
+        out += AfterimagePose::ImageSize(nodes_, visibilityCount_);
     }
 }
 
-void AfterimagePoseRing::Load(const Header& saved, const uint8_t* in, const Eva::EmRecordModel* model) {
+void AfterimagePoseRing::Load(const Header& saved, const uint8_t* in,
+                              const AfterimagePoseView& sizes) {
     Header header = saved;
-    if (header.depth != header_.depth) Initialise(model, header.depth);
+    if (header.depth != header_.depth) Initialise(sizes, header.depth);
     // The counts follow the depth; a damaged header cannot point past the ring.
     header.depth = header_.depth;
     header.count = header_.count;
@@ -208,17 +229,17 @@ void AfterimagePoseRing::Load(const Header& saved, const uint8_t* in, const Eva:
     if (header.readCounter >= header.count) header.readCounter %= header.count;
     header_ = header;
     const std::size_t matrixBytes = static_cast<std::size_t>(nodes_) * 16 * sizeof(float);
-    const std::size_t visibilityBytes = static_cast<std::size_t>(nodes_) * sizeof(int32_t);
+    const std::size_t visibilityBytes =
+        static_cast<std::size_t>(visibilityCount_) * sizeof(int32_t);
     for (int32_t i = 0; i < header_.count; ++i) {
         if (AfterimagePose* pose = poses_[i].get()) {
-            if (nodes_ > 0) {
-                std::memcpy(pose->matrices.data(), in, matrixBytes);
+            if (nodes_ > 0) std::memcpy(pose->matrices.data(), in, matrixBytes);
+            if (visibilityCount_ > 0)
                 std::memcpy(pose->visibility.data(), in + matrixBytes, visibilityBytes);
-            }
             std::memcpy(pose->rootInverse, in + matrixBytes + visibilityBytes,
                         sizeof pose->rootInverse);
         }
-        in += AfterimagePose::ImageSize(nodes_);
+        in += AfterimagePose::ImageSize(nodes_, visibilityCount_);
     }
 }
 
@@ -250,7 +271,7 @@ Afterimage::Afterimage(AfterimageSource* source, int32_t index) : source_(source
     const Action::Actor* fighter = source_->GetActionActor();
     const int32_t player = fighter != nullptr ? fighter->GetPlayerIndex() : 0;
     SetBoxOwnerTag(1u << (player & 31));
-    ring_.Initialise(source_->GetModel(), state_.delay);
+    ring_.Initialise(source_->GetModelPose(), state_.delay);
     const Eva::EmMaterialSet* materials = source_->GetModelMaterials();
     const int32_t count =
         materials != nullptr ? static_cast<int32_t>(materials->GetMaterialCount()) : 0;
@@ -286,7 +307,7 @@ void Afterimage::SetDelay(int32_t delay) {
     state_.delay = d;
     state_.writeIndex = 0;
     state_.refreshPending = 1;
-    ring_.Initialise(source_->GetModel(), d);
+    ring_.Initialise(source_->GetModelPose(), d);
 }
 
 void Afterimage::SetBaseOffset(const float* offset) {
@@ -423,10 +444,11 @@ void Afterimage::Replay() {
 
 bool Afterimage::CaptureAndCheck() {
     if (state_.captureRequested != 0) {
-        if (const Eva::EmRecordPose* pose = source_->GetModelPose()) {
+        const AfterimagePoseView pose = source_->GetModelPose();
+        if (pose.present) {
             const float offset[4] = {state_.baseOffset[0] + state_.spread, state_.baseOffset[1],
                                      state_.baseOffset[2], state_.baseOffset[3]};
-            ring_.Record(*pose, offset, source_->IsDrawable() ? 1 : 0);
+            ring_.Record(pose, offset, source_->IsDrawable() ? 1 : 0);
         }
         state_.captureRequested = 0;
     }
@@ -500,7 +522,7 @@ int32_t Afterimage::RestoreMemento(Game::Memento* memento, const GameMementoKey&
     const int32_t index = state_.index;
     state_ = m->state;
     state_.index = index;
-    ring_.Load(m->ring, m->Poses(), source_->GetModel());
+    ring_.Load(m->ring, m->Poses(), source_->GetModelPose());
     return 1;
 }
 

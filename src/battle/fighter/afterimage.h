@@ -17,9 +17,8 @@
 #include "battle/base/memento.h"
 
 namespace Prelk::Eva {
-class EmRecordModel;
-class EmRecordPose;
 class EmMaterialSet;
+class EmRecordPose;
 }  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Chara {
@@ -64,6 +63,22 @@ struct AfterimageFrame {
     int32_t spare = 0;
 };
 
+// The fighter's pose as the ring copies it: `matrixCount` model-space matrices (16 floats each,
+// one after the other, the first the root's) and `visibilityCount` visibility entries (0 shown,
+// -1 hidden). The counts stand while the model does; `present` is false while it has no pose
+// (a pose of a model without bones is present with no matrices).
+struct AfterimagePoseView {
+    const float* matrices = nullptr;
+    int32_t matrixCount = 0;
+    const int32_t* visibility = nullptr;
+    int32_t visibilityCount = 0;
+    bool present = false;
+};
+
+// The view of a record pose (a model read from record files): its node matrices, and its
+// visibility gathered into `visibility`, which must outlive the view.
+AfterimagePoseView ViewRecordPose(const Eva::EmRecordPose& pose, std::vector<int32_t>* visibility);
+
 // What the afterimage reads of its fighter. The fighter's action actor answers the position,
 // parts, facing, mirror, engine and side; the rest is the fighter's own.
 class AfterimageSource {
@@ -77,9 +92,8 @@ public:
     virtual bool IsAfterimageModeWithFlagC() const = 0;
     virtual bool IsAfterimageModeEnabled() const = 0;
     virtual bool IsDrawable() const = 0;
-    virtual const Eva::EmRecordModel* GetModel() const = 0;
-    // The model's current pose; null while it has none.
-    virtual const Eva::EmRecordPose* GetModelPose() const = 0;
+    // The model's current pose.
+    virtual AfterimagePoseView GetModelPose() const = 0;
     virtual const Eva::EmMaterialSet* GetModelMaterials() const = 0;
     // The fighter unit's count of drawn frames.
     virtual int32_t GetDrawCount() const = 0;
@@ -87,18 +101,18 @@ public:
     virtual void StopActorEffects(const Action::Actor* actor) = 0;
 };
 
-// A copy of a model pose as the ring keeps it: node matrices (16 floats each, row 3 the
-// translation) and visibility, the first node's matrix moved by the ghost's offset, and the
-// inverse of that moved matrix.
+// A copy of a model pose as the ring keeps it: the matrices (16 floats each, row 3 the
+// translation) and visibility, the first matrix moved by the ghost's offset, and the inverse of
+// that moved matrix.
 struct AfterimagePose {
     std::vector<float> matrices;
     std::vector<int32_t> visibility;
     float rootInverse[16] = {};
 
-    // Bytes of one pose image in a memento for a model of `nodes` nodes.
-    static std::size_t ImageSize(int32_t nodes) {
-        return static_cast<std::size_t>(nodes) * (16 * sizeof(float) + sizeof(int32_t)) +
-               16 * sizeof(float);
+    // Bytes of one pose image in a memento for a pose of those counts.
+    static std::size_t ImageSize(int32_t matrices, int32_t visibility) {
+        return static_cast<std::size_t>(matrices) * 16 * sizeof(float) +
+               static_cast<std::size_t>(visibility) * sizeof(int32_t) + 16 * sizeof(float);
     }
 };
 
@@ -113,17 +127,18 @@ public:
     };
     static_assert(sizeof(Header) == 144);
 
-    // Frees every pose, then makes depth + 1 poses (depth clamped to 0..31) for the model.
-    void Initialise(const Eva::EmRecordModel* model, int32_t delay);
+    // Frees every pose, then makes depth + 1 poses (depth clamped to 0..31) of the view's counts.
+    void Initialise(const AfterimagePoseView& sizes, int32_t delay);
     // The slot at the write index takes a copy of `current` with its first matrix moved by
-    // `offset`, and `drawable`.
-    void Record(const Eva::EmRecordPose& current, const float* offset, int32_t drawable);
+    // `offset`, and `drawable`. Entries the view lacks read as zero.
+    void Record(const AfterimagePoseView& current, const float* offset, int32_t drawable);
     // The pose to draw: the slot at the read counter when it is non-negative, drawable and
     // holds a pose; else null.
     const AfterimagePose* GetReadyPose() const;
 
     const Header& GetHeader() const { return header_; }
     int32_t GetNodeCount() const { return nodes_; }
+    int32_t GetVisibilityCount() const { return visibilityCount_; }
     const AfterimagePose* GetPose(int32_t slot) const;
     // The empty state of the pose ring (write index 0, read counter at -count).
     void Empty();
@@ -131,13 +146,14 @@ public:
     std::size_t GetImageSize() const;
     // The poses' images, one after the other (the header is saved by the caller).
     void Save(uint8_t* out) const;
-    // A saved depth other than the present one makes the ring again for `model` before the
-    // poses are read.
-    void Load(const Header& header, const uint8_t* in, const Eva::EmRecordModel* model);
+    // A saved depth other than the present one makes the ring again of the view's counts before
+    // the poses are read.
+    void Load(const Header& header, const uint8_t* in, const AfterimagePoseView& sizes);
 
 private:
     Header header_;
-    int32_t nodes_ = 0;
+    int32_t nodes_ = 0;  // matrices per pose
+    int32_t visibilityCount_ = 0;
     std::unique_ptr<AfterimagePose> poses_[kAfterimageFrameCount];
 };
 

@@ -28,11 +28,19 @@ bool FighterAfterimageSource::IsAfterimageModeEnabled() const {
 bool FighterAfterimageSource::IsDrawable() const {
     return fighter_->IsDrawable();
 }
-const Eva::EmRecordModel* FighterAfterimageSource::GetModel() const {
-    return fighter_->GetModel();
-}
-const Eva::EmRecordPose* FighterAfterimageSource::GetModelPose() const {
-    return fighter_->GetModelPose();
+AfterimagePoseView FighterAfterimageSource::GetModelPose() const {
+    AfterimagePoseView view;
+    if (const Eva::EmModel* model = fighter_->GetSkeletalModel()) {
+        const Eva::EmPose* pose = model->GetCurrentPose();
+        view.matrixCount = model->GetBoneCount();
+        view.visibilityCount = pose->GetMeshWords() != nullptr ? model->GetMeshCount() : 0;
+        view.matrices = pose->GetBones() != nullptr ? &pose->GetBones()[0].m[0][0] : nullptr;
+        view.visibility = pose->GetMeshWords();
+        view.present = true;
+        return view;
+    }
+    const Eva::EmRecordPose* pose = fighter_->GetModelPose();
+    return pose != nullptr ? ViewRecordPose(*pose, &recordVisibility_) : view;
 }
 const Eva::EmMaterialSet* FighterAfterimageSource::GetModelMaterials() const {
     return fighter_->GetModelMaterials();

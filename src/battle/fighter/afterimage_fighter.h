@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "battle/fighter/afterimage.h"
 
@@ -24,14 +25,17 @@ public:
     bool IsAfterimageModeWithFlagC() const override;
     bool IsAfterimageModeEnabled() const override;
     bool IsDrawable() const override;
-    const Eva::EmRecordModel* GetModel() const override;
-    const Eva::EmRecordPose* GetModelPose() const override;
+    // The skeletal model's frame being written (bones and mesh words); a fighter bound from
+    // record files alone gives its record pose.
+    AfterimagePoseView GetModelPose() const override;
     const Eva::EmMaterialSet* GetModelMaterials() const override;
     int32_t GetDrawCount() const override;
     void StopActorEffects(const Action::Actor* actor) override;
 
 private:
     const Actor* fighter_;
+    // The record pose's visibility entries, gathered for the view.
+    mutable std::vector<int32_t> recordVisibility_;
 };
 
 // Not under mode setting 0 at 5, not in replay playback, only for a local side.

@@ -82,8 +82,7 @@ struct FighterRig : AfterimageSource {
     bool IsAfterimageModeWithFlagC() const override { return modeActive && flagC; }
     bool IsAfterimageModeEnabled() const override { return modeActive && enabled; }
     bool IsDrawable() const override { return drawable; }
-    const Eva::EmRecordModel* GetModel() const override { return model.get(); }
-    const Eva::EmRecordPose* GetModelPose() const override { return pose.get(); }
+    AfterimagePoseView GetModelPose() const override { return ViewRecordPose(*pose, &visibility); }
     const Eva::EmMaterialSet* GetModelMaterials() const override { return materials.get(); }
     int32_t GetDrawCount() const override { return drawCount; }
     void StopActorEffects(const Action::Actor*) override { ++effectStops; }
@@ -101,6 +100,7 @@ struct FighterRig : AfterimageSource {
     std::unique_ptr<Eva::EmRecordModel> model;
     std::unique_ptr<Eva::EmMaterialSet> materials;
     std::unique_ptr<Eva::EmRecordPose> pose;
+    mutable std::vector<int32_t> visibility;
     int32_t timeScale = kFixedOne;
     int32_t sideTimeScale = kFixedOne;
     bool modeActive = true;
@@ -373,7 +373,8 @@ TEST(AfterimageTest, MementoRoundTrip) {
     EXPECT_EQ(std::memcmp(&a.GetPoseRing().GetHeader(), &ring, sizeof ring), 0);
     EXPECT_EQ(a.GetPoseRing().GetPose(1)->matrices, pose);
     EXPECT_EQ(a.GetPoseRing().GetPose(4), nullptr);
-    EXPECT_EQ(a.GetMementoSize(), sizeof(Afterimage::Memento) + 4 * AfterimagePose::ImageSize(2));
+    EXPECT_EQ(a.GetMementoSize(),
+              sizeof(Afterimage::Memento) + 4 * AfterimagePose::ImageSize(2, 2));
     EXPECT_EQ(a.SaveMemento(nullptr, key), 0);
     EXPECT_EQ(a.RestoreMemento(nullptr, key), 0);
 }

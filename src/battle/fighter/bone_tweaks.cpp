@@ -78,7 +78,9 @@ void ApplyBoneTweaks(const BoneTweakContext& c, BoneTweakNodes& nodes) {
             }
             return;
         case 25:
-            if (nodes.core >= 0 && nodes.core < nodes.count && nodes.visibility != nullptr)
+            if (nodes.core >= 0 &&
+                nodes.core < (nodes.visibilityCount >= 0 ? nodes.visibilityCount : nodes.count) &&
+                nodes.visibility != nullptr)
                 nodes.visibility[nodes.core] = c.actionVariantSet;
             return;
         default:

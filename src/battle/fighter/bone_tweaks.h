@@ -20,6 +20,8 @@ struct BoneTweakNodes {
     float (*matrices)[16] = nullptr;  // world matrices
     int32_t* visibility = nullptr;    // the current pose's visibility entries
     int32_t count = 0;
+    // The visibility entries (a skeletal model shows its meshes, not its bones); -1: `count`.
+    int32_t visibilityCount = -1;
     int32_t leftOption = -1;   // the node of part 20, "LHOPTION"
     int32_t rightOption = -1;  // the node of part 22, "RHOPTION"
     int32_t core = -1;         // `coreNodeIndex`

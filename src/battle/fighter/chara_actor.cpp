@@ -235,7 +235,7 @@ void Actor::ResetForRound() {
     for (float(&v)[4] : f.partPositions2) Zero4(v);
     Zero4(f.groundPoint);
     Zero4(f.cameraFocusPoint);
-    if (modelPose_) modelPose_->Reset();
+    ResetPoseVisibility();
     if (shadowPose_) shadowPose_->Reset();
 
     ResetStateWords();
@@ -848,8 +848,7 @@ int32_t Actor::RestoreMemento(Game::Memento* base, const GameMementoKey& key) {
     for (int i = 0; i < kAnimatorCount + 2; ++i)
         if (animatorObjects_[i]) animatorObjects_[i]->SetState(memento->animatorStates[i]);
     for (int i = 0; i < kGimmickNodeCount; ++i) {
-        if (modelPose_)
-            modelPose_->SetVisibility(fields_.gimmickNodeIndex[i], fields_.gimmickNodeState[i]);
+        SetPoseVisibility(fields_.gimmickNodeIndex[i], fields_.gimmickNodeState[i]);
         if (shadowPose_)
             shadowPose_->SetVisibility(fields_.gimmickShadowNodeIndex[i],
                                        fields_.gimmickNodeState[i]);
@@ -881,10 +880,9 @@ bool Actor::HasMementoKey(const GameMementoKey& key) {
 // ---- Nodes ----
 
 void Actor::ApplyNodeSwitchGroups() {
-    if (!modelPose_) return;
     for (const NodeSwitchGroup& g : fields_.nodeSwitchGroups)
         for (int k = 0; k < g.count && k < 3; ++k)
-            modelPose_->SetVisibility(g.nodes[k], k == g.current ? 0 : -1);
+            SetPoseVisibility(g.nodes[k], k == g.current ? 0 : -1);
 }
 
 void Actor::ResetNodeSwitchGroups() {

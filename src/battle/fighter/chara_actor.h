@@ -206,6 +206,9 @@ public:
     Eva::EmRecordPose* GetModelPose() { return modelPose_.get(); }
     // The skeletal model and its players (null before binding or without a skeletal model).
     const FighterRig* GetRig() const { return rig_.get(); }
+    // The posed skeletal model (null without one): what the fight reads its bones from. A
+    // fighter bound from record files only (tests' least models) reads the record pose instead.
+    Eva::EmModel* GetSkeletalModel() const { return rig_ ? rig_->GetModel() : nullptr; }
     // The texture list `textureList` points at (null without textures).
     Eva::EmTextureList* GetTextureListObject() const { return textureListObject_.get(); }
     // The effect job's model steps: the frame's world matrix and, while held in a throw, the
@@ -552,6 +555,20 @@ public:
     // Shows node `current` of each switch group and hides the others.
     void ApplyNodeSwitchGroups();
     void ResetNodeSwitchGroups();
+    // ---- The pose the fight reads (chara_pose.cpp) ----
+    // The model-space matrix of a bone of the frame's pose (the part bone indices); null
+    // outside the bones.
+    const float* PoseBoneMatrix(int32_t bone) const;
+    // The model-space matrix of a part node (partNodeIndex: the skeletal model's bones); null
+    // outside them.
+    const float* PoseNodeMatrix(int32_t node) const;
+    // Shows (0) or hides (-1) a node of the model: a mesh of the skeletal model. Outside the
+    // table nothing changes.
+    void SetPoseVisibility(int32_t node, int32_t value);
+    // Every node shown again.
+    void ResetPoseVisibility();
+    // The body animator's pose on the skeletal model alone (the bind-pose measures).
+    void PoseRigWithAnimator(const Eva::EmAnimator* animator);
 
     // ---- Gauges, damage, stun and combo ----
     void AddVitality(int32_t amount, uint32_t flags);
@@ -814,6 +831,9 @@ private:
     std::vector<float> lookMatrices_;
     std::vector<int32_t> lookVisibility_;
     void ApplyBoneTweaksToPose();
+    // The same two steps on the skeletal model's bones and meshes.
+    void UpdateSkeletalLookAt(Eva::EmModel* model, int32_t selection);
+    void ApplyBoneTweaksToModel(Eva::EmModel* model);
     // ---- chara_presentation.cpp ----
     void UpdateMotionLayers();
     void ReleaseAfterimages();

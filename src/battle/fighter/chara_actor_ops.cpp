@@ -343,7 +343,7 @@ void Actor::RefreshPartMatrices(uint32_t mask) {
     mask &= ~(1u << 21);
     for (int i = 0; i < 32; ++i) {
         if ((mask & (1u << i)) == 0) continue;
-        const float* bone = modelPose_ ? modelPose_->GetBoneMatrix(f.partBoneIndex[i]) : nullptr;
+        const float* bone = PoseBoneMatrix(f.partBoneIndex[i]);
         if (bone != nullptr) std::copy(bone, bone + 16, f.partMatrices[i]);
     }
     if (f.waistHoldPending != 0) {

@@ -1422,8 +1422,12 @@ struct GhostSource final : AfterimageSource {
     bool IsAfterimageModeWithFlagC() const override { return false; }
     bool IsAfterimageModeEnabled() const override { return false; }
     bool IsDrawable() const override { return true; }
-    const Eva::EmRecordModel* GetModel() const override { return model; }
-    const Eva::EmRecordPose* GetModelPose() const override { return nullptr; }
+    // The model's counts and no pose yet.
+    AfterimagePoseView GetModelPose() const override {
+        AfterimagePoseView view;
+        view.matrixCount = view.visibilityCount = model != nullptr ? model->GetNodeCount() : 0;
+        return view;
+    }
     const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
     int32_t GetDrawCount() const override { return 0; }
     void StopActorEffects(const Action::Actor*) override {}

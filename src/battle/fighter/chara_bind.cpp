@@ -260,7 +260,14 @@ void Actor::BindNames() {
     ActorFields& f = fields_;
     const Eva::EmAnimationFile* body =
         f.animators[0] != nullptr ? f.animators[0]->GetAnimation() : nullptr;
+    // With a skeletal model the parts are its bones (both for the matrices the parts copy and
+    // the nodes the look-at turns) and the switched nodes its meshes.
+    const Eva::EmModel* skeletal = GetSkeletalModel();
     for (int i = 0; i < kPartCount; ++i) {
+        if (skeletal != nullptr) {
+            f.partNodeIndex[i] = f.partBoneIndex[i] = skeletal->FindBone(kPartNames[i]);
+            continue;
+        }
         f.partNodeIndex[i] =
             f.modelInstance != nullptr ? f.modelInstance->FindBone(kPartNames[i]) : -1;
         f.partBoneIndex[i] = body != nullptr ? body->FindBone(kPartNames[i]) : -1;
@@ -270,7 +277,9 @@ void Actor::BindNames() {
     for (int g = 0; g < kGimmickNodeCount; ++g) {
         char name[8];
         std::snprintf(name, sizeof name, "GIM%d", g);
-        f.gimmickNodeIndex[g] = f.modelInstance != nullptr ? f.modelInstance->FindNode(name) : -1;
+        f.gimmickNodeIndex[g] = skeletal != nullptr          ? skeletal->FindNode(name)
+                                : f.modelInstance != nullptr ? f.modelInstance->FindNode(name)
+                                                             : -1;
         f.gimmickShadowNodeIndex[g] = f.shadowModel != nullptr ? f.shadowModel->FindNode(name) : -1;
     }
     f.gimmickNodesBound = 1;
@@ -282,7 +291,8 @@ void Actor::MeasureBindPose(int32_t action, uint32_t mask) {
     ActorFields& f = fields_;
     Eva::EmAnimator* animator = f.currentBodyAnimator;
     Action::IEngine* engine = CurrentEngine();
-    if (animator == nullptr || engine == nullptr || !modelPose_) return;
+    if (animator == nullptr || engine == nullptr || (!modelPose_ && GetSkeletalModel() == nullptr))
+        return;
     const uint8_t* table = FindCommandTable(action, Action::kCommandAnimation);
     if (table == nullptr) return;
     const Action::CommandList list = Action::GetCommandList(table);
@@ -291,6 +301,7 @@ void Actor::MeasureBindPose(int32_t action, uint32_t mask) {
     std::memcpy(&record, list.records, sizeof record);
     animator->Select(record.animation, static_cast<float>(record.firstFrame));
     ApplyBodyPose();
+    PoseRigWithAnimator(animator);
     RefreshPartMatrices(mask);
     RefreshPartPositions(mask);
 }
@@ -370,21 +381,6 @@ void Actor::Bind(const BindSide sides[2]) {
         f.modelInstance != nullptr ? std::make_unique<Eva::EmRecordPose>(f.modelInstance) : nullptr;
     shadowPose_ = f.shadowModel != nullptr ? std::make_unique<Eva::EmRecordPose>(f.shadowModel) : nullptr;
 
-    // Node-switch groups: "DST_g_k", the first missing k ends the group.
-    for (int g = 0; g < kNodeSwitchGroupCount; ++g) {
-        NodeSwitchGroup& group = f.nodeSwitchGroups[g];
-        group = {0, 0, {-1, -1, -1}};
-        for (int k = 0; k < 3 && f.modelInstance != nullptr; ++k) {
-            char name[16];
-            std::snprintf(name, sizeof name, "DST_%d_%d", g, k);
-            const int32_t node = f.modelInstance->FindNode(name);
-            if (node < 0) break;
-            group.nodes[k] = node;
-            group.count = k + 1;
-        }
-    }
-    ResetNodeSwitchGroups();
-
     // Materials: the fighter's own copies, since hatching changes their shaders.
     materialCopy_.reset(own.materials != nullptr ? own.materials->Duplicate() : nullptr);
     skeletonMaterialCopy_.reset(
@@ -401,6 +397,24 @@ void Actor::Bind(const BindSide sides[2]) {
                own.skeletonModel != nullptr ? own.skeletonModel->GetSkeletalBytes() : nullptr,
                own.skeletonModel != nullptr ? own.skeletonModel->GetSkeletalSize() : 0,
                f.modelMaterials, f.skeletonMaterials);
+
+    // Node-switch groups: "DST_g_k", the first missing k ends the group (meshes of the skeletal
+    // model when there is one).
+    const Eva::EmModel* skeletal = GetSkeletalModel();
+    for (int g = 0; g < kNodeSwitchGroupCount; ++g) {
+        NodeSwitchGroup& group = f.nodeSwitchGroups[g];
+        group = {0, 0, {-1, -1, -1}};
+        for (int k = 0; k < 3 && (skeletal != nullptr || f.modelInstance != nullptr); ++k) {
+            char name[16];
+            std::snprintf(name, sizeof name, "DST_%d_%d", g, k);
+            const int32_t node =
+                skeletal != nullptr ? skeletal->FindNode(name) : f.modelInstance->FindNode(name);
+            if (node < 0) break;
+            group.nodes[k] = node;
+            group.count = k + 1;
+        }
+    }
+    ResetNodeSwitchGroups();
 
     CreateAnimators(sides);
     if (f.charaId == 43 && own.glowText.data != nullptr)
@@ -457,7 +471,12 @@ void Actor::Bind(const BindSide sides[2]) {
     CreateAfterimages();
     // Secondary motion, external forces and the items of fighters 9 and 28.
     BindExtras(own);
-    if (f.charaId == 16 && f.modelInstance != nullptr) {
+    // Fighter 16's core turns (a bone); fighter 25's mask shows by style (a node).
+    if (f.charaId == 16 && skeletal != nullptr) {
+        f.coreNodeIndex = skeletal->FindBone("CORE");
+    } else if (f.charaId == 25 && f.costumeId == 1 && skeletal != nullptr) {
+        f.coreNodeIndex = skeletal->FindNode("MASK");
+    } else if (f.charaId == 16 && f.modelInstance != nullptr) {
         f.coreNodeIndex = f.modelInstance->FindBone("CORE");
     } else if (f.charaId == 25 && f.costumeId == 1 && f.modelInstance != nullptr) {
         f.coreNodeIndex = f.modelInstance->FindNode("MASK");

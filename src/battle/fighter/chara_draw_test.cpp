@@ -38,8 +38,7 @@ struct GhostSource : AfterimageSource {
     bool IsAfterimageModeWithFlagC() const override { return true; }
     bool IsAfterimageModeEnabled() const override { return true; }
     bool IsDrawable() const override { return true; }
-    const Eva::EmRecordModel* GetModel() const override { return model.get(); }
-    const Eva::EmRecordPose* GetModelPose() const override { return pose.get(); }
+    AfterimagePoseView GetModelPose() const override { return ViewRecordPose(*pose, &visibility); }
     const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
     int32_t GetDrawCount() const override { return 0; }
     void StopActorEffects(const Action::Actor*) override {}
@@ -48,6 +47,7 @@ struct GhostSource : AfterimageSource {
     Eva::EmModelSourceFiles files;
     std::unique_ptr<Eva::EmRecordModel> model;
     std::unique_ptr<Eva::EmRecordPose> pose;
+    mutable std::vector<int32_t> visibility;
 };
 
 // Two afterimages that have shown a pose (delay 0, one step each).

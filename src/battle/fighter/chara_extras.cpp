@@ -323,7 +323,7 @@ void Actor::RestoreSecondary(const std::vector<uint8_t>& in) {
 Eva::EmMatrix Actor::GetPartNodeWorldMatrix(int32_t part) const {
     const int32_t node = part >= 0 && part < kPartCount ? fields_.partNodeIndex[part] : -1;
     Eva::EmMatrix out;
-    const float* local = modelPose_ && node >= 0 ? modelPose_->GetNodeMatrix(node) : nullptr;
+    const float* local = PoseNodeMatrix(node);
     return EmMatrixMultiply(out, MatrixFromFloats(local),
                             MatrixFromFloats(fields_.charaWorldMatrix));
 }

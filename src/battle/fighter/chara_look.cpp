@@ -19,6 +19,7 @@ namespace Prelk::Game::Battle::Chara {
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kDegreesPerRadian = 57.29577951f;
 constexpr float kNearlyParallel = 0.9999999f;
 constexpr int32_t kPartChest = 2;
 constexpr int32_t kPartLeftEye = 26;
@@ -495,6 +496,10 @@ void Actor::CaptureLookTargets(const Actor* opponent) {
 }
 
 void Actor::UpdateLookAt(int32_t selection) {
+    if (Eva::EmModel* skeletal = GetSkeletalModel()) {
+        UpdateSkeletalLookAt(skeletal, selection);
+        return;
+    }
     // The turns start from the pose the model job applied this frame.
     Eva::EmRecordPose* pose = modelPose_.get();
     const Eva::EmRecordModel* model = pose != nullptr ? pose->GetModel() : nullptr;
@@ -548,6 +553,69 @@ void Actor::ApplyBoneTweaksToPose() {
         if (lookVisibility_[i] != pose->GetVisibility(i))
             pose->SetVisibility(i, lookVisibility_[i]);
     }
+}
+
+void Actor::UpdateSkeletalLookAt(Eva::EmModel* model, int32_t selection) {
+    // The turns start from the bones the model job posed this frame: their model-space matrices
+    // and rotations, and each bone's animated local turn (its bind turn when the frame leaves
+    // the bone's rotation alone).
+    Eva::EmMatrix* bones = model->GetBoneMatrices();
+    const int32_t count = bones != nullptr ? model->GetBoneCount() : 0;
+    if (static_cast<int32_t>(lookNodes_.size()) != count) lookNodes_.resize(count);
+    const Eva::EmSkeleton& skeleton = model->GetSkeleton();
+    for (int32_t i = 0; i < count; ++i) {
+        LookNode& node = lookNodes_[i];
+        std::memcpy(node.world, &bones[i].m[0][0], sizeof node.world);
+        const Eva::EmBoneControl* control = model->GetBoneControl(i);
+        if ((control->flags & (Eva::kEmBoneRotation | Eva::kEmBoneRotationAbsolute)) != 0) {
+            for (int k = 0; k < 3; ++k) node.localEuler[k] = control->rotation[k];
+        } else {
+            Eva::EmMatrix local;
+            skeleton.GetLocalMatrix(i, &local.m[0][0]);
+            Eva::EmQuaternion q;
+            EmQuaternionFromMatrix(q, local);
+            const float quaternion[4] = {q.x, q.y, q.z, q.w};
+            float radians[3];
+            QuaternionToEuler(quaternion, radians);
+            for (int k = 0; k < 3; ++k) node.localEuler[k] = radians[k] * kDegreesPerRadian;
+        }
+        const Eva::EmBoneTransform* transform = model->GetBoneTransform(i);
+        std::memcpy(node.rotation, transform->rotation, sizeof node.rotation);
+        for (int k = 0; k < 3; ++k) node.scale[k] = transform->scale[k];
+        node.parent = skeleton.GetParent(i);
+    }
+    UpdateLookTargets(selection);
+    for (int32_t i = 0; i < count; ++i) std::memcpy(&bones[i].m[0][0], lookNodes_[i].world, 64);
+    ApplyBoneTweaksToModel(model);
+}
+
+void Actor::ApplyBoneTweaksToModel(Eva::EmModel* model) {
+    Eva::EmMatrix* bones = model->GetBoneMatrices();
+    if (bones == nullptr || model->GetBoneCount() == 0) return;
+    const int32_t count = model->GetBoneCount();
+    ActorFields& f = fields_;
+    lookMatrices_.resize(static_cast<std::size_t>(count) * 16);
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(&lookMatrices_[static_cast<std::size_t>(i) * 16], &bones[i].m[0][0], 64);
+    BoneTweakNodes nodes;
+    nodes.matrices = reinterpret_cast<float(*)[16]>(lookMatrices_.data());
+    nodes.visibility = model->GetCurrentPose()->GetMeshWords();
+    nodes.count = count;
+    nodes.visibilityCount = nodes.visibility != nullptr ? model->GetMeshCount() : 0;
+    nodes.leftOption = f.partNodeIndex[20];
+    nodes.rightOption = f.partNodeIndex[22];
+    nodes.core = f.coreNodeIndex;
+    nodes.rightOptionAnimated = model->IsBoneAnimated(nodes.rightOption) != 0;
+    BoneTweakContext context;
+    context.charaId = f.charaId;
+    const bool playsOther =
+        f.playerIndex >= 0 && f.playerIndex < 2 && GetEngine() != f.actionEngines[f.playerIndex];
+    context.swap = ComputeBoneSwap(f.mirrored, playsOther, GetScriptFlags2());
+    context.actionVariantSet = f.actionVariantSet;
+    context.coreAngle = f.events.lookTarget[2];
+    ApplyBoneTweaks(context, nodes);
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(&bones[i].m[0][0], &lookMatrices_[static_cast<std::size_t>(i) * 16], 64);
 }
 
 void Actor::UpdateLookTargets(int32_t selection) {

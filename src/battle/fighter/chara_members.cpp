@@ -322,7 +322,7 @@ void Actor::SetGimmickNodeState(int32_t index, int32_t value) {
     if ((f.charaId == 6 || f.charaId == 33) && f.actionVariantSet == 1 && index == 0) value = 0;
     if (f.charaId == 9 && index >= 4 && GetItemStock(index - 4) == 0) value = -1;
     if (f.charaId == 28 && index == 0 && GetItemStock(0) != 0) value = 0;
-    if (modelPose_) modelPose_->SetVisibility(f.gimmickNodeIndex[index], value);
+    SetPoseVisibility(f.gimmickNodeIndex[index], value);
     if (shadowPose_) shadowPose_->SetVisibility(f.gimmickShadowNodeIndex[index], value);
     f.gimmickNodeState[index] = value;
 }
@@ -332,10 +332,9 @@ bool Actor::AdvanceNodeSwitchGroup(int32_t group) {
     NodeSwitchGroup& g = fields_.nodeSwitchGroups[group];
     const int32_t count = std::min(g.count, 3);
     if (g.current >= count) return false;
-    if (modelPose_ && g.current >= 0) modelPose_->SetVisibility(g.nodes[g.current], -1);
+    if (g.current >= 0) SetPoseVisibility(g.nodes[g.current], -1);
     ++g.current;
-    if (modelPose_ && g.current >= 0 && g.current < count)
-        modelPose_->SetVisibility(g.nodes[g.current], 0);
+    if (g.current >= 0 && g.current < count) SetPoseVisibility(g.nodes[g.current], 0);
     return true;
 }
 

@@ -156,10 +156,11 @@ void Actor::ApplyMotion() {
         CameraAnimationWeight(f.cameraBlend.value, f.cameraBlend.weight, f.cameraBlend.rate,
                               f.members.cameraAnimationWeight);
     ApplyBodyPose();
-    // A held fighter playing the thrower's animation has its waist fitted to its own size.
+    // A held fighter playing the thrower's animation has its waist fitted to its own size (the
+    // skeletal model's by its rig, below).
     const Actor* opponent = GetOpponent();
-    if (modelPose_ && opponent != nullptr && IsHeldInThrow() && f.members.playsThrowerScript != 0 &&
-        f.currentBodyAnimator != nullptr) {
+    if (modelPose_ && GetSkeletalModel() == nullptr && opponent != nullptr && IsHeldInThrow() &&
+        f.members.playsThrowerScript != 0 && f.currentBodyAnimator != nullptr) {
         const int32_t node = f.partNodeIndex[kPartWaist];
         if (const float* m = modelPose_->GetNodeMatrix(node)) {
             float adjusted[16];

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -227,6 +229,93 @@ TEST_P(CharaSampleFighterTest, TheSkeletalModelFollowsTheGameplayPoseFrameByFram
     check(0, 20);
     // Standing, crouching, walking and the jab each posed the model.
     EXPECT_GE(clips.size(), 4u);
+}
+
+// The fight reads the skeletal model: every part's matrix is its bone's in the frame's pose, so
+// the parts the model's own constraints place (the aimed head, the reaching legs) stand where the
+// record pose does not put them; the look-at turns the head bone of that pose, and the parts read
+// the turn.
+TEST_P(CharaSampleFighterTest, ThePartsAndTheLookComeFromTheSkeletalModel) {
+    BindActors(SkeletalMiniSide(View(script_)));
+    Eva::EmModel* model = A().GetSkeletalModel();
+    ASSERT_NE(model, nullptr);
+    const int32_t head = model->FindBone("HEAD");
+    ASSERT_GE(head, 0);
+    EXPECT_EQ(Fx().partBoneIndex[kPartHead], head);
+    EXPECT_EQ(Fx().partNodeIndex[kPartHead], head);
+    float apart = 0.0f;  // the largest difference from the record pose's nodes
+    for (uint32_t word : {0u, 0u, kDown, kDown, kDown, kDown, 0u, 0u}) {
+        Frame(word);
+        A().ApplyMotion();
+        A().RefreshPartMatrices(0xFFFFFFFFu);
+        const Eva::EmMatrix* bones = model->GetBoneMatrices();
+        for (int32_t i = 0; i < 32; ++i) {
+            const int32_t bone = Fx().partBoneIndex[i];
+            if (i == 21 || bone < 0) continue;
+            ASSERT_EQ(std::memcmp(Fx().partMatrices[i], &bones[bone].m[0][0], 64), 0)
+                << GetPartName(i);
+            const float* record =
+                A().GetModelPose()->GetNodeMatrix(A().GetModel()->FindNode(GetPartName(i)));
+            ASSERT_NE(record, nullptr) << GetPartName(i);
+            for (int k = 0; k < 16; ++k)
+                apart = std::max(apart, std::fabs(Fx().partMatrices[i][k] - record[k]));
+        }
+    }
+    EXPECT_GT(apart, 1e-3f);
+
+    // The opponent's parts above and beside the fighter: the look turns the head bone.
+    ActorFields& other = gSampleActors[1]->Fields();
+    const float target[4] = {-0.5f, 2.8f, 1.5f, 1.0f};
+    for (int32_t id : {1, 2, 3, 24}) std::memcpy(other.partPositions[id], target, sizeof target);
+    A().CaptureLookTargets(gSampleActors[1]);
+    A().ApplyMotion();
+    Eva::EmMatrix before = model->GetBoneMatrices()[head];
+    A().UpdateLookAt(kLookHead | kLookEyes | kLookHeadJump | kLookEyesJump);
+    const Eva::EmMatrix& after = model->GetBoneMatrices()[head];
+    EXPECT_NE(std::memcmp(&before, &after, sizeof before), 0);
+    A().RefreshPartMatrices(1u << kPartHead);
+    EXPECT_EQ(std::memcmp(Fx().partMatrices[kPartHead], &after.m[0][0], 64), 0);
+
+    // The afterimages copy the same pose: a matrix per bone, an entry per mesh.
+    for (int32_t i = 0; i < 2; ++i) {
+        ASSERT_NE(A().GetAfterimage(i), nullptr);
+        EXPECT_EQ(A().GetAfterimage(i)->GetPoseRing().GetNodeCount(), model->GetBoneCount());
+        EXPECT_EQ(A().GetAfterimage(i)->GetPoseRing().GetVisibilityCount(), model->GetMeshCount());
+    }
+}
+
+// Nodes the fight shows and hides are the skeletal model's meshes: a hidden gimmick node stays
+// hidden in the frames that follow until it is shown again, and fighter 25's style shows its
+// mask node through the bone tweaks.
+TEST_P(CharaSampleFighterTest, SwitchedNodesShowAndHideTheSkeletalModelsMeshes) {
+    BindActors(SkeletalMiniSide(View(script_)));
+    Eva::EmModel* model = A().GetSkeletalModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_GT(model->GetMeshCount(), 0);
+    const auto shown = [&] { return model->GetDrawnVariant(0, *model->GetCurrentPose()); };
+    const auto modelFrame = [&] {
+        Frame(0);
+        A().ApplyMotion();
+        A().ApplyHeldPose();
+        A().CommitModelPose();
+    };
+    Fx().gimmickNodeIndex[1] = 0;
+    A().SetGimmickNodeState(1, -1);
+    EXPECT_EQ(shown(), -1);
+    modelFrame();
+    modelFrame();
+    EXPECT_EQ(shown(), -1) << "carried into later frames";
+    A().SetGimmickNodeState(1, 0);
+    EXPECT_EQ(shown(), 0);
+
+    Fx().charaId = 25;
+    Fx().coreNodeIndex = 0;
+    for (int32_t style : {-1, 0}) {
+        Fx().actionVariantSet = style;
+        A().ApplyMotion();
+        A().UpdateLookAt(0);
+        EXPECT_EQ(shown(), style);
+    }
 }
 
 TEST_P(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {

@@ -238,16 +238,16 @@ void Loader::ReleaseAll() {
 
 bool Loader::IsLoaded(const LoadRequest&) {
     for (const Package& entry : packages_) {
-        if (entry.Sprites && !entry.Sprites->IsLoaded()) return false;
-        if (entry.Textures && !entry.Textures->IsLoaded()) return false;
+        if (entry.Sprites && !entry.Sprites->IsReady()) return false;
+        if (entry.Textures && !entry.Textures->IsReady()) return false;
     }
     return true;
 }
 
 int32_t Loader::GetError(const LoadRequest&) {
     for (const Package& entry : packages_) {
-        if (entry.Sprites && entry.Sprites->IsFailed()) return 1;
-        if (entry.Textures && entry.Textures->IsFailed()) return 1;
+        if (entry.Sprites && entry.Sprites->IsError()) return 1;
+        if (entry.Textures && entry.Textures->IsError()) return 1;
     }
     return 0;
 }

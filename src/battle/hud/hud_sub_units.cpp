@@ -24,17 +24,7 @@ std::unique_ptr<IHudView> LeastSubUnit::MakeView(const BattleSetup&) {
     return std::make_unique<EmptyView>();
 }
 
-Cursor::Unit::Unit() : LeastSubUnit(kCursorTraits, {kPackageCursor, kPackageCursorText}) {}
 Subtitle::Unit::Unit()
     : LeastSubUnit(kSubtitleTraits, {}, {kPackageSubtitle, kPackageSubtitle + 1}) {}
-Notice::Unit::Unit() : LeastSubUnit(kNoticeTraits, {kPackageNotice}) {}
-Training::Unit::Unit() : LeastSubUnit(kTrainingTraits, {kPackageTraining}) {}
-Announce::Unit::Unit()
-    : LeastSubUnit(kAnnounceTraits,
-                   {kPackageAnnounce, kPackageAnnounceTu3, kPackageChara, kPackageChara + 1}) {}
-Result::Unit::Unit()
-    : LeastSubUnit(kResultTraits, {kPackageResult, kPackageResultText, kPackageChara,
-                                   kPackageChara + 1, kPackageComment, kPackageComment + 1}) {}
-Continue::Unit::Unit() : LeastSubUnit(kContinueTraits, {kPackageContinue}) {}
 
 }  // namespace Prelk::Game::Battle::Hud

@@ -4,12 +4,15 @@
 #include <new>
 
 #include "battle/base/system_link.h"
+#include "battle/hud/announce/announce_unit.h"
 #include "battle/hud/base/hud_messages.h"
 #include "battle/hud/base/hud_packages.h"
 #include "battle/hud/base/hud_setup_view.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
 #include "battle/hud/hud_loader.h"
 #include "battle/hud/hud_sub_units.h"
+#include "battle/hud/notice/notice_unit.h"
+#include "battle/hud/training/training_unit.h"
 
 namespace Prelk::Game::Battle::Hud {
 namespace {
@@ -107,10 +110,10 @@ void Unit::Init(const BattleSetup& setup) {
                 made = cockpit_ = Cockpit::Unit::Create();
                 break;
             case SubUnitKind::Notice:
-                made = notice_ = new (std::nothrow) Notice::Unit();
+                made = notice_ = Notice::Unit::Create();
                 break;
             case SubUnitKind::Announce:
-                made = announce_ = new (std::nothrow) Announce::Unit();
+                made = announce_ = Announce::Unit::Create();
                 break;
             case SubUnitKind::Cursor:
                 made = cursor_ = new (std::nothrow) Cursor::Unit();
@@ -125,7 +128,7 @@ void Unit::Init(const BattleSetup& setup) {
                 made = subtitle_ = new (std::nothrow) Subtitle::Unit();
                 break;
             case SubUnitKind::Training:
-                made = training_ = new (std::nothrow) Training::Unit();
+                made = training_ = Training::Unit::Create();
                 break;
         }
         if (made != nullptr) subUnits_.push_back(made);
@@ -175,17 +178,21 @@ bool Unit::IsResultFinished() {
 // Every HUD makes a cockpit and notices; one that could not be made is skipped.
 void Unit::SaveMemento(const GameMementoKey& key) {
     if (cockpit_ != nullptr) cockpit_->SaveMemento(key);
-    if (training_ != nullptr) training_->ShowSnapshotStored();
+    if (training_ != nullptr) training_->ShowMementoStored();
 }
 
 void Unit::RestoreMemento(const GameMementoKey& key) {
     if (cockpit_ != nullptr) cockpit_->RestoreMemento(key);
     if (notice_ != nullptr) notice_->Clear();
-    if (training_ != nullptr) training_->ShowSnapshotRestored();
+    if (training_ != nullptr) training_->ShowMementoRestored();
 }
 
 bool Unit::IsHudReady() const {
     return const_cast<Unit*>(this)->IsAnnounceFinished();
+}
+
+bool Unit::IsHudResultFinished() const {
+    return const_cast<Unit*>(this)->IsResultFinished();
 }
 
 int32_t Unit::PushMemento(const GameMementoKey& key) {
@@ -213,6 +220,18 @@ bool GetShownVitality(int32_t player, float* out) {
     const Cockpit::Vital* vital = view != nullptr ? view->GetVital(player) : nullptr;
     if (vital == nullptr) return false;
     *out = vital->GetVitality().current;
+    return true;
+}
+
+bool GetShownRevenge(int32_t player, float* out) {
+    ISystem* system = ISystem::GetInstance();
+    const auto* hud =
+        system != nullptr ? dynamic_cast<const Unit*>(system->GetUnit(kUnitHud)) : nullptr;
+    const Cockpit::Unit* cockpit = hud != nullptr ? hud->GetCockpit() : nullptr;
+    const Cockpit::View* view = cockpit != nullptr ? cockpit->GetCockpitView() : nullptr;
+    const Cockpit::Uc* uc = view != nullptr ? view->GetUc(player) : nullptr;
+    if (uc == nullptr) return false;
+    *out = uc->GetGauge().target;
     return true;
 }
 

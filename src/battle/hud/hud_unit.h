@@ -88,6 +88,7 @@ public:
     // What the battle core's views of unit 3 ask.
     void SetDrawSwitch(bool on) override { SetVisible(on); }
     bool IsHudReady() const override;
+    bool IsHudResultFinished() const override;
     int32_t PushMemento(const GameMementoKey& key) override;
     int32_t PopMemento(const GameMementoKey& key) override;
     bool HasMemento(const GameMementoKey& key) const override;
@@ -125,5 +126,8 @@ private:
 // The vitality the running battle's cockpit shows for player 0 or 1 (the eased value, 0..1);
 // false without a battle, a cockpit view or that player.
 bool GetShownVitality(int32_t player, float* out);
+// The zoruv combo gauge's target in the running battle's cockpit for player 0 or 1 (0..1, the
+// value the fighter last reported); false without a battle, a cockpit view or that player.
+bool GetShownRevenge(int32_t player, float* out);
 
 }  // namespace Prelk::Game::Battle::Hud

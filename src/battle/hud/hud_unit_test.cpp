@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/hud/announce/announce_unit.h"
 #include "battle/hud/base/hud_packages.h"
 #include "battle/hud/base/hud_setup_view.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
 #include "battle/hud/hud_sub_units.h"
+#include "battle/hud/notice/notice_unit.h"
+#include "battle/hud/training/training_unit.h"
 #include "battle/testing/battle_system_test_base.h"
 #include "ui/sprite_factory.h"
 
@@ -175,10 +178,14 @@ TEST_F(HudUnitTest, QueriesAndSnapshotsWithAndWithoutSubUnits) {
     ASSERT_NE(training->GetTraining(), nullptr);
     EXPECT_EQ(training->GetResult(), nullptr);
     training->SaveMemento(kTrainingMementoKey);
-    EXPECT_EQ(training->GetTraining()->GetLastSnapshotShown(), 0);
+    ASSERT_NE(training->GetTraining()->GetIndicator(), nullptr);
+    EXPECT_EQ(training->GetTraining()->GetIndicator()->GetMode(), 0);
+    // A restore drops the notices waiting.
+    Notice::Player* notices = training->GetNotice()->GetNoticeView()->GetPlayer(0);
+    notices->Push(Notice::Record{Notice::kFirstAttack, 0, 0, 1});
     training->RestoreMemento(kTrainingMementoKey);
-    EXPECT_EQ(training->GetTraining()->GetLastSnapshotShown(), 1);
-    EXPECT_EQ(training->GetNotice()->GetClearCount(), 1);
+    EXPECT_EQ(training->GetTraining()->GetIndicator()->GetMode(), 1);
+    EXPECT_EQ(notices->GetWaitingBonuses(), 0u);
     EXPECT_TRUE(training->IsReady());
 }
 
@@ -219,8 +226,8 @@ TEST_F(HudBattleTest, EverySubUnitWithAViewGetsItsTwoTasks) {
               (std::vector<std::string>{"HUD COCKPIT", "HUD CURSOR", "HUD ANNOUNCE", "HUD NOTICE",
                                         "HUD RESULT", "HUD CONTINUE", "HUD SUBTITLE"}));
     // The result view waits for its message; the others started with their tasks.
-    auto* notice = static_cast<EmptyView*>(hud->GetNotice()->GetView());
-    auto* result = static_cast<EmptyView*>(hud->GetResult()->GetView());
+    Notice::View* notice = hud->GetNotice()->GetNoticeView();
+    Result::View* result = hud->GetResult()->GetResultView();
     EXPECT_TRUE(notice->IsStarted());
     EXPECT_FALSE(result->IsStarted());
     hud->UnregisterTasks();

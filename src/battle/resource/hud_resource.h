@@ -7,7 +7,7 @@
 #include "battle/resource/battle_resource.h"
 #include "render/assets/em_model.h"
 #include "ui/sprite/sprite_layout.h"
-#include "ui/sprite_factory.h"
+#include "ui/sprite/sprite_resources.h"
 
 namespace Prelk::Eva {
 // Sprite layouts start with the "#EMS" signature. A type of its own, so its file check (the
@@ -46,8 +46,8 @@ public:
 
     // The layout's bytes once built (never unchecked bytes).
     const void* GetData() const override { return RawFileResource::GetData(); }
-    bool IsLoaded() const override { return GetState() == kResourceBuilt; }
-    bool IsFailed() const override { return GetState() == kResourceFailed; }
+    bool IsReady() const override { return GetState() == kResourceBuilt; }
+    bool IsError() const override { return GetState() == kResourceFailed; }
     // The checked layout once built, else null.
     const Eva::EmSpriteLayout* GetLayout() const {
         return GetData() != nullptr ? Eva::EmSpriteLayout::FromChecked(GetData()) : nullptr;
@@ -68,8 +68,8 @@ public:
         return Battle::TextureResource::GetTextureList();
     }
     Eva::EmTextureList* GetTextures() const override { return GetTextureList(); }
-    bool IsLoaded() const override { return GetState() == kResourceBuilt; }
-    bool IsFailed() const override { return GetState() == kResourceFailed; }
+    bool IsReady() const override { return GetState() == kResourceBuilt; }
+    bool IsError() const override { return GetState() == kResourceFailed; }
 
 private:
     TextureResource() = default;

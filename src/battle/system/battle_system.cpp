@@ -44,6 +44,7 @@
 #include "render/passes/render_pass.h"
 #include "render/passes/render_pass_list.h"
 #include "render/passes/render_services.h"
+#include "ui/sprite/sprite_callbacks_sounds.h"
 
 namespace Prelk {
 
@@ -97,6 +98,11 @@ uint32_t BattlePassFlags(int32_t presentationMode) {
     const uint32_t set =
         static_cast<uint32_t>(presentationMode) < 8u ? kPassSets[presentationMode] : 0u;
     return set | RenderPass::kBattlePassFlags;
+}
+
+// Sprite layouts' battle sound keys play through the running battle's sound unit.
+void PlaySpriteBattleSe(int32_t cue) {
+    System::GetInstance()->PlaySystemSound(cue);
 }
 
 }  // namespace
@@ -402,6 +408,7 @@ void System::Start() {
         HookSetGameSpeed(configured);
     }
     RenderPass::SetBattleFlag(true);
+    Game::Sprite::SetBattleSeHook(&PlaySpriteBattleSe);
 }
 
 void System::AddStartTask(int32_t kind) {
@@ -703,10 +710,12 @@ void System::Stop() {
     Afx::Device::GetInstance().ResetStereoConvergence();
     RenderPass::SetBattleFlag(false);
     RenderParam::Reset();
+    Game::Sprite::SetBattleSeHook(nullptr);
 }
 
 void System::Teardown() {
     if (state_ == kSystemIdle) return;
+    Game::Sprite::SetBattleSeHook(nullptr);
     // A battle torn down without its stop still gives its canvases back.
     if (renderPasses_) RenderPass::Teardown(lists_[1]);
     renderPasses_ = false;

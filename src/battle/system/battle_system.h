@@ -371,7 +371,7 @@ public:
     bool IsFighting() const override { return flow_.GetState() == kFlowFight; }
     bool IsSetDecidedAtOnce() const { return (working_.Block.BattleFlags & 1) != 0; }
     bool IsSetDecided() const;
-    bool IsFightShown() const;
+    bool IsFightShown() const override;
     int32_t IsHighlighted() const override { return highlighted_; }
     void SetHighlighted(int32_t flag) override { highlighted_ = flag; }
 

@@ -384,6 +384,11 @@ bool SystemManagerHost::IsHudReady() const {
     return hud == nullptr || hud->IsHudReady();
 }
 
+bool SystemManagerHost::IsHudResultFinished() const {
+    const auto* hud = dynamic_cast<const IHudReadiness*>(s_.GetUnit(kUnitHud));
+    return hud == nullptr || hud->IsHudResultFinished();
+}
+
 void SystemManagerHost::Send(const GameMessageRecord& m) {
     int32_t words[3 + kGameMessageMoreWords] = {m.a, m.b, m.c};
     for (int32_t i = 0; i < kGameMessageMoreWords; ++i) words[3 + i] = m.more[i];

@@ -86,6 +86,7 @@ public:
     bool GetResultGauges(int32_t side, int32_t* five) const override;
     bool IsStageEventFinished(int32_t* result) const override;
     bool IsHudReady() const override;
+    bool IsHudResultFinished() const override;
     void Send(const GameMessageRecord& message) override;
     void PlayCue(int32_t channel, int32_t cue) override;
     void StopCue(int32_t channel) override;

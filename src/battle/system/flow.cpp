@@ -580,8 +580,10 @@ void Flow::StepWork(IFlowHost& host) {
                     NextStep(5);
                 }
             } else if (step_ == 5) {
-                // Without a HUD unit a short pause stands in for its readiness.
-                const bool hudDone = host.HasHud() ? Bounded(gm->IsHudReady(), host) : Waited(4);
+                // The result display may hold the battle (a new record's banner); without a
+                // HUD unit a short pause stands in for it.
+                const bool hudDone =
+                    host.HasHud() ? Bounded(gm->IsHudResultFinished(), host) : Waited(4);
                 const bool go =
                     host.SkipRequest(SkipKindA(host), 1) || kind == kBattleKindArcade || hudDone;
                 if (go) {

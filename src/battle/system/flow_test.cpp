@@ -127,6 +127,7 @@ public:
         return knockedOut[side] ? 0 : kFixedOne / 2;
     }
     bool IsHudReady() const override { return hudReady; }
+    bool IsHudResultFinished() const override { return resultFinished; }
     bool HasHud() const override { return hasHud; }
 
     BattleSetup setup;
@@ -143,6 +144,7 @@ public:
     bool skip = false;
     bool posesEnd = true;
     bool hudReady = true;
+    bool resultFinished = true;
     bool hasHud = true;
     int32_t frame = 0;
     int32_t result = -1;
@@ -365,7 +367,7 @@ TEST(FlowTest, AWholeMatchRunsToItsResultAndRepeatsExactly) {
     EXPECT_EQ(logs[0], logs[1]);
 }
 
-TEST(FlowTest, TheSingleFighterEndWaitsForTheHudOrFourFramesWithoutOne) {
+TEST(FlowTest, TheSingleFighterEndWaitsForTheResultOrFourFramesWithoutAHud) {
     for (const bool hasHud : {false, true}) {
         SCOPED_TRACE(hasHud);
         PuppetBattle battle;
@@ -378,7 +380,8 @@ TEST(FlowTest, TheSingleFighterEndWaitsForTheHudOrFourFramesWithoutOne) {
         ASSERT_EQ(battle.flow.GetState(), 7);
         for (int32_t i = 0; i < 1000 && battle.flow.GetStep() != 5; ++i) battle.Run(1);
         ASSERT_EQ(battle.flow.GetStep(), 5);
-        battle.hudReady = false;
+        // The announcements' readiness does not hold this step; the result display does.
+        battle.resultFinished = false;
         int32_t frames = 0;
         while (battle.flow.GetState() == 7 && frames < 2000) frames += battle.Run(1);
         EXPECT_EQ(frames, hasHud ? kFlowWaitBound : 4);

@@ -97,6 +97,7 @@ public:
     // The stage unit's event: true when finished, with its result.
     virtual bool IsStageEventFinished(int32_t* /*result*/) const { return false; }
     virtual bool IsHudReady() const { return true; }
+    virtual bool IsHudResultFinished() const { return true; }
     virtual void Send(const GameMessageRecord& /*message*/) {}
     virtual void PlayCue(int32_t /*channel*/, int32_t /*cue*/) {}
     virtual void StopCue(int32_t /*channel*/) {}
@@ -190,6 +191,7 @@ public:
     bool IsFighting() const { return host_ != nullptr && host_->IsFighting(); }
     bool CanScore(int32_t /*side*/) const { return IsFighting(); }
     bool IsHudReady() const { return host_ == nullptr || host_->IsHudReady(); }
+    bool IsHudResultFinished() const { return host_ == nullptr || host_->IsHudResultFinished(); }
 
     void AddRating(int32_t side, int32_t kind, int32_t flags, int32_t value, bool force) override;
     int32_t GetRating(int32_t side, int32_t which, int32_t round) const;

@@ -397,9 +397,13 @@ int32_t EmAnimation::Evaluate(uint32_t flags) {
         uint8_t* record = Record(buffer, s.record);
         Interpolate(s, mode_, Slot(record, s.component + 1));
         StoreU32(record + 4, 1);
-        const uint32_t bit = (s.flags & kEmTrackAbsolute) != 0 ? 0x10000u << s.component
-                                                                : 1u << s.component;
-        StoreU32(record, LoadU32(record) | bit);
+        // The flag word has sixteen bits per kind: a file may declare more components than
+        // that, whose values are written but carry no flag.
+        if (s.component < 16) {
+            const uint32_t bit = (s.flags & kEmTrackAbsolute) != 0 ? 0x10000u << s.component
+                                                                    : 1u << s.component;
+            StoreU32(record, LoadU32(record) | bit);
+        }
     };
     const int32_t tracks = EmReadU16(anim + 2);
     for (int32_t i = 0; i < tracks; ++i) {

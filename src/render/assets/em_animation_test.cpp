@@ -241,6 +241,24 @@ TEST(EmAnimationEvaluate, YOnlyRotationAbsoluteFlagAndTracksOutsideTheKeyRule) {
     }
 }
 
+TEST(EmAnimationEvaluate, ComponentsPastTheFlagWordKeepTheirValuesWithoutAFlag) {
+    // Twenty components: 19 lies past the sixteen flag bits of either kind.
+    EmTrackSource high = Track(1, 19, 0, {0, 10}, {7.0f, 7.0f});
+    EmTrackSource highAbsolute = Track(2, 19, 0, {0, 10}, {3.0f, 3.0f});
+    highAbsolute.absolute = true;
+    EmTrackSource low = Track(2, 1, 0, {0, 10}, {5.0f, 5.0f});
+    EmAnimationFileSource file = SkeletalFile({Clip("a", 10, {high, highAbsolute, low})});
+    file.components = 20;
+    const std::string data = EmWriteAnimationFile(file);
+    Player a = Bind(data);
+    a->SetFrame(0);
+    ASSERT_EQ(a->Evaluate(1), 1);
+    EXPECT_FLOAT_EQ(Slot(*a, 1, 19)[0], 7.0f);
+    EXPECT_FLOAT_EQ(Slot(*a, 2, 19)[0], 3.0f);
+    EXPECT_EQ(a->GetRecordFlags(1), 0u);
+    EXPECT_EQ(a->GetRecordFlags(2), kEmBoneRotation);
+}
+
 TEST(EmAnimationMirror, PartnersSwapFlipOnceAndNeedATable) {
     const std::string data = EmWriteAnimationFile(SkeletalFile({Clip(
         "a", 10,

@@ -476,9 +476,23 @@ bool EmEvaluateColorCurve(const EmMeshColorCurve& curve, const char* name, float
 int32_t EmDrawModel(EmRenderView* view, EmModel* model, EmMaterialSet* materials,
                     EmTextureList* textures, const EmMeshColorCurve* curve) {
     if (view == nullptr || model == nullptr) return 0;
+    return EmDrawModelPose(view, model, model->GetPose(0), model->GetPose(1), materials, textures,
+                           curve);
+}
+
+int32_t EmDrawModelPose(EmRenderView* view, EmModel* model, const EmPose* pose,
+                        const EmPose* previous, EmMaterialSet* materials, EmTextureList* textures,
+                        const EmMeshColorCurve* curve) {
+    if (view == nullptr || model == nullptr) return 0;
     const EmModelDrawData* data = EmGetModelDrawData(model);
-    const EmPose* pose = model->GetPose(0);
     if (data == nullptr || pose == nullptr || !ModelVisible(view, *model, *pose)) return 0;
+    // A pose made for other counts would be read past its sections.
+    const auto fits = [&](const EmPose* p) {
+        return p->GetBoneCount() == model->GetBoneCount() &&
+               p->GetMeshCount() == model->GetMeshCount();
+    };
+    if (!fits(pose)) return 0;
+    if (previous == nullptr || !fits(previous)) previous = pose;
     // The view's overrides count only while their switches are on.
     EmMaterialSet* set = materials != nullptr ? materials
                          : (view->viewFlags & kEmViewMaterialOverride) != 0
@@ -498,7 +512,7 @@ int32_t EmDrawModel(EmRenderView* view, EmModel* model, EmMaterialSet* materials
                   view->GetRenderState(),
                   model,
                   pose,
-                  model->GetPose(1),
+                  previous,
                   set,
                   list != nullptr ? list : GetFallbackTextureList(),
                   curve,

@@ -17,6 +17,7 @@ namespace Prelk::Eva {
 
 class EmRenderView;
 class EmModel;
+class EmPose;
 class EmMaterialSet;
 class EmTextureList;
 
@@ -106,5 +107,11 @@ bool EmEvaluateColorCurve(const EmMeshColorCurve& curve, const char* name, float
 // triangle lists drawn (0 for a null view or model, or a model outside the view).
 int32_t EmDrawModel(EmRenderView* view, EmModel* model, EmMaterialSet* materials,
                     EmTextureList* textures, const EmMeshColorCurve* curve = nullptr);
+// The same with the poses given (a copy the owner keeps of an earlier frame, say): `pose` is
+// drawn, `previous` feeds motion blur (null: `pose` again, so the copy shows no motion). Both
+// must have been made for this model's counts.
+int32_t EmDrawModelPose(EmRenderView* view, EmModel* model, const EmPose* pose,
+                        const EmPose* previous, EmMaterialSet* materials, EmTextureList* textures,
+                        const EmMeshColorCurve* curve = nullptr);
 
 }  // namespace Prelk::Eva

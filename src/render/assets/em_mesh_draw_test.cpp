@@ -419,6 +419,55 @@ TEST_F(EmMeshDrawTest, InstancesShareTheirResourcesBuffersUntilTheLastGoes) {
     EXPECT_EQ(indices->GetUsedCount(), i0);
 }
 
+// A pose the owner keeps (a copy of an earlier frame) draws in place of the newest: the palette
+// is the copy's, the copy also stands for the previous frame, and a pose made for other counts
+// draws nothing.
+TEST_F(EmMeshDrawTest, AHeldPoseDrawsItsOwnPaletteAndAPoseOfOtherCountsDrawsNothing) {
+    skinned_ = Posed(skinnedData_);
+    ASSERT_NE(skinned_, nullptr);
+    const EmPose& newest = *skinned_->GetPose(0);
+    struct PoseDeleter {
+        void operator()(EmPose* p) const {
+            if (p != nullptr) p->Free();
+        }
+    };
+    std::unique_ptr<EmPose, PoseDeleter> held(
+        EmPose::Create(newest.GetBoneCount(), newest.GetMeshCount(), newest.GetSlotCount()));
+    ASSERT_NE(held, nullptr);
+    held->CopyFrom(newest, kEmPoseAll);
+    held->SetSkinned(newest.IsSkinned());
+    held->GetSkinning()[0].m[0][3] = 7.0f;  // bone 0 held 7 along X (rows stored transposed)
+    std::unique_ptr<EmPose, PoseDeleter> other(
+        EmPose::Create(newest.GetBoneCount() - 1, newest.GetMeshCount(), newest.GetSlotCount()));
+    ASSERT_NE(other, nullptr);
+    View()->viewFlags |= 0x20u;  // motion blur: the previous palette goes to VS 176
+    const auto palettes = [](const std::vector<std::string>& lines, const char* prefix) {
+        std::vector<std::string> out;
+        for (const std::string& l : lines)
+            if (l.rfind(prefix, 0) == 0) out.push_back(l.substr(l.find(':')));
+        return out;
+    };
+    System()->GetCommandArena()->Reset();
+    State()->BeginFrame();
+    EXPECT_EQ(EmDrawModelPose(View(), skinned_.get(), held.get(), nullptr, set_.get(), nullptr), 4);
+    const std::vector<std::string> lines = Recorded();
+    const std::vector<std::string> current = palettes(lines, "VsFloat 104 72:");
+    ASSERT_EQ(current.size(), 1u);
+    EXPECT_EQ(current[0].rfind(": 1 0 0 7 0 1 0 0 0 0 1 0 ", 0), 0u) << current[0];
+    EXPECT_EQ(palettes(lines, "VsFloat 176 72:"), current);
+    // The model's own newest pose is untouched by the copy.
+    System()->GetCommandArena()->Reset();
+    State()->BeginFrame();
+    EmDrawModel(View(), skinned_.get(), set_.get(), nullptr);
+    const std::vector<std::string> own = palettes(Recorded(), "VsFloat 104 72:");
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].rfind(": 1 0 0 0 0 1 0 0 0 0 1 0 ", 0), 0u) << own[0];
+    System()->GetCommandArena()->Reset();
+    State()->BeginFrame();
+    EXPECT_EQ(EmDrawModelPose(View(), skinned_.get(), other.get(), held.get(), set_.get(), nullptr), 0);
+    EXPECT_EQ(Count(Recorded(), "DrawIndexedPrimitive"), 0);
+}
+
 TEST(EmDominantSlot, CountsTheFirstBlendIndexOfEveryIndexedVertex) {
     // Vertices of four bytes: the blend index is byte 1.
     const uint8_t vertices[] = {0, 2, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 30, 0, 0, 0, 1, 0, 0};

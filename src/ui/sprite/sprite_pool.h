@@ -28,6 +28,8 @@ public:
     // The element at that position of the storage when it is in use, else null.
     void* GetInUse(uint32_t position) const;
     bool IsInUse(const void* element) const;
+    // The element's position in the storage, -1 outside the pool.
+    int64_t GetPosition(const void* element) const { return IndexOf(element); }
 
     uint32_t GetCapacity() const { return capacity_; }
     uint32_t GetCount() const { return count_; }
@@ -69,6 +71,7 @@ public:
     }
     T* GetInUse(uint32_t position) const { return static_cast<T*>(block_.GetInUse(position)); }
     bool IsInUse(const T* object) const { return block_.IsInUse(object); }
+    int64_t GetPosition(const T* object) const { return block_.GetPosition(object); }
     uint32_t GetCapacity() const { return block_.GetCapacity(); }
     uint32_t GetCount() const { return block_.GetCount(); }
     uint32_t GetHighWater() const { return block_.GetHighWater(); }

@@ -53,6 +53,7 @@ EmSpriteRenderer::~EmSpriteRenderer() {
 
 int32_t EmSpriteRenderer::Initialize(const EmSpriteRendererDesc* desc) {
     Finalize();
+    ++poolGeneration_;
     const EmSpriteRendererDesc sizes = desc != nullptr ? *desc : EmSpriteRendererDesc{};
     initialized_ = 1;
     players_.Create(sizes.players);
@@ -80,6 +81,7 @@ int32_t EmSpriteRenderer::Initialize(const EmSpriteRendererDesc* desc) {
 
 void EmSpriteRenderer::Finalize() {
     initialized_ = 0;
+    ++poolGeneration_;
     players_.Destroy();
     nodes_.Destroy();
     entries_.Destroy();
@@ -257,13 +259,3 @@ void EmSpriteRenderer::DrawQuad(const EmSpriteVertex vertices[4], EmRenderView* 
 }
 
 }  // namespace Prelk::Eva
-
-namespace Prelk {
-
-void EmSpriteRegisterFilters() {
-    Eva::EmSpriteRenderer::GetInstance()->MarkFiltersRegistered();
-}
-
-void EmUpdateScreenLayout(int32_t) {}
-
-}  // namespace Prelk

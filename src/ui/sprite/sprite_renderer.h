@@ -176,10 +176,9 @@ public:
     uint32_t GetTransformCapacity() const { return transformCapacity_; }
     void SetTransformCount(uint32_t count) { transformCount_ = count; }
     uint32_t GetSavedTargetMask() const { return savedTargetMask_; }
-
-    // The sprite filter callbacks are registered (by the game's sprite layer).
-    bool AreFiltersRegistered() const { return filtersRegistered_; }
-    void MarkFiltersRegistered() { filtersRegistered_ = true; }
+    // Changes whenever the pools are built or freed: holders of pooled pointers from an older
+    // generation must not touch them.
+    uint32_t GetPoolGeneration() const { return poolGeneration_; }
 
 private:
     void RebuildProjection();
@@ -208,14 +207,7 @@ private:
     uint32_t initialized_ = 0;
     uint32_t spritePass_ = 0;
     uint32_t savedTargetMask_ = 15;
-    bool filtersRegistered_ = false;
+    uint32_t poolGeneration_ = 0;
 };
 
 }  // namespace Prelk::Eva
-
-namespace Prelk {
-// Registers the sprite filter callbacks in the sprite renderer's filter slots.
-void EmSpriteRegisterFilters();
-// Recomputes the 2D screen layout from the platform's aspect setting.
-void EmUpdateScreenLayout(int32_t flags);
-}  // namespace Prelk

@@ -95,7 +95,8 @@ protected:
     }
 
     std::vector<std::string> Decoded() const { return DecodeArena(arena_); }
-    // The quads of the user-pointer draws recorded so far, in order.
+    // The quads of the user-pointer draws recorded so far, in order; a strip of n quads (6n - 4
+    // primitives, the quads joined by two repeated vertices) gives its n quads.
     std::vector<Quad> Quads() const {
         std::vector<Quad> quads;
         const uint32_t* words = arena_.GetWords();
@@ -108,11 +109,16 @@ protected:
                 continue;
             }
             if (Afx::CommandOpcode(header) == Afx::CommandOp::kDrawPrimitiveUP) {
-                Quad quad;
                 // The offset counts in words from the command itself.
                 const uint32_t* vertices = words + i + static_cast<int32_t>(words[i + 4]);
-                std::memcpy(static_cast<void*>(quad.data()), vertices, sizeof quad);
-                quads.push_back(quad);
+                const bool strip = words[i + 1] == 5 && words[i + 3] == sizeof(EmSpriteVertex);
+                const uint32_t count = strip ? (words[i + 2] + 4) / 6 : 1;
+                for (uint32_t q = 0; q < (count > 0 ? count : 1); ++q) {
+                    Quad quad;
+                    std::memcpy(static_cast<void*>(quad.data()),
+                                vertices + q * 6 * (sizeof(EmSpriteVertex) / 4), sizeof quad);
+                    quads.push_back(quad);
+                }
             }
             i += size;
         }

@@ -93,6 +93,29 @@ inline DisplayFields DecodeDisplay(const DisplayMessage& m) {
     return {static_cast<uint32_t>(m.GetRequest()), m.GetArgument(0) != 0, m.GetArgument(1)};
 }
 
+// Continue message: the referee sends every value as the first word, so it is the side of a
+// type 0 and the count of a type 2.
+struct ContinueFields {
+    int32_t type = 0;
+    int32_t side = 0;
+    int32_t count = 0;
+};
+inline ContinueFields DecodeContinue(const ContinueMessage& m) {
+    return {m.GetRequestKind(), m.GetWord(0), m.GetWord(0)};
+}
+
+// Cursor message, words as sent: the player of types 0 and 1, then the player and the item
+// slot of types 3 and 4.
+struct CursorFields {
+    int32_t type = 0;
+    int32_t player = 0;
+    int32_t itemPlayer = 0;
+    uint32_t itemSlot = 0;
+};
+inline CursorFields DecodeCursor(const CursorMessage& m) {
+    return {m.GetRequestKind(), m.GetWord(0), m.GetWord(1), static_cast<uint32_t>(m.GetWord(2))};
+}
+
 // The finish effect's begin (event 0) hides the cockpit, its end (event 1) shows it again.
 inline constexpr int32_t kSystemPause = 0;
 inline constexpr int32_t kSystemResume = 1;

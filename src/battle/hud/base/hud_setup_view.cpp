@@ -21,6 +21,8 @@ SetupView MakeSetupView(const BattleSetup& setup) {
         SetupView::Player& out = v.players[side];
         out.fighter = in.Fighter;
         out.playerKind = in.ControlKind;
+        // The finish choice: first, second or (2) both zoruv combos.
+        out.ucChoice = in.FinishSelect;
         out.score = static_cast<uint32_t>(in.SideParam21);
         out.winCount = static_cast<uint32_t>(in.SideParam24);
         out.name = in.PlayerName[0] != 0 ? in.PlayerName : nullptr;

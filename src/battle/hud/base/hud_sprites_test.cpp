@@ -1,5 +1,6 @@
-// The HUD's sprite helpers over engine nodes: digits on a row of nodes, indexed nodes of a side,
-// draw-list selection by layer, one-shot entries, and the depth order of a render.
+// The HUD's names for the sprite controls reach the sprite layer's: digits on a row of nodes,
+// indexed nodes of a side, draw-list selection by layer, one-shot entries, and the depth order
+// of a render.
 #include "battle/hud/base/hud_sprites.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include "ui/sprite/sprite_action_player.h"
 #include "ui/sprite/sprite_node.h"
 #include "ui/sprite/sprite_test_support.h"
-#include "ui/sprite_factory.h"
+#include "ui/sprite/sprite_resources.h"
 
 namespace Prelk::Game::Battle::Hud {
 namespace {
@@ -52,8 +53,8 @@ class FixedLayout final : public Sprite::ISpriteResource {
 public:
     explicit FixedLayout(const Eva::EmSpriteLayout* layout) : layout_(layout) {}
     const void* GetData() const override { return layout_; }
-    bool IsLoaded() const override { return true; }
-    bool IsFailed() const override { return false; }
+    bool IsReady() const override { return true; }
+    bool IsError() const override { return false; }
 
 private:
     const Eva::EmSpriteLayout* layout_;
@@ -63,8 +64,11 @@ class HudSpritesTest : public Eva::Testing::SpriteTest {
 protected:
     void SetUp() override {
         Eva::Testing::SpriteTest::SetUp();
+        const std::string& bundle =
+            bundles_.emplace_back(Eva::Testing::MakeBundle({Eva::Testing::MakeDds(16, 16)}));
         factory_ = std::make_shared<Sprite::Factory>(
-            std::make_shared<FixedLayout>(Compile(kLayout)), nullptr);
+            std::make_shared<FixedLayout>(Compile(kLayout)),
+            std::make_shared<Sprite::TextureResource>(bundle.data(), bundle.size()));
     }
     std::shared_ptr<Sprite::Factory> factory_;
 };

@@ -25,8 +25,8 @@ class MemorySpriteResource final : public Sprite::ISpriteResource {
 public:
     explicit MemorySpriteResource(const Eva::EmSpriteLayout* layout) : layout_(layout) {}
     const void* GetData() const override { return layout_; }
-    bool IsLoaded() const override { return layout_ != nullptr; }
-    bool IsFailed() const override { return layout_ == nullptr; }
+    bool IsReady() const override { return layout_ != nullptr; }
+    bool IsError() const override { return layout_ == nullptr; }
 
 private:
     const Eva::EmSpriteLayout* layout_;
@@ -37,8 +37,8 @@ public:
     explicit MemoryTextureResource(Eva::EmTextureList* list) : list_(list) {}
     Eva::EmTextureList* GetTextureList() const override { return list_; }
     Eva::EmTextureList* GetTextures() const override { return list_; }
-    bool IsLoaded() const override { return true; }
-    bool IsFailed() const override { return false; }
+    bool IsReady() const override { return true; }
+    bool IsError() const override { return false; }
 
 private:
     Eva::EmTextureList* list_;

@@ -3,8 +3,11 @@
 
 #include <new>
 
+#include "battle/action/action_actor.h"
 #include "battle/base/battle_records.h"
 #include "battle/base/system_link.h"
+#include "battle/base/type_cast_cache.h"
+#include "battle/fighter/chara_unit.h"
 #include "battle/hud/base/hud_messages.h"
 #include "battle/hud/base/hud_packages.h"
 #include "ui/user_resource.h"
@@ -21,6 +24,18 @@ constexpr uint32_t kBonusStageLayers = 0x94800400;
 constexpr uint32_t kTrialHidden = 0xBFFFFFFF;
 // Seven round results per player, 0 for none; five mark positions.
 constexpr int32_t kRoundResults = 7;
+// The fighter's script event that starts a zoruv combo: its value is the combo's name index.
+constexpr int32_t kTriggerCategoryHud = 5;
+constexpr int32_t kTriggerUcStart = 10;
+
+// The side whose fighter sent a message; -1 for any other sender.
+int32_t SideOf(const Action::Actor* source) {
+    ISystem* system = ISystem::GetInstance();
+    if (system == nullptr || source == nullptr) return -1;
+    for (int32_t side = 0; side < 2; ++side)
+        if (CachedCast<const Action::Actor>(system->GetActor(side)) == source) return side;
+    return -1;
+}
 
 }  // namespace
 
@@ -89,6 +104,7 @@ std::unique_ptr<IHudView> Unit::MakeView(const BattleSetup& setup) {
         const SetupView::Player& player = s.players[p];
         view->SetPoints(p, 0, player.score);
         view->SetPoints(p, 1, player.winCount);
+        view->SetUcChoice(p, static_cast<uint32_t>(player.ucChoice));
         view->SetBp(p, 0, player.playerPoints, true);
         view->SetBp(p, 1, player.battlePoints, true);
         view->SetBp(p, 2, player.playerPointRank, true);
@@ -145,10 +161,14 @@ void Unit::OnMessage(const Message& message) {
         case kMessageFlow:
             OnFlow(static_cast<const FlowMessage&>(message).GetState());
             break;
-        case kMessageTrigger:
-            // A zoruv combo's start (category 5, kind 10) names the line of the zoruv name
-            // display, whose slot stays empty until that display is built.
+        case kMessageTrigger: {
+            const auto* script = dynamic_cast<const Action::ScriptTriggerMessage*>(&message);
+            if (script == nullptr) break;
+            const TriggerFields t = DecodeTrigger(*script);
+            if (t.category == kTriggerCategoryHud && t.kind == kTriggerUcStart)
+                view->ShowUcName(SideOf(script->GetSource()), t.value);
             break;
+        }
         case kMessageSystem: {
             const int32_t event = static_cast<const SystemMessage&>(message).GetEvent();
             if (event == kSystemPause)
@@ -190,6 +210,7 @@ void Unit::ApplyRoundSetup() {
             if (record->words[i] != 0) view->SetWinMark(p, mark++, record->words[i], false);
         for (; mark < WinMark::kPositions; ++mark) view->SetWinMark(p, mark, 0, false);
         view->SetPoints(p, 1, setup_.players[p].winCount);
+        view->SetUcChoice(p, static_cast<uint32_t>(setup_.players[p].ucChoice));
     }
     view->SetHighScore(setup_.players[0].highScore);
     view->SetTrialLevel(static_cast<uint32_t>(setup_.trialNumber + 1));
@@ -205,6 +226,8 @@ void Unit::OnCockpit(const CockpitFields& f) {
             break;
         case kCockpitGauges:
             view->SetVitality(f.player, f.vitality, f.recoverable);
+            view->SetSuperGauge(f.player, f.superGauge, f.superTime);
+            view->SetRevengeGauge(f.player, f.revengeGauge, f.ucTime);
             view->SetPoints(f.player, 0, f.score);
             view->SetEdition(f.player, f.edition);
             view->SetPilotState(f.player, f.pilotState == 2 ? 1 : 0);

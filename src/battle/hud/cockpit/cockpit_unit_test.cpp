@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/action/action_actor.h"
 #include "battle/base/battle_records.h"
 #include "battle/base/system_link.h"
 #include "battle/hud/base/hud_messages.h"
@@ -218,6 +219,60 @@ TEST_F(CockpitUnitTest, RoundSetupRefillsMarksWithoutBlinking) {
     EXPECT_FALSE(view->IsSnapPending());
 }
 
+TEST_F(CockpitUnitTest, GaugesChoicesAndNamesFollowTheirMessages) {
+    BattleSetup setup = Setup(kBattleKindVersus);
+    setup.Players[0].FinishSelect = 2;
+    setup.Players[1].FinishSelect = 7;  // past the last choice: the last
+    std::unique_ptr<Unit> unit = Bind(setup);
+    Cockpit::View* view = unit->GetCockpitView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->StartView());
+    EXPECT_EQ(view->GetUc(0)->GetChoice(), 2u);
+    EXPECT_EQ(view->GetUc(1)->GetChoice(), 2u);
+
+    // A fighter's report: words 4 to 7 are the super gauge and timer, the revenge gauge and the
+    // zoruv combo timer.
+    int32_t w[kHudWordCount] = {};
+    w[1] = 1;
+    w[2] = std::bit_cast<int32_t>(1.0f);
+    w[4] = std::bit_cast<int32_t>(0.6f);
+    w[5] = std::bit_cast<int32_t>(0.25f);
+    w[6] = std::bit_cast<int32_t>(0.7f);
+    w[7] = std::bit_cast<int32_t>(0.4f);
+    w[9] = 5;
+    unit->Receive(CockpitMessage(kCockpitGauges, w, kHudWordCount));
+    const Sc* sc = view->GetSc(1);
+    const Uc* uc = view->GetUc(1);
+    EXPECT_EQ(sc->GetGauge().target, 0.6f);
+    EXPECT_EQ(sc->GetTime().target, 0.25f);
+    EXPECT_EQ(uc->GetGauge().target, 0.7f);
+    EXPECT_EQ(uc->GetTime().target, 0.4f);
+    EXPECT_EQ(view->GetSc(0)->GetGauge().target, 0.0f);
+
+    // A round set-up applies the choices again and snaps both gauges on the next update.
+    view->SetUcChoice(0, 0);
+    unit->Receive(FlowMessage(kFlowRoundSetup));
+    EXPECT_EQ(view->GetUc(0)->GetChoice(), 2u);
+    view->Update();
+    EXPECT_EQ(sc->GetGauge().current, 0.6f);
+    EXPECT_EQ(uc->GetGauge().current, 0.7f);
+
+    // A zoruv combo's start from no fighter of the battle names no player: nothing is shown.
+    const DrawList* list = view->GetDrawList();
+    Action::ScriptEventRecord start{};
+    start.category = 5;
+    start.kind = 10;
+    unit->Receive(Action::ScriptTriggerMessage(nullptr, start));
+    for (int32_t p = 0; p < 2; ++p)
+        EXPECT_FALSE(list->Contains(view->GetUcName(p)->GetNode().get()));
+    // The name of a player's zoruv combo, by index; other players are ignored.
+    view->ShowUcName(1, 0);
+    view->ShowUcName(2, 0);
+    view->ShowUcName(-1, 0);
+    EXPECT_TRUE(list->Contains(view->GetUcName(1)->GetNode().get()));
+    EXPECT_FALSE(list->Contains(view->GetUcName(0)->GetNode().get()));
+}
+
 TEST_F(CockpitUnitTest, RenderPassesAndOffsetsInTheRecordedFrame) {
     BattleSetup setup = Setup(kBattleKindVersus);
     std::unique_ptr<Unit> unit = Bind(setup);
@@ -296,6 +351,18 @@ TEST_F(CockpitUnitTest, NothingIsAllocatedAfterStart) {
         Send(*unit, kCockpitHit, {0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 0, i & 1});
         Send(*unit, kCockpitTime, {(99 - i) << 16});
         Send(*unit, kCockpitWinMark, {i & 1, 0, i % 4});
+        // The super and zoruv gauges through their stocks, full looks and timed phases, and a
+        // zoruv combo name now and then.
+        const float gauge = static_cast<float>(i % 40) / 32.0f;
+        const float timer = i >= 40 ? static_cast<float>(79 - i) / 30.0f : 0.0f;
+        int32_t w[kHudWordCount] = {};
+        w[1] = i & 1;
+        w[2] = std::bit_cast<int32_t>(1.0f);
+        w[4] = w[6] = std::bit_cast<int32_t>(gauge);
+        w[5] = w[7] = std::bit_cast<int32_t>(timer);
+        w[9] = 5;
+        unit->Receive(CockpitMessage(kCockpitGauges, w, kHudWordCount));
+        if (i % 25 == 0) view->ShowUcName(i & 1, 0);
         view->Update();
         view->Render();
         allocations += counter.Get();

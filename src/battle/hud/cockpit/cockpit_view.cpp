@@ -2,8 +2,7 @@
 // two render passes.
 #include "battle/hud/cockpit/cockpit_view.h"
 
-#include "render/core/em_render_state.h"
-#include "render/core/em_render_system.h"
+#include "battle/hud/base/hud_pass.h"
 #include "render/core/em_shader_table.h"
 #include "ui/sprite/sprite_action_player.h"
 #include "ui/sprite/sprite_transform.h"
@@ -49,7 +48,10 @@ View::View(const Resources& r) {
         MakeSide<WinMark>(p, kSlotWinMark, r.cockpit, list, SideLayer(kSlotWinMark, p), p);
         MakeSide<Pilot>(p, kSlotPilot, r.text, list, SideLayer(kSlotPilot, p), p);
         MakeSide<Vital>(p, kSlotVital, r.cockpit, list, SideLayer(kSlotVital, p), p);
-        // The super gauge, zoruv gauge and zoruv name slots stay empty for now.
+        MakeSide<Sc>(p, kSlotSc, r.cockpit, list, SideLayer(kSlotSc, p), p);
+        MakeSide<Uc_dlc4>(p, kSlotUcDlc4, r.cockpit, list, SideLayer(kSlotUcDlc4, p), p);
+        GetUc(p)->CreateChoicePlayers();
+        MakeSide<UcName>(p, kSlotUcName, r.cockpit, r.uc[p], list, SideLayer(kSlotUcName, p), p);
         MakeSide<User>(p, kSlotUser, r.text, r.names[p], list, SideLayer(kSlotUser, p), p);
         MakeSide<Bp>(p, kSlotBp, r.text, list, SideLayer(kSlotBp, p), p);
         MakeSide<UserTitle>(p, kSlotUserTitle, r.text, r.titles[p], list,
@@ -92,8 +94,11 @@ void View::Update() {
     if (!IsStarted()) return;
     if (snapPending_) {
         snapPending_ = false;
-        for (int32_t p = 0; p < 2; ++p)
+        for (int32_t p = 0; p < 2; ++p) {
             if (Vital* v = GetVital(p)) v->Snap();
+            if (Sc* sc = GetSc(p)) sc->SnapGauge();
+            if (Uc* uc = GetUc(p)) uc->SnapGauges();
+        }
     }
     // The latest target, not the eased value shown: the emblem reacts before the bar moves.
     bool danger = false;
@@ -133,20 +138,13 @@ void View::Update() {
 
 void View::Render() {
     if (!IsStarted()) return;
-    Eva::EmRenderSystem* system = Eva::EmRenderSystem::GetInstance();
-    Eva::EmRenderView* view = system != nullptr ? system->GetRenderView() : nullptr;
-    if (view == nullptr) return;
-    Eva::EmRenderState* state = view->GetRenderState();
+    DrawPassScope pass;
+    if (pass.GetView() == nullptr) return;
     const uint32_t shown = masks_.Combined();
-    state->PushSortKey();
-    state->SetSortKeyParts(kMainPassKey[0], kMainPassKey[1], kMainPassKey[2], kMainPassKey[3]);
-    state->ApplySortKey();
-    GetDrawList()->Render(view, shown & kMainGroup, kLayerShares, kSortByDepth);
-    state->SetSortKeyParts(kGaugePassKey[0], kGaugePassKey[1], kGaugePassKey[2], kGaugePassKey[3]);
-    state->ApplySortKey();
-    GetDrawList()->Render(view, shown & kGaugeGroup, kLayerShares, kSortByDepth);
-    state->PopSortKey();
-    state->ApplySortKey();
+    pass.Begin(kMainPassKey);
+    GetDrawList()->Render(pass.GetView(), shown & kMainGroup, kLayerShares, kSortByDepth);
+    pass.Begin(kGaugePassKey);
+    GetDrawList()->Render(pass.GetView(), shown & kGaugeGroup, kLayerShares, kSortByDepth);
 }
 
 void View::StartFrames() {
@@ -172,6 +170,29 @@ Pilot* View::GetPilot(int32_t player) const {
 }
 Edition* View::GetEdition(int32_t player) const {
     return Side<Edition>(player, kSlotEdition);
+}
+Sc* View::GetSc(int32_t player) const {
+    return Side<Sc>(player, kSlotSc);
+}
+Uc* View::GetUc(int32_t player) const {
+    return Side<Uc>(player, kSlotUcDlc4);
+}
+UcName* View::GetUcName(int32_t player) const {
+    return Side<UcName>(player, kSlotUcName);
+}
+
+void View::SaveMemento(const GameMementoKey& key) {
+    for (int32_t p = 0; p < 2; ++p) {
+        if (Sc* sc = GetSc(p)) sc->SaveState(key);
+        if (Uc* uc = GetUc(p)) uc->SaveState(key);
+    }
+}
+
+void View::RestoreMemento(const GameMementoKey& key) {
+    for (int32_t p = 0; p < 2; ++p) {
+        if (Sc* sc = GetSc(p)) sc->RestoreState(key);
+        if (Uc* uc = GetUc(p)) uc->RestoreState(key);
+    }
 }
 
 void View::SetTime(int32_t seconds) {
@@ -218,6 +239,24 @@ void View::SetEdition(int32_t player, int32_t kind) {
 }
 void View::SetBp(int32_t player, int32_t kind, uint32_t value, bool shown) {
     if (Bp* b = GetBp(player)) b->SetValue(kind, value, shown);
+}
+void View::SetSuperGauge(int32_t player, float gauge, float time) {
+    if (Sc* sc = GetSc(player)) {
+        sc->SetGauge(gauge);
+        sc->SetTime(time);
+    }
+}
+void View::SetRevengeGauge(int32_t player, float gauge, float time) {
+    if (Uc* uc = GetUc(player)) {
+        uc->SetGauge(gauge);
+        uc->SetTime(time);
+    }
+}
+void View::SetUcChoice(int32_t player, uint32_t choice) {
+    if (Uc* uc = GetUc(player)) uc->SetChoice(choice);
+}
+void View::ShowUcName(int32_t player, int32_t index) {
+    if (UcName* name = GetUcName(player)) name->Show(index);
 }
 
 }  // namespace Prelk::Game::Battle::Hud::Cockpit

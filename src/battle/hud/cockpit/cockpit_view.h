@@ -14,6 +14,9 @@
 #include "battle/hud/cockpit/cockpit_gauges.h"
 #include "battle/hud/cockpit/cockpit_names.h"
 #include "battle/hud/cockpit/cockpit_plates.h"
+#include "battle/hud/cockpit/cockpit_revenge_gauge.h"
+#include "battle/hud/cockpit/cockpit_super_gauge.h"
+#include "battle/hud/cockpit/cockpit_uc_name.h"
 
 namespace Prelk::Game::Battle::Hud::Cockpit {
 
@@ -79,9 +82,9 @@ public:
     void Stop() override;
     void Update() override;
     void Render();
-    // The super and zoruv gauges keep their states under the key; neither exists yet.
-    void SaveMemento(const GameMementoKey&) {}
-    void RestoreMemento(const GameMementoKey&) {}
+    // The super and zoruv gauges keep their states under the key.
+    void SaveMemento(const GameMementoKey& key);
+    void RestoreMemento(const GameMementoKey& key);
 
     bool StartView() override { return Start() != 0; }
     void StopView() override { Stop(); }
@@ -107,6 +110,10 @@ public:
     void SetPilotState(int32_t player, int32_t state);
     void SetEdition(int32_t player, int32_t kind);
     void SetBp(int32_t player, int32_t kind, uint32_t value, bool shown);
+    void SetSuperGauge(int32_t player, float gauge, float time);
+    void SetRevengeGauge(int32_t player, float gauge, float time);
+    void SetUcChoice(int32_t player, uint32_t choice);
+    void ShowUcName(int32_t player, int32_t index);
 
     void StartFrames();
     void StopFrames() { framesOn_ = false; }
@@ -122,6 +129,9 @@ public:
     Bp* GetBp(int32_t player) const;
     Pilot* GetPilot(int32_t player) const;
     Edition* GetEdition(int32_t player) const;
+    Sc* GetSc(int32_t player) const;
+    Uc* GetUc(int32_t player) const;
+    UcName* GetUcName(int32_t player) const;
     HighScore* GetHighScore() const { return highScore_.get(); }
     Ko* GetKo() const { return ko_.get(); }
     Time* GetTime() const { return time_.get(); }

@@ -228,16 +228,23 @@ void Actor::DropItem() {
     if (items == nullptr) return;
     Chara::impl::Item* item = items->GetItem(*fighters->GetPlacedItemIndexAddress());
     if (item == nullptr) return;
-    Eva::EmMatrix m;
-    if (objects_ == nullptr || words_.objectHandle < 0 ||
-        !objects_->GetActorObjectMatrix(words_.objectHandle, &m))
-        m.SetIdentity();
+    // The item starts where the projectile is, upright. The shown object's matrix is not used:
+    // whether the object exists, and how its record turns it, depends on the visual-effects
+    // banks having loaded and on the quality setting, and the item's path is part of the fight.
+    Eva::EmMatrix m = DropMatrix();
     const Battle::Actor* owner = FindFighter(words_.side);
     const float x0 = m.m[3][0];
     const float target = owner != nullptr ? owner->GetPartPosition(kAimPoint)[0] : x0;
     const BattleSetup* setup = ISystem::GetInstance()->GetSetup();
     ThrowDroppedItem(*item, m, words_.launch.facing, target,
                      setup != nullptr && setup->Block.Rule.Variant == 3);
+}
+
+Eva::EmMatrix Actor::DropMatrix() const {
+    Eva::EmMatrix m;
+    m.SetIdentity();
+    for (int32_t k = 0; k < 3; ++k) m.m[3][k] = position_[k];
+    return m;
 }
 
 void ThrowDroppedItem(Chara::impl::Item& item, Eva::EmMatrix m, int32_t facing, float targetX,

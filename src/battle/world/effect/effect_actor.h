@@ -179,6 +179,9 @@ public:
     // hits in the actor's counter of that group).
     const BoxEntry* FindLiveHitBox(int32_t pool) const;
     void GetVelocity(float out[4]) const { physics_.GetVelocity(out); }
+    // Where a dropped item starts: the identity turned nowhere, at the actor's own position
+    // (from the fight's state alone, never from the shown object).
+    Eva::EmMatrix DropMatrix() const;
 
     // The manager's active list.
     Actor* previous = nullptr;
@@ -228,7 +231,7 @@ private:
     void PlayCue(int32_t sheet, int32_t cue, int32_t flags);
     void MoveOnOrbit(int32_t step);
     void SetOrbitTimer();
-    // The fighter unit's floor item takes the actor object's place and falls toward the target.
+    // The fighter unit's floor item takes the actor's place and falls toward the target.
     void DropItem();
     // Ends the object on show (end code and signal base for its landing variant).
     void KillObject(int32_t endCode);
@@ -245,7 +248,7 @@ private:
     MementoStore store_;
 };
 
-// An item-drop projectile's end: the item takes the object's matrix turned a quarter toward the
+// An item-drop projectile's end: the item takes the drop matrix turned a quarter toward the
 // facing and falls (arc 1.0, 7 turns, gravity 9.8) to the floor toward `targetX`.
 void ThrowDroppedItem(Chara::impl::Item& item, Eva::EmMatrix m, int32_t facing, float targetX,
                       bool bonusRule);

@@ -62,7 +62,11 @@ public:
     void KillActorObject(int32_t handle, int32_t endCode, int32_t signalBase) override {
         calls.push_back({'k', handle, endCode, signalBase, 0.0f, 0.0f});
     }
-    bool GetActorObjectMatrix(int32_t, Eva::EmMatrix*) const override { return false; }
+    bool GetActorObjectMatrix(int32_t handle, Eva::EmMatrix* out) const override {
+        if (!showsModels || handle < 0) return false;
+        if (out != nullptr) *out = modelMatrix;
+        return true;
+    }
     int32_t GetActorObjectCount(int32_t player) const override { return 10 + player; }
     const void* GetActorObjectAnimation(int32_t, int32_t) const override { return nullptr; }
 
@@ -70,6 +74,9 @@ public:
     ActorObjectSpawn lastSpawn;
     bool refuse = false;
     int32_t nextSlot = 0;
+    // A loaded model's object: where the container shows it (turned and away from the actor).
+    bool showsModels = false;
+    Eva::EmMatrix modelMatrix;
 };
 
 FakeObjects gObjects;
@@ -97,7 +104,8 @@ Battle::IUnit* CreateScripts() {
 }
 
 // Projectile actions: 0 flies along x, 1 falls, 2 starts an orbit and 3 follows it, 4 turns
-// into an item drop. Every one carries a one-hit attack box.
+// into an item drop. Every one carries a one-hit attack box. 11 is an item drop that flies with
+// its model.
 constexpr const char* kProjectiles = R"(
 hittable 0
   entry 0 damage=10 effect1=103
@@ -180,6 +188,16 @@ action 1 10
   flags loop keep_vx keep_vy
   table physics
     0 1 vx=0.1 vy=-0.1 vx_op=1 vy_op=1
+end
+action 1 11
+  length 60
+  flags loop keep_vx
+  table physics
+    0 1 vx=0.25 vx_op=1
+  table animation
+    0 60 index=0 part=3 first=0 end=10
+  table event
+    0 1 category=0 kind=100 a0=2
 end
 )";
 
@@ -543,6 +561,43 @@ TEST(EffectItemDropTest, TheDroppedItemTurnsTowardTheFacingAndFallsTowardItsTarg
         EXPECT_FLOAT_EQ(state.gravity, 9.8f);
         EXPECT_EQ(state.command, Chara::kItemCommandThrow);
     }
+}
+
+TEST_F(EffectUnitTest, ADroppedItemStartsAtTheProjectileWhetherItsModelShowsOrNot) {
+    // The shown object stands turned and elsewhere; without its bank it is never made.
+    gObjects.modelMatrix.SetIdentity();
+    gObjects.modelMatrix.m[0][0] = 0.0f;
+    gObjects.modelMatrix.m[0][1] = 1.0f;
+    gObjects.modelMatrix.m[1][0] = -1.0f;
+    gObjects.modelMatrix.m[1][1] = 0.0f;
+    gObjects.modelMatrix.m[3][0] = -6.0f;
+    gObjects.modelMatrix.m[3][1] = 3.0f;
+    struct Run {
+        bool loaded;
+        int32_t handle = -1;
+        Eva::EmMatrix drop{};
+    };
+    Run runs[2] = {{true}, {false}};
+    for (Run& run : runs) {
+        gObjects.showsModels = run.loaded;
+        gObjects.refuse = !run.loaded;
+        Actor* actor = Launch(0, 11, 1.0f, 1.5f, 1);
+        for (int i = 0; i < 3; ++i) Frame();
+        ASSERT_EQ(actor->GetMotionMode(), kMotionItemDrop);
+        run.handle = actor->GetObjectHandle();
+        run.drop = actor->DropMatrix();
+        EXPECT_FLOAT_EQ(run.drop.m[3][0], actor->GetPosition()[0]);
+        unit_->ClearActors(kBothSides, false);
+    }
+    EXPECT_GE(runs[0].handle, 0);
+    EXPECT_EQ(runs[1].handle, -1);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(runs[0].drop.m[r][c], runs[1].drop.m[r][c]) << r << "," << c;
+    // Two frames of motion at 0.25 from 1.0, mirrored toward -x, at the launch height, upright.
+    EXPECT_FLOAT_EQ(runs[1].drop.m[3][0], 0.5f);
+    EXPECT_FLOAT_EQ(runs[1].drop.m[3][1], 1.5f);
+    EXPECT_FLOAT_EQ(runs[1].drop.m[1][1], 1.0f);
 }
 
 TEST_F(EffectUnitTest, TheUnitsTwoTasksComeAndGoWithTheBattle) {

@@ -11,6 +11,7 @@
 #include "battle/base/system_link.h"
 #include "battle/base/type_cast_cache.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_pose_overlay.h"
 #include "battle/view/camera_unit.h"
 #include "battle/view/render_param.h"
 #include "battle/world/effect/effect_unit.h"
@@ -95,16 +96,20 @@ void Unit::BindResources(const BattleSetup& setup) {
     for (int32_t side = 0; side < 2; ++side) {
         snapshots_[side].reset();
         const Chara::Actor* fighter = AsFighter(ActorOfSide(side));
-        if (fighter != nullptr && fighter->GetModel() != nullptr)
-            snapshots_[side] = std::make_unique<Eva::EmRecordPose>(fighter->GetModel());
+        const Eva::EmModel* model = fighter != nullptr ? fighter->GetSkeletalModel() : nullptr;
+        if (model == nullptr) continue;
+        // Sized as the model's own pose frames.
+        const Eva::EmPose* pose = model->GetPose(0);
+        snapshots_[side].reset(
+            Eva::EmPose::Create(pose->GetBoneCount(), pose->GetMeshCount(), pose->GetSlotCount()));
     }
 }
 
 void Unit::TakePoseSnapshot(const Chara::Actor* fighter) {
-    std::unique_ptr<Eva::EmRecordPose>& snapshot = snapshots_[fighter->GetPlayerIndex() & 1];
-    const Eva::EmRecordPose* pose = fighter->GetModelPose();
-    if (snapshot == nullptr || pose == nullptr || pose->GetModel() != snapshot->GetModel()) return;
-    *snapshot = *pose;
+    Eva::EmPose* snapshot = snapshots_[fighter->GetPlayerIndex() & 1].get();
+    const Eva::EmModel* model = fighter->GetSkeletalModel();
+    if (snapshot == nullptr || model == nullptr) return;
+    snapshot->CopyFrom(*model->GetPose(0), Eva::kEmPoseAll);
 }
 
 float Unit::GetOverlayStrength(int32_t side) const {
@@ -271,7 +276,8 @@ void Unit::SendSignal(int32_t signal, const Action::Actor* actor, const int32_t*
     if (played == nullptr || fighter == nullptr || (played->Flags & kSignalPoseOverlay) == 0)
         return;
     SideState& side = sides_[fighter->GetPlayerIndex() & 1];
-    if (fighter->GetModel() == nullptr || snapshots_[fighter->GetPlayerIndex() & 1] == nullptr)
+    if (fighter->GetSkeletalModel() == nullptr ||
+        snapshots_[fighter->GetPlayerIndex() & 1] == nullptr)
         return;
     TakePoseSnapshot(fighter);
     side.overlayDuration = static_cast<int32_t>(played->OverlayLength) << 16;
@@ -504,7 +510,11 @@ void Unit::DrawPoseOverlays() {
         const Action::Actor* actor = ActorOfSide(s);
         if (actor == nullptr || sides_[s].overlayDuration == 0 || snapshots_[s] == nullptr)
             continue;
-        if (const auto* drawer = dynamic_cast<const IPoseOverlayDrawer*>(actor))
+        // A fighter draws its overlay itself; another actor only when it is a drawer.
+        if (const Chara::Actor* fighter = AsFighter(actor))
+            Chara::DrawPoseOverlay(*fighter, sides_[s].overlayValue, *snapshots_[s],
+                                   GetOverlayStrength(s));
+        else if (const auto* drawer = dynamic_cast<const IPoseOverlayDrawer*>(actor))
             drawer->DrawPoseOverlay(sides_[s].overlayValue, *snapshots_[s], GetOverlayStrength(s));
     }
     state->SetSortKeyParts(saved.layer, saved.group, saved.subGroup, saved.order);

@@ -22,13 +22,14 @@
 #include "battle/fighter/chara_hit.h"
 #include "battle/fighter/chara_members.h"
 #include "battle/view/world_links.h"
-#include "battle/world/vfx/vfx_color_fade.h"
 #include "battle/world/effect/effect_object_link.h"
+#include "battle/world/vfx/vfx_color_fade.h"
 #include "battle/world/vfx/vfx_effect.h"
 #include "battle/world/vfx/vfx_object.h"
 #include "battle/world/vfx/vfx_particle.h"
 #include "battle/world/vfx/vfx_signal_system.h"
 #include "render/assets/em_model.h"
+#include "render/assets/em_pose.h"
 
 namespace Prelk::Eva {
 class EmCamera;
@@ -88,7 +89,7 @@ inline constexpr int32_t kPeriodicInterval = 0x320000;
 class IPoseOverlayDrawer {
 public:
     virtual ~IPoseOverlayDrawer() = default;
-    virtual void DrawPoseOverlay(int32_t value, const Eva::EmRecordPose& snapshot,
+    virtual void DrawPoseOverlay(int32_t value, const Eva::EmPose& snapshot,
                                  float strength) const = 0;
 };
 
@@ -178,10 +179,9 @@ public:
         int32_t overlayValue = 0;
     };
     const SideState& GetSide(int32_t side) const { return sides_[side & 1]; }
-    // The side's pose snapshot; null without a fighter model at the binding.
-    const Eva::EmRecordPose* GetPoseSnapshot(int32_t side) const {
-        return snapshots_[side & 1].get();
-    }
+    // The side's pose snapshot (a pose block of the fighter's skeletal model); null without a
+    // fighter model at the binding.
+    const Eva::EmPose* GetPoseSnapshot(int32_t side) const { return snapshots_[side & 1].get(); }
     // The overlay's strength now: 0 at its start, toward 1 at its end (1 - (1 - t)^2).
     float GetOverlayStrength(int32_t side) const;
     bool IsSystemEventActive() const { return systemEvent_ != 0; }
@@ -210,7 +210,10 @@ private:
     std::unique_ptr<SignalSystem> signals_;
     int32_t systemEvent_ = 0;
     std::array<SideState, 2> sides_{};
-    std::array<std::unique_ptr<Eva::EmRecordPose>, 2> snapshots_;
+    struct FreePose {
+        void operator()(Eva::EmPose* pose) const { pose->Free(); }
+    };
+    std::array<std::unique_ptr<Eva::EmPose, FreePose>, 2> snapshots_;
     uint32_t drawMask_ = kDrawObjects | kDrawParticles | kDrawTraces;
 
     std::array<SignalLogRecord, kSignalLogSize> signalLog_{};

@@ -172,10 +172,12 @@ TEST_F(VfxUnitSampleBattleTest, PoseSnapshotsAreMadeForTheFightersModels) {
         SCOPED_TRACE(side);
         const Chara::Actor* fighter = Fighter(side);
         ASSERT_NE(fighter, nullptr);
-        ASSERT_NE(fighter->GetModel(), nullptr);
-        const Eva::EmRecordPose* snapshot = vfx->GetPoseSnapshot(side);
+        const Eva::EmModel* model = fighter->GetSkeletalModel();
+        ASSERT_NE(model, nullptr);
+        const Eva::EmPose* snapshot = vfx->GetPoseSnapshot(side);
         ASSERT_NE(snapshot, nullptr);
-        EXPECT_EQ(snapshot->GetModel(), fighter->GetModel());
+        EXPECT_EQ(snapshot->GetBoneCount(), model->GetBoneCount());
+        EXPECT_EQ(snapshot->GetMeshCount(), model->GetMeshCount());
         EXPECT_EQ(vfx->GetOverlayStrength(side), 0.0f);
     }
     const Vfx::ObjectElement* ring = Vfx::Loader::GetInstance()->FindEntryType0(

@@ -1,0 +1,156 @@
+// The whole game over the built sample data draws the cockpit's super and zoruv combo gauges:
+// once the flow's show-all display message re-shows the demo battle's HUD, each player's super
+// gauge bar (300 wide when full, at y 690, growing right from x 100 for player 1 and left from
+// x 1180 for player 2) and zoruv gauge bar (200 wide, at y 660, from the same edges) reach the
+// device with the width of the value the cockpit shows.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/whole_game_test_support.h"
+#include "battle/base/message.h"
+#include "battle/base/unit.h"
+#include "battle/hud/cockpit/cockpit_unit.h"
+#include "battle/hud/hud_unit.h"
+#include "battle/system/battle_system.h"
+#include "platform/afx_device.h"
+#include "platform/afx_system.h"
+#include "shim/d3d9/d3d9_call_log.h"
+#include "shim/d3d9/d3d9_device.h"
+
+namespace Prelk {
+namespace {
+
+namespace Battle = Game::Battle;
+namespace Cockpit = Game::Battle::Hud::Cockpit;
+
+constexpr uint64_t kDemoFrames = 20000;
+constexpr uint32_t kSpriteStride = 28;
+constexpr uint32_t kVertexWords = kSpriteStride / 4;
+constexpr int32_t kShowAt = 240;
+constexpr float kEdge[2] = {100.0f, 1180.0f};
+
+struct Gauge {
+    const char* name;
+    float top;
+    float fullWidth;
+};
+constexpr Gauge kSuper = {"super", 690.0f, 300.0f};
+constexpr Gauge kRevenge = {"zoruv", 660.0f, 200.0f};
+
+struct Quad {
+    float left, right, top;
+};
+
+// Sprite quads reach the device as user-pointer triangle strips of 28-byte vertices; quads drawn
+// together share one strip, quad q starting at vertex 6q (two repeated vertices join them).
+std::vector<Quad> SpriteQuads(const std::vector<D3D9::CallRecord>& records) {
+    std::vector<Quad> quads;
+    for (const D3D9::CallRecord& r : records) {
+        if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[2] != kSpriteStride) continue;
+        const size_t vertices = r.data.size() / kVertexWords;
+        for (size_t base = 0; base + 4 <= vertices; base += 6) {
+            const size_t at = base * kVertexWords;
+            float x0, x1, y0, y1;
+            std::memcpy(&x0, &r.data[at], 4);
+            std::memcpy(&y0, &r.data[at + 1], 4);
+            std::memcpy(&x1, &r.data[at + kVertexWords], 4);
+            std::memcpy(&y1, &r.data[at + kVertexWords + 1], 4);
+            // A sprite quad starts with its top edge; the passes' screen strips of the same
+            // stride start down the left edge.
+            if (y0 != y1 || x0 == x1) continue;
+            quads.push_back({std::fmin(x0, x1), std::fmax(x0, x1), y0});
+        }
+    }
+    return quads;
+}
+
+// The error of the closest quad at the gauge's top and the player's edge against the width the
+// value gives; -1 when no quad is there.
+float BarError(const std::vector<Quad>& quads, const Gauge& gauge, int32_t player, float shown) {
+    float best = -1.0f;
+    for (const Quad& q : quads) {
+        if (std::fabs(q.top - gauge.top) > 0.5f) continue;
+        const float edge = player == 0 ? q.left : q.right;
+        if (std::fabs(edge - kEdge[player]) > 0.5f) continue;
+        const float error = std::fabs((q.right - q.left) - shown * gauge.fullWidth);
+        if (best < 0.0f || error < best) best = error;
+    }
+    return best;
+}
+
+class HudGaugesGameTest : public Testing::WholeGameTest {};
+
+TEST_F(HudGaugesGameTest, TheGaugeBarsShowTheCockpitsSuperAndZoruvGauges) {
+    D3D9::ResetTestMachine();
+    D3D9::TestMachine().callLog = true;
+
+    int32_t cockpitFrames = 0;
+    bool shownAgain = false;
+    // Per gauge and player: frames checked with a bar to measure, the worst error.
+    int32_t checked[2][2] = {};
+    float worst[2][2] = {};
+    float before[2][2] = {{-1.0f, -1.0f}, {-1.0f, -1.0f}};
+    const auto onFrame = [&](Afx::System&, uint64_t) {
+        D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
+        const std::vector<D3D9::CallRecord> records =
+            device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{};
+        if (Testing::CurrentRootScene() != "DemoBattle") return;
+        Battle::System* system = Battle::System::GetInstance();
+        auto* hud = dynamic_cast<Battle::Hud::Unit*>(system->GetUnit(Battle::kUnitHud));
+        const Battle::Hud::Cockpit::Unit* cockpit = hud != nullptr ? hud->GetCockpit() : nullptr;
+        Cockpit::View* view = cockpit != nullptr ? cockpit->GetCockpitView() : nullptr;
+        if (view == nullptr || !view->IsStarted()) return;
+        ++cockpitFrames;
+        if (!shownAgain) {
+            if (cockpitFrames >= kShowAt) {
+                system->Broadcast(Battle::Hud::DisplayMessage(-1, 1, 0));
+                shownAgain = true;
+            }
+            return;
+        }
+        const std::vector<Quad> quads = SpriteQuads(records);
+        for (int32_t p = 0; p < 2; ++p) {
+            const Cockpit::Sc* sc = view->GetSc(p);
+            const Cockpit::Uc* uc = view->GetUc(p);
+            // The super bar shows the gauge outside its timed phase; the zoruv bar outside its
+            // own. The frame's quads were drawn with the values before this frame's update.
+            const float values[2] = {
+                sc->GetState() <= Cockpit::Sc::kFullLoop ? sc->GetGauge().current : -1.0f,
+                uc->GetState() <= Cockpit::Uc::kFull ? uc->GetGauge().current : -1.0f};
+            const Gauge* gauges[2] = {&kSuper, &kRevenge};
+            for (int32_t g = 0; g < 2; ++g) {
+                const float shown = values[g];
+                const bool held = shown == before[g][p];
+                before[g][p] = shown;
+                // A full super gauge draws its full looks instead of the bar.
+                if (!held || shown < 0.0f || (g == 0 && shown >= 1.0f)) continue;
+                const float error = BarError(quads, *gauges[g], p, shown);
+                if (shown * gauges[g]->fullWidth < 0.5f) continue;  // no width to measure
+                EXPECT_GE(error, 0.0f)
+                    << gauges[g]->name << " bar of player " << p + 1 << " missing at " << shown;
+                if (error < 0.0f) continue;
+                worst[g][p] = std::fmax(worst[g][p], error);
+                ++checked[g][p];
+            }
+        }
+    };
+    const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
+
+    EXPECT_EQ(result, 0) << "the demo suite";
+    ASSERT_GT(cockpitFrames, kShowAt) << "no cockpit in the demo battle";
+    // The fighters trade blows: each player's zoruv gauge and at least one super gauge fill.
+    EXPECT_GT(checked[1][0], 0) << "player 1's zoruv bar";
+    EXPECT_GT(checked[1][1], 0) << "player 2's zoruv bar";
+    EXPECT_GT(checked[0][0] + checked[0][1], 0) << "a super bar";
+    for (int32_t g = 0; g < 2; ++g)
+        for (int32_t p = 0; p < 2; ++p) EXPECT_LE(worst[g][p], 1.0f) << g << " " << p;
+    std::printf("gauges: super checked %d / %d, zoruv checked %d / %d\n", checked[0][0],
+                checked[0][1], checked[1][0], checked[1][1]);
+}
+
+}  // namespace
+}  // namespace Prelk

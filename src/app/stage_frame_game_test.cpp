@@ -1,0 +1,200 @@
+// The whole game over the built sample data plays the attract demo's battle, and each battle
+// frame about to be played is decoded: the stage's chimney smoke draws under the stage effects'
+// group 16 in every frame; the lens flare's two quads are drawn as additive triangle fans in the
+// post-effect group of the "LensFlare" pass; the stage's props cast into the shadow pass, draw
+// into the velocity pass and draw in the main scene with the stage's lights uploaded before
+// them; every list of a fighter's skinned body carries the lights chosen for it; and while a
+// signal holds a fighter's pose, the held pose is drawn inside the ghost's stencil marking.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/whole_game_test_support.h"
+#include "battle/base/unit.h"
+#include "battle/system/battle_system.h"
+#include "battle/world/stage/stage_effect.h"
+#include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_unit.h"
+#include "render/core/em_render_state_test_support.h"
+
+namespace Prelk {
+namespace {
+
+namespace Battle = Game::Battle;
+
+constexpr uint64_t kDemoFrames = 20000;
+
+// Groups of the frame: the main scene, the shadow casters, the stage's effects and the
+// post-effect passes ("LensFlare" among them).
+constexpr unsigned kMainGroup = 12;
+constexpr unsigned kShadowGroup = 4;
+constexpr unsigned kVelocityGroup = 28;
+constexpr unsigned kStageEffectGroup = 16;
+constexpr unsigned kPostEffectGroup = 31;
+// The stage's effects draw with their two colour vectors at VS 47 set to ones.
+const std::string kStageEffectColours = "VsFloat 47 2: 1 1 1 1 1 1 1 1";
+// The flare: two-triangle fans of 24-byte clip-space vertices, blended additively.
+const std::string kFlareFan = "DrawPrimitiveUP 6 2 24 ";
+const std::string kFlareBlend = "Blend 0 0x02250225";
+// The props' rigid vertices (12 bytes) and the fighters' skinned ones (48 bytes).
+const std::string kRigidStream = "StreamSource 0 12 ";
+const std::string kSkinnedStream = "StreamSource 0 48 ";
+const std::string kLight0 = "VsFloat 65 1: ";
+// The sample fighters' body list: the 24-bone palette from VS 104.
+const std::string kBodyPalette = "VsFloat 104 72: ";
+const std::string kGhostStencil = "StencilFunc 8 250 7";
+
+bool Starts(const std::string& line, const std::string& prefix) {
+    return line.rfind(prefix, 0) == 0;
+}
+
+struct List {
+    unsigned layer = 0, group = 0, subGroup = 0, order = 0;
+    std::vector<std::string> lines;
+};
+
+std::vector<List> Lists(const std::vector<std::string>& decoded) {
+    std::vector<List> lists;
+    for (const std::string& line : decoded) {
+        List l;
+        if (std::sscanf(line.c_str(), "key %u %u %u %u", &l.layer, &l.group, &l.subGroup,
+                        &l.order) == 4) {
+            lists.push_back(l);
+            continue;
+        }
+        if (!lists.empty()) lists.back().lines.push_back(line);
+    }
+    return lists;
+}
+
+// What one decoded battle frame shows.
+struct FrameFacts {
+    bool smoke = false;         // a stage effect drawn under group 16
+    int32_t flareFans = 0;      // additive fans in the post-effect group
+    int32_t shadowProps = 0;    // rigid draws in the shadow group
+    int32_t velocityProps = 0;  // rigid draws in the velocity group
+    int32_t litMainProps = 0;   // rigid draws in the main group after a light upload
+    int32_t bodyLists = 0;      // the fighters' skinned bodies drawn in the main group
+    int32_t unlitBodies = 0;    // ... without a light upload since the draw before
+    bool ghost = false;         // the ghost's stencil marking, then a skinned draw
+};
+
+FrameFacts Read(const std::vector<std::string>& decoded) {
+    FrameFacts f;
+    // The ghost's marking is device state: it holds, in recording order, across the lists the
+    // held pose's materials open, until the stencil is set otherwise.
+    bool marked = false;
+    for (const List& list : Lists(decoded)) {
+        bool effectColours = false, additive = false, light = false;
+        bool skinned = false, rigid = false, body = false;
+        for (const std::string& line : list.lines) {
+            if (line == kStageEffectColours) effectColours = true;
+            if (Starts(line, "Blend 0 ")) additive = line == kFlareBlend;
+            if (Starts(line, kLight0)) light = true;
+            if (Starts(line, "StencilFunc ")) marked = line == kGhostStencil;
+            if (line == "StencilEnable 0") marked = false;
+            if (Starts(line, kSkinnedStream)) skinned = true, rigid = false;
+            if (Starts(line, kRigidStream)) rigid = true, skinned = false;
+            if (Starts(line, kBodyPalette)) body = true;
+            const bool upDraw =
+                Starts(line, "DrawPrimitiveUP ") || Starts(line, "DrawIndexedPrimitiveUP ");
+            if (list.layer != 0) continue;
+            if (list.group == kStageEffectGroup && effectColours && upDraw) f.smoke = true;
+            if (list.group == kPostEffectGroup && additive && Starts(line, kFlareFan))
+                ++f.flareFans;
+            if (!Starts(line, "DrawIndexedPrimitive ")) continue;
+            if (rigid && list.group == kShadowGroup) ++f.shadowProps;
+            if (rigid && list.group == kVelocityGroup) ++f.velocityProps;
+            if (rigid && list.group == kMainGroup && light) ++f.litMainProps;
+            if (skinned && body && list.group == kMainGroup) {
+                ++f.bodyLists;
+                if (!light) ++f.unlitBodies;
+            }
+            if (skinned && body && marked) f.ghost = true;
+            light = body = false;
+        }
+    }
+    return f;
+}
+
+class StageFrameGameTest : public Testing::WholeGameTest {};
+
+TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPoses) {
+    // Per demo battle (a run may watch two), its frames with the stage's smoke running.
+    std::vector<std::vector<FrameFacts>> battles;
+    bool between = true;
+    int32_t overlayFrames = 0;  // a side's pose overlay runs
+    int32_t ghostFrames = 0;    // ... and its held pose is drawn
+    int32_t strayGhosts = 0;    // a ghost drawn with no overlay running
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
+        if (Testing::CurrentRootScene() != "DemoBattle") {
+            between = true;
+            return;
+        }
+        Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        Battle::System* system = Battle::System::GetInstance();
+        Battle::Stage::Unit* stage = Battle::GetStageUnit();
+        auto* vfx = dynamic_cast<Battle::Vfx::Unit*>(system->GetUnit(Battle::kUnitVfx));
+        if (merged == nullptr || stage == nullptr || vfx == nullptr) return;
+        const Battle::Stage::EffectManager* effects = stage->GetEffectManager();
+        if (effects == nullptr || effects->GetUsedCount() == 0) return;
+        if (between) battles.emplace_back();
+        between = false;
+        battles.back().push_back(Read(Eva::Testing::DecodeArena(*merged)));
+        const bool overlay =
+            vfx->GetSide(0).overlayDuration != 0 || vfx->GetSide(1).overlayDuration != 0;
+        overlayFrames += overlay;
+        ghostFrames += overlay && battles.back().back().ghost;
+        strayGhosts += !overlay && battles.back().back().ghost;
+    };
+    const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
+
+    EXPECT_EQ(result, 0) << "the demo suite";
+    ASSERT_FALSE(battles.empty()) << "no demo battle on the sample stage";
+    for (size_t b = 0; b < battles.size(); ++b) {
+        const std::vector<FrameFacts>& frames = battles[b];
+        SCOPED_TRACE("demo battle " + std::to_string(b));
+        // The frames the battle's scene was drawn in: from the first to the last with the
+        // props' shadows (the battle's first frame and its teardown frame draw no scene).
+        size_t first = 0, last = frames.size();
+        while (first < frames.size() && frames[first].shadowProps == 0) ++first;
+        while (last > first && frames[last - 1].shadowProps == 0) --last;
+        ASSERT_GT(last - first, 300u);
+        // The smoke's emitter needs a few frames for its first particles; then it shows.
+        size_t smokeFrom = first;
+        while (smokeFrom < last && !frames[smokeFrom].smoke) ++smokeFrom;
+        EXPECT_LT(smokeFrom, first + 10) << "the chimney smoke starts with the battle";
+        int32_t bodyLists = 0, flareFrames = 0, velocityFrames = 0;
+        for (size_t i = first; i < last; ++i) {
+            const FrameFacts& f = frames[i];
+            SCOPED_TRACE("stage frame " + std::to_string(i));
+            if (i >= smokeFrom) {
+                EXPECT_TRUE(f.smoke) << "the chimney smoke under group 16";
+            }
+            // The sun may leave the picture when the camera swings; then neither quad draws.
+            EXPECT_TRUE(f.flareFans == 0 || f.flareFans == 2) << f.flareFans << " flare fans";
+            EXPECT_GT(f.shadowProps, 0) << "the props cast into the shadow pass";
+            EXPECT_GT(f.litMainProps, 0) << "the stage's lights before its props in the main scene";
+            EXPECT_EQ(f.unlitBodies, 0) << "a fighter's body drew without its lights";
+            bodyLists += f.bodyLists;
+            flareFrames += f.flareFans == 2;
+            velocityFrames += f.velocityProps > 0;
+            if (HasFailure()) break;
+        }
+        const auto scene = static_cast<int32_t>(last - first);
+        EXPECT_GT(flareFrames, scene / 2) << "the flare's two fans in the LensFlare pass";
+        EXPECT_GT(velocityFrames, scene / 2) << "the props in the velocity pass";
+        EXPECT_GT(bodyLists, scene) << "the fighters' bodies";
+        std::printf("demo battle %zu: the scene drawn in %d frames (smoke from %zu), %d with the "
+                    "flare, %d with props in the velocity pass, %d body lists\n",
+                    b, scene, smokeFrom - first, flareFrames, velocityFrames, bodyLists);
+    }
+    EXPECT_GT(overlayFrames, 0) << "no signal held a fighter's pose";
+    EXPECT_EQ(ghostFrames, overlayFrames) << "the held pose drawn while its overlay runs";
+    EXPECT_EQ(strayGhosts, 0);
+}
+
+}  // namespace
+}  // namespace Prelk
