@@ -29,6 +29,7 @@
 #include "battle/hud/result/result_single_view.h"
 #include "battle/hud/result/result_unit.h"
 #include "fuzz_check.h"
+#include "sprite_fuzz_device.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_test_support.h"
@@ -168,20 +169,7 @@ private:
 
 Afx::CommandArena* Setup() {
     static Afx::CommandArena* arena = [] {
-        Check(Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), false, 1280, 720) == 0);
-        auto* a = new Afx::CommandArena();
-        Check(a->Init(1u << 20, 64) == 0);
-        Eva::EmRenderState* state =
-            Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-        state->AttachArena(a);
-        Eva::EmVertexFormatTable::GetInstance()->Initialize();
-        Eva::EmVertexShaderTable::GetInstance()->Initialize();
-        Eva::EmPixelShaderTable::GetInstance()->Initialize();
-        Eva::EmShaderTable* programs = Eva::EmShaderTable::GetInstance();
-        programs->Initialize();
-        programs->AddProgram("Sprite SimpleDif_VS SimpleDif_PS");
-        programs->AddProgram("SpriteFillColor SimpleDif_VS White_PS");
-        Eva::EmSpriteRenderer::GetInstance()->Initialize(nullptr);
+        Afx::CommandArena* a = Fuzz::StartSpriteDevice(1u << 20);
         static SamplePackages packages;
         Hud::SetPackageSource(&packages);
         return a;
@@ -290,11 +278,7 @@ bool TakeGaugeShot(Hud::Unit& unit, GaugeShot out[2]) {
 
 void Frame(Hud::Unit& unit, Afx::CommandArena* arena) {
     for (Battle::IUnit* s : unit.GetSubUnits()) static_cast<Hud::SubUnit*>(s)->OnUpdate(nullptr);
-    Eva::EmRenderState* state =
-        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-    state->GetWriter()->End();
-    arena->Reset();
-    state->GetWriter()->Begin(0);
+    Fuzz::NextSpriteFrame(arena);
     for (Battle::IUnit* s : unit.GetSubUnits()) static_cast<Hud::SubUnit*>(s)->OnRender(nullptr);
     // Every push of a frame is popped within it.
     Check(Eva::EmSpriteTransform::GetTop()->x == 0.0f &&

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "sprite_fuzz_device.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_test_support.h"
@@ -46,32 +47,13 @@ private:
 
 Afx::CommandArena* Setup() {
     static Afx::CommandArena* arena = [] {
-        Check(Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), false, 1280, 720) == 0);
-        auto* a = new Afx::CommandArena();
-        Check(a->Init(1u << 18, 64) == 0);
-        EmRenderState* state = EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-        state->AttachArena(a);
-        EmVertexFormatTable::GetInstance()->Initialize();
-        EmVertexShaderTable::GetInstance()->Initialize();
-        EmPixelShaderTable::GetInstance()->Initialize();
-        EmShaderTable* programs = EmShaderTable::GetInstance();
-        programs->Initialize();
-        programs->AddProgram("Sprite SimpleDif_VS SimpleDif_PS");
-        programs->AddProgram("SpriteFillColor SimpleDif_VS White_PS");
-        EmSpriteRenderer::GetInstance()->Initialize(nullptr);
+        Afx::CommandArena* a = Fuzz::StartSpriteDevice();
         static Bracket callback;
         for (int32_t index : {0, 1, 64, 127, 129, 255})
             EmSpriteRenderer::GetInstance()->SetCallback(index, &callback);
         return a;
     }();
     return arena;
-}
-
-void Frame(Afx::CommandArena* arena) {
-    EmRenderState* state = EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-    state->GetWriter()->End();
-    arena->Reset();
-    state->GetWriter()->Begin(0);
 }
 
 std::string Name(const char* field) {
@@ -130,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 list->Render(view, 0xFFFFFFFFu, kind % 2 == 0 ? kEmSpriteLayerShares
                                                               : kEmSpriteLayerEvery,
                              kind);
-                Frame(arena);
+                Fuzz::NextSpriteFrame(arena);
             }
         }
         Check(!renderer->IsInSpritePass());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "sprite_fuzz_device.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_test_support.h"
@@ -34,33 +35,21 @@ using Prelk::Fuzz::Check;
 constexpr size_t kWordBytes = 16;
 
 struct World {
-    Afx::CommandArena arena;
+    Afx::CommandArena* arena = nullptr;
     EmTextureList* textures = nullptr;
 };
 
 World* Setup() {
     static World* world = [] {
-        Check(Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), false, 1280, 720) == 0);
         auto* w = new World();
-        Check(w->arena.Init(1u << 18, 64) == 0);
-        EmRenderView* view = EmRenderSystem::GetInstance()->GetRenderView();
-        view->GetRenderState()->AttachArena(&w->arena);
-        view->GetRenderState()->GetWriter()->Begin(0);
-        view->GetShaderGlobals()->BindRenderState(view->GetRenderState());
-        EmVertexFormatTable::GetInstance()->Initialize();
-        EmVertexShaderTable::GetInstance()->Initialize();
-        EmPixelShaderTable::GetInstance()->Initialize();
+        w->arena = Fuzz::StartSpriteDevice();
         EmShaderTable* programs = EmShaderTable::GetInstance();
-        programs->Initialize();
-        programs->AddProgram("Sprite SimpleDif_VS SimpleDif_PS");
-        programs->AddProgram("SpriteFillColor SimpleDif_VS White_PS");
         // Every filter has its plain program; of the twins only some, so a missing one is hit.
         for (const char* name : {"SpriteStrokeT2", "SpriteDirBlur", "SpriteRadialBlur",
                                  "SpriteTwistBlur", "SpriteGaussianBlur", "SpriteSobelEdge",
                                  "SpritePrewittEdge", "SpriteLaplacian4Edge",
                                  "SpriteLaplacian8Edge", "MrtSpriteDirBlur", "MrtSpriteSobelEdge"})
             programs->AddProgram((std::string(name) + " SimpleDif_VS SimpleDif_PS").c_str());
-        EmSpriteRenderer::GetInstance()->Initialize(nullptr);
         Game::Sprite::RegisterSpriteCallbacks();
         Game::Sprite::SetBattleSeHook([](int32_t) {});
         static const std::string bundle =
@@ -72,13 +61,6 @@ World* Setup() {
         return w;
     }();
     return world;
-}
-
-void Frame(World* world) {
-    EmRenderState* state = EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
-    state->GetWriter()->End();
-    world->arena.Reset();
-    state->GetWriter()->Begin(0);
 }
 
 }  // namespace
@@ -116,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             if (frame % 30 == 0) {
                 for (EmSpriteActionPlayer* player : players) player->Draw(view);
-                Frame(world);
+                Fuzz::NextSpriteFrame(world->arena);
             }
         }
     }

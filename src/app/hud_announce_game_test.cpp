@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/whole_game_test_support.h"
+#include "app/sprite_frame_test_support.h"
 #include "battle/base/message.h"
 #include "battle/base/unit.h"
 #include "battle/hud/announce/announce_unit.h"
@@ -28,8 +29,6 @@ namespace Battle = Game::Battle;
 namespace Hud = Game::Battle::Hud;
 
 constexpr uint64_t kDemoFrames = 20000;
-constexpr uint32_t kSpriteStride = 28;
-constexpr uint32_t kVertexWords = kSpriteStride / 4;
 // The sample titles are 480 x 96, centred at (640, 330).
 constexpr float kTitleWidth = 480.0f;
 constexpr float kTitleCentre = 640.0f;
@@ -37,21 +36,13 @@ constexpr float kTitleCentre = 640.0f;
 constexpr int32_t kCallAt = 240;
 constexpr int32_t kComboHits = 5;
 
-// Widths of the sprite quads of a frame's draws.
+// Widths of the frame's sprite quads of a title's size at its place.
 std::vector<float> TitleQuads(const std::vector<D3D9::CallRecord>& records) {
     std::vector<float> found;
-    for (const D3D9::CallRecord& r : records) {
-        if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[2] != kSpriteStride) continue;
-        if (r.data.size() < 4 * kVertexWords) continue;
-        float x0, x1, y0, y1;
-        std::memcpy(&x0, &r.data[0], 4);
-        std::memcpy(&y0, &r.data[1], 4);
-        std::memcpy(&x1, &r.data[kVertexWords], 4);
-        std::memcpy(&y1, &r.data[kVertexWords + 1], 4);
-        if (y0 != y1 || x0 == x1) continue;
-        if (std::fabs((x0 + x1) / 2.0f - kTitleCentre) > 0.5f) continue;
-        if (std::fabs(std::fabs(x1 - x0) - kTitleWidth) > 0.5f) continue;
-        found.push_back(std::fabs(x1 - x0));
+    for (const Testing::DeviceQuad& q : Testing::DeviceSpriteQuads(records)) {
+        if (std::fabs((q.left + q.right) / 2.0f - kTitleCentre) > 0.5f) continue;
+        if (std::fabs((q.right - q.left) - kTitleWidth) > 0.5f) continue;
+        found.push_back(q.right - q.left);
     }
     return found;
 }

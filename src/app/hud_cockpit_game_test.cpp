@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/whole_game_test_support.h"
+#include "app/sprite_frame_test_support.h"
 #include "battle/base/message.h"
 #include "battle/base/unit.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
@@ -27,41 +28,11 @@ namespace {
 namespace Battle = Game::Battle;
 
 constexpr uint64_t kDemoFrames = 20000;
-// Sprite quads reach the device as user-pointer strips of four 28-byte vertices.
-constexpr uint32_t kSpriteStride = 28;
-constexpr uint32_t kVertexWords = kSpriteStride / 4;
 constexpr float kBarY = 30.0f;
 constexpr float kBarEdge[2] = {620.0f, 660.0f};
 constexpr float kFullBar = 400.0f;
 // The battle frame at which the test re-shows the HUD.
 constexpr int32_t kShowAt = 240;
-
-struct Quad {
-    float left, right, top;
-};
-
-// Quads drawn together share one strip, quad q starting at vertex 6q (two repeated vertices
-// join them).
-std::vector<Quad> SpriteQuads(const std::vector<D3D9::CallRecord>& records) {
-    std::vector<Quad> quads;
-    for (const D3D9::CallRecord& r : records) {
-        if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[2] != kSpriteStride) continue;
-        const size_t vertices = r.data.size() / kVertexWords;
-        for (size_t base = 0; base + 4 <= vertices; base += 6) {
-            const size_t at = base * kVertexWords;
-            float x0, x1, y0, y1;
-            std::memcpy(&x0, &r.data[at], 4);
-            std::memcpy(&y0, &r.data[at + 1], 4);
-            std::memcpy(&x1, &r.data[at + kVertexWords], 4);
-            std::memcpy(&y1, &r.data[at + kVertexWords + 1], 4);
-            // A sprite quad starts with its top edge (top-left, top-right); the passes' screen
-            // strips of the same stride start down the left edge.
-            if (y0 != y1 || x0 == x1) continue;
-            quads.push_back({std::fmin(x0, x1), std::fmax(x0, x1), y0});
-        }
-    }
-    return quads;
-}
 
 class HudCockpitGameTest : public Testing::WholeGameTest {};
 
@@ -89,7 +60,7 @@ TEST_F(HudCockpitGameTest, TheDemoHidesTheHudAndTheBarsShowTheCockpitsVitality) 
         Battle::Hud::Cockpit::View* view = cockpit != nullptr ? cockpit->GetCockpitView() : nullptr;
         if (view == nullptr || !view->IsStarted()) return;
         ++cockpitFrames;
-        const std::vector<Quad> quads = SpriteQuads(records);
+        const std::vector<Testing::DeviceQuad> quads = Testing::DeviceSpriteQuads(records);
         if (!shownAgain) {
             hiddenQuads += static_cast<int64_t>(quads.size());
             if (cockpitFrames >= kShowAt) {
@@ -108,7 +79,7 @@ TEST_F(HudCockpitGameTest, TheDemoHidesTheHudAndTheBarsShowTheCockpitsVitality) 
             if (!held || shown >= 1.0f) continue;  // a full bar draws its full look instead
             // The bar and its recoverable part share the edge: the closer one is the bar.
             float best = -1.0f;
-            for (const Quad& q : quads) {
+            for (const Testing::DeviceQuad& q : quads) {
                 if (std::fabs(q.top - kBarY) > 0.5f) continue;
                 const float edge = p == 0 ? q.right : q.left;
                 if (std::fabs(edge - kBarEdge[p]) > 0.5f) continue;

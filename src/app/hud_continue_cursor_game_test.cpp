@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/whole_game_test_support.h"
+#include "app/sprite_frame_test_support.h"
 #include "battle/base/message.h"
 #include "battle/base/unit.h"
 #include "battle/fighter/chara_actor.h"
@@ -38,40 +39,13 @@ namespace Battle = Game::Battle;
 namespace Hud = Game::Battle::Hud;
 
 constexpr uint64_t kDemoFrames = 20000;
-constexpr uint32_t kSpriteStride = 28;
-constexpr uint32_t kVertexWords = kSpriteStride / 4;
 // Frames of the demo battle's HUD before the test re-shows it and sends its messages.
 constexpr int32_t kSendAt = 120;
 
 // A sprite quad: its corners and the texture's u at its left edge.
-struct Quad {
-    float left, top, right, bottom, u;
-};
-
-// Sprite draws come as triangle strips of quads joined by two repeated vertices.
-std::vector<Quad> SpriteQuads(const std::vector<D3D9::CallRecord>& records) {
-    std::vector<Quad> quads;
-    for (const D3D9::CallRecord& r : records) {
-        if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[2] != kSpriteStride) continue;
-        const uint32_t count = (r.args[1] + 4) / 6;
-        for (uint32_t q = 0; q < count; ++q) {
-            const size_t at = 6 * q * kVertexWords;
-            if (r.data.size() < at + 4 * kVertexWords) break;
-            float x0, y0, x3, y3, u0;
-            std::memcpy(&x0, &r.data[at], 4);
-            std::memcpy(&y0, &r.data[at + 1], 4);
-            std::memcpy(&u0, &r.data[at + 5], 4);
-            std::memcpy(&x3, &r.data[at + 3 * kVertexWords], 4);
-            std::memcpy(&y3, &r.data[at + 3 * kVertexWords + 1], 4);
-            quads.push_back({x0, y0, x3, y3, u0});
-        }
-    }
-    return quads;
-}
-
-bool HasQuad(const std::vector<Quad>& quads, float left, float top, float right, float bottom,
+bool HasQuad(const std::vector<Testing::DeviceQuad>& quads, float left, float top, float right, float bottom,
              float u = -1.0f) {
-    for (const Quad& q : quads)
+    for (const Testing::DeviceQuad& q : quads)
         if (std::fabs(q.left - left) < 0.5f && std::fabs(q.top - top) < 0.5f &&
             std::fabs(q.right - right) < 0.5f && std::fabs(q.bottom - bottom) < 0.5f &&
             (u < 0.0f || std::fabs(q.u - u) < 0.002f))
@@ -92,9 +66,9 @@ void Send(int32_t type, int32_t word) {
     Battle::System::GetInstance()->Broadcast(M(type, words, 1));
 }
 
-std::vector<Quad> TakeFrameQuads() {
+std::vector<Testing::DeviceQuad> TakeFrameQuads() {
     D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
-    return SpriteQuads(device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{});
+    return Testing::DeviceSpriteQuads(device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{});
 }
 
 class HudContinueCursorGameTest : public Testing::WholeGameTest {};
@@ -113,7 +87,7 @@ TEST_F(HudContinueCursorGameTest,
     bool gameOverDrawn = false;
     bool digitAfterGameOver = false;
     const auto onFrame = [&](Afx::System&, uint64_t) {
-        const std::vector<Quad> quads = TakeFrameQuads();
+        const std::vector<Testing::DeviceQuad> quads = TakeFrameQuads();
         Hud::Unit* hud = DemoHud();
         Hud::Continue::Unit* continueUnit = hud != nullptr ? hud->GetContinue() : nullptr;
         Hud::Cursor::Unit* cursorUnit = hud != nullptr ? hud->GetCursor() : nullptr;
@@ -202,7 +176,7 @@ TEST_F(HudContinueCursorGameTest, PlayerOnesCursorStaysOverPart36) {
     float previous[2] = {};
     bool havePrevious = false;
     const auto onFrame = [&](Afx::System&, uint64_t) {
-        const std::vector<Quad> quads = TakeFrameQuads();
+        const std::vector<Testing::DeviceQuad> quads = TakeFrameQuads();
         Hud::Unit* hud = DemoHud();
         Hud::Cursor::Unit* unit = hud != nullptr ? hud->GetCursor() : nullptr;
         Hud::Cursor::View* view = unit != nullptr ? unit->GetCursorView() : nullptr;

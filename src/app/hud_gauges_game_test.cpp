@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/whole_game_test_support.h"
+#include "app/sprite_frame_test_support.h"
 #include "battle/base/message.h"
 #include "battle/base/unit.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
@@ -28,8 +29,6 @@ namespace Battle = Game::Battle;
 namespace Cockpit = Game::Battle::Hud::Cockpit;
 
 constexpr uint64_t kDemoFrames = 20000;
-constexpr uint32_t kSpriteStride = 28;
-constexpr uint32_t kVertexWords = kSpriteStride / 4;
 constexpr int32_t kShowAt = 240;
 constexpr float kEdge[2] = {100.0f, 1180.0f};
 
@@ -41,38 +40,11 @@ struct Gauge {
 constexpr Gauge kSuper = {"super", 690.0f, 300.0f};
 constexpr Gauge kRevenge = {"zoruv", 660.0f, 200.0f};
 
-struct Quad {
-    float left, right, top;
-};
-
-// Sprite quads reach the device as user-pointer triangle strips of 28-byte vertices; quads drawn
-// together share one strip, quad q starting at vertex 6q (two repeated vertices join them).
-std::vector<Quad> SpriteQuads(const std::vector<D3D9::CallRecord>& records) {
-    std::vector<Quad> quads;
-    for (const D3D9::CallRecord& r : records) {
-        if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[2] != kSpriteStride) continue;
-        const size_t vertices = r.data.size() / kVertexWords;
-        for (size_t base = 0; base + 4 <= vertices; base += 6) {
-            const size_t at = base * kVertexWords;
-            float x0, x1, y0, y1;
-            std::memcpy(&x0, &r.data[at], 4);
-            std::memcpy(&y0, &r.data[at + 1], 4);
-            std::memcpy(&x1, &r.data[at + kVertexWords], 4);
-            std::memcpy(&y1, &r.data[at + kVertexWords + 1], 4);
-            // A sprite quad starts with its top edge; the passes' screen strips of the same
-            // stride start down the left edge.
-            if (y0 != y1 || x0 == x1) continue;
-            quads.push_back({std::fmin(x0, x1), std::fmax(x0, x1), y0});
-        }
-    }
-    return quads;
-}
-
 // The error of the closest quad at the gauge's top and the player's edge against the width the
 // value gives; -1 when no quad is there.
-float BarError(const std::vector<Quad>& quads, const Gauge& gauge, int32_t player, float shown) {
+float BarError(const std::vector<Testing::DeviceQuad>& quads, const Gauge& gauge, int32_t player, float shown) {
     float best = -1.0f;
-    for (const Quad& q : quads) {
+    for (const Testing::DeviceQuad& q : quads) {
         if (std::fabs(q.top - gauge.top) > 0.5f) continue;
         const float edge = player == 0 ? q.left : q.right;
         if (std::fabs(edge - kEdge[player]) > 0.5f) continue;
@@ -112,7 +84,7 @@ TEST_F(HudGaugesGameTest, TheGaugeBarsShowTheCockpitsSuperAndZoruvGauges) {
             }
             return;
         }
-        const std::vector<Quad> quads = SpriteQuads(records);
+        const std::vector<Testing::DeviceQuad> quads = Testing::DeviceSpriteQuads(records);
         for (int32_t p = 0; p < 2; ++p) {
             const Cockpit::Sc* sc = view->GetSc(p);
             const Cockpit::Uc* uc = view->GetUc(p);

@@ -32,6 +32,39 @@ namespace Prelk::Eva::Testing {
 
 using Quad = std::array<EmSpriteVertex, 4>;
 
+// The quads of the user-pointer draws an arena holds, in order: a sprite strip of n quads (6n - 4
+// primitives, the quads joined by two repeated vertices) gives its n quads. A draw of other
+// vertices gives its first quad, or nothing with spritesOnly.
+inline std::vector<Quad> ArenaQuads(const Afx::CommandArena& arena, bool spritesOnly) {
+    std::vector<Quad> quads;
+    const uint32_t* words = arena.GetWords();
+    const uint32_t total = arena.GetWordCount();
+    for (uint32_t i = 0; i < total;) {
+        const uint32_t header = words[i];
+        const uint32_t size = Afx::CommandSize(header);
+        if (header == Afx::kCommandEndWord || size == 0) {
+            ++i;
+            continue;
+        }
+        const bool sprite = words[i + 3] == sizeof(EmSpriteVertex);
+        if (Afx::CommandOpcode(header) == Afx::CommandOp::kDrawPrimitiveUP &&
+            (sprite || !spritesOnly)) {
+            // The offset counts in words from the command itself.
+            const uint32_t* vertices = words + i + static_cast<int32_t>(words[i + 4]);
+            const bool strip = words[i + 1] == 5 && sprite;
+            const uint32_t count = strip ? (words[i + 2] + 4) / 6 : 1;
+            for (uint32_t q = 0; q < (count > 0 ? count : 1); ++q) {
+                Quad quad;
+                std::memcpy(static_cast<void*>(quad.data()),
+                            vertices + q * 6 * (sizeof(EmSpriteVertex) / 4), sizeof quad);
+                quads.push_back(quad);
+            }
+        }
+        i += size;
+    }
+    return quads;
+}
+
 class SpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,35 +128,8 @@ protected:
     }
 
     std::vector<std::string> Decoded() const { return DecodeArena(arena_); }
-    // The quads of the user-pointer draws recorded so far, in order; a strip of n quads (6n - 4
-    // primitives, the quads joined by two repeated vertices) gives its n quads.
-    std::vector<Quad> Quads() const {
-        std::vector<Quad> quads;
-        const uint32_t* words = arena_.GetWords();
-        const uint32_t total = arena_.GetWordCount();
-        for (uint32_t i = 0; i < total;) {
-            const uint32_t header = words[i];
-            const uint32_t size = Afx::CommandSize(header);
-            if (header == Afx::kCommandEndWord || size == 0) {
-                ++i;
-                continue;
-            }
-            if (Afx::CommandOpcode(header) == Afx::CommandOp::kDrawPrimitiveUP) {
-                // The offset counts in words from the command itself.
-                const uint32_t* vertices = words + i + static_cast<int32_t>(words[i + 4]);
-                const bool strip = words[i + 1] == 5 && words[i + 3] == sizeof(EmSpriteVertex);
-                const uint32_t count = strip ? (words[i + 2] + 4) / 6 : 1;
-                for (uint32_t q = 0; q < (count > 0 ? count : 1); ++q) {
-                    Quad quad;
-                    std::memcpy(static_cast<void*>(quad.data()),
-                                vertices + q * 6 * (sizeof(EmSpriteVertex) / 4), sizeof quad);
-                    quads.push_back(quad);
-                }
-            }
-            i += size;
-        }
-        return quads;
-    }
+    // The quads of the user-pointer draws recorded so far (see ArenaQuads).
+    std::vector<Quad> Quads() const { return ArenaQuads(arena_, false); }
     // Empties the arena (one list open again).
     void ClearArena() {
         State()->GetWriter()->End();

@@ -26,35 +26,6 @@ constexpr float kBannerY = 300.0f;
 constexpr float kDigitY = 380.0f;
 constexpr float kGameOverY = 360.0f;
 
-// Every quad the recorded frame draws: sprite draws come as strips of quads joined by two
-// repeated vertices, quad q at vertex 6q.
-std::vector<Eva::Testing::Quad> StripQuads(const Afx::CommandArena& arena) {
-    std::vector<Eva::Testing::Quad> quads;
-    const uint32_t* words = arena.GetWords();
-    const uint32_t total = arena.GetWordCount();
-    for (uint32_t i = 0; i < total;) {
-        const uint32_t header = words[i];
-        const uint32_t size = Afx::CommandSize(header);
-        if (header == Afx::kCommandEndWord || size == 0) {
-            ++i;
-            continue;
-        }
-        if (Afx::CommandOpcode(header) == Afx::CommandOp::kDrawPrimitiveUP &&
-            words[i + 3] == sizeof(Eva::EmSpriteVertex)) {
-            const auto* vertices = reinterpret_cast<const Eva::EmSpriteVertex*>(
-                words + i + static_cast<int32_t>(words[i + 4]));
-            const uint32_t count = (words[i + 2] + 4) / 6;
-            for (uint32_t q = 0; q < count; ++q) {
-                Eva::Testing::Quad quad;
-                std::memcpy(static_cast<void*>(quad.data()), vertices + 6 * q, sizeof quad);
-                quads.push_back(quad);
-            }
-        }
-        i += size;
-    }
-    return quads;
-}
-
 // The whole frame a node's action has reached (its furthest track).
 int32_t FrameOf(const Eva::EmSpriteNode* node) {
     const Eva::EmSpriteActionPlayer* player = node != nullptr ? node->GetPlayer() : nullptr;
@@ -97,7 +68,7 @@ protected:
         ClearArena();
         view_->Render();
         std::vector<Centre> centres;
-        for (const Eva::Testing::Quad& q : StripQuads(arena_))
+        for (const Eva::Testing::Quad& q : Eva::Testing::ArenaQuads(arena_, true))
             centres.push_back({(q[0].x + q[3].x) * 0.5f, (q[0].y + q[3].y) * 0.5f});
         return centres;
     }
@@ -131,7 +102,7 @@ TEST_F(ContinueTest, CountsShowAtMostNine) {
     Updates(12);
     ClearArena();
     view_->Render();
-    const std::vector<Eva::Testing::Quad> quads = StripQuads(arena_);
+    const std::vector<Eva::Testing::Quad> quads = Eva::Testing::ArenaQuads(arena_, true);
     EXPECT_TRUE(std::any_of(quads.begin(), quads.end(), [](const Eva::Testing::Quad& q) {
         return std::fabs(q[0].u - 180.0f / 255.0f) < 1e-4f && std::fabs(q[0].y - 356.0f) < 0.5f;
     }));

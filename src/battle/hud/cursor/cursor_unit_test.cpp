@@ -35,35 +35,6 @@ constexpr Box kPlayerBox = {-12.0f, -40.0f, 12.0f, -16.0f};
 constexpr Box kLabelBox = {-20.0f, -60.0f, 20.0f, -44.0f};
 constexpr Box kKnifeBox = {-6.0f, -24.0f, 6.0f, -12.0f};
 
-// Every quad the recorded frame draws: sprite draws come as strips of quads joined by two
-// repeated vertices, quad q at vertex 6q.
-std::vector<Eva::Testing::Quad> StripQuads(const Afx::CommandArena& arena) {
-    std::vector<Eva::Testing::Quad> quads;
-    const uint32_t* words = arena.GetWords();
-    const uint32_t total = arena.GetWordCount();
-    for (uint32_t i = 0; i < total;) {
-        const uint32_t header = words[i];
-        const uint32_t size = Afx::CommandSize(header);
-        if (header == Afx::kCommandEndWord || size == 0) {
-            ++i;
-            continue;
-        }
-        if (Afx::CommandOpcode(header) == Afx::CommandOp::kDrawPrimitiveUP &&
-            words[i + 3] == sizeof(Eva::EmSpriteVertex)) {
-            const auto* vertices = reinterpret_cast<const Eva::EmSpriteVertex*>(
-                words + i + static_cast<int32_t>(words[i + 4]));
-            const uint32_t count = (words[i + 2] + 4) / 6;
-            for (uint32_t q = 0; q < count; ++q) {
-                Eva::Testing::Quad quad;
-                std::memcpy(static_cast<void*>(quad.data()), vertices + 6 * q, sizeof quad);
-                quads.push_back(quad);
-            }
-        }
-        i += size;
-    }
-    return quads;
-}
-
 // A battle of two fighters before a camera looking down +z from (0, 1, -5).
 class FakeBattle final : public IBattleSource {
 public:
@@ -130,7 +101,7 @@ protected:
     std::vector<Eva::Testing::Quad> Drawn() {
         ClearArena();
         view_->Render();
-        return StripQuads(arena_);
+        return Eva::Testing::ArenaQuads(arena_, true);
     }
     // The screen point of a world point, as the cursors place it.
     static void Screen(const float point[3], Eva::EmCamera* camera, float* px, float* py) {
