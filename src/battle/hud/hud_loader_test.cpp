@@ -212,7 +212,7 @@ TEST_F(HudLoaderTest, AFailedFileIsReportedForEveryRequestUntilReleased) {
     // A failed resident file shows in every request, not only the common one.
     EXPECT_FALSE(Settle(fighter));
     EXPECT_EQ(loader_.GetError(fighter), 1);
-    EXPECT_TRUE(loader_.GetPackage(1).Textures->IsFailed());
+    EXPECT_TRUE(loader_.GetPackage(1).Textures->IsError());
     loader_.UnloadResident();
     EXPECT_TRUE(Settle(fighter));
     EXPECT_EQ(loader_.GetError(fighter), 0);

@@ -25,7 +25,7 @@ public:
     }
     bool HasTextures(int32_t package) override {
         const Package& p = Loader::GetInstance()->GetPackage(package);
-        return p.Textures != nullptr && p.Textures->IsLoaded();
+        return p.Textures != nullptr && p.Textures->IsReady();
     }
 };
 

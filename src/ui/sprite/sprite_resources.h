@@ -30,10 +30,6 @@ public:
     virtual const void* GetData() const = 0;
     virtual bool IsReady() const = 0;
     virtual bool IsError() const = 0;
-
-    // Older names of the two polls.
-    bool IsLoaded() const { return IsReady(); }
-    bool IsFailed() const { return IsError(); }
 };
 
 // The textures of a sprite package.
@@ -45,9 +41,6 @@ public:
     virtual Eva::EmTextureList* GetTextures() const = 0;
     virtual bool IsReady() const = 0;
     virtual bool IsError() const = 0;
-
-    bool IsLoaded() const { return IsReady(); }
-    bool IsFailed() const { return IsError(); }
 };
 
 // Resources and factories are shared by the screens that build from them.
@@ -156,7 +149,6 @@ public:
     const std::shared_ptr<IBindResource>& GetBindResource() const { return bind_; }
     bool IsReady() const;
     bool IsError() const;
-    bool IsFailed() const { return IsError(); }
 
     // The checked layout and the texture list; null while either resource is not ready.
     const Eva::EmSpriteLayout* GetLayout() const;

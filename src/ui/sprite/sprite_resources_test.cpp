@@ -129,10 +129,6 @@ TEST_F(SpriteResourcesTest, MemoryResourcesAreReadyAtOnceOrFailed) {
     TextureResource broken("#EMB", 4);
     EXPECT_FALSE(broken.IsReady());
     EXPECT_TRUE(broken.IsError());
-    // The older poll names answer the same.
-    const ISpriteResource& asInterface = layout;
-    EXPECT_TRUE(asInterface.IsLoaded());
-    EXPECT_FALSE(asInterface.IsFailed());
 }
 
 // Resources over files: requested at construction, built when polled after the load; a file
