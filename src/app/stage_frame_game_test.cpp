@@ -125,9 +125,12 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
     // Per demo battle (a run may watch two), its frames with the stage's smoke running.
     std::vector<std::vector<FrameFacts>> battles;
     bool between = true;
-    int32_t overlayFrames = 0;  // a side's pose overlay runs
-    int32_t ghostFrames = 0;    // ... and its held pose is drawn
-    int32_t strayGhosts = 0;    // a ghost drawn with no overlay running
+    // The drawn frame may trail the battle's state by one frame, so an overlay's first frame and
+    // the frame after its last may go either way.
+    int32_t overlayFrames = 0;  // a side's pose overlay runs, and ran the frame before
+    int32_t missedGhosts = 0;   // ... but its held pose was not drawn
+    int32_t strayGhosts = 0;    // a ghost drawn with no overlay running now or the frame before
+    bool overlayBefore = false;
     const auto onFrame = [&](Afx::System& platform, uint64_t) {
         if (Testing::CurrentRootScene() != "DemoBattle") {
             between = true;
@@ -145,9 +148,11 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
         battles.back().push_back(Read(Eva::Testing::DecodeArena(*merged)));
         const bool overlay =
             vfx->GetSide(0).overlayDuration != 0 || vfx->GetSide(1).overlayDuration != 0;
-        overlayFrames += overlay;
-        ghostFrames += overlay && battles.back().back().ghost;
-        strayGhosts += !overlay && battles.back().back().ghost;
+        const bool ghost = battles.back().back().ghost;
+        overlayFrames += overlay && overlayBefore;
+        missedGhosts += overlay && overlayBefore && !ghost;
+        strayGhosts += !overlay && !overlayBefore && ghost;
+        overlayBefore = overlay;
     };
     const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
@@ -192,7 +197,7 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
                     b, scene, smokeFrom - first, flareFrames, velocityFrames, bodyLists);
     }
     EXPECT_GT(overlayFrames, 0) << "no signal held a fighter's pose";
-    EXPECT_EQ(ghostFrames, overlayFrames) << "the held pose drawn while its overlay runs";
+    EXPECT_EQ(missedGhosts, 0) << "the held pose drawn while its overlay runs";
     EXPECT_EQ(strayGhosts, 0);
 }
 
