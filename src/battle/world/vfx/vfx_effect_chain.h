@@ -155,6 +155,16 @@ struct EffectSlots {
         return nullptr;
     }
 
+    // The active effect a handle of that kind (bits 24-27) names; null for another kind, a slot
+    // past the pool or a slot gone free.
+    static T* ByHandle(const Pool& pool, int32_t handle, uint32_t kind) {
+        const uint32_t h = static_cast<uint32_t>(handle);
+        if (((h >> 24) & 0xF) != kind) return nullptr;
+        const uint32_t slot = h & 0xF0FFFFFFu;
+        if (slot >= pool.size() || !pool[slot]->IsActive()) return nullptr;
+        return pool[slot].get();
+    }
+
     static int32_t SlotOf(const Pool& pool, const T* t) {
         for (std::size_t i = 0; i < pool.size(); ++i)
             if (pool[i].get() == t) return static_cast<int32_t>(i);

@@ -370,11 +370,7 @@ int32_t ParticleContainer::Emit(uint32_t resourceId, const SpawnRequest& request
 }
 
 Effect* ParticleContainer::Get(int32_t handle) {
-    const uint32_t h = static_cast<uint32_t>(handle);
-    if (((h >> 24) & 0xF) != 1) return nullptr;
-    const uint32_t slot = h & 0xF0FFFFFFu;
-    if (slot >= pool_.size() || !pool_[slot]->IsActive()) return nullptr;
-    return pool_[slot].get();
+    return EffectSlots<Particle>::ByHandle(pool_, handle, 1);
 }
 
 void ParticleContainer::KillByHandle(int32_t handle, int32_t flag) {

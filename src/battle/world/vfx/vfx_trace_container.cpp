@@ -328,11 +328,7 @@ int32_t TraceContainer::Emit(uint32_t resourceId, const SpawnRequest& request,
 }
 
 Effect* TraceContainer::Get(int32_t handle) {
-    const uint32_t h = static_cast<uint32_t>(handle);
-    if (((h >> 24) & 0xF) != 2) return nullptr;
-    const uint32_t slot = h & 0xF0FFFFFFu;
-    if (slot >= pool_.size() || !pool_[slot]->IsActive()) return nullptr;
-    return pool_[slot].get();
+    return EffectSlots<Trace>::ByHandle(pool_, handle, 2);
 }
 
 void TraceContainer::KillByHandle(int32_t handle, int32_t flag) {
