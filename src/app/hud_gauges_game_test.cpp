@@ -85,7 +85,15 @@ TEST_F(HudGaugesGameTest, TheGaugeBarsShowTheCockpitsSuperAndZoruvGauges) {
             return;
         }
         const std::vector<Testing::DeviceQuad> quads = Testing::DeviceSpriteQuads(records);
+        const uint32_t shownLayers = view->GetDisplayMasks().Combined();
         for (int32_t p = 0; p < 2; ++p) {
+            // A side's gauges hidden by the display masks (the flow's or the view's) draw no bar.
+            const uint32_t group =
+                p == 0 ? Cockpit::kGaugeGroupPlayer1 : Cockpit::kGaugeGroupPlayer2;
+            if ((shownLayers & group) != group) {
+                before[0][p] = before[1][p] = -1.0f;
+                continue;
+            }
             const Cockpit::Sc* sc = view->GetSc(p);
             const Cockpit::Uc* uc = view->GetUc(p);
             // The super bar shows the gauge outside its timed phase; the zoruv bar outside its
