@@ -3,11 +3,12 @@
 // sound) with every effect (VFX signals, the fighters' projectiles), the stand-in graphics
 // device with its call log off, with the frame's jobs on the main thread (0 workers) or on two
 // workers. Each run also reports the shares of the stage's, the visual effects' and the effect
-// actors' tasks in the battle lists' walk time (stage_share, vfx_share, effect_share). The CPU time is the whole process's, so
-// the workers' share counts too. Each run also reports the heap allocations per measured frame
-// (every thread, through the engine's allocation hook), and the run ends with the ratio of the
-// two-worker frame to the main-thread frame. Needs the sample data beside the build (the game's
-// build makes it); without it the benchmark reports an error.
+// actors' tasks in the battle lists' walk time (stage_share, vfx_share, effect_share), taken over
+// frames of their own after the measured ones (timing each task costs time). The CPU time is
+// the whole process's, so the workers' share counts too. Each run also reports the heap
+// allocations per measured frame (every thread, through the engine's allocation hook), and the
+// run ends with the ratio of the two-worker frame to the main-thread frame. Needs the sample
+// data beside the build (the game's build makes it); without it the benchmark reports an error.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -105,6 +106,9 @@ struct TaskShares {
         }
     }
 };
+
+// Frames timed task by task for the shares, after the measured frames.
+constexpr int32_t kShareFrames = 600;
 
 std::atomic<int64_t> allocations{0};
 
@@ -253,8 +257,6 @@ void BM_BattleFrame(benchmark::State& state) {
         bool running = battle.Begin();
         // The round's first fighting frame may still set things up: it is not measured.
         if (running) battle.Frame();
-        TaskShares shares;
-        TaskShares::Time(true);
         allocations = 0;
         int64_t measured = 0;
         Eva::SetAllocationHook(&CountAllocation);
@@ -265,7 +267,6 @@ void BM_BattleFrame(benchmark::State& state) {
             }
             battle.Frame();
             device.NextFrame();
-            shares.Add();
             ++measured;
             if (battle.IsFinished()) {
                 // A decided match starts over outside the measured time and count.
@@ -274,7 +275,6 @@ void BM_BattleFrame(benchmark::State& state) {
                 battle.End();
                 running = battle.Begin();
                 if (running) battle.Frame();
-                TaskShares::Time(true);
                 Eva::SetAllocationHook(&CountAllocation);
                 state.ResumeTiming();
             }
@@ -283,6 +283,16 @@ void BM_BattleFrame(benchmark::State& state) {
         state.counters["allocs_per_frame"] =
             measured > 0 ? static_cast<double>(allocations.load()) / static_cast<double>(measured)
                          : 0.0;
+        // The shares come from frames of their own after the measured ones: timing every task
+        // and reading the task table would cost the measured frame several per cent.
+        TaskShares shares;
+        TaskShares::Time(true);
+        for (int32_t i = 0; i < kShareFrames && running && !battle.IsFinished(); ++i) {
+            battle.Frame();
+            device.NextFrame();
+            shares.Add();
+        }
+        TaskShares::Time(false);
         if (shares.total > 0.0) {
             state.counters["stage_share"] = shares.stage / shares.total;
             state.counters["vfx_share"] = shares.vfx / shares.total;

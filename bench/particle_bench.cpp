@@ -1,9 +1,11 @@
 // Updates and draws 1,000 live particles of one effect (a textured billboard system fed by a
 // sphere emitter, with a gravity modifier) into a command arena, beside a bare copy of the same
 // vertex bytes through the platform writer's inline draw in the same run. The per-particle costs
-// side by side show what ageing, animating and building the quads add to copying the vertices.
+// side by side show what ageing, animating and building the quads add to copying the vertices;
+// the last benchmark times both in each iteration and reports their ratio.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,72 +56,142 @@ void Report(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The effect with its 1,000 particles emitted, and the render view whose arena it draws into.
+class EmittedEffect {
+public:
+    EmittedEffect() {
+        if (!Eva::EmeCompile(kEffect, &data_, &error_)) return;
+        nodes_.Setup(Eva::kEmEffectSmallSize, 16, nullptr);
+        particles_.Setup(Eva::kEmEffectLargeSize, 2048, nullptr);
+        pools_.Attach(&nodes_, &particles_);
+        instance_.Init(data_.data(), &pools_, 1);
+        initialized_ = true;
+        view_.SetIdentity();
+        instance_.Update(view_);
+        instance_.Update(view_);
+        if (instance_.CountParticles() != kParticles) {
+            error_ = "the effect did not emit its particles";
+            return;
+        }
+        arena_.Init(kArenaWords, kArenaLists);
+        renderView_.GetRenderState()->AttachArena(&arena_);
+        ready_ = true;
+    }
+    ~EmittedEffect() {
+        if (ready_) renderView_.GetRenderState()->AttachArena(nullptr);
+        if (initialized_) instance_.ReleaseNodes();
+    }
+
+    // Empty when the effect is ready to run.
+    const std::string& Error() const { return error_; }
+
+    // One frame: age and move every particle, then build and write their quads.
+    void Frame() {
+        arena_.Reset();
+        renderView_.GetRenderState()->GetWriter()->Begin(0);
+        instance_.Update(view_);
+        instance_.Draw(&renderView_, false, nullptr, settings_);
+        renderView_.GetRenderState()->EndCommandList();
+    }
+    bool IsOverflowed() const { return arena_.IsOverflowed(); }
+
+private:
+    std::string data_, error_;
+    Eva::EmFixedPool nodes_, particles_;
+    Eva::EmEffectNodePools pools_;
+    Eva::EmEffectInstance instance_;
+    Eva::EmMatrix view_;
+    Afx::CommandArena arena_;
+    Eva::EmRenderView renderView_;
+    const Eva::EmEffectDrawSettings settings_;
+    bool initialized_ = false, ready_ = false;
+};
+
+// The same bytes the effect writes, six 24-byte vertices a particle as the textured layout has
+// them, copied through the platform writer's inline draw.
+class BareCopy {
+public:
+    BareCopy() : vertices_(kParticles * 6 * 24, 0x3F) {
+        arena_.Init(kArenaWords, kArenaLists);
+        writer_.Init();
+        writer_.SetArena(&arena_);
+    }
+    ~BareCopy() { writer_.DetachArena(); }
+
+    void Frame() {
+        arena_.Reset();
+        writer_.Begin(0);
+        writer_.DrawPrimitiveUPInline(4, 2 * kParticles, vertices_.data(), 24);
+        writer_.End();
+    }
+    bool IsOverflowed() const { return arena_.IsOverflowed(); }
+
+private:
+    std::vector<uint8_t> vertices_;
+    Afx::CommandArena arena_;
+    Afx::CommandBuffer writer_;
+};
+
 void BM_EffectUpdateAndDraw(benchmark::State& state) {
-    std::string data, error;
-    if (!Eva::EmeCompile(kEffect, &data, &error)) {
-        state.SkipWithError(error.c_str());
+    EmittedEffect effect;
+    if (!effect.Error().empty()) {
+        state.SkipWithError(effect.Error().c_str());
         return;
     }
-    Eva::EmFixedPool nodes, particles;
-    nodes.Setup(Eva::kEmEffectSmallSize, 16, nullptr);
-    particles.Setup(Eva::kEmEffectLargeSize, 2048, nullptr);
-    Eva::EmEffectNodePools pools;
-    pools.Attach(&nodes, &particles);
-    Eva::EmEffectInstance instance;
-    instance.Init(data.data(), &pools, 1);
-    Eva::EmMatrix view;
-    view.SetIdentity();
-    instance.Update(view);
-    instance.Update(view);
-    if (instance.CountParticles() != kParticles) {
-        state.SkipWithError("the effect did not emit its particles");
-        instance.ReleaseNodes();
-        return;
-    }
-    Afx::CommandArena arena;
-    arena.Init(kArenaWords, kArenaLists);
-    Eva::EmRenderView renderView;
-    renderView.GetRenderState()->AttachArena(&arena);
-    const Eva::EmEffectDrawSettings settings;
     for (auto _ : state) {
-        arena.Reset();
-        renderView.GetRenderState()->GetWriter()->Begin(0);
-        instance.Update(view);
-        instance.Draw(&renderView, false, nullptr, settings);
-        renderView.GetRenderState()->EndCommandList();
-        if (arena.IsOverflowed()) {
+        effect.Frame();
+        if (effect.IsOverflowed()) {
             state.SkipWithError("the frame did not fit its arena");
             break;
         }
     }
     Report(state);
-    renderView.GetRenderState()->AttachArena(nullptr);
-    instance.ReleaseNodes();
 }
 BENCHMARK(BM_EffectUpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_InlineCopyOfTheSameVertices(benchmark::State& state) {
-    // Six 24-byte vertices a particle, as the textured layout writes them.
-    const std::vector<uint8_t> vertices(kParticles * 6 * 24, 0x3F);
-    Afx::CommandArena arena;
-    arena.Init(kArenaWords, kArenaLists);
-    Afx::CommandBuffer writer;
-    writer.Init();
-    writer.SetArena(&arena);
+    BareCopy bare;
     for (auto _ : state) {
-        arena.Reset();
-        writer.Begin(0);
-        writer.DrawPrimitiveUPInline(4, 2 * kParticles, vertices.data(), 24);
-        writer.End();
-        if (arena.IsOverflowed()) {
+        bare.Frame();
+        if (bare.IsOverflowed()) {
             state.SkipWithError("the frame did not fit its arena");
             break;
         }
     }
     Report(state);
-    writer.DetachArena();
 }
 BENCHMARK(BM_InlineCopyOfTheSameVertices)->Unit(benchmark::kMicrosecond);
+
+// Both sides in every iteration, timed back to back, so that a loaded machine slows both alike:
+// the ratio counter is the per-particle cost of the effect over the bare copy (target: at most
+// 4).
+void BM_EffectBesideInlineCopy(benchmark::State& state) {
+    EmittedEffect effect;
+    if (!effect.Error().empty()) {
+        state.SkipWithError(effect.Error().c_str());
+        return;
+    }
+    BareCopy bare;
+    double effectNs = 0.0, bareNs = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        effect.Frame();
+        const auto middle = std::chrono::steady_clock::now();
+        bare.Frame();
+        const auto end = std::chrono::steady_clock::now();
+        if (effect.IsOverflowed() || bare.IsOverflowed()) {
+            state.SkipWithError("the frame did not fit its arena");
+            break;
+        }
+        effectNs += std::chrono::duration<double, std::nano>(middle - start).count();
+        bareNs += std::chrono::duration<double, std::nano>(end - middle).count();
+    }
+    const double particlesRun = static_cast<double>(state.iterations()) * kParticles;
+    state.counters["effect_ns_per_particle"] = effectNs / particlesRun;
+    state.counters["bare_ns_per_particle"] = bareNs / particlesRun;
+    state.counters["ratio"] = bareNs > 0.0 ? effectNs / bareNs : 0.0;
+}
+BENCHMARK(BM_EffectBesideInlineCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

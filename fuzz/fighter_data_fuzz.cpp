@@ -9,6 +9,7 @@
 // mode and both facings, frame by frame through the effect unit's two steps and a snapshot.
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -114,28 +115,74 @@ void Frame(FuzzActor& actor, Engine& engine, int32_t step) {
         Check(actor.GetBoxPool(i)->GetUsedCount() <= actor.GetBoxPool(i)->GetCapacity());
 }
 
+// The frames an action is stepped through reach this far.
+constexpr int32_t kReach = 15;
+
+// The last frame, up to kReach, at which something of a script changes: a command range begins
+// or ends, a phase begins, the action ends. Frames past it run what the frames before ran.
+int32_t LastChange(const uint8_t* script) {
+    int32_t last = 0;
+    const auto note = [&last](int32_t frame) {
+        if (frame > last && frame <= kReach) last = frame;
+    };
+    const auto record = ReadRecord<ActionScriptRecord>(script);
+    for (int16_t phase : record.phaseFrame) note(phase);
+    note(record.endFrame);
+    const CommandTables tables = GetCommandTables(script);
+    for (uint32_t t = 0; t < tables.count; ++t) {
+        const CommandList list = GetCommandList(tables.At(t));
+        if (list.ranges == nullptr) continue;
+        for (uint32_t k = 0; k < list.count; ++k) {
+            const FrameRange range = list.Range(k);
+            note(range.start);
+            note(range.end);
+        }
+    }
+    return last;
+}
+
 // One actor and one engine serve every action of an input: they are reset between actions,
-// as a fighter is between rounds.
+// as a fighter is between rounds. An action is started once, its start deferred or taken at once
+// as the id turns, and stepped by every step size: half a frame, none, one frame for each whole
+// frame of its first part, then more than two, to reach its later commands; stepping stops once
+// the action is past its last change (after one long step at least). It is then started again
+// over its running self the other way. How many updates phase 3 is away is asked from frame 0
+// at a step size that turns with the id, and from where the action stands.
 void Play(FuzzActor& actor, Engine& engine, const ActionFile& file, int32_t table, int32_t id,
           bool snapshot) {
-    constexpr int32_t kSteps[] = {0, kOneFrame / 2, kOneFrame, 2 * kOneFrame + kOneFrame / 3};
+    constexpr int32_t kHalf = kOneFrame / 2;
+    constexpr int32_t kLong = 2 * kOneFrame + kOneFrame / 3;
+    constexpr int32_t kSteps[] = {kHalf,     0,         kHalf, kOneFrame, kOneFrame, kOneFrame,
+                                  kOneFrame, kOneFrame, kLong, kLong,     kLong,     kLong};
+    constexpr int32_t kCountSteps[] = {0, kHalf, kOneFrame, kLong};
     actor.ResetActionState();
     actor.type = table == 1 ? kActorTypeEffect : kActorTypeFighter;
     actor.mirrored = (id & 1) != 0;
     engine.Init(&file, &actor);
     engine.SetStepLimit(0, 0);
-    for (int32_t step : kSteps) {
-        actor.SetDeferActionStart(step == kOneFrame ? 0 : 1);
-        Action::Actor::StartAction(&actor, id);
-        engine.CountUpdatesToPhase3(step, 0);
-        engine.CountUpdatesToPhase3(kOneFrame, -1);
-        for (int frame = 0; frame < 6; ++frame) {
-            int32_t limit = 64;
-            engine.LimitStepsBeforeSkip(step, &limit);
-            engine.SetStepLimit(frame == 3 ? limit : 0, 0);
-            Frame(actor, engine, step);
+    const int32_t deferred = (id >> 1) & 1;
+    actor.SetDeferActionStart(deferred);
+    Action::Actor::StartAction(&actor, id);
+    engine.CountUpdatesToPhase3(kCountSteps[id & 3], 0);
+    bool tookLong = false;
+    for (int32_t i = 0; i < static_cast<int32_t>(std::size(kSteps)); ++i) {
+        int32_t step = kSteps[i];
+        const uint8_t* script = engine.GetScript();
+        if (i >= 3 && (script == nullptr || (engine.GetFrame() >> 16) > LastChange(script))) {
+            if (tookLong) break;
+            step = kLong;
         }
+        int32_t limit = 64;
+        engine.LimitStepsBeforeSkip(step, &limit);
+        engine.SetStepLimit(i == 3 ? limit : 0, 0);
+        Frame(actor, engine, step);
+        tookLong = tookLong || step == kLong;
     }
+    engine.CountUpdatesToPhase3(kLong, -1);
+    actor.SetDeferActionStart(1 - deferred);
+    Action::Actor::StartAction(&actor, id);
+    Frame(actor, engine, kOneFrame);
+    Frame(actor, engine, kHalf);
     if (!snapshot) return;
     // Saved, run on, restored: the engine state is the saved one again.
     MementoStore store;

@@ -170,6 +170,11 @@ private:
 Afx::CommandArena* Setup() {
     static Afx::CommandArena* arena = [] {
         Afx::CommandArena* a = Fuzz::StartSpriteDevice(1u << 20);
+        // The line program too, as the boot data gives it: a program the table lacks is looked
+        // up by name again for every sprite started, which would cost each input a name search
+        // per node.
+        Check(Eva::EmShaderTable::GetInstance()->AddProgram("SpriteLine SimpleDif_VS White_PS") >=
+              0);
         static SamplePackages packages;
         Hud::SetPackageSource(&packages);
         return a;

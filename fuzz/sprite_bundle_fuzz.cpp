@@ -1,9 +1,10 @@
 // libFuzzer target for bound sprite files (an "#EMB" bundle holding a ".tex.emb" texture bundle
 // and a ".ems" layout): the input goes through the bind resource's parse; a ready bundle gives a
 // factory that builds every named node, every indexed child of each and a player of every
-// action; the nodes are started as controls on one draw list, updated and rendered 60 frames in
-// every sort kind. Whatever the bytes, an unusable file reports an error rather than a wait, and
-// every node, player and entry goes back to its pool.
+// action; the nodes are started as controls on one draw list and played through about 60 frames
+// in a few fine and coarse steps, each drawn in the next sort kind. Whatever the bytes, an
+// unusable file reports an error rather than a wait, and every node, player and entry goes back
+// to its pool.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -56,6 +57,11 @@ Afx::CommandArena* Setup() {
     return arena;
 }
 
+// Three single steps run out the start delays (at most 3 updates), a half step takes a fraction,
+// the coarse steps carry long actions through their ends, loops and skipped keys, and a last
+// single step plays on from where a loop went back.
+constexpr float kFrameSteps[] = {1.0f, 1.0f, 1.0f, 0.5f, 6.0f, 16.0f, 32.0f, 1.0f};
+
 std::string Name(const char* field) {
     char name[33] = {};
     std::memcpy(name, field, 32);
@@ -103,18 +109,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             controls[i]->startDelay = static_cast<uint32_t>(i % 4);
             controls[i]->Start();
         }
-        for (int frame = 0; frame < 60; ++frame) {
+        // About 60 frames of play in few updates (each update costs every player of the tree).
+        // Each update is drawn in the next sort kind, so every kind sorts the list twice as it
+        // changes.
+        int32_t kind = 0;
+        for (float step : kFrameSteps) {
+            renderer->SetFrameStep(step);
             for (auto& control : controls) control->Update();
             list->Update(0, kEmSpriteLayerEvery);
             for (auto& player : players)
                 if (player != nullptr) player->Update();
-            for (int32_t kind = 0; kind <= 3; ++kind) {
-                list->Render(view, 0xFFFFFFFFu, kind % 2 == 0 ? kEmSpriteLayerShares
-                                                              : kEmSpriteLayerEvery,
-                             kind);
-                Fuzz::NextSpriteFrame(arena);
-            }
+            list->Render(view, 0xFFFFFFFFu,
+                         kind % 2 == 0 ? kEmSpriteLayerShares : kEmSpriteLayerEvery, kind);
+            Fuzz::NextSpriteFrame(arena);
+            kind = (kind + 1) % 4;
         }
+        renderer->SetFrameStep(1.0f);
         Check(!renderer->IsInSpritePass());
         for (auto& control : controls) control->Stop();
         Check(list->GetCount() == 0);

@@ -1,7 +1,8 @@
 // libFuzzer target for sprite layouts (".ems"): the input goes through the layout check; an
 // accepted layout builds its node set, every node on its own and a player of every action, then
-// updates them 120 frames at steps 0.5, 1 and 2 and draws them on a graphics device of the
-// stand-in. Whatever the bytes, every node and player goes back to its pool and the transform
+// updates them 60 frames at steps 0.5, 1 and 7 and draws them on a graphics device of the
+// stand-in. Only the first sixteen single nodes are updated: each one carries its whole subtree,
+// so updating all of a deep layout's nodes costs the square of its size for no new paths. Whatever the bytes, every node and player goes back to its pool and the transform
 // stack is balanced again.
 #include <cstdint>
 #include <cstring>
@@ -30,6 +31,8 @@ class Counting : public IEmSpriteActionCallback {
 public:
     void OnBind(EmSpriteActionPlayer* player) override { Check(player != nullptr); }
 };
+
+constexpr size_t kUpdatedNodes = 16;
 
 Afx::CommandArena* Setup() {
     static Afx::CommandArena* arena = [] {
@@ -71,14 +74,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // their ends and loops in few updates, which keeps each input cheap.
     for (float step : {0.5f, 1.0f, 7.0f}) {
         renderer->SetFrameStep(step);
-        for (int frame = 0; frame < 40; ++frame) {
+        for (int frame = 0; frame < 20; ++frame) {
             if (set != nullptr) set->Update();
-            for (EmSpriteNode* node : nodes) node->Update();
+            for (size_t i = 0; i < nodes.size() && i < kUpdatedNodes; ++i) nodes[i]->Update();
             for (EmSpriteActionPlayer* player : players) player->Update();
             Check(renderer->GetTransformCount() == 1);
-            if (frame % 13 == 0) {
+            if (frame % 9 == 0) {
                 if (set != nullptr) set->Draw(view);
-                for (EmSpriteNode* node : nodes) node->Draw(view);
+                for (size_t i = 0; i < nodes.size() && i < kUpdatedNodes; ++i) nodes[i]->Draw(view);
                 for (EmSpriteActionPlayer* player : players) player->Draw(view);
                 Fuzz::NextSpriteFrame(arena);
             }

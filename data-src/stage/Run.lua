@@ -1,6 +1,7 @@
 -- The sample stage's running script, resumed once per battle frame: every 300 round frames the
 -- fog turns to the other of two looks, and the first damage signal of a battle marks event 0;
--- each round opens with a burst of sparks, and the crowd answers fighters reaching its zones.
+-- each round opens with a burst of sparks under a sweeping spot light, and the crowd answers
+-- fighters reaching its zones.
 local looks = {
     {20, 300, 0.7, 0.6, 0.5, 0.5, 0.6, 0.7},
     {12, 180, 0.55, 0.6, 0.75, 0.35, 0.4, 0.55},
@@ -26,6 +27,22 @@ for _, name in ipairs({"ONLOOKER_L0", "ONLOOKER_R0"}) do
         watchers[#watchers + 1] = {o, Reaction.GetReaction(o), name == "ONLOOKER_L0" and -16 or 10}
     end
 end
+-- A warm spot light over the ring, lighting the stage's objects (and the first fighter) as it
+-- sweeps the ring from end to end, over and over. The battle's lights drop every light a script
+-- made when the battle starts and at each round's start, so it is made here, again whenever it
+-- is gone, and lives through the round.
+local function Spot()
+    local spot = Light.Create("SPOT")
+    Light.SetType(spot, 2)
+    Light.SetBaseType(spot, "STAGE")
+    Light.SetDiffuse(spot, 1.0, 0.9, 0.7, 1.0)
+    Light.SetAttnParam(spot, "Linear", 6, 16)
+    Light.SetSpotAngle(spot, 18, 32)
+    Light.SetAttr(spot, 1, 0, 0, 0, 1, 0)
+    -- Its place and its sweep come from its motion.
+    Light.SetMotionFile(spot, "SPOT.ema")
+    Light.SetLoop(spot, true)
+end
 local lastFrame = -1
 local quietUntil = 0
 local cheers = 0
@@ -38,6 +55,7 @@ while true do
         Effect.SetTmp(burst, true)
     end
     lastFrame = frame or 0
+    if Light.Search("SPOT") == nil then Spot() end
     for _, z in ipairs(zones) do
         if Coli.IsHit(z[1]) ~= 0 then
             Sound.Play(Coli.GetType(z[1]) % 3, z[2], 1, -11.5)

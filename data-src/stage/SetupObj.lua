@@ -42,16 +42,21 @@ for i = 0, 5 do
     Onlooker("ONLOOKER_R" .. i, 10 + i * 1.2, 11.5, 180)
 end
 
+-- The flag's pole stands far beyond the ring, between the galleries: seen from the battle
+-- camera its foot mirrors in the floor inside the picture (the galleries' mirror images fall
+-- just below it), so the stage shows in the reflection.
 local pole = Object.NewObject("POLE")
 Object.SetResource(pole, "FLAG.emo", "FLAG.emm", 0)
 Object.Create(pole)
-Object.SetPosition(pole, -8, 0, -14)
+Object.SetPosition(pole, -3, 0, 18)
 Object.SetCastShadow(pole, 1)
+Object.SetReflect(pole, 1)
 local flag = Object.NewObject("FLAG")
 Object.SetResource(flag, "FLAG.emo", "FLAG.emm", 0)
 Object.Create(flag)
 Object.Hold(flag, pole, "TOP")
 Object.SetScale(flag, 1.5)
+Object.SetReflect(flag, 1)
 
 local sign = Object.NewObject("SIGN")
 Object.SetResource(sign, "ONLOOKER.emo", "ONLOOKER.emm", 0)
@@ -65,20 +70,6 @@ local smoke = Effect.Create("CHIMNEY", "CHIMNEY.eme")
 Effect.Hold(smoke, base, "HALL")
 Effect.SetTranslate(smoke, -8, 4, 0)
 Effect.Loop(smoke, true)
-
--- A warm spot light over the ring, lighting the stage's objects as it sweeps across.
-local spot = Light.Create("SPOT")
-Light.SetType(spot, 2)
-Light.SetBaseType(spot, "STAGE")
-Light.SetPos(spot, 0, 9, -3)
-Light.SetDir(spot, 0, -1, 0.3)
-Light.SetDiffuse(spot, 1.0, 0.9, 0.7, 1.0)
-Light.SetAttnParam(spot, "Linear", 6, 16)
-Light.SetSpotAngle(spot, 18, 32)
-Light.SetAttr(spot, 1, 0, 0, 0, 1, 0)
--- It sweeps the ring from end to end, over and over.
-Light.SetMotionFile(spot, "SPOT.ema")
-Light.SetLoop(spot, true)
 
 -- Barriers at both ends of the ring: grounded fighters are pushed back out of them.
 local function Barrier(name, x)

@@ -2,11 +2,14 @@
 // frame about to be played is decoded: the stage's chimney smoke draws under the stage effects'
 // group 16 in every frame; the lens flare's two quads are drawn as additive triangle fans in the
 // post-effect group of the "LensFlare" pass; the stage's props cast into the shadow pass, draw
-// into the velocity pass and draw in the main scene with the stage's lights uploaded before
-// them; every list of a fighter's skinned body carries the lights chosen for it; and while a
-// signal holds a fighter's pose, the held pose is drawn inside the ghost's stencil marking.
+// into the reflection and velocity passes and draw in the main scene with the stage's lights
+// uploaded before them; the stage's sweeping spot light is among the lights uploaded; every list
+// of a fighter's skinned body carries the lights chosen for it, and its player's colour fade
+// while a hit flash runs (the neutral fade otherwise); and while a signal holds a fighter's
+// pose, the held pose is drawn inside the ghost's stencil marking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,9 +17,12 @@
 #include "app/whole_game_test_support.h"
 #include "battle/base/unit.h"
 #include "battle/system/battle_system.h"
+#include "battle/view/light_unit.h"
 #include "battle/world/stage/stage_effect.h"
 #include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_color_fade.h"
 #include "battle/world/vfx/vfx_unit.h"
+#include "render/core/em_light_pool.h"
 #include "render/core/em_render_state_test_support.h"
 
 namespace Prelk {
@@ -29,6 +35,7 @@ constexpr uint64_t kDemoFrames = 20000;
 // Groups of the frame: the main scene, the shadow casters, the stage's effects and the
 // post-effect passes ("LensFlare" among them).
 constexpr unsigned kMainGroup = 12;
+constexpr unsigned kReflectGroup = 2;
 constexpr unsigned kShadowGroup = 4;
 constexpr unsigned kVelocityGroup = 28;
 constexpr unsigned kStageEffectGroup = 16;
@@ -45,6 +52,16 @@ const std::string kLight0 = "VsFloat 65 1: ";
 // The sample fighters' body list: the 24-bone palette from VS 104.
 const std::string kBodyPalette = "VsFloat 104 72: ";
 const std::string kGhostStencil = "StencilFunc 8 250 7";
+// The colour fade's three vectors; the neutral fade is white with factor 0, then two blacks.
+const std::string kFade = "PsFloat 51 3: ";
+const std::string kNeutralFade = kFade + "1 1 1 0 0 0 0 1 0 0 0 1";
+// The spot light's diffuse colour (its intensity in the fourth component) uploaded as one of the
+// four lights of a draw.
+bool IsSpotUpload(const std::string& line) {
+    for (const char* reg : {"VsFloat 65 1: ", "VsFloat 68 1: ", "VsFloat 71 1: ", "VsFloat 74 1: "})
+        if (line.rfind(std::string(reg) + "1 0.9 0.7 ", 0) == 0) return true;
+    return false;
+}
 
 bool Starts(const std::string& line, const std::string& prefix) {
     return line.rfind(prefix, 0) == 0;
@@ -74,12 +91,31 @@ struct FrameFacts {
     bool smoke = false;         // a stage effect drawn under group 16
     int32_t flareFans = 0;      // additive fans in the post-effect group
     int32_t shadowProps = 0;    // rigid draws in the shadow group
+    int32_t reflectProps = 0;   // rigid draws in the reflection group
     int32_t velocityProps = 0;  // rigid draws in the velocity group
     int32_t litMainProps = 0;   // rigid draws in the main group after a light upload
     int32_t bodyLists = 0;      // the fighters' skinned bodies drawn in the main group
     int32_t unlitBodies = 0;    // ... without a light upload since the draw before
+    int32_t flashedBodies = 0;  // ... with a fade other than the neutral one
+    int32_t unfadedBodies = 0;  // ... without the fade in their list
+    bool spot = false;          // the spot light uploaded in the main group
     bool ghost = false;         // the ghost's stencil marking, then a skinned draw
+    // Read from the battle as the frame is shown: the spot light lives, and the x of its
+    // direction; a colour fade runs for a player.
+    bool spotLives = false;
+    float spotX = 0.0f;
+    bool fadeRuns = false;
 };
+
+// The living light "SPOT" of the battle's light unit, or null.
+Battle::Light::InstanceImpl* LiveSpot() {
+    Battle::Light::Unit* lights = Battle::Light::GetLightUnit();
+    if (lights == nullptr) return nullptr;
+    for (Battle::Light::InstanceImpl* l = lights->GetFirst(); l != nullptr; l = l->GetNext())
+        if (l->IsAlive() && std::string(l->GetName()) == "SPOT") return l;
+    return nullptr;
+}
+
 
 FrameFacts Read(const std::vector<std::string>& decoded) {
     FrameFacts f;
@@ -89,7 +125,10 @@ FrameFacts Read(const std::vector<std::string>& decoded) {
     for (const List& list : Lists(decoded)) {
         bool effectColours = false, additive = false, light = false;
         bool skinned = false, rigid = false, body = false;
+        const std::string* fade = nullptr;
         for (const std::string& line : list.lines) {
+            if (Starts(line, kFade)) fade = &line;
+            if (list.group == kMainGroup && IsSpotUpload(line)) f.spot = true;
             if (line == kStageEffectColours) effectColours = true;
             if (Starts(line, "Blend 0 ")) additive = line == kFlareBlend;
             if (Starts(line, kLight0)) light = true;
@@ -106,11 +145,16 @@ FrameFacts Read(const std::vector<std::string>& decoded) {
                 ++f.flareFans;
             if (!Starts(line, "DrawIndexedPrimitive ")) continue;
             if (rigid && list.group == kShadowGroup) ++f.shadowProps;
+            if (rigid && list.group == kReflectGroup) ++f.reflectProps;
             if (rigid && list.group == kVelocityGroup) ++f.velocityProps;
             if (rigid && list.group == kMainGroup && light) ++f.litMainProps;
             if (skinned && body && list.group == kMainGroup) {
                 ++f.bodyLists;
                 if (!light) ++f.unlitBodies;
+                if (fade == nullptr)
+                    ++f.unfadedBodies;
+                else if (*fade != kNeutralFade)
+                    ++f.flashedBodies;
             }
             if (skinned && body && marked) f.ghost = true;
             light = body = false;
@@ -146,6 +190,15 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
         if (between) battles.emplace_back();
         between = false;
         battles.back().push_back(Read(Eva::Testing::DecodeArena(*merged)));
+        FrameFacts& facts = battles.back().back();
+        if (const Battle::Light::InstanceImpl* spot = LiveSpot()) {
+            facts.spotLives = true;
+            facts.spotX = spot->GetNode()->direction.x;
+        }
+        for (int32_t player = 0; player < 2; ++player) {
+            Battle::Vfx::ColorFadeOutput fade;
+            if (vfx->GetColorFadeOutput(&fade, player) != 0) facts.fadeRuns = true;
+        }
         const bool overlay =
             vfx->GetSide(0).overlayDuration != 0 || vfx->GetSide(1).overlayDuration != 0;
         const bool ghost = battles.back().back().ghost;
@@ -171,7 +224,13 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
         size_t smokeFrom = first;
         while (smokeFrom < last && !frames[smokeFrom].smoke) ++smokeFrom;
         EXPECT_LT(smokeFrom, first + 10) << "the chimney smoke starts with the battle";
-        int32_t bodyLists = 0, flareFrames = 0, velocityFrames = 0;
+        int32_t bodyLists = 0, flareFrames = 0, velocityFrames = 0, reflectFrames = 0;
+        // The spot: uploaded among the lights, and its direction sweeping the ring both ways.
+        int32_t spotFrames = 0, spotGone = 0, spotMoves = 0;
+        float spotLeft = 1.0f, spotRight = -1.0f;
+        // A colour fade running now or in the frame before (the drawn frame may trail the
+        // battle's state by one frame): its fighter's body lists show it; none without.
+        int32_t flashFrames = 0, flashedFrames = 0, strayFlashes = 0;
         for (size_t i = first; i < last; ++i) {
             const FrameFacts& f = frames[i];
             SCOPED_TRACE("stage frame " + std::to_string(i));
@@ -183,18 +242,44 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
             EXPECT_GT(f.shadowProps, 0) << "the props cast into the shadow pass";
             EXPECT_GT(f.litMainProps, 0) << "the stage's lights before its props in the main scene";
             EXPECT_EQ(f.unlitBodies, 0) << "a fighter's body drew without its lights";
+            EXPECT_EQ(f.unfadedBodies, 0) << "a fighter's body drew without its colour fade";
             bodyLists += f.bodyLists;
             flareFrames += f.flareFans == 2;
             velocityFrames += f.velocityProps > 0;
+            reflectFrames += f.reflectProps > 0;
+            spotFrames += f.spot;
+            spotGone += !f.spotLives;
+            if (f.spotLives) {
+                spotLeft = std::min(spotLeft, f.spotX);
+                spotRight = std::max(spotRight, f.spotX);
+                spotMoves += i > first && frames[i - 1].spotLives && frames[i - 1].spotX != f.spotX;
+            }
+            const bool fading = f.fadeRuns || (i > first && frames[i - 1].fadeRuns);
+            flashFrames += fading;
+            flashedFrames += fading && f.flashedBodies > 0;
+            strayFlashes += !fading && f.flashedBodies > 0;
             if (HasFailure()) break;
         }
         const auto scene = static_cast<int32_t>(last - first);
         EXPECT_GT(flareFrames, scene / 2) << "the flare's two fans in the LensFlare pass";
         EXPECT_GT(velocityFrames, scene / 2) << "the props in the velocity pass";
         EXPECT_GT(bodyLists, scene) << "the fighters' bodies";
+        EXPECT_GT(reflectFrames, scene / 2) << "the props in the reflection pass";
+        // The round's start kills the script's lights; the stage's script makes the spot again
+        // in its next frame.
+        EXPECT_LE(spotGone, 2) << "the spot light lives through the round";
+        EXPECT_GT(spotFrames, scene / 2) << "the spot light among the uploaded lights";
+        EXPECT_LT(spotLeft, -0.3f) << "the spot sweeps to the left end";
+        EXPECT_GT(spotRight, 0.3f) << "the spot sweeps to the right end";
+        EXPECT_GT(spotMoves, scene / 2) << "the spot's direction moves from frame to frame";
+        EXPECT_GT(flashedFrames, 0) << "no body list drew with a hit flash's fade";
+        EXPECT_EQ(strayFlashes, 0) << "a body list drew with a fade while none ran";
         std::printf("demo battle %zu: the scene drawn in %d frames (smoke from %zu), %d with the "
-                    "flare, %d with props in the velocity pass, %d body lists\n",
-                    b, scene, smokeFrom - first, flareFrames, velocityFrames, bodyLists);
+                    "flare, %d with props in the velocity pass, %d in the reflection pass, %d "
+                    "body lists; the spot uploaded in %d frames, swept %g to %g; a fade ran in "
+                    "%d frames, shown in %d\n",
+                    b, scene, smokeFrom - first, flareFrames, velocityFrames, reflectFrames,
+                    bodyLists, spotFrames, spotLeft, spotRight, flashFrames, flashedFrames);
     }
     EXPECT_GT(overlayFrames, 0) << "no signal held a fighter's pose";
     EXPECT_EQ(missedGhosts, 0) << "the held pose drawn while its overlay runs";

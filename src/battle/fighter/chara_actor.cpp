@@ -236,7 +236,6 @@ void Actor::ResetForRound() {
     Zero4(f.groundPoint);
     Zero4(f.cameraFocusPoint);
     ResetPoseVisibility();
-    if (shadowPose_) shadowPose_->Reset();
 
     ResetStateWords();
     const bool styleFromRound = (f.charaId == 6 || f.charaId == 25) && round != nullptr;
@@ -849,9 +848,7 @@ int32_t Actor::RestoreMemento(Game::Memento* base, const GameMementoKey& key) {
         if (animatorObjects_[i]) animatorObjects_[i]->SetState(memento->animatorStates[i]);
     for (int i = 0; i < kGimmickNodeCount; ++i) {
         SetPoseVisibility(fields_.gimmickNodeIndex[i], fields_.gimmickNodeState[i]);
-        if (shadowPose_)
-            shadowPose_->SetVisibility(fields_.gimmickShadowNodeIndex[i],
-                                       fields_.gimmickNodeState[i]);
+        SetShadowVisibility(fields_.gimmickShadowNodeIndex[i], fields_.gimmickNodeState[i]);
     }
     const int32_t result = Action::Actor::RestoreMemento(memento->ActionActorMemento(), key);
     RestoreSecondary(memento->secondary);

@@ -209,6 +209,9 @@ public:
     // The posed skeletal model (null without one): what the fight reads its bones from. A
     // fighter bound from record files only (tests' least models) reads the record pose instead.
     Eva::EmModel* GetSkeletalModel() const { return rig_ ? rig_->GetModel() : nullptr; }
+    // The posed skeletal shadow model (null without one): the gimmick nodes show and hide in
+    // its mesh words. A fighter bound from record files only keeps its record shadow pose.
+    Eva::EmModel* GetSkeletalShadowModel() const { return rig_ ? rig_->GetShadowModel() : nullptr; }
     // The texture list `textureList` points at (null without textures).
     Eva::EmTextureList* GetTextureListObject() const { return textureListObject_.get(); }
     // The effect job's model steps: the frame's world matrix and, while held in a throw, the
@@ -565,7 +568,9 @@ public:
     // Shows (0) or hides (-1) a node of the model: a mesh of the skeletal model. Outside the
     // table nothing changes.
     void SetPoseVisibility(int32_t node, int32_t value);
-    // Every node shown again.
+    // The same for a node of the shadow model (gimmickShadowNodeIndex).
+    void SetShadowVisibility(int32_t node, int32_t value);
+    // Every node of the model and the shadow model shown again.
     void ResetPoseVisibility();
     // The body animator's pose on the skeletal model alone (the bind-pose measures).
     void PoseRigWithAnimator(const Eva::EmAnimator* animator);

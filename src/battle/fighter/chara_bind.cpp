@@ -280,7 +280,10 @@ void Actor::BindNames() {
         f.gimmickNodeIndex[g] = skeletal != nullptr          ? skeletal->FindNode(name)
                                 : f.modelInstance != nullptr ? f.modelInstance->FindNode(name)
                                                              : -1;
-        f.gimmickShadowNodeIndex[g] = f.shadowModel != nullptr ? f.shadowModel->FindNode(name) : -1;
+        const Eva::EmModel* shadow = GetSkeletalShadowModel();
+        f.gimmickShadowNodeIndex[g] = shadow != nullptr              ? shadow->FindNode(name)
+                                      : f.shadowModel != nullptr ? f.shadowModel->FindNode(name)
+                                                                 : -1;
     }
     f.gimmickNodesBound = 1;
     for (int k = 0; k < 4; ++k)
@@ -397,6 +400,8 @@ void Actor::Bind(const BindSide sides[2]) {
                own.skeletonModel != nullptr ? own.skeletonModel->GetSkeletalBytes() : nullptr,
                own.skeletonModel != nullptr ? own.skeletonModel->GetSkeletalSize() : 0,
                f.modelMaterials, f.skeletonMaterials);
+    if (own.shadowModel != nullptr)
+        rig_->BindShadow(own.shadowModel->GetSkeletalBytes(), own.shadowModel->GetSkeletalSize());
 
     // Node-switch groups: "DST_g_k", the first missing k ends the group (meshes of the skeletal
     // model when there is one).

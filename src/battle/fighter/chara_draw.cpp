@@ -8,6 +8,7 @@
 #include "render/assets/em_mesh_draw.h"
 #include "render/core/em_light_pool.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
 #include "render/passes/render_pass.h"
 
 namespace Prelk::Game::Battle::Chara {
@@ -73,6 +74,22 @@ void Restore(CharaRenderRecord& r, const void* material, const void* texture) {
     r.Note("overrides restored");
 }
 
+// The fighter's colour fade to the shaders, uploaded at once: the model's lists read it from
+// there, so a flash tints this fighter's model and nothing drawn after it.
+void ApplyFade(CharaRenderRecord& r, const float* fade) {
+    Eva::EmShaderGlobals* globals =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetShaderGlobals();
+    const Eva::EmVector4 v[3] = {{fade[0], fade[1], fade[2], fade[3]},
+                                 {fade[4], fade[5], fade[6], fade[7]},
+                                 {fade[8], fade[9], fade[10], fade[11]}};
+    globals->SetPsVectorTriple(&v[0], &v[1], &v[2], fade[3], 1);
+    if (!r.logging) return;
+    if (fade == kNeutralFade)
+        r.Note("fade neutral");
+    else
+        NoteFormat(r, "fade %g %g %g factor %g", fade[0], fade[1], fade[2], fade[3]);
+}
+
 // The afterimage state: entered with the sort key saved, left with it rebuilt.
 struct AfterimagePassState {
     AfterimagePassState(CharaRenderRecord& record, const FighterDrawView& f, float fadeLevel)
@@ -119,6 +136,10 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
     }
     r.Note("object block");
     if ((flags & kDrawObjectCentre) != 0) SetCentre(r, f, fadeLevel);
+    // The model draws with its player's colour fade while one runs, else with the neutral one;
+    // the neutral fade is back for whatever draws next.
+    const bool drawn = f.model != nullptr || f.skeletalModel != nullptr;
+    if (drawn) ApplyFade(r, f.fadeActive ? f.fade : kNeutralFade);
     if (f.model != nullptr) NoteFormat(r, "draw model %g", f.playerIndex);
     // The posed skeletal model: with the fighter's own materials and textures where the flags
     // ask for them, else with the view's override set and list.
@@ -126,6 +147,7 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
         Eva::EmDrawModel(Eva::EmRenderSystem::GetInstance()->GetRenderView(), f.skeletalModel,
                          (flags & kDrawMaterialOverride) != 0 ? f.skeletalMaterials : nullptr,
                          (flags & kDrawTextureOverride) != 0 ? f.skeletalTextures : nullptr);
+    if (drawn && f.fadeActive) ApplyFade(r, kNeutralFade);
     ClearCentre(r);
     Restore(r, material, texture);
 }
@@ -135,6 +157,9 @@ void DrawShadowModel(CharaRenderRecord& r, const FighterDrawView& f, float fadeL
     SetCentre(r, f, fadeLevel);
     SetTextureOverride(r, nullptr);
     if (f.shadowModel != nullptr) NoteFormat(r, "draw shadow model %g", f.playerIndex);
+    if (f.skeletalShadow != nullptr)
+        Eva::EmDrawModel(Eva::EmRenderSystem::GetInstance()->GetRenderView(), f.skeletalShadow,
+                         nullptr, nullptr);
     ClearCentre(r);
 }
 

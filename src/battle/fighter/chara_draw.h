@@ -67,10 +67,17 @@ struct FighterDrawView {
     const void* skeletonModel = nullptr;
     const void* skeletonMaterials = nullptr;
     bool skeletonShown = false;  // the skeleton switch of the colour fade
+    // The colour fade of the fighter's player while one runs (a hit flash, a charge glow): its
+    // three colour vectors, the first one's fourth component the fade's factor.
+    bool fadeActive = false;
+    float fade[12] = {};
     // The posed skeletal model and skeleton with the fighter's material sets and texture list
     // (null without a skeletal model): what the renderer's mesh drawing draws.
     Eva::EmModel* skeletalModel = nullptr;
     Eva::EmModel* skeletalSkeleton = nullptr;
+    // The posed skeletal shadow model (null without one): drawn by the shadow passes with the
+    // pass's own material set, its gimmick nodes hidden in its own mesh words.
+    Eva::EmModel* skeletalShadow = nullptr;
     Eva::EmMaterialSet* skeletalMaterials = nullptr;
     Eva::EmMaterialSet* skeletalSkeletonMaterials = nullptr;
     Eva::EmTextureList* skeletalTextures = nullptr;
@@ -100,6 +107,11 @@ void DrawSkeletonModel(CharaRenderRecord& r, const FighterDrawView& f, float fad
 // Both afterimages are asked for something to show; nothing without afterimage mode A or the
 // pulse. `lowered` lowers the stencil references by the player index.
 void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowered, float fadeLevel);
+
+// The shader constants of the fighters' colour fade (pixel registers 51 to 53) when no fade runs:
+// white with factor 0, then two black vectors.
+inline constexpr float kNeutralFade[12] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
+                                           0.0f, 0.0f, 0.0f, 1.0f};
 
 // The outline constants of a fighter drawn in colour 10 (fighters 42 and 43 have their own).
 void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,8 @@
 #include "render/passes/render_pass.h"
 #include "render/assets/em_model_source.h"
 #include "render/core/em_render_state_test_support.h"
+#include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -110,11 +114,12 @@ TEST(CharaDrawTest, OneFrameOfCharaDraw) {
         "sort key " + key,
         // then the fighters
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
-        "texture override on", "lights mask 1", "object block", "centre -1 1 0 0.5", "draw model 0",
+        "texture override on", "lights mask 1", "object block", "centre -1 1 0 0.5", "fade neutral",
+        "draw model 0",
         "centre off", "overrides restored", "object colours default",
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "outline 8 4 5 3",
         "material override on", "texture override on", "lights mask 2", "object block",
-        "centre 1 1 0 0.5", "draw model 1", "centre off", "overrides restored",
+        "centre 1 1 0 0.5", "fade neutral", "draw model 1", "centre off", "overrides restored",
         "object colours default",
         // the end of the frame
         "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0"};
@@ -157,6 +162,11 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
     f0.afterimageModeA = true;
     FighterDrawView f1 = MakeFighter(1);
     f1.afterimagePulse = true;
+    // A hit flash runs for player 1: red, at three quarters.
+    f1.fadeActive = true;
+    const float flash[12] = {1.0f, 0.25f, 0.25f, 0.75f, 0.5f, 0.0f, 0.0f, 0.75f,
+                             0.0f, 0.0f, 0.0f, 0.75f};
+    std::copy(std::begin(flash), std::end(flash), f1.fade);
     for (int i = 0; i < 2; ++i) {
         f0.afterimages[i] = ghosts[0].images[i].get();
         f1.afterimages[i] = ghosts[1].images[i].get();
@@ -217,9 +227,13 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         "SetRenderState STENCILMASK 7", "SetRenderState STENCILFUNC 8",
         "SetRenderState STENCILREF 248", "SetRenderState STENCILMASK 7",
         // group 9 for fighter 0: stencil (1, 252, 7, 3), colour masks on both targets; fighter
-        // 1's is the same and changes nothing
+        // 1's is the same and changes nothing. Fighter 0 draws with the neutral fade, fighter 1
+        // with its flash, and the neutral fade is back after it.
         "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 252",
         "SetRenderState STENCILMASK 7", "SetRenderState COLORWRITEENABLE1 15",
+        "SetPixelShaderConstantF 51 3 (1,1,1,0) (0,0,0,1) (0,0,0,1)",
+        "SetPixelShaderConstantF 51 3 (1,0.25,0.25,0.75) (0.5,0,0,0.75) (0,0,0,0.75)",
+        "SetPixelShaderConstantF 51 3 (1,1,1,0) (0,0,0,1) (0,0,0,1)",
         // group 11: stencil (0, 0, 8, 1)
         "SetRenderState STENCILENABLE 0", "SetRenderState STENCILFUNC 8",
         "SetRenderState STENCILREF 0", "SetRenderState STENCILMASK 8",
@@ -246,6 +260,37 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         EXPECT_EQ(references, (Log{"SetRenderState STENCILREF " + std::to_string(250 - drop),
                                    "SetRenderState STENCILREF " + std::to_string(248 - drop)}));
     }
+}
+
+TEST(CharaDrawTest, AFlashingFighterDrawsWithItsFadeAndLeavesTheNeutralOne) {
+    FighterDrawView f = MakeFighter(0);
+    f.fadeActive = true;
+    const float flash[12] = {1.0f, 0.5f, 0.25f, 0.5f, 0.0f, 0.0f, 0.0f, 0.5f,
+                             0.0f, 0.0f, 0.0f, 0.5f};
+    std::copy(std::begin(flash), std::end(flash), f.fade);
+    Eva::EmShaderGlobals* globals =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetShaderGlobals();
+    // Every draw of the model carries the fade: the main draw, the shadow pass's model draw and
+    // the outline pass.
+    for (uint32_t flags : {15u, 8u}) {
+        SCOPED_TRACE(flags);
+        CharaRenderRecord r;
+        DrawFighter(r, f, flags, 1.0f);
+        const auto model = std::find(r.log.begin(), r.log.end(), "draw model 0");
+        ASSERT_NE(model, r.log.end());
+        EXPECT_EQ(*(model - 1), "fade 1 0.5 0.25 factor 0.5");
+        EXPECT_EQ(*(model + 1), "fade neutral");
+        Eva::EmVector4 v[3];
+        globals->GetPsVectorTriple(&v[0], &v[1], &v[2]);
+        EXPECT_EQ(v[0].x, 1.0f);
+        EXPECT_EQ(v[0].y, 1.0f) << "the neutral fade is back";
+        EXPECT_EQ(v[1].w, 1.0f);
+    }
+    // Without a model nothing is drawn and the fade is left alone.
+    f.model = nullptr;
+    CharaRenderRecord r;
+    DrawFighter(r, f, 15, 1.0f);
+    for (const std::string& entry : r.log) EXPECT_EQ(entry.find("fade"), std::string::npos) << entry;
 }
 
 TEST(CharaDrawTest, AHiddenFighterDrawsInNoPass) {
@@ -394,9 +439,9 @@ TEST(CharaDrawTest, TheHooksComeAndGoAndDrawTheirPasses) {
         {5,
          2,
          {"shadow matrices light 1", "material override off", "texture override off",
-          "object block", "centre -1 1 0 1", "draw model 0", "centre off", "overrides restored",
-          "material override off", "texture override off", "object block", "centre 1 1 0 1",
-          "draw model 1", "centre off", "overrides restored"}},
+          "object block", "centre -1 1 0 1", "fade neutral", "draw model 0", "centre off",
+          "overrides restored", "material override off", "texture override off", "object block",
+          "centre 1 1 0 1", "fade neutral", "draw model 1", "centre off", "overrides restored"}},
         {6, 0, {"shadow matrices light 0"}},
         // Pass 9: the changing fighter is left out, the hatched one gets its constant only.
         {9,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "battle/testing/battle_system_puppets.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "engine/em_file_loader.h"
+#include "render/assets/em_model_instance.h"
 #include "render/assets/em_texture_test_support.h"
 #include "render/passes/render_services.h"
 
@@ -63,6 +65,37 @@ TEST_F(CharaExtrasSampleTest, TheUnitRunsTheFightersSecondaryMotionUnderTheirFor
                                     std::fabs(after[i].z - before[i].z));
     }
     EXPECT_GT(moved, 1e-4f);
+}
+
+// The running fighters' secondary motion reads and writes the drawn skeletal model: set back
+// to the pose, a chain's first particle stands on its bone of the skeletal model (placed by
+// the fighter's world matrix), not on the record pose.
+TEST_F(CharaExtrasSampleTest, TheSecondaryMotionFollowsTheSkeletalBones) {
+    Begin(0, 1);
+    ASSERT_NE(U(), nullptr);
+    Frames(40);
+    for (int32_t side = 0; side < 2; ++side) {
+        Actor* fighter = U()->GetFighter(side);
+        Eva::EmModel* model = fighter->GetSkeletalModel();
+        ASSERT_NE(model, nullptr);
+        auto* secondary = dynamic_cast<Secondary::Old::Secondary*>(fighter->GetSecondary());
+        ASSERT_NE(secondary, nullptr);
+        ASSERT_FALSE(secondary->GetParticles().empty());
+        const int32_t bone = secondary->GetParticles().front().bone;
+        ASSERT_GE(bone, 0);
+        ASSERT_LT(bone, model->GetBoneCount());
+        // A bone moved in the skeletal model alone: the record pose does not know of it.
+        model->GetBoneMatrices()[bone].m[3][1] += 0.5f;
+        secondary->ResetToPose();
+        Eva::EmMatrix world;
+        std::memcpy(&world, fighter->Fields().charaWorldMatrix, sizeof world);
+        Eva::EmMatrix expected;
+        Eva::EmMatrixMultiply(expected, model->GetBoneMatrices()[bone], world);
+        const Eva::EmVector4& at = secondary->GetParticles().front().position;
+        EXPECT_NEAR(at.x, expected.m[3][0], 1e-4f) << "side " << side;
+        EXPECT_NEAR(at.y, expected.m[3][1], 1e-4f) << "side " << side;
+        EXPECT_NEAR(at.z, expected.m[3][2], 1e-4f) << "side " << side;
+    }
 }
 
 TEST_F(CharaExtrasSampleTest, TheItemFightersItemsAreInTheUnitsCollection) {

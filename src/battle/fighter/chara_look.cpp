@@ -556,6 +556,12 @@ void Actor::ApplyBoneTweaksToPose() {
 }
 
 void Actor::UpdateSkeletalLookAt(Eva::EmModel* model, int32_t selection) {
+    // Without an opponent's parts to look at the turns change nothing.
+    if (fields_.look.hasTargetParts == 0) {
+        UpdateLookTargets(selection);
+        ApplyBoneTweaksToModel(model);
+        return;
+    }
     // The turns start from the bones the model job posed this frame: their model-space matrices
     // and rotations, and each bone's animated local turn (its bind turn when the frame leaves
     // the bone's rotation alone).
@@ -563,11 +569,17 @@ void Actor::UpdateSkeletalLookAt(Eva::EmModel* model, int32_t selection) {
     const int32_t count = bones != nullptr ? model->GetBoneCount() : 0;
     if (static_cast<int32_t>(lookNodes_.size()) != count) lookNodes_.resize(count);
     const Eva::EmSkeleton& skeleton = model->GetSkeleton();
+    // Only the neck and the head turn from their animated angles.
+    const int32_t* parts = fields_.lookAtLimits.partNodes;
+    const int32_t neck = parts != nullptr ? parts[kPartNeck] : -1;
+    const int32_t head = parts != nullptr ? parts[kPartHead] : -1;
     for (int32_t i = 0; i < count; ++i) {
         LookNode& node = lookNodes_[i];
         std::memcpy(node.world, &bones[i].m[0][0], sizeof node.world);
         const Eva::EmBoneControl* control = model->GetBoneControl(i);
-        if ((control->flags & (Eva::kEmBoneRotation | Eva::kEmBoneRotationAbsolute)) != 0) {
+        if (i != neck && i != head) {
+            node.localEuler[0] = node.localEuler[1] = node.localEuler[2] = 0.0f;
+        } else if ((control->flags & (Eva::kEmBoneRotation | Eva::kEmBoneRotationAbsolute)) != 0) {
             for (int k = 0; k < 3; ++k) node.localEuler[k] = control->rotation[k];
         } else {
             Eva::EmMatrix local;

@@ -323,7 +323,7 @@ void Actor::SetGimmickNodeState(int32_t index, int32_t value) {
     if (f.charaId == 9 && index >= 4 && GetItemStock(index - 4) == 0) value = -1;
     if (f.charaId == 28 && index == 0 && GetItemStock(0) != 0) value = 0;
     SetPoseVisibility(f.gimmickNodeIndex[index], value);
-    if (shadowPose_) shadowPose_->SetVisibility(f.gimmickShadowNodeIndex[index], value);
+    SetShadowVisibility(f.gimmickShadowNodeIndex[index], value);
     f.gimmickNodeState[index] = value;
 }
 

@@ -23,23 +23,38 @@ const float* Actor::PoseNodeMatrix(int32_t node) const {
     return modelPose_ && node >= 0 ? modelPose_->GetNodeMatrix(node) : nullptr;
 }
 
+namespace {
+
+// A skeletal model keeps its nodes' visibility in its pose's mesh words; a node outside them is
+// ignored, as the record pose ignores one.
+void SetMeshWord(const Eva::EmModel& model, int32_t node, int32_t value) {
+    int32_t* words = model.GetCurrentPose()->GetMeshWords();
+    if (words != nullptr && node >= 0 && node < model.GetMeshCount()) words[node] = value;
+}
+
+}  // namespace
+
 void Actor::SetPoseVisibility(int32_t node, int32_t value) {
-    if (const Eva::EmModel* model = GetSkeletalModel()) {
-        int32_t* words = model->GetCurrentPose()->GetMeshWords();
-        if (words != nullptr && node >= 0 && node < model->GetMeshCount()) words[node] = value;
-        return;
-    }
+    if (const Eva::EmModel* model = GetSkeletalModel()) return SetMeshWord(*model, node, value);
     if (modelPose_) modelPose_->SetVisibility(node, value);
 }
 
+void Actor::SetShadowVisibility(int32_t node, int32_t value) {
+    if (const Eva::EmModel* shadow = GetSkeletalShadowModel())
+        return SetMeshWord(*shadow, node, value);
+    if (shadowPose_) shadowPose_->SetVisibility(node, value);
+}
+
 void Actor::ResetPoseVisibility() {
-    if (const Eva::EmModel* model = GetSkeletalModel()) {
+    for (const Eva::EmModel* model : {GetSkeletalModel(), GetSkeletalShadowModel()}) {
+        if (model == nullptr) continue;
         // The frame being written and the last one closed, which the next frame opens from.
         for (Eva::EmPose* pose : {model->GetCurrentPose(), model->GetPose(0)})
             if (int32_t* words = pose->GetMeshWords())
                 std::fill(words, words + model->GetMeshCount(), 0);
     }
     if (modelPose_) modelPose_->Reset();
+    if (shadowPose_) shadowPose_->Reset();
 }
 
 void Actor::PoseRigWithAnimator(const Eva::EmAnimator* animator) {

@@ -219,5 +219,32 @@ TEST_F(CharaPoseOverlayTest, NothingDrawsForAFighterThatCannotShowTheOverlay) {
     }
 }
 
+// The shadow passes draw the fighter's skeletal shadow model with the pass's material set, and
+// nothing for a hidden fighter.
+using CharaShadowDrawTest = CharaPoseOverlayTest;
+
+TEST_F(CharaShadowDrawTest, TheSkeletalShadowDrawsWithThePassMaterialsUnlessHidden) {
+    fighter_.skeletalModel = nullptr;
+    fighter_.skeletalShadow = model_.get();
+    View()->viewFlags |= Eva::kEmViewMaterialOverride;
+    View()->overrideMaterialSet = set_.get();
+    for (bool drawable : {true, false}) {
+        SCOPED_TRACE(drawable ? "drawable" : "hidden");
+        fighter_.drawable = drawable;
+        System()->GetCommandArena()->Reset();
+        State()->BeginFrame();
+        DrawShadowModel(record_, fighter_, 0.5f);
+        const Lines lines = Recorded();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) {
+                                    return l.rfind("DrawIndexedPrimitive ", 0) == 0;
+                                }) > 0,
+                  drawable);
+        EXPECT_FALSE(record_.centreSet);
+    }
+    View()->overrideMaterialSet = nullptr;
+    View()->viewFlags &= ~Eva::kEmViewMaterialOverride;
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Chara

@@ -120,10 +120,12 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
         // then the fighters
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
         "texture override on", "lights mask 1", "object block", "centre -1.5 0 0 0.5",
-        "draw model 0", "centre off", "overrides restored", "object colours default",
+        "fade neutral", "draw model 0", "centre off", "overrides restored",
+        "object colours default",
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "material override on",
         "texture override on", "lights mask 2", "object block", "centre 1.5 0 0 0.5",
-        "draw model 1", "centre off", "overrides restored", "object colours default",
+        "fade neutral", "draw model 1", "centre off", "overrides restored",
+        "object colours default",
         "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0",
         "alpha plane"};
     EXPECT_EQ(DrawLog(), expected);
@@ -149,7 +151,8 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
     const Log own = Between(DrawLog(), "fighter colours 0", "object colours default");
     const Log drawn13 = {"fighter colours 0", "material override on", "texture override off",
                          "lights mask 1",     "object block",         "centre -1.5 0 0 0.5",
-                         "draw model 0",      "centre off",           "overrides restored"};
+                         "fade neutral",      "draw model 0",         "centre off",
+                         "overrides restored"};
     EXPECT_EQ(own, drawn13);
     A(0)->Fields().textureList = textures;
     End();

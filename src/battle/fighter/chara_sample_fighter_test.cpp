@@ -134,6 +134,13 @@ protected:
         Testing::RunFighterFrame(A());
         Action::DispatchActionEvents(&A());
     }
+    // One idle frame with the skeletal model posed and committed, as the model job leaves it.
+    void ModelFrame() {
+        Frame(0);
+        A().ApplyMotion();
+        A().ApplyHeldPose();
+        A().CommitModelPose();
+    }
     void Hold(uint32_t word, int32_t frames) {
         for (int32_t i = 0; i < frames; ++i) Frame(word);
     }
@@ -293,17 +300,11 @@ TEST_P(CharaSampleFighterTest, SwitchedNodesShowAndHideTheSkeletalModelsMeshes) 
     ASSERT_NE(model, nullptr);
     ASSERT_GT(model->GetMeshCount(), 0);
     const auto shown = [&] { return model->GetDrawnVariant(0, *model->GetCurrentPose()); };
-    const auto modelFrame = [&] {
-        Frame(0);
-        A().ApplyMotion();
-        A().ApplyHeldPose();
-        A().CommitModelPose();
-    };
     Fx().gimmickNodeIndex[1] = 0;
     A().SetGimmickNodeState(1, -1);
     EXPECT_EQ(shown(), -1);
-    modelFrame();
-    modelFrame();
+    ModelFrame();
+    ModelFrame();
     EXPECT_EQ(shown(), -1) << "carried into later frames";
     A().SetGimmickNodeState(1, 0);
     EXPECT_EQ(shown(), 0);
@@ -316,6 +317,47 @@ TEST_P(CharaSampleFighterTest, SwitchedNodesShowAndHideTheSkeletalModelsMeshes) 
         A().UpdateLookAt(0);
         EXPECT_EQ(shown(), style);
     }
+}
+
+// The skeletal shadow model hides what the gimmick hides: its own node (a mesh of the shadow),
+// carried through later frames, shown again with the gimmick and hidden again by a memento
+// restore; the shadow and the skeleton model take the body's bones every frame.
+TEST_P(CharaSampleFighterTest, TheSkeletalShadowHidesWhatTheGimmickHides) {
+    BindSide side = SkeletalMiniSide(View(script_));
+    side.shadowModel = side.model;
+    BindActors(side);
+    Eva::EmModel* model = A().GetSkeletalModel();
+    Eva::EmModel* shadow = A().GetSkeletalShadowModel();
+    ASSERT_NE(model, nullptr);
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_NE(shadow, model);
+    ASSERT_GT(shadow->GetMeshCount(), 2);
+    // The shadow's gimmick node is another mesh than the body's, so a mix-up shows.
+    Fx().gimmickNodeIndex[1] = 0;
+    Fx().gimmickShadowNodeIndex[1] = 2;
+    const auto shadowShown = [&] { return shadow->GetDrawnVariant(2, *shadow->GetCurrentPose()); };
+    A().SetGimmickNodeState(1, -1);
+    EXPECT_EQ(shadowShown(), -1);
+    EXPECT_EQ(shadow->GetDrawnVariant(0, *shadow->GetCurrentPose()), 0);
+    ModelFrame();
+    ModelFrame();
+    EXPECT_EQ(shadowShown(), -1) << "carried into later frames";
+    // The shadow and the skeleton model (both over the body's skeleton here) stand where the
+    // body stands.
+    const Eva::EmMatrix* bones = model->GetBoneMatrices();
+    for (const Eva::EmModel* other : {shadow, A().GetRig()->GetSkeletonModel()}) {
+        ASSERT_NE(other, nullptr);
+        const Eva::EmMatrix* otherBones = other->GetBoneMatrices();
+        for (int32_t b = 0; b < model->GetBoneCount(); ++b)
+            for (int c = 0; c < 3; ++c)
+                EXPECT_FLOAT_EQ(otherBones[b].m[3][c], bones[b].m[3][c]) << "bone " << b;
+    }
+
+    A().SaveMementoKey(kTrainingMementoKey);
+    A().SetGimmickNodeState(1, 0);
+    EXPECT_EQ(shadowShown(), 0);
+    A().RestoreMementoKey(kTrainingMementoKey);
+    EXPECT_EQ(shadowShown(), -1) << "a restore hides it again";
 }
 
 TEST_P(CharaSampleFighterTest, JumpsRiseAndLandIntoACrouch) {

@@ -569,12 +569,15 @@ void Unit::MakeDrawView(const Actor* actor, FighterDrawView* view) const {
     if (const FighterRig* rig = actor->GetRig()) {
         v.skeletalModel = rig->GetModel();
         v.skeletalSkeleton = rig->GetSkeletonModel();
+        v.skeletalShadow = actor->GetSkeletalShadowModel();
         v.skeletalMaterials = f.modelMaterials;
         v.skeletalSkeletonMaterials = f.skeletonMaterials;
         v.skeletalTextures = actor->GetTextureListObject();
     }
     // The colour fade's three colour vectors come first, then its skeleton switch.
     v.skeletonShown = f.colourFade[12] != 0.0f;
+    v.fadeActive = f.members.colourFadeActive != 0;
+    std::copy(f.colourFade, f.colourFade + 12, v.fade);
     v.afterimageModeA = f.afterimageModeA != 0;
     v.afterimagePulse = f.afterimagePulse != 0;
     v.afterimages[0] = f.afterimages[0];

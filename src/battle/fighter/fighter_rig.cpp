@@ -8,6 +8,23 @@
 
 namespace Prelk::Game::Battle::Chara {
 
+namespace {
+
+// A model over the body's own skeleton (the same bones by name, in the same order) takes the
+// body's finished bones each frame instead of posing its own: the root travel, the held waist
+// and the attachments then hold for it too, and the frame poses one skeleton, not three.
+bool SharesBones(const Eva::EmModel* other, const Eva::EmModel* body) {
+    if (other == nullptr || body == nullptr || other->GetBoneCount() != body->GetBoneCount())
+        return false;
+    for (int32_t b = 0; b < body->GetBoneCount(); ++b)
+        if (std::strcmp(other->GetSkeleton().GetBoneName(b), body->GetSkeleton().GetBoneName(b)) !=
+            0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 const char* const kHeldAttachmentBones[kHeldAttachmentCount] = {"LHN", "RHN",      "LFN",
                                                                 "RFN", "LHOPTION", "RHOPTION"};
 
@@ -59,6 +76,7 @@ FighterRig::~FighterRig() {
     }
     if (model_ != nullptr) model_->Release();
     if (skeleton_ != nullptr) skeleton_->Release();
+    if (shadow_ != nullptr) shadow_->Release();
 }
 
 bool FighterRig::Bind(const void* model, std::size_t modelSize, const void* skeleton,
@@ -74,7 +92,15 @@ bool FighterRig::Bind(const void* model, std::size_t modelSize, const void* skel
     // frames make nothing.
     for (Eva::EmModel* m : {model_, skeleton_})
         if (m != nullptr) Eva::EmGetModelDrawData(m);
+    skeletonSharesBones_ = SharesBones(skeleton_, model_);
     return model_ != nullptr;
+}
+
+void FighterRig::BindShadow(const void* bytes, std::size_t size) {
+    if (shadow_ != nullptr) shadow_->Release();
+    shadow_ = bytes != nullptr ? Eva::EmModel::Create(bytes, size) : nullptr;
+    shadowSharesBones_ = SharesBones(shadow_, model_);
+    if (shadow_ != nullptr) Eva::EmGetModelDrawData(shadow_);
 }
 
 void FighterRig::BindPlayer(int32_t slot, const void* bytes, std::size_t size) {
@@ -134,7 +160,8 @@ bool FighterRig::Pose(const RigMotion& motion) {
         }
     }
     model_->ApplyAnimation(*body);
-    if (skeleton_ != nullptr) skeleton_->ApplyAnimation(*body);
+    if (skeleton_ != nullptr && !skeletonSharesBones_) skeleton_->ApplyAnimation(*body);
+    if (shadow_ != nullptr && !shadowSharesBones_) shadow_->ApplyAnimation(*body);
 
     // The root's travel taken out along the selected axes: the root goes back to its bind
     // placement there, and bones placed absolutely lose the same travel.
@@ -211,7 +238,7 @@ void FighterRig::ReadAttachmentBones(Eva::EmMatrix out[kHeldAttachmentCount]) co
 }
 
 void FighterRig::Place(const Eva::EmMatrix& world, bool held) {
-    for (Eva::EmModel* m : {model_, skeleton_}) {
+    for (Eva::EmModel* m : {model_, skeleton_, shadow_}) {
         if (m == nullptr) continue;
         m->AdvancePose(Eva::kEmPoseAll);
         Eva::EmPose* pose = m->GetCurrentPose();
@@ -228,8 +255,20 @@ void FighterRig::Place(const Eva::EmMatrix& world, bool held) {
 }
 
 void FighterRig::Commit() {
+    // The models over the body's skeleton take its bones as the frame leaves them (look-at,
+    // tweaks and secondary motion included).
+    const Eva::EmMatrix* bones = model_ != nullptr ? model_->GetBoneMatrices() : nullptr;
+    if (bones != nullptr) {
+        const std::size_t bytes =
+            sizeof(Eva::EmMatrix) * static_cast<std::size_t>(model_->GetBoneCount());
+        for (Eva::EmModel* m :
+             {skeletonSharesBones_ ? skeleton_ : nullptr, shadowSharesBones_ ? shadow_ : nullptr})
+            if (m != nullptr && m->GetBoneMatrices() != nullptr)
+                std::memcpy(m->GetBoneMatrices(), bones, bytes);
+    }
     if (model_ != nullptr) model_->CommitPose();
     if (skeleton_ != nullptr) skeleton_->CommitPose();
+    if (shadow_ != nullptr) shadow_->CommitPose();
 }
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -66,10 +66,14 @@ public:
     bool Bind(const void* model, std::size_t modelSize, const void* skeleton,
               std::size_t skeletonSize, const Eva::EmMaterialSet* materials,
               const Eva::EmMaterialSet* skeletonMaterials);
+    // The shadow model from its skeletal file (a null or refused file leaves it out): it takes
+    // the body's pose every frame, and the gimmick nodes show and hide in its mesh words.
+    void BindShadow(const void* bytes, std::size_t size);
     // A player over a skeletal animation file for the slot; a record file leaves the slot empty.
     void BindPlayer(int32_t slot, const void* bytes, std::size_t size);
     Eva::EmModel* GetModel() const { return model_; }
     Eva::EmModel* GetSkeletonModel() const { return skeleton_; }
+    Eva::EmModel* GetShadowModel() const { return shadow_; }
     Eva::EmAnimation* GetPlayer(int32_t slot) const;
 
     // The slot's player at the state's animation and frame, evaluated afresh; null without a
@@ -97,6 +101,9 @@ private:
     void ReadAttachmentBones(Eva::EmMatrix out[kHeldAttachmentCount]) const;
     Eva::EmModel* model_ = nullptr;
     Eva::EmModel* skeleton_ = nullptr;
+    Eva::EmModel* shadow_ = nullptr;
+    bool skeletonSharesBones_ = false;
+    bool shadowSharesBones_ = false;
     Eva::EmAnimation* players_[kSlotCount] = {};
     // The frame's attachment matrices: computed by Pose, used by Place of the same frame.
     Eva::EmMatrix held_[kHeldAttachmentCount];

@@ -61,6 +61,8 @@ protected:
     void Draw(PlayingEffect& e, const EmEffectDrawSettings& settings = {}) {
         e.instance.Draw(View(), false, nullptr, settings);
     }
+    // One node under a camera of the test's own.
+    void Draw(EmEffectNode& node, EmEffectDrawContext& context) { node.Draw(context); }
     std::vector<std::string> Decoded() {
         return Testing::DecodeArena(*System()->GetCommandArena());
     }
@@ -330,6 +332,80 @@ TEST_F(EffectDrawTest, ARestoredSnapshotDrawsTheSameFramesAgain) {
     }
     ASSERT_GT(first.size(), 60u);
     EXPECT_EQ(first, second);
+}
+
+// The plain draw of camera-facing quads writes its vertices four floats at a time; every vertex
+// must be, bit for bit, the corner BuildQuad gives for its particle under the same camera,
+// heading and depth offset, including particles at the camera (no direction to offset along),
+// with negative zeros, and far enough for the squared distance to overflow.
+TEST_F(EffectDrawTest, PlainQuadVerticesAreTheCornersBuildQuadGives) {
+    const struct {
+        const char* kind;
+        bool textured;
+        const char* depth;
+        float headingSpeed;
+    } cases[] = {
+        {"billboard", true, "0", 0.0f},     {"billboard", false, "0", 0.5f},
+        {"billboard", true, "-0.75", 0.5f}, {"rotating", true, "0", 0.25f},
+        {"rotating", false, "1.5", 0.0f},   {"billboard", false, "-0", 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + (c.textured ? " textured" : "") + " depth " + c.depth);
+        PlayingEffect e(std::string("effect\nnode sphere\n lifetime -1\n rate 24\n maximum 24\n"
+                                    " size 0.5 2\n speed 1 3\n node ") +
+                        c.kind + "\n flags" + (c.textured ? " textured" : "") +
+                        " random-flip-u\n lifetime 1000\n size 0.5 1\n width 0.2 0.6\n"
+                        " height 0.3 0.1\n color 0xFF204080 0x10FFC000\n depth-offset " +
+                        c.depth + "\n" + (std::string(c.kind) == "rotating" ? " turn 0 6 2\n" : "") +
+                        " end\nend\n");
+        e.Update(4);
+        auto* node = static_cast<EmEffectParticles*>(e.Top()->children.head);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->live.count, 24u);
+        // A particle at the camera, one with negative zeros and one very far away.
+        EmEffectDrawContext context;
+        context.view = View();
+        const EmMatrix turn = EmFx::FromQuaternion(0.2f, -0.4f, 0.1f, 0.9f);
+        context.invWv = turn;
+        context.invWv.m[3][0] = 1.0f;
+        context.invWv.m[3][1] = -2.0f;
+        context.invWv.m[3][2] = -5.0f;
+        context.heading = {0.6f, -0.3f, 0.2f, 0.0f};
+        context.headingSpeed = c.headingSpeed;
+        EmEffectParticle* p = node->live.head;
+        p->position = {1.0f, -2.0f, -5.0f, 1.0f};
+        p->next->position = {-0.0f, -0.0f, 0.0f, 1.0f};
+        p->next->next->position = {3e19f, -2e19f, 1e19f, 1.0f};
+        Draw(*node, context);
+        const std::vector<D3D9::CallRecord> draws = PlayDraws();
+        ASSERT_EQ(draws.size(), 1u);
+        const uint32_t floats = c.textured ? 6 : 4;
+        ASSERT_EQ(draws[0].data.size(), 24u * 6 * floats);
+        const uint32_t* words = draws[0].data.data();
+        uint32_t index = 0;
+        for (const EmEffectParticle* q = node->live.head; q != nullptr; q = q->next, ++index) {
+            EmVector4 corners[4];
+            uint32_t colors[4];
+            node->BuildQuad(corners, colors, nullptr, context, *q);
+            static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+            for (int v = 0; v < 6; ++v) {
+                const int k = kOrder[v];
+                const float u = (k & 1) != 0 ? q->rect[2] : q->rect[0];
+                const float w = (k & 2) != 0 ? q->rect[3] : q->rect[1];
+                uint32_t expected[6];
+                std::memcpy(&expected[0], &corners[k].x, 4);
+                std::memcpy(&expected[1], &corners[k].y, 4);
+                std::memcpy(&expected[2], &corners[k].z, 4);
+                expected[3] = colors[k];
+                std::memcpy(&expected[4], &u, 4);
+                std::memcpy(&expected[5], &w, 4);
+                const uint32_t* got = words + (index * 6 + v) * floats;
+                for (uint32_t f = 0; f < floats; ++f)
+                    ASSERT_EQ(got[f], expected[f])
+                        << "particle " << index << " vertex " << v << " word " << f;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,7 +2,11 @@
 // size, colour and texture animation, death emission into the sub-system, and the modifiers of
 // the record applied to every live particle.
 #include <cmath>
+#include <type_traits>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "render/assets/em_effect_format.h"
 #include "render/assets/em_effect_node.h"
@@ -27,6 +31,8 @@ void SwapV(float r[4]) {
 }
 
 uint32_t ScaleAlpha(uint32_t color, int32_t alpha) {
+    // The usual full alpha leaves the colour as it is (x * 256 >> 8 is x).
+    if (alpha == 256) return color;
     const int64_t a = (static_cast<int64_t>(alpha) * static_cast<int64_t>(color >> 24)) >> 8;
     const uint32_t clamped = a < 0 ? 0u : (a > 255 ? 255u : static_cast<uint32_t>(a));
     return (color & 0x00FFFFFFu) | clamped << 24;
@@ -90,7 +96,8 @@ struct AgeFrame {
 
     // The channels of a colour ramp's two ends as floats.
     struct Ramp {
-        float from[4], to[4];
+        alignas(16) float from[4];
+        alignas(16) float to[4];
         void Set(uint32_t a, uint32_t b) {
             for (int i = 0; i < 4; ++i) {
                 from[i] = static_cast<float>((a >> (8 * i)) & 0xFFu);
@@ -99,6 +106,17 @@ struct AgeFrame {
         }
         // Each channel blended by t, clamped to a byte and cut to an integer.
         uint32_t At(float t) const {
+#if defined(__SSE2__)
+            // The four channels side by side, each lane computing what the loop below does
+            // (the maximum against 0 also turns NaN into 0).
+            const __m128 c = _mm_add_ps(_mm_mul_ps(_mm_load_ps(from), _mm_set1_ps(1.0f - t)),
+                                        _mm_mul_ps(_mm_load_ps(to), _mm_set1_ps(t)));
+            const __m128 clamped =
+                _mm_min_ps(_mm_max_ps(c, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+            const __m128i bytes = _mm_cvttps_epi32(clamped);
+            const __m128i words = _mm_packs_epi32(bytes, bytes);
+            return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
             uint32_t out = 0;
             const float s = 1.0f - t;
             for (int i = 0; i < 4; ++i) {
@@ -107,6 +125,7 @@ struct AgeFrame {
                 out |= static_cast<uint32_t>(c) << (8 * i);
             }
             return out;
+#endif
         }
     };
 
@@ -126,8 +145,18 @@ float Widen(const float ends[2], float t, float s, float k) {
     return Lerp(ends[0], ends[1], t) * s * k;
 }
 
-// 0 pending, 1 alive, 2 dead.
-int32_t Age(const AgeFrame& f, EmEffectParticle* p) {
+// Whether a system's particles age the plain way: camera-facing quads (plain or rotating) with
+// no keyframes and no scrolling, so the ageing walk can leave those branches out.
+bool AgesPlainly(const AgeFrame& f) {
+    return (f.kind == kEmeBillboard || f.kind == kEmeRotating) &&
+           !((f.rf & EmeParticleFlag::kKeyframes) && f.keys > 0) &&
+           (f.rf & EmeParticleFlag::kScroll) == 0;
+}
+
+// 0 pending, 1 alive, 2 dead. Inlined into the update's walk, where the frame stays in
+// registers. Plain: AgesPlainly(f) holds.
+template <bool Plain = false>
+[[gnu::always_inline]] inline int32_t Age(const AgeFrame& f, EmEffectParticle* p) {
     const EmeParticleLayout& L = *f.layout;
     const uint8_t* record = f.record;
     const uint32_t rf = f.rf;
@@ -136,20 +165,26 @@ int32_t Age(const AgeFrame& f, EmEffectParticle* p) {
     if (p->age <= 0.0f) return 0;
     if (p->age >= life) return 2;
     const float dt = f.dt;
+#if defined(__SSE2__)
+    _mm_storeu_ps(&p->position.x,
+                  _mm_add_ps(_mm_loadu_ps(&p->position.x),
+                             _mm_mul_ps(_mm_set1_ps(dt), _mm_loadu_ps(&p->velocity.x))));
+#else
     p->position.x += dt * p->velocity.x;
     p->position.y += dt * p->velocity.y;
     p->position.z += dt * p->velocity.z;
+#endif
     p->position.w = 1.0f;
     const float t = life >= 3.4028235e38f ? 0.0f : p->age / life;
     const float s = f.scale;
-    if (f.kind == kEmeOriented) {
+    if (!Plain && f.kind == kEmeOriented) {
         const float h = p->spinSpeed * dt * 0.5f;
         const float sh = std::sin(h);
         const EmMatrix spin = EmFx::FromQuaternion(p->spinAxis.x * sh, p->spinAxis.y * sh,
                                                    p->spinAxis.z * sh, std::cos(h));
         EmMatrixMultiply(p->matrix, spin, p->matrix);
     }
-    if (f.kind == kEmeStretched) {
+    if (!Plain && f.kind == kEmeStretched) {
         p->size4 = Widen(f.length, t, s, 1.0f);
         p->width = Widen(f.width, t, s, 1.0f);
         p->height = Widen(f.height, t, s, 1.0f);
@@ -164,6 +199,7 @@ int32_t Age(const AgeFrame& f, EmEffectParticle* p) {
             if (p->keyIndex < 0) p->keyIndex = 0;
         }
     }
+    if constexpr (Plain) return 1;
     const int32_t keys = f.keys;
     if ((rf & EmeParticleFlag::kKeyframes) && keys > 0) {
         if (p->keyIndex >= keys || p->keyIndex < 0) p->keyIndex = 0;
@@ -483,17 +519,23 @@ void EmEffectParticles::Update(EmEffectContext& context) {
             }
             at = EmeU32(child, kEmeSiblingOffset);
         }
-        for (EmEffectParticle* p = live.head; p != nullptr;) {
-            EmEffectParticle* following = p->next;
-            if (Age(frame, p) == 2) {
-                live.Remove(p);
-                EmitDeath(p, context);
-            } else if (merged) {
-                for (int32_t m = 0; m < modifierCount; ++m)
-                    EmEffectModifier::Apply(p->position, p->velocity, modifiers[m], context);
+        auto walk = [&](auto plain) {
+            for (EmEffectParticle* p = live.head; p != nullptr;) {
+                EmEffectParticle* following = p->next;
+                if (Age<decltype(plain)::value>(frame, p) == 2) {
+                    live.Remove(p);
+                    EmitDeath(p, context);
+                } else if (merged) {
+                    for (int32_t m = 0; m < modifierCount; ++m)
+                        EmEffectModifier::Apply(p->position, p->velocity, modifiers[m], context);
+                }
+                p = following;
             }
-            p = following;
-        }
+        };
+        if (AgesPlainly(frame))
+            walk(std::true_type{});
+        else
+            walk(std::false_type{});
         if (!merged) {
             for (EmEffectParticle* p = live.head; p != nullptr; p = p->next)
                 EmEffectModifier::ApplyAll(p->position, p->velocity, block, record, context);

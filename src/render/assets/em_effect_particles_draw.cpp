@@ -4,6 +4,9 @@
 // draw that shows outlines and overrides colours for inspection.
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/afx_command_buffer.h"
 #include "render/assets/em_effect_format.h"
@@ -229,6 +232,107 @@ EmEffectParticle* WriteQuads(uint8_t* out, EmEffectParticle* p, uint32_t count,
     }
     return p;
 }
+#if defined(__SSE2__)
+// P + normalise(d) x depth over x, y, z, as BuildCorners moves a quad's centre (d = P - camera;
+// a d of length 0 is used as it is).
+inline __m128 OffsetTowardsCamera(__m128 P, __m128 d, __m128 depth, __m128 one) {
+    const __m128 sq = _mm_mul_ps(d, d);
+    const __m128 dot =
+        _mm_add_ss(_mm_add_ss(sq, _mm_shuffle_ps(sq, sq, 1)), _mm_shuffle_ps(sq, sq, 2));
+    const __m128 length = _mm_sqrt_ss(dot);
+    __m128 normal = d;
+    if (_mm_cvtss_f32(length) != 0.0f) {
+        const __m128 k = _mm_div_ss(one, length);
+        normal = _mm_mul_ps(d, _mm_shuffle_ps(k, k, 0));
+    }
+    return _mm_add_ps(P, _mm_mul_ps(normal, depth));
+}
+
+// The plain draw of camera-facing quads (plain and rotating, unlit, not screen-scaled) four
+// floats at a time. Every lane does the arithmetic BuildCorners does for its component, in the
+// same order, so the vertices are the same bits; what it saves is the per-component work and
+// stores: a vertex pair leaves as three 16-byte stores ('E') or two vertices as two ('A').
+template <bool Textured>
+EmEffectParticle* WriteFlatQuads(uint8_t* out, EmEffectParticle* p, uint32_t count,
+                                 const QuadFrame& f) {
+    auto load = [](const EmVector4& v) { return _mm_loadu_ps(&v.x); };
+    const __m128 camera = load(f.camera), right = load(f.right), up = load(f.up);
+    const __m128 heading = load(f.heading);
+    const __m128 depth = _mm_set1_ps(f.depth);
+    uint32_t depthBits = 0;
+    std::memcpy(&depthBits, &f.depth, sizeof depthBits);
+    const bool noDepth = depthBits == 0;  // +0 only: -0 would turn the zeros' signs
+    const __m128 one = _mm_set_ss(1.0f), signBit = _mm_set1_ps(-0.0f);
+    const bool rotating = f.kind == kEmeRotating;
+    for (uint32_t n = 0; n < count && p != nullptr; ++n, p = p->next) {
+        const __m128 P = _mm_loadu_ps(&p->position.x);
+        // n = normalise(P - camera) over x, y, z; unchanged when its length is 0.
+        const __m128 d = _mm_sub_ps(P, camera);
+        __m128 Q;
+        // Without a depth offset, n x 0 is a zero with the sign of n, which is the sign of d,
+        // whenever d is finite (its length may still overflow or vanish: n is then d x 0 or d):
+        // d x 0 is that zero, and the square root and division are not needed.
+        const __m128 signedZero = _mm_mul_ps(d, _mm_setzero_ps());
+        if (noDepth && (_mm_movemask_ps(_mm_cmpunord_ps(signedZero, signedZero)) & 7) == 0) {
+            Q = _mm_add_ps(P, signedZero);
+        } else {
+            Q = OffsetTowardsCamera(P, d, depth, one);
+        }
+
+        __m128 R = right, U = up;
+        if (rotating) {
+            const __m128 ca = _mm_set1_ps(std::cos(p->angle));
+            const __m128 sa = _mm_set1_ps(std::sin(p->angle));
+            const __m128 r2 = _mm_add_ps(_mm_mul_ps(R, ca), _mm_mul_ps(U, sa));
+            const __m128 u2 = _mm_add_ps(_mm_mul_ps(U, ca), _mm_mul_ps(R, _mm_xor_ps(sa, signBit)));
+            R = r2;
+            U = u2;
+        }
+        const __m128 F = _mm_mul_ps(R, _mm_set1_ps(p->width));
+        const __m128 G = _mm_mul_ps(U, _mm_set1_ps(p->height));
+        const __m128 S = _mm_mul_ps(heading, _mm_set1_ps(f.headingSpeed * p->height));
+        const __m128 minusF = _mm_sub_ps(Q, F), plusF = _mm_add_ps(Q, F);
+        const __m128 c0 = _mm_add_ps(_mm_add_ps(minusF, G), S);
+        const __m128 c1 = _mm_add_ps(_mm_add_ps(plusF, G), S);
+        const __m128 c2 = _mm_sub_ps(minusF, G), c3 = _mm_sub_ps(plusF, G);
+        const __m128 color = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int32_t>(p->color)));
+        // (z, colour, ...) and (x, y, z, colour) of each corner, in named registers: arrays of
+        // them would go through the stack.
+        const __m128 zc0 = _mm_unpackhi_ps(c0, color), zc1 = _mm_unpackhi_ps(c1, color);
+        const __m128 zc2 = _mm_unpackhi_ps(c2, color), zc3 = _mm_unpackhi_ps(c3, color);
+        const __m128 xyzc0 = _mm_shuffle_ps(c0, zc0, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 xyzc1 = _mm_shuffle_ps(c1, zc1, _MM_SHUFFLE(1, 0, 1, 0));
+        const __m128 xyzc2 = _mm_shuffle_ps(c2, zc2, _MM_SHUFFLE(1, 0, 1, 0));
+        auto store = [&out](__m128 v) {
+            _mm_storeu_ps(reinterpret_cast<float*>(out), v);
+            out += 16;
+        };
+        if constexpr (Textured) {
+            // u0 v0 u1 v1: corner 0 takes (u0, v0), 1 (u1, v0), 2 (u0, v1), 3 (u1, v1).
+            const __m128 rect = _mm_loadu_ps(p->rect);
+            // Vertices a and b as x y z c u v x y z c u v.
+#define PRELK_EFFECT_PAIR(a, ua, va, b, ub, vb)                   \
+    store(xyzc##a);                                               \
+    store(_mm_shuffle_ps(rect, c##b, _MM_SHUFFLE(1, 0, va, ua))); \
+    store(_mm_shuffle_ps(zc##b, rect, _MM_SHUFFLE(vb, ub, 1, 0)));
+            PRELK_EFFECT_PAIR(0, 0, 1, 1, 2, 1)
+            PRELK_EFFECT_PAIR(2, 0, 3, 2, 0, 3)
+            PRELK_EFFECT_PAIR(1, 2, 1, 3, 2, 3)
+#undef PRELK_EFFECT_PAIR
+        } else {
+            const __m128 xyzc3 = _mm_shuffle_ps(c3, zc3, _MM_SHUFFLE(1, 0, 1, 0));
+            store(xyzc0);
+            store(xyzc1);
+            store(xyzc2);
+            store(xyzc2);
+            store(xyzc1);
+            store(xyzc3);
+        }
+    }
+    return p;
+}
+#endif
+
 }  // namespace
 
 uint32_t EmEffectParticles::GetStride() const {
@@ -297,6 +401,12 @@ EmEffectParticle* EmEffectParticles::WriteVertices(uint8_t* out, EmEffectParticl
                                                    bool filtered) {
     const QuadFrame frame(context, record, kind);
     const EmEffectDrawSettings* filter = filtered ? &context.settings : nullptr;
+#if defined(__SSE2__)
+    if (!filtered && !frame.screenScale && (kind == kEmeBillboard || kind == kEmeRotating)) {
+        if (word3 == 'E') return WriteFlatQuads<true>(out, p, count, frame);
+        if (word3 == 'A') return WriteFlatQuads<false>(out, p, count, frame);
+    }
+#endif
     switch (word3) {
         case 'E':
             return WriteQuads<false, true>(out, p, count, frame, filter);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/em_math.h"
+#include "platform/afx_command_buffer.h"
 #include "platform/afx_device.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
@@ -27,12 +28,19 @@ void CachedInverse(EmMatrix* out, const EmMatrix& source) {
     constexpr uint32_t kEntries = 4;
     thread_local Entry entries[kEntries];
     thread_local uint32_t next = 0;
-    for (const Entry& e : entries) {
+    // The binders of one kind follow each other (a light's vector for every light, both
+    // stages' eye), so the entry that answered last is asked first.
+    thread_local uint32_t last = 0;
+    for (uint32_t i = 0; i < kEntries; ++i) {
+        const uint32_t at = (last + i) % kEntries;
+        const Entry& e = entries[at];
         if (e.used && std::memcmp(&e.source, &source, sizeof source) == 0) {
+            last = at;
             *out = e.inverse;
             return;
         }
     }
+    last = next % kEntries;
     Entry& e = entries[next++ % kEntries];
     e.source = source;
     e.inverse.SetInverse(source);
@@ -114,6 +122,38 @@ EmMatrix Transposed(const EmMatrix& m) {
     return t;
 }
 
+// Four floats the compiler keeps in one vector register (GCC and Clang both have the type).
+// Every lane sums its four products in the order EmMatrixMultiply sums them, so the bits are
+// those of the one-float-at-a-time product.
+using Lanes = float __attribute__((vector_size(16)));
+
+Lanes LoadRow(const EmMatrix& m, int r) {
+    Lanes v;
+    std::memcpy(&v, m.m[r], sizeof v);
+    return v;
+}
+
+// a x b.
+void Product(EmMatrix& out, const EmMatrix& a, const EmMatrix& b) {
+    const Lanes b0 = LoadRow(b, 0), b1 = LoadRow(b, 1), b2 = LoadRow(b, 2), b3 = LoadRow(b, 3);
+    Lanes rows[4];
+    for (int r = 0; r < 4; ++r)
+        rows[r] = b0 * a.m[r][0] + b1 * a.m[r][1] + b2 * a.m[r][2] + b3 * a.m[r][3];
+    std::memcpy(out.m, rows, sizeof rows);
+}
+
+// transpose(a x b), written straight to its transposed places: row c holds column c of the
+// product, which the columns of a weighted by column c of b give.
+void ProductTransposed(EmMatrix& out, const EmMatrix& a, const EmMatrix& b) {
+    Lanes columns[4];
+    for (int k = 0; k < 4; ++k) columns[k] = Lanes{a.m[0][k], a.m[1][k], a.m[2][k], a.m[3][k]};
+    Lanes rows[4];
+    for (int c = 0; c < 4; ++c)
+        rows[c] = columns[0] * b.m[0][c] + columns[1] * b.m[1][c] + columns[2] * b.m[2][c] +
+                  columns[3] * b.m[3][c];
+    std::memcpy(out.m, rows, sizeof rows);
+}
+
 }  // namespace
 
 void EmConstantBinder::Init(EmConstantCategory category, int32_t kind, uint32_t handle) {
@@ -123,7 +163,7 @@ void EmConstantBinder::Init(EmConstantCategory category, int32_t kind, uint32_t 
     next = nullptr;
     number_ = 0;
     std::memset(values_, 0, sizeof values_);
-    std::memset(scales_, 0, sizeof scales_);
+    for (float& scale : scales_) scale = 1.0f;
     scaledMask_ = 0;
     vertexKind_ = 0;
     register_ = 0;
@@ -230,30 +270,31 @@ int32_t EmConstantBinder::WriteParameters(std::string* out) const {
 
 void EmConstantBinder::Upload(EmRenderView* view) const {
     if (view == nullptr) return;
-    if (IsMaterial(category_))
-        UploadMaterial(view);
-    else
-        UploadGlobal(view);
+    if (IsMaterial(category_)) {
+        EmShaderGlobals* sg = view->GetShaderGlobals();
+        UploadMaterial(sg, view->animationChannel, sg->GetUploadWriter());
+    } else {
+        EmShaderGlobals* sg = view->GetShaderGlobals();
+        UploadGlobal(sg, sg->GetUploadWriter());
+    }
 }
 
-void EmConstantBinder::UploadMaterial(EmRenderView* view) const {
-    EmShaderGlobals* sg = view->GetShaderGlobals();
+void EmConstantBinder::UploadMaterial(EmShaderGlobals* sg, uint32_t channels,
+                                      Afx::CommandBuffer* writer) const {
     const bool pixel = category_ == EmConstantCategory::kPixelMaterial;
     const int32_t k = vertexKind_;
     const uint32_t reg = register_;
     auto send = [&](uint32_t r, const float* v, uint32_t count) {
+        if (writer == nullptr) return;
         if (pixel)
-            sg->SetPsConstants(r, v, count);
+            writer->SetPixelShaderConstantF(r, v, count);
         else
-            sg->SetVsConstants(r, v, count);
+            writer->SetVertexShaderConstantF(r, v, count);
     };
-    // All four at once, as GetShaderValue gives them.
+    // All four at once, as GetShaderValue gives them (a component without a parameter has the
+    // scale 1).
     alignas(16) float v[4];
-    for (int32_t c = 0; c < 4; ++c) {
-        const float scaled = values_[c] * scales_[c];
-        v[c] = (scaledMask_ >> c & 1u) != 0 ? scaled : values_[c];
-    }
-    const uint32_t channels = view->animationChannel;
+    for (int32_t c = 0; c < 4; ++c) v[c] = values_[c] * scales_[c];
     if (k < 8) {
         // Diffuse and specular: light n's colour; the material colour enters light 0 only.
         const EmVector4& d = k < 4 ? sg->lightColorA[number_] : sg->lightColorB[number_];
@@ -290,7 +331,7 @@ void EmConstantBinder::UploadMaterial(EmRenderView* view) const {
     } else if (k == kVsFlagKind) {
         const int32_t flags[4] = {ToInteger(values_[0]), ToInteger(values_[1]),
                                   ToInteger(values_[2]), ToInteger(values_[3])};
-        sg->SetVsBoolConstants(reg, flags, 4);
+        if (writer != nullptr) writer->SetVertexShaderConstantB(reg, flags, 4);
     } else if (k == kBrushKind && sg->materialBlendEnable != 0) {
         const float f = sg->materialBlendFactor;
         const EmVector4& t = sg->materialBlendTarget;
@@ -302,10 +343,13 @@ void EmConstantBinder::UploadMaterial(EmRenderView* view) const {
     }
 }
 
-void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
-    EmShaderGlobals* sg = view->GetShaderGlobals();
-    auto vs = [&](uint32_t r, const float* v, uint32_t count) { sg->SetVsConstants(r, v, count); };
-    auto ps = [&](uint32_t r, const float* v, uint32_t count) { sg->SetPsConstants(r, v, count); };
+void EmConstantBinder::UploadGlobal(EmShaderGlobals* sg, Afx::CommandBuffer* writer) const {
+    auto vs = [&](uint32_t r, const float* v, uint32_t count) {
+        if (writer != nullptr) writer->SetVertexShaderConstantF(r, v, count);
+    };
+    auto ps = [&](uint32_t r, const float* v, uint32_t count) {
+        if (writer != nullptr) writer->SetPixelShaderConstantF(r, v, count);
+    };
     auto either = [&](bool vertex, uint32_t r, const float* v) {
         if (vertex)
             vs(r, v, 1);
@@ -319,8 +363,7 @@ void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
                 sg->UploadWVP();
                 return;
             case 1:  // VP
-                EmMatrixMultiply(m, sg->view, sg->projection);
-                m = Transposed(m);
+                ProductTransposed(m, sg->view, sg->projection);
                 vs(4, &m.m[0][0], 4);
                 return;
             case 2:    // WLP_PM
@@ -330,10 +373,13 @@ void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
                 const uint32_t camera = kind_ < 8 ? 0u : 1u;
                 EmMatrix light;
                 sg->GetLightViewProjection(camera, &light);
-                EmMatrixMultiply(m, sg->world, light);
-                if (kind_ == 3 || kind_ == 9)
-                    EmMatrixMultiply(m, m, sg->lightCamera[camera].textureBias);
-                m = Transposed(m);
+                if (kind_ == 3 || kind_ == 9) {
+                    EmMatrix worldLight;
+                    Product(worldLight, sg->world, light);
+                    ProductTransposed(m, worldLight, sg->lightCamera[camera].textureBias);
+                } else {
+                    ProductTransposed(m, sg->world, light);
+                }
                 static constexpr uint32_t kRegisters[10] = {0, 0, 24, 28, 0, 0, 0, 0, 16, 20};
                 vs(kRegisters[kind_], &m.m[0][0], 4);
                 if (kind_ == 2) {
@@ -344,12 +390,13 @@ void EmConstantBinder::UploadGlobal(EmRenderView* view) const {
                 }
                 return;
             }
-            case 4:  // WVP_Prev
-                EmMatrixMultiply(m, sg->savedWorld, sg->savedView);
-                EmMatrixMultiply(m, m, sg->savedProjection2);
-                m = Transposed(m);
+            case 4: {  // WVP_Prev
+                EmMatrix worldView;
+                Product(worldView, sg->savedWorld, sg->savedView);
+                ProductTransposed(m, worldView, sg->savedProjection2);
                 vs(8, &m.m[0][0], 4);
                 return;
+            }
             case 5:  // WIT
                 CachedInverse(&m, sg->world);
                 vs(12, &m.m[0][0], 4);

@@ -10,9 +10,14 @@
 
 #include "render/core/em_shader_constants.h"
 
+namespace Prelk::Afx {
+class CommandBuffer;
+}
+
 namespace Prelk::Eva {
 
 class EmRenderView;
+class EmShaderGlobals;
 
 // Value types of the parameter operations.
 inline constexpr int32_t kEmValueInteger = 0;
@@ -46,8 +51,13 @@ public:
 private:
     // The parameter of component c, -1 for none (spare components).
     int32_t ParameterOf(int32_t c) const;
-    void UploadGlobal(EmRenderView* view) const;
-    void UploadMaterial(EmRenderView* view) const;
+    // `writer` is the shader globals' upload writer, asked once per parameter block; null
+    // records nothing (the lazily kept products, inverses and ambient terms are still brought
+    // up to date).
+    void UploadGlobal(EmShaderGlobals* sg, Afx::CommandBuffer* writer) const;
+    void UploadMaterial(EmShaderGlobals* sg, uint32_t channels, Afx::CommandBuffer* writer) const;
+
+    friend class EmMaterialParams;
 
     EmConstantCategory category_ = EmConstantCategory::kGlobalMatrix;
     int32_t kind_ = -1;
@@ -55,7 +65,8 @@ private:
     uint32_t handle_ = 0xFFFFFFFFu;
     float values_[4] = {};
     // Each component's parameter scale, taken once at Init (bit c of scaledMask_ set when
-    // component c has a parameter): an upload then only multiplies.
+    // component c has a parameter; the others hold 1, which leaves any value as it is): an
+    // upload then multiplies all four at once, with no per-component choice to mispredict.
     float scales_[4] = {};
     uint32_t scaledMask_ = 0;
     // Material binders: the kind counted over both stages and the first register, from Init.

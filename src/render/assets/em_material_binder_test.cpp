@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -72,6 +74,61 @@ TEST_F(GlobalBinderTest, LightProductsAreKeptUntilTheirCameraChanges) {
     sg->SetLightCamera(1, &shadow, &flat, nullptr);
     EXPECT_EQ(sg->matrixDirty & kEmDirtyProjectionMap, 0u);
     EXPECT_EQ(Upload(true, kWlpSm)[0], "VsFloat 16 4: 4 0 0 0 0 4 0 0 0 0 4 0 0 0 0 1");
+}
+
+// Every product matrix goes up as the transpose of its factors multiplied in order. Lopsided
+// whole-number factors keep the sums exact, so a swapped factor or a missed transpose shows.
+TEST_F(GlobalBinderTest, ProductMatricesAreTheTransposedProductsOfTheirFactors) {
+    auto lopsided = [](int seed) {
+        EmMatrix m;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                m.m[r][c] = static_cast<float>((r * 7 + c * 3 + seed) % 5 - 2 + (r == c ? 3 : 0));
+        return m;
+    };
+    EmShaderGlobals* sg = View()->GetShaderGlobals();
+    sg->SetWorld(lopsided(1));
+    sg->SetView(lopsided(2));
+    sg->SetProjection(lopsided(3));
+    const EmMatrix lightView[2] = {lopsided(4), lopsided(5)};
+    const EmMatrix lightProjection[2] = {lopsided(6), lopsided(7)};
+    const EmMatrix bias[2] = {lopsided(8), lopsided(9)};
+    for (uint32_t camera = 0; camera < 2; ++camera)
+        sg->SetLightCamera(camera, &lightView[camera], &lightProjection[camera], &bias[camera]);
+    sg->savedWorld = lopsided(10);
+    sg->savedView = lopsided(11);
+    sg->savedProjection2 = lopsided(12);
+    auto product = [](std::initializer_list<EmMatrix> factors) {
+        EmMatrix m;
+        m.SetIdentity();
+        for (const EmMatrix& f : factors) EmMatrixMultiply(m, m, f);
+        return m;
+    };
+    const struct {
+        int32_t kind;
+        uint32_t reg;
+        EmMatrix expected;
+    } cases[] = {
+        {1, 4, product({sg->view, sg->projection})},
+        {2, 24, product({sg->world, lightView[0], lightProjection[0]})},
+        {3, 28, product({sg->world, lightView[0], lightProjection[0], bias[0]})},
+        {4, 8, product({sg->savedWorld, sg->savedView, sg->savedProjection2})},
+        {8, 16, product({sg->world, lightView[1], lightProjection[1]})},
+        {9, 20, product({sg->world, lightView[1], lightProjection[1], bias[1]})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::string line = "VsFloat " + std::to_string(c.reg) + " 4:";
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) {
+                uint32_t word;
+                std::memcpy(&word, &c.expected.m[k][r], 4);
+                line += " " + Testing::FloatText(word);
+            }
+        const std::vector<std::string> up = Upload(true, c.kind);
+        ASSERT_FALSE(up.empty());
+        EXPECT_EQ(up[0], line);
+    }
 }
 
 TEST_F(GlobalBinderTest, TheProjectionMapCarriesTheStereoValueInRegister44) {

@@ -1,7 +1,9 @@
 #include "render/assets/em_material_params.h"
 
 #include "render/assets/em_binder_pool.h"
+#include "render/core/em_render_system.h"
 #include "render/core/em_shader_constants.h"
+#include "render/core/em_shader_globals.h"
 
 namespace Prelk::Eva {
 
@@ -35,10 +37,18 @@ void EmMaterialParams::BindToProgram(const uint32_t* masks) {
 }
 
 void EmMaterialParams::Upload(EmRenderView* view, uint32_t flags) const {
+    if (view == nullptr) return;
+    // The writer and the channels are the same for every binder of the block.
+    EmShaderGlobals* sg = view->GetShaderGlobals();
+    Afx::CommandBuffer* writer = sg->GetUploadWriter();
     if ((flags & kEmUploadGlobals) != 0)
-        for (const EmConstantBinder* b = globals_; b != nullptr; b = b->next) b->Upload(view);
-    if ((flags & kEmUploadMaterial) != 0)
-        for (const EmConstantBinder* b = materials_; b != nullptr; b = b->next) b->Upload(view);
+        for (const EmConstantBinder* b = globals_; b != nullptr; b = b->next)
+            b->UploadGlobal(sg, writer);
+    if ((flags & kEmUploadMaterial) != 0) {
+        const uint32_t channels = view->animationChannel;
+        for (const EmConstantBinder* b = materials_; b != nullptr; b = b->next)
+            b->UploadMaterial(sg, channels, writer);
+    }
 }
 
 int32_t EmMaterialParams::SetParameter(int32_t index, const void* value, int32_t valueType) {

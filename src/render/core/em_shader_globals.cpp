@@ -163,12 +163,17 @@ bool EmShaderGlobals::CanUpload() const {
     return renderState_ != nullptr && renderState_->IsListOpen();
 }
 
+Afx::CommandBuffer* EmShaderGlobals::GetUploadWriter() const {
+    return CanUpload() ? renderState_->GetWriter() : nullptr;
+}
+
+// An open list implies the render state can record: straight to its writer.
 void EmShaderGlobals::VsFloat(uint32_t reg, const float* data, uint32_t count) {
-    if (CanUpload()) renderState_->SetVsConstants(reg, data, count);
+    if (CanUpload()) renderState_->GetWriter()->SetVertexShaderConstantF(reg, data, count);
 }
 
 void EmShaderGlobals::PsFloat(uint32_t reg, const float* data, uint32_t count) {
-    if (CanUpload()) renderState_->SetPsConstants(reg, data, count);
+    if (CanUpload()) renderState_->GetWriter()->SetPixelShaderConstantF(reg, data, count);
 }
 
 void EmShaderGlobals::VsBool(uint32_t reg, uint32_t value) {

@@ -7,6 +7,10 @@
 
 #include "engine/em_math.h"
 
+namespace Prelk::Afx {
+class CommandBuffer;
+}
+
 namespace Prelk::Eva {
 
 class EmRenderState;
@@ -146,6 +150,9 @@ public:
     void SetVsBoolConstants(uint32_t start, const int32_t* data, uint32_t count);
     void SetPsConstants(uint32_t start, const float* data, uint32_t count);
     void SetPsBoolConstants(uint32_t start, const int32_t* data, uint32_t count);
+    // The writer the setters above record into, null while they would record nothing (no render
+    // state, or no open list). A caller that sends many constants in a row asks once.
+    Afx::CommandBuffer* GetUploadWriter() const;
 
     // ---- the block ----
     EmMatrix world;

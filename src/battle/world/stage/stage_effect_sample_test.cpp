@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "battle/base/flow_state.h"
+#include "battle/base/message.h"
 #include "battle/view/light_unit.h"
 #include "battle/world/stage/stage_effect.h"
 #include "battle/world/stage/stage_light_library.h"
@@ -79,18 +81,6 @@ TEST(StageSampleScriptsTest, TheSampleStageMakesItsEffectsLightBarriersZonesAndS
         Eva::EmMatrix hall;
         ASSERT_TRUE(effects->GetHolderMatrix(smoke, &hall));
         EXPECT_FLOAT_EQ(hall.m[3][2], -30.0f) << "the hall's bone";
-        // The spot light, sweeping the ring from its motion.
-        Light::Instance* spot = lights->FindInstance("SPOT");
-        ASSERT_NE(spot, nullptr);
-        EXPECT_EQ(spot->GetNode()->type, 2);
-        ASSERT_GE(FindPackEntry(bytes, pack.size(), "SPOT.ema"), 0);
-        EXPECT_EQ(spot->GetAnimationCount(), 1);
-        lights->MainTask(nullptr);
-        const float swingStart = spot->GetNode()->direction.x;
-        for (int i = 0; i < 120; ++i) lights->MainTask(nullptr);
-        const float swingMiddle = spot->GetNode()->direction.x;
-        EXPECT_LT(swingStart, -0.3f);
-        EXPECT_GT(swingMiddle, swingStart + 0.3f);
         // The barriers at both ends.
         const CollisionManager& m = stage->GetCollisions();
         ASSERT_EQ(m.GetSlotLimit(kCollisionBarrier), 2);
@@ -109,8 +99,36 @@ TEST(StageSampleScriptsTest, TheSampleStageMakesItsEffectsLightBarriersZonesAndS
         ASSERT_NE(m.GetActiveBox(kCollisionBarrier, 0), nullptr);
         EXPECT_FLOAT_EQ(m.GetActiveBox(kCollisionBarrier, 0)->centre[0], -7.4f);
         EXPECT_EQ(effects->GetUsedCount(), 2);
+        // The spot light, sweeping the ring from its motion.
+        const auto liveSpot = [&]() -> Light::Instance* {
+            for (Light::InstanceImpl* l = lights->GetFirst(); l != nullptr; l = l->GetNext())
+                if (l->IsAlive() && std::strcmp(l->GetName(), "SPOT") == 0) return l;
+            return nullptr;
+        };
+        Light::Instance* spot = liveSpot();
+        ASSERT_NE(spot, nullptr);
+        EXPECT_EQ(spot->GetNode()->type, 2);
+        ASSERT_GE(FindPackEntry(bytes, pack.size(), "SPOT.ema"), 0);
+        EXPECT_EQ(spot->GetAnimationCount(), 1);
+        lights->MainTask(nullptr);
+        const float swingStart = spot->GetNode()->direction.x;
+        for (int i = 0; i < 120; ++i) lights->MainTask(nullptr);
+        const float swingMiddle = spot->GetNode()->direction.x;
+        EXPECT_LT(swingStart, -0.3f);
+        EXPECT_GT(swingMiddle, swingStart + 0.3f);
         effects->KillRoundEffects();
         EXPECT_EQ(effects->GetUsedCount(), 1) << "the burst goes with the round";
+        // The next round's start kills the script's lights: the script's next frame makes the
+        // spot again, from the start of its sweep.
+        lights->Receive(FlowMessage(kFlowNextRound));
+        ASSERT_EQ(liveSpot(), nullptr);
+        stage->UpdateForTesting();
+        lights->MainTask(nullptr);
+        spot = liveSpot();
+        ASSERT_NE(spot, nullptr) << "the spot made again";
+        EXPECT_EQ(spot->GetAnimationCount(), 1);
+        EXPECT_LT(spot->GetNode()->direction.x, -0.3f);
+        EXPECT_EQ(spot->GetNode()->colorA.y, 0.9f);
 
         // A battle start plays the river.
         stageSound->Shutdown();

@@ -55,6 +55,18 @@ bool IsLiveLight(const InstanceImpl* light) {
     return false;
 }
 
+// The first living light whose name starts with `name` (case-insensitive, at most 31 characters
+// compared). A light killed at a flow change stays in the unit's list until the unit's next
+// step; it is gone for the scripts already, so a script that asks for it by name right after the
+// change makes a new one instead of getting a handle that does nothing.
+InstanceImpl* FindLiveLight(Light::Unit* unit, const char* name) {
+    if (unit == nullptr || name == nullptr) return nullptr;
+    const size_t length = std::min<size_t>(std::strlen(name), Light::kNameCapacity - 1);
+    for (InstanceImpl* l = unit->GetFirst(); l != nullptr; l = l->GetNext())
+        if (l->IsAlive() && strncasecmp(l->GetName(), name, length) == 0) return l;
+    return nullptr;
+}
+
 // A light found by name or as the main light keeps its handle; a light just made gets a new
 // one, and an entry that named an earlier light at the same address is dropped.
 ScriptHandle HandleOf(InstanceImpl* light, bool made) {
@@ -151,8 +163,7 @@ int Create(lua_State* state) {
     Light::Unit* lights = LightUnit();
     if (lights == nullptr) return PushLight(L, nullptr);
     if (name != nullptr && name[0] != '\0')
-        if (Light::Instance* found = lights->FindInstance(name))
-            return PushLight(L, static_cast<InstanceImpl*>(found));
+        if (InstanceImpl* found = FindLiveLight(lights, name)) return PushLight(L, found);
     auto* light = static_cast<InstanceImpl*>(lights->CreateInstance(1));
     if (light == nullptr) return PushLight(L, nullptr);
     if (name != nullptr) light->SetName(name);
@@ -408,7 +419,7 @@ int Search(lua_State* state) {
     const char* name = ArgString(L, 1);
     Light::Unit* lights = LightUnit();
     if (name == nullptr || lights == nullptr) return PushLight(L, nullptr);
-    return PushLight(L, static_cast<InstanceImpl*>(lights->FindInstance(name)));
+    return PushLight(L, FindLiveLight(lights, name));
 }
 
 }  // namespace

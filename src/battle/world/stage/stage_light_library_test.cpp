@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "battle/base/flow_state.h"
+#include "battle/base/message.h"
 #include "battle/view/light_unit.h"
 #include "battle/world/stage/stage_script_test_support.h"
 #include "render/core/em_light_pool.h"
@@ -62,6 +64,25 @@ TEST_F(LightLibraryTest, LightsAreFoundByNameOrMadeAnew) {
     EXPECT_EQ(lamp->GetAttach(), 1);
     EXPECT_EQ(lamp->GetGroup(), 1);
     EXPECT_EQ(lua_.Eval("Light.Search('NONE'), Light.Search()"), "nil nil");
+}
+
+TEST_F(LightLibraryTest, ALightKilledAtARoundStartIsGoneForNamesBeforeTheUnitSteps) {
+    StandaloneStage stage;
+    ASSERT_EQ(lua_.Run("old = Light.Create('SPOT'); Light.SetPos(old, 1, 2, 3)"), "");
+    // The round's start kills the script lights; they stay listed until the unit's next step.
+    lights_->Receive(FlowMessage(kFlowNextRound));
+    ASSERT_NE(lights_->FindInstance("SPOT"), nullptr);
+    EXPECT_EQ(lua_.Eval("Light.Search('SPOT'), Light.Search('SP')"), "nil nil");
+    // Made again by name: a new light that takes its settings, not the dying one.
+    ASSERT_EQ(lua_.Run("new = Light.Create('SPOT'); Light.SetPos(new, 4, 5, 6)"), "");
+    EXPECT_EQ(lua_.Eval("new ~= old, Light.Search('SPOT') == new"), "true true");
+    EXPECT_EQ(lua_.Eval("Light.GetPos(new)"), "4 5 6");
+    lights_->MainTask(nullptr);
+    auto* spot = static_cast<Light::InstanceImpl*>(lights_->FindInstance("SPOT"));
+    ASSERT_NE(spot, nullptr);
+    EXPECT_TRUE(spot->IsAlive());
+    EXPECT_EQ(spot->GetPosition()->x, 4.0f) << "the dying light went with the unit's step";
+    EXPECT_EQ(lua_.Eval("Light.GetPos(old)"), "0 0 0");
 }
 
 TEST_F(LightLibraryTest, AttenuationRowsStoreTheirModeAndValues) {

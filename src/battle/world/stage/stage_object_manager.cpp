@@ -149,14 +149,16 @@ Object* ObjectManager::Find(const char* name) const {
 }
 
 void ObjectManager::RegisterHandle(Object* object) {
-    for (size_t i = 0; i < handles_.size(); ++i) {
+    for (size_t i = firstFreeSlot_; i < handles_.size(); ++i) {
         if (handles_[i] != nullptr) continue;
         handles_[i] = object;
         object->handleSlot_ = static_cast<uint32_t>(i);
         object->handleGeneration_ = generations_[i];
+        firstFreeSlot_ = i + 1;
         return;
     }
     handles_.push_back(object);
+    firstFreeSlot_ = handles_.size();
     generations_.push_back(1);
     object->handleSlot_ = static_cast<uint32_t>(handles_.size() - 1);
     object->handleGeneration_ = 1;
@@ -166,6 +168,7 @@ void ObjectManager::UnregisterHandle(Object* object) {
     const uint32_t slot = object->handleSlot_;
     if (slot >= handles_.size() || handles_[slot] != object) return;
     handles_[slot] = nullptr;
+    if (slot < firstFreeSlot_) firstFreeSlot_ = slot;
     // 24 bits travel in a handle; generation 0 is never given out.
     generations_[slot] = (generations_[slot] + 1) & 0xFFFFFFu;
     if (generations_[slot] == 0) generations_[slot] = 1;

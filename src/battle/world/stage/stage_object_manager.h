@@ -86,6 +86,9 @@ private:
     std::vector<RunFunctor> runs_;
     std::vector<Object*> handles_;
     std::vector<uint32_t> generations_;
+    // Every slot below this one is taken: a new handle takes the lowest free slot without
+    // walking the taken ones again (scripts make props by the thousand).
+    size_t firstFreeSlot_ = 0;
 };
 
 }  // namespace Prelk::Game::Battle::Stage

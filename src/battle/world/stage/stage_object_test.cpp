@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "battle/world/stage/stage_euler.h"
 #include "battle/world/stage/stage_object_manager.h"
@@ -135,6 +136,42 @@ TEST(StageObjectTest, DestroyingAParentReleasesItsChildrenWhereTheyAre) {
         for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(b->GetWorld()->m[r][k], before.m[r][k]);
     manager.UpdateAll();
     EXPECT_EQ(manager.GetNextTopLevel(b), nullptr);
+}
+
+// Handles go to the lowest free slot, with a new generation, so a stale handle finds nothing
+// and the slots a script's handles name stay few however many props come and go.
+TEST(StageObjectTest, NewHandlesTakeTheLowestFreeSlotAndStaleOnesFindNothing) {
+    ObjectManager manager;
+    Object* made[5] = {};
+    for (Object*& o : made) o = manager.CreateObject();
+    const auto slotOf = [](const Object* o) {
+        uint32_t slot = 0, generation = 0;
+        ObjectManager::GetHandle(o, &slot, &generation);
+        return std::pair{slot, generation};
+    };
+    const auto stale = slotOf(made[3]);
+    const auto staleLow = slotOf(made[1]);
+    manager.DestroyObject(made[3]);
+    manager.DestroyObject(made[1]);
+    EXPECT_EQ(manager.Resolve(stale.first, stale.second), nullptr);
+    EXPECT_EQ(manager.Resolve(staleLow.first, staleLow.second), nullptr);
+
+    struct Case {
+        uint32_t slot;
+        uint32_t generation;
+    };
+    // The lower hole first, then the upper one, then a new slot past the end.
+    const Case cases[] = {{1, 2}, {3, 2}, {5, 1}};
+    for (const Case& c : cases) {
+        Object* o = manager.CreateObject();
+        EXPECT_EQ(slotOf(o), std::pair(c.slot, c.generation));
+        EXPECT_EQ(manager.Resolve(c.slot, c.generation), o);
+    }
+    EXPECT_EQ(manager.Resolve(stale.first, stale.second), nullptr);
+    // A hole below slots given out since is found again.
+    const auto first = slotOf(made[0]);
+    manager.DestroyObject(made[0]);
+    EXPECT_EQ(slotOf(manager.CreateObject()), std::pair(first.first, first.second + 1));
 }
 
 TEST(StageObjectTest, HoldingOnItselfOrADescendantIsIgnored) {
