@@ -1,10 +1,19 @@
 // libFuzzer target for bound sprite files (an "#EMB" bundle holding a ".tex.emb" texture bundle
 // and a ".ems" layout): the input goes through the bind resource's parse; a ready bundle gives a
-// factory that builds every named node, every indexed child of each and a player of every
-// action; the nodes are started as controls on one draw list and played through about 60 frames
-// in a few fine and coarse steps, each drawn in the next sort kind. Whatever the bytes, an
-// unusable file reports an error rather than a wait, and every node, player and entry goes back
-// to its pool.
+// factory that builds every named node, every indexed child of each (and one past the chain) and
+// a player of every action; the nodes are started as controls on one draw list and played 60
+// frames (20 each at steps 1, 0.5 and 2), every frame rendered in every sort kind. Whatever the
+// bytes, an unusable file reports an error rather than a wait, and every node, player and entry
+// goes back to its pool.
+//
+// What one input costs: every frame updates and renders every tree on the list and every player
+// built, so the work is what was built times 60 (times the four sorts). The layout check bounds
+// the node and action counts by the input's size, names are built once each and a node's indexed
+// children are the links of its own chain; but a tree built from a node copies its whole
+// subtree, so deep chains of a few kilobytes would fill the pools (1100 nodes, 1100 players) and
+// cost the pools' worth of work every frame. Building therefore stops at one node or player per
+// 16 input bytes (and, as in the game, when a pool runs dry or an Add finds the 256 list entries
+// taken); the bound sample file is built whole.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -57,10 +66,12 @@ Afx::CommandArena* Setup() {
     return arena;
 }
 
-// Three single steps run out the start delays (at most 3 updates), a half step takes a fraction,
-// the coarse steps carry long actions through their ends, loops and skipped keys, and a last
-// single step plays on from where a loop went back.
-constexpr float kFrameSteps[] = {1.0f, 1.0f, 1.0f, 0.5f, 6.0f, 16.0f, 32.0f, 1.0f};
+// Three runs of 20 frames: the game's step (which also runs out the start delays of at most 3
+// updates), a half step that takes fractions of frames and a double step that skips keys.
+constexpr float kFrameSteps[] = {1.0f, 0.5f, 2.0f};
+constexpr int kFramesPerStep = 20;
+constexpr int32_t kSortKinds = 4;
+using Fuzz::WithinSpriteBudget;
 
 std::string Name(const char* field) {
     char name[33] = {};
@@ -90,39 +101,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(list != nullptr);
         std::vector<std::unique_ptr<Game::Sprite::SingleNodeControl>> controls;
         std::vector<Game::Sprite::PlayerHandle> players;
-        const uint32_t nodeCount = layout->GetNodeCount() < 48 ? layout->GetNodeCount() : 48;
-        for (uint32_t i = 0; i < nodeCount; ++i) {
-            const std::string name =
-                Name(layout->NodeNameAt(layout->NodeOffset(static_cast<int32_t>(i))));
+        const uint32_t nodeCount = layout->GetNodeCount();
+        for (uint32_t i = 0; i < nodeCount && WithinSpriteBudget(size); ++i) {
+            const uint32_t offset = layout->NodeOffset(static_cast<int32_t>(i));
+            const std::string name = Name(layout->NodeNameAt(offset));
+            // A later node of the same name builds the same tree: each name once.
+            if (EmSpriteLayout::FindNode(layout, name.c_str()) != static_cast<int32_t>(i)) continue;
             const uint32_t layer = 1u << (i % 32);
             controls.push_back(std::make_unique<Game::Sprite::SingleNodeControl>(
                 factory, list, layer, name.c_str()));
-            for (int32_t child = 0; child < 4; ++child)
+            int32_t children = 0;
+            for (uint32_t child = layout->NodeAt(offset).firstChild; child != 0;
+                 child = layout->NodeAt(child).nextSibling)
+                ++children;
+            // Every child, then the index past the chain, which builds nothing.
+            for (int32_t child = 0; child <= children && WithinSpriteBudget(size); ++child) {
                 controls.push_back(std::make_unique<Game::Sprite::SingleNodeControl>(
                     factory, list, layer, name.c_str(), child));
+                Check(child < children || controls.back()->GetNode() == nullptr);
+            }
         }
-        const uint32_t actionCount = layout->GetActionCount() < 48 ? layout->GetActionCount() : 48;
-        for (uint32_t i = 0; i < actionCount; ++i)
+        const uint32_t actionCount = layout->GetActionCount();
+        for (uint32_t i = 0; i < actionCount && WithinSpriteBudget(size); ++i)
             players.push_back(factory->CreatePlayer(
                 Name(layout->ActionNameAt(layout->ActionOffset(static_cast<int32_t>(i)))).c_str()));
         for (size_t i = 0; i < controls.size(); ++i) {
             controls[i]->startDelay = static_cast<uint32_t>(i % 4);
             controls[i]->Start();
         }
-        // About 60 frames of play in few updates (each update costs every player of the tree).
-        // Each update is drawn in the next sort kind, so every kind sorts the list twice as it
-        // changes.
-        int32_t kind = 0;
         for (float step : kFrameSteps) {
             renderer->SetFrameStep(step);
-            for (auto& control : controls) control->Update();
-            list->Update(0, kEmSpriteLayerEvery);
-            for (auto& player : players)
-                if (player != nullptr) player->Update();
-            list->Render(view, 0xFFFFFFFFu,
-                         kind % 2 == 0 ? kEmSpriteLayerShares : kEmSpriteLayerEvery, kind);
-            Fuzz::NextSpriteFrame(arena);
-            kind = (kind + 1) % 4;
+            for (int frame = 0; frame < kFramesPerStep; ++frame) {
+                for (auto& control : controls) control->Update();
+                list->Update(0, kEmSpriteLayerEvery);
+                for (auto& player : players)
+                    if (player != nullptr) player->Update();
+                // The same frame in every sort kind, selected by either match mode that takes
+                // every entry.
+                for (int32_t kind = 0; kind < kSortKinds; ++kind) {
+                    list->Render(view, 0xFFFFFFFFu,
+                                 kind % 2 == 0 ? kEmSpriteLayerShares : kEmSpriteLayerEvery, kind);
+                    Check(!renderer->IsInSpritePass());
+                    Check(renderer->GetTransformCount() == 1);
+                    Fuzz::NextSpriteFrame(arena);
+                }
+            }
         }
         renderer->SetFrameStep(1.0f);
         Check(!renderer->IsInSpritePass());

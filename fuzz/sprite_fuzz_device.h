@@ -3,6 +3,7 @@
 // renderer. Each frame empties the arena, so a long run keeps to its size.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fuzz_check.h"
@@ -44,6 +45,19 @@ inline void NextSpriteFrame(Afx::CommandArena* arena) {
     state->GetWriter()->End();
     arena->Reset();
     state->GetWriter()->Begin(0);
+}
+
+// The input bytes each sprite node or player built in use takes from an input's budget: building
+// a node on its own copies its whole subtree, so a small input of deep chains could otherwise
+// fill both pools and run for seconds.
+inline constexpr size_t kSpriteBytesPerObject = 16;
+
+// Whether the nodes and players in use leave room in an input of `size` bytes for more.
+inline bool WithinSpriteBudget(size_t size) {
+    Eva::EmSpriteStatistics stats;
+    Eva::EmSpriteRenderer::GetInstance()->GetStatistics(&stats);
+    return static_cast<size_t>(stats.nodesInUse + stats.playersInUse) * kSpriteBytesPerObject <
+           size;
 }
 
 }  // namespace Prelk::Fuzz

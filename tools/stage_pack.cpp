@@ -6,9 +6,10 @@
 // #EMZ. The props beside the object set-up script ("<name>.prop.txt", compiled with
 // CompileStagePropSource) follow the scripts in the archive as "<NAME>.emo", "<NAME>.emm" and
 // "<NAME>.ema", in name order. Then the stage's effects ("<name>.eme.txt", compiled with
-// EmeCompile, as "<NAME>.eme") and cue sheets ("<name>.cues.txt", lines "cue <id> <length-ms>
-// <once|loop> <name>", as "<NAME>.csb") and light motions ("<name>.light.txt", the model text's
-// light_animation blocks, as "<NAME>.ema"), also in name order.
+// EmeCompile and checked with EmeValidate as the game checks them, as "<NAME>.eme") and cue
+// sheets ("<name>.cues.txt", lines "cue <id> <length-ms> <once|loop> <name>", as "<NAME>.csb")
+// and light motions ("<name>.light.txt", the model text's light_animation blocks, as
+// "<NAME>.ema"), also in name order.
 //   stage_pack <output folder> <param.lua> <obj.lua> <run.lua> <image.dds> <code>...
 #include <algorithm>
 #include <cctype>
@@ -22,6 +23,7 @@
 
 #include "battle/world/stage/stage_prop_source.h"
 #include "engine/em_emz_writer.h"
+#include "render/assets/em_effect_format.h"
 #include "render/assets/em_model_source.h"
 #include "render/assets/eme_compiler.h"
 #include "render/core/em_bundle.h"
@@ -149,6 +151,16 @@ int main(int argc, char** argv) {
         bool built = ReadFile(source.c_str(), text);
         if (built && effect) {
             built = Prelk::Eva::EmeCompile(text, &data, &error);
+            // The game refuses a block the particle engine would read outside of: one refused
+            // here fails the pack instead of leaving the stage without its effect.
+            const Prelk::Eva::EmeCheck check =
+                built ? Prelk::Eva::EmeValidate(data.data(), data.size())
+                      : Prelk::Eva::EmeCheck::kOk;
+            if (check != Prelk::Eva::EmeCheck::kOk) {
+                built = false;
+                error = std::string("the compiled effect is refused: ") +
+                        Prelk::Eva::EmeCheckName(check);
+            }
         } else if (built && light) {
             Prelk::Eva::EmModelSourceFiles files;
             built = Prelk::Eva::CompileModelSource(text, &files, &error);

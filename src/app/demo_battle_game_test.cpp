@@ -1,25 +1,35 @@
 // The whole game over the built sample data plays the attract demo's battle with the graphics
 // device's and the audio kit's call logs on: the demo suite passes; the fighters' projectiles
 // fly on the effect unit and play their cues on their fighter's sheet (the held flight hum and
-// the one-shot throw); the stage's looped cue plays from the battle's start, and its spectators'
-// changing reactions get crowd cues from the stage's running script; the projectiles show their
-// actor objects of the visual-effects unit; the battle's frames draw.
+// the one-shot throw), and the kit's log shows each of them set on that sheet's kit sheet and
+// started; the stage's looped cue plays from the battle's start, and its spectators' changing
+// reactions get crowd cues from the stage's running script; the projectiles show their actor
+// objects of the visual-effects unit, whose models draw in the recorded frame under the
+// objects' sort key; the battle's frames draw.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/whole_game_test_support.h"
+#include "battle/action/action_actor.h"
 #include "battle/base/unit.h"
+#include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/effect/effect_unit.h"
 #include "battle/world/sound/battle_sound.h"
 #include "battle/world/stage/stage_sound.h"
 #include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_object.h"
+#include "battle/world/vfx/vfx_particle.h"
+#include "battle/world/vfx/vfx_unit.h"
+#include "engine/em_random.h"
 #include "platform/afx_device.h"
 #include "platform/afx_system.h"
+#include "render/core/em_render_state_test_support.h"
 #include "shim/audio/audio_kit.h"
 #include "shim/d3d9/d3d9_call_log.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -30,6 +40,7 @@ namespace {
 namespace Battle = Game::Battle;
 
 constexpr uint64_t kDemoFrames = 20000;
+constexpr uint32_t kDemoSeed = 20261215;
 
 // The sample stage's cues: 12 loops from every battle start; 0 to 2 are the crowd's, played by
 // the running script at the first spectator of a gallery (x -16 or 10) when its reaction changes.
@@ -39,6 +50,59 @@ constexpr float kGalleryX[2] = {-16.0f, 10.0f};
 // with the keep flag) and the one-shot throw (31), on the fighter's own sheet.
 constexpr int32_t kHumCues[2] = {30, 33};
 constexpr int32_t kThrowCue = 31;
+
+bool IsProjectileCue(int32_t cue) {
+    return cue == kHumCues[0] || cue == kHumCues[1] || cue == kThrowCue;
+}
+
+// The key line a VFX object's model draws under: the group its record's blend kind names, its
+// sub-group, order 1.
+std::string ObjectDrawKey(const Battle::Vfx::Object& object) {
+    const Battle::Vfx::EffectRecord* record = object.GetRecord();
+    const int32_t blend = record != nullptr ? record->BlendKind : 0;
+    uint32_t group = Battle::Vfx::kGroupVfx;
+    if (blend == 1) group = Battle::Vfx::kGroupBgVfx;
+    if (blend == 2) group = Battle::Vfx::kGroupAfterVfx;
+    if (blend == 3) group = Battle::Vfx::kGroupVfxBg;
+    const uint32_t subGroup = record != nullptr && record->SortSubGroup == 1 ? 2 : 0;
+    return "key 0 " + std::to_string(group) + " " + std::to_string(subGroup) + " 1";
+}
+
+// Whether the decoded frame holds an indexed draw in a list under `key`.
+bool DrawsUnder(const std::vector<std::string>& lines, const std::string& key) {
+    bool under = false;
+    for (const std::string& line : lines) {
+        if (line.rfind("key ", 0) == 0) {
+            under = line == key;
+            continue;
+        }
+        if (under && line.rfind("DrawIndexedPrimitive ", 0) == 0) return true;
+    }
+    return false;
+}
+
+// The kit calls of one battle play: "PlayerSetCue <kit sheet> <cue>", then within a few calls
+// "PlayerStart <player> <cue>". Searches from `*from` and moves it past the match; the kit
+// sheet, or -1 when the play never reached the kit.
+int32_t FindKitPlay(const std::vector<std::string>& kit, int32_t cue, std::size_t* from) {
+    for (std::size_t i = *from; i < kit.size(); ++i) {
+        int32_t sheet = -1;
+        int32_t setCue = -1;
+        if (std::sscanf(kit[i].c_str(), "PlayerSetCue %d %d", &sheet, &setCue) != 2 ||
+            setCue != cue)
+            continue;
+        for (std::size_t j = i + 1; j < kit.size() && j <= i + 4; ++j) {
+            int32_t player = -1;
+            int32_t started = -1;
+            if (std::sscanf(kit[j].c_str(), "PlayerStart %d %d", &player, &started) == 2 &&
+                started == cue) {
+                *from = j + 1;
+                return sheet;
+            }
+        }
+    }
+    return -1;
+}
 
 class DemoBattleGameTest : public Testing::WholeGameTest {};
 
@@ -57,13 +121,37 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
     bool humHeld = false;
     bool throwCue = false;
     int64_t battleDraws = 0;
-    const auto onFrame = [&](Afx::System&, uint64_t) {
+    // Frames whose only VFX objects are shown actor objects past their first frame, and those
+    // of them whose recorded frame draws every such object's model under its key.
+    // A frame's result counts once the battle goes on into the next frame.
+    int32_t objectDrawChecks = 0;
+    int32_t objectDrawFrames = 0;
+    int32_t pendingDraw = -1;
+    // Projectile cues played on a fighter's sheet, those the kit's log shows set and started,
+    // and per battle and fighter sheet the kit sheets they were set on.
+    int32_t projectileCuePlays = 0;
+    int32_t projectileCuesOnKit = 0;
+    int32_t battleIndex = 0;
+    bool inBattle = false;
+    std::map<std::pair<int32_t, int32_t>, std::set<int32_t>> kitSheets;
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
         const std::vector<D3D9::CallRecord> records =
             device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{};
+        const std::vector<std::string> kit = AudioKit::DecodeKitLog();
+        AudioKit::ClearKitLog();
         if (Testing::CurrentRootScene() != "DemoBattle") {
             Battle::Sound::ClearLog();
+            inBattle = false;
+            pendingDraw = -1;  // the battle's last frame may be recorded by the next scene
             return;
+        }
+        if (!inBattle) ++battleIndex;
+        inBattle = true;
+        if (pendingDraw >= 0) {
+            ++objectDrawChecks;
+            objectDrawFrames += pendingDraw;
+            pendingDraw = -1;
         }
         Battle::System* system = Battle::System::GetInstance();
         auto* stage = dynamic_cast<Battle::Stage::Unit*>(system->GetUnit(Battle::kUnitStage));
@@ -71,8 +159,8 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
         if (stage == nullptr || effects == nullptr) return;
         ++battleFrames;
         for (const D3D9::CallRecord& r : records)
-            battleDraws += r.call == D3D9::Call::DrawIndexedPrimitive ||
-                           r.call == D3D9::Call::DrawPrimitive;
+            battleDraws +=
+                r.call == D3D9::Call::DrawIndexedPrimitive || r.call == D3D9::Call::DrawPrimitive;
         if (effects->GetFirstActor(0) != nullptr || effects->GetFirstActor(1) != nullptr)
             ++projectileFrames;
         bool shown = false;
@@ -81,6 +169,36 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
                  a = a->next)
                 shown = shown || a->GetObjectHandle() >= 0;
         objectFrames += shown ? 1 : 0;
+        auto* vfx = dynamic_cast<Battle::Vfx::Unit*>(system->GetUnit(Battle::kUnitVfx));
+        Battle::Vfx::ObjectContainer* objects =
+            vfx != nullptr ? vfx->GetObjectContainer() : nullptr;
+        if (objects != nullptr && objects->GetActiveCount() == 0) {
+            std::set<std::string> keys;
+            for (int32_t side = 0; side < 2; ++side)
+                for (const Battle::Effect::Actor* a = effects->GetFirstActor(side); a != nullptr;
+                     a = a->next) {
+                    const Battle::Vfx::Object* o = a->GetObjectHandle() >= 0
+                                                       ? objects->GetObject(a->GetObjectHandle())
+                                                       : nullptr;
+                    if (o != nullptr && o->IsActive() && !o->IsFirstFrame() && o->IsVisible())
+                        keys.insert(ObjectDrawKey(*o));
+                }
+            Afx::CommandArena* merged = keys.empty() ? nullptr : Testing::MergedFrame(platform);
+            if (!keys.empty()) {
+                bool drawn = merged != nullptr;
+                if (merged != nullptr) {
+                    const std::vector<std::string> lines = Eva::Testing::DecodeArena(*merged);
+                    for (const std::string& key : keys) drawn = drawn && DrawsUnder(lines, key);
+                }
+                pendingDraw = drawn ? 1 : 0;
+            }
+        }
+        // The fighters' sheets: their sound banks.
+        std::set<int32_t> fighterSheets;
+        for (int32_t side = 0; side < 2; ++side)
+            if (const auto* fighter =
+                    dynamic_cast<const Battle::Action::Actor*>(system->GetActor(side)))
+                fighterSheets.insert(fighter->GetSoundBank());
         if (const Battle::Stage::Sound* sound = stage->GetStageSound()) {
             if (firstStageFrame < 0) firstStageFrame = battleFrames;
             for (int32_t v = 0; v < Battle::Stage::kStageVoices; ++v) {
@@ -91,18 +209,29 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
                         if (voice.position[0] == x) crowdAt.insert(x);
             }
         }
+        std::size_t kitFrom = 0;  // the kit's calls come in the order of the battle's plays
         for (const Battle::Sound::LogEntry& e : Battle::Sound::GetLog()) {
             if (e.operation != Battle::Sound::LogEntry::kPlay || (e.kind != 4 && e.kind != 5))
                 continue;
             if (e.sheet == Battle::Sound::GetCommonCueSheet()) continue;
+            if (!IsProjectileCue(e.cue) || fighterSheets.count(e.sheet) == 0) continue;
             if (e.cue == kHumCues[0] || e.cue == kHumCues[1]) {
                 hum = true;
                 humHeld = humHeld || (e.flags & 2) != 0;
             }
             throwCue = throwCue || e.cue == kThrowCue;
+            ++projectileCuePlays;
+            const int32_t kitSheet = FindKitPlay(kit, e.cue, &kitFrom);
+            if (kitSheet < 0) continue;
+            ++projectileCuesOnKit;
+            kitSheets[{battleIndex, e.sheet}].insert(kitSheet);
         }
         Battle::Sound::ClearLog();
     };
+    // The demo draws its fighters and stage from the engine's shared generator, which is seeded
+    // from the clock; some pairs throw nothing in a whole battle. A fixed seed makes every run
+    // the same draw, one whose fighters throw.
+    Eva::EmRandom::GetInstance().SetSeed(kDemoSeed);
     const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
     EXPECT_EQ(result, 0) << "the demo suite";
@@ -110,16 +239,30 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
     EXPECT_GT(battleDraws, 0) << "the battle's frames draw";
     EXPECT_GT(projectileFrames, 0) << "no projectile flew in the demo battle";
     EXPECT_GT(objectFrames, 0) << "no projectile showed its actor object";
+    EXPECT_GT(objectDrawChecks, 0) << "no actor object shown alone past its first frame";
+    EXPECT_EQ(objectDrawFrames, objectDrawChecks) << "the actor objects' models draw";
     EXPECT_TRUE(hum && humHeld) << "a projectile's held hum on the fighter's sheet";
     EXPECT_TRUE(throwCue) << "a projectile's one-shot cue on the fighter's sheet";
+    EXPECT_GT(projectileCuesOnKit, 0);
+    EXPECT_EQ(projectileCuesOnKit, projectileCuePlays) << "projectile cues the kit never started";
+    std::set<std::pair<int32_t, int32_t>> usedKitSheets;  // battle, kit sheet
+    for (const auto& [battleAndSheet, sheets] : kitSheets) {
+        // In a battle, one fighter sheet is one kit sheet, and not the other fighter's.
+        EXPECT_EQ(sheets.size(), 1u) << "fighter sheet " << battleAndSheet.second;
+        for (int32_t sheet : sheets)
+            EXPECT_TRUE(usedKitSheets.insert({battleAndSheet.first, sheet}).second)
+                << "kit sheet " << sheet;
+    }
     ASSERT_GE(firstStageFrame, 1);
     EXPECT_GE(loopSeenAt, firstStageFrame) << "the stage's looped cue";
     EXPECT_LE(loopSeenAt, firstStageFrame + 5) << "the stage's loop starts with the battle";
     EXPECT_FALSE(crowdAt.empty()) << "no crowd cue for a spectator's changing reaction";
-    std::printf("demo battle: %d frames, %d with projectiles (%d showing objects), %lld draws, "
-                "crowd cues at %zu galleries\n",
-                battleFrames, projectileFrames, objectFrames,
-                static_cast<long long>(battleDraws), crowdAt.size());
+    std::printf(
+        "demo battle: %d frames, %d with projectiles (%d showing objects, %d drawing them "
+        "alone), %lld draws, %d projectile cues on the kit, crowd cues at %zu "
+        "galleries\n",
+        battleFrames, projectileFrames, objectFrames, objectDrawFrames,
+        static_cast<long long>(battleDraws), projectileCuesOnKit, crowdAt.size());
 }
 
 }  // namespace

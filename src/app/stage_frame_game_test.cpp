@@ -105,6 +105,7 @@ struct FrameFacts {
     bool spotLives = false;
     float spotX = 0.0f;
     bool fadeRuns = false;
+    bool overlay = false;  // a side's pose overlay runs
 };
 
 // The living light "SPOT" of the battle's light unit, or null.
@@ -170,11 +171,11 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
     std::vector<std::vector<FrameFacts>> battles;
     bool between = true;
     // The drawn frame may trail the battle's state by one frame, so an overlay's first frame and
-    // the frame after its last may go either way.
+    // the frame after its last may go either way. Only the frames that draw the scene count: a
+    // round can end while an overlay runs, and the teardown frame draws nothing.
     int32_t overlayFrames = 0;  // a side's pose overlay runs, and ran the frame before
     int32_t missedGhosts = 0;   // ... but its held pose was not drawn
     int32_t strayGhosts = 0;    // a ghost drawn with no overlay running now or the frame before
-    bool overlayBefore = false;
     const auto onFrame = [&](Afx::System& platform, uint64_t) {
         if (Testing::CurrentRootScene() != "DemoBattle") {
             between = true;
@@ -199,13 +200,8 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
             Battle::Vfx::ColorFadeOutput fade;
             if (vfx->GetColorFadeOutput(&fade, player) != 0) facts.fadeRuns = true;
         }
-        const bool overlay =
+        facts.overlay =
             vfx->GetSide(0).overlayDuration != 0 || vfx->GetSide(1).overlayDuration != 0;
-        const bool ghost = battles.back().back().ghost;
-        overlayFrames += overlay && overlayBefore;
-        missedGhosts += overlay && overlayBefore && !ghost;
-        strayGhosts += !overlay && !overlayBefore && ghost;
-        overlayBefore = overlay;
     };
     const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
@@ -254,6 +250,10 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
                 spotRight = std::max(spotRight, f.spotX);
                 spotMoves += i > first && frames[i - 1].spotLives && frames[i - 1].spotX != f.spotX;
             }
+            const bool overlayBefore = i > 0 && frames[i - 1].overlay;
+            overlayFrames += f.overlay && overlayBefore;
+            missedGhosts += f.overlay && overlayBefore && !f.ghost;
+            strayGhosts += !f.overlay && !overlayBefore && f.ghost;
             const bool fading = f.fadeRuns || (i > first && frames[i - 1].fadeRuns);
             flashFrames += fading;
             flashedFrames += fading && f.flashedBodies > 0;

@@ -11,17 +11,14 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/request.h"
+#include "battle/testing/demo_request_test_support.h"
 #include "battle/testing/sample_battle_fixture.h"
 
 namespace Prelk::Game::Battle::Com {
 namespace {
 
-// The demo's frames from its start to its end, and its battle block values.
-constexpr int32_t kDemoFrames = 1800;
-constexpr int32_t kDemoComDifficulty = 3;
-constexpr int32_t kDemoRoundCount = 3;
-constexpr int32_t kDemoRegulation = 1;
-constexpr int32_t kDemoSpeedLevel = 2;
+// The demo's frames from its start to its end.
+using Testing::kDemoFrames;
 
 struct DemoCase {
     const char* what;
@@ -50,23 +47,7 @@ protected:
     void BeginDemo(const DemoCase& c, int32_t seed) {
         request_ = Request::Create(nullptr, -1);
         ASSERT_NE(request_, nullptr);
-        request_->SetComDifficulty(kDemoComDifficulty);
-        request_->SetTimeLimit(kNoTimeLimit);
-        request_->SetTimerSpeed(1);
-        request_->SetDamageLevel(1);
-        request_->SetBattleKind(kBattleKindBenchmark);
-        request_->SetVariant(0);
-        request_->SetSpeedLevel(kDemoSpeedLevel);
-        request_->SetRoundCount(kDemoRoundCount);
-        request_->SetRuleRegulation(kDemoRegulation);
-        request_->SetRandomSeed(seed);
-        for (int32_t side = 0; side < 2; ++side) {
-            request_->SetFighter(side, c.fighters[side]);
-            request_->SetCostume(side, 0);
-            request_->SetColor(side, 0);
-        }
-        request_->SetStage(c.stage);
-        request_->SetBgmId(c.stage);
+        Testing::FillDemoRequest(request_, c.fighters, c.stage, seed);
         StartLoaded();
     }
     void EndDemo() {

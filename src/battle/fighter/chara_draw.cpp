@@ -118,6 +118,23 @@ struct AfterimagePassState {
 
 }  // namespace
 
+void StartColorCurveAction(Eva::EmMeshColorCurve& curve, int32_t charaId, int32_t animation,
+                           const char* animationSet, int32_t frame, bool mirrored) {
+    if (charaId != kColorCurveCharaId) return;
+    curve.hasAnimation = true;
+    curve.animation = animation;
+    curve.animationSet = animationSet != nullptr ? animationSet : "";
+    curve.frame = mirrored ? frame + kColorCurveMirrored : frame;
+}
+
+void ResetColorCurve(Eva::EmMeshColorCurve& curve) {
+    curve.table = nullptr;
+    curve.hasAnimation = false;
+    curve.animation = 0;
+    curve.frame = 0;
+    curve.animationSet.clear();
+}
+
 void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags, float fadeLevel) {
     if (!f.drawable) return;
     if (f.materials == nullptr) flags &= ~kDrawMaterialOverride;
@@ -146,7 +163,8 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
     if (f.skeletalModel != nullptr)
         Eva::EmDrawModel(Eva::EmRenderSystem::GetInstance()->GetRenderView(), f.skeletalModel,
                          (flags & kDrawMaterialOverride) != 0 ? f.skeletalMaterials : nullptr,
-                         (flags & kDrawTextureOverride) != 0 ? f.skeletalTextures : nullptr);
+                         (flags & kDrawTextureOverride) != 0 ? f.skeletalTextures : nullptr,
+                         f.colorCurve);
     if (drawn && f.fadeActive) ApplyFade(r, kNeutralFade);
     ClearCentre(r);
     Restore(r, material, texture);

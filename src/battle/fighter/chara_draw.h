@@ -18,6 +18,7 @@ namespace Prelk::Eva {
 class EmModel;
 class EmMaterialSet;
 class EmTextureList;
+struct EmMeshColorCurve;
 }  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Chara {
@@ -81,6 +82,10 @@ struct FighterDrawView {
     Eva::EmMaterialSet* skeletalMaterials = nullptr;
     Eva::EmMaterialSet* skeletalSkeletonMaterials = nullptr;
     Eva::EmTextureList* skeletalTextures = nullptr;
+    // The fighter's colour-curve record, which its model's drawing reads for the blade and eye
+    // meshes' colours (null: none). A record without a curve table (every sample fighter's)
+    // leaves those colours alone.
+    const Eva::EmMeshColorCurve* colorCurve = nullptr;
     bool afterimageModeA = false;
     bool afterimagePulse = false;
     Afterimage* afterimages[2] = {};
@@ -98,6 +103,19 @@ inline constexpr uint32_t kDrawChooseLights = 0x4;
 inline constexpr uint32_t kDrawObjectCentre = 0x8;
 // The renderer's draw-flag bits the draw task holds while the fighters draw.
 inline constexpr uint32_t kCharaDrawFlags = 0x50;
+
+// The fighter whose actions write the colour-curve record's action entries.
+inline constexpr int32_t kColorCurveCharaId = 43;
+// Added to the entries' frame number while the action is mirrored: the curve then reads the
+// other side's blade.
+inline constexpr int32_t kColorCurveMirrored = 1000000;
+// When an action starts: the record of a fighter that keeps action entries takes the animation
+// number, the name of the animation's set and the frame (plus kColorCurveMirrored when
+// mirrored); other fighters' records are left alone.
+void StartColorCurveAction(Eva::EmMeshColorCurve& curve, int32_t charaId, int32_t animation,
+                           const char* animationSet, int32_t frame, bool mirrored);
+// After the fighter's reset: no curve table and no action entries; the actor's colours stay.
+void ResetColorCurve(Eva::EmMeshColorCurve& curve);
 
 // Every operation does nothing for a fighter that is not drawable. `fadeLevel` is the
 // battle's fade level, the object centre's fourth component.

@@ -1,13 +1,14 @@
 // Fighter drawing against short golden call sequences: one "CHARA DRAW" frame (as recorded and
 // as its device states play on the graphics-device stand-in), the hidden fighter, the texture
 // override without a texture list, the afterimage passes and their sort key, the outline
-// constants and the alpha plane.
+// constants, the alpha plane and the colour-curve record.
 #include "battle/fighter/chara_draw.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,44 +16,21 @@
 #include "battle/action/action_test_support.h"
 #include "battle/base/fixed16.h"
 #include "battle/fighter/afterimage.h"
+#include "battle/fighter/afterimage_test_support.h"
+#include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model.h"
+#include "render/assets/em_model_instance.h"
 #include "render/passes/render_pass.h"
 #include "render/assets/em_model_source.h"
 #include "render/core/em_render_state_test_support.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_shader_table.h"
 #include "render/core/em_shader_globals.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
 using Log = std::vector<std::string>;
-
-// A fighter with a model pose whose afterimages' modes the test switches.
-struct GhostSource : AfterimageSource {
-    GhostSource() {
-        std::string error;
-        EXPECT_TRUE(Eva::CompileModelSource("node ROOT - 0 1 0\n", &files, &error)) << error;
-        model.reset(Eva::EmRecordModel::Create(files.model.data(), files.model.size(), 0));
-        pose = std::make_unique<Eva::EmRecordPose>(model.get());
-    }
-    const Action::Actor* GetActionActor() const override { return &actor; }
-    int32_t GetTimeScale() const override { return kFixedOne; }
-    int32_t GetSideTimeScale() const override { return kFixedOne; }
-    bool IsAfterimageModeActive() const override { return true; }
-    bool IsAfterimageModeWithFlagC() const override { return true; }
-    bool IsAfterimageModeEnabled() const override { return true; }
-    bool IsDrawable() const override { return true; }
-    AfterimagePoseView GetModelPose() const override { return ViewRecordPose(*pose, &visibility); }
-    const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
-    int32_t GetDrawCount() const override { return 0; }
-    void StopActorEffects(const Action::Actor*) override {}
-
-    Action::Testing::ScriptedActor actor;
-    Eva::EmModelSourceFiles files;
-    std::unique_ptr<Eva::EmRecordModel> model;
-    std::unique_ptr<Eva::EmRecordPose> pose;
-    mutable std::vector<int32_t> visibility;
-};
 
 // Two afterimages that have shown a pose (delay 0, one step each).
 struct Ghosts {
@@ -62,7 +40,7 @@ struct Ghosts {
             a->Step(0);
         }
     }
-    GhostSource source;
+    Testing::GhostSource source{true};
     std::unique_ptr<Afterimage> images[2] = {std::make_unique<Afterimage>(&source, 0),
                                              std::make_unique<Afterimage>(&source, 1)};
 };
@@ -485,6 +463,83 @@ TEST(CharaDrawTest, TheHooksComeAndGoAndDrawTheirPasses) {
               (Log{"look down at 2 0 0 from height 4", "centre 1 1 0 1", "texture override off",
                    "draw shadow model 1", "centre off", "projection 128 half 3 to constants 16 32",
                    "target 17 stage 0 filters 2 2 2 1", "quad 128 half 3 offset -0.5 -0.5"}));
+}
+
+// The fighter's colour-curve record reaches its model's drawing: with a curve table the blade's
+// colours go to their four pixel registers; a record without a table (the sample fighters') and
+// a fighter without a record leave them alone. Only fighter 43 writes the action entries, the
+// frame moved by a million while mirrored; a reset drops the table and the entries.
+TEST_F(CharaDrawDeviceTest, TheColourCurveRecordReachesTheBladesColours) {
+    ASSERT_EQ(Eva::EmVertexFormatTable::GetInstance()->Initialize(), 0);
+    Eva::EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(Eva::CompileModelSource("node ROOT - 0 0 0\nmesh Sword\nlimb HOV_Blade_L ROOT - 0.1\n",
+                                        &files, &error))
+        << error;
+    struct Release {
+        void operator()(Eva::EmModel* m) const { m->Release(); }
+    };
+    std::unique_ptr<Eva::EmModel, Release> model(
+        Eva::EmModel::Create(files.skinnedModel.data(), files.skinnedModel.size()));
+    ASSERT_NE(model, nullptr);
+    for (int frame = 0; frame < 2; ++frame) {
+        model->AdvancePose(Eva::kEmPoseAll);
+        model->UpdateBones();
+        model->CommitPose();
+    }
+    const std::map<std::string, std::vector<float>> table = {{"uc1_7_HOV_Blade_L", {0.0f, 2.0f}},
+                                                             {"uc1_7_HOV_Blade_R", {0.0f, 0.5f}}};
+    Eva::EmMeshColorCurve record;
+    for (int c = 0; c < 4; ++c) {
+        record.bladeColorA[c] = 1.0f;
+        record.bladeScaleA[c] = 1.5f;
+        record.bladeColorB[c] = 0.5f;
+        record.bladeScaleB[c] = 1.0f;
+        record.bladeConstantC[c] = 0.25f;
+        record.bladeConstantD[c] = 4.0f;
+    }
+    StartColorCurveAction(record, 42, 7, "uc1", 1, false);
+    EXPECT_FALSE(record.hasAnimation) << "only fighter 43 keeps action entries";
+    StartColorCurveAction(record, kColorCurveCharaId, 7, "uc1", 1, false);
+    EXPECT_TRUE(record.hasAnimation);
+    EXPECT_EQ(record.frame, 1);
+
+    FighterDrawView f = MakeFighter(0);
+    f.model = nullptr;
+    f.skeletalModel = model.get();
+    // The lines of one draw of the fighter that write a mesh colour register.
+    auto colours = [&] {
+        StartCharaFrame();
+        CharaRenderRecord r;
+        r.logging = false;
+        DrawFighter(r, f, 0, 1.0f);
+        State()->EndCommandList();
+        Log out;
+        for (const std::string& line : Eva::Testing::DecodeArena(*System()->GetCommandArena()))
+            for (const char* reg : {"PsFloat 82 ", "PsFloat 83 ", "PsFloat 86 ", "PsFloat 87 "})
+                if (line.rfind(reg, 0) == 0) out.push_back(line);
+        System()->GetCommandArena()->Reset();
+        return out;
+    };
+    EXPECT_EQ(colours(), Log{}) << "no record";
+    f.colorCurve = &record;
+    EXPECT_EQ(colours(), Log{}) << "a record without a table";
+    record.table = &table;
+    EXPECT_EQ(colours(), (Log{"PsFloat 83 1: 3 3 3 3", "PsFloat 87 1: 1 1 1 1",
+                              "PsFloat 82 1: 0.25 0.25 0.25 0.25", "PsFloat 86 1: 4 4 4 4"}));
+    // Mirrored: the left blade reads the right blade's curve.
+    StartColorCurveAction(record, kColorCurveCharaId, 7, "uc1", 1, true);
+    EXPECT_EQ(record.frame, kColorCurveMirrored + 1);
+    EXPECT_EQ(colours(), (Log{"PsFloat 83 1: 0.75 0.75 0.75 0.75",
+                              "PsFloat 87 1: 0.25 0.25 0.25 0.25",
+                              "PsFloat 82 1: 0.25 0.25 0.25 0.25", "PsFloat 86 1: 4 4 4 4"}));
+    ResetColorCurve(record);
+    EXPECT_EQ(record.table, nullptr);
+    EXPECT_FALSE(record.hasAnimation);
+    EXPECT_EQ(record.bladeConstantD[0], 4.0f) << "the actor's colours stay";
+    EXPECT_EQ(colours(), Log{});
+    model.reset();
+    Eva::EmVertexFormatTable::GetInstance()->Release();
 }
 
 }  // namespace

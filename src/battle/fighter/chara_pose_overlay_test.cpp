@@ -13,6 +13,7 @@
 #include "battle/action/action_test_support.h"
 #include "battle/base/fixed16.h"
 #include "battle/fighter/afterimage.h"
+#include "battle/fighter/afterimage_test_support.h"
 #include "battle/fighter/chara_draw.h"
 #include "render/assets/em_material_test_support.h"
 #include "render/assets/em_model.h"
@@ -56,33 +57,6 @@ std::string BodyFile() {
     file.meshes = {mesh};
     return Eva::EmWriteModelFile(file);
 }
-
-// The fighter an afterimage reads: only its model matters here.
-struct GhostSource : AfterimageSource {
-    GhostSource() {
-        std::string error;
-        EXPECT_TRUE(Eva::CompileModelSource("node ROOT - 0 1 0\n", &files, &error)) << error;
-        model.reset(Eva::EmRecordModel::Create(files.model.data(), files.model.size(), 0));
-        pose = std::make_unique<Eva::EmRecordPose>(model.get());
-    }
-    const Action::Actor* GetActionActor() const override { return &actor; }
-    int32_t GetTimeScale() const override { return kFixedOne; }
-    int32_t GetSideTimeScale() const override { return kFixedOne; }
-    bool IsAfterimageModeActive() const override { return false; }
-    bool IsAfterimageModeWithFlagC() const override { return false; }
-    bool IsAfterimageModeEnabled() const override { return false; }
-    bool IsDrawable() const override { return true; }
-    AfterimagePoseView GetModelPose() const override { return ViewRecordPose(*pose, &visibility); }
-    const Eva::EmMaterialSet* GetModelMaterials() const override { return nullptr; }
-    int32_t GetDrawCount() const override { return 0; }
-    void StopActorEffects(const Action::Actor*) override {}
-
-    Action::Testing::ScriptedActor actor;
-    Eva::EmModelSourceFiles files;
-    std::unique_ptr<Eva::EmRecordModel> model;
-    std::unique_ptr<Eva::EmRecordPose> pose;
-    mutable std::vector<int32_t> visibility;
-};
 
 struct ModelDeleter {
     void operator()(Eva::EmModel* m) const {
@@ -151,7 +125,7 @@ protected:
     std::unique_ptr<Eva::EmMaterialSet> set_;
     std::unique_ptr<Eva::EmModel, ModelDeleter> model_;
     std::unique_ptr<Eva::EmPose, PoseDeleter> held_;
-    GhostSource source_;
+    Testing::GhostSource source_{false};
     std::unique_ptr<Afterimage> ghost_;
     FighterDrawView fighter_;
     CharaRenderRecord record_;

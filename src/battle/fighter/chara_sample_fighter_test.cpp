@@ -189,14 +189,19 @@ TEST_P(CharaSampleFighterTest, StandsCrouchesAndWalksBothWays) {
 // frame is committed with the fighter's world matrix, and the model draws with the fighter's
 // material set.
 TEST_P(CharaSampleFighterTest, TheSkeletalModelFollowsTheGameplayPoseFrameByFrame) {
-    BindActors(SkeletalMiniSide(View(script_)));
+    BindSide side = SkeletalMiniSide(View(script_));
+    side.skeletonMaterials = side.materials;  // the skeleton's own set: here the same file
+    BindActors(side);
     const FighterRig* rig = A().GetRig();
     ASSERT_NE(rig, nullptr);
     Eva::EmModel* model = rig->GetModel();
     ASSERT_NE(model, nullptr);
     ASSERT_NE(rig->GetPlayer(0), nullptr);
     ASSERT_NE(A().GetModelPose(), nullptr);
-    EXPECT_GE(model->GetListMaterial(0), -1);
+    // The body and the skeleton each draw their lists with a material of their own set.
+    EXPECT_GE(model->GetListMaterial(0), 0);
+    ASSERT_NE(rig->GetSkeletonModel(), nullptr);
+    EXPECT_GE(rig->GetSkeletonModel()->GetListMaterial(0), 0);
     // The head and the legs are left out: the model's own constraints aim the head at the
     // chest's gimmick node and reach the legs for the feet, which the gameplay pose knows
     // nothing of.

@@ -71,16 +71,8 @@ protected:
         system_->Render();
         ++frames_;
     }
-    // Down, down-forward, forward with the punch: the fireball's motion.
-    void ScriptFireball() {
-        for (uint32_t hold :
-             {kDown, kDown, kDown, kDown | kRight, kDown | kRight, kRight, kRight | kPunch, 0u})
-            script_.push_back(hold);
-    }
-    void ScriptJab() {
-        script_.push_back(kPunch);
-        script_.push_back(0);
-    }
+    void ScriptFireball() { Testing::PushFireball(&script_); }
+    void ScriptJab() { Testing::PushJab(&script_); }
     bool RunToFight() {
         for (int32_t i = 0; i < kFightCap && !system_->IsFighting(); ++i) Frame();
         return system_->IsFighting();

@@ -15,22 +15,31 @@
 #include "battle/base/fixed16.h"
 #include "battle/base/job_manager.h"
 #include "battle/com/com_unit.h"
+#include "battle/hud/announce/announce_unit.h"
+#include "battle/hud/announce/announce_view.h"
+#include "battle/hud/hud_unit.h"
 #include "battle/input/command_unit.h"
 #include "battle/input/network_unit.h"
 #include "battle/input/replay_system.h"
 #include "battle/system/battle_state_hash_test_support.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/battle_worker_test_support.h"
 #include "battle/system/game_manager.h"
 #include "battle/system/request.h"
 #include "battle/testing/sample_battle_fixture.h"
+#include "battle/world/sound/sound_unit.h"
 #include "battle/world/stage/stage_script_host.h"
 #include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_color_fade.h"
+#include "battle/world/vfx/vfx_test_support.h"
+#include "battle/world/vfx/vfx_unit.h"
 #include "input/pad_types.h"
 
 namespace Prelk::Game::Battle {
 namespace {
 
 using Testing::BattleStateHash;
+using Testing::FirstDifference;
 using Testing::HashBattleState;
 
 // One side's inputs: held words for a number of frames each, looping.
@@ -76,36 +85,14 @@ uint32_t InputWord(int32_t side, int32_t frame) {
     return 0;
 }
 
-// The first frame whose hashes differ, with the objects that went apart; empty when equal.
-std::string FirstDifference(const std::vector<BattleStateHash>& a,
-                            const std::vector<BattleStateHash>& b) {
-    if (a.size() != b.size())
-        return "frame counts " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    for (std::size_t f = 0; f < a.size(); ++f)
-        if (!(a[f] == b[f])) return "frame " + std::to_string(f) + ": " + a[f].Differences(b[f]);
-    return {};
-}
-
 // A match that cannot outlast this is broken.
 constexpr int32_t kMaxFrames = 20000;
 constexpr int32_t kNoReplay = 0;
 // The flow's state while a decided round's finish plays.
 constexpr int32_t kFlowRoundDecided = 3;
 
-class BattleDeterminismTest : public Testing::SampleBattleTest {
+class BattleDeterminismTest : public Testing::WorkerBattleTest {
 protected:
-    void SetUp() override {
-        Testing::SampleBattleTest::SetUp();
-        // Every batch of several jobs goes to the workers, so two workers really run jobs.
-        JobManager::GetInstance()->SetHandOffThreshold(0);
-    }
-    void TearDown() override {
-        System::SetJobWorkerCount(-1);
-        JobManager::GetInstance()->SetHandOffThreshold(kJobHandOffNanoseconds);
-        Stage::SetStageQualitySource(nullptr);
-        Testing::SampleBattleTest::TearDown();
-    }
-
     // A two-round versus match of two sample fighters, loaded and started. Short gauges and a
     // short clock keep the whole match to a few thousand frames: the rounds end by knock-out
     // or time.
@@ -118,12 +105,6 @@ protected:
             request_->SetMaxVitality(side, Fixed16::FromInt(120));
         request_->RequestAll();
         StartLoaded();
-    }
-    void End() {
-        system_->Stop();
-        system_->Teardown();
-        request_->Destroy();
-        request_ = nullptr;
     }
 
     // One frame on the pads' words, update and render; the state after it.
@@ -175,23 +156,49 @@ TEST_F(BattleDeterminismTest, ARecordedMatchPlaysBackToTheSameStateEveryFrame) {
     // Whether the replay system held each frame's words (it starts and stops inside a frame,
     // before the words are fed).
     std::vector<bool> replayed;
+    // The round and the flow's state each frame left (read the same way).
+    const GameManager* gm = system_->GetGameManager();
+    std::vector<int32_t> roundOf;
+    std::vector<int32_t> flowOf;
+    const auto note = [&] {
+        replayed.push_back(replay->GetMode() != kReplayIdle);
+        roundOf.push_back(gm->GetRoundNumber());
+        flowOf.push_back(system_->GetFlowState());
+    };
     const std::vector<BattleStateHash> recorded = Match([&](int32_t f) {
-        if (f > 0) replayed.push_back(replay->GetMode() != kReplayIdle);
+        if (f > 0) note();
         return f;
     });
-    replayed.push_back(replay->GetMode() != kReplayIdle);
-    const int32_t rounds = system_->GetGameManager()->GetRoundNumber() + 1;
+    note();
+    const int32_t rounds = gm->GetRoundNumber() + 1;
     EXPECT_GE(rounds, 2) << "the match runs through more than one round end";
     // The battle moves: the recognisers and the fighters change state over the frames.
     std::set<uint64_t> recognisers;
     std::set<uint64_t> fighters;
+    // So do the visual effects and the cockpit's bars, and the referee's calls move the sound
+    // unit's words.
+    std::set<uint64_t> effects;
+    std::set<uint64_t> huds;
+    std::set<uint64_t> sounds;
     for (const BattleStateHash& h : recorded) {
         recognisers.insert(h.recognisers[0]);
         fighters.insert(h.fighters[0]);
+        effects.insert(h.vfx);
+        huds.insert(h.hud);
+        sounds.insert(h.sound);
     }
     EXPECT_GT(recognisers.size(), 500u);
     EXPECT_GT(fighters.size(), 500u);
+    EXPECT_GT(effects.size(), 500u);
+    EXPECT_GT(huds.size(), 4u);
+    EXPECT_GT(sounds.size(), 4u);
     EXPECT_EQ(replay->GetRoundCount(), rounds);
+    // The first frame that leaves the match's last round decided.
+    std::size_t matchDecided = 0;
+    while (matchDecided < recorded.size() &&
+           (roundOf[matchDecided] != rounds - 1 || flowOf[matchDecided] != kFlowRoundDecided))
+        ++matchDecided;
+    ASSERT_LT(matchDecided, recorded.size());
     uint32_t size = 0;
     ReplayBuildError error = ReplayBuildError::kNone;
     uint8_t* image = replay->BuildImage(FileTimeFromUnix(1700000000), &size, &error);
@@ -202,8 +209,8 @@ TEST_F(BattleDeterminismTest, ARecordedMatchPlaysBackToTheSameStateEveryFrame) {
     // Frames the replay does not hold: before each round's call and after each round's finish.
     int32_t unheld = 0;
     for (std::size_t f = 1; f < replayed.size(); ++f)
-        if (!replayed[f] && std::find(replayed.begin(), replayed.begin() + f, true) !=
-                                replayed.begin() + f)
+        if (!replayed[f] &&
+            std::find(replayed.begin(), replayed.begin() + f, true) != replayed.begin() + f)
             ++unheld;
     EXPECT_GT(unheld, 100) << "the match has frames after a round's finish";
 
@@ -221,12 +228,15 @@ TEST_F(BattleDeterminismTest, ARecordedMatchPlaysBackToTheSameStateEveryFrame) {
     End();
     ASSERT_EQ(playedBack.size(), recorded.size());
     // The live input's path differs by design: its rings hold the pads' words, which the
-    // replay replaces.
+    // replay replaces. So does the referee's call of the match's winner: the viewer of a
+    // replay is side 0 and hears its win or loss, where the two players of the recording heard
+    // the winner named; so the sound unit's words agree only until the match is decided.
     std::vector<BattleStateHash> a;
     std::vector<BattleStateHash> b;
     for (std::size_t f = 0; f < recorded.size(); ++f) {
         a.push_back(recorded[f].WithoutNetwork());
         b.push_back(playedBack[f].WithoutNetwork());
+        if (f >= matchDecided) a.back().sound = b.back().sound = 0;
     }
     EXPECT_EQ(FirstDifference(a, b), "");
 }
@@ -332,6 +342,59 @@ TEST_F(BattleDeterminismTest, ARestoreInAQuietFramePutsTheSnapshotBackAndRunsThe
     End();
 }
 
+// A restore in a later round or while two workers run the frame's jobs puts the snapshot back
+// just as well: after it, the same pads give the same snapshot state frame by frame as the run
+// that was not restored.
+TEST_F(BattleDeterminismTest, ARestoreInRoundTwoOrWithTwoWorkersRunsTheSameFramesAgain) {
+    struct Case {
+        const char* what;
+        int32_t round;  // 0 for the first
+        int32_t workers;
+    };
+    const Case cases[] = {
+        {"round 2 on the main thread", 1, 0},
+        {"round 1 with two workers", 0, 2},
+        {"round 2 with two workers", 1, 2},
+    };
+    constexpr int32_t kFramesAfter = 240;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        System::SetJobWorkerCount(c.workers);
+        Begin(kNoReplay);
+        EXPECT_EQ(JobManager::GetInstance()->GetWorkerCount(), c.workers);
+        const GameManager* gm = system_->GetGameManager();
+        int32_t frame = 0;
+        while ((system_->GetFlowState() != kFlowFight || gm->GetRoundNumber() != c.round) &&
+               frame < kMaxFrames && !system_->IsFinished())
+            Frame(frame++);
+        ASSERT_EQ(gm->GetRoundNumber(), c.round);
+        ASSERT_EQ(system_->GetFlowState(), kFlowFight);
+        // Into the fight, to a frame after which no pad has been held for a while.
+        for (int32_t i = 0; i < 60; ++i) Frame(frame++);
+        while (InputWord(0, frame - 1) != 0 || InputWord(1, frame - 1) != 0 ||
+               InputWord(0, frame - 2) != 0 || InputWord(1, frame - 2) != 0 ||
+               InputWord(0, frame) != 0 || InputWord(1, frame) != 0)
+            Frame(frame++);
+        const BattleStateHash saved = HashBattleState();
+        ASSERT_TRUE(system_->SaveState());
+        const std::vector<BattleStateHash> first = Frames(frame, kFramesAfter);
+        ASSERT_EQ(first.size(), static_cast<std::size_t>(kFramesAfter));
+        ASSERT_EQ(system_->GetFlowState(), kFlowFight) << "the round is still being fought";
+        ASSERT_EQ(gm->GetRoundNumber(), c.round);
+        EXPECT_FALSE(first.back().SnapshotPart() == saved.SnapshotPart());
+
+        ASSERT_TRUE(system_->RestoreState());
+        EXPECT_EQ(HashBattleState().SnapshotPart().Differences(saved.SnapshotPart()), "");
+        const std::vector<BattleStateHash> again = Frames(frame, kFramesAfter);
+        std::vector<BattleStateHash> firstPart;
+        std::vector<BattleStateHash> againPart;
+        for (const BattleStateHash& h : first) firstPart.push_back(h.SnapshotPart());
+        for (const BattleStateHash& h : again) againPart.push_back(h.SnapshotPart());
+        EXPECT_EQ(FirstDifference(firstPart, againPart), "");
+        End();
+    }
+}
+
 TEST_F(BattleDeterminismTest, ARestoreWithAPadHeldClearsTheWordsOfItsFrame) {
     Begin(kNoReplay);
     int32_t frame = RunUntilFlow(kFlowFight, 0) + 60;
@@ -353,8 +416,8 @@ TEST_F(BattleDeterminismTest, ARestoreWithAPadHeldClearsTheWordsOfItsFrame) {
     ASSERT_NE(network, nullptr);
     for (int32_t side = 0; side < 2; ++side) {
         EXPECT_EQ(network->GetInput(side), 0u) << "side " << side;
-        const Network::InputRing::Entry* newest = network->GetRing(side).Find(
-            network->GetRoundKey(), network->GetWriteFrame() - 1);
+        const Network::InputRing::Entry* newest =
+            network->GetRing(side).Find(network->GetRoundKey(), network->GetWriteFrame() - 1);
         ASSERT_NE(newest, nullptr);
         EXPECT_EQ(newest->word, 0u) << "side " << side;
     }
@@ -398,8 +461,8 @@ TEST_F(BattleDeterminismTest, TheHashCoversTheGeneratorTheNetworkUnitAndTheCompu
     };
     const Case cases[] = {
         {"the generator", [&] { system_->GetRandom()->Next(); }, &BattleStateHash::running},
-        {"the network unit's local word",
-         [&] { NetworkUnit()->SetLocalInput(1, Pad::Left); }, &BattleStateHash::network},
+        {"the network unit's local word", [&] { NetworkUnit()->SetLocalInput(1, Pad::Left); },
+         &BattleStateHash::network},
         {"the computer opponent's generator",
          [&] {
              auto* com = dynamic_cast<Com::Unit*>(system_->GetUnit(kUnitCom));
@@ -413,6 +476,51 @@ TEST_F(BattleDeterminismTest, TheHashCoversTheGeneratorTheNetworkUnitAndTheCompu
         const BattleStateHash after = HashBattleState();
         EXPECT_NE(before.*c.part, after.*c.part) << c.what;
     }
+    End();
+}
+
+// The visual-effects unit, the HUD and the sound unit each move their own part of the hash, so
+// two battles that differ only there are told apart.
+TEST_F(BattleDeterminismTest, TheHashCoversTheVisualEffectsTheHudAndTheSound) {
+    Begin(kNoReplay);
+    const int32_t frame = RunUntilFlow(kFlowFight, 0);
+    Frames(frame, 10);
+    auto* vfx = dynamic_cast<Vfx::Unit*>(system_->GetUnit(kUnitVfx));
+    auto* hud = dynamic_cast<Hud::Unit*>(system_->GetUnit(kUnitHud));
+    auto* sound = dynamic_cast<Sound::Unit*>(system_->GetUnit(kUnitSound));
+    ASSERT_NE(vfx, nullptr);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(sound, nullptr);
+    ASSERT_NE(hud->GetAnnounce(), nullptr);
+    Hud::Announce::View* announce = hud->GetAnnounce()->GetAnnounceView();
+    ASSERT_NE(announce, nullptr);
+    ASSERT_TRUE(hud->IsHudReady()) << "no announcement waits while the fight runs";
+    const Vfx::Testing::FadeBlock fade = Vfx::Testing::HeldFade(1.0f);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        uint64_t BattleStateHash::*part;
+    };
+    const Case cases[] = {
+        {"a colour fade on player 1",
+         [&] { Vfx::ColorFadeUnit::GetInstance()->Request(fade.Get(), 1); }, &BattleStateHash::vfx},
+        {"the visual-effects draw mask", [&] { vfx->SetDrawMask(Vfx::kDrawTraces, false); },
+         &BattleStateHash::vfxWords},
+        {"an announcement the flow must wait for",
+         [&] { announce->Enqueue(Hud::Announce::Request{}); }, &BattleStateHash::hud},
+        {"the referee's held voice", [&] { sound->PlayCue(1, 3); }, &BattleStateHash::sound},
+        {"the sound unit's pause flags", [&] { sound->SetPause(1); }, &BattleStateHash::sound},
+    };
+    for (const Case& c : cases) {
+        const BattleStateHash before = HashBattleState();
+        c.change();
+        const BattleStateHash after = HashBattleState();
+        EXPECT_NE(before.*c.part, after.*c.part) << c.what;
+    }
+    EXPECT_FALSE(hud->IsHudReady());
+    announce->Clear();
+    sound->SetPause(0);
+    Vfx::ColorFadeUnit::GetInstance()->ClearAll();
     End();
 }
 

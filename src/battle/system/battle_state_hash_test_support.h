@@ -1,10 +1,13 @@
 // Test support: one hash per frame of the battle's state. Each mementoable object of the running
 // battle (the System, both fighters and their current action engines, the camera, both command
 // recognisers, the training manager, the items, the effect actors) writes a fresh memento into
-// scratch memory, and the bytes are hashed; beside them, word by word, what later frames read
-// but a training snapshot leaves out on purpose: the shell's running words (the flow, the
-// generator, the overlay, stop and pause words), the game manager, the network unit and the
-// computer opponent. Two battles fed the same inputs must give the same hashes frame by frame.
+// scratch memory, and the bytes are hashed; the visual-effects unit's running effects and colour
+// fades, which its own snapshot holds, are hashed word by word. Beside them, word by word, what
+// later frames read but a training snapshot leaves out on purpose: the shell's running words
+// (the flow, the generator, the overlay, stop and pause words), the game manager, the network
+// unit, the computer opponent, the visual-effects unit's periodic signals and pose overlays, the
+// HUD's readiness and the sound unit's words. Two battles fed the same inputs must give the same
+// hashes frame by frame.
 // Pointers inside mementos name heap objects of one battle, so a word that holds a heap address
 // counts only as "some object" (null stays null); everything else counts bit for bit.
 #pragma once
@@ -15,6 +18,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "battle/base/memento.h"
 #include "battle/base/unit.h"
@@ -24,6 +28,8 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/fighter/item.h"
+#include "battle/hud/announce/announce_unit.h"
+#include "battle/hud/hud_unit.h"
 #include "battle/input/command_unit.h"
 #include "battle/input/network_unit.h"
 #include "battle/system/battle_system.h"
@@ -32,7 +38,13 @@
 #include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_actor.h"
 #include "battle/world/effect/effect_unit.h"
+#include "battle/world/sound/sound_unit.h"
 #include "battle/world/stage/stage_unit.h"
+#include "battle/world/vfx/vfx_color_fade.h"
+#include "battle/world/vfx/vfx_object.h"
+#include "battle/world/vfx/vfx_particle.h"
+#include "battle/world/vfx/vfx_trace_container.h"
+#include "battle/world/vfx/vfx_unit.h"
 
 namespace Prelk::Game::Battle::Testing {
 
@@ -63,6 +75,12 @@ public:
     }
     // A signed word as the unsigned word it is.
     void operator()(int32_t w) { Word(static_cast<uint32_t>(w)); }
+    // A float by its bits.
+    void Float(float f) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        Word(bits);
+    }
     uint64_t Value() const { return value_; }
 
     static constexpr uint64_t kPointerMark = 0x5EEDBEEFCAFEF00Dull;
@@ -138,6 +156,137 @@ inline void HashCharaFighter(Chara::Actor& actor, uint64_t* fighter, uint64_t* e
     for (int i = 0; i < 3; ++i) *handles[i] = kept[i];
 }
 
+// One running visual effect, field by field (its request and memento have padding): what it
+// plays, where, how fast and how far it is, with its owner and record counted only as present.
+inline void HashVfxEffect(StateHasher& h, const Vfx::Effect& effect) {
+    h.Word(effect.GetResourceId());
+    h.Word(effect.GetFlags());
+    h(effect.GetTimelineKind());
+    h(effect.GetSpeed());
+    for (int32_t i = 0; i < 4; ++i) h.Float(effect.GetScale()[i]);
+    h.Bytes(&effect.GetMatrix(), sizeof(Eva::EmMatrix));
+    h.Bytes(&effect.GetPreviousMatrix(), sizeof(Eva::EmMatrix));
+    h(effect.IsFirstFrame() ? 1 : 0);
+    h(effect.IsVisible());
+    h.Float(effect.GetScreenOffset());
+    h(effect.GetRecord() != nullptr ? 1 : 0);
+    h(effect.GetLight() != nullptr ? 1 : 0);
+    const Vfx::SpawnRequest& r = effect.GetRequest();
+    for (int32_t i = 0; i < 4; ++i) h.Float(r.position[i]);
+    for (int32_t i = 0; i < 4; ++i) h.Float(r.direction[i]);
+    for (int32_t v : {r.ownerPlayer, r.resourcePlayer, r.ownerSide, r.ownerFighter, r.attachment,
+                      r.owner != nullptr ? 1 : 0, static_cast<int32_t>(r.word0),
+                      static_cast<int32_t>(r.word1), r.word})
+        h(v);
+}
+
+// The visual-effects unit's state that its training snapshot holds: the running objects,
+// particles and traces of its containers and both players' colour fades, which the fighters
+// read for their tint. The effect actors' objects are left out: they show the effect unit's
+// projectiles (hashed with those), and their slots depend on when a model finished loading.
+inline uint64_t HashVfxEffects(Vfx::Unit& vfx) {
+    StateHasher h;
+    if (Vfx::ObjectContainer* objects = vfx.GetObjectContainer()) {
+        h.Word(objects->GetActiveCount());
+        h.Word(objects->GetCursor());
+        for (uint32_t slot = 0; slot < objects->GetCapacity(); ++slot)
+            if (const Vfx::Object* object = objects->GetObject(static_cast<int32_t>(slot))) {
+                h.Word(slot);
+                HashVfxEffect(h, *object);
+                for (int32_t v : {object->GetAnimationIndex(), object->GetAnimationFrame(),
+                                  object->GetLifeClock(), object->GetLifeLength()})
+                    h(v);
+            }
+    }
+    if (const Vfx::ParticleContainer* particles = vfx.GetParticleContainer()) {
+        h.Word(particles->GetCursor());
+        for (const Vfx::Particle* p = particles->GetFirst(); p != nullptr;
+             p = particles->GetNext(p)) {
+            HashVfxEffect(h, *p);
+            h(p->GetElapsed());
+        }
+    }
+    if (const auto* traces = dynamic_cast<const Vfx::TraceContainer*>(
+            vfx.GetContainer(static_cast<uint32_t>(Vfx::kElementTrace)))) {
+        h.Word(traces->GetCursor());
+        for (const Vfx::Trace* t = traces->GetFirst(); t != nullptr; t = traces->GetNext(t)) {
+            HashVfxEffect(h, *t);
+            h(t->GetLifetime());
+            h(t->GetElapsed());
+        }
+    }
+    for (int32_t player = 0; player < Vfx::kColorFadePlayers; ++player) {
+        const Vfx::ColorFade* fade = Vfx::ColorFadeUnit::GetInstance()->Get(player);
+        if (fade == nullptr) continue;
+        h.Word(fade->GetEntries().size());
+        for (const Vfx::ColorFadeEntry& e : fade->GetEntries()) {
+            h(e.block != nullptr ? 1 : 0);
+            h.Word(e.flags);
+            for (const auto& colour : e.colors)
+                for (float c : colour) h.Float(c);
+            for (int32_t v : {static_cast<int32_t>(e.retriggers), static_cast<int32_t>(e.key),
+                              e.time, e.speed, e.firstFrame})
+                h(v);
+        }
+    }
+    return h.Value();
+}
+
+// The visual-effects unit's words that run on through a restore: each side's periodic signal
+// clock and pose overlay, the system event and the draw mask.
+inline uint64_t HashVfxWords(const Vfx::Unit& vfx) {
+    StateHasher h;
+    for (int32_t side = 0; side < 2; ++side) {
+        const Vfx::Unit::SideState& s = vfx.GetSide(side);
+        for (int32_t v : {s.periodic, s.overlayElapsed, s.overlayDuration, s.overlayValue}) h(v);
+    }
+    h(vfx.IsSystemEventActive() ? 1 : 0);
+    h.Word(vfx.GetDrawMask());
+    return h.Value();
+}
+
+// What the battle's flow waits on in the HUD (the announcement seen out, the result shown and
+// finished) and what stands behind it: the announcement playing and those queued; and the
+// cockpit's shown vitality and combo gauges, which ease on from frame to frame.
+inline uint64_t HashHud(Hud::Unit& hud) {
+    StateHasher h;
+    h(hud.IsHudReady() ? 1 : 0);
+    h(hud.IsHudResultFinished() ? 1 : 0);
+    h(hud.IsResultShowing() ? 1 : 0);
+    h(hud.IsDrawn() ? 1 : 0);
+    if (const Hud::Announce::Unit* announce = hud.GetAnnounce())
+        if (const Hud::Announce::View* view = announce->GetAnnounceView()) {
+            h(view->IsPlaying() ? 1 : 0);
+            h.Word(view->GetWaitingCount());
+        }
+    // The cockpit's bars ease toward the fighters' values frame by frame.
+    for (int32_t player = 0; player < 2; ++player) {
+        float shown = -1.0f;
+        h.Float(Hud::GetShownVitality(player, &shown) ? shown : -1.0f);
+        h.Float(Hud::GetShownRevenge(player, &shown) ? shown : -1.0f);
+    }
+    return h.Value();
+}
+
+// The sound unit's words that later frames act on: its mode, the pause and stop flags, the
+// restriction, the state word the snapshot keeps, the music tension, the last system sound, and
+// the referee's two held voices (a new cue stops the held one). Its voices are numbered afresh
+// in each battle, so a held voice counts by its kind and number.
+inline uint64_t HashSound(const Sound::Unit& sound) {
+    StateHasher h;
+    for (int32_t v :
+         {sound.GetSoundMode(), sound.GetPauseFlags(), sound.IsRestricted() ? 1 : 0,
+          static_cast<int32_t>(sound.GetStopFlags()), sound.GetStateWord(), sound.GetMusicTension(),
+          sound.GetLastSystemSound(), sound.GetFirstLocalFighter()})
+        h(v);
+    for (int32_t channel = 0; channel < 2; ++channel) {
+        const Sound::Handle held = sound.GetCueHandle(channel);
+        h(held.kind);
+        h(held.voice);
+    }
+    return h.Value();
+}
+
 // The hashes of one frame, object by object, so a failure names what went apart first.
 struct BattleStateHash {
     // What the training snapshot holds.
@@ -148,21 +297,43 @@ struct BattleStateHash {
     uint64_t camera = 0;
     uint64_t training = 0;
     uint64_t items = 0;
-    uint64_t effects[2] = {};  // each side's effect and projectile actors
+    uint64_t effects[2] = {};      // each side's effect and projectile actors
     uint64_t stageCollisions = 0;  // the stage's collision bodies and their hit marks
+    uint64_t vfx = 0;              // the visual effects running and the colour fades
     // What runs on through a restore.
     uint64_t running = 0;  // the shell's words outside its snapshot, the flow's among them
     uint64_t gameManager = 0;
     uint64_t network = 0;  // the live input's path: the network unit and the command unit's words
     uint64_t com = 0;
-    uint64_t stage = 0;  // the stage unit's areas, floor, turn area, slope and clear state
+    uint64_t stage = 0;     // the stage unit's areas, floor, turn area, slope and clear state
+    uint64_t vfxWords = 0;  // the visual-effects unit's periodic clocks, overlays and masks
+    uint64_t hud = 0;       // the HUD's readiness and the announcements behind it
+    uint64_t sound = 0;     // the sound unit's words and the referee's held voices
 
     uint64_t Combined() const {
         StateHasher h;
-        for (uint64_t v : {system, fighters[0], fighters[1], engines[0], engines[1],
-                           recognisers[0], recognisers[1], camera, training, items, effects[0],
-                           effects[1], stageCollisions, running, gameManager, network, com,
-                           stage})
+        for (uint64_t v : {system,
+                           fighters[0],
+                           fighters[1],
+                           engines[0],
+                           engines[1],
+                           recognisers[0],
+                           recognisers[1],
+                           camera,
+                           training,
+                           items,
+                           effects[0],
+                           effects[1],
+                           stageCollisions,
+                           running,
+                           gameManager,
+                           network,
+                           com,
+                           stage,
+                           vfx,
+                           vfxWords,
+                           hud,
+                           sound})
             h.Word(v);
         return h.Value();
     }
@@ -172,6 +343,7 @@ struct BattleStateHash {
     BattleStateHash SnapshotPart() const {
         BattleStateHash part = *this;
         part.running = part.gameManager = part.network = part.com = part.stage = 0;
+        part.vfxWords = part.hud = part.sound = 0;
         return part;
     }
     // Without the live input's path, which carries the pads' words before a played-back replay
@@ -206,6 +378,10 @@ struct BattleStateHash {
         note("network", network, other.network);
         note("com", com, other.com);
         note("stage", stage, other.stage);
+        note("vfx", vfx, other.vfx);
+        note("vfxWords", vfxWords, other.vfxWords);
+        note("hud", hud, other.hud);
+        note("sound", sound, other.sound);
         return out.str();
     }
 };
@@ -293,7 +469,24 @@ inline BattleStateHash HashBattleState() {
                 h.Word(HashMementoable(*manager));
             hash.effects[side] = h.Value();
         }
+    if (auto* vfx = dynamic_cast<Vfx::Unit*>(system->GetUnit(kUnitVfx))) {
+        hash.vfx = HashVfxEffects(*vfx);
+        hash.vfxWords = HashVfxWords(*vfx);
+    }
+    if (auto* hud = dynamic_cast<Hud::Unit*>(system->GetUnit(kUnitHud))) hash.hud = HashHud(*hud);
+    if (const auto* sound = dynamic_cast<const Sound::Unit*>(system->GetUnit(kUnitSound)))
+        hash.sound = HashSound(*sound);
     return hash;
+}
+
+// The first frame whose hashes differ, with the objects that went apart; empty when equal.
+inline std::string FirstDifference(const std::vector<BattleStateHash>& a,
+                                   const std::vector<BattleStateHash>& b) {
+    if (a.size() != b.size())
+        return "frame counts " + std::to_string(a.size()) + " and " + std::to_string(b.size());
+    for (std::size_t f = 0; f < a.size(); ++f)
+        if (!(a[f] == b[f])) return "frame " + std::to_string(f) + ": " + a[f].Differences(b[f]);
+    return {};
 }
 
 }  // namespace Prelk::Game::Battle::Testing

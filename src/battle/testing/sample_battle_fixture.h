@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 
 #include "battle/base/unit.h"
@@ -19,6 +20,7 @@
 #include "battle/system/training_manager.h"
 #include "battle/testing/battle_system_puppets.h"
 #include "engine/em_file_loader.h"
+#include "input/pad_types.h"
 #include "render/assets/em_texture_test_support.h"
 #include "render/passes/render_services.h"
 
@@ -128,5 +130,20 @@ protected:
     Request* request_ = nullptr;
     Puppets::ScriptedPadSystem pads_;
 };
+
+// The sample fighters' fireball motion for a side facing right, a pad word per frame: down,
+// down-forward, forward with the light punch, then released.
+inline void PushFireball(std::deque<uint32_t>* script) {
+    for (uint32_t hold : {uint32_t{Pad::Down}, uint32_t{Pad::Down}, uint32_t{Pad::Down},
+                          uint32_t{Pad::Down | Pad::Right}, uint32_t{Pad::Down | Pad::Right},
+                          uint32_t{Pad::Right}, uint32_t{Pad::Right | Pad::X}, 0u})
+        script->push_back(hold);
+}
+
+// The light punch pressed for a frame, then released.
+inline void PushJab(std::deque<uint32_t>* script) {
+    script->push_back(Pad::X);
+    script->push_back(0);
+}
 
 }  // namespace Prelk::Game::Battle::Testing

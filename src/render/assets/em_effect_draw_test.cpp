@@ -408,5 +408,63 @@ TEST_F(EffectDrawTest, PlainQuadVerticesAreTheCornersBuildQuadGives) {
     }
 }
 
+// The lit layout without textures ('C', format 11): 28-byte vertices of position, the normal
+// bent toward the camera and colour, in the corner order 0, 1, 2, 2, 1, 3, for every particle of
+// the node in one list of two triangles each.
+TEST_F(EffectDrawTest, TheUntexturedLitLayoutDrawsPositionNormalAndColour) {
+    for (const char* kind : {"billboard", "rotating", "stretched"}) {
+        SCOPED_TRACE(kind);
+        const std::string k = kind;
+        const std::string fields =
+            k == "stretched" ? " length 2 1\n near-color 0xFF204080 0x10FFC000\n"
+                               " far-color 0xFFFF0000 0xFF00FF00\n"
+                             : " size 0.5 1\n color 0xFF204080 0x10FFC000\n";
+        PlayingEffect e("effect\nflags lit\nnode sphere\n lifetime -1\n rate 5\n maximum 5\n"
+                        " speed 1 3\n node " + k + "\n lifetime 1000\n width 0.2 0.6\n"
+                        " height 0.3 0.1\n bend 0.5\n" + fields +
+                        (k == "rotating" ? " turn 0 6 2\n" : "") + " end\nend\n");
+        e.Update(4);
+        auto* node = static_cast<EmEffectParticles*>(e.Top()->children.head);
+        ASSERT_NE(node, nullptr);
+        ASSERT_EQ(node->live.count, 5u);
+        EXPECT_EQ(node->GetStride(), 28u);
+        EXPECT_EQ(node->GetVertexFormat(), 11);
+        EmEffectDrawContext context;
+        context.view = View();
+        context.invWv = EmFx::FromQuaternion(0.2f, -0.4f, 0.1f, 0.9f);
+        context.invWv.m[3][2] = -5.0f;
+        Draw(*node, context);
+        const std::vector<D3D9::CallRecord> draws = PlayDraws();
+        ASSERT_EQ(draws.size(), 1u);
+        EXPECT_EQ(draws[0].args[0], 4u);   // triangle list
+        EXPECT_EQ(draws[0].args[1], 10u);  // two per particle
+        EXPECT_EQ(draws[0].args[2], 28u);
+        constexpr uint32_t kWords = 7;
+        ASSERT_EQ(draws[0].data.size(), 5u * 6 * kWords);
+        const uint32_t* words = draws[0].data.data();
+        uint32_t index = 0;
+        for (const EmEffectParticle* q = node->live.head; q != nullptr; q = q->next, ++index) {
+            EmVector4 corners[4], normals[4];
+            uint32_t colors[4];
+            node->BuildQuad(corners, colors, normals, context, *q);
+            static constexpr int kOrder[6] = {0, 1, 2, 2, 1, 3};
+            for (int v = 0; v < 6; ++v) {
+                const int k = kOrder[v];
+                const float values[6] = {corners[k].x, corners[k].y, corners[k].z,
+                                         normals[k].x, normals[k].y, normals[k].z};
+                uint32_t expected[kWords];
+                std::memcpy(expected, values, sizeof values);
+                expected[6] = colors[k];
+                const uint32_t* got = words + (index * 6 + v) * kWords;
+                for (uint32_t f = 0; f < kWords; ++f)
+                    ASSERT_EQ(got[f], expected[f])
+                        << "particle " << index << " vertex " << v << " word " << f;
+            }
+            // The normals are unit length, bent from the quad's plane toward the camera.
+            EXPECT_NEAR(std::sqrt(EmFx::Dot3(normals[0], normals[0])), 1.0f, 1e-5f);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Eva

@@ -49,33 +49,36 @@ void CachedInverse(EmMatrix* out, const EmMatrix& source) {
 }
 
 // A material constant kind in the vertex table's numbering: its parameters for family 0 (-1 for
-// a spare component), how far the parameters move per family number, its first kind and its
-// register (and how far that moves per family number).
+// a spare component), how far the parameters move per family number, its first kind, its
+// register (and how far that moves per family number), and the number of the vector that writes
+// its components together (-1 for none; and how far that moves per family number).
 struct MaterialKind {
     int8_t parameters[4];
     int8_t parameterStride;
     int8_t firstKind;
     uint8_t reg;
     uint8_t regStride;
+    int8_t vector;
+    int8_t vectorStride;
 };
 
 constexpr MaterialKind kMaterialKinds[32] = {
-    {{0, 1, 2, 3}, 0, 0, 65, 3},       {{0, 1, 2, 3}, 0, 0, 65, 3},
-    {{0, 1, 2, 3}, 0, 0, 65, 3},       {{0, 1, 2, 3}, 0, 0, 65, 3},
-    {{4, 5, 6, -1}, 0, 4, 66, 3},      {{4, 5, 6, -1}, 0, 4, 66, 3},
-    {{4, 5, 6, -1}, 0, 4, 66, 3},      {{4, 5, 6, -1}, 0, 4, 66, 3},
-    {{7, 8, 9, 10}, 0, 8, 59, 0},      {{7, 8, 9, 10}, 0, 9, 61, 0},
-    {{11, 12, -1, -1}, 0, 10, 77, 0},  {{13, 14, -1, -1}, 0, 11, 78, 0},
-    {{15, 16, 17, 18}, 0, 12, 79, 0},  {{19, 20, -1, -1}, 2, 13, 80, 1},
-    {{19, 20, -1, -1}, 2, 13, 80, 1},  {{19, 20, -1, -1}, 2, 13, 80, 1},
-    {{19, 20, -1, -1}, 2, 13, 80, 1},  {{27, 28, 29, 30}, 4, 17, 84, 1},
-    {{27, 28, 29, 30}, 4, 17, 84, 1},  {{27, 28, 29, 30}, 4, 17, 84, 1},
-    {{27, 28, 29, 30}, 4, 17, 84, 1},  {{43, 44, 45, 46}, 4, 21, 88, 1},
-    {{43, 44, 45, 46}, 4, 21, 88, 1},  {{51, 52, 53, 54}, 4, 23, 90, 1},
-    {{51, 52, 53, 54}, 4, 23, 90, 1},  {{59, 60, 61, 62}, 0, 25, 8, 0},
-    {{63, 64, 65, -1}, 0, 26, 97, 0},  {{66, 67, -1, -1}, 0, 27, 92, 0},
-    {{68, 69, 70, -1}, 0, 28, 93, 0},  {{71, 72, -1, -1}, 0, 29, 94, 0},
-    {{73, 74, 75, 76}, 0, 30, 96, 0},  {{77, 78, 79, 80}, 0, 31, 98, 0},
+    {{0, 1, 2, 3}, 0, 0, 65, 3, 82, 0},        {{0, 1, 2, 3}, 0, 0, 65, 3, 82, 0},
+    {{0, 1, 2, 3}, 0, 0, 65, 3, 82, 0},        {{0, 1, 2, 3}, 0, 0, 65, 3, 82, 0},
+    {{4, 5, 6, -1}, 0, 4, 66, 3, 83, 0},       {{4, 5, 6, -1}, 0, 4, 66, 3, 83, 0},
+    {{4, 5, 6, -1}, 0, 4, 66, 3, 83, 0},       {{4, 5, 6, -1}, 0, 4, 66, 3, 83, 0},
+    {{7, 8, 9, 10}, 0, 8, 59, 0, 84, 0},       {{7, 8, 9, 10}, 0, 9, 61, 0, 84, 0},
+    {{11, 12, -1, -1}, 0, 10, 77, 0, -1, 0},   {{13, 14, -1, -1}, 0, 11, 78, 0, -1, 0},
+    {{15, 16, 17, 18}, 0, 12, 79, 0, 85, 0},   {{19, 20, -1, -1}, 2, 13, 80, 1, -1, 0},
+    {{19, 20, -1, -1}, 2, 13, 80, 1, -1, 0},   {{19, 20, -1, -1}, 2, 13, 80, 1, -1, 0},
+    {{19, 20, -1, -1}, 2, 13, 80, 1, -1, 0},   {{27, 28, 29, 30}, 4, 17, 84, 1, 86, 1},
+    {{27, 28, 29, 30}, 4, 17, 84, 1, 86, 1},   {{27, 28, 29, 30}, 4, 17, 84, 1, 86, 1},
+    {{27, 28, 29, 30}, 4, 17, 84, 1, 86, 1},   {{43, 44, 45, 46}, 4, 21, 88, 1, 90, 1},
+    {{43, 44, 45, 46}, 4, 21, 88, 1, 90, 1},   {{51, 52, 53, 54}, 4, 23, 90, 1, 92, 1},
+    {{51, 52, 53, 54}, 4, 23, 90, 1, 92, 1},   {{59, 60, 61, 62}, 0, 25, 8, 0, 96, 0},
+    {{63, 64, 65, -1}, 0, 26, 97, 0, -1, 0},   {{66, 67, -1, -1}, 0, 27, 92, 0, -1, 0},
+    {{68, 69, 70, -1}, 0, 28, 93, 0, -1, 0},   {{71, 72, -1, -1}, 0, 29, 94, 0, -1, 0},
+    {{73, 74, 75, 76}, 0, 30, 96, 0, 94, 0},   {{77, 78, 79, 80}, 0, 31, 98, 0, 95, 0},
 };
 constexpr int32_t kVsFlagKind = 25;
 constexpr int32_t kBrushKind = 31;
@@ -202,46 +205,54 @@ float EmConstantBinder::GetShaderValue(int32_t c) const {
     return (scaledMask_ >> c & 1u) != 0 ? values_[c] * scales_[c] : values_[c];
 }
 
-int32_t EmConstantBinder::GetParameter(int32_t parameter, void* out, int32_t valueType) const {
+int32_t EmConstantBinder::Reach(int32_t number, int32_t count, int32_t* first) const {
+    if (!IsMaterial(category_) || count < 1) return 0;
+    const MaterialKind& info = kMaterialKinds[vertexKind_];
+    if (info.vector >= 0 && number == info.vector + info.vectorStride * number_) {
+        *first = 0;
+        return count < 4 ? count : 4;
+    }
     for (int32_t c = 0; c < 4; ++c) {
-        if (ParameterOf(c) != parameter) continue;
-        if (valueType == kEmValueInteger) {
-            const int32_t v = ToInteger(values_[c]);
-            std::memcpy(out, &v, sizeof v);
-        } else if (valueType == kEmValueFloat) {
-            const float v = GetShaderValue(c);
-            std::memcpy(out, &v, sizeof v);
-        } else {
-            return 0;
-        }
+        if (ParameterOf(c) != number) continue;
+        *first = c;
         return 1;
     }
     return 0;
 }
 
-int32_t EmConstantBinder::SetParameter(int32_t parameter, const void* value, int32_t valueType) {
-    int32_t taken = 0;
-    for (int32_t c = 0; c < 4; ++c) {
-        if (ParameterOf(c) != parameter) continue;
-        float v = 0.0f;
-        if (valueType == kEmValueInteger) {
-            int32_t i = 0;
-            std::memcpy(&i, value, sizeof i);
-            v = static_cast<float>(i);
-        } else if (valueType == kEmValueFloat) {
-            float f = 0.0f;
-            std::memcpy(&f, value, sizeof f);
-            v = static_cast<float>(static_cast<double>(f) /
-                                   EmShaderConstants::GetParameterInfo(parameter)->scale);
-        } else {
-            return 0;
-        }
-        // The vertex flags are integers in the shader too.
-        if (VertexKind(category_, kind_) == kVsFlagKind) v = std::trunc(v);
-        values_[c] = v;
-        taken = 1;
-    }
-    return taken;
+void EmConstantBinder::Hold(int32_t c, float v) {
+    // The flags are integers in the shader: what is held is what the upload will send.
+    values_[c] = vertexKind_ == kVsFlagKind ? static_cast<float>(ToInteger(v)) : v;
+}
+
+int32_t EmConstantBinder::GetParameter(int32_t number, float* values, int32_t count) const {
+    int32_t first = 0;
+    const int32_t n = Reach(number, count, &first);
+    for (int32_t i = 0; i < n; ++i) values[i] = GetShaderValue(first + i);
+    return n > 0 ? 1 : 0;
+}
+
+int32_t EmConstantBinder::SetParameter(int32_t number, const float* values, int32_t count) {
+    int32_t first = 0;
+    const int32_t n = Reach(number, count, &first);
+    // A spare component has the scale 1, so it holds the value itself.
+    for (int32_t i = 0; i < n; ++i)
+        Hold(first + i, static_cast<float>(static_cast<double>(values[i]) / scales_[first + i]));
+    return n > 0 ? 1 : 0;
+}
+
+int32_t EmConstantBinder::GetUnits(int32_t number, int32_t* values, int32_t count) const {
+    int32_t first = 0;
+    const int32_t n = Reach(number, count, &first);
+    for (int32_t i = 0; i < n; ++i) values[i] = ToInteger(values_[first + i]);
+    return n > 0 ? 1 : 0;
+}
+
+int32_t EmConstantBinder::SetUnits(int32_t number, const int32_t* values, int32_t count) {
+    int32_t first = 0;
+    const int32_t n = Reach(number, count, &first);
+    for (int32_t i = 0; i < n; ++i) Hold(first + i, static_cast<float>(values[i]));
+    return n > 0 ? 1 : 0;
 }
 
 int32_t EmConstantBinder::WriteParameters(std::string* out) const {

@@ -35,11 +35,13 @@ public:
     uint32_t GetHandle() const { return handle_; }
     EmConstantBinder* next = nullptr;
 
-    // Material binders: 1 when the parameter (0-80) is one of this binder's and was read or
-    // written; 0 otherwise (global binders own none). Integers are the held whole units; floats
-    // are shader values (units times the scale).
-    int32_t GetParameter(int32_t parameter, void* out, int32_t valueType) const;
-    int32_t SetParameter(int32_t parameter, const void* value, int32_t valueType);
+    // Material binders: 1 when the number is one of this binder's and its values were read or
+    // written; 0 otherwise (global binders own none, and neither does a count below 1). A single
+    // number (0-80) moves one value; a vector number (82-96) moves `count` components from the
+    // first (a count above 4 acts as 4). Values are shader floats (whole units times the scale);
+    // the vertex flags keep only the integer part of what they are given.
+    int32_t GetParameter(int32_t number, float* values, int32_t count) const;
+    int32_t SetParameter(int32_t number, const float* values, int32_t count);
     // Appends a 40-byte material-library record (class 0) per parameter this binder carries:
     // whole units as integers, others as shader floats; returns how many.
     int32_t WriteParameters(std::string* out) const;
@@ -51,6 +53,13 @@ public:
 private:
     // The parameter of component c, -1 for none (spare components).
     int32_t ParameterOf(int32_t c) const;
+    // The components `number` with `count` reaches: 0 when none, else how many from *first.
+    int32_t Reach(int32_t number, int32_t count, int32_t* first) const;
+    // The parameter block's integer value type: whole units in and out, no scale.
+    int32_t GetUnits(int32_t number, int32_t* values, int32_t count) const;
+    int32_t SetUnits(int32_t number, const int32_t* values, int32_t count);
+    // Holds v (whole units) in component c; the vertex flags keep it as an integer.
+    void Hold(int32_t c, float v);
     // `writer` is the shader globals' upload writer, asked once per parameter block; null
     // records nothing (the lazily kept products, inverses and ambient terms are still brought
     // up to date).

@@ -1,5 +1,6 @@
 // The matrix and view-wide binders: light products kept behind their dirty bits, the stereo
-// register of the projection map, the three-register matrices and the object-space eye.
+// register of the projection map, the three-register matrices and the object-space eye; and the
+// register and value of every material constant for one fixed view.
 #include "render/assets/em_material_binder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "render/assets/em_binder_pool.h"
+#include "render/assets/em_material_params.h"
 #include "render/assets/em_material_test_support.h"
 
 namespace Prelk::Eva {
@@ -189,6 +191,146 @@ TEST_F(GlobalBinderTest, InversesFollowTheWorldBackAndForth) {
         EXPECT_EQ(Upload(false, kEyePosPs), std::vector<std::string>{step.eye}) << step.x;
         EXPECT_EQ(Upload(true, kWit), std::vector<std::string>{step.wit}) << step.x;
     }
+}
+
+// Every material constant, vertex and pixel, bound in one block and uploaded once for a fixed
+// view: its register and value. Each parameter holds its own whole-unit value and every view
+// value that a kind mixes in differs from the others (each light, both colour sets, the three
+// ambient colours, the animated vectors, the brush), so a wrong light, register, component or
+// view vector shows. Channel bits 1 and 18 switch colour 1 and scroll layer 2 to the view's
+// animated vectors; the brush is on.
+TEST_F(GlobalBinderTest, EveryMaterialConstantUploadsItsRegisterAndValueForAFixedView) {
+    constexpr int32_t kUnits[kEmParameterCount] = {
+        50,   25,    75,  200,  25,   75,   50,   75,    50,   25,    300,   // 0-10
+        200,  1600,  -50, 400,  25,   75,   50,   100,                        // 11-18
+        25,   50,    -25, 75,   100,  -50,  125,  150,                        // 19-26
+        25,   50,    75,  100,  50,   75,   100,  25,                         // 27-34
+        75,   100,   25,  50,   100,  25,   50,   75,                         // 35-42
+        500,  2000,  250, 4000, 1500, 3000, 750,  1250,                       // 43-50
+        -500, 250,   0,   1000, 2500, -1500, 500, -250,                       // 51-58
+        1,    0,     1,   1,                                                  // 59-62
+        50,   25,    200, 50,   -25,  4,    50,   16,    -50,  125,           // 63-72
+        200,  50,    25,  75,   100,  300,  50,   200,                        // 73-80
+    };
+    // Each kind in the vertex table's order: its name without the stage and what it uploads
+    // ("register count: values"), the same for both stages.
+    struct Row {
+        const char* name;
+        std::vector<std::string> uploads;
+    };
+    const Row rows[32] = {
+        {"MatDif0", {"65 1: 0.5 0.5 3 1"}},  // light 0 times the material colour
+        {"MatDif1", {"68 1: 2 4 6 1"}},
+        {"MatDif2", {"71 1: 2 1 4 1"}},
+        {"MatDif3", {"74 1: 1.5 0.5 1 1"}},
+        {"MatSpc0", {"66 1: 0.25 0.375 1 1"}},
+        {"MatSpc1", {"69 1: 0.5 1.5 2.5 1"}},
+        {"MatSpc2", {"72 1: 4 4 4 1"}},
+        {"MatSpc3", {"75 1: 3 2 1 1"}},
+        {"MatAmbUni", {"59 1: 0.375 0.5 0.5 1"}},
+        {"MatAmb", {"61 1: 0.5625 0.625 0 1", "62 1: 0 -1.25 0.5 1", "63 1: 0.9375 1.125 0.5 1"}},
+        {"Spc", {"77 1: 2 16 0 0"}},
+        {"Rim", {"78 1: -0.5 4 0 0"}},
+        {"SSS", {"79 1: 0.5 3 4 1"}},
+        {"TexScrl0", {"80 1: 0.25 0.5 0 0"}},
+        {"TexScrl1", {"81 1: -0.25 0.75 0 0"}},
+        {"TexScrl2", {"82 1: 61 62 63 64"}},  // animated
+        {"TexScrl3", {"83 1: 1.25 1.5 0 0"}},
+        {"MatCol0", {"84 1: 0.25 0.5 0.75 1"}},
+        {"MatCol1", {"85 1: 11 12 13 14"}},  // animated
+        {"MatCol2", {"86 1: 0.75 1 0.25 0.5"}},
+        {"MatCol3", {"87 1: 1 0.25 0.5 0.75"}},
+        {"MatScale0", {"88 1: 0.5 2 0.25 4"}},
+        {"MatScale1", {"89 1: 1.5 3 0.75 1.25"}},
+        {"MatOffset0", {"90 1: -0.5 0.25 0 1"}},
+        {"MatOffset1", {"91 1: 2.5 -1.5 0.5 -0.25"}},
+        {"VsFlag", {"8 4: 1 0 1 1"}},
+        {"Reflection", {"97 1: 0.5 0.25 2 0"}},
+        {"Fade", {"92 1: 0.5 -0.25 0 0"}},
+        {"Incd", {"93 1: 4 0.5 16 0"}},
+        {"Grad", {"94 1: -0.5 1.25 0 0"}},
+        {"GlareCol", {"96 1: 2 0.5 0.25 0.75"}},
+        {"Brush", {"98 1: 2 2 0.5 3"}},  // halfway to the brush vector
+    };
+    constexpr int32_t kVsFlag = 25;
+
+    EmShaderGlobals* sg = View()->GetShaderGlobals();
+    // The view outlives the test: what it changes goes back afterwards, even on a failure.
+    struct Saved {
+        EmShaderGlobals* sg;
+        EmVector4 a[4], b[4], upper, middle, lower, colors[8], target;
+        uint32_t enable;
+        float factor;
+        uint32_t channels;
+        ~Saved() {
+            std::copy(a, a + 4, sg->lightColorA);
+            std::copy(b, b + 4, sg->lightColorB);
+            sg->SetAmbientColors(&upper, &middle, &lower);
+            std::copy(colors, colors + 8, sg->materialColors);
+            sg->materialBlendTarget = target;
+            sg->materialBlendEnable = enable;
+            sg->materialBlendFactor = factor;
+            View()->animationChannel = channels;
+        }
+    } saved{sg, {}, {}, sg->ambientUpper, sg->ambientMiddle, sg->ambientLower, {},
+            sg->materialBlendTarget, sg->materialBlendEnable, sg->materialBlendFactor,
+            View()->animationChannel};
+    std::copy(sg->lightColorA, sg->lightColorA + 4, saved.a);
+    std::copy(sg->lightColorB, sg->lightColorB + 4, saved.b);
+    std::copy(sg->materialColors, sg->materialColors + 8, saved.colors);
+    const EmVector4 diffuse[4] = {{2, 4, 8, 0.5f}, {1, 2, 3, 2}, {0.5f, 0.25f, 1, 4}, {3, 1, 2, 0.5f}};
+    const EmVector4 specular[4] = {{4, 2, 8, 0.25f}, {1, 3, 5, 0.5f}, {2, 2, 2, 2}, {6, 4, 2, 0.5f}};
+    for (int32_t i = 0; i < 4; ++i) {
+        sg->lightColorA[i] = diffuse[i];
+        sg->lightColorB[i] = specular[i];
+    }
+    // Weighted: upper (2, 1, 4), middle (0.5, 1, 2), lower (2, 6, 0); the hemisphere terms are
+    // (0.75, 1.25, 0), (0, -2.5, 2) and (1.25, 2.25, 2).
+    const EmVector4 upper{4, 2, 8, 0.5f}, middle{1, 2, 4, 0.5f}, lower{2, 6, 0, 1};
+    sg->SetAmbientColors(&upper, &middle, &lower);
+    for (int32_t i = 0; i < 8; ++i) {
+        const float base = 10.0f * static_cast<float>(i);
+        sg->materialColors[i] = {base + 1, base + 2, base + 3, base + 4};
+    }
+    sg->materialBlendEnable = 1;
+    sg->materialBlendFactor = 0.5f;
+    sg->materialBlendTarget = {3, 1, 0.5f, 4};
+    View()->animationChannel = (1u << 1) | (1u << 18);
+
+    uint32_t masks[6] = {};
+    uint32_t vertexCount = 0, pixelCount = 0;
+    const EmShaderConstant* vertexTable = EmGetConstantTable(EmConstantCategory::kVertexMaterial, &vertexCount);
+    const EmShaderConstant* pixelTable = EmGetConstantTable(EmConstantCategory::kPixelMaterial, &pixelCount);
+    ASSERT_EQ(vertexCount, 32u);
+    ASSERT_EQ(pixelCount, 31u);
+    for (uint32_t bit = 0; bit < vertexCount; ++bit)
+        EmMaskSet(masks, EmConstantCategory::kVertexMaterial, bit);
+    for (uint32_t bit = 0; bit < pixelCount; ++bit)
+        EmMaskSet(masks, EmConstantCategory::kPixelMaterial, bit);
+    EmMaterialParams params;
+    params.BindToProgram(masks);
+    ASSERT_EQ(params.CountBinders(), 63);
+    for (int32_t p = 0; p < kEmParameterCount; ++p)
+        EXPECT_EQ(params.SetParameter(p, &kUnits[p], kEmValueInteger), 1) << p;
+
+    // The expected lines in binding order: the vertex constants, then the pixel ones (the pixel
+    // table has no "VsFlag").
+    std::vector<std::string> expected;
+    for (int32_t k = 0; k < 32; ++k) {
+        EXPECT_EQ(vertexTable[k].name, std::string(rows[k].name) + (k == kVsFlag ? "" : "_VS"));
+        for (const std::string& u : rows[k].uploads)
+            expected.push_back((k == kVsFlag ? "VsBool " : "VsFloat ") + u);
+    }
+    for (int32_t k = 0; k < 32; ++k) {
+        if (k == kVsFlag) continue;
+        EXPECT_EQ(pixelTable[k < kVsFlag ? k : k - 1].name, std::string(rows[k].name) + "_PS");
+        for (const std::string& u : rows[k].uploads) expected.push_back("PsFloat " + u);
+    }
+    const std::size_t before = Recorded().size();
+    params.Upload(View(), kEmUploadMaterial);
+    std::vector<std::string> uploaded = Recorded();
+    uploaded.erase(uploaded.begin(), uploaded.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_EQ(uploaded, expected);
 }
 
 }  // namespace

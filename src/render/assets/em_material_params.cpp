@@ -1,5 +1,8 @@
 #include "render/assets/em_material_params.h"
 
+#include <cstddef>
+#include <cstring>
+
 #include "render/assets/em_binder_pool.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_constants.h"
@@ -51,18 +54,45 @@ void EmMaterialParams::Upload(EmRenderView* view, uint32_t flags) const {
     }
 }
 
-int32_t EmMaterialParams::SetParameter(int32_t index, const void* value, int32_t valueType) {
+int32_t EmMaterialParams::SetParameter(int32_t number, const void* values, int32_t count,
+                                       int32_t valueType) {
+    if (valueType != kEmValueInteger && valueType != kEmValueFloat) return 0;
+    // The caller's bytes may sit at any alignment (file records): copied into place first.
+    const int32_t n = count < 4 ? count : 4;
+    if (n < 1) return 0;
+    float floats[4] = {};
+    int32_t units[4] = {};
+    if (valueType == kEmValueFloat)
+        std::memcpy(floats, values, sizeof(float) * static_cast<std::size_t>(n));
+    else
+        std::memcpy(units, values, sizeof(int32_t) * static_cast<std::size_t>(n));
     int32_t taken = 0;
     for (EmConstantBinder* b = materials_; b != nullptr; b = b->next)
-        taken |= b->SetParameter(index, value, valueType);
+        taken |= valueType == kEmValueFloat ? b->SetParameter(number, floats, n)
+                                            : b->SetUnits(number, units, n);
     return taken;
 }
 
-int32_t EmMaterialParams::GetParameter(int32_t index, void* out, int32_t valueType) const {
+int32_t EmMaterialParams::GetParameter(int32_t number, void* values, int32_t count,
+                                       int32_t valueType) const {
+    if (valueType != kEmValueInteger && valueType != kEmValueFloat) return 0;
+    const int32_t n = count < 4 ? count : 4;
+    if (n < 1) return 0;
+    float floats[4] = {};
+    int32_t units[4] = {};
     int32_t result = 0;
     for (const EmConstantBinder* b = materials_; b != nullptr; b = b->next) {
-        result = b->GetParameter(index, out, valueType);
-        if (result == 1) return 1;
+        result = valueType == kEmValueFloat ? b->GetParameter(number, floats, n)
+                                            : b->GetUnits(number, units, n);
+        if (result != 1) continue;
+        // A single number gives one value whatever the count.
+        int32_t first = 0;
+        const int32_t given = b->Reach(number, n, &first);
+        if (valueType == kEmValueFloat)
+            std::memcpy(values, floats, sizeof(float) * static_cast<std::size_t>(given));
+        else
+            std::memcpy(values, units, sizeof(int32_t) * static_cast<std::size_t>(given));
+        return 1;
     }
     return result;
 }

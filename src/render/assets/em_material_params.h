@@ -28,11 +28,20 @@ public:
     void BindToProgram(const uint32_t* masks);
     // Bit 0: every global binder, bit 1: every material binder, in list order.
     void Upload(EmRenderView* view, uint32_t flags) const;
-    // Offers the value to every material binder; 1 when any took it.
-    int32_t SetParameter(int32_t index, const void* value, int32_t valueType);
+    // Offers the value(s) to every material binder; 1 when any took them. `count` values of the
+    // value type (kEmValueInteger: whole table units; kEmValueFloat: shader floats) go to a
+    // vector number (82-96), one to a single number (0-80); see EmConstantBinder::SetParameter.
+    int32_t SetParameter(int32_t number, const void* values, int32_t count, int32_t valueType);
+    // One value.
+    int32_t SetParameter(int32_t number, const void* value, int32_t valueType) {
+        return SetParameter(number, value, 1, valueType);
+    }
     // The first material binder that answers 1 ends the search; otherwise the last answer (0
-    // for an empty block).
-    int32_t GetParameter(int32_t index, void* out, int32_t valueType) const;
+    // for an empty block), and `values` is left as it was.
+    int32_t GetParameter(int32_t number, void* values, int32_t count, int32_t valueType) const;
+    int32_t GetParameter(int32_t number, void* value, int32_t valueType) const {
+        return GetParameter(number, value, 1, valueType);
+    }
     // Appends each material binder's 40-byte parameter records; returns how many.
     int32_t WriteParameters(std::string* out) const;
     // Every binder back to the pool; both lists empty.

@@ -1,11 +1,13 @@
 // Parameter blocks and their binders: binding by the program's masks, parameters held in table
-// units and uploaded as shader floats, the answer of the last binder, the upload registers, the
-// pool's handles and its limit.
+// units and uploaded as shader floats, the answer of the last binder, which binders and
+// components a single or vector number with its count reaches, the upload registers, the pool's
+// handles and its limit.
 #include "render/assets/em_material_params.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,152 @@ TEST_F(MaterialParamsTest, KindsUploadToTheirRegisters) {
     up.erase(up.begin(), up.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_TRUE(Has(up, "VsFloat 81 1: 3 4 0 0"));
     EXPECT_FALSE(Has(up, "VsFloat 12 4: 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1"));  // globals not asked
+}
+
+// Single and vector numbers with their counts: which binders a write reaches, which of their
+// components change, and what reading the same number and count gives back (-7 marks a value
+// the read must leave alone).
+TEST_F(MaterialParamsTest, NumbersAndCountsReachOnlyTheirBindersComponents) {
+    constexpr EmConstantCategory V = EmConstantCategory::kVertexMaterial;
+    constexpr EmConstantCategory P = EmConstantCategory::kPixelMaterial;
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Binder {
+        EmConstantCategory category;
+        uint32_t bit;
+        float after[4];
+    };
+    struct Case {
+        const char* name;
+        int32_t number;
+        std::vector<float> values;  // whole units when `units`
+        int32_t count;
+        bool units;
+        int32_t taken;
+        std::vector<Binder> binders;
+        float read[4];
+    };
+    const Binder difVs0{V, 0, {1, 1, 1, 1}}, spcVs0{V, 4, {1, 1, 1, 1}};
+    const Case cases[] = {
+        {"82 with count 3",
+         82,
+         {0.25f, 0.5f, 0.75f, 3.0f},
+         3,
+         false,
+         1,
+         {{V, 0, {0.25f, 0.5f, 0.75f, 1}},
+          {V, 1, {0.25f, 0.5f, 0.75f, 1}},
+          {P, 3, {0.25f, 0.5f, 0.75f, 1}},
+          spcVs0,
+          {V, 8, {1, 1, 1, 1}}},
+         {0.25f, 0.5f, 0.75f, -7}},
+        {"88 reaches colour 2 only",
+         88,
+         {0.25f, 0.5f, 0.75f, 0.0f},
+         4,
+         false,
+         1,
+         {{V, 18, {1, 1, 1, 1}},
+          {V, 19, {0.25f, 0.5f, 0.75f, 0}},
+          {P, 19, {0.25f, 0.5f, 0.75f, 0}},
+          {P, 20, {1, 1, 1, 1}}},
+         {0.25f, 0.5f, 0.75f, 0}},
+        {"31 reaches colour 1 only",
+         31,
+         {0.5f},
+         1,
+         false,
+         1,
+         {{V, 17, {1, 1, 1, 1}},
+          {V, 18, {0.5f, 1, 1, 1}},
+          {P, 18, {0.5f, 1, 1, 1}},
+          {P, 19, {1, 1, 1, 1}}},
+         {0.5f, -7, -7, -7}},
+        {"RimCoeff reaches Rim_VS and Rim_PS",
+         13,
+         {-0.5f},
+         1,
+         false,
+         1,
+         {{V, 10, {1, 8, 0, 0}}, {V, 11, {-0.5f, 8, 0, 0}}, {P, 11, {-0.5f, 8, 0, 0}}},
+         {-0.5f, -7, -7, -7}},
+        {"SpcCoeff reaches Spc_VS and Spc_PS only",
+         11,
+         {2.0f},
+         1,
+         false,
+         1,
+         {{V, 10, {2, 8, 0, 0}}, {P, 10, {2, 8, 0, 0}}, {V, 11, {0, 8, 0, 0}}},
+         {2, -7, -7, -7}},
+        {"a single number takes one value whatever the count",
+         28,
+         {0.5f, 0.25f, 0.25f, 0.25f},
+         4,
+         false,
+         1,
+         {{V, 17, {1, 0.5f, 1, 1}}},
+         {0.5f, -7, -7, -7}},
+        {"a count above 4 moves four",
+         90,
+         {0.5f, 2.0f, 0.25f, 4.0f, 9.0f, 9.0f, 9.0f},
+         7,
+         false,
+         1,
+         {{V, 21, {0.5f, 2, 0.25f, 4}}, {P, 22, {1, 1, 1, 1}}},
+         {0.5f, 2, 0.25f, 4}},
+        {"a count below 1 moves nothing", 82, {0.5f}, 0, false, 0, {difVs0}, {-7, -7, -7, -7}},
+        {"81 belongs to nobody", 81, {0.5f, 0.5f, 0.5f, 0.5f}, 4, false, 0,
+         {difVs0, {V, 25, {0, 0, 0, 0}}}, {-7, -7, -7, -7}},
+        {"97 belongs to nobody", 97, {0.5f, 0.5f, 0.5f, 0.5f}, 4, false, 0,
+         {difVs0, {V, 31, {2, 1, 2.6f, 1.5f}}}, {-7, -7, -7, -7}},
+        {"whole units on 84 reach both ambients",
+         84,
+         {50, 25, 75},
+         3,
+         true,
+         1,
+         {{V, 8, {0.5f, 0.25f, 0.75f, 1}}, {P, 9, {0.5f, 0.25f, 0.75f, 1}}, difVs0},
+         {50, 25, 75, -7}},
+        {"96 keeps the vertex flags' integer parts",
+         96,
+         {1.7f, -2.9f, kNaN, 3e10f},
+         4,
+         false,
+         1,
+         {{V, 25, {1, -2, 0, 2147483648.0f}}},
+         {1, -2, 0, 2147483648.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t masks[6] = {};
+        for (const Binder& b : c.binders) EmMaskSet(masks, b.category, b.bit);
+        EmMaterialParams params;
+        params.BindToProgram(masks);
+        ASSERT_EQ(params.CountBinders(), static_cast<int32_t>(c.binders.size()));
+        std::vector<int32_t> units(c.values.begin(), c.values.end());
+        const void* values = c.units ? static_cast<const void*>(units.data()) : c.values.data();
+        const int32_t type = c.units ? kEmValueInteger : kEmValueFloat;
+        EXPECT_EQ(params.SetParameter(c.number, values, c.count, type), c.taken);
+        for (const Binder& b : c.binders) {
+            const EmConstantBinder* found = params.GetMaterialBinders();
+            while (found != nullptr &&
+                   (found->GetCategory() != b.category || found->GetKind() != static_cast<int32_t>(b.bit)))
+                found = found->next;
+            ASSERT_NE(found, nullptr);
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_FLOAT_EQ(found->GetShaderValue(k), b.after[k])
+                    << (b.category == V ? "VS " : "PS ") << b.bit << " component " << k;
+        }
+        float readFloats[4] = {-7, -7, -7, -7};
+        int32_t readUnits[4] = {-7, -7, -7, -7};
+        void* out = c.units ? static_cast<void*>(readUnits) : readFloats;
+        EXPECT_EQ(params.GetParameter(c.number, out, c.count, type), c.taken);
+        for (int32_t k = 0; k < 4; ++k) {
+            if (c.units)
+                EXPECT_EQ(readUnits[k], static_cast<int32_t>(c.read[k])) << "read " << k;
+            else
+                EXPECT_FLOAT_EQ(readFloats[k], c.read[k]) << "read " << k;
+        }
+    }
 }
 
 TEST_F(MaterialParamsTest, ThePoolHandsOutCheckedSlotsUntilItIsFull) {

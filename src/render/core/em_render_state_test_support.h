@@ -167,6 +167,10 @@ protected:
 
     void SetUp() override {
         ASSERT_EQ(Afx::Testing::StartStandInDevice(Device(), /*callLog=*/true), 0);
+        // The render state outlives the render system, and the cull mode it tracks is what
+        // materials save and put back: start every test from the device's default, whatever
+        // the test before left (nothing records before the system is up).
+        State()->SetCullMode(kEmCullCounterClockwise);
         System()->Initialize(kWords, kLists, 0);
     }
     void TearDown() override {

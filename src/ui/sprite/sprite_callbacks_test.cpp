@@ -186,11 +186,13 @@ protected:
         Eva::EmTextureManager::GetInstance()->ReleaseAll();
         SpriteCallbackTest::TearDown();
     }
-    // A quad of 100 x 20 at (100, 200) with the user-text key; the rectangle goes into the
-    // callback words and the key is bound again.
-    Eva::EmSpriteActionPlayer* Cut(const UserTextRect& rect) {
+    // A quad of 100 x 20 (or of the action rectangle given) at (100, 200) with the user-text
+    // key; the rectangle goes into the callback words and the key is bound again.
+    Eva::EmSpriteActionPlayer* Cut(const UserTextRect& rect,
+                                   const std::string& actionRect = "-50,-10,50,10") {
         const Eva::EmSpriteLayout* layout = Compile(
-            "action a rect=-50,-10,50,10\ntrack position\nkey 0 step 100 200\ntrack cell\n"
+            "action a rect=" + actionRect +
+            "\ntrack position\nkey 0 step 100 200\ntrack cell\n"
             "key 0 step 0 0 0 16 16\ntrack callback\nkey 0 step 129\n");
         Eva::EmSpriteActionPlayer* player =
             Eva::CreateSpriteActionPlayerByName(layout, "a", Textures({{16, 16}}));
@@ -247,6 +249,33 @@ TEST_F(UserTextTest, WithoutACanvasTheRectangleIsCutFromASizeOfOne) {
                                        "DrawPrimitiveUP", "SamplerAddress 0 0x00010101",
                                        "SamplerFilter 0 0x00020101"}));
     player->Release();
+}
+
+// A quad with no extent on an axis has nothing to rescale there: that axis keeps its corners
+// (no division by zero), the other still takes the text's size, and the texture coordinates are
+// the rectangle's either way.
+TEST_F(UserTextTest, AQuadOfNoWidthOrHeightKeepsThatAxis) {
+    struct Case {
+        const char* actionRect;
+        std::vector<std::array<float, 4>> corners;
+    };
+    const Case cases[] = {
+        {"0,-10,0,10",  // no width: x stays at the position
+         {{100, 180, 10, 20}, {100, 180, 210, 20}, {100, 220, 10, 60}, {100, 220, 210, 60}}},
+        {"-50,0,50,0",  // no height: y stays at the position
+         {{0, 200, 10, 20}, {200, 200, 210, 20}, {0, 200, 10, 60}, {200, 200, 210, 60}}},
+        {"0,0,0,0",  // neither
+         {{100, 200, 10, 20}, {100, 200, 210, 20}, {100, 200, 10, 60}, {100, 200, 210, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.actionRect);
+        Eva::EmSpriteActionPlayer* player = Cut({10, 20, 210, 60}, c.actionRect);
+        ASSERT_NE(player, nullptr);
+        ExpectCorners(player, c.corners);
+        player->Update();  // bound again: still no extent to scale
+        ExpectCorners(player, c.corners);
+        player->Release();
+    }
 }
 
 TEST_F(UserTextTest, WithTheVersatileCanvasTheCoordinatesDivideByItsSize) {

@@ -1,13 +1,18 @@
 // The sprite renderer: its pools and tables, the frame step's fixed point, the screen's
-// projection and anchors, the callback table's bounds, the transform stack and the nine
-// transform flags on every transform operation, and the render states of a sprite pass.
+// projection and anchors, the callback table's bounds, a missing sprite program, the player
+// slots, the transform stack and the nine transform flags on every transform operation, and the
+// render states of a sprite pass.
 #include "ui/sprite/sprite_renderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "ui/sprite/sprite_action_player.h"
 #include "ui/sprite/sprite_test_support.h"
 
 namespace Prelk::Eva {
@@ -117,6 +122,96 @@ TEST_F(SpriteRendererTest, CallbackTableBoundsAndShaderKinds) {
     Renderer()->SetShader(-1, 0);
     EXPECT_EQ(Renderer()->GetShader(0), programs->FindIndex("Sprite"));
     EXPECT_EQ(Renderer()->GetShader(3), -1);
+}
+
+// A sprite program the table lacks (as before the boot data arrives) makes the quads of its kind
+// skip drawing and is reported once per initialised renderer, however many players ask; the
+// renderer keeps looking, so the program is used as soon as the table has it.
+TEST_F(SpriteRendererTest, AMissingSpriteProgramIsReportedOnceAndUsedOnceItArrives) {
+    EmShaderTable* programs = EmShaderTable::GetInstance();
+    const EmSpriteLayout* layout = Compile("action a rect=0,0,4,4\n");
+    auto reportsWhilePlaying = [&](int players) {
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < players; ++i) {
+            EmSpriteActionPlayer* player = CreateSpriteActionPlayerByName(layout, "a", nullptr);
+            EXPECT_NE(player, nullptr);
+            if (player == nullptr) continue;
+            player->Update();
+            player->Draw(View());
+            player->Release();
+        }
+        const std::string output = ::testing::internal::GetCapturedStderr();
+        int count = 0;
+        for (size_t at = output.find("is missing"); at != std::string::npos;
+             at = output.find("is missing", at + 1))
+            ++count;
+        return std::make_pair(count, output);
+    };
+
+    programs->Initialize();  // the built-in programs only
+    ASSERT_LT(programs->FindIndex("Sprite"), 0);
+    ASSERT_LT(programs->FindIndex("SpriteFillColor"), 0);
+    ASSERT_EQ(Renderer()->Initialize(nullptr), 0);
+    ClearArena();
+    auto [count, output] = reportsWhilePlaying(3);
+    EXPECT_EQ(count, 1) << output;
+    EXPECT_EQ(output, "sprite: shader program \"Sprite\" is missing\n");
+    EXPECT_TRUE(Quads().empty()) << "the untextured quads had no program";
+    EXPECT_LT(Renderer()->GetShader(kEmSpriteShaderFill), 0);
+    EXPECT_EQ(reportsWhilePlaying(2).first, 0) << "reported once, not once per player";
+
+    ASSERT_EQ(programs->AddProgram("SpriteFillColor SimpleDif_VS White_PS"), 0);
+    EXPECT_EQ(Renderer()->GetShader(kEmSpriteShaderFill), programs->FindIndex("SpriteFillColor"));
+    ClearArena();
+    EXPECT_EQ(reportsWhilePlaying(1).first, 0);
+    EXPECT_EQ(Quads().size(), 1u) << "the arrived program draws";
+
+    // A renderer initialised again reports again.
+    programs->Initialize();
+    ASSERT_EQ(Renderer()->Initialize(nullptr), 0);
+    EXPECT_EQ(reportsWhilePlaying(2).first, 1);
+}
+
+// GetPlayerSlot answers the player at a pool position only while it is in use.
+TEST_F(SpriteRendererTest, PlayerSlotsAnswerOnlyPlayersInUse) {
+    const EmSpriteLayout* layout = Compile("action a rect=0,0,4,4\n");
+    const EmSpriteRendererDesc small{3, 4, 5, 6, 7, 8};
+    ASSERT_EQ(Renderer()->Initialize(&small), 0);
+    for (uint32_t position = 0; position < 3; ++position)
+        EXPECT_EQ(Renderer()->GetPlayerSlot(position), nullptr) << position;
+    EmSpriteActionPlayer* players[3] = {};
+    std::vector<bool> taken(3, false);
+    for (EmSpriteActionPlayer*& player : players) {
+        player = CreateSpriteActionPlayerByName(layout, "a", nullptr);
+        ASSERT_NE(player, nullptr);
+        const int64_t position = Renderer()->GetPlayerPool().GetPosition(player);
+        ASSERT_GE(position, 0);
+        ASSERT_LT(position, 3);
+        EXPECT_FALSE(taken[static_cast<size_t>(position)]) << "one slot, one player";
+        taken[static_cast<size_t>(position)] = true;
+        EXPECT_EQ(Renderer()->GetPlayerSlot(static_cast<uint32_t>(position)), player);
+    }
+    for (uint32_t past : {3u, 1100u, 0xFFFFFFFFu})
+        EXPECT_EQ(Renderer()->GetPlayerSlot(past), nullptr) << past;
+
+    const auto middle = static_cast<uint32_t>(Renderer()->GetPlayerPool().GetPosition(players[1]));
+    players[1]->Release();
+    EXPECT_EQ(Renderer()->GetPlayerSlot(middle), nullptr) << "a released player's slot is empty";
+    for (EmSpriteActionPlayer* player : {players[0], players[2]})
+        EXPECT_EQ(Renderer()->GetPlayerSlot(
+                      static_cast<uint32_t>(Renderer()->GetPlayerPool().GetPosition(player))),
+                  player);
+    EmSpriteActionPlayer* again = CreateSpriteActionPlayerByName(layout, "a", nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Renderer()->GetPlayerSlot(middle), again) << "the freed slot is taken again";
+    for (EmSpriteActionPlayer* player : {players[0], players[2], again}) player->Release();
+    for (uint32_t position = 0; position < 3; ++position)
+        EXPECT_EQ(Renderer()->GetPlayerSlot(position), nullptr) << position;
+
+    // New pools hold no players.
+    ASSERT_EQ(Renderer()->Initialize(nullptr), 0);
+    for (uint32_t position = 0; position < 3; ++position)
+        EXPECT_EQ(Renderer()->GetPlayerSlot(position), nullptr) << position;
 }
 
 TEST_F(SpriteRendererTest, TransformStackLimits) {

@@ -15,7 +15,7 @@ constexpr const char* kUcNames[Uc::kNodeCount] = {
 }  // namespace
 
 Uc::Uc(std::shared_ptr<Sprite::Factory> factory, DrawList* drawList, uint32_t layer, int32_t player)
-    : Control(std::move(factory), drawList, layer), list_(drawList) {
+    : GaugeControl(std::move(factory), drawList, layer) {
     for (int32_t i = 0; i < kNodeCount; ++i)
         nodes_[static_cast<size_t>(i)] = CreateIndexedNode(kUcNames[i], player);
     timeColor_ = CreatePlayer("uc_time_color");
@@ -154,10 +154,6 @@ void Uc::Update() {
     }
 }
 
-bool Uc::IsAttached(const NodeHandle& node) const {
-    return node != nullptr && list_ != nullptr && list_->Contains(node.get());
-}
-
 int32_t Uc::SaveMemento(Game::Memento* memento, const GameMementoKey&) {
     auto* m = static_cast<Memento*>(memento);
     if (m == nullptr) return 0;
@@ -166,7 +162,7 @@ int32_t Uc::SaveMemento(Game::Memento* memento, const GameMementoKey&) {
     m->gauge = gauge_;
     m->time = time_;
     m->choiceCount = choiceCount_;
-    for (size_t i = 0; i < nodes_.size(); ++i) m->attached[i] = IsAttached(nodes_[i]) ? 1 : 0;
+    SaveAttached(nodes_, &m->attached);
     return 1;
 }
 
@@ -178,13 +174,7 @@ int32_t Uc::RestoreMemento(Game::Memento* memento, const GameMementoKey&) {
     gauge_ = m->gauge;
     time_ = m->time;
     choiceCount_ = m->choiceCount;
-    for (size_t i = 0; i < nodes_.size(); ++i) {
-        const bool held = IsAttached(nodes_[i]);
-        if (m->attached[i] != 0 && !held)
-            AttachNode(nodes_[i], true, 0);
-        else if (m->attached[i] == 0 && held)
-            DetachNode(nodes_[i]);
-    }
+    RestoreAttached(nodes_, m->attached);
     return 1;
 }
 

@@ -12,12 +12,13 @@
 #include "battle/base/memento.h"
 #include "battle/hud/base/eased_value.h"
 #include "battle/hud/base/hud_sprites.h"
+#include "battle/hud/cockpit/cockpit_gauge_control.h"
 
 namespace Prelk::Game::Battle::Hud::Cockpit {
 
 inline constexpr EasedValue kUcGaugeStart = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.01f, 0, 10};
 
-class Uc : public Control, public IMementoable {
+class Uc : public GaugeControl, public IMementoable {
 public:
     static constexpr uint32_t kMaxChoices = 3;
     // Nodes in snapshot order.
@@ -87,9 +88,7 @@ protected:
 
 private:
     void Swap(std::initializer_list<int32_t> off, std::initializer_list<int32_t> on);
-    bool IsAttached(const NodeHandle& node) const;
 
-    DrawList* list_;
     std::array<NodeHandle, kNodeCount> nodes_;
     std::array<PlayerHandle, kMaxChoices> colors_;
     std::array<PlayerHandle, kMaxChoices> blinks_;

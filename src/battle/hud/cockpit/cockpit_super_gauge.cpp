@@ -28,7 +28,7 @@ NodeHandle ChildHandle(const NodeHandle& parent, int32_t index) {
 }
 
 Sc::Sc(std::shared_ptr<Sprite::Factory> factory, DrawList* drawList, uint32_t layer, int32_t player)
-    : Control(std::move(factory), drawList, layer), list_(drawList) {
+    : GaugeControl(std::move(factory), drawList, layer) {
     for (int32_t i = 0; i < kNodeCount; ++i)
         nodes_[static_cast<size_t>(i)] = CreateIndexedNode(kScNames[i], player);
     partOnRow_ = CreateIndexedNode("sc_part_on", player);
@@ -188,18 +188,6 @@ void Sc::UpdateStocks() {
     }
 }
 
-bool Sc::IsAttached(const NodeHandle& node) const {
-    return node != nullptr && list_ != nullptr && list_->Contains(node.get());
-}
-
-void Sc::Reattach(const NodeHandle& node, uint32_t saved) {
-    const bool held = IsAttached(node);
-    if (saved != 0 && !held)
-        AttachNode(node, true, 0);
-    else if (saved == 0 && held)
-        DetachNode(node);
-}
-
 int32_t Sc::SaveMemento(Game::Memento* memento, const GameMementoKey&) {
     auto* m = static_cast<Memento*>(memento);
     if (m == nullptr) return 0;
@@ -207,11 +195,9 @@ int32_t Sc::SaveMemento(Game::Memento* memento, const GameMementoKey&) {
     m->gauge = gauge_;
     m->stocks = stocks_;
     m->time = time_;
-    for (size_t i = 0; i < nodes_.size(); ++i) m->attached[i] = IsAttached(nodes_[i]) ? 1 : 0;
-    for (size_t i = 0; i < kStocks; ++i) {
-        m->partOn[i] = IsAttached(partOn_[i]) ? 1 : 0;
-        m->part[i] = IsAttached(part_[i]) ? 1 : 0;
-    }
+    SaveAttached(nodes_, &m->attached);
+    SaveAttached(partOn_, &m->partOn);
+    SaveAttached(part_, &m->part);
     return 1;
 }
 
@@ -222,11 +208,9 @@ int32_t Sc::RestoreMemento(Game::Memento* memento, const GameMementoKey&) {
     gauge_ = m->gauge;
     stocks_ = m->stocks;
     time_ = m->time;
-    for (size_t i = 0; i < nodes_.size(); ++i) Reattach(nodes_[i], m->attached[i]);
-    for (size_t i = 0; i < kStocks; ++i) {
-        Reattach(partOn_[i], m->partOn[i]);
-        Reattach(part_[i], m->part[i]);
-    }
+    RestoreAttached(nodes_, m->attached);
+    RestoreAttached(partOn_, m->partOn);
+    RestoreAttached(part_, m->part);
     return 1;
 }
 

@@ -11,6 +11,7 @@
 #include "battle/base/memento.h"
 #include "battle/hud/base/eased_value.h"
 #include "battle/hud/base/hud_sprites.h"
+#include "battle/hud/cockpit/cockpit_gauge_control.h"
 
 namespace Prelk::Eva {
 struct EmSpriteTransform;
@@ -26,7 +27,7 @@ inline constexpr EasedValue kGaugeTimeStart = {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0
 // packed colour, then its flags.
 void CombineTransform(Eva::EmSpriteTransform* into, const Eva::EmSpriteTransform& step);
 
-class Sc final : public Control, public IMementoable {
+class Sc final : public GaugeControl, public IMementoable {
 public:
     static constexpr int32_t kStocks = 4;
     // Nodes in snapshot order; the stock rows are kept apart.
@@ -86,10 +87,7 @@ private:
     void EnterTimed(int32_t from);
     void UpdateStocks();
     void DetachStocks();
-    bool IsAttached(const NodeHandle& node) const;
-    void Reattach(const NodeHandle& node, uint32_t saved);
 
-    DrawList* list_;
     std::array<NodeHandle, kNodeCount> nodes_;
     NodeHandle partOnRow_;
     NodeHandle partRow_;

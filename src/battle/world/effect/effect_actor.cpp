@@ -389,6 +389,9 @@ int32_t Actor::CheckActionCondition(const Action::ConditionRecord& condition) {
 
 int32_t Actor::ApplyScriptFlagsCommand(const Action::ScriptFlagsRecord& record) {
     AddScriptFlags(this, record.wordA, record.wordB);
+    // Bit 0x2 of the key's first byte marks the script frame as a hit; the mark lasts until the
+    // script moves to its next frame.
+    if ((record.wordA & 0x2u) != 0) words_.hitFlag = 1;
     return Action::kScanContinue;
 }
 

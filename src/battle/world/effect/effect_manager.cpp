@@ -171,8 +171,10 @@ void ActorManager::HandleMessage(const Message& message) {
         return;
     }
     if (message.GetKind() == kMessageChara) {
-        const auto* chara = dynamic_cast<const CharaMessage*>(&message);
-        if (chara == nullptr || chara->GetType() != kCharaMessageHit || chara->GetPlayer() != side_)
+        // A landed hit frees the orbits of the side that was hit. The message's own player word
+        // names the attacker, so the side comes from the hit's receiver.
+        const auto* hit = dynamic_cast<const Chara::AttackMessage*>(&message);
+        if (hit == nullptr || hit->GetType() != kCharaMessageHit || hit->GetReceiver() != side_)
             return;
         for (Actor* a = head_; a != nullptr; a = a->next) {
             if (a->GetMotionMode() != kMotionOrbit || a->GetState() != kStateFlying) continue;

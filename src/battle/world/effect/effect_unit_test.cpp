@@ -1,10 +1,13 @@
 // The effect unit's projectiles on their own: leaving the middle of the stage and the area,
-// landing, orbits released by a hit on their side, and clearing by side.
+// landing and its hit sound, orbits released by a hit on their side, clearing by side, the
+// pool's reuse after an end and its freeing after the frame's moves and sweeps, and each
+// actor's resources by side.
 #include "battle/world/effect/effect_unit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +51,9 @@ struct ObjectCall {
     friend bool operator==(const ObjectCall&, const ObjectCall&) = default;
 };
 
+// Stand-ins for the first animations of each side's actor objects.
+int32_t gAnimations[2][4];
+
 class FakeObjects final : public IActorObjectContainer {
 public:
     int32_t CreateActorObject(int32_t number, const ActorObjectSpawn& spawn) override {
@@ -61,6 +67,7 @@ public:
     }
     void KillActorObject(int32_t handle, int32_t endCode, int32_t signalBase) override {
         calls.push_back({'k', handle, endCode, signalBase, 0.0f, 0.0f});
+        if (onKill) onKill();
     }
     bool GetActorObjectMatrix(int32_t handle, Eva::EmMatrix* out) const override {
         if (!showsModels || handle < 0) return false;
@@ -68,12 +75,16 @@ public:
         return true;
     }
     int32_t GetActorObjectCount(int32_t player) const override { return 10 + player; }
-    const void* GetActorObjectAnimation(int32_t, int32_t) const override { return nullptr; }
+    const void* GetActorObjectAnimation(int32_t n, int32_t player) const override {
+        return player >= 0 && player < 2 && n >= 0 && n < 4 ? &gAnimations[player][n] : nullptr;
+    }
 
     std::vector<ObjectCall> calls;
     ActorObjectSpawn lastSpawn;
     bool refuse = false;
     int32_t nextSlot = 0;
+    // Runs as an object ends, to see the frame's state at that moment.
+    std::function<void()> onKill;
     // A loaded model's object: where the container shows it (turned and away from the actor).
     bool showsModels = false;
     Eva::EmMatrix modelMatrix;
@@ -105,7 +116,8 @@ Battle::IUnit* CreateScripts() {
 
 // Projectile actions: 0 flies along x, 1 falls, 2 starts an orbit and 3 follows it, 4 turns
 // into an item drop. Every one carries a one-hit attack box. 11 is an item drop that flies with
-// its model.
+// its model; 12 rises straight up; 13 to 15 fall with a box after hit-sound events, the last of
+// them with the unknown mode 2.
 constexpr const char* kProjectiles = R"(
 hittable 0
   entry 0 damage=10 effect1=103
@@ -199,6 +211,44 @@ action 1 11
   table event
     0 1 category=0 kind=100 a0=2
 end
+action 1 12
+  length 60
+  flags loop keep_vy
+  table physics
+    0 1 vy=0.5 vy_op=1
+end
+action 1 13
+  length 60
+  flags loop keep_vy
+  table physics
+    0 1 vy=-0.1 vy_op=1
+  table box
+    0 60 pool=1 class=-1 part_a=0 group=-1 hit_kind=3 max_hits=1 attack_id=0
+  table event
+    0 1 category=0 kind=101 a0=0 a1=40
+    1 2 category=0 kind=101 a0=2 a1=41
+end
+action 1 14
+  length 60
+  flags loop keep_vy
+  table physics
+    0 1 vy=-0.1 vy_op=1
+  table box
+    0 60 pool=1 class=-1 part_a=0 group=-1 hit_kind=3 max_hits=1 attack_id=0
+  table event
+    0 1 category=0 kind=101 a0=1 a1=40
+    1 2 category=0 kind=101 a0=2 a1=41
+end
+action 1 15
+  length 60
+  flags loop keep_vy
+  table physics
+    0 1 vy=-0.1 vy_op=1
+  table box
+    0 60 pool=1 class=-1 part_a=0 group=-1 hit_kind=3 max_hits=1 attack_id=0
+  table event
+    1 2 category=0 kind=101 a0=2 a1=41
+end
 )";
 
 class EffectUnitTest : public Battle::Testing::BattleSystemTestBase {
@@ -238,14 +288,16 @@ protected:
         gScript = Action::ActionFile();
     }
 
-    Actor* Launch(int32_t side, int32_t action, float x, float y, int32_t facing = 0) {
+    // `player` is the launching player, the side's own unless given.
+    Actor* Launch(int32_t side, int32_t action, float x, float y, int32_t facing = 0,
+                  int32_t player = -1) {
         Actor* actor = unit_->AllocActor(side);
         EXPECT_NE(actor, nullptr);
         if (actor == nullptr) return nullptr;
         LaunchInfo info;
         info.position[0] = x;
         info.position[1] = y;
-        info.player = side;
+        info.player = player >= 0 ? player : side;
         info.facing = facing;
         info.action = action;
         actor->Launch(info);
@@ -260,37 +312,112 @@ protected:
     Unit* unit_ = nullptr;
 };
 
-TEST_F(EffectUnitTest, ProjectilesLeaveTheMiddleAndFinishOutsideTheArea) {
-    // Frame 1 starts the script (speed 0.5 from then on); frame 2 moves by 0.5.
-    Actor* far = Launch(0, 0, 3.0f, 1.0f);   // reaches 3.5 moving away: leaves
-    Actor* near = Launch(1, 0, 2.9f, 1.0f);  // reaches 3.4: keeps flying
-    Frame();
-    Frame();
-    EXPECT_EQ(far->GetState(), kStateLeaving);
-    EXPECT_EQ(near->GetState(), kStateFlying);
-    EXPECT_EQ(unit_->CountFlyingActors(0), 0);
-    EXPECT_EQ(unit_->CountFlyingActors(1), 1);
-    // 3.5 + 0.5 k: at 9.5 it stays; the frame that reaches 10.0 frees it, end code 1.
-    for (int k = 0; k < 12; ++k) Frame();
-    EXPECT_EQ(unit_->GetFirstActor(0), far);
-    EXPECT_FLOAT_EQ(far->GetPosition()[0], 9.5f);
-    Frame();
-    EXPECT_EQ(unit_->GetFirstActor(0), nullptr);
-    EXPECT_EQ(far->GetState(), kStateFree);
-    EXPECT_EQ(far->GetEndCode(), kEndScript);
+TEST_F(EffectUnitTest, AFlyingProjectileLeavesOnlyFarFromTheMiddleAndMovingAway) {
+    // The first frame starts the script, the second moves by one frame's speed. The offset from
+    // the middle is |x|, or the distance with the height while rising; it leaves from 3.5 on.
+    struct Case {
+        const char* what;
+        int32_t action;  // 0: 0.5 along the facing; 9: (0.1, 0.1) rising; 10: (0.1, -0.1)
+        float x, y;
+        int32_t facing;
+        float reachedX, reachedY;
+        int32_t state;
+    };
+    const Case kCases[] = {
+        {"at 4.0 moving away", 0, 3.5f, 1.0f, 0, 4.0f, 1.0f, kStateLeaving},
+        {"at 3.4 moving away", 0, 2.9f, 1.0f, 0, 3.4f, 1.0f, kStateFlying},
+        {"at -4.0 moving away", 0, -3.5f, 1.0f, 1, -4.0f, 1.0f, kStateLeaving},
+        {"at -4.0 moving back", 0, -4.5f, 1.0f, 0, -4.0f, 1.0f, kStateFlying},
+        {"rising at (3.0, 2.0): sqrt(13)", 9, 2.9f, 1.9f, 0, 3.0f, 2.0f, kStateLeaving},
+        {"falling at (3.0, 2.0): 3.0", 10, 2.9f, 2.1f, 0, 3.0f, 2.0f, kStateFlying},
+    };
+    for (const Case& c : kCases) {
+        Actor* actor = Launch(0, c.action, c.x, c.y, c.facing);
+        ASSERT_NE(actor, nullptr);
+        Frame();
+        Frame();
+        EXPECT_NEAR(actor->GetPosition()[0], c.reachedX, 1e-5f) << c.what;
+        EXPECT_NEAR(actor->GetPosition()[1], c.reachedY, 1e-5f) << c.what;
+        EXPECT_EQ(actor->GetState(), c.state) << c.what;
+        EXPECT_EQ(unit_->CountFlyingActors(0), c.state == kStateFlying ? 1 : 0) << c.what;
+        unit_->ClearActors(kBothSides, false);
+    }
 }
 
-TEST_F(EffectUnitTest, RisingAwayTheDistanceCountsHeightTooFallingOnlyTheOffsetInX) {
-    // Both reach (3.0, 2.0) moving away: rising, sqrt(13) >= 3.5 and it leaves; falling, only
-    // |3.0| counts and it keeps flying.
-    Actor* rising = Launch(0, 9, 2.9f, 1.9f);
-    Actor* falling = Launch(1, 10, 2.9f, 2.1f);
-    Frame();
-    Frame();
-    EXPECT_NEAR(rising->GetPosition()[1], 2.0f, 1e-5f);
-    EXPECT_NEAR(falling->GetPosition()[1], 2.0f, 1e-5f);
-    EXPECT_EQ(rising->GetState(), kStateLeaving);
-    EXPECT_EQ(falling->GetState(), kStateFlying);
+TEST_F(EffectUnitTest, ALeavingProjectileStaysInsideTheAreaAndFinishesAtItsEdge) {
+    // 13 frames: the script starts, then 12 moves of 0.5 (along x, or up for action 12). Each
+    // leaves on the way; the frame that reaches the edge frees it with end code 1.
+    struct Case {
+        int32_t action;
+        float x, y;
+        int32_t facing;
+        float reachedX, reachedY;
+        bool finished;
+    };
+    const Case kCases[] = {
+        {0, 3.9f, 1.0f, 0, 9.9f, 1.0f, false},   {0, 4.0f, 1.0f, 0, 10.0f, 1.0f, true},
+        {0, -3.9f, 1.0f, 1, -9.9f, 1.0f, false}, {0, -4.0f, 1.0f, 1, -10.0f, 1.0f, true},
+        {12, 0.0f, 1.0f, 0, 0.0f, 7.0f, false},  {12, 0.0f, 1.5f, 0, 0.0f, 7.5f, true},
+    };
+    for (const Case& c : kCases) {
+        Actor* actor = Launch(0, c.action, c.x, c.y, c.facing);
+        ASSERT_NE(actor, nullptr);
+        for (int k = 0; k < 12; ++k) Frame();
+        EXPECT_EQ(actor->GetState(), kStateLeaving) << c.reachedX << ", " << c.reachedY;
+        Frame();
+        EXPECT_NEAR(actor->GetPosition()[0], c.reachedX, 1e-5f);
+        EXPECT_NEAR(actor->GetPosition()[1], c.reachedY, 1e-5f);
+        if (c.finished) {
+            EXPECT_EQ(unit_->GetFirstActor(0), nullptr) << c.reachedX << ", " << c.reachedY;
+            EXPECT_EQ(actor->GetState(), kStateFree);
+            EXPECT_EQ(actor->GetEndCode(), kEndScript);
+        } else {
+            EXPECT_EQ(unit_->GetFirstActor(0), actor) << c.reachedX << ", " << c.reachedY;
+            EXPECT_EQ(actor->GetState(), kStateLeaving);
+        }
+        unit_->ClearActors(kBothSides, false);
+    }
+}
+
+TEST_F(EffectUnitTest, AFinishedActorIsFreedOnlyAfterEveryActorMovedAndSweptItsBoxes) {
+    // The first actor lands on its fifth frame (0.62 falling by 0.1); the one after it in the
+    // list flies at 0.5 a frame with a box of offset (0.25, 0.5) and half width 0.1. When the
+    // first is freed (its object ends), the second must already stand and sweep where the
+    // frame leaves it.
+    Actor* lander = Launch(0, 6, 1.0f, 0.62f);
+    Actor* flier = Launch(0, 8, 1.0f, 1.0f);
+    ASSERT_EQ(lander->next, flier);
+    const auto boxRight = [flier] {
+        for (const BoxEntry* e = flier->GetBoxPool(kAttackPoolA)->GetHead(); e != nullptr;
+             e = e->next)
+            if (e->state == kBoxLive && e->ownerTag == flier->GetGroupBit()) {
+                float right = -1e9f;
+                for (const auto& corner : e->quad.corners) right = std::max(right, corner[0]);
+                return right;
+            }
+        return -1e9f;
+    };
+    int32_t kills = 0;
+    float flierAtKill = 0.0f;
+    float boxAtKill = 0.0f;
+    gObjects.onKill = [&] {
+        ++kills;
+        flierAtKill = flier->GetPosition()[0];
+        boxAtKill = boxRight();
+    };
+    int32_t frames = 0;
+    while (kills == 0 && frames < 8) {
+        Frame();
+        ++frames;
+    }
+    ASSERT_EQ(kills, 1);
+    EXPECT_EQ(frames, 5);
+    EXPECT_EQ(lander->GetEndCode(), kEndLanded);
+    EXPECT_EQ(unit_->GetFirstActor(0), flier);
+    EXPECT_FLOAT_EQ(flier->GetPosition()[0], 3.0f);
+    EXPECT_FLOAT_EQ(flierAtKill, 3.0f);
+    EXPECT_NEAR(boxAtKill, 3.0f + 0.25f + 0.1f, 1e-5f);
+    EXPECT_FLOAT_EQ(boxRight(), boxAtKill);
 }
 
 TEST_F(EffectUnitTest, AFallingProjectileLandsWithItsSignalAndHitSound) {
@@ -343,8 +470,7 @@ TEST_F(EffectUnitTest, HeldCuesReplaceEachOtherAndAnUnknownHitSoundModeIsIgnored
     // Cue 5 plays beside it without touching the held one.
     EXPECT_EQ(plays(), (std::vector<std::pair<int32_t, int32_t>>{{23, 6}, {5, 0}}));
     EXPECT_EQ(actor->GetWords().heldSound.voice, held.voice);
-    for (const Sound::LogEntry& e : Sound::GetLog())
-        EXPECT_NE(e.operation, Sound::LogEntry::kStop);
+    for (const Sound::LogEntry& e : Sound::GetLog()) EXPECT_NE(e.operation, Sound::LogEntry::kStop);
     Frame();
     // Mode 1 took cue 40; the event with mode 2 left it.
     EXPECT_EQ(actor->GetWords().hitSoundMode, 1);
@@ -458,16 +584,130 @@ TEST_F(EffectUnitTest, LaunchModesLayHitBoxesFlatOrTiltThemUpward) {
 TEST_F(EffectUnitTest, AHitOnASideReleasesOnlyItsOrbits) {
     Actor* orbit0 = Launch(0, 2, 0.0f, 1.0f);
     Actor* orbit1 = Launch(1, 2, 0.0f, 1.0f);
+    // Side 0's other motion modes stay as they are.
+    Actor* flier0 = Launch(0, 0, 0.0f, 1.0f);
+    Actor* drop0 = Launch(0, 4, 0.0f, 1.0f);
     Frame();
+    ASSERT_EQ(drop0->GetMotionMode(), kMotionItemDrop);
     ASSERT_EQ(orbit0->GetMotionMode(), kMotionOrbit);
-    EXPECT_EQ(orbit0->GetOrbitTimer(), 0);  // without its fighter the timer is left alone
-    EXPECT_EQ(unit_->CountFlyingActors(0), 0);            // orbits do not count as flying
+    EXPECT_EQ(orbit0->GetOrbitTimer(), 0);      // without its fighter the timer is left alone
+    EXPECT_EQ(unit_->CountFlyingActors(0), 2);  // the other two: orbits do not count as flying
+    // A bare hit message carries no receiver; side 1's hit on side 0 releases side 0's orbit only,
+    // although the message's player word names side 1.
     system_->Broadcast(CharaMessage(kCharaMessageHit, 0));
+    EXPECT_EQ(orbit0->GetState(), kStateFlying);
+    system_->Broadcast(Chara::AttackMessage(1, 0, 0, 0));
     EXPECT_EQ(orbit0->GetState(), kStateLeaving);
     EXPECT_EQ(orbit0->GetMotionMode(), kMotionPhysics);
     EXPECT_EQ(orbit0->GetCurrentAction(), 3);
     EXPECT_EQ(orbit1->GetState(), kStateFlying);
     EXPECT_EQ(orbit1->GetMotionMode(), kMotionOrbit);
+    for (const Actor* other : {flier0, drop0}) {
+        EXPECT_EQ(other->GetState(), kStateFlying);
+        EXPECT_EQ(other->GetCurrentAction(), other == flier0 ? 0 : 4);
+    }
+    EXPECT_EQ(flier0->GetMotionMode(), kMotionPhysics);
+    EXPECT_EQ(drop0->GetMotionMode(), kMotionItemDrop);
+}
+
+TEST_F(EffectUnitTest, AHitSoundEventOfModeTwoLeavesTheLandingsHitSoundAsItWas) {
+    // Each falls from 0.44 and lands on its third frame, after its hit-sound events of script
+    // frames 0 and 1; the one of frame 1 has mode 2 and cue 41.
+    struct Case {
+        const char* what;
+        int32_t action;
+        int32_t sheet, cue;
+    };
+    constexpr int32_t kFighterSheet = 9;
+    const Case kCases[] = {
+        {"mode 0, cue 40: the common sheet", 13, 77, 40},
+        {"mode 1, cue 40: the fighter's sheet", 14, kFighterSheet, 40},
+        {"no earlier event: the launch's cue 126", 15, 77, kDefaultHitSoundCue},
+    };
+    for (const Case& c : kCases) {
+        Sound::ClearLog();
+        Actor* actor = Launch(0, c.action, 0.0f, 0.44f);
+        ASSERT_NE(actor, nullptr);
+        actor->Words().cueSheet = kFighterSheet;
+        Frame();
+        Frame();
+        EXPECT_EQ(actor->GetState(), kStateFlying) << c.what;
+        Frame();  // 0.24
+        EXPECT_EQ(actor->GetEndCode(), kEndLanded) << c.what;
+        std::vector<std::pair<int32_t, int32_t>> plays;  // sheet, cue
+        for (const Sound::LogEntry& e : Sound::GetLog())
+            if (e.operation == Sound::LogEntry::kPlay) plays.emplace_back(e.sheet, e.cue);
+        EXPECT_EQ(plays, (std::vector<std::pair<int32_t, int32_t>>{{c.sheet, c.cue}})) << c.what;
+        unit_->ClearActors(kBothSides, false);
+    }
+}
+
+TEST_F(EffectUnitTest, TheSeventeenthIsRefusedUntilAProjectileEndsAndItsActorIsTheNextOne) {
+    // Sixteen fly on side 0; the eighth ends by itself while the others fly on.
+    struct Case {
+        const char* how;
+        int32_t action;
+        float y;
+        int32_t endCode;
+    };
+    const Case kCases[] = {
+        {"landing", 1, 0.34f, kEndLanded},
+        {"its script ending", 3, 1.0f, kEndScript},
+    };
+    for (const Case& c : kCases) {
+        std::vector<Actor*> actors;
+        for (int32_t n = 0; n < kActorCount; ++n)
+            actors.push_back(Launch(0, n == 7 ? c.action : 0, 0.0f, n == 7 ? c.y : 1.0f));
+        Actor* ending = actors[7];
+        ASSERT_NE(ending, nullptr);
+        EXPECT_EQ(unit_->AllocActor(0), nullptr) << c.how;
+        // Within 20 frames the others stay inside the area (x at most 9.5).
+        for (int32_t i = 0; i < 20 && ending->GetState() != kStateFree; ++i) {
+            EXPECT_EQ(unit_->AllocActor(0), nullptr) << c.how;
+            Frame();
+        }
+        EXPECT_EQ(ending->GetState(), kStateFree) << c.how;
+        EXPECT_EQ(ending->GetEndCode(), c.endCode) << c.how;
+        EXPECT_EQ(unit_->GetManager(0)->GetUsedCount(), kActorCount - 1) << c.how;
+        EXPECT_EQ(unit_->AllocActor(0), ending) << c.how;
+        EXPECT_EQ(unit_->AllocActor(0), nullptr) << c.how;
+        unit_->ClearActors(kBothSides, false);
+    }
+}
+
+TEST_F(EffectUnitTest, AnActorsResourcesAreItsSidesWhoeverLaunchedIt) {
+    // The container answers 10 + player actor objects; a reflected projectile flies on the side
+    // that is not its launcher's.
+    struct Case {
+        int32_t side, player;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{0, 1}, Case{1, 0}}) {
+        Actor* actor = Launch(c.side, 0, 0.0f, 1.0f, 0, c.player);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_EQ(actor->GetOwnerIndex(), c.player);
+        EXPECT_EQ(actor->GetResourceCount(), 10 + c.side) << c.side << " by " << c.player;
+        EXPECT_EQ(actor->GetResource(2), &gAnimations[c.side][2]) << c.side << " by " << c.player;
+        EXPECT_EQ(actor->GetResource(-1), nullptr);
+        unit_->ClearActors(kBothSides, false);
+    }
+}
+
+TEST_F(EffectUnitTest, AFlagKeyWithBitTwoMarksTheScriptFrameAsAHit) {
+    struct Case {
+        uint32_t wordA;
+        bool hit;
+    };
+    const Case cases[] = {{0x2, true}, {0x3, true}, {0x1, false}, {0x200, false}, {0, false}};
+    for (const Case& c : cases) {
+        Actor* actor = Launch(0, 0, 0.0f, 1.0f);
+        ASSERT_NE(actor, nullptr);
+        EXPECT_FALSE(actor->HasHit());
+        actor->ApplyScriptFlagsCommand(Action::ScriptFlagsRecord{c.wordA, 0});
+        EXPECT_EQ(actor->HasHit(), c.hit) << std::hex << c.wordA;
+        actor->OnFrameAdvanced();  // the next script frame starts unmarked
+        EXPECT_FALSE(actor->HasHit()) << std::hex << c.wordA;
+        unit_->ClearActors(0, false);
+    }
 }
 
 TEST_F(EffectUnitTest, ClearingBySideKeepsItemDropsWhenAsked) {

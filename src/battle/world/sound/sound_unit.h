@@ -113,6 +113,13 @@ public:
     uint32_t GetStopFlags() const { return stopFlags_; }
     bool IsBgmPlaying() const;
     int32_t GetLastSystemSound() const { return lastSystemSound_; }
+    // The referee's channel 0 or 1: the sound it holds until its next cue (empty for any other
+    // channel).
+    Handle GetCueHandle(int32_t channel) const {
+        return channel == 0 || channel == 1 ? cueHandles_[channel] : Handle{};
+    }
+    // The first fighter steered at this machine (-1 none).
+    int32_t GetFirstLocalFighter() const { return firstLocalFighter_; }
     IBgmPlayer* GetBgmPlayer() const { return bgm_; }
     ISoundPlayerManager* GetManager(int32_t kind) const;
     INarrationPlayer* GetNarrationPlayer() const { return narration_; }

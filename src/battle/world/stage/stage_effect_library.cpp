@@ -5,15 +5,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "battle/world/stage/stage_effect.h"
 #include "battle/world/stage/stage_effect_library.h"
+#include "battle/world/stage/stage_loader.h"
 #include "battle/world/stage/stage_pack.h"
 #include "battle/world/stage/stage_script_args.h"
 #include "battle/world/stage/stage_script_object.h"
 #include "battle/world/stage/stage_texture_pool.h"
 #include "battle/world/stage/stage_unit.h"
+#include "data/tables/stage_table.h"
 #include "engine/em_lua_state.h"
+#include "engine/em_refused_files.h"
 #include "render/assets/em_effect_format.h"
 
 namespace Prelk::Game::Battle::Stage {
@@ -52,6 +56,19 @@ const uint8_t* ArgPackFile(const EmLuaState& L, int index, uint32_t* size) {
     return GetPackEntryAt(pack, packSize, entry, size);
 }
 
+void ReportRefusedBlock(const EmLuaState& L, int index, Eva::EmeCheck check) {
+    const Unit* unit = GetStageUnit();
+    std::string path = MakeStageArchivePath(GetStageCode(unit != nullptr ? unit->GetStage() : -1));
+    if (ArgIsNumber(L, index)) {
+        path += " entry " + std::to_string(ArgInteger(L, index));
+    } else {
+        const char* name = ArgString(L, index);
+        path += std::string(" entry \"") + (name != nullptr ? name : "") + "\"";
+    }
+    Eva::EmReportRefusedFile(path.c_str(), std::string("the effect block is refused (") +
+                                               Eva::EmeCheckName(check) + "); no effect is made");
+}
+
 int Create(lua_State* state) {
     const EmLuaState L(state);
     const int top = L.GetTop();
@@ -65,7 +82,14 @@ int Create(lua_State* state) {
     if (const char* given = ArgString(L, 1)) std::strncpy(name, given, sizeof name - 1);
     uint32_t effectSize = 0;
     const uint8_t* effect = ArgPackFile(L, 2, &effectSize);
-    effect = CheckedEffectBlock(effect, effectSize);
+    if (effect != nullptr && CheckedEffectBlock(effect, effectSize) == nullptr) {
+        // A block the particle engine would refuse makes no effect, and the refusal is reported
+        // once under the pack's path and the entry's name.
+        ReportRefusedBlock(L, 2, Eva::EmeValidate(effect, effectSize));
+        L.SetTop(0);
+        L.PushNumber(0.0f);
+        return 1;
+    }
     uint32_t materialSize = 0;
     const uint8_t* material = top >= 3 ? ArgPackFile(L, 3, &materialSize) : nullptr;
     Eva::EmTextureList* textures = nullptr;

@@ -9,14 +9,19 @@
 #include <vector>
 
 #include "battle/world/stage/stage_effect_library.h"
+#include "battle/world/stage/stage_loader.h"
 #include "battle/world/stage/stage_object_manager.h"
 #include "battle/world/stage/stage_object_test_support.h"
+#include "battle/world/stage/stage_script_test_support.h"
+#include "data/tables/stage_table.h"
+#include "engine/em_refused_files.h"
 #include "render/assets/em_effect_instance.h"
 #include "render/assets/em_effect_manager.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_material_source.h"
 #include "render/assets/eme_compiler.h"
 #include "render/assets/em_material_test_support.h"
+#include "render/core/em_bundle.h"
 #include "render/core/em_render_state_test_support.h"
 
 namespace Prelk::Game::Battle::Stage {
@@ -236,6 +241,52 @@ TEST_F(StageEffectTest, APackBlockFailingTheLoadCheckMakesNoParticles) {
     ASSERT_NE(slot, nullptr);
     EXPECT_EQ(slot->instance, nullptr);
     Update();
+}
+
+// `Effect.Create` over the stage pack: a block the particle engine would refuse makes no
+// effect (0, no slot) and is reported once under the pack's path and the entry's name or
+// number; a whole block makes an effect with its instance.
+TEST_F(StageEffectTest, ARefusedPackBlockMakesNoEffectAndIsReported) {
+    Eva::EmForgetRefusedFiles();
+    std::string newer = lasting_;
+    newer[6] = 2;  // the version's high half
+    const std::string pack = Eva::EmWriteBundle({{"WHOLE.eme", lasting_},
+                                                 {"CUT.eme", lasting_.substr(0, 40)},
+                                                 {"NEWER.eme", newer}});
+    Testing::StandaloneStage stage(3);
+    stage->SetStagePack(reinterpret_cast<const uint8_t*>(pack.data()), pack.size());
+    Testing::LuaRunner lua;
+    EffectManager* effects = stage->GetEffectManager();
+    ASSERT_NE(effects, nullptr);
+    const std::string archive = MakeStageArchivePath(GetStageCode(3));
+    const struct {
+        const char* what;
+        const char* argument;  // as the script passes it
+        const char* key;       // the report's path after the archive's; null: made
+    } cases[] = {
+        {"whole", "\"WHOLE.eme\"", nullptr},
+        {"cut short", "\"cut.eme\"", " entry \"cut.eme\""},
+        {"newer version", "2", " entry 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.key != nullptr) {
+            EXPECT_FALSE(Eva::EmWasFileRefused((archive + c.key).c_str()));
+        }
+        const std::string made = lua.Eval(std::string("Effect.Create(\"FX\", ") + c.argument + ")");
+        if (c.key == nullptr) {
+            ASSERT_NE(made, "0");
+            const EffectSlot* slot = effects->Find(static_cast<uint32_t>(std::stoul(made)));
+            ASSERT_NE(slot, nullptr);
+            EXPECT_NE(slot->instance, nullptr);
+        } else {
+            EXPECT_EQ(made, "0");
+            EXPECT_TRUE(Eva::EmWasFileRefused((archive + c.key).c_str()));
+        }
+    }
+    EXPECT_EQ(effects->GetUsedCount(), 1);
+    effects->ReleaseAll();
+    Eva::EmForgetRefusedFiles();
 }
 
 // A held effect emits from its holder's bone in world coordinates; with MoveAll it keeps its

@@ -532,9 +532,10 @@ int SetMaterialParam(lua_State* state) {
     float values[4] = {};
     for (int i = 0; i < count; ++i) values[i] = ArgNumber(L, 4 + i);
     if (parameter >= 0 && slot >= 0) {
+        // The material decides how many of the values a parameter takes: a colour takes up to
+        // four, a scroll coordinate one.
         if (Eva::EmMaterial* material = set->GetMaterial(slot))
-            for (int i = 0; i < count; ++i)
-                material->GetParams().SetParameter(parameter + i, &values[i], Eva::kEmValueFloat);
+            material->GetParams().SetParameter(parameter, values, count, Eva::kEmValueFloat);
     }
     return Done(L);
 }

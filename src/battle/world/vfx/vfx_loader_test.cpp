@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@
 #include "render/assets/em_model_instance.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_file_loader.h"
+#include "engine/em_refused_files.h"
 #include "engine/em_signature.h"
 #include "render/assets/em_texture_test_support.h"
 #include "render/core/em_bundle.h"
@@ -480,6 +482,67 @@ TEST_F(VfxLoaderTest, AFailedSetIsReported) {
     ASSERT_FALSE(failures.empty());
     EXPECT_NE(failures.back().text.find("texture bank"), std::string::npos) << failures.back().text;
     Loader()->Release(Fighter(1));
+}
+
+// An effect block the particle engine would refuse does not fail its bank: its element keeps
+// its id without an effect (nothing starts from it), the other effects keep theirs, and each
+// refusal is reported once under the bank's path and the element's id.
+TEST_F(VfxLoaderTest, ARefusedEffectBlockIsReportedAndLeavesItsElementWithoutAnEffect) {
+    Eva::EmForgetRefusedFiles();
+    const std::string spark = Testing::SparkBlock();
+    std::string newer = spark;
+    newer[6] = 2;  // the version's high half
+    auto element = [](const char* name, const std::string& block) {
+        return EmWriteBundle({{std::string(name) + ".eme", block}});
+    };
+    const std::string bank = EmWriteBundle({{"objects", EmWriteBundle({})},
+                                            {"particles", EmWriteBundle({{"g0", EmWriteBundle({
+                                                {"a", element("whole", spark)},
+                                                {"b", element("cut", spark.substr(0, 40))},
+                                                {"c", element("newer", newer)},
+                                            })}})}});
+    AddFighterFiles(kFighter);
+    files_.Add(FighterPath(kFighter, 0), bank);
+    Loader()->Acquire(Fighter(kFighter));
+    Loader()->Prepare(Fighter(kFighter));
+    ASSERT_TRUE(Settle(Fighter(kFighter)));
+    EXPECT_TRUE(ResourceManager::GetInstance()->TakeFailures().empty());
+
+    const struct {
+        const char* name;
+        const char* why;  // null: taken
+    } cases[] = {
+        {"whole", nullptr},
+        {"cut", "record outside the block"},
+        {"newer", "unknown version"},
+    };
+    const VfxResource* resource = Loader()->GetVfxResource(kBankFighter, kFighter);
+    ASSERT_NE(resource, nullptr);
+    const std::vector<VfxResource::RefusedEffect>& refused = resource->GetRefusedEffects();
+    ASSERT_EQ(refused.size(), 2u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const uint32_t id = MakeResourceId(kBankFighter, kElementParticle, 0, i);
+        const ParticleElement* e = Loader()->FindEntryType1(id, kFighter);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Name, cases[i].name);
+        char key[64];
+        std::snprintf(key, sizeof key, " particle 0x%08X", id);
+        EXPECT_EQ(Eva::EmWasFileRefused((resource->GetPath() + key).c_str()),
+                  cases[i].why != nullptr);
+        if (cases[i].why == nullptr) {
+            EXPECT_NE(e->Template, nullptr);
+            continue;
+        }
+        EXPECT_EQ(e->Template, nullptr);
+        EXPECT_EQ(e->TemplateSize, 0u);
+        EXPECT_EQ(refused[i - 1].which, key + 1);
+        const std::string& why = refused[i - 1].why;
+        EXPECT_NE(why.find(std::string("\"") + cases[i].name + "\""), std::string::npos) << why;
+        EXPECT_NE(why.find(cases[i].why), std::string::npos) << why;
+    }
+    Loader()->Release(Fighter(kFighter));
+    Eva::EmForgetRefusedFiles();
 }
 
 // Group, item and sub-item own 8 bits each of a resource id: 256 of each are named, and a bank

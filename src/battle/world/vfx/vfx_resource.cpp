@@ -2,11 +2,13 @@
 #include "battle/world/vfx/vfx_resource.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
 #include "battle/resource/resource_manager.h"
 #include "battle/world/vfx/vfx_trace_format.h"
+#include "engine/em_refused_files.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_effect_format.h"
 #include "render/assets/em_material_set.h"
@@ -145,6 +147,9 @@ void VfxResource::Update() {
                 Fail(kResourceErrorBadFile, "\"" + GetPath() + "\" is not an effect bank: " + why);
                 break;
             }
+            // A refused effect leaves the bank usable without it; the refusal is not silent.
+            for (const RefusedEffect& r : refused_)
+                Eva::EmReportRefusedFile((GetPath() + " " + r.which).c_str(), r.why);
             SetState(kResourceBuilt);
             break;
         }
@@ -160,6 +165,7 @@ bool VfxResource::Build(std::string* why) {
 bool VfxResource::BuildBank(const uint8_t* data, std::size_t byteSize, std::string* why) {
     Eva::EmBundleView bank;
     const auto size = static_cast<uint32_t>(std::min<std::size_t>(byteSize, UINT32_MAX));
+    refused_.clear();
     if (!bank.Open(data, size) || !bank.HasVersion() || !bank.CheckEntries(false)) {
         *why = "no bank container";
         return false;
@@ -234,11 +240,20 @@ bool VfxResource::BuildGroups(int32_t kind, const uint8_t* data, uint32_t size, 
             out.Template = first;
             out.TemplateSize = length;
             // An effect block the particle engine would not accept leaves the element without
-            // an effect: it exists, and nothing starts from it.
-            if (kind == kElementParticle &&
-                Eva::EmeValidate(first, length) != Eva::EmeCheck::kOk) {
-                out.Template = nullptr;
-                out.TemplateSize = 0;
+            // an effect: it keeps its id, nothing starts from it, and the build reports it.
+            if (kind == kElementParticle) {
+                const Eva::EmeCheck check = Eva::EmeValidate(first, length);
+                if (check != Eva::EmeCheck::kOk) {
+                    out.Template = nullptr;
+                    out.TemplateSize = 0;
+                    char hex[16];
+                    std::snprintf(hex, sizeof hex, "0x%08X", id);
+                    refused_.push_back({std::string("particle ") + hex,
+                                        "the effect block of \"" +
+                                            WithoutExtension(element.GetName(0)) +
+                                            "\" is refused (" + Eva::EmeCheckName(check) +
+                                            "); it starts nothing"});
+                }
             }
             out.Textures = textures;
             if (const uint8_t* materials = Entry(element, 1, &length)) {

@@ -161,6 +161,13 @@ public:
     const std::vector<ObjectHolder>& GetObjectHolders() const { return objects_; }
     const std::vector<ParticleHolder>& GetParticleHolders() const { return particles_; }
     const std::vector<TraceHolder>& GetTraceHolders() const { return traces_; }
+    // The particle elements of the last build whose effect block the particle engine refused:
+    // which (its id) and why (its name and the check's finding); the build reports them.
+    struct RefusedEffect {
+        std::string which;
+        std::string why;
+    };
+    const std::vector<RefusedEffect>& GetRefusedEffects() const { return refused_; }
 
 private:
     // Fuzz targets and tests build banks from bytes through it, without the file loader.
@@ -178,6 +185,7 @@ private:
     TextureResource* traceTextures_ = nullptr;
     std::vector<ObjectHolder> objects_;
     std::vector<ParticleHolder> particles_;
+    std::vector<RefusedEffect> refused_;
     std::vector<TraceHolder> traces_;
 };
 
