@@ -36,7 +36,9 @@
 #include "battle/system/game_manager.h"
 #include "battle/system/training_manager.h"
 #include "battle/view/camera_unit.h"
+#include "battle/action/collision_pool.h"
 #include "battle/world/effect/effect_actor.h"
+#include "battle/world/effect/effect_manager.h"
 #include "battle/world/effect/effect_unit.h"
 #include "battle/world/sound/sound_unit.h"
 #include "battle/world/stage/stage_unit.h"
@@ -117,6 +119,55 @@ inline void HashFighter(Action::Actor& actor, uint64_t* fighter, uint64_t* engin
     actor.SetEngine(current);
     auto* object = dynamic_cast<Action::Engine*>(current);
     *engine = object != nullptr ? HashMementoable(*object) : 0;
+}
+
+// A collision pool's boxes in use, field by field: its entries hold pointers, whose values
+// differ from battle to battle, so its bytes are not hashed.
+inline uint64_t HashCollisionPool(const CollisionPool& pool) {
+    StateHasher h;
+    h.Word(static_cast<uint64_t>(pool.GetUsedCount()));
+    for (const BoxEntry* e = pool.GetHead(); e != nullptr; e = e->next) {
+        h.Word(static_cast<uint64_t>(e->state));
+        h.Word(e->ownerTag);
+        for (const auto& corner : e->quad.corners)
+            for (float v : corner) h.Float(v);
+        if (const BoxData* d = e->data) {
+            for (float v : d->direction) h.Float(v);
+            h.Word(static_cast<uint64_t>(static_cast<uint32_t>(d->key)));
+            h.Word(static_cast<uint64_t>(static_cast<uint32_t>(d->attribute)));
+            h.Word(static_cast<uint64_t>(static_cast<uint32_t>(d->isNew)));
+            for (int32_t w : d->further) h.Word(static_cast<uint64_t>(static_cast<uint32_t>(w)));
+            h.Word(static_cast<uint64_t>(d->actor != nullptr ? d->actor->GetPlayerIndex() + 1 : 0));
+        }
+    }
+    return h.Value();
+}
+
+// An effect actor, field by field and through its action engine: its snapshot's bytes carry
+// its boxes' pointers and the battle set-up's address. The held sound counts as empty or
+// playing, as a fighter's sounds do; the actor object on show is the visual-effects unit's,
+// which stays out of the state: its handle depends on when the effect's model finished loading.
+inline uint64_t HashEffectActor(Effect::Actor& actor) {
+    StateHasher h;
+    const Effect::ActorWords& w = actor.GetWords();
+    for (int32_t v : {w.state, w.motionMode, w.motionParameter, w.side, w.launchingPlayer,
+                      w.endCode, w.hitFlag, w.orbitTimer, w.hitSoundMode, w.hitSoundCue,
+                      w.cueSheet, w.launch.player, w.launch.facing, w.launch.action,
+                      w.launch.mode, w.objectNumber, w.animationIndex, w.animationFrame,
+                      w.signalBase, w.heldSound.IsEmpty() ? 0 : 1, actor.GetCurrentAction(),
+                      actor.GetCurrentFrame(), actor.IsFrozen() ? 1 : 0})
+        h.Word(static_cast<uint64_t>(static_cast<uint32_t>(v)));
+    for (float v : w.launch.position) h.Float(v);
+    float velocity[4] = {};
+    actor.GetVelocity(velocity);
+    for (int i = 0; i < 4; ++i) {
+        h.Float(actor.GetPosition()[i]);
+        h.Float(actor.GetPreviousPosition()[i]);
+        h.Float(velocity[i]);
+    }
+    auto* engine = dynamic_cast<Action::Engine*>(actor.GetEngine());
+    h.Word(engine != nullptr ? HashMementoable(*engine) : 0);
+    return h.Value();
 }
 
 // The game manager's round state, word by word through its answers, since its bytes include
@@ -446,27 +497,13 @@ inline BattleStateHash HashBattleState() {
         for (int32_t side = 0; side < 2; ++side) {
             StateHasher h;
             for (Effect::Actor* actor = effects->GetFirstActor(side); actor != nullptr;
-                 actor = actor->next) {
-                // The held sound counts as empty or playing, as a fighter's sounds do. The actor
-                // object on show is the visual-effects unit's, which stays out of the state: its
-                // handle depends on when the effect's model finished loading.
-                Sound::Handle& held = actor->Words().heldSound;
-                const Sound::Handle kept = held;
-                if (!held.IsEmpty()) held.voice = 0;
-                int32_t& object = actor->Words().objectHandle;
-                const int32_t keptObject = object;
-                object = -1;
-                uint64_t own = 0;
-                uint64_t engine = 0;
-                HashFighter(*actor, &own, &engine);
-                held = kept;
-                object = keptObject;
-                h.Word(own);
-                h.Word(engine);
-            }
+                 actor = actor->next)
+                h.Word(HashEffectActor(*actor));
             // The side's collision pools: the projectiles' attack bodies.
             if (Effect::ActorManager* manager = effects->GetManager(side))
-                h.Word(HashMementoable(*manager));
+                for (int32_t pool = 0; pool < Action::kBoxPoolCount; ++pool)
+                    if (const CollisionPool* p = manager->GetCollisionPool(pool))
+                        h.Word(HashCollisionPool(*p));
             hash.effects[side] = h.Value();
         }
     if (auto* vfx = dynamic_cast<Vfx::Unit*>(system->GetUnit(kUnitVfx))) {
