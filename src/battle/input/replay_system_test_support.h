@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "battle/input/replay_system.h"
 #include "battle/input/replay_system_image.h"
 
 namespace Prelk::Game::Battle::ReplayFixture {
@@ -89,5 +90,17 @@ struct Image {
         return image;
     }
 };
+
+// What the replay system recorded, built into an image and copied out; empty, with `error`
+// set, when no image can be built.
+inline std::vector<uint8_t> TakeRecordedImage(ReplayBuildError* error) {
+    uint32_t size = 0;
+    uint8_t* image = ReplaySystem::GetInstance()->BuildImage(FileTimeFromUnix(1700000000), &size,
+                                                             error);
+    if (image == nullptr) return {};
+    std::vector<uint8_t> bytes(image, image + size);
+    ReplaySystem::FreeImage(image);
+    return bytes;
+}
 
 }  // namespace Prelk::Game::Battle::ReplayFixture

@@ -15,6 +15,7 @@
 #include "battle/base/battle_setup.h"
 #include "battle/base/job_manager.h"
 #include "battle/input/replay_system.h"
+#include "battle/input/replay_system_test_support.h"
 #include "battle/system/battle_state_hash_test_support.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_worker_test_support.h"
@@ -110,12 +111,10 @@ TEST_F(BattleDemoReplayTest, ARecordedDemoBattlePlaysBackTheSameWithAnyWorkersAn
     EXPECT_GT(projectileFrames, 100);
     ASSERT_EQ(replay->GetRoundCount(), 1);
     EXPECT_EQ(replay->GetRoundEntry(0).Seed, kDemoSeed);
-    uint32_t size = 0;
     ReplayBuildError error = ReplayBuildError::kNone;
-    uint8_t* image = replay->BuildImage(FileTimeFromUnix(1700000000), &size, &error);
-    ASSERT_NE(image, nullptr) << static_cast<int>(error);
-    const std::vector<uint8_t> bytes(image, image + size);
-    ReplaySystem::FreeImage(image);
+    const std::vector<uint8_t> bytes = ReplayFixture::TakeRecordedImage(&error);
+    ASSERT_FALSE(bytes.empty()) << static_cast<int>(error);
+    const auto size = static_cast<uint32_t>(bytes.size());
     End();
 
     struct Case {

@@ -21,6 +21,7 @@
 #include "battle/input/command_unit.h"
 #include "battle/input/network_unit.h"
 #include "battle/input/replay_system.h"
+#include "battle/input/replay_system_test_support.h"
 #include "battle/system/battle_state_hash_test_support.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/battle_worker_test_support.h"
@@ -199,12 +200,10 @@ TEST_F(BattleDeterminismTest, ARecordedMatchPlaysBackToTheSameStateEveryFrame) {
            (roundOf[matchDecided] != rounds - 1 || flowOf[matchDecided] != kFlowRoundDecided))
         ++matchDecided;
     ASSERT_LT(matchDecided, recorded.size());
-    uint32_t size = 0;
     ReplayBuildError error = ReplayBuildError::kNone;
-    uint8_t* image = replay->BuildImage(FileTimeFromUnix(1700000000), &size, &error);
-    ASSERT_NE(image, nullptr) << static_cast<int>(error);
-    const std::vector<uint8_t> bytes(image, image + size);
-    ReplaySystem::FreeImage(image);
+    const std::vector<uint8_t> bytes = ReplayFixture::TakeRecordedImage(&error);
+    ASSERT_FALSE(bytes.empty()) << static_cast<int>(error);
+    const auto size = static_cast<uint32_t>(bytes.size());
     End();
     // Frames the replay does not hold: before each round's call and after each round's finish.
     int32_t unheld = 0;

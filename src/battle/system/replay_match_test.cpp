@@ -9,6 +9,7 @@
 
 #include "battle/input/command_unit.h"
 #include "battle/input/replay_system.h"
+#include "battle/input/replay_system_test_support.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/mode_rule.h"
@@ -147,12 +148,10 @@ TEST_F(ReplayMatchTest, ARecordedMatchPlaysBackWordForWordFromItsImage) {
     EXPECT_GT(pressedFrames, 50) << "the recording holds the pads' words";
     ReplaySystem* replay = ReplaySystem::GetInstance();
     EXPECT_EQ(replay->GetRoundCount(), 3);
-    uint32_t size = 0;
     ReplayBuildError error = ReplayBuildError::kNone;
-    uint8_t* image = replay->BuildImage(FileTimeFromUnix(1700000000), &size, &error);
-    ASSERT_NE(image, nullptr) << static_cast<int>(error);
-    const std::vector<uint8_t> bytes(image, image + size);
-    ReplaySystem::FreeImage(image);
+    const std::vector<uint8_t> bytes = ReplayFixture::TakeRecordedImage(&error);
+    ASSERT_FALSE(bytes.empty()) << static_cast<int>(error);
+    const auto size = static_cast<uint32_t>(bytes.size());
 
     // Everything is forgotten, then the image is loaded and the match run again with other pads.
     replay->Shutdown();

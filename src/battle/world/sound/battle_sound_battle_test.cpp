@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/input/replay_system.h"
+#include "battle/input/replay_system_test_support.h"
 #include "battle/input/replay_system_image.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/sound/battle_sound.h"
@@ -157,12 +158,10 @@ TEST_F(BattleSoundTest, AVersusMatchPlaysItsStageMusicAndTheAnnouncerAndAReplayS
     EXPECT_TRUE(musicAtFlowStart) << "the music starts at flow state 0 or 1";
     EXPECT_GE(lines.size(), 2u) << "the versus announcer speaks";
     EXPECT_GT(voiceOrEffectPlays, 10) << "the fighters' effects and voices play";
-    uint32_t size = 0;
     ReplayBuildError error = ReplayBuildError::kNone;
-    uint8_t* image = replay->BuildImage(FileTimeFromUnix(1700000000), &size, &error);
-    ASSERT_NE(image, nullptr) << static_cast<int>(error);
-    const std::vector<uint8_t> bytes(image, image + size);
-    ReplaySystem::FreeImage(image);
+    const std::vector<uint8_t> bytes = ReplayFixture::TakeRecordedImage(&error);
+    ASSERT_FALSE(bytes.empty()) << static_cast<int>(error);
+    const auto size = static_cast<uint32_t>(bytes.size());
     EndMatch();
 
     replay->Shutdown();
