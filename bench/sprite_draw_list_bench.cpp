@@ -165,8 +165,14 @@ BENCHMARK(BM_BareDrawQuadsOnly)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
 
-// Measured on the build machine (g++ 12, -O2, other builds running; medians of 3 runs), per quad:
-//   updated and drawn through the draw list (8 strips):        197 ns
-//   updated one by one and drawn as 256 bare DrawQuad calls:    178 ns   (list 1.1 x)
-//   drawing alone through the list (collect, states, strips):   19.3 ns
-//   drawing alone as bare DrawQuad calls:                       13.7 ns  (list 1.4 x)
+// Measured in a Release build (g++ 12, -O3) on the build machine while fuzzers and other builds
+// ran; three runs, per quad, through the list / as bare DrawQuad calls:
+//   updated and drawn (the target, at most 1.5 x):
+//     214 / 206 ns (1.04 x), 208 / 203 ns (1.03 x), 225 / 217 ns (1.04 x)
+//   drawing alone:
+//     21.0 / 14.8 ns (1.42 x), 22.3 / 16.5 ns (1.35 x), 21.6 / 14.3 ns (1.51 x)
+// Updating the players (key search and evaluation, building the quads) is nearly all of a frame.
+// Drawing alone, the list's extra lies in collecting: walking each entry's tree into the queue
+// (about a quarter of its drawing time) and, per player, the callback look-up and the state
+// compare that finds the end of a run. Copying the quads into strips costs about what the bare
+// calls cost to record them.

@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@
 #include "render/core/em_camera.h"
 #include "render/core/em_light_pool.h"
 #include "render/assets/em_model.h"
+#include "render/assets/em_material_set.h"
+#include "render/assets/em_material_source.h"
+#include "render/core/em_shader_table.h"
+#include "platform/afx_device_test_support.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -360,24 +365,89 @@ struct RecordCounter final : IEmMeshVisitor {
     }
 };
 
-// Every path of the drawing over the model's newest frames: the view records nothing without
-// an arena, but reads the file as a recording view would.
+// A curve frame past this reads the other side's blade.
+constexpr int32_t kMirroredFrame = 1000000;
+
+// What the drawing binds by name: a material library named as the sample fighters' lists (a
+// two-sided one and one the main view skips among them), and a colour curve over the three
+// meshes a fighter may curve (seed with a sample model whose list names are changed to them).
+struct DrawInputs {
+    std::string library;
+    std::unique_ptr<EmMaterialSet> materials;
+    std::map<std::string, std::vector<float>> curveTable;
+    EmMeshColorCurve curve;
+};
+
+DrawInputs* Inputs() {
+    static DrawInputs* inputs = [] {
+        auto* made = new DrawInputs;
+        EmMaterialSource source;
+        std::string error;
+        for (const std::vector<std::string>& words : std::vector<std::vector<std::string>>{
+                 {"material", "Body_Skin", "Dif"},
+                 {"material_flag", "TextureFilter0", "2"},
+                 {"material", "Hair_NoAlpha", "Mixed"},
+                 {"material_flag", "BackFace"},
+                 {"material", "Cloth_Veil", "Mixed"},
+                 {"material_flag", "BackFace"},
+                 {"material_flag", "TwoSidedRender"},
+                 {"material", "Smoke", "Plain"},
+                 {"material_flag", "LowRez"},
+                 {"material", "HOV_Eyes", "Mixed"},
+                 {"material", "HOV_Blade_L", "Dif"}})
+            if (source.TakeDirective(words, &error) != 1) std::abort();
+        made->library = source.Write();
+        made->materials.reset(EmMaterialSet::Load(made->library.data(), made->library.size()));
+        if (made->materials == nullptr) std::abort();
+        made->curveTable = {{"s_1_HOV_Blade_L", {1.0f, 2.0f}},
+                            {"s_1_HOV_Blade_R", {0.5f}},
+                            {"s_1_HOV_Eyes", {std::numeric_limits<float>::quiet_NaN(), 3.0f}}};
+        made->curve.table = &made->curveTable;
+        made->curve.hasAnimation = true;
+        made->curve.animation = 1;
+        made->curve.animationSet = "s";
+        for (float* colour : {made->curve.bladeColorA, made->curve.bladeScaleA,
+                              made->curve.bladeColorB, made->curve.bladeScaleB,
+                              made->curve.bladeConstantC, made->curve.bladeConstantD,
+                              made->curve.eyeColor, made->curve.eyeScale})
+            for (int k = 0; k < 4; ++k) colour[k] = 0.25f * static_cast<float>(k + 1);
+        return made;
+    }();
+    return inputs;
+}
+
+// Every path of the drawing over the model's newest frames, recorded into the frame arena:
+// without and with materials, textures, motion blur and culling, with and without the colour
+// curve (mirrored too).
 void DrawModel(EmModel* model) {
-    EmRenderView* view = EmRenderSystem::GetInstance()->GetRenderView();
+    EmRenderSystem* system = EmRenderSystem::GetInstance();
+    EmRenderView* view = system->GetRenderView();
+    DrawInputs* inputs = Inputs();
     const uint32_t flags = view->viewFlags;
     EmMatrix identity, projection;
     identity.SetIdentity();
     EmMatrixPerspectiveFovLH(projection, 0.8f, 1.5f, 0.1f, 100.0f);
+    int32_t pass = 0;
     for (const uint32_t f : {0x0u, 0x3u, 0x223u, 0x20Bu}) {
-        view->viewFlags = f;
-        if ((f & kEmViewFrustumValid) != 0) {
-            EmSetViewCulling(view, identity, projection);
+        for (EmMaterialSet* materials : {static_cast<EmMaterialSet*>(nullptr),
+                                         inputs->materials.get()}) {
+            // An empty arena for each draw, so a large model never runs it out.
+            system->GetCommandArena()->Reset();
+            view->GetRenderState()->BeginFrame();
             view->viewFlags = f;
+            if ((f & kEmViewFrustumValid) != 0) {
+                EmSetViewCulling(view, identity, projection);
+                view->viewFlags = f;
+            }
+            inputs->curve.frame = (pass & 1) != 0 ? 1 + kMirroredFrame : pass & 3;
+            const EmMeshColorCurve* curve = (pass & 2) != 0 ? &inputs->curve : nullptr;
+            ++pass;
+            const int32_t drawn = EmDrawModel(view, model, materials, nullptr, curve);
+            Check(drawn >= 0 && drawn <= model->GetResource()->GetTriangleListCount());
         }
-        const int32_t drawn = EmDrawModel(view, model, nullptr, nullptr);
-        Check(drawn >= 0 && drawn <= model->GetResource()->GetTriangleListCount());
     }
     view->viewFlags = flags;
+    system->GetCommandArena()->Reset();
     RecordCounter counter;
     EmVisitModel(model, &counter);
     Check(counter.models == 1 && counter.parts == model->GetMeshCount());
@@ -518,7 +588,41 @@ void CheckSkeletalRecordForms(const std::uint8_t* data, std::size_t size, bool m
     }
 }
 
+// The per-input budget: a player's output buffers take (components + 1) 16-byte slots per bone,
+// and a file of a few bytes may declare 65,535 components for hundreds of bones. Zeroing those
+// megabytes four times per input dominated the run while testing nothing a small buffer does not,
+// so inputs whose buffers pass a quarter of a megabyte are skipped.
+constexpr std::uint64_t kOutputBudget = 256 * 1024;
+
+bool WithinOutputBudget(const std::uint8_t* data, std::size_t size) {
+    if (size < 20) return true;
+    EmSkeleton skeleton;
+    const std::uint32_t at = EmReadU32(data + 12);
+    const bool read = at != 0 && skeleton.Read(data, size, at);
+    const std::uint64_t records = read ? std::max(skeleton.GetBoneCount(), 1) : 1;
+    const std::uint64_t components = std::max<std::uint16_t>(EmReadU16(data + 18), 1);
+    return records * (components + 1) * 16 <= kOutputBudget;
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A recording frame on the device stand-in, with programs of matrix, material and pixel
+    // constants, so drawn lists upload and record as in the game.
+    if (Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), /*callLog=*/false) != 0)
+        std::abort();
+    EmRenderSystem::GetInstance()->Initialize(0x50000, 3072, 0);
+    if (EmVertexFormatTable::GetInstance()->Initialize() != 0 ||
+        EmVertexShaderTable::GetInstance()->AddShader("v", 1, "V_VS.vso") != 0 ||
+        EmPixelShaderTable::GetInstance()->AddShader("p", 1, "P_PS.pso") != 0)
+        std::abort();
+    EmShaderTable* programs = EmShaderTable::GetInstance();
+    for (const char* line : {"White V_VS P_PS", "Dif V_VS P_PS /VsP MatDif0_VS",
+                             "Mixed V_VS P_PS /MtxP WVP /VsP MatDif0_VS MatDif1_VS /PsP Rim_PS",
+                             "Plain V_VS P_PS"})
+        if (programs->AddProgram(line) != 0) std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (HasSignature(data, size, kEmModelSignature)) {
@@ -535,6 +639,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(model == nullptr || size >= sizeof(EmLeastHeader));
         if (model != nullptr) CheckModel(*model, data, size);
     } else if (HasSignature(data, size, kEmAnimationSignature)) {
+        if (IsSkeletal(data, size) && !WithinOutputBudget(data, size)) return 0;
         const void* model = size > 4 ? memmem(data + 4, size - 4, kEmModelSignature, 4) : nullptr;
         std::vector<std::uint8_t> modelBytes;
         EmModel* skinned = nullptr;

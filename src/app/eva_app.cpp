@@ -7,9 +7,11 @@
 #include "engine/em_file_system.h"
 #include "input/em_input_device_manager.h"
 #include "platform/afx_system.h"
+#include "platform/debug_print.h"
 #include "render/assets/em_effect_manager.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_texture_manager.h"
+#include "render/core/em_render_memory.h"
 #include "render/core/em_render_system.h"
 #include "sound/sound.h"
 #include "ui/sprite/sprite_renderer.h"
@@ -109,6 +111,14 @@ void EvaApp::OnTerminate() {
 }
 
 void EvaApp::OnDeviceLost() {
+    // What the pools hold when the device goes: the first thing to read when the reset after it
+    // fails for want of video memory.
+    const Eva::EmRenderMemoryStatistics held = Eva::EmGetRenderMemoryStatistics();
+    Afx::DebugPrint(0,
+                    "EmRenderSystem: device lost holding %u vertex buffers (%u bytes), %u index "
+                    "buffers (%u bytes), %u textures (%u bytes)\n",
+                    held.vertexBuffers, held.vertexBytes, held.indexBuffers, held.indexBytes,
+                    held.textures, held.textureBytes);
     Eva::EmRenderSystem::GetInstance()->OnDeviceLost();
     ChainedEvent::OnDeviceLost();
 }

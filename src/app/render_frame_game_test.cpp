@@ -216,28 +216,6 @@ TEST_F(RenderFrameGameTest, AFiveByFourScreenDrawsTheLetterboxBarsOverEveryFrame
     }
 }
 
-// The decoded lists in the order the platform plays them: stably sorted by their keys.
-Lines SortedByKey(const Lines& decoded) {
-    struct List {
-        uint32_t key;
-        Lines lines;
-    };
-    std::vector<List> lists;
-    for (const std::string& line : decoded) {
-        if (line.rfind("key ", 0) == 0) {
-            unsigned layer = 0, group = 0, sub = 0, order = 0;
-            std::sscanf(line.c_str(), "key %u %u %u %u", &layer, &group, &sub, &order);
-            lists.push_back({Eva::EmPackSortKey({layer, group, sub, order}), {}});
-        }
-        if (!lists.empty()) lists.back().lines.push_back(line);
-    }
-    std::stable_sort(lists.begin(), lists.end(),
-                     [](const List& a, const List& b) { return a.key < b.key; });
-    Lines out;
-    for (const List& l : lists) out.insert(out.end(), l.lines.begin(), l.lines.end());
-    return out;
-}
-
 std::string PassKey(const RenderPass::Pass& p) {
     return "key 0 " + std::to_string(p.sortGroup) + " " + std::to_string(p.sortSubGroup) + " 0";
 }
@@ -268,7 +246,7 @@ TEST_F(RenderFrameGameTest, TheDemoBattleDrawsItsPassesInSortGroupOrder) {
         if (std::find(decoded.begin(), decoded.end(), "key 0 33 0 0") == decoded.end() ||
             std::find(decoded.begin(), decoded.end(), "StencilEnable 1") == decoded.end())
             return;
-        battleFrame = SortedByKey(decoded);
+        battleFrame = Testing::SortedByKey(decoded);
         for (int32_t i = 0; i < RenderPass::GetPassCount(); ++i)
             passes.push_back(RenderPass::GetPass(i));
         versatileOn = RenderPass::IsVersatilePassEnabled();

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,7 @@
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
+#include "render/core/em_render_state.h"
 #include "scene/event_controller.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/input/xinput.h"
@@ -40,6 +43,29 @@ inline std::string CurrentRootScene() {
     if (root == nullptr || root->GetChildController() == nullptr) return "";
     Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
     return current != nullptr ? current->GetName() : "";
+}
+
+// The decoded lists of a frame in the order the platform plays them: stably sorted by their
+// keys.
+inline std::vector<std::string> SortedByKey(const std::vector<std::string>& decoded) {
+    struct List {
+        uint32_t key;
+        std::vector<std::string> lines;
+    };
+    std::vector<List> lists;
+    for (const std::string& line : decoded) {
+        if (line.rfind("key ", 0) == 0) {
+            unsigned layer = 0, group = 0, sub = 0, order = 0;
+            std::sscanf(line.c_str(), "key %u %u %u %u", &layer, &group, &sub, &order);
+            lists.push_back({Eva::EmPackSortKey({layer, group, sub, order}), {}});
+        }
+        if (!lists.empty()) lists.back().lines.push_back(line);
+    }
+    std::stable_sort(lists.begin(), lists.end(),
+                     [](const List& a, const List& b) { return a.key < b.key; });
+    std::vector<std::string> out;
+    for (const List& l : lists) out.insert(out.end(), l.lines.begin(), l.lines.end());
+    return out;
 }
 
 // The merged frame the platform is about to play, or null when it holds no list. The render

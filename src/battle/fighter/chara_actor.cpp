@@ -279,6 +279,8 @@ void Actor::ResetForRound() {
     ResetNodeSwitchGroups();
     // Every key of the fighter's own store is forgotten.
     mementoStore_.Release();
+    // After the reset's own action: the colour curve starts again without action entries.
+    ResetActionColorCurve();
 }
 
 void Actor::AttachPlayerSetup(const BattlePlayerSetup* players) {
@@ -640,6 +642,7 @@ void Actor::OnActionSelected() {
     fields_.turnLatch = 1;
     fields_.afterimageNewAction = 1;
     if (fields_.secondaryState > 1) fields_.secondaryState = 1;
+    StartActionColorCurve();
 }
 
 void Actor::OnFrameAdvanced() {

@@ -37,6 +37,7 @@
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_resource.h"
 #include "render/assets/em_material_set.h"
+#include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_texture_list.h"
 
@@ -117,6 +118,11 @@ using GlareTable = std::map<std::string, std::vector<float>>;
 void ParseGlowText(const char* text, std::size_t size, GlowSettings* settings, GlareTable* table);
 // The one set of glow settings of the renderer.
 GlowSettings& GetGlowSettings();
+// The colour-curve parameters of the blades and eyes from the glow settings: blade colour A is
+// the glare colour at the glare intensity, blade colour B the base colour at the base intensity,
+// the two glare parameter vectors the blades' constants C and D, and the eyes take the eye
+// colour at the eye intensity (each intensity scales all four components).
+void LoadColorCurveParameters(const GlowSettings& settings, Eva::EmMeshColorCurve* curve);
 // The renderer's hatching switch of each player (colour 11).
 bool IsHatchingEnabled(int32_t player);
 
@@ -201,6 +207,9 @@ public:
     const ActorFields& Fields() const { return fields_; }
     const ResourceSet& GetResourceSet() const { return resourceSet_; }
     const GlareTable& GetGlareTable() const { return glareTable_; }
+    // The fighter's colour-curve record, which its model's drawing reads: the glare table while
+    // the fighter has one, the action entries of its latest action and the blade and eye colours.
+    const Eva::EmMeshColorCurve* GetColorCurve() const { return &colorCurve_; }
     const Eva::EmRecordPose* GetModelPose() const { return modelPose_.get(); }
     const Eva::EmRecordPose* GetShadowPose() const { return shadowPose_.get(); }
     Eva::EmRecordPose* GetModelPose() { return modelPose_.get(); }
@@ -771,6 +780,10 @@ private:
     const void* MakeTextureList(const BindSide& own);
     Eva::EmAnimator* MakeAnimator(int32_t slot, const ByteView& bytes);
     Action::IEngine* CurrentEngine() const { return GetEngine(); }
+    // The colour-curve record's action entries from the new action's first animation record
+    // (chara_presentation.cpp); the record's reset after the round's, the table kept.
+    void StartActionColorCurve();
+    void ResetActionColorCurve();
     int32_t GaugeSetupValue(int32_t index) const;
     bool IsFightingPhase() const;
     // ---- Per-frame step parts (chara_steps.cpp) ----
@@ -783,6 +796,9 @@ private:
     ActorFields fields_;
     ResourceSet resourceSet_;
     GlareTable glareTable_;
+    // Draw state only (not saved in mementos nor part of the battle's state): it points at
+    // glareTable_, so it is declared after it.
+    Eva::EmMeshColorCurve colorCurve_;
     MementoStore mementoStore_;
     // Owned objects the block links to.
     std::unique_ptr<Eva::EmAnimationFile> animationFiles_[kAnimatorCount + 2];

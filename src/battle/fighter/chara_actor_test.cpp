@@ -20,6 +20,7 @@
 #include "battle/command/command_test_support.h"
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/chara_collision.h"
+#include "battle/fighter/chara_draw.h"
 #include "battle/fighter/chara_system_test_support.h"
 #include "battle/fighter/item.h"
 #include "battle/resource/loader_traverser.h"
@@ -204,6 +205,7 @@ protected:
         s.demoAnimations[0] = View(side == 0 ? files_.animations : smallFiles_.animations);
         s.voiceSheet = 40 + side;
         s.costumeSheet = costumeSheet_;
+        if (!glowText_[side].empty()) s.glowText = View(glowText_[side]);
         return s;
     }
     void Bind(int32_t side) {
@@ -235,6 +237,7 @@ protected:
     std::unique_ptr<Eva::EmRecordModel> shadow_;
     std::vector<uint8_t> scripts_[2];
     std::vector<uint8_t> scriptOverride_[2];
+    std::string glowText_[2];
     int32_t costumeSheet_ = -1;
 };
 
@@ -1671,6 +1674,81 @@ TEST_F(CharaActorTest, StateFlagRecordsRaiseArmorsForTheirRange) {
     EXPECT_EQ(f.armorEntries[1].key, -1);
     EXPECT_EQ(A(0).GetMaskWord(), ~0u);
     EXPECT_EQ(f.absorbArmorState, 0);
+}
+
+}  // namespace Prelk::Game::Battle::Chara
+
+namespace Prelk::Game::Battle::Chara {
+
+// Fighter 43's colour-curve record: its glow text gives the curve table and the blade and eye
+// colours; each action's first body animation writes the action entries (the set by the
+// channel, the animation's first frame, a million more while the body plays mirrored), the round
+// reset drops them and keeps the table. Another fighter's actions write none.
+TEST_F(CharaActorTest, FighterFortyThreesActionsWriteItsColourCurveEntries) {
+    const char* script =
+        "action 0 0\n table animation\n 0 10 index=0\nend\n"
+        "action 0 48\n table animation\n 0 10 index=12\nend\n"
+        "action 0 300\n table animation\n 0 10 index=7 first=4 end=9\nend\n"
+        "action 0 301\n table animation\n 0 10 index=2 part=1\n 0 10 index=5 part=3 first=2 "
+        "end=8\nend\n"
+        "action 0 302\n table animation\n 0 10 index=6 part=5\nend\n"
+        "action 0 303\n table animation\n 0 10 index=9 part=6 flags=8\nend\n"
+        "action 0 304\n length 10\nend\n";
+    scriptOverride_[0] = scriptOverride_[1] = CompileScript(script);
+    glowText_[0] =
+        "GlareIntensity: 2\nGlobalColor: 255, 0, 0, 255\nBaseIntensity: 0.5\n"
+        "BaseColor: 0, 255, 0, 255\nGlareParameters1: 1, 2, 3, 4\nGlareParameters2: 5, 6, 7, 8\n"
+        "GlareEyesIntensity: 3\nGlobalEyesColor: 0, 0, 255, 255\nAnimation: uc1_6\n"
+        "MaterialGroup: HOV_Blade_L 0 0.5 1\n";
+    ASSERT_NO_FATAL_FAILURE(StartBattle(kColorCurveCharaId, 1));
+    const Eva::EmMeshColorCurve& curve = *A(0).GetColorCurve();
+    ASSERT_EQ(curve.table, &A(0).GetGlareTable());
+    ASSERT_EQ(curve.table->count("uc1_6_HOV_Blade_L"), 1u);
+    EXPECT_FALSE(curve.hasAnimation) << "the round reset's action leaves no entries";
+    const float colours[8][4] = {{1, 0, 0, 1}, {2, 2, 2, 2}, {0, 1, 0, 1}, {0.5f, 0.5f, 0.5f, 0.5f},
+                                 {1, 2, 3, 4}, {5, 6, 7, 8}, {0, 0, 1, 1}, {3, 3, 3, 3}};
+    const float* loaded[8] = {curve.bladeColorA, curve.bladeScaleA,    curve.bladeColorB,
+                              curve.bladeScaleB, curve.bladeConstantC, curve.bladeConstantD,
+                              curve.eyeColor,    curve.eyeScale};
+    for (int p = 0; p < 8; ++p)
+        for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(loaded[p][k], colours[p][k]) << p << " " << k;
+
+    struct Case {
+        int32_t action;
+        int32_t facing;
+        int32_t animation;
+        const char* set;
+        int32_t frame;
+    };
+    const Case cases[] = {
+        {300, 0, 7, "obj", 4},  // the body's own set from its first frame
+        {301, 0, 5, "dm1", 2},  // the face's record is passed over
+        {302, 0, 6, "uc1", 0},
+        {303, 0, 9, "uc2", kColorCurveMirrored},      // the record mirrors it
+        {300, 1, 7, "obj", kColorCurveMirrored + 4},  // the other side mirrors it
+        {303, 1, 9, "uc2", 0},                        // both: plays unmirrored
+        {304, 1, 9, "uc2", 0},                        // no animation: the entries stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        for (int side = 0; side < 2; ++side) {
+            A(side).SetFacing(c.facing);
+            A(side).StartCommonAction(c.action);
+            ASSERT_EQ(A(side).GetCurrentAction(), c.action);
+        }
+        EXPECT_TRUE(curve.hasAnimation);
+        EXPECT_EQ(curve.animation, c.animation);
+        EXPECT_EQ(curve.animationSet, c.set);
+        EXPECT_EQ(curve.frame, c.frame);
+        EXPECT_FALSE(A(1).GetColorCurve()->hasAnimation) << "fighter 1 keeps no entries";
+    }
+    EXPECT_EQ(A(1).GetColorCurve()->table, nullptr);
+
+    A(0).ResetForRound();
+    EXPECT_FALSE(curve.hasAnimation);
+    EXPECT_TRUE(curve.animationSet.empty());
+    EXPECT_EQ(curve.table, &A(0).GetGlareTable()) << "the table stays with the fighter";
+    EXPECT_FLOAT_EQ(curve.bladeConstantD[3], 8.0f) << "and so do its colours";
 }
 
 }  // namespace Prelk::Game::Battle::Chara

@@ -107,6 +107,19 @@ void GetLookAtScale(int32_t charaId, float* sx, float* sy) {
             }
 }
 
+void LoadColorCurveParameters(const GlowSettings& settings, Eva::EmMeshColorCurve* curve) {
+    for (int k = 0; k < 4; ++k) {
+        curve->bladeColorA[k] = settings.globalColor[k];
+        curve->bladeScaleA[k] = settings.glareIntensity;
+        curve->bladeColorB[k] = settings.baseColor[k];
+        curve->bladeScaleB[k] = settings.baseIntensity;
+        curve->bladeConstantC[k] = settings.glareParameters1[k];
+        curve->bladeConstantD[k] = settings.glareParameters2[k];
+        curve->eyeColor[k] = settings.globalEyesColor[k];
+        curve->eyeScale[k] = settings.glareEyesIntensity;
+    }
+}
+
 void ParseGlowText(const char* text, std::size_t size, GlowSettings* settings, GlareTable* table) {
     if (text == nullptr) return;
     // Only the resource's bytes count, cut at the marker when there is one.
@@ -422,9 +435,12 @@ void Actor::Bind(const BindSide sides[2]) {
     ResetNodeSwitchGroups();
 
     CreateAnimators(sides);
-    if (f.charaId == 43 && own.glowText.data != nullptr)
+    if (f.charaId == 43 && own.glowText.data != nullptr) {
         ParseGlowText(reinterpret_cast<const char*>(own.glowText.data), own.glowText.size,
                       &GetGlowSettings(), &glareTable_);
+        LoadColorCurveParameters(GetGlowSettings(), &colorCurve_);
+    }
+    ResetActionColorCurve();
     f.currentBodyAnimator = f.animators[0];
     f.frameFaceAnimator = f.frameCameraAnimator = nullptr;
     BindNames();

@@ -135,6 +135,19 @@ void ResetColorCurve(Eva::EmMeshColorCurve& curve) {
     curve.animationSet.clear();
 }
 
+const char* ColorCurveAnimationSet(int32_t channel) {
+    switch (channel) {
+        case 3:
+            return "dm1";
+        case 5:
+            return "uc1";
+        case 6:
+            return "uc2";
+        default:
+            return "obj";
+    }
+}
+
 void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags, float fadeLevel) {
     if (!f.drawable) return;
     if (f.materials == nullptr) flags &= ~kDrawMaterialOverride;

@@ -116,6 +116,10 @@ void StartColorCurveAction(Eva::EmMeshColorCurve& curve, int32_t charaId, int32_
                            const char* animationSet, int32_t frame, bool mirrored);
 // After the fighter's reset: no curve table and no action entries; the actor's colours stay.
 void ResetColorCurve(Eva::EmMeshColorCurve& curve);
+// The animation set an action's animation channel plays from, as the curve keys name it: the
+// first intro demo (channel 3) "dm1", the two cinematic moves (channels 5 and 6) "uc1" and
+// "uc2", every other channel the body's own set "obj".
+const char* ColorCurveAnimationSet(int32_t channel);
 
 // Every operation does nothing for a fighter that is not drawable. `fadeLevel` is the
 // battle's fade level, the object centre's fourth component.

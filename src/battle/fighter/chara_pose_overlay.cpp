@@ -42,7 +42,7 @@ int32_t DrawPoseOverlay(CharaRenderRecord& r, const FighterDrawView& f, int32_t 
     const int32_t drawn =
         Eva::EmDrawModelPose(Eva::EmRenderSystem::GetInstance()->GetRenderView(),
                              f.skeletalModel, &pose, &pose, f.skeletalMaterials,
-                             f.skeletalTextures);
+                             f.skeletalTextures, f.colorCurve);
     // Leaving it: the settings reset, the centre cleared, the key the pass drew under put back.
     r.materialOverride = material;
     r.textureOverride = texture;
@@ -72,6 +72,7 @@ int32_t DrawPoseOverlay(const Actor& fighter, int32_t mode, const Eva::EmPose& p
     view.skeletalModel = rig->GetModel();
     view.skeletalMaterials = fields.modelMaterials;
     view.skeletalTextures = fighter.GetTextureListObject();
+    view.colorCurve = fighter.GetColorCurve();
     view.afterimages[0] = fields.afterimages[0];
     view.afterimages[1] = fields.afterimages[1];
     std::copy(std::begin(fields.partPositions[0]), std::end(fields.partPositions[0]), view.waist);

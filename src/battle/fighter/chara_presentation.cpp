@@ -12,12 +12,15 @@
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/afterimage_fighter.h"
 #include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_draw.h"
 #include "battle/fighter/held_size.h"
 #include "battle/fighter/vibration.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
+// Bit 3 of an animation record's flags plays the animation mirrored against the fighter's side.
+constexpr uint8_t kAnimationMirrored = 1u << 3;
 // Bit 13 of the script flags keeps the fighter out of every draw.
 constexpr uint32_t kScriptFlagNoDraw = 1u << 13;
 // The face animation the fighter shows while it acts during the opponent's freeze.
@@ -353,6 +356,31 @@ bool Actor::MatchAnimationSpeed() {
     animator->GetAnimation()->GetBoneOffset(record->animation, root,
                                             static_cast<float>(frames > 0 ? frames - 1 : 0), to);
     return Chara::MatchAnimationSpeed(engine, HorizontalDistance(from, to), FirstPhysics(*engine));
+}
+
+// ---- Colour curve ----
+
+void Actor::StartActionColorCurve() {
+    // Only the fighter that keeps action entries looks its animation up.
+    if (fields_.charaId != kColorCurveCharaId) return;
+    const Action::IEngine* engine = CurrentEngine();
+    if (engine == nullptr) return;
+    // The action's first animation of a body channel (the face's and the camera's are no set of
+    // the model's meshes); an action without one leaves the entries of the one before.
+    const Action::AnimationRecord* record = FindActionRecord<Action::AnimationRecord>(
+        *engine, Action::kCommandAnimation,
+        [](const Action::AnimationRecord& r) { return r.part != 1 && r.part != 2; });
+    if (record == nullptr) return;
+    // Mirrored as the body plays it: the fighter's side, turned round by the record's bit.
+    const bool mirrored = (fields_.mirrored != 0) != ((record->flags & kAnimationMirrored) != 0);
+    StartColorCurveAction(colorCurve_, fields_.charaId, record->animation,
+                          ColorCurveAnimationSet(record->part), record->firstFrame, mirrored);
+}
+
+void Actor::ResetActionColorCurve() {
+    ResetColorCurve(colorCurve_);
+    // The drawing reads the glare table as the curve table while the fighter has curves.
+    colorCurve_.table = glareTable_.empty() ? nullptr : &glareTable_;
 }
 
 }  // namespace Prelk::Game::Battle::Chara

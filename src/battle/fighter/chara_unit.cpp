@@ -574,6 +574,7 @@ void Unit::MakeDrawView(const Actor* actor, FighterDrawView* view) const {
         v.skeletalSkeletonMaterials = f.skeletonMaterials;
         v.skeletalTextures = actor->GetTextureListObject();
     }
+    v.colorCurve = actor->GetColorCurve();
     // The colour fade's three colour vectors come first, then its skeleton switch.
     v.skeletonShown = f.colourFade[12] != 0.0f;
     v.fadeActive = f.members.colourFadeActive != 0;

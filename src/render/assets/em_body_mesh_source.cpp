@@ -73,6 +73,43 @@ struct ListBuild {
     }
 };
 
+// A box's frame: from `start` along `dir` for `length`, `halfWidth` to either side across and
+// `halfDepth` deep.
+struct BoxFrame {
+    Vec3 start, dir, across, deep;
+    float length = 0.0f, halfWidth = 0.0f, halfDepth = 0.0f;
+    Vec3 Corner(uint8_t bits) const {
+        return start + dir * ((bits & 4) != 0 ? length : 0.0f) +
+               across * ((bits & 2) != 0 ? halfWidth : -halfWidth) +
+               deep * ((bits & 1) != 0 ? halfDepth : -halfDepth);
+    }
+    Vec3 Normal(int face) const {
+        const Vec3 normals[6] = {dir * -1.0f, dir, across * -1.0f, across, deep * -1.0f, deep};
+        return normals[face];
+    }
+};
+
+// The box from `a` along `along`; a cube around `a` when `along` is (nearly) nothing.
+BoxFrame MakeBoxFrame(Vec3 a, Vec3 along, float halfWidth, float halfDepth) {
+    BoxFrame box;
+    box.halfWidth = halfWidth;
+    box.halfDepth = halfDepth;
+    box.length = Length(along);
+    box.start = a;
+    box.dir = Vec3{1.0f, 0.0f, 0.0f};
+    if (box.length < 1e-5f) {
+        box.length = 2.0f * halfWidth;
+        box.start = a - box.dir * halfWidth;
+    } else {
+        box.dir = along * (1.0f / box.length);
+    }
+    const Vec3 up = std::fabs(box.dir.y) < 0.9f ? Vec3{0.0f, 1.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f};
+    box.across = Cross(up, box.dir);
+    box.across = box.across * (1.0f / Length(box.across));
+    box.deep = Cross(box.dir, box.across);
+    return box;
+}
+
 void PutVertex(std::string* out, Vec3 p, Vec3 n, const float uv[2], const uint8_t slots[2],
                const float weights[2]) {
     char v[kEmBodyMeshVertexSize] = {};
@@ -84,6 +121,15 @@ void PutVertex(std::string* out, Vec3 p, Vec3 n, const float uv[2], const uint8_
     v[33] = static_cast<char>(slots[1]);
     const float w[3] = {weights[0], weights[1], 0.0f};
     std::memcpy(v + 36, w, 12);
+    out->append(v, sizeof v);
+}
+
+void PutRigidVertex(std::string* out, Vec3 p, Vec3 n, const float uv[2]) {
+    char v[kEmPropMeshVertexSize] = {};
+    const float position[3] = {p.x, p.y, p.z}, normal[3] = {n.x, n.y, n.z};
+    std::memcpy(v, position, 12);
+    std::memcpy(v + 12, normal, 12);
+    std::memcpy(v + 24, uv, 8);
     out->append(v, sizeof v);
 }
 
@@ -132,7 +178,52 @@ int32_t EmBodyMeshSource::TakeDirective(const std::vector<std::string>& w, std::
         meshes_.back().limbs.push_back(limb);
         return 1;
     }
+    if (w[0] == "prop") {
+        if (w.size() != 5 && w.size() != 6) return fail("bad prop");
+        Prop prop;
+        prop.name = w[1];
+        prop.box.material = w[2];
+        if (prop.box.material.size() > 31) return fail("bad material name");
+        prop.box.node = FindNode(w[3]);
+        if (prop.box.node < 0) return fail("unknown node");
+        if (!ParseFloat(w[4], &prop.box.halfWidth) ||
+            !ParseFloat(w[w.size() == 6 ? 5 : 4], &prop.box.halfDepth) ||
+            prop.box.halfWidth <= 0.0f || prop.box.halfDepth <= 0.0f)
+            return fail("bad prop size");
+        props_.push_back(prop);
+        return 1;
+    }
     return 0;
+}
+
+void EmBodyMeshSource::BuildProps(std::vector<EmMeshSource>* out) const {
+    for (const Prop& prop : props_) {
+        // In the node's space: the rigid drawing places the group with the node's matrix.
+        const BoxFrame box = MakeBoxFrame(Vec3{}, Vec3{}, prop.box.halfWidth, prop.box.halfDepth);
+        EmSubmeshSource sub;
+        sub.name = prop.name;
+        sub.vertexFormat = kEmPropMeshFormat;
+        sub.vertexSize = kEmPropMeshVertexSize;
+        EmTriangleListSource list;
+        list.material = prop.box.material;
+        for (int f = 0; f < 6; ++f) {
+            const auto first = static_cast<uint16_t>(sub.vertexCount);
+            for (int c = 0; c < 4; ++c) {
+                PutRigidVertex(&sub.vertices, box.Corner(kFaces[f][c]), box.Normal(f), kFaceUv[c]);
+                ++sub.vertexCount;
+            }
+            for (uint16_t i : {0, 1, 2, 0, 2, 3})
+                list.indices.push_back(static_cast<uint16_t>(first + i));
+        }
+        sub.lists.push_back(list);
+        EmVariantSource variant;
+        variant.attachBone = static_cast<int16_t>(prop.box.node);
+        variant.submeshes.push_back(sub);
+        EmMeshSource mesh;
+        mesh.name = prop.name;
+        mesh.variants.push_back(variant);
+        out->push_back(mesh);
+    }
 }
 
 bool EmBodyMeshSource::Build(const std::vector<float>& bind, std::vector<EmMeshSource>* out,
@@ -158,29 +249,11 @@ bool EmBodyMeshSource::Build(const std::vector<float>& bind, std::vector<EmMeshS
             ListBuild& list = lists[k];
             const uint8_t near = list.Slot(limb.node);
             const uint8_t far = limb.end >= 0 ? list.Slot(limb.end) : near;
-            // The box's frame: along the bone, and two axes across it.
+            // The box's frame: along the bone (a cube around a node without an end), and two
+            // axes across it.
             const Vec3 a = at(limb.node);
-            Vec3 along = limb.end >= 0 ? at(limb.end) - a : Vec3{};
-            float length = Length(along);
-            Vec3 start = a;
-            Vec3 dir{1.0f, 0.0f, 0.0f};
-            if (length < 1e-5f) {
-                // A cube around the node.
-                length = 2.0f * limb.halfWidth;
-                start = a - dir * limb.halfWidth;
-            } else {
-                dir = along * (1.0f / length);
-            }
-            const Vec3 up = std::fabs(dir.y) < 0.9f ? Vec3{0.0f, 1.0f, 0.0f} : Vec3{0.0f, 0.0f, 1.0f};
-            Vec3 across = Cross(up, dir);
-            across = across * (1.0f / Length(across));
-            const Vec3 deep = Cross(dir, across);
-            auto corner = [&](uint8_t bits) {
-                return start + dir * ((bits & 4) != 0 ? length : 0.0f) +
-                       across * ((bits & 2) != 0 ? limb.halfWidth : -limb.halfWidth) +
-                       deep * ((bits & 1) != 0 ? limb.halfDepth : -limb.halfDepth);
-            };
-            const Vec3 normals[6] = {dir * -1.0f, dir, across * -1.0f, across, deep * -1.0f, deep};
+            const BoxFrame box = MakeBoxFrame(a, limb.end >= 0 ? at(limb.end) - a : Vec3{},
+                                              limb.halfWidth, limb.halfDepth);
             for (int f = 0; f < 6; ++f) {
                 const auto first = static_cast<uint16_t>(list.vertices);
                 for (int c = 0; c < 4; ++c) {
@@ -188,8 +261,8 @@ bool EmBodyMeshSource::Build(const std::vector<float>& bind, std::vector<EmMeshS
                     const bool farFace = (bits & 4) != 0 && limb.end >= 0;
                     const uint8_t slots[2] = {near, farFace ? far : near};
                     const float weights[2] = {farFace ? 0.5f : 1.0f, farFace ? 0.5f : 0.0f};
-                    const Vec3 p = corner(bits);
-                    PutVertex(&listVertices[k], p, normals[f], kFaceUv[c], slots, weights);
+                    const Vec3 p = box.Corner(bits);
+                    PutVertex(&listVertices[k], p, box.Normal(f), kFaceUv[c], slots, weights);
                     list.sum = list.sum + p;
                     ++list.vertices;
                 }

@@ -20,6 +20,14 @@
 //                                                skinned to it alone. The material is a name the
 //                                                drawing binds in the model's set (a name the set
 //                                                lacks draws with the default program).
+//   prop <name> <material> <node> <half width> [<half depth>]
+//                                                a rigid prop: a mesh of its own whose one group
+//                                                sits on the node, a cube around the node's origin
+//                                                in the node's space with plain vertices (position,
+//                                                normal, texture coordinates) and no palette.
+//
+// A model is skinned or rigid as a whole (its skeleton has inverse bind matrices or not), so the
+// props are built apart from the skinned meshes, into a model of their own.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +42,9 @@ namespace Prelk::Eva {
 // bytes, palette slots) and blend weights (three floats).
 inline constexpr uint16_t kEmBodyMeshFormat = 0x207;
 inline constexpr uint16_t kEmBodyMeshVertexSize = 48;
+// The props' vertex layout: position, normal, texture coordinate 0.
+inline constexpr uint16_t kEmPropMeshFormat = 0x007;
+inline constexpr uint16_t kEmPropMeshVertexSize = 32;
 
 class EmBodyMeshSource {
 public:
@@ -42,10 +53,13 @@ public:
     // 0 when the words are no mesh line, 1 when taken, -1 with `error` for a bad one.
     int32_t TakeDirective(const std::vector<std::string>& words, std::string* error);
     bool IsEmpty() const { return meshes_.empty(); }
+    bool HasProps() const { return !props_.empty(); }
     // The meshes over bind positions (model space, three floats per node in skeleton order).
     // False with `error` when a mesh grows past the vertex count a submesh can hold.
     bool Build(const std::vector<float>& bindPositions, std::vector<EmMeshSource>* out,
                std::string* error) const;
+    // The props, each a mesh placed on its node.
+    void BuildProps(std::vector<EmMeshSource>* out) const;
 
 private:
     struct Limb {
@@ -60,9 +74,14 @@ private:
         std::vector<EmSamplerSource> samplers;
         std::vector<Limb> limbs;
     };
+    struct Prop {
+        std::string name;
+        Limb box;  // the cube around the node's origin: no end node
+    };
     int32_t FindNode(const std::string& name) const;
     const std::vector<std::string>* nodeNames_;
     std::vector<Mesh> meshes_;
+    std::vector<Prop> props_;
 };
 
 }  // namespace Prelk::Eva

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -199,6 +200,11 @@ TEST(EmBodyMeshSource, BadMeshLinesAreRefusedWithTheirLine) {
         {"node A - 0 0 0\nmesh\n", "line 2: bad mesh"},
         {"node A - 0 0 0\nmesh body\nlimb ThisMaterialNameIsLongerThan31Chars A - 0.1\n",
          "line 3: bad material name"},
+        {"node A - 0 0 0\nprop shield Metal A\n", "line 2: bad prop"},
+        {"node A - 0 0 0\nprop shield Metal B 0.1\n", "line 2: unknown node"},
+        {"node A - 0 0 0\nprop shield Metal A 0.1 -1\n", "line 2: bad prop size"},
+        {"node A - 0 0 0\nprop shield ThisMaterialNameIsLongerThan31Chars A 0.1\n",
+         "line 2: bad material name"},
     };
     for (const Case& c : cases) {
         EmModelSourceFiles files;
@@ -214,6 +220,56 @@ TEST(EmBodyMeshSource, BadMeshLinesAreRefusedWithTheirLine) {
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetMeshCount(), 0);
     EXPECT_EQ(model->GetSkeleton().GetInverseBinds(), nullptr);
+    model->Release();
+    EXPECT_TRUE(files.propModel.empty()) << "no props, no prop model";
+}
+
+// A prop is a mesh of its own on its node, in the node's space: a cube of plain vertices
+// (position, normal, texture coordinates) in one list without a palette, in a model without
+// inverse bind matrices, even beside skinned meshes.
+TEST(EmBodyMeshSource, APropIsARigidCubeInItsNodesSpaceInAModelOfItsOwn) {
+    EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(
+        CompileModelSource("node A - 0 1 0\nnode B A 0.5 0 0\nmaterial Skin Standard_W\n"
+                           "mesh body\nlimb Skin A B 0.1\nprop plate Metal B 0.2 0.05\n",
+                           &files, &error))
+        << error;
+    EmModel* body = EmModel::Create(files.skinnedModel.data(), files.skinnedModel.size());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetMeshCount(), 1);
+    EXPECT_NE(body->GetSkeleton().GetInverseBinds(), nullptr);
+    body->Release();
+    EmModel* model = EmModel::Create(files.propModel.data(), files.propModel.size());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetSkeleton().GetInverseBinds(), nullptr);
+    ASSERT_EQ(model->GetMeshCount(), 1);
+    const EmMeshView mesh = model->GetResource()->GetMesh(0);
+    ASSERT_EQ(mesh.VariantCount(), 1);
+    EXPECT_EQ(mesh.Variant(0).AttachBone(), model->FindBone("B"));
+    const EmSubmeshView sub = mesh.Variant(0).Submesh(0);
+    EXPECT_EQ(sub.VertexFormat(), kEmPropMeshFormat);
+    EXPECT_EQ(sub.VertexSize(), kEmPropMeshVertexSize);
+    ASSERT_EQ(sub.VertexCount(), 24);
+    ASSERT_EQ(sub.ListCount(), 1);
+    EXPECT_STREQ(sub.List(0).Material(), "Metal");
+    EXPECT_EQ(sub.List(0).PaletteSize(), 0);
+    EXPECT_EQ(sub.List(0).IndexCount(), 36);
+    // Around the node's own origin: 0.2 either way along and across, 0.05 deep.
+    float low[3] = {1e9f, 1e9f, 1e9f}, high[3] = {-1e9f, -1e9f, -1e9f};
+    for (uint16_t i = 0; i < sub.VertexCount(); ++i) {
+        float p[3];
+        std::memcpy(p, sub.Vertices() + static_cast<std::size_t>(i) * sub.VertexSize(), sizeof p);
+        for (int k = 0; k < 3; ++k) {
+            low[k] = std::min(low[k], p[k]);
+            high[k] = std::max(high[k], p[k]);
+        }
+    }
+    const float extent[3] = {0.2f, 0.05f, 0.2f};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_FLOAT_EQ(low[k], -extent[k]) << k;
+        EXPECT_FLOAT_EQ(high[k], extent[k]) << k;
+    }
     model->Release();
 }
 

@@ -7,6 +7,8 @@ namespace Prelk::Eva {
 namespace {
 
 constexpr uint32_t kItemSizes[3] = {kEmEffectInstanceSize, kEmEffectSmallSize, kEmEffectLargeSize};
+// A block of the pool's own starts on a cache line: items of whole lines then start lines too.
+constexpr std::align_val_t kBlockAlignment{64};
 
 }  // namespace
 
@@ -15,7 +17,7 @@ bool EmFixedPool::Setup(uint32_t itemSize, uint32_t capacity, void* storage) {
     uint8_t* block = static_cast<uint8_t*>(storage);
     if (block == nullptr) {
         owned_ = static_cast<uint8_t*>(
-            ::operator new (GetMemorySize(itemSize, capacity), std::align_val_t{16}, std::nothrow));
+            ::operator new (GetMemorySize(itemSize, capacity), kBlockAlignment, std::nothrow));
         if (owned_ == nullptr) return false;
         block = owned_;
     }
@@ -34,7 +36,7 @@ bool EmFixedPool::Setup(uint32_t itemSize, uint32_t capacity, void* storage) {
 }
 
 void EmFixedPool::Free() {
-    if (owned_ != nullptr) ::operator delete (owned_, std::align_val_t{16});
+    if (owned_ != nullptr) ::operator delete (owned_, kBlockAlignment);
     owned_ = items_ = nullptr;
     taken_.reset();
     stack_ = nullptr;

@@ -63,14 +63,14 @@ struct EmEffectCapacities {
     uint32_t large;
 };
 
-// Items sized to the objects they hold, 16-byte aligned.
+// Items sized to the objects they hold, 16-byte aligned (particles in whole cache lines).
 inline constexpr uint32_t kEmEffectInstanceSize =
     static_cast<uint32_t>(sizeof(EmEffectInstance) + 15) & ~15u;
 inline constexpr uint32_t kEmEffectSmallSize = EmEffectNodePools::kNodeItemSize;
 inline constexpr uint32_t kEmEffectLargeSize = EmEffectNodePools::kParticleItemSize;
 static_assert(sizeof(EmEffectInstance) <= kEmEffectInstanceSize);
 static_assert(kEmEffectInstanceSize % 16 == 0 && kEmEffectSmallSize % 16 == 0 &&
-              kEmEffectLargeSize % 16 == 0);
+              kEmEffectLargeSize % 64 == 0);
 
 // Mask modes: 0 any selected type, 1 every selected type.
 inline constexpr int32_t kEmMaskAny = 0;

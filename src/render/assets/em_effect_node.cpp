@@ -66,13 +66,50 @@ EmMatrix EmFx::RotationOf(const EmMatrix& m) {
 
 // ---- particles ----
 
+namespace {
+
+// Every saved field of a particle from one form to the other (the particle and its snapshot
+// layout have the same field names).
+template <typename To, typename From>
+void CopyParticleFields(To& to, const From& from) {
+    to.flags = from.flags;
+    to.age = from.age;
+    std::memcpy(to.pad0, from.pad0, sizeof to.pad0);
+    to.position = from.position;
+    to.velocity = from.velocity;
+    to.matrix = from.matrix;
+    std::memcpy(to.rect, from.rect, sizeof to.rect);
+    std::memcpy(to.rect2, from.rect2, sizeof to.rect2);
+    to.width = from.width;
+    to.height = from.height;
+    to.sizeFactor = from.sizeFactor;
+    to.size4 = from.size4;
+    to.color = from.color;
+    to.farColor = from.farColor;
+    to.angle = from.angle;
+    to.angularSpeed = from.angularSpeed;
+    to.keyTime = from.keyTime;
+    to.keyIndex = from.keyIndex;
+    to.spinSpeed = from.spinSpeed;
+    to.pad1 = from.pad1;
+    to.sourcePosition = from.sourcePosition;
+    to.spinAxis = from.spinAxis;
+    for (int i = 0; i < 3; ++i) to.birthRotation[i] = from.birthRotation[i];
+}
+
+}  // namespace
+
 void EmEffectParticle::SaveState(uint8_t*& stream) const {
-    std::memcpy(stream, static_cast<const EmEffectParticleData*>(this), kEmParticleStateSize);
+    EmEffectParticleData data;
+    CopyParticleFields(data, *this);
+    std::memcpy(stream, &data, kEmParticleStateSize);
     stream += kEmParticleStateSize;
 }
 
 void EmEffectParticle::RestoreState(const uint8_t*& stream) {
-    std::memcpy(static_cast<EmEffectParticleData*>(this), stream, kEmParticleStateSize);
+    EmEffectParticleData data;
+    std::memcpy(&data, stream, kEmParticleStateSize);
+    CopyParticleFields(*this, data);
     stream += kEmParticleStateSize;
 }
 

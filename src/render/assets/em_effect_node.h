@@ -70,15 +70,47 @@ inline constexpr uint32_t kEmParticleStateSize = 272;
 static_assert(offsetof(EmEffectParticleData, rect) == kEmParticleBaseStateSize);
 static_assert(sizeof(EmEffectParticleData) == kEmParticleStateSize);
 
-class EmEffectParticle : public EmEffectParticleData {
+// A particle as the walks over the live particles read it, in an order of its own: with the
+// pool's particles on 64-byte boundaries, ageing a camera-facing quad reads and writes the first
+// cache line only (the link, age, size factor, position, velocity, sizes, colour and angle) and
+// drawing it reads that line and the texture rectangles at the start of the second. Its snapshot
+// is EmEffectParticleData's layout, field by field.
+class EmEffectParticle {
 public:
     uint32_t GetStateSize() const { return kEmParticleStateSize; }
     void SaveState(uint8_t*& stream) const;
     void RestoreState(const uint8_t*& stream);
 
-    EmEffectParticle* prev = nullptr;
     EmEffectParticle* next = nullptr;
+    float age = 0.0f;
+    float sizeFactor = 0.0f;
+    EmVector4 position{0, 0, 0, 1};
+    EmVector4 velocity{0, 0, 0, 1};
+    float width = 0.0f, height = 0.0f;
+    uint32_t color = 0;  // stretched quads: the near colour
+    float angle = 0.0f;
+
+    EmEffectParticle* prev = nullptr;
+    uint32_t flags = 0;
+    float angularSpeed = 0.0f;
+    float rect[4] = {};     // u0, v0, u1, v1
+    float rect2[4] = {};    // the second sampler's
+    uint32_t farColor = 0;  // stretched quads only
+    float size4 = 0.0f;
+    float keyTime = 0.0f;
+    int32_t keyIndex = 0;
+
+    EmMatrix matrix;
+    EmVector4 sourcePosition{0, 0, 0, 1};
+    EmVector4 spinAxis{0, 0, 0, 0};
+    EmVector4 birthRotation[3];  // the world rotation an oriented quad was born under
+    float spinSpeed = 0.0f;
+    uint32_t pad0[2] = {};  // kept for the snapshot
+    uint32_t pad1 = 0;
 };
+static_assert(offsetof(EmEffectParticle, angle) + 4 == 64 &&
+              offsetof(EmEffectParticle, prev) == 64);
+static_assert(offsetof(EmEffectParticle, rect) + 16 <= 128);
 
 // An intrusive list in append order.
 template <typename T>
@@ -315,8 +347,9 @@ public:
                                    : sizeof(EmEffectEmitter)) +
                               15) &
         ~15u;
+    // Whole cache lines, so that every particle of a 64-byte aligned pool starts one.
     static constexpr uint32_t kParticleItemSize =
-        static_cast<uint32_t>(sizeof(EmEffectParticle) + 15) & ~15u;
+        static_cast<uint32_t>(sizeof(EmEffectParticle) + 63) & ~63u;
 
     void Attach(EmFixedPool* nodes, EmFixedPool* particles) {
         nodes_ = nodes;

@@ -251,6 +251,55 @@ template <bool Plain = false>
     }
     return 1;
 }
+
+#if defined(__SSE2__)
+// Ages four live particles of a plainly ageing system side by side when all four stay alive
+// (ages, lifetime fractions and sizes four at a time); false, with nothing changed, when one of
+// them is still pending or dies, for the one-by-one walk to take them. Each lane computes what
+// Age<true> does for its particle, in the same order, so the particles get the same bits.
+[[gnu::always_inline]] inline bool AgeFourPlainly(const AgeFrame& f, EmEffectParticle* const q[4]) {
+    const __m128 ages = _mm_add_ps(_mm_setr_ps(q[0]->age, q[1]->age, q[2]->age, q[3]->age),
+                                   _mm_set1_ps(f.frameStep));
+    const __m128 life = _mm_set1_ps(f.life);
+    // A NaN age is neither: it lives on, as in Age.
+    const __m128 notAlive =
+        _mm_or_ps(_mm_cmple_ps(ages, _mm_setzero_ps()), _mm_cmpge_ps(ages, life));
+    if (_mm_movemask_ps(notAlive) != 0) return false;
+    const __m128 t = f.life >= 3.4028235e38f ? _mm_setzero_ps() : _mm_div_ps(ages, life);
+    const __m128 s = _mm_set1_ps(f.scale);
+    const __m128 k =
+        _mm_setr_ps(q[0]->sizeFactor, q[1]->sizeFactor, q[2]->sizeFactor, q[3]->sizeFactor);
+    // Lerp(a, b, t) x s x k, as Widen has it.
+    auto widen = [&](const float ends[2]) {
+        const __m128 lerp =
+            _mm_add_ps(_mm_set1_ps(ends[0]), _mm_mul_ps(_mm_set1_ps(ends[1] - ends[0]), t));
+        return _mm_mul_ps(_mm_mul_ps(lerp, s), k);
+    };
+    alignas(16) float age[4], fraction[4], width[4], height[4];
+    _mm_store_ps(age, ages);
+    _mm_store_ps(fraction, t);
+    _mm_store_ps(width, widen(f.width));
+    _mm_store_ps(height, widen(f.height));
+    const __m128 dt = _mm_set1_ps(f.dt);
+    const float angleStep = f.dt;
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        EmEffectParticle* p = q[i];
+        p->age = age[i];
+        _mm_storeu_ps(&p->position.x, _mm_add_ps(_mm_loadu_ps(&p->position.x),
+                                                 _mm_mul_ps(dt, _mm_loadu_ps(&p->velocity.x))));
+        p->position.w = 1.0f;
+        p->width = width[i];
+        p->height = height[i];
+        p->color = ScaleAlpha(f.near.At(fraction[i]), f.alpha);
+        if (f.kind == kEmeRotating) {
+            p->angle += p->angularSpeed * angleStep;
+            if (p->keyIndex < 0) p->keyIndex = 0;
+        }
+    }
+    return true;
+}
+#endif
 }  // namespace
 
 bool EmEffectParticles::Init(EmEffectContext& context) {
@@ -520,7 +569,8 @@ void EmEffectParticles::Update(EmEffectContext& context) {
             at = EmeU32(child, kEmeSiblingOffset);
         }
         auto walk = [&](auto plain) {
-            for (EmEffectParticle* p = live.head; p != nullptr;) {
+            // One particle; the one that followed it.
+            auto one = [&](EmEffectParticle* p) {
                 EmEffectParticle* following = p->next;
                 if (Age<decltype(plain)::value>(frame, p) == 2) {
                     live.Remove(p);
@@ -529,8 +579,35 @@ void EmEffectParticles::Update(EmEffectContext& context) {
                     for (int32_t m = 0; m < modifierCount; ++m)
                         EmEffectModifier::Apply(p->position, p->velocity, modifiers[m], context);
                 }
-                p = following;
+                return following;
+            };
+            EmEffectParticle* p = live.head;
+#if defined(__SSE2__)
+            if constexpr (decltype(plain)::value) {
+                // Four at a time while all four live on: their modifiers then follow the four
+                // ageings, which changes nothing as the merged modifiers draw no random numbers
+                // and each moves only its own particle.
+                while (p != nullptr) {
+                    EmEffectParticle* q[4] = {p, p->next, nullptr, nullptr};
+                    if (q[1] != nullptr) q[2] = q[1]->next;
+                    if (q[2] != nullptr) q[3] = q[2]->next;
+                    if (q[3] == nullptr) break;
+                    if (AgeFourPlainly(frame, q)) {
+                        if (merged && modifierCount > 0) {
+                            for (EmEffectParticle* r : q) {
+                                for (int32_t m = 0; m < modifierCount; ++m)
+                                    EmEffectModifier::Apply(r->position, r->velocity, modifiers[m],
+                                                            context);
+                            }
+                        }
+                        p = q[3]->next;
+                    } else {
+                        for (int i = 0; i < 4; ++i) p = one(p);
+                    }
+                }
             }
+#endif
+            while (p != nullptr) p = one(p);
         };
         if (AgesPlainly(frame))
             walk(std::true_type{});

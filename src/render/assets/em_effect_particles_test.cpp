@@ -1,9 +1,12 @@
 // Particle systems: lifetimes, endless particles ended with death emission, colour and alpha,
-// keyframes with and without loop, a random first keyframe, flips passed to sub-systems and both
-// kinds of spin.
+// keyframes with and without loop, a random first keyframe, flips passed to sub-systems, both
+// kinds of spin, ageing four at a time, and the particle's snapshot layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 #include "render/assets/em_effect_format.h"
@@ -216,6 +219,118 @@ TEST(EffectParticlesTest, RotatingQuadsTurnAndOrientedQuadsSpin) {
                                 : random.Top()->pending.head->spinAxis;
     EXPECT_NEAR(EmFx::Length3(axis), 1.0f, 1e-5f);
     EXPECT_GT(std::fabs(axis.x) + std::fabs(axis.y), 0.0f);
+}
+
+// Camera-facing quads without keyframes or scrolling age four at a time; a scrolling system of
+// scroll speed 0 ages the same particles one by one. Both must agree to the bit on every frame
+// (the instances' snapshots hold every particle), across batches that a death, its emission
+// into the sub-system and the modifier straddle, with counts that are not multiples of four.
+TEST(EffectParticlesTest, FourAtATimeAgesAsOneByOne) {
+    for (const char* kind : {"billboard", "rotating"}) {
+        SCOPED_TRACE(kind);
+        auto text = [&](const char* flags) {
+            return std::string(
+                       "effect\nnode sphere\n lifetime -1\n rate 3\n maximum 200\n"
+                       " size 0.5 1\n speed 1 2\n node ") +
+                   kind + "\n  flags blend" + flags +
+                   "\n  lifetime 7\n  size 0.5 1\n  width 0.1 0.3\n  height 0.2 0.1\n"
+                   "  color 0xFFFFFFFF 0x00FF8000\n" +
+                   (std::string(kind) == "rotating" ? "  turn 0 6 2\n" : "") +
+                   "  node billboard\n" + Quad("3") +
+                   "  end\n  node accelerate\n   flags world\n   vector 0 -1 0\n"
+                   "   strength 9.8\n  end\n end\nend\n";
+        };
+        PlayingEffect batched(text("")), single(text(" scroll"));
+        // Every pending and live particle of every node, as saved, in list order.
+        std::function<void(const EmEffectNode*, std::vector<uint8_t>*)> particles =
+            [&particles](const EmEffectNode* node, std::vector<uint8_t>* out) {
+                for (; node != nullptr; node = node->next) {
+                    for (const auto* list : {&node->pending, &node->live}) {
+                        out->push_back(static_cast<uint8_t>(list->count));
+                        for (const EmEffectParticle* q = list->head; q != nullptr; q = q->next) {
+                            const std::size_t at = out->size();
+                            out->resize(at + kEmParticleStateSize);
+                            uint8_t* to = out->data() + at;
+                            q->SaveState(to);
+                        }
+                    }
+                    particles(node->children.head, out);
+                }
+            };
+        auto snapshot = [&particles](const PlayingEffect& e) {
+            std::vector<uint8_t> bytes;
+            particles(e.Top(), &bytes);
+            return bytes;
+        };
+        uint32_t most = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            batched.Update();
+            single.Update();
+            ASSERT_TRUE(snapshot(batched) == snapshot(single)) << "frame " << frame;
+            most = std::max(most, batched.instance.CountParticles());
+        }
+        EXPECT_GT(most, 20u);
+    }
+}
+
+// The particle's own field order is not its snapshot's: the snapshot keeps each field at its
+// saved offset, and a restore puts every saved byte back where the next save finds it.
+TEST(EffectParticlesTest, TheSnapshotKeepsTheSavedLayout) {
+    EmEffectParticle p;
+    // A distinct word in every saved field.
+    uint32_t word = 0x3F800001u;
+    auto fill = [&word](void* field, std::size_t size) {
+        auto* bytes = static_cast<uint8_t*>(field);
+        for (std::size_t at = 0; at < size; at += 4, ++word) std::memcpy(bytes + at, &word, 4);
+    };
+    const struct {
+        const char* name;
+        void* field;
+        std::size_t size, offset;
+    } fields[] = {
+        {"flags", &p.flags, 4, 0},
+        {"age", &p.age, 4, 4},
+        {"pad0", p.pad0, 8, 8},
+        {"position", &p.position, 16, 16},
+        {"velocity", &p.velocity, 16, 32},
+        {"matrix", &p.matrix, 64, 48},
+        {"rect", p.rect, 16, 112},
+        {"rect2", p.rect2, 16, 128},
+        {"width", &p.width, 4, 144},
+        {"height", &p.height, 4, 148},
+        {"sizeFactor", &p.sizeFactor, 4, 152},
+        {"size4", &p.size4, 4, 156},
+        {"color", &p.color, 4, 160},
+        {"farColor", &p.farColor, 4, 164},
+        {"angle", &p.angle, 4, 168},
+        {"angularSpeed", &p.angularSpeed, 4, 172},
+        {"keyTime", &p.keyTime, 4, 176},
+        {"keyIndex", &p.keyIndex, 4, 180},
+        {"spinSpeed", &p.spinSpeed, 4, 184},
+        {"pad1", &p.pad1, 4, 188},
+        {"sourcePosition", &p.sourcePosition, 16, 192},
+        {"spinAxis", &p.spinAxis, 16, 208},
+        {"birthRotation", p.birthRotation, 48, 224},
+    };
+    for (const auto& f : fields) fill(f.field, f.size);
+    std::vector<uint8_t> saved(kEmParticleStateSize + 4, 0xEE);
+    uint8_t* out = saved.data();
+    p.SaveState(out);
+    ASSERT_EQ(out, saved.data() + kEmParticleStateSize);
+    EXPECT_EQ(saved[kEmParticleStateSize], 0xEE);
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(std::memcmp(saved.data() + f.offset, f.field, f.size), 0);
+    }
+
+    EmEffectParticle restored;
+    const uint8_t* in = saved.data();
+    restored.RestoreState(in);
+    ASSERT_EQ(in, saved.data() + kEmParticleStateSize);
+    std::vector<uint8_t> again(kEmParticleStateSize);
+    out = again.data();
+    restored.SaveState(out);
+    EXPECT_TRUE(std::equal(again.begin(), again.end(), saved.begin()));
 }
 
 }  // namespace

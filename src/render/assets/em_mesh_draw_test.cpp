@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "render/assets/em_body_mesh_source.h"
 #include "render/assets/em_material_test_support.h"
 #include "render/assets/em_model_instance.h"
+#include "render/assets/em_model_source.h"
 #include "render/assets/em_model_writer.h"
 #include "render/assets/em_render_pools.h"
 #include "render/core/em_shader_table.h"
@@ -577,6 +582,59 @@ TEST_F(EmMeshDrawTest, TheCurvedMeshesColoursGoToTheirFourRegisters) {
     EXPECT_EQ(Count(lines, "PsFloat 87 1: 0 0 0 0"), 1);
     EXPECT_EQ(Count(lines, "PsFloat 82 1: 0 0 0 0"), 1);
     EXPECT_EQ(Count(lines, "PsFloat 86 1: 0 0 0 0"), 1);
+}
+
+// The sample fighters' model text carries a rigid prop, a shield plate on the left hand's
+// option node. It compiles into a model of its own that is not skinned, so its one group draws
+// with the world matrix of its node (node x root), no palette and skinning off, from plain 32-byte
+// vertices; the skinned body leaves it out.
+TEST_F(EmMeshDrawTest, TheSampleModelsPropDrawsRigidlyOnItsNode) {
+    const char* root = std::getenv("PRELK_SOURCE_DIR");
+    if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    const std::string path = std::string(root) + "/data-src/fighters/mini.model.txt";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(CompileModelSource(text, &files, &error)) << error;
+    Model body(EmModel::Create(files.skinnedModel.data(), files.skinnedModel.size()));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->FindNode("shield"), -1) << "the skinned body holds no prop";
+
+    rigid_.reset(EmModel::Create(files.propModel.data(), files.propModel.size()));
+    ASSERT_NE(rigid_, nullptr);
+    ASSERT_EQ(rigid_->GetMeshCount(), 1);
+    EXPECT_EQ(rigid_->FindNode("shield"), 0);
+    const int32_t hand = rigid_->FindBone("LHOPTION");
+    ASSERT_GE(hand, 0);
+    for (const float z : {2.0f, 3.0f}) {
+        rigid_->AdvancePose(kEmPoseAll);
+        rigid_->UpdateBones();
+        rigid_->GetCurrentPose()->GetWorld()->SetIdentity();
+        rigid_->GetCurrentPose()->GetWorld()->m[3][2] = z;
+        rigid_->CommitPose();
+    }
+    const EmPose* pose = rigid_->GetPose(0);
+    EXPECT_EQ(pose->IsSkinned(), 0);
+
+    EXPECT_EQ(EmDrawModel(View(), rigid_.get(), set_.get(), nullptr), 1);
+    // The hand's option node in the bind pose (0.75, 1.45, 0), moved by the root to z 3.
+    const EmShaderGlobals* sg = View()->GetShaderGlobals();
+    EmMatrix expected;
+    EmMatrixMultiply(expected, pose->GetBones()[hand], *pose->GetWorld());
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(sg->world.m[r][c], expected.m[r][c]) << r << c;
+    EXPECT_NEAR(sg->world.m[3][0], 0.75f, 1e-5f);
+    EXPECT_NEAR(sg->world.m[3][1], 1.45f, 1e-5f);
+    EXPECT_NEAR(sg->world.m[3][2], 3.0f, 1e-5f);
+    EXPECT_EQ(sg->skinningEnable, 0u);
+    const std::vector<std::string> lines = Recorded();
+    EXPECT_FALSE(Has(lines, "VsFloat 104")) << "no palette";
+    EXPECT_TRUE(Has(lines, "VertexDeclaration")) << "the plain layout is a known format";
+    EXPECT_TRUE(Has(lines, "StreamSource 0 " + std::to_string(kEmPropMeshVertexSize) + " "));
+    // A cube: 24 vertices, 12 triangles.
+    EXPECT_TRUE(Has(lines, "DrawIndexedPrimitive 4 12 0 24 0"));
 }
 
 }  // namespace

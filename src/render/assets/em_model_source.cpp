@@ -142,6 +142,14 @@ bool WriteSkeletalFiles(const std::vector<EmNodeRecord>& nodes, const std::vecto
         posed->Release();
     }
     files->skinnedModel = EmWriteModelFile(model);
+    if (meshes.HasProps()) {
+        // The props' model: the same skeleton without inverse bind matrices, so its poses are
+        // rigid and each group sits on its node.
+        EmModelFileSource props;
+        props.skeleton = *skeleton;
+        meshes.BuildProps(&props.meshes);
+        files->propModel = EmWriteModelFile(props);
+    }
 
     EmAnimationFileSource motions;
     motions.hasSkeleton = true;

@@ -30,6 +30,10 @@
 //   mirror <node> <partner node | -> <codes>       the node's mirror entry (codes as in C)
 //   skeleton_id <word> <word>                      the skeleton's identity words
 //   mesh, mesh_sampler, limb                       the skinned meshes (em_body_mesh_source.h)
+//   prop                                           a rigid prop on a node (em_body_mesh_source.h),
+//                                                  written to `propModel`: an "#EMO" over the same
+//                                                  skeleton without inverse bind matrices, so it
+//                                                  draws rigidly (empty without props)
 //   light_animation <name> <frame count> <type>    a light animation; then its light_key lines
 //   light_key <part 0-3> <x> <y> <z> <w> [<x> <y> <z> <w>]
 //                                                  position, target, colour or range values at
@@ -46,6 +50,7 @@ struct EmModelSourceFiles {
     std::string materials;
     std::string animations;
     std::string skinnedModel;
+    std::string propModel;
     std::string motions;
     std::string cameraMotions;
     std::string lightMotions;

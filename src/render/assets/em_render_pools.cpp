@@ -233,8 +233,24 @@ void EmRenderPoolEvents::RestoreDeviceObjects() {
     EmTexturePool::GetInstance()->OnDeviceRestored();
 }
 
+EmRenderMemoryStatistics EmRenderPoolEvents::GetPoolStatistics() const {
+    EmRenderMemoryStatistics s;
+    EmVertexBufferPool* vertices = EmVertexBufferPool::GetInstance();
+    EmIndexBufferPool* indices = EmIndexBufferPool::GetInstance();
+    EmTexturePool* textures = EmTexturePool::GetInstance();
+    s.vertexBuffers = vertices->GetUsedCount();
+    s.vertexBytes = vertices->GetTotalBytes();
+    s.indexBuffers = indices->GetUsedCount();
+    s.indexBytes = indices->GetTotalBytes();
+    s.textures = textures->GetUsedCount();
+    s.textureBytes = textures->GetTotalBytes();
+    return s;
+}
+
 void EmInstallRenderPools() {
-    EmRenderSystem::GetInstance()->SetPoolListener(EmRenderPoolEvents::GetInstance());
+    EmRenderSystem* system = EmRenderSystem::GetInstance();
+    system->SetPoolListener(EmRenderPoolEvents::GetInstance());
+    EmSetRenderPoolStatistics(EmRenderPoolEvents::GetInstance());
 }
 
 EmTextureList* GetFallbackTextureList() {

@@ -10,6 +10,7 @@
 
 #include "render/assets/em_handle_table.h"
 #include "render/core/em_device_object_listener.h"
+#include "render/core/em_render_memory.h"
 
 namespace Prelk::D3D9 {
 class VertexBuffer;
@@ -92,13 +93,14 @@ private:
 
 // What the render system calls around a device reset: the vertex pool, the index pool, then the
 // texture pool, in that order each way. The geometry pools register it when first made.
-class EmRenderPoolEvents final : public IEmDeviceObjectListener {
+class EmRenderPoolEvents final : public IEmDeviceObjectListener, public IEmRenderPoolStatistics {
 public:
     static EmRenderPoolEvents* GetInstance();
     void ReleaseDeviceObjects() override;
     void RestoreDeviceObjects() override;
+    EmRenderMemoryStatistics GetPoolStatistics() const override;
 };
-// Registers the pools' device events with the render system.
+// Registers the pools' device events and statistics with the render system.
 void EmInstallRenderPools();
 
 // The empty texture list model drawing falls back on when a model has none.

@@ -12,6 +12,7 @@
 #include "platform/afx_device.h"
 #include "platform/afx_device_test_support.h"
 #include "render/assets/em_texture_list.h"
+#include "render/assets/em_texture_pool.h"
 #include "render/core/em_render_state_test_support.h"
 #include "render/core/em_render_system.h"
 #include "shim/d3d9/d3d9_device.h"
@@ -206,6 +207,28 @@ TEST_F(EmRenderPoolsTest, DynamicBuffersLeaveForTheResetAndReturnUnderTheirHandl
     ASSERT_NE(back->device, nullptr);
     EXPECT_EQ(0, std::memcmp(back->device->Memory().data(), bytes_, 12));
     EXPECT_EQ(pool->Lookup(managed)->device, kept);
+}
+
+TEST_F(EmRenderPoolsTest, TheRenderSystemsStatisticsReadEveryPoolsCountAndBytes) {
+    EmInstallRenderPools();
+    const EmRenderMemoryStatistics before = EmGetRenderMemoryStatistics();
+    Vertices(2);
+    Vertices(1, kEmBufferDynamic);
+    const uint32_t index = EmIndexBufferPool::GetInstance()->Create(bytes_, 5, 0);
+    ASSERT_NE(index, kEmInvalidHandle);
+    indices_.push_back(index);
+    const EmRenderMemoryStatistics s = EmGetRenderMemoryStatistics();
+    EXPECT_EQ(s.vertexBuffers, before.vertexBuffers + 2);
+    EXPECT_EQ(s.vertexBytes, before.vertexBytes + 36);
+    EXPECT_EQ(s.indexBuffers, before.indexBuffers + 1);
+    EXPECT_EQ(s.indexBytes, before.indexBytes + 10);
+    EXPECT_EQ(s.textures, EmTexturePool::GetInstance()->GetUsedCount());
+    EXPECT_EQ(s.textureBytes, EmTexturePool::GetInstance()->GetTotalBytes());
+    // A dynamic buffer away for the reset still counts: its slot and size wait for the device.
+    EmRenderSystem::GetInstance()->OnDeviceLost();
+    EXPECT_EQ(EmGetRenderMemoryStatistics().vertexBytes, s.vertexBytes);
+    ASSERT_TRUE(ResetDevice());
+    EmRenderSystem::GetInstance()->OnDeviceReset();
 }
 
 TEST_F(EmRenderPoolsTest, AQueuedReleaseLeavesTheReusedSlotsNewBuffer) {
