@@ -29,10 +29,11 @@ struct Golden {
     uint32_t stride;
     float x, y, z;
     uint32_t color;
+    uint32_t vertexHash;  // FNV-1a of every vertex byte of every draw, in draw order
 };
 
 // Frame 30 of each effect with seed 1234 at the origin, identity camera: the number of draws,
-// their triangles, the first draw's stride and its first vertex.
+// their triangles, the first draw's stride, its first vertex and a hash of every vertex drawn.
 constexpr Golden kGolden[] = {
 #include "render/assets/em_effect_samples_golden.inc"
 };
@@ -96,10 +97,17 @@ TEST_F(EffectSamplesTest, SampleEffectsDrawTheirRecordedVertices) {
         std::memcpy(first, draws[0].data.data(), 12);
         // The colour follows the position, or the normal in the lit layouts.
         std::memcpy(&color, draws[0].data.data() + (stride == 28 || stride == 36 ? 6 : 3), 4);
+        uint32_t hash = 2166136261u;
+        for (const D3D9::CallRecord& d : draws) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(d.data.data());
+            for (size_t i = 0; i < d.data.size() * sizeof(uint32_t); ++i)
+                hash = (hash ^ bytes[i]) * 16777619u;
+        }
         // What this run drew, as a line of the golden table.
-        char line[160];
-        std::snprintf(line, sizeof line, "{\"%s\", %zu, %u, %u, %.6ff, %.6ff, %.6ff, 0x%08Xu},",
-                      g.name, draws.size(), triangles, stride, first[0], first[1], first[2], color);
+        char line[192];
+        std::snprintf(line, sizeof line,
+                      "{\"%s\", %zu, %u, %u, %.6ff, %.6ff, %.6ff, 0x%08Xu, 0x%08Xu},", g.name,
+                      draws.size(), triangles, stride, first[0], first[1], first[2], color, hash);
         SCOPED_TRACE(line);
         EXPECT_EQ(draws.size(), g.draws) << g.name;
         EXPECT_EQ(triangles, g.triangles) << g.name;
@@ -108,6 +116,7 @@ TEST_F(EffectSamplesTest, SampleEffectsDrawTheirRecordedVertices) {
         EXPECT_NEAR(first[1], g.y, 1e-4f) << g.name;
         EXPECT_NEAR(first[2], g.z, 1e-4f) << g.name;
         EXPECT_EQ(color, g.color) << g.name;
+        EXPECT_EQ(hash, g.vertexHash) << g.name;
         // Stopped, every effect runs out and gives back what it took.
         e.instance.Stop();
         for (int frame = 0; frame < 600 && !e.instance.IsFinished(); ++frame) e.Update();
