@@ -232,14 +232,9 @@ protected:
                         std::find(decoded.begin(), decoded.end(), "StencilEnable 1") ==
                             decoded.end())
                         return;
-                    auto* chara = dynamic_cast<Game::Battle::Chara::Unit*>(
-                        Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitChara));
-                    const Game::Battle::Chara::Actor* fighter =
-                        chara != nullptr ? chara->GetFighter(0) : nullptr;
-                    const Game::Battle::Chara::FighterRig* rig =
-                        fighter != nullptr ? fighter->GetRig() : nullptr;
-                    if (rig == nullptr || rig->GetModel() == nullptr) return;
-                    run.expected = ListsOf(*rig->GetModel()->GetResource());
+                    const Eva::EmModel* model = Testing::FirstFighterModel();
+                    if (model == nullptr) return;
+                    run.expected = ListsOf(*model->GetResource());
                     // Held still from here: a paused game keeps drawing its last state.
                     platform.Pause(1);
                     phase = Phase::kSettle;

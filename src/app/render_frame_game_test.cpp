@@ -369,14 +369,9 @@ TEST_F(RenderFrameGameTest, TheDemoBattlesFightersDrawTheirSkinnedListsWithTheir
         if (merged == nullptr) return;
         const Lines decoded = Eva::Testing::DecodeArena(*merged);
         if (std::find(decoded.begin(), decoded.end(), "StencilEnable 1") == decoded.end()) return;
-        auto* chara = dynamic_cast<Game::Battle::Chara::Unit*>(
-            Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitChara));
-        const Game::Battle::Chara::Actor* fighter =
-            chara != nullptr ? chara->GetFighter(0) : nullptr;
-        const Game::Battle::Chara::FighterRig* rig =
-            fighter != nullptr ? fighter->GetRig() : nullptr;
-        if (rig == nullptr || rig->GetModel() == nullptr) return;
-        const Eva::EmModelResource* model = rig->GetModel()->GetResource();
+        const Eva::EmModel* fighterModel = Testing::FirstFighterModel();
+        if (fighterModel == nullptr) return;
+        const Eva::EmModelResource* model = fighterModel->GetResource();
         for (int32_t m = 0; m < model->GetMeshCount(); ++m) {
             const Eva::EmSubmeshView sub = model->GetMesh(m).Variant(0).Submesh(0);
             for (int32_t l = 0; l < sub.ListCount(); ++l) {

@@ -18,6 +18,10 @@
 
 #include "app/game_main.h"
 #include "app/root_event.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/fighter_rig.h"
+#include "battle/system/battle_system.h"
 #include "autotest/test_system.h"
 #include "engine/em_signature.h"
 #include "platform/afx_device_graphics.h"
@@ -43,6 +47,16 @@ inline std::string CurrentRootScene() {
     if (root == nullptr || root->GetChildController() == nullptr) return "";
     Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
     return current != nullptr ? current->GetName() : "";
+}
+
+// The skeletal model side 0's fighter draws in the running battle; null outside a battle or
+// before the fighter's rig has its model.
+inline Eva::EmModel* FirstFighterModel() {
+    auto* chara = dynamic_cast<Game::Battle::Chara::Unit*>(
+        Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitChara));
+    const Game::Battle::Chara::Actor* fighter = chara != nullptr ? chara->GetFighter(0) : nullptr;
+    const Game::Battle::Chara::FighterRig* rig = fighter != nullptr ? fighter->GetRig() : nullptr;
+    return rig != nullptr ? rig->GetModel() : nullptr;
 }
 
 // The decoded lists of a frame in the order the platform plays them: stably sorted by their
