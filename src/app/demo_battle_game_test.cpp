@@ -2,10 +2,12 @@
 // device's and the audio kit's call logs on: the demo suite passes; the fighters' projectiles
 // fly on the effect unit and play their cues on their fighter's sheet (the held flight hum and
 // the one-shot throw), and the kit's log shows each of them set on that sheet's kit sheet and
-// started; the stage's looped cue plays from the battle's start, and its spectators' changing
-// reactions get crowd cues from the stage's running script; the projectiles show their actor
-// objects of the visual-effects unit, whose models draw in the recorded frame under the
-// objects' sort key; the battle's frames draw.
+// started; the stage's looped cue plays from the battle's start, the fighters' hits make its
+// spectators react with DAMAGE, and their changing reactions get crowd cues from the stage's
+// running script; the stage's ambient intro cue never plays, as the demo goes straight to its
+// round without the introduction; the projectiles show their actor objects of the
+// visual-effects unit, whose models draw in the recorded frame under the objects' sort key; the
+// battle's frames draw.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +23,9 @@
 #include "battle/system/battle_system.h"
 #include "battle/world/effect/effect_unit.h"
 #include "battle/world/sound/battle_sound.h"
+#include "battle/world/stage/stage_object.h"
+#include "battle/world/stage/stage_object_manager.h"
+#include "battle/world/stage/stage_reaction.h"
 #include "battle/world/stage/stage_sound.h"
 #include "battle/world/stage/stage_unit.h"
 #include "battle/world/vfx/vfx_object.h"
@@ -45,6 +50,8 @@ constexpr uint32_t kDemoSeed = 20261215;
 // The sample stage's cues: 12 loops from every battle start; 0 to 2 are the crowd's, played by
 // the running script at the first spectator of a gallery (x -16 or 10) when its reaction changes.
 constexpr int32_t kStageLoopCue = 12;
+// The ambient bed's intro cue, played only through the battle's introduction.
+constexpr int32_t kStageIntroCue = 10;
 constexpr float kGalleryX[2] = {-16.0f, 10.0f};
 // The sample fighters' projectiles: a held hum (cue 1030 or, circling, 1033, played as 30 or 33
 // with the keep flag) and the one-shot throw (31), on the fighter's own sheet.
@@ -117,6 +124,8 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
     int32_t firstStageFrame = -1;
     int32_t loopSeenAt = -1;
     std::set<float> crowdAt;
+    int32_t introFrames = 0;  // frames the ambient intro plays on the bed or a voice
+    int32_t damageFrames = 0;  // frames a prop reacts with DAMAGE
     bool hum = false;
     bool humHeld = false;
     bool throwCue = false;
@@ -199,15 +208,28 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
             if (const auto* fighter =
                     dynamic_cast<const Battle::Action::Actor*>(system->GetActor(side)))
                 fighterSheets.insert(fighter->GetSoundBank());
+        if (const Battle::Stage::ObjectManager* props = stage->GetObjectManager()) {
+            bool damage = false;
+            for (const Battle::Stage::Object* o = props->GetFirst(); o != nullptr;
+                 o = props->GetNext(o))
+                damage = damage || (o->GetReaction() != nullptr &&
+                                    o->GetReaction()->GetKind() == Battle::Stage::kReactionDamage);
+            damageFrames += damage;
+        }
         if (const Battle::Stage::Sound* sound = stage->GetStageSound()) {
             if (firstStageFrame < 0) firstStageFrame = battleFrames;
             for (int32_t v = 0; v < Battle::Stage::kStageVoices; ++v) {
                 const Battle::Stage::Sound::Voice& voice = sound->GetVoice(v);
                 if (voice.cue == kStageLoopCue && loopSeenAt < 0) loopSeenAt = battleFrames;
+                introFrames += voice.cue == kStageIntroCue;
                 if (voice.cue >= 0 && voice.cue <= 2)
                     for (float x : kGalleryX)
                         if (voice.position[0] == x) crowdAt.insert(x);
             }
+            using Ambient = Battle::Stage::Sound::AmbientState;
+            const Ambient ambient = sound->GetAmbientState();
+            introFrames += ambient == Ambient::kIntroFadeIn || ambient == Ambient::kIntroHold ||
+                           ambient == Ambient::kIntroFadeOut;
         }
         std::size_t kitFrom = 0;  // the kit's calls come in the order of the battle's plays
         for (const Battle::Sound::LogEntry& e : Battle::Sound::GetLog()) {
@@ -257,12 +279,14 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
     EXPECT_GE(loopSeenAt, firstStageFrame) << "the stage's looped cue";
     EXPECT_LE(loopSeenAt, firstStageFrame + 5) << "the stage's loop starts with the battle";
     EXPECT_FALSE(crowdAt.empty()) << "no crowd cue for a spectator's changing reaction";
+    EXPECT_GT(damageFrames, 0) << "no spectator reacted to a hit with DAMAGE";
+    EXPECT_EQ(introFrames, 0) << "the ambient intro cue " << kStageIntroCue << " played";
     std::printf(
         "demo battle: %d frames, %d with projectiles (%d showing objects, %d drawing them "
         "alone), %lld draws, %d projectile cues on the kit, crowd cues at %zu "
-        "galleries\n",
+        "galleries, spectators reacting with DAMAGE in %d frames\n",
         battleFrames, projectileFrames, objectFrames, objectDrawFrames,
-        static_cast<long long>(battleDraws), projectileCuesOnKit, crowdAt.size());
+        static_cast<long long>(battleDraws), projectileCuesOnKit, crowdAt.size(), damageFrames);
 }
 
 }  // namespace

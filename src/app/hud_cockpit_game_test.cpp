@@ -2,7 +2,7 @@
 // battle hides the whole HUD (no sprite quad reaches the device), and once the flow's show-all
 // display message re-shows it, both vitality bars are drawn with the width of the vitality the
 // cockpit shows (the full bar is 400 wide, growing left from x 620 for player 1 and right from
-// x 660 for player 2).
+// x 660 for player 2) on every frame the bar is shown in its place.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,6 +46,10 @@ TEST_F(HudCockpitGameTest, TheDemoHidesTheHudAndTheBarsShowTheCockpitsVitality) 
     int32_t checked[2] = {};
     float worst[2] = {};
     float shownBefore[2] = {-1.0f, -1.0f};
+    bool inPlaceBefore[2] = {};
+    // Per player: frames that must draw the bar, and those of them that did not.
+    int32_t barFrames[2] = {};
+    int32_t missing[2] = {};
     bool shownAgain = false;
     const auto onFrame = [&](Afx::System&, uint64_t) {
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
@@ -70,13 +74,24 @@ TEST_F(HudCockpitGameTest, TheDemoHidesTheHudAndTheBarsShowTheCockpitsVitality) 
             return;
         }
         // The quads of this frame were drawn with the value shown before this frame's update:
-        // compare only while it holds.
+        // compare only while it holds, and while the bar stays in place (shown by every mask,
+        // the frame-out slide not running) over both frames. Each such frame must draw the bar.
+        const uint32_t shownLayers = view->GetDisplayMasks().Combined();
         for (int32_t p = 0; p < 2; ++p) {
             float shown = 0.0f;
             if (!Battle::Hud::GetShownVitality(p, &shown)) continue;
             const bool held = shown == shownBefore[p];
             shownBefore[p] = shown;
-            if (!held || shown >= 1.0f) continue;  // a full bar draws its full look instead
+            const bool inPlace =
+                (shownLayers & Battle::Hud::Cockpit::SideLayer(Battle::Hud::Cockpit::kSlotVital,
+                                                               p)) != 0 &&
+                !view->AreFramesOn();
+            const bool wasInPlace = inPlaceBefore[p];
+            inPlaceBefore[p] = inPlace;
+            if (!held || !inPlace || !wasInPlace) continue;
+            // A full bar draws its full look instead; an empty one has no width to measure.
+            if (shown >= 1.0f || shown * kFullBar < 0.5f) continue;
+            ++barFrames[p];
             // The bar and its recoverable part share the edge: the closer one is the bar.
             float best = -1.0f;
             for (const Testing::DeviceQuad& q : quads) {
@@ -86,7 +101,10 @@ TEST_F(HudCockpitGameTest, TheDemoHidesTheHudAndTheBarsShowTheCockpitsVitality) 
                 const float error = std::fabs((q.right - q.left) - shown * kFullBar);
                 if (best < 0.0f || error < best) best = error;
             }
-            if (best < 0.0f) continue;
+            if (best < 0.0f) {
+                ++missing[p];
+                continue;
+            }
             worst[p] = std::fmax(worst[p], best);
             ++checked[p];
         }
@@ -98,10 +116,12 @@ TEST_F(HudCockpitGameTest, TheDemoHidesTheHudAndTheBarsShowTheCockpitsVitality) 
     EXPECT_EQ(hiddenQuads, 0) << "the demo's HUD is hidden";
     EXPECT_GT(checked[0], 0) << "player 1's bar";
     EXPECT_GT(checked[1], 0) << "player 2's bar";
+    EXPECT_EQ(missing[0], 0) << "frames without player 1's bar, of " << barFrames[0];
+    EXPECT_EQ(missing[1], 0) << "frames without player 2's bar, of " << barFrames[1];
     EXPECT_LE(worst[0], 1.0f);
     EXPECT_LE(worst[1], 1.0f);
-    std::printf("hud: %d battle frames, %d with a cockpit, bars checked %d / %d\n", battleFrames,
-                cockpitFrames, checked[0], checked[1]);
+    std::printf("hud: %d battle frames, %d with a cockpit, bars checked %d / %d of %d / %d\n",
+                battleFrames, cockpitFrames, checked[0], checked[1], barFrames[0], barFrames[1]);
 }
 
 }  // namespace

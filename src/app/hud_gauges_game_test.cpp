@@ -1,8 +1,9 @@
 // The whole game over the built sample data draws the cockpit's super and zoruv combo gauges:
 // once the flow's show-all display message re-shows the demo battle's HUD, each player's super
 // gauge bar (300 wide when full, at y 690, growing right from x 100 for player 1 and left from
-// x 1180 for player 2) and zoruv gauge bar (200 wide, at y 660, from the same edges) reach the
-// device with the width of the value the cockpit shows.
+// x 1180 for player 2) and zoruv gauge bar (200 wide, at y 660, from the same edges) are drawn
+// in the gauge pass (layer 3, group 33, sub-group 12, order 0) with the width of the value the
+// cockpit shows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,13 +15,15 @@
 #include "app/sprite_frame_test_support.h"
 #include "battle/base/message.h"
 #include "battle/base/unit.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_unit.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
 #include "battle/hud/hud_unit.h"
 #include "battle/system/battle_system.h"
-#include "platform/afx_device.h"
+#include "platform/afx_command_buffer.h"
 #include "platform/afx_system.h"
-#include "shim/d3d9/d3d9_call_log.h"
-#include "shim/d3d9/d3d9_device.h"
+#include "render/core/em_render_state.h"
+#include "ui/sprite/sprite_renderer.h"
 
 namespace Prelk {
 namespace {
@@ -54,22 +57,42 @@ float BarError(const std::vector<Testing::DeviceQuad>& quads, const Gauge& gauge
     return best;
 }
 
+// The sprite quads the frame draws in its lists at the gauge pass's sort key, by their corners.
+std::vector<Testing::DeviceQuad> GaugePassQuads(const Afx::CommandArena& arena) {
+    constexpr uint32_t kVertexWords = sizeof(Eva::EmSpriteVertex) / 4;
+    std::vector<Testing::DeviceQuad> quads;
+    const uint32_t total = arena.GetWordCount();
+    Testing::ForEachCommandAtKey(
+        arena, Eva::EmPackSortKey({3, 33, 12, 0}), [&](const uint32_t* words, uint32_t i) {
+            // A sprite strip of n quads: 6n - 4 primitives, quad q from vertex 6q.
+            if (Afx::CommandOpcode(words[i]) != Afx::CommandOp::kDrawPrimitiveUP ||
+                words[i + 3] != sizeof(Eva::EmSpriteVertex))
+                return;
+            const uint32_t first = i + words[i + 4];
+            const uint32_t count = words[i + 1] == 5 ? (words[i + 2] + 4) / 6 : 1;
+            for (uint32_t q = 0; q < count; ++q) {
+                const uint32_t at = first + 6 * q * kVertexWords;
+                if (at + 4 * kVertexWords > total) break;
+                Eva::EmSpriteVertex v[4];
+                std::memcpy(static_cast<void*>(v), words + at, sizeof v);
+                if (v[0].y != v[1].y || v[0].x == v[1].x) continue;
+                quads.push_back({std::fmin(v[0].x, v[1].x), v[0].y, std::fmax(v[0].x, v[1].x),
+                                 v[3].y, v[0].u});
+            }
+        });
+    return quads;
+}
+
 class HudGaugesGameTest : public Testing::WholeGameTest {};
 
 TEST_F(HudGaugesGameTest, TheGaugeBarsShowTheCockpitsSuperAndZoruvGauges) {
-    D3D9::ResetTestMachine();
-    D3D9::TestMachine().callLog = true;
-
     int32_t cockpitFrames = 0;
     bool shownAgain = false;
     // Per gauge and player: frames checked with a bar to measure, the worst error.
     int32_t checked[2][2] = {};
     float worst[2][2] = {};
     float before[2][2] = {{-1.0f, -1.0f}, {-1.0f, -1.0f}};
-    const auto onFrame = [&](Afx::System&, uint64_t) {
-        D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
-        const std::vector<D3D9::CallRecord> records =
-            device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{};
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
         if (Testing::CurrentRootScene() != "DemoBattle") return;
         Battle::System* system = Battle::System::GetInstance();
         auto* hud = dynamic_cast<Battle::Hud::Unit*>(system->GetUnit(Battle::kUnitHud));
@@ -84,7 +107,19 @@ TEST_F(HudGaugesGameTest, TheGaugeBarsShowTheCockpitsSuperAndZoruvGauges) {
             }
             return;
         }
-        const std::vector<Testing::DeviceQuad> quads = Testing::DeviceSpriteQuads(records);
+        // The demo's main side keeps a full super gauge, which shows its full looks rather than
+        // the bar, and a computer spends a gauge that reaches a super's cost: both players'
+        // gauges are held at a quarter, below any cost, so that both super bars show.
+        auto* fighters = dynamic_cast<Battle::Chara::Unit*>(system->GetUnit(Battle::kUnitChara));
+        for (int32_t side = 0; side < 2; ++side) {
+            Battle::Chara::Actor* fighter =
+                fighters != nullptr ? fighters->GetFighter(side) : nullptr;
+            if (fighter != nullptr)
+                fighter->Fields().superGauge = fighter->Fields().superGaugeMax / 4;
+        }
+        const Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        const std::vector<Testing::DeviceQuad> quads =
+            merged != nullptr ? GaugePassQuads(*merged) : std::vector<Testing::DeviceQuad>{};
         const uint32_t shownLayers = view->GetDisplayMasks().Combined();
         for (int32_t p = 0; p < 2; ++p) {
             // A side's gauges hidden by the display masks (the flow's or the view's) draw no bar.
@@ -122,9 +157,9 @@ TEST_F(HudGaugesGameTest, TheGaugeBarsShowTheCockpitsSuperAndZoruvGauges) {
 
     EXPECT_EQ(result, 0) << "the demo suite";
     ASSERT_GT(cockpitFrames, kShowAt) << "no cockpit in the demo battle";
-    // The fighters trade blows, so each player's zoruv gauge fills. Whether a super gauge holds
-    // a measurable value depends on the fighters the demo picks and how long its battle runs on
-    // a loaded machine, so a super bar is measured wherever there is one (above), not required.
+    // The fighters trade blows, so each player's zoruv gauge fills; the super gauges are held.
+    EXPECT_GT(checked[0][0], 0) << "player 1's super bar";
+    EXPECT_GT(checked[0][1], 0) << "player 2's super bar";
     EXPECT_GT(checked[1][0], 0) << "player 1's zoruv bar";
     EXPECT_GT(checked[1][1], 0) << "player 2's zoruv bar";
     for (int32_t g = 0; g < 2; ++g)

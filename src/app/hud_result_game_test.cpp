@@ -1,8 +1,8 @@
 // The whole game over the built sample data draws a battle result: in the attract demo's battle
 // the test shows the HUD again and broadcasts a versus result; the next frames hold the result's
 // three sprite passes at its sort order (layer 3, group 33, sub-group 12, order 1), the middle
-// one with the panel matrix times the sprite projection in vertex registers 0-3, and the hide
-// payload takes the result away.
+// one with the panel matrix times the sprite projection in vertex registers 0-3, the hide
+// payload takes the result away, and the demo suite still passes to its end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -17,7 +17,6 @@
 #include "battle/system/battle_system.h"
 #include "platform/afx_command_buffer.h"
 #include "render/core/em_render_state.h"
-#include "shim/win/window.h"
 #include "ui/sprite/sprite_renderer.h"
 
 namespace Prelk {
@@ -38,18 +37,11 @@ struct Pass {
 // The sprite passes of the lists at the result's sort key: each begins with its matrix upload.
 std::vector<Pass> ResultPasses(const Afx::CommandArena& arena) {
     namespace Op = Afx::CommandOp;
-    const uint32_t key = Eva::EmPackSortKey({3, 33, 12, 1});
     std::vector<Pass> passes;
-    const uint32_t* words = arena.GetWords();
-    const uint32_t total = arena.GetWordCount();
-    for (const Afx::CommandListEntry* e = arena.GetListBegin(); e != arena.GetListEnd(); ++e) {
-        if (e->sortKey != key) continue;
-        for (uint32_t i = e->wordOffset; i < total;) {
-            const uint32_t header = words[i];
-            const uint32_t size = Afx::CommandSize(header);
-            if (header == Afx::kCommandEndWord || size == 0 || i + size > total) break;
+    Testing::ForEachCommandAtKey(
+        arena, Eva::EmPackSortKey({3, 33, 12, 1}), [&](const uint32_t* words, uint32_t i) {
             const uint32_t* c = words + i;
-            const uint32_t op = Afx::CommandOpcode(header);
+            const uint32_t op = Afx::CommandOpcode(c[0]);
             if (op == Op::kVertexShaderConstantF && c[1] == 4u) {
                 Pass p;
                 std::memcpy(p.matrix, c + c[2], sizeof p.matrix);
@@ -57,9 +49,7 @@ std::vector<Pass> ResultPasses(const Afx::CommandArena& arena) {
             } else if (op == Op::kDrawPrimitiveUP && !passes.empty()) {
                 ++passes.back().draws;
             }
-            i += size;
-        }
-    }
+        });
     return passes;
 }
 
@@ -80,7 +70,7 @@ TEST_F(HudResultGameTest, AVersusResultDrawsItsThreePassesAndHidesAgain) {
     bool showingAfterHide = true;
     Eva::EmMatrix flat;
     Eva::EmMatrix tilted;
-    const auto onFrame = [&](Afx::System& platform, uint64_t frame) {
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
         if (hidden || Testing::CurrentRootScene() != "DemoBattle") return;
         Battle::System* system = Battle::System::GetInstance();
         auto* hud = system != nullptr
@@ -115,12 +105,12 @@ TEST_F(HudResultGameTest, AVersusResultDrawsItsThreePassesAndHidesAgain) {
         system->Broadcast(Battle::Hud::ResultMessage(3, nullptr, 0));
         showingAfterHide = hud->IsResultShowing();
         hidden = true;
-        // Nothing more to see: the game closes a few frames later.
-        Win::WindowTest::SetCloseAfterFrames(frame + 3);
     };
-    RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
-    Win::WindowTest::SetCloseAfterFrames(0);
+    // The demo goes on to its end after the result: the injected result and its hiding leave
+    // the suite's own checks passing.
+    const int32_t exitCode = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
+    EXPECT_EQ(exitCode, 0) << "the demo suite";
     ASSERT_TRUE(sent) << "no result view in the demo battle";
     ASSERT_TRUE(hidden) << "the result was not shown long enough";
     EXPECT_EQ(goodFrames, shownFrames);

@@ -5,8 +5,10 @@
 // into the reflection and velocity passes and draw in the main scene with the stage's lights
 // uploaded before them; the stage's sweeping spot light is among the lights uploaded; every list
 // of a fighter's skinned body carries the lights chosen for it, and its player's colour fade
-// while a hit flash runs (the neutral fade otherwise); and while a signal holds a fighter's
-// pose, the held pose is drawn inside the ghost's stencil marking.
+// while a hit flash runs (the neutral fade otherwise); while a signal holds a fighter's pose,
+// the held pose is drawn inside the ghost's stencil marking; and the stage's fog reaches the
+// main scene every frame (its multiply and add colours at PS 54/55 and its range at VS 57),
+// turning to the running script's other look every 300 round frames.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,6 +57,17 @@ const std::string kGhostStencil = "StencilFunc 8 250 7";
 // The colour fade's three vectors; the neutral fade is white with factor 0, then two blacks.
 const std::string kFade = "PsFloat 51 3: ";
 const std::string kNeutralFade = kFade + "1 1 1 0 0 0 0 1 0 0 0 1";
+// The stage's fog: its multiply and add colours (neutral unless a fade draws the fog in), and
+// its range (near, far, then two factors).
+const std::string kFogColours = "PsFloat 54 2: ";
+const std::string kNeutralFogColours = kFogColours + "1 1 1 1 0 0 0 0";
+const std::string kFogRange = "VsFloat 57 1: ";
+// The sample stage's running script turns the fog from one look to the other every 300 round
+// frames; the set-up script starts it on the first. Their near and far planes.
+constexpr float kFogLooks[2][2] = {{20.0f, 300.0f}, {12.0f, 180.0f}};
+int32_t FogLookAt(float roundFrame) {
+    return static_cast<int32_t>(roundFrame) / 300 % 2;
+}
 // The spot light's diffuse colour (its intensity in the fourth component) uploaded as one of the
 // four lights of a draw.
 bool IsSpotUpload(const std::string& line) {
@@ -106,6 +119,12 @@ struct FrameFacts {
     float spotX = 0.0f;
     bool fadeRuns = false;
     bool overlay = false;  // a side's pose overlay runs
+    // The main scene's fog: its colours uploaded, neutral ones, and its first range uploaded.
+    bool fogColours = false;
+    bool neutralFog = false;
+    float fogNear = -1.0f, fogFar = -1.0f;
+    // The fog look the running script chose this frame, by the round frame it read.
+    int32_t fogLook = -1;
 };
 
 // The living light "SPOT" of the battle's light unit, or null.
@@ -141,6 +160,12 @@ FrameFacts Read(const std::vector<std::string>& decoded) {
             const bool upDraw =
                 Starts(line, "DrawPrimitiveUP ") || Starts(line, "DrawIndexedPrimitiveUP ");
             if (list.layer != 0) continue;
+            if (list.group == kMainGroup && Starts(line, kFogColours)) {
+                f.fogColours = true;
+                f.neutralFog = line == kNeutralFogColours;
+            }
+            if (list.group == kMainGroup && Starts(line, kFogRange) && f.fogNear < 0.0f)
+                std::sscanf(line.c_str() + kFogRange.size(), "%f %f", &f.fogNear, &f.fogFar);
             if (list.group == kStageEffectGroup && effectColours && upDraw) f.smoke = true;
             if (list.group == kPostEffectGroup && additive && Starts(line, kFlareFan))
                 ++f.flareFans;
@@ -202,6 +227,8 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
         }
         facts.overlay =
             vfx->GetSide(0).overlayDuration != 0 || vfx->GetSide(1).overlayDuration != 0;
+        // The script read the round frame before this frame's step counted it.
+        facts.fogLook = FogLookAt(stage->GetRoundFrame() - 1.0f);
     };
     const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
@@ -227,6 +254,9 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
         // A colour fade running now or in the frame before (the drawn frame may trail the
         // battle's state by one frame): its fighter's body lists show it; none without.
         int32_t flashFrames = 0, flashedFrames = 0, strayFlashes = 0;
+        // Frames whose main scene showed the script's fog as it is (no fade drawing it in), per
+        // look; their range is the look of the frame or of the frame before.
+        int32_t lookFrames[2] = {};
         for (size_t i = first; i < last; ++i) {
             const FrameFacts& f = frames[i];
             SCOPED_TRACE("stage frame " + std::to_string(i));
@@ -258,6 +288,19 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
             flashFrames += fading;
             flashedFrames += fading && f.flashedBodies > 0;
             strayFlashes += !fading && f.flashedBodies > 0;
+            EXPECT_TRUE(f.fogColours) << "the fog's colours at PS 54/55 in the main scene";
+            EXPECT_GT(f.fogNear, 0.0f) << "the fog's range at VS 57 in the main scene";
+            if (f.neutralFog) {
+                bool known = false;
+                for (int32_t look : {f.fogLook, i > first ? frames[i - 1].fogLook : f.fogLook}) {
+                    if (f.fogNear != kFogLooks[look][0] || f.fogFar != kFogLooks[look][1]) continue;
+                    known = true;
+                    ++lookFrames[look];
+                    break;
+                }
+                EXPECT_TRUE(known) << "fog " << f.fogNear << " to " << f.fogFar << " for look "
+                                   << f.fogLook;
+            }
             if (HasFailure()) break;
         }
         const auto scene = static_cast<int32_t>(last - first);
@@ -274,12 +317,16 @@ TEST_F(StageFrameGameTest, TheDemoBattlesFramesShowTheStageItsLightsAndTheHeldPo
         EXPECT_GT(spotMoves, scene / 2) << "the spot's direction moves from frame to frame";
         EXPECT_GT(flashedFrames, 0) << "no body list drew with a hit flash's fade";
         EXPECT_EQ(strayFlashes, 0) << "a body list drew with a fade while none ran";
+        EXPECT_GT(lookFrames[0], 0) << "the set-up script's fog in the main scene";
+        EXPECT_GT(lookFrames[1], 0) << "the running script's second fog in the main scene";
         std::printf("demo battle %zu: the scene drawn in %d frames (smoke from %zu), %d with the "
                     "flare, %d with props in the velocity pass, %d in the reflection pass, %d "
                     "body lists; the spot uploaded in %d frames, swept %g to %g; a fade ran in "
-                    "%d frames, shown in %d\n",
+                    "%d frames, shown in %d; the fog's two looks shown unfaded in %d and %d "
+                    "frames\n",
                     b, scene, smokeFrom - first, flareFrames, velocityFrames, reflectFrames,
-                    bodyLists, spotFrames, spotLeft, spotRight, flashFrames, flashedFrames);
+                    bodyLists, spotFrames, spotLeft, spotRight, flashFrames, flashedFrames,
+                    lookFrames[0], lookFrames[1]);
     }
     EXPECT_GT(overlayFrames, 0) << "no signal held a fighter's pose";
     EXPECT_EQ(missedGhosts, 0) << "the held pose drawn while its overlay runs";

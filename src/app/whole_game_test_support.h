@@ -24,6 +24,7 @@
 #include "battle/system/battle_system.h"
 #include "autotest/test_system.h"
 #include "engine/em_signature.h"
+#include "platform/afx_command_buffer.h"
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
@@ -88,6 +89,24 @@ inline Afx::CommandArena* MergedFrame(Afx::System& platform) {
     auto* graphics = dynamic_cast<Afx::DeviceFrameGraphics*>(platform.GetFrameGraphics());
     Afx::CommandArena* merged = graphics != nullptr ? graphics->GetMergedArena() : nullptr;
     return merged != nullptr && merged->GetListCount() != 0 ? merged : nullptr;
+}
+
+// Calls `command(words, at)` for every command of the frame's lists recorded under `sortKey`, in
+// list order, stopping a list at its end word or at a command that would run past the arena.
+template <typename Command>
+void ForEachCommandAtKey(const Afx::CommandArena& arena, uint32_t sortKey, Command command) {
+    const uint32_t* words = arena.GetWords();
+    const uint32_t total = arena.GetWordCount();
+    for (const Afx::CommandListEntry* e = arena.GetListBegin(); e != arena.GetListEnd(); ++e) {
+        if (e->sortKey != sortKey) continue;
+        for (uint32_t i = e->wordOffset; i < total;) {
+            const uint32_t header = words[i];
+            const uint32_t size = Afx::CommandSize(header);
+            if (header == Afx::kCommandEndWord || size == 0 || i + size > total) break;
+            command(words, i);
+            i += size;
+        }
+    }
 }
 
 class WholeGameTest : public ::testing::Test {

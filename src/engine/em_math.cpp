@@ -428,14 +428,8 @@ EmVector4& EmQuaternionRotateVector(EmVector4& v, const EmQuaternion& q) {
 }
 
 EmMatrix& EmMatrixFromQuaternion(EmMatrix& destination, const EmQuaternion& q) {
-    const float x = q.x, y = q.y, z = q.z, w = q.w;
-    const float sum = x * x + y * y + z * z + w * w;
-    const float s = sum > 0.0f ? 2.0f / sum : 0.0f;
-    const float r[3][3] = {
-        {1.0f - s * (y * y + z * z), s * (x * y + w * z), s * (x * z - w * y)},
-        {s * (x * y - w * z), 1.0f - s * (x * x + z * z), s * (y * z + w * x)},
-        {s * (x * z + w * y), s * (y * z - w * x), 1.0f - s * (x * x + y * y)},
-    };
+    float r[3][3];
+    EmQuaternionRotationRows(q, r);
     StoreRotation(destination, r);
     return destination;
 }

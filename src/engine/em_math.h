@@ -122,6 +122,23 @@ Eva::EmVector4& EmQuaternionRotateVector(Eva::EmVector4& v, const Eva::EmQuatern
 // Rotation matrix scaled by 2/|q|^2; the zero quaternion gives the identity.
 Eva::EmMatrix& EmMatrixFromQuaternion(Eva::EmMatrix& destination, const Eva::EmQuaternion& q);
 
+// The three rotation rows EmMatrixFromQuaternion stores, for callers that build their matrix
+// in place (bone posing); inline so that both give the same floats without a call.
+inline void EmQuaternionRotationRows(const Eva::EmQuaternion& q, float r[3][3]) {
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    const float sum = x * x + y * y + z * z + w * w;
+    const float s = sum > 0.0f ? 2.0f / sum : 0.0f;
+    r[0][0] = 1.0f - s * (y * y + z * z);
+    r[0][1] = s * (x * y + w * z);
+    r[0][2] = s * (x * z - w * y);
+    r[1][0] = s * (x * y - w * z);
+    r[1][1] = 1.0f - s * (x * x + z * z);
+    r[1][2] = s * (y * z + w * x);
+    r[2][0] = s * (x * z + w * y);
+    r[2][1] = s * (y * z - w * x);
+    r[2][2] = 1.0f - s * (x * x + y * y);
+}
+
 // Left-handed view matrix looking from `eye` at `target`.
 Eva::EmMatrix& EmMatrixLookAtLH(Eva::EmMatrix& destination, const Eva::EmVector4& eye,
                                 const Eva::EmVector4& target, const Eva::EmVector4& up);

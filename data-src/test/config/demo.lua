@@ -52,10 +52,13 @@ registerTest("attract_loop", [[
     -- The fight's speed: frames a second from here to the bars' check, in the log.
     local fightTime = getTime()
     -- The scripted stage runs its one round: its round clock started with the round call and
-    -- counts on through the fight.
+    -- counts on through the fight. The demo's flow goes from the next round straight into the
+    -- fight in the step that restarts the clock, and the fight is looked for every frame, so
+    -- the clock has counted at most that one frame when the fight is seen.
     check(getStageName() ~= "Unknown", "the demo battle names its stage")
     local roundFrame = getRoundFrame()
-    check(roundFrame >= 0 and roundFrame < 600, "the round clock starts near 0 at the fight")
+    log("demo: round frame at the fight " .. roundFrame)
+    check(roundFrame >= 0 and roundFrame <= 1, "the round clock starts at the fight")
     wait(59)
     check(getRoundFrame() >= roundFrame + 59, "the round clock counts up")
     check(not isBattlePaused(), "the demo battle is not paused")

@@ -437,17 +437,25 @@ void LookAtEyes(LookModel& model, const LookAtLimits& limits, const float target
     const int32_t head = limits.partNodes[kPartHead];
     if (!IsNode(model, head)) return;
     const int32_t eyes[2] = {limits.partNodes[kPartLeftEye], limits.partNodes[kPartRightEye]};
+    // The head's rotation and inverse serve both eyes; made again only when the first eye's
+    // turn moved the head (a head under an eye).
+    float headWorld[16];
+    float headRotation[4];
+    float headInverse[16];
+    bool headKnown = false;
     for (int32_t side = 0; side < 2; ++side) {
         const int32_t eye = eyes[side];
         if (!IsNode(model, eye) || eye == head) continue;
         const LookNode& k = model.nodes[head];
         LookNode& e = model.nodes[eye];
-        float headRotation[4];
-        RotationOf(k.world, headRotation);
+        if (!headKnown || std::memcmp(headWorld, k.world, sizeof headWorld) != 0) {
+            std::memcpy(headWorld, k.world, sizeof headWorld);
+            RotationOf(k.world, headRotation);
+            Inverse16(k.world, headInverse);
+            headKnown = true;
+        }
 
         // The eye's rotation relative to the head.
-        float headInverse[16];
-        Inverse16(k.world, headInverse);
         float relative[16];
         Multiply16(e.world, headInverse, relative);
         float local[4];

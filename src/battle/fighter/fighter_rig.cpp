@@ -238,12 +238,15 @@ void FighterRig::ReadAttachmentBones(Eva::EmMatrix out[kHeldAttachmentCount]) co
 }
 
 void FighterRig::Place(const Eva::EmMatrix& world, bool held) {
+    // The three models stand at one world matrix: inverted once.
+    Eva::EmMatrix inverse;
+    Prelk::EmMatrixInverse(inverse, world);
     for (Eva::EmModel* m : {model_, skeleton_, shadow_}) {
         if (m == nullptr) continue;
         m->AdvancePose(Eva::kEmPoseAll);
         Eva::EmPose* pose = m->GetCurrentPose();
         *pose->GetWorld() = world;
-        Prelk::EmMatrixInverse(*pose->GetInverseWorld(), world);
+        *pose->GetInverseWorld() = inverse;
     }
     if (model_ == nullptr || !held) return;
     Eva::EmMatrix* bones = model_->GetBoneMatrices();

@@ -70,9 +70,15 @@ Eva::EmMatrix SecondaryModelView::GetBoneWorldMatrix(int32_t bone) const {
 }
 
 Eva::EmMatrix SecondaryModelView::GetInverseWorldMatrix() const {
-    Eva::EmMatrix out;
-    EmMatrixInverse(out, World());
-    return out;
+    // Asked once per simulated part while the world stands still: the inverse is kept for the
+    // world it was made from (compared bit for bit, so what it returns never changes).
+    const Eva::EmMatrix world = World();
+    if (!inverseKept_ || std::memcmp(&keptWorld_, &world, sizeof world) != 0) {
+        keptWorld_ = world;
+        EmMatrixInverse(keptInverse_, world);
+        inverseKept_ = true;
+    }
+    return keptInverse_;
 }
 
 void SecondaryModelView::SetBoneMatrix(int32_t bone, const Eva::EmMatrix& matrix) {

@@ -52,6 +52,10 @@ private:
     Eva::EmRecordPose* pose_;
     Eva::EmModel* posed_ = nullptr;
     const float* world_ = nullptr;
+    // The last inverse of the world matrix and the world it inverts.
+    mutable Eva::EmMatrix keptWorld_;
+    mutable Eva::EmMatrix keptInverse_;
+    mutable bool inverseKept_ = false;
 };
 
 // The factory kind the fighters' costumes are built with.

@@ -41,6 +41,8 @@ EmModel* EmModel::Construct(EmModelResource* resource, int32_t extraFrames) {
     at += Align16(sizeof(EmBoneControl) * b);
     const std::size_t cacheAt = at;
     at += Align16(EmBoneMapCache::GetSize(resource->GetSkeleton()));
+    const std::size_t bindsAt = at;
+    at += Align16(sizeof(BindBone) * b);
     const std::size_t scratchAt = at;
     at += Align16(sizeof(int32_t) * b);
     const std::size_t materialsAt = at;
@@ -70,6 +72,18 @@ EmModel* EmModel::Construct(EmModelResource* resource, int32_t extraFrames) {
         new (&model->controls_[k]) EmBoneControl();
     }
     model->boneMaps_ = EmBoneMapCache::Create(block + cacheAt, &resource->GetSkeleton());
+    auto* binds = reinterpret_cast<BindBone*>(block + bindsAt);
+    for (int32_t k = 0; k < bones; ++k) {
+        const EmSkeleton& skeleton = resource->GetSkeleton();
+        EmMatrix local;
+        skeleton.GetLocalMatrix(k, &local.m[0][0]);
+        BindBone* bind = new (&binds[k]) BindBone();
+        EmQuaternionFromMatrix(bind->rotation, local);
+        std::memcpy(bind->translation, local.m[3], 16);
+        bind->parent = skeleton.GetParent(k);
+        bind->fileFlags = skeleton.GetFileFlags(k);
+    }
+    model->binds_ = binds;
     model->scratch_ = reinterpret_cast<int32_t*>(block + scratchAt);
     model->materials_ = reinterpret_cast<int32_t*>(block + materialsAt);
     std::fill(model->materials_, model->materials_ + lists, -1);
@@ -110,12 +124,20 @@ void EmModel::CommitPose() {
     const uint8_t* inverse = GetSkeleton().GetInverseBinds();
     int32_t skinned = 0;
     if (inverse != nullptr && pose->GetSkinning() != nullptr) {
+        // The transpose of inverse bind x bone, written transposed as it is computed: the
+        // products and sums of EmMatrixMultiply in its order, without the second pass.
+        const EmMatrix* bones = pose->GetBones();
+        EmMatrix* skinning = pose->GetSkinning();
         for (int32_t b = 0; b < boneCount_; ++b) {
-            EmMatrix bindInverse, skin;
-            std::memcpy(&bindInverse, inverse + 64 * static_cast<std::size_t>(b), 64);
-            EmMatrixMultiply(skin, bindInverse, pose->GetBones()[b]);
-            skin.Transpose();
-            pose->GetSkinning()[b] = skin;
+            EmMatrix a;
+            std::memcpy(&a, inverse + 64 * static_cast<std::size_t>(b), 64);
+            const EmMatrix& bone = bones[b];
+            EmMatrix skin;
+            for (int r = 0; r < 4; ++r)
+                for (int c = 0; c < 4; ++c)
+                    skin.m[c][r] = a.m[r][0] * bone.m[0][c] + a.m[r][1] * bone.m[1][c] +
+                                   a.m[r][2] * bone.m[2][c] + a.m[r][3] * bone.m[3][c];
+            skinning[b] = skin;
         }
         skinned = 1;
     }

@@ -122,7 +122,17 @@ private:
     void SolveBlend(const uint8_t* record);
     void TakeMatrix(int32_t bone);
 
+    // What posing reads of a bone's skeleton record every frame, taken once when the instance
+    // is made: the bind turn is decomposed then instead of once per bone per frame.
+    struct alignas(16) BindBone {
+        EmQuaternion rotation;  // of the local matrix, as EmQuaternionFromMatrix gives it
+        float translation[4];   // the local matrix's row 3
+        int32_t parent;
+        uint32_t fileFlags;
+    };
+
     EmModelResource* resource_;
+    const BindBone* binds_ = nullptr;  // one entry per bone
     EmPose** ring_ = nullptr;
     EmBoneTransform* transforms_ = nullptr;
     EmBoneControl* controls_ = nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -540,6 +541,116 @@ TEST(EmModelPosing, PosingAllocatesNothing) {
     }
     SetAllocationHook(nullptr);
     EXPECT_EQ(allocations.load(), 0);
+}
+
+// The posing composes bones with its own copies of the math library's formulas: they must give
+// the same floats as the library, bit for bit, or a battle's state would drift from what the
+// same inputs gave before. Binds turned past 90 degrees (both ways of reading a quaternion from a
+// matrix), animated turns, a negative scale (which leaves -0 in the matrix) and an absolute
+// translation; the skinning against the library's multiply and transpose.
+TEST(EmModelPosing, BonesAndSkinningGiveTheMathLibrarysFloatsBitForBit) {
+    const auto turned = [](const char* name, int16_t parent, float a, float b, float c, float x,
+                           float y, float z) {
+        EmBoneSource bone = Bone(name, parent, 0, 0, 0);
+        EmMatrix m;
+        EmMatrixRotationXYZ(m, a, b, c);
+        std::memcpy(bone.local, &m.m[0][0], 64);
+        bone.local[12] = x;
+        bone.local[13] = y;
+        bone.local[14] = z;
+        return bone;
+    };
+    EmModelFileSource source;
+    source.skeleton.bones = {turned("Root", -1, 0.3f, -0.7f, 1.1f, 0.5f, 1.0f, -0.25f),
+                             turned("Arm", 0, 2.9f, 0.2f, -0.4f, 1.0f, 0.0f, 0.0f),
+                             turned("Hand", 1, -1.2f, 2.5f, 0.1f, 0.75f, 0.125f, 0.0f),
+                             turned("Tail", 0, 0.0f, 0.0f, 3.1f, -0.5f, 0.0f, 0.3f),
+                             turned("Tip", 3, 1.7f, -2.2f, 0.9f, 0.1f, 0.2f, 0.3f)};
+    source.skeleton.LinkChildren();
+    for (int32_t b = 0; b < 5; ++b)
+        for (int k = 0; k < 16; ++k)
+            source.skeleton.inverseBinds.push_back(0.1f * static_cast<float>(k + 1) - 0.37f * b);
+    source.meshes = {Mesh("Body", 1)};
+    source.materialSlots = 1;
+    const std::string data = EmWriteModelFile(source);
+    Model model = Make(data);
+    ASSERT_NE(model, nullptr);
+
+    EmAnimationFileSource file;
+    file.hasSkeleton = true;
+    file.skeleton = source.skeleton;
+    EmAnimationSource clip;
+    clip.name = "wave";
+    clip.frameCount = 2;
+    EmTrackSource absolute = Track(4, 0, 1, 0.7f);
+    absolute.absolute = true;
+    clip.tracks = {Track(0, 0, 0, 0.3f),    Track(0, 1, 1, 37.0f),
+                   Track(1, 1, 0, -123.0f), Track(1, 1, 2, 61.5f),
+                   Track(1, 2, 0, -1.5f),   Track(1, 2, 1, 0.5f),
+                   Track(2, 0, 2, 0.2f),    Track(2, 1, 1, 179.0f),
+                   Track(2, 2, 2, 2.25f),   absolute};
+    file.animations = {clip};
+    const std::string motion = EmWriteAnimationFile(file);
+    Player player = Animate(motion);
+    ASSERT_EQ(model->ApplyAnimation(*player), 1);
+
+    // The composition spelt with the library's functions, parents first.
+    const EmSkeleton& skeleton = model->GetSkeleton();
+    EmMatrix expected[5];
+    EmQuaternion rotations[5];
+    float scales[5][4];
+    for (int32_t b = 0; b < 5; ++b) {
+        const EmBoneControl& control = *model->GetBoneControl(b);
+        EmMatrix local;
+        skeleton.GetLocalMatrix(b, &local.m[0][0]);
+        EmVector4 t{local.m[3][0], local.m[3][1], local.m[3][2], local.m[3][3]};
+        if ((control.flags & (kEmBoneTranslation | kEmBoneTranslationAbsolute)) != 0)
+            t = EmVector4{control.translation[0], control.translation[1], control.translation[2],
+                          control.translation[3]};
+        EmQuaternion r;
+        if ((control.flags & (kEmBoneRotation | kEmBoneRotationAbsolute)) != 0)
+            EmQuaternionFromEuler(
+                r, EmVector4{control.rotation[0] * 0.017453292f, control.rotation[1] * 0.017453292f,
+                             control.rotation[2] * 0.017453292f, 0.0f});
+        else
+            EmQuaternionFromMatrix(r, local);
+        float* s = scales[b];
+        for (int k = 0; k < 4; ++k)
+            s[k] = (control.flags & (kEmBoneScale | kEmBoneScaleAbsolute)) != 0 ? control.scale[k]
+                                                                                : 1.0f;
+        const int32_t parent = skeleton.GetParent(b);
+        if (parent >= 0) {
+            if ((control.flags & kEmBoneTranslationAbsolute) == 0)
+                t = EmVector4Transform(EmVector4{t.x, t.y, t.z, 1.0f}, expected[parent]);
+            if ((control.flags & kEmBoneRotationAbsolute) == 0)
+                EmQuaternionMultiply(rotations[parent], r, r);
+            if ((control.flags & kEmBoneScaleAbsolute) == 0)
+                for (int k = 0; k < 4; ++k) s[k] *= scales[parent][k];
+        }
+        rotations[b] = r;
+        EmMatrixFromQuaternion(expected[b], r);
+        for (int row = 0; row < 3; ++row)
+            for (int c = 0; c < 4; ++c) expected[b].m[row][c] *= s[row];
+        expected[b].m[3][0] = t.x;
+        expected[b].m[3][1] = t.y;
+        expected[b].m[3][2] = t.z;
+        expected[b].m[3][3] = t.w;
+    }
+    EXPECT_TRUE(std::signbit(expected[1].m[0][3]));  // the negative scale's -0 is in the case
+    for (int32_t b = 0; b < 5; ++b)
+        EXPECT_EQ(std::memcmp(&model->GetBoneMatrices()[b], &expected[b], 64), 0) << "bone " << b;
+
+    model->CommitPose();
+    const EmPose* pose = model->GetPose(0);
+    ASSERT_EQ(pose->IsSkinned(), 1);
+    for (int32_t b = 0; b < 5; ++b) {
+        EmMatrix inverse, skin;
+        std::memcpy(&inverse.m[0][0],
+                    &source.skeleton.inverseBinds[16 * static_cast<std::size_t>(b)], 64);
+        EmMatrixMultiply(skin, inverse, pose->GetBones()[b]);
+        skin.Transpose();
+        EXPECT_EQ(std::memcmp(&pose->GetSkinning()[b], &skin, 64), 0) << "bone " << b;
+    }
 }
 
 }  // namespace

@@ -70,10 +70,15 @@ void EmModel::StoreBone(int32_t bone, const float t[4], const EmQuaternion& r, c
     transform.rotation[2] = r.z;
     transform.rotation[3] = r.w;
     std::memcpy(transform.scale, s, 16);
-    EmMatrix rotation;
-    EmMatrixFromQuaternion(rotation, r);
+    // EmMatrixFromQuaternion's rows scaled by s, written in place: the same floats without two
+    // matrix copies per bone. Column 3 keeps its 0 x scale (a negative scale gives -0 there).
+    float rotation[3][3];
+    EmQuaternionRotationRows(r, rotation);
     EmMatrix& m = GetBoneMatrices()[bone];
-    m = ScaleRows(s, rotation);
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c) m.m[row][c] = rotation[row][c] * s[row];
+        m.m[row][3] = 0.0f * s[row];
+    }
     m.m[3][0] = t[0];
     m.m[3][1] = t[1];
     m.m[3][2] = t[2];
@@ -81,39 +86,42 @@ void EmModel::StoreBone(int32_t bone, const float t[4], const EmQuaternion& r, c
 }
 
 void EmModel::ComputeBone(int32_t bone) {
-    const EmSkeleton& skeleton = GetSkeleton();
+    const BindBone& bind = binds_[bone];
     EmBoneControl& control = controls_[bone];
     const uint32_t flags = control.flags;
-    EmMatrix local;
-    skeleton.GetLocalMatrix(bone, &local.m[0][0]);
     float t[4];
     if ((flags & (kEmBoneTranslation | kEmBoneTranslationAbsolute)) != 0)
         std::memcpy(t, control.translation, 16);
     else
-        std::memcpy(t, local.m[3], 16);
+        std::memcpy(t, bind.translation, 16);
     EmQuaternion r;
     if ((flags & (kEmBoneRotation | kEmBoneRotationAbsolute)) != 0)
         EmQuaternionFromEuler(r, EmVector4{control.rotation[0] * kDegreesToRadians,
                                            control.rotation[1] * kDegreesToRadians,
                                            control.rotation[2] * kDegreesToRadians, 0.0f});
     else
-        EmQuaternionFromMatrix(r, local);
+        r = bind.rotation;
     float s[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     if ((flags & (kEmBoneScale | kEmBoneScaleAbsolute)) != 0) std::memcpy(s, control.scale, 16);
-    const int32_t parent = skeleton.GetParent(bone);
+    const int32_t parent = bind.parent;
     if (parent >= 0) {
         const EmBoneTransform& p = transforms_[parent];
         if ((flags & kEmBoneTranslationAbsolute) == 0) {
-            const EmVector4 v =
-                EmVector4Transform(EmVector4{t[0], t[1], t[2], 1.0f}, GetBoneMatrices()[parent]);
-            t[0] = v.x;
-            t[1] = v.y;
-            t[2] = v.z;
-            t[3] = v.w;
+            // EmVector4Transform of (t, 1) by the parent's matrix, term for term.
+            const EmMatrix& pm = GetBoneMatrices()[parent];
+            const float x = t[0], y = t[1], z = t[2], one = 1.0f;
+            for (int c = 0; c < 4; ++c)
+                t[c] = x * pm.m[0][c] + y * pm.m[1][c] + z * pm.m[2][c] + one * pm.m[3][c];
         }
         if ((flags & kEmBoneRotationAbsolute) == 0) {
-            const EmQuaternion pr{p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]};
-            EmQuaternionMultiply(pr, r, r);
+            // EmQuaternionMultiply(parent, r, r), term for term.
+            const float px = p.rotation[0], py = p.rotation[1], pz = p.rotation[2],
+                        pw = p.rotation[3];
+            const EmQuaternion q = r;
+            r.x = px * q.w + pw * q.x + py * q.z - pz * q.y;
+            r.y = py * q.w + pw * q.y + pz * q.x - px * q.z;
+            r.z = pz * q.w + pw * q.z + px * q.y - py * q.x;
+            r.w = pw * q.w - px * q.x - py * q.y - pz * q.z;
         }
         if ((flags & kEmBoneScaleAbsolute) == 0)
             for (int k = 0; k < 4; ++k) s[k] *= p.scale[k];
@@ -144,10 +152,13 @@ int32_t EmModel::UpdateBoneChain(int32_t bone) {
 }
 
 void EmModel::UpdateBones() {
-    const EmSkeleton& skeleton = GetSkeleton();
+    // UpdateBone for each posed bone, with the skeleton's words read from the bind entries.
     for (int32_t b = 0; b < boneCount_; ++b) {
-        if ((skeleton.GetFileFlags(b) & kEmBoneFileNotPosed) != 0) continue;
-        UpdateBone(b);
+        const BindBone& bind = binds_[b];
+        if ((bind.fileFlags & kEmBoneFileNotPosed) != 0) continue;
+        if ((controls_[b].flags & kEmBoneComputed) != 0) continue;
+        if (bind.parent >= 0 && (controls_[bind.parent].flags & kEmBoneComputed) == 0) continue;
+        ComputeBone(b);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -14,10 +15,12 @@
 #include "battle/hud/base/hud_messages.h"
 #include "battle/hud/base/hud_setup_view.h"
 #include "battle/hud/base/hud_test_support.h"
+#include "battle/hud/base/hud_user_text_test_support.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_test_support.h"
 #include "ui/gfx_manager.h"
 #include "ui/sprite/sprite_action_player.h"
+#include "ui/sprite/sprite_callbacks.h"
 #include "ui/sprite/sprite_node.h"
 #include "ui/user_resource.h"
 
@@ -316,6 +319,58 @@ TEST_F(AnnounceUnitTest, VersionTextOnlyForItsModesInTheBannersStyle) {
     GFx::Manager::GetInstance()->Shutdown();
     Eva::EmFileLoader::Shutdown();
     Eva::EmAssetSignList::ResetForTesting();
+}
+
+TEST_F(AnnounceUnitTest, TheRdrBannersCutTheTypesetVersionTextOutOfTheCanvas) {
+    Testing::ScopedUserTexts texts;
+    ASSERT_TRUE(texts.IsReady());
+    std::unique_ptr<Unit> unit = Started(3);
+    auto* view = unit->GetAnnounceView();
+    // The text is typeset once, centred, in the banners' own style.
+    ASSERT_NE(unit->GetVersionText(), nullptr);
+    EXPECT_STREQ(unit->GetVersionText()->GetText(), kVersionText);
+    EXPECT_EQ(texts.AlignedTexts(),
+              (std::vector<std::vector<std::string>>{{"0", "\"Ver.2014\"", "20", "2", "5", "45",
+                                                      "2", "4278190080", "\"center\""}}));
+    const Testing::TypesetRect r = Testing::TestMovieRect(0, 8);
+    Sprite::RegisterSpriteCallbacks();
+    // The long form with a round call, the short form with "ready, go" in the next round.
+    struct Case {
+        int32_t refereeKind;
+        int32_t node;
+    } const cases[] = {{0, kBannerRdr}, {14, kBannerRdrShort}};
+    for (const Case& c : cases) {
+        unit->Receive(FlowMessage(kFlowRoundSetup));
+        unit->Receive(Referee(c.refereeKind, {0}));
+        Play(*unit, 1);
+        const Eva::EmSpriteNode* node = view->GetBanner()->GetNode(c.node).get();
+        ASSERT_TRUE(view->GetDrawList()->Contains(node)) << c.refereeKind;
+        // The rectangle sits in the user-text callback's words from the flags on.
+        const Eva::EmSpriteCallbackParams* params = node->GetPlayer()->GetCallbackParams();
+        EXPECT_EQ(params->index, 129) << c.refereeKind;
+        EXPECT_EQ(static_cast<int32_t>(params->flags), r.left) << c.refereeKind;
+        EXPECT_EQ(params->words[0], r.top) << c.refereeKind;
+        EXPECT_EQ(params->words[1], r.right) << c.refereeKind;
+        EXPECT_EQ(params->words[2], r.bottom) << c.refereeKind;
+        // In the drawn frame the banner's quad at (640, 452) is as large as the text and samples
+        // the canvas by its rectangle (a canvas of size one here).
+        ClearArena();
+        view->Render();
+        const std::vector<Eva::Testing::Quad> quads = Quads();
+        const Eva::Testing::Quad* found = nullptr;
+        for (const Eva::Testing::Quad& q : quads)
+            if (std::abs((q[0].x + q[1].x) / 2 - 640.0f) < 0.5f &&
+                std::abs((q[0].y + q[2].y) / 2 - 452.0f) < 0.5f)
+                found = &q;
+        ASSERT_NE(found, nullptr) << c.refereeKind;
+        const Eva::Testing::Quad& q = *found;
+        EXPECT_NEAR(q[1].x - q[0].x, static_cast<float>(r.right - r.left), 0.01f);
+        EXPECT_NEAR(q[2].y - q[0].y, static_cast<float>(r.bottom - r.top), 0.01f);
+        EXPECT_EQ(q[0].u, static_cast<float>(r.left));
+        EXPECT_EQ(q[1].u, static_cast<float>(r.right));
+        EXPECT_EQ(q[0].v, static_cast<float>(r.top));
+        EXPECT_EQ(q[2].v, static_cast<float>(r.bottom));
+    }
 }
 
 TEST_F(AnnounceUnitTest, MissingPackagesLeaveNoViewAndNothingToWaitFor) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -17,8 +18,10 @@
 #include "battle/base/system_link.h"
 #include "battle/hud/base/hud_messages.h"
 #include "battle/hud/base/hud_test_support.h"
+#include "battle/hud/base/hud_user_text_test_support.h"
 #include "render/core/em_render_state.h"
 #include "ui/sprite/sprite_action_player.h"
+#include "ui/sprite/sprite_callbacks.h"
 #include "ui/sprite/sprite_node.h"
 
 namespace Prelk::Game::Battle::Hud::Cockpit {
@@ -150,6 +153,61 @@ TEST_F(CockpitUnitTest, MissingPackageLeavesNoView) {
     unit->Receive(SystemMessage(kSystemPause));  // ignored without a view
     unit->RegisterTasks();
     EXPECT_FALSE(unit->HasUpdateTask());
+}
+
+TEST_F(CockpitUnitTest, NamedPlayersShowTheirTypesetNamesCutOutOfTheCanvas) {
+    Testing::ScopedUserTexts texts;
+    ASSERT_TRUE(texts.IsReady());
+    BattleSetup setup = Setup(kBattleKindVersus);
+    const std::u16string names[2] = {u"Ann", u"Bartholomew"};
+    for (int32_t p = 0; p < 2; ++p)
+        names[p].copy(setup.Players[p].PlayerName, names[p].size());
+    std::unique_ptr<Unit> unit = Bind(setup);
+    Cockpit::View* view = unit->GetCockpitView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(unit->IsReady());
+    // Each name is typeset once, in the next slot, aligned towards its own side.
+    const std::vector<std::vector<std::string>> typeset = texts.AlignedTexts();
+    ASSERT_EQ(typeset.size(), 2u);
+    EXPECT_EQ(typeset[0].front(), "0");
+    EXPECT_EQ(typeset[0][1], "\"Ann\"");
+    EXPECT_EQ(typeset[0].back(), "\"left\"");
+    EXPECT_EQ(typeset[1].front(), "1");
+    EXPECT_EQ(typeset[1][1], "\"Bartholomew\"");
+    EXPECT_EQ(typeset[1].back(), "\"right\"");
+    // A named player shows the user name instead of the fighter's.
+    const uint32_t mask = view->GetDisplayMasks().masks[kMaskLayout];
+    for (int32_t p = 0; p < 2; ++p) {
+        EXPECT_NE(mask & SideLayer(kSlotUser, p), 0u) << p;
+        EXPECT_EQ(mask & SideLayer(kSlotCharaName, p), 0u) << p;
+    }
+
+    // In the drawn frame each name's quad is as wide as its text's rectangle, centred on the
+    // name's place, and samples the canvas by that rectangle (a canvas of size one here).
+    Sprite::RegisterSpriteCallbacks();
+    ASSERT_TRUE(view->StartView());
+    view->Update();
+    ClearArena();
+    view->Render();
+    const std::vector<Eva::Testing::Quad> quads = Quads();
+    const float centres[2] = {200.0f, 1080.0f};
+    for (int32_t p = 0; p < 2; ++p) {
+        const Testing::TypesetRect r =
+            Testing::TestMovieRect(p, static_cast<int32_t>(names[p].size()));
+        const Eva::Testing::Quad* found = nullptr;
+        for (const Eva::Testing::Quad& q : quads)
+            if (std::abs((q[0].x + q[1].x) / 2 - centres[p]) < 0.5f &&
+                std::abs((q[0].y + q[2].y) / 2 - 64.0f) < 0.5f)
+                found = &q;
+        ASSERT_NE(found, nullptr) << p;
+        const Eva::Testing::Quad& q = *found;
+        EXPECT_NEAR(q[1].x - q[0].x, static_cast<float>(r.right - r.left), 0.01f) << p;
+        EXPECT_NEAR(q[2].y - q[0].y, static_cast<float>(r.bottom - r.top), 0.01f) << p;
+        EXPECT_EQ(q[0].u, static_cast<float>(r.left)) << p;
+        EXPECT_EQ(q[1].u, static_cast<float>(r.right)) << p;
+        EXPECT_EQ(q[0].v, static_cast<float>(r.top)) << p;
+        EXPECT_EQ(q[2].v, static_cast<float>(r.bottom)) << p;
+    }
 }
 
 TEST_F(CockpitUnitTest, MessagesReachTheControls) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "battle/base/battle_setup.h"
@@ -229,6 +230,50 @@ TEST_F(CursorUnitTest, AnItemOnTheFloorGetsItsCursorWhileTheFightIsShown) {
     EXPECT_FALSE(view_->IsItemShown(1, 2));
     EXPECT_EQ(view_->GetItem(2, 0), nullptr);
     EXPECT_FALSE(view_->IsCharaShown(5));
+}
+
+TEST_F(CursorUnitTest, PlayersAndItemSlotsOutsideZeroAndOneAreIgnored) {
+    // Which cursors are shown: both players', then the four item cursors.
+    const auto shown = [&] {
+        std::string out;
+        for (int32_t p = 0; p < 2; ++p) out += view_->IsCharaShown(p) ? 'c' : '-';
+        for (int32_t p = 0; p < 2; ++p)
+            for (uint32_t slot = 0; slot < 2; ++slot)
+                out += view_->IsItemShown(p, slot) ? 'i' : '-';
+        return out;
+    };
+    struct Case {
+        int32_t type, player, itemPlayer, slot;
+    };
+    constexpr int32_t kBig = 0x7FFFFFFF;
+    // Hiding a cursor that does not exist hides none of the others.
+    Send(kShowChara, 0);
+    Send(kShowChara, 1);
+    for (int32_t p = 0; p < 2; ++p)
+        for (int32_t slot = 0; slot < 2; ++slot) Send(kShowItem, 0, p, slot);
+    ASSERT_EQ(shown(), "cciiii");
+    const Case hides[] = {{kHideChara, 2, 0, 0},  {kHideChara, -1, 0, 0}, {kHideChara, kBig, 0, 0},
+                          {kHideItem, 0, 2, 0},   {kHideItem, 0, -1, 1},  {kHideItem, 0, 0, 2},
+                          {kHideItem, 0, 1, -1},  {kHideItem, 0, 1, kBig}};
+    for (const Case& c : hides) {
+        Send(c.type, c.player, c.itemPlayer, c.slot);
+        EXPECT_EQ(shown(), "cciiii") << c.type << " " << c.player << " " << c.itemPlayer << " "
+                                     << c.slot;
+    }
+    // Showing one shows none of the others, and nothing is drawn.
+    Send(kHideBothCharas, 0);
+    Send(kHideAllItems, 0);
+    ASSERT_EQ(shown(), "------");
+    const Case shows[] = {{kShowChara, 2, 0, 0}, {kShowChara, -1, 0, 0}, {kShowChara, kBig, 0, 0},
+                          {kShowItem, 0, 2, 0},  {kShowItem, 0, -1, 1},  {kShowItem, 0, 0, 2},
+                          {kShowItem, 0, 1, -1}, {kShowItem, 0, 1, kBig}};
+    for (const Case& c : shows) {
+        Send(c.type, c.player, c.itemPlayer, c.slot);
+        Frames(1);
+        EXPECT_EQ(shown(), "------") << c.type << " " << c.player << " " << c.itemPlayer << " "
+                                     << c.slot;
+        EXPECT_TRUE(Drawn().empty()) << c.type << " " << c.player << " " << c.itemPlayer;
+    }
 }
 
 TEST_F(CursorUnitTest, TheKnifeHolderGetsKnifeMarkersWithoutLabels) {

@@ -228,6 +228,33 @@ TEST_F(NoticeUnitTest, RoundSetupAndRestoreRemoveEverythingAtOnce) {
     }
 }
 
+TEST_F(NoticeUnitTest, EachQueueKeepsTheNewestSixteen) {
+    std::unique_ptr<Unit> unit = Started();
+    auto* view = unit->GetNoticeView();
+    Player* player = view->GetPlayer(0);
+    // Twenty combos of 2 to 21 hits, and twenty bonuses: four first attacks, then reversal and
+    // counter hit, then fourteen stuns. The four oldest of each queue are dropped.
+    for (int32_t i = 0; i < 20; ++i) unit->Receive(Notice(kCombo, 0, 2 + i, 0));
+    for (int32_t i = 0; i < 20; ++i) {
+        const int32_t kind = i < 4    ? kFirstAttack
+                             : i == 4 ? kReversal
+                             : i == 5 ? kCounterHit
+                                      : kStun;
+        unit->Receive(Notice(kind, 0, 0, 0));
+    }
+    EXPECT_EQ(player->GetWaitingCombos(), kQueueLength);
+    EXPECT_EQ(player->GetWaitingBonuses(), kQueueLength);
+    EXPECT_EQ(view->GetPlayer(1)->GetWaitingCombos() + view->GetPlayer(1)->GetWaitingBonuses(),
+              0u);
+    view->Update();
+    ASSERT_TRUE(player->GetCombo().IsStarted());
+    EXPECT_EQ(player->GetCombo().GetCount(), 6u);
+    EXPECT_EQ(player->GetBonus(0).GetShownWord(), player->GetBonus(0).GetWordNode(kReversal));
+    EXPECT_EQ(player->GetBonus(1).GetShownWord(), player->GetBonus(1).GetWordNode(kCounterHit));
+    EXPECT_EQ(player->GetWaitingCombos(), kQueueLength - 1);
+    EXPECT_EQ(player->GetWaitingBonuses(), kQueueLength - 2);
+}
+
 TEST_F(NoticeUnitTest, PlayersOtherThanZeroAndOneAreIgnored) {
     std::unique_ptr<Unit> unit = Started();
     auto* view = unit->GetNoticeView();

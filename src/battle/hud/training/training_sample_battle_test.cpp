@@ -7,61 +7,20 @@
 
 #include "battle/base/memento.h"
 #include "battle/fighter/chara_actor.h"
-#include "battle/hud/base/hud_packages.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
-#include "battle/hud/hud_loader.h"
+#include "battle/hud/hud_sample_battle_test_support.h"
 #include "battle/hud/hud_unit.h"
 #include "battle/hud/training/training_unit.h"
-#include "battle/resource/load_request.h"
-#include "battle/resource/resource_manager.h"
-#include "battle/testing/sample_battle_fixture.h"
-#include "engine/em_file_loader.h"
 #include "ui/sprite/sprite_node.h"
-#include "ui/sprite/sprite_renderer.h"
-#include "ui/sprite_factory.h"
 
 namespace Prelk::Game::Battle::Hud {
 namespace {
 
-class TrainingSampleBattleTest : public Testing::SampleBattleTest {
+class TrainingSampleBattleTest : public Testing::HudSampleBattleTest {
 protected:
-    // The game's boot starts the sprite renderer and loads the HUD's resident and common
-    // packages before any battle.
-    void LoadCommonHud() {
-        ASSERT_EQ(Eva::EmSpriteRenderer::GetInstance()->Initialize(nullptr), 0);
-        Loader* packages = Loader::GetInstance();
-        packages->LoadResident();
-        packages->Acquire(common_);
-        // Resident packages load on their own: the cockpit's and the training display's too.
-        const auto ready = [&] {
-            for (int32_t package : {kPackageCockpit, kPackageCockpitText, kPackageTraining}) {
-                std::shared_ptr<Sprite::Factory> factory;
-                packages->CreateFactory(&factory, package);
-                if (factory == nullptr || !factory->IsReady()) return false;
-            }
-            return packages->IsLoaded(common_);
-        };
-        for (int32_t i = 0; i < 2000 && !ready(); ++i) {
-            ResourceManager::GetInstance()->WaitIdle();
-            Eva::EmFileLoader* files = Eva::EmFileLoader::GetInstance();
-            const uint64_t passes = files->GetPassCount();
-            files->Wake();
-            files->WaitForPasses(passes + 1);
-        }
-        ASSERT_TRUE(ready());
-        commonLoaded_ = true;
-    }
-    void TearDown() override {
-        Testing::SampleBattleTest::TearDown();
-        if (commonLoaded_) {
-            Loader::GetInstance()->Release(common_);
-            Loader::GetInstance()->UnloadResident();
-        }
-        Eva::EmSpriteRenderer::GetInstance()->Finalize();
-    }
     void BeginTraining() {
         LoadCommonHud();
-        request_ = Testing::MakeSampleVersusRequest(0, 1, 21);
+        request_ = Battle::Testing::MakeSampleVersusRequest(0, 1, 21);
         ASSERT_NE(request_, nullptr);
         request_->SetBattleKind(kBattleKindTraining);
         request_->RequestAll();
@@ -101,8 +60,6 @@ protected:
         return out;
     }
 
-    LoadRequest common_;
-    bool commonLoaded_ = false;
     Unit* hud_ = nullptr;
     Cockpit::View* view_ = nullptr;
 };

@@ -1,11 +1,16 @@
 // A bonus stage in a whole battle on the sample stage: it runs and draws in full whatever the
 // stage quality, and its script's complete-clear signal ends the round as a stage success for
-// the main player; a plain clear ends it as a stage failure.
+// the main player; a plain clear ends it as a stage failure. Its script's scored objects pay
+// the main player through the game manager as the fighters' attacks damage them, and a broken
+// object's child wakes 25 frames after the hit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
+#include "battle/base/game_manager_link.h"
+#include "battle/fighter/chara_collision.h"
 #include "battle/system/game_manager.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_script_host.h"
@@ -68,6 +73,61 @@ TEST_F(StageBonusBattleTest, APlainClearEndsTheRoundAsAStageFailure) {
     BeginBonus();
     EXPECT_EQ(FinishOf("Bonus.SendStageClearSignal(false)"), kFinishStageFailure);
     EXPECT_EQ(StageUnit()->GetClearKind(), 10);
+}
+
+TEST_F(StageBonusBattleTest, ScoredObjectsPayTheMainPlayerAndWakeTheirChild) {
+    BeginBonus();
+    Stage::Unit* stage = StageUnit();
+    ASSERT_NE(stage, nullptr);
+    // A car of 100 life scoring 10 / 20 / 30 by damage class with a bonus of 500, and its
+    // wheel, which sleeps from the car's hit until 25 frames later.
+    const char kScript[] =
+        "car = Bonus.CreateObjectCollision('CAR')\n"
+        "wheel = Bonus.CreateObjectCollision('WHEEL')\n"
+        "Bonus.SetObjectCollisionParameter(car, 100, 10, 20, 30, 500)\n"
+        "Bonus.SetChildCollision(car, wheel)\n"
+        "Bonus.SuspendCollision(wheel, false)\n";
+    ASSERT_TRUE(stage->GetScriptHost()->CreateScript(
+        "CAR", reinterpret_cast<const uint8_t*>(kScript), sizeof kScript - 1));
+    Frames(1);
+    Stage::CollisionManager& m = stage->GetCollisions();
+    const Stage::CollisionParam* car = m.GetAt(Stage::kCollisionObject, 0);
+    const Stage::CollisionParam* wheel = m.GetAt(Stage::kCollisionObject, 1);
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(wheel, nullptr);
+    ASSERT_EQ(car->maxLife, 100);
+    ASSERT_EQ(car->childPool, Stage::kCollisionObject);
+
+    // The main player's (side 0's) score, damage points and bonus points, and side 1's.
+    const GameManager* manager = system_->GetGameManager();
+    const auto words = [manager](int32_t side) {
+        return std::array<int32_t, 3>{manager->GetSideWord(side, kSideScore),
+                                      manager->GetSideWord(side, kSidePoints1),
+                                      manager->GetSideWord(side, kSidePoints2)};
+    };
+    const std::array<int32_t, 3> main = words(0), other = words(1);
+    const auto paid = [&main](int32_t score, int32_t damage, int32_t bonus) {
+        return std::array<int32_t, 3>{main[0] + score, main[1] + damage, main[2] + bonus};
+    };
+    // The fighters' attack pass damages stage objects through this face of the stage. A medium
+    // hit (50) leaves the car standing: only its damage counts. The heavy one (80) breaks it:
+    // its heavy-class score and its bonus come too.
+    Chara::IStageCollisions& collisions = *stage;
+    collisions.DamageObject(0, 50);
+    EXPECT_EQ(words(0), paid(0, 50, 0)) << "a medium hit";
+    EXPECT_FALSE(car->destroyed);
+    collisions.DamageObject(0, 80);
+    EXPECT_EQ(words(0), paid(30, 130, 500)) << "the breaking hit";
+    EXPECT_TRUE(car->destroyed);
+    EXPECT_EQ(words(1), other) << "only the main player is paid";
+
+    // The wheel sleeps from the breaking hit and wakes on the 25th stage frame after it.
+    int32_t frames = 0;
+    while (frames < 40 && wheel->state == Stage::kBodySuspended) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 25);
 }
 
 }  // namespace

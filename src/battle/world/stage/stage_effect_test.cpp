@@ -289,6 +289,71 @@ TEST_F(StageEffectTest, ARefusedPackBlockMakesNoEffectAndIsReported) {
     Eva::EmForgetRefusedFiles();
 }
 
+// `Effect` from scripts: too few arguments make nothing (nil); a file the pack lacks still
+// makes an effect, one without data that draws nothing; a full manager answers 0; the base
+// word "WORLD" in any case is the world, any other word the stage base; the flag setters take
+// booleans and numbers alike, 0 clearing.
+TEST_F(StageEffectTest, ScriptsMakeAndSetEffectsWithinTheLibrarysRules) {
+    const std::string pack = Eva::EmWriteBundle({{"SMOKE.eme", lasting_}});
+    Testing::StandaloneStage stage(3);
+    stage->SetStagePack(reinterpret_cast<const uint8_t*>(pack.data()), pack.size());
+    Testing::LuaRunner lua;
+    EffectManager* effects = stage->GetEffectManager();
+    ASSERT_NE(effects, nullptr);
+
+    EXPECT_EQ(lua.Eval("Effect.Create()"), "nil");
+    EXPECT_EQ(lua.Eval("Effect.Create(\"FX\")"), "nil") << "a name without a file";
+    EXPECT_EQ(effects->GetUsedCount(), 0);
+
+    ASSERT_EQ(lua.Run("missing = Effect.Create(\"GONE\", \"NOPE.eme\")"), "");
+    const std::string missing = lua.Eval("missing");
+    ASSERT_NE(missing, "0");
+    ASSERT_NE(missing, "nil");
+    const EffectSlot* empty = effects->Find(static_cast<uint32_t>(std::stoul(missing)));
+    ASSERT_NE(empty, nullptr) << "a file the pack lacks still makes an effect";
+    EXPECT_EQ(empty->effectData, nullptr);
+    EXPECT_EQ(empty->instance, nullptr);
+    EXPECT_STREQ(empty->name, "GONE");
+    EXPECT_EQ(lua.Eval("Effect.IsAlive(missing)"), "true");
+
+    ASSERT_EQ(lua.Run("fx = Effect.Create(\"FX\", \"smoke.eme\")"), "");
+    const EffectSlot* slot = effects->Find(static_cast<uint32_t>(std::stoul(lua.Eval("fx"))));
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot->instance, nullptr) << "pack names are found in any case";
+
+    const struct {
+        const char* call;   // run with the effect as its first argument
+        int32_t baseType;   // the slot's base afterwards
+        uint32_t flags;     // the slot's flags afterwards
+    } steps[] = {
+        {"SetBaseType(fx, \"STAGE\")", 1, 0},
+        {"SetBaseType(fx, \"world\")", 0, 0},
+        {"SetBaseType(fx, \"RING\")", 1, 0},
+        {"SetBaseType(fx, 0)", 0, 0},
+        {"Loop(fx, true)", 0, kEffectLoop},
+        {"SetTmp(fx, 1)", 0, kEffectLoop | kEffectTmp},
+        {"Loop(fx, 0)", 0, kEffectTmp},
+        {"MoveAll(fx, true)", 0, kEffectTmp | kEffectMoveAll},
+        {"SetTmp(fx, false)", 0, kEffectMoveAll},
+        // A stale id or none changes nothing.
+        {"Loop(missing + 1, true)", 0, kEffectMoveAll},
+        {"SetBaseType(nil, \"STAGE\")", 0, kEffectMoveAll},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.call);
+        ASSERT_EQ(lua.Run(std::string("Effect.") + step.call), "");
+        EXPECT_EQ(slot->baseType, step.baseType);
+        EXPECT_EQ(slot->flags, step.flags);
+    }
+
+    // The manager full: 0, and nothing else changes.
+    while (effects->GetUsedCount() < kEffectSlotCount)
+        ASSERT_NE(lua.Eval("Effect.Create(\"FILL\", 1)"), "0");
+    EXPECT_EQ(lua.Eval("Effect.Create(\"FX\", \"SMOKE.eme\")"), "0");
+    EXPECT_EQ(effects->GetUsedCount(), kEffectSlotCount);
+    effects->ReleaseAll();
+}
+
 // A held effect emits from its holder's bone in world coordinates; with MoveAll it keeps its
 // own offset and moves whole with the bone; once the holder is destroyed it is back in its own
 // frame.

@@ -97,16 +97,14 @@ TEST_F(StagePassTest, TheReflectionHookTurnsTheStageFogOnAndOffAroundItsDraw) {
     RenderParam::SetFog(fog);
     InstallStagePassHooks();
     const std::vector<std::string> lines = HookFrame(1);
-    // The fog as the script set it, near 20 and far 300, switched on before the draw...
-    const auto loaded = std::find(lines.begin(), lines.end(),
-                                  "SetPixelShaderConstantF 49 2 (0.2,0.3,0.4,1) (0.5,0.6,0.7,1)");
-    ASSERT_NE(loaded, lines.end());
-    const auto range = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-        return l.rfind("SetVertexShaderConstantF 57 1 (20,300,", 0) == 0;
-    });
-    ASSERT_NE(range, lines.end());
-    ASSERT_NE(range, lines.begin());
-    EXPECT_EQ(*(range - 1), "SetPixelShaderConstantB 2 1 1");
+    // The fog as the script set it, near 20 and far 300, switched on before the draw. (The
+    // frame's start uploads the fog switched off with whatever range the shader globals last
+    // held, which may be any earlier stage's: the range that counts follows the switch.)
+    const auto on = std::find(lines.begin(), lines.end(), "SetPixelShaderConstantB 2 1 1");
+    ASSERT_NE(on, lines.end());
+    ASSERT_LT(on + 2, lines.end());
+    EXPECT_EQ((on + 1)->rfind("SetVertexShaderConstantF 57 1 (20,300,", 0), 0u) << *(on + 1);
+    EXPECT_EQ(*(on + 2), "SetPixelShaderConstantF 49 2 (0.2,0.3,0.4,1) (0.5,0.6,0.7,1)");
     // ...and off once it is done: the frame ends with the fog switched off.
     const std::vector<std::string> switches = Starting(lines, "SetPixelShaderConstantB 2 ");
     ASSERT_FALSE(switches.empty());

@@ -1,6 +1,7 @@
 // The script's SetMaterialParam over a prop whose material has two colour constants and a scroll
 // constant: the values given reach the material in one call, so the material decides how many a
-// parameter takes (a colour up to four, a scroll coordinate one).
+// parameter takes (a colour up to four, a scroll coordinate one). A material file the reader
+// refuses leaves the prop without materials, its model kept.
 #include "battle/world/stage/stage_script_object.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,10 @@
 #include <memory>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "battle/world/stage/stage_object_manager.h"
+#include "battle/world/stage/stage_pack.h"
 #include "battle/world/stage/stage_prop_source.h"
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_unit.h"
@@ -109,6 +112,45 @@ TEST_F(StageMaterialParamTest, EveryValueReachesTheMaterialInOneCall) {
             << c.call;
         if (c.state[0] != '\0') expected = c.state;
         EXPECT_EQ(State(), expected) << c.call;
+    }
+}
+
+TEST_F(StageMaterialParamTest, ARefusedMaterialFileLeavesThePropWithoutMaterials) {
+    const auto entry = [this](const char* name) {
+        uint32_t size = 0;
+        const uint8_t* data = GetPackEntry(pack_.data(), pack_.size(), name, &size);
+        return std::string(reinterpret_cast<const char*>(data), size);
+    };
+    const std::string model = entry("PROP.emo");
+    const std::string materials = entry("PROP.emm");
+    ASSERT_FALSE(materials.empty());
+    std::string garbled = materials;
+    for (size_t i = 0; i < garbled.size() && i < 16; ++i) garbled[i] = static_cast<char>(0xA5);
+    const struct {
+        const char* what;
+        std::string materials;
+        bool kept;
+    } cases[] = {
+        {"whole", materials, true},
+        {"cut short", materials.substr(0, materials.size() / 3), false},
+        {"garbled", garbled, false},
+        {"empty", "", false},
+    };
+    // The stage reads its pack in place: every pack lives to the end of the test.
+    std::vector<std::string> packs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& pack =
+            packs.emplace_back(Eva::EmWriteBundle({{"M.emo", model}, {"M.emm", c.materials}}));
+        (*stage_)->SetStagePack(reinterpret_cast<const uint8_t*>(pack.data()), pack.size());
+        ASSERT_EQ(lua_->Run("p = Object.NewObject('P') "
+                            "Object.SetResource(p, 'M.emo', 'M.emm', 0) Object.Create(p)"),
+                  "");
+        Object* p = (*stage_)->GetObjectManager()->Find("P");
+        ASSERT_NE(p, nullptr);
+        EXPECT_NE(p->GetModel(), nullptr);
+        EXPECT_EQ(p->GetMaterialSet() != nullptr, c.kept);
+        (*stage_)->GetObjectManager()->DestroyObject(p);
     }
 }
 

@@ -1,11 +1,13 @@
 // The `Object` and `Reaction` script libraries over a stage unit with the prop in its pack:
-// creation and resources, the flag family, the clamped setters, null and stale handles, the
-// pending transform, nodes, layers and the reaction slots.
+// creation and resources (refused files leave the object without them), the flag family, the
+// clamped setters, null and stale handles, the pending transform, nodes and numbered bones and
+// meshes out of range, layers and the reaction slots.
 #include "battle/world/stage/stage_script_object.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "battle/world/stage/stage_object_manager.h"
 #include "battle/world/stage/stage_object_test_support.h"
@@ -13,6 +15,8 @@
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_unit.h"
 #include "render/assets/em_model_instance.h"
+#include "render/assets/em_pose.h"
+#include "render/core/em_bundle.h"
 
 namespace Prelk::Game::Battle::Stage {
 namespace {
@@ -55,6 +59,80 @@ TEST_F(StageObjectLibraryTest, ResourcesFromThePackBuildTheObject) {
     EXPECT_EQ(stage_->GetObjectManager()->Find("EMPTY")->GetModel(), nullptr);
     EXPECT_EQ(Eval("Object.GetMotionFrameMax(p), Object.GetMotion(p)"), "0 -1");
     EXPECT_EQ(Eval("Object.Search('crowd') == o, Object.Search('nobody')"), "true nil");
+}
+
+// The readers refuse a damaged model or motion: the object goes without that file and keeps
+// the other.
+TEST_F(StageObjectLibraryTest, RefusedFilesLeaveTheObjectWithoutThem) {
+    const StagePropFiles& f = Testing::PropFiles();
+    const auto cut = [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 3); };
+    const auto garbled = [](std::string bytes) {
+        for (size_t i = 0; i < bytes.size() && i < 16; ++i) bytes[i] = static_cast<char>(0xA5);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::string model, motions;
+        bool hasModel, hasMotions;  // what the object is left with
+    } cases[] = {
+        {"both whole", f.model, f.motions, true, true},
+        {"model cut short", cut(f.model), f.motions, false, true},
+        {"model garbled", garbled(f.model), f.motions, false, true},
+        {"motions cut short", f.model, cut(f.motions), true, false},
+        {"motions garbled", f.model, garbled(f.motions), true, false},
+        {"motions empty", f.model, "", true, false},
+    };
+    // The stage reads its pack in place: every pack lives to the end of the test.
+    std::vector<std::string> packs;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string& pack =
+            packs.emplace_back(Eva::EmWriteBundle({{"M.emo", c.model}, {"M.ema", c.motions}}));
+        stage_->SetStagePack(reinterpret_cast<const uint8_t*>(pack.data()), pack.size());
+        LuaRunner lua;
+        ASSERT_EQ(lua.Run("p = Object.NewObject('P') "
+                          "Object.SetResource(p, 'M.emo', -1, 0, 'M.ema') Object.Create(p) "
+                          "Object.SetMotion(p, 'IDLE') Object.CalculateMotion(p)"),
+                  "");
+        Object* p = stage_->GetObjectManager()->Find("P");
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetModel() != nullptr, c.hasModel);
+        EXPECT_EQ(p->GetMotionPlayer() != nullptr, c.hasMotions);
+        EXPECT_EQ(lua.Eval("Object.GetMotionFrameMax(p) > 0"), c.hasMotions ? "true" : "false");
+        stage_->GetObjectManager()->DestroyObject(p);
+    }
+}
+
+// Bones and meshes given by number are range-checked: one outside the model reads zeros and
+// writes nothing.
+TEST_F(StageObjectLibraryTest, NumberedBonesAndMeshesOutsideTheModelDoNothing) {
+    Run("Object.SetPosition(o, 2, 0, 0) Object.CalculateMotion(o)");
+    const int32_t bones = object_->GetModel()->GetBoneCount();
+    const int32_t meshes = object_->GetModel()->GetMeshCount();
+    ASSERT_GT(meshes, 0);
+    const std::string hips = Eval("Object.GetNodePos(o, 'HIPS')");
+    for (const std::string& index :
+         {std::string("-1"), std::to_string(bones), std::string("1e9"), std::string("-1e9")}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(Eval("Object.GetNodePos(o, " + index + ")"), "0 0 0");
+        EXPECT_EQ(Eval("Object.GetNodeRotate(o, " + index + ")"), "0 0 0");
+        Run("Object.SetNodePos(o, " + index + ", 9, 9, 9, true)");
+        Run("Object.SetNodeRotate(o, " + index + ", 9, 9, 9, true)");
+        Run("Object.SetNodeMatrix(o, " + index + ", 9, 9, 9, 0, 0, 0, true)");
+        EXPECT_EQ(Eval("Object.GetNodePos(o, 'HIPS')"), hips) << "no bone moved";
+    }
+    // Meshes: a number inside the model sets its variant word; outside, nothing.
+    Run("Object.SetModelId(o, 0, 1)");
+    const int32_t* words = object_->GetModel()->GetCurrentPose()->GetMeshWords();
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words[0], 1);
+    for (const std::string& index :
+         {std::string("-1"), std::to_string(meshes), std::string("1e9")}) {
+        SCOPED_TRACE(index);
+        Run("Object.SetModelId(o, " + index + ", 7)");
+        Run("Object.SetModelIdFromNodeGroup(o, " + index + ", 7)");
+        for (int32_t m = 0; m < meshes; ++m) EXPECT_NE(words[m], 7) << m;
+    }
 }
 
 TEST_F(StageObjectLibraryTest, TheFlagFamilySetsAndClearsItsBits) {

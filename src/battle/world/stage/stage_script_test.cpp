@@ -39,6 +39,78 @@ TEST(StageScriptTest, TheNineLibrariesRegisterAsGlobalTablesInOrder) {
     script->Release();
 }
 
+// The libraries' functions, in their tables' order, are the stage scripts' interface: a
+// rename, a dropped entry or a reordered table shows here.
+TEST(StageScriptTest, EachLibraryListsItsFunctionsInTableOrder) {
+    const struct {
+        const char* library;
+        const char* functions;  // separated by single spaces
+    } tables[] = {
+        {"Setup",
+         "SetBaseTrans SetBaseRotate SetBaseMatrix SetHemiDir SetHemiUpper SetHemiMiddle "
+         "SetHemiLower SetSmLSPSM SetSmBlur SetLayerShadow SetFlatShadowColor SetBlur SetStgGlare "
+         "SetVfxGlare SetEdge SetColorFilter SetLightRim SetFog SetAmbOcl SetGradationFilter "
+         "SetLensFlare SetDofEnable SetDepthContrastEnable SetSelfShadowColor SetWaterPlaneHeight "
+         "SetFadeMultColor SetFadeAddColor AddSeparator SetTurnEnableArea SetFloorHeight "
+         "CreateScript"},
+        {"Object",
+         "GetStageBase NewObject SetResource SetShadowResource Create SetRadius SetPosition "
+         "SetRotate GetRotate SetScale SetMotion GetMotion SetMotionSpeed SetMotionFrame "
+         "GetMotionFrame GetMotionFrameMax CalculateMotion SetMaterialMotion GetMaterialMotion "
+         "SetMaterialMotionFrame GetMaterialMotionFrame GetMaterialMotionFrameMax GetCollision "
+         "GetNodeId GetNodePos GetNodePosition GetStageNodePosition GetNodeRotate "
+         "GetStageNodeRotate SetNodePos SetNodePosition SetNodeRotate SetNodeMatrix SetLoop "
+         "SetUpdate SetMerge SetLookAtEnable SetBillboard SetRotateTrace SetLighting SetCastShadow "
+         "SetReflect SetRefract SetRenderVel SetThroughRender SetSkinning SetZState SetTexOffset "
+         "SetInvisible MergeLightEnable SetColorOffsetFlag SetColorOffset SetMaterialParam "
+         "SetModelId SetModelIdFromNodeGroup SetGroup Hold TraceCameraXZ CalcLocalPosition Search "
+         "SearchMotion CreatePoolTexture SetNeckLimitAngle ResetNeck SetInterval SetIntervalLOD "
+         "SetPositionAtMotionEnd SetRotationAtMotionEnd DisableTransformAtMotionEnd"},
+        {"Reaction",
+         "Create SetBase SetParam SetEnable SetEnableAction SetReaction GetReaction SetLoopFrames "
+         "SetRadius SetNeckControl SetPlayerId ToId"},
+        {"Effect",
+         "Create Release Kill SetBaseType SetTranslate SetRotate Loop MoveAll SetTmp Hold IsAlive "
+         "CreatePoolMaterial"},
+        {"Light",
+         "GetMainLight Create SetType SetBaseType SetResetType SetReflectScr SetPos SetDir "
+         "SetTrans SetRotate SetDiffuse SetSpecular SetAttnParam SetSpotAngle SetAttr SetConstant "
+         "SetMotionFile SetMotion SetMotionSpeed SetMotionFrame SetLoop SetReleaseType GetPos "
+         "GetDir GetTrans GetRotate GetDiffuse GetSpecular GetDirToRot Search"},
+        {"Coli",
+         "Create Remove SetPoint SetPosition SetRadius SetSuspend GetSuspend IsHit GetDirection "
+         "GetType SetFlagBodyNormal SetFlagBodyGuard SetFlagBodyBlow SetFlagBodyBound "
+         "SetFlagBodyDamage SetFlagBodyDown SetFlagBodyAll SetFlagAttack SetFlagStage"},
+        {"Sound",
+         "Init Play Stop SetParameter Calc3DPan Calc2DPan CalcDistance SetCueInfo SetParamInfo"},
+        {"Bonus",
+         "CreateObjectCollision ReleaseObjectCollision SetChildCollision SetDummyCollisionFlag "
+         "CreateBarrierCollision ReleaseBarrierCollision CreateAttackCollision "
+         "ReleaseAttackCollision SetCollisionVertex SetCollisionCenter HoldCollision "
+         "SuspendCollision IsSuspendCollision SetObjectCollisionParameter GetLifeRatio SetLife "
+         "IsDestroyed GetDamageType IsHitCollision GetHitDirection CheckHitAnyObjectCollision "
+         "IsHitHeightArea SendForceJumpEvent SendStageClearSignal IsCompleteClear GetCharaSide"},
+        {"Util",
+         "GetFrame GetRoundFrame GetRoundCount CheckRoundFinal GetSpeed GetBasePosition "
+         "GetCharaPosition GetRandom GetFltRandom CheckSignal SearchSignal GetSignalPosition "
+         "CheckCombo CheckKO GetRoundWinnerId CheckFinish GetAgglutinateTime GetBgmVolume "
+         "IsStartDemo IsContinue CheckWarning CheckFinalBattle SetGroundRotate CheckCharacter "
+         "GetCollaboType IsRivalBattle SetUserEvent CheckUserEvent IsOnlineBattle "
+         "CheckCharaCostume"},
+    };
+    const ScriptLibrary* library = ScriptLibraryList;
+    for (const auto& t : tables) {
+        ASSERT_NE(library->name, nullptr);
+        ASSERT_STREQ(library->name, t.library);
+        std::string functions;
+        for (const luaL_Reg* f = library->functions; f->name != nullptr; ++f)
+            functions += (functions.empty() ? "" : " ") + std::string(f->name);
+        EXPECT_EQ(functions, t.functions) << t.library;
+        ++library;
+    }
+    EXPECT_EQ(library->name, nullptr);
+}
+
 lua_CFunction Find(const char* library, const char* function) {
     for (const ScriptLibrary* l = ScriptLibraryList; l->name != nullptr; ++l) {
         if (std::string(l->name) != library) continue;

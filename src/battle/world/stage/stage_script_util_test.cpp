@@ -1,5 +1,6 @@
 // The `Util` library: the scripted random numbers (with hostile bounds), the final battle and its
-// warning, the event flags, the round counters and the questions about the battle.
+// warning, the event flags, the round counters and the questions about the battle (the music's
+// volume without music, fighter codes in a sample battle).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,9 +8,11 @@
 
 #include "battle/base/battle_setup.h"
 #include "battle/base/message.h"
+#include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_battle_host.h"
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_util_rules.h"
+#include "data/tables/fighter_table.h"
 
 namespace Prelk::Game::Battle::Stage {
 namespace {
@@ -154,6 +157,41 @@ TEST(UtilLibraryTest, EventFlagsCountersAndRoundsReadTheStageUnit) {
     // The round-final answer is a number: 0 is a true value to a script.
     EXPECT_EQ(lua.Eval("Util.CheckRoundFinal(), Util.CheckRoundFinal() and true"), "0 true");
     EXPECT_EQ(lua.Eval("Util.GetCollaboType()"), "0");
+}
+
+// A sample battle without music: its sound unit has no music player, whose two faders read
+// -1 each, so the volume is their product 1. Fighter codes compare with the players' fighters;
+// a code that names no fighter is never either player's.
+class UtilLibraryBattleTest : public Battle::Testing::SampleBattleTest {};
+
+TEST_F(UtilLibraryBattleTest, TheMusicVolumeAndFighterCodesReadTheBattle) {
+    request_ = Battle::Testing::MakeSampleVersusRequest(0, 1, 5);
+    ASSERT_NE(request_, nullptr);
+    request_->SetBgmId(-1);
+    request_->RequestAll();
+    StartLoaded();
+    LuaRunner lua;
+    EXPECT_EQ(lua.Eval("Util.GetBgmVolume()"), "1");
+    const std::string first = GetFighterCode(0);
+    const std::string second = GetFighterCode(1);
+    const struct {
+        std::string arguments;
+        const char* answer;
+    } cases[] = {
+        {"'" + first + "'", "true"},
+        {"'" + first + "', 0", "true"},
+        {"'" + first + "', 1", "false"},
+        {"'" + second + "', 1", "true"},
+        {"'" + second + "', 5", "true"},  // any other side: either player
+        {"'ZZZ'", "false"},
+        {"'ZZZ', 0", "false"},
+        {"''", "false"},
+        {"nil, 1", "false"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        EXPECT_EQ(lua.Eval("Util.CheckCharacter(" + c.arguments + ")"), c.answer);
+    }
 }
 
 }  // namespace

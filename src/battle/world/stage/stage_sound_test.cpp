@@ -321,6 +321,59 @@ TEST_F(StageSoundTest, TheAmbientBedFollowsTheFlow) {
     EXPECT_EQ(sound_->GetAmbientState(), State::kIdle);
 }
 
+// A stage sheet the sound layer refuses is absent: the other sheet still loads, the stage's
+// cues and its ambient bed start nothing on the kit, and the voices free themselves while the
+// stage runs on.
+TEST(StageSoundSheetTest, ARefusedSheetIsAbsentAndTheStageRunsOnSilently) {
+    const std::string good = Prelk::Testing::CueSheetImage(12, 60000);
+    std::string badMagic = good;
+    badMagic[0] = static_cast<char>(badMagic[0] ^ 0x5a);
+    const struct {
+        const char* what;
+        std::string ambient;
+        bool loads;
+    } cases[] = {
+        {"whole", good, true},
+        {"cut short", good.substr(0, good.size() / 2), false},
+        {"a header only", good.substr(0, 8), false},
+        {"wrong magic", badMagic, false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Prelk::Testing::ScopedSoundLayer layer;
+        const std::string pack = Eva::EmWriteBundle(
+            {{"SND_AMB.csb", c.ambient}, {"SND_CMN.csb", Prelk::Testing::CueSheetImage(2)}});
+        std::unique_ptr<Sound> sound(Sound::Create());
+        sound->Load(reinterpret_cast<const uint8_t*>(pack.data()), pack.size());
+        EXPECT_EQ(sound->GetAmbientSheet() >= 0, c.loads);
+        EXPECT_GE(sound->GetCommonSheet(), 0) << "the other sheet loads";
+        AudioKit::ClearKitLog();
+        AudioKit::KitTest().logCalls = true;
+        sound->InitCueInfo(12);
+        sound->Play(3, nullptr);
+        SoundFrame frame;
+        frame.battle = true;
+        frame.flow = 0;  // the introduction, which starts the ambient bed's cue
+        frame.stage = 3;
+        frame.camera = true;
+        frame.eye = {0.0f, 1.0f, 0.0f, 1.0f};
+        frame.target = {0.0f, 1.0f, 1.0f, 1.0f};
+        for (int i = 0; i < 40; ++i) {
+            frame.battleFrame = static_cast<float>(i);
+            sound->Update(frame);
+        }
+        // Whole, the voice's cue and the bed's intro cue start on the kit.
+        int32_t starts = 0;
+        for (const std::string& line : AudioKit::DecodeKitLog())
+            starts += line.rfind("PlayerStart ", 0) == 0;
+        EXPECT_EQ(starts, c.loads ? 2 : 0);
+        AudioKit::KitTest().logCalls = false;
+        if (c.loads) continue;
+        for (int32_t i = 0; i < kStageVoices; ++i) EXPECT_EQ(sound->GetVoice(i).cue, -1) << i;
+    }
+}
+
 TEST(StageSoundLibraryTest, ScriptsSetCueInfosWithinTheirLimits) {
     Prelk::Testing::ScopedSoundLayer layer;
     Testing::StandaloneStage stage;

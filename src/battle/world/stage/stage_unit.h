@@ -61,8 +61,9 @@ inline constexpr int32_t kStageJobGroupObjects = 0x310000;
 inline constexpr int32_t kStageJobGroupEffects = 0x320000;
 inline constexpr int32_t kStageJobGroupCollisions = 0x330000;
 
-// The stage message that makes the fighters jump off the raised floor.
-inline constexpr int32_t kStageMessageForceJump = 7;
+// The type of the stage message that makes the fighters jump off the raised floor. It is the
+// message's type, not its kind (every stage message is of the stage kind): fighters jump on type 0.
+inline constexpr int32_t kStageMessageForceJump = 0;
 
 // One X range with its area id.
 struct StageArea {

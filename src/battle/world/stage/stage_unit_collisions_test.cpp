@@ -271,6 +271,13 @@ TEST_F(StageUnitBattleTest, AChildWakesTwentyFiveStageFramesAfterAnAttackOnItsPa
 }
 
 TEST_F(StageUnitBattleTest, AForcedJumpNeedsAGroundedFighterOverTheRaisedFloor) {
+    // Fighters that have the jump-off action 56 take it.
+    const std::string script =
+        kScript + "action 0 56 jump_off\n  length 20\n  table animation\n  0 20 index=0\nend\n";
+    battle_.reset();
+    battle_.emplace(script, script);
+    const auto standing = Chara::ToInt(Chara::StateKind::Stand);
+    const auto jumping = Chara::ToInt(Chara::StateKind::ScriptedAction);
     Stage::Unit& stage = StageUnit();
     EXPECT_FALSE(stage.IsHitHeightArea());
     EXPECT_FALSE(stage.SendForceJumpEvent()) << "no floor met this frame";
@@ -278,8 +285,6 @@ TEST_F(StageUnitBattleTest, AForcedJumpNeedsAGroundedFighterOverTheRaisedFloor) 
     const float point[4] = {-0.5f, 0.0f, 0.0f, 1.0f};
     EXPECT_EQ(stage.GetFloorHeight(point), 0.5f);
     EXPECT_TRUE(stage.IsHitHeightArea());
-    EXPECT_TRUE(stage.SendForceJumpEvent());
-    EXPECT_EQ(stage.GetCharaSide(), F(0).GetFacing() != 0 ? 1 : -1);
     // The floor hit lasts one frame.
     stage.UpdateForTesting();
     EXPECT_FALSE(stage.IsHitHeightArea());
@@ -288,6 +293,19 @@ TEST_F(StageUnitBattleTest, AForcedJumpNeedsAGroundedFighterOverTheRaisedFloor) 
     battle_->Place(0, -3.0f);
     EXPECT_EQ(stage.GetFloorHeight(point), 0.5f);
     EXPECT_FALSE(stage.IsHitHeightArea());
+    EXPECT_FALSE(stage.SendForceJumpEvent());
+    EXPECT_EQ(Fx(0).stateKind, standing) << "a refused jump sends nothing";
+    EXPECT_EQ(Fx(1).stateKind, standing);
+    // Back over it: the message goes out and the fighters jump off.
+    battle_->Place(0, -0.5f);
+    EXPECT_EQ(stage.GetFloorHeight(point), 0.5f);
+    EXPECT_TRUE(stage.SendForceJumpEvent());
+    for (int32_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        EXPECT_EQ(Fx(side).stateKind, jumping);
+        EXPECT_EQ(F(side).GetCurrentAction(), 56);
+    }
+    EXPECT_EQ(stage.GetCharaSide(), F(0).GetFacing() != 0 ? 1 : -1);
 }
 
 TEST_F(StageUnitBattleTest, TheCollisionsComeBackWithTheTrainingSnapshot) {
