@@ -124,20 +124,13 @@ void EmModel::CommitPose() {
     const uint8_t* inverse = GetSkeleton().GetInverseBinds();
     int32_t skinned = 0;
     if (inverse != nullptr && pose->GetSkinning() != nullptr) {
-        // The transpose of inverse bind x bone, written transposed as it is computed: the
-        // products and sums of EmMatrixMultiply in its order, without the second pass.
         const EmMatrix* bones = pose->GetBones();
         EmMatrix* skinning = pose->GetSkinning();
         for (int32_t b = 0; b < boneCount_; ++b) {
-            EmMatrix a;
-            std::memcpy(&a, inverse + 64 * static_cast<std::size_t>(b), 64);
-            const EmMatrix& bone = bones[b];
-            EmMatrix skin;
-            for (int r = 0; r < 4; ++r)
-                for (int c = 0; c < 4; ++c)
-                    skin.m[c][r] = a.m[r][0] * bone.m[0][c] + a.m[r][1] * bone.m[1][c] +
-                                   a.m[r][2] * bone.m[2][c] + a.m[r][3] * bone.m[3][c];
-            skinning[b] = skin;
+            EmMatrix bindInverse;
+            std::memcpy(&bindInverse, inverse + 64 * static_cast<std::size_t>(b), 64);
+            EmMatrixMultiply(skinning[b], bindInverse, bones[b]);
+            skinning[b].Transpose();
         }
         skinned = 1;
     }

@@ -107,21 +107,16 @@ void EmModel::ComputeBone(int32_t bone) {
     if (parent >= 0) {
         const EmBoneTransform& p = transforms_[parent];
         if ((flags & kEmBoneTranslationAbsolute) == 0) {
-            // EmVector4Transform of (t, 1) by the parent's matrix, term for term.
-            const EmMatrix& pm = GetBoneMatrices()[parent];
-            const float x = t[0], y = t[1], z = t[2], one = 1.0f;
-            for (int c = 0; c < 4; ++c)
-                t[c] = x * pm.m[0][c] + y * pm.m[1][c] + z * pm.m[2][c] + one * pm.m[3][c];
+            const EmVector4 v =
+                EmVector4Transform(EmVector4{t[0], t[1], t[2], 1.0f}, GetBoneMatrices()[parent]);
+            t[0] = v.x;
+            t[1] = v.y;
+            t[2] = v.z;
+            t[3] = v.w;
         }
         if ((flags & kEmBoneRotationAbsolute) == 0) {
-            // EmQuaternionMultiply(parent, r, r), term for term.
-            const float px = p.rotation[0], py = p.rotation[1], pz = p.rotation[2],
-                        pw = p.rotation[3];
-            const EmQuaternion q = r;
-            r.x = px * q.w + pw * q.x + py * q.z - pz * q.y;
-            r.y = py * q.w + pw * q.y + pz * q.x - px * q.z;
-            r.z = pz * q.w + pw * q.z + px * q.y - py * q.x;
-            r.w = pw * q.w - px * q.x - py * q.y - pz * q.z;
+            const EmQuaternion pr{p.rotation[0], p.rotation[1], p.rotation[2], p.rotation[3]};
+            EmQuaternionMultiply(pr, r, r);
         }
         if ((flags & kEmBoneScaleAbsolute) == 0)
             for (int k = 0; k < 4; ++k) s[k] *= p.scale[k];
