@@ -40,6 +40,7 @@ namespace {
 namespace Sound = Game::Battle::Sound;
 
 constexpr uint64_t kDemoFrames = 20000;
+constexpr uint32_t kDemoSeed = 20261215;
 
 class BattleSoundGameTest : public Testing::WholeGameTest {};
 
@@ -53,7 +54,11 @@ TEST_F(BattleSoundGameTest, TheAttractDemoPlaysItsFightersAndOnlyThreeCuesOfItsO
     std::map<int32_t, int32_t> playsByKind;
     std::set<int32_t> ownCues;
     int32_t fighterPlaysOnTheKit = 0;
+    // The sample fighters voice only their throws and one punch, which some draws never reach
+    // in a whole battle: the pinned draw is one whose fighters voice.
+    Testing::DemoDrawPin pin(kDemoSeed);
     const auto onFrame = [&](Afx::System&, uint64_t) {
+        pin.OnFrame();
         if (Testing::CurrentRootScene() != "DemoBattle") return;
         auto* unit = dynamic_cast<Sound::Unit*>(
             Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitSound));

@@ -31,7 +31,6 @@
 #include "battle/world/vfx/vfx_object.h"
 #include "battle/world/vfx/vfx_particle.h"
 #include "battle/world/vfx/vfx_unit.h"
-#include "engine/em_random.h"
 #include "platform/afx_device.h"
 #include "platform/afx_system.h"
 #include "render/core/em_render_state_test_support.h"
@@ -143,7 +142,10 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
     int32_t battleIndex = 0;
     bool inBattle = false;
     std::map<std::pair<int32_t, int32_t>, std::set<int32_t>> kitSheets;
+    // Some pairs throw nothing in a whole battle: the pinned draw is one whose fighters throw.
+    Testing::DemoDrawPin pin(kDemoSeed);
     const auto onFrame = [&](Afx::System& platform, uint64_t) {
+        pin.OnFrame();
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
         const std::vector<D3D9::CallRecord> records =
             device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{};
@@ -250,10 +252,6 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
         }
         Battle::Sound::ClearLog();
     };
-    // The demo draws its fighters and stage from the engine's shared generator, which is seeded
-    // from the clock; some pairs throw nothing in a whole battle. A fixed seed makes every run
-    // the same draw, one whose fighters throw.
-    Eva::EmRandom::GetInstance().SetSeed(kDemoSeed);
     const int32_t result = RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
     EXPECT_EQ(result, 0) << "the demo suite";

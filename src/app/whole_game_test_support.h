@@ -23,6 +23,7 @@
 #include "battle/fighter/fighter_rig.h"
 #include "battle/system/battle_system.h"
 #include "autotest/test_system.h"
+#include "engine/em_random.h"
 #include "engine/em_signature.h"
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_device_graphics.h"
@@ -49,6 +50,24 @@ inline std::string CurrentRootScene() {
     Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
     return current != nullptr ? current->GetName() : "";
 }
+
+// Pins the attract demo's draw of fighters and stage. The demo draws from the engine's shared
+// generator, which is seeded from the clock and stepped every frame, and loading makes the count
+// of frames before the title vary; seeding it as the title first comes up gives every run the
+// same draw. Call `OnFrame` from the frame hook.
+class DemoDrawPin {
+public:
+    explicit DemoDrawPin(uint32_t seed) : seed_(seed) {}
+    void OnFrame() {
+        if (seeded_ || CurrentRootScene() != "Title") return;
+        Eva::EmRandom::GetInstance().SetSeed(seed_);
+        seeded_ = true;
+    }
+
+private:
+    uint32_t seed_;
+    bool seeded_ = false;
+};
 
 // The skeletal model side 0's fighter draws in the running battle; null outside a battle or
 // before the fighter's rig has its model.
