@@ -40,7 +40,6 @@ namespace {
 namespace Sound = Game::Battle::Sound;
 
 constexpr uint64_t kDemoFrames = 20000;
-constexpr uint32_t kDemoSeed = 20261215;
 
 class BattleSoundGameTest : public Testing::WholeGameTest {};
 
@@ -55,10 +54,8 @@ TEST_F(BattleSoundGameTest, TheAttractDemoPlaysItsFightersAndOnlyThreeCuesOfItsO
     std::set<int32_t> ownCues;
     int32_t fighterPlaysOnTheKit = 0;
     // The sample fighters voice only their throws and one punch, which some draws never reach
-    // in a whole battle: the pinned draw is one whose fighters voice.
-    Testing::DemoDrawPin pin(kDemoSeed);
+    // in a whole battle: the draw `RunGame` pins is one whose fighters voice.
     const auto onFrame = [&](Afx::System&, uint64_t) {
-        pin.OnFrame();
         if (Testing::CurrentRootScene() != "DemoBattle") return;
         auto* unit = dynamic_cast<Sound::Unit*>(
             Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitSound));

@@ -44,7 +44,6 @@ namespace {
 namespace Battle = Game::Battle;
 
 constexpr uint64_t kDemoFrames = 20000;
-constexpr uint32_t kDemoSeed = 20261215;
 
 // The sample stage's cues: 12 loops from every battle start; 0 to 2 are the crowd's, played by
 // the running script at the first spectator of a gallery (x -16 or 10) when its reaction changes.
@@ -142,10 +141,9 @@ TEST_F(DemoBattleGameTest, TheDemoBattleFliesProjectilesAndPlaysTheStagesAndThei
     int32_t battleIndex = 0;
     bool inBattle = false;
     std::map<std::pair<int32_t, int32_t>, std::set<int32_t>> kitSheets;
-    // Some pairs throw nothing in a whole battle: the pinned draw is one whose fighters throw.
-    Testing::DemoDrawPin pin(kDemoSeed);
+    // Some pairs throw nothing in a whole battle: the draw `RunGame` pins is one whose fighters
+    // throw.
     const auto onFrame = [&](Afx::System& platform, uint64_t) {
-        pin.OnFrame();
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
         const std::vector<D3D9::CallRecord> records =
             device != nullptr ? device->Log().Take() : std::vector<D3D9::CallRecord>{};

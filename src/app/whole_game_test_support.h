@@ -54,7 +54,8 @@ inline std::string CurrentRootScene() {
 // Pins the attract demo's draw of fighters and stage. The demo draws from the engine's shared
 // generator, which is seeded from the clock and stepped every frame, and loading makes the count
 // of frames before the title vary; seeding it as the title first comes up gives every run the
-// same draw. Call `OnFrame` from the frame hook.
+// same draw. `RunGame` pins every run with `kDemoSeed`.
+constexpr uint32_t kDemoSeed = 20261215;
 class DemoDrawPin {
 public:
     explicit DemoDrawPin(uint32_t seed) : seed_(seed) {}
@@ -172,8 +173,13 @@ protected:
         Afx::System::SetInstanceOverride(&platform);
         Afx::SetHeadlessFrameLimit(frames);
         Afx::SetFramePacingEnabled(false);
-        Win::WindowTest::SetFrameHook(
-            [&](Win::WindowHandle, uint64_t frame) { onFrame(platform, frame); });
+        // Every run plays the same demo battle, whatever the clock: a test's checks on the
+        // demo's fighters then hold on every machine.
+        DemoDrawPin pin(kDemoSeed);
+        Win::WindowTest::SetFrameHook([&](Win::WindowHandle, uint64_t frame) {
+            pin.OnFrame();
+            onFrame(platform, frame);
+        });
         args.insert(args.begin(), "xkvviird");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
