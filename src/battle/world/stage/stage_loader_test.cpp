@@ -225,6 +225,31 @@ TEST_F(StageLoaderTest, EndBuildStopsTheRegistrationAfterTheCurrentEntry) {
     EXPECT_EQ(Loader()->GetError(StageRequest()), 0);
 }
 
+TEST_F(StageLoaderTest, TerminateWaitsForTheBuildBeforeSettingItsFadeColours) {
+    // The object script sets the fade colours on the resource thread while the unit goes down.
+    std::promise<void> objectScript;
+    std::promise<void> goOn;
+    std::shared_future<void> go = goOn.get_future().share();
+    Loader::SetBuildObserverForTesting([&, go](int32_t, const std::string& step) {
+        if (step != "script RUS_SetupObj.lua") return;
+        objectScript.set_value();
+        go.wait();
+    });
+    AddStage(kParamScript,
+             "Setup.SetFadeMultColor(0.5, 0.6, 0.7)\nSetup.SetFadeAddColor(0.1, 0.2, 0.3)\n");
+    Loader()->Acquire(StageRequest());
+    Loader()->Prepare(StageRequest());
+    objectScript.get_future().wait();
+    goOn.set_value();
+    unit_->Terminate();
+
+    // The build is over before the unit's own colours go in, so they are the last.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(unit_->GetFadeMultColor()[i], 0.3f);
+        EXPECT_FLOAT_EQ(unit_->GetFadeAddColor()[i], 0.0f);
+    }
+}
+
 TEST_F(StageLoaderTest, AStageWithoutLensFlareBuildsAndStage30IsIgnored) {
     files_.Add(kTextures, MakeTextureArchive({{"wall.emb", 1}}));
     files_.Add(kArchive, MakeStageArchive("RUS", kParamScript, ""));  // no object script

@@ -165,12 +165,12 @@ void Unit::Terminate() {
     if (texturePool_ == nullptr && lensFlare_ == nullptr && scriptHost_ == nullptr &&
         signalPool_ == nullptr && effects_ == nullptr && sound_ == nullptr)
         return;
-    SetFadeMultColor(0.3f, 0.3f, 0.3f);
-    SetFadeAddColor(0.0f, 0.0f, 0.0f);
-    // The build writes into the pool, the flare and the script host on the resource thread: it
-    // must be gone first.
+    // The build writes into the pool, the flare, the script host and the fade colours on the
+    // resource thread: it must be gone first.
     Loader::GetInstance()->EndBuild(stage_);
     Loader::GetInstance()->WaitIdle(stage_);
+    SetFadeMultColor(0.3f, 0.3f, 0.3f);
+    SetFadeAddColor(0.0f, 0.0f, 0.0f);
     Unit* self = this;
     RunningStageUnit().compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
     if (sound_ != nullptr) sound_->Shutdown();
