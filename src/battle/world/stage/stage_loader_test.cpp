@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -92,8 +93,28 @@ protected:
         return Loader()->IsLoaded(StageRequest(stage));
     }
 
+    // Acquires and prepares the stage and returns once the resource thread has reached the
+    // start of `step`, where it stays until `ReleaseBuild`.
+    void BuildUntil(const std::string& step) {
+        auto reached = std::make_shared<std::promise<void>>();
+        std::future<void> there = reached->get_future();
+        Loader::SetBuildObserverForTesting(
+            [reached, step, go = goOn_.get_future().share()](int32_t, const std::string& at) {
+                if (at != step) return;
+                reached->set_value();
+                go.wait();
+            });
+        Loader()->Acquire(StageRequest());
+        Loader()->Prepare(StageRequest());
+        there.wait();
+    }
+    void ReleaseBuild() { goOn_.set_value(); }
+
     Battle::Testing::FakeFileSystem files_;
     Unit* unit_ = nullptr;
+
+private:
+    std::promise<void> goOn_;
 };
 
 TEST_F(StageLoaderTest, BuildRegistersTexturesAndRunsParamThenObjOnTheResourceThread) {
@@ -202,20 +223,10 @@ TEST_F(StageLoaderTest, TheBuildWaitsForPrepareAndStartsWhenTheFilesArrive) {
 }
 
 TEST_F(StageLoaderTest, EndBuildStopsTheRegistrationAfterTheCurrentEntry) {
-    std::promise<void> firstIn;
-    std::promise<void> goOn;
-    std::shared_future<void> go = goOn.get_future().share();
-    Loader::SetBuildObserverForTesting([&, go](int32_t, const std::string& step) {
-        if (step != "texture RUS_CUBE.emb") return;
-        firstIn.set_value();
-        go.wait();
-    });
     AddStage();
-    Loader()->Acquire(StageRequest());
-    Loader()->Prepare(StageRequest());
-    firstIn.get_future().wait();
+    BuildUntil("texture RUS_CUBE.emb");
     Loader()->EndBuild(kStage);
-    goOn.set_value();
+    ReleaseBuild();
     Loader()->WaitIdle(kStage);
 
     EXPECT_TRUE(Loader()->GetCache(kStage)->IsIdle());
@@ -227,20 +238,10 @@ TEST_F(StageLoaderTest, EndBuildStopsTheRegistrationAfterTheCurrentEntry) {
 
 TEST_F(StageLoaderTest, TerminateWaitsForTheBuildBeforeSettingItsFadeColours) {
     // The object script sets the fade colours on the resource thread while the unit goes down.
-    std::promise<void> objectScript;
-    std::promise<void> goOn;
-    std::shared_future<void> go = goOn.get_future().share();
-    Loader::SetBuildObserverForTesting([&, go](int32_t, const std::string& step) {
-        if (step != "script RUS_SetupObj.lua") return;
-        objectScript.set_value();
-        go.wait();
-    });
     AddStage(kParamScript,
              "Setup.SetFadeMultColor(0.5, 0.6, 0.7)\nSetup.SetFadeAddColor(0.1, 0.2, 0.3)\n");
-    Loader()->Acquire(StageRequest());
-    Loader()->Prepare(StageRequest());
-    objectScript.get_future().wait();
-    goOn.set_value();
+    BuildUntil("script RUS_SetupObj.lua");
+    ReleaseBuild();
     unit_->Terminate();
 
     // The build is over before the unit's own colours go in, so they are the last.
