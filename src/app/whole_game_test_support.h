@@ -51,24 +51,8 @@ inline std::string CurrentRootScene() {
     return current != nullptr ? current->GetName() : "";
 }
 
-// Pins the attract demo's draw of fighters and stage. The demo draws from the engine's shared
-// generator, which is seeded from the clock and stepped every frame, and loading makes the count
-// of frames before the title vary; seeding it as the title first comes up gives every run the
-// same draw. `RunGame` pins every run with `kDemoSeed`.
+// The seed of the attract demo's draw of fighters and stage in every `RunGame`.
 constexpr uint32_t kDemoSeed = 20261215;
-class DemoDrawPin {
-public:
-    explicit DemoDrawPin(uint32_t seed) : seed_(seed) {}
-    void OnFrame() {
-        if (seeded_ || CurrentRootScene() != "Title") return;
-        Eva::EmRandom::GetInstance().SetSeed(seed_);
-        seeded_ = true;
-    }
-
-private:
-    uint32_t seed_;
-    bool seeded_ = false;
-};
 
 // The skeletal model side 0's fighter draws in the running battle; null outside a battle or
 // before the fighter's rig has its model.
@@ -173,11 +157,16 @@ protected:
         Afx::System::SetInstanceOverride(&platform);
         Afx::SetHeadlessFrameLimit(frames);
         Afx::SetFramePacingEnabled(false);
-        // Every run plays the same demo battle, whatever the clock: a test's checks on the
-        // demo's fighters then hold on every machine.
-        DemoDrawPin pin(kDemoSeed);
+        // Every run plays the same demo battle, whatever the clock, so a test's checks on the
+        // demo's fighters hold on every machine. The demo draws from the engine's shared
+        // generator, seeded from the clock and stepped every frame, and loading makes the count
+        // of frames before the title vary: it is seeded as the title first comes up.
+        bool seeded = false;
         Win::WindowTest::SetFrameHook([&](Win::WindowHandle, uint64_t frame) {
-            pin.OnFrame();
+            if (!seeded && CurrentRootScene() == "Title") {
+                Eva::EmRandom::GetInstance().SetSeed(kDemoSeed);
+                seeded = true;
+            }
             onFrame(platform, frame);
         });
         args.insert(args.begin(), "xkvviird");
