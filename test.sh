@@ -10,6 +10,10 @@ cd "$(dirname "$0")"
 
 build_dir=${BUILD_DIR:-build}
 cmake_args=()
+# Per-test limit in seconds. The sanitizer builds run the whole-game tests several times slower
+# (ThreadSanitizer most of all, with every test of the suite running beside them), so they get
+# more room than the plain build CI runs.
+timeout=300
 while [ $# -gt 0 ]; do
   case "$1" in
     --asan)
@@ -17,11 +21,13 @@ while [ $# -gt 0 ]; do
       cmake_args+=(-DPRELK_SANITIZE=ON)
       export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+      timeout=600
       ;;
     --tsan)
       build_dir=${BUILD_DIR:-build-tsan}
       cmake_args+=(-DPRELK_TSAN=ON)
       export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+      timeout=900
       ;;
     --werror)
       cmake_args+=(-DPRELK_WERROR=ON)
@@ -41,4 +47,4 @@ if ! python3 scripts/check_layers.py; then
   exit 1
 fi
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)" --timeout 300 "$@"
+ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" "$@"

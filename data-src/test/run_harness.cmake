@@ -4,7 +4,8 @@
 #         -DKEY=<public key file> -DARGS="<game arguments>" -DEXPECT=<exit code>
 #         [-DLOG=<text a log line must contain>] [-DOVERLAY=<folder copied over the data>]
 #         [-DCONSOLE=<file of patterns>] [-DREMOVE=<data file>] [-DNODATA=ON] [-DAS_GIVEN=ON]
-#         -DWORK=<scratch folder> -P run_harness.cmake
+#         -DWORK=<scratch folder> [-DLIMIT=<seconds the run may take, 60 by default>]
+#         -P run_harness.cmake
 # CONSOLE names a file of regular expressions, one a line, that lines of the game's console
 # output (standard output and error together) must match in that order; a verdict line's log
 # must exist. REMOVE deletes a file from the copy of the data; NODATA runs the game in an empty
@@ -13,6 +14,9 @@
 # data), its own home (settings) and runtime folder (single-instance lock), so that it neither
 # touches the user's files nor meets another game started by the tests. No frame limit is
 # given: every run must end by itself, and one that does not is stopped by the time-out.
+if(NOT LIMIT)
+  set(LIMIT 60)
+endif()
 file(READ ${KEY} key)
 string(STRIP "${key}" key)
 set(ENV{PRELK_ASSET_PUBLIC_KEY} "${key}")
@@ -52,7 +56,7 @@ endif()
 execute_process(
   COMMAND ${GAME} ${game_args}
   WORKING_DIRECTORY ${folder}
-  TIMEOUT 60
+  TIMEOUT ${LIMIT}
   OUTPUT_VARIABLE console
   ERROR_VARIABLE console
   RESULT_VARIABLE result)
