@@ -24,6 +24,8 @@ EmSpritePool<EmSpriteActionPlayer>& Pool() {
 }
 
 int32_t Wrap(int32_t index, int32_t count) {
+    // Most reads are of a key inside the track: no divisions for those.
+    if (index >= 0 && index < count) return index;
     return ((index % count) + count) % count;
 }
 
@@ -145,6 +147,7 @@ EmSpriteActionPlayer* EmSpriteActionPlayer::Clone() const {
     if (copy == nullptr) return nullptr;
     copy->layout_ = layout_;
     copy->action_ = action_;
+    copy->winmarkBlink_ = winmarkBlink_;
     copy->textures_ = textures_;
     std::copy(rect_, rect_ + 4, copy->rect_);
     std::copy(vertices_, vertices_ + 4, copy->vertices_);
@@ -185,6 +188,8 @@ int32_t EmSpriteActionPlayer::SetActionByNumber(const EmSpriteLayout* layout, in
     if (offset == 0) return -3;
     layout_ = target;
     action_ = offset;
+    winmarkBlink_ =
+        std::strncmp(target->ActionNameAt(offset), kWinmarkBlink, kEmSpriteNameLength) == 0;
     Start();
     return 0;
 }
@@ -628,7 +633,7 @@ void EmSpriteActionPlayer::BuildQuad(const EmSpriteValue& position, const EmSpri
         drawState_.magFilter = (cell.filter & 1) != 0 ? kEmFilterPoint : kEmFilterLinear;
         drawState_.mipFilter = kEmFilterNone;
         drawState_.shader = static_cast<uint16_t>(shaders_[kEmSpriteShaderTextured]);
-        if (std::strncmp(GetActionName(), kWinmarkBlink, kEmSpriteNameLength) == 0) {
+        if (winmarkBlink_) {
             drawState_.blend = kWinmarkBlend;
             drawState_.targetMask = 0;
         }

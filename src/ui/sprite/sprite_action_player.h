@@ -196,6 +196,9 @@ private:
 
     const EmSpriteLayout* layout_ = nullptr;
     uint32_t action_ = 0;  // action record offset
+    // The action is "winmark_blink", whose textured quads draw with a blend of their own: read
+    // once when the action is set, not by a name compare every frame.
+    bool winmarkBlink_ = false;
     EmTextureList* textures_ = nullptr;
     float rect_[4] = {};
     EmSpriteVertex vertices_[4];

@@ -5,19 +5,6 @@
 
 namespace Prelk::Eva {
 
-template <typename T>
-T EmSpriteLayout::Read(uint32_t offset) const {
-    T value;
-    std::memcpy(&value, Bytes() + offset, sizeof(T));
-    return value;
-}
-template uint32_t EmSpriteLayout::Read<uint32_t>(uint32_t) const;
-template EmSpriteKey EmSpriteLayout::Read<EmSpriteKey>(uint32_t) const;
-template EmSpriteValue EmSpriteLayout::Read<EmSpriteValue>(uint32_t) const;
-template EmSpriteTrackBlockAB EmSpriteLayout::Read<EmSpriteTrackBlockAB>(uint32_t) const;
-template EmSpriteTrackBlockC EmSpriteLayout::Read<EmSpriteTrackBlockC>(uint32_t) const;
-template EmSpriteTrackBlockD EmSpriteLayout::Read<EmSpriteTrackBlockD>(uint32_t) const;
-
 EmSpriteLayoutHeader EmSpriteLayout::Header() const {
     return Read<EmSpriteLayoutHeader>(0);
 }

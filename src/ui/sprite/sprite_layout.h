@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace Prelk::Eva {
@@ -175,8 +176,13 @@ public:
     // Pointer to the name inside the record at that offset (32 characters, maybe no NUL).
     const char* NodeNameAt(uint32_t offset) const;
     const char* ActionNameAt(uint32_t offset) const;
+    // Defined here so that the players' per-frame key and value reads compile to plain loads.
     template <typename T>
-    T Read(uint32_t offset) const;
+    T Read(uint32_t offset) const {
+        T value;
+        std::memcpy(&value, Bytes() + offset, sizeof(T));
+        return value;
+    }
 };
 
 }  // namespace Prelk::Eva
