@@ -253,6 +253,16 @@ TEST_F(SpriteActionPlayerTest, BlendKindsAndTheWinMark) {
     EmSpriteActionPlayer* other = Play("action winmark " + mark, "winmark", textures);
     EXPECT_EQ(other->GetDrawState()->blend, 0x02250225u);
     EXPECT_EQ(other->GetDrawState()->targetMask, 7u);
+    // A clone of the blink still draws as one; set to another action, it no longer does.
+    EmSpriteActionPlayer* copy = blink->Clone();
+    ASSERT_NE(copy, nullptr);
+    copy->Update();
+    EXPECT_EQ(copy->GetDrawState()->blend, 0x02210625u);
+    const EmSpriteLayout* both = Compile("action winmark_blink " + mark + "action winmark " + mark);
+    ASSERT_EQ(copy->SetActionByName(both, "winmark"), 0);
+    copy->Update();
+    EXPECT_EQ(copy->GetDrawState()->blend, 0x02250225u);
+    copy->Release();
     blink->Release();
     other->Release();
 }
