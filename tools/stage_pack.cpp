@@ -2,8 +2,9 @@
 // its archive "STG_<code>.emz" (an "#EMB" of "<code>_SetupParam.lua", "<code>_SetupObj.lua" and
 // the running script "<code>_Run.lua", in this order, so the object set-up can start the running
 // script by its index 2) and its texture archive "STG_<code>.tex.emz" (an "#EMB" of the texture
-// bundles "<code>_CUBE.emb" and "LENSFLARE.emb", each holding the given image), both packed as
-// #EMZ. The props beside the object set-up script ("<name>.prop.txt", compiled with
+// bundles "<code>_CUBE.emb", holding the given image, and "LENSFLARE.emb", holding the lens
+// flare's pictures: the "<name>.flare.dds" files beside the image in name order, or the image
+// when there are none), both packed as #EMZ. The props beside the object set-up script ("<name>.prop.txt", compiled with
 // CompileStagePropSource) follow the scripts in the archive as "<NAME>.emo", "<NAME>.emm" and
 // "<NAME>.ema", in name order. Then the stage's effects ("<name>.eme.txt", compiled with
 // EmeCompile and checked with EmeValidate as the game checks them, as "<NAME>.eme") and cue
@@ -98,11 +99,32 @@ int main(int argc, char** argv) {
     }
     using Prelk::Eva::EmWriteBundle;
     const std::string textures = EmWriteBundle({{"image.dds", image}});
+    // The lens flare's pictures, indexed by its elements in name order.
+    std::vector<std::filesystem::path> flareSources;
+    const std::filesystem::path imageFolder = std::filesystem::path(argv[5]).parent_path();
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             imageFolder.empty() ? std::filesystem::path(".") : imageFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 10 && name.compare(name.size() - 10, 10, ".flare.dds") == 0)
+            flareSources.push_back(entry.path());
+    }
+    std::sort(flareSources.begin(), flareSources.end());
+    std::vector<Prelk::Eva::EmBundleEntry> flarePictures;
+    for (const std::filesystem::path& source : flareSources) {
+        std::string picture;
+        if (!ReadFile(source.c_str(), picture)) {
+            std::fprintf(stderr, "stage_pack: cannot read %s\n", source.c_str());
+            return 1;
+        }
+        flarePictures.push_back({source.filename().string(), picture});
+    }
+    if (flarePictures.empty()) flarePictures.push_back({"image.dds", image});
+    const std::string flares = EmWriteBundle(flarePictures);
     // The props: every "*.prop.txt" beside the object set-up script.
     std::vector<Prelk::Eva::EmBundleEntry> props;
     std::vector<std::filesystem::path> propSources;
     const std::filesystem::path propFolder = std::filesystem::path(argv[3]).parent_path();
-    std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(
              propFolder.empty() ? std::filesystem::path(".") : propFolder, ec)) {
         const std::string name = entry.path().filename().string();
@@ -182,7 +204,7 @@ int main(int argc, char** argv) {
         files.insert(files.end(), props.begin(), props.end());
         const std::string archive = EmWriteBundle(files);
         const std::string textureArchive =
-            EmWriteBundle({{code + "_CUBE.emb", textures}, {"LENSFLARE.emb", textures}});
+            EmWriteBundle({{code + "_CUBE.emb", textures}, {"LENSFLARE.emb", flares}});
         if (!WriteEmz(folder + "/STG_" + code + ".emz", archive) ||
             !WriteEmz(folder + "/STG_" + code + ".tex.emz", textureArchive)) {
             std::fprintf(stderr, "stage_pack: cannot write the files of %s\n", code.c_str());

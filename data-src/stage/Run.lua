@@ -1,7 +1,7 @@
 -- The sample stage's running script, resumed once per battle frame: every 300 round frames the
 -- fog turns to the other of two looks, and the first damage signal of a battle marks event 0;
 -- each round opens with a burst of sparks under a sweeping spot light, and the crowd answers
--- fighters reaching its zones.
+-- fighters reaching its zones or its spectators.
 local looks = {
     {20, 300, 0.7, 0.6, 0.5, 0.5, 0.6, 0.7},
     {12, 180, 0.55, 0.6, 0.75, 0.35, 0.4, 0.55},
@@ -18,6 +18,21 @@ local function Zone(x)
     return c
 end
 local zones = {{Zone(-6.4), -13}, {Zone(6.4), 13}}
+-- A body on every spectator, on its frame and moving with it: a fighter or an attack that
+-- reaches one makes that spectator flinch.
+local bodies = {}
+for i = 0, 5 do
+    for _, side in ipairs({"L", "R"}) do
+        local o = Object.Search("ONLOOKER_" .. side .. i)
+        if o ~= nil then
+            local c = Coli.Create(o, "TRS")
+            Coli.SetPoint(c, -0.3, 1.7, 0, 0.3, 1.7, 0, 0.3, 0, 0, -0.3, 0, 0)
+            Coli.SetFlagBodyAll(c, 1)
+            Coli.SetFlagAttack(c, 1)
+            bodies[#bodies + 1] = {c, o}
+        end
+    end
+end
 -- The first spectator of each gallery: whenever its reaction changes, its side of the crowd
 -- answers with a cue at its place.
 local watchers = {}
@@ -61,6 +76,13 @@ while true do
             Sound.Play(Coli.GetType(z[1]) % 3, z[2], 1, -11.5)
         elseif Coli.GetSuspend(z[1]) and frame ~= nil and frame % 60 == 0 then
             Coli.SetSuspend(z[1], 0)
+        end
+    end
+    for _, b in ipairs(bodies) do
+        if Coli.IsHit(b[1]) ~= 0 then
+            Reaction.SetReaction(b[2], "DAMAGE")
+        elseif Coli.GetSuspend(b[1]) and frame ~= nil and frame % 60 == 0 then
+            Coli.SetSuspend(b[1], 0)
         end
     end
     for _, w in ipairs(watchers) do

@@ -15,10 +15,11 @@ Setup.SetLightRim(0.5, 0.5, 0.5, 1.0, 0.0, 1.0)
 Setup.SetFog(true, 20, 300, 0.7, 0.6, 0.5, 0.5, 0.6, 0.7)
 Setup.SetAmbOcl(0.2, 0.2, 0.2)
 Setup.SetFadeMultColor(0.3, 0.3, 0.3)
--- A low sun far beyond the fighters, in the battle camera's view, two flare rings.
+-- A low sun far beyond the fighters, in the battle camera's view, with two flare elements: the
+-- glow (picture 0 of "LENSFLARE.emb") and the ring (picture 1).
 Setup.SetLensFlare(true, 2, 0, 30, 200,
                    false, 0, 1.0, 0.5, 0.6,
-                   false, 0, 0.5, 1.5, 0.3)
+                   false, 1, 0.5, 1.5, 0.3)
 -- Two areas, left and right of the centre line, for the stage's sounds and effects.
 Setup.AddSeparator(1, -100, 0)
 Setup.AddSeparator(2, 0, 100)

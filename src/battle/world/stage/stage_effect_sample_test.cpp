@@ -1,10 +1,12 @@
-// The sample stage's own effects, light, barriers, touch zones and sounds, made by its built
-// set-up and running scripts: the looping chimney smoke held by the building, the round's
-// burst, the spot light sweeping by its motion, the two barriers, the gallery zones and the river looping from the battle
-// start. Skipped when the sample data is not built.
+// The sample stage's own effects, light, barriers, touch zones, spectators' bodies, sounds and
+// lens flare pictures, made by its built set-up and running scripts and its texture archive:
+// the looping chimney smoke held by the building, the round's burst, the spot light sweeping by
+// its motion, the two barriers, the gallery zones, a body on every spectator and the river
+// looping from the battle start. Skipped when the sample data is not built.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -15,12 +17,18 @@
 #include "battle/base/message.h"
 #include "battle/view/light_unit.h"
 #include "battle/world/stage/stage_effect.h"
+#include "battle/world/stage/stage_lens_flare.h"
 #include "battle/world/stage/stage_light_library.h"
+#include "battle/world/stage/stage_object.h"
+#include "battle/world/stage/stage_object_manager.h"
+#include "battle/world/stage/stage_reaction.h"
 #include "battle/world/stage/stage_pack.h"
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_sound.h"
 #include "battle/world/stage/stage_test_support.h"
+#include "platform/afx_device_test_support.h"
 #include "render/assets/em_effect_manager.h"
+#include "render/assets/em_texture_list.h"
 #include "render/core/em_light_pool.h"
 #include "sound/sound_test_support.h"
 
@@ -92,10 +100,44 @@ TEST(StageSampleScriptsTest, TheSampleStageMakesItsEffectsLightBarriersZonesAndS
         EXPECT_EQ(stageSound->GetCueInfo(12)->flags, kCueLooped);
         EXPECT_EQ(stageSound->GetCueInfo(12)->voice, 6);
 
-        // The running script makes the gallery zones and the round's burst.
+        // The running script makes the gallery zones, a body on every spectator and the round's
+        // burst.
         stage->UpdateForTesting();
         stage->UpdateForTesting();
-        EXPECT_EQ(m.GetColiCount(), 2);
+        EXPECT_EQ(m.GetColiCount(), 2 + 12);
+        // Each spectator's body stands on it: a box from its feet up, over the spectator's place.
+        ObjectManager* objects = stage->GetObjectManager();
+        ColiObject* struck = nullptr;
+        int32_t bodies = 0;
+        for (int32_t i = m.GetFirstColi(); i >= 0; i = m.GetColiAt(i)->next) {
+            ColiObject* coli = stage->GetCollisions().GetColiAt(i);
+            if (!coli->owner.held) continue;
+            ++bodies;
+            bool onSpectator = false;
+            for (const char* side : {"L", "R"})
+                for (int32_t k = 0; k < 6; ++k) {
+                    const std::string name = std::string("ONLOOKER_") + side + std::to_string(k);
+                    const Object* o = objects->Find(name.c_str());
+                    ASSERT_NE(o, nullptr) << name;
+                    if (std::fabs(coli->box.centre[0] - o->GetPosition()[0]) > 0.01f ||
+                        std::fabs(coli->box.centre[2] - o->GetPosition()[2]) > 0.01f)
+                        continue;
+                    onSpectator = true;
+                    EXPECT_NEAR(coli->box.centre[1], o->GetPosition()[1] + 0.85f, 0.01f) << name;
+                    if (name == "ONLOOKER_R3") struck = coli;
+                }
+            EXPECT_TRUE(onSpectator) << "a body at x " << coli->box.centre[0];
+        }
+        EXPECT_EQ(bodies, 12);
+        // A fighter reaching a spectator makes that one flinch, and no other.
+        ASSERT_NE(struck, nullptr);
+        QuadBox fighter[24];
+        fighter[0] = struck->box;
+        stage->GetCollisions().HitColiWithFighter(fighter, 0, 1u);
+        ASSERT_EQ(struck->hitFlag, 1);
+        stage->UpdateForTesting();
+        EXPECT_EQ(objects->Find("ONLOOKER_R3")->GetReaction()->GetKind(), kReactionDamage);
+        EXPECT_NE(objects->Find("ONLOOKER_R2")->GetReaction()->GetKind(), kReactionDamage);
         ASSERT_NE(m.GetActiveBox(kCollisionBarrier, 0), nullptr);
         EXPECT_FLOAT_EQ(m.GetActiveBox(kCollisionBarrier, 0)->centre[0], -7.4f);
         EXPECT_EQ(effects->GetUsedCount(), 2);
@@ -144,6 +186,48 @@ TEST(StageSampleScriptsTest, TheSampleStageMakesItsEffectsLightBarriersZonesAndS
     lights.reset();
     Light::Unit::SetFrameStepForTesting(-1.0f);
     Eva::EmEffectManager::GetInstance()->Shutdown();
+}
+
+TEST(StageSampleScriptsTest, TheLensFlareDrawsItsGlowAndRingPictures) {
+    const std::filesystem::path data = Testing::FindSampleStageData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    const std::string textures = ReadArchive(data / "resource/battle/stage/STG_TRN.tex.emz");
+    ASSERT_FALSE(textures.empty());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(textures.data());
+    uint32_t size = 0;
+    const uint8_t* flares = GetPackEntry(bytes, textures.size(), "LENSFLARE.emb", &size);
+    ASSERT_NE(flares, nullptr);
+    // The pictures become device textures.
+    Afx::Device& device = Afx::Device::GetInstance();
+    ASSERT_EQ(Afx::Testing::StartStandInDevice(device, /*callLog=*/false), 0);
+    int32_t error = 0;
+    Eva::EmTextureList* list = Eva::EmTextureList::CreateFromEmb(flares, size, 0, &error);
+    ASSERT_NE(list, nullptr) << error;
+    // The glow and the ring, not the stage's cube picture.
+    EXPECT_EQ(list->GetCount(), 2);
+    for (int32_t i = 0; i < list->GetCount(); ++i) {
+        EXPECT_EQ(list->GetWidth(i), 16u);
+        EXPECT_EQ(list->GetHeight(i), 16u);
+    }
+    {
+        // The set-up script gives each element its own picture.
+        Testing::StandaloneStage stage;
+        stage->GetLensFlare()->Setup(list, 1, nullptr);
+        const std::string pack = ReadArchive(data / "resource/battle/stage/STG_TRN.emz");
+        const auto* packBytes = reinterpret_cast<const uint8_t*>(pack.data());
+        const uint8_t* param =
+            GetPackEntry(packBytes, pack.size(), "TRN_SetupParam.lua", &size);
+        ASSERT_NE(param, nullptr);
+        Testing::LuaRunner lua;
+        ASSERT_EQ(lua.Run(std::string(reinterpret_cast<const char*>(param), size)), "");
+        const LensFlare* flare = stage->GetLensFlare();
+        ASSERT_EQ(flare->GetElementCount(), 2);
+        EXPECT_EQ(flare->GetElements()[0].TextureIndex, 0);
+        EXPECT_EQ(flare->GetElements()[1].TextureIndex, 1);
+    }
+    list->Destroy();
+    device.Term();
+    D3D9::ResetTestMachine();
 }
 
 }  // namespace
