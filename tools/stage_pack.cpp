@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/world/stage/stage_prop_source.h"
@@ -76,6 +78,27 @@ bool CompileCues(const std::string& text, std::string* out, std::string* error) 
     return true;
 }
 
+// The files in `folder` (the working folder when empty) whose names end in one of `suffixes`,
+// in name order.
+std::vector<std::filesystem::path> SourcesEndingIn(
+    const std::filesystem::path& folder, std::initializer_list<std::string_view> suffixes) {
+    std::vector<std::filesystem::path> found;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             folder.empty() ? std::filesystem::path(".") : folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        for (const std::string_view suffix : suffixes) {
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+                found.push_back(entry.path());
+                break;
+            }
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,18 +123,9 @@ int main(int argc, char** argv) {
     using Prelk::Eva::EmWriteBundle;
     const std::string textures = EmWriteBundle({{"image.dds", image}});
     // The lens flare's pictures, indexed by its elements in name order.
-    std::vector<std::filesystem::path> flareSources;
-    const std::filesystem::path imageFolder = std::filesystem::path(argv[5]).parent_path();
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             imageFolder.empty() ? std::filesystem::path(".") : imageFolder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 10 && name.compare(name.size() - 10, 10, ".flare.dds") == 0)
-            flareSources.push_back(entry.path());
-    }
-    std::sort(flareSources.begin(), flareSources.end());
     std::vector<Prelk::Eva::EmBundleEntry> flarePictures;
-    for (const std::filesystem::path& source : flareSources) {
+    for (const std::filesystem::path& source :
+         SourcesEndingIn(std::filesystem::path(argv[5]).parent_path(), {".flare.dds"})) {
         std::string picture;
         if (!ReadFile(source.c_str(), picture)) {
             std::fprintf(stderr, "stage_pack: cannot read %s\n", source.c_str());
@@ -123,16 +137,8 @@ int main(int argc, char** argv) {
     const std::string flares = EmWriteBundle(flarePictures);
     // The props: every "*.prop.txt" beside the object set-up script.
     std::vector<Prelk::Eva::EmBundleEntry> props;
-    std::vector<std::filesystem::path> propSources;
     const std::filesystem::path propFolder = std::filesystem::path(argv[3]).parent_path();
-    for (const auto& entry : std::filesystem::directory_iterator(
-             propFolder.empty() ? std::filesystem::path(".") : propFolder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.size() > 9 && name.compare(name.size() - 9, 9, ".prop.txt") == 0)
-            propSources.push_back(entry.path());
-    }
-    std::sort(propSources.begin(), propSources.end());
-    for (const std::filesystem::path& source : propSources) {
+    for (const std::filesystem::path& source : SourcesEndingIn(propFolder, {".prop.txt"})) {
         std::string text;
         Prelk::Game::Battle::Stage::StagePropFiles files;
         std::string error;
@@ -149,19 +155,8 @@ int main(int argc, char** argv) {
         props.push_back({stem + ".ema", files.motions});
     }
     // The stage's effects and cue sheets beside the props.
-    std::vector<std::filesystem::path> extraSources;
-    for (const auto& entry : std::filesystem::directory_iterator(
-             propFolder.empty() ? std::filesystem::path(".") : propFolder, ec)) {
-        const std::string name = entry.path().filename().string();
-        const auto ends = [&name](const char* suffix) {
-            const std::size_t n = std::char_traits<char>::length(suffix);
-            return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
-        };
-        if (ends(".eme.txt") || ends(".cues.txt") || ends(".light.txt"))
-            extraSources.push_back(entry.path());
-    }
-    std::sort(extraSources.begin(), extraSources.end());
-    for (const std::filesystem::path& source : extraSources) {
+    for (const std::filesystem::path& source :
+         SourcesEndingIn(propFolder, {".eme.txt", ".cues.txt", ".light.txt"})) {
         std::string text;
         std::string data;
         std::string error;
