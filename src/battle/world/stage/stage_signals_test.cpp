@@ -118,6 +118,9 @@ TEST(StageSignalsTest, ScriptsTestSignalsOnTheGroundPlaneOnly) {
     };
     LuaRunner lua;
     for (const Case& c : cases) EXPECT_EQ(lua.Eval(c.call), c.result) << c.call;
+    // Once made, "SC" covers every point as "UC" does.
+    pool.Emit(kSignalSuper, 0, &atOrigin);
+    EXPECT_EQ(lua.Eval("Util.CheckSignal('SC', 100, 0, -100)"), "0");
     pool.Clear();
     EXPECT_EQ(lua.Eval("Util.CheckSignal('UC', 0, 0, 0), Util.GetSignalPosition(0)"), "-1 0 0 0");
 }
