@@ -4,9 +4,9 @@
 // script by its index 2) and its texture archive "STG_<code>.tex.emz" (an "#EMB" of the texture
 // bundles "<code>_CUBE.emb", holding the given image, and "LENSFLARE.emb", holding the lens
 // flare's pictures: the "<name>.flare.dds" files beside the image in name order, or the image
-// when there are none), both packed as #EMZ. The props beside the object set-up script ("<name>.prop.txt", compiled with
-// CompileStagePropSource) follow the scripts in the archive as "<NAME>.emo", "<NAME>.emm" and
-// "<NAME>.ema", in name order. Then the stage's effects ("<name>.eme.txt", compiled with
+// when there are none), both packed as #EMZ. The props beside the object set-up script
+// ("<name>.prop.txt", compiled with CompileStagePropSource) follow the scripts in the archive
+// as "<NAME>.emo", "<NAME>.emm" and "<NAME>.ema", in name order. Then the stage's effects ("<name>.eme.txt", compiled with
 // EmeCompile and checked with EmeValidate as the game checks them, as "<NAME>.eme") and cue
 // sheets ("<name>.cues.txt", lines "cue <id> <length-ms> <once|loop> <name>", as "<NAME>.csb")
 // and light motions ("<name>.light.txt", the model text's light_animation blocks, as

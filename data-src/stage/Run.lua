@@ -18,6 +18,12 @@ local function Zone(x)
     return c
 end
 local zones = {{Zone(-6.4), -13}, {Zone(6.4), 13}}
+-- True when the body was hit; one its hit suspended is armed again on every 60th round frame.
+local function Struck(c, frame)
+    if Coli.IsHit(c) ~= 0 then return true end
+    if Coli.GetSuspend(c) and frame ~= nil and frame % 60 == 0 then Coli.SetSuspend(c, 0) end
+    return false
+end
 -- A body on every spectator, on its frame and moving with it: a fighter or an attack that
 -- reaches one makes that spectator flinch.
 local bodies = {}
@@ -72,18 +78,10 @@ while true do
     lastFrame = frame or 0
     if Light.Search("SPOT") == nil then Spot() end
     for _, z in ipairs(zones) do
-        if Coli.IsHit(z[1]) ~= 0 then
-            Sound.Play(Coli.GetType(z[1]) % 3, z[2], 1, -11.5)
-        elseif Coli.GetSuspend(z[1]) and frame ~= nil and frame % 60 == 0 then
-            Coli.SetSuspend(z[1], 0)
-        end
+        if Struck(z[1], frame) then Sound.Play(Coli.GetType(z[1]) % 3, z[2], 1, -11.5) end
     end
     for _, b in ipairs(bodies) do
-        if Coli.IsHit(b[1]) ~= 0 then
-            Reaction.SetReaction(b[2], "DAMAGE")
-        elseif Coli.GetSuspend(b[1]) and frame ~= nil and frame % 60 == 0 then
-            Coli.SetSuspend(b[1], 0)
-        end
+        if Struck(b[1], frame) then Reaction.SetReaction(b[2], "DAMAGE") end
     end
     for _, w in ipairs(watchers) do
         local reaction = Reaction.GetReaction(w[1])
