@@ -200,14 +200,19 @@ TEST_F(RenderFrameGameTest, AFiveByFourScreenDrawsTheLetterboxBarsOverEveryFrame
         int32_t withBars = 0;
     };
     std::map<std::string, Count> scenes;
-    const auto onFrame = [&](Afx::System& platform, uint64_t) {
+    // Loading decides how many frames pass before the title, more on a loaded machine: the run
+    // ends after a stretch of the demo battle, not after a fixed count of frames.
+    constexpr int32_t kBattleFrames = 300;
+    const auto onFrame = [&](Afx::System& platform, uint64_t frame) {
         Afx::CommandArena* merged = Testing::MergedFrame(platform);
         if (merged == nullptr) return;
         Count& count = scenes[Testing::CurrentRootScene()];
         ++count.frames;
         if (LetterboxDraws(Eva::Testing::DecodeArena(*merged)).size() == 2) ++count.withBars;
+        if (scenes["DemoBattle"].frames == kBattleFrames)
+            Win::WindowTest::SetCloseAfterFrames(frame + 1);
     };
-    RunGame({"-runsuite", "demo"}, 1500, onFrame);
+    RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
 
     for (const char* scene : {"Title", "DemoBattle"}) {
         SCOPED_TRACE(scene);
