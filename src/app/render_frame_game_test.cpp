@@ -206,10 +206,11 @@ TEST_F(RenderFrameGameTest, AFiveByFourScreenDrawsTheLetterboxBarsOverEveryFrame
     const auto onFrame = [&](Afx::System& platform, uint64_t frame) {
         Afx::CommandArena* merged = Testing::MergedFrame(platform);
         if (merged == nullptr) return;
-        Count& count = scenes[Testing::CurrentRootScene()];
+        const std::string scene = Testing::CurrentRootScene();
+        Count& count = scenes[scene];
         ++count.frames;
         if (LetterboxDraws(Eva::Testing::DecodeArena(*merged)).size() == 2) ++count.withBars;
-        if (scenes["DemoBattle"].frames == kBattleFrames)
+        if (scene == "DemoBattle" && count.frames == kBattleFrames)
             Win::WindowTest::SetCloseAfterFrames(frame + 1);
     };
     RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame);
