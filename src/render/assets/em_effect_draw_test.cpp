@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -291,19 +292,33 @@ TEST_F(EffectDrawTest, EmitterShapesDrawAsLinesOnTheDebugLayer) {
     }
 }
 
+// A node's vertices beyond one inline block go out in several draws, each block as full as the
+// block's size field allows once its start is aligned.
 TEST_F(EffectDrawTest, ANodeBeyondOneInlineBlockDrawsInSeveral) {
-    PlayingEffect e(
-        "effect\nflags lit\nnode sphere\n lifetime -1\n rate 1300\n maximum 1300\n"
-        " node billboard\n flags textured\n" +
-            Quad() + " end\nend\n",
-        1, 64, 1400);
-    e.Update(3);
-    ASSERT_EQ(e.instance.CountParticles(), 1300u);
-    Draw(e);
-    const std::vector<D3D9::CallRecord> draws = PlayDraws();
-    ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(draws[0].args[1] + draws[1].args[1], 2600u);
-    EXPECT_EQ(draws[0].args[2], 36u);
+    const struct {
+        const char* flags;
+        uint32_t particles, stride;
+    } cases[] = {{"flags lit\n", 1300, 36}, {"", 1900, 24}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stride);
+        const std::string count = std::to_string(c.particles);
+        PlayingEffect e(std::string("effect\n") + c.flags + "node sphere\n lifetime -1\n rate " +
+                            count + "\n maximum " + count + "\n node billboard\n flags textured\n" +
+                            Quad() + " end\nend\n",
+                        1, 64, 2048);
+        e.Update(3);
+        ASSERT_EQ(e.instance.CountParticles(), c.particles);
+        // Each start of the stream within a cache line, so that one block takes the most padding.
+        for (uint32_t words = 0; words < 16; ++words) {
+            SCOPED_TRACE(words);
+            ASSERT_NE(State()->AllocCommandData(words * 4, 4), nullptr);
+            Draw(e);
+            const std::vector<D3D9::CallRecord> draws = PlayDraws();
+            ASSERT_EQ(draws.size(), 2u);
+            EXPECT_EQ(draws[0].args[1] + draws[1].args[1], 2 * c.particles);
+            EXPECT_EQ(draws[0].args[2], c.stride);
+        }
+    }
 }
 
 TEST_F(EffectDrawTest, ARestoredSnapshotDrawsTheSameFramesAgain) {
@@ -334,10 +349,11 @@ TEST_F(EffectDrawTest, ARestoredSnapshotDrawsTheSameFramesAgain) {
     EXPECT_EQ(first, second);
 }
 
-// The plain draw of camera-facing quads writes its vertices four floats at a time; every vertex
-// must be, bit for bit, the corner BuildQuad gives for its particle under the same camera,
-// heading and depth offset, including particles at the camera (no direction to offset along),
-// with negative zeros, and far enough for the squared distance to overflow.
+// The plain draw of camera-facing quads writes its vertices four or eight floats at a time (two
+// particles side by side where it can); every vertex must be, bit for bit, the corner BuildQuad
+// gives for its particle under the same camera, heading and depth offset, including particles at
+// the camera (no direction to offset along), with negative zeros, far enough for the squared
+// distance to overflow, and at infinity.
 TEST_F(EffectDrawTest, PlainQuadVerticesAreTheCornersBuildQuadGives) {
     const struct {
         const char* kind;
@@ -376,6 +392,8 @@ TEST_F(EffectDrawTest, PlainQuadVerticesAreTheCornersBuildQuadGives) {
         p->position = {1.0f, -2.0f, -5.0f, 1.0f};
         p->next->position = {-0.0f, -0.0f, 0.0f, 1.0f};
         p->next->next->position = {3e19f, -2e19f, 1e19f, 1.0f};
+        p->next->next->next->next->position = {std::numeric_limits<float>::infinity(), 1.0f,
+                                               2.0f, 1.0f};
         Draw(*node, context);
         const std::vector<D3D9::CallRecord> draws = PlayDraws();
         ASSERT_EQ(draws.size(), 1u);

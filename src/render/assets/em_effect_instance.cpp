@@ -141,7 +141,6 @@ void EmEffectInstance::Draw(EmRenderView* view, bool screenScale, const float* r
     EmMatrixMultiply(wv, g->world, g->view);
     EmMatrixMultiply(d.wvp, wv, g->projection);
     EmMatrixInverse(d.invWv, wv);
-    EmMatrixInverse(d.invWvp, d.wvp);
     d.position = position_;
     d.world = world_;
     if (IsMoving()) {
@@ -158,6 +157,8 @@ void EmEffectInstance::Draw(EmRenderView* view, bool screenScale, const float* r
         const EmVector4 r =
             EmFx::Transform({reference[0], reference[1], reference[2], reference[3]}, g->view);
         if (r.z > 0.0f) {
+            // Only screen-scaled quads go back through the projection.
+            EmMatrixInverse(d.invWvp, d.wvp);
             d.screenScale = true;
             d.screen[0] = d.screen[1] = 1.0f / r.z;
             d.screen[2] = 0.0f;

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "render/assets/em_effect_format.h"
 #include "render/assets/em_effect_node.h"
@@ -253,51 +256,261 @@ template <bool Plain = false>
 }
 
 #if defined(__SSE2__)
-// Ages four live particles of a plainly ageing system side by side when all four stay alive
-// (ages, lifetime fractions and sizes four at a time); false, with nothing changed, when one of
-// them is still pending or dies, for the one-by-one walk to take them. Each lane computes what
-// Age<true> does for its particle, in the same order, so the particles get the same bits.
-[[gnu::always_inline]] inline bool AgeFourPlainly(const AgeFrame& f, EmEffectParticle* const q[4]) {
-    const __m128 ages = _mm_add_ps(_mm_setr_ps(q[0]->age, q[1]->age, q[2]->age, q[3]->age),
-                                   _mm_set1_ps(f.frameStep));
-    const __m128 life = _mm_set1_ps(f.life);
-    // A NaN age is neither: it lives on, as in Age.
-    const __m128 notAlive =
-        _mm_or_ps(_mm_cmple_ps(ages, _mm_setzero_ps()), _mm_cmpge_ps(ages, life));
-    if (_mm_movemask_ps(notAlive) != 0) return false;
-    const __m128 t = f.life >= 3.4028235e38f ? _mm_setzero_ps() : _mm_div_ps(ages, life);
-    const __m128 s = _mm_set1_ps(f.scale);
-    const __m128 k =
-        _mm_setr_ps(q[0]->sizeFactor, q[1]->sizeFactor, q[2]->sizeFactor, q[3]->sizeFactor);
-    // Lerp(a, b, t) x s x k, as Widen has it.
-    auto widen = [&](const float ends[2]) {
-        const __m128 lerp =
-            _mm_add_ps(_mm_set1_ps(ends[0]), _mm_mul_ps(_mm_set1_ps(ends[1] - ends[0]), t));
-        return _mm_mul_ps(_mm_mul_ps(lerp, s), k);
-    };
-    alignas(16) float age[4], fraction[4], width[4], height[4];
-    _mm_store_ps(age, ages);
-    _mm_store_ps(fraction, t);
-    _mm_store_ps(width, widen(f.width));
-    _mm_store_ps(height, widen(f.height));
-    const __m128 dt = _mm_set1_ps(f.dt);
-    const float angleStep = f.dt;
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) {
+// What ageing a plainly ageing system's particles several at a time shares, broadcast once per
+// walk: locals, so the stores into the particles leave them in registers.
+struct PlainAgeing {
+    explicit PlainAgeing(const AgeFrame& f)
+        : frameStep(_mm_set1_ps(f.frameStep)),
+          life(_mm_set1_ps(f.life)),
+          scale(_mm_set1_ps(f.scale)),
+          widthFrom(_mm_set1_ps(f.width[0])),
+          widthSpan(_mm_set1_ps(f.width[1] - f.width[0])),
+          heightFrom(_mm_set1_ps(f.height[0])),
+          heightSpan(_mm_set1_ps(f.height[1] - f.height[0])),
+          dt(_mm_set1_ps(f.dt)),
+          endless(f.life >= 3.4028235e38f),
+          rotating(f.kind == kEmeRotating),
+          alpha(f.alpha),
+          angleStep(f.dt) {
+        for (int c = 0; c < 4; ++c) {
+            from[c] = _mm_set1_ps(f.near.from[c]);
+            to[c] = _mm_set1_ps(f.near.to[c]);
+        }
+    }
+    __m128 frameStep, life, scale, widthFrom, widthSpan, heightFrom, heightSpan, dt;
+    __m128 from[4], to[4];
+    bool endless, rotating;
+    int32_t alpha;
+    float angleStep;
+};
+
+// Writes what Age<true> writes into each of the particles from the lanes' ages, sizes and
+// colours; then the position and the angle.
+template <int N, bool Rotating, bool FullAlpha>
+[[gnu::always_inline]] inline void StoreAged(const PlainAgeing& a, EmEffectParticle* const q[N],
+                                             const float age[N], const float width[N],
+                                             const float height[N], const uint32_t color[N]) {
+#pragma GCC unroll 8
+    for (int i = 0; i < N; ++i) {
         EmEffectParticle* p = q[i];
         p->age = age[i];
         _mm_storeu_ps(&p->position.x, _mm_add_ps(_mm_loadu_ps(&p->position.x),
-                                                 _mm_mul_ps(dt, _mm_loadu_ps(&p->velocity.x))));
+                                                 _mm_mul_ps(a.dt, _mm_loadu_ps(&p->velocity.x))));
         p->position.w = 1.0f;
         p->width = width[i];
         p->height = height[i];
-        p->color = ScaleAlpha(f.near.At(fraction[i]), f.alpha);
-        if (f.kind == kEmeRotating) {
-            p->angle += p->angularSpeed * angleStep;
+        p->color = FullAlpha ? color[i] : ScaleAlpha(color[i], a.alpha);
+        if (Rotating) {
+            p->angle += p->angularSpeed * a.angleStep;
             if (p->keyIndex < 0) p->keyIndex = 0;
         }
     }
+}
+
+// Ages four live particles of a plainly ageing system side by side when all four stay alive
+// (ages, lifetime fractions, sizes and colours four at a time); false, with nothing changed, when
+// one of them is still pending or dies, for the one-by-one walk to take them. Each lane computes
+// what Age<true> does for its particle, in the same order, so the particles get the same bits.
+template <bool Rotating, bool FullAlpha>
+[[gnu::always_inline]] inline bool AgeFourPlainly(const PlainAgeing& a,
+                                                  EmEffectParticle* const q[4]) {
+    const __m128 ages =
+        _mm_add_ps(_mm_setr_ps(q[0]->age, q[1]->age, q[2]->age, q[3]->age), a.frameStep);
+    // A NaN age is neither: it lives on, as in Age.
+    const __m128 notAlive =
+        _mm_or_ps(_mm_cmple_ps(ages, _mm_setzero_ps()), _mm_cmpge_ps(ages, a.life));
+    if (_mm_movemask_ps(notAlive) != 0) return false;
+    const __m128 t = a.endless ? _mm_setzero_ps() : _mm_div_ps(ages, a.life);
+    const __m128 k =
+        _mm_setr_ps(q[0]->sizeFactor, q[1]->sizeFactor, q[2]->sizeFactor, q[3]->sizeFactor);
+    // Lerp(a, b, t) x s x k, as Widen has it.
+    auto widen = [&](__m128 from, __m128 span) {
+        return _mm_mul_ps(_mm_mul_ps(_mm_add_ps(from, _mm_mul_ps(span, t)), a.scale), k);
+    };
+    // The ramp's colour at each particle's fraction, a channel at a time over the four, as
+    // Ramp::At has it for one: blended, clamped to a byte (NaN to 0) and cut to an integer.
+    const __m128 rest = _mm_sub_ps(_mm_set1_ps(1.0f), t);
+    auto channel = [&](int c) {
+        const __m128 blend = _mm_add_ps(_mm_mul_ps(a.from[c], rest), _mm_mul_ps(a.to[c], t));
+        const __m128 clamped =
+            _mm_min_ps(_mm_max_ps(blend, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+        return _mm_cvttps_epi32(clamped);
+    };
+    const __m128i colors = _mm_or_si128(
+        _mm_or_si128(channel(0), _mm_slli_epi32(channel(1), 8)),
+        _mm_or_si128(_mm_slli_epi32(channel(2), 16), _mm_slli_epi32(channel(3), 24)));
+    alignas(16) float age[4], width[4], height[4];
+    alignas(16) uint32_t color[4];
+    _mm_store_ps(age, ages);
+    _mm_store_ps(width, widen(a.widthFrom, a.widthSpan));
+    _mm_store_ps(height, widen(a.heightFrom, a.heightSpan));
+    _mm_store_si128(reinterpret_cast<__m128i*>(color), colors);
+    StoreAged<4, Rotating, FullAlpha>(a, q, age, width, height, color);
     return true;
+}
+
+// The first n particles from p in list order, as far as the list goes; the count found.
+template <int N>
+[[gnu::always_inline]] inline int TakeRun(EmEffectParticle* p, EmEffectParticle* q[N]) {
+    int n = 0;
+#pragma GCC unroll 8
+    for (; n < N && p != nullptr; ++n, p = p->next) q[n] = p;
+    return n;
+}
+
+// The merged modifiers (which draw no random numbers and move only their own particle, so
+// following each run's ageing changes nothing) on a run that aged.
+template <int N>
+[[gnu::always_inline]] inline void ModifyRun(EmEffectParticle* const q[N],
+                                             const uint8_t* const* modifiers,
+                                             int32_t modifierCount, EmEffectContext& context) {
+    if (modifierCount == 0) return;
+    for (int i = 0; i < N; ++i) {
+        for (int32_t m = 0; m < modifierCount; ++m)
+            EmEffectModifier::Apply(q[i]->position, q[i]->velocity, modifiers[m], context);
+    }
+}
+
+// Ages runs of four from p while all four of a run live on, each run then moved by the merged
+// modifiers; returns the first particle of the run it stopped at, null at the end of the list.
+// The caller takes that run one by one.
+template <bool Rotating, bool FullAlpha>
+EmEffectParticle* AgeRunsOfFour(const PlainAgeing& a, EmEffectParticle* p,
+                                const uint8_t* const* modifiers, int32_t modifierCount,
+                                EmEffectContext& context) {
+    while (p != nullptr) {
+        EmEffectParticle* q[4];
+        if (TakeRun<4>(p, q) < 4 || !AgeFourPlainly<Rotating, FullAlpha>(a, q)) return p;
+        ModifyRun<4>(q, modifiers, modifierCount, context);
+        p = q[3]->next;
+    }
+    return nullptr;
+}
+
+// One of the four forms of Runs for the system: rotating or not, at full alpha or not.
+template <template <bool, bool> class Runs>
+EmEffectParticle* AgeRunsOfKind(const AgeFrame& f, EmEffectParticle* p,
+                                const uint8_t* const* modifiers, int32_t modifierCount,
+                                EmEffectContext& context) {
+    const PlainAgeing a(f);
+    if (a.rotating)
+        return a.alpha == 256 ? Runs<true, true>::Age(a, p, modifiers, modifierCount, context)
+                              : Runs<true, false>::Age(a, p, modifiers, modifierCount, context);
+    return a.alpha == 256 ? Runs<false, true>::Age(a, p, modifiers, modifierCount, context)
+                          : Runs<false, false>::Age(a, p, modifiers, modifierCount, context);
+}
+
+template <bool Rotating, bool FullAlpha>
+struct RunsOfFour {
+    static EmEffectParticle* Age(const PlainAgeing& a, EmEffectParticle* p,
+                                 const uint8_t* const* modifiers, int32_t modifierCount,
+                                 EmEffectContext& context) {
+        return AgeRunsOfFour<Rotating, FullAlpha>(a, p, modifiers, modifierCount, context);
+    }
+};
+
+#if defined(__x86_64__)
+[[gnu::target("avx"), gnu::always_inline]] inline __m256 Both(__m128 v) {
+    return _mm256_set_m128(v, v);
+}
+
+// Eight at a time, for processors with eight-float registers: as AgeFourPlainly, each lane the
+// arithmetic of its particle in the same order.
+template <bool Rotating, bool FullAlpha>
+[[gnu::target("avx"), gnu::always_inline]] inline bool AgeEightPlainly(
+    const PlainAgeing& a, EmEffectParticle* const q[8]) {
+    const __m256 life = Both(a.life);
+    const __m256 ages = _mm256_add_ps(
+        _mm256_setr_ps(q[0]->age, q[1]->age, q[2]->age, q[3]->age, q[4]->age, q[5]->age,
+                       q[6]->age, q[7]->age),
+        Both(a.frameStep));
+    const __m256 notAlive = _mm256_or_ps(_mm256_cmp_ps(ages, _mm256_setzero_ps(), _CMP_LE_OS),
+                                         _mm256_cmp_ps(ages, life, _CMP_GE_OS));
+    if (_mm256_movemask_ps(notAlive) != 0) return false;
+    const __m256 t = a.endless ? _mm256_setzero_ps() : _mm256_div_ps(ages, life);
+    const __m256 k = _mm256_setr_ps(q[0]->sizeFactor, q[1]->sizeFactor, q[2]->sizeFactor,
+                                    q[3]->sizeFactor, q[4]->sizeFactor, q[5]->sizeFactor,
+                                    q[6]->sizeFactor, q[7]->sizeFactor);
+    const __m256 scale = Both(a.scale);
+    const __m256 width = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_add_ps(Both(a.widthFrom), _mm256_mul_ps(Both(a.widthSpan), t)),
+                      scale),
+        k);
+    const __m256 height = _mm256_mul_ps(
+        _mm256_mul_ps(_mm256_add_ps(Both(a.heightFrom), _mm256_mul_ps(Both(a.heightSpan), t)),
+                      scale),
+        k);
+    const __m256 rest = _mm256_sub_ps(_mm256_set1_ps(1.0f), t);
+    __m128i colors[2];
+    {
+        __m256i channels[4];
+#pragma GCC unroll 4
+        for (int c = 0; c < 4; ++c) {
+            const __m256 blend = _mm256_add_ps(_mm256_mul_ps(Both(a.from[c]), rest),
+                                               _mm256_mul_ps(Both(a.to[c]), t));
+            const __m256 clamped = _mm256_min_ps(_mm256_max_ps(blend, _mm256_setzero_ps()),
+                                                 _mm256_set1_ps(255.0f));
+            channels[c] = _mm256_cvttps_epi32(clamped);
+        }
+        // Bytes into words a half at a time (whole-register integer shifts need AVX2).
+#pragma GCC unroll 2
+        for (int h = 0; h < 2; ++h) {
+            __m128i half[4];
+#pragma GCC unroll 4
+            for (int c = 0; c < 4; ++c)
+                half[c] = h == 0 ? _mm256_castsi256_si128(channels[c])
+                                 : _mm256_extractf128_si256(channels[c], 1);
+            colors[h] = _mm_or_si128(
+                _mm_or_si128(half[0], _mm_slli_epi32(half[1], 8)),
+                _mm_or_si128(_mm_slli_epi32(half[2], 16), _mm_slli_epi32(half[3], 24)));
+        }
+    }
+    alignas(32) float age[8], widths[8], heights[8];
+    alignas(32) uint32_t color[8];
+    _mm256_store_ps(age, ages);
+    _mm256_store_ps(widths, width);
+    _mm256_store_ps(heights, height);
+    _mm_store_si128(reinterpret_cast<__m128i*>(color), colors[0]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(color + 4), colors[1]);
+    StoreAged<8, Rotating, FullAlpha>(a, q, age, widths, heights, color);
+    return true;
+}
+
+// Runs of eight, a run of four where eight do not all live on; as AgeRunsOfFour otherwise.
+template <bool Rotating, bool FullAlpha>
+struct RunsOfEight {
+    [[gnu::target("avx")]] static EmEffectParticle* Age(const PlainAgeing& a, EmEffectParticle* p,
+                                                        const uint8_t* const* modifiers,
+                                                        int32_t modifierCount,
+                                                        EmEffectContext& context) {
+        while (p != nullptr) {
+            EmEffectParticle* q[8];
+            const int n = TakeRun<8>(p, q);
+            if (n == 8 && AgeEightPlainly<Rotating, FullAlpha>(a, q)) {
+                ModifyRun<8>(q, modifiers, modifierCount, context);
+                p = q[7]->next;
+            } else if (n >= 4 && AgeFourPlainly<Rotating, FullAlpha>(a, q)) {
+                ModifyRun<4>(q, modifiers, modifierCount, context);
+                p = q[3]->next;
+            } else {
+                return p;
+            }
+        }
+        return nullptr;
+    }
+};
+
+#endif
+
+// Runs of eight where the processor has eight-float registers, of four otherwise.
+EmEffectParticle* AgeRunsPlainly(const AgeFrame& f, EmEffectParticle* p,
+                                 const uint8_t* const* modifiers, int32_t modifierCount,
+                                 EmEffectContext& context) {
+#if defined(__x86_64__)
+    static const bool eight = __builtin_cpu_supports("avx");
+    if (eight) return AgeRunsOfKind<RunsOfEight>(f, p, modifiers, modifierCount, context);
+#endif
+    return AgeRunsOfKind<RunsOfFour>(f, p, modifiers, modifierCount, context);
 }
 #endif
 }  // namespace
@@ -584,26 +797,13 @@ void EmEffectParticles::Update(EmEffectContext& context) {
             EmEffectParticle* p = live.head;
 #if defined(__SSE2__)
             if constexpr (decltype(plain)::value) {
-                // Four at a time while all four live on: their modifiers then follow the four
-                // ageings, which changes nothing as the merged modifiers draw no random numbers
-                // and each moves only its own particle.
+                // Runs of particles that all live on age side by side, their merged modifiers
+                // following each run.
+                const int32_t runModifiers = merged ? modifierCount : 0;
                 while (p != nullptr) {
-                    EmEffectParticle* q[4] = {p, p->next, nullptr, nullptr};
-                    if (q[1] != nullptr) q[2] = q[1]->next;
-                    if (q[2] != nullptr) q[3] = q[2]->next;
-                    if (q[3] == nullptr) break;
-                    if (AgeFourPlainly(frame, q)) {
-                        if (merged && modifierCount > 0) {
-                            for (EmEffectParticle* r : q) {
-                                for (int32_t m = 0; m < modifierCount; ++m)
-                                    EmEffectModifier::Apply(r->position, r->velocity, modifiers[m],
-                                                            context);
-                            }
-                        }
-                        p = q[3]->next;
-                    } else {
-                        for (int i = 0; i < 4; ++i) p = one(p);
-                    }
+                    p = AgeRunsPlainly(frame, p, modifiers, runModifiers, context);
+                    // A run with a pending or dying particle, or the last few.
+                    for (int i = 0; i < 4 && p != nullptr; ++i) p = one(p);
                 }
             }
 #endif

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/afx_command_buffer.h"
 #include "render/assets/em_effect_format.h"
@@ -24,8 +27,10 @@ constexpr uint32_t kTriangleList = 4;
 constexpr uint32_t kLineList = 2;
 constexpr int32_t kDebugLinesProgram = 48;
 constexpr uint32_t kDebugSubGroup = 11;
-// The room of one inline block, less its header and alignment.
-constexpr uint32_t kInlineBytes = (Afx::kMaxCommandWords - 8) * 4;
+// Vertices start on a cache line: the pairs' 32-byte stores then never straddle two.
+constexpr uint32_t kVertexAlignment = 64;
+// The room of one inline block, less its header and the most its alignment can pad.
+constexpr uint32_t kInlineBytes = (Afx::kMaxCommandWords - 1 - kVertexAlignment / 4) * 4;
 constexpr int kCornerOrder[6] = {0, 1, 2, 2, 1, 3};
 
 uint32_t BlendWord(const uint8_t* record, int32_t kind, bool lowRez) {
@@ -331,6 +336,167 @@ EmEffectParticle* WriteFlatQuads(uint8_t* out, EmEffectParticle* p, uint32_t cou
     }
     return p;
 }
+
+#if defined(__x86_64__)
+// The same quads for processors with the three-operand encoding and lane blends: a vertex's
+// position and colour come together in one blend instead of two shuffles, and the width, height
+// and colour in one load. Every lane still does the arithmetic WriteFlatQuads does, in the same
+// order, so the vertices are the same bits.
+template <bool Textured>
+[[gnu::target("avx")]] EmEffectParticle* WriteFlatQuadsAvx(uint8_t* out, EmEffectParticle* p,
+                                                         uint32_t count, const QuadFrame& f) {
+    const __m128 camera = _mm_loadu_ps(&f.camera.x), right = _mm_loadu_ps(&f.right.x);
+    const __m128 up = _mm_loadu_ps(&f.up.x), heading = _mm_loadu_ps(&f.heading.x);
+    const __m128 depth = _mm_set1_ps(f.depth), headingSpeed = _mm_set1_ps(f.headingSpeed);
+    uint32_t depthBits = 0;
+    std::memcpy(&depthBits, &f.depth, sizeof depthBits);
+    const bool noDepth = depthBits == 0;  // +0 only: -0 would turn the zeros' signs
+    const __m128 one = _mm_set_ss(1.0f), signBit = _mm_set1_ps(-0.0f);
+    const bool rotating = f.kind == kEmeRotating;
+    static_assert(offsetof(EmEffectParticle, height) == offsetof(EmEffectParticle, width) + 4 &&
+                  offsetof(EmEffectParticle, color) == offsetof(EmEffectParticle, width) + 8);
+    for (uint32_t n = 0; n < count && p != nullptr; ++n, p = p->next) {
+        const __m128 P = _mm_loadu_ps(&p->position.x);
+        const __m128 d = _mm_sub_ps(P, camera);
+        __m128 Q;
+        // As in WriteFlatQuads: without a depth offset and with d finite, the offset is d x 0.
+        const __m128 signedZero = _mm_mul_ps(d, _mm_setzero_ps());
+        if (noDepth && (_mm_movemask_ps(_mm_cmpunord_ps(signedZero, signedZero)) & 7) == 0) {
+            Q = _mm_add_ps(P, signedZero);
+        } else {
+            Q = OffsetTowardsCamera(P, d, depth, one);
+        }
+        __m128 R = right, U = up;
+        if (rotating) {
+            const __m128 ca = _mm_set1_ps(std::cos(p->angle));
+            const __m128 sa = _mm_set1_ps(std::sin(p->angle));
+            const __m128 r2 = _mm_add_ps(_mm_mul_ps(R, ca), _mm_mul_ps(U, sa));
+            const __m128 u2 = _mm_add_ps(_mm_mul_ps(U, ca), _mm_mul_ps(R, _mm_xor_ps(sa, signBit)));
+            R = r2;
+            U = u2;
+        }
+        // Width, height, colour and angle.
+        const __m128 sizes = _mm_loadu_ps(&p->width);
+        const __m128 height = _mm_shuffle_ps(sizes, sizes, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 F = _mm_mul_ps(R, _mm_shuffle_ps(sizes, sizes, _MM_SHUFFLE(0, 0, 0, 0)));
+        const __m128 G = _mm_mul_ps(U, height);
+        const __m128 S = _mm_mul_ps(heading, _mm_mul_ps(headingSpeed, height));
+        const __m128 color = _mm_shuffle_ps(sizes, sizes, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 minusF = _mm_sub_ps(Q, F), plusF = _mm_add_ps(Q, F);
+        // x, y, z and colour of each corner.
+        const __m128 v0 = _mm_blend_ps(_mm_add_ps(_mm_add_ps(minusF, G), S), color, 8);
+        const __m128 v1 = _mm_blend_ps(_mm_add_ps(_mm_add_ps(plusF, G), S), color, 8);
+        const __m128 v2 = _mm_blend_ps(_mm_sub_ps(minusF, G), color, 8);
+        const __m128 v3 = _mm_blend_ps(_mm_sub_ps(plusF, G), color, 8);
+        auto* to = reinterpret_cast<float*>(out);
+        if constexpr (Textured) {
+            // u0 v0 u1 v1: corner 0 takes (u0, v0), 1 (u1, v0), 2 (u0, v1), 3 (u1, v1).
+            const __m128 rect = _mm_loadu_ps(p->rect);
+            // Vertices a and b as x y z c u v x y z c u v.
+#define PRELK_EFFECT_PAIR(at, a, ua, va, b, ub, vb)                                      \
+    _mm_storeu_ps(to + (at), v##a);                                                      \
+    _mm_storeu_ps(to + (at) + 4, _mm_shuffle_ps(rect, v##b, _MM_SHUFFLE(1, 0, va, ua))); \
+    _mm_storeu_ps(to + (at) + 8, _mm_shuffle_ps(v##b, rect, _MM_SHUFFLE(vb, ub, 3, 2)));
+            PRELK_EFFECT_PAIR(0, 0, 0, 1, 1, 2, 1)
+            PRELK_EFFECT_PAIR(12, 2, 0, 3, 2, 0, 3)
+            PRELK_EFFECT_PAIR(24, 1, 2, 1, 3, 2, 3)
+#undef PRELK_EFFECT_PAIR
+            out += 144;
+        } else {
+            _mm_storeu_ps(to, v0);
+            _mm_storeu_ps(to + 4, v1);
+            _mm_storeu_ps(to + 8, v2);
+            _mm_storeu_ps(to + 12, v2);
+            _mm_storeu_ps(to + 16, v1);
+            _mm_storeu_ps(to + 20, v3);
+            out += 96;
+        }
+    }
+    return p;
+}
+
+// Two four-float halves as one register, the first in the low half.
+[[gnu::target("avx"), gnu::always_inline]] inline __m256 Pair(__m128 first, __m128 second) {
+    return _mm256_set_m128(second, first);
+}
+
+// The textured quads two particles at a time, one in each half of the eight-float registers: each
+// lane does the arithmetic WriteFlatQuadsAvx does for its particle, in the same order, and the
+// pair's 288 bytes leave as nine 32-byte stores. A pair with a depth offset or a component that
+// is not finite goes through the one-at-a-time writer.
+[[gnu::target("avx")]] EmEffectParticle* WriteTexturedQuadPairs(uint8_t* out, EmEffectParticle* p,
+                                                              uint32_t count, const QuadFrame& f) {
+    const __m128 camera4 = _mm_loadu_ps(&f.camera.x), right4 = _mm_loadu_ps(&f.right.x);
+    const __m128 up4 = _mm_loadu_ps(&f.up.x), heading4 = _mm_loadu_ps(&f.heading.x);
+    const __m256 camera = Pair(camera4, camera4), right = Pair(right4, right4);
+    const __m256 up = Pair(up4, up4), heading = Pair(heading4, heading4);
+    const __m256 headingSpeed = _mm256_set1_ps(f.headingSpeed);
+    uint32_t depthBits = 0;
+    std::memcpy(&depthBits, &f.depth, sizeof depthBits);
+    const bool rotating = f.kind == kEmeRotating;
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    uint32_t n = 0;
+    while (depthBits == 0 && n + 2 <= count && p != nullptr && p->next != nullptr) {
+        EmEffectParticle* a = p;
+        EmEffectParticle* b = p->next;
+        const __m256 P = Pair(_mm_loadu_ps(&a->position.x), _mm_loadu_ps(&b->position.x));
+        const __m256 d = _mm256_sub_ps(P, camera);
+        const __m256 signedZero = _mm256_mul_ps(d, _mm256_setzero_ps());
+        if ((_mm256_movemask_ps(_mm256_cmp_ps(signedZero, signedZero, _CMP_UNORD_Q)) & 0x77) != 0) {
+            // The one-at-a-time writer takes the first; the second pairs with the one after.
+            p = WriteFlatQuadsAvx<true>(out, p, 1, f);
+            out += 144;
+            ++n;
+            continue;
+        }
+        const __m256 Q = _mm256_add_ps(P, signedZero);
+        __m256 R = right, U = up;
+        if (rotating) {
+            const __m256 ca = Pair(_mm_set1_ps(std::cos(a->angle)), _mm_set1_ps(std::cos(b->angle)));
+            const __m256 sa = Pair(_mm_set1_ps(std::sin(a->angle)), _mm_set1_ps(std::sin(b->angle)));
+            const __m256 r2 = _mm256_add_ps(_mm256_mul_ps(R, ca), _mm256_mul_ps(U, sa));
+            const __m256 u2 =
+                _mm256_add_ps(_mm256_mul_ps(U, ca), _mm256_mul_ps(R, _mm256_xor_ps(sa, signBit)));
+            R = r2;
+            U = u2;
+        }
+        const __m256 sizes = Pair(_mm_loadu_ps(&a->width), _mm_loadu_ps(&b->width));
+        const __m256 height = _mm256_permute_ps(sizes, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m256 F = _mm256_mul_ps(R, _mm256_permute_ps(sizes, _MM_SHUFFLE(0, 0, 0, 0)));
+        const __m256 G = _mm256_mul_ps(U, height);
+        const __m256 S = _mm256_mul_ps(heading, _mm256_mul_ps(headingSpeed, height));
+        const __m256 color = _mm256_permute_ps(sizes, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m256 minusF = _mm256_sub_ps(Q, F), plusF = _mm256_add_ps(Q, F);
+        const __m256 v0 = _mm256_blend_ps(_mm256_add_ps(_mm256_add_ps(minusF, G), S), color, 0x88);
+        const __m256 v1 = _mm256_blend_ps(_mm256_add_ps(_mm256_add_ps(plusF, G), S), color, 0x88);
+        const __m256 v2 = _mm256_blend_ps(_mm256_sub_ps(minusF, G), color, 0x88);
+        const __m256 v3 = _mm256_blend_ps(_mm256_sub_ps(plusF, G), color, 0x88);
+        const __m256 rect = Pair(_mm_loadu_ps(a->rect), _mm_loadu_ps(b->rect));
+#define PRELK_EFFECT_PIECES(a, ua, va, b, ub, vb)                       \
+    v##a, _mm256_shuffle_ps(rect, v##b, _MM_SHUFFLE(1, 0, va, ua)), \
+        _mm256_shuffle_ps(v##b, rect, _MM_SHUFFLE(vb, ub, 3, 2))
+        const __m256 piece[9] = {PRELK_EFFECT_PIECES(0, 0, 1, 1, 2, 1),
+                                 PRELK_EFFECT_PIECES(2, 0, 3, 2, 0, 3),
+                                 PRELK_EFFECT_PIECES(1, 2, 1, 3, 2, 3)};
+#undef PRELK_EFFECT_PIECES
+        auto* to = reinterpret_cast<float*>(out);
+        // The first's pieces 0 to 7, its piece 8 beside the second's 0, the second's 1 to 8.
+        _mm256_storeu_ps(to, _mm256_permute2f128_ps(piece[0], piece[1], 0x20));
+        _mm256_storeu_ps(to + 8, _mm256_permute2f128_ps(piece[2], piece[3], 0x20));
+        _mm256_storeu_ps(to + 16, _mm256_permute2f128_ps(piece[4], piece[5], 0x20));
+        _mm256_storeu_ps(to + 24, _mm256_permute2f128_ps(piece[6], piece[7], 0x20));
+        _mm256_storeu_ps(to + 32, _mm256_blend_ps(piece[8], piece[0], 0xF0));
+        _mm256_storeu_ps(to + 40, _mm256_permute2f128_ps(piece[1], piece[2], 0x31));
+        _mm256_storeu_ps(to + 48, _mm256_permute2f128_ps(piece[3], piece[4], 0x31));
+        _mm256_storeu_ps(to + 56, _mm256_permute2f128_ps(piece[5], piece[6], 0x31));
+        _mm256_storeu_ps(to + 64, _mm256_permute2f128_ps(piece[7], piece[8], 0x31));
+        out += 288;
+        n += 2;
+        p = b->next;
+    }
+    return WriteFlatQuadsAvx<true>(out, p, count - n, f);
+}
+#endif
 #endif
 
 }  // namespace
@@ -403,6 +569,11 @@ EmEffectParticle* EmEffectParticles::WriteVertices(uint8_t* out, EmEffectParticl
     const EmEffectDrawSettings* filter = filtered ? &context.settings : nullptr;
 #if defined(__SSE2__)
     if (!filtered && !frame.screenScale && (kind == kEmeBillboard || kind == kEmeRotating)) {
+#if defined(__x86_64__)
+        static const bool avx = __builtin_cpu_supports("avx");
+        if (avx && word3 == 'E') return WriteTexturedQuadPairs(out, p, count, frame);
+        if (avx && word3 == 'A') return WriteFlatQuadsAvx<false>(out, p, count, frame);
+#endif
         if (word3 == 'E') return WriteFlatQuads<true>(out, p, count, frame);
         if (word3 == 'A') return WriteFlatQuads<false>(out, p, count, frame);
     }
@@ -429,7 +600,7 @@ void EmEffectParticles::Draw(EmEffectDrawContext& context) {
         EmEffectParticle* p = live.head;
         for (uint32_t left = live.count; left > 0 && p != nullptr;) {
             const uint32_t n = left < perBlock ? left : perBlock;
-            auto* out = static_cast<uint8_t*>(rs->AllocCommandData(n * 6 * stride, 16));
+            auto* out = static_cast<uint8_t*>(rs->AllocCommandData(n * 6 * stride, kVertexAlignment));
             if (out == nullptr) break;
             p = WriteVertices(out, p, n, context, false);
             EmVertexFormatTable::GetInstance()->Apply(view, GetVertexFormat());
@@ -458,7 +629,7 @@ void EmEffectParticles::DrawFiltered(EmEffectDrawContext& context) {
             EmEffectParticle* p = live.head;
             for (uint32_t left = live.count; left > 0 && p != nullptr;) {
                 const uint32_t n = left < perBlock ? left : perBlock;
-                auto* out = static_cast<uint8_t*>(rs->AllocCommandData(n * 6 * stride, 16));
+                auto* out = static_cast<uint8_t*>(rs->AllocCommandData(n * 6 * stride, kVertexAlignment));
                 if (out == nullptr) break;
                 p = WriteVertices(out, p, n, context, true);
                 EmVertexFormatTable::GetInstance()->Apply(view, GetVertexFormat());

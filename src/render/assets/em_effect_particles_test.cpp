@@ -221,13 +221,15 @@ TEST(EffectParticlesTest, RotatingQuadsTurnAndOrientedQuadsSpin) {
     EXPECT_GT(std::fabs(axis.x) + std::fabs(axis.y), 0.0f);
 }
 
-// Camera-facing quads without keyframes or scrolling age four at a time; a scrolling system of
-// scroll speed 0 ages the same particles one by one. Both must agree to the bit on every frame
-// (the instances' snapshots hold every particle), across batches that a death, its emission
-// into the sub-system and the modifier straddle, with counts that are not multiples of four.
-TEST(EffectParticlesTest, FourAtATimeAgesAsOneByOne) {
-    for (const char* kind : {"billboard", "rotating"}) {
-        SCOPED_TRACE(kind);
+// Camera-facing quads without keyframes or scrolling age in runs of eight or four side by side; a
+// scrolling system of scroll speed 0 ages the same particles one by one. Both must agree to the
+// bit on every frame (the instances' snapshots hold every particle), across runs that a death,
+// its emission into the sub-system and the modifier straddle, with counts that are not
+// multiples of four, at full alpha and below.
+TEST(EffectParticlesTest, RunsAgeAsOneByOne) {
+    for (const auto& [kind, alpha] : {std::pair{"billboard", 256}, std::pair{"rotating", 256},
+                                      std::pair{"billboard", 150}, std::pair{"rotating", 90}}) {
+        SCOPED_TRACE(std::string(kind) + " alpha " + std::to_string(alpha));
         auto text = [&](const char* flags) {
             return std::string(
                        "effect\nnode sphere\n lifetime -1\n rate 3\n maximum 200\n"
@@ -241,6 +243,8 @@ TEST(EffectParticlesTest, FourAtATimeAgesAsOneByOne) {
                    "   strength 9.8\n  end\n end\nend\n";
         };
         PlayingEffect batched(text("")), single(text(" scroll"));
+        batched.instance.SetAlpha(alpha);
+        single.instance.SetAlpha(alpha);
         // Every pending and live particle of every node, as saved, in list order.
         std::function<void(const EmEffectNode*, std::vector<uint8_t>*)> particles =
             [&particles](const EmEffectNode* node, std::vector<uint8_t>* out) {
