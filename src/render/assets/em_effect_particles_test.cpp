@@ -1,6 +1,6 @@
 // Particle systems: lifetimes, endless particles ended with death emission, colour and alpha,
 // keyframes with and without loop, a random first keyframe, flips passed to sub-systems, both
-// kinds of spin, ageing four at a time, and the particle's snapshot layout.
+// kinds of spin, ageing in runs of four or eight, and the particle's snapshot layout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
