@@ -253,6 +253,37 @@ inline __m128 OffsetTowardsCamera(__m128 P, __m128 d, __m128 depth, __m128 one) 
     return _mm_add_ps(P, _mm_mul_ps(normal, depth));
 }
 
+// A flat quad's centre, moved toward the camera by the depth offset, and its right and up axes,
+// turned by the particle's angle when the quads rotate.
+[[gnu::always_inline]] inline void FlatQuadFrame(const EmEffectParticle* p, __m128 camera,
+                                                 __m128 right, __m128 up, __m128 depth,
+                                                 bool noDepth, bool rotating, __m128* Q,
+                                                 __m128* R, __m128* U) {
+    const __m128 P = _mm_loadu_ps(&p->position.x);
+    // n = normalise(P - camera) over x, y, z; unchanged when its length is 0.
+    const __m128 d = _mm_sub_ps(P, camera);
+    // Without a depth offset, n x 0 is a zero with the sign of n, which is the sign of d,
+    // whenever d is finite (its length may still overflow or vanish: n is then d x 0 or d):
+    // d x 0 is that zero, and the square root and division are not needed.
+    const __m128 signedZero = _mm_mul_ps(d, _mm_setzero_ps());
+    if (noDepth && (_mm_movemask_ps(_mm_cmpunord_ps(signedZero, signedZero)) & 7) == 0) {
+        *Q = _mm_add_ps(P, signedZero);
+    } else {
+        *Q = OffsetTowardsCamera(P, d, depth, _mm_set_ss(1.0f));
+    }
+    *R = right;
+    *U = up;
+    if (rotating) {
+        const __m128 ca = _mm_set1_ps(std::cos(p->angle));
+        const __m128 sa = _mm_set1_ps(std::sin(p->angle));
+        const __m128 r2 = _mm_add_ps(_mm_mul_ps(right, ca), _mm_mul_ps(up, sa));
+        const __m128 u2 =
+            _mm_add_ps(_mm_mul_ps(up, ca), _mm_mul_ps(right, _mm_xor_ps(sa, _mm_set1_ps(-0.0f))));
+        *R = r2;
+        *U = u2;
+    }
+}
+
 // The plain draw of camera-facing quads (plain and rotating, unlit, not screen-scaled) four
 // floats at a time. Every lane does the arithmetic BuildCorners does for its component, in the
 // same order, so the vertices are the same bits; what it saves is the per-component work and
@@ -267,32 +298,10 @@ EmEffectParticle* WriteFlatQuads(uint8_t* out, EmEffectParticle* p, uint32_t cou
     uint32_t depthBits = 0;
     std::memcpy(&depthBits, &f.depth, sizeof depthBits);
     const bool noDepth = depthBits == 0;  // +0 only: -0 would turn the zeros' signs
-    const __m128 one = _mm_set_ss(1.0f), signBit = _mm_set1_ps(-0.0f);
     const bool rotating = f.kind == kEmeRotating;
     for (uint32_t n = 0; n < count && p != nullptr; ++n, p = p->next) {
-        const __m128 P = _mm_loadu_ps(&p->position.x);
-        // n = normalise(P - camera) over x, y, z; unchanged when its length is 0.
-        const __m128 d = _mm_sub_ps(P, camera);
-        __m128 Q;
-        // Without a depth offset, n x 0 is a zero with the sign of n, which is the sign of d,
-        // whenever d is finite (its length may still overflow or vanish: n is then d x 0 or d):
-        // d x 0 is that zero, and the square root and division are not needed.
-        const __m128 signedZero = _mm_mul_ps(d, _mm_setzero_ps());
-        if (noDepth && (_mm_movemask_ps(_mm_cmpunord_ps(signedZero, signedZero)) & 7) == 0) {
-            Q = _mm_add_ps(P, signedZero);
-        } else {
-            Q = OffsetTowardsCamera(P, d, depth, one);
-        }
-
-        __m128 R = right, U = up;
-        if (rotating) {
-            const __m128 ca = _mm_set1_ps(std::cos(p->angle));
-            const __m128 sa = _mm_set1_ps(std::sin(p->angle));
-            const __m128 r2 = _mm_add_ps(_mm_mul_ps(R, ca), _mm_mul_ps(U, sa));
-            const __m128 u2 = _mm_add_ps(_mm_mul_ps(U, ca), _mm_mul_ps(R, _mm_xor_ps(sa, signBit)));
-            R = r2;
-            U = u2;
-        }
+        __m128 Q, R, U;
+        FlatQuadFrame(p, camera, right, up, depth, noDepth, rotating, &Q, &R, &U);
         const __m128 F = _mm_mul_ps(R, _mm_set1_ps(p->width));
         const __m128 G = _mm_mul_ps(U, _mm_set1_ps(p->height));
         const __m128 S = _mm_mul_ps(heading, _mm_set1_ps(f.headingSpeed * p->height));
@@ -351,30 +360,12 @@ template <bool Textured>
     uint32_t depthBits = 0;
     std::memcpy(&depthBits, &f.depth, sizeof depthBits);
     const bool noDepth = depthBits == 0;  // +0 only: -0 would turn the zeros' signs
-    const __m128 one = _mm_set_ss(1.0f), signBit = _mm_set1_ps(-0.0f);
     const bool rotating = f.kind == kEmeRotating;
     static_assert(offsetof(EmEffectParticle, height) == offsetof(EmEffectParticle, width) + 4 &&
                   offsetof(EmEffectParticle, color) == offsetof(EmEffectParticle, width) + 8);
     for (uint32_t n = 0; n < count && p != nullptr; ++n, p = p->next) {
-        const __m128 P = _mm_loadu_ps(&p->position.x);
-        const __m128 d = _mm_sub_ps(P, camera);
-        __m128 Q;
-        // As in WriteFlatQuads: without a depth offset and with d finite, the offset is d x 0.
-        const __m128 signedZero = _mm_mul_ps(d, _mm_setzero_ps());
-        if (noDepth && (_mm_movemask_ps(_mm_cmpunord_ps(signedZero, signedZero)) & 7) == 0) {
-            Q = _mm_add_ps(P, signedZero);
-        } else {
-            Q = OffsetTowardsCamera(P, d, depth, one);
-        }
-        __m128 R = right, U = up;
-        if (rotating) {
-            const __m128 ca = _mm_set1_ps(std::cos(p->angle));
-            const __m128 sa = _mm_set1_ps(std::sin(p->angle));
-            const __m128 r2 = _mm_add_ps(_mm_mul_ps(R, ca), _mm_mul_ps(U, sa));
-            const __m128 u2 = _mm_add_ps(_mm_mul_ps(U, ca), _mm_mul_ps(R, _mm_xor_ps(sa, signBit)));
-            R = r2;
-            U = u2;
-        }
+        __m128 Q, R, U;
+        FlatQuadFrame(p, camera, right, up, depth, noDepth, rotating, &Q, &R, &U);
         // Width, height, colour and angle.
         const __m128 sizes = _mm_loadu_ps(&p->width);
         const __m128 height = _mm_shuffle_ps(sizes, sizes, _MM_SHUFFLE(1, 1, 1, 1));
