@@ -257,7 +257,7 @@ template <bool Plain = false>
 
 #if defined(__SSE2__)
 // What ageing a plainly ageing system's particles several at a time shares, broadcast once per
-// walk: locals, so the stores into the particles leave them in registers.
+// walk instead of once per run.
 struct PlainAgeing {
     explicit PlainAgeing(const AgeFrame& f)
         : frameStep(_mm_set1_ps(f.frameStep)),
