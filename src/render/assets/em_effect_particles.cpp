@@ -270,8 +270,7 @@ struct PlainAgeing {
           dt(_mm_set1_ps(f.dt)),
           endless(f.life >= 3.4028235e38f),
           rotating(f.kind == kEmeRotating),
-          alpha(f.alpha),
-          angleStep(f.dt) {
+          alpha(f.alpha) {
         for (int c = 0; c < 4; ++c) {
             from[c] = _mm_set1_ps(f.near.from[c]);
             to[c] = _mm_set1_ps(f.near.to[c]);
@@ -281,7 +280,6 @@ struct PlainAgeing {
     __m128 from[4], to[4];
     bool endless, rotating;
     int32_t alpha;
-    float angleStep;
 };
 
 // Writes what Age<true> writes into each of the particles from the lanes' ages, sizes and
@@ -301,7 +299,7 @@ template <int N, bool Rotating, bool FullAlpha>
         p->height = height[i];
         p->color = FullAlpha ? color[i] : ScaleAlpha(color[i], a.alpha);
         if (Rotating) {
-            p->angle += p->angularSpeed * a.angleStep;
+            p->angle += p->angularSpeed * _mm_cvtss_f32(a.dt);
             if (p->keyIndex < 0) p->keyIndex = 0;
         }
     }
@@ -371,22 +369,6 @@ template <int N>
     }
 }
 
-// Ages runs of four from p while all four of a run live on, each run then moved by the merged
-// modifiers; returns the first particle of the run it stopped at, null at the end of the list.
-// The caller takes that run one by one.
-template <bool Rotating, bool FullAlpha>
-EmEffectParticle* AgeRunsOfFour(const PlainAgeing& a, EmEffectParticle* p,
-                                const uint8_t* const* modifiers, int32_t modifierCount,
-                                EmEffectContext& context) {
-    while (p != nullptr) {
-        EmEffectParticle* q[4];
-        if (TakeRun<4>(p, q) < 4 || !AgeFourPlainly<Rotating, FullAlpha>(a, q)) return p;
-        ModifyRun<4>(q, modifiers, modifierCount, context);
-        p = q[3]->next;
-    }
-    return nullptr;
-}
-
 // One of the four forms of Runs for the system: rotating or not, at full alpha or not.
 template <template <bool, bool> class Runs>
 EmEffectParticle* AgeRunsOfKind(const AgeFrame& f, EmEffectParticle* p,
@@ -400,12 +382,21 @@ EmEffectParticle* AgeRunsOfKind(const AgeFrame& f, EmEffectParticle* p,
                           : Runs<false, false>::Age(a, p, modifiers, modifierCount, context);
 }
 
+// Ages runs of four from p while all four of a run live on, each run then moved by the merged
+// modifiers; returns the first particle of the run it stopped at, null at the end of the list.
+// The caller takes that run one by one.
 template <bool Rotating, bool FullAlpha>
 struct RunsOfFour {
     static EmEffectParticle* Age(const PlainAgeing& a, EmEffectParticle* p,
                                  const uint8_t* const* modifiers, int32_t modifierCount,
                                  EmEffectContext& context) {
-        return AgeRunsOfFour<Rotating, FullAlpha>(a, p, modifiers, modifierCount, context);
+        while (p != nullptr) {
+            EmEffectParticle* q[4];
+            if (TakeRun<4>(p, q) < 4 || !AgeFourPlainly<Rotating, FullAlpha>(a, q)) return p;
+            ModifyRun<4>(q, modifiers, modifierCount, context);
+            p = q[3]->next;
+        }
+        return nullptr;
     }
 };
 
@@ -476,7 +467,7 @@ template <bool Rotating, bool FullAlpha>
     return true;
 }
 
-// Runs of eight, a run of four where eight do not all live on; as AgeRunsOfFour otherwise.
+// Runs of eight, a run of four where eight do not all live on; as RunsOfFour otherwise.
 template <bool Rotating, bool FullAlpha>
 struct RunsOfEight {
     [[gnu::target("avx")]] static EmEffectParticle* Age(const PlainAgeing& a, EmEffectParticle* p,
