@@ -1,6 +1,8 @@
 // Per-group batch costs for the job manager's hand-off.
 #include "battle/base/job_batch_costs.h"
 
+#include <cstdint>
+
 namespace Prelk::Game::Battle {
 
 JobBatchCosts::Slot* JobBatchCosts::Find(int32_t group, bool add) {
@@ -24,34 +26,65 @@ const JobBatchCosts::Slot* JobBatchCosts::Find(int32_t group) const {
     return nullptr;
 }
 
-bool JobBatchCosts::ShouldHandOff(int32_t group) {
-    if (threshold_ == 0) return true;
-    if (threshold_ < 0) return false;
+JobBatchPlan JobBatchCosts::Plan(int32_t group) {
+    if (threshold_ == 0) return JobBatchPlan::kHandOff;
+    if (threshold_ < 0) return JobBatchPlan::kAlone;
     Slot* slot = Find(group, true);
-    if (slot == nullptr) return true;
+    if (slot == nullptr) return JobBatchPlan::kHandOff;
     const uint32_t batch = slot->batches++;
-    if (!slot->measured) return false;
-    if (slot->cost < threshold_) return false;
-    return batch % kProbeInterval != 0;
+    if (slot->samples < kSettleSamples) return JobBatchPlan::kAloneTimed;
+    const bool probe = batch % kProbeInterval == 0;
+    const JobBatchPlan alone =
+        probe || batch % kSampleInterval == 0 ? JobBatchPlan::kAloneTimed : JobBatchPlan::kAlone;
+    if (slot->cost < threshold_) return alone;
+    // Costly enough: the workers take it while their hand-off is not measured slower.
+    const bool handOffPays = slot->handOffSamples == 0 || slot->handOffCost < slot->cost;
+    if (handOffPays) return probe ? JobBatchPlan::kAloneTimed : JobBatchPlan::kHandOff;
+    const bool handOffProbe = batch % (kProbeInterval << slot->probeBackOff) == 0;
+    return handOffProbe ? JobBatchPlan::kHandOff : alone;
 }
 
-void JobBatchCosts::Record(int32_t group, int64_t nanoseconds) {
-    Slot* slot = Find(group, true);
-    if (slot == nullptr) return;
+void JobBatchCosts::Smooth(int64_t* cost, uint32_t* samples, int64_t nanoseconds) {
     if (nanoseconds < 0) nanoseconds = 0;
-    if (!slot->measured) {
-        slot->cost = nanoseconds;
-        slot->measured = true;
+    if (*samples < UINT32_MAX) ++*samples;
+    if (*samples == 1) {
+        *cost = nanoseconds;
         return;
     }
-    // An eighth of each new measurement: one slow frame (a page fault, a preempted caller) does
-    // not send a cheap group to the workers for long.
-    slot->cost += (nanoseconds - slot->cost) / 8;
+    // The cost wanted is the warm one. A faster batch takes the cost halfway down to it; a
+    // slower one (a page fault, a preempted caller, caches another thread left cold) moves it
+    // up by an eighth, counted at most twice the cost so far, so a lasting rise still comes
+    // through in a few batches.
+    if (nanoseconds < *cost) {
+        *cost -= (*cost - nanoseconds) / 2;
+        return;
+    }
+    const int64_t counted = nanoseconds > 2 * *cost ? 2 * *cost : nanoseconds;
+    *cost += (counted - *cost) / 8;
+}
+
+void JobBatchCosts::RecordAlone(int32_t group, int64_t nanoseconds) {
+    if (Slot* slot = Find(group, true)) Smooth(&slot->cost, &slot->samples, nanoseconds);
+}
+
+void JobBatchCosts::RecordHandOff(int32_t group, int64_t nanoseconds) {
+    Slot* slot = Find(group, true);
+    if (slot == nullptr) return;
+    Smooth(&slot->handOffCost, &slot->handOffSamples, nanoseconds);
+    if (slot->samples == 0 || slot->handOffCost < slot->cost)
+        slot->probeBackOff = 0;
+    else if (slot->probeBackOff < kMaxProbeBackOff)
+        ++slot->probeBackOff;
 }
 
 int64_t JobBatchCosts::GetCost(int32_t group) const {
     const Slot* slot = Find(group);
-    return slot != nullptr && slot->measured ? slot->cost : -1;
+    return slot != nullptr && slot->samples > 0 ? slot->cost : -1;
+}
+
+int64_t JobBatchCosts::GetHandOffCost(int32_t group) const {
+    const Slot* slot = Find(group);
+    return slot != nullptr && slot->handOffSamples > 0 ? slot->handOffCost : -1;
 }
 
 void JobBatchCosts::Clear() {

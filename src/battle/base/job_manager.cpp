@@ -12,6 +12,12 @@ namespace Prelk::Game::Battle {
 
 namespace {
 constexpr int32_t kDefaultCapacity = 512;
+
+int64_t Nanoseconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                since)
+        .count();
+}
 }  // namespace
 
 Job::~Job() {
@@ -320,21 +326,22 @@ int32_t JobManager::Execute(const int32_t* groupOrder, int32_t orderCount) {
     } else {
         while (pendingHead_ != nullptr) {
             CutBatch();
-            // A batch of one job is the caller's, and so is a batch whose work costs less than
-            // waking a worker for it; those are timed to learn what the group costs.
-            const bool handOff = batchHead_ != batchTail_ && costs_.ShouldHandOff(currentGroup_);
-            if (!handOff) {
-                const auto start = std::chrono::steady_clock::now();
-                RunAlone();
-                if (batchHead_ != batchTail_) {
-                    const auto spent = std::chrono::steady_clock::now() - start;
-                    costs_.Record(
-                        currentGroup_,
-                        std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count());
+            // A batch of one job is the caller's; a batch of several runs as its group's costs
+            // say (see JobBatchCosts), timed when the costs ask for it.
+            const JobBatchPlan plan = batchHead_ == batchTail_ ? JobBatchPlan::kAlone
+                                                               : costs_.Plan(currentGroup_);
+            if (plan != JobBatchPlan::kHandOff) {
+                if (plan == JobBatchPlan::kAloneTimed) {
+                    const auto start = std::chrono::steady_clock::now();
+                    RunAlone();
+                    costs_.RecordAlone(currentGroup_, Nanoseconds(start));
+                } else {
+                    RunAlone();
                 }
                 SweepBatch(&keptHead, &keptTail);
                 continue;
             }
+            const auto start = std::chrono::steady_clock::now();
             int32_t jobs = 0;
             for (Job* job = batchHead_; job != nullptr && jobs <= workerCount_; job = job->next)
                 ++jobs;
@@ -353,6 +360,7 @@ int32_t JobManager::Execute(const int32_t* groupOrder, int32_t orderCount) {
                 }
             }
             batchActive_.store(0, std::memory_order_release);
+            costs_.RecordHandOff(currentGroup_, Nanoseconds(start));
             // Every job of the batch is done: one sweep keeps the kept jobs in batch order.
             SweepBatch(&keptHead, &keptTail);
         }

@@ -328,37 +328,84 @@ TEST(JobManagerHandOffTest, BatchesCheaperThanTheThresholdStayOnTheCaller) {
     manager.Stop();
 }
 
+// How often each plan comes up over `batches` batches of one group.
+struct PlanCounts {
+    int alone = 0;
+    int timed = 0;
+    int handOff = 0;
+};
+
+PlanCounts CountPlans(JobBatchCosts* costs, int32_t group, uint32_t batches) {
+    PlanCounts counts;
+    for (uint32_t i = 0; i < batches; ++i) {
+        switch (costs->Plan(group)) {
+            case JobBatchPlan::kAlone: ++counts.alone; break;
+            case JobBatchPlan::kAloneTimed: ++counts.timed; break;
+            case JobBatchPlan::kHandOff: ++counts.handOff; break;
+        }
+    }
+    return counts;
+}
+
 // The hand-off decisions of one group over a run of measured batches.
 TEST(JobBatchCostsTest, HandsOffOnlyMeasuredCostlyGroupsAndProbesThemAgain) {
+    constexpr uint32_t kRun = 2 * JobBatchCosts::kProbeInterval;
     JobBatchCosts costs;
     costs.SetThreshold(1000);
-    // Not measured yet: the caller runs it and learns the cost.
-    EXPECT_FALSE(costs.ShouldHandOff(7));
+    // Not measured yet: the caller runs it and learns the cost. The first batches settle it: a
+    // cold first batch is pulled halfway down by each faster one.
+    EXPECT_EQ(costs.Plan(7), JobBatchPlan::kAloneTimed);
     EXPECT_EQ(costs.GetCost(7), -1);
-    costs.Record(7, 400);
-    EXPECT_FALSE(costs.ShouldHandOff(7));  // cheap
-    // A slow outlier moves the smoothed cost by an eighth only.
-    costs.Record(7, 4400);
-    EXPECT_EQ(costs.GetCost(7), 900);
-    EXPECT_FALSE(costs.ShouldHandOff(7));
-    for (int i = 0; i < 40; ++i) costs.Record(7, 5000);
+    costs.RecordAlone(7, 3200);
+    for (uint32_t i = 1; i < JobBatchCosts::kSettleSamples; ++i) {
+        EXPECT_EQ(costs.Plan(7), JobBatchPlan::kAloneTimed);
+        costs.RecordAlone(7, 400);
+    }
+    EXPECT_EQ(costs.GetCost(7), 750);
+    // Cheap: on the caller, timed once in every kSampleInterval batches.
+    PlanCounts cheap = CountPlans(&costs, 7, kRun);
+    EXPECT_EQ(cheap.handOff, 0);
+    EXPECT_EQ(cheap.timed, static_cast<int>(kRun / JobBatchCosts::kSampleInterval));
+    // A slow outlier moves the smoothed cost by an eighth of the cost at most.
+    costs.RecordAlone(7, 40000);
+    EXPECT_EQ(costs.GetCost(7), 843);
+    EXPECT_NE(costs.Plan(7), JobBatchPlan::kHandOff);
+    for (int i = 0; i < 40; ++i) costs.RecordAlone(7, 5000);
     EXPECT_GE(costs.GetCost(7), 1000);
-    // Costly: handed off, except one probe batch in every kProbeInterval.
-    int alone = 0;
-    for (uint32_t i = 0; i < 2 * JobBatchCosts::kProbeInterval; ++i)
-        if (!costs.ShouldHandOff(7)) ++alone;
-    EXPECT_EQ(alone, 2);
+    // Costly, hand-off not measured: handed off, except one timed probe on the caller in every
+    // kProbeInterval.
+    PlanCounts costly = CountPlans(&costs, 7, kRun);
+    EXPECT_EQ(costly.timed, 2);
+    EXPECT_EQ(costly.alone, 0);
+    EXPECT_EQ(costly.handOff, static_cast<int>(kRun) - 2);
+    // A hand-off that pays keeps the group on the workers.
+    costs.RecordHandOff(7, 3000);
+    EXPECT_EQ(costs.GetHandOffCost(7), 3000);
+    EXPECT_EQ(CountPlans(&costs, 7, kRun).handOff, static_cast<int>(kRun) - 2);
+    // A hand-off measured slower than the caller alone (slow wake-ups): back on the caller.
+    // Each losing hand-off doubles the wait for the next probe, up to kMaxProbeBackOff times.
+    for (int i = 0; i < 40; ++i) costs.RecordHandOff(7, 9000);
+    EXPECT_GE(costs.GetHandOffCost(7), costs.GetCost(7));
+    constexpr uint32_t kLongest = JobBatchCosts::kProbeInterval << JobBatchCosts::kMaxProbeBackOff;
+    PlanCounts slowWake = CountPlans(&costs, 7, 2 * kLongest);
+    EXPECT_EQ(slowWake.handOff, 2);
+    EXPECT_EQ(slowWake.timed, static_cast<int>(2 * kLongest / JobBatchCosts::kSampleInterval) - 2);
+    // Hand-offs that pay again end the back-off: the group goes back to the workers.
+    for (int i = 0; i < 40; ++i) costs.RecordHandOff(7, 1000);
+    EXPECT_EQ(CountPlans(&costs, 7, kRun).handOff, static_cast<int>(kRun) - 2);
     // Other groups are measured on their own; threshold 0 and negative override the costs.
-    EXPECT_FALSE(costs.ShouldHandOff(8));
+    EXPECT_EQ(costs.Plan(8), JobBatchPlan::kAloneTimed);
     costs.SetThreshold(0);
-    EXPECT_TRUE(costs.ShouldHandOff(8));
+    EXPECT_EQ(costs.Plan(8), JobBatchPlan::kHandOff);
     costs.SetThreshold(-1);
-    EXPECT_FALSE(costs.ShouldHandOff(7));
+    EXPECT_EQ(costs.Plan(7), JobBatchPlan::kAlone);
     // More groups than slots: the extra ones are not measured and hand off.
     costs.SetThreshold(1000);
     costs.Clear();
-    for (int32_t g = 0; g < JobBatchCosts::kSlots; ++g) EXPECT_FALSE(costs.ShouldHandOff(g));
-    EXPECT_TRUE(costs.ShouldHandOff(JobBatchCosts::kSlots));
+    for (int32_t g = 0; g < JobBatchCosts::kSlots; ++g)
+        EXPECT_EQ(costs.Plan(g), JobBatchPlan::kAloneTimed);
+    EXPECT_EQ(costs.Plan(JobBatchCosts::kSlots), JobBatchPlan::kHandOff);
+    EXPECT_EQ(costs.GetHandOffCost(JobBatchCosts::kSlots), -1);
 }
 
 }  // namespace
