@@ -53,7 +53,7 @@ void EvaApp::OnFrameEnd() {
     Eva::EmUpdateInput();
     Movie::MovieGraphDirectShow::GetInstance()->Update();
     EmSoundExecute();
-    Eva::EmFileLoader::GetInstance()->Wake();
+    Eva::EmFileLoader::GetInstance()->WakeIfBusy();
     ChainedEvent::OnFrameEnd();
 }
 

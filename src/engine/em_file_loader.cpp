@@ -153,6 +153,8 @@ void EmFileLoader::InitializeImpl(const EmFileLoaderSettings* settings) {
     ringWrite_ = 0;
     firstActive_ = lastActive_ = nullptr;
     oldestCommand_ = newestCommand_ = nullptr;
+    activeCount_.store(0);
+    commandsQueued_.store(false);
     bytesTotal_ = 0;
     bytesDone_ = 0;
     lastError_ = 0;
@@ -222,6 +224,8 @@ void EmFileLoader::FreePools() {
     jobsInUse_ = requestsInUse_ = commandsInUse_ = 0;
     firstActive_ = lastActive_ = nullptr;
     oldestCommand_ = newestCommand_ = nullptr;
+    activeCount_.store(0);
+    commandsQueued_.store(false);
 }
 
 // --- Requests from any thread ----------------------------------------------------------------
@@ -270,6 +274,7 @@ void EmFileLoader::QueueCommand(Command* node) {
     else
         oldestCommand_ = node;
     newestCommand_ = node;
+    commandsQueued_.store(true);
 }
 
 void EmFileLoader::ReturnRequest(EmFileRequest* request) {
@@ -344,6 +349,7 @@ std::int32_t EmFileLoader::Pass(EmThreadRunRecord* record) {
         EmScopedLock hold(&queueLock_);
         node = oldestCommand_;
         oldestCommand_ = newestCommand_ = nullptr;
+        commandsQueued_.store(false);
     }
     while (node != nullptr) {
         Command* next = node->next;
@@ -512,6 +518,7 @@ void EmFileLoader::InsertActive(EmFileRequest* request) {
     else
         lastActive_ = request;
     request->active_ = true;
+    activeCount_.fetch_add(1);
 }
 
 void EmFileLoader::UnlinkActive(EmFileRequest* request) {
@@ -526,6 +533,7 @@ void EmFileLoader::UnlinkActive(EmFileRequest* request) {
         lastActive_ = request->previous_;
     request->previous_ = request->next_ = nullptr;
     request->active_ = false;
+    activeCount_.fetch_sub(1);
 }
 
 // --- Errors, counters and forwarding ---------------------------------------------------------

@@ -144,6 +144,14 @@ public:
     static void Shutdown();
 
     virtual void Wake();
+    // Whether a pass has something to do: a command queued or a request on the active list
+    // (reading, waiting for a job, or held back by a pause).
+    bool HasWork() const { return activeCount_.load() > 0 || commandsQueued_.load(); }
+    // Wake, only when there is work: the game's frame end calls this, so a loader with nothing
+    // to read costs no thread switch a frame. Work queued after the check waits one frame.
+    void WakeIfBusy() {
+        if (HasWork()) Wake();
+    }
     virtual void SetPaused(int paused);
     virtual int GetPaused();
     // Queues a read; null for an empty path, before Initialize, or when no request or command is
@@ -236,6 +244,9 @@ private:
     EmFileRequest* lastActive_ = nullptr;
     Command* oldestCommand_ = nullptr;
     Command* newestCommand_ = nullptr;
+    // Mirrors of the two lists for HasWork, read without their locks.
+    std::atomic<int> activeCount_{0};
+    std::atomic<bool> commandsQueued_{false};
 
     std::atomic<int> initialized_{0};
     std::atomic<int> paused_{0};

@@ -185,6 +185,39 @@ TEST_F(EmFileLoaderTest, PassesStayWithinTheirBudget) {
     }
 }
 
+// The frame end wakes the file thread only while it has work: a queued command or a request on
+// the active list, through its whole read, until it completes; releasing it queues work again.
+TEST_F(EmFileLoaderTest, HasWorkFromTheRequestUntilItsCompletionAndRelease) {
+    const std::string data = PatternBytes(2 * kPass + 10);
+    Write("two.bin", data);
+    const auto wakeIfBusy = [this] {
+        const std::uint64_t before = loader_->GetPassCount();
+        ASSERT_TRUE(loader_->HasWork());
+        loader_->WakeIfBusy();
+        loader_->WaitForPasses(before + 1);
+    };
+    EXPECT_FALSE(loader_->HasWork());
+    EmFileRequest* r = loader_->RequestRead("two.bin", 0, nullptr, 0, nullptr);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(loader_->HasWork());  // its command waits for a pass
+    wakeIfBusy();
+    EXPECT_NE(r->GetState(), kEmFileStateComplete);
+    EXPECT_TRUE(loader_->HasWork());  // still reading
+    loader_->SetPaused(1);
+    Pass();
+    EXPECT_TRUE(loader_->HasWork());  // held back, not done
+    loader_->SetPaused(0);
+    for (int i = 0; i < 4 && r->GetState() != kEmFileStateComplete; ++i) wakeIfBusy();
+    ASSERT_EQ(r->GetState(), kEmFileStateComplete);
+    EXPECT_EQ(Data(r), data);
+    EXPECT_FALSE(loader_->HasWork());
+    EXPECT_EQ(r->Release(), 1);
+    EXPECT_TRUE(loader_->HasWork());  // the release is a command for the thread
+    wakeIfBusy();
+    EXPECT_FALSE(loader_->HasWork());
+    EXPECT_EQ(loader_->GetRequestsInUse(), 0);
+}
+
 TEST_F(EmFileLoaderTest, QueueClassesDecideTheOrder) {
     const char* names[] = {"n1", "n2", "u1", "after", "back", "u2", "n3"};
     const std::uint32_t classes[] = {

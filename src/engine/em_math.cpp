@@ -51,16 +51,6 @@ Float3 NormalizeNonZero(const Float3& v) {
 
 namespace Eva {
 
-EmMatrix& EmMatrixMultiply(EmMatrix& destination, const EmMatrix& a, const EmMatrix& b) {
-    EmMatrix result;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c)
-            result.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
-                             a.m[r][3] * b.m[3][c];
-    destination = result;
-    return destination;
-}
-
 void EmMatrix::SetIdentity() {
     *this = EmMatrix{};
     for (int i = 0; i < 4; ++i) m[i][i] = 1.0f;
@@ -264,13 +254,6 @@ EmMatrix& EmMatrixPerspectiveFovLH(EmMatrix& destination, float fovY, float aspe
     result.m[3][2] = -nearPlane * farPlane / (farPlane - nearPlane);
     destination = result;
     return destination;
-}
-
-EmVector4 EmVector4Transform(const EmVector4& v, const EmMatrix& m) {
-    return EmVector4{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0],
-                     v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1],
-                     v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2],
-                     v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3]};
 }
 
 float EmVector3Normalize(EmVector4& destination, const EmVector4& source) {

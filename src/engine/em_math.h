@@ -56,7 +56,17 @@ static_assert(sizeof(EmColor32) == 4);
 
 // dst = a x b (row vectors). Both operands are read in full before dst is written, so dst may be
 // either of them.
-EmMatrix& EmMatrixMultiply(EmMatrix& destination, const EmMatrix& a, const EmMatrix& b);
+// Inline: the battle composes thousands of these a frame, and a call per product costs more than
+// the product's sixteen four-term sums.
+inline EmMatrix& EmMatrixMultiply(EmMatrix& destination, const EmMatrix& a, const EmMatrix& b) {
+    EmMatrix result;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            result.m[r][c] = a.m[r][0] * b.m[0][c] + a.m[r][1] * b.m[1][c] + a.m[r][2] * b.m[2][c] +
+                             a.m[r][3] * b.m[3][c];
+    destination = result;
+    return destination;
+}
 
 }  // namespace Eva
 
@@ -79,7 +89,12 @@ Eva::EmMatrix& EmMatrixIdentity(Eva::EmMatrix& destination);
 Eva::EmMatrix& EmMatrixPerspectiveFovLH(Eva::EmMatrix& destination, float fovY, float aspect,
                                         float nearPlane, float farPlane);
 // v' = v x m with all four components of v.
-Eva::EmVector4 EmVector4Transform(const Eva::EmVector4& v, const Eva::EmMatrix& m);
+inline Eva::EmVector4 EmVector4Transform(const Eva::EmVector4& v, const Eva::EmMatrix& m) {
+    return Eva::EmVector4{v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + v.w * m.m[3][0],
+                          v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + v.w * m.m[3][1],
+                          v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + v.w * m.m[3][2],
+                          v.x * m.m[0][3] + v.y * m.m[1][3] + v.z * m.m[2][3] + v.w * m.m[3][3]};
+}
 
 // Copies all four floats of `source`, then scales all four (w included) by 1/L when the length L
 // of x, y, z is not 0. Returns L.

@@ -270,6 +270,8 @@ void Object::LookAt(const ObjectFrame& frame) {
     const Eva::EmMatrix& world = *model_->GetCurrentPose()->GetWorld();
     const Eva::EmMatrix chest = bones[chestBone_];
     const bool looking = (flags_ & kObjectLookAt) != 0;
+    // The neck in the chest's space: where the look is measured from, and what it turns.
+    Eva::EmMatrix neckRelative = Mul(bones[neckBone_], Inverse(chest));
     if (looking) {
         float target[3] = {0.0f, 0.0f, 0.0f};
         float angles[2] = {0.0f, 0.0f};
@@ -283,9 +285,8 @@ void Object::LookAt(const ObjectFrame& frame) {
             const Eva::EmMatrix inverseChest = Inverse(Mul(chest, world));
             const Eva::EmVector4 local =
                 EmVector4Transform({target[0], target[1], target[2], 1.0f}, inverseChest);
-            const Eva::EmMatrix neckInChest = Mul(bones[neckBone_], Inverse(chest));
-            const float d[3] = {local.x - neckInChest.m[3][0], local.y - neckInChest.m[3][1],
-                                local.z - neckInChest.m[3][2]};
+            const float d[3] = {local.x - neckRelative.m[3][0], local.y - neckRelative.m[3][1],
+                                local.z - neckRelative.m[3][2]};
             float pitch = 0.0f;
             float yaw = 0.0f;
             DirectionAngles(d, &pitch, &yaw);
@@ -295,7 +296,6 @@ void Object::LookAt(const ObjectFrame& frame) {
         const float keep = 1.0f - frame.step * kLookFollow;
         for (int i = 0; i < 2; ++i) lookAngles_[i] = angles[i] + (lookAngles_[i] - angles[i]) * keep;
     }
-    Eva::EmMatrix neckRelative = Mul(bones[neckBone_], Inverse(chest));
     const Eva::EmMatrix oldHead = bones[headBone_];
     Eva::EmMatrix headRelative = Mul(oldHead, Inverse(bones[neckBone_]));
     if (looking) {
