@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "engine/em_heap.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_material_set.h"
@@ -13,6 +17,30 @@ namespace {
 
 constexpr std::size_t Align16(std::size_t n) {
     return (n + 15) & ~std::size_t{15};
+}
+
+// destination = (a x b) transposed, the skinning matrix as the shader's registers take it. Each
+// row's four products are summed left to right as EmMatrixMultiply sums them, so the floats are
+// the same; the transpose happens in registers instead of a pass over the stored matrix.
+void MultiplyTransposed(EmMatrix& destination, const EmMatrix& a, const EmMatrix& b) {
+#if defined(__SSE2__)
+    const __m128 b0 = _mm_loadu_ps(b.m[0]);
+    const __m128 b1 = _mm_loadu_ps(b.m[1]);
+    const __m128 b2 = _mm_loadu_ps(b.m[2]);
+    const __m128 b3 = _mm_loadu_ps(b.m[3]);
+    __m128 rows[4];
+    for (int r = 0; r < 4; ++r) {
+        __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(a.m[r][0]), b0),
+                                _mm_mul_ps(_mm_set1_ps(a.m[r][1]), b1));
+        sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a.m[r][2]), b2));
+        rows[r] = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(a.m[r][3]), b3));
+    }
+    _MM_TRANSPOSE4_PS(rows[0], rows[1], rows[2], rows[3]);
+    for (int r = 0; r < 4; ++r) _mm_storeu_ps(destination.m[r], rows[r]);
+#else
+    EmMatrixMultiply(destination, a, b);
+    destination.Transpose();
+#endif
 }
 
 }  // namespace
@@ -129,8 +157,7 @@ void EmModel::CommitPose() {
         for (int32_t b = 0; b < boneCount_; ++b) {
             EmMatrix bindInverse;
             std::memcpy(&bindInverse, inverse + 64 * static_cast<std::size_t>(b), 64);
-            EmMatrixMultiply(skinning[b], bindInverse, bones[b]);
-            skinning[b].Transpose();
+            MultiplyTransposed(skinning[b], bindInverse, bones[b]);
         }
         skinned = 1;
     }
