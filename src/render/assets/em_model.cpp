@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "render/assets/em_animation.h"
 #include "render/assets/em_model_resource.h"
@@ -287,6 +288,13 @@ EmAnimationFile* EmAnimationFile::Load(const void* bytes, std::size_t size) {
     }
     for (Bone& bone : file->bones_)
         if (bone.group < -1 || bone.group >= static_cast<int32_t>(groupCount)) return fail();
+    file->bonesByName_.resize(boneCount);
+    for (uint32_t b = 0; b < boneCount; ++b) file->bonesByName_[b] = static_cast<int32_t>(b);
+    const std::vector<Bone>& bones = file->bones_;
+    std::sort(file->bonesByName_.begin(), file->bonesByName_.end(), [&](int32_t a, int32_t b) {
+        const int order = bones[a].name.compare(bones[b].name);
+        return order != 0 ? order < 0 : a < b;
+    });
     file->animations_.resize(header.count);
     const uint64_t keyBytes = static_cast<uint64_t>(boneCount) * 6 * sizeof(float);
     for (uint32_t i = 0; i < header.count; ++i) {
@@ -320,9 +328,13 @@ int32_t EmAnimationFile::GetFrameCount(int32_t index) const {
 
 int32_t EmAnimationFile::FindBone(const char* name) const {
     if (name == nullptr) return -1;
-    for (std::size_t i = 0; i < bones_.size(); ++i)
-        if (bones_[i].name == name) return static_cast<int32_t>(i);
-    return -1;
+    // The first bone of that name: the lowest index among the equal names.
+    const std::string_view wanted(name);
+    const auto at = std::lower_bound(
+        bonesByName_.begin(), bonesByName_.end(), wanted,
+        [&](int32_t bone, std::string_view key) { return std::string_view(bones_[bone].name) < key; });
+    if (at == bonesByName_.end() || bones_[*at].name != wanted) return -1;
+    return *at;
 }
 
 int32_t EmAnimationFile::FindBoneIgnoringCase(const char* name) const {

@@ -156,6 +156,9 @@ private:
     };
     std::vector<Clip> animations_;
     std::vector<Bone> bones_;
+    // The bone indices in name order (equal names by index): FindBone is a binary search, since
+    // a pose maps every node of its model by name each time its animation file changes.
+    std::vector<int32_t> bonesByName_;
     std::vector<std::string> groups_;
     uint64_t serial_;
     // One copy of the file: clips may share or overlap their key blocks, so copying a block per

@@ -75,6 +75,39 @@ EmModelSourceFiles Compile(const char* text) {
     return files;
 }
 
+// Bones are found by exact name whatever their order in the file; a name that repeats finds its
+// first bone.
+TEST(EmModelTest, AnimationBonesAreFoundByExactNameTheFirstOfARepeatedOne) {
+    EmModelSourceFiles files = Compile(R"(
+node ROOT - 0 1 0
+node HAND ROOT 0 0 0
+node HA ROOT 0 0 0
+node ARM HAND 0 0 0
+node HANDS ROOT 0 0 0
+node A ARM 0 0 0
+node HB HANDS 0 0 0
+animation idle 1
+  key ROOT 0 0 0
+)");
+    // The source refuses a repeated name, so the last bone is renamed in the file's bytes.
+    const std::string bytes(files.animations.begin(), files.animations.end());
+    const std::size_t at = bytes.find(std::string("HB\0", 3));
+    ASSERT_NE(at, std::string::npos);
+    files.animations[at + 1] = 'A';
+    std::unique_ptr<EmAnimationFile> animation(
+        EmAnimationFile::Load(files.animations.data(), files.animations.size()));
+    ASSERT_NE(animation, nullptr);
+    ASSERT_EQ(animation->GetBoneCount(), 7);
+    EXPECT_STREQ(animation->GetBoneName(6), "HA");
+    const struct {
+        const char* name;
+        int32_t bone;
+    } cases[] = {{"ROOT", 0}, {"HAND", 1}, {"HA", 2},  {"ARM", 3},  {"HANDS", 4}, {"A", 5},
+                 {"H", -1},   {"HB", -1},  {"HANDSS", -1}, {"hand", -1}, {"", -1}};
+    for (const auto& c : cases) EXPECT_EQ(animation->FindBone(c.name), c.bone) << c.name;
+    EXPECT_EQ(animation->FindBone(nullptr), -1);
+}
+
 TEST(EmModelTest, RecordFilesGiveNamedNodesMaterialsAndAnimations) {
     const EmModelSourceFiles files = Compile(kSkeleton);
     std::unique_ptr<EmRecordModel> model(EmRecordModel::Create(files.model.data(), files.model.size(), 0));
