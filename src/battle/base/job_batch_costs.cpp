@@ -59,7 +59,7 @@ void JobBatchCosts::Smooth(int64_t* cost, uint32_t* samples, int64_t nanoseconds
         *cost -= (*cost - nanoseconds) / 2;
         return;
     }
-    const int64_t counted = nanoseconds > 2 * *cost ? 2 * *cost : nanoseconds;
+    const int64_t counted = *cost > 0 && nanoseconds > 2 * *cost ? 2 * *cost : nanoseconds;
     *cost += (counted - *cost) / 8;
 }
 

@@ -406,6 +406,10 @@ TEST(JobBatchCostsTest, HandsOffOnlyMeasuredCostlyGroupsAndProbesThemAgain) {
         EXPECT_EQ(costs.Plan(g), JobBatchPlan::kAloneTimed);
     EXPECT_EQ(costs.Plan(JobBatchCosts::kSlots), JobBatchPlan::kHandOff);
     EXPECT_EQ(costs.GetHandOffCost(JobBatchCosts::kSlots), -1);
+    // A first batch measured at nothing still lets the cost rise.
+    costs.RecordAlone(0, 0);
+    costs.RecordAlone(0, 8000);
+    EXPECT_EQ(costs.GetCost(0), 1000);
 }
 
 }  // namespace
