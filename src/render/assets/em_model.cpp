@@ -330,9 +330,10 @@ int32_t EmAnimationFile::FindBone(const char* name) const {
     if (name == nullptr) return -1;
     // The first bone of that name: the lowest index among the equal names.
     const std::string_view wanted(name);
-    const auto at = std::lower_bound(
-        bonesByName_.begin(), bonesByName_.end(), wanted,
-        [&](int32_t bone, std::string_view key) { return std::string_view(bones_[bone].name) < key; });
+    const auto before = [&](int32_t bone, std::string_view key) {
+        return std::string_view(bones_[bone].name) < key;
+    };
+    const auto at = std::lower_bound(bonesByName_.begin(), bonesByName_.end(), wanted, before);
     if (at == bonesByName_.end() || bones_[*at].name != wanted) return -1;
     return *at;
 }
