@@ -199,8 +199,11 @@ void CheckNames(const EmAnimationFile& file) {
     for (int32_t b = 0; b < file.GetBoneCount(); ++b) {
         const char* name = file.GetBoneName(b);
         Check(Terminated(name));
+        // The first bone of the name, as a walk from the front finds it.
+        int32_t first = 0;
+        while (std::strcmp(file.GetBoneName(first), name) != 0) ++first;
         const int32_t found = file.FindBone(name);
-        Check(found >= 0 && found <= b);
+        Check(found == first);
         const int32_t folded = file.FindBoneIgnoringCase(name);
         Check(folded >= 0 && folded <= found);
         Check(file.GetBoneGroup(b) >= -1);
