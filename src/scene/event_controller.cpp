@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/wait_word.h"
 #include "scene/event_base.h"
 
 namespace Prelk::Event {
@@ -13,7 +14,7 @@ namespace {
 // Shared by every controller: whether the application renders on its own thread, and the flag
 // the root controller hands between the main and the render thread ("SYS_WAIT").
 std::atomic<int32_t> g_threadedRendering{0};
-std::atomic<int32_t> g_renderWait{0};
+Afx::WaitWord g_renderWait;
 
 constexpr const char* kListNames[3] = {"EVENT UPDATE", "EVENT RENDER", "EVENT POSTUPDATE"};
 
@@ -21,10 +22,9 @@ int32_t Wrap(int32_t index) {
     return index & (kEventSlotCount - 1);
 }
 
-// Blocks (a futex wait, not a spin) until the render side clears the flag.
+// Blocks (one futex wait, not a spin) until the render side clears the flag.
 void WaitWhileRenderWait() {
-    for (int32_t flag; (flag = g_renderWait.load(std::memory_order_acquire)) != 0;)
-        g_renderWait.wait(flag, std::memory_order_acquire);
+    for (uint32_t flag; (flag = g_renderWait.Load()) != 0;) g_renderWait.WaitWhile(flag);
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ int32_t EventController::ThreadedRendering() {
     return g_threadedRendering.load();
 }
 int32_t EventController::RenderWaitFlag() {
-    return g_renderWait.load();
+    return static_cast<int32_t>(g_renderWait.Load());
 }
 
 EventController* EventController::Create(const char*, int, const EventControllerParam* param) {
@@ -341,8 +341,8 @@ int32_t EventController::IsThreadedRendering() {
 
 void EventController::ReleaseRenderWaitNow() {
     if (g_threadedRendering.load() != 0 && owner_ == nullptr) {
-        g_renderWait.exchange(0, std::memory_order_acq_rel);
-        g_renderWait.notify_all();
+        g_renderWait.Exchange(0);
+        g_renderWait.WakeAll();
     }
 }
 
@@ -492,7 +492,7 @@ void EventController::Render() {
     if (IdleSceneShown()) idleScenes_[idleIndex_]->Render(0);
     if (g_threadedRendering.load() != 0) {
         if (lists_[kEventPostUpdateList] != nullptr) lists_[kEventPostUpdateList]->Update();
-        if (owner_ == nullptr) g_renderWait.exchange(1, std::memory_order_acq_rel);
+        if (owner_ == nullptr) g_renderWait.Exchange(1);
     }
 }
 

@@ -128,8 +128,8 @@ void JobManager::WorkerLoop(Worker* worker) {
     worker->state.store(1);
     uint32_t seen = 0;  // the first pulse, also one sent before this thread waited, wakes it
     for (;;) {
-        wakeGeneration_.wait(seen, std::memory_order_acquire);
-        seen = wakeGeneration_.load(std::memory_order_acquire);
+        wakeGeneration_.WaitWhile(seen);
+        seen = wakeGeneration_.Load();
         if (stopping_.load() != 0) break;
         // Help with the batch while it has jobs not yet taken, then block again: the caller
         // waits for the jobs taken here and publishes the next batch with the next pulse.
@@ -140,15 +140,11 @@ void JobManager::WorkerLoop(Worker* worker) {
 }
 
 void JobManager::Pulse(int32_t helpers) {
-    wakeGeneration_.fetch_add(1, std::memory_order_release);
+    wakeGeneration_.Add(1);
     // A worker woken for a batch whose jobs the others have already taken only costs a context
     // switch, so a small batch wakes as many workers as it has jobs beyond the caller's. A worker
     // not blocked at the moment sees the counter moved and helps anyway.
-    if (helpers >= workerCount_) {
-        wakeGeneration_.notify_all();
-        return;
-    }
-    for (int32_t i = 0; i < helpers; ++i) wakeGeneration_.notify_one();
+    wakeGeneration_.Wake(helpers >= workerCount_ ? -1 : helpers);
 }
 
 Job* JobManager::PopJob() {

@@ -12,6 +12,7 @@
 
 #include "battle/base/job_batch_costs.h"
 #include "platform/thread.h"
+#include "platform/wait_word.h"
 
 namespace Prelk::Game::Battle {
 
@@ -166,9 +167,9 @@ private:
     int32_t freeIndex_ = 0;
 
     // The wake-up: every published batch bumps the counter and wakes the workers blocked on it
-    // (a futex wait, no spinning while idle). A worker that was not yet waiting sees the
+    // (one futex wait, no spinning while idle). A worker that was not yet waiting sees the
     // counter moved and does not block.
-    std::atomic<uint32_t> wakeGeneration_{0};
+    Afx::WaitWord wakeGeneration_;
     JobBatchCosts costs_;
 
     int32_t started_ = 0;
