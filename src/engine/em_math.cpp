@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 namespace Prelk {
 
 using Eva::EmMatrix;
@@ -196,7 +200,7 @@ EmMatrix& EmMatrixIdentity(EmMatrix& destination) {
     return destination;
 }
 
-bool EmMatrixInverse(EmMatrix& destination, const EmMatrix& source) {
+bool EmMatrixInverseInWrittenOrder(EmMatrix& destination, const EmMatrix& source) {
     const float* m = &source.m[0][0];
     float inv[16];
     inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] +
@@ -242,6 +246,81 @@ bool EmMatrixInverse(EmMatrix& destination, const EmMatrix& source) {
     destination = result;
     return true;
 }
+
+#if defined(__SSE2__)
+namespace {
+
+// The cofactors of one output column, four at a time: lane i of each term is the product the
+// written formula has for that output, taken in the same order ((a x b) x c), and the terms are
+// summed left to right. A minus in front of a term or of its first factor flips the sign bit of
+// the product, which is exact, so every lane gets the written formula's float. p, q and s are
+// the three source rows the column's cofactors use, in order; `even` holds the lanes' signs of
+// the first, fourth and fifth terms, `odd` those of the others.
+inline __m128 Lane(__m128 row, int which) {
+    switch (which) {
+        case 1:
+            return _mm_shuffle_ps(row, row, _MM_SHUFFLE(0, 0, 0, 1));  // r1 r0 r0 r0
+        case 2:
+            return _mm_shuffle_ps(row, row, _MM_SHUFFLE(1, 1, 2, 2));  // r2 r2 r1 r1
+        default:
+            return _mm_shuffle_ps(row, row, _MM_SHUFFLE(2, 3, 3, 3));  // r3 r3 r3 r2
+    }
+}
+
+inline __m128 Term(__m128 a, __m128 b, __m128 c, __m128 sign) {
+    return _mm_xor_ps(_mm_mul_ps(_mm_mul_ps(a, b), c), sign);
+}
+
+__m128 CofactorColumn(__m128 p, __m128 q, __m128 s, __m128 even, __m128 odd) {
+    const __m128 p1 = Lane(p, 1), p2 = Lane(p, 2), p3 = Lane(p, 3);
+    const __m128 q1 = Lane(q, 1), q2 = Lane(q, 2), q3 = Lane(q, 3);
+    const __m128 s1 = Lane(s, 1), s2 = Lane(s, 2), s3 = Lane(s, 3);
+    __m128 sum = Term(p1, q2, s3, even);
+    sum = _mm_add_ps(sum, Term(p1, q3, s2, odd));
+    sum = _mm_add_ps(sum, Term(q1, p2, s3, odd));
+    sum = _mm_add_ps(sum, Term(q1, p3, s2, even));
+    sum = _mm_add_ps(sum, Term(s1, p2, q3, even));
+    return _mm_add_ps(sum, Term(s1, p3, q2, odd));
+}
+
+}  // namespace
+
+bool EmMatrixInverse(EmMatrix& destination, const EmMatrix& source) {
+    const __m128 r0 = _mm_loadu_ps(source.m[0]);
+    const __m128 r1 = _mm_loadu_ps(source.m[1]);
+    const __m128 r2 = _mm_loadu_ps(source.m[2]);
+    const __m128 r3 = _mm_loadu_ps(source.m[3]);
+    const float minus = -0.0f;
+    const __m128 plusFirst = _mm_setr_ps(0.0f, minus, 0.0f, minus);
+    const __m128 minusFirst = _mm_setr_ps(minus, 0.0f, minus, 0.0f);
+    // Output columns 0-3 (inv[0, 4, 8, 12], inv[1, 5, 9, 13], ...).
+    __m128 c0 = CofactorColumn(r1, r2, r3, plusFirst, minusFirst);
+    __m128 c1 = CofactorColumn(r0, r2, r3, minusFirst, plusFirst);
+    __m128 c2 = CofactorColumn(r0, r1, r3, plusFirst, minusFirst);
+    __m128 c3 = CofactorColumn(r0, r1, r2, minusFirst, plusFirst);
+    float first[4];
+    float cofactors[4];
+    _mm_storeu_ps(first, r0);
+    _mm_storeu_ps(cofactors, c0);
+    const float det = first[0] * cofactors[0] + first[1] * cofactors[1] +
+                      first[2] * cofactors[2] + first[3] * cofactors[3];
+    if (det == 0.0f || !std::isfinite(det)) {
+        EmMatrixIdentity(destination);
+        return false;
+    }
+    const __m128 inverseDet = _mm_set1_ps(1.0f / det);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    _mm_storeu_ps(destination.m[0], _mm_mul_ps(c0, inverseDet));
+    _mm_storeu_ps(destination.m[1], _mm_mul_ps(c1, inverseDet));
+    _mm_storeu_ps(destination.m[2], _mm_mul_ps(c2, inverseDet));
+    _mm_storeu_ps(destination.m[3], _mm_mul_ps(c3, inverseDet));
+    return true;
+}
+#else
+bool EmMatrixInverse(EmMatrix& destination, const EmMatrix& source) {
+    return EmMatrixInverseInWrittenOrder(destination, source);
+}
+#endif
 
 EmMatrix& EmMatrixPerspectiveFovLH(EmMatrix& destination, float fovY, float aspect, float nearPlane,
                                    float farPlane) {

@@ -82,8 +82,11 @@ float EmSqrt(float x);
 float EmFmod(float x, float y);
 
 // The inverse by cofactors; a singular matrix gives the identity and false (unlike
-// EmMatrix::SetInverse, which passes the non-finite result on).
+// EmMatrix::SetInverse, which passes the non-finite result on). Four cofactors at a time where
+// the processor has vector registers, with the same floats as the formula in its written order,
+// which the other builds run (EmMatrixInverseInWrittenOrder).
 bool EmMatrixInverse(Eva::EmMatrix& destination, const Eva::EmMatrix& source);
+bool EmMatrixInverseInWrittenOrder(Eva::EmMatrix& destination, const Eva::EmMatrix& source);
 Eva::EmMatrix& EmMatrixIdentity(Eva::EmMatrix& destination);
 // Left-handed perspective: m11 = 1/tan(fov/2), m00 = m11/aspect, depth 0 at near, 1 at far.
 Eva::EmMatrix& EmMatrixPerspectiveFovLH(Eva::EmMatrix& destination, float fovY, float aspect,

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
 
 namespace Prelk {
 namespace {
@@ -361,6 +363,42 @@ TEST(EmMatrixInverse, RoundTripsAndRefusesSingularMatrices) {
     Eva::EmMatrix singular{};
     EXPECT_FALSE(EmMatrixInverse(inverse, singular));
     EXPECT_EQ(inverse.m[2][2], 1.0f);  // the identity
+}
+
+// The vector form must give the written formula's floats bit for bit (the battle's state
+// hashes depend on them): random matrices of mixed magnitudes, sparse ones whose cofactors sum
+// zeros of either sign, singular ones and ones with infinities or NaNs, also in place.
+TEST(EmMatrixInverse, MatchesTheWrittenOrderBitForBit) {
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<float> value(-4.0f, 4.0f);
+    std::uniform_int_distribution<int> pick(0, 9);
+    const float specials[] = {0.0f, -0.0f, 1.0f, -1.0f, 1e-30f, 3e30f,
+                              std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+    int singular = 0;
+    for (int i = 0; i < 20000; ++i) {
+        Eva::EmMatrix m;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) {
+                float v = value(random) * std::ldexp(1.0f, pick(random) - 5);
+                const int kind = pick(random);
+                if (i % 3 == 1 && kind < 5) v = kind < 3 ? 0.0f : -0.0f;  // sparse
+                if (i % 3 == 2 && kind == 0) v = specials[(i / 3 + r * 4 + c) % 8];
+                m.m[r][c] = v;
+            }
+        if (i % 50 == 0)
+            for (int c = 0; c < 4; ++c) m.m[2][c] = m.m[1][c];  // two equal rows
+        Eva::EmMatrix fast, written, inPlace = m;
+        const bool a = EmMatrixInverse(fast, m);
+        const bool b = EmMatrixInverseInWrittenOrder(written, m);
+        const bool c = EmMatrixInverse(inPlace, inPlace);
+        singular += !b;
+        ASSERT_EQ(a, b) << "matrix " << i;
+        ASSERT_EQ(c, b) << "matrix " << i;
+        ASSERT_EQ(std::memcmp(&fast, &written, sizeof fast), 0) << "matrix " << i;
+        ASSERT_EQ(std::memcmp(&inPlace, &written, sizeof fast), 0) << "matrix " << i;
+    }
+    EXPECT_GT(singular, 0);  // the refusals were compared too
 }
 
 TEST(EmMatrixPerspectiveFovLH, MapsNearToZeroAndFarToOne) {

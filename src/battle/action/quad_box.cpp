@@ -4,19 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace Prelk::Game::Battle {
 
 namespace {
 
 constexpr float kTinySquare = 1.1920929e-7f;  // 2^-23
-
-void Swap(float (&a)[4], float (&b)[4]) {
-    float t[4];
-    std::memcpy(t, a, sizeof t);
-    std::memcpy(a, b, sizeof t);
-    std::memcpy(b, t, sizeof t);
-}
 
 // A quad built from four equal points has four zero edges, so every cross value against it is
 // a signed zero whatever the point: the sign test cannot place a point and would call every
@@ -49,13 +47,30 @@ bool AnyPointInside(const QuadBox& points, const QuadBox& quad) {
 }  // namespace
 
 QuadBox& QuadBox::Build(const float points[4][4]) {
-    std::memcpy(corners, points, sizeof corners);
-    // Stable insertion sort by descending y: equal heights keep the given order.
+    // The order is found on indices and each point moved once: a stable insertion sort by
+    // descending y (equal heights keep the given order), then left before right in the upper
+    // and in the lower pair.
+    int order[4] = {0, 1, 2, 3};
     for (int i = 1; i < 4; ++i)
-        for (int j = i; j > 0 && corners[j - 1][1] < corners[j][1]; --j)
-            Swap(corners[j - 1], corners[j]);
-    if (corners[0][0] > corners[1][0]) Swap(corners[0], corners[1]);
-    if (corners[3][0] > corners[2][0]) Swap(corners[3], corners[2]);
+        for (int j = i; j > 0 && points[order[j - 1]][1] < points[order[j]][1]; --j)
+            std::swap(order[j - 1], order[j]);
+    if (points[order[0]][0] > points[order[1]][0]) std::swap(order[0], order[1]);
+    if (points[order[3]][0] > points[order[2]][0]) std::swap(order[3], order[2]);
+#if defined(__SSE2__)
+    // All four points are read before any is written: the points may be this quad's corners.
+    __m128 p[4];
+    for (int i = 0; i < 4; ++i) p[i] = _mm_loadu_ps(points[order[i]]);
+    const __m128 noDepth = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, -1));
+    for (int i = 0; i < 4; ++i) {
+        _mm_store_ps(corners[i], p[i]);
+        _mm_store_ps(edges[i], _mm_and_ps(_mm_sub_ps(p[(i + 1) % 4], p[i]), noDepth));
+    }
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(p[0], p[1]), p[2]), p[3]);
+    _mm_store_ps(centre, _mm_mul_ps(sum, _mm_set1_ps(0.25f)));
+#else
+    float sorted[4][4];
+    for (int i = 0; i < 4; ++i) std::memcpy(sorted[i], points[order[i]], sizeof sorted[i]);
+    std::memcpy(corners, sorted, sizeof corners);
     for (int i = 0; i < 4; ++i) {
         const float* next = corners[(i + 1) % 4];
         for (int c = 0; c < 4; ++c) edges[i][c] = next[c] - corners[i][c];
@@ -63,6 +78,7 @@ QuadBox& QuadBox::Build(const float points[4][4]) {
     }
     for (int c = 0; c < 4; ++c)
         centre[c] = (corners[0][c] + corners[1][c] + corners[2][c] + corners[3][c]) * 0.25f;
+#endif
     float largest = 0.0f;
     for (const auto& corner : corners) {
         const float dx = corner[0] - centre[0];

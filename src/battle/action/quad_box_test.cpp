@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <utility>
 
 namespace Prelk::Game::Battle {
 namespace {
@@ -75,6 +78,51 @@ TEST(QuadBoxTest, BuildGivesTheSameCornersForEveryOrderOfDistinctHeights) {
         }
     } while (std::next_permutation(order, order + 4));
     EXPECT_EQ(permutations, 24);
+}
+
+// The build moves each point once by an index order; the quad must be the one a sort that swaps
+// whole points gives, to the bit, above all where heights or sides tie (the stable order
+// decides) and where coordinates are signed zeros; and building a quad from its own corners
+// must not read a corner it has already overwritten.
+TEST(QuadBoxTest, BuildMatchesASortOfWholePointsOnTiesAndInPlace) {
+    auto byWholePoints = [](const float points[4][4]) {
+        float p[4][4];
+        std::memcpy(p, points, sizeof p);
+        auto swap = [&](int a, int b) {
+            for (int c = 0; c < 4; ++c) std::swap(p[a][c], p[b][c]);
+        };
+        for (int i = 1; i < 4; ++i)
+            for (int j = i; j > 0 && p[j - 1][1] < p[j][1]; --j) swap(j - 1, j);
+        if (p[0][0] > p[1][0]) swap(0, 1);
+        if (p[3][0] > p[2][0]) swap(3, 2);
+        QuadBox q;
+        std::memcpy(q.corners, p, sizeof p);
+        for (int i = 0; i < 4; ++i)
+            for (int c = 0; c < 4; ++c) q.edges[i][c] = c == 2 ? 0.0f : p[(i + 1) % 4][c] - p[i][c];
+        for (int c = 0; c < 4; ++c) q.centre[c] = (p[0][c] + p[1][c] + p[2][c] + p[3][c]) * 0.25f;
+        return q;
+    };
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.75f, -3.125f};
+    std::mt19937 random(99);
+    std::uniform_int_distribution<int> pick(0, 6);
+    for (int i = 0; i < 5000; ++i) {
+        float points[4][4];
+        for (auto& point : points)
+            for (float& v : point) v = values[pick(random)];
+        QuadBox built;
+        built.Build(points);
+        const QuadBox want = byWholePoints(points);
+        ASSERT_EQ(std::memcmp(built.corners, want.corners, sizeof want.corners), 0) << i;
+        ASSERT_EQ(std::memcmp(built.edges, want.edges, sizeof want.edges), 0) << i;
+        ASSERT_EQ(std::memcmp(built.centre, want.centre, sizeof want.centre), 0) << i;
+        QuadBox again = built;
+        std::memcpy(again.corners, points, sizeof points);
+        again.Build(again.corners);
+        ASSERT_EQ(std::memcmp(again.corners, built.corners, sizeof built.corners), 0) << i;
+        ASSERT_EQ(std::memcmp(again.edges, built.edges, sizeof built.edges), 0) << i;
+        ASSERT_EQ(std::memcmp(again.centre, built.centre, sizeof built.centre), 0) << i;
+        ASSERT_EQ(again.radius, built.radius) << i;
+    }
 }
 
 TEST(QuadBoxTest, BuildFillsEdgesCentreAndRadius) {

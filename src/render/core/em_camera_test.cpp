@@ -199,6 +199,19 @@ TEST(EmViewCulling, TheCameraFrustumDecidesOnceCopied) {
     EmMatrix moved = identity;
     moved.m[3][0] = 100.0f;  // the world matrix carries the centre out of view too
     EXPECT_EQ(EmViewTestSphere(&view, moved, centre), kEmSphereOutside);
+
+    // The side planes kept with the frustum are not used once a field has been written since:
+    // a far plane pulled in front of the sphere culls it, and a copy keeps the planes too.
+    ASSERT_NE(view.GetCullingFrustum(), nullptr);
+    view.frustum.farPlane = 1.0f;
+    EXPECT_EQ(view.GetCullingFrustum(), nullptr);
+    EXPECT_EQ(EmViewTestSphere(&view, identity, centre), kEmSphereOutside);
+    EmSetViewCulling(&view, camera.GetView(), camera.GetProjection());
+    EmRenderView copy;
+    copy.CopyFrom(view);
+    ASSERT_NE(copy.GetCullingFrustum(), nullptr);
+    EXPECT_EQ(copy.GetCullingFrustum()->sideXHalf, view.GetCullingFrustum()->sideXHalf);
+    EXPECT_EQ(EmViewTestSphere(&copy, identity, centre), kEmSphereInside);
 }
 
 }  // namespace

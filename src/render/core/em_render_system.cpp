@@ -25,9 +25,26 @@ void EmRenderView::CopyFrom(const EmRenderView& other) {
     bindTexture = other.bindTexture;
     bindStage = other.bindStage;
     frustum = other.frustum;
+    culling_ = other.culling_;
     frustumView = other.frustumView;
     materialIndex = other.materialIndex;
     animationChannel = other.animationChannel;
+}
+
+void EmRenderView::SetCullingFrustum(const EmFrustum& built) {
+    frustum.fieldOfView = built.fov;
+    frustum.aspect = built.aspect;
+    frustum.nearPlane = built.nearPlane;
+    frustum.farPlane = built.farPlane;
+    culling_ = built;
+}
+
+const EmFrustum* EmRenderView::GetCullingFrustum() const {
+    // Exact comparisons: fields written since (or a NaN) make the caller build its own.
+    const bool same = culling_.fov == frustum.fieldOfView && culling_.aspect == frustum.aspect &&
+                      culling_.nearPlane == frustum.nearPlane &&
+                      culling_.farPlane == frustum.farPlane;
+    return same ? &culling_ : nullptr;
 }
 
 void EmRenderView::ResetView(uint32_t width, uint32_t height) {

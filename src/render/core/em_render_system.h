@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "render/core/em_camera.h"
 #include "render/core/em_device_object_listener.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_shader_globals.h"
@@ -65,6 +66,11 @@ public:
     void UseShader(int32_t id);
     void UseVertexFormat(int32_t id);
     uint32_t GetVertexStride(int32_t id) const;
+    // Sets the culling frustum's four fields and keeps the side planes built from them, which
+    // every sphere test would otherwise build again (a tangent and two square roots).
+    void SetCullingFrustum(const EmFrustum& built);
+    // The kept frustum while the four fields are still the ones it was built from, else null.
+    const EmFrustum* GetCullingFrustum() const;
 
     uint32_t viewFlags = kEmViewFlagsDefault;
     EmTextureList* overrideTextureList = nullptr;
@@ -79,6 +85,7 @@ public:
 private:
     EmShaderGlobals shaderGlobals_;
     EmRenderState renderState_;
+    EmFrustum culling_;
 };
 
 // Lends one drawer the view's override material set and texture list while it draws, then puts

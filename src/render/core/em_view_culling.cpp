@@ -9,10 +9,7 @@ void EmSetViewCulling(EmRenderView* view, const EmMatrix& viewMatrix, const EmMa
     if (view == nullptr) return;
     EmFrustum frustum;
     frustum.SetFromProjection(projection);
-    view->frustum.fieldOfView = frustum.fov;
-    view->frustum.aspect = frustum.aspect;
-    view->frustum.nearPlane = frustum.nearPlane;
-    view->frustum.farPlane = frustum.farPlane;
+    view->SetCullingFrustum(frustum);
     view->frustumView = viewMatrix;
     view->viewFlags |= kEmViewFrustumValid;
 }
@@ -20,6 +17,8 @@ void EmSetViewCulling(EmRenderView* view, const EmMatrix& viewMatrix, const EmMa
 int32_t EmViewTestSphere(const EmRenderView* view, const EmMatrix& world,
                          const EmBoundingSphere& sphere) {
     if (view == nullptr || (view->viewFlags & kEmViewFrustumValid) == 0) return kEmSphereInside;
+    if (const EmFrustum* kept = view->GetCullingFrustum())
+        return EmFrustumTestSphere(nullptr, world, view->frustumView, *kept, sphere);
     EmFrustum frustum;
     frustum.Set(view->frustum.fieldOfView, view->frustum.aspect, view->frustum.nearPlane,
                 view->frustum.farPlane);

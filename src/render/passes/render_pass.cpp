@@ -98,10 +98,10 @@ void RebuildCullingFrustum(EmRenderView* view) {
     const Eva::EmMatrix& p = globals->projection;
     const float m22 = p.m[2][2];
     const float nearPlane = -p.m[3][2] / m22;
-    view->frustum.nearPlane = nearPlane;
-    view->frustum.farPlane = -nearPlane * m22 / (1.0f - m22);
-    view->frustum.fieldOfView = 2.0f * EmAtan(1.0f / p.m[1][1]);
-    view->frustum.aspect = p.m[1][1] / p.m[0][0];
+    Eva::EmFrustum frustum;
+    frustum.Set(2.0f * EmAtan(1.0f / p.m[1][1]), p.m[1][1] / p.m[0][0], nearPlane,
+                -nearPlane * m22 / (1.0f - m22));
+    view->SetCullingFrustum(frustum);
     view->frustumView = globals->view;
     view->viewFlags |= 0x8u;
 }
