@@ -47,13 +47,26 @@ bool AnyPointInside(const QuadBox& points, const QuadBox& quad) {
 }  // namespace
 
 QuadBox& QuadBox::Build(const float points[4][4]) {
-    // The order is found on indices and each point moved once: a stable insertion sort by
-    // descending y (equal heights keep the given order), then left before right in the upper
-    // and in the lower pair.
+    // The order is found on indices and each point moved once: by descending y, equal heights
+    // in the given order (a stable sort), then left before right in the upper and in the lower
+    // pair. With comparable heights a point's place is the count of points above it and of
+    // equal ones given before it, found without a branch to mispredict; a NaN height answers
+    // every comparison false, and then an insertion sort that swaps while one is below the
+    // next decides, as it always has.
+    const float y[4] = {points[0][1], points[1][1], points[2][1], points[3][1]};
     int order[4] = {0, 1, 2, 3};
-    for (int i = 1; i < 4; ++i)
-        for (int j = i; j > 0 && points[order[j - 1]][1] < points[order[j]][1]; --j)
-            std::swap(order[j - 1], order[j]);
+    if (!std::isnan(y[0]) && !std::isnan(y[1]) && !std::isnan(y[2]) && !std::isnan(y[3])) {
+        for (int i = 0; i < 4; ++i) {
+            int place = 0;
+            for (int j = 0; j < 4; ++j)
+                place += static_cast<int>(y[j] > y[i]) + static_cast<int>(j < i && y[j] == y[i]);
+            order[place] = i;
+        }
+    } else {
+        for (int i = 1; i < 4; ++i)
+            for (int j = i; j > 0 && y[order[j - 1]] < y[order[j]]; --j)
+                std::swap(order[j - 1], order[j]);
+    }
     if (points[order[0]][0] > points[order[1]][0]) std::swap(order[0], order[1]);
     if (points[order[3]][0] > points[order[2]][0]) std::swap(order[3], order[2]);
 #if defined(__SSE2__)

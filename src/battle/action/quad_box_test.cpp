@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <string>
 #include <utility>
@@ -83,7 +84,8 @@ TEST(QuadBoxTest, BuildGivesTheSameCornersForEveryOrderOfDistinctHeights) {
 // The build moves each point once by an index order; the quad must be the one a sort that swaps
 // whole points gives, to the bit, above all where heights or sides tie (the stable order
 // decides) and where coordinates are signed zeros; and building a quad from its own corners
-// must not read a corner it has already overwritten.
+// must not read a corner it has already overwritten. NaN heights leave the comparisons
+// inconsistent: there the order is still the one the swapping sort gives.
 TEST(QuadBoxTest, BuildMatchesASortOfWholePointsOnTiesAndInPlace) {
     auto byWholePoints = [](const float points[4][4]) {
         float p[4][4];
@@ -102,9 +104,10 @@ TEST(QuadBoxTest, BuildMatchesASortOfWholePointsOnTiesAndInPlace) {
         for (int c = 0; c < 4; ++c) q.centre[c] = (p[0][c] + p[1][c] + p[2][c] + p[3][c]) * 0.25f;
         return q;
     };
-    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.75f, -3.125f};
+    const float values[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.75f, -3.125f,
+                            std::numeric_limits<float>::quiet_NaN()};
     std::mt19937 random(99);
-    std::uniform_int_distribution<int> pick(0, 6);
+    std::uniform_int_distribution<int> pick(0, 7);
     for (int i = 0; i < 5000; ++i) {
         float points[4][4];
         for (auto& point : points)
