@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <utility>
 
 #if defined(__SSE2__)
 #include <immintrin.h>
@@ -15,6 +14,13 @@ namespace Prelk::Game::Battle {
 namespace {
 
 constexpr float kTinySquare = 1.1920929e-7f;  // 2^-23
+
+void Swap(float (&a)[4], float (&b)[4]) {
+    float t[4];
+    std::memcpy(t, a, sizeof t);
+    std::memcpy(a, b, sizeof t);
+    std::memcpy(b, t, sizeof t);
+}
 
 // A quad built from four equal points has four zero edges, so every cross value against it is
 // a signed zero whatever the point: the sign test cannot place a point and would call every
@@ -47,43 +53,23 @@ bool AnyPointInside(const QuadBox& points, const QuadBox& quad) {
 }  // namespace
 
 QuadBox& QuadBox::Build(const float points[4][4]) {
-    // The order is found on indices and each point moved once: by descending y, equal heights
-    // in the given order (a stable sort), then left before right in the upper and in the lower
-    // pair. With comparable heights a point's place is the count of points above it and of
-    // equal ones given before it, found without a branch to mispredict; a NaN height answers
-    // every comparison false, and then an insertion sort that swaps while one is below the
-    // next decides, as it always has.
-    const float y[4] = {points[0][1], points[1][1], points[2][1], points[3][1]};
-    int order[4] = {0, 1, 2, 3};
-    if (!std::isnan(y[0]) && !std::isnan(y[1]) && !std::isnan(y[2]) && !std::isnan(y[3])) {
-        for (int i = 0; i < 4; ++i) {
-            int place = 0;
-            for (int j = 0; j < 4; ++j)
-                place += static_cast<int>(y[j] > y[i]) + static_cast<int>(j < i && y[j] == y[i]);
-            order[place] = i;
-        }
-    } else {
-        for (int i = 1; i < 4; ++i)
-            for (int j = i; j > 0 && y[order[j - 1]] < y[order[j]]; --j)
-                std::swap(order[j - 1], order[j]);
-    }
-    if (points[order[0]][0] > points[order[1]][0]) std::swap(order[0], order[1]);
-    if (points[order[3]][0] > points[order[2]][0]) std::swap(order[3], order[2]);
+    std::memcpy(corners, points, sizeof corners);
+    // Stable insertion sort by descending y: equal heights keep the given order.
+    for (int i = 1; i < 4; ++i)
+        for (int j = i; j > 0 && corners[j - 1][1] < corners[j][1]; --j)
+            Swap(corners[j - 1], corners[j]);
+    if (corners[0][0] > corners[1][0]) Swap(corners[0], corners[1]);
+    if (corners[3][0] > corners[2][0]) Swap(corners[3], corners[2]);
 #if defined(__SSE2__)
-    // All four points are read before any is written: the points may be this quad's corners.
+    // A corner's four floats at a time: each lane is the same subtraction or left-to-right sum.
     __m128 p[4];
-    for (int i = 0; i < 4; ++i) p[i] = _mm_loadu_ps(points[order[i]]);
+    for (int i = 0; i < 4; ++i) p[i] = _mm_load_ps(corners[i]);
     const __m128 noDepth = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, 0, -1));
-    for (int i = 0; i < 4; ++i) {
-        _mm_store_ps(corners[i], p[i]);
+    for (int i = 0; i < 4; ++i)
         _mm_store_ps(edges[i], _mm_and_ps(_mm_sub_ps(p[(i + 1) % 4], p[i]), noDepth));
-    }
     const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(p[0], p[1]), p[2]), p[3]);
     _mm_store_ps(centre, _mm_mul_ps(sum, _mm_set1_ps(0.25f)));
 #else
-    float sorted[4][4];
-    for (int i = 0; i < 4; ++i) std::memcpy(sorted[i], points[order[i]], sizeof sorted[i]);
-    std::memcpy(corners, sorted, sizeof corners);
     for (int i = 0; i < 4; ++i) {
         const float* next = corners[(i + 1) % 4];
         for (int c = 0; c < 4; ++c) edges[i][c] = next[c] - corners[i][c];

@@ -81,13 +81,13 @@ TEST(QuadBoxTest, BuildGivesTheSameCornersForEveryOrderOfDistinctHeights) {
     EXPECT_EQ(permutations, 24);
 }
 
-// The build moves each point once by an index order; the quad must be the one a sort that swaps
-// whole points gives, to the bit, above all where heights or sides tie (the stable order
-// decides) and where coordinates are signed zeros; and building a quad from its own corners
-// must not read a corner it has already overwritten. NaN heights leave the comparisons
-// inconsistent: there the order is still the one the swapping sort gives.
-TEST(QuadBoxTest, BuildMatchesASortOfWholePointsOnTiesAndInPlace) {
-    auto byWholePoints = [](const float points[4][4]) {
+// The edges and the centre are worked out four floats at a time; they must be the written
+// per-float formulas' results to the bit (differences of points, the left-to-right sum of the
+// corners times a quarter, a depth of +0), also for signed zeros and NaNs, and with the order
+// the build gives for tied heights and sides. Building a quad from its own corners must give
+// the same quad.
+TEST(QuadBoxTest, BuildMatchesTheWrittenFormulasOnTiesAndInPlace) {
+    auto inWrittenOrder = [](const float points[4][4]) {
         float p[4][4];
         std::memcpy(p, points, sizeof p);
         auto swap = [&](int a, int b) {
@@ -114,7 +114,7 @@ TEST(QuadBoxTest, BuildMatchesASortOfWholePointsOnTiesAndInPlace) {
             for (float& v : point) v = values[pick(random)];
         QuadBox built;
         built.Build(points);
-        const QuadBox want = byWholePoints(points);
+        const QuadBox want = inWrittenOrder(points);
         ASSERT_EQ(std::memcmp(built.corners, want.corners, sizeof want.corners), 0) << i;
         ASSERT_EQ(std::memcmp(built.edges, want.edges, sizeof want.edges), 0) << i;
         ASSERT_EQ(std::memcmp(built.centre, want.centre, sizeof want.centre), 0) << i;
