@@ -16,9 +16,7 @@ public:
     WaitWord& operator=(const WaitWord&) = delete;
 
     uint32_t Load() const { return word_.load(std::memory_order_seq_cst); }
-    // Changes the word without waking anyone: call Wake after it.
-    void Store(uint32_t value) { word_.store(value, std::memory_order_seq_cst); }
-    // The word before the change.
+    // The word before the change. Neither change wakes anyone: call Wake after it.
     uint32_t Exchange(uint32_t value) { return word_.exchange(value, std::memory_order_seq_cst); }
     uint32_t Add(uint32_t delta) { return word_.fetch_add(delta, std::memory_order_seq_cst); }
 

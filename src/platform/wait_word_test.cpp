@@ -10,7 +10,7 @@ namespace {
 
 TEST(WaitWord, AWordThatAlreadyMovedDoesNotSleep) {
     WaitWord word;
-    word.Store(3);
+    word.Exchange(3);
     word.WaitWhile(2);  // returns at once; a sleep here would hang the test
     EXPECT_EQ(word.Exchange(7), 3u);
     EXPECT_EQ(word.Add(1), 7u);
@@ -52,7 +52,7 @@ TEST(WaitWord, WakeAllReleasesEverySleeper) {
             gate.WaitWhile(0);
         });
     for (uint32_t seen = arrived.Load(); seen < 4; seen = arrived.Load()) arrived.WaitWhile(seen);
-    gate.Store(1);
+    gate.Exchange(1);
     gate.WakeAll();
     for (std::thread& t : sleepers) t.join();
     EXPECT_EQ(gate.Load(), 1u);

@@ -9,6 +9,7 @@
 #include "platform/graphics_profile.h"
 #include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_view_culling.h"
 #include "render/passes/render_canvas.h"
 #include "render/passes/render_pass_list.h"
 
@@ -95,15 +96,7 @@ void SetViewportOf(EmRenderState* state, const Eva::EmRenderTarget* target) {
 
 void RebuildCullingFrustum(EmRenderView* view) {
     const Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
-    const Eva::EmMatrix& p = globals->projection;
-    const float m22 = p.m[2][2];
-    const float nearPlane = -p.m[3][2] / m22;
-    Eva::EmFrustum frustum;
-    frustum.Set(2.0f * EmAtan(1.0f / p.m[1][1]), p.m[1][1] / p.m[0][0], nearPlane,
-                -nearPlane * m22 / (1.0f - m22));
-    view->SetCullingFrustum(frustum);
-    view->frustumView = globals->view;
-    view->viewFlags |= 0x8u;
+    Eva::EmSetViewCulling(view, globals->view, globals->projection);
 }
 
 const char* GetSortGroupName(int32_t group) {
