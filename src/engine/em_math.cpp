@@ -17,18 +17,25 @@ using Eva::EmVector4;
 
 namespace {
 
-// Identity rotation rows 0-2 with the given 3x3 part; row 3 is (0, 0, 0, 1).
+// Identity rotation rows 0-2 with the given 3x3 part; row 3 is (0, 0, 0, 1). Each row goes out
+// as one vector store: the matrix products that read the result load whole rows, and a row
+// written as four scalar stores cannot be forwarded to such a load, which then waits for the
+// stores to retire.
 void StoreRotation(EmMatrix& destination, const float r[3][3]) {
-    EmMatrix result;
+#if defined(__SSE2__)
+    for (int row = 0; row < 3; ++row)
+        _mm_storeu_ps(destination.m[row], _mm_setr_ps(r[row][0], r[row][1], r[row][2], 0.0f));
+    _mm_storeu_ps(destination.m[3], _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
+#else
     for (int row = 0; row < 3; ++row) {
-        for (int column = 0; column < 3; ++column) result.m[row][column] = r[row][column];
-        result.m[row][3] = 0.0f;
+        for (int column = 0; column < 3; ++column) destination.m[row][column] = r[row][column];
+        destination.m[row][3] = 0.0f;
     }
-    result.m[3][0] = 0.0f;
-    result.m[3][1] = 0.0f;
-    result.m[3][2] = 0.0f;
-    result.m[3][3] = 1.0f;
-    destination = result;
+    destination.m[3][0] = 0.0f;
+    destination.m[3][1] = 0.0f;
+    destination.m[3][2] = 0.0f;
+    destination.m[3][3] = 1.0f;
+#endif
 }
 
 struct Float3 {

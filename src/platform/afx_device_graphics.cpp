@@ -103,15 +103,24 @@ void DeviceFrameGraphics::RecordFrameClear(const FrameClear& clear) {
 }
 
 bool DeviceFrameGraphics::MergeArenas(const std::vector<CommandArena*>& arenas) {
-    FreeMergedArena();
+    // The last frame's lists let their references go; the block stays for this frame, so a
+    // steady frame neither allocates nor faults in fresh pages.
+    if (merged_) device_.ReleaseLists(&mergedArena_);
+    mergedArena_.Reset();
+    merged_ = false;
     uint64_t words = 0;
     uint64_t lists = 0;
     for (const CommandArena* a : arenas) {
         words += a->GetWordCount();
         lists += a->GetListCount();
     }
+    // A block at least as large as the one Init would make has as much room for objects too:
+    // both hold half their (rounded) word capacity.
+    const bool fits = words <= mergedArena_.GetWordCapacity() &&
+                      lists <= mergedArena_.GetListCapacity();
     merged_ = words != 0 && lists != 0 && words <= UINT32_MAX && lists <= UINT32_MAX &&
-              mergedArena_.Init(static_cast<uint32_t>(words), static_cast<uint32_t>(lists)) == 0;
+              (fits || mergedArena_.Init(static_cast<uint32_t>(words),
+                                         static_cast<uint32_t>(lists)) == 0);
     for (CommandArena* a : arenas) {
         // Appended lists hold their references in the merged arena; lists that could not be
         // merged (no merged arena, or an arena the merge refuses) let theirs go here instead of
@@ -123,8 +132,7 @@ bool DeviceFrameGraphics::MergeArenas(const std::vector<CommandArena*>& arenas) 
 }
 
 void DeviceFrameGraphics::FreeMergedArena() {
-    if (!merged_) return;
-    device_.ReleaseLists(&mergedArena_);
+    if (merged_) device_.ReleaseLists(&mergedArena_);
     mergedArena_.Free();
     merged_ = false;
 }

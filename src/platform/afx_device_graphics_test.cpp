@@ -122,5 +122,51 @@ TEST(DeviceFrameGraphicsMergeTest, AnArenaTheMergeRefusesLetsItsReferencesGo) {
     EXPECT_EQ(kept.GetRefCount(), 1);
 }
 
+// The merged arena's memory outlives the frame: a frame that fits merges into the same block, a
+// larger one gets a larger block, and each merge lets the previous frame's references go.
+TEST(DeviceFrameGraphicsMergeTest, TheMergedArenaIsKeptWhileFramesFitAndGrowsWhenOneDoesNot) {
+    Device device;
+    DeviceFrameGraphics graphics(device);
+    Resource texture(Resource::kTexture);
+    CommandArena arena;
+    CommandBuffer writer;
+    ASSERT_EQ(arena.Init(4096, 64), 0);
+    ASSERT_EQ(writer.Init(), 0);
+    writer.SetArena(&arena);
+    const auto frame = [&](int32_t lists) {
+        for (int32_t i = 0; i < lists; ++i) {
+            writer.Begin(static_cast<uint32_t>(lists - i));
+            writer.SetTexture(0, &texture);
+            writer.End();
+        }
+        return graphics.MergeArenas({&arena});
+    };
+
+    ASSERT_TRUE(frame(4));
+    const uint32_t* block = graphics.GetMergedArena()->GetWords();
+    const uint32_t capacity = graphics.GetMergedArena()->GetWordCapacity();
+    EXPECT_EQ(texture.GetRefCount(), 1 + 4);
+
+    ASSERT_TRUE(frame(2));  // fits: same block, the first frame's four references gone
+    EXPECT_EQ(graphics.GetMergedArena()->GetWords(), block);
+    EXPECT_EQ(graphics.GetMergedArena()->GetListCount(), 2u);
+    EXPECT_EQ(texture.GetRefCount(), 1 + 2);
+
+    ASSERT_TRUE(frame(40));  // does not fit: a larger block holds all of it
+    EXPECT_GT(graphics.GetMergedArena()->GetWordCapacity(), capacity);
+    EXPECT_EQ(graphics.GetMergedArena()->GetListCount(), 40u);
+    EXPECT_EQ(texture.GetRefCount(), 1 + 40);
+    graphics.GetMergedArena()->Sort();
+    const CommandArena& merged = *graphics.GetMergedArena();
+    for (uint32_t i = 1; i < 40; ++i)
+        EXPECT_LE(merged.GetListBegin()[i - 1].sortKey, merged.GetListBegin()[i].sortKey);
+
+    EXPECT_FALSE(graphics.MergeArenas({&arena}));  // nothing submitted: nothing to draw
+    EXPECT_EQ(graphics.GetMergedArena(), nullptr);
+    EXPECT_EQ(texture.GetRefCount(), 1);
+    graphics.FreeMergedArena();
+    EXPECT_EQ(texture.GetRefCount(), 1);
+}
+
 }  // namespace
 }  // namespace Prelk::Afx

@@ -57,10 +57,11 @@ public:
     virtual CommandBuffer* GetOwnBuffer() = 0;
     virtual void RecordFrameClear(const FrameClear& clear) = 0;
 
-    // Frees the previous merged arena, merges the arenas in the order given and resets each of
-    // them. False when nothing was merged (nothing submitted, or no memory): the frame then draws
+    // Lets the previous merged arena's lists go (its memory is kept for the next frame), merges
+    // the arenas in the order given and resets each of them. False when nothing was merged (nothing submitted, or no memory): the frame then draws
     // nothing.
     virtual bool MergeArenas(const std::vector<CommandArena*>& arenas) = 0;
+    // Lets the merged lists go and frees the merged arena's memory.
     virtual void FreeMergedArena() = 0;
     // Sorts the merged lists and plays them; with draw false they are only discarded.
     virtual void ExecuteFrame(bool draw) = 0;

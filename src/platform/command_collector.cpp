@@ -23,7 +23,10 @@ std::vector<CommandArena*> CommandCollector::GetOrderedArenas() const {
 }
 
 bool CommandCollector::Merge(IFrameGraphics& graphics) {
-    const bool merged = graphics.MergeArenas(GetOrderedArenas());
+    // The list of arenas is kept between frames: a steady frame merges without allocating.
+    ordered_.clear();
+    for (const Node& n : nodes_) ordered_.push_back(n.arena);
+    const bool merged = graphics.MergeArenas(ordered_);
     nodes_.clear();
     return merged;
 }

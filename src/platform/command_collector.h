@@ -28,6 +28,7 @@ private:
         int32_t order;
     };
     std::vector<Node> nodes_;
+    std::vector<CommandArena*> ordered_;
 };
 
 }  // namespace Prelk::Afx

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
+
 #include "render/assets/em_model_instance.h"
 
 namespace Prelk::Eva {
@@ -75,6 +79,17 @@ void EmModel::StoreBone(int32_t bone, const float t[4], const EmQuaternion& r, c
     float rotation[3][3];
     EmQuaternionRotationRows(r, rotation);
     EmMatrix& m = GetBoneMatrices()[bone];
+#if defined(__SSE2__)
+    // One vector store a row: the child bones read this matrix back a row at a time straight
+    // away, and a row stored as scalars would stall each such load until the stores retire.
+    // Lane by lane the products are the scalar ones.
+    for (int row = 0; row < 3; ++row)
+        _mm_storeu_ps(m.m[row],
+                      _mm_mul_ps(_mm_setr_ps(rotation[row][0], rotation[row][1], rotation[row][2],
+                                             0.0f),
+                                 _mm_set1_ps(s[row])));
+    _mm_storeu_ps(m.m[3], _mm_loadu_ps(t));
+#else
     for (int row = 0; row < 3; ++row) {
         for (int c = 0; c < 3; ++c) m.m[row][c] = rotation[row][c] * s[row];
         m.m[row][3] = 0.0f * s[row];
@@ -83,6 +98,7 @@ void EmModel::StoreBone(int32_t bone, const float t[4], const EmQuaternion& r, c
     m.m[3][1] = t[1];
     m.m[3][2] = t[2];
     m.m[3][3] = t[3];
+#endif
 }
 
 void EmModel::ComputeBone(int32_t bone) {
