@@ -17,15 +17,19 @@ void CommandCollector::Submit(CommandArena* arena, int32_t order) {
 
 std::vector<CommandArena*> CommandCollector::GetOrderedArenas() const {
     std::vector<CommandArena*> arenas;
+    FillOrdered(arenas);
+    return arenas;
+}
+
+void CommandCollector::FillOrdered(std::vector<CommandArena*>& arenas) const {
+    arenas.clear();
     arenas.reserve(nodes_.size());
     for (const Node& n : nodes_) arenas.push_back(n.arena);
-    return arenas;
 }
 
 bool CommandCollector::Merge(IFrameGraphics& graphics) {
     // The list of arenas is kept between frames: a steady frame merges without allocating.
-    ordered_.clear();
-    for (const Node& n : nodes_) ordered_.push_back(n.arena);
+    FillOrdered(ordered_);
     const bool merged = graphics.MergeArenas(ordered_);
     nodes_.clear();
     return merged;

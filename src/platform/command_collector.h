@@ -23,6 +23,8 @@ public:
     std::vector<CommandArena*> GetOrderedArenas() const;
 
 private:
+    void FillOrdered(std::vector<CommandArena*>& arenas) const;
+
     struct Node {
         CommandArena* arena;
         int32_t order;

@@ -3,7 +3,6 @@
 #include "scene/event_controller.h"
 
 #include <cstring>
-#include <thread>
 
 #include "platform/wait_word.h"
 #include "scene/event_base.h"
