@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/world/sound/narration_player.h"
+#include "battle/sound/narration_player.h"
 #include "shim/audio/audio_kit.h"
 #include "shim/audio/cue_sheet_format.h"
 

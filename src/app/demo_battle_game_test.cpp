@@ -22,7 +22,7 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/effect/effect_unit.h"
-#include "battle/world/sound/battle_sound.h"
+#include "battle/sound/battle_sound.h"
 #include "battle/world/stage/stage_object.h"
 #include "battle/world/stage/stage_object_manager.h"
 #include "battle/world/stage/stage_reaction.h"

@@ -12,7 +12,7 @@
 #include "app/whole_game_test_support.h"
 #include "battle/system/battle_system.h"
 #include "battle/base/unit.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "engine/em_task.h"
 #include "platform/afx_system.h"
 #include "render/assets/em_texture_list.h"

@@ -21,7 +21,7 @@
 #include "battle/hud/base/hud_packages.h"
 #include "battle/hud/hud_loader.h"
 #include "battle/system/battle_system.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "engine/em_task.h"
 #include "platform/afx_display.h"
 #include "platform/afx_system.h"

@@ -16,7 +16,7 @@
 #include "battle/action/physics.h"
 #include "battle/base/memento.h"
 #include "battle/base/message.h"
-#include "battle/world/sound/battle_sound.h"
+#include "battle/sound/battle_sound.h"
 
 namespace Prelk::Game::Battle::Action {
 

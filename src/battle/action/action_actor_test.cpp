@@ -11,7 +11,7 @@
 #include "battle/base/unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/testing/battle_system_test_base.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 
 namespace Prelk::Game::Battle::Action {
 namespace {

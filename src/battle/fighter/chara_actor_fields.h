@@ -14,7 +14,7 @@
 #include "battle/fighter/chara_look_fields.h"
 #include "battle/fighter/chara_member_fields.h"
 #include "battle/fighter/chara_state_fields.h"
-#include "battle/world/sound/battle_sound.h"
+#include "battle/sound/battle_sound.h"
 
 namespace Prelk::Eva {
 class EmRecordModel;

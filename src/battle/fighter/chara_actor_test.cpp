@@ -27,7 +27,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
 #include "battle/system/request.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_signature.h"
 #include "platform/afx_device.h"

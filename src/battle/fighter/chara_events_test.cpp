@@ -27,7 +27,7 @@
 #include "battle/system/request.h"
 #include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_unit.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "engine/em_signature.h"
 #include "render/assets/em_model_source.h"
 #include "testsupport/temp_dir.h"

@@ -24,8 +24,8 @@
 #include "battle/system/battle_system.h"
 #include "battle/system/request.h"
 #include "battle/world/effect/effect_unit.h"
-#include "battle/world/sound/battle_sound.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/battle_sound.h"
+#include "battle/sound/sound_unit.h"
 #include "engine/em_signature.h"
 #include "testsupport/temp_dir.h"
 

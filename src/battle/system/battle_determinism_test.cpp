@@ -28,7 +28,7 @@
 #include "battle/system/game_manager.h"
 #include "battle/system/request.h"
 #include "battle/testing/sample_battle_fixture.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "battle/world/stage/stage_script_host.h"
 #include "battle/world/stage/stage_unit.h"
 #include "battle/world/vfx/vfx_color_fade.h"

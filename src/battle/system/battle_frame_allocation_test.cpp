@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "battle/system/battle_system.h"
-#include "battle/world/sound/battle_sound.h"
+#include "battle/sound/battle_sound.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "engine/em_heap.h"
 #include "input/pad_types.h"

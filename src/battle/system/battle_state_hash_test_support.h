@@ -40,7 +40,7 @@
 #include "battle/world/effect/effect_actor.h"
 #include "battle/world/effect/effect_manager.h"
 #include "battle/world/effect/effect_unit.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "battle/world/stage/stage_unit.h"
 #include "battle/world/vfx/vfx_color_fade.h"
 #include "battle/world/vfx/vfx_object.h"

@@ -30,7 +30,7 @@
 #include "battle/view/render_param.h"
 #include "battle/view/world_step.h"
 #include "battle/world/effect/effect_unit.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "battle/world/stage/stage_unit.h"
 #include "battle/world/vfx/vfx_unit.h"
 #include "engine/em_heap.h"

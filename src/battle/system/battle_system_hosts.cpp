@@ -13,7 +13,7 @@
 #include "battle/system/mode_rule.h"
 #include "battle/system/training_manager.h"
 #include "battle/view/world_links.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "input/pad_system.h"
 #include "platform/afx_device.h"
 #include "platform/debug_print.h"

@@ -14,8 +14,8 @@
 #include "battle/system/game_manager.h"
 #include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_unit.h"
-#include "battle/world/sound/sound_battle_host.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_battle_host.h"
+#include "battle/sound/sound_unit.h"
 #include "battle/world/stage/stage_battle_host.h"
 
 namespace Prelk::Game::Battle {

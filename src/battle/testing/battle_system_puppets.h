@@ -13,7 +13,7 @@
 #include "battle/base/unit.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/hud/pause/pause_unit.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "input/pad_system.h"
 
 namespace Prelk::Game::Battle::Puppets {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "battle/world/sound/sound_world_link.h"
+#include "battle/sound/sound_world_link.h"
 #include "engine/em_math.h"
 
 namespace Prelk::Game::Battle {

@@ -18,7 +18,7 @@
 #include "battle/system/training_manager.h"
 #include "battle/view/camera_unit.h"
 #include "battle/view/render_param.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "battle/world/vfx/vfx_unit.h"
 #include "engine/em_signature.h"
 #include "render/passes/render_services.h"

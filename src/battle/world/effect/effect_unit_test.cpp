@@ -20,7 +20,7 @@
 #include "battle/fighter/item.h"
 #include "battle/system/battle_system.h"
 #include "battle/testing/battle_system_test_base.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 #include "engine/em_task.h"
 
 namespace Prelk::Game::Battle::Effect {

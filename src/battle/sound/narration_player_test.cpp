@@ -1,13 +1,13 @@
 // The announcer's player over the audio kit stand-in: the cue's user data as a delay, line
 // priorities, the queue of delayed lines, cuts for a downed or hit fighter and the inert
 // player without sheets.
-#include "battle/world/sound/narration_player.h"
+#include "battle/sound/narration_player.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "battle/world/sound/battle_sound_test_support.h"
+#include "battle/sound/battle_sound_test_support.h"
 
 namespace Prelk::Game::Battle::Sound {
 namespace {

@@ -1,11 +1,11 @@
 // The battle's music over the audio kit stand-in: all tracks start together, the audible track
 // cross-fades in 15 frames (30 back to the calm track outside the fight), and "BGM FADE" tasks
 // move the faders by the unscaled frame step.
-#include "battle/world/sound/bgm_player.h"
+#include "battle/sound/bgm_player.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/world/sound/battle_sound_test_support.h"
+#include "battle/sound/battle_sound_test_support.h"
 
 namespace Prelk::Game::Battle::Sound {
 namespace {

@@ -1,9 +1,9 @@
-#include "battle/world/sound/sound_pan.h"
+#include "battle/sound/sound_pan.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/world/sound/sound_battle_host.h"
+#include "battle/sound/sound_battle_host.h"
 #include "sound/sound_manager.h"
 
 namespace Prelk::Game::Battle::Sound {

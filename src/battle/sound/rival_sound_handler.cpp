@@ -1,8 +1,8 @@
-#include "battle/world/sound/rival_sound_handler.h"
+#include "battle/sound/rival_sound_handler.h"
 
 #include "battle/base/message.h"
-#include "battle/world/sound/narration_player.h"
-#include "battle/world/sound/sound_battle_host.h"
+#include "battle/sound/narration_player.h"
+#include "battle/sound/sound_battle_host.h"
 #include "engine/em_random.h"
 
 namespace Prelk::Game::Battle::Sound {

@@ -1,8 +1,8 @@
-#include "battle/world/sound/bgm_player.h"
+#include "battle/sound/bgm_player.h"
 
 #include <algorithm>
 
-#include "battle/world/sound/sound_battle_host.h"
+#include "battle/sound/sound_battle_host.h"
 #include "sound/sound_manager.h"
 
 namespace Prelk::Game::Battle::Sound {

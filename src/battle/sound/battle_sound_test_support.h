@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/world/sound/sound_battle_host.h"
+#include "battle/sound/sound_battle_host.h"
 #include "engine/em_random.h"
 #include "engine/em_task.h"
 #include "shim/audio/audio_kit.h"

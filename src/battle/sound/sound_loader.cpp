@@ -1,4 +1,4 @@
-#include "battle/world/sound/sound_loader.h"
+#include "battle/sound/sound_loader.h"
 
 #include <algorithm>
 

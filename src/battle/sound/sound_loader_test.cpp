@@ -1,7 +1,7 @@
 // The sound loader and its cue sheets: music names by category, narration by battle kind,
 // variant and local side, readiness and failure of a battle's request (sheets registered and
 // their waves bound through the sound layer), releases, and the cue-sheet ids.
-#include "battle/world/sound/sound_loader.h"
+#include "battle/sound/sound_loader.h"
 
 #include <gtest/gtest.h>
 

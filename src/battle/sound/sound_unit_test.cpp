@@ -1,18 +1,18 @@
 // The battle sound unit on its own: sound modes from the set-up, what it builds for each, the
 // restricted cues of a battle of kind 2, music by flow state, and the pause and dimming of the
 // voice and effect groups.
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_unit.h"
 
 #include <gtest/gtest.h>
 
 #include "battle/base/battle_setup.h"
 #include "battle/base/message.h"
 #include "battle/base/system_link.h"
-#include "battle/world/sound/battle_sound_test_support.h"
-#include "battle/world/sound/bgm_player.h"
-#include "battle/world/sound/rival_sound_handler.h"
-#include "battle/world/sound/sound_handlers.h"
-#include "battle/world/sound/sound_player_manager.h"
+#include "battle/sound/battle_sound_test_support.h"
+#include "battle/sound/bgm_player.h"
+#include "battle/sound/rival_sound_handler.h"
+#include "battle/sound/sound_handlers.h"
+#include "battle/sound/sound_player_manager.h"
 
 namespace Prelk::Game::Battle::Sound {
 namespace {

@@ -1,9 +1,9 @@
-#include "battle/world/sound/nar_trg_observers.h"
+#include "battle/sound/nar_trg_observers.h"
 
 #include <cmath>
 
-#include "battle/world/sound/sound_battle_host.h"
-#include "battle/world/sound/sound_handlers.h"
+#include "battle/sound/sound_battle_host.h"
+#include "battle/sound/sound_handlers.h"
 
 namespace Prelk::Game::Battle::Sound {
 

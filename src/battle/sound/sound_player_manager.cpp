@@ -1,9 +1,9 @@
-#include "battle/world/sound/sound_player_manager.h"
+#include "battle/sound/sound_player_manager.h"
 
 #include <algorithm>
 
-#include "battle/world/sound/sound_battle_host.h"
-#include "battle/world/sound/sound_pan.h"
+#include "battle/sound/sound_battle_host.h"
+#include "battle/sound/sound_pan.h"
 #include "sound/sound_manager.h"
 
 namespace Prelk::Game::Battle::Sound {

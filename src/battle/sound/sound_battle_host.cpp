@@ -1,4 +1,4 @@
-#include "battle/world/sound/sound_battle_host.h"
+#include "battle/sound/sound_battle_host.h"
 
 #include "battle/base/system_link.h"
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "battle/base/unit.h"
-#include "battle/world/sound/battle_sound.h"
-#include "battle/world/sound/sound_world_link.h"
+#include "battle/sound/battle_sound.h"
+#include "battle/sound/sound_world_link.h"
 
 namespace Prelk::Eva {
 class EmTaskHandle;

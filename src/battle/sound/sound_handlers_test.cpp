@@ -1,16 +1,16 @@
 // The announcer's handlers: the versus line groups drawn from the battle's generator, the
 // arcade handler's first-attack cue, the rival scenarios with their cue offsets, request rules
 // and messages, and the trigger observers.
-#include "battle/world/sound/sound_handlers.h"
+#include "battle/sound/sound_handlers.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "battle/base/message.h"
-#include "battle/world/sound/battle_sound_test_support.h"
-#include "battle/world/sound/narration_player.h"
-#include "battle/world/sound/rival_sound_handler.h"
+#include "battle/sound/battle_sound_test_support.h"
+#include "battle/sound/narration_player.h"
+#include "battle/sound/rival_sound_handler.h"
 
 namespace Prelk::Game::Battle::Sound {
 namespace {

@@ -1,10 +1,10 @@
 // The battle's plays and stops through the sound unit, their log and the cue-sheet sources.
-#include "battle/world/sound/battle_sound.h"
+#include "battle/sound/battle_sound.h"
 
 #include "battle/base/system_link.h"
 #include "battle/base/unit.h"
-#include "battle/world/sound/sound_loader.h"
-#include "battle/world/sound/sound_unit.h"
+#include "battle/sound/sound_loader.h"
+#include "battle/sound/sound_unit.h"
 
 namespace Prelk::Game::Battle::Sound {
 

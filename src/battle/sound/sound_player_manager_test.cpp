@@ -1,11 +1,11 @@
 // The players of one sound kind over the audio kit stand-in: stealing, keeping, reclaiming,
 // pausing, fading out and panning against the camera.
-#include "battle/world/sound/sound_player_manager.h"
+#include "battle/sound/sound_player_manager.h"
 
 #include <gtest/gtest.h>
 
-#include "battle/world/sound/battle_sound_test_support.h"
-#include "battle/world/sound/sound_pan.h"
+#include "battle/sound/battle_sound_test_support.h"
+#include "battle/sound/sound_pan.h"
 
 namespace Prelk::Game::Battle::Sound {
 namespace {

@@ -1,10 +1,10 @@
-#include "battle/world/sound/narration_player.h"
+#include "battle/sound/narration_player.h"
 
 #include <cstddef>
 #include <limits>
 
-#include "battle/world/sound/sound_battle_host.h"
-#include "battle/world/sound/sound_pan.h"
+#include "battle/sound/sound_battle_host.h"
+#include "battle/sound/sound_pan.h"
 #include "sound/sound_manager.h"
 
 namespace Prelk::Game::Battle::Sound {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "battle/world/sound/nar_trg_observers.h"
-#include "battle/world/sound/sound_handlers.h"
+#include "battle/sound/nar_trg_observers.h"
+#include "battle/sound/sound_handlers.h"
 
 namespace Prelk::Game::Battle::Sound {
 
