@@ -33,6 +33,12 @@ void SerialObjectContainer::Register(SerialObject* object) {
     records_.emplace(object->GetHeader().GetTag(), object);
 }
 
+SerialObject* SerialObjectContainer::Find(const char* tag) const {
+    if (tag == nullptr) return nullptr;
+    const auto found = records_.find(tag);
+    return found != records_.end() ? found->second : nullptr;
+}
+
 uint32_t SerialObjectContainer::GetPayloadSize() const {
     uint32_t total = 0;
     for (const auto& [tag, object] : records_)
@@ -41,27 +47,20 @@ uint32_t SerialObjectContainer::GetPayloadSize() const {
     return total;
 }
 
-namespace {
-// The skip from `used` bytes into an area to its end, when it is a 32-bit step.
-bool AreaRest(uint32_t declared, int32_t used, int32_t* delta) {
-    const int64_t rest = static_cast<int64_t>(declared) - used;
-    if (rest > INT32_MAX || rest < INT32_MIN) return false;
-    *delta = static_cast<int32_t>(rest);
-    return true;
-}
-}  // namespace
-
 int SerialObjectContainer::Serialize(Cmn::Serializer& writer) const {
     if (writer.WriteU32(static_cast<uint32_t>(records_.size() + foreign_.size())) == 0) return 0;
     for (const auto& [tag, object] : records_) {
         const SerialObjectHeader& header = object->GetHeader();
         if (writer.Write(header) == 0) return 0;
-        const int32_t start = writer.GetPosition();
-        if (writer.Write(*object) == 0) return 0;
-        int32_t delta = 0;
-        // An object that wrote past its area is cut back to it: the next record overwrites it.
-        if (!AreaRest(header.GetSize(), writer.GetPosition() - start, &delta) ||
-            writer.Skip(delta) == 0)
+        const uint32_t declared = header.GetSize();
+        if (declared > static_cast<uint32_t>(writer.GetRemaining())) return 0;
+        // The record writes into a writer of its own area, so a record that would spill into
+        // the next one fails the whole write instead of being overwritten by it. Bytes it leaves
+        // unwritten are zero (attaching zero-fills).
+        Cmn::Serializer area;
+        if (declared > 0)
+            area.Attach(writer.GetBuffer() + writer.GetPosition(), static_cast<int32_t>(declared));
+        if (area.Write(*object) == 0 || writer.Skip(static_cast<int32_t>(declared)) == 0)
             return 0;
     }
     for (const Foreign& f : foreign_) {
@@ -78,11 +77,12 @@ int SerialObjectContainer::Deserialize(Cmn::Deserializer& reader) {
     for (uint32_t i = 0; i < count; ++i) {
         SerialObjectHeader header;
         if (reader.Read(header) == 0) return 0;
+        // Bytes that are not there are never allocated for nor stepped over.
+        const uint32_t stored = header.GetSize();
+        if (stored > static_cast<uint32_t>(reader.GetRemaining())) return 0;
         const auto found = records_.find(header.GetTag());
         if (found == records_.end()) {
-            // Bytes that are not there are never allocated for.
-            if (header.GetSize() > static_cast<uint32_t>(reader.GetRemaining())) return 0;
-            Foreign f{header, std::vector<uint8_t>(header.GetSize())};
+            Foreign f{header, std::vector<uint8_t>(stored)};
             if (reader.ReadBytes(f.payload.data(), static_cast<int32_t>(f.payload.size())) == 0)
                 return 0;
             foreign_.push_back(std::move(f));
@@ -90,18 +90,18 @@ int SerialObjectContainer::Deserialize(Cmn::Deserializer& reader) {
         }
         SerialObject* object = found->second;
         object->SetLoadedHeader(header);
-        const int32_t start = reader.GetPosition();
+        // The record reads from a reader of its stored area: one that reads past it fails alone
+        // and the next record is still found where the stored size puts it.
+        Cmn::Deserializer area;
+        if (stored > 0)
+            area.Attach(reader.GetBuffer() + reader.GetPosition(), static_cast<int32_t>(stored));
         object->Clear();
-        if (reader.Read(*object) != 0) {
+        if (area.Read(*object) != 0) {
             object->SetLoaded(1);
         } else {
             object->Clear();
         }
-        // Stepped over by the size the image states, whatever this program declares.
-        int32_t delta = 0;
-        if (!AreaRest(header.GetSize(), reader.GetPosition() - start, &delta) ||
-            reader.Skip(delta) == 0)
-            return 0;
+        if (reader.Skip(static_cast<int32_t>(stored)) == 0) return 0;
     }
     return 1;
 }

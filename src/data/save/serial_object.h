@@ -1,7 +1,9 @@
 // Tagged records of the save data and the container that holds one image's records by tag.
-// Each record owns an area of exactly its declared size after a 16-byte header; records whose
-// tag nobody registered are kept byte for byte and written back, so an image written by a newer
-// program survives a load and save by this one.
+// Each record owns an area of exactly its declared size after a 16-byte header and sees only
+// that area: a record that writes past it fails the whole write, one that reads past its stored
+// area fails alone (back to its defaults). Records whose tag nobody registered are kept byte for
+// byte and written back, so an image written by a newer program survives a load and save by
+// this one.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +72,8 @@ class SerialObjectContainer : public Cmn::ISerializable {
 public:
     // The first object registered under a tag stays; the container does not own it.
     void Register(SerialObject* object);
+    // The object registered under the tag (null when none).
+    SerialObject* Find(const char* tag) const;
     // Declared size + 16 summed over registered and foreign records (the count word excluded).
     uint32_t GetPayloadSize() const;
     int Serialize(Cmn::Serializer& writer) const override;

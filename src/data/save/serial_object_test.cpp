@@ -22,11 +22,17 @@ public:
     }
     int Deserialize(Cmn::Deserializer& r) override {
         if (failRead) return r.ReadU32(&value), 0;
-        return r.ReadU32(&value);
+        if (r.ReadU32(&value) == 0) return 0;
+        for (int32_t i = 4; i < readBytes; ++i) {
+            uint8_t b = 0;
+            if (r.ReadU8(&b) == 0) return 0;
+        }
+        return 1;
     }
     void Reset() override { value = 7; }
     uint32_t value = 7;
     bool failRead = false;
+    int32_t readBytes = 4;  // what the read consumes
 
 private:
     int32_t written_;
@@ -130,6 +136,51 @@ TEST(SerialObjectContainerTest, ReadsStepByTheStoredSizeAndResetFailedRecords) {
     EXPECT_EQ(rb.IsLoaded(), 0);
     EXPECT_EQ(rc.value, 3u);
     EXPECT_EQ(rc.IsLoaded(), 1);
+}
+
+TEST(SerialObjectContainerTest, ARecordWritingPastItsAreaFailsTheWholeWrite) {
+    // 12 bytes into an area of 8 would run into "BBB"'s header.
+    Probe spills("AAA", 8, 12), next("BBB", 8);
+    SerialObjectContainer c;
+    c.Register(&spills);
+    c.Register(&next);
+    std::vector<uint8_t> out(4 + c.GetPayloadSize());
+    Cmn::Serializer w;
+    ASSERT_EQ(w.Attach(out.data(), static_cast<int32_t>(out.size())), 1);
+    EXPECT_EQ(w.Write(c), 0);
+    // Exactly its area is fine.
+    Probe fits("AAA", 8, 8);
+    SerialObjectContainer d;
+    d.Register(&fits);
+    d.Register(&next);
+    EXPECT_EQ(Write(d).size(), 4u + 2 * 16 + 16);
+}
+
+TEST(SerialObjectContainerTest, ARecordReadingPastItsStoredAreaFailsAlone) {
+    Probe a("AAA", 4), b("BBB", 8);
+    a.value = 1;
+    b.value = 2;
+    SerialObjectContainer writer;
+    writer.Register(&a);
+    writer.Register(&b);
+    const std::vector<uint8_t> bytes = Write(writer);
+
+    const struct {
+        int32_t reads;
+        bool loaded;
+    } cases[] = {{4, true}, {5, false}, {24, false}};
+    for (const auto& c : cases) {
+        Probe ra("AAA", 4), rb("BBB", 8);
+        ra.readBytes = c.reads;  // past its 4 bytes it would read "BBB"'s header
+        SerialObjectContainer reader;
+        reader.Register(&ra);
+        reader.Register(&rb);
+        ASSERT_EQ(Read(reader, bytes), 1) << c.reads;
+        EXPECT_EQ(ra.IsLoaded(), c.loaded ? 1 : 0) << c.reads;
+        EXPECT_EQ(ra.value, c.loaded ? 1u : 7u) << c.reads;
+        EXPECT_EQ(rb.IsLoaded(), 1) << c.reads;
+        EXPECT_EQ(rb.value, 2u) << c.reads;
+    }
 }
 
 TEST(SerialObjectContainerTest, DamagedContainersFailWithoutReadingPastTheirBytes) {

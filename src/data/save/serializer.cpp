@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "services/utf_text.h"
+
 namespace Prelk::Cmn {
 
 int Serializer::Attach(uint8_t* buffer, int32_t size) {
@@ -138,6 +140,61 @@ int Deserializer::ReadBlob(const uint8_t** data, uint32_t* count) {
     *data = cursor_;
     cursor_ += length;
     return 1;
+}
+
+namespace {
+
+template <typename Char>
+std::basic_string_view<Char> BeforeNul(std::basic_string_view<Char> text) {
+    const size_t nul = text.find(Char(0));
+    return nul == std::basic_string_view<Char>::npos ? text : text.substr(0, nul);
+}
+
+bool IsHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// The length of `text` less its last character (a surrogate pair counts as one); `text` is not
+// empty.
+size_t WithoutLast(std::u16string_view text) {
+    size_t n = text.size() - 1;
+    if (n > 0 && IsLowSurrogate(text[n]) && IsHighSurrogate(text[n - 1])) --n;
+    return n;
+}
+
+}  // namespace
+
+void WideToUtf8(std::u16string_view wide, std::string* out) {
+    const std::u16string_view text = BeforeNul(wide);
+    if (out == nullptr || text.empty()) return;
+    *out = CsSys::WideToUtf8(text);
+}
+
+void WideToUtf8Limited(std::u16string_view wide, std::string* out, int32_t limit) {
+    std::u16string_view text = BeforeNul(wide);
+    if (out == nullptr || text.empty() || limit <= 0) return;
+    if (text.size() > static_cast<size_t>(limit)) {
+        text = text.substr(0, static_cast<size_t>(limit));
+        // A pair cut by the character limit leaves no half behind.
+        if (IsHighSurrogate(text.back())) text.remove_suffix(1);
+    }
+    std::string converted = CsSys::WideToUtf8(text);
+    while (!text.empty() && converted.size() > static_cast<size_t>(limit)) {
+        text = text.substr(0, WithoutLast(text));
+        converted = CsSys::WideToUtf8(text);
+    }
+    // Not even one character fits: there is nothing to convert.
+    if (text.empty()) return;
+    *out = std::move(converted);
+}
+
+void Utf8ToWide(std::string_view utf8, std::u16string* out) {
+    const std::string_view text = BeforeNul(utf8);
+    if (out == nullptr || text.empty()) return;
+    *out = CsSys::Utf8ToWide(text);
 }
 
 }  // namespace Prelk::Cmn

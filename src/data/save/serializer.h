@@ -1,9 +1,12 @@
 // The bounded writer and reader of the save data. Values are stored little-endian with no gaps;
 // no operation touches a byte outside the caller's buffer, and each reports failure by answering
-// 0. Text conversions are still to come.
+// 0. Also the conversions between wide (UTF-16) text and UTF-8 that names in the save data and
+// the online records go through.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace Prelk::Cmn {
 
@@ -24,6 +27,8 @@ public:
     // Binds the buffer and fills it with zero bytes; 0 for a null buffer or a count below 1.
     int Attach(uint8_t* buffer, int32_t size);
     int32_t GetPosition() const;
+    // Bytes left after the cursor.
+    int32_t GetRemaining() const { return start_ == nullptr ? 0 : Remaining(); }
     // The attached buffer (null while unattached).
     uint8_t* GetBuffer() const { return start_; }
     int Skip(int32_t delta);
@@ -74,5 +79,15 @@ private:
     const uint8_t* cursor_ = nullptr;
     int32_t size_ = 0;
 };
+
+// Each conversion stops at the input's first NUL and leaves the output as it was when nothing
+// precedes that NUL. The output never holds a terminating NUL of its own.
+void WideToUtf8(std::u16string_view wide, std::string* out);
+// At most `limit` characters, then one character less at a time until the UTF-8 form takes at
+// most `limit` bytes: a name of 20 bytes fills a 21-byte field with its NUL. A surrogate pair is
+// one character, never cut in half. Nothing happens for a limit below 1 or when not even the
+// first character fits.
+void WideToUtf8Limited(std::u16string_view wide, std::string* out, int32_t limit);
+void Utf8ToWide(std::string_view utf8, std::u16string* out);
 
 }  // namespace Prelk::Cmn

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace Prelk::Cmn {
 namespace {
@@ -85,6 +86,95 @@ TEST(SerializerTest, BlobsKeepTheLengthWordWhenTheirBytesDoNotFit) {
     EXPECT_EQ(r.ReadBlob(&data, &count), 0);
     EXPECT_EQ(count, 0x80000000u);
     EXPECT_EQ(r.GetPosition(), 10);
+}
+
+}  // namespace
+}  // namespace Prelk::Cmn
+
+namespace Prelk::Cmn {
+namespace {
+
+// U+3042, three bytes of UTF-8; U+1F600, a surrogate pair and four bytes.
+const std::u16string kKana = u"\u3042";
+const std::u16string kFace = u"\U0001F600";
+const std::string kKanaUtf8 = "\xE3\x81\x82";
+const std::string kFaceUtf8 = "\xF0\x9F\x98\x80";
+
+std::u16string Repeat(const std::u16string& text, int times) {
+    std::u16string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+TEST(TextConversionTest, WideToUtf8StopsAtTheFirstNulAndLeavesTheOutputForNothing) {
+    const struct {
+        const char* what;
+        std::u16string wide;
+        std::string expected;  // "kept" means the output was not touched
+    } cases[] = {
+        {"plain", u"Replay 1", "Replay 1"},
+        {"to the first NUL", std::u16string(u"ab\0cd", 5), "ab"},
+        {"three-byte characters", Repeat(kKana, 2), Repeat(kKanaUtf8, 2)},
+        {"a surrogate pair", u"x" + kFace, "x" + kFaceUtf8},
+        {"empty", u"", "kept"},
+        {"a NUL first", std::u16string(u"\0x", 2), "kept"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "kept";
+        WideToUtf8(c.wide, &out);
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
+TEST(TextConversionTest, WideToUtf8LimitedDropsWholeCharactersUntilTheBytesFit) {
+    const struct {
+        const char* what;
+        std::u16string wide;
+        int32_t limit;
+        std::string expected;
+    } cases[] = {
+        {"ten three-byte characters into 20 bytes", Repeat(kKana, 10), 20, Repeat(kKanaUtf8, 6)},
+        {"25 letters: 20 characters", std::u16string(25, u'a'), 20, std::string(20, 'a')},
+        {"exactly the limit", std::u16string(20, u'b'), 20, std::string(20, 'b')},
+        {"pairs are never halved", Repeat(kFace, 5), 7, kFaceUtf8},
+        {"five pairs fill 20 bytes", Repeat(kFace, 5), 20, Repeat(kFaceUtf8, 5)},
+        {"mixed widths", u"ab" + Repeat(kKana, 3), 7, "ab" + kKanaUtf8},
+        {"to the first NUL", std::u16string(u"ab\0cd", 5), 20, "ab"},
+        {"not even one character fits", kKana, 2, "kept"},
+        {"a limit of 0", u"abc", 0, "kept"},
+        {"a negative limit", u"abc", -1, "kept"},
+        {"empty", u"", 20, "kept"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "kept";
+        WideToUtf8Limited(c.wide, &out, c.limit);
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
+}
+
+TEST(TextConversionTest, Utf8ToWideStopsAtTheFirstNulAndLeavesTheOutputForNothing) {
+    const struct {
+        const char* what;
+        std::string utf8;
+        std::u16string expected;
+    } cases[] = {
+        {"plain", "Replay 1", u"Replay 1"},
+        {"to the first NUL", std::string("ab\0cd", 5), u"ab"},
+        {"three-byte characters", Repeat(kKanaUtf8, 2), Repeat(kKana, 2)},
+        {"four bytes to a pair", kFaceUtf8, kFace},
+        {"empty", "", u"kept"},
+        {"a NUL first", std::string("\0x", 2), u"kept"},
+    };
+    for (const auto& c : cases) {
+        std::u16string out = u"kept";
+        Utf8ToWide(c.utf8, &out);
+        EXPECT_EQ(out, c.expected) << c.what;
+    }
 }
 
 }  // namespace

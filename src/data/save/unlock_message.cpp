@@ -108,7 +108,9 @@ int UnlockMessage::Serialize(Cmn::Serializer& writer) const {
 int UnlockMessage::Deserialize(Cmn::Deserializer& reader) {
     Reset();
     uint32_t count = 0;
-    if (reader.ReadU32(&count) == 0) return 0;
+    // More codes than the slots hold is no queue this program wrote.
+    if (reader.ReadU32(&count) == 0 || count > static_cast<uint32_t>(kUnlockMessageSlots))
+        return 0;
     std::deque<uint32_t> codes;
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t code = 0;

@@ -35,7 +35,8 @@ public:
     void UpdatePass();
     bool IsPassDone() const { return passState_ == 0; }
 
-    // The count, the codes in queue order, then 0xFFFFFFFF fillers up to 99 slots.
+    // The count, the codes in queue order, then 0xFFFFFFFF fillers up to 99 slots. Only the
+    // first 99 codes are written (the rest stay queued); a stored count above 99 is refused.
     int Serialize(Cmn::Serializer& writer) const override;
     int Deserialize(Cmn::Deserializer& reader) override;
     // Empties the queue and ends the pass.

@@ -96,5 +96,22 @@ TEST_F(UnlockMessageTest, StoredFormFillsNinetyNineSlotsAndReadsBack) {
     EXPECT_EQ(r.Read(read), 0);
 }
 
+TEST_F(UnlockMessageTest, AStoredCountAboveTheSlotsIsRefused) {
+    // An area stored larger than 400 bytes (a record's stored size may differ from its own)
+    // holds the codes of every count tried.
+    for (const uint32_t count : {99u, 100u, 0xFFFFFFFFu}) {
+        std::vector<uint8_t> area(1000, 0);
+        area[0] = static_cast<uint8_t>(count);
+        area[1] = static_cast<uint8_t>(count >> 8);
+        area[2] = static_cast<uint8_t>(count >> 16);
+        area[3] = static_cast<uint8_t>(count >> 24);
+        UnlockMessage read;
+        Cmn::Deserializer r;
+        ASSERT_EQ(r.Attach(area.data(), 1000), 1);
+        EXPECT_EQ(r.Read(read), count <= 99 ? 1 : 0) << count;
+        EXPECT_EQ(read.GetPending().size(), count <= 99 ? 99u : 0u) << count;
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Game
