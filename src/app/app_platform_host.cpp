@@ -29,12 +29,12 @@ int32_t AppPlatformHost::GetDialogHandle() {
     return dialog != nullptr ? dialog->GetCurrentHandle() : 0;
 }
 
-int32_t AppPlatformHost::OpenDialog(uint32_t, const char*, int32_t, int32_t player,
+int32_t AppPlatformHost::OpenDialog(uint32_t flags, const char* textId, int32_t, int32_t player,
                                     bool takeInput) {
     GameEvents::MessageBoxUtil* dialog = RootDialog();
     if (dialog == nullptr) return 0;
-    // The dialog's texts live in the UI; the least dialog service keeps only that one shows.
-    const int32_t handle = dialog->Open(0);
+    const int32_t handle =
+        dialog->Open(textId != nullptr ? textId : "", static_cast<int32_t>(flags), 0);
     if (takeInput) Pad::System::GetInstance()->SetInputLayer(dialog->GetInputLayer());
     (void)player;
     return handle;

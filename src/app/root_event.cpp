@@ -8,6 +8,7 @@
 #include "data/menu/menu_resources.h"
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
+#include "data/records/root_record_source.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/save_dialogs.h"
 #include "engine/em_random.h"
@@ -407,6 +408,10 @@ void RootEvent::Start() {
 }
 
 void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
+    // The save images register the records the source hands in when the controller starts.
+    Make(saveRecords_, new Game::RootRecordSource(optionData_.get(), progressData_.get()),
+         "save records");
+    Game::SetSaveRecordSource(saveRecords_.get());
     Make(saveData_, new Game::SaveDataController, "save data");
     // The save data's dialogs go to the main dialog service.
     Game::SaveDialogs::SetServiceSource(&RootEvent::GetMessageBox);
@@ -483,6 +488,7 @@ int RootEvent::OnNotify(int32_t code, const char*, const char*, intptr_t, intptr
 void RootEvent::Finalize() {
     if (saveData_) saveData_->Finalize();
     Game::SaveDialogs::SetServiceSource(nullptr);
+    Game::SetSaveRecordSource(nullptr);
     if (recordToFile_) recordToFile_->Finalize();
     if (videoUpload_) videoUpload_->Finalize();
     Game::FontFileUtil4GFx::GetInstance()->Clear();
@@ -519,6 +525,8 @@ void RootEvent::ReleaseResources() {
     Drop(menuSounds_, "menu sounds");
     Drop(menuPortraits_, "menu portraits");
     Drop(saveData_, "save data");
+    if (Game::GetSaveRecordSource() == saveRecords_.get()) Game::SetSaveRecordSource(nullptr);
+    Drop(saveRecords_, "save records");
     Drop(recordToFile_, "record to file");
     Drop(videoUpload_, "video upload");
 }

@@ -19,6 +19,7 @@ class OptionData;
 class ProgressData;
 class UserResource;
 class SaveDataController;
+class RootRecordSource;
 class RecordToFileController;
 class VideoUploadController;
 class LoadedResource;
@@ -171,6 +172,7 @@ private:
     dtl::shared_ptr<NetUtil::TitleStorageConf> titleStorage_;
     dtl::shared_ptr<Game::Menu::Character> menuPortraits_;
     dtl::shared_ptr<EditionMark> editionMark_;
+    dtl::shared_ptr<Game::RootRecordSource> saveRecords_;
     dtl::shared_ptr<Game::SaveDataController> saveData_;
     dtl::shared_ptr<Game::RecordToFileController> recordToFile_;
     dtl::shared_ptr<Game::VideoUploadController> videoUpload_;

@@ -17,6 +17,7 @@
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
+#include "data/save/save_record_source.h"
 #include "data/tables/stage_table.h"
 #include "online/session/match_validator.h"
 #include "online/session/session_holder.h"
@@ -177,8 +178,8 @@ TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {
     child->CancelNext();
     ASSERT_EQ(child->ExitCurrent(0, 0, 0, 0, 0), 1);
     ASSERT_TRUE(RunUntil("MainMenu"));
-    game->GetDialogService()->Open(1);
-    game->GetTopDialogService()->Open(2);
+    game->GetDialogService()->Open("ID_DLG_0001", GameEvents::kDialogOk, 0);
+    game->GetTopDialogService()->Open("ID_DLG_0002", GameEvents::kDialogOk, 0);
     scenes_ = {"MainMenu"};
 
     CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
@@ -195,7 +196,7 @@ TEST_F(RootEventTest, SignOutOutsideTheMainMenuKeepsTheTopDialog) {
     StartGame();
     ASSERT_TRUE(RunUntil("Title"));
     RootEvent* game = RootEvent::GetInstance();
-    game->GetTopDialogService()->Open(2);
+    game->GetTopDialogService()->Open("ID_DLG_0002", GameEvents::kDialogOk, 0);
     CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
     Frame();
     EXPECT_TRUE(game->GetTopDialogService()->IsOpen());
@@ -223,9 +224,11 @@ TEST_F(RootEventTest, ResourcesAreCreatedAndReleasedInOrder) {
         "+menu sounds",     "+fonts",              "+network icon",     "+match validator",
         "+title storage",   "+dialog resource",    "+dialog service",   "+dialog queue",
         "+top dialog service", "+top dialog queue", "+queue front end", "+button guide",
-        "+menu portraits",  "+edition mark",       "+update info",      "+save data",
-        "+record to file",  "+video upload"};
+        "+menu portraits",  "+edition mark",       "+update info",      "+save records",
+        "+save data",       "+record to file",     "+video upload"};
     EXPECT_EQ(trace, created);
+    // The controller took its records from the root scene's source.
+    EXPECT_NE(Game::GetSaveRecordSource(), nullptr);
 
     trace.clear();
     root_->StopAll();
@@ -236,8 +239,9 @@ TEST_F(RootEventTest, ResourcesAreCreatedAndReleasedInOrder) {
         "-dialog resource", "-network icon",       "-button guide",     "-idle scene",
         "-option data",     "-progress data",      "-user resource",    "-match validator",
         "-title storage",   "-menu sounds",        "-menu portraits",   "-save data",
-        "-record to file",  "-video upload"};
+        "-save records",    "-record to file",     "-video upload"};
     EXPECT_EQ(trace, released);
+    EXPECT_EQ(Game::GetSaveRecordSource(), nullptr);
     RootEvent::SetResourceTrace(nullptr);
     RootEvent::SetLanguageCodeSource(nullptr);
 }

@@ -30,6 +30,7 @@
 #include "shim/win/window.h"
 #include "testsupport/sample_data.h"
 #include "testsupport/temp_dir.h"
+#include "ui/message_box_util.h"
 
 namespace Prelk {
 namespace {
@@ -63,6 +64,7 @@ TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
     bool logoDrawn = false;      // a 480 x 180 quad of the whole picture
     uint32_t mostGlyphs = 0;     // the largest run of glyph quads drawn
     int pressFrames = 0;
+    bool decideHeld = false;
     bool leftTitle = false;
     const auto onFrame = [&](Afx::System& platform, uint64_t) {
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
@@ -97,6 +99,15 @@ TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
             pad.buttons = pressFrames < 2 ? WinInput::kXInputStart : 0;
             WinInput::XInputSetGamepad(0, pad);
             ++pressFrames;
+        } else if (pressFrames > 0) {
+            // The save data's questions are answered as a player would, with A pressed and let
+            // go: the first start's question takes its cursor's button (no save data), then
+            // the notice that saving is off.
+            const GameEvents::MessageBoxUtil* box = GameEvents::RootEvent::GetMessageBox();
+            WinInput::XInputGamepad pad;
+            pad.buttons = box != nullptr && box->IsOpen() && !decideHeld ? WinInput::kXInputA : 0;
+            decideHeld = pad.buttons != 0;
+            WinInput::XInputSetGamepad(0, pad);
         }
     };
     RunGame({}, 4000, onFrame);

@@ -8,6 +8,7 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/stage/stage_unit.h"
+#include "data/save/save_data_controller.h"
 #include "scene/event_base.h"
 #include "ui/message_box_util.h"
 
@@ -126,6 +127,27 @@ public:
         const GameEvents::MessageBoxUtil* main = g_rootView->GetDialogService();
         const GameEvents::MessageBoxUtil* top = g_rootView->GetTopDialogService();
         return (main != nullptr && main->IsOpen()) || (top != nullptr && top->IsOpen());
+    }
+
+    std::string GetShownDialog() override {
+        Event::IEventController* root = GetRootController();
+        if (root == nullptr || root->GetCurrentEvent() == nullptr) return std::string();
+        for (const GameEvents::MessageBoxUtil* service :
+             {g_rootView->GetDialogService(), g_rootView->GetTopDialogService()})
+            if (service != nullptr && service->IsOpen()) return service->GetTextId();
+        return std::string();
+    }
+
+    int32_t GetSaveState() override { return Game::SaveDataController::GetInstance().GetState(); }
+    bool IsSaveEnabled() override {
+        return Game::SaveDataController::GetInstance().IsSaveEnabled();
+    }
+    int32_t GetUsedReplaySlots() override {
+        const Game::ReplayInfoList& list = Game::SaveDataController::GetInstance().GetReplayInfoList();
+        int32_t used = 0;
+        for (int32_t slot = 0; slot < list.GetSlotCount(); ++slot)
+            if (list.GetSlot(slot)->state == 1) ++used;
+        return used;
     }
 };
 

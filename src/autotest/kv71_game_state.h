@@ -1,5 +1,5 @@
 // What the game's test queries read of the running game: the scene tree, the battle flow, both
-// fighters, the stage and the dialogs. The source is replaceable so that the queries can be
+// fighters, the stage, the dialogs and the save data. The source is replaceable so that the queries can be
 // tested without a running battle; the default reads the battle system and, through the view the
 // application installs, the root scene.
 #pragma once
@@ -51,6 +51,12 @@ public:
     virtual bool GetStage(int32_t* stageIndex, float* roundFrame) = 0;
     // Whether either of the root scene's dialog services shows a dialog.
     virtual bool IsMessageBoxShown() = 0;
+    // The text id of the dialog the main dialog service shows, else the top one's; "" for none.
+    virtual std::string GetShownDialog() = 0;
+    // The save data: the request state, whether saving is on, the replay slots holding a replay.
+    virtual int32_t GetSaveState() = 0;
+    virtual bool IsSaveEnabled() = 0;
+    virtual int32_t GetUsedReplaySlots() = 0;
 };
 
 // The running game.

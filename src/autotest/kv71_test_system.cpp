@@ -188,6 +188,20 @@ bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
     return false;
 }
 
+bool KV71TestSystem::GetIntValue(const char* name, int* out) {
+    IGameStateSource* source = GetGameStateSource();
+    if (std::strcmp(name, "save.state") == 0) {
+        *out = source->GetSaveState();
+    } else if (std::strcmp(name, "save.enabled") == 0) {
+        *out = source->IsSaveEnabled() ? 1 : 0;
+    } else if (std::strcmp(name, "replay.used") == 0) {
+        *out = source->GetUsedReplaySlots();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
     struct Named {
         const char* name;
@@ -212,6 +226,11 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
     }
     if (std::strcmp(name, "event") == 0) {
         *out = GetEventName(-1);
+        return true;
+    }
+    // The text id of the dialog either root dialog service shows, "" when none.
+    if (std::strcmp(name, "dialog") == 0) {
+        *out = GetGameStateSource()->GetShownDialog();
         return true;
     }
     return false;

@@ -48,6 +48,9 @@ public:
     void RegisterGameApi() override;
     bool GetBoolValue(const char* name, bool* out) override;
     bool GetFloatValue(const char* name, float* out) override;
+    // "save.state" (the save data's request state), "save.enabled" (1 while saving is on),
+    // "replay.used" (replay slots holding a replay).
+    bool GetIntValue(const char* name, int* out) override;
     bool GetStringValue(const char* name, std::string* out) override;
 
     // The queries behind the Lua functions; players are 1 or 2, and every failure logs its line

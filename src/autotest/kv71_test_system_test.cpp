@@ -49,6 +49,10 @@ public:
         return true;
     }
     bool IsMessageBoxShown() override { return messageBox; }
+    std::string GetShownDialog() override { return dialog; }
+    int32_t GetSaveState() override { return saveState; }
+    bool IsSaveEnabled() override { return saveEnabled; }
+    int32_t GetUsedReplaySlots() override { return replaysUsed; }
 
     Event::IEventController* root = nullptr;
     bool fighterUnit = true;
@@ -60,6 +64,10 @@ public:
     int32_t stageIndexValue = 2;
     float roundFrameValue = 120.0f;
     bool messageBox = false;
+    std::string dialog;
+    int32_t saveState = 0;
+    bool saveEnabled = false;
+    int32_t replaysUsed = 0;
 };
 
 class Kv71GameApiTest : public HarnessTest {
@@ -207,6 +215,23 @@ TEST_F(Kv71GameApiTest, NamedValuesMatchExactlyExceptTheDamages) {
                 ElementsAreArray(std::vector<std::string>{
                     "2.5", "5", "RIGHT", "Value '1P.SIDE' not known", "nothing", "DAMAGE", "true",
                     "Value 'ISFIGHT' not known", "nothing", "3.5"}));
+}
+
+TEST_F(Kv71GameApiTest, SaveDataValuesAreIntegersAndTheDialogIsItsTextId) {
+    game.saveState = 2;
+    game.saveEnabled = true;
+    game.replaysUsed = 7;
+    game.dialog = "ID_DLG_0002";
+    EXPECT_THAT(RunBody("show(getValueInt('save.state')) show(getValueInt('save.enabled'))"
+                        " show(getValueInt('replay.used')) show(getValueString('dialog'))"
+                        " show(getValueInt('SAVE.STATE'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "2", "1", "7", "ID_DLG_0002",
+                    "Value 'SAVE.STATE' not known or not an integer value", "nothing"}));
+    game.saveEnabled = false;
+    game.dialog.clear();
+    EXPECT_THAT(RunBody("show(getValueInt('save.enabled')) show(getValueString('dialog'))"),
+                ElementsAreArray(std::vector<std::string>{"0", ""}));
 }
 
 TEST_F(Kv71GameApiTest, EventNamesByDepth) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/save/save_dialogs.h"
+#include "data/save/save_record_source.h"
 #include "platform/host_files.h"
 #include "services/cs_sys.h"
 
@@ -54,15 +55,21 @@ void SaveDataControllerWin32::Initialize() {
         tasks_->AddTask(&task_, 0, 1, 0);
     }
     Install(&SaveDataControllerWin32::Idle, "idle");
+    // The records handed in register first; a kept record stands in for each tag left over.
+    SaveRecords records;
+    if (SaveRecordSource* source = GetSaveRecordSource()) source->GetRecords(&records);
+    images_[0].Register(records.option);
+    images_[0].Register(records.progress);
     images_[0].Register(&option_);
     images_[0].Register(&progress_);
     images_[0].Register(&unlockMessage_);
+    for (SerialObject* record : records.second) images_[1].Register(record);
     for (const KeptRecordSpec& r : kSecondImageRecords) {
         extension_.push_back(std::make_unique<KeptRecord>(r.tag, r.size, r.major, r.minor));
         images_[1].Register(extension_.back().get());
     }
     HandOverDescriptor();
-    replays_.Reset();
+    replays_.Initialize();
     images_[2].Register(replays_.GetExtraSlotRecord());
     initialized_ = true;
 }
@@ -77,10 +84,14 @@ void SaveDataControllerWin32::Finalize() {
 }
 
 KeptRecord* SaveDataControllerWin32::FindKeptRecord(const char* tag) {
-    if (std::strcmp(tag, "OPT") == 0) return &option_;
-    if (std::strcmp(tag, "PGR") == 0) return &progress_;
+    KeptRecord* kept = nullptr;
+    if (std::strcmp(tag, "OPT") == 0) kept = &option_;
+    if (std::strcmp(tag, "PGR") == 0) kept = &progress_;
     for (auto& r : extension_)
-        if (std::strcmp(r->GetHeader().GetTag(), tag) == 0) return r.get();
+        if (std::strcmp(r->GetHeader().GetTag(), tag) == 0) kept = r.get();
+    if (kept == nullptr) return nullptr;
+    for (const SaveData& image : images_)
+        if (image.GetContainer().Find(tag) == kept) return kept;
     return nullptr;
 }
 
@@ -211,7 +222,8 @@ void SaveDataControllerWin32::LoadProbeWait(Eva::EmTaskHandle*) {
 
 void SaveDataControllerWin32::LoadRead(Eva::EmTaskHandle*) {
     io_.FileList().clear();
-    replays_.AddListEntry(&io_.FileList());
+    // "LIST" comes first: the per-player bytes of "SRI" land on the slots it fills.
+    replays_.AddListFile();
     AddImageEntries(false);
     io_.StartLoad();
     Install(&SaveDataControllerWin32::LoadReadWait, "load read wait");
@@ -291,8 +303,7 @@ void SaveDataControllerWin32::LoadCreate(Eva::EmTaskHandle*) {
     Ask("ID_DLG_0005", kSaveDialogNoButtons, 0);
     countdown_ = kCreateDialogFrames;
     io_.FileList().clear();
-    replays_.Reset();
-    replays_.AddCreateEntries(&io_.FileList());
+    replays_.AddAllSlotFiles();
     AddImageEntries(false);
     io_.StartSave(1);
     Install(&SaveDataControllerWin32::LoadCreateWait, "load create wait");
@@ -370,7 +381,7 @@ void SaveDataControllerWin32::SaveCheck(Eva::EmTaskHandle*) {
     }
     HandOverDescriptor();
     io_.FileList().clear();
-    replays_.AddListEntry(&io_.FileList());
+    replays_.AddPendingFilesAndList();
     AddImageEntries(true);
     CsSys::ClearSystemStatus(kSaveStatusFlag);
     Install(&SaveDataControllerWin32::SaveStart, "save start");
@@ -433,7 +444,7 @@ void SaveDataControllerWin32::ReplaysStart(Eva::EmTaskHandle*) {
         Finish(kSaveStateEnded);
         return;
     }
-    // No pending replay entries exist yet, so the list names no file.
+    replays_.AddPendingFiles(ReplayEntryKind::kRead);
     io_.StartLoad();
     Install(&SaveDataControllerWin32::ReplaysWait, "replays wait");
 }
@@ -519,6 +530,92 @@ void SaveDataController::MarkDirty() {
 void SaveDataController::PostUnlockMessage(int32_t kind, int32_t id) {
     if (impl_ != nullptr) impl_->GetUnlockMessage().Post(kind, id);
 }
+
+// Replays.
+
+void SaveDataController::StorePendingReplay(int32_t slot, void* data, uint32_t size,
+                                            const ReplayDataMetaInfo* meta, const char* name) {
+    if (impl_ == nullptr || !impl_->IsSaveEnabled()) return;
+    ReplayStorageBase* replays = impl_->GetReplayStorage();
+    if (replays == nullptr) return;
+    const ReplayEntryKind kind = meta == nullptr && name == nullptr ? ReplayEntryKind::kRead
+                                                                    : ReplayEntryKind::kStore;
+    replays->AddPending(slot, data, size, meta, name, kind);
+}
+
+void SaveDataController::StoreReplay(int32_t slot, void* data, uint32_t size,
+                                     const ReplayDataMetaInfo* meta, const char* name) {
+    if (impl_ == nullptr || !impl_->IsSaveEnabled()) return;
+    ReplayStorageBase* replays = impl_->GetReplayStorage();
+    if (replays == nullptr) return;
+    if (replays->AddPending(slot, data, size, meta, name, ReplayEntryKind::kStore)) MarkDirty();
+}
+
+int32_t SaveDataController::StoreReplayInCategory(int32_t category, void* data, uint32_t size,
+                                                  const ReplayDataMetaInfo* meta,
+                                                  const char* name) {
+    if (impl_ == nullptr || !impl_->IsSaveEnabled()) return -1;
+    ReplayStorageBase* replays = impl_->GetReplayStorage();
+    if (replays == nullptr) return -1;
+    const int32_t slot = replays->StoreInCategory(category, data, size, meta, name);
+    if (slot >= 0) MarkDirty();
+    return slot;
+}
+
+void SaveDataController::ClearPendingReplays() {
+    if (ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr)
+        replays->ClearPending();
+}
+
+int SaveDataController::GetPendingReplay(int32_t slot, ReplayStorageEntry* out) const {
+    const ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    return replays != nullptr ? replays->GetPending(slot, out) : 0;
+}
+
+const ReplayInfoList& SaveDataController::GetReplayInfoList() const {
+    static const ReplayInfoList none;
+    const ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    return replays != nullptr ? replays->GetList() : none;
+}
+
+void SaveDataController::GetReplayInfosOfCategory(int32_t category,
+                                                  std::vector<ReplayInfo>* out) const {
+    const ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    if (replays != nullptr) {
+        replays->GetInfosOfCategory(category, out);
+    } else if (out != nullptr) {
+        out->clear();
+    }
+}
+
+bool SaveDataController::SortReplayCategory(int32_t category) {
+    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    const bool changed = replays != nullptr && replays->SortCategory(category, 0);
+    if (changed) MarkDirty();
+    return changed;
+}
+
+bool SaveDataController::SetReplayFlag(int32_t slot, uint8_t flag) {
+    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    const bool changed = replays != nullptr && replays->SetFlag(slot, flag);
+    if (changed) MarkDirty();
+    return changed;
+}
+
+int SaveDataController::RenameReplay(int32_t slot, const char* name) {
+    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    const int changed = replays != nullptr ? replays->Rename(slot, name) : 0;
+    if (changed != 0) MarkDirty();
+    return changed;
+}
+
+bool SaveDataController::DeleteReplay(int32_t slot) {
+    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    const bool deleted = replays != nullptr && replays->Delete(slot);
+    if (deleted) MarkDirty();
+    return deleted;
+}
+
 SaveDataControllerWin32* SaveDataController::GetPlatform() const {
     return dynamic_cast<SaveDataControllerWin32*>(impl_.get());
 }

@@ -1,9 +1,10 @@
 // The save-data controller: the one way in which the game loads and saves its data. The title
-// scene asks for the load, scenes mark the data changed and ask for saves, the root scene drives
-// it once per frame and asks for a discard when the player signs out. The facade forwards to the
-// platform implementation, which owns the three save images, the replay storage and the unlock
-// notices and runs each request as a chain of steps in one engine task, over the save storage
-// and the save data's dialogs.
+// scene asks for the load, scenes mark the data changed and ask for saves, replay scenes store
+// replays and read them back through pending entries, the root scene drives it once per frame
+// and asks for a discard when the player signs out. The facade forwards to the platform
+// implementation, which owns the three save images, the replay storage and the unlock notices
+// and runs each request as a chain of steps in one engine task, over the save storage and the
+// save data's dialogs. The records of the images come from the installed save-record source.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,7 @@ public:
     virtual void FurtherRequest() {}
     virtual bool IsBusy() const { return false; }
     virtual int32_t GetState() const { return kSaveStateIdle; }
-    virtual ReplayStorageWin32* GetReplayStorage() { return nullptr; }
+    virtual ReplayStorageBase* GetReplayStorage() { return nullptr; }
     virtual bool IsSaveEnabled() const { return saveEnabled_ != 0; }
     virtual void SetSaveEnabled(int32_t flag) { saveEnabled_ = flag; }
     virtual void Reset() {}
@@ -78,7 +79,7 @@ public:
     void LoadReplays(int32_t) override;
     bool IsBusy() const override { return state_ == kSaveStateBusy; }
     int32_t GetState() const override { return state_; }
-    ReplayStorageWin32* GetReplayStorage() override { return &replays_; }
+    ReplayStorageBase* GetReplayStorage() override { return &replays_; }
     void Reset() override;
     void RequestDiscard() override { discardRequested_ = 1; }
 
@@ -90,7 +91,7 @@ public:
     int32_t GetDiscardCount() const { return discards_; }
     SaveData& GetImage(int index) { return images_[index]; }
     CsSys::SaveDataIO_Steam& GetIO() { return io_; }
-    // The records this program does not read yet, kept as stored (by tag).
+    // A record kept as stored because no record was handed in for its tag (null otherwise).
     KeptRecord* FindKeptRecord(const char* tag);
     int32_t GetDialog() const { return dialog_; }
 
@@ -136,7 +137,7 @@ private:
     SaveData images_[3] = {{"K71", 1, 1}, {"ZK7", 1, 2}, {"SRL", 1, 2}};
     int32_t state_ = kSaveStateIdle;
     int32_t dialog_ = 0;
-    ReplayStorageWin32 replays_;
+    ReplayStorageWin32 replays_{&io_};
     int32_t discardRequested_ = 0;
     int32_t discards_ = 0;
     int32_t countdown_ = 0;
@@ -171,7 +172,27 @@ public:
     // Only while saving is enabled.
     void MarkDirty();
     void PostUnlockMessage(int32_t kind, int32_t id);
-    void ClearPendingReplays() {}
+
+    // Replays. Stores and edits change nothing while saving is off (edits then mark nothing).
+    // A pending entry without meta info and name asks for the slot's replay to be read into
+    // the buffer at the next RequestLoadReplays; any other is stored at the next save.
+    void StorePendingReplay(int32_t slot, void* data, uint32_t size,
+                            const ReplayDataMetaInfo* meta, const char* name);
+    // Stored at the next save, which this marks due.
+    void StoreReplay(int32_t slot, void* data, uint32_t size, const ReplayDataMetaInfo* meta,
+                     const char* name);
+    // The slot chosen (first free of the category, else its oldest), -1 when none.
+    int32_t StoreReplayInCategory(int32_t category, void* data, uint32_t size,
+                                  const ReplayDataMetaInfo* meta, const char* name);
+    void ClearPendingReplays();
+    int GetPendingReplay(int32_t slot, ReplayStorageEntry* out) const;
+    // The 310 slots (an empty list without an implementation).
+    const ReplayInfoList& GetReplayInfoList() const;
+    void GetReplayInfosOfCategory(int32_t category, std::vector<ReplayInfo>* out) const;
+    bool SortReplayCategory(int32_t category);
+    bool SetReplayFlag(int32_t slot, uint8_t flag);
+    int RenameReplay(int32_t slot, const char* name);
+    bool DeleteReplay(int32_t slot);
 
     bool IsInitialized() const { return impl_ != nullptr; }
     bool IsDiscardRequested() const;

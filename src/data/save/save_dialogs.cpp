@@ -1,10 +1,6 @@
 // The save data's dialogs.
 #include "data/save/save_dialogs.h"
 
-#include <cctype>
-
-#include "ui/message_box_util.h"
-
 namespace Prelk::Game {
 
 namespace {
@@ -12,16 +8,6 @@ SaveDialogs::ServiceSource serviceSource = nullptr;
 SaveDialogs::AnswerSource answerSource;
 SaveDialogRequest current;
 int32_t currentHandle = 0;
-bool askedOnce = false;
-
-// The dialog service takes numbered texts: the number at the end of the identifier, -1 for an
-// identifier that ends in a word.
-int32_t TextNumber(const std::string& id) {
-    size_t digits = id.size();
-    while (digits > 0 && std::isdigit(static_cast<unsigned char>(id[digits - 1])) != 0) --digits;
-    if (digits == id.size()) return -1;
-    return std::stoi(id.substr(digits));
-}
 }  // namespace
 
 void SaveDialogs::SetServiceSource(ServiceSource source) {
@@ -38,9 +24,9 @@ void SaveDialogs::SetAnswerSource(AnswerSource source) {
 
 int32_t SaveDialogs::Open(const SaveDialogRequest& dialog) {
     current = dialog;
-    askedOnce = false;
     GameEvents::MessageBoxUtil* service = GetService();
-    currentHandle = service != nullptr ? service->Open(TextNumber(dialog.textId)) : 0;
+    currentHandle =
+        service != nullptr ? service->Open(dialog.textId, dialog.kind, dialog.cursor) : 0;
     return currentHandle;
 }
 
@@ -50,14 +36,15 @@ int32_t SaveDialogs::GetResult(int32_t handle) {
     // A dialog that could not be shown (no dialog service) is taken as its cursor's answer, so
     // no request waits for an answer nobody can give.
     if (handle == 0) return service == nullptr ? current.cursor : -1;
-    if (service == nullptr || service->GetCurrentHandle() != handle) return current.cursor;
-    int32_t answer = -1;
-    if (answerSource) {
-        answer = answerSource(current);
-    } else if (askedOnce) {
-        answer = current.cursor;
+    if (service == nullptr) return current.cursor;
+    if (!answerSource) {
+        const int32_t answer = service->GetResult(handle);
+        if (answer >= 0) return answer;
+        // Closed from outside without an answer: as if its cursor's button had been taken.
+        return service->GetCurrentHandle() != handle ? current.cursor : -1;
     }
-    askedOnce = true;
+    if (service->GetCurrentHandle() != handle) return current.cursor;
+    const int32_t answer = answerSource(current);
     if (answer < 0) return -1;
     service->Close(handle);
     return answer == 0 ? 0 : 1;

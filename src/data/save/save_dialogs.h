@@ -1,24 +1,20 @@
 // The dialogs of the save data, shown on the root scene's main dialog service by text
-// identifier. The dialog service draws one dialog at a time but takes no answers yet, so the
-// answer comes from an answer source: the player's dialog input once it exists, a test's
-// script meanwhile. Without a source a dialog with buttons is answered on the frame after it
-// opened with the button its cursor starts on, as a player confirming at once would.
+// identifier. The dialog service's own answer (the player's pads) is taken unless an answer
+// source is set: tests script their answers through one.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-namespace Prelk::GameEvents {
-class MessageBoxUtil;
-}
+#include "ui/message_box_util.h"
 
 namespace Prelk::Game {
 
 enum SaveDialogKind : int32_t {
-    kSaveDialogYesNo = 1,
-    kSaveDialogOk = 2,
-    kSaveDialogNoButtons = 4,
+    kSaveDialogYesNo = GameEvents::kDialogYesNo,
+    kSaveDialogOk = GameEvents::kDialogOk,
+    kSaveDialogNoButtons = GameEvents::kDialogNoButtons,
 };
 
 struct SaveDialogRequest {
@@ -30,7 +26,7 @@ struct SaveDialogRequest {
 class SaveDialogs {
 public:
     // -1 while not answered, else the button chosen (0 first, 1 second). Asked each frame
-    // while a step waits.
+    // while a step waits, instead of the dialog service.
     using AnswerSource = std::function<int32_t(const SaveDialogRequest& dialog)>;
     using ServiceSource = GameEvents::MessageBoxUtil* (*)();
 
