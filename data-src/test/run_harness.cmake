@@ -4,12 +4,15 @@
 #         -DKEY=<public key file> -DARGS="<game arguments>" -DEXPECT=<exit code>
 #         [-DLOG=<text a log line must contain>] [-DOVERLAY=<folder copied over the data>]
 #         [-DCONSOLE=<file of patterns>] [-DREMOVE=<data file>] [-DNODATA=ON] [-DAS_GIVEN=ON]
+#         [-DAGAIN="<game arguments of a second run>"]
 #         -DWORK=<scratch folder> [-DLIMIT=<seconds the run may take, 60 by default>]
 #         -P run_harness.cmake
 # CONSOLE names a file of regular expressions, one a line, that lines of the game's console
 # output (standard output and error together) must match in that order; a verdict line's log
 # must exist. REMOVE deletes a file from the copy of the data; NODATA runs the game in an empty
-# folder; AS_GIVEN passes the arguments without adding --unthrottled.
+# folder; AS_GIVEN passes the arguments without adding --unthrottled. AGAIN starts the game a
+# second time once the first run passed, on the same data and home (what the first run saved is
+# there), and expects the same exit code; the log text may come from either run.
 # The run gets its own copy of the data (so its logs and extra suites stay out of the sample
 # data), its own home (settings) and runtime folder (single-instance lock), so that it neither
 # touches the user's files nor meets another game started by the tests. No frame limit is
@@ -43,27 +46,38 @@ if(EXTRA)
   file(COPY ${extra_scripts} DESTINATION ${WORK}/data/test/config)
 endif()
 set(ENV{HOME} ${WORK}/home)
+# The game's data and documents folders follow HOME, never a folder of the user's.
+set(ENV{XDG_DATA_HOME} ${WORK}/home/.local/share)
+unset(ENV{XDG_DOCUMENTS_DIR})
 set(ENV{XDG_RUNTIME_DIR} ${WORK}/runtime)
-separate_arguments(game_args UNIX_COMMAND "${ARGS}")
-if(NOT AS_GIVEN)
-  list(APPEND game_args --unthrottled)
-endif()
 set(folder ${WORK}/data)
 if(NODATA)
   set(folder ${WORK}/empty)
   file(MAKE_DIRECTORY ${folder})
 endif()
-execute_process(
-  COMMAND ${GAME} ${game_args}
-  WORKING_DIRECTORY ${folder}
-  TIMEOUT ${LIMIT}
-  OUTPUT_VARIABLE console
-  ERROR_VARIABLE console
-  RESULT_VARIABLE result)
-# The console goes on to CTest's output, where a failing run is read.
-message("${console}")
-if(NOT "${result}" STREQUAL "${EXPECT}")
-  message(FATAL_ERROR "${ARGS}: exit code ${result}, expected ${EXPECT}")
+# One start of the game; its console is left in `console`.
+function(run_game args)
+  separate_arguments(game_args UNIX_COMMAND "${args}")
+  if(NOT AS_GIVEN)
+    list(APPEND game_args --unthrottled)
+  endif()
+  execute_process(
+    COMMAND ${GAME} ${game_args}
+    WORKING_DIRECTORY ${folder}
+    TIMEOUT ${LIMIT}
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output
+    RESULT_VARIABLE result)
+  # The console goes on to CTest's output, where a failing run is read.
+  message("${output}")
+  if(NOT "${result}" STREQUAL "${EXPECT}")
+    message(FATAL_ERROR "${args}: exit code ${result}, expected ${EXPECT}")
+  endif()
+  set(console "${output}" PARENT_SCOPE)
+endfunction()
+run_game("${ARGS}")
+if(AGAIN)
+  run_game("${AGAIN}")
 endif()
 if(CONSOLE)
   # Line by line with string positions: console lines are no CMake list (they hold ';', '[').

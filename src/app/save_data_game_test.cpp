@@ -1,11 +1,12 @@
 // Whole-game runs of the save data: the first start creates the save files through the title's
 // sign-in sequence, a later save whose files fail at their close reports the failure and shows
-// its dialogs, and the next start loads the old save.
+// its dialogs, and the next start loads the old save; a replay stored in the local battle log
+// is read back on the next start, and found damaged once its file changed.
 //
-// No scene of the running game asks for a save yet (the menus that do are still least forms),
-// so the second run drives the running game's own controller from the frame hook, on the game's
-// thread between two frames, as such a scene would: a notice posted, the data marked changed
-// and a save requested.
+// No scene of the running game asks for a save or stores a replay yet (the menus and battles
+// that do are still least forms), so the runs drive the running game's own controller from the
+// frame hook, on the game's thread between two frames, as such a scene would: a notice posted
+// or a replay stored, the data marked changed and a save requested.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,12 +16,15 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/whole_game_test_support.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/save_dialogs.h"
+#include "engine/em_crc32.h"
+#include "services/save_data_io.h"
 #include "scenes/offline/game_title.h"
 #include "ui/message_box_util.h"
 
@@ -70,9 +74,12 @@ protected:
 
     // One start of the game: start is pressed on the title, the save data's dialogs are
     // answered from `answers` (by text; any other with its cursor button), and once the title's
-    // load has ended `afterLoad` may ask the running controller for more; the run then ends.
+    // load has ended `afterLoad` may ask the running controller for more, and `afterRequest`
+    // sees the controller once that request ended; the run then ends.
+    using ControllerStep = std::function<void(Game::SaveDataController&)>;
     Run Play(const std::map<std::string, int32_t>& answers,
-             const std::function<void(Game::SaveDataController&)>& afterLoad = nullptr) {
+             const ControllerStep& afterLoad = nullptr,
+             const ControllerStep& afterRequest = nullptr) {
         Run run;
         // Each start is a new process as far as the platform's stand-ins go.
         Win::WindowTest::Reset();
@@ -121,6 +128,7 @@ protected:
             }
             if (saving && !saveData->IsBusy()) {
                 run.saveState = saveData->GetState();
+                if (afterRequest) afterRequest(*saveData);
                 endAt = frame + kSettleFrames;
             }
         };
@@ -132,6 +140,21 @@ protected:
         });
         Game::SaveDialogs::SetAnswerSource(nullptr);
         return run;
+    }
+
+    // Rewrites a save file and its checksum companion, as the storage would have written them.
+    void RewriteSaveFile(const std::string& name, const std::string& bytes) {
+        std::error_code ec;
+        for (const auto& e : fs::recursive_directory_iterator(ST::GetRemoteFolder(), ec)) {
+            if (!e.is_regular_file() || e.path().filename() != name) continue;
+            std::ofstream(e.path(), std::ios::binary | std::ios::trunc) << bytes;
+            const uint32_t crc = Eva::EmCrc32(bytes.data(), static_cast<int>(bytes.size()));
+            std::ofstream(e.path().string() + CsSys::kChecksumSuffix,
+                          std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(&crc), 4);
+            return;
+        }
+        ADD_FAILURE() << "no save file " << name;
     }
 
     // The save files as the storage keeps them, by name.
@@ -203,6 +226,72 @@ TEST_F(SaveDataGameTest, DecliningToCreateSaveDataSwitchesSavingOff) {
     EXPECT_EQ(run.saveState, Game::kSaveStateIdle);
     EXPECT_TRUE(run.reachedMainMenu);
     EXPECT_TRUE(SaveFiles().empty());
+}
+
+TEST_F(SaveDataGameTest, AReplayInTheLocalLogIsReadBackAndFoundDamagedOnceChanged) {
+    std::string image = "#BRP" + std::string(6000, '\0');
+    for (size_t i = 4; i < image.size(); ++i) image[i] = static_cast<char>(i * 37 + (i >> 7));
+    // First start: the data is created, then a battle's replay goes to the local battle log and
+    // the save after an online battle (flags 6) writes it.
+    int32_t slot = -1;
+    const Run first = Play({{"ID_DLG_0002", 0}}, [&](Game::SaveDataController& saveData) {
+        Game::ReplayDataMetaInfo meta;
+        meta.setting2 = 7;
+        slot = saveData.StoreReplayInCategory(3, image.data(), static_cast<uint32_t>(image.size()),
+                                              &meta, "VERSUS");
+        saveData.RequestSave(6);
+    });
+    EXPECT_EQ(first.loadState, Game::kSaveStateSucceeded);
+    EXPECT_EQ(slot, 300);
+    EXPECT_EQ(first.saveState, Game::kSaveStateSucceeded);
+    const std::map<std::string, std::string> saved = SaveFiles();
+    ASSERT_EQ(saved.count("300"), 1u);
+    EXPECT_EQ(saved.at("300"), image);
+
+    // The next start loads the list; the slot's replay is read back into a replay buffer.
+    struct ReadBack {
+        Game::ReplayInfo listed;
+        int32_t entryState = -1;
+        std::string bytes;
+    };
+    auto readBack = [&](ReadBack* out) {
+        auto buffer = std::make_shared<std::vector<uint8_t>>(Game::kReplaySlotCapacity);
+        return Play(
+            {},
+            [out, buffer](Game::SaveDataController& saveData) {
+                saveData.GetReplayInfoList().GetInfo(300, &out->listed);
+                saveData.StorePendingReplay(300, buffer->data(), Game::kReplaySlotCapacity,
+                                            nullptr, nullptr);
+                saveData.RequestLoadReplays(0);
+            },
+            [out, buffer](Game::SaveDataController& saveData) {
+                Game::ReplayStorageEntry entry;
+                if (saveData.GetPendingReplay(300, &entry) != 0) out->entryState = entry.state;
+                out->bytes.assign(buffer->begin(), buffer->begin() + out->listed.size);
+                saveData.ClearPendingReplays();
+            });
+    };
+    ReadBack intact;
+    const Run second = readBack(&intact);
+    EXPECT_EQ(second.loadState, Game::kSaveStateSucceeded);
+    EXPECT_EQ(second.saveState, Game::kSaveStateSucceeded);
+    EXPECT_EQ(intact.listed.state, 1);
+    EXPECT_STREQ(intact.listed.name, "VERSUS");
+    EXPECT_EQ(intact.listed.meta.setting2, 7);
+    EXPECT_EQ(intact.entryState, Game::kReplayEntryIntact);
+    EXPECT_EQ(intact.bytes, image);
+    EXPECT_TRUE(second.dialogs.empty());
+
+    // One byte of "300" changed (its checksum companion along with it): the replay is read but
+    // is not the one the list names.
+    std::string changed = image;
+    changed[3000] ^= 0x01;
+    RewriteSaveFile("300", changed);
+    ReadBack damaged;
+    const Run third = readBack(&damaged);
+    EXPECT_EQ(third.saveState, Game::kSaveStateSucceeded);
+    EXPECT_EQ(damaged.entryState, Game::kReplayEntryDamaged);
+    EXPECT_EQ(damaged.bytes, changed);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/afx_system.h"
 #include "ui/gfx_ui_test_support.h"
 #include "ui/pad_queries.h"
+#include "ui/pad_queries_test_support.h"
 #include "ui/ui_language.h"
 
 namespace Prelk::Game {
@@ -32,31 +33,7 @@ protected:
     TestPlatform platform_;
 };
 
-// A pad system whose words the test sets: per player, and for "any device".
-class ScriptedPads final : public Pad::System {
-public:
-    ScriptedPads() : Pad::System(nullptr, nullptr) {}
-    uint32_t GetTrigger(int player) override { return player == 0 || player == 1 ? trigger[player] : 0; }
-    uint32_t GetRepeat(int player) override { return player == 0 || player == 1 ? repeat[player] : 0; }
-    uint32_t GetAnyTrigger(uint32_t) override { return anyTrigger; }
-    uint32_t GetAnyRepeat(uint32_t) override { return anyRepeat; }
-    uint32_t GetDecideMask() override { return 0x40; }
-    uint32_t GetCancelMask() override { return 0x80; }
-    uint32_t trigger[2] = {};
-    uint32_t repeat[2] = {};
-    uint32_t anyTrigger = 0;
-    uint32_t anyRepeat = 0;
-};
-
-class ScriptedSource final : public PadQuerySource {
-public:
-    Pad::ISystem* GetPadSystem() override { return &pads; }
-    int32_t GetActivePad() override { return activePad; }
-    bool IsOverlayActive() override { return overlay; }
-    ScriptedPads pads;
-    int32_t activePad = 0;
-    bool overlay = false;
-};
+using Testing::ScriptedSource;
 
 class UiInputTest : public MovieFunctionsTest {
 protected:

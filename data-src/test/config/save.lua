@@ -1,0 +1,70 @@
+-- The save data as a new player meets it, over two starts of the game on one home:
+--   xkvviird -runsuite save        the first start: no save data yet, the player creates it
+--   xkvviird -runsuite save_again  the next start on the same home: the data loads as it is
+-- Each wait has a frame cap, so a stall fails the run instead of holding it; the caps are loose
+-- where loads run behind the frames (the boot) and where the storage writes every file.
+
+-- Looks at cond() once every `every` frames until it holds, at most cap frames; a stall fails
+-- the test and ends it.
+function saveWaitFor(what, cap, cond, every)
+    every = every or 1
+    local frames = 0
+    while not cond() do
+        if frames >= cap then
+            check(false, "timed out waiting for " .. what)
+            error("save: no " .. what .. " within " .. cap .. " frames")
+        end
+        wait(every - 1)
+        frames = frames + every
+    end
+    log("save: " .. what .. " after " .. frames .. " frames")
+end
+
+-- The logos lead to the title (asked for every 20 frames: before the boot has a scene each
+-- question writes a line to the log), where start is pressed; the title then signs in and
+-- loads the save data.
+function saveStartFromTheTitle()
+    saveWaitFor("the title", 6000, function() return getEvent() == "Title" end, 20)
+    -- Its prompt comes after half a second; the demo would follow ten seconds later.
+    wait(60)
+    input("PAD_START", 3, 2)
+end
+
+function saveDialogIs(id)
+    return function() return getValueString("dialog") == id end
+end
+
+registerTest("save_first_start", [[
+    saveStartFromTheTitle()
+    -- No save data yet: the game asks whether to create it, the cursor on "no".
+    saveWaitFor("the question to create the save data", 600, saveDialogIs("ID_DLG_0002"))
+    check(getValueInt("save.state") == 1, "the load waits for the answer")
+    -- Up to "yes" (the harness's up is the left stick's), and decided.
+    input("PAD_LSTICK_UP", 2, 2)
+    checkEq(getValueString("dialog"), "ID_DLG_0002", "moving the cursor answers nothing")
+    input("PAD_A_CROSS", 2, 2)
+    -- The data is created behind a message without buttons, then the title leads on.
+    saveWaitFor("the main menu", 3000, function() return getEvent() == "MainMenu" end)
+    checkEq(getValueInt("save.state"), 2, "the save data was created")
+    checkEq(getValueInt("save.enabled"), 1, "saving is on")
+    checkEq(getValueInt("replay.used"), 0, "no replay is stored yet")
+    checkEq(getValueString("dialog"), "", "no dialog is left")
+]])
+
+registerTest("save_next_start", [[
+    saveStartFromTheTitle()
+    -- The save data is found and loaded without a question.
+    local asked = nil
+    saveWaitFor("the main menu", 3000, function()
+        local shown = getValueString("dialog")
+        if shown ~= "" and asked == nil then asked = shown end
+        return getEvent() == "MainMenu"
+    end)
+    check(asked == nil, "the next start asks nothing (" .. tostring(asked) .. ")")
+    checkEq(getValueInt("save.state"), 2, "the save data loaded")
+    checkEq(getValueInt("save.enabled"), 1, "saving is on")
+    checkEq(getValueInt("replay.used"), 0, "the replay list loaded empty")
+]])
+
+registerSuite("save", { "save_first_start" })
+registerSuite("save_again", { "save_next_start" })
