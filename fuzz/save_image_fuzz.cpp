@@ -1,22 +1,50 @@
-// Fuzzes the reading of a save image: the frame (size, CRC, version) and the record container
-// with the records the game registers (kept records and the unlock notices). The input is also
-// tried with its CRC and version made right, so the container is reached. An image that is
-// accepted must write again, and what it writes must read back and write to the same bytes.
+// Fuzzes the reading of the save data. The first byte picks what the rest is:
+//   0: a save image read by itself: the frame (size, CRC, version) and the record container
+//      with the records the game registers (kept records and the unlock notices);
+//   1: the replay list "LIST", 2: a numbered replay file, 3: the third image "replays-vrim.dat"
+//      with the replay list's "SRI" record, each handed to the save-data controller as the save
+//      storage hands over a file it read.
+// Each input is also tried made right where the reader checks it (the image's size, CRC and
+// version; the list's version, count, files and blob lengths; the replay's size and CRC in the
+// list), so the deeper fields are reached. What is accepted must write again, and what it writes
+// must read back and write to the same bytes; a replay read into its buffer writes back as read.
+#include <stdlib.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "data/save/kept_record.h"
 #include "data/save/save_data.h"
+#include "data/save/save_data_controller.h"
 #include "data/save/unlock_message.h"
 #include "engine/em_crc32.h"
 
 namespace {
 
 using Prelk::Game::KeptRecord;
+using Prelk::Game::ReplayEntryKind;
+using Prelk::Game::ReplayStorageBase;
+using Prelk::Game::ReplayStorageEntry;
 using Prelk::Game::SaveData;
+using Prelk::Game::SaveDataControllerWin32;
+
+void PutU32(std::vector<uint8_t>* b, size_t at, uint32_t v) {
+    if (at + 4 <= b->size()) std::memcpy(b->data() + at, &v, 4);
+}
+
+void FixImage(std::vector<uint8_t>* bytes, uint16_t major, uint16_t minor) {
+    if (bytes->size() < 24 || bytes->size() >= 0x7FFFFFFF) return;
+    PutU32(bytes, 12, static_cast<uint32_t>(bytes->size()));
+    const uint16_t version[2] = {major, minor};
+    std::memcpy(bytes->data() + 16, version, 4);
+    PutU32(bytes, 0, Prelk::Eva::EmCrc32(bytes->data() + 4, static_cast<int>(bytes->size() - 4)));
+}
+
+// ---- 0: an image by itself ----
 
 struct Image {
     Image() {
@@ -41,7 +69,7 @@ std::vector<uint8_t> WriteImage(Image& im) {
     return out;
 }
 
-void Check(const std::vector<uint8_t>& bytes) {
+void CheckImage(const std::vector<uint8_t>& bytes) {
     Image first;
     if (first.image.ReadFromBuffer("save.dat", bytes.data(), static_cast<uint32_t>(bytes.size())) ==
         0)
@@ -54,20 +82,159 @@ void Check(const std::vector<uint8_t>& bytes) {
     if (WriteImage(second) != written) std::abort();
 }
 
+// ---- 1 to 3: files through the controller ----
+
+SaveDataControllerWin32& Controller() {
+    static SaveDataControllerWin32* controller = [] {
+        auto* c = new SaveDataControllerWin32;
+        c->Initialize();
+        return c;
+    }();
+    return *controller;
+}
+
+ReplayStorageBase& Replays() {
+    return *Controller().GetReplayStorage();
+}
+
+// Writes a file through the controller as a save does; aborts when it refuses.
+std::vector<uint8_t> WriteFile(const char* name, uint32_t size) {
+    std::vector<uint8_t> out(size);
+    if (!Controller().Write(name, out.data(), size)) std::abort();
+    return out;
+}
+
+// A file the controller accepted writes again, reads back and writes the same bytes.
+void CheckRewrite(const char* name, uint32_t size) {
+    const std::vector<uint8_t> written = WriteFile(name, size);
+    if (!Controller().Read(name, written.data(), size)) std::abort();
+    if (WriteFile(name, size) != written) std::abort();
+}
+
+void CheckList(const std::vector<uint8_t>& bytes) {
+    Replays().Reset();
+    if (!Controller().Read("LIST", bytes.data(), static_cast<uint32_t>(bytes.size()))) return;
+    CheckRewrite("LIST", Prelk::Game::kReplayListFileBytes);
+}
+
+// The list's framing made right: version 1.0, at most 300 slots, each on its own file with the
+// blob lengths this program writes.
+void FixList(std::vector<uint8_t>* bytes) {
+    if (bytes->size() < 8) return;
+    PutU32(bytes, 0, 1);
+    uint32_t count = 0;
+    std::memcpy(&count, bytes->data() + 4, 4);
+    count %= Prelk::Game::kReplayListedSlots + 1;
+    PutU32(bytes, 4, count);
+    for (uint32_t slot = 0; slot < count; ++slot) {
+        const size_t at = 8 + slot * static_cast<size_t>(Prelk::Game::kReplayInfoBytes);
+        PutU32(bytes, at, slot);
+        PutU32(bytes, at + 22, Prelk::Game::kReplayNameBytes);
+        PutU32(bytes, at + 77, 8);
+        PutU32(bytes, at + 111, 8);
+    }
+}
+
+void CheckThirdImage(const std::vector<uint8_t>& bytes) {
+    Replays().Reset();
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    if (!Controller().Read("replays-vrim.dat", bytes.data(), size)) return;
+    CheckRewrite("replays-vrim.dat", Controller().GetImage(2).GetImageSize());
+}
+
+// A replay file of slot `slot` read into a slot-sized buffer. With `listed`, the list names the
+// file's own size and CRC, so the replay reads as intact.
+void CheckReplay(int32_t slot, const std::vector<uint8_t>& bytes, bool listed) {
+    ReplayStorageBase& replays = Replays();
+    replays.Reset();
+    Prelk::Game::ReplayInfo* info = replays.GetList().GetSlot(slot);
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    if (listed) {
+        info->state = 1;
+        info->size = size;
+        info->crc = Prelk::Eva::EmCrc32(bytes.data(), static_cast<int>(size));
+    } else if (size >= 8) {
+        // The list as the input has it: a stated size and CRC, whatever the file holds.
+        info->state = bytes[0] & 1;
+        std::memcpy(&info->size, bytes.data(), 4);
+        std::memcpy(&info->crc, bytes.data() + 4, 4);
+    }
+    std::vector<uint8_t> buffer(Prelk::Game::kReplaySlotCapacity, 0xA5);
+    replays.AddPending(slot, buffer.data(), Prelk::Game::kReplaySlotCapacity, nullptr, nullptr,
+                       ReplayEntryKind::kRead);
+    auto* platform = dynamic_cast<Prelk::Game::ReplayStorageWin32*>(&replays);
+    platform->AddPendingFiles(ReplayEntryKind::kRead);
+    Controller().GetIO().FileList().clear();
+    const std::string name = std::to_string(info->fileNumber);
+    const bool read = Controller().Read(name.c_str(), bytes.data(), size);
+    ReplayStorageEntry entry;
+    replays.GetPending(slot, &entry);
+    if (!read) {
+        // Refused only when the file does not fit the buffer.
+        if (size <= Prelk::Game::kReplaySlotCapacity) std::abort();
+        return;
+    }
+    if (listed && entry.state != Prelk::Game::kReplayEntryIntact) std::abort();
+    if (entry.state != Prelk::Game::kReplayEntryIntact &&
+        entry.state != Prelk::Game::kReplayEntryDamaged)
+        std::abort();
+    // What was read is stored again: the file it writes holds the same bytes.
+    replays.ClearPending();
+    replays.AddPending(slot, buffer.data(), size, nullptr, "again", ReplayEntryKind::kStore);
+    platform->AddPendingFiles(ReplayEntryKind::kStore);
+    Controller().GetIO().FileList().clear();
+    if (WriteFile(name.c_str(), size) != bytes) std::abort();
+    replays.ClearPending();
+}
+
 }  // namespace
 
+namespace {
+std::string home;
+void RemoveHome() {
+    std::error_code ec;
+    if (!home.empty()) std::filesystem::remove_all(home, ec);
+}
+}  // namespace
+
+// The controller's descriptor names a folder under the documents folder: a home of its own.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    char dir[] = "/tmp/prelk-save-fuzz-XXXXXX";
+    if (mkdtemp(dir) != nullptr) {
+        home = dir;
+        setenv("HOME", dir, 1);
+        unsetenv("XDG_DOCUMENTS_DIR");
+        std::atexit(RemoveHome);
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> bytes(data, data + size);
-    Check(bytes);
-    if (size >= 24 && size < 0x7FFFFFFF) {
-        // The frame made right: declared size, version 1.1 and the CRC over the rest.
-        const uint32_t declared = static_cast<uint32_t>(size);
-        std::memcpy(bytes.data() + 12, &declared, 4);
-        const uint16_t version[2] = {1, 1};
-        std::memcpy(bytes.data() + 16, version, 4);
-        const uint32_t crc = Prelk::Eva::EmCrc32(bytes.data() + 4, static_cast<int>(size - 4));
-        std::memcpy(bytes.data(), &crc, 4);
-        Check(bytes);
+    if (size < 1) return 0;
+    std::vector<uint8_t> bytes(data + 1, data + size);
+    switch (data[0] & 3) {
+        case 0:
+            CheckImage(bytes);
+            FixImage(&bytes, 1, 1);
+            CheckImage(bytes);
+            break;
+        case 1:
+            CheckList(bytes);
+            FixList(&bytes);
+            CheckList(bytes);
+            break;
+        case 2: {
+            if (bytes.empty()) break;
+            const int32_t slot = bytes[0] % Prelk::Game::kReplaySlots;
+            CheckReplay(slot, bytes, false);
+            CheckReplay(slot, bytes, true);
+            break;
+        }
+        default:
+            CheckThirdImage(bytes);
+            FixImage(&bytes, 1, 2);
+            CheckThirdImage(bytes);
+            break;
     }
     return 0;
 }
