@@ -533,11 +533,14 @@ void SaveDataController::PostUnlockMessage(int32_t kind, int32_t id) {
 
 // Replays.
 
+ReplayStorageBase* SaveDataController::Replays() const {
+    return impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+}
+
 void SaveDataController::StorePendingReplay(int32_t slot, void* data, uint32_t size,
                                             const ReplayDataMetaInfo* meta, const char* name) {
-    if (impl_ == nullptr || !impl_->IsSaveEnabled()) return;
-    ReplayStorageBase* replays = impl_->GetReplayStorage();
-    if (replays == nullptr) return;
+    ReplayStorageBase* replays = Replays();
+    if (replays == nullptr || !impl_->IsSaveEnabled()) return;
     const ReplayEntryKind kind = meta == nullptr && name == nullptr ? ReplayEntryKind::kRead
                                                                     : ReplayEntryKind::kStore;
     replays->AddPending(slot, data, size, meta, name, kind);
@@ -545,42 +548,39 @@ void SaveDataController::StorePendingReplay(int32_t slot, void* data, uint32_t s
 
 void SaveDataController::StoreReplay(int32_t slot, void* data, uint32_t size,
                                      const ReplayDataMetaInfo* meta, const char* name) {
-    if (impl_ == nullptr || !impl_->IsSaveEnabled()) return;
-    ReplayStorageBase* replays = impl_->GetReplayStorage();
-    if (replays == nullptr) return;
+    ReplayStorageBase* replays = Replays();
+    if (replays == nullptr || !impl_->IsSaveEnabled()) return;
     if (replays->AddPending(slot, data, size, meta, name, ReplayEntryKind::kStore)) MarkDirty();
 }
 
 int32_t SaveDataController::StoreReplayInCategory(int32_t category, void* data, uint32_t size,
                                                   const ReplayDataMetaInfo* meta,
                                                   const char* name) {
-    if (impl_ == nullptr || !impl_->IsSaveEnabled()) return -1;
-    ReplayStorageBase* replays = impl_->GetReplayStorage();
-    if (replays == nullptr) return -1;
+    ReplayStorageBase* replays = Replays();
+    if (replays == nullptr || !impl_->IsSaveEnabled()) return -1;
     const int32_t slot = replays->StoreInCategory(category, data, size, meta, name);
     if (slot >= 0) MarkDirty();
     return slot;
 }
 
 void SaveDataController::ClearPendingReplays() {
-    if (ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr)
-        replays->ClearPending();
+    if (ReplayStorageBase* replays = Replays()) replays->ClearPending();
 }
 
 int SaveDataController::GetPendingReplay(int32_t slot, ReplayStorageEntry* out) const {
-    const ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    const ReplayStorageBase* replays = Replays();
     return replays != nullptr ? replays->GetPending(slot, out) : 0;
 }
 
 const ReplayInfoList& SaveDataController::GetReplayInfoList() const {
     static const ReplayInfoList none;
-    const ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    const ReplayStorageBase* replays = Replays();
     return replays != nullptr ? replays->GetList() : none;
 }
 
 void SaveDataController::GetReplayInfosOfCategory(int32_t category,
                                                   std::vector<ReplayInfo>* out) const {
-    const ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    const ReplayStorageBase* replays = Replays();
     if (replays != nullptr) {
         replays->GetInfosOfCategory(category, out);
     } else if (out != nullptr) {
@@ -589,28 +589,28 @@ void SaveDataController::GetReplayInfosOfCategory(int32_t category,
 }
 
 bool SaveDataController::SortReplayCategory(int32_t category) {
-    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    ReplayStorageBase* replays = Replays();
     const bool changed = replays != nullptr && replays->SortCategory(category, 0);
     if (changed) MarkDirty();
     return changed;
 }
 
 bool SaveDataController::SetReplayFlag(int32_t slot, uint8_t flag) {
-    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    ReplayStorageBase* replays = Replays();
     const bool changed = replays != nullptr && replays->SetFlag(slot, flag);
     if (changed) MarkDirty();
     return changed;
 }
 
 int SaveDataController::RenameReplay(int32_t slot, const char* name) {
-    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    ReplayStorageBase* replays = Replays();
     const int changed = replays != nullptr ? replays->Rename(slot, name) : 0;
     if (changed != 0) MarkDirty();
     return changed;
 }
 
 bool SaveDataController::DeleteReplay(int32_t slot) {
-    ReplayStorageBase* replays = impl_ != nullptr ? impl_->GetReplayStorage() : nullptr;
+    ReplayStorageBase* replays = Replays();
     const bool deleted = replays != nullptr && replays->Delete(slot);
     if (deleted) MarkDirty();
     return deleted;

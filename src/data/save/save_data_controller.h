@@ -203,6 +203,9 @@ public:
     SaveDataControllerWin32* GetPlatform() const;
 
 private:
+    // The implementation's replay storage (null without one).
+    ReplayStorageBase* Replays() const;
+
     std::shared_ptr<SaveDataControllerImpl> impl_;
 };
 

@@ -412,6 +412,43 @@ TEST_F(SaveDataControllerTest, ReplaysAreStoredAndReadBackThroughPendingEntries)
     next.Finalize();
 }
 
+TEST_F(SaveDataControllerTest, ReplayEditsMarkTheDataChangedOnlyWhenTheyChangeSomething) {
+    Create();
+    ReplayInfoList& list = controller_.GetPlatform()->GetReplayStorage()->GetList();
+    list.GetSlot(3)->state = 1;
+    list.GetSlot(3)->crc = 33;
+    list.GetSlot(20)->state = 1;
+    list.GetSlot(20)->crc = 20;
+    list.GetSlot(20)->flag = 9;
+    const struct {
+        const char* what;
+        bool (*edit)(SaveDataController&);
+        bool changed;
+    } cases[] = {
+        {"a new flag", [](SaveDataController& c) { return c.SetReplayFlag(3, 2); }, true},
+        {"the same flag", [](SaveDataController& c) { return c.SetReplayFlag(3, 2); }, false},
+        {"a new name", [](SaveDataController& c) { return c.RenameReplay(3, "Best") != 0; }, true},
+        {"the same name", [](SaveDataController& c) { return c.RenameReplay(3, "Best") != 0; },
+         false},
+        {"a sort that moves", [](SaveDataController& c) { return c.SortReplayCategory(0); }, true},
+        {"a sort that keeps", [](SaveDataController& c) { return c.SortReplayCategory(0); }, false},
+        {"a delete", [](SaveDataController& c) { return c.DeleteReplay(1); }, true},
+        {"no such slot", [](SaveDataController& c) { return c.DeleteReplay(310); }, false},
+    };
+    for (const auto& c : cases) {
+        controller_.GetPlatform()->SetDirty(0);
+        EXPECT_EQ(c.edit(controller_), c.changed) << c.what;
+        EXPECT_EQ(controller_.GetPlatform()->IsDirty(), c.changed) << c.what;
+    }
+    // The sort put slot 20's replay (flag 9) first.
+    EXPECT_EQ(list.GetSlot(0)->crc, 20u);
+    // With saving off an edit still applies but marks nothing.
+    controller_.GetPlatform()->SetDirty(0);
+    controller_.SetSaveEnabled(0);
+    EXPECT_TRUE(controller_.SetReplayFlag(5, 1));
+    EXPECT_FALSE(controller_.GetPlatform()->IsDirty());
+}
+
 TEST_F(SaveDataControllerTest, AReadEntryIsNeverSavedOverItsSlot) {
     Create();
     std::string log = ImageBytes(2000, 3);
