@@ -112,7 +112,7 @@ void CheckRewrite(const char* name, uint32_t size) {
 }
 
 void CheckList(const std::vector<uint8_t>& bytes) {
-    Replays().Reset();
+    // Reading the list empties every slot first.
     if (!Controller().Read("LIST", bytes.data(), static_cast<uint32_t>(bytes.size()))) return;
     CheckRewrite("LIST", Prelk::Game::kReplayListFileBytes);
 }
@@ -169,6 +169,7 @@ void CheckReplay(int32_t slot, const std::vector<uint8_t>& bytes, bool listed) {
     const bool read = Controller().Read(name.c_str(), bytes.data(), size);
     ReplayStorageEntry entry;
     replays.GetPending(slot, &entry);
+    replays.ClearPending();
     if (!read) {
         // Refused only when the file does not fit the buffer.
         if (size <= Prelk::Game::kReplaySlotCapacity) std::abort();
@@ -179,7 +180,6 @@ void CheckReplay(int32_t slot, const std::vector<uint8_t>& bytes, bool listed) {
         entry.state != Prelk::Game::kReplayEntryDamaged)
         std::abort();
     // What was read is stored again: the file it writes holds the same bytes.
-    replays.ClearPending();
     replays.AddPending(slot, buffer.data(), size, nullptr, "again", ReplayEntryKind::kStore);
     platform->AddPendingFiles(ReplayEntryKind::kStore);
     Controller().GetIO().FileList().clear();
