@@ -73,8 +73,9 @@ bool ReplayStorageBase::AddPending(int32_t slot, void* data, uint32_t size,
                                    const ReplayDataMetaInfo* meta, const char* name,
                                    ReplayEntryKind kind) {
     // A stored replay must fit its slot: a larger one could never be read back into a slot's
-    // buffer, and its size is often taken from outside.
-    if (kind == ReplayEntryKind::kStore && data != nullptr && size > GetReplaySlotCapacity(slot))
+    // buffer, and its size is often taken from outside. An empty one is no file to store.
+    if (kind == ReplayEntryKind::kStore && data != nullptr &&
+        (size == 0 || size > GetReplaySlotCapacity(slot)))
         return false;
     ReplayStorageEntry entry;
     entry.slot = slot;

@@ -71,8 +71,8 @@ public:
         return ReadFromBuffer(name, buffer, size) != 0;
     }
 
-    // A null meta info stores a default one, a null name an empty one. A store larger than the
-    // slot's capacity is not taken (false).
+    // A null meta info stores a default one, a null name an empty one. A store of an empty
+    // image, or of one larger than the slot's capacity, is not taken (false).
     bool AddPending(int32_t slot, void* data, uint32_t size, const ReplayDataMetaInfo* meta,
                     const char* name, ReplayEntryKind kind);
     // Into the category's first free slot, else its oldest (the first of equal times); the

@@ -102,10 +102,12 @@ TEST_F(ReplayStorageTest, StoringInACategoryTakesTheFirstFreeSlotElseTheOldest) 
     std::vector<uint8_t> large(kReplaySlotCapacity + 1);
     EXPECT_EQ(storage_.StoreInCategory(0, large.data(), kReplaySlotCapacity + 1, nullptr, nullptr),
               -1);
+    EXPECT_EQ(storage_.StoreInCategory(0, large.data(), 0, nullptr, nullptr), -1);
+    EXPECT_EQ(storage_.StoreInCategory(0, large.data(), kReplaySlotCapacity, nullptr, nullptr), 0);
     ReplayStorageEntry entry;
     ASSERT_EQ(storage_.GetPending(303, &entry), 1);
     EXPECT_EQ(entry.kind, ReplayEntryKind::kStore);
-    EXPECT_EQ(storage_.GetPending(0, &entry), 0);
+    EXPECT_EQ(storage_.GetPending(1, &entry), 0);
 }
 
 TEST_F(ReplayStorageTest, ASaveWritesTheStoredImagesAndListsThemAtTheSaveTime) {
