@@ -10,6 +10,7 @@
 // must read back and write to the same bytes; a replay read into its buffer writes back as read.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -62,24 +63,37 @@ struct Image {
     KeptRecord sss{"SSS", 1, 1, 1};
 };
 
-std::vector<uint8_t> WriteImage(Image& im) {
-    std::vector<uint8_t> out(im.image.GetImageSize());
-    if (im.image.WriteToBuffer("save.dat", out.data(), static_cast<uint32_t>(out.size())) == 0)
+// Made once: reading an image clears its records first, so nothing carries from one input to
+// the next, and the large kept records are not allocated again for every input.
+Image& FirstImage() {
+    static Image* image = new Image;
+    return *image;
+}
+Image& SecondImage() {
+    static Image* image = new Image;
+    return *image;
+}
+
+void WriteImage(Image& im, std::vector<uint8_t>* out) {
+    out->assign(im.image.GetImageSize(), 0);
+    if (im.image.WriteToBuffer("save.dat", out->data(), static_cast<uint32_t>(out->size())) == 0)
         std::abort();
-    return out;
 }
 
 void CheckImage(const std::vector<uint8_t>& bytes) {
-    Image first;
+    static std::vector<uint8_t> written;
+    static std::vector<uint8_t> again;
+    Image& first = FirstImage();
     if (first.image.ReadFromBuffer("save.dat", bytes.data(), static_cast<uint32_t>(bytes.size())) ==
         0)
         return;
-    const std::vector<uint8_t> written = WriteImage(first);
-    Image second;
+    WriteImage(first, &written);
+    Image& second = SecondImage();
     if (second.image.ReadFromBuffer("save.dat", written.data(),
                                     static_cast<uint32_t>(written.size())) == 0)
         std::abort();
-    if (WriteImage(second) != written) std::abort();
+    WriteImage(second, &again);
+    if (again != written) std::abort();
 }
 
 // ---- 1 to 3: files through the controller ----
@@ -98,17 +112,19 @@ ReplayStorageBase& Replays() {
 }
 
 // Writes a file through the controller as a save does; aborts when it refuses.
-std::vector<uint8_t> WriteFile(const char* name, uint32_t size) {
-    std::vector<uint8_t> out(size);
-    if (!Controller().Write(name, out.data(), size)) std::abort();
-    return out;
+void WriteFile(const char* name, uint32_t size, std::vector<uint8_t>* out) {
+    out->assign(size, 0);
+    if (!Controller().Write(name, out->data(), size)) std::abort();
 }
 
 // A file the controller accepted writes again, reads back and writes the same bytes.
 void CheckRewrite(const char* name, uint32_t size) {
-    const std::vector<uint8_t> written = WriteFile(name, size);
+    static std::vector<uint8_t> written;
+    static std::vector<uint8_t> again;
+    WriteFile(name, size, &written);
     if (!Controller().Read(name, written.data(), size)) std::abort();
-    if (WriteFile(name, size) != written) std::abort();
+    WriteFile(name, size, &again);
+    if (again != written) std::abort();
 }
 
 void CheckList(const std::vector<uint8_t>& bytes) {
@@ -159,7 +175,8 @@ void CheckReplay(int32_t slot, const std::vector<uint8_t>& bytes, bool listed) {
         std::memcpy(&info->size, bytes.data(), 4);
         std::memcpy(&info->crc, bytes.data() + 4, 4);
     }
-    std::vector<uint8_t> buffer(Prelk::Game::kReplaySlotCapacity, 0xA5);
+    static std::vector<uint8_t> buffer(Prelk::Game::kReplaySlotCapacity);
+    std::fill(buffer.begin(), buffer.end(), 0xA5);
     replays.AddPending(slot, buffer.data(), Prelk::Game::kReplaySlotCapacity, nullptr, nullptr,
                        ReplayEntryKind::kRead);
     auto* platform = dynamic_cast<Prelk::Game::ReplayStorageWin32*>(&replays);
@@ -183,7 +200,9 @@ void CheckReplay(int32_t slot, const std::vector<uint8_t>& bytes, bool listed) {
     replays.AddPending(slot, buffer.data(), size, nullptr, "again", ReplayEntryKind::kStore);
     platform->AddPendingFiles(ReplayEntryKind::kStore);
     Controller().GetIO().FileList().clear();
-    if (WriteFile(name.c_str(), size) != bytes) std::abort();
+    static std::vector<uint8_t> stored;
+    WriteFile(name.c_str(), size, &stored);
+    if (stored != bytes) std::abort();
     replays.ClearPending();
 }
 
