@@ -231,16 +231,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     std::vector<uint8_t> bytes(data + 1, data + size);
+    // Each input is checked as it is, then made right; an input that is right already is not
+    // checked a second time (writing the whole replay list again is most of an input's time).
+    std::vector<uint8_t> fixed = bytes;
     switch (data[0] & 3) {
         case 0:
             CheckImage(bytes);
-            FixImage(&bytes, 1, 1);
-            CheckImage(bytes);
+            FixImage(&fixed, 1, 1);
+            if (fixed != bytes) CheckImage(fixed);
             break;
         case 1:
             CheckList(bytes);
-            FixList(&bytes);
-            CheckList(bytes);
+            FixList(&fixed);
+            if (fixed != bytes) CheckList(fixed);
             break;
         case 2: {
             if (bytes.empty()) break;
@@ -251,8 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         default:
             CheckThirdImage(bytes);
-            FixImage(&bytes, 1, 2);
-            CheckThirdImage(bytes);
+            FixImage(&fixed, 1, 2);
+            if (fixed != bytes) CheckThirdImage(fixed);
             break;
     }
     return 0;
