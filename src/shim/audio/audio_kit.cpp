@@ -161,7 +161,8 @@ VoiceParams HeardParams(const Player& player) {
     float pan = 0.5f;
     float pitch = player.info.playingPitch;
     for (const auto& [control, set] : player.info.playingAisac) {
-        const float value = std::isnan(set) ? 0.0f : std::clamp(set, 0.0f, 1.0f);
+        if (std::isnan(set)) continue;  // as if never set
+        const float value = std::clamp(set, 0.0f, 1.0f);
         bool mapped = false;
         for (const AisacMap& map : player.playing.aisac) {
             if (!SameControl(map.control, control)) continue;
