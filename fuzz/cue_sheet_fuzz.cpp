@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "battle/sound/narration_player.h"
-#include "fuzz/fuzz_check.h"
+#include "fuzz_check.h"
 #include "shim/audio/audio_kit.h"
 #include "shim/audio/cue_sheet_format.h"
 #include "shim/audio/wave_reader.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fuzz_check.h"
+#include "fuzz_check.h"
 #include "shim/audio/voice.h"
 #include "shim/audio/wave_block.h"
 #include "shim/audio/wave_reader.h"

@@ -514,10 +514,13 @@ bool CueSheetAttachWaveData(CueSheet* sheet, const Binder* binder, uint32_t bind
 
 void CueSheetDetach(CueSheet* sheet) {
     if (sheet == nullptr || sheet->attached == nullptr) return;
-    // A player still on this sheet's cue stops: its cue is gone.
-    for (auto& [serial, player] : sheet->attached->players) {
-        if (player->playingSheet == sheet) StopVoice(player, 1);
-        if (player->sheet == sheet) player->sheet = nullptr;
+    // A player still on this sheet's cue stops: its cue is gone. Players of any object may have
+    // played it, not only those of the object it is attached to.
+    for (auto& [objectSerial, object] : State().objects) {
+        for (auto& [serial, player] : object->players) {
+            if (player->playingSheet == sheet) StopVoice(player, 1);
+            if (player->sheet == sheet) player->sheet = nullptr;
+        }
     }
     sheet->attached->sheets.erase(sheet);
     sheet->attached = nullptr;
