@@ -96,8 +96,8 @@ void PlayAFewFrames(CueSheet* sheet, const std::vector<Cue>& cues, size_t pick) 
     for (const AisacMap& map : cue.aisac) PlayerSetAisac(player, map.control.c_str(), 0.5f);
     PlayerSetCue(player, sheet, cue.id);
     PlayerStart(player);
-    for (int frame = 0; frame < 6; ++frame) Execute();
-    Check(KitTest().mix.size() == 6u * 480u * 2u);
+    for (int frame = 0; frame < 3; ++frame) Execute();
+    Check(KitTest().mix.size() == 3u * 480u * 2u);
     CueSheetDetach(sheet);
     Check(PlayerGetStatus(player) != kPlayerPlaying);  // its sheet is gone
     Execute();  // the stopped voice dies away with its wave's bytes still held

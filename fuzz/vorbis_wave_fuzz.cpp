@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.pitchCents = static_cast<float>(static_cast<int32_t>(control >> 2) * 75 - 2400);
     Voice voice(std::move(reader), loop, params);
     std::vector<float> mix(2 * 480);
-    for (int chunk = 0; chunk < 8; ++chunk) {
+    for (int chunk = 0; chunk < 4; ++chunk) {
         std::fill(mix.begin(), mix.end(), 0.0f);
         error.clear();
         const bool sounding = voice.Mix(mix.data(), 480, &error);

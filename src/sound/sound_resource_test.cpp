@@ -123,6 +123,23 @@ TEST_F(SoundResourceTest, ACueSoundsTheWaveItsBoundArchiveBrings) {
     ASSERT_EQ(AudioKit::KitTest().reports.size(), 1u);
     EXPECT_NE(AudioKit::KitTest().reports[0].find("in neither the sheet nor a bound archive"),
               std::string::npos);
+    // Bound to an archive without that wave, the report names the archive too.
+    const std::string other = Testing::WaveCueSheetImage({}, "OTHER");
+    Add("o.csb", &other);
+    const std::vector<uint8_t> bytes = AudioKit::WriteWaveArchive(
+        {{"not_wave0", Testing::ConstantWaveBlock(10, 1)}}, nullptr);
+    const std::string archive(bytes.begin(), bytes.end());
+    Add("o.cpk", &archive);
+    std::unique_ptr<SoundResource> bound(SoundResource::Create("o.csb"));
+    bound->SetWaveDataPath("o.cpk");
+    bound->Start();
+    while (!bound->Update()) ASSERT_NE(bound->GetState(), kSoundResourceFailed);
+    ASSERT_EQ(PlayCue(bound->GetCueSheetHandle(), 0, 4, player), 1);
+    EmSoundExecute();
+    ASSERT_EQ(AudioKit::KitTest().reports.size(), 2u);
+    EXPECT_NE(AudioKit::KitTest().reports[1].find("sheet OTHER, cue 0 (CUE0): wave wave0 (from o.cpk)"),
+              std::string::npos)
+        << AudioKit::KitTest().reports[1];
 }
 
 TEST_F(SoundResourceTest, EndStates) {

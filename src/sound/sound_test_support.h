@@ -44,9 +44,9 @@ inline std::string WaveArchiveImage(std::vector<uint8_t> wave0 = ConstantWaveBlo
 
 // A sheet of one cue (0) that plays the wave "wave0": the sheet's own when `wave` is given,
 // else the one its bound archive brings.
-inline std::string WaveCueSheetImage(std::vector<uint8_t> wave = {}) {
+inline std::string WaveCueSheetImage(std::vector<uint8_t> wave = {}, std::string name = "WAVED") {
     AudioKit::CueSheetImage sheet;
-    sheet.name = "WAVED";
+    sheet.name = std::move(name);
     sheet.cues.push_back(AudioKit::Cue(0, 2000, false, "CUE0", "", "wave0"));
     if (!wave.empty()) sheet.waves.push_back({"wave0", std::move(wave)});
     const std::vector<uint8_t> bytes = AudioKit::WriteCueSheetImage(sheet, nullptr);

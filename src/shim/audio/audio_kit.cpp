@@ -182,9 +182,14 @@ void Report(const CueSheet* sheet, const Cue& cue, const std::string& why) {
     Kit& kit = State();
     const std::string sheetName = sheet != nullptr && !sheet->name.empty() ? sheet->name : "?";
     if (!kit.reported.insert(sheetName + "\n" + std::to_string(cue.id)).second) return;
-    char line[512];
-    std::snprintf(line, sizeof line, "audio: sheet %s, cue %u (%s): wave %s: %s; it plays silent",
-                  sheetName.c_str(), cue.id, cue.name.c_str(), cue.wave.c_str(), why.c_str());
+    // A wave the sheet does not carry came from its bound archive: that file is named too.
+    std::string from;
+    if (sheet != nullptr && sheet->waves.count(cue.wave) == 0 && !sheet->boundPath.empty())
+        from = " (from " + sheet->boundPath + ")";
+    char line[768];
+    std::snprintf(line, sizeof line, "audio: sheet %s, cue %u (%s): wave %s%s: %s; it plays silent",
+                  sheetName.c_str(), cue.id, cue.name.c_str(), cue.wave.c_str(), from.c_str(),
+                  why.c_str());
     std::fprintf(stderr, "%s\n", line);
     kit.control.reports.emplace_back(line);
     if (kit.errorCallback != nullptr) kit.errorCallback(line);
