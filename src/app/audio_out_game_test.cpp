@@ -41,7 +41,10 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kGameFrames = 20000;
+// Only a guard against a run that never ends: each run closes its window once the battles it
+// follows are over. Two attract loops take about 7000 frames, and a loaded machine adds
+// unpaced frames while the loads run on their threads.
+constexpr uint64_t kGameFrames = 60000;
 constexpr uint32_t kChunk = 800;  // frames of mix a game frame adds (48000 / 60)
 // The round's call is cue 152 of the common sheet on kind 1 ("Fight!", with the bell of cue
 // 149 on kind 0).
