@@ -1,102 +1,65 @@
 // Writes the audio kit stand-in's cue sheets (".csb") and wave-data archives (".cpk") from
-// readable text; cue_sheet_make.md beside this file describes the text and both layouts.
-//   cue_sheet_make csb <in.txt> <out.csb>
-//   cue_sheet_make cpk <in.txt> <out.cpk>
+// readable text, making their waves on the way (synthesized effects and music, espeak-ng
+// speech); cue_sheet_make.md beside this file describes the text and the layouts.
+//   cue_sheet_make csb <in.txt> <out.csb> [<out.cpk>]  the cues alone (their waves come from a
+//                                                      ".cpk": written too when named)
+//   cue_sheet_make cpk <in.txt> <out.cpk>               the waves alone
+//   cue_sheet_make sheet <in.txt> <out.csb>             the cues with their waves inside
+// The sheet's name is its "name" line, else the output file's name without its extension.
 #include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "shim/audio/cue_sheet_format.h"
+#include "tools/sound/cue_sheet_text.h"
 
 namespace {
 
 namespace Kit = Prelk::AudioKit;
 
-bool Fail(const std::string& where, const std::string& why) {
+int Fail(const std::string& where, const std::string& why) {
     std::fprintf(stderr, "cue_sheet_make: %s: %s\n", where.c_str(), why.c_str());
-    return false;
-}
-
-bool ParseNumber(const std::string& text, uint32_t* out) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
-        text.size() > 9)
-        return false;
-    *out = static_cast<uint32_t>(std::strtoul(text.c_str(), nullptr, 10));
-    return true;
-}
-
-// "cue <id> <length-ms> <once|loop> <name> [| <user data>]" and "wave <name> <bytes>" lines;
-// '#' starts a comment line.
-bool ReadText(const char* path, std::vector<Kit::Cue>* cues, std::vector<Kit::WaveEntry>* waves) {
-    std::ifstream in(path);
-    if (!in) return Fail(path, "cannot read");
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        const std::string where = std::string(path) + ":" + std::to_string(number);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string userData;
-        const size_t bar = line.find('|');
-        if (bar != std::string::npos) {
-            userData = line.substr(bar + 1);
-            if (!userData.empty() && userData.front() == ' ') userData.erase(0, 1);
-            line.erase(bar);
-        }
-        std::istringstream words(line);
-        std::string kind;
-        if (!(words >> kind) || kind[0] == '#') continue;
-        if (kind == "cue") {
-            std::string id, length, mode, name, extra;
-            Kit::Cue cue;
-            if (!(words >> id >> length >> mode >> name) || (words >> extra))
-                return Fail(where, "expected: cue <id> <length-ms> <once|loop> <name> [| data]");
-            if (!ParseNumber(id, &cue.id) || !ParseNumber(length, &cue.lengthMs))
-                return Fail(where, "id and length are whole numbers");
-            if (mode != "once" && mode != "loop") return Fail(where, "mode is once or loop");
-            cue.loop = mode == "loop";
-            cue.name = name;
-            cue.userData = userData;
-            cues->push_back(std::move(cue));
-        } else if (kind == "wave") {
-            std::string name, bytes, extra;
-            uint32_t size = 0;
-            if (!(words >> name >> bytes) || (words >> extra) || !ParseNumber(bytes, &size))
-                return Fail(where, "expected: wave <name> <bytes>");
-            waves->push_back(Kit::WaveEntry{name, std::vector<uint8_t>(size, 0)});
-        } else {
-            return Fail(where, "unknown line kind '" + kind + "'");
-        }
-    }
-    return true;
+    return 1;
 }
 
 }  // namespace
 
+bool Write(const std::filesystem::path& path, const std::vector<uint8_t>& image) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+    return static_cast<bool>(file);
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4 || (std::string(argv[1]) != "csb" && std::string(argv[1]) != "cpk")) {
-        std::fprintf(stderr, "usage: cue_sheet_make csb|cpk <in.txt> <out>\n");
+    const std::string mode = argc >= 4 ? argv[1] : "";
+    if ((mode != "csb" && mode != "cpk" && mode != "sheet") || argc > (mode == "csb" ? 5 : 4)) {
+        std::fprintf(stderr, "usage: cue_sheet_make csb|cpk|sheet <in.txt> <out> [<out.cpk>]\n");
         return 2;
     }
-    std::vector<Kit::Cue> cues;
-    std::vector<Kit::WaveEntry> waves;
-    if (!ReadText(argv[2], &cues, &waves)) return 1;
+    std::ifstream in(argv[2], std::ios::binary);
+    if (!in) return Fail(argv[2], "cannot read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::filesystem::path out = argv[3];
+    Prelk::SoundTools::CueSheetTextOptions options;
+    options.where = argv[2];
+    options.workFolder = out.parent_path().empty() ? "." : out.parent_path().string();
+    Kit::CueSheetImage sheet;
     std::string error;
-    const std::vector<uint8_t> image = std::string(argv[1]) == "csb"
-                                           ? Kit::WriteCueSheet(cues, &error)
-                                           : Kit::WriteWaveArchive(waves, &error);
-    if (!error.empty()) {
-        Fail(argv[2], error);
-        return 1;
+    if (!Prelk::SoundTools::ReadCueSheetText(text, options, &sheet, &error))
+        return Fail(argv[2], error);
+    if (sheet.name.empty()) sheet.name = out.stem().string();
+    if (mode == "cpk" || argc == 5) {
+        const std::vector<uint8_t> archive = Kit::WriteWaveArchive(sheet.waves, &error);
+        if (archive.empty()) return Fail(argv[2], error);
+        if (!Write(argv[argc - 1], archive)) return Fail(argv[argc - 1], "cannot write");
+        if (mode == "cpk") return 0;
     }
-    std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    if (!out) {
-        Fail(argv[3], "cannot write");
-        return 1;
-    }
+    if (mode == "csb") sheet.waves.clear();
+    const std::vector<uint8_t> image = Kit::WriteCueSheetImage(sheet, &error);
+    if (image.empty()) return Fail(argv[2], error);
+    if (!Write(out, image)) return Fail(argv[3], "cannot write");
     return 0;
 }

@@ -5,8 +5,11 @@
 // "subtitle" textures and its comment archive with the texture of every comment id; and cue
 // sheets (the audio kit stand-in's format, tools/cue_sheet_make.md) for the common battle
 // sounds, every music id and every narration the sound loader can choose, with the wave-data
-// archives of the sheets that have one. Names come from the loaders' own tables.
-//   hud_sound_pack <out-folder> <texture.emb> <language-code> [<layout-folder> [<uc-names.emb>]]
+// archives of the sheets that have one. Names come from the loaders' own tables. With a music
+// text (a cue-sheet text whose cue 0 is a looping piece, its wave made by the text), every
+// music sheet plays that piece; without one, music cues are silent.
+//   hud_sound_pack <out-folder> <texture.emb> <language-code> [<layout-folder> [<uc-names.emb>
+//                  [<music.txt>]]]
 // The fighters' "uc" textures are the zoruv combo name pictures when that bundle is given.
 // Engine paths are written below <out-folder> with backslashes turned into folders; layouts
 // and textures are packed as #EMZ.
@@ -25,6 +28,8 @@
 #include "engine/em_emz_writer.h"
 #include "render/assets/em_model.h"
 #include "shim/audio/cue_sheet_format.h"
+#include "shim/audio/wave_block.h"
+#include "tools/sound/cue_sheet_text.h"
 #include "ui/sprite/sprite_layout_text.h"
 
 namespace {
@@ -35,6 +40,7 @@ namespace Hud = Prelk::Game::Battle::Hud;
 fs::path root;
 fs::path layouts;
 bool failed = false;
+Prelk::AudioKit::CueSheetImage music;  // cue 0 and its wave, when a music text was given
 
 std::string Read(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -105,16 +111,30 @@ void WriteHud(const std::string& texture, const std::string& ucNames, const std:
     }
 }
 
-// Every battle sheet in the audio kit stand-in's format: one cue (0) named after the sheet, music
-// looping; sheets with waves get an archive with one silent wave of that name.
-void WriteSheet(const std::string& path, bool waves, bool music = false) {
+// Every battle sheet in the audio kit stand-in's format: one cue (0) named after the sheet; a
+// music sheet's cue loops and plays the music piece when there is one (its wave inside the
+// sheet), other cues are silent for their length. Sheets with waves get an archive with one
+// silent wave of that name.
+void WriteSheet(const std::string& path, bool waves, bool isMusic = false) {
     namespace Kit = Prelk::AudioKit;
     const std::string name = path.substr(path.rfind('/') + 1);
     std::string error;
-    const std::vector<uint8_t> sheet =
-        Kit::WriteCueSheet({Kit::Cue{0, music ? 90000u : 2000u, music, name, ""}}, &error);
-    const std::vector<uint8_t> archive =
-        Kit::WriteWaveArchive({Kit::WaveEntry{name, std::vector<uint8_t>(1920, 0)}}, &error);
+    Kit::CueSheetImage image;
+    image.name = name;
+    image.cues.push_back(Kit::Cue{0, isMusic ? 90000u : 2000u, isMusic, name, ""});
+    if (isMusic && !music.cues.empty()) {
+        image.cues[0] = music.cues[0];
+        image.cues[0].id = 0;
+        image.cues[0].name = name;
+        image.waves = music.waves;
+    }
+    const std::vector<uint8_t> sheet = Kit::WriteCueSheetImage(image, &error);
+    Kit::WaveInfo silence;
+    silence.frames = 960;
+    const std::vector<int16_t> zeros(silence.frames, 0);
+    const std::vector<uint8_t> archive = Kit::WriteWaveArchive(
+        {Kit::WaveEntry{name, Kit::WriteWaveBlock(silence, zeros.data(), zeros.size() * 2, &error)}},
+        &error);
     if (sheet.empty() || archive.empty()) {
         std::fprintf(stderr, "hud_sound_pack: %s: %s\n", path.c_str(), error.c_str());
         failed = true;
@@ -154,10 +174,10 @@ void WriteSound() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 6) {
+    if (argc < 4 || argc > 7) {
         std::fprintf(stderr,
                      "usage: hud_sound_pack <out-folder> <texture.emb> <language-code> "
-                     "[<layout-folder> [<uc-names.emb>]]\n");
+                     "[<layout-folder> [<uc-names.emb> [<music.txt>]]]\n");
         return 2;
     }
     root = argv[1];
@@ -167,8 +187,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hud_sound_pack: the texture bundle is missing or empty\n");
         return 1;
     }
+    if (argc == 7) {
+        Prelk::SoundTools::CueSheetTextOptions options;
+        options.where = argv[6];
+        options.workFolder = root.string();
+        std::string error;
+        if (!Prelk::SoundTools::ReadCueSheetText(Read(argv[6]), options, &music, &error) ||
+            music.cues.empty() || music.cues[0].id != 0 || !music.cues[0].loop) {
+            std::fprintf(stderr, "hud_sound_pack: %s\n",
+                         error.empty() ? "the music text needs a looping cue 0" : error.c_str());
+            return 1;
+        }
+    }
     std::string ucNames = bundle;
-    if (argc == 6) {
+    if (argc >= 6) {
         ucNames = Read(argv[5]);
         if (ucNames.empty()) {
             std::fprintf(stderr, "hud_sound_pack: the name bundle is missing or empty\n");

@@ -8,7 +8,8 @@
 // ("<name>.prop.txt", compiled with CompileStagePropSource) follow the scripts in the archive
 // as "<NAME>.emo", "<NAME>.emm" and "<NAME>.ema", in name order. Then the stage's effects ("<name>.eme.txt", compiled with
 // EmeCompile and checked with EmeValidate as the game checks them, as "<NAME>.eme") and cue
-// sheets ("<name>.cues.txt", lines "cue <id> <length-ms> <once|loop> <name>", as "<NAME>.csb")
+// sheets ("<name>.cues.txt", the cue-sheet text of tools/cue_sheet_make.md with the waves
+// inside, as "<NAME>.csb")
 // and light motions ("<name>.light.txt", the model text's light_animation blocks, as
 // "<NAME>.ema"), also in name order.
 //   stage_pack <output folder> <param.lua> <obj.lua> <run.lua> <image.dds> <code>...
@@ -31,6 +32,7 @@
 #include "render/assets/eme_compiler.h"
 #include "render/core/em_bundle.h"
 #include "shim/audio/cue_sheet_format.h"
+#include "tools/sound/cue_sheet_text.h"
 
 namespace {
 
@@ -49,30 +51,16 @@ bool WriteEmz(const std::string& path, const std::string& data) {
     return static_cast<bool>(out);
 }
 
-// A cue sheet from its text: one "cue <id> <length-ms> <once|loop> <name>" per line, "#"
-// comments and blank lines skipped.
-bool CompileCues(const std::string& text, std::string* out, std::string* error) {
-    std::vector<Prelk::AudioKit::Cue> cues;
-    size_t start = 0;
-    for (int line = 1; start < text.size(); ++line) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string row = text.substr(start, end - start);
-        start = end + 1;
-        char word[16] = {};
-        char kind[8] = {};
-        char name[64] = {};
-        unsigned id = 0;
-        unsigned length = 0;
-        if (row.empty() || row[0] == '#') continue;
-        if (std::sscanf(row.c_str(), "%15s %u %u %7s %63s", word, &id, &length, kind, name) != 5 ||
-            std::string(word) != "cue") {
-            *error = "line " + std::to_string(line) + ": not a cue";
-            return false;
-        }
-        cues.push_back({id, length, std::string(kind) == "loop", name, ""});
-    }
-    const std::vector<std::uint8_t> bytes = Prelk::AudioKit::WriteCueSheet(cues, error);
+// A cue sheet from its text (tools/cue_sheet_make.md) with its waves inside, named `name`.
+bool CompileCues(const std::string& text, const std::string& name, const std::string& where,
+                 std::string* out, std::string* error) {
+    Prelk::SoundTools::CueSheetTextOptions options;
+    options.where = where;
+    options.workFolder = std::filesystem::temp_directory_path().string();
+    Prelk::AudioKit::CueSheetImage sheet;
+    if (!Prelk::SoundTools::ReadCueSheetText(text, options, &sheet, error)) return false;
+    if (sheet.name.empty()) sheet.name = name;
+    const std::vector<std::uint8_t> bytes = Prelk::AudioKit::WriteCueSheetImage(sheet, error);
     if (bytes.empty()) return false;
     out->assign(bytes.begin(), bytes.end());
     return true;
@@ -183,7 +171,7 @@ int main(int argc, char** argv) {
             built = Prelk::Eva::CompileModelSource(text, &files, &error);
             data = files.lightMotions;
         } else if (built) {
-            built = CompileCues(text, &data, &error);
+            built = CompileCues(text, stem, source.string(), &data, &error);
         }
         if (!built) {
             std::fprintf(stderr, "stage_pack: %s: %s\n", source.c_str(), error.c_str());

@@ -35,6 +35,21 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
             options.unthrottled = true;
             continue;
         }
+        if (argument == "--headless") {
+            options.headless = true;
+            continue;
+        }
+        if (argument == "--audio-out") {
+            const char* value = i + 1 < argc ? argv[i + 1] : "";
+            if (*value == '\0' || (value[0] == '-' && value[1] == '-')) {
+                options.action = CommandLineAction::Refuse;
+                options.refusal = std::string("--audio-out needs a file name, not \"") + value + "\"";
+                break;
+            }
+            options.audioOut = value;
+            ++i;
+            continue;
+        }
         if (argument == "--frames") {
             const char* value = i + 1 < argc ? argv[i + 1] : "";
             options.frames = ParseFrameCount(value);
@@ -69,6 +84,10 @@ const char* GetUsageText() {
            "  --frames N              close the virtual window after N frames\n"
            "  --unthrottled           no frame pacing: each frame runs at once, timers step 1/60 "
            "s\n"
+           "  --headless              no real devices: the sound is not played (--audio-out still\n"
+           "                          writes it)\n"
+           "  --audio-out FILE.wav    write everything the game's sound mixes to FILE.wav (48 kHz\n"
+           "                          16-bit stereo), one 1/60 s chunk per frame\n"
            "  -h, --help              print this text and exit with 0\n"
            "\n"
            "Test harness (scripts in test/config/*.lua, logs in test/):\n"

@@ -1,5 +1,5 @@
 // The program's command line before the game reads it: the stand-in options ("--frames N",
-// "--unthrottled"), the usage text of "--help"/"-h", and the refusal of "--" options that
+// "--unthrottled", "--headless", "--audio-out FILE.wav"), the usage text of "--help"/"-h", and the refusal of "--" options that
 // nothing takes (a mistyped option would otherwise leave the attract loop running for ever).
 #pragma once
 
@@ -15,6 +15,8 @@ struct StandInOptions {
     CommandLineAction action = CommandLineAction::Run;
     uint64_t frames = 0;  // 0: no frame limit
     bool unthrottled = false;
+    bool headless = false;  // no real device is looked for (the sound stays silent)
+    std::string audioOut;   // the mix's WAV file, empty for none
     // The program name and the arguments the game reads, in order (the stand-in options taken
     // out), ending with a null pointer.
     std::vector<char*> gameArgs;

@@ -49,6 +49,10 @@ TEST(CommandLineTest, StandInOptionsAreTakenOutAndTheRestGoesToTheGame) {
         // A single dash is the game's own (the harness skips what it does not know), as is "--".
         {{"xkvviird", "-x", "--", "--frames", "3"}, 3, false, {"xkvviird", "-x", "--", "<end>"}},
         {{"xkvviird", "-runsuite"}, 0, false, {"xkvviird", "-runsuite", "<end>"}},
+        {{"xkvviird", "--headless", "--audio-out", "run.wav", "-runsuite", "demo"},
+         0,
+         false,
+         {"xkvviird", "-runsuite", "demo", "<end>"}},
     };
     for (Case& c : cases) {
         const StandInOptions options = Parse(c.line);
@@ -56,6 +60,9 @@ TEST(CommandLineTest, StandInOptionsAreTakenOutAndTheRestGoesToTheGame) {
         EXPECT_EQ(options.frames, c.frames) << c.line.back();
         EXPECT_EQ(options.unthrottled, c.unthrottled) << c.line.back();
         EXPECT_THAT(GameArgs(options), ElementsAreArray(c.game)) << c.line.back();
+        const bool sound = c.line.size() > 1 && c.line[1] == "--headless";
+        EXPECT_EQ(options.headless, sound) << c.line.back();
+        EXPECT_EQ(options.audioOut, sound ? "run.wav" : "") << c.line.back();
     }
 }
 
@@ -72,6 +79,9 @@ TEST(CommandLineTest, HelpAndRefusals) {
         {{"xkvviird", "--frames", "0"}, CommandLineAction::Refuse, "not \"0\""},
         {{"xkvviird", "--frames"}, CommandLineAction::Refuse, "not \"\""},
         {{"xkvviird", "--frames", "-runsuite"}, CommandLineAction::Refuse, "not \"-runsuite\""},
+        {{"xkvviird", "--audio-out"}, CommandLineAction::Refuse, "--audio-out needs a file name"},
+        {{"xkvviird", "--audio-out", "--headless"}, CommandLineAction::Refuse,
+         "not \"--headless\""},
     };
     for (Case& c : cases) {
         const StandInOptions options = Parse(c.line);

@@ -1,14 +1,17 @@
 // Program entry of xkvviird. The stand-in options are taken off the command line before the
 // game sees it ("--frames N" closes the window after N frames, "--unthrottled" switches frame
-// pacing off); "--help" prints the options and an unknown "--" option is refused. The
-// platform's media-runtime check has no counterpart here.
+// pacing off, "--headless" keeps to the stand-ins, "--audio-out FILE.wav" writes the sound's
+// mix); "--help" prints the options and an unknown "--" option is refused. The platform's
+// media-runtime check has no counterpart here.
 #include <cstdio>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/game_main.h"
 #include "app/shutdown_watchdog.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
+#include "shim/audio/audio_kit.h"
 
 int main(int argc, char** argv) {
     Prelk::StandInOptions options = Prelk::ParseStandInOptions(argc, argv);
@@ -22,8 +25,18 @@ int main(int argc, char** argv) {
     }
     if (options.unthrottled) Prelk::Afx::SetFramePacingEnabled(false);
     if (options.frames != 0) Prelk::Afx::SetHeadlessFrameLimit(options.frames);
+    if (!options.audioOut.empty()) {
+        std::string error;
+        if (!Prelk::AudioKit::StartMixRecording(options.audioOut, &error)) {
+            std::fprintf(stderr, "--audio-out: cannot write %s: %s\n", options.audioOut.c_str(),
+                         error.c_str());
+            return Prelk::kUsageExitCode;
+        }
+    }
+    Prelk::AudioKit::UseSystemAudioDevice(!options.headless);
     const int code =
         Prelk::GameMain(static_cast<int>(options.gameArgs.size()) - 1, options.gameArgs.data());
+    Prelk::AudioKit::EndMixRecording();
     // What is left of the shut-down runs in the destructors of statics (the loaders still wait
     // for their builds there): the same bound holds for it.
     Prelk::ArmShutdownWatchdog(code);

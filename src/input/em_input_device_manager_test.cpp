@@ -6,6 +6,7 @@
 #include "input/em_gamepad_manager.h"
 #include "input/em_keyboard_manager.h"
 #include "input/input_world_test_support.h"
+#include "shim/audio/audio_device_sdl.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -167,6 +168,21 @@ TEST_F(InputDeviceLayerTest, SpeakerLayoutOfTheDefaultGameDevices) {
         EXPECT_EQ(EmGetSpeakerConfiguration(), c.layout);
     }
     EXPECT_EQ(EmAudioOutputHook(), 0);
+}
+
+// A real sound device tells the query its channel count through the mask it answers with.
+TEST_F(InputDeviceLayerTest, ARealDevicesChannelCountGivesItsSpeakerLayout) {
+    const struct {
+        int32_t channels;
+        unsigned layout;
+    } cases[] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {8, 8}, {7, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channels);
+        WI::AudioSetOutputDevices({{WI::kAudioRoleDefaultGame | WI::kAudioRoleDefaultMultimedia,
+                                    AudioKit::SpeakerMaskOfChannels(c.channels)}});
+        EXPECT_EQ(EmGetSpeakerConfiguration(), c.layout);
+    }
+    WI::AudioRemoveOutputEngine();
 }
 
 }  // namespace

@@ -112,6 +112,57 @@ TEST(SoundManagerTest, EffectiveVolumesFollowMasterGroupCategoryAndMusicMute) {
     EXPECT_FALSE(AudioKit::GetPlayerInfo(EmSoundGetKitPlayer(GetPlayerSlot(effect))).paused);
 }
 
+TEST(SoundManagerTest, TheMixCarriesMasterGroupCategoryPanAndDownmix) {
+    // One cue of a constant 8000 on an effects player (category 4, group 3): what each setting
+    // makes of it at the end of a frame's chunk, left and right.
+    struct Case {
+        const char* what;
+        void (*apply)(int32_t player);
+        int16_t left, right;
+    };
+    const Case cases[] = {
+        {"as it is", [](int32_t) {}, 8000, 8000},
+        {"category at a half", [](int32_t) { SetCategoryVolume(4, 0.5f); }, 4000, 4000},
+        {"group at a quarter", [](int32_t) { SetGroupVolume(3, 0.25f); }, 2000, 2000},
+        {"another category is not heard in it", [](int32_t) { SetCategoryVolume(5, 0.0f); }, 8000,
+         8000},
+        {"master at 0", [](int32_t) { SetMasterVolume(0.0f); }, 0, 0},
+        {"player volume and category together",
+         [](int32_t p) {
+             SetPlayerVolume(p, 0.5f);
+             SetCategoryVolume(4, 0.5f);
+         },
+         2000, 2000},
+        {"panned right",
+         [](int32_t p) {
+             SetPlayerAisac(p, "Pan", 1.0f);
+             UpdatePlayer(p);
+         },
+         0, 8000},
+        {"folded to mono",
+         [](int32_t p) {
+             EmSoundSetDownmixMode(1);
+             SetPlayerAisac(p, "Pan", 1.0f);
+             UpdatePlayer(p);
+         },
+         4000, 4000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::ScopedSoundLayer sound;
+        AudioKit::KitTest().keepMix = true;
+        const int32_t sheet = Load(Testing::WaveCueSheetImage(Testing::ConstantWaveBlock(96000, 8000)));
+        const int32_t player = CreatePlayer();
+        ASSERT_EQ(PlayCue(sheet, 0, 4, player), 1);
+        c.apply(player);
+        EmSoundExecute();
+        const std::vector<int16_t>& mix = AudioKit::KitTest().mix;
+        ASSERT_FALSE(mix.empty());
+        EXPECT_EQ(mix[mix.size() - 2], c.left);
+        EXPECT_EQ(mix[mix.size() - 1], c.right);
+    }
+}
+
 TEST(SoundManagerTest, AOneShotStealsTheOldestUnkeptPlayer) {
     Testing::ScopedSoundLayer sound;
     const int32_t sheet = Load(CueSheetImage(1, 60000));

@@ -96,6 +96,52 @@ TEST_F(SoundResourceTest, LoadsRegistersBindsAndAttachesItsWaves) {
     EXPECT_EQ(AudioKit::GetLiveBinderCount(), 0);
 }
 
+TEST_F(SoundResourceTest, ACueSoundsTheWaveItsBoundArchiveBrings) {
+    Testing::ScopedSoundLayer sound;
+    AudioKit::KitTest().keepMix = true;
+    const std::string sheet = Testing::WaveCueSheetImage();
+    Add("w.csb", &sheet);
+    const std::string waves = Testing::WaveArchiveImage(Testing::ConstantWaveBlock(9600, 5000));
+    Add("w.cpk", &waves);
+    std::unique_ptr<SoundResource> res(SoundResource::Create("w.csb"));
+    res->SetWaveDataPath("w.cpk");
+    res->Start();
+    while (!res->Update()) ASSERT_NE(res->GetState(), kSoundResourceFailed);
+    const int32_t player = CreatePlayer();
+    ASSERT_EQ(PlayCue(res->GetCueSheetHandle(), 0, 4, player), 1);
+    EmSoundExecute();
+    const std::vector<int16_t>& mix = AudioKit::KitTest().mix;
+    ASSERT_FALSE(mix.empty());
+    EXPECT_EQ(mix.back(), 5000);
+    EXPECT_TRUE(AudioKit::KitTest().reports.empty());
+    // The sheet without its archive names the missing wave and plays silent.
+    AudioKit::KitTest().mix.clear();
+    const int32_t alone = LoadCueSheet(sheet.data(), static_cast<uint32_t>(sheet.size()));
+    ASSERT_EQ(PlayCue(alone, 0, 4, player), 1);
+    EmSoundExecute();
+    EXPECT_EQ(AudioKit::KitTest().mix.back(), 0);
+    ASSERT_EQ(AudioKit::KitTest().reports.size(), 1u);
+    EXPECT_NE(AudioKit::KitTest().reports[0].find("in neither the sheet nor a bound archive"),
+              std::string::npos);
+    // Bound to an archive without that wave, the report names the archive too.
+    const std::string other = Testing::WaveCueSheetImage({}, "OTHER");
+    Add("o.csb", &other);
+    const std::vector<uint8_t> bytes = AudioKit::WriteWaveArchive(
+        {{"not_wave0", Testing::ConstantWaveBlock(10, 1)}}, nullptr);
+    const std::string archive(bytes.begin(), bytes.end());
+    Add("o.cpk", &archive);
+    std::unique_ptr<SoundResource> bound(SoundResource::Create("o.csb"));
+    bound->SetWaveDataPath("o.cpk");
+    bound->Start();
+    while (!bound->Update()) ASSERT_NE(bound->GetState(), kSoundResourceFailed);
+    ASSERT_EQ(PlayCue(bound->GetCueSheetHandle(), 0, 4, player), 1);
+    EmSoundExecute();
+    ASSERT_EQ(AudioKit::KitTest().reports.size(), 2u);
+    EXPECT_NE(AudioKit::KitTest().reports[1].find("sheet OTHER, cue 0 (CUE0): wave wave0 (from o.cpk)"),
+              std::string::npos)
+        << AudioKit::KitTest().reports[1];
+}
+
 TEST_F(SoundResourceTest, EndStates) {
     Testing::ScopedSoundLayer sound;
     const std::string refused = "#CSB refused";

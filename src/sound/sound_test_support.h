@@ -10,6 +10,7 @@
 #include "engine/em_signature.h"
 #include "shim/audio/audio_kit.h"
 #include "shim/audio/cue_sheet_format.h"
+#include "shim/audio/wave_block.h"
 #include "sound/em_sound.h"
 #include "sound/sound_manager.h"
 
@@ -27,9 +28,28 @@ inline std::string CueSheetImage(uint32_t count, uint32_t lengthMs = 2000, bool 
     return std::string(bytes.begin(), bytes.end());
 }
 
-inline std::string WaveArchiveImage() {
-    const std::vector<uint8_t> bytes =
-        AudioKit::WriteWaveArchive({{"wave0", std::vector<uint8_t>(16, 0)}}, nullptr);
+// A mono 48 kHz PCM wave block of `frames` frames, every sample `value`.
+inline std::vector<uint8_t> ConstantWaveBlock(uint32_t frames, int16_t value) {
+    AudioKit::WaveInfo info;
+    info.rate = 48000;
+    info.frames = frames;
+    const std::vector<int16_t> samples(frames, value);
+    return AudioKit::WriteWaveBlock(info, samples.data(), samples.size() * 2, nullptr);
+}
+
+inline std::string WaveArchiveImage(std::vector<uint8_t> wave0 = ConstantWaveBlock(4, 0)) {
+    const std::vector<uint8_t> bytes = AudioKit::WriteWaveArchive({{"wave0", wave0}}, nullptr);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A sheet of one cue (0) that plays the wave "wave0": the sheet's own when `wave` is given,
+// else the one its bound archive brings.
+inline std::string WaveCueSheetImage(std::vector<uint8_t> wave = {}, std::string name = "WAVED") {
+    AudioKit::CueSheetImage sheet;
+    sheet.name = std::move(name);
+    sheet.cues.push_back(AudioKit::Cue(0, 2000, false, "CUE0", "", "wave0"));
+    if (!wave.empty()) sheet.waves.push_back({"wave0", std::move(wave)});
+    const std::vector<uint8_t> bytes = AudioKit::WriteCueSheetImage(sheet, nullptr);
     return std::string(bytes.begin(), bytes.end());
 }
 

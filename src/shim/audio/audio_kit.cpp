@@ -2,9 +2,14 @@
 #include "shim/audio/audio_kit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <set>
+
+#include "shim/audio/audio_device_sdl.h"
+#include "shim/audio/mix_recording.h"
+#include "shim/audio/wave_reader.h"
 
 namespace Prelk::AudioKit {
 
@@ -20,6 +25,9 @@ struct LogRecord {
     bool hasValue = false;
 };
 
+// Named waves, first of a name wins; shared with the voices that play them.
+using WaveTable = std::map<std::string, WaveBytes>;
+
 struct Kit {
     KitTestControl control;
     bool heapService = false;
@@ -30,12 +38,25 @@ struct Kit {
     FileOpener opener = nullptr;
     ErrorCallback errorCallback = nullptr;
     VoiceLimitCallback voiceLimitCallback = nullptr;
-    std::set<AudioObject*> objects;
+    // By creation serial: the mix adds voices in one order, so it comes out the same each run.
+    std::map<int32_t, AudioObject*> objects;
     std::set<Binder*> binders;
     uint32_t nextBindId = 1;
     int32_t nextSheetSerial = 0;
     int32_t nextPlayerSerial = 0;
+    int32_t nextObjectSerial = 0;
     std::vector<LogRecord> log;
+
+    SoundRenderer* renderer = nullptr;  // the last one created: where the mix goes
+    bool systemDevice = false;
+    bool noDeviceSaid = false;
+    // Voices of stopped cues, dying away.
+    std::vector<std::unique_ptr<Voice>> releasing;
+    std::set<std::string> reported;  // sheet and cue of every wave problem named
+    std::vector<float> mixBuffer;
+    std::vector<int16_t> chunk;
+    uint64_t mixedFrames = 0;
+    MixRecording recording;
 };
 
 Kit& State() {
@@ -62,6 +83,18 @@ void LogText(const char* call, std::string text, int64_t a = 0) {
 
 // ---- Object definitions ----
 
+namespace {
+
+WaveTable MakeWaveTable(std::vector<WaveEntry>& waves) {
+    WaveTable table;
+    for (WaveEntry& wave : waves)
+        table.emplace(wave.name,
+                      std::make_shared<const std::vector<uint8_t>>(std::move(wave.data)));
+    return table;
+}
+
+}  // namespace
+
 class Binder {
 public:
     std::string path;
@@ -70,16 +103,19 @@ public:
     IFileRequest* request = nullptr;
     ScriptedBind script;
     bool scripted = false;
-    std::vector<WaveEntry> waves;
+    WaveTable waves;
 };
 
 class CueSheet {
 public:
     int32_t serial = 0;
     bool loaded = false;
+    std::string name;
     std::vector<Cue> cues;
+    WaveTable waves;       // the sheet's own
+    WaveTable boundWaves;  // the attached archive's
+    std::string boundPath;
     AudioObject* attached = nullptr;
-    const Binder* waveData = nullptr;
     uint32_t waveBindId = 0;
 
     const Cue* Find(uint32_t id) const {
@@ -98,14 +134,119 @@ public:
     const CueSheet* playingSheet = nullptr;
     Cue playing;
     PlayerInfo info;
+    std::unique_ptr<Voice> voice;  // while the cue plays
 };
 
 class AudioObject {
 public:
+    int32_t serial = 0;
     std::string name;
-    std::set<Player*> players;
+    std::map<int32_t, Player*> players;  // by serial, for the mix's order
     std::set<CueSheet*> sheets;
 };
+
+namespace {
+
+bool SameControl(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// What the player's playing parameters and the cue's AISAC maps make of the voice.
+VoiceParams HeardParams(const Player& player) {
+    float volume = player.info.playingVolume;
+    float pan = 0.5f;
+    float pitch = player.info.playingPitch;
+    for (const auto& [control, set] : player.info.playingAisac) {
+        if (std::isnan(set)) continue;  // as if never set
+        const float value = std::clamp(set, 0.0f, 1.0f);
+        bool mapped = false;
+        for (const AisacMap& map : player.playing.aisac) {
+            if (!SameControl(map.control, control)) continue;
+            mapped = true;
+            const float at = map.valueAt0 + (map.valueAt1 - map.valueAt0) * value;
+            if (map.target == kAisacVolume) volume *= at;
+            if (map.target == kAisacPan) pan = at;
+            if (map.target == kAisacPitch) pitch += at;
+        }
+        if (!mapped && SameControl(control, "Pan")) pan = value;
+    }
+    return SaneVoiceParams(volume, pan, pitch);
+}
+
+// A wave problem is named once per sheet and cue; the voice plays on silently.
+void Report(const CueSheet* sheet, const Cue& cue, const std::string& why) {
+    Kit& kit = State();
+    const std::string sheetName = sheet != nullptr && !sheet->name.empty() ? sheet->name : "?";
+    if (!kit.reported.insert(sheetName + "\n" + std::to_string(cue.id)).second) return;
+    // A wave the sheet does not carry came from its bound archive: that file is named too.
+    std::string from;
+    if (sheet != nullptr && sheet->waves.count(cue.wave) == 0 && !sheet->boundPath.empty())
+        from = " (from " + sheet->boundPath + ")";
+    char line[768];
+    std::snprintf(line, sizeof line, "audio: sheet %s, cue %u (%s): wave %s%s: %s; it plays silent",
+                  sheetName.c_str(), cue.id, cue.name.c_str(), cue.wave.c_str(), from.c_str(),
+                  why.c_str());
+    std::fprintf(stderr, "%s\n", line);
+    kit.control.reports.emplace_back(line);
+    if (kit.errorCallback != nullptr) kit.errorCallback(line);
+}
+
+std::unique_ptr<Voice> MakeVoice(const Player& player) {
+    const Cue& cue = player.playing;
+    const uint64_t timer = uint64_t{cue.lengthMs} * kOutputRate / 1000;
+    if (cue.wave.empty()) return std::make_unique<Voice>(timer, cue.loop);
+    const CueSheet* sheet = player.playingSheet;
+    WaveBytes bytes;
+    auto own = sheet->waves.find(cue.wave);
+    if (own != sheet->waves.end()) {
+        bytes = own->second;
+    } else {
+        auto bound = sheet->boundWaves.find(cue.wave);
+        if (bound != sheet->boundWaves.end()) bytes = bound->second;
+    }
+    if (bytes == nullptr) {
+        Report(sheet, cue, "in neither the sheet nor a bound archive");
+        return std::make_unique<Voice>(timer, cue.loop);
+    }
+    std::string error;
+    std::unique_ptr<WaveReader> reader = WaveReader::Open(bytes, &error);
+    if (reader == nullptr) {
+        Report(sheet, cue, error);
+        return std::make_unique<Voice>(timer, cue.loop);
+    }
+    return std::make_unique<Voice>(std::move(reader), cue.loop, HeardParams(player));
+}
+
+// The player stops; its voice dies away (mode 0) or is cut (any other mode) among the
+// releasing voices. A paused voice is silent already and simply goes.
+void StopVoice(Player* player, int32_t mode) {
+    if (player->voice != nullptr && !player->info.paused) {
+        player->voice->Release(mode == 0 ? kStopReleaseFrames : kStopCutFrames);
+        State().releasing.push_back(std::move(player->voice));
+    }
+    player->voice.reset();
+    player->info.status = kPlayerStop;
+    player->playingSheet = nullptr;
+}
+
+// The chunk in 16 bits: clipped at full scale, and folded to mono in that downmix mode.
+void Saturate(const std::vector<float>& mix, int32_t downmix, std::vector<int16_t>* chunk) {
+    chunk->resize(mix.size());
+    for (size_t i = 0; i + 1 < mix.size(); i += 2) {
+        float left = mix[i];
+        float right = mix[i + 1];
+        if (downmix == kDownmixMono) left = right = (left + right) * 0.5f;
+        (*chunk)[i] = static_cast<int16_t>(std::lrint(std::clamp(left * 32768.0f, -32768.0f, 32767.0f)));
+        (*chunk)[i + 1] =
+            static_cast<int16_t>(std::lrint(std::clamp(right * 32768.0f, -32768.0f, 32767.0f)));
+    }
+}
+
+}  // namespace
 
 // ---- Heap service and heap ----
 
@@ -275,10 +416,13 @@ void StepBinder(Binder* binder) {
     const int32_t answer = binder->request->Poll(&data, &size);
     if (answer == 0) return;
     std::string error;
-    if (answer > 0 && ParseWaveArchive(data, size, &binder->waves, &error))
+    std::vector<WaveEntry> waves;
+    if (answer > 0 && ParseWaveArchive(data, size, &waves, &error)) {
+        binder->waves = MakeWaveTable(waves);
         binder->status = kBinderComplete;
-    else
+    } else {
         binder->status = kBinderError;
+    }
     binder->request->Release();
     binder->request = nullptr;
 }
@@ -295,8 +439,9 @@ int32_t BinderGetStatus(Binder* binder) {
 
 AudioObject* AudioObjectCreate(const char* name) {
     auto* object = new AudioObject();
+    object->serial = State().nextObjectSerial++;
     object->name = name != nullptr ? name : "";
-    State().objects.insert(object);
+    State().objects.emplace(object->serial, object);
     LogText("AudioObjectCreate", object->name);
     return object;
 }
@@ -304,8 +449,8 @@ AudioObject* AudioObjectCreate(const char* name) {
 void AudioObjectDestroy(AudioObject* object) {
     if (object == nullptr) return;
     for (CueSheet* sheet : object->sheets) sheet->attached = nullptr;
-    for (Player* player : object->players) player->object = nullptr;
-    State().objects.erase(object);
+    for (auto& [serial, player] : object->players) player->object = nullptr;
+    State().objects.erase(object->serial);
     LogText("AudioObjectDestroy", object->name);
     delete object;
 }
@@ -313,9 +458,9 @@ void AudioObjectDestroy(AudioObject* object) {
 void AudioObjectStopAll(AudioObject* object, int32_t mode) {
     if (object == nullptr) return;
     Log("AudioObjectStopAll", mode);
-    for (Player* player : object->players)
+    for (auto& [serial, player] : object->players)
         if (player->info.status == kPlayerPrep || player->info.status == kPlayerPlaying)
-            player->info.status = kPlayerStop;
+            StopVoice(player, mode);
 }
 
 CueSheet* CueSheetCreate() {
@@ -328,7 +473,13 @@ CueSheet* CueSheetCreate() {
 bool CueSheetLoad(CueSheet* sheet, const void* data, uint32_t size) {
     if (sheet == nullptr) return false;
     std::string error;
-    sheet->loaded = ParseCueSheet(data, size, &sheet->cues, &error);
+    CueSheetImage image;
+    sheet->loaded = ParseCueSheetImage(data, size, &image, &error);
+    if (sheet->loaded) {
+        sheet->name = std::move(image.name);
+        sheet->cues = std::move(image.cues);
+        sheet->waves = MakeWaveTable(image.waves);
+    }
     LogText("CueSheetLoad", sheet->loaded ? "ok" : error, sheet->serial);
     return sheet->loaded;
 }
@@ -359,7 +510,8 @@ bool CueSheetAttachWaveData(CueSheet* sheet, const Binder* binder, uint32_t bind
     if (sheet == nullptr || binder == nullptr || binder->status != kBinderComplete ||
         binder->bindId != bindId)
         return false;
-    sheet->waveData = binder;
+    sheet->boundWaves = binder->waves;
+    sheet->boundPath = binder->path;
     sheet->waveBindId = bindId;
     Log("CueSheetAttachWaveData", sheet->serial, bindId);
     return true;
@@ -367,13 +519,13 @@ bool CueSheetAttachWaveData(CueSheet* sheet, const Binder* binder, uint32_t bind
 
 void CueSheetDetach(CueSheet* sheet) {
     if (sheet == nullptr || sheet->attached == nullptr) return;
-    // A player still on this sheet's cue stops: its cue is gone.
-    for (Player* player : sheet->attached->players) {
-        if (player->playingSheet == sheet) {
-            player->info.status = kPlayerStop;
-            player->playingSheet = nullptr;
+    // A player still on this sheet's cue stops: its cue is gone. Players of any object may have
+    // played it, not only those of the object it is attached to.
+    for (auto& [objectSerial, object] : State().objects) {
+        for (auto& [serial, player] : object->players) {
+            if (player->playingSheet == sheet) StopVoice(player, 1);
+            if (player->sheet == sheet) player->sheet = nullptr;
         }
-        if (player->sheet == sheet) player->sheet = nullptr;
     }
     sheet->attached->sheets.erase(sheet);
     sheet->attached = nullptr;
@@ -392,14 +544,14 @@ Player* PlayerCreate(AudioObject* object) {
     auto* player = new Player();
     player->serial = State().nextPlayerSerial++;
     player->object = object;
-    object->players.insert(player);
+    object->players.emplace(player->serial, player);
     Log("PlayerCreate", player->serial);
     return player;
 }
 
 void PlayerDestroy(Player* player) {
     if (player == nullptr) return;
-    if (player->object != nullptr) player->object->players.erase(player);
+    if (player->object != nullptr) player->object->players.erase(player->serial);
     Log("PlayerDestroy", player->serial);
     delete player;
 }
@@ -419,6 +571,8 @@ void PlayerStart(Player* player) {
         player->info.status = kPlayerError;
         return;
     }
+    // A cue started over a sounding one replaces it: the old one is cut.
+    if (player->voice != nullptr) StopVoice(player, 1);
     player->playing = *cue;
     player->playingSheet = player->sheet;
     player->info.status = kPlayerPlaying;
@@ -426,14 +580,18 @@ void PlayerStart(Player* player) {
     player->info.cueId = player->cueId;
     player->info.positionSamples = 0;
     player->info.playingVolume = player->info.volume;
+    player->info.playingPitch = player->info.pitch;
     player->info.playingAisac = player->info.aisac;
+    player->voice = MakeVoice(*player);
+    player->info.silent = !player->voice->IsWave();
 }
 
 void PlayerStop(Player* player, int32_t mode) {
     if (player == nullptr) return;
     Log("PlayerStop", player->serial, mode);
-    if (player->info.status != kPlayerError) player->info.status = kPlayerStop;
-    player->playingSheet = nullptr;
+    const int32_t status = player->info.status;
+    StopVoice(player, mode);
+    if (status == kPlayerError) player->info.status = kPlayerError;
 }
 
 int32_t PlayerGetStatus(const Player* player) {
@@ -468,7 +626,9 @@ void PlayerUpdate(Player* player) {
     if (player == nullptr) return;
     if (player->info.status != kPlayerPlaying && player->info.status != kPlayerPrep) return;
     player->info.playingVolume = player->info.volume;
+    player->info.playingPitch = player->info.pitch;
     player->info.playingAisac = player->info.aisac;
+    if (player->voice != nullptr) player->voice->SetParams(HeardParams(*player));
     Log("PlayerUpdate", player->serial);
 }
 
@@ -489,12 +649,14 @@ PlayerInfo GetPlayerInfo(const Player* player) {
 SoundRenderer* RendererCreate(int32_t rate, int32_t channels, int32_t mixing) {
     if (rate <= 0 || channels <= 0) return nullptr;
     Log("RendererCreate", rate, channels);
-    return new SoundRenderer(rate, channels, mixing);
+    State().renderer = new SoundRenderer(rate, channels, mixing);
+    return State().renderer;
 }
 
 void RendererDestroy(SoundRenderer* renderer) {
     if (renderer == nullptr) return;
     Log("RendererDestroy");
+    if (State().renderer == renderer) State().renderer = nullptr;
     delete renderer;
 }
 
@@ -511,10 +673,29 @@ void DestroyAudioEngine() {
 }
 
 SoundOutput* OutputCreateDevice(int32_t rate, int32_t channels) {
-    if (!State().engine || !State().control.deviceOpens || rate <= 0 || channels <= 0)
+    Kit& kit = State();
+    if (!kit.engine || rate <= 0 || channels <= 0) return nullptr;
+    if (kit.control.deviceOpens) {
+        Log("OutputCreateDevice", rate, channels);
+        return new SoundOutput(true);
+    }
+    if (!kit.systemDevice) return nullptr;
+    std::string why;
+    std::unique_ptr<DeviceSink> sink = OpenSdlAudioDevice(&why);
+    if (sink == nullptr) {
+        if (!kit.noDeviceSaid) {
+            kit.noDeviceSaid = true;
+            std::fprintf(stderr, "audio: no sound device (%s): the game runs silent\n",
+                         why.c_str());
+        }
         return nullptr;
+    }
     Log("OutputCreateDevice", rate, channels);
-    return new SoundOutput(true);
+    return new SoundOutput(std::move(sink));
+}
+
+void UseSystemAudioDevice(bool use) {
+    State().systemDevice = use;
 }
 
 SoundOutput* OutputCreateDummy(int32_t rate, int32_t channels) {
@@ -534,23 +715,50 @@ void OutputDestroy(SoundOutput* output) {
 
 void Execute() {
     Kit& kit = State();
-    const uint64_t step = kit.control.frameSamples;
-    for (AudioObject* object : kit.objects) {
-        for (Player* player : object->players) {
+    const uint32_t frames = kit.control.frameSamples;
+    kit.mixBuffer.assign(size_t{frames} * kOutputChannels, 0.0f);
+    std::string error;
+    for (auto& [objectSerial, object] : kit.objects) {
+        for (auto& [serial, player] : object->players) {
             PlayerInfo& info = player->info;
             if (info.status == kPlayerPrep) info.status = kPlayerPlaying;
-            if (info.status != kPlayerPlaying || info.paused) continue;
-            info.positionSamples += step;
-            const uint64_t length = uint64_t{player->playing.lengthMs} * kOutputRate / 1000;
-            if (info.positionSamples < length) continue;
-            if (player->playing.loop && length > 0) {
-                info.positionSamples %= length;
-            } else {
+            if (info.status != kPlayerPlaying || info.paused || player->voice == nullptr) continue;
+            error.clear();
+            const bool sounding = player->voice->Mix(kit.mixBuffer.data(), frames, &error);
+            if (!error.empty()) Report(player->playingSheet, player->playing, error);
+            info.positionSamples = player->voice->GetPosition();
+            info.silent = !player->voice->IsWave();
+            if (!sounding) {
                 info.status = kPlayerPlayEnd;
                 player->playingSheet = nullptr;
+                player->voice.reset();
             }
         }
     }
+    for (auto& voice : kit.releasing) voice->Mix(kit.mixBuffer.data(), frames, &error);
+    kit.releasing.erase(std::remove_if(kit.releasing.begin(), kit.releasing.end(),
+                                       [](const auto& voice) { return voice->HasEnded(); }),
+                        kit.releasing.end());
+    Saturate(kit.mixBuffer,
+             kit.renderer != nullptr ? kit.renderer->GetDownmixMode() : kDownmixStereo,
+             &kit.chunk);
+    if (kit.renderer != nullptr) kit.renderer->Submit(kit.chunk.data(), frames);
+    kit.recording.Append(kit.chunk.data(), frames);
+    if (kit.control.keepMix)
+        kit.control.mix.insert(kit.control.mix.end(), kit.chunk.begin(), kit.chunk.end());
+    kit.mixedFrames += frames;
+}
+
+bool StartMixRecording(const std::string& path, std::string* error) {
+    return State().recording.Open(path, error);
+}
+
+void EndMixRecording() {
+    State().recording.Close();
+}
+
+uint64_t GetMixedFrames() {
+    return State().mixedFrames;
 }
 
 // ---- Test control and inspection ----
@@ -562,11 +770,14 @@ KitTestControl& KitTest() {
 void ResetKitTest() {
     State().control = KitTestControl{};
     State().log.clear();
+    State().releasing.clear();
+    State().reported.clear();
 }
 
 int32_t GetAttachedSheetCount() {
     int32_t count = 0;
-    for (AudioObject* object : State().objects) count += static_cast<int32_t>(object->sheets.size());
+    for (const auto& [serial, object] : State().objects)
+        count += static_cast<int32_t>(object->sheets.size());
     return count;
 }
 

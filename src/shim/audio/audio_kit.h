@@ -1,8 +1,12 @@
 // The audio kit stand-in: its heap service and heap, the file system with its ".cpk" binders,
-// cue sheets, the audio object "DUMMY" with its players, the renderer and the outputs. Objects
-// keep real state that tests inspect (`GetPlayerInfo`, `GetSheetCount`) and script (`KitTest`);
-// every call that changes state is recorded in a log that `DecodeKitLog` turns into text.
-// All of it runs on the main thread, except the output's own thread (audio_output.h).
+// cue sheets, the audio object "DUMMY" with its players, the renderer and the outputs. A playing
+// cue sounds: its wave (from its sheet or the sheet's bound archive) plays as a voice (voice.h)
+// at the player's volume, pan and pitch, and once a frame `Execute` mixes every voice into one
+// chunk of 48 kHz stereo that goes to the output's queue and, when one is open, to the mix
+// recording. The same calls give the same mix, whatever the output does. Objects keep real
+// state that tests inspect (`GetPlayerInfo`, `GetSheetCount`) and script (`KitTest`); every
+// call that changes state is recorded in a log that `DecodeKitLog` turns into text. All of it
+// runs on the main thread, except the output's own thread (audio_output.h).
 #pragma once
 
 #include <cstdint>
@@ -13,6 +17,7 @@
 
 #include "shim/audio/audio_output.h"
 #include "shim/audio/cue_sheet_format.h"
+#include "shim/audio/voice.h"
 
 namespace Prelk::AudioKit {
 
@@ -126,11 +131,19 @@ Player* PlayerCreate(AudioObject* object);
 void PlayerDestroy(Player* player);
 void PlayerSetCue(Player* player, const CueSheet* sheet, uint32_t cueId);
 void PlayerStart(Player* player);
+// Mode 0 lets the sound die away over kStopReleaseFrames; mode 1 stops it at once (with a fade
+// of kStopCutFrames, short enough not to be heard, so that the cut does not click).
 void PlayerStop(Player* player, int32_t mode);
+inline constexpr uint32_t kStopReleaseFrames = 2400;
+inline constexpr uint32_t kStopCutFrames = 64;
 int32_t PlayerGetStatus(const Player* player);
 void PlayerSetPause(Player* player, bool pause);
+// Volume is a factor (0..4 as heard), pitch a shift in cents (-2400..2400 as heard); a value
+// that is not a number is heard as silence or as no shift, never passed into the mix.
 void PlayerSetVolume(Player* player, float volume);
 void PlayerSetPitch(Player* player, float cents);
+// AISAC controls act as the cue's sheet maps them (cue_sheet_format.h); "Pan" (any case) pans
+// a cue that does not map it (0 left, 0.5 centre, 1 right). Values are clamped to 0..1.
 void PlayerSetAisac(Player* player, const char* control, float value);
 // Applies the changed parameters to the playing cue.
 void PlayerUpdate(Player* player);
@@ -144,9 +157,13 @@ struct PlayerInfo {
     float volume = 1.0f;         // as set
     float playingVolume = 1.0f;  // what the playing cue uses (at start and after Update)
     float pitch = 0.0f;
+    float playingPitch = 0.0f;
     std::map<std::string, float> aisac;
     std::map<std::string, float> playingAisac;
+    // Cues with a wave: the wave frame playing; cues without: output frames played (within the
+    // loop).
     uint64_t positionSamples = 0;
+    bool silent = false;  // the cue has no wave that plays: it runs as a silent timer
 };
 PlayerInfo GetPlayerInfo(const Player* player);
 
@@ -162,10 +179,27 @@ SoundOutput* OutputCreateDevice(int32_t rate, int32_t channels);
 SoundOutput* OutputCreateDummy(int32_t rate, int32_t channels);
 void OutputDestroy(SoundOutput* output);
 
+// The program lets the kit look for a real device (SDL's default audio device) when it asks
+// for one; tests and headless runs never do. Without a device, the first try says so once on
+// standard error.
+void UseSystemAudioDevice(bool use);
+
 // ---- Per-frame work ----
 
-// One frame: playing cues advance by the frame time, ended cues stop.
+// One frame: every playing cue is mixed for the frame time (KitTest().frameSamples frames) and
+// advances by it, ended cues stop; the chunk goes to the renderer's queue and the recording.
 void Execute();
+
+// ---- The mix recording ----
+
+// Every chunk Execute mixes from now on goes to a WAV file at `path` as well; false (and *error
+// says why) when the file cannot be written.
+bool StartMixRecording(const std::string& path, std::string* error);
+// Completes the file (also done when the program ends).
+void EndMixRecording();
+// Frames mixed by Execute since the program started: where the next chunk begins in a
+// recording started at the first frame.
+uint64_t GetMixedFrames();
 
 // ---- Test control and inspection ----
 
@@ -183,6 +217,9 @@ struct KitTestControl {
     uint32_t frameSamples = kOutputRate / 60;  // the time one Execute advances
     std::map<std::string, ScriptedBind> binds;  // by path: overrides reading the file
     bool logCalls = false;  // the log is kept only when a test switches it on
+    bool keepMix = false;   // every mixed chunk is appended to `mix`
+    std::vector<int16_t> mix;
+    std::vector<std::string> reports;  // the wave problems named, in order
 };
 KitTestControl& KitTest();
 // Back to the defaults; every live object must have been destroyed first.

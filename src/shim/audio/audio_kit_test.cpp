@@ -84,6 +84,25 @@ TEST_F(AudioKitTest, CuesPlayForTheirLengthByFrameTime) {
     EXPECT_EQ(PlayerGetStatus(looped), kPlayerStop);
 }
 
+TEST_F(AudioKitTest, ADetachedSheetStopsEveryPlayerOnItWhateverItsObject) {
+    CueSheet* sheet = Sheet({{0, 2000, false, "cue", ""}});
+    AudioObject* other = AudioObjectCreate("OTHER");
+    Player* elsewhere = PlayerCreate(other);
+    Player* here = NewPlayer();
+    for (Player* p : {elsewhere, here}) {
+        PlayerSetCue(p, sheet, 0);
+        PlayerStart(p);
+        ASSERT_EQ(PlayerGetStatus(p), kPlayerPlaying);
+    }
+    CueSheetDestroy(sheets_.back());
+    sheets_.pop_back();
+    EXPECT_EQ(PlayerGetStatus(here), kPlayerStop);
+    EXPECT_EQ(PlayerGetStatus(elsewhere), kPlayerStop);
+    Execute();  // nothing left refers to the sheet
+    PlayerDestroy(elsewhere);
+    AudioObjectDestroy(other);
+}
+
 TEST_F(AudioKitTest, SheetsAttachUpToSixteenAndAnswerTheirCues) {
     for (int i = 0; i < kMaxAttachedSheets; ++i) Sheet({{0, 10, false, "a", "user"}});
     EXPECT_EQ(GetAttachedSheetCount(), kMaxAttachedSheets);

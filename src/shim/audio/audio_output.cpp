@@ -1,4 +1,4 @@
-// The stand-in's silent mixer and its output thread.
+// The mix queue and the output thread.
 #include "shim/audio/audio_output.h"
 
 #include <algorithm>
@@ -7,9 +7,39 @@
 
 namespace Prelk::AudioKit {
 
+void SoundRenderer::Submit(const int16_t* samples, uint32_t frames) {
+    std::lock_guard<std::mutex> hold(queueLock_);
+    queue_.insert(queue_.end(), samples, samples + size_t{frames} * kOutputChannels);
+    const size_t limit = size_t{kQueueLimitFrames} * kOutputChannels;
+    if (queue_.size() > limit) {
+        // Back to the start level, so the device does not sit at the limit dropping every chunk.
+        const size_t drop = queue_.size() - size_t{kQueueStartFrames} * kOutputChannels;
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(drop));
+        dropped_.fetch_add(drop / kOutputChannels);
+    }
+}
+
 void SoundRenderer::Pull(int16_t* out, uint32_t frames) {
-    // No voice carries decoded samples, so the mix of every playing cue is silence.
-    std::memset(out, 0, size_t{frames} * static_cast<size_t>(channels_) * sizeof(int16_t));
+    const size_t wanted = size_t{frames} * kOutputChannels;
+    size_t taken = 0;
+    {
+        std::lock_guard<std::mutex> hold(queueLock_);
+        if (!playing_ && queue_.size() >= size_t{kQueueStartFrames} * kOutputChannels)
+            playing_ = true;
+        if (playing_) {
+            taken = std::min(wanted, queue_.size());
+            std::copy_n(queue_.begin(), taken, out);
+            queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(taken));
+            if (queue_.empty()) playing_ = false;
+        }
+    }
+    std::fill(out + taken, out + wanted, int16_t{0});
+    silent_.fetch_add((wanted - taken) / kOutputChannels);
+}
+
+uint32_t SoundRenderer::GetQueuedFrames() const {
+    std::lock_guard<std::mutex> hold(queueLock_);
+    return static_cast<uint32_t>(queue_.size() / kOutputChannels);
 }
 
 void SoundOutput::Connect(SoundRenderer* renderer) {
@@ -30,7 +60,7 @@ void SoundOutput::SetCaptureHooks(CaptureFill fill, CaptureCommit commit) {
     commit_ = commit;
 }
 
-void SoundOutput::Step() {
+void SoundOutput::StepInto(int16_t* device) {
     std::lock_guard<std::mutex> hold(stepLock_);
     if (renderer_ != nullptr)
         renderer_->Pull(block_.data(), kBlockFrames);
@@ -39,10 +69,10 @@ void SoundOutput::Step() {
     // The device gets zeros while paused; the capture still gets the mix, so a recording made
     // while the window is unfocused keeps its sound.
     if (paused_.load()) {
-        std::fill(deviceBlock_.begin(), deviceBlock_.end(), int16_t{0});
+        if (device != nullptr) std::fill(device, device + block_.size(), int16_t{0});
         silenced_.fetch_add(1);
-    } else {
-        deviceBlock_ = block_;
+    } else if (device != nullptr) {
+        std::copy(block_.begin(), block_.end(), device);
     }
     blocks_.fetch_add(1);
     if (fill_ == nullptr) return;
@@ -56,7 +86,12 @@ void SoundOutput::Step() {
 }
 
 void SoundOutput::Start() {
-    if (thread_.joinable()) return;
+    if (running_) return;
+    running_ = true;
+    if (sink_ != nullptr) {
+        sink_->Start(this);
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(runLock_);
         stopping_ = false;
@@ -65,7 +100,12 @@ void SoundOutput::Start() {
 }
 
 void SoundOutput::Stop() {
-    if (!thread_.joinable()) return;
+    if (!running_) return;
+    running_ = false;
+    if (sink_ != nullptr) {
+        sink_->Stop();
+        return;
+    }
     {
         std::lock_guard<std::mutex> hold(runLock_);
         stopping_ = true;
@@ -78,10 +118,12 @@ void SoundOutput::Run() {
     using Clock = std::chrono::steady_clock;
     const auto period = std::chrono::microseconds(1000000LL * kBlockFrames / kOutputRate);
     auto next = Clock::now();
+    std::vector<int16_t> device(block_.size());
     std::unique_lock<std::mutex> lock(runLock_);
     while (!stopping_) {
         lock.unlock();
-        Step();
+        // The scripted device and the dummy have nowhere to send the block: it is dropped.
+        StepInto(device.data());
         lock.lock();
         next += period;
         // A thread that fell behind (a stopped debugger, a loaded machine) does not race to
