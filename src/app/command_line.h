@@ -1,6 +1,6 @@
 // The program's command line before the game reads it: the stand-in options ("--frames N",
-// "--unthrottled"), the usage text of "--help"/"-h", and the refusal of "--" options that
-// nothing takes (a mistyped option would otherwise leave the attract loop running for ever).
+// "--unthrottled"), the usage text of "--help"/"-h", and the refusal of "-" and "--" options
+// that nothing takes (a mistyped option would otherwise leave the attract loop running for ever).
 #pragma once
 
 #include <cstdint>
