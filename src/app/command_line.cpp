@@ -48,9 +48,9 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
             ++i;
             continue;
         }
-        // A mistyped switch ("-runsuit") would leave the attract loop playing and the game
-        // ending with 0, a run that passed; "--" alone is no option.
-        if (argument.size() > 1 && argument[0] == '-' && argument != "--") {
+        // A mistyped switch ("-runsuit"), or a stray dash, would leave the attract loop playing
+        // and the game ending with 0, a run that passed; "--" alone is no option.
+        if (!argument.empty() && argument[0] == '-' && argument != "--") {
             options.action = CommandLineAction::Refuse;
             options.refusal =
                 "unknown option " + std::string(argument) + " (--help lists the options)";

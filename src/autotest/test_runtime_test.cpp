@@ -229,20 +229,8 @@ TEST_F(RuntimeTest, HostileTestsEndWithinTheirLimitsAndTheRunGoesOn) {
         ASSERT_NE(stack, log.end());
         ASSERT_NE(stack + 1, log.end());
         const std::string& why = *(stack + 1);
-        const bool stopped = why.find("instructions") != std::string::npos ||
-                             why.find("ms of processor time") != std::string::npos;
-        switch (hostile[i].ends) {
-            case Prelk::Testing::HostileEnd::Stopped:
-                EXPECT_TRUE(stopped) << why;
-                break;
-            case Prelk::Testing::HostileEnd::StoppedOrMemory:
-                EXPECT_TRUE(stopped || why.find("not enough memory") != std::string::npos)
-                    << why;
-                break;
-            case Prelk::Testing::HostileEnd::Refused:
-                EXPECT_NE(why.find("refused"), std::string::npos) << why;
-                break;
-        }
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(hostile[i].ends, why, "not enough memory"))
+            << why;
     }
     EXPECT_LE(system->GetLimits().memoryUsed, TestSystem::kMemoryCap);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Prelk::Testing {
@@ -38,6 +39,22 @@ inline std::string CollidingStringsScript(int count) {
            "         hex[floor(i / 256) % 16] .. p3 .. hex[floor(i / 16) % 16] .. hex[i % 16] .. "
            "p4\n"
            "end\n";
+}
+
+// Whether a host's reason for ending a hostile script says the end the script expects:
+// `memoryWords` is how that host says its memory cap was met.
+inline bool SaysHostileEnd(HostileEnd ends, std::string_view why, std::string_view memoryWords) {
+    const bool stopped = why.find("instructions") != std::string_view::npos ||
+                         why.find("ms of processor time") != std::string_view::npos;
+    switch (ends) {
+        case HostileEnd::Stopped:
+            return stopped;
+        case HostileEnd::StoppedOrMemory:
+            return stopped || why.find(memoryWords) != std::string_view::npos;
+        case HostileEnd::Refused:
+            return why.find("refused") != std::string_view::npos;
+    }
+    return false;
 }
 
 inline std::vector<HostileScript> HostileScripts() {

@@ -127,9 +127,9 @@ void AppendValueText(const KitValue& v, size_t maxBytes, std::string* out) {
             *out += '{';
             for (size_t i = 0; i < v.members.size() && out->size() <= maxBytes; ++i) {
                 if (i != 0) *out += ", ";
-                out->append(v.members[i].first, 0, maxBytes);
+                out->append(v.members[i].name, 0, maxBytes);
                 *out += ": ";
-                AppendValueText(v.members[i].second, maxBytes, out);
+                AppendValueText(v.members[i].value, maxBytes, out);
             }
             *out += '}';
             break;

@@ -29,6 +29,8 @@ class MovieDef;
 class MovieView;
 class ScriptHost;
 
+struct KitMember;
+
 // A value as ActionScript holds it. Arrays and objects reach a movie's script as tables and
 // come back from it as such (gfx_script.h).
 struct KitValue {
@@ -39,7 +41,13 @@ struct KitValue {
     std::string text;      // kString (UTF-8)
     std::u16string wide;   // kWString
     std::vector<KitValue> elements;                          // kArray, in order
-    std::vector<std::pair<std::string, KitValue>> members;  // kObject, by name
+    std::vector<KitMember> members;  // kObject, by name
+};
+
+// A named member of an object value.
+struct KitMember {
+    std::string name;
+    KitValue value;
 };
 
 // A value as the call log shows it: strings quoted (wide ones as L"..."), arrays as [a, b],

@@ -109,7 +109,7 @@ TEST_F(GfxKitTest, SandboxRefusesFileAndCodeLoadingAndBoundsWork) {
         "function Spin() while true do end end\n"
         "function SpinCaught() while true do pcall(function() while true do end end) end end\n"
         "function Grow() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end end\n"
-        "function Rep() return string.rep('', 1e12) end\n");
+        "function Rep() return string.rep('x', 1e12) end\n");
     ASSERT_NE(view, nullptr);
     KitValue r;
     ASSERT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
@@ -137,16 +137,15 @@ TEST_F(GfxKitTest, HostileCallsEndWithinTheirLimitsAndTheMovieGoesOn) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(view->Invoke("Hostile", &r, nullptr, 0));
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        const CallLogEntry error = view->GetCallLog().back();
+        // A second stop of the same call is not said again.
         EXPECT_FALSE(view->Invoke("Hostile", &r, nullptr, 0));
         const std::string said = ::testing::internal::GetCapturedStderr();
-        const CallLogEntry& error = view->GetCallLog().back();
         ASSERT_EQ(error.kind, CallLogEntry::kError);
         ASSERT_EQ(error.args.size(), 1u);
         const std::string& why = error.args[0];
-        const bool stopped = why.find("instructions") != std::string::npos ||
-                             why.find("ms of processor time") != std::string::npos;
-        const bool memory = why == "the movie needed more than its 8 MiB of memory";
-        EXPECT_TRUE(stopped || (c.ends == Prelk::Testing::HostileEnd::StoppedOrMemory && memory))
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(
+            c.ends, why, "the movie needed more than its 8 MiB of memory"))
             << why;
         EXPECT_EQ(said, "movie m.gfx: Invoke Hostile stopped: " + why + "\n");
         ASSERT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
@@ -237,23 +236,23 @@ TEST_F(GfxKitTest, ArraysAndObjectsCrossAsTablesBothWays) {
     person.type = KitValue::kObject;
     KitValue inner;
     inner.type = KitValue::kObject;
-    inner.members.emplace_back("last", Str("Doe"));
-    person.members.emplace_back("first", Str("Jo"));
-    person.members.emplace_back("inner", inner);
+    inner.members.push_back({"last", Str("Doe")});
+    person.members.push_back({"first", Str("Jo")});
+    person.members.push_back({"inner", inner});
     ASSERT_TRUE(view->Invoke("Name", &r, &person, 1));
     EXPECT_EQ(r.text, "Jo Doe");
     // Round trips keep kinds, order and names.
     ASSERT_TRUE(view->Invoke("Echo", &r, &person, 1));
     ASSERT_EQ(r.type, KitValue::kObject);
     ASSERT_EQ(r.members.size(), 2u);
-    EXPECT_EQ(r.members[0].first, "first");
-    EXPECT_EQ(r.members[1].second.members[0].second.text, "Doe");
+    EXPECT_EQ(r.members[0].name, "first");
+    EXPECT_EQ(r.members[1].value.members[0].value.text, "Doe");
     ASSERT_TRUE(view->Invoke("Make", &r, nullptr, 0));
     ASSERT_EQ(r.type, KitValue::kArray);
     ASSERT_EQ(r.elements.size(), 4u);
     EXPECT_EQ(r.elements[1].text, "two");
     EXPECT_EQ(r.elements[2].type, KitValue::kObject);
-    EXPECT_TRUE(r.elements[2].members[0].second.boolean);
+    EXPECT_TRUE(r.elements[2].members[0].value.boolean);
     EXPECT_EQ(r.elements[3].type, KitValue::kObject);  // an empty table
     EXPECT_EQ(KitValueText(r, 100), "[1, \"two\", {three: true}, {}]");
 

@@ -203,6 +203,9 @@ bool ScriptHost::Call(int nargs, int nresults, std::string* error) {
                    (status == LUA_ERRMEM && limits_.memoryRefused);
         if (error != nullptr) *error = ErrorText(L_, status);
         lua_pop(L_, 1);
+        // Lua 5.1 does not collect when an allocation fails: what the refused call left behind
+        // would fill the cap and fail every later call of the movie.
+        if (status == LUA_ERRMEM && callDepth_ == 0) lua_gc(L_, LUA_GCCOLLECT, 0);
         return false;
     }
     return true;
@@ -313,8 +316,8 @@ void ScriptHost::PushValue(const KitValue& v, int depth) {
                 }
             } else {
                 for (const auto& member : v.members) {
-                    lua_pushlstring(L_, member.first.data(), member.first.size());
-                    PushValue(member.second, depth + 1);
+                    lua_pushlstring(L_, member.name.data(), member.name.size());
+                    PushValue(member.value, depth + 1);
                     lua_rawset(L_, -3);
                 }
             }
@@ -423,8 +426,8 @@ bool ScriptHost::ToValue(int index, KitValue* out, int depth, size_t* count, siz
                 std::snprintf(buf, sizeof buf, "%.14g", lua_tonumber(L_, -2));
                 name = buf;
             }
-            v.members.emplace_back(std::move(name), KitValue{});
-            if (!ToValue(-1, &v.members.back().second, depth + 1, count, maxString)) {
+            v.members.push_back({std::move(name), KitValue{}});
+            if (!ToValue(-1, &v.members.back().value, depth + 1, count, maxString)) {
                 lua_pop(L_, 2);
                 return false;
             }
@@ -432,7 +435,7 @@ bool ScriptHost::ToValue(int index, KitValue* out, int depth, size_t* count, siz
         lua_pop(L_, 1);
     }
     std::sort(v.members.begin(), v.members.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+              [](const KitMember& a, const KitMember& b) { return a.name < b.name; });
     return true;
 }
 

@@ -347,8 +347,6 @@ void SetKey(Profile& profile, const char* section, const char* key, const char* 
 
 std::atomic<uint64_t> g_writeCount{0};
 
-// Reads the file into lines; false when it exists but cannot be read or is no regular file. It
-// is opened without waiting, so a pipe in its place never blocks the caller.
 // Why the last write of this thread failed (see GetPrivateProfileWriteError).
 thread_local std::string t_writeError;
 
@@ -361,6 +359,8 @@ bool FailWriteWithErrno(int error) {
     return FailWrite(std::strerror(error));
 }
 
+// Reads the file into lines; false when it exists but cannot be read or is no regular file. It
+// is opened without waiting, so a pipe in its place never blocks the caller.
 bool ReadProfile(const std::string& hostPath, Profile& profile) {
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT || errno == ENOTDIR || FailWriteWithErrno(errno);

@@ -381,19 +381,7 @@ TEST_F(StageLoaderTest, HostileSetUpScriptsEndTheBuildWithinTheirLimitsAndSayWhy
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
         const std::string text = Loader()->GetCache(kStage)->GetErrorText();
         EXPECT_EQ(text.rfind("RUS_SetupParam.lua: ", 0), 0u) << text;
-        const bool stopped = text.find("instructions") != std::string::npos ||
-                             text.find("ms of processor time") != std::string::npos;
-        switch (c.ends) {
-            case Prelk::Testing::HostileEnd::Stopped:
-                EXPECT_TRUE(stopped) << text;
-                break;
-            case Prelk::Testing::HostileEnd::StoppedOrMemory:
-                EXPECT_TRUE(stopped || text.find("MiB of memory") != std::string::npos) << text;
-                break;
-            case Prelk::Testing::HostileEnd::Refused:
-                EXPECT_NE(text.find("refused"), std::string::npos) << text;
-                break;
-        }
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(c.ends, text, "MiB of memory")) << text;
         Loader()->Release(StageRequest());
         unit_->GetTexturePool()->Clear();
     }

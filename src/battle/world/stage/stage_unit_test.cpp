@@ -285,19 +285,7 @@ TEST(StageScriptHostTest, HostileRunningScriptsAreStoppedWithinOneFrameAndSayWhy
         ASSERT_EQ(host.GetStopped().size(), 1u);
         const std::string& line = host.GetStopped()[0];
         EXPECT_EQ(line.rfind("hostile: ", 0), 0u) << line;
-        const bool stopped = line.find("instructions") != std::string::npos ||
-                             line.find("ms of processor time") != std::string::npos;
-        switch (c.ends) {
-            case Prelk::Testing::HostileEnd::Stopped:
-                EXPECT_TRUE(stopped) << line;
-                break;
-            case Prelk::Testing::HostileEnd::StoppedOrMemory:
-                EXPECT_TRUE(stopped || line == "hostile: over its memory cap") << line;
-                break;
-            case Prelk::Testing::HostileEnd::Refused:
-                EXPECT_NE(line.find("refused"), std::string::npos) << line;
-                break;
-        }
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(c.ends, line, "over its memory cap")) << line;
         stage->UpdateForTesting();
         EXPECT_EQ(host.GetLiveCount(), 1);
         EXPECT_TRUE(stage->CheckUserEvent(1));
