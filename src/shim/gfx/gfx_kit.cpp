@@ -357,7 +357,8 @@ bool MovieView::Invoke(const char* path, KitValue* result, const KitValue* args,
     CallLogEntry entry;
     entry.kind = CallLogEntry::kInvoke;
     entry.name = path;
-    for (uint32_t i = 0; i < count; ++i) entry.args.push_back(KitValueText(args[i], kCallLogTextBytes));
+    for (uint32_t i = 0; i < count; ++i)
+        entry.args.push_back(KitValueText(args[i], kCallLogTextBytes));
     AddLog(std::move(entry));
     std::string error;
     const bool ok = script_->Invoke(path, result, args, count, &error);

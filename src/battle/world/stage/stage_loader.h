@@ -5,8 +5,8 @@
 // Every failure ends the build instead of waiting: a failed archive or texture archive, a faulty
 // archive (entries or names outside it), a set-up script that raises an error or is not finished
 // after kSetupScriptResumeLimit resumes, or one that runs more than kSetupScriptInstructionLimit
-// instructions or kSetupScriptTimeLimit of processor time. The main thread waits for a build to end on the cache's idle signal, which the
-// cache resource's destructor gives.
+// instructions or kSetupScriptTimeLimit of processor time. The main thread waits for a build to
+// end on the cache's idle signal, which the cache resource's destructor gives.
 #pragma once
 
 #include <atomic>
