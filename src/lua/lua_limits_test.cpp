@@ -97,7 +97,12 @@ TEST(LuaLimitsTest, HostileScriptsEndWithinTheirBudgetDeadlineOrCap) {
     };
     for (const Hostile& c : cases) {
         SCOPED_TRACE(c.what);
-        LimitedState state(c.memoryCap, 2'000'000, milliseconds(100));
+        // Each case gets only the limit it is to meet, so that a slow machine (or a sanitizer)
+        // cannot meet another first; the others have a long deadline in case the limit fails.
+        const bool budget = c.ends == Ends::Instructions || c.ends == Ends::BudgetOrTime;
+        const bool deadline = c.ends == Ends::Time || c.ends == Ends::BudgetOrTime;
+        LimitedState state(c.memoryCap, budget ? 2'000'000 : 0,
+                           deadline ? milliseconds(100) : milliseconds(10'000));
         const int64_t start = ThreadProcessorNanoseconds();
         const RunResult result = state.Run(c.code);
         const int64_t spent = ThreadProcessorNanoseconds() - start;
@@ -128,7 +133,9 @@ TEST(LuaLimitsTest, HostileScriptsEndWithinTheirBudgetDeadlineOrCap) {
         }
         EXPECT_LE(state.limits.memoryUsed, state.limits.memoryCap);
         // The deadline is seen within a few milliseconds; the slack is for loaded machines.
-        EXPECT_LT(spent, 600'000'000) << spent;
+        if (deadline) {
+            EXPECT_LT(spent, 600'000'000) << spent;
+        }
     }
 }
 

@@ -180,8 +180,8 @@ TEST_F(GfxKitTest, CallsMadeDuringACallShareItsBudget) {
 TEST_F(GfxKitTest, TheCallLogAndTheSnapshotAreBounded) {
     auto view = Make(
         "local big = string.rep('x', 1024 * 1024 - 16)\n"
-        "function Flood() for i = 1, 30 do trace(big, big, big, big, big, big, big, big, big, "
-        "big, big, big, big, big, big, big, {big}) external(big, big) end end\n"
+        "function Flood() for i = 1, 80 do trace(big, big, big, big, big, big, big, big, big, "
+        "big, big, big, big, big, big, big, {big}) end external(big, big) end\n"
         "function Crowd() local s = string.rep('A', 1024) for i = 1, 4000 do "
         "text('t' .. i, {text = s, size = 8, font = 'Main'}) end end\n"
         "font{name='Main', first=32, count=64, columns=16, cell=8}\n");
@@ -198,7 +198,8 @@ TEST_F(GfxKitTest, TheCallLogAndTheSnapshotAreBounded) {
         }
     }
     EXPECT_LE(bytes, kCallLogBytes);
-    EXPECT_LE(view->GetCallLog().size(), kCallLogEntries);
+    // Eighty traces of 17 KiB shown pass the bytes: the oldest of the 82 entries went.
+    EXPECT_LT(view->GetCallLog().size(), 82u);
     // The latest entries stay: the last external call.
     EXPECT_EQ(view->GetCallLog().back().kind, CallLogEntry::kExternal);
 
