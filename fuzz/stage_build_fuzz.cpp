@@ -5,6 +5,7 @@
 // reason; either way the cache ends idle, the files are released once, and every texture object
 // and device object goes back when the stage's pool is cleared.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -62,6 +63,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (Stage::Loader::GetInstance()->Initialize() != 0) std::abort();
     // Endless set-up scripts fail after this many instructions instead of the game's 10 million.
     Stage::Loader::SetScriptInstructionLimitForTesting(200'000);
+    Stage::Loader::SetScriptTimeLimitForTesting(std::chrono::milliseconds(100));
     files = new Testing::FakeFileSystem();
     unit = dynamic_cast<Stage::Unit*>(Stage::Unit::Create());
     Game::BattleSetup setup;

@@ -125,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using Game::Battle::Stage::ScriptHost;
     using Game::Battle::Stage::Unit;
     ScriptHost::SetInstructionBudgetForTesting(kRunningBudget);
+    ScriptHost::SetTimeLimitForTesting(Fuzz::kFuzzScriptTimeLimit);
     ScriptHost::SetReportingForTesting(false);
     Game::BattleSetup setup = Game::MakeDefaultBattleSetup();
     setup.Block.Stage = 3;

@@ -1,8 +1,9 @@
 // One stage set-up script run the way the stage build runs it: a data-script state with the
-// stage script libraries, resumed to its end within a budget. Whatever the text does, the run
-// ends within its budget and memory cap, finished or failed, and the state closes.
+// stage script libraries, resumed to its end within a budget and a deadline. Whatever the text
+// does, the run ends within its limits and memory cap, finished or failed, and the state closes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -12,6 +13,10 @@
 
 namespace Prelk::Fuzz {
 
+// Processor time of one run: short, so that work in C (pattern searches, strings interned into a
+// long hash chain) costs little; the build's own is longer.
+inline constexpr std::chrono::milliseconds kFuzzScriptTimeLimit{100};
+
 inline void RunStageSetupScript(const std::uint8_t* data, std::size_t size, const char* name,
                                 uint64_t instructionLimit, int resumeLimit) {
     auto* script = static_cast<Eva::EmLuaScript*>(
@@ -20,15 +25,16 @@ inline void RunStageSetupScript(const std::uint8_t* data, std::size_t size, cons
     script->OpenLibraries(31);
     Game::Battle::Stage::RegisterScriptLibraries(script);
     script->StartBuffer(reinterpret_cast<const char*>(data), size, name);
-    script->SetInstructionLimit(instructionLimit);
+    script->StartLimits(instructionLimit, kFuzzScriptTimeLimit);
     int state = script->GetState();
     for (int i = 0;
          i < resumeLimit && (state == Eva::kEmLuaStarted || state == Eva::kEmLuaSuspended); ++i)
         state = script->Run();
-    const Eva::EmLuaLimits* limits = script->GetLimits();
+    const Lua::Limits* limits = script->GetLimits();
     Check(limits != nullptr && limits->memoryUsed <= limits->memoryCap);
-    // A spent budget always ends the run in failure, however the script tried to carry on.
-    if (limits->instructionsSpent) Check(state == Eva::kEmLuaError);
+    // A spent budget or deadline always ends the run in failure, however the script tried to
+    // carry on.
+    if (limits->stop != Lua::Stop::None) Check(state == Eva::kEmLuaError);
     script->Release();
 }
 

@@ -5,6 +5,7 @@
 #         [-DLOG=<text a log line must contain>] [-DOVERLAY=<folder copied over the data>]
 #         [-DCONSOLE=<file of patterns>] [-DREMOVE=<data file>] [-DNODATA=ON] [-DAS_GIVEN=ON]
 #         [-DAGAIN="<game arguments of a second run>"]
+#         [-DNOKEY=ON] [-DHOME_FOLDER=<folder made below the run's home>]
 #         -DWORK=<scratch folder> [-DLIMIT=<seconds the run may take, 60 by default>]
 #         -P run_harness.cmake
 # CONSOLE names a file of regular expressions, one a line, that lines of the game's console
@@ -12,7 +13,9 @@
 # must exist. REMOVE deletes a file from the copy of the data; NODATA runs the game in an empty
 # folder; AS_GIVEN passes the arguments without adding --unthrottled. AGAIN starts the game a
 # second time once the first run passed, on the same data and home (what the first run saved is
-# there), and expects the same exit code; the log text may come from either run.
+# there), and expects the same exit code; the log text may come from either run. NOKEY runs
+# without the asset public key (the built-in one is used); HOME_FOLDER makes a folder below the
+# run's home first (where the settings file goes, for instance).
 # The run gets its own copy of the data (so its logs and extra suites stay out of the sample
 # data), its own home (settings) and runtime folder (single-instance lock), so that it neither
 # touches the user's files nor meets another game started by the tests. No frame limit is
@@ -22,9 +25,16 @@ if(NOT LIMIT)
 endif()
 file(READ ${KEY} key)
 string(STRIP "${key}" key)
-set(ENV{PRELK_ASSET_PUBLIC_KEY} "${key}")
+if(NOKEY)
+  unset(ENV{PRELK_ASSET_PUBLIC_KEY})
+else()
+  set(ENV{PRELK_ASSET_PUBLIC_KEY} "${key}")
+endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home ${WORK}/runtime)
+if(HOME_FOLDER)
+  file(MAKE_DIRECTORY ${WORK}/home/${HOME_FOLDER})
+endif()
 file(COPY ${DATA}/ DESTINATION ${WORK}/data PATTERN "*.log" EXCLUDE)
 if(REMOVE)
   file(REMOVE ${WORK}/data/${REMOVE})

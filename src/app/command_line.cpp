@@ -63,7 +63,9 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
             ++i;
             continue;
         }
-        if (argument.size() > 2 && argument.substr(0, 2) == "--") {
+        // A mistyped switch ("-runsuit"), or a stray dash, would leave the attract loop playing
+        // and the game ending with 0, a run that passed; "--" alone is no option.
+        if (!argument.empty() && argument[0] == '-' && argument != "--") {
             options.action = CommandLineAction::Refuse;
             options.refusal =
                 "unknown option " + std::string(argument) + " (--help lists the options)";
@@ -93,7 +95,8 @@ const char* GetUsageText() {
            "Test harness (scripts in test/config/*.lua, logs in test/):\n"
            "  -runsuite NAME          run the suite NAME, then end the game with its verdict\n"
            "  -runtest NAME           run the test NAME alone, then end the game with its verdict\n"
-           "  -testinstructionlimit N Lua instructions a test may run without yielding (0: none)\n"
+           "  -testinstructionlimit N Lua instructions a test may run without yielding "
+           "(0: no limits)\n"
            "\n"
            "Game:\n"
            "  +connect_lobby ID       join the lobby ID (as the first argument only)\n"
@@ -102,10 +105,10 @@ const char* GetUsageText() {
            "  0    the game was closed, or every test of the harness run passed\n"
            "  1    the game ended on an error, a test failed, the suite or test named is not\n"
            "       registered, or another copy of the game is running\n"
-           "  2    the command line was refused (an unknown -- option, a switch without its "
-           "value)\n"
+           "  2    the command line was refused (an unknown option, a switch without its value)\n"
            "  3    the working folder holds no game data\n"
-           "  N    a test script ended the game with os.exit(N)\n";
+           "  N    a test script ended the game with os.exit(N)\n"
+           "       (N from 0 to 254; any other N ends the game with 1)\n";
 }
 
 }  // namespace Prelk

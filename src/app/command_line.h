@@ -1,6 +1,7 @@
 // The program's command line before the game reads it: the stand-in options ("--frames N",
-// "--unthrottled", "--headless", "--audio-out FILE.wav"), the usage text of "--help"/"-h", and the refusal of "--" options that
-// nothing takes (a mistyped option would otherwise leave the attract loop running for ever).
+// "--unthrottled", "--headless", "--audio-out FILE.wav"), the usage text of "--help"/"-h", and
+// the refusal of "-" and "--" options that nothing takes (a mistyped option would otherwise leave
+// the attract loop running for ever).
 #pragma once
 
 #include <cstdint>

@@ -46,8 +46,8 @@ TEST(CommandLineTest, StandInOptionsAreTakenOutAndTheRestGoesToTheGame) {
          0,
          false,
          {"xkvviird", "+connect_lobby", "--frames", "<end>"}},
-        // A single dash is the game's own (the harness skips what it does not know), as is "--".
-        {{"xkvviird", "-x", "--", "--frames", "3"}, 3, false, {"xkvviird", "-x", "--", "<end>"}},
+        // "--" alone is no option: the game gets it.
+        {{"xkvviird", "--", "--frames", "3"}, 3, false, {"xkvviird", "--", "<end>"}},
         {{"xkvviird", "-runsuite"}, 0, false, {"xkvviird", "-runsuite", "<end>"}},
         {{"xkvviird", "--headless", "--audio-out", "run.wav", "-runsuite", "demo"},
          0,
@@ -82,6 +82,13 @@ TEST(CommandLineTest, HelpAndRefusals) {
         {{"xkvviird", "--audio-out"}, CommandLineAction::Refuse, "--audio-out needs a file name"},
         {{"xkvviird", "--audio-out", "--headless"}, CommandLineAction::Refuse,
          "not \"--headless\""},
+        // A mistyped harness switch would play the attract loop and end with 0.
+        {{"xkvviird", "-runsuit", "demo", "--unthrottled"}, CommandLineAction::Refuse,
+         "unknown option -runsuit (--help lists the options)"},
+        {{"xkvviird", "-x"}, CommandLineAction::Refuse, "unknown option -x"},
+        {{"xkvviird", "-"}, CommandLineAction::Refuse, "unknown option -"},
+        {{"xkvviird", "+connect_lobby", "5", "-window"}, CommandLineAction::Refuse,
+         "unknown option -window"},
     };
     for (Case& c : cases) {
         const StandInOptions options = Parse(c.line);

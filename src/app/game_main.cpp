@@ -84,22 +84,28 @@ int32_t GameMain(int32_t argc, char** argv) {
     });
     harness->ParseCommandLine(argv, argc);
     const bool harnessRequested = HasHarnessRun(argc, argv);
+    // The exit code of the run as it stands: asked when the shut-down begins inside the main
+    // loop (the watchdog is armed there) and once the loop has ended.
+    const auto runExitCode = [&]() -> int32_t {
+        // The other copy holds the single-instance lock: this run never started.
+        if (result == Afx::kErrAlreadyRunning) return 1;
+        if (harnessResult.has_value()) return *harnessResult;
+        // The window closed (or the frame limit came) before the harness finished its run.
+        if (harnessRequested) return 1;
+        return ProcessExitCode(platform->GetExitCode(), platform->GetFatalError().IsSet());
+    };
+    SetShutdownExitCodeSource(runExitCode);
 
     platform->Run();
 
-    int32_t exitCode = 0;
-    if (harnessRequested && result == Afx::kErrAlreadyRunning) {
-        // The other copy holds the single-instance lock: this run never started.
-        std::fputs("The test run cannot start: another copy of the game is running.\n", stderr);
-        exitCode = 1;
-    } else if (harnessResult.has_value()) {
-        exitCode = *harnessResult;
-    } else if (harnessRequested) {
-        // The window closed (or the frame limit came) before the harness finished its run.
+    int32_t exitCode = runExitCode();
+    if (result == Afx::kErrAlreadyRunning) {
+        std::fputs(harnessRequested
+                       ? "The test run cannot start: another copy of the game is running.\n"
+                       : "The game cannot start: another copy of the game is running.\n",
+                   stderr);
+    } else if (!harnessResult.has_value() && harnessRequested) {
         std::fputs("The test run did not finish before the game ended.\n", stderr);
-        exitCode = 1;
-    } else {
-        exitCode = ProcessExitCode(platform->GetExitCode(), platform->GetFatalError().IsSet());
     }
 
     // The shut-down waits on the worker threads; a stuck one must not keep the process (and
@@ -116,6 +122,7 @@ int32_t GameMain(int32_t argc, char** argv) {
     }
     SteamShutdown();
     DisarmShutdownWatchdog();
+    SetShutdownExitCodeSource(nullptr);
     // The game is gone; a later exit request has nowhere to go.
     harness->SetExitFunction([](int code) { std::exit(code); });
     return exitCode;

@@ -12,14 +12,14 @@ inline constexpr int32_t kIconResource = 101;
 inline constexpr int32_t kWindowWidth = 1280;
 inline constexpr int32_t kWindowHeight = 720;
 
-// 0 after a normal close, 1 when Steam could not be started or the game ended on an error (a
-// fatal error was shown, or the platform could not start). With "-runtest" or "-runsuite" the
-// harness's verdict: 0 when every test passed, 1 when one failed, the game ended before the run
-// did, another copy of the game runs or the shut-down ran out of memory; 2 when a harness switch
-// lacks its name.
+// 0 after a normal close, 1 when Steam could not be started, another copy of the game runs
+// (said on the standard error) or the game ended on an error (a fatal error was shown, or the
+// platform could not start). With "-runtest" or "-runsuite" the harness's verdict: 0 when every
+// test passed, 1 when one failed, the game ended before the run did, another copy of the game
+// runs or the shut-down ran out of memory; 2 when a harness switch lacks its name.
 int32_t GameMain(int32_t argc, char** argv);
 // The process exit code of a run that ended with the platform's exit code: 0 for a normal
-// close, another copy running or a silent exit; 1 otherwise.
+// close or a silent exit; 1 otherwise. (GameMain ends a run beside another copy with 1 before.)
 int32_t ProcessExitCode(int32_t platformExitCode, bool fatalErrorShown);
 // The value of the stand-in option "--frames": a whole number above 0 written in decimal digits
 // only; 0 for anything else (empty, signed, negative, too large, trailing characters).

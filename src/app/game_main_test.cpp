@@ -264,9 +264,9 @@ TEST_F(GameMainTest, AHarnessSwitchWithoutItsNameIsRefusedWithTwo) {
     }
 }
 
-// A harness run that finds another copy of the game holding the single-instance lock says so
-// and fails, instead of reporting a run that ended early.
-TEST_F(GameMainTest, AHarnessRunBesideAnotherCopyOfTheGameSaysSoAndFails) {
+// A run that finds another copy of the game holding the single-instance lock says so and fails,
+// with the harness or without it, instead of ending with 0 as if the game had run.
+TEST_F(GameMainTest, ARunBesideAnotherCopyOfTheGameSaysSoAndFails) {
     HarnessRunFolder folder(home_.Path());
     Testing::BootDataFolder bootData(home_.Path());
     Yorn::Test::TestSystem::GetInstance()->AddTest("game_main_beside_another", "wait(3)");
@@ -287,10 +287,13 @@ TEST_F(GameMainTest, AHarnessRunBesideAnotherCopyOfTheGameSaysSoAndFails) {
         ::testing::internal::CaptureStderr();
         const int32_t code = GameMain(static_cast<int32_t>(args.size()), argv.data());
         const std::string said = ::testing::internal::GetCapturedStderr();
-        // Without the harness a second copy ends quietly, as it always did.
-        EXPECT_EQ(code, harness ? 1 : 0);
-        EXPECT_EQ(said.find("another copy of the game is running") != std::string::npos, harness)
-            << said;
+        EXPECT_EQ(code, 1);
+        EXPECT_THAT(said, ::testing::HasSubstr(harness ? "The test run cannot start: another copy "
+                                                         "of the game is running."
+                                                       : "The game cannot start: another copy of "
+                                                         "the game is running."));
+        // Quiet in the platform's sense: no fatal-error box.
+        EXPECT_TRUE(boxes_.empty());
         EXPECT_EQ(said.find("did not finish"), std::string::npos) << said;
         Afx::System::SetInstanceOverride(nullptr);
         Yorn::Test::TestSystem::GetInstance()->StartSuite(nullptr, false);

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -26,6 +27,12 @@ std::shared_ptr<Watch>* CurrentWatch() {
     return watch;
 }
 
+// Main thread only.
+std::function<int32_t()>& ExitCodeSource() {
+    static auto* source = new std::function<int32_t()>();
+    return *source;
+}
+
 void Watchdog(std::shared_ptr<Watch> watch, int32_t exitCode, std::chrono::milliseconds limit) {
     std::unique_lock<std::mutex> hold(watch->lock);
     if (watch->disarmed.wait_for(hold, limit, [&] { return watch->done; })) return;
@@ -44,6 +51,22 @@ void ArmShutdownWatchdog(int32_t exitCode, std::chrono::milliseconds limit) {
     auto watch = std::make_shared<Watch>();
     *CurrentWatch() = watch;
     std::thread(Watchdog, std::move(watch), exitCode, limit).detach();
+}
+
+bool IsShutdownWatchdogArmed() {
+    const std::shared_ptr<Watch>& watch = *CurrentWatch();
+    if (!watch) return false;
+    std::lock_guard<std::mutex> hold(watch->lock);
+    return !watch->done;
+}
+
+void SetShutdownExitCodeSource(std::function<int32_t()> source) {
+    ExitCodeSource() = std::move(source);
+}
+
+void ArmShutdownWatchdogAtEnd(std::chrono::milliseconds limit) {
+    if (!ExitCodeSource()) return;
+    ArmShutdownWatchdog(ExitCodeSource()(), limit);
 }
 
 void DisarmShutdownWatchdog() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace Prelk {
 
@@ -18,5 +19,16 @@ inline constexpr std::chrono::milliseconds kShutdownWaitLimit{30'000};
 void ArmShutdownWatchdog(int32_t exitCode, std::chrono::milliseconds limit = kShutdownWaitLimit);
 // Stops the watch armed last (nothing when none is armed).
 void DisarmShutdownWatchdog();
+// Whether a watch is armed and not yet disarmed (tests).
+bool IsShutdownWatchdogArmed();
+
+// The exit code the run would end with if it ended now. GameMain installs it for its run; the
+// application's end (UserApp::OnEnd, inside the main loop, before the scenes finalise) arms the
+// watch with it, so that a worker stuck under a scene's finalisation cannot keep the process
+// alive either. Null removes it.
+void SetShutdownExitCodeSource(std::function<int32_t()> source);
+// Arms the watch with the source's code; nothing without a source (tests that drive the
+// application directly have no run to end).
+void ArmShutdownWatchdogAtEnd(std::chrono::milliseconds limit = kShutdownWaitLimit);
 
 }  // namespace Prelk

@@ -34,5 +34,36 @@ TEST(ShutdownWatchdogTest, ADisarmedWatchLeavesTheProcessAlone) {
     SUCCEED();
 }
 
+// The application's end arms the watch with the code the run would end with, and only inside a
+// game run (one that installed the code's source).
+TEST(ShutdownWatchdogTest, TheEndOfTheApplicationArmsTheWatchOnlyInsideARun) {
+    ArmShutdownWatchdogAtEnd(std::chrono::milliseconds(50));
+    EXPECT_FALSE(IsShutdownWatchdogArmed());
+    int asked = 0;
+    SetShutdownExitCodeSource([&asked] {
+        ++asked;
+        return 4;
+    });
+    ArmShutdownWatchdogAtEnd();
+    EXPECT_TRUE(IsShutdownWatchdogArmed());
+    EXPECT_EQ(asked, 1);
+    DisarmShutdownWatchdog();
+    EXPECT_FALSE(IsShutdownWatchdogArmed());
+    SetShutdownExitCodeSource(nullptr);
+}
+
+TEST(ShutdownWatchdogDeathTest, AStuckEndOfTheApplicationEndsWithTheRunsCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            SetShutdownExitCodeSource([] { return 6; });
+            ArmShutdownWatchdogAtEnd(std::chrono::milliseconds(50));
+            // A scene's finalisation waiting on a worker that never ends.
+            std::this_thread::sleep_for(std::chrono::seconds(30));
+            std::_Exit(99);
+        },
+        ::testing::ExitedWithCode(6), "worker thread is stuck");
+}
+
 }  // namespace
 }  // namespace Prelk

@@ -18,6 +18,7 @@
 #include "platform/graphics_profile.h"
 #include "app/online_services_pump.h"
 #include "app/root_event.h"
+#include "app/shutdown_watchdog.h"
 #include "app/system_settings.h"
 #include "autotest/kv71_game_state.h"
 #include "autotest/test_system.h"
@@ -327,6 +328,9 @@ void UserApp::ApplyFocus(bool focused) {
 }
 
 void UserApp::OnEnd(int32_t) {
+    // The scenes' finalisation waits on worker threads (a stage build, the file thread): a stuck
+    // one must not keep the process alive here, inside the main loop, either.
+    ArmShutdownWatchdogAtEnd();
     StopScenes();
     RenderPass::DestroyCanvasHelper();
     Game::Battle::System::GetInstance()->Shutdown();

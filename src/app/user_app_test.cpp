@@ -10,6 +10,7 @@
 
 #include "app/apl_app.h"
 #include "app/app.h"
+#include "app/shutdown_watchdog.h"
 #include "app/app_input_host.h"
 #include "app/eva_app.h"
 #include "app/game_speed.h"
@@ -293,6 +294,21 @@ TEST_F(UserAppTest, TerminationStopsAndClosesTheRecorderByState) {
         EXPECT_FALSE(recorder->HasSource());
     }
     recorder->SetState(Eva::kRecorderIdle);
+}
+
+// The end of the game arms the shut-down watchdog before anything stops, with the code the run
+// would end with: a scene's finalisation that waits for ever on a worker cannot keep the process.
+TEST_F(UserAppTest, TheEndArmsTheShutdownWatchdog) {
+    int asked = 0;
+    SetShutdownExitCodeSource([&asked] {
+        ++asked;
+        return 3;
+    });
+    app_.OnEnd(0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(IsShutdownWatchdogArmed());
+    DisarmShutdownWatchdog();
+    SetShutdownExitCodeSource(nullptr);
 }
 
 TEST_F(UserAppTest, AFailedUiResetIsReturnedAndTheRecorderStaysDetached) {

@@ -4,7 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "autotest/harness_test_support.h"
+#include "testsupport/hostile_lua_scripts.h"
 
 namespace Prelk::Yorn::Test {
 namespace {
@@ -183,7 +189,50 @@ TEST_F(RuntimeTest, CodeThatNeverYieldsFailsInsteadOfHoldingTheFrame) {
     EXPECT_THAT(log, ::testing::Contains("Test ended: \"swallow\" - Result: ERROR"));
     EXPECT_THAT(log, ::testing::Contains("Test ended: \"steady\" - Result: OK"));
     EXPECT_THAT(log, ::testing::Contains(
-                         ::testing::HasSubstr("more than 60000 instructions without yielding")));
+                         ::testing::HasSubstr("ran more than 60000 instructions")));
+}
+
+// Hostile test bodies, one test each in one suite: every one ends in error within the limits of
+// a stretch between two yields, the log says why, and the run goes on to its verdict. A script
+// file that loops behind an xpcall handler while it loads is cut off the same way.
+TEST_F(RuntimeTest, HostileTestsEndWithinTheirLimitsAndTheRunGoesOn) {
+    const std::vector<Prelk::Testing::HostileScript> hostile = Prelk::Testing::HostileScripts();
+    std::string file;
+    std::string entries;
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        file += "registerTest('hostile" + std::to_string(i) + "', [==[" + hostile[i].code +
+                "]==])\n";
+        entries += (i == 0 ? "'" : ", '") + std::string("hostile") + std::to_string(i) + "'";
+    }
+    file += "registerSuite('hostile', {" + entries + "})\n";
+    Script("a.lua", file);
+    Script("b.lua",
+           "xpcall(function() while true do end end, function() while true do end end)\n");
+    Script("c.lua", "registerTest('later', 'check(true)')\n");
+    instructionLimit = 2'000'000;
+    Start();
+    EXPECT_TRUE(Logged("system.log", "Error while executing file - test\\config\\b.lua"));
+    EXPECT_NE(system->FindTest("later"), nullptr);
+    system->SetTimeLimit(std::chrono::milliseconds(250));
+    CommandLine({"-runsuite", "hostile"});
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunToExit(200), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    const std::vector<std::string> log = Messages("hostile_20130312_0905.log");
+    for (size_t i = 0; i < hostile.size(); ++i) {
+        SCOPED_TRACE(hostile[i].what);
+        const std::string name = "hostile" + std::to_string(i);
+        EXPECT_THAT(log, ::testing::Contains("Test ended: \"" + name + "\" - Result: ERROR"));
+        // The error message follows "Lua stack:" after the test's own error line.
+        auto started = std::find(log.begin(), log.end(), "Test started: \"" + name + "\"");
+        auto stack = std::find(started, log.end(), "Lua stack:");
+        ASSERT_NE(stack, log.end());
+        ASSERT_NE(stack + 1, log.end());
+        const std::string& why = *(stack + 1);
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(hostile[i].ends, why, "not enough memory"))
+            << why;
+    }
+    EXPECT_LE(system->GetLimits().memoryUsed, TestSystem::kMemoryCap);
 }
 
 TEST_F(RuntimeTest, ReplacedRunLogsNoEndForItsCurrentChild) {

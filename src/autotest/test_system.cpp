@@ -17,6 +17,7 @@ extern "C" {
 #include "autotest/test_buttons.h"
 #include "autotest/test_lua_api.h"
 #include "engine/em_lua_script.h"
+#include "lua/lua_guards.h"
 
 namespace Prelk::Yorn::Test {
 namespace {
@@ -33,14 +34,26 @@ std::tm CurrentLocalTime() {
 // request is recorded and the running test is suspended here; the next Update ends the run and
 // hands the code to the exit function, which in the game goes through the ordered shutdown.
 int LuaExit(lua_State* L) {
-    const int code = static_cast<int>(luaL_optinteger(L, 1, EXIT_SUCCESS));
+    const lua_Number code = luaL_optnumber(L, 1, EXIT_SUCCESS);
     if (TestSystem* system = GetTestSystem(L)) system->RequestExit(code);
     const bool isMain = lua_pushthread(L) == 1;
     lua_pop(L, 1);
     // Inside a pcall the yield itself fails with an error; the exit stays requested.
     if (!isMain) return lua_yield(L, 0);
     // A script file while it loads: nothing to suspend, so its execution stops here.
-    return luaL_error(L, "os.exit(%d): the process ends at the next frame", code);
+    return luaL_error(L, "os.exit(%f): the process ends at the next frame", code);
+}
+
+// debug.sethook would take the hook that keeps the harness's limits off the script.
+int GuardedSetHook(lua_State* L) {
+    const Lua::Limits* limits = Lua::GetLimits(L);
+    if (limits != nullptr && (limits->instructionLimit != 0 || limits->timeLimit.count() != 0))
+        return luaL_error(L, "debug.sethook is not available while the harness limits its "
+                             "scripts (-testinstructionlimit 0 lifts the limits)");
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 int OpenLibrariesProtected(lua_State* L) {
@@ -49,7 +62,12 @@ int OpenLibrariesProtected(lua_State* L) {
     lua_pushcfunction(L, LuaExit);
     lua_setfield(L, -2, "exit");
     lua_pop(L, 1);
-    return 0;
+    lua_getglobal(L, LUA_DBLIBNAME);
+    lua_getfield(L, -1, "sethook");
+    lua_pushcclosure(L, GuardedSetHook, 1);
+    lua_setfield(L, -2, "sethook");
+    lua_pop(L, 1);
+    return Lua::InstallGuards(L);
 }
 
 bool HasLuaExtension(const std::string& name) {
@@ -131,7 +149,9 @@ void TestSystem::Initialize() {
     }
     // Idle first, so that Lua functions called while the files load do not initialise again.
     state_ = Idle;
-    lua_ = lua_newstate(Eva::EmLuaAlloc, nullptr);
+    limits_ = Lua::Limits{};
+    ApplyLimits();
+    lua_ = Lua::NewState(&limits_, Eva::EmLuaAlloc, nullptr);
     if (lua_ == nullptr) return;
     lua_cpcall(lua_, OpenLibrariesProtected, nullptr);
     RegisterTestLuaApi(lua_, this);
@@ -201,12 +221,14 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
             lastNamesNothing = !StartSuite(suite, true);
             commandLineRun_ = "suite \"" + std::string(name) + "\"";
             if (lastNamesNothing) {
-                Log("No suite named \"%s\" has been registered", name);
-                problem = suite != nullptr
-                              ? "test: suite \"" + std::string(name) +
-                                    "\" refused: it names itself through its entries"
-                              : "test: no suite named \"" + std::string(name) +
-                                    "\" is registered (suites: " + ListNames(true) + ")";
+                if (suite != nullptr) {
+                    problem = "test: suite \"" + std::string(name) +
+                              "\" refused: " + FindSuiteCycle(*suite);
+                } else {
+                    Log("No suite named \"%s\" has been registered", name);
+                    problem = "test: no suite named \"" + std::string(name) +
+                              "\" is registered (suites: " + ListNames(true) + ")";
+                }
             }
         } else if (argument == "-testinstructionlimit") {
             ++i;
@@ -255,10 +277,9 @@ bool TestSystem::StartSuite(const SuiteDefinition* definition, bool exitWhenDone
         }
         return false;
     }
-    if (const SuiteDefinition* cycle = FindSuiteCycle(*definition)) {
+    if (const std::string cycle = FindSuiteCycle(*definition); !cycle.empty()) {
         // Such a suite would start itself one level deeper every frame, for ever.
-        Log("Suite \"%s\" refused: suite \"%s\" names itself through its entries",
-            definition->name.c_str(), cycle->name.c_str());
+        Log("Suite \"%s\" refused: %s", definition->name.c_str(), cycle.c_str());
         if (state_ == Running) {
             state_ = Idle;
             logName_ = kSystemLogName;
@@ -271,7 +292,7 @@ bool TestSystem::StartSuite(const SuiteDefinition* definition, bool exitWhenDone
     return true;
 }
 
-const SuiteDefinition* TestSystem::FindSuiteCycle(const SuiteDefinition& root) const {
+std::string TestSystem::FindSuiteCycle(const SuiteDefinition& root) const {
     // Depth-first over the suites the entries name (a name that is both a suite and a test runs
     // the suite, as the run does); a suite met again on the current path closes a cycle.
     struct Frame {
@@ -292,13 +313,26 @@ const SuiteDefinition* TestSystem::FindSuiteCycle(const SuiteDefinition& root) c
             path.pop_back();
             continue;
         }
-        const SuiteDefinition* child = FindSuite(top.suite->entries[top.next++]);
+        const std::string& entry = top.suite->entries[top.next++];
+        const SuiteDefinition* child = FindSuite(entry);
         if (child == nullptr || contains(finished, child)) continue;
-        for (const Frame& frame : path)
-            if (frame.suite == child) return child;
-        path.push_back({child, 0});
+        bool closes = false;
+        for (const Frame& frame : path) closes = closes || frame.suite == child;
+        if (!closes) {
+            path.push_back({child, 0});
+            continue;
+        }
+        std::string why = "the entry \"" + entry + "\" of suite \"" + top.suite->name +
+                          "\" names suite \"" + child->name +
+                          "\", which is already running, so the run would start itself without "
+                          "end";
+        // The usual way into this: a suite holding a test of its own name.
+        if (FindTest(entry) != nullptr)
+            why += " (entries name suites before tests, so the test \"" + entry +
+                   "\" is never reached: rename the suite or the test)";
+        return why;
     }
-    return nullptr;
+    return "";
 }
 
 std::string TestSystem::MakeLogName(const std::string& suiteName) const {
@@ -330,10 +364,21 @@ void TestSystem::EndCommandLineRun(const char* verdict, int code) {
     EndProcess(code);
 }
 
-void TestSystem::RequestExit(int code) {
+void TestSystem::RequestExit(double code) {
     if (pendingExit_.has_value()) return;
-    pendingExit_ = code;
-    Log("Exit requested by a script with code %d", code);
+    char call[64];
+    std::snprintf(call, sizeof call, "os.exit(%.14g)", code);
+    pendingExitVerdict_ = std::string("ended the game with ") + call;
+    if (code >= 0 && code <= 254) {
+        pendingExit_ = static_cast<int>(code);
+        Log("Exit requested by a script with code %d", *pendingExit_);
+        return;
+    }
+    pendingExit_ = 1;
+    pendingExitVerdict_ += ", which is no exit code from 0 to 254";
+    Log("Exit requested by a script with code %.14g, which is no exit code from 0 to 254: the "
+        "game ends with 1",
+        code);
 }
 
 void TestSystem::Update() {
@@ -343,7 +388,7 @@ void TestSystem::Update() {
         // A script asked to exit: while the scripts loaded, or in the step just taken.
         const int code = *pendingExit_;
         pendingExit_.reset();
-        const std::string verdict = "ended the game with os.exit(" + std::to_string(code) + ")";
+        const std::string verdict = pendingExitVerdict_;
         EndCommandLineRun(verdict.c_str(), code);
         return;
     }
@@ -361,38 +406,26 @@ void TestSystem::Update() {
     state_ = Idle;
 }
 
-void TestSystem::StartInstructionBudget(lua_State* lua) {
-    instructionsLeft_ = instructionLimit_;
-    if (instructionLimit_ == 0) {
-        lua_sethook(lua, nullptr, 0, 0);
-        return;
-    }
-    lua_sethook(lua, InstructionHook, LUA_MASKCOUNT, kInstructionCheckInterval);
+void TestSystem::SetInstructionLimit(uint64_t limit) {
+    instructionLimit_ = limit;
+    ApplyLimits();
 }
 
-// Runs on whichever coroutine spends the budget (coroutines inherit the hook of the one that
-// created them). It leaves by a Lua error, so it keeps nothing with a destructor on its frame.
-void TestSystem::InstructionHook(lua_State* lua, lua_Debug*) {
-    TestSystem* system = GetTestSystem(lua);
-    if (system == nullptr || system->instructionLimit_ == 0) return;
-    const auto spent = static_cast<uint64_t>(lua_gethookcount(lua));
-    if (system->instructionsLeft_ > spent) {
-        system->instructionsLeft_ -= spent;
-        if (spent != kInstructionCheckInterval) {
-            lua_sethook(lua, InstructionHook, LUA_MASKCOUNT, kInstructionCheckInterval);
-        }
-        return;
-    }
-    system->instructionsLeft_ = 0;
-    // From now on every instruction fails until the next yield, so that a pcall in the loop
-    // cannot swallow the error for good.
-    if (spent != 1) lua_sethook(lua, InstructionHook, LUA_MASKCOUNT, 1);
-    // Level 0 is the Lua function that was running when the hook fired: its line is the loop's.
-    luaL_where(lua, 0);
-    lua_pushfstring(lua, "more than %f instructions without yielding",
-                    static_cast<lua_Number>(system->instructionLimit_));
-    lua_concat(lua, 2);
-    lua_error(lua);
+void TestSystem::SetTimeLimit(std::chrono::milliseconds limit) {
+    timeLimit_ = limit.count() > 0 ? limit : std::chrono::milliseconds(kTimeLimit);
+    ApplyLimits();
+}
+
+void TestSystem::ApplyLimits() {
+    const bool on = instructionLimit_ != 0;
+    limits_.instructionLimit = instructionLimit_;
+    limits_.timeLimit = on ? timeLimit_ : std::chrono::milliseconds(0);
+    limits_.memoryCap = on ? kMemoryCap : 0;
+    if (!on && lua_ != nullptr) Lua::ClearCall(lua_);
+}
+
+void TestSystem::StartInstructionBudget(lua_State* lua) {
+    Lua::StartCall(lua);
 }
 
 const SuiteDefinition* TestSystem::FindSuite(std::string_view name) const {

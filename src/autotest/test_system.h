@@ -3,6 +3,7 @@
 // pad system the injected buttons and writes every step to a dated log under "test\".
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <deque>
@@ -21,6 +22,7 @@ extern "C" {
 #include "autotest/test_definitions.h"
 #include "autotest/test_runtime.h"
 #include "input/pad_system_host.h"
+#include "lua/lua_limits.h"
 
 namespace Prelk::Yorn::Test {
 
@@ -39,11 +41,15 @@ public:
     static constexpr const char* kTestFolder = "test\\";
     static constexpr const char* kConfigFolder = "config\\";
     static constexpr const char* kSystemLogName = "system.log";
-    // Lua instructions a test (or a script file while it loads) may run between two yields
-    // before it fails: a test that never yields would otherwise hold the game's frame for ever.
-    // 0 means no limit. Checked every kInstructionCheckInterval instructions.
+    // Lua instructions and processor time a test (or a script file while it loads) may take
+    // between two yields before it fails: a test that never yields, or that loops in the string
+    // library's C code, would otherwise hold the game's frame for ever. The limits every Lua
+    // host uses (lua/lua_limits.h): no pcall, xpcall handler or coroutine escapes them. With
+    // them comes a memory cap of the harness's state. An instruction limit of 0 switches all
+    // three off.
     static constexpr uint64_t kDefaultInstructionLimit = 100'000'000;
-    static constexpr int kInstructionCheckInterval = 1000;
+    static constexpr std::chrono::seconds kTimeLimit{10};
+    static constexpr size_t kMemoryCap = size_t{1} << 30;
 
     using ExitFunction = std::function<void(int)>;
     // A line for the person at the console (without its end); `error` lines go to standard
@@ -76,9 +82,11 @@ public:
     // Once per frame from the pad system; ends the process when a command-line run finishes or
     // a script asked to exit.
     void Update() override;
-    // A script's os.exit: the first request wins, and the next Update ends the run and the
-    // process with that code through the exit function (never from inside Lua).
-    void RequestExit(int code);
+    // A script's os.exit(code): the first request wins, and the next Update ends the run and the
+    // process through the exit function (never from inside Lua), with the code when it is one
+    // from 0 to 254, else with 1 (255 is the code of a crash, and the system keeps only the low
+    // eight bits of the rest), saying so.
+    void RequestExit(double code);
     // Replaces the current run; false (and no run) when the definition is missing.
     bool StartSuite(const SuiteDefinition* definition, bool exitWhenDone);
     const SuiteDefinition* FindSuite(std::string_view name) const;
@@ -112,10 +120,13 @@ public:
     void SetConsoleFunction(ConsoleFunction console) { console_ = std::move(console); }
     void SetLocalTimeFunction(LocalTimeFunction localTime) { localTime_ = std::move(localTime); }
 
-    void SetInstructionLimit(uint64_t limit) { instructionLimit_ = limit; }
+    void SetInstructionLimit(uint64_t limit);
     uint64_t GetInstructionLimit() const { return instructionLimit_; }
+    const Lua::Limits& GetLimits() const { return limits_; }
+    // The processor time of one stretch (tests make it short); 0 restores kTimeLimit.
+    void SetTimeLimit(std::chrono::milliseconds limit);
     // Gives the code about to run on `lua` (a test's coroutine, or the main state) a fresh
-    // instruction budget; called before every resume.
+    // budget and deadline; called before every resume.
     void StartInstructionBudget(lua_State* lua);
 
     // The OS path of an engine path below the harness's root folder ("test\x" -> "<root>test/x").
@@ -126,7 +137,8 @@ protected:
     explicit TestSystem(std::string rootFolder);
 
 private:
-    static void InstructionHook(lua_State* lua, lua_Debug* record);
+    // What the next resume gets: the limit and the time, or nothing when the limit is 0.
+    void ApplyLimits();
     void EndRun();
     void EndProcess(int code);
     // Ends the process after a command-line run with the verdict line: what ran, how it ended,
@@ -135,8 +147,9 @@ private:
     // The names of the registered suites or tests, ", " between them.
     std::string ListNames(bool suites) const;
     std::string MakeLogName(const std::string& suiteName) const;
-    // A suite reachable from `root` that names itself through its entries; null when none.
-    const SuiteDefinition* FindSuiteCycle(const SuiteDefinition& root) const;
+    // Why `root` cannot run because a suite reachable from it names itself through its entries
+    // (with the entry and the suites that close the cycle); empty when none does.
+    std::string FindSuiteCycle(const SuiteDefinition& root) const;
 
     TestSystemState state_ = NotInitialised;
     SuiteDefinition defaultSuite_{"default", {}};
@@ -155,8 +168,11 @@ private:
     std::string commandLineLog_;
     LocalTimeFunction localTime_;
     std::optional<int> pendingExit_;
+    std::string pendingExitVerdict_;  // how the script ended the game, for the verdict line
     uint64_t instructionLimit_ = kDefaultInstructionLimit;
-    uint64_t instructionsLeft_ = 0;
+    std::chrono::milliseconds timeLimit_{kTimeLimit};
+    // The state's allocator's user data: stays in place as long as the state.
+    Lua::Limits limits_;
 };
 
 }  // namespace Prelk::Yorn::Test

@@ -234,14 +234,25 @@ TEST_F(HarnessTest, SuiteThatNamesItselfIsRefusedWhenItStarts) {
            "registerSuite('pong', {'ping'})\n"
            "registerSuite('outer', {'t', 'ping'})\n"
            "registerSuite('shared', {'leaf', 'leaf'})\n"
-           "registerSuite('leaf', {'t'})\n");
+           "registerSuite('leaf', {'t'})\n"
+           "registerTest('same', 'check(true)')\n"
+           "registerSuite('same', {'same'})\n");
     const struct {
         const char* suite;
         const char* logged;
     } refused[] = {
-        {"self", "Suite \"self\" refused: suite \"self\" names itself through its entries"},
-        {"ping", "Suite \"ping\" refused: suite \"ping\" names itself through its entries"},
-        {"outer", "Suite \"outer\" refused: suite \"ping\" names itself through its entries"},
+        {"self", "Suite \"self\" refused: the entry \"self\" of suite \"self\" names suite "
+                 "\"self\", which is already running, so the run would start itself without end"},
+        {"ping", "Suite \"ping\" refused: the entry \"ping\" of suite \"pong\" names suite "
+                 "\"ping\", which is already running, so the run would start itself without end"},
+        {"outer", "Suite \"outer\" refused: the entry \"ping\" of suite \"pong\" names suite "
+                  "\"ping\", which is already running, so the run would start itself without "
+                  "end"},
+        // A suite holding a test of its own name: the entry reaches the suite, never the test.
+        {"same", "Suite \"same\" refused: the entry \"same\" of suite \"same\" names suite "
+                 "\"same\", which is already running, so the run would start itself without end "
+                 "(entries name suites before tests, so the test \"same\" is never reached: "
+                 "rename the suite or the test)"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.suite);

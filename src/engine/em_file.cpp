@@ -231,10 +231,14 @@ int EmFile::OpenImpl(const char* path, std::uint32_t flags, bool applyRules) {
                          static_cast<int>(flags), resolved);
     if (!AdoptStream(writing)) return 0;
 
-    if (applyRules && !writing && !EmAssetRulesAccept(this, resolved)) {
+    std::string why;
+    if (applyRules && !writing && !EmAssetRulesAccept(this, resolved, &why)) {
         CloseStream();
         size_ = 0;
         Fail(kEmFileErrorRefused);
+        // The error code alone (-6) reads as a missing file: the reason goes out once per path,
+        // ahead of any report of the failed read that follows.
+        EmReportRefusedFile(path, why);
         return 0;
     }
     return 1;

@@ -11,6 +11,7 @@ extern "C" {
 
 #include "engine/em_heap.h"
 #include "engine/em_lua_chunk.h"
+#include "lua/lua_guards.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -70,9 +71,8 @@ int OpenLibrariesProtected(lua_State* L) {
         lua_pushnil(L);
         lua_setfield(L, -2, "dump");
         lua_pop(L, 1);
-        EmLuaInstallStringGuards(L);
     }
-    return 0;
+    return Lua::InstallGuards(L);
 }
 
 struct RegisterRequest {
@@ -95,54 +95,49 @@ int NewThreadProtected(lua_State* L) {
     return 0;
 }
 
-struct BudgetMessageRequest {
-    uint64_t limit;
-    int ref;
+struct StopMessagesRequest {
+    Lua::Limits limits;  // a copy, with the settings the messages describe
+    int* refs;           // one per stop reason
 };
 
-int MakeBudgetMessage(lua_State* L) {
-    auto* request = static_cast<BudgetMessageRequest*>(lua_touserdata(L, 1));
-    lua_pushfstring(L, "the script ran more than %f instructions",
-                    static_cast<lua_Number>(request->limit));
-    request->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+// Replaces the registry texts of the two stops with what the current settings say.
+int MakeStopMessages(lua_State* L) {
+    auto* request = static_cast<StopMessagesRequest*>(lua_touserdata(L, 1));
+    const Lua::Stop stops[2] = {Lua::Stop::Instructions, Lua::Stop::Time};
+    for (int i = 0; i < 2; ++i) {
+        request->limits.stop = stops[i];
+        const std::string text = Lua::DescribeStop(request->limits);
+        lua_pushlstring(L, text.data(), text.size());
+        if (request->refs[i] == LUA_NOREF)
+            request->refs[i] = luaL_ref(L, LUA_REGISTRYINDEX);
+        else
+            lua_rawseti(L, LUA_REGISTRYINDEX, request->refs[i]);
+    }
     return 0;
 }
 
 }  // namespace
 
-void* EmLuaAlloc(void* user, void* block, size_t oldSize, size_t newSize) {
-    auto* limits = static_cast<EmLuaLimits*>(user);
+void* EmLuaAlloc(void*, void* block, size_t oldSize, size_t newSize) {
     EmHeap* heap = EmHeap::GetInstance();
-    const size_t held = block != nullptr ? oldSize : 0;
     if (newSize == 0) {
         heap->Free(block);
-        if (limits != nullptr) limits->memoryUsed -= std::min(held, limits->memoryUsed);
         return nullptr;
     }
-    if (limits != nullptr && limits->memoryCap != 0 && newSize > held) {
-        const size_t room = limits->memoryCap - std::min(limits->memoryUsed, limits->memoryCap);
-        if (newSize - held > room) {
-            limits->memoryRefused = true;
-            return nullptr;
-        }
-    }
-    void* result = nullptr;
-    if (block == nullptr) {
-        result = heap->Alloc(newSize, nullptr, -1);
-    } else {
-        result = heap->Realloc(block, oldSize, newSize, nullptr, -1);
-        // Lua counts on shrinking never failing; the old block is still valid and large enough.
-        if (result == nullptr && newSize <= oldSize) return block;
-    }
-    if (result != nullptr && limits != nullptr)
-        limits->memoryUsed = limits->memoryUsed - std::min(held, limits->memoryUsed) + newSize;
+    if (block == nullptr) return heap->Alloc(newSize, nullptr, -1);
+    void* result = heap->Realloc(block, oldSize, newSize, nullptr, -1);
+    // Lua counts on shrinking never failing; the old block is still valid and large enough.
+    if (result == nullptr && newSize <= oldSize) return block;
     return result;
 }
 
 EmLuaScript::EmLuaScript(EmLuaLibraryAccess access) : access_(access) {
-    const bool data = access_ == EmLuaLibraryAccess::Data;
-    if (data) limits_.memoryCap = kEmLuaDataMemoryCap;
-    main_ = lua_newstate(EmLuaAlloc, data ? &limits_ : nullptr);
+    if (access_ == EmLuaLibraryAccess::Data) {
+        limits_.memoryCap = kEmLuaDataMemoryCap;
+        main_ = Lua::NewState(&limits_, EmLuaAlloc, nullptr);
+    } else {
+        main_ = lua_newstate(EmLuaAlloc, nullptr);
+    }
     if (main_ != nullptr && lua_cpcall(main_, NewThreadProtected, &thread_) != 0) {
         thread_ = nullptr;
     }
@@ -192,6 +187,7 @@ int EmLuaScript::Run() {
     if (paused_ != 0 || (state_ != kEmLuaStarted && state_ != kEmLuaSuspended)) return GetState();
     int arguments = lua_gettop(thread_);
     if (state_ == kEmLuaStarted) arguments -= 1;  // the body itself
+    BeginPendingLimits();
     running_ = true;
     const int status = lua_resume(thread_, arguments);
     running_ = false;
@@ -202,13 +198,13 @@ int EmLuaScript::Run() {
     } else {
         Fail(status);  // the error value stays on the thread's stack
     }
-    if (limits_.instructionsSpent && state_ != kEmLuaError) {
-        // A coroutine spent the budget and its caller ended before noticing: the body did not
-        // run within its budget all the same.
-        // The message was made beforehand: nothing may allocate outside a protected call.
+    if (limits_.stop != Lua::Stop::None && state_ != kEmLuaError) {
+        // A coroutine was stopped and its caller ended before noticing: the body did not run
+        // within its limits all the same.
         Fail(LUA_ERRRUN);
         lua_settop(thread_, 0);
-        lua_rawgeti(thread_, LUA_REGISTRYINDEX, budgetMessage_);
+        lua_rawgeti(thread_, LUA_REGISTRYINDEX,
+                    stopMessages_[limits_.stop == Lua::Stop::Instructions ? 0 : 1]);
     }
     if (terminatePending_) {
         terminatePending_ = false;
@@ -228,6 +224,7 @@ int EmLuaScript::OpenLibraries(uint32_t mask) {
 }
 
 int EmLuaScript::RunOnMain(int loadStatus) {
+    if (loadStatus == 0) BeginPendingLimits();
     const int status = loadStatus != 0 ? loadStatus : lua_pcall(main_, 0, 0, 0);
     if (status != 0) return Fail(status);
     return 1;
@@ -316,18 +313,34 @@ void EmLuaScript::Terminate() {
     state_ = kEmLuaFinished;
 }
 
-void EmLuaScript::SetInstructionLimit(uint64_t limit) {
+void EmLuaScript::StartLimits(uint64_t instructions, std::chrono::microseconds time) {
     if (access_ != EmLuaLibraryAccess::Data || main_ == nullptr) return;
-    BudgetMessageRequest request{limit, LUA_NOREF};
-    if (budgetMessage_ == LUA_NOREF && lua_cpcall(main_, MakeBudgetMessage, &request) == 0)
-        budgetMessage_ = request.ref;
-    EmLuaSetInstructionBudget(main_, limit);
-    // The thread exists already and so did not inherit the main state's hook.
-    if (thread_ != nullptr) EmLuaSetInstructionBudget(thread_, limit);
+    const bool changed = instructions != limits_.instructionLimit || time != limits_.timeLimit;
+    limits_.instructionLimit = instructions;
+    limits_.timeLimit = time;
+    if (changed || stopMessages_[0] == LUA_NOREF) {
+        StopMessagesRequest request{limits_, stopMessages_};
+        lua_cpcall(main_, MakeStopMessages, &request);
+    }
+    limits_.stop = Lua::Stop::None;
+    limitsPending_ = true;
 }
 
-const EmLuaLimits* EmLuaScript::GetLimits() const {
+void EmLuaScript::BeginPendingLimits() {
+    if (!limitsPending_) return;
+    limitsPending_ = false;
+    Lua::StartCall(main_);
+    // The thread exists already and so did not inherit the main state's hook.
+    if (thread_ != nullptr) Lua::ArmThread(thread_);
+}
+
+const Lua::Limits* EmLuaScript::GetLimits() const {
     return access_ == EmLuaLibraryAccess::Data ? &limits_ : nullptr;
+}
+
+std::string EmLuaScript::GetStopText() const {
+    if (access_ != EmLuaLibraryAccess::Data || limits_.stop == Lua::Stop::None) return "";
+    return Lua::DescribeStop(limits_);
 }
 
 IEmLuaScript* EmCreateLuaScript(const char* tag, int line, EmLuaLibraryAccess access) {

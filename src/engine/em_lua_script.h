@@ -3,16 +3,18 @@
 // once per frame until it finishes.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 extern "C" {
 #include <lauxlib.h>
 #include <lua.h>
 }
 
-#include "engine/em_lua_script_limits.h"
 #include "engine/em_lua_state.h"
+#include "lua/lua_limits.h"
 
 namespace Prelk::Eva {
 
@@ -29,6 +31,9 @@ enum EmLuaScriptState : int {
 
 // Status recorded when the Lua states cannot be created (Lua's memory error).
 inline constexpr int kEmLuaStatusNoMemory = LUA_ERRMEM;
+
+// Memory one data script's state may hold; the sample stage scripts use well under 1 MiB.
+inline constexpr size_t kEmLuaDataMemoryCap = 64u << 20;
 
 // Library mask bits, in opening order. Only the low 8 bits count; 0xFF opens every library.
 enum EmLuaLibraryBit : uint32_t {
@@ -47,9 +52,10 @@ enum EmLuaLibraryBit : uint32_t {
 // data get base (without dofile and loadfile), string (without dump), table and math whatever
 // mask they ask for: nothing that reaches files, the OS or native code; and every chunk they
 // load, by the engine or by `load` and `loadstring`, must be source text, never bytecode. Their
-// state holds at most kEmLuaDataMemoryCap bytes, its pattern searches and string.rep are bounded
-// and `newproxy` is gone (a finaliser runs with hooks off, out of reach of any budget). Local
-// tools such as the test harness keep the full standard set.
+// state holds at most kEmLuaDataMemoryCap bytes, the library functions that loop in C and xpcall
+// are guarded (lua/lua_guards.h) and `newproxy` is gone (a finaliser runs with hooks off, out of
+// reach of any budget or deadline). Local tools such as the test harness keep the full standard
+// set.
 enum class EmLuaLibraryAccess {
     Data,
     Full,
@@ -57,9 +63,8 @@ enum class EmLuaLibraryAccess {
 inline constexpr uint32_t kEmLuaDataLibraries =
     kEmLuaLibBase | kEmLuaLibString | kEmLuaLibTable | kEmLuaLibMath;
 
-// Allocator of every script's Lua state: all Lua memory goes through the engine heap. `user` is
-// the state's EmLuaLimits or null; with limits, a growth past their memory cap is refused (Lua
-// raises its memory error) and marked in them.
+// Allocator of every script's Lua state: all Lua memory goes through the engine heap. Data
+// scripts' states reach it beneath their limits' cap (lua/lua_limits.h); `user` is unused.
 void* EmLuaAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 
 class IEmLuaScript {
@@ -118,17 +123,25 @@ public:
     void Terminate() override;
 
     EmLuaLibraryAccess GetLibraryAccess() const { return access_; }
-    // A budget of Lua instructions for everything the state runs from now on, coroutines
-    // included (see EmLuaSetInstructionBudget); 0 removes it. Data scripts only.
-    void SetInstructionLimit(uint64_t limit);
-    // The data script's limits (memory, instructions); null for full access.
-    const EmLuaLimits* GetLimits() const;
+    // Starts the limits of everything the state runs from now on, coroutines included: a budget
+    // of `instructions` Lua instructions and a deadline of `time` of processor time, counted
+    // from the next Run (or DoBuffer, DoFile) on the thread that makes it (0: none of that
+    // kind). No pcall, xpcall handler or coroutine goes on once either is spent
+    // (lua/lua_limits.h); Run then fails with the reason. Call again before each stretch of work
+    // that gets limits of its own. Data scripts only.
+    void StartLimits(uint64_t instructions, std::chrono::microseconds time);
+    // The data script's limits (memory, instructions, time); null for full access.
+    const Lua::Limits* GetLimits() const;
+    // Why the last run stopped, "" when it was not stopped by its limits.
+    std::string GetStopText() const;
     bool IsRunning() const { return running_; }
 
 private:
     void CloseStates();
     int Fail(int status);
     int RunOnMain(int loadStatus);
+    // The deadline of limits started by StartLimits begins with the work that follows them.
+    void BeginPendingLimits();
     int StartLoaded(int loadStatus);
     // Data scripts load source text only (see em_lua_chunk.h); full access loads anything Lua does.
     int LoadFile(lua_State* L, const char* fileName) const;
@@ -143,8 +156,11 @@ private:
     EmLuaLibraryAccess access_;
     // The allocator's user data: must stay in place as long as the states (the object never
     // moves).
-    EmLuaLimits limits_;
-    int budgetMessage_ = LUA_NOREF;  // registry reference of the spent budget's error text
+    Lua::Limits limits_;
+    // Registry references of the stop's error texts (budget, deadline), made while the limits
+    // start: a run that ends stopped must not allocate outside a protected call.
+    int stopMessages_[2] = {LUA_NOREF, LUA_NOREF};
+    bool limitsPending_ = false;  // StartLimits was called; the next run starts them
     bool running_ = false;           // inside Run: the states must not be closed
     bool terminatePending_ = false;  // Terminate asked for while running
 };

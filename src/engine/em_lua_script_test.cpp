@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -418,6 +419,141 @@ TEST(EmLuaScriptTest, AllocatorGoesThroughTheEngineHeap) {
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::memcmp(block, "abcd", 4), 0);
     EXPECT_EQ(EmLuaAlloc(nullptr, block, 4, 0), nullptr);
+}
+
+// --- Limits of data scripts (lua/lua_limits.h) ---------------------------------------------
+
+// Runs the body to its end (bounded resumes) and answers the final state.
+int RunBody(IEmLuaScript& script, const std::string& body) {
+    EXPECT_EQ(Start(script, body), 1);
+    int state = script.GetState();
+    for (int i = 0; i < 16 && (state == kEmLuaStarted || state == kEmLuaSuspended); ++i)
+        state = script.Run();
+    return state;
+}
+
+std::string ErrorText(IEmLuaScript& script) {
+    EmLuaState thread;
+    script.GetThread(&thread);
+    const char* text = thread.ToString(-1);
+    return text != nullptr ? text : "";
+}
+
+EmLuaScript* DataScript(Script& script) {
+    script->OpenLibraries(kEmLuaDataLibraries);
+    return static_cast<EmLuaScript*>(script.get());
+}
+
+TEST(EmLuaScriptTest, StopOfTheLimitsCannotBeSwallowedByPcallXpcallOrCoroutines) {
+    const struct {
+        const char* what;
+        const char* body;
+    } cases[] = {
+        {"pcall", "while true do pcall(function() while true do end end) end"},
+        {"xpcall", "while true do xpcall(function() while true do end end, function() end) end"},
+        {"xpcall with a looping handler",
+         "while true do xpcall(function() while true do end end, function() while true do end "
+         "end) end"},
+        {"resume",
+         "while true do coroutine.resume(coroutine.create(function() while true do end end)) end"},
+        {"wrap in pcall",
+         "while true do pcall(coroutine.wrap(function() while true do end end)) end"},
+        {"suspended coroutine made before",
+         "local c = coroutine.create(function() while true do coroutine.yield() end end)\n"
+         "while true do pcall(function() for i = 1, 1e6 do end end) coroutine.resume(c) end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Script script = NewScript();
+        EmLuaScript* data = DataScript(script);
+        data->StartLimits(200'000, std::chrono::seconds(10));
+        EXPECT_EQ(RunBody(*script, c.body), kEmLuaError);
+        EXPECT_NE(ErrorText(*script).find("ran more than 200000 instructions"), std::string::npos)
+            << ErrorText(*script);
+        ASSERT_NE(data->GetLimits(), nullptr);
+        EXPECT_EQ(data->GetLimits()->stop, Lua::Stop::Instructions);
+        EXPECT_EQ(data->GetStopText(), "the script ran more than 200000 instructions");
+    }
+}
+
+TEST(EmLuaScriptTest, LimitsCountEveryCoroutineAndACaughtStopStillFailsTheRun) {
+    // Each coroutine alone stays under the budget; together they pass it.
+    Script script = NewScript();
+    DataScript(script)->StartLimits(100'000, std::chrono::microseconds(0));
+    EXPECT_EQ(
+        RunBody(*script,
+                "for k = 1, 100 do\n"
+                "  coroutine.resume(coroutine.create(function() for i = 1, 5000 do end end))\n"
+                "end"),
+        kEmLuaError);
+    EXPECT_NE(ErrorText(*script).find("instructions"), std::string::npos) << ErrorText(*script);
+    // A coroutine stopped by the deadline whose caller then returns at once: the body ends
+    // normally, but the run fails with the deadline's reason.
+    Script late = NewScript();
+    DataScript(late)->StartLimits(0, std::chrono::milliseconds(20));
+    EXPECT_EQ(RunBody(*late, "coroutine.resume(coroutine.create(function() while true do end "
+                             "end))"),
+              kEmLuaError);
+    EXPECT_EQ(ErrorText(*late), "the script ran for more than 20 ms of processor time");
+    // A script within its limits finishes.
+    Script small = NewScript();
+    DataScript(small)->StartLimits(100'000, std::chrono::seconds(10));
+    EXPECT_EQ(RunBody(*small, "local s = 0 for i = 1, 1000 do s = s + i end"), kEmLuaFinished);
+    EXPECT_EQ(static_cast<EmLuaScript*>(small.get())->GetStopText(), "");
+}
+
+TEST(EmLuaScriptTest, DataScriptMemoryCapRefusesGrowthWithLuasMemoryError) {
+    Script script = NewScript();
+    EmLuaScript* data = DataScript(script);
+    const std::string body =
+        "local t = {} for i = 1, 24 do t[i] = string.rep(string.char(64 + i), 8 * 1024 * 1024) end";
+    EXPECT_EQ(RunBody(*script, body), kEmLuaError);
+    EXPECT_EQ(script->GetError(), LUA_ERRMEM);
+    const Lua::Limits* limits = data->GetLimits();
+    ASSERT_NE(limits, nullptr);
+    EXPECT_TRUE(limits->memoryRefused);
+    EXPECT_EQ(limits->memoryCap, kEmLuaDataMemoryCap);
+    EXPECT_LE(limits->memoryUsed, kEmLuaDataMemoryCap);
+    // Within the cap nothing is refused.
+    Script small = NewScript();
+    EmLuaScript* smallData = DataScript(small);
+    EXPECT_EQ(RunBody(*small, "local s = string.rep('x', 1024 * 1024)"), kEmLuaFinished);
+    EXPECT_FALSE(smallData->GetLimits()->memoryRefused);
+    // Full access has no limits at all.
+    Script full = NewScript(EmLuaLibraryAccess::Full);
+    EXPECT_EQ(static_cast<EmLuaScript*>(full.get())->GetLimits(), nullptr);
+}
+
+TEST(EmLuaScriptTest, DataScriptsGetTheGuardsOfTheLibraryFunctionsThatLoopInC) {
+    const char* refused[] = {
+        "local r = string.find(string.rep('a', 28), string.rep('a*', 28) .. 'b')",
+        "local r = (string.rep('a', 28)):find(string.rep('a*', 28) .. 'b')",
+        "local r = string.find(string.rep('a', 14000), '(.*)%1b')",
+        "while true do pcall(string.find, string.rep('a', 28), string.rep('a*', 28) .. 'b') end",
+    };
+    for (const char* call : refused) {
+        SCOPED_TRACE(call);
+        Script script = NewScript();
+        // Small, so that the refused search in a loop ends soon: every refusal unwinds through
+        // the library's error jump, and thread checkers that cannot see the jump keep each
+        // unwound frame.
+        DataScript(script)->StartLimits(100'000, std::chrono::seconds(1));
+        EXPECT_EQ(RunBody(*script, call), kEmLuaError);
+    }
+    // Ordinary searches keep their results.
+    Script script = NewScript();
+    DataScript(script)->StartLimits(100'000, std::chrono::seconds(1));
+    EXPECT_EQ(RunBody(*script,
+                      "assert(string.match('  trimmed  ', '^%s*(.-)%s*$') == 'trimmed')\n"
+                      "assert(string.rep('', 1e15) == '')\n"),
+              kEmLuaFinished)
+        << ErrorText(*script);
+}
+
+TEST(EmLuaScriptTest, NewproxyIsOutOfReachOfDataScripts) {
+    Script script = NewScript();
+    DataScript(script);
+    EXPECT_EQ(RunBody(*script, "assert(newproxy == nil)"), kEmLuaFinished) << ErrorText(*script);
 }
 
 }  // namespace

@@ -352,14 +352,29 @@ bool EmFile::VerifyDetachedSignature(EmFile* file, const char* resolvedPath) {
     return VerifyStored(file, signature);
 }
 
-bool EmAssetRulesAccept(EmFile* file, const char* resolvedPath) {
+bool EmAssetRulesAccept(EmFile* file, const char* resolvedPath, std::string* why) {
     const std::string path = resolvedPath != nullptr ? resolvedPath : "";
-    if (EmIsRefusedAssetPath(path)) return false;
+    const auto refuse = [why](const char* reason) {
+        if (why != nullptr) *why = reason;
+        return false;
+    };
+    // What a refused signature most often means: the data was signed with another key than the
+    // one in use, which is a setting.
+    static const std::string keyMismatch = std::string("its signature does not match the asset "
+                                                       "public key (") +
+                                           kEmAssetPublicKeyVariable +
+                                           " names the key the data was signed with)";
+    if (EmIsRefusedAssetPath(path)) return refuse("this path is never loaded");
     if (!EmIsMustBeSignedAssetPath(path)) {
-        if (EmIsUserTitleSetupPath(path)) return EmFile::VerifyDetachedSignature(file, resolvedPath);
-        return true;
+        if (!EmIsUserTitleSetupPath(path)) return true;
+        return EmFile::VerifyDetachedSignature(file, resolvedPath) || refuse(keyMismatch.c_str());
     }
-    return EmFile::VerifyAssetSignature(file, resolvedPath);
+    const std::string key = EmCanonicalAssetPath(path);
+    bool listed = false;
+    for (const EmAssetSignRecord& record : EmAssetSignList::Records())
+        listed = listed || EmCanonicalAssetPath(record.path) == key;
+    if (!listed) return refuse("the asset sign list holds no signature for it");
+    return EmFile::VerifyAssetSignature(file, resolvedPath) || refuse(keyMismatch.c_str());
 }
 
 }  // namespace Prelk::Eva

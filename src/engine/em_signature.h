@@ -91,7 +91,9 @@ std::string EmGetAssetPublicKey();
 bool EmVerifyAssetBytes(const std::string& publicKeyHex, const std::string& signatureHex,
                         const void* data, std::size_t size);
 
-// The rules applied at the end of every open, to the path the file system finally opened.
-bool EmAssetRulesAccept(EmFile* file, const char* resolvedPath);
+// The rules applied at the end of every open, to the path the file system finally opened. A
+// refusal puts its reason in `why` (when given): a path never loaded, a file the sign list has
+// no signature for, or a signature that does not match the key in use.
+bool EmAssetRulesAccept(EmFile* file, const char* resolvedPath, std::string* why = nullptr);
 
 }  // namespace Prelk::Eva

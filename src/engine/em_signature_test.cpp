@@ -9,6 +9,7 @@
 
 #include "engine/em_file.h"
 #include "engine/em_file_test_support.h"
+#include "engine/em_refused_files.h"
 #include "engine/em_signature_writer.h"
 #include "shim/win/message_box.h"
 
@@ -210,6 +211,48 @@ TEST_F(EmAssetRulesTest, MustBeSignedFilesLoadOnlyWithAValidRecord) {
     // A file that is on neither list loads unchecked.
     Write("battle/regulation/rd2_110/BEZ/BEZ.bac", "free");
     EXPECT_EQ(Load("battle\\regulation\\rd2_110\\BEZ\\BEZ.bac"), "ok");
+}
+
+// A refusal by the rules says why, once per path, on the standard error: the error code of the
+// read (-6) is also that of a missing file.
+TEST_F(EmAssetRulesTest, ARefusalSaysWhyOncePerPath) {
+    const std::string signedPath = "patch\\battle\\regulation\\v101\\BEZ\\BEZ.bac";
+    const std::string badRecord = "patch\\battle\\regulation\\v101\\MIK\\MIK.bac";
+    const std::string noRecord = "patch\\battle\\regulation\\v101\\ROV\\ROV.bac";
+    const std::string refused = "patch_rd2\\battle\\regulation\\latest\\QOR\\QOR.bac";
+    for (const std::string& p : {signedPath, badRecord, noRecord, refused})
+        Write(Host(p), "bytes of " + p);
+    WriteSignList({
+        {signedPath, "0", Sign("bytes of " + signedPath)},
+        {badRecord, "0", Sign("bytes of " + badRecord, OtherKey())},
+        {refused, "0", Sign("bytes of " + refused)},
+    });
+    const std::string mismatch =
+        "its signature does not match the asset public key (PRELK_ASSET_PUBLIC_KEY names the key "
+        "the data was signed with)";
+    struct Case {
+        std::string path;
+        std::string key;  // the key in use
+        std::string why;
+    } const cases[] = {
+        {badRecord, TestKey().publicKeyHex, mismatch},
+        // The data is signed, but another key is in use (no key set: the built-in one).
+        {signedPath, kEmBuiltInAssetPublicKey, mismatch},
+        {noRecord, TestKey().publicKeyHex, "the asset sign list holds no signature for it"},
+        {refused, TestKey().publicKeyHex, "this path is never loaded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EmForgetRefusedFiles();
+        EmSetAssetPublicKey(c.key.c_str());
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Load(c.path), "-6");
+        EXPECT_EQ(Load(c.path), "-6");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "file refused: " + c.path + ": " + c.why + "\n");
+    }
+    EmSetAssetPublicKey(TestKey().publicKeyHex.c_str());
+    EmForgetRefusedFiles();
 }
 
 TEST_F(EmAssetRulesTest, AnEmptySignListRefusesEverySignedFile) {

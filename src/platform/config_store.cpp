@@ -12,6 +12,7 @@
 #include "platform/debug_print.h"
 #include "platform/error_codes.h"
 #include "platform/host_files.h"
+#include "shim/win/host_path.h"
 #include "shim/win/private_profile.h"
 
 namespace Prelk::Afx {
@@ -221,7 +222,16 @@ int32_t ConfigFile::Save(const ConfigStore& store) {
         const std::string& value = store.table_->entries.at(store.table_->order[i]).value;
         entries.push_back({names[i].section.c_str(), names[i].key.c_str(), value.c_str()});
     }
-    Win::WritePrivateProfileStringsA(entries.data(), entries.size(), path_.c_str());
+    if (Win::WritePrivateProfileStringsA(entries.data(), entries.size(), path_.c_str()) == 0 &&
+        !entries.empty() && !saveFailureReported_) {
+        // The settings are lost: the player hears it once, with the file and the reason, not
+        // once a save.
+        saveFailureReported_ = true;
+        std::fprintf(stderr, "The settings could not be saved to %s: %s.\n",
+                     Win::ResolveHostPath(path_.c_str()).c_str(),
+                     Win::GetPrivateProfileWriteError().c_str());
+        std::fflush(stderr);
+    }
     return 0;
 }
 

@@ -100,11 +100,13 @@ public:
     void Migrate();
     // Reads every registered key; a key the file lacks keeps its current value. Returns 0.
     int32_t Load(ConfigStore& store);
-    // Writes every registered key, creating the folders first. Returns 0.
+    // Writes every registered key, creating the folders first. Returns 0. A file that cannot be
+    // written is named on the standard error with the reason, the first time only.
     int32_t Save(const ConfigStore& store);
 
 private:
     std::string path_;
+    bool saveFailureReported_ = false;
 };
 
 }  // namespace Prelk::Afx

@@ -286,6 +286,40 @@ TEST_F(ConfigFileTest, APipeInPlaceOfTheFileIsSkippedWithoutWaiting) {
     EXPECT_NE(printed[0].find("not a regular file"), std::string::npos);
 }
 
+// Settings that cannot be written are lost: the standard error says so once, with the file and
+// the reason, however many saves follow.
+TEST_F(ConfigFileTest, ASaveThatCannotBeWrittenIsSaidOnceWithTheFileAndWhy) {
+    const struct {
+        const char* what;
+        const char* blocker;  // made below the documents folder before the save
+        bool folder;
+        const char* why;
+    } cases[] = {
+        {"a folder in the file's place", "T/c.ini", true, "a folder is in its place"},
+        {"a file in its folder's place", "T", false, "Not a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home_.Path() / "Documents");
+        if (c.folder)
+            std::filesystem::create_directories(home_.Path() / "Documents" / c.blocker);
+        else
+            home_.Write(Docs(c.blocker), "not a folder");
+        ConfigStore store;
+        ASSERT_EQ(store.Create(), 0);
+        store.AddKey("DISPLAY/FrameRate", "VARIABLE");
+        ConfigFile file;
+        ASSERT_TRUE(file.Open("T\\c.ini"));
+        ::testing::internal::CaptureStderr();
+        file.Save(store);
+        store.SetValue("DISPLAY/FrameRate", "FIXED");
+        file.Save(store);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string path = (home_.Path() / "Documents" / "T" / "c.ini").string();
+        EXPECT_EQ(said, "The settings could not be saved to " + path + ": " + c.why + ".\n");
+    }
+}
+
 TEST_F(ConfigFileTest, StartRemovesWhatAnInterruptedSaveLeft) {
     home_.Write(Docs("T/c.ini"), "[SYSTEM]\r\nVersion=2\r\n[DISPLAY]\r\nFrameRate=SMOOTH\r\n");
     home_.Write(Docs("T/c.ini.partial-Ab12Cd"), "[SYSTEM]\r\nVersion=2\r\n[DISP");

@@ -2,6 +2,7 @@
 #include "services/save_data_io.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -11,6 +12,7 @@
 #include "engine/em_task.h"
 #include "services/cs_sys.h"
 #include "services/platform_host.h"
+#include "services/save_file_set_aside.h"
 #include "shim/steam/steam_interfaces.h"
 
 namespace Prelk::CsSys {
@@ -402,6 +404,7 @@ int32_t SaveDataIO_Steam::HandOver(const std::string& name, const std::vector<ui
 }
 
 int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
+    damage_.clear();
     if (name.empty()) return kSaveNoData;
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     if (rs == nullptr) return kSaveUnavailable;
@@ -433,22 +436,56 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
     }
     const int32_t checksumSize = rs->GetFileSize(checksumName.c_str());
     if (checksumSize <= 0) return kSaveNotSynced;
-    if (checksumSize > 4) return kSaveCorrupt;
+    if (checksumSize > 4) return Damaged("its checksum file is damaged", kSaveCorrupt);
     uint8_t checksum[4] = {};
     const int32_t got = rs->FileRead(checksumName.c_str(), checksum, sizeof checksum);
     if (got < 1) return kSaveNotSynced;
     const uint32_t stored = GetLe32(checksum, got);
     // A stored checksum of 0 is a checksum like any other: the file is always read and checked.
-    if (!rs->FileExists(name.c_str())) return kSaveMissing;
+    if (!rs->FileExists(name.c_str())) {
+        std::error_code ec;
+        if (fs::is_directory(HostPathOfCloudName(name), ec))
+            return Damaged("a folder is in its place", kSaveMissing);
+        return kSaveMissing;
+    }
     const int32_t size = rs->GetFileSize(name.c_str());
-    if (size <= 0) return kSaveNotSynced;
+    if (size <= 0) return Damaged("it is empty", kSaveNotSynced);
     std::vector<uint8_t> buffer(static_cast<size_t>(size));
     const int32_t read = rs->FileRead(name.c_str(), buffer.data(), size);
     if (read <= 0) return kSaveNotSynced;
     buffer.resize(static_cast<size_t>(read));
     // Bytes that fail their checksum never reach the save image.
-    if (Crc(buffer) != stored) return kSaveCorrupt;
-    return HandOver(name, buffer);
+    if (Crc(buffer) != stored) return Damaged("its bytes fail their checksum", kSaveCorrupt);
+    const int32_t handedOver = HandOver(name, buffer);
+    if (handedOver == kSaveCorrupt) Damaged("the game cannot read what it holds", kSaveCorrupt);
+    return handedOver;
+}
+
+int32_t SaveDataIO_Steam::Damaged(const char* why, int32_t code) {
+    damage_ = why;
+    return code;
+}
+
+std::string SaveDataIO_Steam::HostPathOfCloudName(const std::string& name) {
+    Steam::ISteamUser* user = Steam::SteamUser();
+    char folder[kMaxUserFolder] = {};
+    if (user == nullptr || !user->GetUserDataFolder(folder, sizeof folder)) return {};
+    return (fs::path(folder) / ".." / "remote" / HostPath(name)).lexically_normal().string();
+}
+
+void SaveDataIO_Steam::SetAsideDamaged(const std::string& name) {
+    const std::string why = std::move(damage_);
+    damage_.clear();
+    if (why.empty() || !reportedDamage_.insert(name).second) return;
+    const std::string host = HostPathOfCloudName(name);
+    const std::string aside = SetAsideSaveFile(Steam::SteamRemoteStorage(), name, host);
+    if (aside.empty())
+        std::fprintf(stderr, "The save file %s was not loaded: %s. It could not be set aside.\n",
+                     host.c_str(), why.c_str());
+    else
+        std::fprintf(stderr, "The save file %s was not loaded: %s. It is kept as %s.\n",
+                     host.c_str(), why.c_str(), aside.c_str());
+    std::fflush(stderr);
 }
 
 int32_t SaveDataIO_Steam::SaveFile(const SaveFileEntry& entry) {
@@ -484,6 +521,9 @@ void SaveDataIO_Steam::LoadDoLoad(Eva::EmTaskHandle* handle) {
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     const bool cloud =
         rs != nullptr && rs->IsCloudEnabledForAccount() && rs->IsCloudEnabledForApp();
+    // A file that is not loaded for what it is (not one still arriving from the cloud) is kept
+    // aside before any save can replace it, and the player hears of it once.
+    if (!(code == kSaveNotSynced && cloud)) SetAsideDamaged(CloudName(entry.name));
     if (code == kSaveNotSynced && cloud) {
         syncingDialog_ =
             GetPlatformHost().OpenDialog(kSyncingDialogFlags, kSyncingDialogText, 0, 0, true);

@@ -19,11 +19,14 @@
 //
 // A file whose companion is missing reads as not synchronised (10), never as missing (11): its
 // bytes cannot be checked, so they are not handed over, but reporting the file missing would
-// invite a fresh save over it.
+// invite a fresh save over it. A load that finds a file damaged (empty, failing its checksum,
+// refused by the game, or a folder in its place) sets it aside before a save can replace it and
+// says so once (save_file_set_aside.h).
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,13 @@ private:
     int32_t CommitStaged();
     void DiscardStaged();
     int32_t HandOver(const std::string& name, const std::vector<uint8_t>& bytes);
+    // A load's file found damaged (empty, failing its checksum, refused by the game, a folder
+    // in its place): the reason is kept for SetAsideDamaged and `code` is returned.
+    int32_t Damaged(const char* why, int32_t code);
+    // Sets the damaged file aside (save_file_set_aside.h) and says so on the standard error,
+    // once per file and run.
+    void SetAsideDamaged(const std::string& name);
+    std::string HostPathOfCloudName(const std::string& name);
 
     void LoadStart(Eva::EmTaskHandle* handle);
     void LoadWaitForMounted(Eva::EmTaskHandle* handle);
@@ -180,6 +190,8 @@ private:
     int32_t syncingDialog_ = 0;
     int32_t syncCountdown_ = 0;
     std::vector<SaveCommitEntry> staged_;  // files of the running save written under staged names
+    std::string damage_;                   // why the last file read is damaged, "" when it is not
+    std::set<std::string> reportedDamage_;  // files set aside and reported in this run
 };
 
 }  // namespace Prelk::CsSys

@@ -199,6 +199,77 @@ TEST_F(SaveDataIOTest, DataFailingItsChecksumIsNeverHandedOver) {
     EXPECT_EQ(Run(), kSaveCorrupt);
 }
 
+// A load that finds a save file damaged keeps it: its bytes are set aside under a name of their
+// own before any save can replace them (a folder in its place is moved aside), and the standard
+// error says once which file was not loaded, why, and where it is kept.
+TEST_F(SaveDataIOTest, ADamagedSaveFileIsSetAsideAndSaidOnce) {
+    ST::SetCloudEnabled(false, false);
+    const std::string name = std::string(kPrefix) + "save.dat";
+    const fs::path host = fs::path(ST::GetRemoteFolder()) / "TARSIL/XKOVRAIVII/XKV7_SaveData";
+    struct Case {
+        const char* what;
+        std::string checksum;
+        std::string data;  // "<folder>": a folder in the file's place
+        int32_t expected;
+        const char* why;
+    } const cases[] = {
+        {"failing its checksum", Le32(Eva::EmCrc32("data", 4) ^ 1), "data", kSaveCorrupt,
+         "its bytes fail their checksum"},
+        {"empty", Le32(Eva::EmCrc32("data", 4)), "", kSaveNotSynced, "it is empty"},
+        {"a folder in its place", Le32(1), "<folder>", kSaveMissing, "a folder is in its place"},
+    };
+    List({{"save.dat", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveDataIO_Steam io;  // a fresh start of the game
+        io.Initialize(settings_, &accessor_);
+        io.FileList() = io_.FileList();
+        std::error_code ec;
+        fs::remove_all(host, ec);
+        PutCloud(name + ".0", c.checksum);
+        const bool folder = c.data == "<folder>";
+        if (folder)
+            fs::create_directories(host / "save.dat" / "inside");
+        else
+            PutCloud(name, c.data);
+        ::testing::internal::CaptureStderr();
+        io.StartLoad();
+        for (int i = 0; i < 1000 && !io.IsIdle(); ++i) io.Update();
+        EXPECT_EQ(io.GetResult(), c.expected);
+        io.StartLoad();  // said once, set aside once
+        for (int i = 0; i < 1000 && !io.IsIdle(); ++i) io.Update();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string file = (host / "save.dat").string();
+        EXPECT_EQ(said, "The save file " + file + " was not loaded: " + c.why + ". It is kept as " +
+                            file + ".damaged.\n");
+        if (folder) {
+            EXPECT_TRUE(fs::is_directory(host / "save.dat.damaged" / "inside"));
+        } else {
+            EXPECT_EQ(CloudBytes(name + ".damaged"), c.data);
+            EXPECT_EQ(CloudBytes(name), c.data);  // never deleted
+        }
+        EXPECT_TRUE(accessor_.loaded.empty());
+    }
+    // Two more starts that find the same damaged bytes keep the one copy the first made, beside
+    // the folder set aside before.
+    PutCloud(name + ".0", Le32(7));
+    PutCloud(name, "damaged");
+    for (int start = 0; start < 2; ++start) {
+        SaveDataIO_Steam again;
+        again.Initialize(settings_, &accessor_);
+        again.FileList() = io_.FileList();
+        ::testing::internal::CaptureStderr();
+        again.StartLoad();
+        for (int i = 0; i < 1000 && !again.IsIdle(); ++i) again.Update();
+        EXPECT_NE(::testing::internal::GetCapturedStderr().find("It is kept as " +
+                                                                (host / "save.dat").string() +
+                                                                ".damaged-2."),
+                  std::string::npos);
+    }
+    EXPECT_EQ(CloudBytes(name + ".damaged-2"), "damaged");
+    EXPECT_FALSE(Steam::SteamRemoteStorage()->FileExists((name + ".damaged-3").c_str()));
+}
+
 TEST_F(SaveDataIOTest, UnsyncedFileWaitsWithTheDialogAndProbesEvery120Frames) {
     const std::string name = std::string(kPrefix) + "save.dat";
     PutCloud(name + ".0", "");

@@ -1,6 +1,8 @@
 // Loaders, movie definitions and views, images, fonts and text conversion of the UI kit.
 #include "shim/gfx/gfx_kit.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 
 #include "shim/d3d9/d3d9_device.h"
@@ -81,6 +83,72 @@ std::string Utf16ToUtf8(const std::u16string& s) {
         }
     }
     return out;
+}
+
+// ---- values ----
+
+namespace {
+
+void AppendValueText(const KitValue& v, size_t maxBytes, std::string* out) {
+    if (out->size() > maxBytes) return;
+    switch (v.type) {
+        case KitValue::kBoolean:
+            *out += v.boolean ? "true" : "false";
+            break;
+        case KitValue::kNumber: {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.14g", v.number);
+            *out += buf;
+            break;
+        }
+        case KitValue::kString:
+            // Only what can still show: a long string is not copied whole to be cut.
+            *out += '"';
+            out->append(v.text, 0, maxBytes - std::min(maxBytes, out->size()) + 1);
+            *out += '"';
+            break;
+        case KitValue::kWString:
+            *out += "L\"";
+            *out += Utf16ToUtf8(v.wide.substr(0, maxBytes - std::min(maxBytes, out->size()) + 1));
+            *out += '"';
+            break;
+        case KitValue::kNull:
+            *out += "null";
+            break;
+        case KitValue::kArray:
+            *out += '[';
+            for (size_t i = 0; i < v.elements.size() && out->size() <= maxBytes; ++i) {
+                if (i != 0) *out += ", ";
+                AppendValueText(v.elements[i], maxBytes, out);
+            }
+            *out += ']';
+            break;
+        case KitValue::kObject:
+            *out += '{';
+            for (size_t i = 0; i < v.members.size() && out->size() <= maxBytes; ++i) {
+                if (i != 0) *out += ", ";
+                out->append(v.members[i].name, 0, maxBytes);
+                *out += ": ";
+                AppendValueText(v.members[i].value, maxBytes, out);
+            }
+            *out += '}';
+            break;
+        default:
+            *out += "undefined";
+            break;
+    }
+}
+
+}  // namespace
+
+std::string KitValueText(const KitValue& value, size_t maxBytes) {
+    std::string text;
+    AppendValueText(value, maxBytes, &text);
+    if (text.size() > maxBytes) {
+        text.resize(maxBytes);
+        text += "...";
+    }
+    return text;
 }
 
 // ---- log ----
@@ -258,10 +326,30 @@ std::unique_ptr<MovieView> MovieView::Create(const std::shared_ptr<MovieDef>& de
 }
 
 void MovieView::AddLog(CallLogEntry entry) {
-    // A movie that logs without end keeps its latest entries.
-    constexpr size_t kMaxLog = 4096;
-    if (log_.size() >= kMaxLog) log_.erase(log_.begin(), log_.begin() + kMaxLog / 2);
+    if (entry.name.size() > kCallLogTextBytes) {
+        entry.name.resize(kCallLogTextBytes);
+        entry.name += "...";
+    }
+    size_t bytes = entry.name.size() + sizeof entry;
+    for (const std::string& arg : entry.args) bytes += arg.size() + sizeof arg;
+    // A movie that logs without end keeps its latest entries: when either bound would be
+    // passed, the oldest go until half of each is left.
+    if (log_.size() >= kCallLogEntries || logBytes_ + bytes > kCallLogBytes) {
+        size_t drop = 0;
+        size_t left = logBytes_;
+        while (drop < log_.size() &&
+               (log_.size() - drop > kCallLogEntries / 2 || left > kCallLogBytes / 2)) {
+            left -= logEntryBytes_[drop];
+            ++drop;
+        }
+        log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(drop));
+        logEntryBytes_.erase(logEntryBytes_.begin(),
+                             logEntryBytes_.begin() + static_cast<std::ptrdiff_t>(drop));
+        logBytes_ = left;
+    }
     log_.push_back(std::move(entry));
+    logEntryBytes_.push_back(bytes);
+    logBytes_ += bytes;
 }
 
 bool MovieView::Invoke(const char* path, KitValue* result, const KitValue* args, uint32_t count) {
@@ -269,37 +357,12 @@ bool MovieView::Invoke(const char* path, KitValue* result, const KitValue* args,
     CallLogEntry entry;
     entry.kind = CallLogEntry::kInvoke;
     entry.name = path;
-    for (uint32_t i = 0; i < count; ++i) {
-        const KitValue& v = args[i];
-        switch (v.type) {
-            case KitValue::kBoolean:
-                entry.args.push_back(v.boolean ? "true" : "false");
-                break;
-            case KitValue::kNumber: {
-                char buf[64];
-                std::snprintf(buf, sizeof buf, "%.14g", v.number);
-                entry.args.push_back(buf);
-                break;
-            }
-            case KitValue::kString:
-                entry.args.push_back("\"" + v.text + "\"");
-                break;
-            case KitValue::kWString:
-                entry.args.push_back("L\"" + Utf16ToUtf8(v.wide) + "\"");
-                break;
-            default:
-                entry.args.push_back("undefined");
-                break;
-        }
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        entry.args.push_back(KitValueText(args[i], kCallLogTextBytes));
     AddLog(std::move(entry));
     std::string error;
     const bool ok = script_->Invoke(path, result, args, count, &error);
-    if (!ok && !error.empty()) {
-        AddLog(CallLogEntry{CallLogEntry::kError, path, {error}});
-        if (def_->GetStates().log)
-            def_->GetStates().log->LogMessage("Invoke %s failed: %s", path, error.c_str());
-    }
+    if (!ok && !error.empty()) ReportError(path, "Invoke " + std::string(path), error);
     return ok;
 }
 
@@ -325,11 +388,7 @@ void MovieView::Advance(float seconds, uint32_t catchUp) {
     for (uint32_t i = 0; i < frames; ++i) {
         std::string error;
         ++framesRun_;
-        if (!script_->StepFrame(&error) && !error.empty()) {
-            AddLog(CallLogEntry{CallLogEntry::kError, "onFrame", {error}});
-            if (def_->GetStates().log)
-                def_->GetStates().log->LogMessage("onFrame failed: %s", error.c_str());
-        }
+        if (!script_->StepFrame(&error) && !error.empty()) ReportError("onFrame", "onFrame", error);
     }
 }
 
@@ -340,7 +399,24 @@ void MovieView::HandleEvent(EventType type, uint32_t keyCode, char16_t character
         ok = script_->SendKey(type == kEventKeyDown ? "down" : "up", keyCode, &error);
     else if (type == kEventChar)
         ok = script_->SendChar(character, &error);
-    if (!ok && !error.empty()) AddLog(CallLogEntry{CallLogEntry::kError, "event", {error}});
+    if (!ok && !error.empty()) ReportError("event", "event", error);
+}
+
+void MovieView::ReportError(const char* entryName, const std::string& call,
+                            const std::string& error) {
+    AddLog(CallLogEntry{CallLogEntry::kError, entryName, {error}});
+    if (def_->GetStates().log)
+        def_->GetStates().log->LogMessage("Movie %s: %s failed: %s", def_->GetUrl().c_str(),
+                                          call.c_str(), error.c_str());
+    // A call the limits stopped is the kit's own news, said on the standard error whatever
+    // the game's log keeps; once per call of the movie, as a movie that spins in every frame
+    // is stopped in every frame.
+    if (script_->WasStopped() && stopsSaid_.size() < kCallLogEntries &&
+        stopsSaid_.insert(call).second) {
+        std::fprintf(stderr, "movie %s: %s stopped: %s\n", def_->GetUrl().c_str(), call.c_str(),
+                     error.c_str());
+        std::fflush(stderr);
+    }
 }
 
 std::shared_ptr<DisplaySnapshot> MovieView::TakeSnapshot() {

@@ -11,7 +11,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shim/d3d9/d3d9_types.h"
@@ -27,7 +29,10 @@ class MovieDef;
 class MovieView;
 class ScriptHost;
 
-// A value as ActionScript holds it.
+struct KitMember;
+
+// A value as ActionScript holds it. Arrays and objects reach a movie's script as tables and
+// come back from it as such (gfx_script.h).
 struct KitValue {
     enum Type : int32_t { kUndefined, kNull, kBoolean, kNumber, kString, kWString, kObject, kArray };
     Type type = kUndefined;
@@ -35,7 +40,19 @@ struct KitValue {
     double number = 0.0;
     std::string text;      // kString (UTF-8)
     std::u16string wide;   // kWString
+    std::vector<KitValue> elements;                          // kArray, in order
+    std::vector<KitMember> members;  // kObject, by name
 };
+
+// A named member of an object value.
+struct KitMember {
+    std::string name;
+    KitValue value;
+};
+
+// A value as the call log shows it: strings quoted (wide ones as L"..."), arrays as [a, b],
+// objects as {name: value}; cut at `maxBytes` bytes with "..." after the cut.
+std::string KitValueText(const KitValue& value, size_t maxBytes);
 
 // Opens a file the kit asks for by URL; the bytes are copied out before the call returns.
 class FileOpener {
@@ -211,6 +228,13 @@ struct RenderConfig {
     uint32_t flags = 0;
 };
 
+// Bounds of a movie's call log and of one display snapshot: a movie's script holds at most its
+// memory cap, but what it logs or shows lives outside the cap.
+inline constexpr size_t kCallLogEntries = 4096;
+inline constexpr size_t kCallLogBytes = 1u << 20;
+inline constexpr size_t kCallLogTextBytes = 1024;
+inline constexpr size_t kSnapshotQuads = 16384;
+
 // One row of a movie's call log: invokes the game made, callbacks the movie fired, traces.
 struct CallLogEntry {
     enum Kind : int32_t { kInvoke, kExternal, kTrace, kError };
@@ -303,14 +327,20 @@ public:
     int32_t GetScaleMode() const { return scaleMode_; }
     int32_t GetAlignment() const { return alignment_; }
 
-    // The display list as it stands, for drawing later on any thread.
+    // The display list as it stands, for drawing later on any thread: at most
+    // kSnapshotQuads quads (a movie that shows more is told once, in the kit's log).
     std::shared_ptr<DisplaySnapshot> TakeSnapshot();
+    // The latest entries: at most kCallLogEntries of them and about kCallLogBytes of text, each
+    // name and value cut at kCallLogTextBytes.
     const std::vector<CallLogEntry>& GetCallLog() const { return log_; }
 
 private:
     friend class ScriptHost;
     MovieView() = default;
     void AddLog(CallLogEntry entry);
+    // A failed call into the script: an error entry, and a line of the kit's log naming the
+    // movie, the call and why.
+    void ReportError(const char* entryName, const std::string& call, const std::string& error);
 
     std::shared_ptr<MovieDef> def_;
     std::unique_ptr<ScriptHost> script_;
@@ -325,6 +355,9 @@ private:
     double pending_ = 0.0;
     uint32_t framesRun_ = 0;
     std::vector<CallLogEntry> log_;
+    std::vector<size_t> logEntryBytes_;  // what each entry of log_ holds, in bytes
+    size_t logBytes_ = 0;
+    std::set<std::string> stopsSaid_;  // calls whose stop was said on the standard error
 };
 
 // A kit loader slot: the states installed on it and movie definition loading.

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "shim/d3d9/d3d9_call_log.h"
 #include "shim/gfx/gfx_kit_test_support.h"
+#include "testsupport/hostile_lua_scripts.h"
 
 namespace Prelk::GFxKit {
 namespace {
@@ -104,7 +109,7 @@ TEST_F(GfxKitTest, SandboxRefusesFileAndCodeLoadingAndBoundsWork) {
         "function Spin() while true do end end\n"
         "function SpinCaught() while true do pcall(function() while true do end end) end end\n"
         "function Grow() local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1000) .. i end end\n"
-        "function Rep() return string.rep('', 1e12) end\n");
+        "function Rep() return string.rep('x', 1e12) end\n");
     ASSERT_NE(view, nullptr);
     KitValue r;
     ASSERT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
@@ -115,6 +120,160 @@ TEST_F(GfxKitTest, SandboxRefusesFileAndCodeLoadingAndBoundsWork) {
     }
     // The movie still answers after a failed call: each call has its own budget.
     EXPECT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
+}
+
+// Hostile movie functions: each call ends within the call's budget or deadline (or on the
+// memory cap) with the reason in the call log, the stop is said once on the standard error
+// naming the movie, and the movie answers the next call.
+TEST_F(GfxKitTest, HostileCallsEndWithinTheirLimitsAndTheMovieGoesOn) {
+    for (const Prelk::Testing::HostileScript& c : Prelk::Testing::HostileScripts()) {
+        if (c.usesPatterns) continue;  // movies have no pattern functions
+        SCOPED_TRACE(c.what);
+        auto view = Make("function Probe() return 1 end\nfunction Hostile()\n" + c.code +
+                         "\nend\n");
+        ASSERT_NE(view, nullptr);
+        KitValue r;
+        ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(view->Invoke("Hostile", &r, nullptr, 0));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        const CallLogEntry error = view->GetCallLog().back();
+        // A second stop of the same call is not said again.
+        EXPECT_FALSE(view->Invoke("Hostile", &r, nullptr, 0));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(error.kind, CallLogEntry::kError);
+        ASSERT_EQ(error.args.size(), 1u);
+        const std::string& why = error.args[0];
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(
+            c.ends, why, "the movie needed more than its 8 MiB of memory"))
+            << why;
+        EXPECT_EQ(said, "movie m.gfx: Invoke Hostile stopped: " + why + "\n");
+        ASSERT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
+        EXPECT_EQ(r.number, 1);
+    }
+}
+
+// A call the game makes while another runs (answering an external call) goes on with the outer
+// call's budget: a movie that calls out in a loop cannot renew its budget that way.
+TEST_F(GfxKitTest, CallsMadeDuringACallShareItsBudget) {
+    auto view = Make("function Inner() return 1 end\n"
+                     "function Outer() while true do external('Again') end end\n");
+    ASSERT_NE(view, nullptr);
+    struct Reentrant : ExternalInterface {
+        void Callback(MovieView* v, const char*, const KitValue*, uint32_t) override {
+            KitValue r;
+            v->Invoke("Inner", &r, nullptr, 0);
+            ++calls;
+        }
+        int calls = 0;
+    } reentrant;
+    view->SetExternalInterface(&reentrant);
+    KitValue r;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(view->Invoke("Outer", &r, nullptr, 0));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_GT(reentrant.calls, 0);
+}
+
+// What a movie holds outside its memory cap is bounded too: the call log in entries and bytes,
+// a snapshot in quads (said once in the kit's log).
+TEST_F(GfxKitTest, TheCallLogAndTheSnapshotAreBounded) {
+    auto view = Make(
+        "local big = string.rep('x', 1024 * 1024 - 16)\n"
+        "function Flood() for i = 1, 80 do trace(big, big, big, big, big, big, big, big, big, "
+        "big, big, big, big, big, big, big, {big}) end external(big, big) end\n"
+        "function Crowd() local s = string.rep('A', 1024) for i = 1, 4000 do "
+        "text('t' .. i, {text = s, size = 8, font = 'Main'}) end end\n"
+        "font{name='Main', first=32, count=64, columns=16, cell=8}\n");
+    ASSERT_NE(view, nullptr);
+    KitValue r;
+    ASSERT_TRUE(view->Invoke("Flood", &r, nullptr, 0));
+    size_t bytes = 0;
+    for (const CallLogEntry& entry : view->GetCallLog()) {
+        bytes += entry.name.size();
+        EXPECT_LE(entry.name.size(), kCallLogTextBytes + 3);
+        for (const std::string& arg : entry.args) {
+            EXPECT_LE(arg.size(), kCallLogTextBytes + 3);
+            bytes += arg.size();
+        }
+    }
+    EXPECT_LE(bytes, kCallLogBytes);
+    // Eighty traces of 17 KiB shown pass the bytes: the oldest of the 82 entries went.
+    EXPECT_LT(view->GetCallLog().size(), 82u);
+    // The latest entries stay: the last external call.
+    EXPECT_EQ(view->GetCallLog().back().kind, CallLogEntry::kExternal);
+
+    ASSERT_TRUE(view->Invoke("Crowd", &r, nullptr, 0));
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(view->TakeSnapshot()->quads.size(), kSnapshotQuads);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    int said = 0;
+    for (const std::string& line : log->lines)
+        said += line == "Movie m.gfx: its display list needs more than 16384 quads; the rest is "
+                        "not drawn";
+    EXPECT_EQ(said, 1);
+}
+
+// Arrays and objects reach a movie's functions as tables and come back from them as arrays
+// and objects, through results and external calls alike; a table too deep or too large to
+// hand out fails the call instead.
+TEST_F(GfxKitTest, ArraysAndObjectsCrossAsTablesBothWays) {
+    auto view = Make(
+        "function Sum(list) local s = 0 for i = 1, #list do s = s + list[i] end return s end\n"
+        "function Name(o) return o.first .. ' ' .. o.inner.last end\n"
+        "function Echo(v) return v end\n"
+        "function Make() return {1, 'two', {three = true}, {}} end\n"
+        "function Out() return external('Take', {x = 1, y = {2, 3}}) end\n"
+        "function Deep() local t = {} t.self = t return external('Take', t) end\n"
+        "function Many() local t = {} for i = 1, 5000 do t[i] = i end return t end\n");
+    ASSERT_NE(view, nullptr);
+    KitValue list;
+    list.type = KitValue::kArray;
+    for (double n : {1.0, 2.0, 4.5}) list.elements.push_back(Num(n));
+    KitValue r;
+    ASSERT_TRUE(view->Invoke("Sum", &r, &list, 1));
+    EXPECT_EQ(r.number, 7.5);
+    KitValue person;
+    person.type = KitValue::kObject;
+    KitValue inner;
+    inner.type = KitValue::kObject;
+    inner.members.push_back({"last", Str("Doe")});
+    person.members.push_back({"first", Str("Jo")});
+    person.members.push_back({"inner", inner});
+    ASSERT_TRUE(view->Invoke("Name", &r, &person, 1));
+    EXPECT_EQ(r.text, "Jo Doe");
+    // Round trips keep kinds, order and names.
+    ASSERT_TRUE(view->Invoke("Echo", &r, &person, 1));
+    ASSERT_EQ(r.type, KitValue::kObject);
+    ASSERT_EQ(r.members.size(), 2u);
+    EXPECT_EQ(r.members[0].name, "first");
+    EXPECT_EQ(r.members[1].value.members[0].value.text, "Doe");
+    ASSERT_TRUE(view->Invoke("Make", &r, nullptr, 0));
+    ASSERT_EQ(r.type, KitValue::kArray);
+    ASSERT_EQ(r.elements.size(), 4u);
+    EXPECT_EQ(r.elements[1].text, "two");
+    EXPECT_EQ(r.elements[2].type, KitValue::kObject);
+    EXPECT_TRUE(r.elements[2].members[0].value.boolean);
+    EXPECT_EQ(r.elements[3].type, KitValue::kObject);  // an empty table
+    EXPECT_EQ(KitValueText(r, 100), "[1, \"two\", {three: true}, {}]");
+
+    struct Taker : ExternalInterface {
+        void Callback(MovieView*, const char*, const KitValue* args, uint32_t count) override {
+            if (count > 0) taken = args[0];
+        }
+        KitValue taken;
+    } taker;
+    view->SetExternalInterface(&taker);
+    ASSERT_TRUE(view->Invoke("Out", &r, nullptr, 0));
+    ASSERT_EQ(taker.taken.type, KitValue::kObject);
+    EXPECT_EQ(KitValueText(taker.taken, 100), "{x: 1, y: [2, 3]}");
+    EXPECT_EQ(view->GetCallLog().back().args, std::vector<std::string>{"{x: 1, y: [2, 3]}"});
+    // A table holding itself nests without end; one of 5000 values is more than is handed out.
+    EXPECT_FALSE(view->Invoke("Deep", &r, nullptr, 0));
+    EXPECT_NE(view->GetCallLog().back().args[0].find("nests deeper than 16 levels"),
+              std::string::npos);
+    EXPECT_FALSE(view->Invoke("Many", &r, nullptr, 0));
+    EXPECT_EQ(view->GetCallLog().back().args[0], "the result is too large to hand out");
 }
 
 TEST_F(GfxKitTest, BadScriptsFailTheLoad) {

@@ -1,8 +1,10 @@
 // The movie script host. Every entry into Lua goes through lua_cpcall, so a script error, a spent
-// budget or a refused allocation ends that call only; script-made tables are read with raw access
-// so no metamethod of the script's runs outside the budget.
+// budget or deadline or a refused allocation ends that call only; script-made tables are read
+// with raw access so no metamethod of the script's runs outside the limits. The names the host
+// reads and writes are interned once and kept, so reading a display object allocates nothing.
 #include "shim/gfx/gfx_script.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +14,8 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "lua/lua_guards.h"
+
 namespace Prelk::GFxKit {
 
 namespace {
@@ -20,28 +24,25 @@ constexpr const char* kHostKey = "gfx.host";
 constexpr const char* kDisplayKey = "gfx.display";
 constexpr const char* kTimelinesKey = "gfx.timelines";
 constexpr const char* kWideMeta = "gfx.wide";
-constexpr int kHookInterval = 1000;
-// string.rep may build at most this many bytes or run this many rounds.
-constexpr double kRepLimit = 1 << 20;
+constexpr const char* kNamesKey = "gfx.names";
 constexpr uint32_t kMaxGlyphsPerText = 1024;
+// Bytes of a text field's text, and of a translation key, that a snapshot reads: enough for
+// kMaxGlyphsPerText characters of UTF-8.
+constexpr size_t kMaxTextBytes = kMaxGlyphsPerText * 4;
+// The field names and words the host pushes; kept alive in the registry (kNamesKey).
+constexpr const char* kHostNames[] = {"kind",  "name",   "frame",  "frames", "loop",  "playing",
+                                      "text",  "key",    "font",   "size",   "x",     "y",
+                                      "w",     "h",      "alpha",  "visible", "src",  "image",
+                                      "first", "count",  "columns", "cell",  "onFrame", "onKey",
+                                      "onChar", "down",  "up"};
+// The most stack slots converting one value takes (two a level).
+constexpr int kValueStackSlots = 2 * kMaxValueDepth + 8;
 
 // Removed from the data-script globals: everything that reads files or loads code.
 constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load", "loadstring", "require",
                                            "module", "newproxy", "gcinfo"};
-// Pattern functions can run for very long in C, where no instruction is counted.
+// Movies have no pattern functions; without string.dump no bytecode can be made.
 constexpr const char* kRemovedStringFunctions[] = {"find", "match", "gmatch", "gsub", "dump"};
-
-int GuardedRep(lua_State* L) {
-    size_t len = 0;
-    luaL_checklstring(L, 1, &len);
-    const lua_Number n = luaL_checknumber(L, 2);
-    if (n > kRepLimit || static_cast<double>(len) * (n > 0 ? n : 0) > kRepLimit)
-        return luaL_error(L, "string.rep too large");
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, 1);
-    return 1;
-}
 
 struct Thunk {
     ScriptHost* host;
@@ -57,8 +58,15 @@ int RunThunk(lua_State* L) {
 }
 
 std::string ErrorText(lua_State* L, int status) {
-    if (status == LUA_ERRMEM) return "out of memory";
-    const char* s = lua_isstring(L, -1) ? lua_tostring(L, -1) : nullptr;
+    if (status == LUA_ERRMEM) {
+        const Lua::Limits* limits = Lua::GetLimits(L);
+        if (limits != nullptr && limits->memoryRefused)
+            return "the movie needed more than its " + std::to_string(limits->memoryCap >> 20) +
+                   " MiB of memory";
+        return "out of memory";
+    }
+    // lua_type, not lua_isstring: a number would be converted in place, which allocates.
+    const char* s = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : nullptr;
     return s != nullptr ? s : "error object is not a string";
 }
 
@@ -83,15 +91,17 @@ bool FieldBool(lua_State* L, int table, const char* key, bool fallback) {
     return v;
 }
 
-// Copies a string field (or "" when it is not a string); raw access, no conversion.
-std::string FieldString(lua_State* L, int table, const char* key) {
+// Copies a string field, at most `maxBytes` of it (or "" when it is not a string); raw access,
+// no conversion.
+std::string FieldString(lua_State* L, int table, const char* key,
+                        size_t maxBytes = std::string::npos) {
     lua_pushstring(L, key);
     lua_rawget(L, table);
     std::string v;
     if (lua_type(L, -1) == LUA_TSTRING) {
         size_t n = 0;
         const char* s = lua_tolstring(L, -1, &n);
-        v.assign(s, n);
+        v.assign(s, std::min(n, maxBytes));
     }
     lua_pop(L, 1);
     return v;
@@ -110,36 +120,11 @@ ScriptHost* ScriptHost::Self(lua_State* L) {
     return host;
 }
 
-void* ScriptHost::Alloc(void* ud, void* ptr, size_t osize, size_t nsize) {
-    auto* host = static_cast<ScriptHost*>(ud);
-    if (nsize == 0) {
-        host->memoryUsed_ -= osize;
-        std::free(ptr);
-        return nullptr;
-    }
-    if (nsize > osize && host->memoryUsed_ + (nsize - osize) > kScriptMemoryCap) return nullptr;
-    void* p = std::realloc(ptr, nsize);
-    if (p != nullptr) host->memoryUsed_ = host->memoryUsed_ - osize + nsize;
-    return p;
-}
-
-void ScriptHost::Hook(lua_State* L, lua_Debug*) {
-    ScriptHost* host = Self(L);
-    if (host == nullptr) return;
-    if (!host->spent_) {
-        if (host->instructionsLeft_ > static_cast<uint64_t>(kHookInterval)) {
-            host->instructionsLeft_ -= kHookInterval;
-            return;
-        }
-        host->spent_ = true;
-    }
-    // Every later instruction of any thread raises, so a pcall in the script cannot go on.
-    lua_sethook(L, &ScriptHost::Hook, LUA_MASKCOUNT, 1);
-    luaL_error(L, "instruction budget spent");
-}
-
 ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) {
-    L_ = lua_newstate(&ScriptHost::Alloc, this);
+    limits_.memoryCap = kScriptMemoryCap;
+    limits_.instructionLimit = kScriptInstructionBudget;
+    limits_.timeLimit = kScriptTimeLimit;
+    L_ = Lua::NewState(&limits_, nullptr, nullptr);
     if (L_ == nullptr) return;
     Thunk t{this,
             [](lua_State* L, void* self) {
@@ -161,10 +146,14 @@ ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) 
                     lua_pushnil(L);
                     lua_setfield(L, -2, name);
                 }
-                lua_getfield(L, -1, "rep");
-                lua_pushcclosure(L, &GuardedRep, 1);
-                lua_setfield(L, -2, "rep");
                 lua_pop(L, 1);
+                Lua::InstallGuards(L);
+                lua_createtable(L, static_cast<int>(std::size(kHostNames)), 0);
+                for (size_t i = 0; i < std::size(kHostNames); ++i) {
+                    lua_pushstring(L, kHostNames[i]);
+                    lua_rawseti(L, -2, static_cast<int>(i + 1));
+                }
+                lua_setfield(L, LUA_REGISTRYINDEX, kNamesKey);
                 const luaL_Reg api[] = {{"stage", &ScriptHost::LStage},
                                         {"export", &ScriptHost::LExport},
                                         {"font", &ScriptHost::LFont},
@@ -198,14 +187,25 @@ ScriptHost::~ScriptHost() {
 }
 
 bool ScriptHost::Call(int nargs, int nresults, std::string* error) {
-    // The function and its arguments are on the stack; the call is protected and budgeted.
-    instructionsLeft_ = kScriptInstructionBudget;
-    spent_ = false;
-    lua_sethook(L_, &ScriptHost::Hook, LUA_MASKCOUNT, kHookInterval);
+    // The function and its arguments are on the stack; the call is protected and limited. A
+    // call the game makes while another runs (answering an external call) goes on with the
+    // outer call's budget and deadline: fresh ones there would let a movie that calls out in a
+    // loop run for ever.
+    if (callDepth_ == 0) {
+        limits_.memoryRefused = false;
+        Lua::StartCall(L_);
+    }
+    ++callDepth_;
     const int status = lua_pcall(L_, nargs, nresults, 0);
+    --callDepth_;
     if (status != 0) {
-        if (error != nullptr) *error = spent_ ? "instruction budget spent" : ErrorText(L_, status);
+        stopped_ = limits_.stop != Lua::Stop::None ||
+                   (status == LUA_ERRMEM && limits_.memoryRefused);
+        if (error != nullptr) *error = ErrorText(L_, status);
         lua_pop(L_, 1);
+        // Lua 5.1 does not collect when an allocation fails: what the refused call left behind
+        // would fill the cap and fail every later call of the movie.
+        if (status == LUA_ERRMEM && callDepth_ == 0) lua_gc(L_, LUA_GCCOLLECT, 0);
         return false;
     }
     return true;
@@ -251,7 +251,7 @@ bool ScriptHost::Run(const std::string& chunkName, const std::string& script, st
     return a.ok;
 }
 
-bool ScriptHost::PushPath(const char* path, bool parentOnly, std::string* last) {
+bool ScriptHost::PushPath(const char* path, bool parentOnly) {
     // Leaves the value (or, with parentOnly, the table holding the last part) on the stack.
     lua_pushvalue(L_, LUA_GLOBALSINDEX);
     const char* p = path;
@@ -263,7 +263,7 @@ bool ScriptHost::PushPath(const char* path, bool parentOnly, std::string* last) 
             return false;
         }
         if (dot == nullptr && parentOnly) {
-            if (last) last->assign(p, n);
+            scratch_.assign(p, n);
             return true;
         }
         if (!lua_istable(L_, -1)) {
@@ -278,7 +278,7 @@ bool ScriptHost::PushPath(const char* path, bool parentOnly, std::string* last) 
     }
 }
 
-void ScriptHost::PushValue(const KitValue& v) {
+void ScriptHost::PushValue(const KitValue& v, int depth) {
     switch (v.type) {
         case KitValue::kBoolean:
             lua_pushboolean(L_, v.boolean ? 1 : 0);
@@ -289,14 +289,38 @@ void ScriptHost::PushValue(const KitValue& v) {
         case KitValue::kString:
             lua_pushlstring(L_, v.text.data(), v.text.size());
             break;
-        case KitValue::kWString: {
-            // The text reaches the script unchanged, as a wide value.
-            const std::string utf8 = Utf16ToUtf8(v.wide);
+        case KitValue::kWString:
+            // The text reaches the script unchanged, as a wide value. Converted into the host's
+            // own buffer: a memory error while pushing must find nothing to destroy here.
+            scratch_ = Utf16ToUtf8(v.wide);
             lua_createtable(L_, 1, 0);
-            lua_pushlstring(L_, utf8.data(), utf8.size());
+            lua_pushlstring(L_, scratch_.data(), scratch_.size());
             lua_rawseti(L_, -2, 1);
             luaL_getmetatable(L_, kWideMeta);
             lua_setmetatable(L_, -2);
+            break;
+        case KitValue::kArray:
+        case KitValue::kObject: {
+            if (depth >= kMaxValueDepth) {
+                lua_pushnil(L_);
+                break;
+            }
+            luaL_checkstack(L_, 4, "value nests too deep");
+            const bool array = v.type == KitValue::kArray;
+            lua_createtable(L_, array ? static_cast<int>(v.elements.size()) : 0,
+                            array ? 0 : static_cast<int>(v.members.size()));
+            if (array) {
+                for (size_t i = 0; i < v.elements.size(); ++i) {
+                    PushValue(v.elements[i], depth + 1);
+                    lua_rawseti(L_, -2, static_cast<int>(i + 1));
+                }
+            } else {
+                for (const auto& member : v.members) {
+                    lua_pushlstring(L_, member.name.data(), member.name.size());
+                    PushValue(member.value, depth + 1);
+                    lua_rawset(L_, -3);
+                }
+            }
             break;
         }
         default:
@@ -305,73 +329,114 @@ void ScriptHost::PushValue(const KitValue& v) {
     }
 }
 
-KitValue ScriptHost::ToValue(int index) {
-    KitValue v;
+bool ScriptHost::ToValue(int index, KitValue* out, size_t maxString) {
+    size_t count = 0;
+    return ToValue(index, out, 0, &count, maxString);
+}
+
+bool ScriptHost::ToValue(int index, KitValue* out, int depth, size_t* count, size_t maxString) {
+    // Reads only: no conversion in place and no new string, so nothing here allocates in Lua.
+    // The caller has made room for kValueStackSlots on the stack.
+    if (index < 0) index = lua_gettop(L_) + index + 1;
+    KitValue& v = *out;
+    v = KitValue{};
+    if (++*count > kMaxValueCount) return false;
     switch (lua_type(L_, index)) {
         case LUA_TBOOLEAN:
             v.type = KitValue::kBoolean;
             v.boolean = lua_toboolean(L_, index) != 0;
-            break;
+            return true;
         case LUA_TNUMBER:
             v.type = KitValue::kNumber;
             v.number = lua_tonumber(L_, index);
-            break;
+            return true;
         case LUA_TSTRING: {
             size_t n = 0;
             const char* s = lua_tolstring(L_, index, &n);
             v.type = KitValue::kString;
-            v.text.assign(s, n);
-            break;
+            v.text.assign(s, std::min(n, maxString));
+            return true;
         }
-        case LUA_TTABLE: {
-            bool wide = false;
-            if (lua_getmetatable(L_, index)) {
-                luaL_getmetatable(L_, kWideMeta);
-                wide = lua_rawequal(L_, -1, -2) != 0;
-                lua_pop(L_, 2);
-            }
-            if (wide) {
-                lua_rawgeti(L_, index, 1);
-                size_t n = 0;
-                const char* s = lua_type(L_, -1) == LUA_TSTRING ? lua_tolstring(L_, -1, &n) : "";
-                v.type = KitValue::kWString;
-                v.wide = Utf8ToUtf16(std::string(s, n));
-                lua_pop(L_, 1);
-            } else {
-                v.type = lua_objlen(L_, index) > 0 ? KitValue::kArray : KitValue::kObject;
-            }
+        case LUA_TTABLE:
             break;
-        }
         case LUA_TNIL:
         case LUA_TNONE:
             v.type = KitValue::kUndefined;
-            break;
+            return true;
         default:
             v.type = KitValue::kObject;
-            break;
+            return true;
     }
-    return v;
-}
-
-std::string ScriptHost::ValueText(int index) {
-    const KitValue v = ToValue(index);
-    switch (v.type) {
-        case KitValue::kBoolean:
-            return v.boolean ? "true" : "false";
-        case KitValue::kNumber: {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%.14g", v.number);
-            return buf;
+    bool wide = false;
+    if (lua_getmetatable(L_, index)) {
+        luaL_getmetatable(L_, kWideMeta);
+        wide = lua_rawequal(L_, -1, -2) != 0;
+        lua_pop(L_, 2);
+    }
+    if (wide) {
+        lua_rawgeti(L_, index, 1);
+        size_t n = 0;
+        const char* s = lua_type(L_, -1) == LUA_TSTRING ? lua_tolstring(L_, -1, &n) : "";
+        v.type = KitValue::kWString;
+        v.wide = Utf8ToUtf16(std::string(s, n));
+        lua_pop(L_, 1);
+        return true;
+    }
+    if (depth >= kMaxValueDepth) return false;
+    // An array when its keys are exactly 1..n (n > 0), else an object of its string and number
+    // keys (as text), in name order.
+    const size_t length = lua_objlen(L_, index);
+    size_t keys = 0;
+    bool sequence = length > 0;
+    lua_pushnil(L_);
+    while (lua_next(L_, index) != 0) {
+        ++keys;
+        if (lua_type(L_, -2) != LUA_TNUMBER) {
+            sequence = false;
+        } else {
+            const lua_Number k = lua_tonumber(L_, -2);
+            if (!(k >= 1 && k <= static_cast<lua_Number>(length) && k == std::floor(k)))
+                sequence = false;
         }
-        case KitValue::kString:
-            return "\"" + v.text + "\"";
-        case KitValue::kWString:
-            return "L\"" + Utf16ToUtf8(v.wide) + "\"";
-        case KitValue::kUndefined:
-            return "undefined";
-        default:
-            return "[object]";
+        lua_pop(L_, 1);
     }
+    if (sequence && keys == length) {
+        v.type = KitValue::kArray;
+        v.elements.resize(length);
+        for (size_t i = 0; i < length; ++i) {
+            lua_rawgeti(L_, index, static_cast<int>(i + 1));
+            const bool ok = ToValue(-1, &v.elements[i], depth + 1, count, maxString);
+            lua_pop(L_, 1);
+            if (!ok) return false;
+        }
+        return true;
+    }
+    v.type = KitValue::kObject;
+    lua_pushnil(L_);
+    while (lua_next(L_, index) != 0) {
+        const int keyType = lua_type(L_, -2);
+        if (keyType == LUA_TSTRING || keyType == LUA_TNUMBER) {
+            std::string name;
+            if (keyType == LUA_TSTRING) {
+                size_t n = 0;
+                const char* s = lua_tolstring(L_, -2, &n);
+                name.assign(s, n);
+            } else {
+                char buf[64];
+                std::snprintf(buf, sizeof buf, "%.14g", lua_tonumber(L_, -2));
+                name = buf;
+            }
+            v.members.push_back({std::move(name), KitValue{}});
+            if (!ToValue(-1, &v.members.back().value, depth + 1, count, maxString)) {
+                lua_pop(L_, 2);
+                return false;
+            }
+        }
+        lua_pop(L_, 1);
+    }
+    std::sort(v.members.begin(), v.members.end(),
+              [](const KitMember& a, const KitMember& b) { return a.name < b.name; });
+    return true;
 }
 
 bool ScriptHost::Invoke(const char* path, KitValue* result, const KitValue* args, uint32_t count,
@@ -389,15 +454,20 @@ bool ScriptHost::Invoke(const char* path, KitValue* result, const KitValue* args
     Thunk t{this,
             [](lua_State* L, void* data) {
                 auto* a = static_cast<Args*>(data);
-                if (!a->host->PushPath(a->path, false, nullptr)) return;
+                if (!a->host->PushPath(a->path, false)) return;
                 if (!lua_isfunction(L, -1)) {
                     if (a->error) *a->error = "no function";
                     return;
                 }
-                luaL_checkstack(L, static_cast<int>(a->count) + 4, "too many arguments");
+                luaL_checkstack(L, static_cast<int>(a->count) + kValueStackSlots,
+                                "too many arguments");
                 for (uint32_t i = 0; i < a->count; ++i) a->host->PushValue(a->args[i]);
                 if (!a->host->Call(static_cast<int>(a->count), 1, a->error)) return;
-                if (a->result) *a->result = a->host->ToValue(-1);
+                KitValue ignored;
+                if (!a->host->ToValue(-1, a->result != nullptr ? a->result : &ignored)) {
+                    if (a->error) *a->error = "the result is too large to hand out";
+                    return;
+                }
                 a->ok = true;
             },
             &a};
@@ -418,10 +488,10 @@ bool ScriptHost::SetVariable(const char* path, const KitValue& value) {
     Thunk t{this,
             [](lua_State* L, void* data) {
                 auto* a = static_cast<Args*>(data);
-                std::string last;
-                const bool found = a->host->PushPath(a->path, true, &last);
+                const bool found = a->host->PushPath(a->path, true);
                 if (!found || !lua_istable(L, -1)) return;
-                lua_pushlstring(L, last.data(), last.size());
+                luaL_checkstack(L, kValueStackSlots, "value nests too deep");
+                lua_pushlstring(L, a->host->scratch_.data(), a->host->scratch_.size());
                 a->host->PushValue(*a->value);
                 lua_rawset(L, -3);
                 a->ok = true;
@@ -443,9 +513,10 @@ bool ScriptHost::GetVariable(const char* path, KitValue* out) {
     Thunk t{this,
             [](lua_State* L, void* data) {
                 auto* a = static_cast<Args*>(data);
-                if (!a->host->PushPath(a->path, false, nullptr) || lua_isnil(L, -1)) return;
-                if (a->out) *a->out = a->host->ToValue(-1);
-                a->ok = true;
+                if (!a->host->PushPath(a->path, false) || lua_isnil(L, -1)) return;
+                luaL_checkstack(L, kValueStackSlots, "value nests too deep");
+                KitValue ignored;
+                a->ok = a->host->ToValue(-1, a->out != nullptr ? a->out : &ignored);
             },
             &a};
     const int status = lua_cpcall(L_, &RunThunk, &t);
@@ -492,10 +563,13 @@ bool ScriptHost::StepFrame(std::string* error) {
                                 playing = false;
                             }
                         }
+                        // Raw: a metamethod the script set would run outside its limits.
+                        lua_pushstring(L, "frame");
                         lua_pushnumber(L, frame);
-                        lua_setfield(L, t, "frame");
+                        lua_rawset(L, t);
+                        lua_pushstring(L, "playing");
                         lua_pushboolean(L, playing);
-                        lua_setfield(L, t, "playing");
+                        lua_rawset(L, t);
                     }
                     lua_settop(L, tl);
                 }
@@ -652,25 +726,35 @@ int ScriptHost::LTimeline(lua_State* L) {
 int ScriptHost::LExternal(lua_State* L) {
     ScriptHost* host = Self(L);
     const char* name = luaL_checkstring(L, 1);
-    MovieView* view = host->view_;
-    if (view == nullptr) return 0;
+    if (host->view_ == nullptr) return 0;
     const int n = lua_gettop(L) - 1;
-    if (n > 64) return luaL_error(L, "too many arguments");
-    KitValue args[64];
+    if (n > kMaxExternalArguments) return luaL_error(L, "too many arguments");
+    luaL_checkstack(L, kValueStackSlots, "value nests too deep");
+    if (!host->CallExternal(name, n))
+        return luaL_error(L, "external: an argument nests deeper than %d levels or holds more "
+                             "than %d values",
+                          kMaxValueDepth, static_cast<int>(kMaxValueCount));
+    luaL_checkstack(L, kValueStackSlots, "value nests too deep");
+    host->PushValue(host->externalResult_);
+    return 1;
+}
+
+bool ScriptHost::CallExternal(const char* name, int count) {
+    MovieView* view = view_;
+    std::vector<KitValue> args(static_cast<size_t>(count));
     CallLogEntry entry;
     entry.kind = CallLogEntry::kExternal;
     entry.name = name;
-    for (int i = 0; i < n; ++i) {
-        args[i] = host->ToValue(i + 2);
-        entry.args.push_back(host->ValueText(i + 2));
+    for (int i = 0; i < count; ++i) {
+        if (!ToValue(i + 2, &args[static_cast<size_t>(i)])) return false;
+        entry.args.push_back(KitValueText(args[static_cast<size_t>(i)], kCallLogTextBytes));
     }
     view->AddLog(std::move(entry));
     view->retVal_ = KitValue{};
     if (view->external_ != nullptr)
-        view->external_->Callback(view, name, args, static_cast<uint32_t>(n));
-    const KitValue ret = view->retVal_;
-    host->PushValue(ret);
-    return 1;
+        view->external_->Callback(view, name, args.data(), static_cast<uint32_t>(count));
+    externalResult_ = view->retVal_;
+    return true;
 }
 
 int ScriptHost::LWide(lua_State* L) {
@@ -687,15 +771,34 @@ int ScriptHost::LWide(lua_State* L) {
 int ScriptHost::LTrace(lua_State* L) {
     ScriptHost* host = Self(L);
     if (host->view_ == nullptr) return 0;
-    CallLogEntry entry;
-    entry.kind = CallLogEntry::kTrace;
-    const int n = lua_gettop(L);
-    for (int i = 1; i <= n && i <= 16; ++i) entry.args.push_back(host->ValueText(i));
-    host->view_->AddLog(std::move(entry));
+    luaL_checkstack(L, kValueStackSlots, "value nests too deep");
+    host->Trace(std::min(lua_gettop(L), 16));
     return 0;
 }
 
+void ScriptHost::Trace(int count) {
+    CallLogEntry entry;
+    entry.kind = CallLogEntry::kTrace;
+    for (int i = 1; i <= count; ++i) {
+        // Only what the log shows is copied out of long strings.
+        KitValue value;
+        entry.args.push_back(ToValue(i, &value, kCallLogTextBytes + 1)
+                                 ? KitValueText(value, kCallLogTextBytes)
+                                 : std::string("(too large to show)"));
+    }
+    view_->AddLog(std::move(entry));
+}
+
 // ---- display ----
+
+void ScriptHost::ReportCappedSnapshot() {
+    if (snapshotCapped_) return;
+    snapshotCapped_ = true;
+    if (const std::shared_ptr<Log>& log = def_->GetStates().log)
+        log->LogMessage("Movie %s: its display list needs more than %u quads; the rest is not "
+                        "drawn",
+                        def_->GetUrl().c_str(), static_cast<unsigned>(kSnapshotQuads));
+}
 
 std::shared_ptr<FontSheet> ScriptHost::FindFont(const std::string& name) {
     const LoaderStates& states = def_->GetStates();
@@ -717,7 +820,7 @@ std::shared_ptr<FontSheet> ScriptHost::FindFont(const std::string& name) {
 void ScriptHost::SnapshotText(DisplaySnapshot* out, int t) {
     lua_State* L = L_;
     std::u16string text;
-    const std::string key = FieldString(L, t, "key");
+    const std::string key = FieldString(L, t, "key", kMaxTextBytes);
     bool translated = false;
     if (!key.empty()) {
         Translator* tr = view_ != nullptr ? view_->GetTranslator() : nullptr;
@@ -725,9 +828,9 @@ void ScriptHost::SnapshotText(DisplaySnapshot* out, int t) {
         if (tr != nullptr) translated = tr->Translate(Utf8ToUtf16(key), &text, &html);
         if (!translated) text = Utf8ToUtf16(key);
     } else {
-        text = Utf8ToUtf16(FieldString(L, t, "text"));
+        text = Utf8ToUtf16(FieldString(L, t, "text", kMaxTextBytes));
     }
-    std::string fontName = FieldString(L, t, "font");
+    std::string fontName = FieldString(L, t, "font", kMaxTextBytes);
     if (fontName.empty()) fontName = "$NormalFont";
     if (text.empty()) return;
     std::shared_ptr<FontSheet> font = FindFont(fontName);
@@ -741,6 +844,10 @@ void ScriptHost::SnapshotText(DisplaySnapshot* out, int t) {
     const uint32_t alpha = static_cast<uint32_t>(Clamp01(FieldNumber(L, t, "alpha", 1)) * 255);
     uint32_t drawn = 0;
     for (size_t i = 0; i < text.size() && drawn < kMaxGlyphsPerText; ++i) {
+        if (out->quads.size() >= kSnapshotQuads) {
+            ReportCappedSnapshot();
+            return;
+        }
         const uint32_t c = text[i];
         if (c == u' ' || c < d.first || c >= d.first + d.count) continue;
         const uint32_t g = c - d.first;
@@ -773,15 +880,20 @@ void ScriptHost::Snapshot(DisplaySnapshot* out) {
                 const int list = lua_gettop(L);
                 const int n = static_cast<int>(lua_objlen(L, list));
                 for (int i = 1; i <= n; ++i) {
+                    if (a->out->quads.size() >= kSnapshotQuads) {
+                        a->host->ReportCappedSnapshot();
+                        break;
+                    }
                     lua_rawgeti(L, list, i);
                     const int t = lua_gettop(L);
                     if (lua_istable(L, t) && FieldBool(L, t, "visible", true)) {
-                        const std::string kind = FieldString(L, t, "kind");
+                        const std::string kind = FieldString(L, t, "kind", 8);
                         if (kind == "text") {
                             a->host->SnapshotText(a->out, t);
                         } else if (kind == "image") {
                             std::shared_ptr<ImageResource> image =
-                                a->host->def_->GetImage(FieldString(L, t, "src"));
+                                a->host->def_->GetImage(
+                                    FieldString(L, t, "src", kMaxTextBytes));
                             if (image) {
                                 DisplayQuad q;
                                 q.x0 = static_cast<float>(FieldNumber(L, t, "x", 0));
@@ -808,3 +920,4 @@ void ScriptHost::Snapshot(DisplaySnapshot* out) {
 }
 
 }  // namespace Prelk::GFxKit
+

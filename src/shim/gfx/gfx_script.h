@@ -1,33 +1,44 @@
-// The script side of a movie: a Lua state with the data-script libraries (base, string, table,
-// math; nothing that reads files or loads code), a memory cap and an instruction budget per call
-// into the script. The movie API a script sees:
+// The script side of a movie: a Lua state with the data-script libraries (base, string without
+// its pattern functions, table, math; nothing that reads files or loads code) and the limits
+// every Lua host uses (lua/lua_limits.h): a memory cap, and an instruction budget and a
+// processor-time deadline per call into the script that no pcall, xpcall handler or coroutine
+// escapes. A call that spends them fails with the reason, and the movie answers the next call.
+// The movie API a script sees:
 //   stage(width, height [, fps])            size of the stage in stage units
 //   export(name, "image"|"sound"|"clip")    a resource the game may look up by name
 //   font{name=, first=, count=, columns=, cell=}   a glyph sheet (font movies)
 //   image(name, {src=, x=, y=, w=, h=, alpha=, visible=})   a display object; returns its table
 //   text(name, {key= or text=, x=, y=, size=, font=, visible=})  a text field; keys are translated
 //   timeline(name, frames, loop)            returns {frame=, frames=, loop=, playing=}
-//   external(name, ...)                     calls the game, returns its answer
+//   external(name, ...)                     calls the game, returns its answer (tables go as
+//                                           arrays or objects: at most kMaxValueDepth deep and
+//                                           kMaxValueCount values in all, or the call fails)
 //   wide(text)                              a wide-string value for external calls
 //   trace(...)                              a line in the movie's call log
 // and the handlers it may define: onFrame(), onKey("down"|"up", code), onChar(code).
 // Variables and functions are reached by dotted paths from the globals ("_root.menu.cursor").
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "lua/lua_limits.h"
 #include "shim/gfx/gfx_kit.h"
-
-struct lua_State;
-struct lua_Debug;
 
 namespace Prelk::GFxKit {
 
-// Instructions one call into a script may run, and the memory one movie's state may hold.
+// Instructions and processor time one call into a script may take, and the memory one movie's
+// state may hold.
 inline constexpr uint64_t kScriptInstructionBudget = 2'000'000;
+inline constexpr std::chrono::milliseconds kScriptTimeLimit{250};
 inline constexpr size_t kScriptMemoryCap = 8u << 20;
+// Arrays and objects a script hands out (results, external arguments): nesting and values.
+inline constexpr int kMaxValueDepth = 16;
+inline constexpr size_t kMaxValueCount = 4096;
+// Arguments of one external call.
+inline constexpr int kMaxExternalArguments = 64;
 
 class ScriptHost {
 public:
@@ -48,9 +59,11 @@ public:
     bool SendKey(const char* kind, uint32_t code, std::string* error);
     bool SendChar(uint32_t code, std::string* error);
     void Snapshot(DisplaySnapshot* out);
+    // Whether the last call that failed was stopped by the limits (budget, deadline or memory
+    // cap) rather than by an error of the script's own.
+    bool WasStopped() const { return stopped_; }
 
 private:
-    struct Budget;
     static int LStage(lua_State* L);
     static int LExport(lua_State* L);
     static int LFont(lua_State* L);
@@ -61,25 +74,42 @@ private:
     static int LWide(lua_State* L);
     static int LTrace(lua_State* L);
     static ScriptHost* Self(lua_State* L);
-    static void* Alloc(void* ud, void* ptr, size_t osize, size_t nsize);
-    static void Hook(lua_State* L, lua_Debug* ar);
 
+    // Work that may raise a Lua error keeps no object with a destructor on its frame (the error
+    // jump would skip it): the C++ side of the movie API lives in these, the Lua side in the
+    // functions above.
     bool Call(int nargs, int nresults, std::string* error);
     bool CallGlobalIfAny(const char* name, int nargs, std::string* error);
-    bool PushPath(const char* path, bool parentOnly, std::string* last);
-    void PushValue(const KitValue& value);
-    KitValue ToValue(int index);
-    std::string ValueText(int index);
+    // Pushes the value at the dotted path (or, with parentOnly, the table holding its last part,
+    // whose name goes to scratch_).
+    bool PushPath(const char* path, bool parentOnly);
+    void PushValue(const KitValue& value, int depth = 0);
+    // False when the value nests deeper or holds more than the bounds; raises nothing. Strings
+    // are cut at `maxString` bytes.
+    bool ToValue(int index, KitValue* out, size_t maxString = std::string::npos);
+    bool ToValue(int index, KitValue* out, int depth, size_t* count, size_t maxString);
+    // The external call and the trace of the arguments from index 2 (1): false when an argument
+    // is too large to hand out.
+    bool CallExternal(const char* name, int count);
+    void Trace(int count);
     void AddDisplayObject(const char* kind);
     void SnapshotText(DisplaySnapshot* out, int index);
+    // Tells the kit's log, once, that the display list was cut at kSnapshotQuads.
+    void ReportCappedSnapshot();
     std::shared_ptr<FontSheet> FindFont(const std::string& name);
 
     lua_State* L_ = nullptr;
     MovieDef* def_;
     MovieView* view_;
-    size_t memoryUsed_ = 0;
-    uint64_t instructionsLeft_ = 0;
-    bool spent_ = false;
+    // The state's allocator's user data: stays in place as long as the state.
+    Lua::Limits limits_;
+    // Calls into the script running now: one the game makes while another runs (answering an
+    // external call) shares its budget and deadline.
+    int callDepth_ = 0;
+    KitValue externalResult_;
+    std::string scratch_;
+    bool snapshotCapped_ = false;  // the display list was cut, and the log told so
+    bool stopped_ = false;
     std::vector<std::string> missingFonts_;
 };
 

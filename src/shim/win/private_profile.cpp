@@ -347,15 +347,28 @@ void SetKey(Profile& profile, const char* section, const char* key, const char* 
 
 std::atomic<uint64_t> g_writeCount{0};
 
+// Why the last write of this thread failed (see GetPrivateProfileWriteError).
+thread_local std::string t_writeError;
+
+bool FailWrite(std::string why) {
+    t_writeError = std::move(why);
+    return false;
+}
+
+bool FailWriteWithErrno(int error) {
+    return FailWrite(std::strerror(error));
+}
+
 // Reads the file into lines; false when it exists but cannot be read or is no regular file. It
 // is opened without waiting, so a pipe in its place never blocks the caller.
 bool ReadProfile(const std::string& hostPath, Profile& profile) {
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR;
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR || FailWriteWithErrno(errno);
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
-        return false;
+        return FailWrite(folder ? "a folder is in its place" : "it is not a regular file");
     }
     profile.exists = true;
     std::string bytes;
@@ -369,8 +382,9 @@ bool ReadProfile(const std::string& hostPath, Profile& profile) {
         if (n <= 0) break;
         got += static_cast<size_t>(n);
     }
+    const int readError = errno;
     ::close(fd);
-    if (!ok) return false;
+    if (!ok) return FailWriteWithErrno(readError);
     bytes.resize(got);
     DecodeProfile(bytes, profile);
     return true;
@@ -431,7 +445,7 @@ bool ReplaceProfile(const std::string& hostPath, const Profile& profile) {
     const std::string bytes = EncodeProfile(profile);
     std::string temp = hostPath + std::string(kProfileTemporaryMarker) + "XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return FailWriteWithErrno(errno);
     ::flock(fd, LOCK_EX);
     mode_t mode = 0644;
     struct stat st {};
@@ -439,10 +453,16 @@ bool ReplaceProfile(const std::string& hostPath, const Profile& profile) {
     bool ok = ::fchmod(fd, mode) == 0 &&
               WriteAllToDescriptor(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     if (ok) ok = ::rename(temp.c_str(), hostPath.c_str()) == 0;
+    int error = ok ? 0 : errno;
     if (!ok) ::unlink(temp.c_str());
-    ok = (::close(fd) == 0) && ok;
-    if (ok) g_writeCount.fetch_add(1, std::memory_order_relaxed);
-    return ok;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) return FailWriteWithErrno(error);
+    g_writeCount.fetch_add(1, std::memory_order_relaxed);
+    t_writeError.clear();
+    return true;
 }
 
 }  // namespace
@@ -483,6 +503,10 @@ int32_t WritePrivateProfileStringsA(const PrivateProfileEntry* entries, size_t c
         if (IsWritable(e.section, e.key, e.value)) SetKey(profile, e.section, e.key, e.value);
     }
     return ReplaceProfile(hostPath, profile) ? static_cast<int32_t>(writable) : 0;
+}
+
+std::string GetPrivateProfileWriteError() {
+    return t_writeError;
 }
 
 uint64_t PrivateProfileWriteCount() {

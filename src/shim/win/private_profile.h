@@ -58,6 +58,10 @@ struct PrivateProfileEntry {
 int32_t WritePrivateProfileStringsA(const PrivateProfileEntry* entries, size_t count,
                                     const char* path);
 
+// Why the last write of this thread that reached the file failed: the system's words for its
+// error, or what is in the file's place. Empty after a write that succeeded.
+std::string GetPrivateProfileWriteError();
+
 // How many times this process has replaced a profile file (every successful write is one).
 uint64_t PrivateProfileWriteCount();
 

@@ -48,6 +48,11 @@ std::atomic<int32_t>& ScriptInstructionLimit() {
     return limit;
 }
 
+std::atomic<int64_t>& ScriptTimeLimitMilliseconds() {
+    static std::atomic<int64_t> limit{kSetupScriptTimeLimit.count()};
+    return limit;
+}
+
 void Observe(int32_t stage, const std::string& step) {
     if (const auto& observer = BuildObserver()) observer(stage, step);
 }
@@ -436,9 +441,11 @@ bool CacheResource::RunSetupScript(const char* name, const uint8_t* pack, size_t
     script->SetName(name);
     script->StartBuffer(text != nullptr ? reinterpret_cast<const char*>(text) : kEmpty,
                         text != nullptr ? size : 0, name);
-    // One budget for the whole script, its coroutines included: once spent, every instruction
-    // fails, so a pcall or a coroutine cannot hold the resource thread.
-    script->SetInstructionLimit(static_cast<uint64_t>(ScriptInstructionLimit().load()));
+    // One budget and one deadline for the whole script, its coroutines included: once either is
+    // spent, every instruction fails, so no pcall, xpcall handler or coroutine can hold the
+    // resource thread.
+    script->StartLimits(static_cast<uint64_t>(ScriptInstructionLimit().load()),
+                        std::chrono::milliseconds(ScriptTimeLimitMilliseconds().load()));
     Eva::EmLuaState thread;
     script->GetThread(&thread);
     int32_t resumes = 0;
@@ -452,7 +459,7 @@ bool CacheResource::RunSetupScript(const char* name, const uint8_t* pack, size_t
             break;  // a state the script cannot leave (never started)
     }
     std::string why;
-    const Eva::EmLuaLimits* limits = script->GetLimits();
+    const Lua::Limits* limits = script->GetLimits();
     if (state == Eva::kEmLuaError && limits != nullptr && limits->memoryRefused &&
         script->GetError() == LUA_ERRMEM) {
         why = std::string(name) + ": the script needed more than its " +
@@ -499,6 +506,11 @@ void Loader::SetBuildObserverForTesting(std::function<void(int32_t, const std::s
 
 void Loader::SetScriptInstructionLimitForTesting(int32_t limit) {
     ScriptInstructionLimit().store(limit > 0 ? limit : kSetupScriptInstructionLimit);
+}
+
+void Loader::SetScriptTimeLimitForTesting(std::chrono::milliseconds limit) {
+    ScriptTimeLimitMilliseconds().store(limit.count() > 0 ? limit.count()
+                                                          : kSetupScriptTimeLimit.count());
 }
 
 int32_t Loader::Initialize() {

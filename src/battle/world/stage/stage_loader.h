@@ -5,11 +5,12 @@
 // Every failure ends the build instead of waiting: a failed archive or texture archive, a faulty
 // archive (entries or names outside it), a set-up script that raises an error or is not finished
 // after kSetupScriptResumeLimit resumes, or one that runs more than kSetupScriptInstructionLimit
-// instructions. The main thread waits for a build to end on the cache's idle signal, which the
-// cache resource's destructor gives.
+// instructions or kSetupScriptTimeLimit of processor time. The main thread waits for a build to
+// end on the cache's idle signal, which the cache resource's destructor gives.
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +34,9 @@ inline constexpr uint32_t kStageArchiveFileFlags = 0x6001;
 inline constexpr int32_t kSetupScriptResumeLimit = 256;
 // ... and within this many Lua instructions in all, so a loop cannot hold the resource thread.
 inline constexpr int32_t kSetupScriptInstructionLimit = 10'000'000;
+// ... and within this much processor time, however its time goes (work in the string library's
+// C code, where no instruction is counted, included).
+inline constexpr std::chrono::milliseconds kSetupScriptTimeLimit{2000};
 // Initialize's result when the caches cannot be allocated.
 inline constexpr int32_t kStageLoaderNoMemory = -5;
 
@@ -164,6 +168,8 @@ public:
     // Tests and fuzzing: the instruction budget of each set-up script (0 restores
     // kSetupScriptInstructionLimit), so that endless scripts cost little.
     static void SetScriptInstructionLimitForTesting(int32_t limit);
+    // Tests: the processor time of each set-up script (0 restores kSetupScriptTimeLimit).
+    static void SetScriptTimeLimitForTesting(std::chrono::milliseconds limit);
 
 private:
     Loader();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <future>
@@ -27,6 +28,7 @@
 #include "engine/em_signature.h"
 #include "render/assets/em_texture_list.h"
 #include "render/assets/em_texture_test_support.h"
+#include "testsupport/hostile_lua_scripts.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk::Game::Battle::Stage {
@@ -358,6 +360,29 @@ TEST_F(StageLoaderTest, EveryFailureFailsTheBuild) {
         EXPECT_EQ(ResourceManager::GetInstance()->GetActiveCount(), 0);
         Loader()->Release(StageRequest());
         EXPECT_EQ(Loader()->GetError(StageRequest()), 0);
+        unit_->GetTexturePool()->Clear();
+    }
+}
+
+// Hostile set-up scripts: each build ends within the script's budget or deadline (or on its
+// memory cap, or a refused call), and the build's error names the script and says why.
+TEST_F(StageLoaderTest, HostileSetUpScriptsEndTheBuildWithinTheirLimitsAndSayWhy) {
+    Loader::SetScriptTimeLimitForTesting(std::chrono::milliseconds(250));
+    struct RestoreLimit {
+        ~RestoreLimit() { Loader::SetScriptTimeLimitForTesting(std::chrono::milliseconds(0)); }
+    } restoreLimit;
+    const std::string textures = MakeTextureArchive({{"wall.emb", 1}});
+    for (const Prelk::Testing::HostileScript& c : Prelk::Testing::HostileScripts()) {
+        SCOPED_TRACE(c.what);
+        files_.Add(kArchive)->Arrive(MakeStageArchive("RUS", c.code, kObjScript));
+        files_.Add(kTextures)->Arrive(textures);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(Build());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        const std::string text = Loader()->GetCache(kStage)->GetErrorText();
+        EXPECT_EQ(text.rfind("RUS_SetupParam.lua: ", 0), 0u) << text;
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(c.ends, text, "MiB of memory")) << text;
+        Loader()->Release(StageRequest());
         unit_->GetTexturePool()->Clear();
     }
 }

@@ -20,10 +20,19 @@ std::atomic<uint64_t>& Budget() {
     return budget;
 }
 
+std::atomic<int64_t>& TimeLimitMilliseconds() {
+    static std::atomic<int64_t> limit{kRunningScriptTimeLimit.count()};
+    return limit;
+}
+
+void StartLimits(Eva::EmLuaScript* script) {
+    script->StartLimits(Budget().load(), std::chrono::milliseconds(TimeLimitMilliseconds().load()));
+}
+
 // The error text a failed script left on its thread.
 std::string FailureText(Eva::IEmLuaScript* script) {
     const auto* data = dynamic_cast<Eva::EmLuaScript*>(script);
-    const Eva::EmLuaLimits* limits = data != nullptr ? data->GetLimits() : nullptr;
+    const Lua::Limits* limits = data != nullptr ? data->GetLimits() : nullptr;
     if (limits != nullptr && limits->memoryRefused && script->GetError() == LUA_ERRMEM)
         return "over its memory cap";
     Eva::EmLuaState thread;
@@ -45,6 +54,11 @@ void ScriptHost::SetReportingForTesting(bool on) {
 
 void ScriptHost::SetInstructionBudgetForTesting(uint64_t budget) {
     Budget().store(budget != 0 ? budget : kRunningScriptInstructionBudget);
+}
+
+void ScriptHost::SetTimeLimitForTesting(std::chrono::milliseconds limit) {
+    TimeLimitMilliseconds().store(limit.count() > 0 ? limit.count()
+                                                    : kRunningScriptTimeLimit.count());
 }
 
 ScriptHost* ScriptHost::Create() {
@@ -78,17 +92,15 @@ bool ScriptHost::CreateScript(const char* name, const uint8_t* data, size_t size
         Stop(handle.value, FailureText(script));
         return false;
     }
-    // A script made by a running script runs in this same update: its budget starts now.
-    if (auto* limited = dynamic_cast<Eva::EmLuaScript*>(script))
-        limited->SetInstructionLimit(Budget().load());
+    // A script made by a running script runs in this same update: its limits start now.
+    if (auto* limited = dynamic_cast<Eva::EmLuaScript*>(script)) StartLimits(limited);
     return true;
 }
 
 void ScriptHost::Update() {
-    const uint64_t budget = Budget().load();
     for (uint32_t handle : handles_)
         if (auto* script = dynamic_cast<Eva::EmLuaScript*>(list_->GetScript(handle)))
-            script->SetInstructionLimit(budget);
+            StartLimits(script);
     list_->Update();
     // Finished scripts have left the list; failed ones are stopped here. Most frames have
     // neither, and then the handles need no copy.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -28,6 +29,7 @@
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
 #include "render/core/em_view_culling.h"
+#include "testsupport/hostile_lua_scripts.h"
 
 namespace Prelk::Game::Battle::Stage {
 namespace {
@@ -224,6 +226,9 @@ TEST_F(StageDrawTest, ABonusStageDrawsInFullAndTheFogConstantsFollowTheScript) {
 
 TEST(StageScriptHostTest, AScriptThatNeverYieldsOrEatsMemoryIsStoppedAndTheRestRunOn) {
     ScriptHost::SetInstructionBudgetForTesting(20000);
+    // Filling the memory cap takes longer than a resume's deadline: this test is about the
+    // budget and the cap.
+    ScriptHost::SetTimeLimitForTesting(std::chrono::seconds(20));
     StandaloneStage stage;
     ScriptHost& host = *stage->GetScriptHost();
     struct Script {
@@ -233,7 +238,7 @@ TEST(StageScriptHostTest, AScriptThatNeverYieldsOrEatsMemoryIsStoppedAndTheRestR
     const Script scripts[] = {
         {"spin", "while true do end"},
         {"spin in pcall", "while true do pcall(function() while true do end end) end"},
-        {"hoard", "local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 1048576) .. i end"},
+        {"hoard", "local s, t = string.rep('x', 1048576), {} for i = 1, 1e9 do t[i] = s .. i end"},
         {"broken", "Util.SetUserEvent(2, true) error('broken')"},
         {"syntax", "this is not lua"},
         {"steady", "while true do Util.SetUserEvent(1, true) coroutine.yield() end"},
@@ -258,6 +263,34 @@ TEST(StageScriptHostTest, AScriptThatNeverYieldsOrEatsMemoryIsStoppedAndTheRestR
     EXPECT_NE(std::find(stopped.begin(), stopped.end(), "hoard: over its memory cap"),
               stopped.end());
     ScriptHost::SetInstructionBudgetForTesting(0);
+    ScriptHost::SetTimeLimitForTesting(std::chrono::milliseconds(0));
+}
+
+// Hostile running scripts, each beside a steady one: every hostile one is stopped within one
+// frame's budget or deadline (or on its memory cap, or a refused call) with a reason naming it,
+// and the steady script and the battle go on.
+TEST(StageScriptHostTest, HostileRunningScriptsAreStoppedWithinOneFrameAndSayWhy) {
+    ScriptHost::SetReportingForTesting(false);
+    for (const Prelk::Testing::HostileScript& c : Prelk::Testing::HostileScripts()) {
+        SCOPED_TRACE(c.what);
+        StandaloneStage stage;
+        ScriptHost& host = *stage->GetScriptHost();
+        const char* steady = "while true do Util.SetUserEvent(1, true) coroutine.yield() end";
+        host.CreateScript("steady", reinterpret_cast<const uint8_t*>(steady), std::strlen(steady));
+        host.CreateScript("hostile", reinterpret_cast<const uint8_t*>(c.code.data()),
+                          c.code.size());
+        const auto start = std::chrono::steady_clock::now();
+        stage->UpdateForTesting();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        ASSERT_EQ(host.GetStopped().size(), 1u);
+        const std::string& line = host.GetStopped()[0];
+        EXPECT_EQ(line.rfind("hostile: ", 0), 0u) << line;
+        EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(c.ends, line, "over its memory cap")) << line;
+        stage->UpdateForTesting();
+        EXPECT_EQ(host.GetLiveCount(), 1);
+        EXPECT_TRUE(stage->CheckUserEvent(1));
+    }
+    ScriptHost::SetReportingForTesting(true);
 }
 
 TEST(StageJobsTest, AJobWithoutARecordRunsInItsGroupsTurn) {

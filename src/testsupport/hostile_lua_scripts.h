@@ -1,0 +1,96 @@
+// Hostile Lua scripts that every host of scripts (stage set-up and running scripts, movies, the
+// test harness) runs in its tests: each must end within the host's budget or deadline, or fail
+// on its memory cap or a refused call, with a logged reason, and the host goes on.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Prelk::Testing {
+
+// How a hostile script ends under a host's limits.
+enum class HostileEnd {
+    Stopped,          // by the instruction budget or the processor-time deadline
+    StoppedOrMemory,  // the same, or by the memory cap, whichever the host's limits meet first
+    Refused,          // a guarded library call refuses to start its work
+};
+
+struct HostileScript {
+    const char* what;
+    std::string code;
+    HostileEnd ends;
+    bool usesPatterns;  // needs the string library's pattern functions (movies have none)
+};
+
+// Builds `count` strings of 64 bytes that all fall into one bucket of Lua's string table (its
+// hash samples every third byte of such a string; only the others differ), so that interning
+// each walks every one made before it: the time goes to C, few instructions are counted.
+inline std::string CollidingStringsScript(int count) {
+    return "local base = string.rep('x', 64)\n"
+           "local hex = {} for i = 0, 15 do hex[i] = string.char(65 + i) end\n"
+           "local p1, p2, p3, p4 = base:sub(1, 55), base:sub(57, 58), base:sub(61, 61), "
+           "base:sub(64, 64)\n"
+           "local t, floor = {}, math.floor\n"
+           "for i = 0, " +
+           std::to_string(count) +
+           " do\n"
+           "  t[i] = p1 .. hex[floor(i / 65536) % 16] .. p2 .. hex[floor(i / 4096) % 16] ..\n"
+           "         hex[floor(i / 256) % 16] .. p3 .. hex[floor(i / 16) % 16] .. hex[i % 16] .. "
+           "p4\n"
+           "end\n";
+}
+
+// Whether a host's reason for ending a hostile script says the end the script expects:
+// `memoryWords` is how that host says its memory cap was met.
+inline bool SaysHostileEnd(HostileEnd ends, std::string_view why, std::string_view memoryWords) {
+    const bool stopped = why.find("instructions") != std::string_view::npos ||
+                         why.find("ms of processor time") != std::string_view::npos;
+    switch (ends) {
+        case HostileEnd::Stopped:
+            return stopped;
+        case HostileEnd::StoppedOrMemory:
+            return stopped || why.find(memoryWords) != std::string_view::npos;
+        case HostileEnd::Refused:
+            return why.find("refused") != std::string_view::npos;
+    }
+    return false;
+}
+
+inline std::vector<HostileScript> HostileScripts() {
+    return {
+        {"pcall loop", "while true do pcall(function() while true do end end) end",
+         HostileEnd::Stopped, false},
+        {"xpcall with a looping handler",
+         "while true do xpcall(function() while true do end end, function() while true do end "
+         "end) end",
+         HostileEnd::Stopped, false},
+        {"handler that resumes looping coroutines",
+         "xpcall(function() while true do end end, function() while true do\n"
+         "  coroutine.resume(coroutine.create(function() while true do end end)) end end)",
+         HostileEnd::Stopped, false},
+        {"coroutine loop",
+         "while true do coroutine.resume(coroutine.create(function() while true do end end)) end",
+         HostileEnd::Stopped, false},
+        {"wrapped coroutine behind pcall",
+         "while true do pcall(coroutine.wrap(function() while true do end end)) end",
+         HostileEnd::Stopped, false},
+        {"recursion behind pcall", "local function r() r() end while true do pcall(r) end",
+         HostileEnd::Stopped, false},
+        {"a million allowed pattern searches",
+         "local s = string.rep('a', 2000) for i = 1, 1e6 do string.find(s, 'a*b') end",
+         HostileEnd::Stopped, true},
+        {"back reference over a long subject",
+         "string.find(string.rep('a', 14000), '(.*)%1b')", HostileEnd::Refused, true},
+        {"strings that share a hash bucket", CollidingStringsScript(240000), HostileEnd::Stopped,
+         false},
+        {"string built by concatenation", "local s = '' for i = 1, 1e6 do s = s .. 'xxxxxxxx' end",
+         HostileEnd::Stopped, false},
+        {"string bomb", "local s = 'x' while true do s = s .. s end", HostileEnd::StoppedOrMemory,
+         false},
+        {"table bomb", "local t, i = {}, 0 while true do i = i + 1 t[i] = {i} end",
+         HostileEnd::StoppedOrMemory, false},
+    };
+}
+
+}  // namespace Prelk::Testing
