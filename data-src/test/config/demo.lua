@@ -59,8 +59,11 @@ registerTest("attract_loop", [[
     local roundFrame = getRoundFrame()
     log("demo: round frame at the fight " .. roundFrame)
     check(roundFrame >= 0 and roundFrame <= 1, "the round clock starts at the fight")
+    -- The clock runs on the battle's step: a frame of slow motion or of a time stop counts less
+    -- than one, never more (wait(59) resumes 60 frames on).
     wait(59)
-    check(getRoundFrame() >= roundFrame + 59, "the round clock counts up")
+    local counted = getRoundFrame() - roundFrame
+    check(counted > 0 and counted <= 60, "the round clock counts up, at most a frame a frame")
     check(not isBattlePaused(), "the demo battle is not paused")
     log("demo: stage " .. getStageName() .. ", " .. getCharacterName(1) .. " against " ..
         getCharacterName(2) .. ", health at the fight " .. health1 .. " / " .. health2)
