@@ -373,7 +373,7 @@ void Object::Draw(const Eva::EmCamera* camera) {
         const float* at = (attach == kAttachOwner || attach == kAttachFighter) && owner != nullptr
                               ? owner->GetPartPosition(0)
                               : GetRequest().position;
-        const Eva::EmVector4 point{at[0], at[1], at[2], 1.0f};
+        const Eva::EmVector4 point{at[0], at[1], at[2], SceneFactor()};
         globals->SetProjectedPoint(1, &point, 1);
     } else {
         globals->SetProjectedPoint(0, nullptr, 1);
@@ -385,6 +385,10 @@ void Object::Draw(const Eva::EmCamera* camera) {
     Eva::EmTextureList* textures = element_->Textures.get();
     Eva::EmViewOverrideScope overrides(view);
     overrides.Set(materials, textures);
+    // Lit by every battle light that reaches its position, folded into one; the vertex program
+    // takes its plain path (the switch is off for the effects from here on).
+    SelectLights(GetRequest().position, true, globals);
+    globals->SetVertexSwitch(0, nullptr, 0);
     const uint32_t savedLit = view->viewFlags & kViewLit;
     view->viewFlags |= kViewLit;
     globals->elapsedVector = {

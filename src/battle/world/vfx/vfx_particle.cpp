@@ -6,8 +6,10 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/base/fixed16.h"
+#include "battle/base/system_link.h"
 #include "battle/world/vfx/vfx_loader.h"
 #include "battle/world/vfx/vfx_orientation.h"
+#include "platform/afx_system.h"
 #include "render/assets/em_effect_instance.h"
 #include "render/assets/em_effect_manager.h"
 #include "render/assets/em_material.h"
@@ -23,7 +25,7 @@ namespace Prelk::Game::Battle::Vfx {
 namespace {
 
 constexpr uint32_t kInstanceFastMotion = 0x01000000;
-// The frame rate the instances count seconds by.
+// The frame rate the instances count seconds by when the frame time says nothing.
 constexpr float kFrameRate = 60.0f;
 
 Eva::EmEffectManager* Manager() {
@@ -46,6 +48,21 @@ int32_t OwnerIndex(const BattleSetup& setup, uint32_t resourceId, int32_t resour
                    ? setup.Players[resourcePlayer].Fighter
                    : -1;
     return 0;
+}
+
+// The instances count real seconds: at the application's frame rate (60 when the frame time
+// is too short to read) ...
+float FrameRate() {
+    const float seconds = Afx::System::GetInstance()->GetAppTimer()->GetDeltaSeconds();
+    return seconds > 1e-6f ? 1.0f / seconds : kFrameRate;
+}
+
+// ... and without the battle's base time factor, which the effect's speed already carries (a
+// battle run at twice the base step still shows its sparks for as many seconds).
+float BaseStepDivisor() {
+    const ISystem* system = ISystem::GetInstance();
+    const float base = system != nullptr ? FixedToFloat(system->GetFrameStep()) : 1.0f;
+    return base < 1e-6f ? 1.0f : 1.0f / base;
 }
 
 Eva::EmVector4 Row(const Eva::EmMatrix& m, int32_t r) {
@@ -166,7 +183,7 @@ int32_t Particle::Update(const Eva::EmCamera* camera) {
     static const float kSlow[4] = {0.8f, 0.4f, 0.1f, 0.4f};
     instance_->SetMotion((instance_->GetFlagsHigh() & kInstanceFastMotion) != 0 ? kFast : kSlow,
                          {now.x - before.x, now.y - before.y, now.z - before.z, now.w - before.w});
-    instance_->SetRate(FixedToFloat(GetSpeed()), kFrameRate);
+    instance_->SetRate(FixedToFloat(GetSpeed()) * BaseStepDivisor(), FrameRate());
     Eva::EmEffectManager* manager = Manager();
     if (manager == nullptr) return 0;
     manager->UpdateInstance(instance_, m);
@@ -210,7 +227,7 @@ void Particle::Draw(const Eva::EmCamera* camera) {
         const float* p = (attach == kAttachOwner || attach == kAttachFighter) && owner != nullptr
                              ? owner->GetPosition()
                              : GetPosition();
-        const float point[4] = {p[0], p[1], p[2], 1.0f};
+        const float point[4] = {p[0], p[1], p[2], SceneFactor()};
         manager->SetDrawMode(1, point);
     }
     Eva::EmMatrix m;
@@ -221,6 +238,7 @@ void Particle::Draw(const Eva::EmCamera* camera) {
     globals->SetWorld(m);
     Eva::EmViewOverrideScope overrides(view);
     overrides.Set(materials_, element_ != nullptr ? element_->Textures : nullptr);
+    if (instance_->IsLit()) SelectLights(GetPosition(), false, globals);
     manager->DrawInstance(view, instance_);
 }
 

@@ -168,7 +168,8 @@ void Trace::Draw(const Eva::EmCamera*) {
                              : GetPosition();
         // A local-space trace stands on its ground line.
         const bool local = TestFlags(kEffectLocalSpace) != 0 && p == GetPosition();
-        const Eva::EmVector4 point{p[0], local ? 0.0f : p[1], local ? 0.0f : p[2], 1.0f};
+        const Eva::EmVector4 point{p[0], local ? 0.0f : p[1], local ? 0.0f : p[2],
+                                   SceneFactor()};
         globals->SetProjectedPoint(1, &point, 1);
     }
     globals->SetWorld(GetMatrix());

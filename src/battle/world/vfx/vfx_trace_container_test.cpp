@@ -1,7 +1,7 @@
 // Traces in the sample battle: the mini-fighters' trail elements from their loaded banks, started
 // by resource id into a container of the test's own or through the visual-effects unit. The pool
 // and the engine's limits, local-space origins, mirroring, foreign handles, a stopped trail left
-// in place, a snapshot, and the demo's attacks drawing their strips.
+// in place, a snapshot, and the demo's attacks drawing their strips from the scene factor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "render/core/em_camera.h"
 #include "render/core/em_render_state_test_support.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
 
 namespace Prelk::Game::Battle {
 namespace {
@@ -207,6 +208,10 @@ TEST_F(TraceContainerTest, TheMiniFightersAttacksLeaveTrails) {
     ASSERT_TRUE(system_->IsFighting());
     Chara::Actor* striker = Fighter(0);
     ASSERT_NE(striker, nullptr);
+    // The trails measure their projected point from the battle's scene factor.
+    system_->SetFadeA(0.5f);
+    Eva::EmShaderGlobals* globals =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetShaderGlobals();
     uint32_t seen = 0;
     std::vector<std::string> strips;
     for (int32_t f = 0; f < 90 && strips.empty(); ++f) {
@@ -224,7 +229,12 @@ TEST_F(TraceContainerTest, TheMiniFightersAttacksLeaveTrails) {
         state->GetWriter()->End();
         state->AttachArena(&frame);
         state->GetWriter()->Begin(0);
+        globals->projectedPoint = Eva::EmVector4{};
         traces->DrawAll(&camera_);
+        EXPECT_EQ(globals->projectedPointEnable, 1u);
+        const float sceneFactor = system_->GetFadeLevel();
+        ASSERT_LT(sceneFactor, 1.0f);
+        EXPECT_FLOAT_EQ(globals->projectedPoint.w, sceneFactor);
         state->EndCommandList();
         for (const std::string& line : Eva::Testing::DecodeArena(frame))
             if (line.rfind("DrawPrimitiveUP 5 ", 0) == 0) strips.push_back(line);
