@@ -1,13 +1,15 @@
 // The effects' draw into a recorded frame: the sort group and sub-group each kind takes from its
 // record's blend kind and sub-group flag, the projected point measured from the battle's scene
 // factor, the battle's lights for an object and for a lit particle, and the object's vertex
-// program on its plain path.
+// program on its plain path and its model drawn through the pose handler with its own pose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
@@ -177,6 +179,11 @@ TEST_F(VfxDrawTest, AnObjectDrawsUnderItsRecordsGroupLitAndProjectedFromTheScene
         ExpectLitByTheEffectLight();
         EXPECT_EQ(Globals()->vertexSwitch, 0u) << "the plain vertex path";
         State()->EndCommandList();
+        const std::vector<std::string> lists = Eva::Testing::ListsOf(
+            Eva::Testing::DecodeArena(*System()->GetCommandArena()), 0, c.objectGroup);
+        EXPECT_TRUE(std::any_of(lists.begin(), lists.end(), [](const std::string& line) {
+            return line.rfind("DrawIndexedPrimitive ", 0) == 0;
+        })) << "the model draws the object's pose";
         PlayFrame();
         objects_.KillByHandle(handle, 0);
     }

@@ -13,7 +13,6 @@
 #include "battle/world/vfx/vfx_signal_system.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_material_set.h"
-#include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model_instance.h"
 #include "render/assets/em_pose.h"
 #include "render/core/em_camera.h"
@@ -395,11 +394,7 @@ void Object::Draw(const Eva::EmCamera* camera) {
         lifeLength_ > 0 ? static_cast<float>(lifeClock_) / static_cast<float>(lifeLength_) : 0.0f,
         0.0f, 0.0f, 0.0f};
     globals->userFlags[0] = GetRequest().ownerSide == 1 ? 1u : 0u;
-    Eva::EmModel* model = element_->Model.get();
-    model->AdvancePose(kPoseCarry);
-    Eva::EmPose* current = model->GetCurrentPose();
-    if (current != nullptr) current->CopyFrom(*pose_, Eva::kEmPoseAll);
-    if (GetResourceId() == kScreenPlaneId && camera != nullptr && current != nullptr) {
+    if (GetResourceId() == kScreenPlaneId && camera != nullptr) {
         // Just in front of the eye, facing it with the camera's roll, covering the view.
         const Eva::EmVector4& eye = camera->GetEye();
         const Eva::EmVector4& target = camera->GetTarget();
@@ -418,11 +413,11 @@ void Object::Draw(const Eva::EmCamera* camera) {
             plane.m[2][i] = -d[i];
             plane.m[3][i] = (i == 0 ? eye.x : i == 1 ? eye.y : eye.z) + 0.1005f * d[i];
         }
-        *current->GetWorld() = plane;
-        current->GetInverseWorld()->SetInverse(plane);
+        *pose_->GetWorld() = plane;
+        pose_->GetInverseWorld()->SetInverse(plane);
     }
-    model->CommitPose();
-    Eva::EmDrawModel(view, model, materials, textures);
+    // The shared model draws the object's own pose, as current and as previous frame.
+    element_->Model->CallPoseHandler(pose_, 0);
     view->viewFlags = (view->viewFlags & ~kViewLit) | savedLit;
     globals->elapsedVector = {0.0f, 0.0f, 0.0f, 0.0f};
     globals->userFlags[0] = 0;
