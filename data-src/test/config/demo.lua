@@ -71,15 +71,19 @@ registerTest("attract_loop", [[
     log("demo: actions at the fight " .. getAction(1) .. " / " .. getAction(2))
     -- Both computer sides fight: each lands a blow before the demo's 1800 frames run out. A
     -- fall is kept once seen, as a fighter at rest wins back the part of a blow it may recover.
-    -- Until the demo ends, one of them throws a projectile, and both stay between the stage's
-    -- barriers at x = -7.4 and 7.4.
+    -- Until the demo ends both stay between the stage's barriers at x = -7.4 and 7.4. Whether
+    -- one of them throws a projectile depends on the fighters the draw picks and on the
+    -- computer's chances, so the log says so but nothing hangs on it (the projectile is tested
+    -- with its fighters fixed, in the computer opponent's demo battle test).
     local projectileMoves = { FIREBALL = true, SUPER_PROJECTILE = true }
     local thrown = nil
     local outside = nil
     -- A projectile move counts once it has run past its launch (frame 10 of the fireball, 12 of
     -- the super): one cut short by a blow threw nothing.
     local projectileMoveFrames = { 0, 0 }
+    -- Only while the fight runs: once the battle is over its fighters are gone.
     local function watchFight()
+        if not isFight() then return end
         for player = 1, 2 do
             local action = getAction(player)
             if projectileMoves[action] then
@@ -91,7 +95,7 @@ registerTest("attract_loop", [[
                 projectileMoveFrames[player] = 0
             end
             local x = getCharacterX(player)
-            if outside == nil and isFight() and (x <= -7.4 or x >= 7.4) then
+            if outside == nil and (x <= -7.4 or x >= 7.4) then
                 outside = player .. " at " .. x
             end
         end
@@ -157,29 +161,13 @@ registerTest("attract_loop", [[
     local fightSeconds = getTime() - fightTime
     log(string.format("demo: the fight ran %d frames in %.3f s, %.0f frames a second", fightFrames,
                       fightSeconds, fightFrames / math.max(fightSeconds, 1e-6)))
-    waitFor("the demo's end or a projectile", 2400, function()
+    waitFor("the demo's end", 2400, function()
         watchFight()
-        return thrown ~= nil or getEvent() ~= "DemoBattle"
+        return getEvent() ~= "DemoBattle"
     end)
+    log("demo: projectile move by " .. tostring(thrown))
     check(outside == nil, "both fighters stay between the barriers (" .. tostring(outside) .. ")")
     waitFor("the logos again", 2400, sceneIs("LogoTarsil"))
-    -- The computer sides pick their moves by chance: now and then a pair stays close for the
-    -- whole demo and throws nothing. The next demo battle, with other fighters, then has its
-    -- turn.
-    if thrown == nil then
-        log("demo: no projectile in this battle; watching the next one")
-        waitFor("the title again", 4000, sceneIs("Title"))
-        waitFor("the next demo battle", 3000, sceneIs("DemoBattle"))
-        waitFor("the next fight", 900, function() return getBattleFlow() == "FIGHT" end)
-        -- To its end, so that a projectile seen starting also flies.
-        waitFor("the next demo's end", 2400, function()
-            watchFight()
-            return getEvent() ~= "DemoBattle"
-        end)
-    end
-    log("demo: projectile move by " .. tostring(thrown))
-    check(thrown ~= nil, "a demo fighter throws a projectile")
-    check(outside == nil, "both fighters stay between the barriers (" .. tostring(outside) .. ")")
 ]])
 
 registerSuite("demo", { "attract_loop" })
