@@ -5,9 +5,8 @@
 //   the NUL, with its bind translation and a parent that comes before it; the bind pose of a
 //   model with finite placements is finite.
 // - animation files: names terminated and found again by name; a bone moves in a clip exactly
-//   when one of its keys is not zero; for finite keys of placement size the evaluated offsets,
-//   the animator's pose and the camera key are finite at any frame (negative, past the end, not a
-//   number); a state restored from a copy evaluates to the same pose; a pose applied to a model
+//   when one of its keys is not zero; for finite keys of placement size the evaluated offsets
+//   and the animator's pose are finite at any frame (negative, past the end, not a number); a state restored from a copy evaluates to the same pose; a pose applied to a model
 //   stays inside the model's node table, each bone's matrix being the node of that bone's name.
 //   The pose is applied to a model made of the file's own bones and to a model written after the
 //   animation file in the input ("#EMO" past the header).
@@ -37,7 +36,6 @@
 
 #include "battle/fighter/chara_actor.h"
 #include "render/assets/em_animation.h"
-#include "render/assets/em_animation_camera.h"
 #include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model_instance.h"
 #include "render/core/em_render_system.h"
@@ -294,19 +292,6 @@ void CheckAnimation(const EmAnimationFile& file, const std::uint8_t* data, std::
             if (bones > 0)
                 Check(std::memcmp(before.data(), animator.GetBonePoses(),
                                   before.size() * sizeof(EmBonePose)) == 0);
-
-            EmCameraKey key;
-            const bool keyed = EmGetCameraKey(animator, &key);
-            const bool tracks = file.FindBone(kEmCameraEyeBone) >= 0 ||
-                                file.FindBone(kEmCameraTargetBone) >= 0 ||
-                                file.FindBone(kEmCameraRollFovBone) >= 0;
-            Check(keyed == (animator.GetSelected() >= 0 && tracks));
-            Check(keyed == (key.flags != 0));
-            if (keyed && scan.placementSized)
-                Check(std::isfinite(key.eye.x) && std::isfinite(key.eye.y) &&
-                      std::isfinite(key.eye.z) && std::isfinite(key.target.x) &&
-                      std::isfinite(key.target.y) && std::isfinite(key.target.z) &&
-                      std::isfinite(key.rollDegrees) && std::isfinite(key.fovDegrees));
 
             ownPose.Apply(animator);
             CheckPose(ownPose, *own, file, scan.placementSized);

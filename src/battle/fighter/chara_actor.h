@@ -36,6 +36,7 @@
 #include "battle/fighter/motion_blend.h"
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_resource.h"
+#include "render/assets/em_animation.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model.h"
@@ -784,6 +785,8 @@ private:
     // either).
     const void* MakeTextureList(const BindSide& own);
     Eva::EmAnimator* MakeAnimator(int32_t slot, const ByteView& bytes);
+    // The camera clips' player over a camera "#EMA" file; null for none or another kind.
+    Eva::EmAnimation* MakeCameraAnimation(const ByteView& bytes);
     Action::IEngine* CurrentEngine() const { return GetEngine(); }
     // The colour-curve record's action entries from the new action's first animation record
     // (chara_presentation.cpp); the record's reset after the round's, the table kept.
@@ -808,6 +811,10 @@ private:
     // Owned objects the block links to.
     std::unique_ptr<Eva::EmAnimationFile> animationFiles_[kAnimatorCount + 2];
     std::unique_ptr<Eva::EmAnimator> animatorObjects_[kAnimatorCount + 2];
+    // The camera clips' player (animator slot kAnimatorCount + 1 keeps its selection in the
+    // memento).
+    std::unique_ptr<Eva::EmAnimation, void (*)(Eva::EmAnimation*)> cameraAnimation_{
+        nullptr, &Eva::EmAnimation::Destroy};
     std::unique_ptr<Eva::EmRecordPose> modelPose_;
     std::unique_ptr<Eva::EmRecordPose> shadowPose_;
     std::unique_ptr<Eva::EmMaterialSet> materialCopy_;
