@@ -62,6 +62,8 @@ inline constexpr uint32_t kEffectFreezeWithOwner = 0x800000;
 inline constexpr uint32_t kEffectGlobalTime = 0x1000000;
 inline constexpr uint32_t kEffectPersistent = 0x2000000;
 inline constexpr uint32_t kEffectMirrorPersistent = 0x4000000;
+// One effect per emitter: a new start ends the earlier ones of the same id, owner and attachment.
+inline constexpr uint32_t kEffectUniqueEmitter = 0x400000;
 inline constexpr uint32_t kEffectStopping = 0x80000000u;
 
 // Attach kinds of an effect record.

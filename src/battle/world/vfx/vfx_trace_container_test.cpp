@@ -111,6 +111,26 @@ TEST_F(TraceContainerTest, ThePoolAndTheEnginesSlotsBoundTheLiveTraces) {
     EXPECT_EQ(Emit(record, Request(), Vfx::MakeResourceId(Vfx::kBankFighter, 2, 9, 9)), -1);
 }
 
+// A record that allows one trace per emitter: the second start for the same resource, owner
+// player and attachment replaces the first silently; another attachment keeps its own.
+TEST_F(TraceContainerTest, AUniqueEmitterReplacesItsPredecessor) {
+    ASSERT_NO_FATAL_FAILURE(Fight());
+    const EffectRecord unique = Record(Vfx::kEffectUniqueEmitter);
+    const int32_t first = Emit(unique, Request());
+    ASSERT_GE(first, 0);
+    SpawnRequest foot = Request();
+    foot.attachment = 18;
+    const int32_t other = Emit(unique, foot);
+    ASSERT_GE(other, 0);
+    const int32_t second = Emit(unique, Request());
+    ASSERT_GE(second, 0);
+    ASSERT_NE(second, first) << "the cursor moved on";
+    EXPECT_EQ(container_.Get(first), nullptr);
+    EXPECT_NE(container_.Get(second), nullptr);
+    EXPECT_NE(container_.Get(other), nullptr);
+    EXPECT_EQ(container_.GetActiveCount(), 2u);
+}
+
 TEST_F(TraceContainerTest, ALocalSpaceTraceTakesTheGroundLineOriginOfItsPosition) {
     ASSERT_NO_FATAL_FAILURE(Fight());
     SpawnRequest request = Request();
