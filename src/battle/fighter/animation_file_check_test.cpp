@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "battle/fighter/fighter_files.h"
 #include "render/assets/em_model_source.h"
@@ -44,6 +45,26 @@ std::string WithFloat(std::string file, std::size_t at, float value) {
 std::string WithWord(std::string file, std::size_t at, uint32_t value) {
     std::memcpy(file.data() + at, &value, sizeof value);
     return file;
+}
+
+struct CheckCase {
+    const char* what;
+    std::string bytes;
+    const char* reason;  // null: taken
+};
+
+// Each case through the battle's resource check: taken, or refused for its reason.
+void ExpectChecked(const std::vector<CheckCase>& cases) {
+    using Check = Battle::ResourceFileCheck<Eva::EMA_HEADER>;
+    for (const CheckCase& c : cases) {
+        std::string error;
+        const bool taken = Check::Check(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                        c.bytes.size(), &error);
+        EXPECT_EQ(taken, c.reason == nullptr) << c.what << ": " << error;
+        if (c.reason != nullptr) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
+    }
 }
 
 // Every kind of damage is refused by the battle's resource check, so a fighter never plays it;
@@ -97,28 +118,14 @@ TEST(AnimationFileCheckTest, TakesCameraClipsAndRefusesDamagedOnes) {
     const float marker = -280.375f;
     const std::size_t key = good.find(std::string(reinterpret_cast<const char*>(&marker), 4));
     ASSERT_NE(key, std::string::npos);
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* reason;  // null: taken
-    } cases[] = {
+    ExpectChecked({
         {"the sample form", good, nullptr},
         {"a key that is NaN", WithFloat(good, key, std::numeric_limits<float>::quiet_NaN()),
          "is no number"},
         {"a key that is infinite", WithFloat(good, key, std::numeric_limits<float>::infinity()),
          "is no number"},
         {"cut short", good.substr(0, good.size() - 8), "tracks do not read"},
-    };
-    using Check = Battle::ResourceFileCheck<Eva::EMA_HEADER>;
-    for (const auto& c : cases) {
-        error.clear();
-        const bool taken = Check::Check(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                        c.bytes.size(), &error);
-        EXPECT_EQ(taken, c.reason == nullptr) << c.what << ": " << error;
-        if (c.reason != nullptr) {
-            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        }
-    }
+    });
 }
 
 // Skeletal body files as the sample tools write them pass when both the animation player and the
@@ -134,27 +141,13 @@ TEST(AnimationFileCheckTest, TakesSkeletalFilesWholeAndRefusesDamagedOnes) {
     const float marker = 0.375f;
     const std::size_t key = good.find(std::string(reinterpret_cast<const char*>(&marker), 4));
     ASSERT_NE(key, std::string::npos);
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* reason;  // null: taken
-    } cases[] = {
+    ExpectChecked({
         {"the sample form", good, nullptr},
         {"a key that is NaN", WithFloat(good, key, std::numeric_limits<float>::quiet_NaN()),
          "is no number"},
         {"cut short", good.substr(0, good.size() - 8), "skeletal tracks do not read"},
         {"only the mark", good.substr(0, 8), "skeletal tracks do not read"},
-    };
-    using Check = Battle::ResourceFileCheck<Eva::EMA_HEADER>;
-    for (const auto& c : cases) {
-        error.clear();
-        const bool taken = Check::Check(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                        c.bytes.size(), &error);
-        EXPECT_EQ(taken, c.reason == nullptr) << c.what << ": " << error;
-        if (c.reason != nullptr) {
-            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        }
-    }
+    });
 }
 
 }  // namespace

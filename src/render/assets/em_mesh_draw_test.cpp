@@ -95,47 +95,40 @@ std::string SkinnedFile() {
     return EmWriteModelFile(file);
 }
 
-// A rigid prop: two bones, one mesh whose group hangs on bone 1 and whose vertices lie around
-// the origin.
-std::string RigidFile() {
+// A rigid prop of one mesh of three position-only vertices in one list, on a chain of `bones`,
+// its group hung on `attachBone` (-1: on none).
+std::string RigidPropFile(const char* name, int bones, int16_t attachBone,
+                          const std::string& vertices) {
     EmModelFileSource file;
-    file.skeleton = Chain(2, false);
+    file.skeleton = Chain(bones, false);
     EmSubmeshSource sub;
-    sub.name = "prop";
+    sub.name = name;
     sub.vertexFormat = kRigidFormat;
     sub.vertexSize = 12;
     sub.vertexCount = 3;
-    sub.vertices.assign(36, '\0');
+    sub.vertices = vertices;
     sub.lists = {List("Skin", {0, 1, 2}, 0)};
     EmVariantSource variant;
-    variant.attachBone = 1;
+    variant.attachBone = attachBone;
     variant.submeshes = {sub};
     EmMeshSource mesh;
-    mesh.name = "Prop";
+    mesh.name = name;
     mesh.variants = {variant};
     file.meshes = {mesh};
     return EmWriteModelFile(file);
 }
 
+// A rigid prop: two bones, one mesh whose group hangs on bone 1 and whose vertices lie around
+// the origin.
+std::string RigidFile() {
+    return RigidPropFile("prop", 2, 1, std::string(36, '\0'));
+}
+
 // A rigid prop twenty units long: one mesh on the root whose vertices run from z = 0 to z = 20.
 std::string LongRigidFile() {
-    EmModelFileSource file;
-    file.skeleton = Chain(1, false);
-    EmSubmeshSource sub;
-    sub.name = "beam";
-    sub.vertexFormat = kRigidFormat;
-    sub.vertexSize = 12;
-    sub.vertexCount = 3;
     const float corners[9] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20.0f, 0.0f, 1.0f, 10.0f};
-    sub.vertices.assign(reinterpret_cast<const char*>(corners), sizeof corners);
-    sub.lists = {List("Skin", {0, 1, 2}, 0)};
-    EmVariantSource variant;
-    variant.submeshes = {sub};
-    EmMeshSource mesh;
-    mesh.name = "Beam";
-    mesh.variants = {variant};
-    file.meshes = {mesh};
-    return EmWriteModelFile(file);
+    return RigidPropFile("beam", 1, -1,
+                         std::string(reinterpret_cast<const char*>(corners), sizeof corners));
 }
 
 struct ModelDeleter {

@@ -107,13 +107,7 @@ protected:
         objects_.SetSources(sources);
         objects_.Init(0);
         spark_ = Testing::SparkBlock();
-        sparkElement_.ResourceId = kSpark;
-        sparkElement_.Name = "spark";
-        sparkElement_.Template = reinterpret_cast<const uint8_t*>(spark_.data());
-        sparkElement_.TemplateSize = static_cast<uint32_t>(spark_.size());
-        particles_.SetElementLookup([this](uint32_t id, int32_t) -> const ParticleElement* {
-            return id == kSpark ? &sparkElement_ : nullptr;
-        });
+        Testing::UseSparkElement(&particles_, &sparkElement_, kSpark, spark_);
         particles_.Init(0);
         request_.position[0] = 1.5f;
         request_.position[1] = 2.0f;

@@ -84,13 +84,7 @@ protected:
         ASSERT_EQ(Eva::EmEffectManager::GetInstance()->Init({256, 1024, 2048}, nullptr), 1);
         block_ = Testing::SparkBlock();
         ASSERT_FALSE(block_.empty());
-        element_.ResourceId = kSpark;
-        element_.Name = "spark";
-        element_.Template = reinterpret_cast<const uint8_t*>(block_.data());
-        element_.TemplateSize = static_cast<uint32_t>(block_.size());
-        container_.SetElementLookup([this](uint32_t id, int32_t) -> const ParticleElement* {
-            return id == kSpark ? &element_ : nullptr;
-        });
+        Testing::UseSparkElement(&container_, &element_, kSpark, block_);
         container_.Init(0);
     }
     void TearDown() override {
