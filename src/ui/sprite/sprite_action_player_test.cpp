@@ -163,13 +163,13 @@ TEST_F(SpriteActionPlayerTest, CatmullRomMeetsItsKeysAndEqualKeysDoNotDivide) {
     // Halfway between two keys every weight counts: P0 and P3 pull by -1/16 each, P1 and P2 by
     // 9/16 each.
     EmSpriteActionPlayer* curve = Play(
-        "action c rect=0,0,1,1\ntrack position end=40\nkey 0 linear 0 0\n"
+        "action c rect=0,0,1,1\ntrack position end=40\nkey 0 linear 20 0\n"
         "key 10 catmull 10 0\nkey 20 linear 40 0\nkey 30 linear 100 0\n",
         "c");
     curve->SetFrameFrames(14);
     curve->Update();  // frame 15, t = 0.5 from key 10
     v = curve->EvaluateTrack(kEmSpriteQuadPosition).position;
-    EXPECT_FLOAT_EQ(v.x, -0.0625f * 0.0f + 0.5625f * 10.0f + 0.5625f * 40.0f - 0.0625f * 100.0f);
+    EXPECT_FLOAT_EQ(v.x, -0.0625f * 20.0f + 0.5625f * 10.0f + 0.5625f * 40.0f - 0.0625f * 100.0f);
     curve->Release();
 
     EmSpriteActionPlayer* same = Play(
