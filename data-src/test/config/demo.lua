@@ -1,9 +1,12 @@
 -- The attract loop as a new user sees it, run headless: the logos lead to the title, the title
 -- (left alone) to a computer-versus-computer demo battle, and the demo back to the logos.
 -- xkvviird -runsuite demo
--- Every wait has a frame cap, so a stall fails the run instead of holding it. The caps are
--- loose where loading runs behind the frames (the boot and the demo battle's load, which go on
--- on their own threads while an unthrottled run spins through frames) and tight elsewhere.
+-- Every wait has a frame cap, so a stall fails the run instead of holding it. Where loading runs
+-- behind the frames (the boot, the demo battle's load and the logos' load go on on their own
+-- threads while an unthrottled run spins through frames) the count of frames depends on how
+-- busy the machine is: those waits end as soon as their scene comes, and their caps are many
+-- times the frames a heavily loaded machine takes (a loaded run took twice the idle count). The
+-- others are tight.
 
 -- Looks at cond() once every `every` frames (wait(n) resumes the test n + 1 frames later) until
 -- it holds, at most cap frames; a stall fails the test and ends it. Answers the frames taken.
@@ -34,7 +37,7 @@ registerTest("attract_loop", [[
     -- loads, so the first scene is asked for by the clock, once every 50 ms (the logos before
     -- the title took over 100 ms even on a fast, idle machine); then frame by frame.
     local asked, seen = getTime(), false
-    waitFor("the title", 4000, function()
+    waitFor("the title", 20000, function()
         if not seen then
             if getTime() - asked < 0.05 then return false end
             asked = getTime()
@@ -42,7 +45,8 @@ registerTest("attract_loop", [[
         end
         return seen and getEvent() == "Title"
     end)
-    waitFor("the demo battle", 3000, sceneIs("DemoBattle"))
+    -- The title stands for its 600 frames, then for as long as the demo battle loads.
+    waitFor("the demo battle", 20000, sceneIs("DemoBattle"))
     waitFor("the fight", 900, function() return getBattleFlow() == "FIGHT" end)
     check(isFight(), "the battle reports its fight")
     -- Health is taken as the fight starts: by the time the checks below run the fighters have
@@ -167,7 +171,7 @@ registerTest("attract_loop", [[
     end)
     log("demo: projectile move by " .. tostring(thrown))
     check(outside == nil, "both fighters stay between the barriers (" .. tostring(outside) .. ")")
-    waitFor("the logos again", 2400, sceneIs("LogoTarsil"))
+    waitFor("the logos again", 20000, sceneIs("LogoTarsil"))
 ]])
 
 registerSuite("demo", { "attract_loop" })
