@@ -14,6 +14,7 @@
 //   any frame (clamped) in every interpolation mode without reading outside the file, mirrors,
 //   blends into a second player on the same data (whole and by node groups), reports the root's
 //   end translation and camera and light nodes, and restores a saved state to the same output;
+//   a camera file the fighters' load check takes never puts a camera where a value is no number;
 //   with an "#EMO" after it in the input, every animation poses that model (both modes, IK,
 //   flush, commit) and the pose ring answers for any number of frames back.
 // - "#EMO" data as the model factory checks it: an accepted model poses from its bind pose, runs
@@ -34,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/fighter/animation_file_check.h"
 #include "battle/fighter/chara_actor.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_mesh_draw.h"
@@ -592,6 +594,34 @@ bool WithinOutputBudget(const std::uint8_t* data, std::size_t size) {
     return records * (components + 1) * 16 <= kOutputBudget;
 }
 
+// The fighters' load check over a file without a skeleton (the camera clips): a file it takes
+// never puts a camera anywhere that is no number, at any frame of any clip.
+void CheckCameraClips(const std::uint8_t* data, std::size_t size) {
+    std::string error;
+    if (!Game::Chara::CheckAnimationFile(data, size, &error)) return;
+    const std::unique_ptr<EmAnimation, void (*)(EmAnimation*)> player(
+        EmAnimation::Create(kEmAnimationCamera), &EmAnimation::Destroy);
+    if (player == nullptr || player->SetData(data, size) != 0) return;
+    if (player->GetSkeleton() != nullptr || player->GetKind() != kEmAnimationCamera) return;
+    const int32_t clips = std::min(player->GetAnimationCount(), 8);
+    for (int32_t clip = 0; clip < clips; ++clip) {
+        Check(player->SelectAnimation(clip) == 1);
+        const uint32_t last = static_cast<uint32_t>(std::max(player->GetFrameCount(), 1)) << 16;
+        for (const uint32_t frame : {0u, last / 3, last / 2 + 0x8000u, last, last + 0x10000u}) {
+            player->SetFrame(frame);
+            player->Evaluate(1);
+            EmAnimationNode node;
+            player->GetCameraNode(&node);
+            EmCamera camera;
+            camera.LoadFromNode(node);
+            const EmVector4 eye = camera.GetEye(), target = camera.GetTarget();
+            Check(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z));
+            Check(std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z));
+            Check(std::isfinite(camera.GetRoll()) && std::isfinite(camera.GetFov()));
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -640,6 +670,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (skinned != nullptr) skinned->Release();
         if (IsSkeletal(data, size)) {
             CheckSkeletalRecordForms(data, size, false);
+            CheckCameraClips(data, size);
             return 0;
         }
         const std::unique_ptr<EmAnimationFile> file(EmAnimationFile::Load(data, size));
