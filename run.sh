@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-default_args=(-runsuite demo --unthrottled --frames 20000)
+default_args=(-runsuite demo --unthrottled --frames 60000)
 
 build_dir=${BUILD_DIR:-build}
 scripts/setup.sh "$build_dir" -- xkvviird sample-data sample-data-signatures

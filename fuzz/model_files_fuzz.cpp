@@ -5,9 +5,8 @@
 //   the NUL, with its bind translation and a parent that comes before it; the bind pose of a
 //   model with finite placements is finite.
 // - animation files: names terminated and found again by name; a bone moves in a clip exactly
-//   when one of its keys is not zero; for finite keys of placement size the evaluated offsets,
-//   the animator's pose and the camera key are finite at any frame (negative, past the end, not a
-//   number); a state restored from a copy evaluates to the same pose; a pose applied to a model
+//   when one of its keys is not zero; for finite keys of placement size the evaluated offsets
+//   and the animator's pose are finite at any frame (negative, past the end, not a number); a state restored from a copy evaluates to the same pose; a pose applied to a model
 //   stays inside the model's node table, each bone's matrix being the node of that bone's name.
 //   The pose is applied to a model made of the file's own bones and to a model written after the
 //   animation file in the input ("#EMO" past the header).
@@ -15,6 +14,7 @@
 //   any frame (clamped) in every interpolation mode without reading outside the file, mirrors,
 //   blends into a second player on the same data (whole and by node groups), reports the root's
 //   end translation and camera and light nodes, and restores a saved state to the same output;
+//   a camera file the fighters' load check takes never puts a camera where a value is no number;
 //   with an "#EMO" after it in the input, every animation poses that model (both modes, IK,
 //   flush, commit) and the pose ring answers for any number of frames back.
 // - "#EMO" data as the model factory checks it: an accepted model poses from its bind pose, runs
@@ -35,9 +35,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/fighter/animation_file_check.h"
 #include "battle/fighter/chara_actor.h"
 #include "render/assets/em_animation.h"
-#include "render/assets/em_animation_camera.h"
 #include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model_instance.h"
 #include "render/core/em_render_system.h"
@@ -294,19 +294,6 @@ void CheckAnimation(const EmAnimationFile& file, const std::uint8_t* data, std::
             if (bones > 0)
                 Check(std::memcmp(before.data(), animator.GetBonePoses(),
                                   before.size() * sizeof(EmBonePose)) == 0);
-
-            EmCameraKey key;
-            const bool keyed = EmGetCameraKey(animator, &key);
-            const bool tracks = file.FindBone(kEmCameraEyeBone) >= 0 ||
-                                file.FindBone(kEmCameraTargetBone) >= 0 ||
-                                file.FindBone(kEmCameraRollFovBone) >= 0;
-            Check(keyed == (animator.GetSelected() >= 0 && tracks));
-            Check(keyed == (key.flags != 0));
-            if (keyed && scan.placementSized)
-                Check(std::isfinite(key.eye.x) && std::isfinite(key.eye.y) &&
-                      std::isfinite(key.eye.z) && std::isfinite(key.target.x) &&
-                      std::isfinite(key.target.y) && std::isfinite(key.target.z) &&
-                      std::isfinite(key.rollDegrees) && std::isfinite(key.fovDegrees));
 
             ownPose.Apply(animator);
             CheckPose(ownPose, *own, file, scan.placementSized);
@@ -607,6 +594,34 @@ bool WithinOutputBudget(const std::uint8_t* data, std::size_t size) {
     return records * (components + 1) * 16 <= kOutputBudget;
 }
 
+// The fighters' load check over a file without a skeleton (the camera clips): a file it takes
+// never puts a camera anywhere that is no number, at any frame of any clip.
+void CheckCameraClips(const std::uint8_t* data, std::size_t size) {
+    std::string error;
+    if (!Game::Chara::CheckAnimationFile(data, size, &error)) return;
+    const std::unique_ptr<EmAnimation, void (*)(EmAnimation*)> player(
+        EmAnimation::Create(kEmAnimationCamera), &EmAnimation::Destroy);
+    if (player == nullptr || player->SetData(data, size) != 0) return;
+    if (player->GetSkeleton() != nullptr || player->GetKind() != kEmAnimationCamera) return;
+    const int32_t clips = std::min(player->GetAnimationCount(), 8);
+    for (int32_t clip = 0; clip < clips; ++clip) {
+        Check(player->SelectAnimation(clip) == 1);
+        const uint32_t last = static_cast<uint32_t>(std::max(player->GetFrameCount(), 1)) << 16;
+        for (const uint32_t frame : {0u, last / 3, last / 2 + 0x8000u, last, last + 0x10000u}) {
+            player->SetFrame(frame);
+            player->Evaluate(1);
+            EmAnimationNode node;
+            player->GetCameraNode(&node);
+            EmCamera camera;
+            camera.LoadFromNode(node);
+            const EmVector4 eye = camera.GetEye(), target = camera.GetTarget();
+            Check(std::isfinite(eye.x) && std::isfinite(eye.y) && std::isfinite(eye.z));
+            Check(std::isfinite(target.x) && std::isfinite(target.y) && std::isfinite(target.z));
+            Check(std::isfinite(camera.GetRoll()) && std::isfinite(camera.GetFov()));
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -655,6 +670,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (skinned != nullptr) skinned->Release();
         if (IsSkeletal(data, size)) {
             CheckSkeletalRecordForms(data, size, false);
+            CheckCameraClips(data, size);
             return 0;
         }
         const std::unique_ptr<EmAnimationFile> file(EmAnimationFile::Load(data, size));

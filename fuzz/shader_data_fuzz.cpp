@@ -2,8 +2,9 @@
 // pixel shader bundle ("#EMB", each entry's byte code becoming a device shader named up to its
 // first '.'), added after the built-in shaders, then the program definitions, as the container
 // the boot reads and as text lines, added after the built-in programs. The input is split in
-// three at the two lengths its bytes 1 to 4 give (byte 0 picks the definitions' form). A refused
-// bundle or container adds nothing; every program names shaders the tables hold (and holds their
+// three at the two lengths its bytes 1 to 4 give (byte 0 picks the definitions' form and whether
+// the built-ins come first). A faulty bundle or a refused container adds nothing, a bundle whose
+// shader the device refuses keeps the shaders before it; every program names shaders the tables hold (and holds their
 // device shaders), keeps its name terminated and sets only bits its constant tables define; the
 // name map finds every program by its name; clearing the tables leaves them empty and no device
 // object behind.
@@ -36,8 +37,9 @@ std::string Piece(const uint8_t* data, std::size_t size, std::size_t from, std::
 
 void LoadShaders(EmShaderEntryTable* table, const std::string& bundle) {
     const int32_t before = table->GetCount();
-    const int32_t result = table->LoadBundle(bundle.data(), static_cast<uint32_t>(bundle.size()));
-    if (result != 0) Check(table->GetCount() == before);  // a failing bundle adds nothing
+    // A faulty bundle adds nothing; one whose shader the device refuses keeps those before it.
+    static_cast<void>(table->LoadBundle(bundle.data(), static_cast<uint32_t>(bundle.size())));
+    Check(table->GetCount() >= before);
     for (int32_t i = 0; i < table->GetCount(); ++i) {
         const EmShaderEntry* entry = table->GetEntry(i);
         Check(entry != nullptr && entry->shader != nullptr);
@@ -83,8 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     EmVertexShaderTable* vertex = EmVertexShaderTable::GetInstance();
     EmPixelShaderTable* pixel = EmPixelShaderTable::GetInstance();
     EmShaderTable* programs = EmShaderTable::GetInstance();
-    // Byte 0's second bit starts from the built-ins, as the boot does.
-    const bool builtIns = (data[0] & 2) != 0;
+    // Byte 0 with bit 1 set and bits 2 to 6 clear starts from the built-ins, as the boot does:
+    // making them costs as much as twenty inputs without them, and they are the same each time,
+    // so one input in 64 takes them.
+    const bool builtIns = (data[0] & 0x7E) == 0x02;
     if (builtIns) {
         vertex->Initialize();
         pixel->Initialize();

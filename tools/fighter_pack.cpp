@@ -6,7 +6,7 @@
 // models are that skeleton's skeletal "#EMO" files (with the skinned body meshes its mesh lines
 // describe, drawn with the "#EMM" materials they name), the body, face, intro and cinematic
 // animations its skeletal "#EMA" motions, the material sets its "#EMM" library, and the camera
-// animations keep the readable clips (their camera bones are no bones of the skeleton).
+// animations its camera "#EMA" (every clip at its place, with the tracks of its camera bones).
 //   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm> [<model.txt>]
 //                [<costume.bsr> <costume.bef> [<items.model.txt>]]
 // The optional secondary-motion and external-force files (from bsr_make and bef_make) are every
@@ -125,6 +125,7 @@ int main(int argc, char** argv) {
     std::string material = Least("#EMM");
     std::string animation = Least("#EMA");
     std::string motions = animation;
+    std::string cameras = animation;
     const std::string costumeBsr = argc >= 10 ? Read(argv[8]) : std::string();
     const std::string costumeBef = argc >= 10 ? Read(argv[9]) : std::string();
     if (argc >= 10 && (costumeBsr.empty() || costumeBef.empty())) {
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
         material = files.materials;
         animation = files.animations;
         motions = files.motions;
+        cameras = files.cameraMotions;
     }
     std::string itemModel = model;
     std::string itemMaterial = material;
@@ -164,7 +166,7 @@ int main(int argc, char** argv) {
         const std::string code = Prelk::Game::GetFighterCode(fighter);
         const std::string base = chara + code + "\\" + code;
         for (const char* name : {".obj", ".fce", ".cam", ".uc1", ".uc2", ".dm1"}) {
-            const std::string& clips = std::strcmp(name, ".cam") == 0 ? animation : motions;
+            const std::string& clips = std::strcmp(name, ".cam") == 0 ? cameras : motions;
             Write(base + name + ".ema", clips);
             Write(base + name + ".jov.ema", clips);
         }

@@ -39,7 +39,7 @@ namespace {
 
 namespace Sound = Game::Battle::Sound;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 
 class BattleSoundGameTest : public Testing::WholeGameTest {};
 

@@ -43,7 +43,7 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 
 // The sample stage's cues: 12 loops from every battle start; 0 to 2 are the crowd's, played by
 // the running script at the first spectator of a gallery (x -16 or 10) when its reaction changes.

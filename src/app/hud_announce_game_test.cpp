@@ -28,7 +28,7 @@ namespace {
 namespace Battle = Game::Battle;
 namespace Hud = Game::Battle::Hud;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 // The sample titles are 480 x 96, centred at (640, 330).
 constexpr float kTitleWidth = 480.0f;
 constexpr float kTitleCentre = 640.0f;

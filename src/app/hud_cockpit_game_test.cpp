@@ -27,7 +27,7 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 constexpr float kBarY = 30.0f;
 constexpr float kBarEdge[2] = {620.0f, 660.0f};
 constexpr float kFullBar = 400.0f;

@@ -38,7 +38,7 @@ namespace {
 namespace Battle = Game::Battle;
 namespace Hud = Game::Battle::Hud;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 // Frames of the demo battle's HUD before the test re-shows it and sends its messages.
 constexpr int32_t kSendAt = 120;
 

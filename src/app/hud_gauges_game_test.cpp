@@ -31,7 +31,7 @@ namespace {
 namespace Battle = Game::Battle;
 namespace Cockpit = Game::Battle::Hud::Cockpit;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 constexpr int32_t kShowAt = 240;
 constexpr float kEdge[2] = {100.0f, 1180.0f};
 

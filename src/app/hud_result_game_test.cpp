@@ -24,7 +24,7 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 // Battle frames with a started cockpit before the test shows the HUD and sends the result.
 constexpr int32_t kResultAt = 120;
 constexpr int32_t kShownFrames = 20;

@@ -278,7 +278,7 @@ protected:
                     return;
             }
         };
-        run.result = RunGame({"-runsuite", "demo"}, 20000, onFrame);
+        run.result = RunGame({"-runsuite", "demo"}, Testing::kDemoSuiteFrames, onFrame);
         run.phase = static_cast<int32_t>(phase);
         return run;
     }

@@ -48,7 +48,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 
 // The main scene's sort group once the passes' view preparation has run (group 0 before it, in
 // the first frame).

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/game_main.h"
+#include "app/whole_game_test_support.h"
 #include "autotest/test_system.h"
 #include "engine/em_file.h"
 #include "engine/em_file_system.h"
@@ -35,8 +36,8 @@ namespace {
 namespace fs = std::filesystem;
 using Testing::FindSampleData;
 
-// The demo suite's own bound on a run, with room to spare.
-constexpr uint64_t kDemoFrames = 20000;
+// The demo suite's own bound on a run.
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

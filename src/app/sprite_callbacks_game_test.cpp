@@ -195,7 +195,7 @@ TEST_F(SpriteCallbacksGameTest, ABattleSoundKeyPlaysThroughTheRunningBattle) {
         played = sound->GetLastSystemSound() == kCue;
         ASSERT_TRUE(played) << "the cue through the battle's sound unit";
     };
-    RunGame({"-runsuite", "demo"}, 20000, onFrame);
+    RunGame({"-runsuite", "demo"}, Testing::kDemoSuiteFrames, onFrame);
     EXPECT_TRUE(hookWhileRunning) << "no running demo battle";
     EXPECT_TRUE(played);
     EXPECT_EQ(Game::Sprite::GetBattleSeHook(), nullptr) << "the battle's end removes the hook";

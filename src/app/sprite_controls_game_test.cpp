@@ -219,7 +219,7 @@ TEST_F(SpriteControlsGameTest, AContainerDrawsDigitsAsOneStripAndTheBlurAloneAtT
     };
     // The demo suite plays the title and the demo battle and then ends the game, however many
     // frames a loaded machine needs for them.
-    EXPECT_EQ(RunGame({"-runsuite", "demo"}, 20000, onFrame), 0) << "the demo suite";
+    EXPECT_EQ(RunGame({"-runsuite", "demo"}, Testing::kDemoSuiteFrames, onFrame), 0) << "the demo suite";
     EXPECT_TRUE(callbacksChecked);
     for (int32_t package = 0; package < kHudLayoutPackages; ++package)
         EXPECT_TRUE(hudReady[static_cast<size_t>(package)])
@@ -418,7 +418,7 @@ TEST_F(SpriteControlsGameTest, TheSampleJumpSoundAndUserTextNodesDoWhatTheyAreFo
         bind.reset();
         released = true;
     };
-    EXPECT_EQ(RunGame({"-runsuite", "demo"}, 20000, onFrame), 0) << "the demo suite";
+    EXPECT_EQ(RunGame({"-runsuite", "demo"}, Testing::kDemoSuiteFrames, onFrame), 0) << "the demo suite";
     EXPECT_TRUE(titleDone) << "the sample list never ran at the title";
     EXPECT_TRUE(gameSeQuietBefore);
     EXPECT_TRUE(gameSePlayed) << "game sound " << kGameSeCue << " on the second game-SE player";

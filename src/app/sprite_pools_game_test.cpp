@@ -125,7 +125,7 @@ TEST_F(SpritePoolsGameTest, TheDemoBattlesHudLayoutsPassTheCheckAndItsEndGivesTh
     };
     // The demo suite plays the title and the demo battle (a second one when the first throws no
     // projectile) and then ends the game.
-    EXPECT_EQ(RunGame({"-runsuite", "demo"}, 20000, onFrame), 0) << "the demo suite";
+    EXPECT_EQ(RunGame({"-runsuite", "demo"}, Testing::kDemoSuiteFrames, onFrame), 0) << "the demo suite";
     EXPECT_GE(battlesEnded, 1) << "no demo battle ran to its end";
     EXPECT_EQ(loaded, PackagesWithLayouts()) << "the HUD packages a battle loads a layout for";
     EXPECT_EQ(checked, loaded) << "a loaded layout never became ready";

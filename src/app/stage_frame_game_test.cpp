@@ -32,7 +32,7 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 
 // Groups of the frame: the main scene, the shadow casters, the stage's effects and the
 // post-effect passes ("LensFlare" among them).

@@ -25,7 +25,7 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 constexpr uint32_t kTriangleStrip = 5;
 constexpr uint32_t kTraceOrder = 4;
 constexpr uint32_t kEffectGroups[] = {7, 24, 26, 27, 32, 16};

@@ -39,7 +39,7 @@ namespace {
 
 namespace Battle = Game::Battle;
 
-constexpr uint64_t kDemoFrames = 20000;
+constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 constexpr uint32_t kTriangleList = 4;
 // The groups particles draw in, and their order.
 constexpr uint32_t kParticleGroups[] = {7, 24, 26, 27, 32, 16};

@@ -54,6 +54,12 @@ inline std::string CurrentRootScene() {
 // The seed of the attract demo's draw of fighters and stage in every `RunGame`.
 constexpr uint32_t kDemoSeed = 20261215;
 
+// The bound on a run of the demo suite, which ends the game itself once it has played the attract
+// loop (about 3,300 frames). Loads run on their own threads while unthrottled frames spin, so
+// on a busy machine many more frames pass: the suite's waits for loads end on their scene, with
+// caps of 20,000 frames, and this bound only stops a run that nothing else ends.
+constexpr uint64_t kDemoSuiteFrames = 60000;
+
 // The skeletal model side 0's fighter draws in the running battle; null outside a battle or
 // before the fighter's rig has its model.
 inline Eva::EmModel* FirstFighterModel() {

@@ -57,7 +57,7 @@ TEST_F(ProjectScriptsTest, SmokeSuitePassesAndDrivesBothPads) {
 // it (the whole game plays the suite through CTest).
 TEST_F(ProjectScriptsTest, DemoSuiteFailsWhenTheTitleNeverComes) {
     CommandLine({"-runsuite", "demo"});
-    EXPECT_EQ(RunToExit(5000), 1);
+    EXPECT_EQ(RunToExit(25000), 1);
     EXPECT_THAT(Messages("demo_20130312_0905.log"),
                 ::testing::Contains(::testing::HasSubstr("timed out waiting for the title")));
 }

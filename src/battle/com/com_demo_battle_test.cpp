@@ -2,7 +2,8 @@
 // fighter unit and the built sample data under the demo's rules (the benchmark kind at the
 // demo's difficulty, regulation and speed). Whichever fighters, stage and seed the demo draws,
 // both sides must land a blow within the demo's 1800 frames, or the harness's demo suite (which
-// checks that both fighters lose health) fails now and then.
+// checks that both fighters lose health) fails now and then. A projectile is not something every
+// draw brings; it is tested here with its fighters fixed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "battle/system/request.h"
 #include "battle/testing/demo_request_test_support.h"
 #include "battle/testing/sample_battle_fixture.h"
+#include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Com {
 namespace {
@@ -90,6 +92,29 @@ TEST_F(ComDemoBattleTest, BothComputerSidesLandABlowWithinTheDemo) {
             EXPECT_TRUE(hurt[1]) << "side 0 never hurt side 1";
             EndDemo();
         }
+    }
+}
+
+// The projectile path with its fighters fixed: two sample fighters that both carry a fireball,
+// computer against computer under the demo's rules. Whether a random draw of the demo throws
+// one is chance; with these fighters and seeds a projectile flies within the demo, on the
+// effect unit, before the demo ends.
+TEST_F(ComDemoBattleTest, AComputerSideThrowsAProjectileWithinTheDemo) {
+    const DemoCase c{"even against odd", {0, 1}, 3};
+    for (const int32_t seed : kSeeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        BeginDemo(c, seed);
+        if (HasFatalFailure()) return;
+        auto* effects = dynamic_cast<Effect::Unit*>(system_->GetUnit(kUnitEffect));
+        ASSERT_NE(effects, nullptr);
+        int32_t flying = 0;
+        int32_t frame = 0;
+        for (; frame < kDemoFrames && flying == 0; ++frame) {
+            Frames(1);
+            flying = effects->CountFlyingActors(0) + effects->CountFlyingActors(1);
+        }
+        EXPECT_GT(flying, 0) << "no projectile in " << kDemoFrames << " frames";
+        EndDemo();
     }
 }
 

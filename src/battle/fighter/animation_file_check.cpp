@@ -26,16 +26,38 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
+// A file without a skeleton (the camera clips) has no record form: its player reads it, and
+// every clip's values at its first and last frames are numbers.
+bool CheckClipValues(Eva::EmAnimation& player, std::string* error) {
+    for (int32_t clip = 0; clip < player.GetAnimationCount(); ++clip) {
+        player.SelectAnimation(clip);
+        const int32_t frames = player.GetFrameCount();
+        for (const int32_t frame : {0, frames > 0 ? frames - 1 : 0}) {
+            player.SetFrame(static_cast<uint32_t>(frame) << 16);
+            player.Evaluate(1);
+            const float* values = player.GetRecord(0);
+            const int32_t count = player.GetStride() * 4;
+            for (int32_t i = 4; values != nullptr && i < count; ++i) {
+                if (!std::isfinite(values[i]))
+                    return Fail(error, "a value of \"" + player.GetAnimationName(clip) +
+                                           "\" is no number");
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CheckAnimationFile(const uint8_t* bytes, std::size_t size, std::string* error) {
     if (IsSkeletalAnimationFile(bytes, size)) {
         // The skeletal model's players bind it whole, and the gameplay pose reads its record
         // form: both must take it.
-        Eva::EmAnimation* player = Eva::EmAnimation::Create(Eva::kEmAnimationSkeletal);
-        const bool bound = player != nullptr && player->SetData(bytes, size) == 0;
-        if (player != nullptr) Eva::EmAnimation::Destroy(player);
-        if (!bound) return Fail(error, "its skeletal tracks do not read");
+        const std::unique_ptr<Eva::EmAnimation, void (*)(Eva::EmAnimation*)> player(
+            Eva::EmAnimation::Create(Eva::kEmAnimationSkeletal), &Eva::EmAnimation::Destroy);
+        if (player == nullptr || player->SetData(bytes, size) != 0)
+            return Fail(error, "its skeletal tracks do not read");
+        if (player->GetSkeleton() == nullptr) return CheckClipValues(*player, error);
     } else {
         if (!Eva::EmCheckLeastFile(bytes, size, Eva::kEmAnimationSignature))
             return Fail(error, "no \"#EMA\" header");

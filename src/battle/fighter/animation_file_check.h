@@ -13,7 +13,8 @@ namespace Prelk::Game::Chara {
 // True when the bytes are an "#EMA" file of a known version whose records, bones, groups and
 // keys lie inside the file (as the engine reads them) and whose every key is finite; false with
 // the reason otherwise. A skeletal file must bind to an animation player and read in record
-// form.
+// form; one without a skeleton (the camera clips) binds, and its clips' values at their first
+// and last frames are numbers.
 bool CheckAnimationFile(const uint8_t* bytes, std::size_t size, std::string* error);
 
 }  // namespace Prelk::Game::Chara

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "battle/fighter/fighter_files.h"
 #include "render/assets/em_model_source.h"
@@ -46,6 +47,26 @@ std::string WithWord(std::string file, std::size_t at, uint32_t value) {
     return file;
 }
 
+struct CheckCase {
+    const char* what;
+    std::string bytes;
+    const char* reason;  // null: taken
+};
+
+// Each case through the battle's resource check: taken, or refused for its reason.
+void ExpectChecked(const std::vector<CheckCase>& cases) {
+    using Check = Battle::ResourceFileCheck<Eva::EMA_HEADER>;
+    for (const CheckCase& c : cases) {
+        std::string error;
+        const bool taken = Check::Check(reinterpret_cast<const uint8_t*>(c.bytes.data()),
+                                        c.bytes.size(), &error);
+        EXPECT_EQ(taken, c.reason == nullptr) << c.what << ": " << error;
+        if (c.reason != nullptr) {
+            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        }
+    }
+}
+
 // Every kind of damage is refused by the battle's resource check, so a fighter never plays it;
 // the sample form passes.
 TEST(AnimationFileCheckTest, RefusesEveryDamagedFile) {
@@ -82,6 +103,31 @@ TEST(AnimationFileCheckTest, RefusesEveryDamagedFile) {
     }
 }
 
+// The camera clips as the sample tools now write them: a camera "#EMA" without a skeleton is
+// taken whole; a value that is no number, or a cut file, is refused.
+TEST(AnimationFileCheckTest, TakesCameraClipsAndRefusesDamagedOnes) {
+    Eva::EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(Eva::CompileModelSource(
+        "node root - 0 0 0\nbone CAMERA_EYE\nbone CAMERA_TARGET\nbone CAMERA_ROLL_FOV\n"
+        "animation stand 10\nanimation super 60\nkey CAMERA_EYE 0 100 -300 0 120 -280.375\n"
+        "key CAMERA_TARGET 0 90 0\nkey CAMERA_ROLL_FOV 0 40 0\n",
+        &files, &error))
+        << error;
+    const std::string good = files.cameraMotions;
+    const float marker = -280.375f;
+    const std::size_t key = good.find(std::string(reinterpret_cast<const char*>(&marker), 4));
+    ASSERT_NE(key, std::string::npos);
+    ExpectChecked({
+        {"the sample form", good, nullptr},
+        {"a key that is NaN", WithFloat(good, key, std::numeric_limits<float>::quiet_NaN()),
+         "is no number"},
+        {"a key that is infinite", WithFloat(good, key, std::numeric_limits<float>::infinity()),
+         "is no number"},
+        {"cut short", good.substr(0, good.size() - 8), "tracks do not read"},
+    });
+}
+
 // Skeletal body files as the sample tools write them pass when both the animation player and the
 // record form read them, with every key a number.
 TEST(AnimationFileCheckTest, TakesSkeletalFilesWholeAndRefusesDamagedOnes) {
@@ -95,27 +141,13 @@ TEST(AnimationFileCheckTest, TakesSkeletalFilesWholeAndRefusesDamagedOnes) {
     const float marker = 0.375f;
     const std::size_t key = good.find(std::string(reinterpret_cast<const char*>(&marker), 4));
     ASSERT_NE(key, std::string::npos);
-    const struct {
-        const char* what;
-        std::string bytes;
-        const char* reason;  // null: taken
-    } cases[] = {
+    ExpectChecked({
         {"the sample form", good, nullptr},
         {"a key that is NaN", WithFloat(good, key, std::numeric_limits<float>::quiet_NaN()),
          "is no number"},
         {"cut short", good.substr(0, good.size() - 8), "skeletal tracks do not read"},
         {"only the mark", good.substr(0, 8), "skeletal tracks do not read"},
-    };
-    using Check = Battle::ResourceFileCheck<Eva::EMA_HEADER>;
-    for (const auto& c : cases) {
-        error.clear();
-        const bool taken = Check::Check(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                        c.bytes.size(), &error);
-        EXPECT_EQ(taken, c.reason == nullptr) << c.what << ": " << error;
-        if (c.reason != nullptr) {
-            EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
-        }
-    }
+    });
 }
 
 }  // namespace

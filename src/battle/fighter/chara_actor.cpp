@@ -39,6 +39,18 @@ void Zero4(float* v) {
     v[0] = v[1] = v[2] = v[3] = 0.0f;
 }
 
+// The memento's animator state slot that keeps the camera clip's selection and frame.
+constexpr int32_t kCameraAnimatorSlot = kAnimatorCount + 1;
+
+// Selects clip `clip` of the camera file at `frame` (clamped to the clip); false when there is
+// no player or the file has no such clip.
+bool SelectCameraClip(Eva::EmAnimation* camera, int32_t clip, float frame) {
+    if (camera == nullptr) return false;
+    if (camera->GetSelected() != clip && camera->SelectAnimation(clip) == 0) return false;
+    camera->SetFrame(static_cast<uint32_t>(FloatToFixed(std::max(frame, 0.0f))));
+    return true;
+}
+
 }  // namespace
 
 int32_t GetPostureClass(uint32_t actionFlags) {
@@ -315,8 +327,10 @@ void Actor::Release() {
     for (auto& animator : animatorObjects_) animator.reset();
     for (auto& file : animationFiles_) file.reset();
     for (Eva::EmAnimator*& a : fields_.animators) a = nullptr;
-    fields_.faceAnimator = fields_.cameraAnimator = nullptr;
-    fields_.currentBodyAnimator = fields_.frameFaceAnimator = fields_.frameCameraAnimator = nullptr;
+    fields_.faceAnimator = nullptr;
+    fields_.cameraAnimator = nullptr;
+    fields_.currentBodyAnimator = fields_.frameFaceAnimator = nullptr;
+    fields_.frameCameraAnimator = nullptr;
     fields_.textureList = nullptr;
     SetEngine(nullptr);
     for (int i = 0; i < 2; ++i) {
@@ -684,12 +698,15 @@ int32_t Actor::ApplyAnimationCommand(const Action::AnimationRecord& record, floa
             }
             break;
         case 1:
-        case 2: {
-            Eva::EmAnimator* animator = channel == 1 ? f.faceAnimator : f.cameraAnimator;
-            (channel == 1 ? f.frameFaceAnimator : f.frameCameraAnimator) = animator;
-            if (animator != nullptr) animator->Select(record.animation, frame);
+            f.frameFaceAnimator = f.faceAnimator;
+            if (f.faceAnimator != nullptr) f.faceAnimator->Select(record.animation, frame);
             return Action::kScanContinue;
-        }
+        case 2:
+            // A clip the file does not have plays no camera this frame.
+            f.frameCameraAnimator =
+                SelectCameraClip(f.cameraAnimator, record.animation, frame) ? f.cameraAnimator
+                                                                            : nullptr;
+            return Action::kScanContinue;
         case 3:
         case 4:
             index = 5 + channel - 3;
@@ -839,6 +856,10 @@ int32_t Actor::SaveMemento(Game::Memento* base, const GameMementoKey& key) {
     for (int i = 0; i < kAnimatorCount + 2; ++i)
         memento->animatorStates[i] =
             animatorObjects_[i] ? animatorObjects_[i]->GetState() : Eva::EmAnimator::State{};
+    if (cameraAnimation_ != nullptr)
+        memento->animatorStates[kCameraAnimatorSlot] = {
+            cameraAnimation_->GetSelected(), FixedToFloat(static_cast<int32_t>(
+                                                 cameraAnimation_->GetFrame()))};
     SaveSecondary(&memento->secondary);
     return Action::Actor::SaveMemento(memento->ActionActorMemento(), key);
 }
@@ -849,6 +870,9 @@ int32_t Actor::RestoreMemento(Game::Memento* base, const GameMementoKey& key) {
     std::memcpy(static_cast<void*>(&fields_), &memento->image, sizeof fields_);
     for (int i = 0; i < kAnimatorCount + 2; ++i)
         if (animatorObjects_[i]) animatorObjects_[i]->SetState(memento->animatorStates[i]);
+    const Eva::EmAnimator::State& camera = memento->animatorStates[kCameraAnimatorSlot];
+    if (camera.animation >= 0)
+        SelectCameraClip(cameraAnimation_.get(), camera.animation, camera.frame);
     for (int i = 0; i < kGimmickNodeCount; ++i) {
         SetPoseVisibility(fields_.gimmickNodeIndex[i], fields_.gimmickNodeState[i]);
         SetShadowVisibility(fields_.gimmickShadowNodeIndex[i], fields_.gimmickNodeState[i]);

@@ -36,6 +36,7 @@
 #include "battle/fighter/motion_blend.h"
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_resource.h"
+#include "render/assets/em_animation.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model.h"
@@ -287,13 +288,18 @@ public:
     int32_t GetColorId() const { return fields_.colorId; }
     int32_t GetRegulation() const { return fields_.regulation; }
     int32_t GetOpponentIndex() const { return fields_.opponentIndex; }
-    // What the effect signals ask of a fighter: how many things hold it (a signal that does not
-    // play while occupied waits), whether its gate lets an argument through, whether it is in
-    // its alternate form and which stance it stands in. No fighter state drives them yet.
-    virtual int32_t GetOccupiedCount() const { return 0; }
-    virtual int32_t QueryEffectGate(int32_t) const { return 1; }
-    virtual bool IsAlternateForm() const { return false; }
-    virtual int32_t GetStanceIndex() const { return 0; }
+    // What the effect signals ask of a fighter. Its occupied count: the holds on it (the
+    // opponent's throw holding it), during which its own effects that do not say otherwise stay
+    // off. Its gate: argument 0 passes while the fighter is drawn (an effect at its head top
+    // shows only on a fighter that shows); other arguments pass. Its alternate form: while its
+    // timed gauge A runs (the timed form the gauge measures). Its stance: its action variant
+    // set, the fighting style its scripts switch.
+    virtual int32_t GetOccupiedCount() const { return fields_.heldInThrow != 0 ? 1 : 0; }
+    virtual int32_t QueryEffectGate(int32_t argument) const {
+        return argument != 0 || IsDrawable() ? 1 : 0;
+    }
+    virtual bool IsAlternateForm() const { return fields_.timedGaugeA > 0; }
+    virtual int32_t GetStanceIndex() const { return fields_.actionVariantSet; }
     // The fighter of the opponent's side from the fighter unit; null when absent.
     Actor* GetOpponent() const;
     float GetDistanceToOpponent(const Actor* other) const;
@@ -779,6 +785,8 @@ private:
     // either).
     const void* MakeTextureList(const BindSide& own);
     Eva::EmAnimator* MakeAnimator(int32_t slot, const ByteView& bytes);
+    // The camera clips' player over a camera "#EMA" file; null for none or another kind.
+    Eva::EmAnimation* MakeCameraAnimation(const ByteView& bytes);
     Action::IEngine* CurrentEngine() const { return GetEngine(); }
     // The colour-curve record's action entries from the new action's first animation record
     // (chara_presentation.cpp); the record's reset after the round's, the table kept.
@@ -803,6 +811,10 @@ private:
     // Owned objects the block links to.
     std::unique_ptr<Eva::EmAnimationFile> animationFiles_[kAnimatorCount + 2];
     std::unique_ptr<Eva::EmAnimator> animatorObjects_[kAnimatorCount + 2];
+    // The camera clips' player (animator slot kAnimatorCount + 1 keeps its selection in the
+    // memento).
+    std::unique_ptr<Eva::EmAnimation, void (*)(Eva::EmAnimation*)> cameraAnimation_{
+        nullptr, &Eva::EmAnimation::Destroy};
     std::unique_ptr<Eva::EmRecordPose> modelPose_;
     std::unique_ptr<Eva::EmRecordPose> shadowPose_;
     std::unique_ptr<Eva::EmMaterialSet> materialCopy_;

@@ -19,6 +19,7 @@
 namespace Prelk::Eva {
 class EmRecordModel;
 class EmMaterialSet;
+class EmAnimation;
 class EmAnimator;
 }  // namespace Prelk::Eva
 
@@ -173,10 +174,11 @@ struct ActorFields {
     int32_t faceBoneIndex[4];
     Eva::EmAnimator* animators[kAnimatorCount];
     Eva::EmAnimator* faceAnimator;
-    Eva::EmAnimator* cameraAnimator;
+    // The camera clips ("#EMA" camera animations) and the one a key of this frame chose.
+    Eva::EmAnimation* cameraAnimator;
     Eva::EmAnimator* currentBodyAnimator;
     Eva::EmAnimator* frameFaceAnimator;
-    Eva::EmAnimator* frameCameraAnimator;
+    Eva::EmAnimation* frameCameraAnimator;
     Action::Engine* actionEngines[2];
     Command::ICommand* commandRecognizer;
     int32_t voiceBank;         // cue sheet id, -1 none

@@ -253,7 +253,8 @@ void Actor::CreateAnimators(const BindSide sides[2]) {
         animationFiles_[i].reset();
     }
     for (Eva::EmAnimator*& a : f.animators) a = nullptr;
-    f.faceAnimator = f.cameraAnimator = nullptr;
+    f.faceAnimator = nullptr;
+    f.cameraAnimator = nullptr;
     // 0 to 2: three body animators; 3 + j: the other player's body animations.
     for (int i = 0; i < 3; ++i) f.animators[i] = MakeAnimator(i, own.bodyAnimations);
     for (int j = 0; j < 2; ++j)
@@ -266,7 +267,19 @@ void Actor::CreateAnimators(const BindSide sides[2]) {
         for (int u = 0; u < 2; ++u)
             f.animators[7 + 2 * s + u] = MakeAnimator(7 + 2 * s + u, sides[s].ucAnimations[u]);
     f.faceAnimator = MakeAnimator(kAnimatorCount, own.faceAnimations);
-    f.cameraAnimator = MakeAnimator(kAnimatorCount + 1, own.cameraAnimations);
+    f.cameraAnimator = MakeCameraAnimation(own.cameraAnimations);
+}
+
+Eva::EmAnimation* Actor::MakeCameraAnimation(const ByteView& bytes) {
+    cameraAnimation_.reset();
+    if (bytes.data == nullptr) return nullptr;
+    cameraAnimation_.reset(Eva::EmAnimation::Create(Eva::kEmAnimationCamera));
+    if (cameraAnimation_ == nullptr || cameraAnimation_->SetData(bytes.data, bytes.size) != 0 ||
+        cameraAnimation_->GetKind() != Eva::kEmAnimationCamera) {
+        cameraAnimation_.reset();
+        return nullptr;
+    }
+    return cameraAnimation_.get();
 }
 
 void Actor::BindNames() {
@@ -442,7 +455,8 @@ void Actor::Bind(const BindSide sides[2]) {
     }
     ResetActionColorCurve();
     f.currentBodyAnimator = f.animators[0];
-    f.frameFaceAnimator = f.frameCameraAnimator = nullptr;
+    f.frameFaceAnimator = nullptr;
+    f.frameCameraAnimator = nullptr;
     BindNames();
 
     // Bind pose 1 (action 48): the head length.

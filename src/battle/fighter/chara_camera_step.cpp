@@ -9,6 +9,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/motion_blend.h"
 #include "battle/view/camera_unit.h"
+#include "render/assets/em_animation.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -38,6 +39,8 @@ void Actor::PlayCameraAnimationStep() {
     if (camera == nullptr) return;
     Eva::EmMatrix world;
     std::memcpy(world.m, f.charaWorldMatrix, sizeof world.m);
+    // The key of the clip's frame as the camera node reads it.
+    f.frameCameraAnimator->Evaluate();
     camera->PlayCameraAnimation(f.frameCameraAnimator, world, GetFacing(),
                                 f.members.cameraAnimationWeight);
 }

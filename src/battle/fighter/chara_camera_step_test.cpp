@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 
 #include "battle/base/fixed16.h"
 #include "battle/fighter/chara_actor.h"
@@ -14,7 +15,7 @@
 #include "battle/system/battle_system.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/view/camera_unit.h"
-#include "render/assets/em_animation_camera.h"
+#include "render/assets/em_animation.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
 #include "render/assets/em_model_test_support.h"
@@ -50,8 +51,12 @@ protected:
 // Where the fighter's camera clip puts the eye this frame.
 Eva::EmVector4 ExpectedEye(const Actor& fighter) {
     const ActorFields& f = fighter.Fields();
-    Eva::EmCameraKey key;
-    EXPECT_TRUE(Eva::EmGetCameraKey(*f.frameCameraAnimator, &key));
+    f.frameCameraAnimator->Evaluate();
+    Eva::EmAnimationNode node;
+    f.frameCameraAnimator->GetCameraNode(&node);
+    EXPECT_NE(node.definition, nullptr);
+    const Eva::EmCameraKey& key = node.current;
+    EXPECT_NE(key.flags & Eva::kEmCameraKeyEye, 0u);
     const float* m = f.charaWorldMatrix;
     Eva::EmVector4 eye{key.eye.x * m[0] + key.eye.y * m[4] + key.eye.z * m[8] + m[12],
                        key.eye.x * m[1] + key.eye.y * m[5] + key.eye.z * m[9] + m[13],
@@ -106,7 +111,7 @@ TEST_F(CharaCameraStepTest, OfTwoCameraAnimationsTheFasterFightersWinsAndEqualOn
     Launch(1);
     Frames(3);
     Actor* fighters[2] = {A(0), A(1)};
-    Eva::EmAnimator* animators[2];
+    Eva::EmAnimation* animators[2];
     for (int32_t side : {0, 1}) {
         animators[side] = fighters[side]->Fields().frameCameraAnimator;
         ASSERT_NE(animators[side], nullptr);
@@ -147,18 +152,21 @@ TEST_F(CharaCameraStepTest, OfTwoCameraAnimationsTheFasterFightersWinsAndEqualOn
 }
 
 // Without the battle camera (the frame driver's battle has idle units) the step leaves the
-// fighter's animator as it was.
+// fighter's camera clip as it was.
 TEST(CharaCameraStepWithoutCamera, NothingHappens) {
     Chara::Testing::FighterBattle battle({});
     const Eva::Testing::TextModel shot =
         Eva::Testing::LoadTextModel("bone CAMERA_EYE\nanimation shot 4\nkey CAMERA_EYE 1 2 3\n");
-    ASSERT_NE(shot.animation, nullptr);
-    Eva::EmAnimator animator(shot.animation.get());
-    animator.Select(0, 2.0f);
-    battle.Fields(0).frameCameraAnimator = &animator;
+    std::unique_ptr<Eva::EmAnimation, void (*)(Eva::EmAnimation*)> clip(
+        Eva::EmAnimation::Create(Eva::kEmAnimationCamera), &Eva::EmAnimation::Destroy);
+    ASSERT_EQ(clip->SetData(shot.files.cameraMotions.data(), shot.files.cameraMotions.size()), 0);
+    ASSERT_EQ(clip->SelectAnimation(0), 1);
+    clip->SetFrame(2u << 16);
+    battle.Fields(0).frameCameraAnimator = clip.get();
     battle.Fighter(0).PlayCameraAnimationStep();
-    EXPECT_EQ(animator.GetSelected(), 0);
-    EXPECT_EQ(animator.GetFrame(), 2.0f);
+    EXPECT_EQ(clip->GetSelected(), 0);
+    EXPECT_EQ(clip->GetFrame(), 2u << 16);
+    EXPECT_FALSE(clip->IsEvaluated()) << "nothing read the clip";
     battle.Fields(0).frameCameraAnimator = nullptr;
 }
 

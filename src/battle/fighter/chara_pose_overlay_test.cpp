@@ -165,8 +165,11 @@ TEST_F(CharaPoseOverlayTest, TheHeldPoseDrawsInsideTheGhostsStencilMarking) {
 
 TEST_F(CharaPoseOverlayTest, NothingDrawsForAFighterThatCannotShowTheOverlay) {
     const Eva::EmPose& newest = *model_->GetPose(0);
+    // Made for a model of fewer bones: this model's pose cannot be read from it (a larger pose
+    // holds this model's in its first bones, as the effects' pooled poses do).
+    ASSERT_GT(newest.GetBoneCount(), 1);
     std::unique_ptr<Eva::EmPose, PoseDeleter> other(Eva::EmPose::Create(
-        newest.GetBoneCount() + 1, newest.GetMeshCount(), newest.GetSlotCount()));
+        newest.GetBoneCount() - 1, newest.GetMeshCount(), newest.GetSlotCount()));
     ASSERT_NE(other, nullptr);
     struct Case {
         const char* what;

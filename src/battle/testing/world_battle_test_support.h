@@ -1,8 +1,9 @@
 // Test support: a battle in the fight phase whose stage (unit 1), visual-effects (unit 2) and
-// effect (unit 7) units are the real ones, with two fighters bound to action scripts compiled from
-// text (no models). The fighter unit stand-in hands out the fighters and each side's action script
-// (the projectiles play its table 1); the other units are idle. Tests place boxes by hand and run
-// the fighters' collision passes, separation and per-frame steps themselves. One at a time.
+// effect (unit 7) units are the real ones (and, when asked, the light unit), with two fighters
+// bound to action scripts compiled from text (no models). The fighter unit stand-in hands out the
+// fighters and each side's action script (the projectiles play its table 1); the other units are
+// idle. Tests place boxes by hand and run the fighters' collision passes, separation and
+// per-frame steps themselves. One at a time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/request.h"
+#include "battle/view/light_unit.h"
 #include "battle/world/effect/effect_unit.h"
 #include "battle/world/stage/stage_unit.h"
 #include "battle/world/vfx/vfx_unit.h"
@@ -55,7 +57,9 @@ class WorldBattle {
 public:
     // Fighter i (ids `fighter0` and 1) stands at x = -0.5 / +0.5 facing side i, with 1000 points
     // of vitality and no active boxes until a test places them.
-    WorldBattle(const std::string& script0, const std::string& script1, int32_t fighter0 = 0)
+    // With `lights` the battle's light unit is the real one, with its light pool.
+    WorldBattle(const std::string& script0, const std::string& script1, int32_t fighter0 = 0,
+                bool lights = false)
         : workingFolder_(std::in_place, dir_.Path()) {
         Eva::EmAssetSignList::SetForTesting({});
         LoaderTraverser::SetLoaders({});
@@ -70,6 +74,7 @@ public:
         System::SetUnitCreator(kUnitStage, &Stage::Unit::Create);
         System::SetUnitCreator(kUnitVfx, &Vfx::Unit::Create);
         System::SetUnitCreator(kUnitEffect, &Effect::Unit::Create);
+        if (lights) System::SetUnitCreator(kUnitLight, &Light::Unit::Create);
         request_->SetFighter(0, fighter0);
         request_->SetFighter(1, 1);
         request_->SetStage(3);

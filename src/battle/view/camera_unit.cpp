@@ -11,7 +11,6 @@
 #include "battle/view/world_links.h"
 #include "platform/afx_system.h"
 #include "render/assets/em_animation.h"
-#include "render/assets/em_animation_camera.h"
 #include "render/core/em_camera.h"
 #include "render/passes/render_services.h"
 
@@ -141,14 +140,6 @@ void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimation* animation,
     Eva::EmAnimationNode node;
     animation->GetCameraNode(&node);
     ApplyCameraKey(camera, node.definition != nullptr ? &node.current : nullptr, world, facing);
-}
-
-void ApplyCameraAnimation(EmCamera* camera, const Eva::EmAnimator* animator, const EmMatrix& world,
-                          int32_t facing) {
-    if (camera == nullptr || animator == nullptr) return;
-    Eva::EmCameraKey key;
-    const bool hasKey = Eva::EmGetCameraKey(*animator, &key);
-    ApplyCameraKey(camera, hasKey ? &key : nullptr, world, facing);
 }
 
 FramingCamera UpdateFraming(const FramingInput& input, const FramingCamera& previous,
@@ -586,13 +577,6 @@ void Unit::PostTask(Eva::EmTaskHandle*) {
 void Unit::PlayCameraAnimation(const Eva::EmAnimation* animation, const EmMatrix& world,
                                int32_t facing, float weight) {
     ApplyCameraAnimation(animationCamera_, animation, world, facing);
-    animationRequested_ = 1;
-    animationWeight_ = weight;
-}
-
-void Unit::PlayCameraAnimation(const Eva::EmAnimator* animator, const EmMatrix& world,
-                               int32_t facing, float weight) {
-    ApplyCameraAnimation(animationCamera_, animator, world, facing);
     animationRequested_ = 1;
     animationWeight_ = weight;
 }

@@ -15,7 +15,6 @@
 namespace Prelk::Eva {
 class EmCamera;
 class EmAnimation;
-class EmAnimator;
 }  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Camera {
@@ -51,12 +50,10 @@ inline constexpr uint32_t kCameraTaskGroup = 8;
 // display of this aspect ratio (16:9 when the ratio is not positive).
 float FieldOfViewForAspect(float aspect);
 
-// Applies the animation's current key to the camera and places it in the world by the matrix;
-// facing 1 mirrors it in z so the cinematic camera stays on the viewer's side.
+// Applies the camera node of the animation's evaluated key (a fighter's camera clip of an
+// "#EMA" camera file) to the camera and places it in the world by the matrix; facing 1 mirrors
+// it in z so the cinematic camera stays on the viewer's side.
 void ApplyCameraAnimation(Eva::EmCamera* camera, const Eva::EmAnimation* animation,
-                          const Eva::EmMatrix& world, int32_t facing);
-// The same for a fighter's camera animator: the key of its camera bones at its frame.
-void ApplyCameraAnimation(Eva::EmCamera* camera, const Eva::EmAnimator* animator,
                           const Eva::EmMatrix& world, int32_t facing);
 
 // What the framing of one frame reads of the battle.
@@ -90,8 +87,6 @@ public:
     virtual const Eva::EmMatrix* GetPreviousProjectionMatrix() const = 0;
     virtual void PlayCameraAnimation(const Eva::EmAnimation* animation, const Eva::EmMatrix& world,
                                      int32_t facing, float weight) = 0;
-    virtual void PlayCameraAnimation(const Eva::EmAnimator* animator, const Eva::EmMatrix& world,
-                                     int32_t facing, float weight) = 0;
 };
 
 class Unit final : public IUnit, public IMementoable, public ISnapshotUnit {
@@ -113,8 +108,6 @@ public:
         return &previousProjectionMatrix_;
     }
     void PlayCameraAnimation(const Eva::EmAnimation* animation, const Eva::EmMatrix& world,
-                             int32_t facing, float weight) override;
-    void PlayCameraAnimation(const Eva::EmAnimator* animator, const Eva::EmMatrix& world,
                              int32_t facing, float weight) override;
     // Whether a fighter asked for the animation camera since the last main task, and its weight.
     bool IsAnimationRequested() const { return animationRequested_ != 0; }

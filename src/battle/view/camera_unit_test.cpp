@@ -13,9 +13,7 @@
 #include "battle/view/world_links.h"
 #include "engine/em_task.h"
 #include "render/assets/em_animation.h"
-#include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
-#include "render/assets/em_model_test_support.h"
 #include "render/assets/em_model_writer.h"
 #include "render/core/em_camera.h"
 #include "render/passes/render_services.h"
@@ -203,30 +201,19 @@ TEST(CameraAnimation, AFacingOneFighterMirrorsTheCameraInZ) {
     ASSERT_EQ(animation->SetData(data.data(), data.size()), 0);
     ASSERT_TRUE(animation->SelectAnimation(0));
     ASSERT_TRUE(animation->Evaluate());
-    // The same key as a fighter's camera animator plays it: camera bones held for the clip.
-    const Eva::Testing::TextModel shot = Eva::Testing::LoadTextModel(
-        "bone CAMERA_EYE\nbone CAMERA_TARGET\nbone CAMERA_ROLL_FOV\nanimation shot 8\n"
-        "key CAMERA_EYE 1 2 3\nkey CAMERA_TARGET 4 5 6\nkey CAMERA_ROLL_FOV 10 30 0\n");
-    ASSERT_NE(shot.animation, nullptr);
-    Eva::EmAnimator animator(shot.animation.get());
-    animator.Select(0, 3.0f);
     Eva::EmMatrix world;
     EmMatrixIdentity(world);
     world.m[3][0] = 0.5f;  // the fighter stands at x 0.5
-    for (const bool fromAnimator : {false, true})
-        for (int32_t facing : {0, 1}) {
-            SCOPED_TRACE(testing::Message() << "animator " << fromAnimator << " facing " << facing);
-            Eva::EmCamera camera;
-            if (fromAnimator)
-                ApplyCameraAnimation(&camera, &animator, world, facing);
-            else
-                ApplyCameraAnimation(&camera, animation.get(), world, facing);
-            const float sign = facing == 1 ? -1.0f : 1.0f;
-            ExpectVector(camera.GetEye(), 1.5f, 2.0f, 3.0f * sign);
-            ExpectVector(camera.GetTarget(), 4.5f, 5.0f, 6.0f * sign);
-            EXPECT_NEAR(camera.GetRoll(), 10.0f * kDegrees * sign, 1e-6f);
-            EXPECT_NEAR(camera.GetFov(), 30.0f * kDegrees, 1e-6f);
-        }
+    for (int32_t facing : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "facing " << facing);
+        Eva::EmCamera camera;
+        ApplyCameraAnimation(&camera, animation.get(), world, facing);
+        const float sign = facing == 1 ? -1.0f : 1.0f;
+        ExpectVector(camera.GetEye(), 1.5f, 2.0f, 3.0f * sign);
+        ExpectVector(camera.GetTarget(), 4.5f, 5.0f, 6.0f * sign);
+        EXPECT_NEAR(camera.GetRoll(), 10.0f * kDegrees * sign, 1e-6f);
+        EXPECT_NEAR(camera.GetFov(), 30.0f * kDegrees, 1e-6f);
+    }
 }
 
 class CameraUnitTest : public ::testing::Test {

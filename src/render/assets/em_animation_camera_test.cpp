@@ -1,19 +1,23 @@
-// Camera keys read from animation files: which tracks a file has, and the key at a frame.
-#include "render/assets/em_animation_camera.h"
-
+// Camera clips in the animation format: the readable model text's camera bones compile to a
+// camera "#EMA" whose animations stand where the text's clips stand, and the player's camera
+// node carries only the tracks the clip has, its key at a frame and its ends held.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "render/assets/em_animation.h"
 #include "render/assets/em_model_source.h"
-#include "render/assets/em_model_test_support.h"
+#include "render/core/em_camera.h"
 
 namespace Prelk::Eva {
 namespace {
 
-// A body node, then the camera bones a case asks for and one clip of 11 frames moving them.
-std::unique_ptr<EmAnimationFile> CameraFile(bool eye, bool target, bool lens) {
+using Player = std::unique_ptr<EmAnimation, void (*)(EmAnimation*)>;
+
+// A body node, then the camera bones a case asks for and two clips: "stand" of 4 frames, which
+// leaves the camera alone, and "shot" of 11 frames moving them.
+std::string CameraMotions(bool eye, bool target, bool lens) {
     std::string text = "node WAIST - 0 1 0\n";
     if (eye) text += "bone CAMERA_EYE\n";
     if (target) text += "bone CAMERA_TARGET\n";
@@ -22,17 +26,39 @@ std::unique_ptr<EmAnimationFile> CameraFile(bool eye, bool target, bool lens) {
     if (eye) text += "  key CAMERA_EYE -2 1 0 -3 2 1\n";
     if (target) text += "  key CAMERA_TARGET 0 1 0 0 1.5 -1\n";
     if (lens) text += "  key CAMERA_ROLL_FOV 0 40 0 10 50 0\n";
-    return Testing::LoadTextModel(text).animation;
+    EmModelSourceFiles files;
+    std::string error;
+    EXPECT_TRUE(CompileModelSource(text, &files, &error)) << error;
+    return files.cameraMotions;
+}
+
+// The bytes are read in place: they must outlive the player.
+Player Bind(const std::string& data) {
+    Player player(EmAnimation::Create(kEmAnimationCamera), &EmAnimation::Destroy);
+    EXPECT_EQ(player->SetData(data.data(), data.size()), 0);
+    return player;
+}
+
+EmCameraKey KeyAt(EmAnimation& player, int32_t clip, uint32_t frame) {
+    EXPECT_EQ(player.SelectAnimation(clip), 1);
+    player.SetFrame(frame);
+    EXPECT_EQ(player.Evaluate(), 1);
+    EmAnimationNode node;
+    player.GetCameraNode(&node);
+    EXPECT_NE(node.definition, nullptr);
+    return node.current;
 }
 
 void ExpectPoint(const EmVector4& v, float x, float y, float z) {
     EXPECT_FLOAT_EQ(v.x, x);
     EXPECT_FLOAT_EQ(v.y, y);
     EXPECT_FLOAT_EQ(v.z, z);
-    EXPECT_EQ(v.w, 1.0f);
 }
 
-TEST(EmAnimationCameraTest, AKeySetsOnlyTheTracksTheFileHas) {
+// Every clip of the text has its place in the camera file, so that an action script's clip
+// number names the same clip in the body and the camera files; a key gives only the tracks the
+// clip has.
+TEST(EmAnimationCameraTest, ClipsKeepTheirPlacesAndAKeyGivesOnlyTheClipsTracks) {
     const struct {
         bool eye, target, lens;
         uint32_t flags;
@@ -45,13 +71,15 @@ TEST(EmAnimationCameraTest, AKeySetsOnlyTheTracksTheFileHas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.eye << c.target << c.lens);
-        const auto file = CameraFile(c.eye, c.target, c.lens);
-        ASSERT_NE(file, nullptr);
-        EmAnimator animator(file.get());
-        animator.Select(1, 0.0f);
-        EmCameraKey key;
-        EXPECT_EQ(EmGetCameraKey(animator, &key), c.flags != 0);
-        EXPECT_EQ(key.flags, c.flags);
+        const std::string data = CameraMotions(c.eye, c.target, c.lens);
+        Player player = Bind(data);
+        ASSERT_EQ(player->GetAnimationCount(), 2);
+        EXPECT_EQ(player->GetKind(), kEmAnimationCamera);
+        EXPECT_EQ(player->FindAnimation("shot"), 1);
+        EXPECT_EQ(KeyAt(*player, 0, 0).flags, 0u) << "the stand leaves the camera alone";
+        const EmCameraKey key = KeyAt(*player, 1, 0);
+        for (const uint32_t part : {kEmCameraKeyEye, kEmCameraKeyTarget, kEmCameraKeyRollFov})
+            EXPECT_EQ((key.flags & part) != 0, (c.flags & part) != 0) << part;
         if (c.eye) ExpectPoint(key.eye, -2.0f, 1.0f, 0.0f);
         if (c.target) ExpectPoint(key.target, 0.0f, 1.0f, 0.0f);
         if (c.lens) {
@@ -61,20 +89,18 @@ TEST(EmAnimationCameraTest, AKeySetsOnlyTheTracksTheFileHas) {
     }
 }
 
-TEST(EmAnimationCameraTest, TheKeyMovesLinearlyOverTheClipAndHoldsAtItsEnds) {
-    const auto file = CameraFile(true, true, true);
-    ASSERT_NE(file, nullptr);
+// The key runs from the clip's first frame to its last (eased at both ends, as the format's
+// keys without tangents do) and holds at its last frame past it.
+TEST(EmAnimationCameraTest, TheKeyRunsOverTheClipAndHoldsAtItsEnd) {
+    const std::string data = CameraMotions(true, true, true);
+    Player player = Bind(data);
     const struct {
-        float frame;
-        float t;  // along the clip's 10 frames
-    } cases[] = {{-3.0f, 0.0f}, {0.0f, 0.0f},  {2.5f, 0.25f},
-                 {5.0f, 0.5f},  {10.0f, 1.0f}, {40.0f, 1.0f}};
+        uint32_t frame;  // 16.16
+        float t;         // eased share of the way along the clip's 10 frames
+    } cases[] = {{0u, 0.0f}, {5u << 16, 0.5f}, {10u << 16, 1.0f}, {40u << 16, 1.0f}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.frame);
-        EmAnimator animator(file.get());
-        animator.Select(1, c.frame);
-        EmCameraKey key;
-        ASSERT_TRUE(EmGetCameraKey(animator, &key));
+        SCOPED_TRACE(c.frame >> 16);
+        const EmCameraKey key = KeyAt(*player, 1, c.frame);
         ExpectPoint(key.eye, -2.0f - c.t, 1.0f + c.t, c.t);
         ExpectPoint(key.target, 0.0f, 1.0f + 0.5f * c.t, -c.t);
         EXPECT_FLOAT_EQ(key.rollDegrees, 10.0f * c.t);
@@ -82,17 +108,15 @@ TEST(EmAnimationCameraTest, TheKeyMovesLinearlyOverTheClipAndHoldsAtItsEnds) {
     }
 }
 
-TEST(EmAnimationCameraTest, NoKeyWithoutASelectedAnimation) {
-    const auto file = CameraFile(true, true, true);
-    EmAnimator animator(file.get());
-    EmCameraKey key;
-    key.flags = kEmCameraKeyEye;
-    EXPECT_FALSE(EmGetCameraKey(animator, &key));  // nothing selected yet
-    EXPECT_EQ(key.flags, 0u);
-    animator.Select(9, 0.0f);  // outside the file
-    EXPECT_FALSE(EmGetCameraKey(animator, &key));
-    EmAnimator empty(nullptr);
-    EXPECT_FALSE(EmGetCameraKey(empty, &key));
+// Without a selected clip the node is empty, and a clip number outside the file selects nothing.
+TEST(EmAnimationCameraTest, NoNodeWithoutASelectedClip) {
+    Player player(EmAnimation::Create(kEmAnimationCamera), &EmAnimation::Destroy);
+    EmAnimationNode node;
+    player->GetCameraNode(&node);
+    EXPECT_EQ(node.definition, nullptr);
+    const std::string data = CameraMotions(true, true, true);
+    ASSERT_EQ(player->SetData(data.data(), data.size()), 0);
+    EXPECT_EQ(player->SelectAnimation(9), 0);
 }
 
 }  // namespace

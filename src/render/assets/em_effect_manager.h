@@ -116,6 +116,8 @@ public:
     void SetDrawParams(const EmEffectDrawParams& params);
     const EmEffectDrawParams& GetDrawParams() const { return drawParams_; }
     uint32_t GetDrawMode() const { return drawMode_; }
+    // The reference point of draw mode 1.
+    const float* GetDrawVector() const { return drawVector_; }
     void GetCapacities(uint32_t out[3]) const;
     void GetUsedCounts(uint32_t out[3]) const;
     void GetPeakCounts(uint32_t out[3]) const;

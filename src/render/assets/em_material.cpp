@@ -22,7 +22,6 @@ constexpr char kFlagNames[kEmMaterialFlagNames][32] = {
 // Pass group entries of the render state: blend-only, no-edge, blur, low resolution, smoke.
 constexpr uint32_t kPassBlendOnly = 1, kPassNoEdge = 2, kPassBlur = 3, kPassLowRez = 4,
                    kPassSmoke = 5;
-constexpr uint32_t kDirtyDepthRange = 0x10;
 constexpr uint32_t kMaxTextureFilter = 4;
 
 // The remembered order is one value for the whole process: an AlphaSortMask list sorts with the
@@ -105,21 +104,6 @@ public:
 private:
     EmShaderGlobals* sg_;
 };
-
-// The view's near and far planes from its projection, cached in the shader globals until the
-// projection changes.
-void DepthRange(EmShaderGlobals* sg, float* nearDepth, float* farDepth) {
-    if ((sg->matrixDirty & kDirtyDepthRange) != 0) {
-        const float p22 = sg->projection.m[2][2], p32 = sg->projection.m[3][2];
-        const float n = p22 != 0.0f ? -p32 / p22 : 0.0f;
-        const float f = p22 != 1.0f ? n * p22 / (p22 - 1.0f) : n;
-        sg->depthRange2[0] = n;
-        sg->depthRange2[1] = f;
-        sg->matrixDirty &= ~kDirtyDepthRange;
-    }
-    *nearDepth = sg->depthRange2[0];
-    *farDepth = sg->depthRange2[1];
-}
 
 // The view-space depth of the list's bounding centre.
 float ViewDepth(EmShaderGlobals* sg, const EmMaterialListInfo* list) {
@@ -291,7 +275,7 @@ int32_t EmMaterial::SetupSortKey(EmRenderView* view, const EmMaterialListInfo* l
         rs->SetSortGroup(rs->GetPassGroup(kPassBlendOnly));
     }
     float nearDepth = 0.0f, farDepth = 0.0f;
-    DepthRange(sg, &nearDepth, &farDepth);
+    sg->GetProjectionRange(&nearDepth, &farDepth);
     if (blend && f.alphaBlendType == 0) {
         rs->SetSortSubGroup(kEmSubGroupAlpha);
         if ((viewFlags & kEmViewDepthSort) == 0)

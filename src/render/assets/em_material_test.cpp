@@ -61,7 +61,6 @@ protected:
         sg->SetWorld(identity);
         sg->SetView(identity);
         sg->SetProjection(projection);
-        sg->matrixDirty |= 0x10;
     }
 
     // A material of the "Plain" program with these render flag lines.
@@ -167,6 +166,27 @@ TEST_F(MaterialApplyTest, BlendedListsDrawBackToFrontAndOpaqueOnesFrontToBack) {
     // Without depth sorting in the view every blended list takes order 1.
     View()->viewFlags &= ~kEmViewDepthSort;
     EXPECT_EQ(orderOf(blend.get(), nearList), 1u);
+}
+
+// The depth orders follow the projection the view holds now: the same list halfway to a far
+// plane of 101 sorts behind where it sorts halfway to a far plane of 201.
+TEST_F(MaterialApplyTest, ANewProjectionMovesTheDepthOrders) {
+    auto opaque = Make({});
+    const EmMaterialListInfo list = At(51);
+    auto orderUnder = [&](float farPlane) {
+        EmMatrix projection;
+        EmMatrixPerspectiveFovLH(projection, 0.8f, 1.0f, 1.0f, farPlane);
+        View()->GetShaderGlobals()->SetProjection(projection);
+        State()->SetSortKeyParts(0, 0, 0, 0);
+        opaque->Apply(View(), &list);
+        const uint32_t order = State()->GetSortKeyParts().order;
+        opaque->Restore(View());
+        return order;
+    };
+    const uint32_t shallow = orderUnder(101.0f);
+    const uint32_t deep = orderUnder(201.0f);
+    EXPECT_LT(deep, shallow) << "opaque lists go front to back: nearer the front under a far 201";
+    EXPECT_EQ(orderUnder(101.0f), shallow);
 }
 
 TEST_F(MaterialApplyTest, AnAlphaSortMaskListTakesTheOrderOfTheListBefore) {

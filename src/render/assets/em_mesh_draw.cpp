@@ -361,11 +361,12 @@ void DrawPart(DrawContext& c, const EmPartData& part, int32_t index) {
     DrawGroup(c, part.groups[group < part.groupCount ? group : 0]);
 }
 
-// The instance's own test: a sphere of the culling radius around its culling bone (the world
-// origin of the model without one).
+// The instance's own test, for a skinned pose in a view with a culling volume: a sphere of the
+// culling radius around its culling bone (the world origin of the model without one). A rigid
+// pose is never left out: its meshes may reach far beyond the sphere.
 bool ModelVisible(EmRenderView* view, const EmModel& model, const EmPose& pose) {
-    if ((view->viewFlags & kEmViewFrustumValid) == 0) return true;
-    EmBoundingSphere sphere{0.0f, 0.0f, 0.0f, EmModel::kCullingRadius};
+    if (pose.IsSkinned() == 0 || view->GetCullingVolume(nullptr, nullptr) == 0) return true;
+    EmBoundingSphere sphere{0.0f, 0.0f, 0.0f, model.GetCullingRadius()};
     const int32_t bone = model.GetCullingBone();
     if (bone >= 0 && bone < pose.GetBoneCount() && pose.GetBones() != nullptr) {
         const EmMatrix& m = pose.GetBones()[bone];
@@ -486,10 +487,11 @@ int32_t EmDrawModelPose(EmRenderView* view, EmModel* model, const EmPose* pose,
     if (view == nullptr || model == nullptr) return 0;
     const EmModelDrawData* data = EmGetModelDrawData(model);
     if (data == nullptr || pose == nullptr || !ModelVisible(view, *model, *pose)) return 0;
-    // A pose made for other counts would be read past its sections.
+    // A pose made for fewer bones or meshes would be read past its sections; a larger one (a
+    // pool's pose made for the largest model it serves) holds this model's in its first ones.
     const auto fits = [&](const EmPose* p) {
-        return p->GetBoneCount() == model->GetBoneCount() &&
-               p->GetMeshCount() == model->GetMeshCount();
+        return p->GetBoneCount() >= model->GetBoneCount() &&
+               p->GetMeshCount() >= model->GetMeshCount();
     };
     if (!fits(pose)) return 0;
     if (previous == nullptr || !fits(previous)) previous = pose;
@@ -520,6 +522,43 @@ int32_t EmDrawModelPose(EmRenderView* view, EmModel* model, const EmPose* pose,
                   0};
     for (int32_t p = 0; p < data->partCount; ++p) DrawPart(c, data->parts[p], p);
     return c.drawn;
+}
+
+// ---- The pose handlers ----
+
+namespace {
+
+using PoseHandler = int32_t (EmModel::*)(const EmPose*, const EmPose*);
+constexpr PoseHandler kPoseHandlers[EmModel::kPoseHandlerCount] = {&EmModel::DrawPose,
+                                                                    &EmModel::DrawPoseSimple};
+
+}  // namespace
+
+int32_t EmModel::DrawPose(const EmPose* current, const EmPose* previous) {
+    return EmDrawModelPose(EmRenderSystem::GetInstance()->GetRenderView(), this, current, previous,
+                           nullptr, nullptr);
+}
+
+int32_t EmModel::DrawPoseSimple(const EmPose* current, const EmPose* previous) {
+    EmRenderView* view = EmRenderSystem::GetInstance()->GetRenderView();
+    const EmShaderTable* programs = EmShaderTable::GetInstance();
+    programs->Apply(view, programs->FindIndex("SimpleDif_W"));
+    const uint32_t overrides = view->viewFlags & kEmViewMaterialOverride;
+    view->viewFlags &= ~kEmViewMaterialOverride;
+    const int32_t drawn = DrawPose(current, previous);
+    view->viewFlags |= overrides;
+    return drawn;
+}
+
+int32_t EmModel::ApplyPoseHandler(int32_t n) {
+    if (n < 0 || n >= kPoseHandlerCount) return 0;
+    CommitPose();
+    return (this->*kPoseHandlers[n])(GetPose(0), GetPose(1));
+}
+
+int32_t EmModel::CallPoseHandler(const EmPose* pose, int32_t n) {
+    if (n < 0 || n >= kPoseHandlerCount) return 0;
+    return (this->*kPoseHandlers[n])(pose, pose);
 }
 
 }  // namespace Prelk::Eva

@@ -95,26 +95,40 @@ std::string SkinnedFile() {
     return EmWriteModelFile(file);
 }
 
-// A rigid prop: two bones, one mesh whose group hangs on bone 1 and whose vertices lie around
-// the origin.
-std::string RigidFile() {
+// A rigid prop of one mesh of three position-only vertices in one list, on a chain of `bones`,
+// its group hung on `attachBone` (-1: on none).
+std::string RigidPropFile(const char* name, int bones, int16_t attachBone,
+                          const std::string& vertices) {
     EmModelFileSource file;
-    file.skeleton = Chain(2, false);
+    file.skeleton = Chain(bones, false);
     EmSubmeshSource sub;
-    sub.name = "prop";
+    sub.name = name;
     sub.vertexFormat = kRigidFormat;
     sub.vertexSize = 12;
     sub.vertexCount = 3;
-    sub.vertices.assign(36, '\0');
+    sub.vertices = vertices;
     sub.lists = {List("Skin", {0, 1, 2}, 0)};
     EmVariantSource variant;
-    variant.attachBone = 1;
+    variant.attachBone = attachBone;
     variant.submeshes = {sub};
     EmMeshSource mesh;
-    mesh.name = "Prop";
+    mesh.name = name;
     mesh.variants = {variant};
     file.meshes = {mesh};
     return EmWriteModelFile(file);
+}
+
+// A rigid prop: two bones, one mesh whose group hangs on bone 1 and whose vertices lie around
+// the origin.
+std::string RigidFile() {
+    return RigidPropFile("prop", 2, 1, std::string(36, '\0'));
+}
+
+// A rigid prop twenty units long: one mesh on the root whose vertices run from z = 0 to z = 20.
+std::string LongRigidFile() {
+    const float corners[9] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 20.0f, 0.0f, 1.0f, 10.0f};
+    return RigidPropFile("beam", 1, -1,
+                         std::string(reinterpret_cast<const char*>(corners), sizeof corners));
 }
 
 struct ModelDeleter {
@@ -346,26 +360,111 @@ TEST_F(EmMeshDrawTest, OnlyListsAndStripsDrawAndAShortStripDrawsNothing) {
     }
 }
 
-TEST_F(EmMeshDrawTest, AModelOutsideTheViewDrawsNothing) {
+// A skinned pose whose culling sphere lies outside the view's culling volume draws nothing; a
+// rigid pose is not held to that sphere (a long prop whose root stands behind the eye still
+// reaches into the view) and only its meshes' own spheres leave it out; without a culling
+// volume everything draws.
+TEST_F(EmMeshDrawTest, OnlyASkinnedPoseOutsideTheViewIsLeftOut) {
     EmMatrix identity, projection;
     identity.SetIdentity();
     EmMatrixPerspectiveFovLH(projection, 0.8f, 16.0f / 9.0f, 0.1f, 100.0f);
-    EmSetViewCulling(View(), identity, projection);
-    rigid_.reset(EmModel::Create(rigidData_.data(), rigidData_.size()));
-    ASSERT_NE(rigid_, nullptr);
     struct Case {
+        const char* name;
+        bool skinned;
+        bool volume;
         float z;
-        int32_t drawn;
+        bool drawn;
     };
-    for (const Case c : {Case{10.0f, 1}, Case{-500.0f, 0}, Case{5000.0f, 0}}) {
-        SCOPED_TRACE(c.z);
-        rigid_->AdvancePose(kEmPoseAll);
-        rigid_->GetCurrentPose()->GetWorld()->SetIdentity();
-        rigid_->GetCurrentPose()->GetWorld()->m[3][2] = c.z;
-        rigid_->CommitPose();
-        EXPECT_EQ(EmDrawModel(View(), rigid_.get(), set_.get(), nullptr), c.drawn);
+    const Case cases[] = {
+        {"skinned, in front", true, true, 10.0f, true},
+        {"skinned, behind", true, true, -500.0f, false},
+        {"skinned, past the far plane", true, true, 5000.0f, false},
+        {"skinned, behind, no culling volume", true, false, -500.0f, true},
+        {"a long rigid prop from behind the eye into the view", false, true, -5.0f, true},
+        {"a long rigid prop wholly behind", false, true, -500.0f, false},
+    };
+    const std::string longRigid = LongRigidFile();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.volume)
+            EmSetViewCulling(View(), identity, projection);
+        else
+            View()->viewFlags &= ~kEmViewFrustumValid;
+        const std::string& data = c.skinned ? skinnedData_ : longRigid;
+        Model model(EmModel::Create(data.data(), data.size()));
+        ASSERT_NE(model, nullptr);
+        model->AdvancePose(kEmPoseAll);
+        model->UpdateBones();
+        model->GetCurrentPose()->GetWorld()->SetIdentity();
+        model->GetCurrentPose()->GetWorld()->m[3][2] = c.z;
+        model->CommitPose();
+        ASSERT_EQ(model->GetPose(0)->IsSkinned() != 0, c.skinned);
+        EXPECT_EQ(EmDrawModel(View(), model.get(), set_.get(), nullptr) > 0, c.drawn);
     }
     View()->viewFlags &= ~kEmViewFrustumValid;
+}
+
+// The view hands out its culling volume only while it is valid.
+TEST_F(EmMeshDrawTest, TheCullingVolumeIsHandedOutWhileValid) {
+    View()->viewFlags &= ~kEmViewFrustumValid;
+    EmRenderView::Frustum record;
+    EmMatrix viewMatrix;
+    EXPECT_EQ(View()->GetCullingVolume(&record, &viewMatrix), 0);
+    EmMatrix place, projection;
+    place.SetIdentity();
+    place.m[3][1] = -2.0f;
+    EmMatrixPerspectiveFovLH(projection, 0.8f, 2.0f, 0.5f, 50.0f);
+    EmSetViewCulling(View(), place, projection);
+    ASSERT_EQ(View()->GetCullingVolume(&record, &viewMatrix), 1);
+    EXPECT_FLOAT_EQ(record.nearPlane, 0.5f);
+    EXPECT_NEAR(record.farPlane, 50.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(viewMatrix.m[3][1], -2.0f);
+    EXPECT_EQ(View()->GetCullingVolume(nullptr, nullptr), 1);
+    View()->viewFlags &= ~kEmViewFrustumValid;
+}
+
+// The pose handlers: 0 draws with the view's overrides; 1 under "SimpleDif_W", without the
+// override material set while it draws and with it again after; ApplyPoseHandler closes the
+// open frame and draws its newest and previous poses, CallPoseHandler a pose of the owner's
+// (a larger one too); a handler outside the table draws nothing.
+TEST_F(EmMeshDrawTest, ThePoseHandlersDrawThroughTheView) {
+    ASSERT_EQ(EmShaderTable::GetInstance()->AddProgram("SimpleDif_W V_VS P_PS"), 0);
+    skinned_ = Posed(skinnedData_);
+    ASSERT_NE(skinned_, nullptr);
+    View()->overrideMaterialSet = set_.get();
+    View()->viewFlags |= kEmViewMaterialOverride;
+    System()->GetCommandArena()->Reset();
+    State()->BeginFrame();
+    EXPECT_EQ(skinned_->ApplyPoseHandler(0), 4) << "every list of the override set's materials";
+    EXPECT_TRUE(Has(Recorded(), "VsFloat 65 ")) << "the set's materials upload their colours";
+    System()->GetCommandArena()->Reset();
+    State()->BeginFrame();
+    EXPECT_GT(skinned_->ApplyPoseHandler(1), 0);
+    const std::vector<std::string> lines = Recorded();
+    EXPECT_FALSE(Has(lines, "VsFloat 65 ")) << "no material of the override set takes part";
+    EXPECT_TRUE(Has(lines, "VertexShader")) << "the simple program's shaders are recorded";
+    EXPECT_TRUE(Has(lines, "PixelShader"));
+    EXPECT_NE(View()->viewFlags & kEmViewMaterialOverride, 0u) << "the switch comes back";
+    // An open frame is closed first.
+    skinned_->AdvancePose(kEmPoseAll);
+    ASSERT_FALSE(skinned_->IsCommitted());
+    EXPECT_EQ(skinned_->ApplyPoseHandler(0), 4);
+    EXPECT_TRUE(skinned_->IsCommitted());
+    struct PoseDeleter {
+        void operator()(EmPose* p) const {
+            if (p != nullptr) p->Free();
+        }
+    };
+    const EmPose& newest = *skinned_->GetPose(0);
+    std::unique_ptr<EmPose, PoseDeleter> larger(EmPose::Create(
+        newest.GetBoneCount() + 4, newest.GetMeshCount() + 1, newest.GetSlotCount() + 1));
+    ASSERT_NE(larger, nullptr);
+    larger->CopyFrom(newest, kEmPoseAll);
+    larger->SetSkinned(newest.IsSkinned());
+    EXPECT_EQ(skinned_->CallPoseHandler(larger.get(), 0), 4);
+    EXPECT_EQ(skinned_->CallPoseHandler(larger.get(), 2), 0);
+    EXPECT_EQ(skinned_->ApplyPoseHandler(-1), 0);
+    View()->overrideMaterialSet = nullptr;
 }
 
 TEST_F(EmMeshDrawTest, PoseOverrideRecordsFeedTheViewsMaterialVectors) {

@@ -103,6 +103,23 @@ public:
         bound_ = true;
     }
 
+    // The two pose handlers models draw through, called with the poses to draw and the render
+    // system's view: 0 DrawPose (the meshes, with the view's override material set and texture
+    // list), 1 DrawPoseSimple (the same under the program "SimpleDif_W" and without the override
+    // material set). Each answers the triangle lists drawn.
+    static constexpr int32_t kPoseHandlerCount = 2;
+    // Handler n with the frame's newest and previous closed poses, the frame closed first; 0
+    // for n outside the table.
+    int32_t ApplyPoseHandler(int32_t n);
+    // Handler n with `pose` as both poses (a pose its owner keeps, made for at least this
+    // model's counts); 0 for n outside the table.
+    int32_t CallPoseHandler(const EmPose* pose, int32_t n);
+    // A skinned pose is left out when its culling sphere (the culling bone's place in the
+    // world, the culling radius) lies outside the view's culling volume; a rigid pose always
+    // draws (its meshes may reach far beyond one bone's sphere).
+    int32_t DrawPose(const EmPose* current, const EmPose* previous);
+    int32_t DrawPoseSimple(const EmPose* current, const EmPose* previous);
+
     EmBoneControl* GetBoneControl(int32_t bone) { return &controls_[bone]; }
     const EmBoneControl* GetBoneControl(int32_t bone) const { return &controls_[bone]; }
     const EmBoneTransform* GetBoneTransform(int32_t bone) const { return &transforms_[bone]; }

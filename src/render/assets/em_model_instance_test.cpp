@@ -704,7 +704,10 @@ light_animation glow 4 1
     EXPECT_NE(model->GetBoneControl(4)->flags & kEmBoneTranslationAbsolute, 0u);  // goal moved
 
     Player camera = Animate(files.cameraMotions);
-    ASSERT_EQ(camera->GetAnimationCount(), 1);
+    ASSERT_EQ(camera->GetAnimationCount(), 2) << "every clip at its place";
+    EXPECT_EQ(camera->FindAnimation("shot"), 1);
+    ASSERT_EQ(camera->SelectAnimation(1), 1);
+    camera->Evaluate();
     EXPECT_EQ(camera->GetKind(), kEmAnimationCamera);
     EXPECT_FLOAT_EQ(camera->GetRecord(0)[4], 1.0f);  // the eye at frame 0
     EXPECT_FLOAT_EQ(camera->GetRecord(0)[13], 30.0f);  // the field of view

@@ -184,12 +184,14 @@ bool WriteSkeletalFiles(const std::vector<EmNodeRecord>& nodes, const std::vecto
             const float* key = &clip.keys[static_cast<std::size_t>(bone) * 6];
             bool moves = false;
             for (int k = 0; k < 6; ++k) moves = moves || key[k] != 0.0f;
-            if (!moves) continue;  // a clip that leaves the camera alone has no camera tracks
+            if (!moves) continue;  // a part the clip leaves alone has no camera tracks
             const uint8_t axes = part == 2 ? 2 : 3;
             for (uint8_t axis = 0; axis < axes; ++axis)
                 camera.tracks.push_back(TwoKeyTrack(0, part, axis, frames, key[axis], key[3 + axis]));
         }
-        if (!camera.tracks.empty()) cameras.animations.push_back(camera);
+        // Every clip keeps its place, tracks or none: an action script's clip number names the
+        // same clip in the body and the camera files.
+        cameras.animations.push_back(camera);
     }
     files->motions = EmWriteAnimationFile(motions);
     files->cameraMotions = EmWriteAnimationFile(cameras);

@@ -20,8 +20,9 @@
 // skinned meshes of the mesh lines (em_body_mesh_source.h) with the bones' inverse bind matrices
 // when there are any)
 // and `motions` (an "#EMA" over that skeleton: each animation's keyed nodes as translation
-// tracks), `cameraMotions` (each animation that keys the CAMERA_EYE, CAMERA_TARGET or
-// CAMERA_ROLL_FOV bones as a camera animation) and `lightMotions`. Further directives:
+// tracks), `cameraMotions` (every animation as a camera animation at the same place, with the
+// tracks of the CAMERA_EYE, CAMERA_TARGET and CAMERA_ROLL_FOV bones it keys) and
+// `lightMotions`. Further directives:
 //   bone_length <node> <length>                    the bone's length along its X axis (IK)
 //   ik_chain <origin> <upper> <lower> <goal> <pole> [flip]
 //                                                  a two-bone chain

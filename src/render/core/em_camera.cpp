@@ -1,6 +1,8 @@
 // The engine camera.
 #include "render/core/em_camera.h"
 
+#include <cmath>
+#include <initializer_list>
 #include <new>
 
 namespace Prelk::Eva {
@@ -151,9 +153,19 @@ int32_t EmCamera::LoadFromNode(const EmAnimationNode& node) {
     if (node.definition == nullptr || node.definition->kind != kEmNodeKindCamera) return 0;
     constexpr float kDegrees = 0.017453292f;
     const EmCameraKey& key = node.current;
-    if ((key.flags & kEmCameraKeyEye) != 0) SetEye(key.eye);
-    if ((key.flags & kEmCameraKeyTarget) != 0) SetTarget(key.target);
-    if ((key.flags & kEmCameraKeyRollFov) != 0) {
+    // A part whose values are no numbers (a damaged clip between its checked ends) is not
+    // taken: the camera, and the fighters' room to move that follows it, keep their place.
+    const auto finite = [](std::initializer_list<float> values) {
+        for (const float v : values)
+            if (!std::isfinite(v)) return false;
+        return true;
+    };
+    if ((key.flags & kEmCameraKeyEye) != 0 && finite({key.eye.x, key.eye.y, key.eye.z}))
+        SetEye(key.eye);
+    if ((key.flags & kEmCameraKeyTarget) != 0 &&
+        finite({key.target.x, key.target.y, key.target.z}))
+        SetTarget(key.target);
+    if ((key.flags & kEmCameraKeyRollFov) != 0 && finite({key.rollDegrees, key.fovDegrees})) {
         SetRoll(key.rollDegrees * kDegrees);
         SetFov(key.fovDegrees * kDegrees);
     }

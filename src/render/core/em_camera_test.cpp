@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace Prelk::Eva {
 namespace {
@@ -85,6 +86,24 @@ TEST(EmCamera, CameraNodesSetOnlyWhatTheirFlagsName) {
     EXPECT_NEAR(camera.GetRoll(), 90.0f * kDegrees, 1e-6f);
     EXPECT_NEAR(camera.GetFov(), 30.0f * kDegrees, 1e-6f);
     EXPECT_EQ(camera.GetDirty(), 7u);
+}
+
+// A part of a node whose values are no numbers is left as it was; the others are taken.
+TEST(EmCamera, APartThatIsNoNumberIsNotTaken) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EmCamera camera;
+    EmAnimationNode node{&kEmCameraNodeDefinition, {}};
+    node.current.flags = kEmCameraKeyEye | kEmCameraKeyTarget | kEmCameraKeyRollFov;
+    node.current.eye = EmVector4{1.0f, nan, 3.0f, 1.0f};
+    node.current.target = EmVector4{4.0f, 5.0f, 6.0f, 1.0f};
+    node.current.rollDegrees = 10.0f;
+    node.current.fovDegrees = inf;
+    EXPECT_EQ(camera.LoadFromNode(node), 1);
+    EXPECT_EQ(camera.GetEye().z, -3.0f) << "the eye stays";
+    EXPECT_EQ(camera.GetTarget().y, 5.0f);
+    EXPECT_EQ(camera.GetRoll(), 0.0f) << "roll and field of view go together";
+    EXPECT_NEAR(camera.GetFov(), 0.7853982f, 1e-7f);
 }
 
 TEST(EmCamera, NodesOfOtherKindsOrWithoutDefinitionChangeNothing) {

@@ -71,6 +71,9 @@ public:
     void SetCullingFrustum(const EmFrustum& built);
     // The kept frustum while the four fields are still the ones it was built from, else null.
     const EmFrustum* GetCullingFrustum() const;
+    // 1 with the culling record's frustum fields and view matrix copied out (either may be
+    // null) while viewFlags bit 3 marks the record valid; else 0 and nothing copied.
+    int32_t GetCullingVolume(Frustum* record, EmMatrix* viewMatrix) const;
 
     uint32_t viewFlags = kEmViewFlagsDefault;
     EmTextureList* overrideTextureList = nullptr;

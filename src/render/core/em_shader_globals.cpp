@@ -236,7 +236,19 @@ void EmShaderGlobals::SetView(const EmMatrix& m) {
 
 void EmShaderGlobals::SetProjection(const EmMatrix& m) {
     projection = m;
-    matrixDirty |= kEmDirtyWorldView | kEmDirtyWorldViewProjection;
+    matrixDirty |= kEmDirtyWorldView | kEmDirtyWorldViewProjection | kEmDirtyProjectionRange;
+}
+
+void EmShaderGlobals::GetProjectionRange(float* nearPlane, float* farPlane) {
+    if ((matrixDirty & kEmDirtyProjectionRange) != 0) {
+        const float p22 = projection.m[2][2], p32 = projection.m[3][2];
+        const float n = p22 != 0.0f ? -p32 / p22 : 0.0f;
+        depthRange2[0] = n;
+        depthRange2[1] = p22 != 1.0f ? n * p22 / (p22 - 1.0f) : n;
+        matrixDirty &= ~kEmDirtyProjectionRange;
+    }
+    if (nearPlane != nullptr) *nearPlane = depthRange2[0];
+    if (farPlane != nullptr) *farPlane = depthRange2[1];
 }
 
 void EmShaderGlobals::GetWorldView(EmMatrix* out) {

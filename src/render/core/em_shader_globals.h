@@ -57,6 +57,9 @@ inline constexpr uint32_t kEmDirtyWorldViewProjection = 1u << 1;
 // light view x light projection of the projection map (light camera 0) and the shadow map (1).
 inline constexpr uint32_t kEmDirtyProjectionMap = 1u << 2;
 inline constexpr uint32_t kEmDirtyShadowMap = 1u << 3;
+// The near and far planes read from the projection (the materials' depth sort and the passes'
+// depth filters).
+inline constexpr uint32_t kEmDirtyProjectionRange = 1u << 4;
 inline constexpr uint32_t kEmDirtyAllMatrices = 0x1Fu;
 // ambientDirty bits: quadratic, linear, constant.
 inline constexpr uint32_t kEmDirtyAllAmbient = 7u;
@@ -87,10 +90,14 @@ public:
     // The switches back to off and their registers uploaded; vsSwitch1 keeps its value.
     void ResetAndUpload();
 
-    // Matrices: storing one marks the world-view products stale.
+    // Matrices: storing one marks the world-view products stale; a projection also marks its
+    // near and far planes.
     void SetWorld(const EmMatrix& m);
     void SetView(const EmMatrix& m);
     void SetProjection(const EmMatrix& m);
+    // The projection's near and far planes (near = -P32 / P22, far = near x P22 / (P22 - 1)),
+    // kept in depthRange2 and read again only once the projection changed.
+    void GetProjectionRange(float* nearPlane, float* farPlane);
     void UploadWVP();
     void UploadViewProjection();
     void UploadScreenProjection();

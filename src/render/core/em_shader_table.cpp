@@ -285,8 +285,7 @@ int32_t EmShaderEntryTable::LoadBundle(const void* bundle, uint32_t size) {
     EmBundleView view;
     // The whole bundle first, names included: a faulty one adds no shader at all.
     if (!view.Open(bundle, size) || !view.CheckEntries(true)) return -1;
-    const size_t before = shaders_.size();
-    shaders_.reserve(before + view.GetCount());
+    shaders_.reserve(shaders_.size() + view.GetCount());
     for (uint32_t i = 0; i < view.GetCount(); ++i) {
         const uint8_t* data = nullptr;
         uint32_t length = 0;
@@ -294,13 +293,8 @@ int32_t EmShaderEntryTable::LoadBundle(const void* bundle, uint32_t size) {
         int32_t result = -1;
         if (view.GetEntry(i, &data, &length) && name != nullptr)
             result = AddShader(data, length, name);
-        if (result != 0) {
-            // A shader the device refuses fails the whole bundle: the ones already made go too.
-            for (size_t k = before; k < shaders_.size(); ++k)
-                if (shaders_[k].shader != nullptr) shaders_[k].shader->Release();
-            shaders_.resize(before);
-            return result;
-        }
+        // A shader the device refuses ends the load there; the ones made before it stay.
+        if (result != 0) return result;
     }
     return 0;
 }

@@ -128,10 +128,8 @@ TEST_F(ShaderTableTest, AFaultyFileAddsNothing) {
     PutWord(badData, entries + 8 + 4, 0x10000);  // the second entry's size
     std::string badName = two;
     PutWord(badName, names + 4, 0x10000);  // the second entry's name offset
-    // Well formed, but with no byte code for the device in its second entry.
-    std::string absent = EmWriteBundle({{"A_VS.vso", "code"}, {"B_VS.vso", "", false}});
     EmVertexShaderTable* vertex = EmVertexShaderTable::GetInstance();
-    for (const std::string* bundle : {&badData, &badName, &absent}) {
+    for (const std::string* bundle : {&badData, &badName}) {
         EXPECT_EQ(vertex->LoadBundle(bundle->data(), static_cast<uint32_t>(bundle->size())), -1);
         EXPECT_EQ(vertex->GetCount(), 0);
     }
@@ -255,6 +253,33 @@ TEST_F(ShaderTableTest, TheBuiltInsFillTheTablesInOrder) {
         for (int w = 2; w < 6; ++w) EXPECT_EQ(params.words[w], 0u);
     }
     EXPECT_EQ(programs->GetProgramParams(nullptr, nullptr, "NoSuchProgram"), -2);
+}
+
+// A shader of a well-formed bundle that the device refuses ends the load with its error: the
+// shaders before it stay in the table and can be found, the ones after it are not made.
+TEST_F(ShaderTableTest, ARefusedShaderEndsTheBundleAndKeepsTheOnesBeforeIt) {
+    const std::string three = EmWriteBundle(
+        {{"A_VS.vso", "code a"}, {"B_VS.vso", "code b"}, {"C_VS.vso", "code c"}});
+    D3D9::Device* raw = Device().GetD3DDevice();
+    raw->VertexShaderResults() = {D3D9::kOk, D3D9::kErrInvalidCall};
+    raw->PixelShaderResults() = {D3D9::kOk, D3D9::kOk, D3D9::kErrInvalidCall};
+    EmVertexShaderTable* vertex = EmVertexShaderTable::GetInstance();
+    EXPECT_EQ(vertex->LoadBundle(three.data(), static_cast<uint32_t>(three.size())), -1);
+    EXPECT_EQ(vertex->GetCount(), 1);
+    EXPECT_EQ(vertex->FindIndex("A_VS"), 0);
+    EXPECT_EQ(vertex->FindIndex("B_VS"), -2);
+    EXPECT_EQ(vertex->FindIndex("C_VS"), -2);
+    EmPixelShaderTable* pixel = EmPixelShaderTable::GetInstance();
+    EXPECT_EQ(pixel->LoadBundle(three.data(), static_cast<uint32_t>(three.size())), -1);
+    EXPECT_EQ(pixel->GetCount(), 2);
+    EXPECT_EQ(pixel->FindIndex("B_VS"), 1);
+    EXPECT_EQ(pixel->FindIndex("C_VS"), -2);
+    // An entry without byte code is one the device cannot make: the same.
+    vertex->Clear();
+    const std::string absent = EmWriteBundle({{"A_VS.vso", "code"}, {"B_VS.vso", "", false}});
+    EXPECT_EQ(vertex->LoadBundle(absent.data(), static_cast<uint32_t>(absent.size())), -1);
+    EXPECT_EQ(vertex->GetCount(), 1);
+    EXPECT_EQ(vertex->FindIndex("A_VS"), 0);
 }
 
 // A built-in vertex shader the device refuses ends the vertex list; a refused pixel shader is

@@ -14,6 +14,13 @@ void EmSetViewCulling(EmRenderView* view, const EmMatrix& viewMatrix, const EmMa
     view->viewFlags |= kEmViewFrustumValid;
 }
 
+int32_t EmRenderView::GetCullingVolume(Frustum* record, EmMatrix* viewMatrix) const {
+    if ((viewFlags & kEmViewFrustumValid) == 0) return 0;
+    if (record != nullptr) *record = frustum;
+    if (viewMatrix != nullptr) *viewMatrix = frustumView;
+    return 1;
+}
+
 int32_t EmViewTestSphere(const EmRenderView* view, const EmMatrix& world,
                          const EmBoundingSphere& sphere) {
     if (view == nullptr || (view->viewFlags & kEmViewFrustumValid) == 0) return kEmSphereInside;

@@ -376,17 +376,7 @@ int32_t ComputeGradation(GradationParams* block) {
 }
 
 void GetNearFar(EmShaderGlobals* globals, float* nearPlane, float* farPlane) {
-    if (globals == nullptr) return;
-    constexpr uint32_t kProjectionDirty = 1u << 4;
-    if ((globals->matrixDirty & kProjectionDirty) != 0) {
-        const EmMatrix& p = globals->projection;
-        const float n = -p.m[3][2] / p.m[2][2];
-        globals->depthRange2[0] = n;
-        globals->depthRange2[1] = -n * p.m[2][2] / (1.0f - p.m[2][2]);
-        globals->matrixDirty &= ~kProjectionDirty;
-    }
-    if (nearPlane != nullptr) *nearPlane = globals->depthRange2[0];
-    if (farPlane != nullptr) *farPlane = globals->depthRange2[1];
+    if (globals != nullptr) globals->GetProjectionRange(nearPlane, farPlane);
 }
 
 // ---- scene passes ----

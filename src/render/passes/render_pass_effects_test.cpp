@@ -316,12 +316,20 @@ TEST_F(EffectTest, TheReflectionDrawsMirroredInTheWaterPlaneAndRestoresTheView) 
     const Lines open = Under(lines, 2, 0);
     EXPECT_TRUE(Contains(open, {"ClipPlaneEnable 1", "Cull 2", "ZEnable 1"}));
     EXPECT_TRUE(Contains(Under(lines, 2, 10), {"ClipPlaneEnable 0", "Cull 3"}));
+    // The near and far planes come from the projection the globals hold, read again whenever
+    // a new one is set.
     float n = 0.0f, f = 0.0f;
-    globals->matrixDirty |= 1u << 4;
+    Eva::EmMatrix projection;
+    EmMatrixPerspectiveFovLH(projection, 1.0f, 16.0f / 9.0f, 0.1f, 100.0f);
+    globals->SetProjection(projection);
     GetNearFar(globals, &n, &f);
     EXPECT_NEAR(n, 0.1f, 1e-5f);
     EXPECT_NEAR(f, 100.0f, 0.05f);
-    EXPECT_EQ(globals->matrixDirty & (1u << 4), 0u);
+    EmMatrixPerspectiveFovLH(projection, 1.0f, 16.0f / 9.0f, 0.5f, 40.0f);
+    globals->SetProjection(projection);
+    GetNearFar(globals, &n, &f);
+    EXPECT_NEAR(n, 0.5f, 1e-5f);
+    EXPECT_NEAR(f, 40.0f, 0.05f);
 }
 
 class MissingProgramTest : public EffectTest {

@@ -160,6 +160,18 @@ TEST_F(SpriteActionPlayerTest, CatmullRomMeetsItsKeysAndEqualKeysDoNotDivide) {
     EXPECT_FLOAT_EQ(v.y, 8.0f);
     p->Release();
 
+    // Halfway between two keys every weight counts: P0 and P3 pull by -1/16 each, P1 and P2 by
+    // 9/16 each.
+    EmSpriteActionPlayer* curve = Play(
+        "action c rect=0,0,1,1\ntrack position end=40\nkey 0 linear 20 0\n"
+        "key 10 catmull 10 0\nkey 20 linear 40 0\nkey 30 linear 100 0\n",
+        "c");
+    curve->SetFrameFrames(14);
+    curve->Update();  // frame 15, t = 0.5 from key 10
+    v = curve->EvaluateTrack(kEmSpriteQuadPosition).position;
+    EXPECT_FLOAT_EQ(v.x, -0.0625f * 20.0f + 0.5625f * 10.0f + 0.5625f * 40.0f - 0.0625f * 100.0f);
+    curve->Release();
+
     EmSpriteActionPlayer* same = Play(
         "action b rect=0,0,1,1\ntrack position end=5\nkey 5 linear 1 2\nkey 5 linear 9 9\n", "b");
     same->SetFrameFrames(4);

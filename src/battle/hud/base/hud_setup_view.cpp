@@ -23,8 +23,21 @@ SetupView MakeSetupView(const BattleSetup& setup) {
         out.playerKind = in.ControlKind;
         // The finish choice: first, second or (2) both zoruv combos.
         out.ucChoice = in.FinishSelect;
+        // The player's words of the record: the run's score and win count (the arcade's carry
+        // words), the stored high score (the word a rematch sets for the main side), the points
+        // and battle points the result record carries back, the two ranks a replay keeps, and
+        // the title, the two area values and the area id of the player's card.
         out.score = static_cast<uint32_t>(in.SideParam21);
+        out.highScore = static_cast<uint32_t>(in.SideParam22);
         out.winCount = static_cast<uint32_t>(in.SideParam24);
+        out.playerPoints = static_cast<uint32_t>(in.SideParam28);
+        out.battlePoints = static_cast<uint32_t>(in.SideParam29);
+        out.playerPointRank = static_cast<uint32_t>(in.SideParam32);
+        out.battlePointRank = static_cast<uint32_t>(in.SideParam33);
+        out.titleId = in.SideParam34;
+        out.area1 = in.SideParam35;
+        out.area2 = in.SideParam36;
+        out.areaId = in.SideParam37;
         out.name = in.PlayerName[0] != 0 ? in.PlayerName : nullptr;
     }
     v.hudSwitch = block.DisplayOptions.DisplaySetting;
@@ -36,6 +49,11 @@ SetupView MakeSetupView(const BattleSetup& setup) {
     v.pointsFlag = block.DisplayOptions.DisplayFlag1;
     v.playerCount = block.PlayerCount;
     v.stageIndex = block.Stage;
+    // The trial's number (from 0) and cleared flag, set together; the edition flag is the
+    // block's last word.
+    v.trialNumber = block.Pair[0];
+    v.trialCleared = block.Pair[1];
+    v.editionFlag = block.BattleParam49;
     v.userResource = gUserResourceSource != nullptr ? gUserResourceSource() : nullptr;
     v.isVersusBattle = setup.IsVersusBattle();
 
@@ -46,9 +64,9 @@ SetupView MakeSetupView(const BattleSetup& setup) {
     v.playMode = rule.ReplayMode == 2
                      ? kPlayModeReplay
                      : (rule.OnlineBattle == 1 ? kPlayModeOnline : kPlayModeOffline);
-    // Without a session there is no match; a session's match type is not in the record, and an
-    // online battle is taken as a ranked match.
-    v.onlineMatchType = rule.OnlineBattle == 1 ? kMatchRanked : kMatchNone;
+    // The online mode the session writes into the rule block (-1 none, 0 ranked, 5 online
+    // training); an offline battle has no match whatever the word holds.
+    v.onlineMatchType = rule.OnlineBattle == 1 ? rule.TrainingSource : kMatchNone;
     v.versionMode = rule.RuleRegulation;
     return v;
 }

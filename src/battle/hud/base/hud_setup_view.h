@@ -1,6 +1,6 @@
-// The battle set-up as the HUD reads it. The set-up record keeps some of these fields under
-// names of its own and lacks others; this view is the one place that says which is which, so
-// the sub-units read plain fields. Fields the record does not carry yet read 0.
+// The battle set-up as the HUD reads it. The set-up record keeps these fields under names of
+// its own; this view is the one place that says which is which, so the sub-units read plain
+// fields.
 #pragma once
 
 #include <cstdint>

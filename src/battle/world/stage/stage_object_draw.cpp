@@ -8,7 +8,6 @@
 #include "battle/world/stage/stage_object.h"
 #include "platform/afx_device.h"
 #include "platform/graphics_profile.h"
-#include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model_instance.h"
 #include "render/core/em_light_pool.h"
 #include "render/core/em_render_state.h"
@@ -95,7 +94,7 @@ void Object::DrawShadowCaster(bool velocity) {
     Eva::EmTextureList* const savedTextures = view->overrideTextureList;
     view->overrideMaterialSet = nullptr;
     view->overrideTextureList = nullptr;
-    Eva::EmDrawModel(view, model, nullptr, nullptr);
+    model->ApplyPoseHandler(0);
     view->overrideMaterialSet = savedMaterials;
     view->overrideTextureList = savedTextures;
     view->materialIndex = savedShader;
@@ -161,7 +160,7 @@ void Object::DrawModel(uint32_t drawFlags) {
         state->SetDepthState(1, 0);
     const bool msaaRigid = !skinning && GraphicsProfile::GetInstance().GetAntiAlias() != 0;
     if (msaaRigid) view->viewFlags |= kViewFlagMsaaRigid;
-    Eva::EmDrawModel(view, model_, nullptr, nullptr);
+    model_->ApplyPoseHandler(0);
     if (msaaRigid) view->viewFlags &= ~kViewFlagMsaaRigid;
     if (noZTest || noZWrite) state->SetDepthState(1, 1);
     std::copy(savedOffsets, savedOffsets + kOverrideVectors, globals->materialColors);

@@ -344,10 +344,9 @@ void Unit::RunJobs() {
 }
 
 void Unit::Update(Eva::EmTaskHandle*) {
-    ISystem* system = ISystem::GetInstance();
-    // The unscaled step: the counters run on through time stops and slow motion.
-    const float step =
-        system != nullptr ? static_cast<float>(system->GetFrameStep()) / 65536.0f : 1.0f;
+    // The battle's step: effects, re-arm timers, clocks and sound stand still through a time
+    // stop and slow down with the world.
+    const float step = BattleStep();
     // The jobs read it; it changes only here, between the groups.
     jobFrameStep_ = step;
     // Coli objects meet each other before the scripts read the frame's hits.
@@ -397,13 +396,22 @@ bool Unit::GetCameraPoints(Eva::EmVector4* eye, Eva::EmVector4* target) const {
     return true;
 }
 
+float Unit::BattleStep() {
+    const ISystem* system = ISystem::GetInstance();
+    return system != nullptr ? system->GetSideTimeScaleFloat(-1) : 1.0f;
+}
+
+SoundFrame Unit::GetSoundFrameForTesting() const {
+    return MakeSoundFrame();
+}
+
 SoundFrame Unit::MakeSoundFrame() const {
     SoundFrame frame;
     ISystem* system = ISystem::GetInstance();
     frame.battle = system != nullptr && system->GetSetup() != nullptr;
     if (frame.battle) {
         frame.flow = system->GetFlowState();
-        frame.step = static_cast<float>(system->GetFrameStep()) / 65536.0f;
+        frame.step = BattleStep();
     }
     const IBattleHost* host = GetBattleHost();
     frame.finishFlags = host->GetRoundFlags();

@@ -183,6 +183,8 @@ public:
     // Tests: one frame of the update and render tasks.
     void UpdateForTesting() { Update(nullptr); }
     void RenderForTesting() { Render(nullptr); }
+    // What the stage sound would be handed this frame.
+    SoundFrame GetSoundFrameForTesting() const;
 
     // What the world step sets every frame.
     void SetSlowMotionFade(float level) override { slowMotionFade_ = level; }
@@ -281,6 +283,9 @@ private:
     void EffectJob(Job* job);
     void CollisionJob(Job* job);
     void DrawReduced();
+    // The battle's frame step of the world (1.0 at normal speed, 0 in a time stop), which every
+    // part of the stage runs on; 1.0 without a battle.
+    static float BattleStep();
     // What the stage sound reads of the battle this frame.
     SoundFrame MakeSoundFrame() const;
     // The stage effects under their sort group, when the draw switch lets them.

@@ -50,7 +50,7 @@ void Unit::PrepareObjectFrame() {
     if (objects_ == nullptr) return;
     ObjectFrame& frame = objects_->GetFrame();
     ISystem* system = ISystem::GetInstance();
-    frame.step = system != nullptr ? system->GetSideTimeScaleFloat(-1) : 1.0f;
+    frame.step = BattleStep();
     frame.frameCount = frameCount_;
     frame.baseMatrix = baseMatrix_;
     frame.inverseBaseMatrix = inverseBaseMatrix_;

@@ -1,8 +1,8 @@
 // The stage unit on its own: areas and the floor, the fade into the fog and its two colour
 // constants, the low stage quality's grey boxes while the logic runs on, a bonus stage drawn in
-// full, running scripts that never yield or eat memory, a job without a record, the round clock
-// in slow motion, the lens flare following the base transform, the background shadow's light
-// camera and the culling record of the render, and the Euler angles.
+// full, running scripts that never yield or eat memory, a job without a record, every part of
+// the stage on the world's step, the lens flare following the base transform, the background
+// shadow's light camera and the culling record of the render, and the Euler angles.
 #include "battle/world/stage/stage_unit.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +20,17 @@
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/view/render_param.h"
+#include "battle/world/stage/stage_collisions.h"
+#include "battle/world/stage/stage_effect.h"
 #include "battle/world/stage/stage_euler.h"
 #include "battle/world/stage/stage_lens_flare.h"
 #include "battle/world/stage/stage_script_host.h"
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_signals.h"
+#include "battle/world/stage/stage_sound.h"
+#include "render/assets/em_effect_instance.h"
+#include "render/assets/em_effect_manager.h"
+#include "render/assets/eme_compiler.h"
 #include "render/core/em_render_state_test_support.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
@@ -315,21 +321,60 @@ TEST(StageJobsTest, AJobWithoutARecordRunsInItsGroupsTurn) {
     }
 }
 
-TEST(StageUnitTest, TheRoundClockRunsOnTheUnscaledStep) {
-    Battle::Testing::WorldBattle battle(Chara::Testing::FighterScriptWith(""),
-                                        Chara::Testing::FighterScriptWith(""));
-    Unit& stage = *battle.Stage();
-    System* system = battle.GetSystem();
-    stage.Receive(FlowMessage(14));
-    ASSERT_TRUE(system->BeginSlowMotion(0, 1, 4));
-    for (int i = 0; i < 2; ++i) stage.UpdateForTesting();
-    system->BeginTimeStop(false);
-    ASSERT_TRUE(system->IsTimeStopped());
-    EXPECT_EQ(system->GetSideTimeScale(-1), 0);
-    for (int i = 0; i < 2; ++i) stage.UpdateForTesting();
-    system->EndTimeStop();
-    EXPECT_FLOAT_EQ(stage.GetRoundFrame(), 4.0f);
-    EXPECT_EQ(stage.GetFrameCount(), 4);
+// The world's step of the battle drives the whole stage: the round and battle clocks, the
+// effects' time, a woken child's re-arm timer and the sound's view of the frame. Slow motion of
+// the world slows all of them, a time stop holds them, and only the frame count runs on.
+TEST(StageUnitTest, EveryPartOfTheStageRunsOnTheWorldsStep) {
+    struct Case {
+        const char* name;
+        int32_t slowNumerator;  // 0: no slow motion
+        bool timeStop;
+        float step;
+    };
+    const Case cases[] = {
+        {"normal speed", 0, false, 1.0f},
+        {"the world at a quarter", 4, false, 0.25f},
+        {"a time stop", 0, true, 0.0f},
+    };
+    std::string effect, error;
+    ASSERT_TRUE(Eva::EmeCompile(
+        "effect\nnode sphere\n  lifetime -1\n  rate 1\n  node billboard\n  end\nend\n", &effect,
+        &error))
+        << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Battle::Testing::WorldBattle battle(Chara::Testing::FighterScriptWith(""),
+                                            Chara::Testing::FighterScriptWith(""));
+        ASSERT_EQ(Eva::EmEffectManager::GetInstance()->Init({16, 64, 64}, nullptr), 1);
+        Unit& stage = *battle.Stage();
+        System* system = battle.GetSystem();
+        stage.Receive(FlowMessage(14));
+        EffectSlot* slot = stage.GetEffectManager()->CreateEffect(effect.data(), nullptr, 0, nullptr);
+        ASSERT_NE(slot, nullptr);
+        // A parent hit wakes its child, whose re-arm timer then counts the stage's frames.
+        CollisionManager& collisions = stage.GetCollisions();
+        const int32_t parent = collisions.AddObject(Chara::Testing::MakeQuad(2, 1, 0.3f, 0.3f), 300,
+                                                    false);
+        const int32_t child =
+            collisions.AddObject(Chara::Testing::MakeQuad(4, 1, 0.3f, 0.3f), 100, false);
+        collisions.SetChild(parent, kCollisionObject, child);
+        collisions.DamageObjectCollision(parent, 1.0f, 10, nullptr);
+        if (c.slowNumerator != 0) {
+            ASSERT_TRUE(system->BeginSlowMotion(0, c.slowNumerator, 1));
+            ASSERT_TRUE(system->BeginSlowMotion(1, c.slowNumerator, 1));
+        }
+        if (c.timeStop) system->BeginTimeStop(false);
+        for (int i = 0; i < 4; ++i) stage.UpdateForTesting();
+        EXPECT_FLOAT_EQ(stage.GetRoundFrame(), 4 * c.step);
+        EXPECT_FLOAT_EQ(stage.GetBattleFrame(), 4 * c.step);
+        EXPECT_EQ(stage.GetFrameCount(), 4) << "whole update frames count on";
+        ASSERT_NE(slot->instance, nullptr);
+        EXPECT_FLOAT_EQ(slot->instance->GetFrameStep(), c.step) << "the effects' time";
+        EXPECT_FLOAT_EQ(collisions.GetAt(kCollisionObject, child)->rearmTimer, 4 * c.step);
+        EXPECT_FLOAT_EQ(stage.GetSoundFrameForTesting().step, c.step) << "the stage sound's step";
+        stage.GetEffectManager()->ReleaseAll();
+        Eva::EmEffectManager::GetInstance()->Shutdown();
+    }
 }
 
 TEST(StageUnitTest, TheLensFlareFollowsTheMovedSource) {

@@ -73,6 +73,11 @@ TEST(ColorFadeTest, RetriggersRaiseTheBoostByTheHarmonicSum) {
     fade.Request(empty.Get());
     EXPECT_EQ(fade.GetEntries().front().retriggers, 4);
     EXPECT_EQ(fade.GetEntries().front().block, subtract.Get());
+    // Subtract alone lowers the tint by the same sum.
+    const Block lower(2, 5, kFadeBoostSubtract, {Key(30.0f, 0.4f)}, 0, kFadeNoGroup, 0.5f);
+    ColorFade lowered(0);
+    for (int32_t i = 0; i < 3; ++i) lowered.Request(lower.Get());
+    EXPECT_FLOAT_EQ(Current(lowered).colors[0][0], 0.4f * (1.0f - 0.5f * 1.5f));
 }
 
 TEST(ColorFadeTest, TheHighestPriorityIsReportedAndEveryEntryAdvances) {

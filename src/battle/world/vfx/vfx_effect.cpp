@@ -15,6 +15,8 @@
 #include "battle/world/vfx/vfx_screen.h"
 #include "render/core/em_bundle.h"
 #include "render/core/em_camera.h"
+#include "render/core/em_light_pool.h"
+#include "render/core/em_shader_globals.h"
 
 namespace Prelk::Game::Battle::Vfx {
 
@@ -641,6 +643,22 @@ void Effect::EndTimeline() {
             break;
     }
     timelineKind_ = 0;
+}
+
+float Effect::SceneFactor() {
+    const ISystem* system = ISystem::GetInstance();
+    return system != nullptr ? system->GetFadeLevel() : 1.0f;
+}
+
+void Effect::SelectLights(const float* at, bool combined, Eva::EmShaderGlobals* globals) {
+    Eva::EmLightManager* lights = Light::GetLightManager();
+    if (lights == nullptr || globals == nullptr) return;
+    const Eva::EmVector4 sphere{at[0], at[1], at[2], kEffectLightRadius};
+    if (combined)
+        lights->SelectLightsCombined(sphere, kEffectLightMask, globals);
+    else
+        lights->SelectLights(sphere, kEffectLightMask, 0, globals);
+    globals->UploadLights();
 }
 
 void Effect::ProjectScreenOffset(const Eva::EmMatrix& matrix, const Eva::EmCamera* camera) {

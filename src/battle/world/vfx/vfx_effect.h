@@ -17,6 +17,7 @@
 #include "engine/em_math.h"
 
 namespace Prelk::Eva {
+class EmShaderGlobals;
 class EmCamera;
 }
 namespace Prelk::Game {
@@ -61,6 +62,8 @@ inline constexpr uint32_t kEffectFreezeWithOwner = 0x800000;
 inline constexpr uint32_t kEffectGlobalTime = 0x1000000;
 inline constexpr uint32_t kEffectPersistent = 0x2000000;
 inline constexpr uint32_t kEffectMirrorPersistent = 0x4000000;
+// One effect per emitter: a new start ends the earlier ones of the same id, owner and attachment.
+inline constexpr uint32_t kEffectUniqueEmitter = 0x400000;
 inline constexpr uint32_t kEffectStopping = 0x80000000u;
 
 // Attach kinds of an effect record.
@@ -75,6 +78,9 @@ inline constexpr float kScreenHalfWidth = 2.5f;
 inline constexpr float kScreenEdgeMargin = 0.1f;
 // How deep events may nest starts and signals.
 inline constexpr int32_t kEventDepthLimit = 8;
+// The sphere effects are lit as: radius and the light mask of the lights meant for effects.
+inline constexpr float kEffectLightRadius = 0.5f;
+inline constexpr uint32_t kEffectLightMask = 256;
 
 // The actor kind of a VFX object that effects may attach to (attach kind 3).
 inline constexpr int32_t kActorTypeVfxObject = 3;
@@ -218,6 +224,13 @@ public:
 
     // The unit an effect's events reach; null outside a battle with a visual-effects unit.
     static IEffectHost* FindHost();
+    // The battle's scene factor (0..1; 1 without a battle): the w of the point the effects'
+    // projection correction is measured from, as the screen-depth offset reads it.
+    static float SceneFactor();
+    // The battle's lights for the effect sphere of radius 0.5 at `at` (effect light mask 256)
+    // written into `globals` and uploaded: all folded into slot 0 with `combined`, else the
+    // most important first. Nothing without a battle light pool.
+    static void SelectLights(const float* at, bool combined, Eva::EmShaderGlobals* globals);
     // How many events the depth limit has cut.
     static uint32_t GetCutEventCount();
 

@@ -1,7 +1,8 @@
-// The walks the effect containers share over a chain of live effects between a head and a tail
-// sentinel: append, unlink, removal with its events, the owner stop rules, the clears, the kill
-// by id and the update that drops finished effects. Objects, particles and traces each keep
-// their own pools, cursors, handles and snapshots; only the chain logic is one.
+// The walks over a chain of live effects between a head and a tail sentinel: append, unlink,
+// removal with its events, the owner stop rules, the clears, the kill by id and the update that
+// drops finished effects; and the fixed slots they live in, found from a cursor. The effect
+// container (vfx_effect_container.h) runs its chain with them, and the object container its
+// second chain of actor objects.
 #pragma once
 
 #include <cstddef>

@@ -9,18 +9,15 @@
 #include "battle/base/fixed16.h"
 #include "battle/world/vfx/vfx_loader.h"
 #include "battle/world/vfx/vfx_orientation.h"
-#include "battle/world/vfx/vfx_particle.h"
 #include "battle/world/vfx/vfx_signal_system.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_material_set.h"
-#include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model_instance.h"
 #include "render/assets/em_pose.h"
 #include "render/core/em_camera.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
-#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle::Vfx {
 
@@ -355,15 +352,7 @@ void Object::Draw(const Eva::EmCamera* camera) {
     Eva::EmRenderState* state = view->GetRenderState();
     Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
     const EffectRecord* record = GetRecord();
-    const int32_t blend = record != nullptr ? record->BlendKind : 0;
-    uint32_t group = kGroupVfx;
-    if (blend == 1) group = kGroupBgVfx;
-    if (blend == 2) {
-        group = kGroupAfterVfx;
-        RenderPass::SetEffectFlags(2);
-    }
-    if (blend == 3) group = kGroupVfxBg;
-    state->SetSortGroup(group);
+    state->SetSortGroup(ChooseObjectGroup(record));
     state->SetSortSubGroup(record != nullptr && record->SortSubGroup == 1 ? 2 : 0);
     state->SetSortOrder(1);
     state->ApplySortKey();
@@ -373,7 +362,7 @@ void Object::Draw(const Eva::EmCamera* camera) {
         const float* at = (attach == kAttachOwner || attach == kAttachFighter) && owner != nullptr
                               ? owner->GetPartPosition(0)
                               : GetRequest().position;
-        const Eva::EmVector4 point{at[0], at[1], at[2], 1.0f};
+        const Eva::EmVector4 point{at[0], at[1], at[2], SceneFactor()};
         globals->SetProjectedPoint(1, &point, 1);
     } else {
         globals->SetProjectedPoint(0, nullptr, 1);
@@ -385,17 +374,17 @@ void Object::Draw(const Eva::EmCamera* camera) {
     Eva::EmTextureList* textures = element_->Textures.get();
     Eva::EmViewOverrideScope overrides(view);
     overrides.Set(materials, textures);
+    // Lit by every battle light that reaches its position, folded into one; the vertex program
+    // takes its plain path (the switch is off for the effects from here on).
+    SelectLights(GetRequest().position, true, globals);
+    globals->SetVertexSwitch(0, nullptr, 0);
     const uint32_t savedLit = view->viewFlags & kViewLit;
     view->viewFlags |= kViewLit;
     globals->elapsedVector = {
         lifeLength_ > 0 ? static_cast<float>(lifeClock_) / static_cast<float>(lifeLength_) : 0.0f,
         0.0f, 0.0f, 0.0f};
     globals->userFlags[0] = GetRequest().ownerSide == 1 ? 1u : 0u;
-    Eva::EmModel* model = element_->Model.get();
-    model->AdvancePose(kPoseCarry);
-    Eva::EmPose* current = model->GetCurrentPose();
-    if (current != nullptr) current->CopyFrom(*pose_, Eva::kEmPoseAll);
-    if (GetResourceId() == kScreenPlaneId && camera != nullptr && current != nullptr) {
+    if (GetResourceId() == kScreenPlaneId && camera != nullptr) {
         // Just in front of the eye, facing it with the camera's roll, covering the view.
         const Eva::EmVector4& eye = camera->GetEye();
         const Eva::EmVector4& target = camera->GetTarget();
@@ -414,11 +403,11 @@ void Object::Draw(const Eva::EmCamera* camera) {
             plane.m[2][i] = -d[i];
             plane.m[3][i] = (i == 0 ? eye.x : i == 1 ? eye.y : eye.z) + 0.1005f * d[i];
         }
-        *current->GetWorld() = plane;
-        current->GetInverseWorld()->SetInverse(plane);
+        *pose_->GetWorld() = plane;
+        pose_->GetInverseWorld()->SetInverse(plane);
     }
-    model->CommitPose();
-    Eva::EmDrawModel(view, model, materials, textures);
+    // The shared model draws the object's own pose, as current and as previous frame.
+    element_->Model->CallPoseHandler(pose_, 0);
     view->viewFlags = (view->viewFlags & ~kViewLit) | savedLit;
     globals->elapsedVector = {0.0f, 0.0f, 0.0f, 0.0f};
     globals->userFlags[0] = 0;
@@ -467,102 +456,65 @@ void Object::Restore(const Saved& in) {
 
 // ---- ObjectContainer ----
 
-ObjectContainer::ObjectContainer() {
-    Link(&head_, &tail_);
-    Link(&actorHead_, &actorTail_);
+namespace {
+
+using ActorChain = EffectChain<Object, &Object::nextObject, &Object::prevObject>;
+
+void LinkEmpty(Object* head, Object* tail) {
+    head->prevObject = head;
+    tail->nextObject = tail;
+    ActorChain::Reset(head, tail);
+}
+
+}  // namespace
+
+ObjectContainer::ObjectContainer() : EffectContainer(/*clearTransientRewinds=*/false) {
+    LinkEmpty(&actorHead_, &actorTail_);
 }
 
 ObjectContainer::~ObjectContainer() {
     Shutdown();
 }
 
-void ObjectContainer::Link(Object* head, Object* tail) {
-    head->prevObject = head;
-    head->nextObject = tail;
-    tail->prevObject = head;
-    tail->nextObject = tail;
-}
-
-void ObjectContainer::Append(Object* tail, Object* p) { Chain::Append(tail, p); }
-
-void ObjectContainer::Unlink(Object* p) { Chain::Unlink(p); }
-
-void ObjectContainer::Remove(Object* p, int32_t flag) { Chain::Remove(p, flag); }
-
 void ObjectContainer::Init(int32_t capacity) {
     Shutdown();
-    const uint32_t count = capacity > 0 ? static_cast<uint32_t>(capacity) : kObjectCapacity;
-    for (uint32_t i = 0; i < count; ++i) main_.push_back(std::make_unique<Object>());
+    BuildPool(capacity, kObjectCapacity);
     for (uint32_t i = 0; i < kActorObjectCapacity; ++i)
         actors_.push_back(std::make_unique<Object>());
-    Link(&head_, &tail_);
-    Link(&actorHead_, &actorTail_);
+    LinkEmpty(&actorHead_, &actorTail_);
 }
 
 void ObjectContainer::SetBattleSetup(const BattleSetup* setup) {
-    if (setup != nullptr) setup_ = *setup;
+    EffectContainer::SetBattleSetup(setup);
     int32_t bones = 0;
     int32_t meshes = 0;
     int32_t slots = 0;
     Loader::GetInstance()->GetMaxima(&bones, &meshes, &slots);
     if (bones <= 0 || meshes <= 0 || slots <= 0) return;
-    for (auto* pool : {&main_, &actors_})
+    for (auto* pool : {&pool_, &actors_})
         for (auto& object : *pool) object->CreatePose(bones, meshes, slots);
 }
 
 void ObjectContainer::Shutdown() {
     ClearAll();
     ClearActorObjects();
-    main_.clear();
+    FreePool();
     actors_.clear();
 }
 
-uint32_t ObjectContainer::GetActiveCount() const { return Chain::Count(&head_, &tail_); }
-
 uint32_t ObjectContainer::GetActorActiveCount() const {
-    return Chain::Count(&actorHead_, &actorTail_);
+    return ActorChain::Count(&actorHead_, &actorTail_);
 }
-
-Object* ObjectContainer::FindFree(std::vector<std::unique_ptr<Object>>& pool, uint32_t* cursor) {
-    return EffectSlots<Object>::FindFree(pool, cursor);
-}
-
-int32_t ObjectContainer::OwnerIndex(uint32_t resourceId, int32_t resourcePlayer) const {
-    const uint32_t bank = GetIdBank(resourceId);
-    if (bank == kBankStage) return setup_.Block.Stage;
-    if (bank == kBankFighter)
-        return resourcePlayer >= 0 && resourcePlayer < static_cast<int32_t>(kSideCount)
-                   ? setup_.Players[resourcePlayer].Fighter
-                   : -1;
-    return 0;
-}
-
-void ObjectContainer::SetVisibleByFlags(uint32_t mask, bool visible) {
-    Chain::SetVisibleByFlags(&head_, &tail_, mask, visible);
-}
-
-void ObjectContainer::StopByOwner(uint32_t bits, const Action::Actor* owner, int32_t attachment) {
-    Chain::StopByOwner(&head_, &tail_, bits, owner, attachment);
-}
-
-void ObjectContainer::ClearTransient() { Chain::ClearTransient(&head_, &tail_); }
 
 void ObjectContainer::ClearAll() {
-    Chain::KillAll(&head_, &tail_);
-    Link(&head_, &tail_);
-    cursor_ = 0;
+    EffectContainer::ClearAll();
     saved_ = false;
     savedObjects_.clear();
 }
 
 void ObjectContainer::ClearActorObjects() {
-    Chain::KillAll(&actorHead_, &actorTail_);
-    Link(&actorHead_, &actorTail_);
+    ActorChain::KillAll(&actorHead_, &actorTail_);
     actorCursor_ = 0;
-}
-
-void ObjectContainer::UpdateAll(const Eva::EmCamera* camera) {
-    Chain::UpdateAll(&head_, &tail_, camera);
 }
 
 void ObjectContainer::DrawAll(const Eva::EmCamera* camera) {
@@ -572,36 +524,22 @@ void ObjectContainer::DrawAll(const Eva::EmCamera* camera) {
 
 int32_t ObjectContainer::Emit(uint32_t resourceId, const SpawnRequest& request,
                               const EffectRecord* record, const Eva::EmCamera* camera) {
-    if (record == nullptr || main_.empty()) return -1;
+    if (record == nullptr || pool_.empty()) return -1;
     const int32_t owner = OwnerIndex(resourceId, request.resourcePlayer);
-    const int32_t attach = record->AttachKind;
-    if ((attach == kAttachOwner || attach == kAttachFighter || attach == kAttachObject) &&
-        request.owner == nullptr)
-        return -1;
-    if ((record->Flags & kEffectUniqueEmitter) != 0)
-        for (Object* p = head_.nextObject; p != &tail_;) {
-            Object* next = p->nextObject;
-            if (p->TestFlags(kEffectUniqueEmitter) != 0 &&
-                p->Matches(resourceId, request.ownerPlayer, request.attachment)) {
-                Unlink(p);
-                p->Kill(1);
-            }
-            p = next;
-        }
-    if (FindFree(main_, &cursor_) == nullptr) return -1;
+    if (!Admit(resourceId, request, *record) || FindFreeSlot() == nullptr) return -1;
     const ObjectElement* element = FindElement(resourceId, owner);
     if (element == nullptr || element->Model == nullptr) return -1;
     std::size_t lightSize = 0;
     const uint8_t* lights = Loader::GetInstance()->GetLightData(
         static_cast<int32_t>(GetIdBank(resourceId)), owner, &lightSize);
-    Object* p = FindFree(main_, &cursor_);
+    Object* p = FindFreeSlot();
     const uint32_t slot = cursor_;
     p->Bind(element);
     p->Setup(request, record, lights, lightSize);
     // Linked before its first update, so that the effects its time-0 events start (which may
     // look for a free slot) never take this one.
-    Append(&tail_, p);
-    cursor_ = (cursor_ + 1) % static_cast<uint32_t>(main_.size());
+    Append(p);
+    AdvanceCursor(slot);
     p->Update(camera);
     p->FireEvents(0.0f, p);
     return static_cast<int32_t>(slot);
@@ -614,8 +552,8 @@ Object* ObjectContainer::GetObject(int32_t handle) {
     Object* p = nullptr;
     if (((h >> 16) & 0xFF) == 4) {
         if (slot < actors_.size()) p = actors_[slot].get();
-    } else if (slot < main_.size()) {
-        p = main_[slot].get();
+    } else if (slot < pool_.size()) {
+        p = pool_[slot].get();
     }
     return p != nullptr && p->IsActive() ? p : nullptr;
 }
@@ -628,12 +566,8 @@ void ObjectContainer::KillByHandle(int32_t handle, int32_t flag) {
     const uint32_t h = static_cast<uint32_t>(handle);
     if (((h >> 24) & 0xF) != 0) return;
     const uint32_t slot = h & 0xFFFF;
-    if (slot >= main_.size() || !main_[slot]->IsActive()) return;
-    Remove(main_[slot].get(), flag);
-}
-
-void ObjectContainer::KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) {
-    Chain::KillById(&head_, &tail_, resourceId, ownerPlayer, flag);
+    if (slot >= pool_.size() || !pool_[slot]->IsActive()) return;
+    Remove(pool_[slot].get(), flag);
 }
 
 const ObjectElement* ObjectContainer::FindElement(uint32_t id, int32_t owner) const {
@@ -675,13 +609,13 @@ int32_t ObjectContainer::CreateActorObject(int32_t n, const SpawnRequest& reques
     if (element == nullptr || element->Model == nullptr) return -1;
     std::size_t lightSize = 0;
     const uint8_t* lights = Loader::GetInstance()->GetLightData(kBankFighter, owner, &lightSize);
-    Object* p = FindFree(actors_, &actorCursor_);
+    Object* p = EffectSlots<Object>::FindFree(actors_, &actorCursor_);
     if (p == nullptr) return -1;
     const uint32_t slot = actorCursor_;
     p->Bind(element);
     p->Setup(request, record, lights, lightSize);
     p->Update(CurrentBattleCamera());
-    Append(&actorTail_, p);
+    ActorChain::Append(&actorTail_, p);
     actorCursor_ = (actorCursor_ + 1) % kActorObjectCapacity;
     return kActorObjectHandle | static_cast<int32_t>(slot);
 }
@@ -790,7 +724,7 @@ void ObjectContainer::SaveSnapshot(const GameMementoKey& key) {
         }
     };
     save(&actorHead_, &actorTail_, actors_, true);
-    save(&head_, &tail_, main_, false);
+    save(&head_, &tail_, pool_, false);
 }
 
 void ObjectContainer::RestoreSnapshot(const GameMementoKey& key) {
@@ -809,12 +743,12 @@ void ObjectContainer::RestoreSnapshot(const GameMementoKey& key) {
     cursor_ = cursor;
     actorCursor_ = actorCursor;
     for (const SavedSlot& s : objects) {
-        auto& pool = s.actor ? actors_ : main_;
+        auto& pool = s.actor ? actors_ : pool_;
         if (s.slot >= pool.size()) continue;
         Object* p = pool[s.slot].get();
         p->Restore(s.object);
         if (!p->IsActive()) continue;
-        Append(s.actor ? &actorTail_ : &tail_, p);
+        ActorChain::Append(s.actor ? &actorTail_ : &tail_, p);
     }
 }
 

@@ -22,7 +22,7 @@
 #include "battle/base/battle_setup.h"
 #include "battle/world/effect/effect_object_link.h"
 #include "battle/world/vfx/vfx_effect.h"
-#include "battle/world/vfx/vfx_effect_chain.h"
+#include "battle/world/vfx/vfx_effect_container.h"
 #include "battle/world/vfx/vfx_resource.h"
 
 namespace Prelk::Eva {
@@ -147,7 +147,9 @@ private:
     mutable Eva::EmMatrix partMatrix_;
 };
 
-class ObjectContainer final : public IContainer, public Battle::Effect::IActorObjectContainer {
+class ObjectContainer final
+    : public EffectContainer<Object, &Object::nextObject, &Object::prevObject>,
+      public Battle::Effect::IActorObjectContainer {
 public:
     ObjectContainer();
     ~ObjectContainer() override;
@@ -156,17 +158,11 @@ public:
     void SetBattleSetup(const BattleSetup* setup) override;
     void Shutdown() override;
     int32_t GetKind() const override { return kElementObject; }
-    void SetVisibleByFlags(uint32_t mask, bool visible) override;
-    void StopByOwner(uint32_t requestBits, const Action::Actor* owner,
-                     int32_t attachment) override;
-    void ClearTransient() override;
     void ClearAll() override;
-    void UpdateAll(const Eva::EmCamera* camera) override;
     void DrawAll(const Eva::EmCamera* camera) override;
     int32_t Emit(uint32_t resourceId, const SpawnRequest& request, const EffectRecord* record,
                  const Eva::EmCamera* camera) override;
     void KillByHandle(int32_t handle, int32_t flag) override;
-    void KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) override;
     Effect* Get(int32_t handle) override;
     void SaveSnapshot(const GameMementoKey& key) override;
     void RestoreSnapshot(const GameMementoKey& key) override;
@@ -201,31 +197,17 @@ public:
     void SetSources(Sources sources) { sources_ = std::move(sources); }
 
     Object* GetObject(int32_t handle);
-    uint32_t GetCapacity() const { return static_cast<uint32_t>(main_.size()); }
-    uint32_t GetActiveCount() const;
     uint32_t GetActorActiveCount() const;
-    uint32_t GetCursor() const { return cursor_; }
     uint32_t GetActorCursor() const { return actorCursor_; }
 
 private:
-    using Chain = EffectChain<Object, &Object::nextObject, &Object::prevObject>;
-    static void Link(Object* head, Object* tail);
-    static void Append(Object* tail, Object* p);
-    static void Unlink(Object* p);
-    // Stop events unless stopping, removal events, unlink, Kill.
-    static void Remove(Object* p, int32_t flag);
-    Object* FindFree(std::vector<std::unique_ptr<Object>>& pool, uint32_t* cursor);
-    int32_t OwnerIndex(uint32_t resourceId, int32_t resourcePlayer) const;
     const EffectRow* FighterRow(int32_t player, uint32_t id) const;
-
     const ObjectElement* FindElement(uint32_t id, int32_t owner) const;
 
-    BattleSetup setup_{};
     Sources sources_;
-    std::vector<std::unique_ptr<Object>> main_;
+    // The actor objects' own pool and chain; the main objects are the container's.
     std::vector<std::unique_ptr<Object>> actors_;
-    Object head_, tail_, actorHead_, actorTail_;
-    uint32_t cursor_ = 0;
+    Object actorHead_, actorTail_;
     uint32_t actorCursor_ = 0;
 
     struct SavedSlot {

@@ -6,24 +6,24 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/base/fixed16.h"
+#include "battle/base/system_link.h"
 #include "battle/world/vfx/vfx_loader.h"
 #include "battle/world/vfx/vfx_orientation.h"
+#include "platform/afx_system.h"
 #include "render/assets/em_effect_instance.h"
 #include "render/assets/em_effect_manager.h"
-#include "render/assets/em_material.h"
 #include "render/assets/em_material_set.h"
 #include "render/core/em_camera.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
-#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle::Vfx {
 
 namespace {
 
 constexpr uint32_t kInstanceFastMotion = 0x01000000;
-// The frame rate the instances count seconds by.
+// The frame rate the instances count seconds by when the frame time says nothing.
 constexpr float kFrameRate = 60.0f;
 
 Eva::EmEffectManager* Manager() {
@@ -36,16 +36,19 @@ Eva::EmRenderView* View() {
     return system != nullptr ? system->GetRenderView() : nullptr;
 }
 
-// A particle's owner index: the stage of the set-up for the stage bank, the resource player's
-// fighter for a fighter bank, 0 for the common bank.
-int32_t OwnerIndex(const BattleSetup& setup, uint32_t resourceId, int32_t resourcePlayer) {
-    const uint32_t bank = GetIdBank(resourceId);
-    if (bank == kBankStage) return setup.Block.Stage;
-    if (bank == kBankFighter)
-        return resourcePlayer >= 0 && resourcePlayer < static_cast<int32_t>(kSideCount)
-                   ? setup.Players[resourcePlayer].Fighter
-                   : -1;
-    return 0;
+// The instances count real seconds: at the application's frame rate (60 when the frame time
+// is too short to read) ...
+float FrameRate() {
+    const float seconds = Afx::System::GetInstance()->GetAppTimer()->GetDeltaSeconds();
+    return seconds > 1e-6f ? 1.0f / seconds : kFrameRate;
+}
+
+// ... and without the battle's base time factor, which the effect's speed already carries (a
+// battle run at twice the base step still shows its sparks for as many seconds).
+float BaseStepDivisor() {
+    const ISystem* system = ISystem::GetInstance();
+    const float base = system != nullptr ? FixedToFloat(system->GetFrameStep()) : 1.0f;
+    return base < 1e-6f ? 1.0f : 1.0f / base;
 }
 
 Eva::EmVector4 Row(const Eva::EmMatrix& m, int32_t r) {
@@ -166,7 +169,7 @@ int32_t Particle::Update(const Eva::EmCamera* camera) {
     static const float kSlow[4] = {0.8f, 0.4f, 0.1f, 0.4f};
     instance_->SetMotion((instance_->GetFlagsHigh() & kInstanceFastMotion) != 0 ? kFast : kSlow,
                          {now.x - before.x, now.y - before.y, now.z - before.z, now.w - before.w});
-    instance_->SetRate(FixedToFloat(GetSpeed()), kFrameRate);
+    instance_->SetRate(FixedToFloat(GetSpeed()) * BaseStepDivisor(), FrameRate());
     Eva::EmEffectManager* manager = Manager();
     if (manager == nullptr) return 0;
     manager->UpdateInstance(instance_, m);
@@ -180,23 +183,7 @@ void Particle::Draw(const Eva::EmCamera* camera) {
     if (view == nullptr || manager == nullptr || !view->GetRenderState()->CanRecord()) return;
     Eva::EmRenderState* state = view->GetRenderState();
     const EffectRecord* record = GetRecord();
-    const int32_t blend = record != nullptr ? record->BlendKind : 0;
-    uint32_t group = kGroupVfx;
-    if (blend == 1) {
-        group = kGroupBgVfx;
-    } else if (blend == 2) {
-        group = kGroupAfterVfx;
-        RenderPass::SetEffectFlags(2);
-    } else if (blend == 3) {
-        group = kGroupVfxBg;
-    } else if (materials_ != nullptr) {
-        if (const Eva::EmMaterial* first = materials_->GetMaterial(0)) {
-            if (first->flags.Has(Eva::EmMaterialFlags::kLowRez)) group = kGroupLowRez;
-            else if (first->flags.Has(Eva::EmMaterialFlags::kLowRezSmoke))
-                group = kGroupLowRezSmoke;
-        }
-    }
-    state->SetSortGroup(group);
+    state->SetSortGroup(ChooseEffectGroup(record, materials_));
     state->SetSortSubGroup(record != nullptr && record->SortSubGroup == 1 ? 3 : 1);
     state->SetSortOrder(kParticleSortOrder);
     state->ApplySortKey();
@@ -210,7 +197,7 @@ void Particle::Draw(const Eva::EmCamera* camera) {
         const float* p = (attach == kAttachOwner || attach == kAttachFighter) && owner != nullptr
                              ? owner->GetPosition()
                              : GetPosition();
-        const float point[4] = {p[0], p[1], p[2], 1.0f};
+        const float point[4] = {p[0], p[1], p[2], SceneFactor()};
         manager->SetDrawMode(1, point);
     }
     Eva::EmMatrix m;
@@ -221,6 +208,7 @@ void Particle::Draw(const Eva::EmCamera* camera) {
     globals->SetWorld(m);
     Eva::EmViewOverrideScope overrides(view);
     overrides.Set(materials_, element_ != nullptr ? element_->Textures : nullptr);
+    if (instance_->IsLit()) SelectLights(GetPosition(), false, globals);
     manager->DrawInstance(view, instance_);
 }
 
@@ -238,112 +226,41 @@ void Particle::Stop() {
 
 // ---- ParticleContainer ----
 
-ParticleContainer::ParticleContainer() {
-    head_.prev = &head_;
-    head_.next = &tail_;
-    tail_.prev = &head_;
-    tail_.next = &tail_;
-}
+ParticleContainer::ParticleContainer() : EffectContainer(/*clearTransientRewinds=*/true) {}
 
 ParticleContainer::~ParticleContainer() {
     Shutdown();
 }
 
 void ParticleContainer::Init(int32_t capacity) {
-    if (defaults_ == nullptr) {
-        defaults_ = Eva::EmMaterialSet::Create();
-        if (defaults_ != nullptr) defaults_->AddMaterial("", "VfxDecalColor");
-    }
-    if (!pool_.empty()) return;
-    const uint32_t count = capacity > 0 ? static_cast<uint32_t>(capacity) : kParticleCapacity;
-    pool_.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) pool_.push_back(std::make_unique<Particle>());
-    head_.next = &tail_;
-    tail_.prev = &head_;
-    cursor_ = 0;
-}
-
-void ParticleContainer::SetBattleSetup(const BattleSetup* setup) {
-    if (setup != nullptr) setup_ = *setup;
+    if (defaults_ == nullptr) defaults_ = MakeDefaultMaterials("VfxDecalColor");
+    BuildPool(capacity, kParticleCapacity);
 }
 
 void ParticleContainer::Shutdown() {
     delete defaults_;
     defaults_ = nullptr;
     ClearAll();
-    pool_.clear();
-}
-
-uint32_t ParticleContainer::GetActiveCount() const { return Chain::Count(&head_, &tail_); }
-
-int32_t ParticleContainer::SlotOf(const Particle* p) const {
-    return EffectSlots<Particle>::SlotOf(pool_, p);
-}
-
-void ParticleContainer::Append(Particle* p) { Chain::Append(&tail_, p); }
-
-void ParticleContainer::Unlink(Particle* p) { Chain::Unlink(p); }
-
-void ParticleContainer::Remove(Particle* p, int32_t flag) { Chain::Remove(p, flag); }
-
-Particle* ParticleContainer::FindFreeSlot() {
-    return EffectSlots<Particle>::FindFree(pool_, &cursor_);
-}
-
-void ParticleContainer::SetVisibleByFlags(uint32_t mask, bool visible) {
-    Chain::SetVisibleByFlags(&head_, &tail_, mask, visible);
-}
-
-void ParticleContainer::StopByOwner(uint32_t bits, const Action::Actor* owner,
-                                    int32_t attachment) {
-    Chain::StopByOwner(&head_, &tail_, bits, owner, attachment);
-}
-
-void ParticleContainer::ClearTransient() {
-    Chain::ClearTransient(&head_, &tail_);
-    cursor_ = 0;
-}
-
-void ParticleContainer::ClearAll() {
-    Chain::KillAll(&head_, &tail_);
-    cursor_ = 0;
+    FreePool();
 }
 
 void ParticleContainer::UpdateAll(const Eva::EmCamera* camera) {
     // The instances load their own world matrix into the globals; the scene's comes back after.
     Eva::EmRenderView* view = View();
     const Eva::EmMatrix saved = view != nullptr ? view->GetShaderGlobals()->world : Eva::EmMatrix{};
-    Chain::UpdateAll(&head_, &tail_, camera);
+    EffectContainer::UpdateAll(camera);
     if (view != nullptr) view->GetShaderGlobals()->SetWorld(saved);
 }
 
 void ParticleContainer::DrawAll(const Eva::EmCamera* camera) {
-    Eva::EmRenderView* view = View();
-    if (view == nullptr) return;
-    const Eva::EmMatrix saved = view->GetShaderGlobals()->world;
-    for (Particle* p = head_.next; p != &tail_; p = p->next) p->Draw(camera);
-    view->GetShaderGlobals()->SetWorld(saved);
+    DrawChain([camera](Particle* p) { p->Draw(camera); });
 }
 
 int32_t ParticleContainer::Emit(uint32_t resourceId, const SpawnRequest& request,
                                 const EffectRecord* record, const Eva::EmCamera* camera) {
     if (record == nullptr || camera == nullptr || pool_.empty()) return -1;
-    const int32_t owner = OwnerIndex(setup_, resourceId, request.resourcePlayer);
-    const int32_t attach = record->AttachKind;
-    if ((attach == kAttachOwner || attach == kAttachFighter || attach == kAttachObject) &&
-        request.owner == nullptr)
-        return -1;
-    if ((record->Flags & kEffectUniqueEmitter) != 0)
-        for (Particle* p = head_.next; p != &tail_;) {
-            Particle* next = p->next;
-            if (p->TestFlags(kEffectUniqueEmitter) != 0 &&
-                p->Matches(resourceId, request.ownerPlayer, request.attachment)) {
-                Unlink(p);
-                p->Kill(1);
-            }
-            p = next;
-        }
-    if (FindFreeSlot() == nullptr) return -1;
+    const int32_t owner = OwnerIndex(resourceId, request.resourcePlayer);
+    if (!Admit(resourceId, request, *record) || FindFreeSlot() == nullptr) return -1;
     const ParticleElement* element =
         lookup_ ? lookup_(resourceId, owner) : Loader::GetInstance()->FindEntryType1(resourceId, owner);
     if (element == nullptr || element->Template == nullptr) return -1;
@@ -365,20 +282,16 @@ int32_t ParticleContainer::Emit(uint32_t resourceId, const SpawnRequest& request
     p->Update(camera);
     p->FireEvents(0.0f, nullptr);
     Append(p);
-    cursor_ = (slot + 1) % static_cast<uint32_t>(pool_.size());
+    AdvanceCursor(slot);
     return static_cast<int32_t>(slot) | kParticleHandleKind;
 }
 
 Effect* ParticleContainer::Get(int32_t handle) {
-    return EffectSlots<Particle>::ByHandle(pool_, handle, 1);
+    return ByHandle(handle, kElementParticle);
 }
 
 void ParticleContainer::KillByHandle(int32_t handle, int32_t flag) {
     if (auto* p = static_cast<Particle*>(Get(handle))) Remove(p, flag);
-}
-
-void ParticleContainer::KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) {
-    Chain::KillById(&head_, &tail_, resourceId, ownerPlayer, flag);
 }
 
 void ParticleContainer::SaveSnapshot(const GameMementoKey& key) {

@@ -18,7 +18,7 @@
 
 #include "battle/base/battle_setup.h"
 #include "battle/world/vfx/vfx_effect.h"
-#include "battle/world/vfx/vfx_effect_chain.h"
+#include "battle/world/vfx/vfx_effect_container.h"
 #include "battle/world/vfx/vfx_resource.h"
 
 namespace Prelk::Eva {
@@ -30,16 +30,8 @@ namespace Prelk::Game::Battle::Vfx {
 
 inline constexpr uint32_t kParticleCapacity = 256;
 inline constexpr int32_t kParticleHandleKind = 0x1000000;
-// Effect flags only particles read.
-inline constexpr uint32_t kEffectUniqueEmitter = 0x400000;
+// The effect flag only particles read: drawn in the camera's axes.
 inline constexpr uint32_t kEffectCameraRelative = 0x20000000;
-// The sort groups a particle draws in by blend kind and material.
-inline constexpr uint32_t kGroupBgVfx = 7;
-inline constexpr uint32_t kGroupAfterVfx = 32;
-inline constexpr uint32_t kGroupVfxBg = 16;
-inline constexpr uint32_t kGroupVfx = 24;
-inline constexpr uint32_t kGroupLowRez = 26;
-inline constexpr uint32_t kGroupLowRezSmoke = 27;
 inline constexpr uint32_t kParticleSortOrder = 8;
 
 class Particle final : public Effect {
@@ -85,26 +77,20 @@ private:
     int32_t elapsed_ = 0;
 };
 
-class ParticleContainer final : public IContainer {
+class ParticleContainer final
+    : public EffectContainer<Particle, &Particle::next, &Particle::prev> {
 public:
     ParticleContainer();
     ~ParticleContainer() override;
 
     void Init(int32_t capacity) override;
-    void SetBattleSetup(const BattleSetup* setup) override;
     void Shutdown() override;
     int32_t GetKind() const override { return kElementParticle; }
-    void SetVisibleByFlags(uint32_t mask, bool visible) override;
-    void StopByOwner(uint32_t requestBits, const Action::Actor* owner,
-                     int32_t attachment) override;
-    void ClearTransient() override;
-    void ClearAll() override;
     void UpdateAll(const Eva::EmCamera* camera) override;
     void DrawAll(const Eva::EmCamera* camera) override;
     int32_t Emit(uint32_t resourceId, const SpawnRequest& request, const EffectRecord* record,
                  const Eva::EmCamera* camera) override;
     void KillByHandle(int32_t handle, int32_t flag) override;
-    void KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) override;
     Effect* Get(int32_t handle) override;
     void SaveSnapshot(const GameMementoKey& key) override;
     void RestoreSnapshot(const GameMementoKey& key) override;
@@ -113,31 +99,10 @@ public:
     // targets start effects of elements they built).
     using ElementLookup = std::function<const ParticleElement*(uint32_t id, int32_t owner)>;
     void SetElementLookup(ElementLookup lookup) { lookup_ = std::move(lookup); }
-
-    uint32_t GetCapacity() const { return static_cast<uint32_t>(pool_.size()); }
-    uint32_t GetCursor() const { return cursor_; }
-    uint32_t GetActiveCount() const;
-    Particle* GetSlot(uint32_t slot) { return slot < pool_.size() ? pool_[slot].get() : nullptr; }
-    // The active particles in list order.
-    Particle* GetFirst() const { return head_.next != &tail_ ? head_.next : nullptr; }
-    Particle* GetNext(const Particle* p) const { return p->next != &tail_ ? p->next : nullptr; }
     Eva::EmMaterialSet* GetDefaultMaterials() const { return defaults_; }
 
 private:
-    using Chain = EffectChain<Particle, &Particle::next, &Particle::prev>;
-    Particle* FindFreeSlot();
-    void Append(Particle* p);
-    static void Unlink(Particle* p);
-    // Stop events unless stopping, removal events, unlink, Kill.
-    void Remove(Particle* p, int32_t flag);
-    int32_t SlotOf(const Particle* p) const;
-
-    BattleSetup setup_{};
     ElementLookup lookup_;
-    std::vector<std::unique_ptr<Particle>> pool_;
-    Particle head_;
-    Particle tail_;
-    uint32_t cursor_ = 0;
     Eva::EmMaterialSet* defaults_ = nullptr;
 
     // The training snapshot: one slot, the particles in list order with their instance states.

@@ -17,6 +17,7 @@
 #include "battle/world/vfx/vfx_test_support.h"
 #include "render/assets/em_effect_instance.h"
 #include "render/assets/em_effect_manager.h"
+#include "platform/afx_system.h"
 #include "render/core/em_camera.h"
 
 namespace Prelk::Game::Battle::Vfx {
@@ -83,13 +84,7 @@ protected:
         ASSERT_EQ(Eva::EmEffectManager::GetInstance()->Init({256, 1024, 2048}, nullptr), 1);
         block_ = Testing::SparkBlock();
         ASSERT_FALSE(block_.empty());
-        element_.ResourceId = kSpark;
-        element_.Name = "spark";
-        element_.Template = reinterpret_cast<const uint8_t*>(block_.data());
-        element_.TemplateSize = static_cast<uint32_t>(block_.size());
-        container_.SetElementLookup([this](uint32_t id, int32_t) -> const ParticleElement* {
-            return id == kSpark ? &element_ : nullptr;
-        });
+        Testing::UseSparkElement(&container_, &element_, kSpark, block_);
         container_.Init(0);
     }
     void TearDown() override {
@@ -193,6 +188,42 @@ TEST_F(VfxParticleTest, AStoppedClockHoldsAParticle) {
     battle_->GetSystem()->EndTimeStop();
     container_.UpdateAll(&camera_);
     EXPECT_GT(particle->GetElapsed(), elapsed);
+}
+
+// An instance counts real seconds: its step is the particle's speed without the battle's base
+// time factor, and a step lasts one application frame (1/60 s when the frame time is too short
+// to read).
+TEST_F(VfxParticleTest, TheInstanceRunsOnTheFrameTimeWithoutTheBaseFactor) {
+    struct Case {
+        const char* name;
+        float base;
+        float frameSeconds;
+        float secondsPerFrame;
+    };
+    const Case cases[] = {
+        {"normal speed, no frame time", 1.0f, 0.0f, 1.0f / 60.0f},
+        {"twice the base step", 2.0f, 0.0f, 1.0f / 60.0f},
+        {"a 30-frame second", 1.0f, 1.0f / 30.0f, 1.0f / 30.0f},
+        {"half the base step at 120 frames", 0.5f, 1.0f / 120.0f, 1.0f / 120.0f},
+    };
+    const Records records({Record(0)});
+    Afx::Timer* timer = Afx::System::GetInstance()->GetAppTimer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        battle_->GetSystem()->SetFrameStep(FloatToFixed(c.base));
+        timer->SetTimes(1.0f, c.frameSeconds);
+        const int32_t handle = Emit(records.Get(0));
+        for (int32_t f = 0; f < 3; ++f) container_.UpdateAll(&camera_);
+        auto* particle = static_cast<Particle*>(container_.Get(handle));
+        ASSERT_NE(particle, nullptr);
+        const float speed = FixedToFloat(particle->GetSpeed());
+        EXPECT_FLOAT_EQ(speed, c.base) << "the battle runs at its base step";
+        EXPECT_FLOAT_EQ(particle->GetInstance()->GetFrameStep(), 1.0f);
+        EXPECT_FLOAT_EQ(particle->GetInstance()->GetSecondsPerStep(), c.secondsPerFrame);
+        container_.KillByHandle(handle, 0);
+    }
+    timer->SetTimes(0.0f, 0.0f);
+    battle_->GetSystem()->SetFrameStep(kFixedOne);
 }
 
 // ClearTransient keeps persistent and owner-independent particles and puts the cursor at 0.

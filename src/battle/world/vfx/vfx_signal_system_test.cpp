@@ -11,14 +11,16 @@
 #include "battle/fighter/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/world/vfx/vfx_bvs_compiler.h"
+#include "battle/world/vfx/vfx_color_fade.h"
 #include "battle/world/vfx/vfx_signal_system.h"
+#include "battle/world/vfx/vfx_test_support.h"
 #include "engine/em_random.h"
 #include "render/core/em_camera.h"
 
 namespace Prelk::Game::Battle::Vfx {
 namespace {
 
-using Testing::WorldBattle;
+using Battle::Testing::WorldBattle;
 
 const std::string kScript = Chara::Testing::FighterScriptWith("");
 
@@ -323,6 +325,39 @@ TEST_F(VfxSignalSystemTest, SystemSignalsReachTheirHandlers) {
     ASSERT_EQ(particles_.calls.size(), 1u);
     EXPECT_EQ(particles_.calls[0].a, 0x2000000u);
     EXPECT_EQ(particles_.calls[0].b, 1);
+}
+
+// The owner stops release the holds of the owner player's colour fades: 1000 those of the
+// transient fades, 1006 those of the persistent ones; the other kind keeps its hold.
+TEST_F(VfxSignalSystemTest, TheOwnerStopsReleaseTheirKindOfFadeHolds) {
+    struct Case {
+        int32_t signal;
+        bool transientHeld;
+        bool persistentHeld;
+    };
+    const Testing::FadeBlock transient(
+        1, 1, 0, {Testing::CountingKey(10.0f, 0.1f, kFadeKeyHold | kFadeKeyOutputA)});
+    const Testing::FadeBlock persistent(
+        2, 2, kFadePersistent, {Testing::CountingKey(10.0f, 0.2f, kFadeKeyHold | kFadeKeyOutputA)});
+    Chara::Actor& fighter = battle_->Fighter(0);
+    for (const Case& c : {Case{1000, false, true}, Case{1006, true, false}}) {
+        SCOPED_TRACE(c.signal);
+        ColorFadeUnit::GetInstance()->ClearAll();
+        ColorFade* fade = ColorFadeUnit::GetInstance()->Get(0);
+        ASSERT_NE(fade, nullptr);
+        fade->Request(transient.Get());
+        fade->Request(persistent.Get());
+        signals_->Dispatch(c.signal, &fighter, nullptr);
+        const auto held = [&](const Testing::FadeBlock& block) {
+            for (const ColorFadeEntry& entry : fade->GetEntries())
+                if (entry.block == block.Get()) return (entry.flags & kFadeHold) != 0;
+            ADD_FAILURE() << "the fade is gone";
+            return false;
+        };
+        EXPECT_EQ(held(transient), c.transientHeld);
+        EXPECT_EQ(held(persistent), c.persistentHeld);
+    }
+    ColorFadeUnit::GetInstance()->ClearAll();
 }
 
 // 1008 stops this side's effects of the named signal.

@@ -1,5 +1,5 @@
 // Colour-fade blocks for the visual-effects tests: a block and its keys in one aligned buffer,
-// as a signal-table file holds them.
+// as a signal-table file holds them; a small particle effect and a container that starts it.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/world/vfx/vfx_bvs.h"
+#include "battle/world/vfx/vfx_particle.h"
 #include "render/assets/eme_compiler.h"
 
 namespace Prelk::Game::Battle::Vfx::Testing {
@@ -78,6 +79,19 @@ end
 )",
                     &block, &error);
     return block;
+}
+
+// `element` made the "spark" element of `id` over `block` (which must outlive it), and the
+// container's element source answering it for that id alone.
+inline void UseSparkElement(ParticleContainer* container, ParticleElement* element, uint32_t id,
+                            const std::string& block) {
+    element->ResourceId = id;
+    element->Name = "spark";
+    element->Template = reinterpret_cast<const uint8_t*>(block.data());
+    element->TemplateSize = static_cast<uint32_t>(block.size());
+    container->SetElementLookup([element, id](uint32_t asked, int32_t) -> const ParticleElement* {
+        return asked == id ? element : nullptr;
+    });
 }
 
 }  // namespace Prelk::Game::Battle::Vfx::Testing

@@ -13,18 +13,10 @@
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
-#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle::Vfx {
 
 namespace {
-
-constexpr uint32_t kGroupBgVfx = 7;
-constexpr uint32_t kGroupAfterVfx = 32;
-constexpr uint32_t kGroupVfxBg = 16;
-constexpr uint32_t kGroupVfx = 24;
-constexpr uint32_t kGroupLowRez = 26;
-constexpr uint32_t kGroupLowRezSmoke = 27;
 
 TraceEngine* Engine() {
     return TraceEngine::GetInstance();
@@ -35,14 +27,10 @@ Eva::EmRenderView* View() {
     return system != nullptr ? system->GetRenderView() : nullptr;
 }
 
-int32_t OwnerIndex(const BattleSetup& setup, uint32_t resourceId, int32_t resourcePlayer) {
-    const uint32_t bank = GetIdBank(resourceId);
-    if (bank == kBankStage) return setup.Block.Stage;
-    if (bank == kBankFighter)
-        return resourcePlayer >= 0 && resourcePlayer < static_cast<int32_t>(kSideCount)
-                   ? setup.Players[resourcePlayer].Fighter
-                   : -1;
-    return 0;
+// The shader program of the set's first material; -1 without one.
+int32_t ProgramOf(const Eva::EmMaterialSet* materials) {
+    const Eva::EmMaterial* first = materials != nullptr ? materials->GetMaterial(0) : nullptr;
+    return first != nullptr ? first->GetProgramIndex() : -1;
 }
 
 // A trace's length percent rides in the request's first 16-bit word.
@@ -59,9 +47,7 @@ Trace::~Trace() {
 }
 
 int32_t Trace::GetShaderProgram() const {
-    if (materials_ == nullptr) return -1;
-    const Eva::EmMaterial* first = materials_->GetMaterial(0);
-    return first != nullptr ? first->GetProgramIndex() : -1;
+    return ProgramOf(materials_);
 }
 
 Eva::EmVector4 Trace::LocalOrigin(float shift) const {
@@ -136,24 +122,7 @@ void Trace::Draw(const Eva::EmCamera*) {
     if (view == nullptr || !view->GetRenderState()->CanRecord()) return;
     Eva::EmRenderState* state = view->GetRenderState();
     const EffectRecord* record = GetRecord();
-    const int32_t blend = record != nullptr ? record->BlendKind : 0;
-    uint32_t group = kGroupVfx;
-    if (blend == 1) {
-        group = kGroupBgVfx;
-    } else if (blend == 2) {
-        group = kGroupAfterVfx;
-        RenderPass::SetEffectFlags(2);
-    } else if (blend == 3) {
-        group = kGroupVfxBg;
-    } else if (materials_ != nullptr) {
-        if (const Eva::EmMaterial* first = materials_->GetMaterial(0)) {
-            if (first->flags.Has(Eva::EmMaterialFlags::kLowRez))
-                group = kGroupLowRez;
-            else if (first->flags.Has(Eva::EmMaterialFlags::kLowRezSmoke))
-                group = kGroupLowRezSmoke;
-        }
-    }
-    state->SetSortGroup(group);
+    state->SetSortGroup(ChooseEffectGroup(record, materials_));
     state->SetSortSubGroup(record != nullptr && record->SortSubGroup == 1 ? 3 : 1);
     state->SetSortOrder(kTraceSortOrder);
     state->ApplySortKey();
@@ -168,7 +137,8 @@ void Trace::Draw(const Eva::EmCamera*) {
                              : GetPosition();
         // A local-space trace stands on its ground line.
         const bool local = TestFlags(kEffectLocalSpace) != 0 && p == GetPosition();
-        const Eva::EmVector4 point{p[0], local ? 0.0f : p[1], local ? 0.0f : p[2], 1.0f};
+        const Eva::EmVector4 point{p[0], local ? 0.0f : p[1], local ? 0.0f : p[2],
+                                   SceneFactor()};
         globals->SetProjectedPoint(1, &point, 1);
     }
     globals->SetWorld(GetMatrix());
@@ -197,117 +167,50 @@ void Trace::Stop() {
 
 // ---- TraceContainer ----
 
-TraceContainer::TraceContainer() {
-    head_.prev = &head_;
-    head_.next = &tail_;
-    tail_.prev = &head_;
-    tail_.next = &tail_;
-}
+TraceContainer::TraceContainer() : EffectContainer(/*clearTransientRewinds=*/true) {}
 
 TraceContainer::~TraceContainer() {
     Shutdown();
 }
 
 void TraceContainer::Init(int32_t capacity) {
-    if (defaults_ == nullptr) {
-        defaults_ = Eva::EmMaterialSet::Create();
-        if (defaults_ != nullptr) defaults_->AddMaterial("", kTraceDefaultProgram);
-    }
+    if (defaults_ == nullptr) defaults_ = MakeDefaultMaterials(kTraceDefaultProgram);
     Engine()->Reserve(kTraceSlotReserve);
-    if (!pool_.empty()) return;
-    const uint32_t count = capacity > 0 ? static_cast<uint32_t>(capacity) : kTraceCapacity;
-    pool_.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) pool_.push_back(std::make_unique<Trace>());
-    head_.next = &tail_;
-    tail_.prev = &head_;
-    cursor_ = 0;
-}
-
-void TraceContainer::SetBattleSetup(const BattleSetup* setup) {
-    if (setup != nullptr) setup_ = *setup;
+    BuildPool(capacity, kTraceCapacity);
 }
 
 void TraceContainer::Shutdown() {
     ClearAll();
     delete defaults_;
     defaults_ = nullptr;
-    pool_.clear();
-}
-
-uint32_t TraceContainer::GetActiveCount() const { return Chain::Count(&head_, &tail_); }
-
-int32_t TraceContainer::SlotOf(const Trace* t) const {
-    return EffectSlots<Trace>::SlotOf(pool_, t);
-}
-
-void TraceContainer::Append(Trace* t) { Chain::Append(&tail_, t); }
-
-void TraceContainer::Unlink(Trace* t) { Chain::Unlink(t); }
-
-void TraceContainer::Remove(Trace* t, int32_t flag) { Chain::Remove(t, flag); }
-
-// A slot whose engine trace failed keeps its effect set up but holds no trace: it counts as free.
-Trace* TraceContainer::FindFreeSlot() {
-    return EffectSlots<Trace>::FindFree(pool_, &cursor_);
-}
-
-void TraceContainer::SetVisibleByFlags(uint32_t mask, bool visible) {
-    Chain::SetVisibleByFlags(&head_, &tail_, mask, visible);
-}
-
-void TraceContainer::StopByOwner(uint32_t bits, const Action::Actor* owner, int32_t attachment) {
-    Chain::StopByOwner(&head_, &tail_, bits, owner, attachment);
-}
-
-void TraceContainer::ClearTransient() {
-    Chain::ClearTransient(&head_, &tail_);
-    cursor_ = 0;
-}
-
-void TraceContainer::ClearAll() {
-    Chain::KillAll(&head_, &tail_);
-    cursor_ = 0;
-}
-
-void TraceContainer::UpdateAll(const Eva::EmCamera* camera) {
-    Chain::UpdateAll(&head_, &tail_, camera);
+    FreePool();
 }
 
 void TraceContainer::DrawAll(const Eva::EmCamera* camera) {
-    Eva::EmRenderView* view = View();
-    if (view == nullptr) return;
-    const Eva::EmMatrix saved = view->GetShaderGlobals()->world;
-    for (Trace* t = head_.next; t != &tail_; t = t->next) {
+    DrawChain([this, camera](Trace* t) {
         if (!t->IsFirstFrame() && t->IsVisible() != 0 && t->IsActive()) ++drawn_;
         t->Draw(camera);
-    }
-    view->GetShaderGlobals()->SetWorld(saved);
+    });
 }
 
 int32_t TraceContainer::Emit(uint32_t resourceId, const SpawnRequest& request,
                              const EffectRecord* record, const Eva::EmCamera* camera) {
     if (record == nullptr || camera == nullptr || pool_.empty()) return -1;
-    const int32_t owner = OwnerIndex(setup_, resourceId, request.resourcePlayer);
-    const int32_t attach = record->AttachKind;
-    if ((attach == kAttachOwner || attach == kAttachFighter || attach == kAttachObject) &&
-        request.owner == nullptr)
-        return -1;
-    if (FindFreeSlot() == nullptr) return -1;
-    const TraceElement* element = Loader::GetInstance()->FindEntryType2(resourceId, owner);
+    const int32_t owner = OwnerIndex(resourceId, request.resourcePlayer);
+    if (!Admit(resourceId, request, *record) || FindFreeSlot() == nullptr) return -1;
+    const TraceElement* element =
+        lookup_ ? lookup_(resourceId, owner) : Loader::GetInstance()->FindEntryType2(resourceId, owner);
     if (element == nullptr || element->Template == nullptr) return -1;
     std::size_t lightSize = 0;
     const uint8_t* lights = Loader::GetInstance()->GetLightData(
         static_cast<int32_t>(GetIdBank(resourceId)), owner, &lightSize);
     Trace* t = FindFreeSlot();
+    const uint32_t slot = cursor_;
     t->Setup(request, record, lights, lightSize);
     // The slot's owner comes from the set-up (a fighter-attached record finds its fighter).
     const Action::Actor* traceOwner = t->GetRequest().owner;
-    Eva::EmMaterialSet* materials =
-        element->Materials != nullptr ? element->Materials.get() : defaults_;
-    int32_t program = -1;
-    if (materials != nullptr)
-        if (const Eva::EmMaterial* first = materials->GetMaterial(0))
-            program = first->GetProgramIndex();
+    const int32_t program =
+        ProgramOf(element->Materials != nullptr ? element->Materials.get() : defaults_);
     TraceHandle* handle =
         Engine()->Create(element->Template, program, traceOwner, LengthPercent(t->GetRequest()));
     if (handle == nullptr) {
@@ -322,21 +225,16 @@ int32_t TraceContainer::Emit(uint32_t resourceId, const SpawnRequest& request,
     t->Update(camera);
     t->FireEvents(0.0f, nullptr);
     Append(t);
-    const int32_t result = static_cast<int32_t>(cursor_) | kTraceHandleKind;
-    cursor_ = (cursor_ + 1) % static_cast<uint32_t>(pool_.size());
-    return result;
+    AdvanceCursor(slot);
+    return static_cast<int32_t>(slot) | kTraceHandleKind;
 }
 
 Effect* TraceContainer::Get(int32_t handle) {
-    return EffectSlots<Trace>::ByHandle(pool_, handle, 2);
+    return ByHandle(handle, kElementTrace);
 }
 
 void TraceContainer::KillByHandle(int32_t handle, int32_t flag) {
     if (auto* t = static_cast<Trace*>(Get(handle))) Remove(t, flag);
-}
-
-void TraceContainer::KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) {
-    Chain::KillById(&head_, &tail_, resourceId, ownerPlayer, flag);
 }
 
 void TraceContainer::SaveSnapshot(const GameMementoKey& key) {
@@ -372,11 +270,8 @@ void TraceContainer::RestoreSnapshot(const GameMementoKey& key) {
         if (s.slot >= pool_.size() || !s.hadTrace || s.element == nullptr) continue;
         Trace* t = pool_[s.slot].get();
         t->RestoreMemento(&s.effect);
-        int32_t program = -1;
-        if (s.materials != nullptr)
-            if (const Eva::EmMaterial* first = s.materials->GetMaterial(0))
-                program = first->GetProgramIndex();
-        TraceHandle* handle = Engine()->Create(s.element->Template, program, t->GetRequest().owner,
+        TraceHandle* handle = Engine()->Create(s.element->Template, ProgramOf(s.materials),
+                                               t->GetRequest().owner,
                                                LengthPercent(t->GetRequest()));
         // Without a trace the restored effect has nothing to run: it stays free.
         if (handle == nullptr || Engine()->GetStateSize(handle) != s.engineState.size()) {

@@ -8,12 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "battle/base/battle_setup.h"
 #include "battle/world/vfx/vfx_effect.h"
-#include "battle/world/vfx/vfx_effect_chain.h"
+#include "battle/world/vfx/vfx_effect_container.h"
 #include "battle/world/vfx/vfx_resource.h"
 #include "battle/world/vfx/vfx_trace_engine.h"
 
@@ -76,53 +77,32 @@ private:
     int32_t elapsed_ = 0;
 };
 
-class TraceContainer final : public IContainer {
+class TraceContainer final : public EffectContainer<Trace, &Trace::next, &Trace::prev> {
 public:
     TraceContainer();
     ~TraceContainer() override;
 
     void Init(int32_t capacity) override;
-    void SetBattleSetup(const BattleSetup* setup) override;
     void Shutdown() override;
     int32_t GetKind() const override { return kElementTrace; }
-    void SetVisibleByFlags(uint32_t mask, bool visible) override;
-    void StopByOwner(uint32_t requestBits, const Action::Actor* owner,
-                     int32_t attachment) override;
-    void ClearTransient() override;
-    void ClearAll() override;
-    void UpdateAll(const Eva::EmCamera* camera) override;
     void DrawAll(const Eva::EmCamera* camera) override;
     int32_t Emit(uint32_t resourceId, const SpawnRequest& request, const EffectRecord* record,
                  const Eva::EmCamera* camera) override;
     void KillByHandle(int32_t handle, int32_t flag) override;
-    void KillById(uint32_t resourceId, int32_t ownerPlayer, int32_t flag) override;
     Effect* Get(int32_t handle) override;
     void SaveSnapshot(const GameMementoKey& key) override;
     void RestoreSnapshot(const GameMementoKey& key) override;
 
-    uint32_t GetCapacity() const { return static_cast<uint32_t>(pool_.size()); }
-    uint32_t GetCursor() const { return cursor_; }
-    uint32_t GetActiveCount() const;
-    Trace* GetSlot(uint32_t slot) { return slot < pool_.size() ? pool_[slot].get() : nullptr; }
-    Trace* GetFirst() const { return head_.next != &tail_ ? head_.next : nullptr; }
-    Trace* GetNext(const Trace* t) const { return t->next != &tail_ ? t->next : nullptr; }
+    // Where elements come from: the visual-effects loader unless replaced (tests start traces
+    // of elements they built).
+    using ElementLookup = std::function<const TraceElement*(uint32_t id, int32_t owner)>;
+    void SetElementLookup(ElementLookup lookup) { lookup_ = std::move(lookup); }
     Eva::EmMaterialSet* GetDefaultMaterials() const { return defaults_; }
     // Strips drawn by DrawAll since the container was made (for the demo's log).
     uint32_t GetDrawnCount() const { return drawn_; }
 
 private:
-    using Chain = EffectChain<Trace, &Trace::next, &Trace::prev>;
-    Trace* FindFreeSlot();
-    void Append(Trace* t);
-    static void Unlink(Trace* t);
-    void Remove(Trace* t, int32_t flag);
-    int32_t SlotOf(const Trace* t) const;
-
-    BattleSetup setup_{};
-    std::vector<std::unique_ptr<Trace>> pool_;
-    Trace head_;
-    Trace tail_;
-    uint32_t cursor_ = 0;
+    ElementLookup lookup_;
     Eva::EmMaterialSet* defaults_ = nullptr;
     uint32_t drawn_ = 0;
 

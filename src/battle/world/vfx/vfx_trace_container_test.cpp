@@ -1,7 +1,7 @@
 // Traces in the sample battle: the mini-fighters' trail elements from their loaded banks, started
 // by resource id into a container of the test's own or through the visual-effects unit. The pool
 // and the engine's limits, local-space origins, mirroring, foreign handles, a stopped trail left
-// in place, a snapshot, and the demo's attacks drawing their strips.
+// in place, a snapshot, and the demo's attacks drawing their strips from the scene factor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "render/core/em_camera.h"
 #include "render/core/em_render_state_test_support.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
 
 namespace Prelk::Game::Battle {
 namespace {
@@ -67,6 +68,25 @@ protected:
         return container_.Emit(id, request, &record, &camera_);
     }
     Trace* Get(int32_t handle) { return static_cast<Trace*>(container_.Get(handle)); }
+    // Draws the traces into a frame of the test's own, hands back the sort key they leave and
+    // the frame's decoded commands, and puts the fixture's frame back.
+    std::vector<std::string> DrawIntoOwnFrame(TraceContainer& traces,
+                                              Eva::EmSortKeyParts* key) {
+        Eva::EmRenderState* state = State();
+        Afx::CommandArena frame;
+        EXPECT_EQ(frame.Init(0x20000, 256), 0);
+        state->GetWriter()->End();
+        state->AttachArena(&frame);
+        state->GetWriter()->Begin(0);
+        traces.DrawAll(&camera_);
+        *key = state->GetSortKeyParts();
+        state->EndCommandList();
+        std::vector<std::string> lines = Eva::Testing::DecodeArena(frame);
+        state->GetWriter()->End();
+        state->AttachArena(&arena_);
+        state->GetWriter()->Begin(0);
+        return lines;
+    }
 
     TraceContainer container_;
     Eva::EmCamera camera_;
@@ -108,6 +128,26 @@ TEST_F(TraceContainerTest, ThePoolAndTheEnginesSlotsBoundTheLiveTraces) {
     orphan.owner = nullptr;
     EXPECT_EQ(Emit(record, orphan), -1);
     EXPECT_EQ(Emit(record, Request(), Vfx::MakeResourceId(Vfx::kBankFighter, 2, 9, 9)), -1);
+}
+
+// A record that allows one trace per emitter: the second start for the same resource, owner
+// player and attachment replaces the first silently; another attachment keeps its own.
+TEST_F(TraceContainerTest, AUniqueEmitterReplacesItsPredecessor) {
+    ASSERT_NO_FATAL_FAILURE(Fight());
+    const EffectRecord unique = Record(Vfx::kEffectUniqueEmitter);
+    const int32_t first = Emit(unique, Request());
+    ASSERT_GE(first, 0);
+    SpawnRequest foot = Request();
+    foot.attachment = 18;
+    const int32_t other = Emit(unique, foot);
+    ASSERT_GE(other, 0);
+    const int32_t second = Emit(unique, Request());
+    ASSERT_GE(second, 0);
+    ASSERT_NE(second, first) << "the cursor moved on";
+    EXPECT_EQ(container_.Get(first), nullptr);
+    EXPECT_NE(container_.Get(second), nullptr);
+    EXPECT_NE(container_.Get(other), nullptr);
+    EXPECT_EQ(container_.GetActiveCount(), 2u);
 }
 
 TEST_F(TraceContainerTest, ALocalSpaceTraceTakesTheGroundLineOriginOfItsPosition) {
@@ -196,6 +236,44 @@ TEST_F(TraceContainerTest, ASnapshotBringsBackTheTraceAndItsRibbon) {
 
 // The demo battle: side 0 walks in and jabs; the jab's signal starts the punch trail in the
 // unit's trace container, which draws its strip with the ribbon's stride.
+// A trace's key comes from its record's blend kind (group) and sub-group flag (sub-group 3, else
+// 1), as a particle's does, with the traces' own order.
+TEST_F(TraceContainerTest, ATraceDrawsUnderItsRecordsGroupAndSubGroup) {
+    ASSERT_NO_FATAL_FAILURE(Fight());
+    struct SortCase {
+        const char* name;
+        int8_t blend;
+        uint8_t subGroupFlag;
+        uint32_t group;
+        uint32_t subGroup;
+    };
+    const SortCase cases[] = {
+        {"plain", 0, 0, 24, 1},
+        {"plain in the second sub-group", 0, 1, 24, 3},
+        {"behind the stage's effects", 1, 0, 7, 1},
+        {"after the effects, second sub-group", 2, 1, 32, 3},
+        {"over the background", 3, 0, 16, 1},
+    };
+    for (const SortCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EffectRecord record = Record(0);
+        record.BlendKind = c.blend;
+        record.SortSubGroup = c.subGroupFlag;
+        const int32_t handle = Emit(record, Request());
+        ASSERT_GE(handle, 0);
+        container_.UpdateAll(&camera_);
+        container_.UpdateAll(&camera_);
+        ASSERT_NE(Get(handle), nullptr);
+        ASSERT_FALSE(Get(handle)->IsFirstFrame());
+        Eva::EmSortKeyParts key{};
+        DrawIntoOwnFrame(container_, &key);
+        EXPECT_EQ(key.group, c.group);
+        EXPECT_EQ(key.subGroup, c.subGroup);
+        EXPECT_EQ(key.order, Vfx::kTraceSortOrder);
+        container_.KillByHandle(handle, 0);
+    }
+}
+
 TEST_F(TraceContainerTest, TheMiniFightersAttacksLeaveTrails) {
     Begin(0, 1);
     auto* vfx = dynamic_cast<Vfx::Unit*>(system_->GetUnit(kUnitVfx));
@@ -207,6 +285,10 @@ TEST_F(TraceContainerTest, TheMiniFightersAttacksLeaveTrails) {
     ASSERT_TRUE(system_->IsFighting());
     Chara::Actor* striker = Fighter(0);
     ASSERT_NE(striker, nullptr);
+    // The trails measure their projected point from the battle's scene factor.
+    system_->SetFadeA(0.5f);
+    Eva::EmShaderGlobals* globals =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetShaderGlobals();
     uint32_t seen = 0;
     std::vector<std::string> strips;
     for (int32_t f = 0; f < 90 && strips.empty(); ++f) {
@@ -218,19 +300,15 @@ TEST_F(TraceContainerTest, TheMiniFightersAttacksLeaveTrails) {
         if (first == nullptr || first->IsFirstFrame() || first->GetTrace()->ribbons[0].count < 2)
             continue;
         // The unit's draw of its traces, recorded into a frame of our own.
-        Eva::EmRenderState* state = State();
-        Afx::CommandArena frame;
-        ASSERT_EQ(frame.Init(0x20000, 256), 0);
-        state->GetWriter()->End();
-        state->AttachArena(&frame);
-        state->GetWriter()->Begin(0);
-        traces->DrawAll(&camera_);
-        state->EndCommandList();
-        for (const std::string& line : Eva::Testing::DecodeArena(frame))
+        globals->projectedPoint = Eva::EmVector4{};
+        Eva::EmSortKeyParts key{};
+        const std::vector<std::string> lines = DrawIntoOwnFrame(*traces, &key);
+        EXPECT_EQ(globals->projectedPointEnable, 1u);
+        const float sceneFactor = system_->GetFadeLevel();
+        ASSERT_LT(sceneFactor, 1.0f);
+        EXPECT_FLOAT_EQ(globals->projectedPoint.w, sceneFactor);
+        for (const std::string& line : lines)
             if (line.rfind("DrawPrimitiveUP 5 ", 0) == 0) strips.push_back(line);
-        state->GetWriter()->End();
-        state->AttachArena(&arena_);
-        state->GetWriter()->Begin(0);
     }
     EXPECT_GT(seen, 0u);
     EXPECT_GT(traces->GetDrawnCount(), 0u);

@@ -496,6 +496,7 @@ void Unit::EndGroups() {
         globals->SetFadeRange(0, nullptr, nullptr, 1);
         state->SetCullMode(3);
         state->SetBlendState(0, 0x01220122);
+        state->SetAlphaTestEnable(0);
         state->SetDepthState(1, 1);
     }
 }

@@ -165,6 +165,81 @@ TEST_F(VfxUnitBattleTest, TheFightersRequestsBecomeSignalsStopsAndVariants) {
     EXPECT_EQ(signals->Get(0)->actor, &F(0));
 }
 
+// An effect that follows a fighter runs at its side's step times the fighter's own action
+// speed, unless its flags say to ignore it; an effect in the world runs at the world's step.
+TEST_F(VfxUnitBattleTest, AnEffectFollowingAFighterRunsAtTheFightersActionSpeed) {
+    struct Case {
+        const char* name;
+        int8_t attach;
+        uint32_t flags;
+        int32_t speed;
+    };
+    const Case cases[] = {
+        {"on the fighter", Vfx::kAttachOwner, 0, kFixedOne / 2},
+        {"on the fighter's attachment", Vfx::kAttachFighter, 0, kFixedOne / 2},
+        {"on the fighter, its speed ignored", Vfx::kAttachOwner, Vfx::kEffectIgnoreOwnerSpeed,
+         kFixedOne},
+        {"in the world", Vfx::kAttachWorld, 0, kFixedOne},
+    };
+    ASSERT_NE(F(0).GetEngine(), nullptr);
+    F(0).GetEngine()->SetSpeed(kFixedOne / 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Vfx::EffectRecord record{};
+        record.AttachKind = c.attach;
+        record.Flags = c.flags;
+        record.EndKind = 2;
+        record.LightAnimation = -1;
+        Vfx::SpawnRequest request;
+        request.owner = &F(0);
+        request.ownerPlayer = 0;
+        Vfx::Effect effect;
+        effect.Setup(request, &record);
+        EXPECT_EQ(effect.UpdateSpeed(), 0) << "the first frame";
+        EXPECT_EQ(effect.UpdateSpeed(), 1);
+        EXPECT_EQ(effect.GetSpeed(), c.speed);
+    }
+}
+
+// The signals' questions answered by a real fighter's state: fighter 38's stance signal follows
+// its action variant set, and its third stance turns with its timed form (timed gauge A
+// running); a fighter held in a throw is occupied; a hidden fighter's gate shuts argument 0.
+TEST_F(VfxUnitBattleTest, TheSignalGatesAndStancesFollowTheFightersState) {
+    struct Case {
+        const char* name;
+        int32_t variantSet;
+        int32_t timedGaugeA;
+        int32_t heldInThrow;
+        int32_t hidden;
+        int32_t stanceSignal;
+        int32_t occupied;
+        int32_t gate;
+    };
+    const Case cases[] = {
+        {"the first stance", 0, 0, 0, 0, 630, 0, 1},
+        {"the second stance", 1, 0, 0, 0, 631, 0, 1},
+        {"the third stance", 2, 0, 0, 0, 632, 0, 1},
+        {"the third stance in the timed form", 2, kFixedOne, 0, 0, 635, 0, 1},
+        {"no stance past the list", 3, 0, 0, 0, 630, 0, 1},
+        {"held in a throw", 0, 0, 1, 0, 630, 1, 1},
+        {"hidden", 0, 0, 0, 1, 630, 0, 0},
+    };
+    Vfx::SignalSystem* signals = VfxUnit().GetSignalSystem();
+    Chara::ActorFields& f = Fx(0);
+    f.charaId = 38;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.actionVariantSet = c.variantSet;
+        f.timedGaugeA = c.timedGaugeA;
+        f.heldInThrow = c.heldInThrow;
+        f.hidden = c.hidden;
+        EXPECT_EQ(signals->SelectStanceSignal(&F(0)), c.stanceSignal);
+        EXPECT_EQ(F(0).GetOccupiedCount(), c.occupied);
+        EXPECT_EQ(F(0).QueryEffectGate(0), c.gate);
+        EXPECT_EQ(F(0).QueryEffectGate(1), 1) << "only argument 0 is gated";
+    }
+}
+
 // Signal 195 goes out every 50 frames of a side's time; a fighter in status 16 or 24 holds its
 // count at 0.
 // A fighter in its alternate form, as the signals ask it.

@@ -1,5 +1,6 @@
 // The visual-effects unit's render task: every frame it opens and closes the four effect sort
-// groups around the containers' drawing, as recorded into the frame's command lists.
+// groups around the containers' drawing, as recorded into the frame's command lists, and leaves
+// the render state as the groups' close sets it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,22 @@ TEST_F(VfxUnitRenderTest, EveryFrameBracketsTheFourEffectGroups) {
     for (int32_t frame = 0; frame < 2; ++frame) {
         SCOPED_TRACE(frame);
         StartFrame();
+        // What an effect's materials may leave behind.
+        State()->SetAlphaTestEnable(1);
+        State()->SetBlendState(0, 0x06250625);
+        State()->SetDepthState(0, 0);
+        State()->SetCullMode(1);
         unit->Render();
+        // The groups close with the state every later drawer starts from.
+        EXPECT_EQ(State()->GetBlendState(0), 0x01220122u);
+        EXPECT_EQ(State()->GetAlphaTestEnable(), 0u);
+        uint32_t depthTest = 0, depthWrite = 0;
+        State()->GetDepthState(&depthTest, &depthWrite);
+        EXPECT_EQ(depthTest, 1u);
+        EXPECT_EQ(depthWrite, 1u);
+        EXPECT_EQ(State()->GetCullMode(), 3u);
+        EXPECT_EQ(State()->GetColorWriteMask(0), 15u);
+        EXPECT_EQ(State()->GetColorWriteMask(1), 15u);
         State()->EndCommandList();
         const std::vector<std::string> decoded =
             Eva::Testing::DecodeArena(*System()->GetCommandArena());
