@@ -687,6 +687,7 @@ int32_t Actor::ApplyAnimationCommand(const Action::AnimationRecord& record, floa
         case 2: {
             Eva::EmAnimator* animator = channel == 1 ? f.faceAnimator : f.cameraAnimator;
             (channel == 1 ? f.frameFaceAnimator : f.frameCameraAnimator) = animator;
+            (channel == 1 ? m.faceFlags : m.cameraFlags) = record.flags;
             if (animator != nullptr) animator->Select(record.animation, frame);
             return Action::kScanContinue;
         }

@@ -315,6 +315,26 @@ TEST_F(CharaPresentationTest, TheEffectJobRunsTheSpecialLooks) {
     End();
 }
 
+// The face joins the body at 1 - x: a fighter acting through its opponent's slow-motion freeze
+// takes x from how far the slow motion has ramped in (a twentieth of it), the slowed fighter
+// from its side's time scale (a quarter of it), a stopped one not at all.
+TEST_F(CharaPresentationTest, TheFaceJoinsByTheSlowMotionTimeWhileActingThroughAFreeze) {
+    Begin();
+    ASSERT_TRUE(system_->BeginSlowMotion(1, 4, 1));
+    A(1)->SetBoxAttribute(0x40);  // the slowed opponent's freeze lets fighter 0 act
+    system_->Update();
+    system_->Update();
+    const float elapsed = FixedToFloat(system_->GetSlowMotionElapsed());
+    ASSERT_GT(elapsed, 0.0f);
+    ASSERT_TRUE(A(0)->CanActDuringOpponentFreeze());
+    EXPECT_FLOAT_EQ(A(0)->FaceJoinWeight(), 1.0f - elapsed * 0.05f);
+    EXPECT_FLOAT_EQ(A(1)->FaceJoinWeight(),
+                    1.0f - system_->GetSideTimeScaleFloat(1) * 0.25f);
+    A(0)->StartStopTimer(IntToFixed(5));
+    EXPECT_FLOAT_EQ(A(0)->FaceJoinWeight(), 0.0f);
+    End();
+}
+
 TEST_F(CharaPresentationTest, VibrationReachesThePadsButNotInReplayPlayback) {
     Begin();
     A(1)->SetVibration(0.5f, 0.0f, 2.0f);
@@ -440,6 +460,32 @@ TEST_F(CharaMotionLayerTest, Fighter39sOptionBoneMovesOnlyInItsActions) {
         const float* bind = model_->GetBindTranslation(option);
         EXPECT_FLOAT_EQ(node[13] - above[13], bind[1] + c.rise) << c.charaId << " " << c.action;
         EXPECT_FLOAT_EQ(node[12] - above[12], bind[0]) << c.charaId << " " << c.action;
+    }
+}
+
+// The frame's face and camera records keep their flags words: bit 3 mirrors them the other way
+// (the rig mirrors the face by it, the camera step turns the camera by it). A frame without
+// such records has none.
+TEST_F(CharaMotionLayerTest, TheFaceAndCameraRecordsKeepTheirFlags) {
+    const std::string script =
+        "action 0 0 A0\n  length 10\n  flags loop\n  table animation\n"
+        "    0 10 index=0 first=0 end=10 loop\nend\n"
+        "action 0 1 A1\n  length 10\n  flags loop\n  table animation\n"
+        "    0 10 index=0 first=0 end=10 loop\n    0 10 index=1 part=1 flags=8 first=0 end=10\n"
+        "    0 10 index=16 part=2 flags=24 first=0 end=10\nend\n";
+    bindFaceAnimations_ = true;
+    Start(script);
+    ActorFields& f = Fx(0);
+    struct Case {
+        int32_t action;
+        int32_t faceFlags;
+        int32_t cameraFlags;
+    };
+    for (const Case& c : {Case{1, 8, 24}, Case{0, 0, 0}}) {
+        A(0).GetEngine()->SetAction(c.action);
+        Action::UpdateAction(&A(0), kFixedOne);
+        EXPECT_EQ(f.members.faceFlags, c.faceFlags) << c.action;
+        EXPECT_EQ(f.members.cameraFlags, c.cameraFlags) << c.action;
     }
 }
 
