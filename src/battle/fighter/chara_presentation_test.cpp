@@ -106,7 +106,8 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
     system_->Render();
     const Log expected = {
         "group 8", "shadow map canvas 3 stage 7 filter 1", "shadow map canvas 4 stage 6 filter 2",
-        "group 8", "object switch on", "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
+        "shadow constants", "group 8", "object switch on",
+        "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
         // fighter 1's skeleton
         "centre 1.5 0 0 0.5", "material override on", "texture override off",
         "draw skeleton model 1", "centre off", "overrides restored",
@@ -120,21 +121,22 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
         // then the fighters
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
         "texture override on", "lights mask 1", "object block", "centre -1.5 0 0 0.5",
-        "fade neutral", "draw model 0", "centre off", "overrides restored",
+        "fade neutral", "look 0 0 0 0", "draw model 0", "centre off", "overrides restored",
         "object colours default",
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "material override on",
         "texture override on", "lights mask 2", "object block", "centre 1.5 0 0 0.5",
-        "fade neutral", "draw model 1", "centre off", "overrides restored",
+        "fade neutral", "look 0 0 0 0", "draw model 1", "centre off", "overrides restored",
         "object colours default",
         "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0",
         "alpha plane"};
     EXPECT_EQ(DrawLog(), expected);
     // The device states go into the render system's frame (here the fixture's arena): the
-    // stencil references of the set-up, the afterimages, the two fighters and the end.
+    // stencil references of the set-up, the afterimages, the two fighters, the end and the
+    // alpha plane.
     std::vector<uint32_t> references;
     for (const Eva::Testing::RecordedCommand& c : Recorded())
         if (c.opcode == Afx::CommandOp::kStencilFunc) references.push_back(c.operands[1]);
-    EXPECT_EQ(references, (std::vector<uint32_t>{255, 250, 248, 252, 252, 0}));
+    EXPECT_EQ(references, (std::vector<uint32_t>{255, 250, 248, 252, 252, 0, 0}));
     const CharaRenderRecord& r = U()->GetRenderRecord();
     EXPECT_EQ(r.drawFlags, 0u);
     EXPECT_FALSE(r.objectSwitch);
@@ -151,8 +153,8 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
     const Log own = Between(DrawLog(), "fighter colours 0", "object colours default");
     const Log drawn13 = {"fighter colours 0", "material override on", "texture override off",
                          "lights mask 1",     "object block",         "centre -1.5 0 0 0.5",
-                         "fade neutral",      "draw model 0",         "centre off",
-                         "overrides restored"};
+                         "fade neutral",      "look 0 0 0 0",         "draw model 0",
+                         "centre off",        "overrides restored"};
     EXPECT_EQ(own, drawn13);
     A(0)->Fields().textureList = textures;
     End();
