@@ -1,6 +1,7 @@
 #include "battle/fighter/chara_draw.h"
 
 #include <cstdio>
+#include <string>
 
 #include "battle/fighter/afterimage.h"
 #include "battle/fighter/item.h"
