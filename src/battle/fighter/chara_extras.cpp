@@ -381,6 +381,9 @@ void Actor::PickUpItem(int32_t side) {
     if (f.charaId == kItemFighterClaw) {
         RetakeItem(side, false, false);
     } else if (f.charaId == kItemFighterKnife) {
+        // The knife is picked up only where it can be seen lying: not while the fight is faded
+        // out.
+        if (!item->IsOnFloorAndShown()) return;
         const Actor* other = GetOpponent();
         if (other != nullptr && other->Fields().charaId == kItemFighterKnife &&
             other->GetItemStock(side) != 0)

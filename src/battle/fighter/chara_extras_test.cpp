@@ -340,8 +340,8 @@ TEST_F(CharaExtrasTest, ItemsAreWornDroppedAndRetakenThroughTheFighter) {
     EXPECT_EQ(Fx(1).itemStock[1], 0);
 }
 
-// The pick-up: an item is taken back only once it lies on the floor, and a knife held by the
-// other fighter 28 stays with it.
+// The pick-up: an item is taken back only once it lies on the floor, a knife held by the other
+// fighter 28 stays with it, and a knife is not picked up while the fight is faded out.
 TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
     Start({{28, 0, false}, {28, 1, false}});
     A(0).RetakeItem(0, false, false);
@@ -354,6 +354,11 @@ TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
     A(0).PickUpItem(0);
     EXPECT_EQ(Fx(0).itemStock[0], 0);
     A(1).DropItem(0, false);
+    ASSERT_TRUE(system_->IsFightShown());
+    system_->SetFadeA(0.0f);
+    A(0).PickUpItem(0);
+    EXPECT_EQ(Fx(0).itemStock[0], 0);
+    system_->SetFadeA(1.0f);
     A(0).PickUpItem(0);
     EXPECT_EQ(Fx(0).itemStock[0], 1);
     EXPECT_EQ(Fx(0).actionVariantSet, 1);
