@@ -162,24 +162,28 @@ TEST_F(ItemDrawTest, AFlyingItemDrawsItsListsWithItsMaterialsWhereItIs) {
     ASSERT_EQ(claw_->GetTransition(), 1);
     items_->Update(kFixedStep);
     ASSERT_EQ(claw_->GetState().state, kItemFlying);
-    const Lines lines = Draw();
-    const std::vector<ListDraw> draws = Draws(lines);
-    // The grip and the closed blades; the spread ones are switched off in flight.
-    ASSERT_EQ(draws.size(), 2u);
-    EXPECT_EQ(MeshWord("GIM4"), 0);
-    EXPECT_EQ(MeshWord("GIM6"), -1);
-    const float* row = claw_->GetState().currentTransform.m[3];
-    const Eva::EmVector4 at{row[0], row[1], row[2], 1.0f};
-    for (const ListDraw& d : draws) {
-        EXPECT_TRUE(d.material) << "the item's own material";
+    // Whatever the view's override switches were, the item draws with its own material set
+    // and leaves them as they were.
+    for (const uint32_t switches : {0x0u, 0x3u}) {
+        SCOPED_TRACE(switches);
+        View()->viewFlags = (View()->viewFlags & ~0x3u) | switches;
+        const std::vector<ListDraw> draws = Draws(Draw());
+        // The grip and the closed blades; the spread ones are switched off in flight.
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_EQ(MeshWord("GIM4"), 0);
+        EXPECT_EQ(MeshWord("GIM6"), -1);
+        const float* row = claw_->GetState().currentTransform.m[3];
+        const Eva::EmVector4 at{row[0], row[1], row[2], 1.0f};
+        for (const ListDraw& d : draws) {
+            EXPECT_TRUE(d.material) << "the item's own material";
+        }
+        EXPECT_NEAR(draws[0].translation[0], at.x, 1e-5f);
+        EXPECT_NEAR(draws[0].translation[1], at.y, 1e-5f);
+        EXPECT_NEAR(draws[0].translation[2], at.z, 1e-5f);
+        EXPECT_GT(at.y, 0.0f) << "still in the air";
+        EXPECT_EQ(View()->overrideMaterialSet, nullptr);
+        EXPECT_EQ(View()->viewFlags & 0x3u, switches);
     }
-    EXPECT_NEAR(draws[0].translation[0], at.x, 1e-5f);
-    EXPECT_NEAR(draws[0].translation[1], at.y, 1e-5f);
-    EXPECT_NEAR(draws[0].translation[2], at.z, 1e-5f);
-    EXPECT_GT(at.y, 0.0f) << "still in the air";
-    // The view's overrides are as they were.
-    EXPECT_EQ(View()->overrideMaterialSet, nullptr);
-    EXPECT_EQ(View()->viewFlags & 0x3u, 0x3u);
 }
 
 TEST_F(ItemDrawTest, ALyingItemDrawsWithItsBladesSpreadAndIsTakenBack) {
