@@ -5,10 +5,11 @@
 // with its model's lists where it flies and where it lies; the colour-10 fighter's outline and
 // both fighters' colour constants and looks go to their pixel registers; the shadow set-up hands
 // the shaders both lights' matrices with the texture-space matrix of the maps' size and the
-// fitted range; the alpha plane's strip lies under the two fighters; the shadow pass draws the
-// fighters with light 0's matrices, the velocity pass with the camera's, the second-target pass
-// with the fade range switched on; and the sample fighters' stand and walks blend their bodies
-// in by region (the data's blend records).
+// fitted range; the alpha plane's strip lies under the two fighters; the shadow-map pass draws
+// the fighters with light 0's matrices and the background's projection the loose claw's shadow
+// with its projected point, the velocity pass the fighters with the camera's matrices, the
+// second-target pass with the fade range switched on; and the sample fighters' stand and walks
+// blend their bodies in by region (the data's blend records).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,7 +192,7 @@ TEST_F(CharaFrameGameTest, TheFightersDrawingReachesTheDeviceWithItsConstants) {
     GameEvents::GameDemo::SetBattle(&battle);
 
     bool thrown = false;
-    int32_t flightFrames = 0, flightDraws = 0, floorFrames = 0, floorDraws = 0;
+    int32_t flightFrames = 0, flightDraws = 0, floorFrames = 0, floorDraws = 0, itemShadows = 0;
     int32_t sampled = 0, outlines = 0, colours = 0, itemColours = 0, shadowConstants = 0;
     int32_t shadowRanges = 0, planes = 0, shadowPasses = 0, velocityPasses = 0, fadeRanges = 0;
     int32_t blends = 0, partialBlends = 0;
@@ -244,6 +245,15 @@ TEST_F(CharaFrameGameTest, TheFightersDrawingReachesTheDeviceWithItsConstants) {
                     drawn = true;
             }
             if (drawn) ++(flying ? flightDraws : floorDraws);
+            // Its shadow in the shadow passes: drawn with the projected point switched on, which
+            // is switched off after it.
+            const Lines shadow = Eva::Testing::ListsOf(decoded, 0, kShadowGroup);
+            const auto on = std::find(shadow.begin(), shadow.end(), "VsBool 2 1: 1");
+            const auto draw = std::find_if(on, shadow.end(), [](const std::string& l) {
+                return l.rfind("DrawIndexedPrimitive ", 0) == 0;
+            });
+            const auto off = std::find(draw, shadow.end(), "VsBool 2 1: 0");
+            if (draw != shadow.end() && off != shadow.end()) ++itemShadows;
             return;
         }
         ++sampled;
@@ -296,8 +306,8 @@ TEST_F(CharaFrameGameTest, TheFightersDrawingReachesTheDeviceWithItsConstants) {
                     same = same && std::fabs(strip[4 * v + c] - expected[v][c]) < 1e-4f;
             if (same) ++planes;
         }
-        // The shadow pass draws a fighter's shadow caster from light 0's matrices (VS 16: the
-        // world times both).
+        // The shadow-map pass draws a fighter's shadow caster from light 0's matrices (VS 16:
+        // the world times both).
         Eva::EmMatrix m1, m2;
         Battle::RenderParam::GetShadowMapMatrices(0, &m1, &m2);
         const Lines shadow = Eva::Testing::ListsOf(decoded, 0, kShadowGroup);
@@ -329,10 +339,10 @@ TEST_F(CharaFrameGameTest, TheFightersDrawingReachesTheDeviceWithItsConstants) {
             Win::WindowTest::SetCloseAfterFrames(frame + 1);
     });
     GameEvents::GameDemo::SetBattle(nullptr);
-    std::printf("fighter frames: %d sampled, claw %d/%d in flight and %d/%d on the floor, %zu "
-                "looks, %d blends (%d partial)\n",
-                sampled, flightDraws, flightFrames, floorDraws, floorFrames, looks.size(), blends,
-                partialBlends);
+    std::printf("fighter frames: %d sampled, claw %d/%d in flight and %d/%d on the floor (%d "
+                "shadows), %zu looks, %d blends (%d partial)\n",
+                sampled, flightDraws, flightFrames, floorDraws, floorFrames, itemShadows,
+                looks.size(), blends, partialBlends);
 
     EXPECT_EQ(result, 0);
     ASSERT_TRUE(thrown) << "the fight never ran";
@@ -342,6 +352,7 @@ TEST_F(CharaFrameGameTest, TheFightersDrawingReachesTheDeviceWithItsConstants) {
     EXPECT_EQ(flightDraws, flightFrames);
     EXPECT_EQ(floorFrames, kFloorFrames);
     EXPECT_EQ(floorDraws, floorFrames);
+    EXPECT_EQ(itemShadows, flightFrames + floorFrames);
     ASSERT_GE(sampled, 6);
     EXPECT_EQ(outlines, sampled);
     EXPECT_EQ(colours, sampled);
