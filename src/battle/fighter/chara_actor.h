@@ -557,6 +557,9 @@ public:
     void ApplyBodyPose();
     // The frame's layers, blend and face applied to the skeletal model.
     void PoseRig();
+    // What PoseRig hands the rig: the frame's layers, body blend and face, each with its slot,
+    // state and blend word.
+    RigMotion MakeRigMotion() const;
     // The weight the frame's face joins the body at (see FaceBlendWeight).
     float FaceJoinWeight() const;
     // Body animator 0 to 2; null outside them.

@@ -217,9 +217,13 @@ int32_t Actor::AnimatorSlot(const Eva::EmAnimator* animator) const {
 }
 
 void Actor::PoseRig() {
-    ActorFields& f = fields_;
-    const MemberFields& m = f.members;
     if (!rig_ || rig_->GetModel() == nullptr) return;
+    rig_->Pose(MakeRigMotion());
+}
+
+RigMotion Actor::MakeRigMotion() const {
+    const ActorFields& f = fields_;
+    const MemberFields& m = f.members;
     RigMotion motion;
     motion.mirrored = f.mirrored != 0;
     for (int32_t i = 0; i < std::min(m.layerCount, kAnimationLayerCount); ++i) {
@@ -247,7 +251,7 @@ void Actor::PoseRig() {
     motion.ownId = f.charaId;
     motion.opponentId = opponent != nullptr ? opponent->GetCharaId() : 0;
     motion.waistBone = kPartNames[kPartWaist];
-    rig_->Pose(motion);
+    return motion;
 }
 
 float Actor::FaceJoinWeight() const {

@@ -466,8 +466,8 @@ TEST_F(CharaMotionLayerTest, Fighter39sOptionBoneMovesOnlyInItsActions) {
 }
 
 // The frame's face and camera records keep their flags words: bit 3 mirrors them the other way
-// (the rig mirrors the face by it, the camera step turns the camera by it). A frame without
-// such records has none.
+// (the rig is handed the face's word and mirrors the face by it, the camera step turns the
+// camera by it). A frame without such records has none.
 TEST_F(CharaMotionLayerTest, TheFaceAndCameraRecordsKeepTheirFlags) {
     const std::string script =
         "action 0 0 A0\n  length 10\n  flags loop\n  table animation\n"
@@ -488,6 +488,14 @@ TEST_F(CharaMotionLayerTest, TheFaceAndCameraRecordsKeepTheirFlags) {
         Action::UpdateAction(&A(0), kFixedOne);
         EXPECT_EQ(f.members.faceFlags, c.faceFlags) << c.action;
         EXPECT_EQ(f.members.cameraFlags, c.cameraFlags) << c.action;
+        A(0).ApplyMotion();
+        const RigMotion motion = A(0).MakeRigMotion();
+        if (c.faceFlags != 0) {
+            ASSERT_GE(motion.face.slot, 0) << c.action;
+        }
+        if (motion.face.slot >= 0) {
+            EXPECT_EQ(motion.face.blend, static_cast<uint32_t>(c.faceFlags)) << c.action;
+        }
     }
 }
 
