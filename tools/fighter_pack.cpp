@@ -8,10 +8,11 @@
 // animations its skeletal "#EMA" motions, the material sets its "#EMM" library, and the camera
 // animations its camera "#EMA" (every clip at its place, with the tracks of its camera bones).
 //   fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> <b.bcm> [<model.txt>]
-//                [<costume.bsr> <costume.bef> [<items.model.txt>]]
+//                [<costume.bsr> <costume.bef> [<claw.txt> <mask.txt> <knife.txt>]]
 // The optional secondary-motion and external-force files (from bsr_make and bef_make) are every
 // costume's; without them each costume gets a ".bsr" without the signature (no secondary motion).
-// The optional item model source makes the claw, mask and knife models (else the fighter's).
+// The optional item model sources make the claw, mask and knife models (their props' skeletal
+// files, which the items draw; the knife also its material set), else the fighter's model.
 // Engine paths are written below <out-folder> with backslashes turned into folders; the balance
 // directories that updates ship (rd2_110, rd2_111) go below the update's content folder beside
 // <out-folder> instead. One stray signed copy goes where the game refuses it
@@ -105,7 +106,7 @@ std::string TwoDigits(int value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7 && argc != 8 && argc != 10 && argc != 11) {
+    if (argc != 7 && argc != 8 && argc != 10 && argc != 13) {
         std::fprintf(stderr,
                      "usage: fighter_pack <out-folder> <texture.emb> <a.bac> <a.bcm> <b.bac> "
                      "<b.bcm> [<model.txt>]\n");
@@ -147,19 +148,25 @@ int main(int argc, char** argv) {
         motions = files.motions;
         cameras = files.cameraMotions;
     }
-    std::string itemModel = model;
+    // The claw, the mask and the knife.
+    std::string itemModels[3] = {model, model, model};
     std::string itemMaterial = material;
-    if (argc == 11) {
-        Prelk::Eva::EmModelSourceFiles files;
-        std::string error;
-        const std::string source = Read(argv[10]);
-        if (source.empty() || !Prelk::Eva::CompileModelSource(source, &files, &error)) {
-            std::fprintf(stderr, "fighter_pack: %s: %s\n", argv[10],
-                         error.empty() ? "missing or empty" : error.c_str());
-            return 1;
+    if (argc == 13) {
+        for (int i = 0; i < 3; ++i) {
+            Prelk::Eva::EmModelSourceFiles files;
+            std::string error;
+            const std::string source = Read(argv[10 + i]);
+            if (source.empty() || !Prelk::Eva::CompileModelSource(source, &files, &error) ||
+                files.propModel.empty()) {
+                std::fprintf(stderr, "fighter_pack: %s: %s\n", argv[10 + i],
+                             !error.empty() ? error.c_str()
+                             : source.empty() ? "missing or empty"
+                                              : "no prop to draw");
+                return 1;
+            }
+            itemModels[i] = files.propModel;
+            if (i == 2) itemMaterial = files.materials;
         }
-        itemModel = files.model;
-        itemMaterial = files.materials;
     }
     const std::string chara = "battle\\chara\\";
     for (int fighter = 0; fighter < 44; ++fighter) {
@@ -187,8 +194,8 @@ int main(int argc, char** argv) {
                       costumeBef);
             }
             if (code == "SIV") {
-                Write(costume + ".clw.emo", itemModel);
-                Write(costume + ".msk.emo", itemModel);
+                Write(costume + ".clw.emo", itemModels[0]);
+                Write(costume + ".msk.emo", itemModels[1]);
             }
             for (int k = 1; k <= 10; ++k) {
                 Write(costume + "_" + TwoDigits(k) + ".obj.emm", material);
@@ -214,7 +221,7 @@ int main(int argc, char** argv) {
         WriteBelow(root.parent_path() / kRefusedStrayFolder,
                    std::string(kRefusedStrayPath) + (ext == 0 ? ".bac" : ".bcm"), scripts[0][ext]);
     }
-    Write("battle\\chara\\PEX\\PEX.knf.emo", itemModel);
+    Write("battle\\chara\\PEX\\PEX.knf.emo", itemModels[2]);
     Write("battle\\chara\\PEX\\PEX.knf.emm", itemMaterial);
     Write("battle\\chara\\PEX\\PEX.knf.emb", bundle);
     return failed ? 1 : 0;

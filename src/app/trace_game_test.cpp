@@ -32,6 +32,7 @@ constexpr uint32_t kEffectGroups[] = {7, 24, 26, 27, 32, 16};
 // The sample ribbons' vertex strides: colour and one uv pair (the punch, the slash), two pairs
 // (the kick), with normals (the sweep).
 const std::set<uint32_t> kRibbonStrides = {24, 32, 36};
+constexpr uint32_t kAlphaPlaneStride = 16;
 
 class TraceGameTest : public Testing::WholeGameTest {};
 
@@ -75,6 +76,8 @@ TEST_F(TraceGameTest, TheDemoBattlesAttacksLeaveTrailsThatDrawAsStrips) {
         }
         for (const D3D9::CallRecord& r : records) {
             if (r.call != D3D9::Call::DrawPrimitiveUP || r.args[0] != kTriangleStrip) continue;
+            // The fighters' alpha plane is a strip too: two triangles of coloured vertices.
+            if (r.args[1] == 2 && r.args[2] == kAlphaPlaneStride) continue;
             ++deviceStrips;
             strides.insert(r.args[2]);
         }

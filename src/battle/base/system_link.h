@@ -93,6 +93,8 @@ public:
     virtual bool EndSlowMotion(int32_t side) = 0;
     virtual bool IsSlowMotion() const = 0;
     virtual bool IsSideSlowMotion(int32_t side) const = 0;
+    // How far the slow motion has ramped in since its request (16.16, 0 to 1.0).
+    virtual int32_t GetSlowMotionElapsed() const = 0;
     virtual bool MarkSlowMotion(int32_t side) = 0;
     virtual bool UnmarkSlowMotion(int32_t side) = 0;
     virtual bool IsSlowMotionMarked(int32_t side) const = 0;

@@ -699,9 +699,11 @@ int32_t Actor::ApplyAnimationCommand(const Action::AnimationRecord& record, floa
             break;
         case 1:
             f.frameFaceAnimator = f.faceAnimator;
+            m.faceFlags = record.flags;
             if (f.faceAnimator != nullptr) f.faceAnimator->Select(record.animation, frame);
             return Action::kScanContinue;
         case 2:
+            m.cameraFlags = record.flags;
             // A clip the file does not have plays no camera this frame.
             f.frameCameraAnimator =
                 SelectCameraClip(f.cameraAnimator, record.animation, frame) ? f.cameraAnimator

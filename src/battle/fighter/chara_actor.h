@@ -563,6 +563,11 @@ public:
     void ApplyBodyPose();
     // The frame's layers, blend and face applied to the skeletal model.
     void PoseRig();
+    // What PoseRig hands the rig: the frame's layers, body blend and face, each with its slot,
+    // state and blend word.
+    RigMotion MakeRigMotion() const;
+    // The weight the frame's face joins the body at (see FaceBlendWeight).
+    float FaceJoinWeight() const;
     // Body animator 0 to 2; null outside them.
     Eva::EmAnimator* BodyAnimator(int32_t index) const;
     // The idle blend's animator set to the first animation of the end posture's idle action at
@@ -874,6 +879,9 @@ private:
     std::unique_ptr<Afterimage> afterimageObjects_[2];
     RegionBlendParams regionBlend_;
     bool hasRegionBlend_ = false;
+    // What the frame's body blend asks of the rig, which finishes regionBlend_ from its players'
+    // root angles.
+    RigBodyBlend rigBodyBlend_;
     // ---- chara_command_view.cpp ----
     CommandView commandView_{this};
 };

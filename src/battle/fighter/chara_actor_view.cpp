@@ -149,6 +149,8 @@ void Actor::ResetFrameBlends() {
     f.members.layerCount = 0;
     f.frameFaceAnimator = nullptr;
     f.frameCameraAnimator = nullptr;
+    f.members.faceFlags = 0;
+    f.members.cameraFlags = 0;
     f.members.cameraAnimationWeight = 1.0f;
 }
 

@@ -14,6 +14,9 @@
 namespace Prelk::Game::Battle::Chara {
 namespace {
 
+// Bit 3 of an animation record's flags.
+constexpr int32_t kAnimationMirrorBit = 1 << 3;
+
 // The fighter's time step: its side's time scale times its own (16.16), without the floor
 // the freeze rules give GetTimeStep, so two fighters compare what they really run at.
 int32_t ScaledStep(const ISystem& system, const ActorFields& f) {
@@ -41,7 +44,11 @@ void Actor::PlayCameraAnimationStep() {
     std::memcpy(world.m, f.charaWorldMatrix, sizeof world.m);
     // The key of the clip's frame as the camera node reads it.
     f.frameCameraAnimator->Evaluate();
-    camera->PlayCameraAnimation(f.frameCameraAnimator, world, GetFacing(),
+    // Bit 3 of the camera record mirrors the animation the other way: the camera turns it for
+    // the other side.
+    const int32_t facing = (f.members.cameraFlags & kAnimationMirrorBit) != 0 ? 1 - GetFacing()
+                                                                              : GetFacing();
+    camera->PlayCameraAnimation(f.frameCameraAnimator, world, facing,
                                 f.members.cameraAnimationWeight);
 }
 

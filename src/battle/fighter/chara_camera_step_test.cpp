@@ -105,6 +105,29 @@ TEST_F(CharaCameraStepTest, TheLaunchersCameraClipLeadsTheCameraWhileTheMovePlay
     }
 }
 
+// Bit 3 of the camera record mirrors the clip the other way: the camera takes it for the other
+// side.
+TEST_F(CharaCameraStepTest, TheCameraRecordsBitThreeTurnsTheClipToTheOtherSide) {
+    BeginFight();
+    for (int32_t side : {0, 1}) {
+        SCOPED_TRACE(side);
+        Actor& fighter = *A(side);
+        Launch(side);
+        Frames(3);
+        ASSERT_NE(fighter.Fields().frameCameraAnimator, nullptr);
+        for (const int32_t flags : {0, 8}) {
+            Cam()->MainTask(nullptr);
+            fighter.Fields().members.cameraFlags = flags;
+            fighter.PlayCameraAnimationStep();
+            const Eva::EmVector4 plain = ExpectedEye(fighter);
+            const Eva::EmVector4 eye = Cam()->GetAnimationCamera()->GetEye();
+            EXPECT_NEAR(eye.x, plain.x, 1e-5f) << flags;
+            EXPECT_NEAR(eye.z, flags != 0 ? -plain.z : plain.z, 1e-5f) << flags;
+        }
+        Frames(kLauncherLength);
+    }
+}
+
 TEST_F(CharaCameraStepTest, OfTwoCameraAnimationsTheFasterFightersWinsAndEqualOnesCancel) {
     BeginFight();
     Launch(0);

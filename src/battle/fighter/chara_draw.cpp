@@ -1,18 +1,45 @@
 #include "battle/fighter/chara_draw.h"
 
 #include <cstdio>
+#include <string>
 
 #include "battle/fighter/afterimage.h"
+#include "battle/fighter/item.h"
 #include "battle/view/light_unit.h"
 #include "platform/graphics_profile.h"
 #include "render/assets/em_mesh_draw.h"
+#include "render/assets/em_texture_manager.h"
+#include "render/core/em_draw.h"
 #include "render/core/em_light_pool.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_shader_globals.h"
+#include "render/core/em_shader_table.h"
+#include "render/passes/render_canvas.h"
 #include "render/passes/render_pass.h"
+#include "render/passes/render_pass_effects.h"
+#include "render/passes/render_pass_shaders.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
+
+// A texture handle of no texture.
+constexpr uint32_t kNoTexture = 0xFFFFFFFFu;
+// The device's triangle strip, the immediate shapes' vertex-colour program and the vertex
+// layout of position and colour, and the colour write mask of the alpha channel alone.
+constexpr uint32_t kTriangleStrip = 5;
+constexpr int32_t kVertexColorProgram = 48;
+constexpr int32_t kColorVertexFormat = 1;
+constexpr uint32_t kColorWriteAlpha = 8;
+// The flat shadow looks down from this height above the fighter's ground point.
+constexpr float kFlatShadowEyeHeight = 4.0f;
+// The blur's tap registers (offsets, weights) and the flat-shadow canvases' first public id.
+constexpr uint32_t kBlurOffsetRegister = 16;
+constexpr uint32_t kBlurWeightRegister = 32;
+constexpr int32_t kFlatShadowCanvas = 1;
+// The light cameras of the shader globals: the projection map's (which the flat shadow's
+// projected models read) and the shadow map's (which the shadow casters read).
+constexpr uint32_t kProjectionMapCamera = 0;
+constexpr uint32_t kShadowMapCamera = 1;
 
 // Formats an entry only when the record keeps its log.
 void NoteFormat(CharaRenderRecord& r, const char* format, double a = 0, double b = 0, double c = 0,
@@ -48,6 +75,36 @@ void SetTextureOverride(CharaRenderRecord& r, const void* list) {
 // The render state when it records device work, else null.
 Eva::EmRenderState* Recording(CharaRenderRecord& r) {
     return r.renderState != nullptr && r.renderState->CanRecord() ? r.renderState : nullptr;
+}
+
+Eva::EmRenderView* View() {
+    return Eva::EmRenderSystem::GetInstance()->GetRenderView();
+}
+
+void PsVectors(CharaRenderRecord& r, uint32_t reg, const float* data, uint32_t count) {
+    if (Eva::EmRenderState* s = Recording(r)) s->SetPsConstants(reg, data, count);
+}
+
+void VsVectors(CharaRenderRecord& r, uint32_t reg, const float* data, uint32_t count) {
+    if (Eva::EmRenderState* s = Recording(r)) s->SetVsConstants(reg, data, count);
+}
+
+// A matrix into four registers, transposed as the vertex shaders read matrices.
+void VsMatrix(CharaRenderRecord& r, uint32_t reg, const Eva::EmMatrix& m) {
+    Eva::EmMatrix t = m;
+    t.Transpose();
+    VsVectors(r, reg, &t.m[0][0], 4);
+}
+
+// The renderer's per-object colour constants back to their defaults: scale (1, 1), the rest 0.
+void ResetObjectColors(CharaRenderRecord& r) {
+    const CharaColorConstants defaults;
+    const float vectors[2][4] = {{defaults.color[0], defaults.color[1], defaults.color[2],
+                                  defaults.color[3]},
+                                 {defaults.scale[0], defaults.scale[1], defaults.scale[2],
+                                  defaults.scale[3]}};
+    PsVectors(r, kCharaColorRegister, &vectors[0][0], 2);
+    r.Note("object colours default");
 }
 
 // The stencil setting (enable, reference, mask, operation) on the device: the test always
@@ -169,7 +226,14 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
     // The model draws with its player's colour fade while one runs, else with the neutral one;
     // the neutral fade is back for whatever draws next.
     const bool drawn = f.model != nullptr || f.skeletalModel != nullptr;
-    if (drawn) ApplyFade(r, f.fadeActive ? f.fade : kNeutralFade);
+    if (drawn) {
+        ApplyFade(r, f.fadeActive ? f.fade : kNeutralFade);
+        // The special look goes with every draw of the model.
+        PsVectors(r, kCharaLookRegister, f.lookValue, 1);
+        if (r.logging)
+            NoteFormat(r, "look %g %g %g %g", f.lookValue[0], f.lookValue[1], f.lookValue[2],
+                       f.lookValue[3]);
+    }
     if (f.model != nullptr) NoteFormat(r, "draw model %g", f.playerIndex);
     // The posed skeletal model: with the fighter's own materials and textures where the flags
     // ask for them, else with the view's override set and list.
@@ -245,24 +309,102 @@ void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]) {
     for (int c = 0; c < 4; ++c) out[c] = v[c];
 }
 
+CharaColorConstants PulsedColorConstants(const FighterDrawView& f, float pulse) {
+    CharaColorConstants c = f.colors;
+    if (f.colorId != 10) c.color[3] *= 1.0f + pulse * 0.2f;
+    return c;
+}
+
+void MakeOutlineVectors(const FighterDrawView& f, float pulse, float out[2][4]) {
+    GetOutlineConstants(f.charaId, f.facing, out[0]);
+    out[0][2] *= 1.0f + pulse * 0.3f;
+    out[1][0] = f.colors.outline[0];
+    out[1][1] = f.colors.outline[1];
+    out[1][2] = kOutlineColorTail[0];
+    out[1][3] = kOutlineColorTail[1];
+}
+
 uint32_t DeviceCullMode(int32_t setting) {
     return setting >= 1 && setting <= 3 ? static_cast<uint32_t>(setting)
                                         : Eva::kEmCullCounterClockwise;
 }
 
-void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
-                      const CharaDrawFrame& frame, int32_t* drawCount) {
-    r.Note("group 8");
+namespace {
+
+// The shadow-map set-up of the draw task: the maps' textures and samplers, the shadow constants
+// of both lights, the renderer's shadow parameters and the fixed vector.
+void SetUpShadowMaps(CharaRenderRecord& r, const CharaDrawFrame& frame) {
     // Light 0's map to stage 7, filtered by the graphics option; light 1's to stage 6.
     const int32_t filter = ShadowMapFilter(frame.smoothShadows);
     NoteFormat(r, "shadow map canvas %g stage 7 filter %g", kCharaShadowCanvases[0], filter);
     NoteFormat(r, "shadow map canvas %g stage 6 filter 2", kCharaShadowCanvases[1]);
-    if (Eva::EmRenderState* s = Recording(r)) {
-        const auto f = static_cast<uint32_t>(filter);
-        s->SetSamplerFilter(7, f, f, f, 1);
-        s->SetSamplerAddress(7, Eva::kEmAddressClamp, Eva::kEmAddressClamp);
-        s->SetSamplerFilter(6, Eva::kEmFilterLinear, Eva::kEmFilterLinear, Eva::kEmFilterLinear, 1);
+    Eva::EmRenderState* s = Recording(r);
+    if (s == nullptr) return;
+    const CharaShadowSetup* shadows = frame.shadows;
+    Eva::EmTextureManager* textures = Eva::EmTextureManager::GetInstance();
+    if (shadows != nullptr && shadows->thirdTexture != kNoTexture) {
+        textures->Bind(View(), 5, shadows->thirdTexture);
+        s->SetSamplerFilter(5, Eva::kEmFilterLinear, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
+                            1);
+        s->SetSamplerAddressUVW(5, Eva::kEmAddressClamp, Eva::kEmAddressClamp,
+                                Eva::kEmAddressClamp);
     }
+    if (shadows != nullptr && shadows->mapTextures[0] != kNoTexture)
+        textures->Bind(View(), 7, shadows->mapTextures[0]);
+    const auto f = static_cast<uint32_t>(filter);
+    s->SetSamplerFilter(7, f, f, f, 1);
+    s->SetSamplerAddress(7, Eva::kEmAddressClamp, Eva::kEmAddressClamp);
+    if (shadows != nullptr && shadows->mapTextures[1] != kNoTexture)
+        textures->Bind(View(), 6, shadows->mapTextures[1]);
+    s->SetSamplerFilter(6, Eva::kEmFilterLinear, Eva::kEmFilterLinear, Eva::kEmFilterLinear, 1);
+    if (shadows == nullptr) return;
+    // Per light its two shadow-map matrices and the texture-space matrix of its map.
+    for (int32_t light = 0; light < 2; ++light) {
+        const uint32_t base = kCharaShadowRegister + 12 * static_cast<uint32_t>(light);
+        VsMatrix(r, base, shadows->matrices[light][0]);
+        VsMatrix(r, base + 4, shadows->matrices[light][1]);
+        Eva::EmMatrix texture;
+        MakeShadowTextureMatrix(shadows->mapSize[light][0], shadows->mapSize[light][1],
+                                &texture.m[0][0]);
+        VsMatrix(r, base + 8, texture);
+    }
+    View()->GetShaderGlobals()->SetShadowParams(shadows->option, shadows->depthRange[0],
+                                                shadows->depthRange[1], 1);
+    float vector[4];
+    MakeShadowVector(*shadows, vector);
+    PsVectors(r, kCharaShadowVectorRegister, vector, 1);
+    r.Note("shadow constants");
+}
+
+// The items under the draw task's conditions: the collection there and the flow started.
+void DrawItems(CharaRenderRecord& r, const CharaDrawFrame& frame) {
+    r.Note("draw items");
+    if (frame.items != nullptr && Recording(r) != nullptr) frame.items->Draw(View());
+}
+
+// The fighter's colour constants before its Draw (15): its player's constants (the rim raised
+// by the pulse outside colour 10); the fade it draws with is its player's while one runs, else
+// the neutral one with, in colour 10, the outline constants.
+void ApplyFighterColors(CharaRenderRecord& r, const FighterDrawView& f, float pulse) {
+    const CharaColorConstants c = PulsedColorConstants(f, pulse);
+    const float vectors[2][4] = {{c.color[0], c.color[1], c.color[2], c.color[3]},
+                                 {c.scale[0], c.scale[1], c.scale[2], c.scale[3]}};
+    PsVectors(r, kCharaColorRegister, &vectors[0][0], 2);
+    NoteFormat(r, "fighter colours %g", f.playerIndex);
+    if (f.fadeActive || f.colorId != 10) return;
+    float outline[2][4];
+    MakeOutlineVectors(f, pulse, outline);
+    PsVectors(r, kCharaOutlineRegister, &outline[0][0], 2);
+    NoteFormat(r, "outline %g %g %g %g", outline[0][0], outline[0][1], outline[0][2],
+               outline[0][3]);
+}
+
+}  // namespace
+
+void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
+                      const CharaDrawFrame& frame, int32_t* drawCount) {
+    r.Note("group 8");
+    SetUpShadowMaps(r, frame);
     r.Note("group 8");
     r.objectSwitch = true;
     r.Note("object switch on");
@@ -275,10 +417,12 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
     ApplyStencil(r, 1, 255, 8, Eva::kEmStencilReplace);
     for (int i = 0; i < 2; ++i)
         if (fighters[i] != nullptr) DrawSkeletonModel(r, *fighters[i], frame.fadeLevel);
-    const bool items = frame.hasItems && frame.flowState != 0;
+    const bool items = frame.items != nullptr && frame.flowState != 0;
     if (frame.fightShown && items) {
         r.Note("colour constants zero");
-        r.Note("draw items");
+        const float zero[4] = {};
+        PsVectors(r, kCharaColorRegister, zero, 1);
+        DrawItems(r, frame);
     }
     r.drawFlags |= kCharaDrawFlags;
     r.Note("draw flags 0x50");
@@ -295,16 +439,11 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
             s->SetColorWriteMaskAt(15, 0);
             s->SetColorWriteMaskAt(15, 1);
         }
-        NoteFormat(r, "fighter colours %g", f.playerIndex);
-        if (f.colorId == 10) {
-            float outline[4];
-            GetOutlineConstants(f.charaId, f.facing, outline);
-            NoteFormat(r, "outline %g %g %g %g", outline[0], outline[1], outline[2], outline[3]);
-        }
+        ApplyFighterColors(r, f, frame.pulse);
         DrawFighter(r, f, 15, frame.fadeLevel);
-        r.Note("object colours default");
+        ResetObjectColors(r);
     }
-    if (!frame.fightShown && items) r.Note("draw items");
+    if (!frame.fightShown && items) DrawItems(r, frame);
     r.drawFlags &= ~kCharaDrawFlags;
     r.Note("group 11 draw 10 colour 15 stencil 0 0 8 1");
     if (Eva::EmRenderState* s = Recording(r)) s->SetColorWriteMask(15);
@@ -338,6 +477,12 @@ int32_t ShadowMapFilter(bool smoothShadows) {
     return smoothShadows ? 2 : 1;
 }
 
+void MakeShadowVector(const CharaShadowSetup& shadows, float out[4]) {
+    for (int32_t light = 0; light < 2; ++light)
+        for (int32_t axis = 0; axis < 2; ++axis)
+            out[2 * light + axis] = 1.0f / shadows.mapSize[light][axis];
+}
+
 bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]) {
     float x = 0.0f;
     float z = 0.0f;
@@ -359,6 +504,45 @@ bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3])
         vertices[v][2] = strip[v][2] + z;
     }
     return true;
+}
+
+void DrawAlphaPlane(CharaRenderRecord& r, const float vertices[4][3]) {
+    r.Note("alpha plane");
+    Eva::EmRenderState* s = Recording(r);
+    if (s == nullptr) return;
+    auto* v = static_cast<Eva::EmColorVertex*>(
+        s->AllocCommandData(4 * static_cast<uint32_t>(sizeof(Eva::EmColorVertex)), 16));
+    if (v == nullptr) return;
+    for (int i = 0; i < 4; ++i)
+        v[i] = Eva::EmColorVertex{vertices[i][0], vertices[i][1], vertices[i][2], kAlphaPlaneColor};
+    Eva::EmRenderView* view = View();
+    uint32_t depthTest = 0;
+    uint32_t depthWrite = 0;
+    s->GetDepthState(&depthTest, &depthWrite);
+    const uint32_t colorMask = s->GetColorWriteMask(0);
+    ApplyStencilReference(r, 0, 8);
+    s->SetDepthState(1, 0);
+    s->SetColorWriteMask(kColorWriteAlpha);
+    if (kVertexColorProgram < Eva::EmShaderTable::GetInstance()->GetProgramCount())
+        Eva::EmShaderTable::GetInstance()->Apply(view, kVertexColorProgram);
+    Eva::EmVertexFormatTable::GetInstance()->Apply(view, kColorVertexFormat);
+    Eva::EmDrawSetWorld(view, 0, nullptr);
+    s->DrawPrimitiveUP(kTriangleStrip, 2, v, sizeof(Eva::EmColorVertex));
+    s->SetColorWriteMask(colorMask);
+    s->SetDepthState(depthTest, depthWrite);
+}
+
+void MakeFlatShadowLookAt(const float groundPoint[4], Eva::EmMatrix* out) {
+    const Eva::EmVector4 target{groundPoint[0], groundPoint[1], groundPoint[2], 1.0f};
+    const Eva::EmVector4 eye{groundPoint[0], groundPoint[1] + kFlatShadowEyeHeight,
+                             groundPoint[2], 1.0f};
+    // Looking straight down, the stage's depth axis is the picture's up.
+    const Eva::EmVector4 up{0.0f, 0.0f, 1.0f, 0.0f};
+    EmMatrixLookAtLH(*out, eye, target, up);
+}
+
+float FlatShadowSpread(float height) {
+    return (height + 1.0f) * 2.0f;
 }
 
 namespace {
@@ -418,41 +602,89 @@ const FighterDrawView* Named(const FighterDrawView* fighters[2], int32_t player)
 
 }  // namespace
 
+namespace {
+
+// The flat-shadow blur's program: the post effects' Gaussian filter.
+int32_t GaussProgram() {
+    for (int32_t i = 0; i < RenderPass::kEffectShaderCount; ++i) {
+        const char* name = RenderPass::GetEffectShaderName(i);
+        if (name != nullptr && std::string(name) == "GaussFilter")
+            return RenderPass::GetEffectShader(i);
+    }
+    return -1;
+}
+
+// The flat shadow of the named fighter blurred into the 128 by 128 target: the taps spread with
+// the fighter's height, over its flat-shadow canvas.
+void BlurFlatShadow(CharaRenderRecord& r, const FighterDrawView& f, int32_t player) {
+    const float spread = FlatShadowSpread(f.position[1]);
+    NoteFormat(r, "blur %g spread %g to constants 16 32", kFlatShadowSize, spread);
+    r.Note("flat shadow canvas stage 0 filters 2 2 2 1");
+    NoteFormat(r, "quad %g offset -0.5 -0.5", kFlatShadowSize);
+    Eva::EmRenderState* s = Recording(r);
+    if (s == nullptr) return;
+    Eva::EmRenderView* view = View();
+    const int32_t program = GaussProgram();
+    if (program >= 0) Eva::EmShaderTable::GetInstance()->Apply(view, program);
+    RenderPass::GaussTaps taps;
+    RenderPass::ComputeGaussWeights(kFlatShadowSize, kFlatShadowSize, spread, spread, spread,
+                                    &taps);
+    s->SetPsConstants(kBlurOffsetRegister, &taps.offsets[0][0], RenderPass::kGaussTaps);
+    s->SetPsConstants(kBlurWeightRegister, &taps.weights[0][0], RenderPass::kGaussTaps);
+    const uint32_t canvas = RenderPass::GetCanvasTexture(kFlatShadowCanvas + player);
+    if (canvas != kNoTexture) Eva::EmTextureManager::GetInstance()->Bind(view, 0, canvas);
+    s->SetSamplerFilter(0, Eva::kEmFilterLinear, Eva::kEmFilterLinear, Eva::kEmFilterLinear, 1);
+    RenderPass::DrawQuadUV(view, kFlatShadowSize, kFlatShadowSize, kFlatShadowSize,
+                           kFlatShadowSize, -0.5f, -0.5f);
+}
+
+}  // namespace
+
 void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fighters[2],
                   CharaPassContext& c) {
+    Eva::EmShaderGlobals* globals = View()->GetShaderGlobals();
     switch (pass) {
         case 6:
-            r.Note("shadow matrices light 0");
+        case 5: {
+            // The light's two shadow-map matrices are the shadow casters' light camera.
+            const int32_t light = pass == 6 ? 0 : 1;
+            NoteFormat(r, "shadow matrices light %g", light);
+            globals->SetLightCamera(kShadowMapCamera, &c.lightMatrices[light][0],
+                                    &c.lightMatrices[light][1], nullptr);
             for (int i = 0; i < 2; ++i)
-                if (fighters[i] != nullptr && !fighters[i]->hatching)
+                if (fighters[i] != nullptr && (pass == 5 || !fighters[i]->hatching))
                     ShadowDraw(r, *fighters[i], c.shadowOption, c.fadeLevel);
+            if (pass == 5 && c.items != nullptr) {
+                r.Note("draw item shadows");
+                if (Recording(r) != nullptr)
+                    c.items->DrawShadow(View(), ItemDrawFrame{c.fightShown, c.fadeLevel});
+            }
             return;
-        case 5:
-            r.Note("shadow matrices light 1");
-            for (int i = 0; i < 2; ++i)
-                if (fighters[i] != nullptr)
-                    ShadowDraw(r, *fighters[i], c.shadowOption, c.fadeLevel);
-            if (c.hasItems) r.Note("draw item shadows");
-            return;
+        }
         case 7:
             if (const FighterDrawView* f = Named(fighters, c.player)) {
                 NoteFormat(r, "look down at %g %g %g from height 4", f->groundPoint[0],
                            f->groundPoint[1], f->groundPoint[2]);
+                Eva::EmMatrix lookAt;
+                MakeFlatShadowLookAt(f->groundPoint, &lookAt);
+                globals->SetLightCamera(kProjectionMapCamera, &lookAt, nullptr, nullptr);
                 DrawShadowModel(r, *f, c.fadeLevel);
             }
             return;
         case 8:
-            if (const FighterDrawView* f = Named(fighters, c.player)) {
-                // The half-size follows the fighter's height: (h + 1) x 2.
-                const float half = (f->position[1] + 1.0f) * 2.0f;
-                NoteFormat(r, "projection 128 half %g to constants 16 32", half);
-                r.Note("target 17 stage 0 filters 2 2 2 1");
-                NoteFormat(r, "quad 128 half %g offset -0.5 -0.5", half);
-            }
+            if (const FighterDrawView* f = Named(fighters, c.player)) BlurFlatShadow(r, *f, c.player);
             return;
         case 9:
             r.Note("group 2 pass defaults");
             r.Note("camera matrices");
+            if (c.hasCamera) {
+                // The velocity programs read this frame's camera and the previous frame's: the
+                // pass's mode 0 takes the previous projection, another mode keeps this one.
+                globals->SetView(c.view);
+                globals->SetProjection(c.projection);
+                globals->savedView = c.previousView;
+                globals->savedProjection2 = c.player == 0 ? c.previousProjection : c.projection;
+            }
             for (int i = 0; i < 2; ++i) {
                 if (fighters[i] == nullptr || fighters[i]->gimmickChanging) continue;
                 r.Note("object constant");
@@ -463,13 +695,18 @@ void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fig
             return;
         case 12:
             if (!c.unitPresent) return;
+            // The fade's switches only: the materials commit them as the fighters draw.
             c.passFlags &= ~0x80u;
             r.Note("fade colour 1");
+            globals->SetFadeColor(1, nullptr, nullptr, nullptr, 0);
             r.Note("fade range 1");
+            globals->SetFadeRange(1, nullptr, nullptr, 0);
             for (int i = 0; i < 2; ++i)
                 if (fighters[i] != nullptr) DrawFighter(r, *fighters[i], 15, c.fadeLevel);
             r.Note("fade colour 0");
+            globals->SetFadeColor(0, nullptr, nullptr, nullptr, 0);
             r.Note("fade range 0");
+            globals->SetFadeRange(0, nullptr, nullptr, 0);
             c.passFlags |= 0x80u;
             return;
         default:

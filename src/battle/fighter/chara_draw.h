@@ -1,17 +1,20 @@
 // Fighter drawing: the fighter's own draw operations (the model with its overrides, the shadow
-// caster, the skeleton, the afterimage passes), the fighter unit's "CHARA DRAW" frame and the
-// "CHARA ALPHA PLANE" under the fighters. The device states of the draw task (depth, cull,
-// colour write, stencil, the shadow-map samplers and the sort key rebuilt after the afterimages)
-// go through the renderer's render state when it can record; the renderer services that have no
-// device side yet (render-state groups, overrides, object centre, lights, constants, pass hooks)
-// are a render-state record that keeps the switches, the object centre, the sort key and a log of
-// every call in order, which tests read against short golden sequences.
+// caster, the skeleton, the afterimage passes), the fighter unit's "CHARA DRAW" frame with the
+// items, the "CHARA ALPHA PLANE" under the fighters and the work of the render-pass hooks. What
+// reaches the device goes through the renderer's render state when it can record: the states
+// (depth, cull, colour write, stencil, samplers, the sort key rebuilt after the afterimages),
+// the shadow maps' textures, the shader constants (the shadow constants, the fighters' colour,
+// outline and special-look constants, the pass constants) and the draws. The renderer services
+// that have no device side (render-state groups, the object centre, the object switch, the draw
+// flags) are a render-state record that keeps the switches, the object centre, the sort key and a
+// log of every call in order, which tests read against short golden sequences.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/em_math.h"
 #include "render/core/em_render_state.h"
 
 namespace Prelk::Eva {
@@ -24,6 +27,37 @@ struct EmMeshColorCurve;
 namespace Prelk::Game::Battle::Chara {
 
 class Afterimage;
+class ItemCollection;
+
+// The shader constants the fighter drawing writes. Pixel registers: the special look, the
+// per-object colour constants (colour and scale), the outline constants (the outline's
+// parameters and its colour), the shadow maps' fixed vector; vertex registers: the shadow
+// constants, three matrices per light (the two shadow-map matrices and the texture-space
+// matrix), each transposed into four registers.
+inline constexpr uint32_t kCharaLookRegister = 56;
+inline constexpr uint32_t kCharaColorRegister = 100;    // 100 colour, 101 scale
+inline constexpr uint32_t kCharaOutlineRegister = 102;  // 102 parameters, 103 colour
+inline constexpr uint32_t kCharaShadowVectorRegister = 135;
+inline constexpr uint32_t kCharaShadowRegister = 176;  // 176-187 light 0, 188-199 light 1
+
+// A fighter's per-object colour constants: the colour added (r, g, b) with the rim factor in w,
+// the colour scale, and the outline's colour (its last two components are the drawing's). The
+// defaults are the renderer's: scale (1, 1) and the rest 0.
+struct CharaColorConstants {
+    float color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float scale[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+    float outline[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+};
+// The outline colour's last two components.
+inline constexpr float kOutlineColorTail[2] = {0.2f, 1.0f};
+
+// A unit that supplies the fighters' colour constants by player (the visual effects'); true and
+// the record when it has them for the player.
+class IColourConstantsSource {
+public:
+    virtual ~IColourConstantsSource() = default;
+    virtual bool GetColourConstants(int32_t player, CharaColorConstants* out) const = 0;
+};
 
 // The renderer's state as the fighter drawing sets it.
 struct CharaRenderRecord {
@@ -94,6 +128,10 @@ struct FighterDrawView {
     float position[4] = {};
     float waist[4] = {};        // part 0, the object centre for lighting
     float groundPoint[4] = {};  // where the alpha plane centres
+    // The special look's four floats, handed to the renderer with every draw of the model.
+    float lookValue[4] = {};
+    // The colour constants of the fighter's player (the defaults when no unit supplies them).
+    CharaColorConstants colors;
 };
 
 // Draw flag bits.
@@ -135,8 +173,16 @@ void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowere
 inline constexpr float kNeutralFade[12] = {1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f,
                                            0.0f, 0.0f, 0.0f, 1.0f};
 
-// The outline constants of a fighter drawn in colour 10 (fighters 42 and 43 have their own).
+// The outline constants of a fighter drawn in colour 10 (fighters 42 and 43 have their own):
+// their third value is the outline's width.
 void GetOutlineConstants(int32_t charaId, int32_t facing, float out[4]);
+// The fighter's colour constants as they go to the renderer before its draw: the rim factor
+// raised by the pulse (1 + pulse x 0.2) unless the fighter is drawn in colour 10.
+CharaColorConstants PulsedColorConstants(const FighterDrawView& f, float pulse);
+// The outline constants of a fighter drawn in colour 10 as they go to the renderer: the
+// parameters with the width widened by the pulse (1 + pulse x 0.3), then the colour of its
+// colour constants with kOutlineColorTail in the last two components.
+void MakeOutlineVectors(const FighterDrawView& f, float pulse, float out[2][4]);
 
 // The draw task's cull setting; the device has no such cull mode (1 none, 2 clockwise, 3
 // counter-clockwise), so it keeps its counter-clockwise culling.
@@ -146,12 +192,31 @@ uint32_t DeviceCullMode(int32_t setting);
 // The renderer's canvases of the two character shadow maps (lights 0 and 1).
 inline constexpr int32_t kCharaShadowCanvases[2] = {3, 4};
 
+// What the draw task's shadow-map set-up hands the fighters' shaders: per light (0 and 1) its
+// map's texture (kEmInvalidHandle: none) and size and its two shadow-map matrices; the third
+// shadow target's texture; shadow block 0's fitted depth range and the graphics option value
+// that go to the renderer's shadow parameters.
+struct CharaShadowSetup {
+    uint32_t mapTextures[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    uint32_t thirdTexture = 0xFFFFFFFFu;
+    float mapSize[2][2] = {{512.0f, 512.0f}, {512.0f, 512.0f}};  // width, height
+    Eva::EmMatrix matrices[2][2];
+    float depthRange[2] = {0.1f, 12.0f};
+    float option = 512.0f;
+};
+
 struct CharaDrawFrame {
     bool fightShown = false;
-    bool hasItems = false;
+    // The unit's item collection (null: none).
+    ItemCollection* items = nullptr;
     int32_t flowState = 0;
     float fadeLevel = 1.0f;
     bool smoothShadows = false;  // the graphics option that filters light 0's map linearly
+    // The renderer's pulse value, which widens the outline and raises the rim (the renderer has
+    // no pulse of its own: 0).
+    float pulse = 0.0f;
+    // The shadow maps of the frame (null: only the samplers are set).
+    const CharaShadowSetup* shadows = nullptr;
 };
 // One frame of the "CHARA DRAW" task over the present fighters (null: absent); the unit's
 // drawn-frame count goes up by one.
@@ -164,9 +229,18 @@ void MakeShadowTextureMatrix(float width, float height, float out[16]);
 // The shadow map of light 0 is filtered linearly (2) with the graphics option on, else by point
 // (1).
 int32_t ShadowMapFilter(bool smoothShadows);
+// The fixed vector of the shadow set-up: the texel steps of the two maps (1 / width, 1 / height
+// of light 0, then of light 1), for the shaders' filtering taps.
+void MakeShadowVector(const CharaShadowSetup& shadows, float out[4]);
 
 // The alpha plane's four vertices (x, y, z) under the present fighters; false without any.
 bool ComputeAlphaPlane(const FighterDrawView* fighters[2], float vertices[4][3]);
+// The alpha plane drawn: one strip of two triangles in the vertex-colour program under the
+// stencil reference 0 and mask 8 (group 11), writing the destination alpha only (0, where the
+// plane lies in front of what was drawn) with the depth test on and depth writes off.
+void DrawAlphaPlane(CharaRenderRecord& r, const float vertices[4][3]);
+// The alpha plane's vertex colour: alpha 0, the colour channels unwritten.
+inline constexpr uint32_t kAlphaPlaneColor = 0x00FFFFFFu;
 
 // The render-pass hook slots the fighter unit fills with its tasks and empties with them.
 inline constexpr int32_t kCharaHookPasses[6] = {5, 6, 7, 8, 9, 12};
@@ -174,12 +248,29 @@ inline constexpr int32_t kCharaHookPasses[6] = {5, 6, 7, 8, 9, 12};
 struct CharaPassContext {
     int32_t shadowOption = 0;        // passes 5 and 6: 2 the model, 1 the shadow caster
     int32_t secondShadowOption = 0;  // pass 9
-    int32_t player = 0;              // passes 7 and 8 name a player
+    int32_t player = 0;              // passes 7 and 8 name a player; pass 9's mode
     bool unitPresent = true;         // pass 12
-    bool hasItems = false;
+    ItemCollection* items = nullptr;  // pass 5 draws their shadows
+    bool fightShown = false;          // the items' shadows need it
     float fadeLevel = 1.0f;
     uint32_t passFlags = 0;  // pass 12 clears and sets bit 0x80
+    // The two shadow-map matrices of light 0 and light 1 (passes 6 and 5).
+    Eva::EmMatrix lightMatrices[2][2];
+    // The camera's view and projection, and its previous frame's (pass 9).
+    bool hasCamera = false;
+    Eva::EmMatrix view;
+    Eva::EmMatrix projection;
+    Eva::EmMatrix previousView;
+    Eva::EmMatrix previousProjection;
 };
+
+// The flat shadow's look-down: a left-handed look-at from height 4 straight above the point down
+// onto it.
+void MakeFlatShadowLookAt(const float groundPoint[4], Eva::EmMatrix* out);
+// The flat shadow's blur: its spread (h + 1) x 2 for a fighter at height h.
+float FlatShadowSpread(float height);
+// The texture size of the flat-shadow canvases.
+inline constexpr float kFlatShadowSize = 128.0f;
 
 // The work of one hooked pass over the fighters (null: absent); other passes do nothing.
 void RunCharaPass(CharaRenderRecord& r, int32_t pass, const FighterDrawView* fighters[2],

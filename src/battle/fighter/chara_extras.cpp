@@ -17,6 +17,7 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/item_handling.h"
+#include "battle/fighter/item_model.h"
 #include "battle/fighter/secondary.h"
 #include "battle/fighter/secondary_resource.h"
 #include "data/tables/fighter_table.h"
@@ -28,31 +29,19 @@ namespace {
 
 using Game::Chara::MatrixFromFloats;
 
-// An item's own pose of its model; the item writes world matrices straight to its bones.
-class PoseItemModel final : public IItemModel {
-public:
-    explicit PoseItemModel(const Eva::EmRecordModel* model) : pose_(model) {}
-    int32_t FindBone(const char* name) const override { return FindNode(name); }
-    int32_t FindNode(const char* name) const override { return pose_.GetModel()->FindNode(name); }
-    Eva::EmMatrix GetBindMatrix(int32_t bone) const override {
-        return MatrixFromFloats(pose_.GetNodeMatrix(bone));
-    }
-    void SetBoneWorldMatrix(int32_t bone, const Eva::EmMatrix& matrix) override {
-        pose_.SetNodeMatrix(bone, &matrix.m[0][0]);
-    }
-    void SetNodeSwitch(int32_t node, int32_t value) override { pose_.SetVisibility(node, value); }
-
-private:
-    Eva::EmRecordPose pose_;
-};
-
+// An item over its model file, with the material set and texture list it draws with; a
+// loader's set is copied for the item, the fighter's own set and list are shared.
 int32_t AddItem(ItemCollection* items, int32_t kind, const Eva::EmRecordModel* model,
-                const void* materials, const void* textures) {
+                Eva::EmMaterialSet* materials, const Eva::EmMaterialSet* loadedMaterials,
+                Eva::EmTextureList* textures) {
+    std::unique_ptr<ItemModel> itemModel = ItemModel::Create(model);
     ItemRecord record;
     record.kind = kind;
     record.materialSet = materials;
+    if (loadedMaterials != nullptr && itemModel != nullptr)
+        record.materialSet = itemModel->KeepMaterials(loadedMaterials);
     record.textureList = textures;
-    return items->Add(record, model != nullptr ? std::make_unique<PoseItemModel>(model) : nullptr);
+    return items->Add(record, std::move(itemModel));
 }
 
 // A cancel box's level is the record's free byte 27 and its reflect mode the condition byte 22,
@@ -208,9 +197,9 @@ void Actor::BindExtras(const BindSide& own) {
         if (items != nullptr) {
             const bool second = f.costumeId != 0;
             f.itemRefs[0] = AddItem(items, second ? kItemSiv02Claw : kItemSiv01Claw, f.extraModelA,
-                                    f.modelMaterials, f.textureList);
+                                    f.modelMaterials, nullptr, GetTextureListObject());
             f.itemRefs[1] = AddItem(items, second ? kItemSiv02Mask : kItemSiv01Mask, f.extraModelB,
-                                    f.modelMaterials, f.textureList);
+                                    f.modelMaterials, nullptr, GetTextureListObject());
         }
     } else if (f.charaId == kItemFighterKnife) {
         f.itemKinds[0] = 22;
@@ -225,7 +214,7 @@ void Actor::BindExtras(const BindSide& own) {
                 Loader::GetInstance()->GetItemResources(&resources);
                 knife = AddItem(
                     items, kItemPexKnife, resources.Model ? resources.Model->GetModel() : nullptr,
-                    resources.Material ? resources.Material->GetMaterialSet() : nullptr,
+                    nullptr, resources.Material ? resources.Material->GetMaterialSet() : nullptr,
                     resources.Textures ? resources.Textures->GetTextureList() : nullptr);
                 if (placedItemIndex_ != nullptr) *placedItemIndex_ = knife;
             }
@@ -392,6 +381,9 @@ void Actor::PickUpItem(int32_t side) {
     if (f.charaId == kItemFighterClaw) {
         RetakeItem(side, false, false);
     } else if (f.charaId == kItemFighterKnife) {
+        // The knife is picked up only where it can be seen lying: not while the fight is faded
+        // out.
+        if (!item->IsOnFloorAndShown()) return;
         const Actor* other = GetOpponent();
         if (other != nullptr && other->Fields().charaId == kItemFighterKnife &&
             other->GetItemStock(side) != 0)

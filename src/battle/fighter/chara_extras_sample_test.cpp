@@ -1,6 +1,7 @@
 // The fighter extras in a sample battle through the battle system and the real fighter unit:
 // the fighters' secondary motion is built from their costumes' ".bsr", their ".bef" loads and
-// its forces reach the running chain, and the item fighters' items sit in the unit's collection.
+// its forces reach the running chain, and the item fighters' items sit in the unit's collection
+// (the knife laid on the floor counts as lying there only while the fight is shown).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -114,6 +115,20 @@ TEST_F(CharaExtrasSampleTest, TheItemFightersItemsAreInTheUnitsCollection) {
     Frames(10);
     EXPECT_EQ(claw.itemStock[0], 1);
     EXPECT_EQ(knife.itemStock[0], 0);
+
+    // The knife laid on the floor counts as lying there while the fight is on screen, not while
+    // the screen is faded out.
+    for (int32_t i = 0; i < 2000 && !system_->IsFightShown(); ++i) Frames(1);
+    ASSERT_TRUE(system_->IsFightShown());
+    impl::Item* laid = items->GetItem(2);
+    laid->SetCommand(kItemCommandPlace);
+    Frames(1);
+    ASSERT_TRUE(laid->IsOnFloor());
+    EXPECT_TRUE(laid->IsOnFloorAndShown());
+    system_->SetFadeA(0.0f);
+    EXPECT_FALSE(system_->IsFightShown());
+    EXPECT_TRUE(laid->IsOnFloor());
+    EXPECT_FALSE(laid->IsOnFloorAndShown());
 }
 
 }  // namespace

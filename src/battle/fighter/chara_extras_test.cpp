@@ -83,16 +83,23 @@ class CharaExtrasTest : public Testing::SystemTestBase {
 protected:
     void SetUp() override {
         const auto model = SourcePath("data-src/fighters/mini.model.txt");
-        const auto items = SourcePath("data-src/fighters/items.model.txt");
+        const auto claw = SourcePath("data-src/fighters/item_claw.model.txt");
+        const auto mask = SourcePath("data-src/fighters/item_mask.model.txt");
         const auto bsr = SourcePath("data-src/fighters/mini.bsr.txt");
         const auto bef = SourcePath("data-src/fighters/mini.bef.txt");
-        if (model.empty() || items.empty() || bsr.empty() || bef.empty())
+        if (model.empty() || claw.empty() || mask.empty() || bsr.empty() || bef.empty())
             GTEST_SKIP() << "the mini-fighter's sources are not found (PRELK_SOURCE_DIR)";
         ASSERT_NO_FATAL_FAILURE(SystemTestBase::SetUp());
         std::string error;
-        ASSERT_TRUE(Eva::CompileModelSource(ReadFile(items), &itemFiles_, &error)) << error;
-        itemModel_.reset(Eva::EmRecordModel::Create(itemFiles_.model.data(), itemFiles_.model.size(), 0));
-        ASSERT_TRUE(itemModel_);
+        // The items' files as the sample data has them: the props' skeletal models.
+        const std::filesystem::path* sources[2] = {&claw, &mask};
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(Eva::CompileModelSource(ReadFile(*sources[i]), &itemFiles_[i], &error))
+                << error;
+            const std::string& bytes = itemFiles_[i].propModel;
+            itemModels_[i].reset(Eva::EmRecordModel::Create(bytes.data(), bytes.size(), 0));
+            ASSERT_TRUE(itemModels_[i]);
+        }
         ASSERT_TRUE(Game::Chara::CompileSecondary(ReadFile(bsr), &bsr_, &error)) << error;
         ASSERT_TRUE(Game::Chara::CompileExForce(ReadFile(bef), &bef_, &error)) << error;
         ASSERT_TRUE(Action::CompileActionSource(kScript, &script_, &error)) << error;
@@ -146,7 +153,8 @@ protected:
         for (int32_t side = 0; side < 2; ++side) {
             BindSide& s = sides[side];
             s.model = s.shadowModel = s.skeletonModel = model_.get();
-            s.extraModels[0] = s.extraModels[1] = itemModel_.get();
+            s.extraModels[0] = itemModels_[0].get();
+            s.extraModels[1] = itemModels_[1].get();
             s.bodyAnimations = View(files_.animations);
             s.actionScript = View(script_);
             s.secondaryResource =
@@ -188,8 +196,8 @@ protected:
     }
 
     Battle::Testing::FakeFileSystem files_system_;
-    Eva::EmModelSourceFiles itemFiles_;
-    std::unique_ptr<Eva::EmRecordModel> itemModel_;
+    Eva::EmModelSourceFiles itemFiles_[2];  // the claw's, the mask's
+    std::unique_ptr<Eva::EmRecordModel> itemModels_[2];
     std::vector<uint8_t> bsr_, bef_, script_;
     std::vector<std::shared_ptr<ObjectResource>> models_;
     std::vector<std::shared_ptr<Game::Chara::SecondaryResource>> secondaries_;
@@ -332,8 +340,8 @@ TEST_F(CharaExtrasTest, ItemsAreWornDroppedAndRetakenThroughTheFighter) {
     EXPECT_EQ(Fx(1).itemStock[1], 0);
 }
 
-// The pick-up: an item is taken back only once it lies on the floor, and a knife held by the
-// other fighter 28 stays with it.
+// The pick-up: an item is taken back only once it lies on the floor, a knife held by the other
+// fighter 28 stays with it, and a knife is not picked up while the fight is faded out.
 TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
     Start({{28, 0, false}, {28, 1, false}});
     A(0).RetakeItem(0, false, false);
@@ -346,6 +354,11 @@ TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
     A(0).PickUpItem(0);
     EXPECT_EQ(Fx(0).itemStock[0], 0);
     A(1).DropItem(0, false);
+    ASSERT_TRUE(system_->IsFightShown());
+    system_->SetFadeA(0.0f);
+    A(0).PickUpItem(0);
+    EXPECT_EQ(Fx(0).itemStock[0], 0);
+    system_->SetFadeA(1.0f);
     A(0).PickUpItem(0);
     EXPECT_EQ(Fx(0).itemStock[0], 1);
     EXPECT_EQ(Fx(0).actionVariantSet, 1);

@@ -48,6 +48,10 @@ struct MemberFields {
     int32_t layerCount;
     AnimationLayer layers[kAnimationLayerCount];
     float cameraAnimationWeight;
+    // The flags words of the frame's face and camera animation records (bit 3: mirrored the
+    // other way).
+    int32_t faceFlags;
+    int32_t cameraFlags;
     // Whether the colour-fade record holds an active fade.
     int32_t colourFadeActive;
     // Frames before the item values regain (16.16).

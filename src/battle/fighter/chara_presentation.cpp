@@ -46,6 +46,14 @@ const Record* FindActionRecord(const Action::IEngine& engine, uint32_t type, Acc
     return nullptr;
 }
 
+// The Euler angles (degrees) of a bone in an animator's pose, evaluated when stale; zeros for a
+// bone outside it.
+void RootAngles(Eva::EmAnimator& animator, int32_t bone, float out[3]) {
+    animator.Evaluate();
+    const Eva::EmBonePose* pose = animator.GetBonePose(bone);
+    for (int c = 0; c < 3; ++c) out[c] = pose != nullptr ? pose->euler[c] : 0.0f;
+}
+
 // The first channel-0 animation record of the engine's present action; null without one.
 const Action::AnimationRecord* FirstBodyAnimation(const Action::IEngine& engine) {
     return FindActionRecord<Action::AnimationRecord>(
@@ -209,9 +217,13 @@ int32_t Actor::AnimatorSlot(const Eva::EmAnimator* animator) const {
 }
 
 void Actor::PoseRig() {
-    ActorFields& f = fields_;
-    const MemberFields& m = f.members;
     if (!rig_ || rig_->GetModel() == nullptr) return;
+    rig_->Pose(MakeRigMotion());
+}
+
+RigMotion Actor::MakeRigMotion() const {
+    const ActorFields& f = fields_;
+    const MemberFields& m = f.members;
     RigMotion motion;
     motion.mirrored = f.mirrored != 0;
     for (int32_t i = 0; i < std::min(m.layerCount, kAnimationLayerCount); ++i) {
@@ -223,17 +235,15 @@ void Actor::PoseRig() {
     }
     if (hasRegionBlend_ && rigBlendIn_.slot >= 0) {
         motion.blendIn = rigBlendIn_;
-        motion.region = &regionBlend_;
+        motion.blend = &rigBodyBlend_;
     }
     // The face joins the body at 1 - x: x is 1 while stopped, else a quarter of the side's time
-    // scale (acting in the opponent's freeze the slow-motion time, which this battle does not
-    // count: the face then joins whole).
+    // scale, or, acting in the opponent's freeze, a twentieth of how far the slow motion has
+    // ramped in. It is mirrored the other way when its record's bit 3 says so.
     if (f.frameFaceAnimator != nullptr && f.currentBodyAnimator != nullptr) {
-        ISystem* system = ISystem::GetInstance();
-        motion.face =
-            RigLayer{AnimatorSlot(f.frameFaceAnimator), f.frameFaceAnimator->GetState(), 0};
-        motion.faceWeight = FaceBlendWeight(IsStopTimerActive(), CanActDuringOpponentFreeze(), 0,
-                                            system->GetSideTimeScaleFloat(f.playerIndex));
+        motion.face = RigLayer{AnimatorSlot(f.frameFaceAnimator), f.frameFaceAnimator->GetState(),
+                               static_cast<uint32_t>(m.faceFlags)};
+        motion.faceWeight = FaceJoinWeight();
     }
     const Actor* opponent = GetOpponent();
     motion.fitHeldWaist = opponent != nullptr && IsHeldInThrow() &&
@@ -241,7 +251,14 @@ void Actor::PoseRig() {
     motion.ownId = f.charaId;
     motion.opponentId = opponent != nullptr ? opponent->GetCharaId() : 0;
     motion.waistBone = kPartNames[kPartWaist];
-    rig_->Pose(motion);
+    return motion;
+}
+
+float Actor::FaceJoinWeight() const {
+    ISystem* system = ISystem::GetInstance();
+    return FaceBlendWeight(IsStopTimerActive(), CanActDuringOpponentFreeze(),
+                           system->GetSlowMotionElapsed(),
+                           system->GetSideTimeScaleFloat(fields_.playerIndex));
 }
 
 void Actor::ApplyHeldPose() {
@@ -321,19 +338,25 @@ void Actor::BlendBodyLayers() {
     }
     // Without its animator (or, for the idle, without an animation for the posture) nothing is
     // blended.
-    if (blendIn == nullptr) return;
+    if (blendIn == nullptr || blendOut == nullptr) return;
     rigBlendIn_ = RigLayer{AnimatorSlot(blendIn), blendIn->GetState(), blendInWord};
     // The layers play under the fighter's root reference; an earlier body animator under the
-    // facing stored for it. The roots of the sample animations do not turn, so the facing
-    // difference comes from the references alone.
+    // facing stored for it.
     const float* reference = f.referenceVectors[2];
     const bool stored =
         choice.blendIn != BlendIn::kSecondLayer && choice.animator >= 0 && choice.animator < 3;
     const float* inReference = stored ? f.members.storedReference[choice.animator] : reference;
-    const float noTurn[3] = {};
-    const float h = ComputeFacingDifference(noTurn, noTurn, reference[1] - inReference[1]);
+    // How far apart the two roots face: their Euler angles in the two poses. The skeletal
+    // players' poses (the rig's) decide it again where the model is drawn.
+    float outRoot[3];
+    float inRoot[3];
+    RootAngles(*blendOut, f.partBoneIndex[kPartWaist], outRoot);
+    RootAngles(*blendIn, f.partBoneIndex[kPartWaist], inRoot);
+    const float h = ComputeFacingDifference(outRoot, inRoot, reference[1] - inReference[1]);
     regionBlend_ = MakeRegionBlendParams(f.blendWeights, h, choice.invert, f.regionBoneIndex,
                                          reference, inReference);
+    rigBodyBlend_ = RigBodyBlend{f.blendWeights, f.regionBoneIndex, choice.invert,
+                                 reference,      inReference,       &regionBlend_};
     hasRegionBlend_ = true;
     f.currentBodyAnimator = blendOut;
 }

@@ -106,7 +106,8 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
     system_->Render();
     const Log expected = {
         "group 8", "shadow map canvas 3 stage 7 filter 1", "shadow map canvas 4 stage 6 filter 2",
-        "group 8", "object switch on", "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
+        "shadow constants", "group 8", "object switch on",
+        "depth 1 1 cull 4 colour 15 stencil 1 255 8 3",
         // fighter 1's skeleton
         "centre 1.5 0 0 0.5", "material override on", "texture override off",
         "draw skeleton model 1", "centre off", "overrides restored",
@@ -120,21 +121,22 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
         // then the fighters
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
         "texture override on", "lights mask 1", "object block", "centre -1.5 0 0 0.5",
-        "fade neutral", "draw model 0", "centre off", "overrides restored",
+        "fade neutral", "look 0 0 0 0", "draw model 0", "centre off", "overrides restored",
         "object colours default",
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "material override on",
         "texture override on", "lights mask 2", "object block", "centre 1.5 0 0 0.5",
-        "fade neutral", "draw model 1", "centre off", "overrides restored",
+        "fade neutral", "look 0 0 0 0", "draw model 1", "centre off", "overrides restored",
         "object colours default",
         "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0",
         "alpha plane"};
     EXPECT_EQ(DrawLog(), expected);
     // The device states go into the render system's frame (here the fixture's arena): the
-    // stencil references of the set-up, the afterimages, the two fighters and the end.
+    // stencil references of the set-up, the afterimages, the two fighters, the end and the
+    // alpha plane.
     std::vector<uint32_t> references;
     for (const Eva::Testing::RecordedCommand& c : Recorded())
         if (c.opcode == Afx::CommandOp::kStencilFunc) references.push_back(c.operands[1]);
-    EXPECT_EQ(references, (std::vector<uint32_t>{255, 250, 248, 252, 252, 0}));
+    EXPECT_EQ(references, (std::vector<uint32_t>{255, 250, 248, 252, 252, 0, 0}));
     const CharaRenderRecord& r = U()->GetRenderRecord();
     EXPECT_EQ(r.drawFlags, 0u);
     EXPECT_FALSE(r.objectSwitch);
@@ -151,8 +153,8 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
     const Log own = Between(DrawLog(), "fighter colours 0", "object colours default");
     const Log drawn13 = {"fighter colours 0", "material override on", "texture override off",
                          "lights mask 1",     "object block",         "centre -1.5 0 0 0.5",
-                         "fade neutral",      "draw model 0",         "centre off",
-                         "overrides restored"};
+                         "fade neutral",      "look 0 0 0 0",         "draw model 0",
+                         "centre off",        "overrides restored"};
     EXPECT_EQ(own, drawn13);
     A(0)->Fields().textureList = textures;
     End();
@@ -315,6 +317,26 @@ TEST_F(CharaPresentationTest, TheEffectJobRunsTheSpecialLooks) {
     End();
 }
 
+// The face joins the body at 1 - x: a fighter acting through its opponent's slow-motion freeze
+// takes x from how far the slow motion has ramped in (a twentieth of it), the slowed fighter
+// from its side's time scale (a quarter of it), a stopped one not at all.
+TEST_F(CharaPresentationTest, TheFaceJoinsByTheSlowMotionTimeWhileActingThroughAFreeze) {
+    Begin();
+    ASSERT_TRUE(system_->BeginSlowMotion(1, 4, 1));
+    A(1)->SetBoxAttribute(0x40);  // the slowed opponent's freeze lets fighter 0 act
+    system_->Update();
+    system_->Update();
+    const float elapsed = FixedToFloat(system_->GetSlowMotionElapsed());
+    ASSERT_GT(elapsed, 0.0f);
+    ASSERT_TRUE(A(0)->CanActDuringOpponentFreeze());
+    EXPECT_FLOAT_EQ(A(0)->FaceJoinWeight(), 1.0f - elapsed * 0.05f);
+    EXPECT_FLOAT_EQ(A(1)->FaceJoinWeight(),
+                    1.0f - system_->GetSideTimeScaleFloat(1) * 0.25f);
+    A(0)->StartStopTimer(IntToFixed(5));
+    EXPECT_FLOAT_EQ(A(0)->FaceJoinWeight(), 0.0f);
+    End();
+}
+
 TEST_F(CharaPresentationTest, VibrationReachesThePadsButNotInReplayPlayback) {
     Begin();
     A(1)->SetVibration(0.5f, 0.0f, 2.0f);
@@ -440,6 +462,40 @@ TEST_F(CharaMotionLayerTest, Fighter39sOptionBoneMovesOnlyInItsActions) {
         const float* bind = model_->GetBindTranslation(option);
         EXPECT_FLOAT_EQ(node[13] - above[13], bind[1] + c.rise) << c.charaId << " " << c.action;
         EXPECT_FLOAT_EQ(node[12] - above[12], bind[0]) << c.charaId << " " << c.action;
+    }
+}
+
+// The frame's face and camera records keep their flags words: bit 3 mirrors them the other way
+// (the rig is handed the face's word and mirrors the face by it, the camera step turns the
+// camera by it). A frame without such records has none.
+TEST_F(CharaMotionLayerTest, TheFaceAndCameraRecordsKeepTheirFlags) {
+    const std::string script =
+        "action 0 0 A0\n  length 10\n  flags loop\n  table animation\n"
+        "    0 10 index=0 first=0 end=10 loop\nend\n"
+        "action 0 1 A1\n  length 10\n  flags loop\n  table animation\n"
+        "    0 10 index=0 first=0 end=10 loop\n    0 10 index=1 part=1 flags=8 first=0 end=10\n"
+        "    0 10 index=16 part=2 flags=24 first=0 end=10\nend\n";
+    bindFaceAnimations_ = true;
+    Start(script);
+    ActorFields& f = Fx(0);
+    struct Case {
+        int32_t action;
+        int32_t faceFlags;
+        int32_t cameraFlags;
+    };
+    for (const Case& c : {Case{1, 8, 24}, Case{0, 0, 0}}) {
+        A(0).GetEngine()->SetAction(c.action);
+        Action::UpdateAction(&A(0), kFixedOne);
+        EXPECT_EQ(f.members.faceFlags, c.faceFlags) << c.action;
+        EXPECT_EQ(f.members.cameraFlags, c.cameraFlags) << c.action;
+        A(0).ApplyMotion();
+        const RigMotion motion = A(0).MakeRigMotion();
+        if (c.faceFlags != 0) {
+            ASSERT_GE(motion.face.slot, 0) << c.action;
+        }
+        if (motion.face.slot >= 0) {
+            EXPECT_EQ(motion.face.blend, static_cast<uint32_t>(c.faceFlags)) << c.action;
+        }
     }
 }
 

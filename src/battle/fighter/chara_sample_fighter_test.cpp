@@ -187,7 +187,10 @@ TEST_P(CharaSampleFighterTest, StandsCrouchesAndWalksBothWays) {
 // The skeletal model is posed from the same files as the gameplay pose: after each frame's model
 // and effect steps the bones of the parts stand where the gameplay pose puts the part nodes, the
 // frame is committed with the fighter's world matrix, and the model draws with the fighter's
-// material set.
+// material set. The frames in which the scripts blend the body animation before in by region
+// (the first frames of the stand and the walks) mix it into the skeletal model alone: the
+// gameplay pose plays the body animation by itself, so those frames are left out of the
+// comparison.
 TEST_P(CharaSampleFighterTest, TheSkeletalModelFollowsTheGameplayPoseFrameByFrame) {
     BindSide side = SkeletalMiniSide(View(script_));
     side.skeletonMaterials = side.materials;  // the skeleton's own set: here the same file
@@ -210,6 +213,8 @@ TEST_P(CharaSampleFighterTest, TheSkeletalModelFollowsTheGameplayPoseFrameByFram
     // thousandths apart mid-clip, equal on the keys.
     constexpr float kEaseTolerance = 5e-3f;
     std::vector<int32_t> clips;
+    int32_t blended = 0;
+    int32_t compared = 0;
     auto check = [&](uint32_t word, int32_t frames) {
         for (int32_t i = 0; i < frames; ++i) {
             Frame(word);
@@ -222,6 +227,11 @@ TEST_P(CharaSampleFighterTest, TheSkeletalModelFollowsTheGameplayPoseFrameByFram
             const int32_t clip =
                 Fx().currentBodyAnimator != nullptr ? Fx().currentBodyAnimator->GetSelected() : -1;
             if (clips.empty() || clips.back() != clip) clips.push_back(clip);
+            if (A().GetRegionBlend() != nullptr) {
+                ++blended;
+                continue;
+            }
+            ++compared;
             for (const char* name : parts) {
                 const float* node =
                     A().GetModelPose()->GetNodeMatrix(A().GetModel()->FindNode(name));
@@ -239,8 +249,11 @@ TEST_P(CharaSampleFighterTest, TheSkeletalModelFollowsTheGameplayPoseFrameByFram
     check(kForward, 12);
     check(GetParam().jab, 1);
     check(0, 20);
-    // Standing, crouching, walking and the jab each posed the model.
+    // Standing, crouching, walking and the jab each posed the model; the stand and the walk
+    // blended in their first frames.
     EXPECT_GE(clips.size(), 4u);
+    EXPECT_GT(blended, 0);
+    EXPECT_GT(compared, 2 * blended);
 }
 
 // The fight reads the skeletal model: every part's matrix is its bone's in the frame's pose, so

@@ -28,8 +28,12 @@
 #include "battle/fighter/vibration.h"
 #include "engine/em_random.h"
 #include "engine/em_task.h"
+#include "battle/view/camera_unit.h"
+#include "battle/view/render_param.h"
+#include "platform/graphics_profile.h"
 #include "render/core/em_render_system.h"
 #include "render/core/em_view_culling.h"
+#include "render/passes/render_canvas.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -45,6 +49,8 @@ constexpr uint32_t kPriorityDraw = 0x5000000;
 // The stop flags under which the pads stop vibrating (bits 0, 2 and 3).
 constexpr uint32_t kStopVibration = 13;
 constexpr uint32_t kAllParts = 0xFFFFFFFFu;
+// The public canvas of the background's projection map, the draw task's third shadow target.
+constexpr int32_t kThirdShadowCanvas = 5;
 // The sphere around the waist that holds a whole fighter, for culling.
 constexpr float kCullRadius = 1.5f;
 // The head, neck, eyes and head tips, which the look-ats move.
@@ -206,15 +212,17 @@ void Unit::UnregisterTasks() {
 }
 
 void Unit::Terminate() {
+    // The items' models stand over the fighters' files: they go first.
+    items_.reset();
     for (int32_t side = 0; side < 2; ++side) {
         executionOrder_[side] = drawOrder_[side] = nullptr;
         files_[side].reset();
         if (actors_[side] == nullptr) continue;
+        actors_[side]->SetItemCollection(nullptr);
         actors_[side]->Release();
         actors_[side]->Destroy();
         actors_[side] = nullptr;
     }
-    items_.reset();
 }
 
 IActor* Unit::GetActor(int32_t side) const {
@@ -588,6 +596,13 @@ void Unit::MakeDrawView(const Actor* actor, FighterDrawView* view) const {
     std::copy(actor->GetPosition(), actor->GetPosition() + 4, v.position);
     std::copy(std::begin(f.partPositions[0]), std::end(f.partPositions[0]), v.waist);
     std::copy(std::begin(f.groundPoint), std::end(f.groundPoint), v.groundPoint);
+    std::copy(std::begin(f.lookValue), std::end(f.lookValue), v.lookValue);
+    // The player's colour constants from the unit that supplies them, else the renderer's
+    // defaults.
+    const auto* colors = CachedCast<const IColourConstantsSource>(
+        ISystem::GetInstance()->GetUnit(kUnitVfx));
+    if (colors == nullptr || !colors->GetColourConstants(f.playerIndex, &v.colors))
+        v.colors = CharaColorConstants{};
     // A fighter wholly outside the frustum of the camera the frame is drawn from is left out.
     const Eva::EmBoundingSphere bounds{v.waist[0], v.waist[1], v.waist[2], kCullRadius,
                                        kCullRadius * kCullRadius, 2.0f * kCullRadius};
@@ -608,10 +623,12 @@ void Unit::DrawStep() {
         present[k] = &views[k];
     }
     CharaDrawFrame frame;
-    frame.fightShown = system->IsFighting();
-    frame.hasItems = items_ != nullptr;
+    frame.fightShown = system->IsFightShown();
+    frame.items = items_.get();
     frame.flowState = system->GetFlowState();
     frame.fadeLevel = system->GetFadeLevel();
+    const CharaShadowSetup shadows = MakeShadowSetup();
+    frame.shadows = &shadows;
     // The record shows one frame: the log starts empty every frame.
     renderRecord_->log.clear();
     renderRecord_->logging = drawLogging.load();
@@ -632,8 +649,20 @@ void Unit::RunRenderPass(int32_t pass, CharaPassContext& context) {
         MakeDrawView(order[k], &views[k]);
         present[k] = &views[k];
     }
-    context.hasItems = items_ != nullptr;
-    context.fadeLevel = ISystem::GetInstance()->GetFadeLevel();
+    ISystem* system = ISystem::GetInstance();
+    context.items = items_.get();
+    context.fightShown = system->IsFightShown();
+    context.fadeLevel = system->GetFadeLevel();
+    for (int32_t light = 0; light < 2; ++light)
+        RenderParam::GetShadowMapMatrices(light, &context.lightMatrices[light][0],
+                                          &context.lightMatrices[light][1]);
+    if (const auto* camera = CachedCast<const Camera::IUnit>(system->GetUnit(kUnitCamera))) {
+        context.hasCamera = true;
+        context.view = *camera->GetViewMatrix();
+        context.projection = *camera->GetProjectionMatrix();
+        context.previousView = *camera->GetPreviousViewMatrix();
+        context.previousProjection = *camera->GetPreviousProjectionMatrix();
+    }
     // The pass's device work goes into the frame under the key the pass opened.
     Eva::EmRenderState* state =
         Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
@@ -654,7 +683,30 @@ void Unit::AlphaPlaneStep() {
         present[k] = &views[k];
     }
     alphaPlaneDrawn_ = ComputeAlphaPlane(present, alphaPlane_);
-    if (alphaPlaneDrawn_) renderRecord_->Note("alpha plane");
+    if (!alphaPlaneDrawn_) return;
+    renderRecord_->renderState =
+        Eva::EmRenderSystem::GetInstance()->GetRenderView()->GetRenderState();
+    DrawAlphaPlane(*renderRecord_, alphaPlane_);
+}
+
+CharaShadowSetup Unit::MakeShadowSetup() const {
+    CharaShadowSetup shadows;
+    // The fighters' two shadow maps (the depth canvases where the device samples depth) and the
+    // background's projection, the third shadow target.
+    for (int32_t light = 0; light < 2; ++light) {
+        shadows.mapTextures[light] = RenderPass::GetCanvasTexture(kCharaShadowCanvases[light]);
+        RenderParam::GetShadowMapMatrices(light, &shadows.matrices[light][0],
+                                          &shadows.matrices[light][1]);
+    }
+    shadows.thirdTexture = RenderPass::GetCanvasTexture(kThirdShadowCanvas);
+    const ShadowMapSize& size = GraphicsProfile::GetInstance().GetSoftShadowMapSize();
+    for (auto& map : shadows.mapSize) {
+        map[0] = size.widthF;
+        map[1] = size.heightF;
+    }
+    RenderParam::GetShadowMapRange(0, &shadows.depthRange[0], &shadows.depthRange[1]);
+    shadows.option = size.widthF;
+    return shadows;
 }
 
 bool Unit::GetAlphaPlane(float vertices[4][3]) const {

@@ -68,6 +68,7 @@ class Actor;
 class ItemCollection;
 struct CharaRenderRecord;
 struct CharaPassContext;
+struct CharaShadowSetup;
 struct FighterDrawView;
 }  // namespace Prelk::Game::Battle::Chara
 
@@ -174,6 +175,8 @@ private:
     void TaskVibration(Eva::EmTaskHandle*) { VibrationStep(); }
     void TaskAlphaPlane(Eva::EmTaskHandle*) { AlphaPlaneStep(); }
     void MakeDrawView(const Actor* actor, FighterDrawView* view) const;
+    // The draw task's shadow maps of the frame: textures, matrices, sizes and range.
+    CharaShadowSetup MakeShadowSetup() const;
 
     Actor* actors_[2] = {};
     Actor* executionOrder_[2] = {};

@@ -44,6 +44,16 @@ int32_t HeldAttachmentCount(int32_t charaId) {
     return charaId == 13 || charaId == 14 ? 6 : 4;
 }
 
+void ReadRootAngles(const Eva::EmAnimation& player, const char* bone, float out[3]) {
+    out[0] = out[1] = out[2] = 0.0f;
+    Eva::EmBoneControl record;
+    if (bone == nullptr || !player.ReadBoneRecord(player.FindBone(bone), &record)) return;
+    // A rotation the clip does not drive is no angle of this pose (the record may still hold
+    // what an earlier blend wrote there).
+    if ((record.flags & (Eva::kEmBoneRotation | Eva::kEmBoneRotationAbsolute)) == 0) return;
+    for (int c = 0; c < 3; ++c) out[c] = record.rotation[c];
+}
+
 void MakeAnimationBlend(const RegionBlendParams& region, Eva::EmAnimationBlendEntry entries[6],
                         Eva::EmAnimationBlend* blend) {
     *blend = Eva::EmAnimationBlend{};
@@ -139,13 +149,23 @@ bool FighterRig::Pose(const RigMotion& motion) {
     if (body == nullptr) return false;
     MirrorFor(body, motion.mirrored, motion.layers[0].blend);
     // The blend-in plays in another slot than the body (one player holds one pose).
-    if (motion.region != nullptr && motion.blendIn.slot >= 0 &&
+    if (motion.blend != nullptr && motion.blendIn.slot >= 0 &&
         motion.blendIn.slot != motion.layers[0].slot) {
         if (Eva::EmAnimation* in = Play(motion.blendIn.slot, motion.blendIn.state)) {
             MirrorFor(in, motion.mirrored, motion.blendIn.blend);
+            const RigBodyBlend& b = *motion.blend;
+            float outRoot[3];
+            float inRoot[3];
+            ReadRootAngles(*body, motion.waistBone, outRoot);
+            ReadRootAngles(*in, motion.waistBone, inRoot);
+            const float h =
+                ComputeFacingDifference(outRoot, inRoot, b.outReference[1] - b.inReference[1]);
+            const RegionBlendParams region = MakeRegionBlendParams(
+                b.blendWeights, h, b.invert, b.regionGroups, b.outReference, b.inReference);
+            if (b.result != nullptr) *b.result = region;
             Eva::EmAnimationBlendEntry entries[6];
             Eva::EmAnimationBlend blend;
-            MakeAnimationBlend(*motion.region, entries, &blend);
+            MakeAnimationBlend(region, entries, &blend);
             body->Blend(*in, blend);
         }
     }

@@ -35,14 +35,28 @@ struct RigLayer {
     uint32_t blend = 0;
 };
 
+// What the body blend asks of the region blend, before the two roots' facing is known: the six
+// region weights and groups, whether the weights are inverted, and the two reference vectors
+// (Euler radians, blend-out first). The region parameters handed to the animation library are
+// written to `result`.
+struct RigBodyBlend {
+    const float* blendWeights = nullptr;
+    const int32_t* regionGroups = nullptr;
+    bool invert = false;
+    const float* outReference = nullptr;
+    const float* inReference = nullptr;
+    RegionBlendParams* result = nullptr;
+};
+
 struct RigMotion {
     RigLayer layers[2];
     int32_t layerCount = 0;
     bool mirrored = false;
     // The body blend: the blend-in layer (slot -1: none), mirrored by its blend word as a layer
-    // is, and the region parameters of the blend (null: no blend).
+    // is, and what the blend asks for (null: no blend). The weights take the difference between
+    // the two players' root angles, as the poses stand after their mirroring.
     RigLayer blendIn;
-    const RegionBlendParams* region = nullptr;
+    const RigBodyBlend* blend = nullptr;
     // The face layer (slot -1: none) and the weight it joins the body at.
     RigLayer face;
     float faceWeight = 0.0f;
@@ -113,6 +127,10 @@ private:
 // The bones that take the held attachment matrices, in order: the hand and foot ends, then the
 // two option parts.
 extern const char* const kHeldAttachmentBones[kHeldAttachmentCount];
+
+// The Euler angles (degrees) of the named bone in the player's evaluated pose; zeros without
+// such a bone or record.
+void ReadRootAngles(const Eva::EmAnimation& player, const char* bone, float out[3]);
 
 // The region blend record of the animation library from the fighter's region parameters: one
 // node-group entry per region whose group exists, in region order.

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "battle/fighter/held_size.h"
 #include "render/assets/em_model_source.h"
+#include "render/assets/em_model_writer.h"
 
 namespace Prelk::Game::Battle::Chara {
 namespace {
@@ -112,33 +116,107 @@ TEST_F(FighterRigTest, MirrorsALayerWhenTheFighterDiffersFromItsBlendWord) {
 TEST_F(FighterRigTest, TheBodyBlendMixesTheGivenRegionsByTheirWeights) {
     const float weights[6] = {0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const int32_t rightArmOnly[6] = {2, -1, -1, -1, -1, -1};
+    const float reference[3] = {};
     RegionBlendParams region;
-    for (int k = 0; k < 6; ++k) {
-        region.regionGroups[k] = rightArmOnly[k];
-        region.regionWeights[k] = weights[k];
-    }
-    region.flags = kRegionBlendFlags;
-    region.rootWeight = 0.5f;
+    const RigBodyBlend blend{weights, rightArmOnly, false, reference, reference, &region};
     struct Case {
-        const RegionBlendParams* region;
+        const RigBodyBlend* blend;
         int blendInSlot;
         float rightArm;
     };
-    const Case cases[] = {{&region, kOther, 1.2f},
+    const Case cases[] = {{&blend, kOther, 1.2f},
                           {nullptr, kOther, 1.1f},
-                          {&region, -1, 1.1f},
-                          {&region, kBody, 1.1f}};
+                          {&blend, -1, 1.1f},
+                          {&blend, kBody, 1.1f}};
     for (const Case& c : cases) {
         RigMotion motion;
         motion.layerCount = 1;
         motion.layers[0] = Layer(kBody, kRest);
         motion.blendIn = Layer(c.blendInSlot, kWave);
-        motion.region = c.region;
+        motion.blend = c.blend;
         ASSERT_TRUE(rig_.Pose(motion));
         EXPECT_NEAR(At("RARM", 1), c.rightArm, 1e-5f) << c.blendInSlot;
         EXPECT_NEAR(At("LARM", 1), 1.1f, 1e-5f);
         EXPECT_NEAR(At("WAIST", 1), 1.0f, 1e-5f);
     }
+}
+
+// A skeletal file over the test model's bones (same names and order) whose one clip turns the
+// waist about y by `yaw` degrees.
+std::string TurnedWaistFile(float yaw) {
+    Eva::EmAnimationFileSource file;
+    file.hasSkeleton = true;
+    const char* names[6] = {"LND", "WAIST", "LARM", "RARM", "LHN", "FACE_JAW"};
+    const int16_t parents[6] = {-1, 0, 1, 1, 2, 1};
+    for (int b = 0; b < 6; ++b) {
+        Eva::EmBoneSource bone;
+        bone.name = names[b];
+        bone.parent = parents[b];
+        bone.firstChild = -2;
+        file.skeleton.bones.push_back(bone);
+    }
+    file.skeleton.LinkChildren();
+    file.skeleton.cullingBone = 1;
+    Eva::EmAnimationSource clip;
+    clip.name = "turn";
+    clip.frameCount = 10;
+    Eva::EmTrackSource track;
+    track.record = 1;
+    track.component = 1;  // rotation
+    track.axis = 1;
+    track.frames = {0, 9};
+    track.values = {yaw, yaw};
+    clip.tracks.push_back(track);
+    file.animations.push_back(clip);
+    return Eva::EmWriteAnimationFile(file);
+}
+
+// The blend's weights take how far apart the two players' roots face, as their poses stand: a
+// blend-in whose waist is turned a right angle from the body's blends in whole (inverted: not
+// at all), unless the blend-in's reference turns it back; half a right angle counts 1 - cos 45.
+TEST_F(FighterRigTest, TheBodyBlendWeighsTheRootsFacingFromThePlayersPoses) {
+    constexpr float kQuarter = 1.5707963f;
+    struct Case {
+        float yaw;  // the blend-in's waist, degrees
+        float inReferenceY;
+        bool invert;
+        float h;  // the facing term
+    };
+    const Case cases[] = {{0.0f, 0.0f, false, 0.0f},       {90.0f, 0.0f, false, 1.0f},
+                          {90.0f, 0.0f, true, 1.0f},       {90.0f, kQuarter, false, 0.0f},
+                          {45.0f, 0.0f, false, 0.2928932f}, {-90.0f, 0.0f, false, 1.0f}};
+    // The players read their files in place: every file lives as long as the rig.
+    std::vector<std::string> files;
+    files.reserve(std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.yaw) + " " + std::to_string(c.inReferenceY) +
+                     (c.invert ? " inverted" : ""));
+        const std::string& turned = files.emplace_back(TurnedWaistFile(c.yaw));
+        rig_.BindPlayer(kOther, turned.data(), turned.size());
+        const float weights[6] = {0.5f, 0.25f, 0.0f, 0.0f, 0.0f, 0.0f};
+        const int32_t groups[6] = {0, 2, -1, -1, -1, -1};
+        const float outReference[3] = {};
+        // The blend-in's reference turned by minus its root's yaw faces it back the body's way.
+        const float inReference[3] = {0.0f, c.inReferenceY, 0.0f};
+        RegionBlendParams region;
+        region.regionWeights[0] = -1.0f;
+        const RigBodyBlend blend{weights, groups, c.invert, outReference, inReference, &region};
+        RigMotion motion;
+        motion.layerCount = 1;
+        motion.layers[0] = Layer(kBody, kRest);
+        motion.blendIn = Layer(kOther, 0);
+        motion.blend = &blend;
+        ASSERT_TRUE(rig_.Pose(motion));
+        // Every region takes the same facing term on its own weight.
+        for (int k = 0; k < 2; ++k) {
+            const float w = std::min(1.0f, weights[k] + c.h);
+            EXPECT_NEAR(region.regionWeights[k], c.invert ? 1.0f - w : w, 1e-5f) << k;
+        }
+        EXPECT_FLOAT_EQ(region.rootWeight, region.regionWeights[0]);
+        EXPECT_EQ(region.regionGroups[1], 2);
+        EXPECT_EQ(region.flags, kRegionBlendFlags);
+    }
+    rig_.BindPlayer(kOther, files_.motions.data(), files_.motions.size());
 }
 
 TEST(FighterRigBlendTest, RegionEntriesStepFromGroupToGroupSkippingAbsentOnes) {
@@ -184,6 +262,27 @@ TEST_F(FighterRigTest, TheFaceJoinsTheBodyAtItsWeight) {
         EXPECT_NEAR(At("FACE_JAW", 1), c.jaw, 1e-5f) << c.weight;
         EXPECT_NEAR(At("LARM", 1), 1.1f, 1e-5f);
         EXPECT_NEAR(At("WAIST", 1), 1.0f, 1e-5f);
+    }
+}
+
+// The face is mirrored as a layer is, by its record's bit 3: a waving face clip raises the arm
+// of the other side when the bit turns it against the fighter's mirroring.
+TEST_F(FighterRigTest, TheFaceIsMirroredByItsRecordsBitThree) {
+    struct Case {
+        bool mirrored;
+        uint32_t flags;
+        bool swapped;
+    };
+    for (const Case& c : {Case{false, 0, false}, Case{false, 8, true}, Case{true, 8, false}}) {
+        RigMotion motion;
+        motion.mirrored = c.mirrored;
+        motion.layerCount = 1;
+        motion.layers[0] = Layer(kBody, kRest, 0.0f, c.mirrored ? 8u : 0u);
+        motion.face = Layer(kFace, kWave, 0.0f, c.flags);
+        motion.faceWeight = 1.0f;
+        ASSERT_TRUE(rig_.Pose(motion));
+        EXPECT_NEAR(At(c.swapped ? "LARM" : "RARM", 1), 1.3f, 1e-5f) << c.mirrored << c.flags;
+        EXPECT_NEAR(At(c.swapped ? "RARM" : "LARM", 1), 1.1f, 1e-5f) << c.mirrored << c.flags;
     }
 }
 

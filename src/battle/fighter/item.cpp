@@ -4,7 +4,14 @@
 #include <cstring>
 #include <new>
 
+#include "battle/base/system_link.h"
+#include "battle/view/light_unit.h"
 #include "engine/em_vector3.h"
+#include "render/assets/em_mesh_draw.h"
+#include "render/assets/em_model_instance.h"
+#include "render/core/em_light_pool.h"
+#include "render/core/em_render_system.h"
+#include "render/core/em_shader_globals.h"
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -245,6 +252,35 @@ void Item::Reset() {
     s_.state = kItemHeld;
 }
 
+bool Item::IsOnFloorAndShown() const {
+    const ISystem* system = ISystem::GetInstance();
+    return s_.state == kItemOnFloor && system != nullptr && system->IsFightShown();
+}
+
+void Item::Draw(Eva::EmRenderView* view) {
+    if (view == nullptr || s_.state == kItemHeld || record_.model == nullptr) return;
+    Eva::EmModel* model = record_.model->GetDrawModel();
+    if (model == nullptr) return;
+    // The item's own lights: those whose mask takes items, for a sphere at its place.
+    if (Eva::EmLightManager* lights = Light::GetLightManager())
+        lights->SelectLights(Eva::EmVector4{s_.position.x, s_.position.y, s_.position.z, 1.0f},
+                             kItemLightMask, 1, view->GetShaderGlobals());
+    Eva::EmDrawModel(view, model, nullptr, nullptr);
+}
+
+void Item::DrawShadow(Eva::EmRenderView* view, const ItemDrawFrame& frame) {
+    if (view == nullptr || s_.state == kItemHeld || !frame.fightShown || record_.model == nullptr)
+        return;
+    Eva::EmModel* model = record_.model->GetDrawModel();
+    if (model == nullptr) return;
+    // The shadow falls from the projected point of the item's place.
+    Eva::EmShaderGlobals* globals = view->GetShaderGlobals();
+    const Eva::EmVector4 point{s_.position.x, s_.position.y, s_.position.z, frame.fadeLevel};
+    globals->SetProjectedPoint(1, &point, 1);
+    Eva::EmDrawModel(view, model, nullptr, nullptr);
+    globals->SetProjectedPoint(0, nullptr, 1);
+}
+
 float Item::FloorHeight(float x) const {
     return sloped_ ? -EmTan(slope_) * x : 0.0f;
 }
@@ -438,6 +474,9 @@ int32_t ItemCollection::Add(const ItemRecord& record) {
             return -1;
     }
     item->SetFloorSlope(sloped_, slope_);
+    // The material set's names bound to the model's lists once, not at every draw.
+    if (record.model != nullptr)
+        if (Eva::EmModel* model = record.model->GetDrawModel()) model->UpdateMeshes(record.materialSet);
     items_.push_back(std::move(item));
     return static_cast<int32_t>(items_.size() - 1);
 }
@@ -457,6 +496,24 @@ bool ItemCollection::HasKind(int32_t kind) const {
 void ItemCollection::Update(int32_t timeScale) {
     const float dt = static_cast<float>(timeScale) / 65536.0f / 60.0f;
     for (auto& item : items_) item->Update(dt);
+    // The step's bone writes become the pose the frame draws.
+    for (auto& item : items_)
+        if (IItemModel* model = item->GetRecord().model) model->CommitPose();
+}
+
+void ItemCollection::Draw(Eva::EmRenderView* view) {
+    if (view == nullptr) return;
+    const Eva::EmViewOverrideScope scope(view);
+    view->viewFlags |= Eva::kEmViewUseOverrides;
+    for (auto& item : items_) {
+        view->overrideMaterialSet = item->GetRecord().materialSet;
+        view->overrideTextureList = item->GetRecord().textureList;
+        item->Draw(view);
+    }
+}
+
+void ItemCollection::DrawShadow(Eva::EmRenderView* view, const ItemDrawFrame& frame) {
+    for (auto& item : items_) item->DrawShadow(view, frame);
 }
 
 void ItemCollection::ResetAll() {

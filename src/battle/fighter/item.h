@@ -1,8 +1,9 @@
 // Fighter items: the claw and masks one fighter throws and the knife another one throws. An
 // item is held (it follows the hand), flies along an arc while turning, lies on the floor and is
-// taken back. `ItemCollection` owns both fighters' items; an item's handle is its index.
-// Least form: drawing belongs to the renderer and is not here; the model is seen through
-// `IItemModel`.
+// taken back. `ItemCollection` owns both fighters' items; an item's handle is its index. The
+// item writes its bones through `IItemModel`, which also gives the posed model the drawing
+// draws: a loose item (flying or on the floor) draws with its material set and texture list and
+// casts a shadow; a held one is the fighter's to show.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,13 @@
 
 #include "battle/base/memento.h"
 #include "engine/em_math.h"
+
+namespace Prelk::Eva {
+class EmModel;
+class EmMaterialSet;
+class EmTextureList;
+class EmRenderView;
+}  // namespace Prelk::Eva
 
 namespace Prelk::Game::Battle::Chara {
 
@@ -43,14 +51,29 @@ public:
     virtual void SetBoneWorldMatrix(int32_t bone, const Eva::EmMatrix& matrix) = 0;
     virtual void SetNodeSwitch(int32_t node, int32_t value) = 0;
     virtual void AdvancePose() {}
+    // The posed model the drawing draws; null: the item shows nothing.
+    virtual Eva::EmModel* GetDrawModel() const { return nullptr; }
+    // Closes the frame the item's writes opened, so the drawing shows this step's pose.
+    virtual void CommitPose() {}
 };
 
 struct ItemRecord {
     int32_t kind = -1;
     IItemModel* model = nullptr;
-    const void* materialSet = nullptr;
-    const void* textureList = nullptr;
+    Eva::EmMaterialSet* materialSet = nullptr;
+    Eva::EmTextureList* textureList = nullptr;
 };
+
+// What an item's drawing reads of the battle this frame.
+struct ItemDrawFrame {
+    // The battle's IsFightShown: the shadows draw only while the fight is on screen.
+    bool fightShown = false;
+    // The battle's fade level, the projected point's fourth component.
+    float fadeLevel = 1.0f;
+};
+
+// The light mask items choose their lights with.
+inline constexpr uint32_t kItemLightMask = 256;
 
 // A throw from start s to target e with apex height a above the start under gravity g.
 struct ItemArc {
@@ -144,6 +167,14 @@ public:
     void SetPosition(float x, float y, float z, float w);  // the knife's
     void GetPosition(float out[3]) const;
     bool IsOnFloor() const { return s_.state == kItemOnFloor; }
+    // On the floor while the battle shows the fight.
+    bool IsOnFloorAndShown() const;
+    // A loose item's model with the lights of its place (the view's overrides give its
+    // materials and textures); nothing while held.
+    virtual void Draw(Eva::EmRenderView* view);
+    // A loose item's model into a shadow pass, at the projected point of its place; nothing while
+    // held or while the fight is not shown.
+    virtual void DrawShadow(Eva::EmRenderView* view, const ItemDrawFrame& frame);
     // 1 thrown, 3 landed, 5 taken back in this step; else 2 flying, 4 on the floor, 0 held.
     int32_t GetTransition() const;
     virtual void AttachToHand(const Eva::EmMatrix& hand);
@@ -260,6 +291,11 @@ public:
     int32_t GetCount() const { return static_cast<int32_t>(items_.size()); }
     // Stage kinds 6 and 18 slope their floor by `angle`.
     void SetStage(int32_t stageKind, float angle);
+    // Every item's Draw with the view's material and texture overrides switched on and set to
+    // the item's set and list; the view's overrides as they were afterwards.
+    void Draw(Eva::EmRenderView* view);
+    // Every item's DrawShadow.
+    void DrawShadow(Eva::EmRenderView* view, const ItemDrawFrame& frame);
 
 private:
     std::vector<std::unique_ptr<IItemModel>> models_;  // outlive the items

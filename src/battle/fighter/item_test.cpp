@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/fighter/item_model.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"
 
@@ -220,29 +221,42 @@ TEST(ItemTest, SlopedFloorAndMementoKeys) {
     EXPECT_EQ(knife->GetTransition(), 0);
 }
 
-// The sample item model carries every name the items look up.
-TEST(ItemSampleTest, ItemModelHasTheNamesTheItemsLookUp) {
+// The sample items' models carry every name their items look up, and each draws something:
+// the claw its grip and the two blade sets it switches between, the mask its plate and a plate
+// on every band bone, the knife its blade.
+TEST(ItemSampleTest, EachItemModelHasTheNamesItsItemLooksUpAndMeshesToDraw) {
     const char* root = std::getenv("PRELK_SOURCE_DIR");
     if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
-    std::ifstream in(std::string(root) + "/data-src/fighters/items.model.txt", std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Eva::EmModelSourceFiles files;
-    std::string error;
-    ASSERT_TRUE(Eva::CompileModelSource(text, &files, &error)) << error;
-    std::unique_ptr<Eva::EmRecordModel> model(
-        Eva::EmRecordModel::Create(files.model.data(), files.model.size(), 0));
-    ASSERT_NE(model, nullptr);
-    for (const char* name : {"RHoption", "HEoption", "knife"}) {
-        EXPECT_GE(model->FindBone(name), 0) << name;
-    }
-    for (const char* name : {"GIM4", "GIM6"}) EXPECT_GE(model->FindNode(name), 0) << name;
-    FakeItemModel names;
-    for (int32_t i = 0; i < model->GetNodeCount(); ++i)
-        names.AddBone(model->GetNodeName(i), 0, 0, 0);
-    MaskBandChain bands;
-    bands.Bind(&names);
-    for (int32_t i = 0; i < MaskBandChain::kParticles; ++i) {
-        EXPECT_GE(bands.GetParticle(i).bone, 0) << i;
+    struct Case {
+        const char* file;
+        std::vector<const char*> bones;
+        std::vector<const char*> nodes;  // the meshes the item switches or that must be there
+        bool bands;
+    };
+    const Case cases[] = {{"item_claw", {"RHoption"}, {"claw", "GIM4", "GIM6"}, false},
+                          {"item_mask", {"HEoption"}, {"mask", "bandL6", "bandR5"}, true},
+                          {"item_knife", {"knife"}, {"knife"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::ifstream in(std::string(root) + "/data-src/fighters/" + c.file + ".model.txt",
+                         std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        Eva::EmModelSourceFiles files;
+        std::string error;
+        ASSERT_TRUE(Eva::CompileModelSource(text, &files, &error)) << error;
+        std::unique_ptr<Eva::EmRecordModel> record(
+            Eva::EmRecordModel::Create(files.propModel.data(), files.propModel.size(), 0));
+        ASSERT_NE(record, nullptr);
+        std::unique_ptr<ItemModel> model = ItemModel::Create(record.get());
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetDrawModel(), nullptr) << "the props' file is a skeletal model";
+        for (const char* name : c.bones) EXPECT_GE(model->FindBone(name), 0) << name;
+        for (const char* name : c.nodes) EXPECT_GE(model->FindNode(name), 0) << name;
+        MaskBandChain bands;
+        bands.Bind(model.get());
+        for (int32_t i = 0; i < MaskBandChain::kParticles; ++i)
+            EXPECT_EQ(bands.GetParticle(i).bone >= 0, c.bands) << i;
     }
 }
 

@@ -223,7 +223,7 @@ public:
     bool EndSlowMotion(int32_t side) override;
     bool IsSlowMotion() const override { return slowSides_ != 0; }
     bool IsSideSlowMotion(int32_t side) const override;
-    int32_t GetSlowMotionElapsed() const { return slowRamp_; }
+    int32_t GetSlowMotionElapsed() const override { return slowRamp_; }
     int32_t GetSlowMotionStep() const { return slowStep_; }
     bool MarkSlowMotion(int32_t side) override;
     bool UnmarkSlowMotion(int32_t side) override;

@@ -1,10 +1,14 @@
 // The `Setup` library: hemisphere colours, the base transform's two orders, the shadow maps'
-// stage-dependent far plane, the areas, floor and turn area, the lens flare and the start of a
-// running script.
+// stage-dependent far plane, the renderer blocks' setters field by field (staged, and live once
+// committed), the areas, floor and turn area, the lens flare and the start of a running script.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "battle/view/render_param.h"
 #include "battle/world/stage/stage_lens_flare.h"
@@ -13,6 +17,7 @@
 #include "battle/world/stage/stage_script_test_support.h"
 #include "battle/world/stage/stage_unit.h"
 #include "render/core/em_bundle.h"
+#include "render/passes/render_services.h"
 
 namespace Prelk::Game::Battle::Stage {
 namespace {
@@ -120,6 +125,160 @@ TEST_F(SetupLibraryTest, TheFirstShadowMapsFarPlaneIsFixedOnTwoStages) {
     EXPECT_FLOAT_EQ(after[1].BlurX, 3.0f);
     EXPECT_FLOAT_EQ(after[1].BlurY, 4.0f);
     EXPECT_FLOAT_EQ(after[1].Far, before[1].Far);
+}
+
+// A renderer block as its 32-bit words, floats and integers alike.
+template <class Block>
+std::vector<uint32_t> Words(const Block& block) {
+    static_assert(sizeof(Block) % 4 == 0);
+    std::vector<uint32_t> words(sizeof(Block) / 4);
+    std::memcpy(words.data(), &block, sizeof(Block));
+    return words;
+}
+
+uint32_t FloatWord(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, 4);
+    return w;
+}
+
+// One renderer-block setter of the library: its call, how its block is read (through the store
+// and straight from the renderer), a change made before the call so that a word the call must
+// force shows, and the words the call changes (word index, value); every other word keeps its
+// value. The arguments are distinct numbers, so an argument landing in another field fails.
+struct BlockSetterCase {
+    const char* name;
+    std::string call;
+    std::function<std::vector<uint32_t>()> readStore;
+    std::function<std::vector<uint32_t>()> readRenderer;
+    std::function<void()> prepare;
+    std::vector<std::pair<size_t, uint32_t>> changed;
+};
+
+// The words `first`, `first` + 1, ... take the floats `values` in order.
+std::vector<std::pair<size_t, uint32_t>> Run(size_t first, std::vector<float> values) {
+    std::vector<std::pair<size_t, uint32_t>> out;
+    for (size_t i = 0; i < values.size(); ++i) out.push_back({first + i, FloatWord(values[i])});
+    return out;
+}
+std::vector<std::pair<size_t, uint32_t>> Join(
+    std::initializer_list<std::vector<std::pair<size_t, uint32_t>>> parts) {
+    std::vector<std::pair<size_t, uint32_t>> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<BlockSetterCase> BlockSetterCases() {
+    namespace RP = RenderPass;
+    const auto none = [] {};
+    return {
+        {"SetLayerShadow",
+         "Setup.SetLayerShadow(1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5)",
+         [] { return Words(RenderParam::GetLayerShadow()); },
+         [] { return Words(RP::GetLayerShadowParams()); }, none,
+         Run(0, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f, 11.5f, 12.5f})},
+        {"SetFlatShadowColor", "Setup.SetFlatShadowColor(0.1, 0.2, 0.3)",
+         [] { return Words(RenderParam::GetFlatShadowColor()); },
+         [] { return Words(RP::GetFlatShadowColor()); },
+         [] { RenderParam::SetFlatShadowColor(RP::Color{{0.5f, 0.5f, 0.5f, 0.25f}}); },
+         Run(0, {0.1f, 0.2f, 0.3f, 1.0f})},
+        // Both vector groups take a1..a4; the mode, the stretch switch and the radial words stay.
+        {"SetBlur", "Setup.SetBlur(1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5)",
+         [] { return Words(RenderParam::GetMotionBlur()); },
+         [] { return Words(RP::GetMotionBlurParams()); }, none,
+         Join({Run(2, {1.5f, 2.5f, 3.5f, 4.5f, 1.5f, 2.5f, 3.5f, 4.5f}),
+               Run(10, {5.5f, 6.5f, 7.5f, 8.5f})})},
+        {"SetStgGlare", "Setup.SetStgGlare(1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5)",
+         [] { return Words(RenderParam::GetStageGlare()); },
+         [] { return Words(RP::GetStageGlareParams()); }, none,
+         Run(0, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f})},
+        {"SetVfxGlare", "Setup.SetVfxGlare(1.75, 2.75, 3.75, 4.75, 5.75, 6.75, 7.75, 8.75)",
+         [] { return Words(RenderParam::GetEffectGlare()); },
+         [] { return Words(RP::GetEffectGlareParams()); }, none,
+         Run(0, {1.75f, 2.75f, 3.75f, 4.75f, 5.75f, 6.75f, 7.75f, 8.75f})},
+        // Mode, line width, threshold, colour, the two carried words, cut-off and offset.
+        {"SetEdge", "Setup.SetEdge(7, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5)",
+         [] { return Words(RenderParam::GetEdge()); }, [] { return Words(RP::GetEdgeParams()); },
+         none,
+         Join({{{0, 7u}}, Run(1, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f})})},
+        // Enable off and the mask on (the defaults the other way round); the reverse mask, set
+        // before, goes back to 0.
+        {"SetColorFilter",
+         "Setup.SetColorFilter(false, true, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5)",
+         [] { return Words(RenderParam::GetColorFilter()); },
+         [] { return Words(RP::GetColorFilterParams()); },
+         [] {
+             RP::ColorFilterParams p = RenderParam::GetColorFilter();
+             p.enable = 1;
+             p.mask = 0;
+             p.reverseMask = 1;
+             RenderParam::SetColorFilter(p);
+         },
+         Join({{{0, 0u}}, Run(1, {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f, 8.5f, 9.5f}),
+               {{10, 1u}, {11, 0u}}})},
+        // Written in place: x, y, the angle in degrees, the two colours, the switches; enabling
+        // marks the vertices for a rebuild.
+        {"SetGradationFilter on",
+         "Setup.SetGradationFilter(true, false, 30.5, 0.25, -0.75, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, "
+         "0.7, 0.8)",
+         [] { return Words(*RenderParam::GetGradationFilter()); },
+         [] { return Words(*RP::GetGradationParams()); },
+         [] { RenderParam::GetGradationFilter()->backgroundOnly = 1; },
+         Join({Run(0, {0.25f, -0.75f}), Run(4, {30.5f}),
+               Run(8, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}),
+               {{16, 1u}, {17, 1u}, {18, 0u}}})},
+        // Disabled: no rebuild is asked for.
+        {"SetGradationFilter off",
+         "Setup.SetGradationFilter(false, true, 30.5, 0.25, -0.75, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, "
+         "0.7, 0.8)",
+         [] { return Words(*RenderParam::GetGradationFilter()); },
+         [] { return Words(*RP::GetGradationParams()); },
+         [] { RenderParam::GetGradationFilter()->enable = 1; },
+         Join({Run(0, {0.25f, -0.75f}), Run(4, {30.5f}),
+               Run(8, {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f}),
+               {{16, 0u}, {18, 1u}}})},
+        {"SetDofEnable", "Setup.SetDofEnable(true)",
+         [] { return std::vector<uint32_t>{static_cast<uint32_t>(RenderParam::GetDofEnable())}; },
+         [] { return std::vector<uint32_t>{static_cast<uint32_t>(RP::GetDofEnableWord())}; },
+         none, {{0, 1u}}},
+        {"SetDepthContrastEnable", "Setup.SetDepthContrastEnable(true)",
+         [] {
+             return std::vector<uint32_t>{
+                 static_cast<uint32_t>(RenderParam::GetDepthContrastEnable())};
+         },
+         [] {
+             return std::vector<uint32_t>{static_cast<uint32_t>(RP::GetDepthContrastEnableWord())};
+         },
+         none, {{0, 1u}}},
+        {"SetSelfShadowColor", "Setup.SetSelfShadowColor(0.1, 0.2, 0.3, 0.4)",
+         [] { return Words(RenderParam::GetSelfShadowColor()); },
+         [] { return Words(RP::GetSelfShadowColor()); }, none, Run(0, {0.1f, 0.2f, 0.3f, 0.4f})},
+    };
+}
+
+// Each argument of a renderer-block setter lands in its own field: in the staged copy before
+// the battle starts (the renderer keeps its own until the commit), and in the renderer's live
+// block after it.
+TEST_F(SetupLibraryTest, EveryRendererBlockSetterPutsEachArgumentInItsField) {
+    for (const bool committed : {false, true}) {
+        for (const BlockSetterCase& c : BlockSetterCases()) {
+            SCOPED_TRACE(std::string(c.name) + (committed ? " after the commit" : " staged"));
+            RenderParam::Reset();
+            if (committed) RenderParam::Commit();
+            c.prepare();
+            const std::vector<uint32_t> rendererBefore = c.readRenderer();
+            std::vector<uint32_t> expected = c.readStore();
+            for (const auto& [word, value] : c.changed) {
+                ASSERT_LT(word, expected.size());
+                ASSERT_NE(expected[word], value) << "word " << word << " already holds it";
+                expected[word] = value;
+            }
+            LuaRunner lua;
+            ASSERT_EQ(lua.Run(c.call), "");
+            EXPECT_EQ(c.readStore(), expected);
+            EXPECT_EQ(c.readRenderer(), committed ? expected : rendererBefore);
+        }
+    }
 }
 
 TEST_F(SetupLibraryTest, AreasFloorTurnAreaSlopeAndFadesGoToTheStageUnit) {
