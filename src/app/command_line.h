@@ -1,5 +1,5 @@
 // The program's command line before the game reads it: the stand-in options ("--frames N",
-// "--unthrottled"), the usage text of "--help"/"-h", and the refusal of "--" options that
+// "--unthrottled", "--window", "--headless", "--screenshot N:FILE.png"), the usage text of "--help"/"-h", and the refusal of "--" options that
 // nothing takes (a mistyped option would otherwise leave the attract loop running for ever).
 #pragma once
 
@@ -11,10 +11,21 @@ namespace Prelk {
 
 enum class CommandLineAction { Run, Help, Refuse };
 
+// Where the frames go: to a real window when a display is there (Auto), always (Window: SDL's
+// offscreen video when no display is attached), or nowhere (Headless: the recorder alone).
+enum class DisplayChoice { Auto, Window, Headless };
+
+struct ScreenshotRequest {
+    uint64_t frame = 0;  // the frame presented with that number, from 1
+    std::string path;
+};
+
 struct StandInOptions {
     CommandLineAction action = CommandLineAction::Run;
     uint64_t frames = 0;  // 0: no frame limit
     bool unthrottled = false;
+    DisplayChoice display = DisplayChoice::Auto;
+    std::vector<ScreenshotRequest> screenshots;
     // The program name and the arguments the game reads, in order (the stand-in options taken
     // out), ending with a null pointer.
     std::vector<char*> gameArgs;

@@ -1,14 +1,18 @@
 // Program entry of xkvviird. The stand-in options are taken off the command line before the
 // game sees it ("--frames N" closes the window after N frames, "--unthrottled" switches frame
-// pacing off); "--help" prints the options and an unknown "--" option is refused. The
-// platform's media-runtime check has no counterpart here.
+// pacing off, "--window", "--headless" and "--screenshot" choose where the frames go); "--help"
+// prints the options and an unknown "--" option is refused. The platform's media-runtime check
+// has no counterpart here.
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "app/command_line.h"
 #include "app/game_main.h"
 #include "app/shutdown_watchdog.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
+#include "shim/gl/gl_display.h"
 
 int main(int argc, char** argv) {
     Prelk::StandInOptions options = Prelk::ParseStandInOptions(argc, argv);
@@ -19,6 +23,24 @@ int main(int argc, char** argv) {
     if (options.action == Prelk::CommandLineAction::Refuse) {
         std::fprintf(stderr, "%s\n", options.refusal.c_str());
         return Prelk::kUsageExitCode;
+    }
+    if (options.display != Prelk::DisplayChoice::Headless) {
+        // With a display attached the game shows its frames; without one it draws only when
+        // asked to, into memory.
+        const bool attached =
+            std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (attached || options.display == Prelk::DisplayChoice::Window) {
+            Prelk::Gl::DisplayOptions display;
+            display.offscreen = !attached;
+            for (const auto& shot : options.screenshots)
+                display.screenshots.push_back({shot.frame, shot.path});
+            std::string why;
+            if (!Prelk::Gl::InstallDisplay(display, &why)) {
+                std::fprintf(stderr, "no window: %s\n", why.c_str());
+                // Asked for in so many words, drawing is not given up quietly.
+                if (options.display == Prelk::DisplayChoice::Window) return 1;
+            }
+        }
     }
     if (options.unthrottled) Prelk::Afx::SetFramePacingEnabled(false);
     if (options.frames != 0) Prelk::Afx::SetHeadlessFrameLimit(options.frames);
