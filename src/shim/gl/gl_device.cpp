@@ -114,7 +114,8 @@ public:
             return;
         }
         lock_.lock();
-        SDL_GL_MakeCurrent(window_, context_);
+        if (SDL_GL_MakeCurrent(window_, context_) != 0)
+            std::fprintf(stderr, "GL device: the context cannot be taken: %s\n", SDL_GetError());
         owner_.store(std::this_thread::get_id());
         depth_ = 1;
     }
@@ -895,10 +896,13 @@ private:
                                        GL_TEXTURE_2D, name, level);
             }
         }
-        targetsComplete_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        targetsComplete_ = status == GL_FRAMEBUFFER_COMPLETE;
         if (!targetsComplete_ && !warnedTargets_) {
-            std::fprintf(stderr, "GL device: the bound render targets cannot be drawn to "
-                                 "together; draws to them are skipped\n");
+            std::fprintf(stderr,
+                         "GL device: the bound render targets cannot be drawn to together "
+                         "(status 0x%04X); draws to them are skipped\n",
+                         status);
             warnedTargets_ = true;
         }
         return targetsComplete_;

@@ -93,8 +93,12 @@ public:
             if (it == windows_.end()) return;
             sdl = it->second;
             windows_.erase(it);
+            // The device that drew into it may outlive the game window (it is released after
+            // the window in the shut-down): the real window is hidden now and goes with the
+            // display.
+            retired_.push_back(sdl);
         }
-        SDL_DestroyWindow(sdl);
+        SDL_HideWindow(sdl);
     }
 
     void PumpEvents() override {
@@ -125,6 +129,12 @@ public:
             windows.swap(windows_);
         }
         for (auto& [game, sdl] : windows) SDL_DestroyWindow(sdl);
+        std::vector<SDL_Window*> retired;
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            retired.swap(retired_);
+        }
+        for (SDL_Window* sdl : retired) SDL_DestroyWindow(sdl);
     }
 
     int32_t AddSink(EventSink sink) {
@@ -228,6 +238,7 @@ private:
 
     std::mutex lock_;
     std::map<Win::WindowHandle, SDL_Window*> windows_;
+    std::vector<SDL_Window*> retired_;
     std::map<int32_t, EventSink> sinks_;
     int32_t lastSink_ = 0;
 };
