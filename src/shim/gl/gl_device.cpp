@@ -739,7 +739,10 @@ private:
         const std::string name = ShaderName(text);
         GLuint object = glCreateShader(kind);
         const GLchar* source = reinterpret_cast<const GLchar*>(text.data());
-        const GLint length = GLint(text.size());
+        // A text handed over with its terminating zero is read without it.
+        size_t size = text.size();
+        while (size > 0 && text[size - 1] == 0) --size;
+        const GLint length = GLint(size);
         glShaderSource(object, 1, &source, &length);
         glCompileShader(object);
         GLint ok = GL_FALSE;
