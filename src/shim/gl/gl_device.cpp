@@ -202,6 +202,8 @@ public:
         glGenBuffers(1, &streamIndices_);
         glGenSamplers(kMaxSamplers, samplers_.data());
         for (uint32_t i = 0; i < kMaxSamplers; ++i) glBindSampler(i, samplers_[i]);
+        // Front faces wind clockwise on the device's screen; the frames are kept top row first,
+        // where that winding reads as counter-clockwise to GL.
         glFrontFace(GL_CCW);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -978,8 +980,7 @@ private:
             }
         }
         if (Changed(device, {kRsCullMode})) {
-            // Front faces wind clockwise on the device's screen; the frames are kept top row
-            // first, where that winding reads as counter-clockwise.
+            // Cull mode 2 drops clockwise (front) faces, 3 counter-clockwise (back) ones.
             switch (rs(kRsCullMode)) {
                 case 2:
                     glEnable(GL_CULL_FACE);

@@ -212,7 +212,7 @@ TEST_F(GlDeviceTest, DefaultCullingDropsCounterClockwiseTriangles) {
     // The device's default culls triangles that wind counter-clockwise on its screen.
     ASSERT_EQ(device_->GetRenderStateValue(kRsCullMode), 3u);
     ASSERT_EQ(device_->BeginScene(), kOk);
-    device_->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
     // Clockwise on screen (top-left, top-right, bottom-left): drawn, green.
     Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFF00FF00u);
     // Counter-clockwise over the bottom-right: culled.
