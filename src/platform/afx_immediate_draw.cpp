@@ -78,7 +78,7 @@ constexpr const char* kPixelBodies[kShaderSetCount] = {
     "void ps_main() {\n"
     "    vec4 t = texture(s0, vT0.xy);\n"
     "    float g = c[0].x > 0.0 ? c[0].x : 1.0;\n"
-    "    oC0 = vec4(pow(max(t.xyz, vec3(0.0)), vec3(g)), t.w) * vD0;\n"
+    "    oC0 = vec4(pow(max(t.xyz, vec3(0.0)), vec3(g)), t.w);\n"
     "}\n",
 };
 

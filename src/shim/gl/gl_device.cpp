@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -226,6 +227,12 @@ public:
     Result Present(Device& device) override {
         Lease hold(lease_);
         ++presented_;
+        if (std::getenv("PRELK_GL_TRACE") && presented_ % 200 == 0) {
+            std::fprintf(stderr, "TRACE frame %llu draws %llu skipped %llu clears %d stretch %d toBack %d\n",
+                         (unsigned long long)presented_, (unsigned long long)report_.draws.load(),
+                         (unsigned long long)report_.skippedDraws.load(), traceClears_, traceStretch_, traceBack_);
+        }
+        traceClears_ = traceStretch_ = traceBack_ = 0;
         GLuint back = 0;
         GLint level = 0;
         GLenum target = GL_TEXTURE_2D;
@@ -265,6 +272,10 @@ public:
     void Clear(Device& device, uint32_t rectCount, const Rect* rects, uint32_t flags,
                uint32_t color, float z, uint32_t stencil) override {
         Lease hold(lease_);
+        ++traceClears_;
+        if (std::getenv("PRELK_GL_TRACE") && presented_ == traceFrame_)
+            std::fprintf(stderr, "CLEAR flags %u colour %08x z %g back %d rects %u\n", flags, color, z,
+                         device.GetBoundRenderTarget(0) == backBuffer_.load(), rectCount);
         if (!BindTargets(device)) return;
         const Viewport& vp = device.GetBoundViewport();
         GLbitfield mask = 0;
@@ -318,6 +329,20 @@ public:
             ++report_.skippedDraws;
             return;
         }
+        if (device.GetBoundRenderTarget(0) == backBuffer_.load()) ++traceBack_;
+        if (std::getenv("PRELK_GL_NOGAMMA") && ShaderName(static_cast<Shader*>(device.GetBoundPixelShader())->Bytecode()).rfind("set7", 0) == 0) return;
+        if (std::getenv("PRELK_GL_TRACE") && presented_ == traceFrame_) {
+            const Viewport& v = device.GetBoundViewport();
+            std::fprintf(stderr, "DRAW %s+%s back %d z %u zf %u zw %u blend %u %u/%u cw %x cull %u vp %u %u %u %u %g-%g prim %u n %u up %d alphatest %u\n",
+                ShaderName(static_cast<Shader*>(device.GetBoundVertexShader())->Bytecode()).c_str(),
+                ShaderName(static_cast<Shader*>(device.GetBoundPixelShader())->Bytecode()).c_str(),
+                device.GetBoundRenderTarget(0) == backBuffer_.load(), device.GetRenderStateValue(kRsZEnable),
+                device.GetRenderStateValue(kRsZFunc), device.GetRenderStateValue(kRsZWriteEnable),
+                device.GetRenderStateValue(kRsAlphaBlendEnable), device.GetRenderStateValue(kRsSrcBlend), device.GetRenderStateValue(kRsDestBlend),
+                device.GetRenderStateValue(kRsColorWriteEnable), device.GetRenderStateValue(kRsCullMode),
+                v.x, v.y, v.width, v.height, v.minZ, v.maxZ, draw.primitive, draw.primitiveCount, draw.vertices != nullptr,
+                device.GetRenderStateValue(kRsAlphaTestEnable));
+        }
         ApplyStates(device, *program);
         BindTextures(device);
         UploadConstants(device, *program);
@@ -360,6 +385,9 @@ public:
     void StretchRect(Device&, Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect,
                      uint32_t filter) override {
         Lease hold(lease_);
+        ++traceStretch_;
+        if (std::getenv("PRELK_GL_TRACE") && presented_ == traceFrame_)
+            std::fprintf(stderr, "STRETCH from back %d\n", src == backBuffer_.load());
         GLuint from = 0, to = 0;
         GLint fromLevel = 0, toLevel = 0;
         GLenum fromTarget = GL_TEXTURE_2D, toTarget = GL_TEXTURE_2D;
@@ -1191,6 +1219,8 @@ private:
     bool appliedValid_ = false;
     uint32_t enabledAttributes_ = 0;
     bool warnedFixedFunction_ = false;
+    int traceClears_ = 0, traceStretch_ = 0, traceBack_ = 0;
+    uint64_t traceFrame_ = std::getenv("PRELK_GL_TRACE") ? std::strtoull(std::getenv("PRELK_GL_TRACE"), nullptr, 10) : 0;
     bool warnedTargets_ = false;
 };
 
