@@ -1,6 +1,6 @@
 #version 330 core
 // What every pixel program of the sample data shares: the constant registers at their numbers
-// (float c0-c223, boolean b0-b15), samplers s0-s7 on texture units 0-7, the inputs the vertex
+// (float c0-c223, boolean b0-b15), samplers s0-s15 on texture units 0-15, the inputs the vertex
 // programs write, two colour outputs, and the alpha test and fog that the device applies after
 // the program (set through the prelk_ uniforms by the device).
 uniform vec4 pc[224];
@@ -16,6 +16,14 @@ uniform sampler2D s4;
 uniform sampler2D s5;
 uniform sampler2D s6;
 uniform sampler2D s7;
+uniform sampler2D s8;
+uniform sampler2D s9;
+uniform sampler2D s10;
+uniform sampler2D s11;
+uniform sampler2D s12;
+uniform sampler2D s13;
+uniform sampler2D s14;
+uniform sampler2D s15;
 in vec4 vD0;
 in vec4 vD1;
 in vec4 vT0;

@@ -248,7 +248,7 @@ public:
             const GLint bw = static_cast<GLint>(backWidth_), bh = static_cast<GLint>(backHeight_);
             glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
                               bw == w && bh == h ? GL_NEAREST : GL_LINEAR);
-            boundTargets_ = {};
+            targetsValid_ = false;
             std::vector<Screenshot> due;
             TakeScreenshotsDue(presented_, &due);
             for (const Screenshot& shot : due) WriteScreenshot(device, shot);
@@ -379,6 +379,20 @@ public:
                     draw.baseVertex);
             }
         }
+        if (presented_ == traceFrame_ && traceFrame_ != 0 && draw.vertices != nullptr) {
+            SurfaceDesc d;
+            device.GetBoundRenderTarget(0)->GetDesc(&d);
+            std::vector<uint8_t> px(size_t(d.width) * d.height * 4);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
+            glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+            std::string e;
+            static int k = 0;
+            std::fprintf(stderr, "PASS %d s0 %u s1 %u rt0 name %u surf %p cont %p back %p\n", 100 + k, boundTextures_[0], boundTextures_[1], boundTargets_[0].name, (void*)device.GetBoundRenderTarget(0), (void*)device.GetBoundRenderTarget(0)->GetContainer(), (void*)backBuffer_.load());
+            WritePng("/tmp/pass_" + std::to_string(100 + k++) + "_" +
+                     ShaderName(static_cast<Shader*>(device.GetBoundPixelShader())->Bytecode()).substr(0, 20) + ".png",
+                     d.width, d.height, px, &e);
+        }
         if (!inScene_) CheckErrors("Draw");
     }
 
@@ -413,12 +427,30 @@ public:
         const Rect s = srcRect ? *srcRect : Rect{0, 0, int32_t(sd.width), int32_t(sd.height)};
         const Rect d = dstRect ? *dstRect : Rect{0, 0, int32_t(dd.width), int32_t(dd.height)};
         glDisable(GL_SCISSOR_TEST);
+        if (presented_ == traceFrame_ && traceFrame_ != 0) std::fprintf(stderr, "STRETCH src %p cont %p name %u -> %u\n", (void*)src, (void*)src->GetContainer(), from, to);
+        if (presented_ == traceFrame_ && traceFrame_ != 0 && !depth) {
+            std::vector<uint8_t> px(size_t(sd.width) * sd.height * 4);
+            glReadPixels(0, 0, GLsizei(sd.width), GLsizei(sd.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+            std::string e;
+            WritePng("/tmp/dump_" + std::to_string(traceStretch_) + ".png", sd.width, sd.height, px, &e);
+        }
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                           depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                           !depth && filter >= kTexfLinear ? GL_LINEAR : GL_NEAREST);
+        if (presented_ == traceFrame_ && traceFrame_ != 0 && !depth) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
+            std::vector<uint8_t> px(size_t(dd.width) * dd.height * 4);
+            glReadPixels(0, 0, GLsizei(dd.width), GLsizei(dd.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+            for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
+            std::string e;
+            WritePng("/tmp/dumpdst_" + std::to_string(traceStretch_) + ".png", dd.width, dd.height, px, &e);
+            std::fprintf(stderr, "STRETCHED %ux%u fmt %u name %u -> %ux%u fmt %u level %d name %u\n", sd.width, sd.height, sd.format, from, dd.width, dd.height, dd.format, toLevel, to);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        }
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
-        boundTargets_ = {};
+        targetsValid_ = false;
         InvalidateState();
         if (!inScene_) CheckErrors("StretchRect");
     }
@@ -513,7 +545,7 @@ public:
                      rgba->data());
         // The back buffer shows no alpha of its own.
         for (size_t i = 3; i < rgba->size(); i += 4) (*rgba)[i] = 0xFF;
-        boundTargets_ = {};
+        targetsValid_ = false;
         CheckErrors("ReadBack");
         return true;
     }
@@ -607,7 +639,7 @@ private:
         if (!textures.empty()) {
             glDeleteTextures(GLsizei(textures.size()), textures.data());
             boundTextures_.fill(0);
-            boundTargets_ = {};
+            targetsValid_ = false;
         }
         if (!buffers.empty()) glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
         for (GLuint p : programs) {
@@ -883,52 +915,55 @@ private:
 
     // ---- targets ----
 
+    // A render target or depth surface as GL attaches it.
+    struct Attachment {
+        GLuint name = 0;
+        GLint level = 0;
+        GLenum face = GL_TEXTURE_2D;
+        bool stencil = false;
+        bool operator==(const Attachment&) const = default;
+    };
+
+    Attachment Resolve(Surface* surface) {
+        Attachment a;
+        GLenum target = GL_TEXTURE_2D;
+        if (surface == nullptr || !SurfaceTexture(surface, &a.name, &a.level, &target)) return {};
+        a.face = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + surface->GetFace()
+                                               : GL_TEXTURE_2D;
+        SurfaceDesc d;
+        surface->GetDesc(&d);
+        a.stencil = LookUpTextureFormat(d.format).format == GL_DEPTH_STENCIL;
+        return a;
+    }
+
+    // Compared by what GL attaches, not by the surface objects: surface views come and go, and a
+    // new one may sit where an old one of another texture was.
     bool BindTargets(Device& device) {
-        std::array<const void*, kMaxRenderTargets + 1> want{};
-        for (uint32_t i = 0; i < kMaxRenderTargets; ++i) want[i] = device.GetBoundRenderTarget(i);
-        want[kMaxRenderTargets] = device.GetBoundDepthStencil();
-        if (want == boundTargets_) return targetsComplete_;
-        boundTargets_ = want;
+        std::array<Attachment, kMaxRenderTargets + 1> want{};
+        for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
+            want[i] = Resolve(device.GetBoundRenderTarget(i));
+        want[kMaxRenderTargets] = Resolve(device.GetBoundDepthStencil());
         glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
+        if (targetsValid_ && want == boundTargets_) return targetsComplete_;
+        boundTargets_ = want;
+        targetsValid_ = true;
         std::array<GLenum, kMaxRenderTargets> buffers{};
         GLsizei count = 0;
         for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
-            Surface* s = device.GetBoundRenderTarget(i);
-            GLuint name = 0;
-            GLint level = 0;
-            GLenum target = GL_TEXTURE_2D;
-            if (s != nullptr && SurfaceTexture(s, &name, &level, &target)) {
-                const GLenum face = target == GL_TEXTURE_CUBE_MAP
-                                        ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + s->GetFace()
-                                        : GL_TEXTURE_2D;
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, face, name, level);
-                buffers[i] = GL_COLOR_ATTACHMENT0 + i;
-                count = GLsizei(i + 1);
-            } else {
-                glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D, 0,
-                                       0);
-                buffers[i] = GL_NONE;
-            }
+            const Attachment& a = want[i];
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, a.face, a.name,
+                                   a.level);
+            buffers[i] = a.name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            if (a.name != 0) count = GLsizei(i + 1);
         }
         glDrawBuffers(std::max<GLsizei>(count, 1), buffers.data());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
-        hasStencil_ = false;
-        if (Surface* ds = device.GetBoundDepthStencil()) {
-            GLuint name = 0;
-            GLint level = 0;
-            GLenum target = GL_TEXTURE_2D;
-            SurfaceDesc d;
-            ds->GetDesc(&d);
-            if (SurfaceTexture(ds, &name, &level, &target)) {
-                const TextureFormat f = LookUpTextureFormat(d.format);
-                hasStencil_ = f.format == GL_DEPTH_STENCIL;
-                glFramebufferTexture2D(GL_FRAMEBUFFER,
-                                       hasStencil_ ? GL_DEPTH_STENCIL_ATTACHMENT
-                                                   : GL_DEPTH_ATTACHMENT,
-                                       GL_TEXTURE_2D, name, level);
-            }
-        }
+        const Attachment& depth = want[kMaxRenderTargets];
+        if (depth.name != 0)
+            glFramebufferTexture2D(GL_FRAMEBUFFER,
+                                   depth.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                                   GL_TEXTURE_2D, depth.name, depth.level);
         const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         targetsComplete_ = status == GL_FRAMEBUFFER_COMPLETE;
         if (!targetsComplete_ && !warnedTargets_) {
@@ -1210,9 +1245,9 @@ private:
     std::array<GLenum, kMaxSamplers> boundTargetKinds_{};
     std::array<std::array<uint32_t, kSamplerStateCount>, kMaxSamplers> samplerStates_{};
     std::array<bool, kMaxSamplers> samplerValid_{};
-    std::array<const void*, kMaxRenderTargets + 1> boundTargets_{};
+    std::array<Attachment, kMaxRenderTargets + 1> boundTargets_{};
+    bool targetsValid_ = false;
     bool targetsComplete_ = false;
-    bool hasStencil_ = false;
     GLuint currentProgram_ = 0;
     std::array<uint32_t, kRenderStateCount> applied_{};
     Viewport appliedViewport_;
