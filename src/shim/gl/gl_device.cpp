@@ -8,7 +8,6 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -227,12 +226,6 @@ public:
     Result Present(Device& device) override {
         Lease hold(lease_);
         ++presented_;
-        if (std::getenv("PRELK_GL_TRACE") && presented_ % 200 == 0) {
-            std::fprintf(stderr, "TRACE frame %llu draws %llu skipped %llu clears %d stretch %d toBack %d\n",
-                         (unsigned long long)presented_, (unsigned long long)report_.draws.load(),
-                         (unsigned long long)report_.skippedDraws.load(), traceClears_, traceStretch_, traceBack_);
-        }
-        traceClears_ = traceStretch_ = traceBack_ = 0;
         GLuint back = 0;
         GLint level = 0;
         GLenum target = GL_TEXTURE_2D;
@@ -272,10 +265,6 @@ public:
     void Clear(Device& device, uint32_t rectCount, const Rect* rects, uint32_t flags,
                uint32_t color, float z, uint32_t stencil) override {
         Lease hold(lease_);
-        ++traceClears_;
-        if (std::getenv("PRELK_GL_TRACE") && presented_ == traceFrame_)
-            std::fprintf(stderr, "CLEAR flags %u colour %08x z %g back %d rects %u\n", flags, color, z,
-                         device.GetBoundRenderTarget(0) == backBuffer_.load(), rectCount);
         if (!BindTargets(device)) return;
         const Viewport& vp = device.GetBoundViewport();
         GLbitfield mask = 0;
@@ -329,20 +318,6 @@ public:
             ++report_.skippedDraws;
             return;
         }
-        if (device.GetBoundRenderTarget(0) == backBuffer_.load()) ++traceBack_;
-        if (std::getenv("PRELK_GL_NOGAMMA") && ShaderName(static_cast<Shader*>(device.GetBoundPixelShader())->Bytecode()).rfind("set7", 0) == 0) return;
-        if (std::getenv("PRELK_GL_TRACE") && presented_ == traceFrame_) {
-            const Viewport& v = device.GetBoundViewport();
-            std::fprintf(stderr, "DRAW %s+%s back %d z %u zf %u zw %u blend %u %u/%u cw %x cull %u vp %u %u %u %u %g-%g prim %u n %u up %d alphatest %u\n",
-                ShaderName(static_cast<Shader*>(device.GetBoundVertexShader())->Bytecode()).c_str(),
-                ShaderName(static_cast<Shader*>(device.GetBoundPixelShader())->Bytecode()).c_str(),
-                device.GetBoundRenderTarget(0) == backBuffer_.load(), device.GetRenderStateValue(kRsZEnable),
-                device.GetRenderStateValue(kRsZFunc), device.GetRenderStateValue(kRsZWriteEnable),
-                device.GetRenderStateValue(kRsAlphaBlendEnable), device.GetRenderStateValue(kRsSrcBlend), device.GetRenderStateValue(kRsDestBlend),
-                device.GetRenderStateValue(kRsColorWriteEnable), device.GetRenderStateValue(kRsCullMode),
-                v.x, v.y, v.width, v.height, v.minZ, v.maxZ, draw.primitive, draw.primitiveCount, draw.vertices != nullptr,
-                device.GetRenderStateValue(kRsAlphaTestEnable));
-        }
         ApplyStates(device, *program);
         BindTextures(device);
         UploadConstants(device, *program);
@@ -379,29 +354,12 @@ public:
                     draw.baseVertex);
             }
         }
-        if (presented_ == traceFrame_ && traceFrame_ != 0 && draw.vertices != nullptr) {
-            SurfaceDesc d;
-            device.GetBoundRenderTarget(0)->GetDesc(&d);
-            std::vector<uint8_t> px(size_t(d.width) * d.height * 4);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_);
-            glReadPixels(0, 0, GLsizei(d.width), GLsizei(d.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-            for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-            std::string e;
-            static int k = 0;
-            std::fprintf(stderr, "PASS %d s0 %u s1 %u rt0 name %u surf %p cont %p back %p\n", 100 + k, boundTextures_[0], boundTextures_[1], boundTargets_[0].name, (void*)device.GetBoundRenderTarget(0), (void*)device.GetBoundRenderTarget(0)->GetContainer(), (void*)backBuffer_.load());
-            WritePng("/tmp/pass_" + std::to_string(100 + k++) + "_" +
-                     ShaderName(static_cast<Shader*>(device.GetBoundPixelShader())->Bytecode()).substr(0, 20) + ".png",
-                     d.width, d.height, px, &e);
-        }
         if (!inScene_) CheckErrors("Draw");
     }
 
     void StretchRect(Device&, Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect,
                      uint32_t filter) override {
         Lease hold(lease_);
-        ++traceStretch_;
-        if (std::getenv("PRELK_GL_TRACE") && presented_ == traceFrame_)
-            std::fprintf(stderr, "STRETCH from back %d\n", src == backBuffer_.load());
         GLuint from = 0, to = 0;
         GLint fromLevel = 0, toLevel = 0;
         GLenum fromTarget = GL_TEXTURE_2D, toTarget = GL_TEXTURE_2D;
@@ -427,27 +385,9 @@ public:
         const Rect s = srcRect ? *srcRect : Rect{0, 0, int32_t(sd.width), int32_t(sd.height)};
         const Rect d = dstRect ? *dstRect : Rect{0, 0, int32_t(dd.width), int32_t(dd.height)};
         glDisable(GL_SCISSOR_TEST);
-        if (presented_ == traceFrame_ && traceFrame_ != 0) std::fprintf(stderr, "STRETCH src %p cont %p name %u -> %u\n", (void*)src, (void*)src->GetContainer(), from, to);
-        if (presented_ == traceFrame_ && traceFrame_ != 0 && !depth) {
-            std::vector<uint8_t> px(size_t(sd.width) * sd.height * 4);
-            glReadPixels(0, 0, GLsizei(sd.width), GLsizei(sd.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-            for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-            std::string e;
-            WritePng("/tmp/dump_" + std::to_string(traceStretch_) + ".png", sd.width, sd.height, px, &e);
-        }
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                           depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                           !depth && filter >= kTexfLinear ? GL_LINEAR : GL_NEAREST);
-        if (presented_ == traceFrame_ && traceFrame_ != 0 && !depth) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, copyFbo_);
-            std::vector<uint8_t> px(size_t(dd.width) * dd.height * 4);
-            glReadPixels(0, 0, GLsizei(dd.width), GLsizei(dd.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-            for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;
-            std::string e;
-            WritePng("/tmp/dumpdst_" + std::to_string(traceStretch_) + ".png", dd.width, dd.height, px, &e);
-            std::fprintf(stderr, "STRETCHED %ux%u fmt %u name %u -> %ux%u fmt %u level %d name %u\n", sd.width, sd.height, sd.format, from, dd.width, dd.height, dd.format, toLevel, to);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-        }
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         targetsValid_ = false;
@@ -1254,8 +1194,6 @@ private:
     bool appliedValid_ = false;
     uint32_t enabledAttributes_ = 0;
     bool warnedFixedFunction_ = false;
-    int traceClears_ = 0, traceStretch_ = 0, traceBack_ = 0;
-    uint64_t traceFrame_ = std::getenv("PRELK_GL_TRACE") ? std::strtoull(std::getenv("PRELK_GL_TRACE"), nullptr, 10) : 0;
     bool warnedTargets_ = false;
 };
 
