@@ -19,11 +19,33 @@ struct QuadVertex {
 };
 static_assert(sizeof(QuadVertex) == 28);
 
-constexpr uint32_t kRsAlphaBlendEnable = 27;
-constexpr uint32_t kRsSrcBlend = 19;
-constexpr uint32_t kRsDestBlend = 20;
 constexpr uint32_t kBlendSrcAlpha = 5;
 constexpr uint32_t kBlendInvSrcAlpha = 6;
+constexpr uint32_t kBlendOpAdd = 1;
+constexpr uint32_t kCullNone = 1;
+
+struct StateValue {
+    uint32_t state;
+    uint32_t value;
+};
+
+// Every render state the kit's quads depend on. The game leaves whatever its last pass used
+// (a subtractive blend, depth writes, culling, a stencil mask), so each is set for the quads and
+// given back afterwards.
+constexpr StateValue kQuadStates[] = {
+    {D3D9::kRsAlphaBlendEnable, 1},
+    {D3D9::kRsSrcBlend, kBlendSrcAlpha},
+    {D3D9::kRsDestBlend, kBlendInvSrcAlpha},
+    {D3D9::kRsBlendOp, kBlendOpAdd},
+    {D3D9::kRsSeparateAlphaBlendEnable, 0},
+    {D3D9::kRsZEnable, 0},
+    {D3D9::kRsZWriteEnable, 0},
+    {D3D9::kRsAlphaTestEnable, 0},
+    {D3D9::kRsStencilEnable, 0},
+    {D3D9::kRsCullMode, kCullNone},
+    {D3D9::kRsColorWriteEnable, 0xF},
+};
+constexpr size_t kQuadStateCount = sizeof(kQuadStates) / sizeof(kQuadStates[0]);
 
 // The kit's screen-space programs: pixel positions through the target size in c0
 // (2 / width, 2 / height), the texel times the vertex colour. Positions come as the device's
@@ -130,9 +152,11 @@ void Renderer::Display(const DisplaySnapshot& snap, const ViewportDesc& vp) {
     float previousC0[4];
     std::memcpy(previousC0, device->GetVertexConstantF(0), sizeof(previousC0));
     device->SetVertexShaderConstantF(0, size, 1);
-    device->SetRenderState(kRsAlphaBlendEnable, 1);
-    device->SetRenderState(kRsSrcBlend, kBlendSrcAlpha);
-    device->SetRenderState(kRsDestBlend, kBlendInvSrcAlpha);
+    uint32_t previousStates[kQuadStateCount];
+    for (size_t i = 0; i < kQuadStateCount; ++i) {
+        previousStates[i] = device->GetRenderStateValue(kQuadStates[i].state);
+        device->SetRenderState(kQuadStates[i].state, kQuadStates[i].value);
+    }
     std::vector<QuadVertex> batch;
     D3D9::Texture* current = nullptr;
     auto flush = [&] {
@@ -164,6 +188,8 @@ void Renderer::Display(const DisplaySnapshot& snap, const ViewportDesc& vp) {
     device->SetVertexShader(static_cast<D3D9::VertexShader*>(previousVs));
     device->SetPixelShader(static_cast<D3D9::PixelShader*>(previousPs));
     device->SetVertexShaderConstantF(0, previousC0, 1);
+    for (size_t i = 0; i < kQuadStateCount; ++i)
+        device->SetRenderState(kQuadStates[i].state, previousStates[i]);
     if (previousVs != nullptr) previousVs->Release();
     if (previousPs != nullptr) previousPs->Release();
     if (previousDecl != nullptr) previousDecl->Release();
