@@ -739,11 +739,20 @@ private:
         }
         const std::vector<uint8_t>& text = shader->Bytecode();
         const std::string name = ShaderName(text);
-        GLuint object = glCreateShader(kind);
-        const GLchar* source = reinterpret_cast<const GLchar*>(text.data());
         // A text handed over with its terminating zero is read without it.
         size_t size = text.size();
         while (size > 0 && text[size - 1] == 0) --size;
+        if (size == 0) {
+            // The driver takes no empty source without an error of its own: refused here.
+            std::fprintf(stderr, "GL device: shader %s is empty; its draws are skipped\n",
+                         name.c_str());
+            ++report_.failedPrograms;
+            std::lock_guard<std::mutex> hold(resourcesLock_);
+            shaders_[shader].failed = true;
+            return 0;
+        }
+        GLuint object = glCreateShader(kind);
+        const GLchar* source = reinterpret_cast<const GLchar*>(text.data());
         const GLint length = GLint(size);
         glShaderSource(object, 1, &source, &length);
         glCompileShader(object);

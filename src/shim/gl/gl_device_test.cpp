@@ -237,6 +237,24 @@ TEST_F(GlDeviceTest, ProgramThatDoesNotCompileSkipsItsDrawsAndTheFrameGoesOn) {
     EXPECT_EQ(report.glErrors, 0u);
 }
 
+// An empty program text (a shader table's entry with no body) is refused before the driver sees
+// it: no GL error is left behind and the frame goes on.
+TEST_F(GlDeviceTest, EmptyProgramSkipsItsDrawsWithoutAGlError) {
+    VertexShader* v = nullptr;
+    ASSERT_EQ(device_->CreateVertexShader("", 0, &v), kOk);
+    made_.push_back(v);
+    UseProgram(kColourVs, kColourPs);
+    device_->SetVertexShader(v);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
+    Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+    device_->EndScene();
+    EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+    const DeviceReport report = GetDeviceReport(*device_);
+    EXPECT_EQ(report.skippedDraws, 1u);
+    EXPECT_EQ(report.glErrors, 0u);
+}
+
 TEST_F(GlDeviceTest, TextureOfUnknownFormatIsRefusedByName) {
     Texture* t = nullptr;
     EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, 0x12345678u, kPoolManaged, &t), kErrInvalidCall);
