@@ -26,7 +26,8 @@ while [ $# -gt 0 ]; do
     --tsan)
       build_dir=${BUILD_DIR:-build-tsan}
       cmake_args+=(-DPRELK_TSAN=ON)
-      export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+      # The driver's own threads are left out (scripts/tsan.supp says why).
+      export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp}
       timeout=900
       ;;
     --werror)

@@ -4,10 +4,18 @@
 //   shader_pack programs <output> <lines.txt>  the program definitions container of the lines
 //   shader_pack listed <output> <list.txt>     an "#EMB" bundle of the list's shaders: each line
 //                                              is a file name, a blank, then the shader's text
+//   shader_pack programs-glsl <output> <list.txt> <prelude> <validator> <vert|frag> <work-dir>
+//        an "#EMB" bundle of GLSL programs: the list holds blocks, each a line "=== FILE" and
+//        the program's body; each program is the line "// NAME", the prelude up to its line
+//        "// @body", the body, and the rest of the prelude. Every program is written to the work
+//        folder and checked by the validator (glslangValidator); one that fails fails the pack.
 // Bundle: magic, 0xFFFE at byte 4, entry count at byte 12, entry table offset at 24 (8 bytes per
 // entry: offset of the data counted from the entry, size), name-offset table at 28 (offsets from
 // the start).
 // Definitions: line count at byte 12, offset of the line-offset table at 16; NUL-terminated lines.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +62,51 @@ struct Entry {
     std::string name;
     std::string data;
 };
+
+extern char** environ;
+
+// Runs the validator on one program file; true when it accepts it. No shell is involved.
+bool Validate(const std::string& validator, const std::string& path) {
+    std::vector<std::string> words = {validator, path};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, validator.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        std::fprintf(stderr, "shader_pack: cannot run %s\n", validator.c_str());
+        return false;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The blocks of a program list: "=== FILE" lines, each followed by its body. Lines starting with
+// '#' before the first block are comments.
+bool ProgramBlocks(const std::string& text, std::vector<Entry>* out) {
+    size_t start = 0;
+    Entry* current = nullptr;
+    while (start < text.size()) {
+        size_t stop = text.find('\n', start);
+        if (stop == std::string::npos) stop = text.size();
+        std::string line = text.substr(start, stop - start);
+        start = stop + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("=== ", 0) == 0) {
+            out->push_back({line.substr(4), ""});
+            current = &out->back();
+            continue;
+        }
+        // Comment lines belong to no program (the bodies hold no '#' lines of their own).
+        if (line.rfind("#", 0) == 0) continue;
+        if (current == nullptr) {
+            if (!line.empty()) return false;
+            continue;
+        }
+        current->data += line + "\n";
+    }
+    return !out->empty();
+}
 
 void WriteBundle(std::vector<uint8_t>& out, const std::vector<Entry>& items) {
     const uint32_t count = static_cast<uint32_t>(items.size());
@@ -102,6 +155,46 @@ int main(int argc, char** argv) {
             }
             items.push_back({line.substr(0, blank), line.substr(blank + 1) + "\n"});
         }
+        WriteBundle(out, items);
+    } else if (kind == "programs-glsl") {
+        if (argc != 8) {
+            std::fprintf(stderr, "usage: shader_pack programs-glsl <output> <list.txt> <prelude> "
+                                 "<validator> <vert|frag> <work-dir>\n");
+            return 2;
+        }
+        std::string text, prelude;
+        if (!ReadFile(argv[3], text) || !ReadFile(argv[4], prelude)) {
+            std::fprintf(stderr, "shader_pack: cannot read %s or %s\n", argv[3], argv[4]);
+            return 1;
+        }
+        const size_t mark = prelude.find("// @body\n");
+        if (mark == std::string::npos) {
+            std::fprintf(stderr, "shader_pack: %s has no \"// @body\" line\n", argv[4]);
+            return 1;
+        }
+        const std::string head = prelude.substr(0, mark);
+        const std::string tail = prelude.substr(mark + 9);
+        std::vector<Entry> items;
+        if (!ProgramBlocks(text, &items)) {
+            std::fprintf(stderr, "shader_pack: %s holds no \"=== FILE\" blocks\n", argv[3]);
+            return 1;
+        }
+        const std::string stage = argv[6];
+        bool ok = true;
+        for (Entry& item : items) {
+            const std::string name = item.name.substr(0, item.name.find('.'));
+            item.data = "// " + name + "\n" + head + item.data + tail;
+            const std::string path = std::string(argv[7]) + "/" + name + "." + stage;
+            std::ofstream file(path, std::ios::binary | std::ios::trunc);
+            file << item.data;
+            file.close();
+            if (!file || !Validate(argv[5], path)) {
+                std::fprintf(stderr, "shader_pack: the program %s (%s) is refused\n",
+                             name.c_str(), path.c_str());
+                ok = false;
+            }
+        }
+        if (!ok) return 1;
         WriteBundle(out, items);
     } else if (kind == "bundle") {
         std::vector<Entry> items;

@@ -35,8 +35,34 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
             options.unthrottled = true;
             continue;
         }
-        if (argument == "--headless") {
-            options.headless = true;
+        if (argument == "--window" || argument == "--headless") {
+            const DisplayChoice choice =
+                argument == "--window" ? DisplayChoice::Window : DisplayChoice::Headless;
+            if (options.display != DisplayChoice::Auto && options.display != choice) {
+                options.action = CommandLineAction::Refuse;
+                options.refusal = "--window and --headless cannot be given together";
+                break;
+            }
+            options.display = choice;
+            continue;
+        }
+        if (argument == "--screenshot") {
+            const char* value = i + 1 < argc ? argv[i + 1] : "";
+            const std::string_view text = value;
+            const size_t colon = text.find(':');
+            const uint64_t frame =
+                colon == std::string_view::npos
+                    ? 0
+                    : ParseFrameCount(std::string(text.substr(0, colon)).c_str());
+            if (frame == 0 || colon + 1 >= text.size()) {
+                options.action = CommandLineAction::Refuse;
+                options.refusal = std::string("--screenshot needs N:FILE.png, a frame above 0 and "
+                                              "a file, not \"") +
+                                  value + "\"";
+                break;
+            }
+            options.screenshots.push_back({frame, std::string(text.substr(colon + 1))});
+            ++i;
             continue;
         }
         if (argument == "--audio-out") {
@@ -73,6 +99,17 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
         }
         options.gameArgs.push_back(argv[i]);
     }
+    // A screenshot needs frames that are drawn.
+    if (options.action == CommandLineAction::Run && !options.screenshots.empty()) {
+        if (options.display == DisplayChoice::Headless) {
+            options.action = CommandLineAction::Refuse;
+            options.refusal =
+                "--screenshot draws the frames it writes, which --headless does not: give one of "
+                "the two";
+        } else {
+            options.display = DisplayChoice::Window;
+        }
+    }
     options.gameArgs.push_back(nullptr);
     return options;
 }
@@ -82,12 +119,17 @@ const char* GetUsageText() {
            "Runs the game in the current folder, which must hold its data (./run.sh runs it in\n"
            "build/sample-data with the build's asset key in PRELK_ASSET_PUBLIC_KEY).\n"
            "\n"
+           "Display (a window when DISPLAY or WAYLAND_DISPLAY is set, else headless):\n"
+           "  --window                draw in a window even without a display (drawn offscreen)\n"
+           "  --headless              no window, nothing drawn: the device only records; no sound\n"
+           "                          device either (--audio-out still writes the mix)\n"
+           "  --screenshot N:FILE.png write the frame presented N as a PNG (repeatable; implies\n"
+           "                          --window)\n"
+           "\n"
            "Stand-in options (headless runs):\n"
-           "  --frames N              close the virtual window after N frames\n"
+           "  --frames N              close the window after N frames\n"
            "  --unthrottled           no frame pacing: each frame runs at once, timers step 1/60 "
            "s\n"
-           "  --headless              no real devices: the sound is not played (--audio-out still\n"
-           "                          writes it)\n"
            "  --audio-out FILE.wav    write everything the game's sound mixes to FILE.wav (48 kHz\n"
            "                          16-bit stereo), one 1/60 s chunk per frame\n"
            "  -h, --help              print this text and exit with 0\n"
@@ -104,7 +146,8 @@ const char* GetUsageText() {
            "Exit codes:\n"
            "  0    the game was closed, or every test of the harness run passed\n"
            "  1    the game ended on an error, a test failed, the suite or test named is not\n"
-           "       registered, or another copy of the game is running\n"
+           "       registered, another copy of the game is running, or --window found no way\n"
+           "       to draw\n"
            "  2    the command line was refused (an unknown option, a switch without its value)\n"
            "  3    the working folder holds no game data\n"
            "  N    a test script ended the game with os.exit(N)\n"

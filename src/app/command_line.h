@@ -1,7 +1,7 @@
 // The program's command line before the game reads it: the stand-in options ("--frames N",
-// "--unthrottled", "--headless", "--audio-out FILE.wav"), the usage text of "--help"/"-h", and
-// the refusal of "-" and "--" options that nothing takes (a mistyped option would otherwise leave
-// the attract loop running for ever).
+// "--unthrottled", "--window", "--headless", "--screenshot N:FILE.png", "--audio-out FILE.wav"),
+// the usage text of "--help"/"-h", and the refusal of "-" and "--" options that nothing takes (a
+// mistyped option would otherwise leave the attract loop running for ever).
 #pragma once
 
 #include <cstdint>
@@ -12,12 +12,22 @@ namespace Prelk {
 
 enum class CommandLineAction { Run, Help, Refuse };
 
+// Where the frames go: to a real window when a display is there (Auto), always (Window: SDL's
+// offscreen video when no display is attached), or nowhere (Headless: the recorder alone).
+enum class DisplayChoice { Auto, Window, Headless };
+
+struct ScreenshotRequest {
+    uint64_t frame = 0;  // the frame presented with that number, from 1
+    std::string path;
+};
+
 struct StandInOptions {
     CommandLineAction action = CommandLineAction::Run;
     uint64_t frames = 0;  // 0: no frame limit
     bool unthrottled = false;
-    bool headless = false;  // no real device is looked for (the sound stays silent)
-    std::string audioOut;   // the mix's WAV file, empty for none
+    DisplayChoice display = DisplayChoice::Auto;  // Headless: no real device, no window, no sound
+    std::vector<ScreenshotRequest> screenshots;
+    std::string audioOut;  // the mix's WAV file, empty for none
     // The program name and the arguments the game reads, in order (the stand-in options taken
     // out), ending with a null pointer.
     std::vector<char*> gameArgs;

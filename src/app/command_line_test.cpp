@@ -61,7 +61,7 @@ TEST(CommandLineTest, StandInOptionsAreTakenOutAndTheRestGoesToTheGame) {
         EXPECT_EQ(options.unthrottled, c.unthrottled) << c.line.back();
         EXPECT_THAT(GameArgs(options), ElementsAreArray(c.game)) << c.line.back();
         const bool sound = c.line.size() > 1 && c.line[1] == "--headless";
-        EXPECT_EQ(options.headless, sound) << c.line.back();
+        EXPECT_EQ(options.display == DisplayChoice::Headless, sound) << c.line.back();
         EXPECT_EQ(options.audioOut, sound ? "run.wav" : "") << c.line.back();
     }
 }

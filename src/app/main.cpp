@@ -1,9 +1,10 @@
 // Program entry of xkvviird. The stand-in options are taken off the command line before the
 // game sees it ("--frames N" closes the window after N frames, "--unthrottled" switches frame
-// pacing off, "--headless" keeps to the stand-ins, "--audio-out FILE.wav" writes the sound's
-// mix); "--help" prints the options and an unknown "--" option is refused. The platform's
-// media-runtime check has no counterpart here.
+// pacing off, "--window", "--headless" and "--screenshot" choose where the frames go,
+// "--audio-out FILE.wav" writes the sound's mix); "--help" prints the options and an unknown
+// "--" option is refused. The platform's media-runtime check has no counterpart here.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/command_line.h"
@@ -12,6 +13,7 @@
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
 #include "shim/audio/audio_kit.h"
+#include "shim/gl/gl_display.h"
 
 int main(int argc, char** argv) {
     Prelk::StandInOptions options = Prelk::ParseStandInOptions(argc, argv);
@@ -23,6 +25,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", options.refusal.c_str());
         return Prelk::kUsageExitCode;
     }
+    if (options.display != Prelk::DisplayChoice::Headless) {
+        // With a display attached the game shows its frames; without one it draws only when
+        // asked to, into memory.
+        const bool attached =
+            std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+        if (attached || options.display == Prelk::DisplayChoice::Window) {
+            Prelk::Gl::DisplayOptions display;
+            display.offscreen = !attached;
+            for (const auto& shot : options.screenshots)
+                display.screenshots.push_back({shot.frame, shot.path});
+            std::string why;
+            if (!Prelk::Gl::InstallDisplay(display, &why)) {
+                std::fprintf(stderr, "no window: %s\n", why.c_str());
+                // Asked for in so many words, drawing is not given up quietly.
+                if (options.display == Prelk::DisplayChoice::Window) return 1;
+            }
+        }
+    }
     if (options.unthrottled) Prelk::Afx::SetFramePacingEnabled(false);
     if (options.frames != 0) Prelk::Afx::SetHeadlessFrameLimit(options.frames);
     if (!options.audioOut.empty()) {
@@ -33,7 +53,7 @@ int main(int argc, char** argv) {
             return Prelk::kUsageExitCode;
         }
     }
-    Prelk::AudioKit::UseSystemAudioDevice(!options.headless);
+    Prelk::AudioKit::UseSystemAudioDevice(options.display != Prelk::DisplayChoice::Headless);
     const int code =
         Prelk::GameMain(static_cast<int>(options.gameArgs.size()) - 1, options.gameArgs.data());
     Prelk::AudioKit::EndMixRecording();

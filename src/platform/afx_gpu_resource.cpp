@@ -1,6 +1,8 @@
 // GPU resources of the platform layer and their factories.
 #include "platform/afx_gpu_resource.h"
 
+#include <iterator>
+
 #include <new>
 #include <vector>
 
@@ -392,6 +394,10 @@ int CreateSurfaceFromTexture(Texture* texture, uint32_t face, uint32_t level, Su
     return Finish(s, s->TakeFromTexture(), out);
 }
 
+// The platform's usage codes 0-8 as the device numbers them: position, blend indices, blend
+// weight, normal, point size, tangent, binormal, colour, texture coordinates.
+constexpr uint8_t kDeclarationUsages[9] = {0, 2, 1, 3, 4, 6, 7, 10, 5};
+
 int CreateVertexDeclaration(const VertexElement* elements, uint32_t count,
                             VertexDeclaration** out) {
     *out = nullptr;
@@ -408,7 +414,8 @@ int CreateVertexDeclaration(const VertexElement* elements, uint32_t count,
         c.offset = static_cast<uint16_t>(e.offset);
         c.type = static_cast<uint8_t>(e.type);
         c.method = D3D9::kDeclMethodDefault;
-        c.usage = static_cast<uint8_t>(e.usage);
+        c.usage = e.usage < std::size(kDeclarationUsages) ? kDeclarationUsages[e.usage]
+                                                          : static_cast<uint8_t>(e.usage);
         c.usageIndex = static_cast<uint8_t>(e.usageIndex);
         converted.push_back(c);
     }

@@ -193,7 +193,8 @@ TEST_F(GpuResourceTest, BuffersAndDeclarations) {
     ASSERT_EQ(CreateVertexDeclaration(elements, 2, &decl), 0);
     const auto& el = static_cast<D3D9::VertexDeclaration*>(decl->GetD3DObject())->Elements();
     ASSERT_EQ(el.size(), 2u);  // the end marker is not kept
-    EXPECT_EQ(el[1].usage, 8);
+    EXPECT_EQ(el[0].usage, 0);  // position
+    EXPECT_EQ(el[1].usage, 5);  // the platform's texture-coordinate code 8 is the device's 5
     EXPECT_EQ(el[1].usageIndex, 1);  // low byte
     EXPECT_EQ(el[1].stream, 0);      // low 16 bits
     EXPECT_EQ(el[1].offset, 0x10);

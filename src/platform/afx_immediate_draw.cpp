@@ -1,12 +1,15 @@
 // Built-in shader sets, shader constants and debug primitives.
 #include "platform/afx_immediate_draw.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 #include "platform/afx_command_buffer.h"
 #include "platform/afx_gpu_resource.h"
+#include "platform/shader_preludes.h"
 
 namespace Prelk::Afx {
 
@@ -25,26 +28,79 @@ constexpr VertexElement kPTElements[] = {{0, 0, 0, 2, 0}, {8, 0, 0, 1, 12}};
 constexpr VertexElement kPCTElements[] = {{0, 0, 0, 2, 0}, {7, 0, 0, 4, 12}, {8, 0, 0, 1, 16}};
 constexpr VertexElement kPNElements[] = {{0, 0, 0, 2, 0}, {3, 0, 0, 2, 12}};
 
-constexpr const char* kVertexPrograms[kShaderSetCount] = {
-    "vs_2_0 set0 in POSITION COLOR; const matWVP c0-c3",
-    "vs_2_0 set1 in POSITION TEXCOORD0; const matWVP c0-c3",
-    "vs_2_0 set2 in POSITION COLOR TEXCOORD0; const matWVP c0-c3",
-    "vs_2_0 set3 in POSITION NORMAL; const mtx_wvp c0-c3 mtx_w c4-c7 lgt_dirction c8",
-    "vs_2_0 set4 in POSITION TEXCOORD0; const mat_2d c0-c3",
-    "vs_2_0 set5 in POSITION TEXCOORD0; const mat_2d c0-c3 cube_face c9",
-    "vs_2_0 set6 in POSITION COLOR TEXCOORD0; const mat_2d c0-c3",
-    "vs_2_0 set7 in POSITION COLOR TEXCOORD0; const matWVP c0-c3",
+// The sets' programs: GLSL bodies over the shared preludes; the first line of each names its set,
+// its inputs and its constants.
+constexpr const char* kVertexBodies[kShaderSetCount] = {
+    "// set0 in POSITION COLOR; const matWVP c0-c3\n"
+    "void vs_main() { oPos = Transform4(iPosition, 0); vD0 = iColor0; }\n",
+    "// set1 in POSITION TEXCOORD0; const matWVP c0-c3\n"
+    "void vs_main() { oPos = Transform4(iPosition, 0); vT0 = iTexCoord0; }\n",
+    "// set2 in POSITION COLOR TEXCOORD0; const matWVP c0-c3\n"
+    "void vs_main() { oPos = Transform4(iPosition, 0); vD0 = iColor0; vT0 = iTexCoord0; }\n",
+    "// set3 in POSITION NORMAL; const mtx_wvp c0-c3 mtx_w c4-c7 lgt_dirction c8\n"
+    "void vs_main() {\n"
+    "    oPos = Transform4(iPosition, 0);\n"
+    "    vec3 n = normalize(vec3(dot(iNormal, c[4].xyz), dot(iNormal, c[5].xyz),\n"
+    "                            dot(iNormal, c[6].xyz)) + vec3(0.0, 1e-6, 0.0));\n"
+    "    vD0 = vec4(clamp(dot(n, -c[8].xyz), 0.0, 1.0));\n"
+    "}\n",
+    "// set4 in POSITION TEXCOORD0; const mat_2d c0-c3\n"
+    "void vs_main() { oPos = Transform4(iPosition, 0); vT0 = iTexCoord0; }\n",
+    "// set5 in POSITION TEXCOORD0; const mat_2d c0-c3 cube_face c9\n"
+    "void vs_main() { oPos = Transform4(iPosition, 0); vT0 = iTexCoord0; vT1 = c[9]; }\n",
+    "// set6 in POSITION COLOR TEXCOORD0; const mat_2d c0-c3\n"
+    "void vs_main() { oPos = Transform4(iPosition, 0); vD0 = iColor0; vT0 = iTexCoord0; }\n",
+    "// set7 in POSITION COLOR TEXCOORD0; const matWVP c0-c3\n"
+    "void vs_main() { oPos = Transform4(iPosition, 0); vD0 = iColor0; vT0 = iTexCoord0; }\n",
 };
-constexpr const char* kPixelPrograms[kShaderSetCount] = {
-    "ps_2_0 set0 colour",
-    "ps_2_0 set1 texture; sampler Sampler0 s0",
-    "ps_2_0 set2 texture x colour; sampler Sampler0 s0",
-    "ps_2_0 set3 lit; const mat_diffuse c1 mat_ambient c2 lit_diffuse c3 lit_ambient c4",
-    "ps_2_0 set4 masked; sampler sampler_tex s0; const mask_color c5",
-    "ps_2_0 set5 cube face masked; sampler sampler_tex s0 (cube); const mask_color c5",
-    "ps_2_0 set6 yuv x colour; sampler sampler_y s0 sampler_u s1 sampler_v s2",
-    "ps_2_0 set7 texture ^ gamma; sampler Sampler0 s0; const Gamma c0",
+constexpr const char* kPixelBodies[kShaderSetCount] = {
+    "// set0 colour\nvoid ps_main() { oC0 = vD0; }\n",
+    "// set1 texture; sampler Sampler0 s0\nvoid ps_main() { oC0 = texture(s0, vT0.xy); }\n",
+    "// set2 texture x colour; sampler Sampler0 s0\n"
+    "void ps_main() { oC0 = texture(s0, vT0.xy) * vD0; }\n",
+    "// set3 lit; const mat_diffuse c1 mat_ambient c2 lit_diffuse c3 lit_ambient c4\n"
+    "void ps_main() { oC0 = c[1] * c[3] * vD0.x + c[2] * c[4]; }\n",
+    "// set4 masked; sampler sampler_tex s0; const mask_color c5\n"
+    "void ps_main() { oC0 = texture(s0, vT0.xy) * c[5]; }\n",
+    // The cube face is shown through its unfolded picture: the sets sample in two dimensions.
+    "// set5 cube face masked; sampler sampler_tex s0 (cube); const mask_color c5\n"
+    "void ps_main() { oC0 = texture(s0, vT0.xy) * c[5]; }\n",
+    "// set6 yuv x colour; sampler sampler_y s0 sampler_u s1 sampler_v s2\n"
+    "void ps_main() {\n"
+    "    float y = texture(s0, vT0.xy).x - 0.0625;\n"
+    "    float u = texture(s1, vT0.xy).x - 0.5;\n"
+    "    float v = texture(s2, vT0.xy).x - 0.5;\n"
+    "    vec3 rgb = vec3(1.164 * y + 1.596 * v, 1.164 * y - 0.392 * u - 0.813 * v,\n"
+    "                    1.164 * y + 2.017 * u);\n"
+    "    oC0 = vec4(clamp(rgb, 0.0, 1.0), 1.0) * vD0;\n"
+    "}\n",
+    "// set7 texture ^ gamma; sampler Sampler0 s0; const Gamma c0\n"
+    "void ps_main() {\n"
+    "    vec4 t = texture(s0, vT0.xy);\n"
+    "    float g = c[0].x > 0.0 ? c[0].x : 1.0;\n"
+    "    oC0 = vec4(pow(max(t.xyz, vec3(0.0)), vec3(g)), t.w);\n"
+    "}\n",
 };
+
+// The whole program texts, made once.
+const std::array<std::string, kShaderSetCount>& Programs(bool pixel) {
+    static const auto make = [](const char* const* bodies, const char* prelude) {
+        std::array<std::string, kShaderSetCount> texts;
+        for (uint32_t i = 0; i < kShaderSetCount; ++i) {
+            const std::string body = bodies[i];
+            const std::string name = body.substr(3, body.find(' ', 3) - 3);
+            texts[i] = WithShaderPrelude(name.c_str(), prelude, body.substr(body.find('\n') + 1));
+            // The set's own first line stays the program's name line.
+            texts[i] = body.substr(0, body.find('\n') + 1) + texts[i].substr(texts[i].find('\n') + 1);
+        }
+        return texts;
+    };
+    static const std::array<std::string, kShaderSetCount> vertex =
+        make(kVertexBodies, kShaderVertexPrelude);
+    static const std::array<std::string, kShaderSetCount> pixelTexts =
+        make(kPixelBodies, kShaderPixelPrelude);
+    return pixel ? pixelTexts : vertex;
+}
 
 ShaderLibrary* g_library = nullptr;
 CommandBuffer* g_drawBuffer = nullptr;
@@ -124,10 +180,10 @@ void TexturedFan(const RectF& r, const RectF& uv, const uint32_t colors[4], floa
 }  // namespace
 
 const char* ShaderSetVertexProgram(uint32_t i) {
-    return i < kShaderSetCount ? kVertexPrograms[i] : nullptr;
+    return i < kShaderSetCount ? Programs(false)[i].c_str() : nullptr;
 }
 const char* ShaderSetPixelProgram(uint32_t i) {
-    return i < kShaderSetCount ? kPixelPrograms[i] : nullptr;
+    return i < kShaderSetCount ? Programs(true)[i].c_str() : nullptr;
 }
 
 ShaderLibrary::ShaderLibrary() {
@@ -135,9 +191,9 @@ ShaderLibrary::ShaderLibrary() {
         if (r != 0 && createResult_ == 0) createResult_ = r;
     };
     for (uint32_t i = 0; i < kShaderSetCount; ++i) {
-        keep(CreateVertexShader(kVertexPrograms[i], std::strlen(kVertexPrograms[i]) + 1,
+        keep(CreateVertexShader(ShaderSetVertexProgram(i), std::strlen(ShaderSetVertexProgram(i)) + 1,
                                 &vertexShaders_[i]));
-        keep(CreatePixelShader(kPixelPrograms[i], std::strlen(kPixelPrograms[i]) + 1,
+        keep(CreatePixelShader(ShaderSetPixelProgram(i), std::strlen(ShaderSetPixelProgram(i)) + 1,
                                &pixelShaders_[i]));
         switch (kSetLayouts[i]) {
             case kPC:

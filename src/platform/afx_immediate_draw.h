@@ -35,8 +35,8 @@ struct VertexPN {
 static_assert(sizeof(VertexPC) == 16 && sizeof(VertexPT) == 20 && sizeof(VertexPCT) == 24 &&
               sizeof(VertexPN) == 24);
 
-// The stored program of shader set i for the device stand-in: it names the set's profile, its
-// declared vertex inputs and its constants in place of compiled code.
+// The program of shader set i: GLSL over the shared preludes, its first line naming the set, its
+// declared vertex inputs and its constants.
 const char* ShaderSetVertexProgram(uint32_t i);
 const char* ShaderSetPixelProgram(uint32_t i);
 

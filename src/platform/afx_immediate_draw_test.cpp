@@ -90,7 +90,8 @@ protected:
 TEST_F(ImmediateDrawTest, ShaderSetsCarryTheirDeclaredInputs) {
     ShaderLibrary* lib = GetShaderLibrary();
     const uint32_t strides[kShaderSetCount] = {16, 20, 24, 24, 20, 20, 24, 24};
-    const uint8_t colour = 7, texcoord = 8, normal = 3;
+    // The device's usage numbers (colour 10, texture coordinates 5, normal 3).
+    const uint8_t colour = 10, texcoord = 5, normal = 3;
     const std::vector<std::vector<uint8_t>> usages = {
         {0, colour},   {0, texcoord}, {0, colour, texcoord}, {0, normal},
         {0, texcoord}, {0, texcoord}, {0, colour, texcoord}, {0, colour, texcoord}};

@@ -18,6 +18,8 @@ uint32_t RenderThread::Run(uintptr_t) {
 
 namespace {
 
+constexpr uint32_t kRenderThreadStackBytes = 8u << 20;
+
 // The platform whose render thread runs, for the process's exit handler.
 std::atomic<SystemBase*> renderingSystem{nullptr};
 
@@ -173,7 +175,10 @@ void SystemBase::StepFrame() {
 void SystemBase::StartRenderThread(int32_t* result) {
     ThreadDesc desc;
     desc.name = "Afx Rendering";
-    desc.stackSize = 0x10000;
+    // A GL driver compiles programs and draw variants on the thread that draws, with far deeper
+    // stacks than the device's own 64 KiB thread needed: the drawing thread gets the size of a
+    // main thread.
+    desc.stackSize = kRenderThreadStackBytes;
     desc.flags = kThreadFlagIdealProcessor;
     desc.priorityIndex = 3;
     desc.idealProcessor = 1;

@@ -3,95 +3,103 @@
 
 #include <cstring>
 
+#include "platform/shader_preludes.h"
+
 namespace Prelk::Eva {
 
 namespace {
 
-// The registers every vertex shader but the screen-space one reads, and the skinning extras of
-// the "_W" shaders.
-constexpr const char* kProjection = "c0-c3 g_mWVP, c51 g_ProjScale, b2 g_bFixProjection";
-constexpr const char* kSkinning = ", b0 g_bSkinning, c104-c175 g_mMatrixPalette";
-constexpr const char* kClip =
-    "oPos = p x g_mWVP; with g_bFixProjection, x *= g_ProjScale.w * (w * g_ProjScale.x - 1) + 1";
-constexpr const char* kSkin =
-    "with g_bSkinning, p (and n) = sum over the four indices i*3 of w_k * palette rows, "
-    "w3 = 1 - (w0 + w1 + w2)";
+// The texts of the shared preludes (generated from data-src/shader).
+
+// Every vertex shader but the screen-space one: the point (skinned in the "_W" shaders, with
+// b0 on) through g_mWVP (c0-c3); with g_bFixProjection (b2), clip x scaled by
+// g_ProjScale.w * (w * g_ProjScale.x - 1) + 1 (c51).
+constexpr const char* kProject =
+    "    oPos = Transform4(p, 0);\n"
+    "    if (b[2]) oPos.x *= c[51].w * (oPos.w * c[51].x - 1.0) + 1.0;\n";
 
 struct VertexRow {
     const char* name;
-    const char* extra;  // registers beyond the projection (and skinning)
-    const char* computes;
+    bool screen;       // passes the position through unchanged
+    const char* body;  // after p (and n) are set and projected
 };
 
 constexpr VertexRow kVertexRows[kEmBuiltInVertexShaders] = {
-    {"SimpleDif_VS", ", c64 g_vLightVec0_VS",
-     "d = saturate(dot(n, g_vLightVec0_VS)) + 0.5; oD0 = (d, d, d, d); oT0 = uv"},
-    {"SimpleDif_W_VS", ", c64 g_vLightVec0_VS",
-     "d = saturate(dot(n, g_vLightVec0_VS)) + 0.5; oD0 = (d, d, d, d); oT0 = uv"},
-    {"SimpleDifColor_W_VS", ", c64 g_vLightVec0_VS",
-     "d = saturate(dot(n, g_vLightVec0_VS)) + 0.5; oD0 = (d, d, d, d) * colour; oT0 = uv"},
-    {"VdotN_VS", ", c76 g_vEyePos_VS", "e = normalize(g_vEyePos_VS - p); oD0 = (n.e, n.e, n.e, 1)"},
-    {"VdotN_W_VS", ", c76 g_vEyePos_VS",
-     "e = normalize(g_vEyePos_VS - p); oD0 = (n.e, n.e, n.e, 1)"},
-    {"Position_VS", "", "position only"},
-    {"Depth_VS", "", "oD0 = clip z / clip w in all four"},
-    {"Color_VS", "", "oD0 = colour"},
-    {"Color_W_VS", "", "oD0 = colour"},
-    {"VertexColor_VS", "", "oD0 = (colour.rgb, 1)"},
-    {"VertexColor_W_VS", "", "oD0 = (colour.rgb, 1)"},
-    {"VertexAlpha_VS", "", "oD0 = (colour.a, colour.a, colour.a, 1)"},
-    {"Normal_VS", "", "oD0 = (n, 1)"},
-    {"Normal_W_VS", "", "oD0 = (n, 1)"},
-    {"Tangent_VS", "", "oD0 = (tangent, 1)"},
-    {"Binormal_VS", "", "oD0 = (normalize(n x tangent), 1)"},
-    {"EnvelopIndex_W_VS", "", "v = blend indices; oD0.k = 0.5 + 0.5 sin(v_k + v_w), alpha 1"},
-    {"EnvelopWeight_W_VS", "",
-     "v = blend weights, v_w = 1 - (w0 + w1 + w2); oD0.k = 0.5 + 0.5 sin(v_k + v_w), alpha 1"},
-    {"Decal_VS", "", "oT0 = uv"},
-    {"Decal_W_VS", "", "oT0 = uv"},
-    {"DecalColor_VS", "", "oT0 = uv; oD0 = colour"},
-    {"DecalColor_W_VS", "", "oT0 = uv; oD0 = colour"},
-    {"ScreenDecalColor_VS", nullptr, "oPos = (x, y, z, 1); oT0 = uv; oD0 = colour"},
+    {"SimpleDif_VS", false,
+     "    float d = clamp(dot(n, c[64].xyz), 0.0, 1.0) + 0.5;\n"
+     "    vD0 = vec4(d);\n    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n"},
+    {"SimpleDif_W_VS", false,
+     "    float d = clamp(dot(n, c[64].xyz), 0.0, 1.0) + 0.5;\n"
+     "    vD0 = vec4(d);\n    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n"},
+    {"SimpleDifColor_W_VS", false,
+     "    float d = clamp(dot(n, c[64].xyz), 0.0, 1.0) + 0.5;\n"
+     "    vD0 = vec4(d) * iColor0;\n    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n"},
+    {"VdotN_VS", false,
+     "    float e = dot(n, normalize(c[76].xyz - p.xyz));\n    vD0 = vec4(e, e, e, 1.0);\n"},
+    {"VdotN_W_VS", false,
+     "    float e = dot(n, normalize(c[76].xyz - p.xyz));\n    vD0 = vec4(e, e, e, 1.0);\n"},
+    {"Position_VS", false, ""},
+    {"Depth_VS", false, "    vD0 = vec4(oPos.z / oPos.w);\n"},
+    {"Color_VS", false, "    vD0 = iColor0;\n"},
+    {"Color_W_VS", false, "    vD0 = iColor0;\n"},
+    {"VertexColor_VS", false, "    vD0 = vec4(iColor0.xyz, 1.0);\n"},
+    {"VertexColor_W_VS", false, "    vD0 = vec4(iColor0.xyz, 1.0);\n"},
+    {"VertexAlpha_VS", false, "    vD0 = vec4(iColor0.www, 1.0);\n"},
+    {"Normal_VS", false, "    vD0 = vec4(n, 1.0);\n"},
+    {"Normal_W_VS", false, "    vD0 = vec4(n, 1.0);\n"},
+    {"Tangent_VS", false, "    vD0 = vec4(iTangent, 1.0);\n"},
+    {"Binormal_VS", false, "    vD0 = vec4(normalize(cross(n, iTangent)), 1.0);\n"},
+    {"EnvelopIndex_W_VS", false,
+     "    float vw = 1.0 - (iBlendWeight.x + iBlendWeight.y + iBlendWeight.z);\n"
+     "    vD0 = vec4(0.5 + 0.5 * sin(iBlendIndices.xyz + vw), 1.0);\n"},
+    {"EnvelopWeight_W_VS", false,
+     "    float vw = 1.0 - (iBlendWeight.x + iBlendWeight.y + iBlendWeight.z);\n"
+     "    vD0 = vec4(0.5 + 0.5 * sin(iBlendWeight.xyz + vw), 1.0);\n"},
+    {"Decal_VS", false, "    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n"},
+    {"Decal_W_VS", false, "    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n"},
+    {"DecalColor_VS", false, "    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n    vD0 = iColor0;\n"},
+    {"DecalColor_W_VS", false, "    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n    vD0 = iColor0;\n"},
+    {"ScreenDecalColor_VS", true,
+     "    vT0 = vec4(iTexCoord0.xy, 0.0, 1.0);\n    vD0 = iColor0;\n"},
 };
 
 struct PixelRow {
     const char* name;
-    int32_t sampler;  // -1: none
-    const char* computes;
+    const char* body;  // sets oC0; oC1 is (0, 0, 0, 1) for all
 };
 
 constexpr PixelRow kPixelRows[kEmBuiltInPixelShaders] = {
-    {"SimpleDif_PS", 0, "oC0 = (texel.rgb * colour.rgb, texel.a)"},
-    {"White_PS", -1, "oC0 = (1, 1, 1, 1)"},
-    {"Black_PS", -1, "oC0 = (0, 0, 0, 1)"},
-    {"Red_PS", -1, "oC0 = (1, 0, 0, 1)"},
-    {"Green_PS", -1, "oC0 = (0, 1, 0, 1)"},
-    {"Blue_PS", -1, "oC0 = (0, 0, 1, 1)"},
-    {"Color_PS", -1, "oC0 = colour"},
-    {"Sampler0_PS", 0, "oC0 = (texel.rgb, 1)"},
-    {"Sampler1_PS", 1, "oC0 = (texel.rgb, 1)"},
-    {"Sampler2_PS", 2, "oC0 = (texel.rgb, 1)"},
-    {"Sampler3_PS", 3, "oC0 = (texel.rgb, 1)"},
-    {"SamplerAlpha0_PS", 0, "oC0 = (texel.a, texel.a, texel.a, 1)"},
-    {"SamplerAlpha1_PS", 1, "oC0 = (texel.a, texel.a, texel.a, 1)"},
-    {"SamplerAlpha2_PS", 2, "oC0 = (texel.a, texel.a, texel.a, 1)"},
-    {"SamplerAlpha3_PS", 3, "oC0 = (texel.a, texel.a, texel.a, 1)"},
-    {"SamplerRed0_PS", 0, "oC0 = (texel.r, texel.r, texel.r, 1)"},
-    {"SamplerRed1_PS", 1, "oC0 = (texel.r, texel.r, texel.r, 1)"},
-    {"SamplerRed2_PS", 2, "oC0 = (texel.r, texel.r, texel.r, 1)"},
-    {"SamplerRed3_PS", 3, "oC0 = (texel.r, texel.r, texel.r, 1)"},
-    {"SamplerGreen0_PS", 0, "oC0 = (texel.g, texel.g, texel.g, 1)"},
-    {"SamplerGreen1_PS", 1, "oC0 = (texel.g, texel.g, texel.g, 1)"},
-    {"SamplerGreen2_PS", 2, "oC0 = (texel.g, texel.g, texel.g, 1)"},
-    {"SamplerGreen3_PS", 3, "oC0 = (texel.g, texel.g, texel.g, 1)"},
-    {"SamplerBlue0_PS", 0, "oC0 = (texel.b, texel.b, texel.b, 1)"},
-    {"SamplerBlue1_PS", 1, "oC0 = (texel.b, texel.b, texel.b, 1)"},
-    {"SamplerBlue2_PS", 2, "oC0 = (texel.b, texel.b, texel.b, 1)"},
-    {"SamplerBlue3_PS", 3, "oC0 = (texel.b, texel.b, texel.b, 1)"},
-    {"Decal_PS", 0, "oC0 = texel"},
-    {"DecalColor_PS", 0, "oC0 = texel * colour"},
-    {"ScreenDecalColor_PS", 0, "oC0 = texel * colour"},
-    {"SamplerDepth_PS", 0, "oC0 = (texel at (u, v, 1, 1).rgb, 1)"},
+    {"SimpleDif_PS", "vec4 t = texture(s0, vT0.xy); oC0 = vec4(t.xyz * vD0.xyz, t.w);"},
+    {"White_PS", "oC0 = vec4(1.0);"},
+    {"Black_PS", "oC0 = vec4(0.0, 0.0, 0.0, 1.0);"},
+    {"Red_PS", "oC0 = vec4(1.0, 0.0, 0.0, 1.0);"},
+    {"Green_PS", "oC0 = vec4(0.0, 1.0, 0.0, 1.0);"},
+    {"Blue_PS", "oC0 = vec4(0.0, 0.0, 1.0, 1.0);"},
+    {"Color_PS", "oC0 = vD0;"},
+    {"Sampler0_PS", "oC0 = vec4(texture(s0, vT0.xy).xyz, 1.0);"},
+    {"Sampler1_PS", "oC0 = vec4(texture(s1, vT0.xy).xyz, 1.0);"},
+    {"Sampler2_PS", "oC0 = vec4(texture(s2, vT0.xy).xyz, 1.0);"},
+    {"Sampler3_PS", "oC0 = vec4(texture(s3, vT0.xy).xyz, 1.0);"},
+    {"SamplerAlpha0_PS", "oC0 = vec4(texture(s0, vT0.xy).www, 1.0);"},
+    {"SamplerAlpha1_PS", "oC0 = vec4(texture(s1, vT0.xy).www, 1.0);"},
+    {"SamplerAlpha2_PS", "oC0 = vec4(texture(s2, vT0.xy).www, 1.0);"},
+    {"SamplerAlpha3_PS", "oC0 = vec4(texture(s3, vT0.xy).www, 1.0);"},
+    {"SamplerRed0_PS", "oC0 = vec4(texture(s0, vT0.xy).xxx, 1.0);"},
+    {"SamplerRed1_PS", "oC0 = vec4(texture(s1, vT0.xy).xxx, 1.0);"},
+    {"SamplerRed2_PS", "oC0 = vec4(texture(s2, vT0.xy).xxx, 1.0);"},
+    {"SamplerRed3_PS", "oC0 = vec4(texture(s3, vT0.xy).xxx, 1.0);"},
+    {"SamplerGreen0_PS", "oC0 = vec4(texture(s0, vT0.xy).yyy, 1.0);"},
+    {"SamplerGreen1_PS", "oC0 = vec4(texture(s1, vT0.xy).yyy, 1.0);"},
+    {"SamplerGreen2_PS", "oC0 = vec4(texture(s2, vT0.xy).yyy, 1.0);"},
+    {"SamplerGreen3_PS", "oC0 = vec4(texture(s3, vT0.xy).yyy, 1.0);"},
+    {"SamplerBlue0_PS", "oC0 = vec4(texture(s0, vT0.xy).zzz, 1.0);"},
+    {"SamplerBlue1_PS", "oC0 = vec4(texture(s1, vT0.xy).zzz, 1.0);"},
+    {"SamplerBlue2_PS", "oC0 = vec4(texture(s2, vT0.xy).zzz, 1.0);"},
+    {"SamplerBlue3_PS", "oC0 = vec4(texture(s3, vT0.xy).zzz, 1.0);"},
+    {"Decal_PS", "oC0 = texture(s0, vT0.xy);"},
+    {"DecalColor_PS", "oC0 = texture(s0, vT0.xy) * vD0;"},
+    {"ScreenDecalColor_PS", "oC0 = texture(s0, vT0.xy) * vD0;"},
+    {"SamplerDepth_PS", "oC0 = vec4(texture(s0, vT0.xy).xyz, 1.0);"},
 };
 
 bool EndsWith(const char* name, const char* suffix) {
@@ -145,32 +153,26 @@ constexpr ProgramRow kLastPrograms[9] = {
 EmBuiltInShader EmGetBuiltInVertexShader(int32_t i) {
     if (i < 0 || i >= kEmBuiltInVertexShaders) return {"", {}};
     const VertexRow& row = kVertexRows[i];
-    std::string code = std::string("vs_2_0 ") + row.name + "\nreads: ";
-    if (row.extra == nullptr) {
-        code += "position, uv, colour (screen space)\n";
+    std::string body = "void vs_main() {\n";
+    if (row.screen) {
+        body += "    vec4 p = vec4(iPosition.xyz, 1.0);\n    oPos = p;\n";
     } else {
-        code += kProjection;
-        if (EndsWith(row.name, "_W_VS")) code += kSkinning;
-        code += row.extra;
-        code += std::string("\n") + kClip + "\n";
-        if (EndsWith(row.name, "_W_VS")) code += std::string(kSkin) + "\n";
+        const bool skinned = EndsWith(row.name, "_W_VS");
+        body += skinned ? "    vec4 p = SkinPosition(iPosition);\n    vec3 n = SkinNormal(iNormal);\n"
+                        : "    vec4 p = iPosition;\n    vec3 n = iNormal;\n";
+        body += kProject;
     }
-    code += std::string(row.computes) + "\n";
-    return {row.name, code};
+    body += row.body;
+    body += "}\n";
+    return {row.name, Afx::WithShaderPrelude(row.name, Afx::kShaderVertexPrelude, body)};
 }
 
 EmBuiltInShader EmGetBuiltInPixelShader(int32_t i) {
     if (i < 0 || i >= kEmBuiltInPixelShaders) return {"", {}};
     const PixelRow& row = kPixelRows[i];
-    std::string code = std::string("ps_2_0 ") + row.name + "\nreads: ";
-    if (row.sampler >= 0) {
-        code += "s" + std::to_string(row.sampler) + " ImageSampler" + std::to_string(row.sampler) +
-                " (texel)";
-    } else {
-        code += "the interpolated colour";
-    }
-    code += std::string("\n") + row.computes + "; oC1 = (0, 0, 0, 1)\n";
-    return {row.name, code};
+    const std::string body = std::string("void ps_main() {\n    ") + row.body +
+                             "\n    oC1 = vec4(0.0, 0.0, 0.0, 1.0);\n}\n";
+    return {row.name, Afx::WithShaderPrelude(row.name, Afx::kShaderPixelPrelude, body)};
 }
 
 std::string EmGetBuiltInProgramLine(int32_t i) {

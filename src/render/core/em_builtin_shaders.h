@@ -1,7 +1,7 @@
 // The renderer's built-in shaders and programs: the 23 vertex and 31 pixel shaders every table
-// starts with, each stored as a short text of the profile, the registers it reads and what it
-// computes (the device stand-in keeps shader code and never runs it), and the definition lines
-// of the 57 built-in programs.
+// starts with, each a GLSL 330 program over the same preludes as the sample data's programs
+// (the recording device keeps the text, the GL device runs it), and the definition lines of the
+// 57 built-in programs.
 #pragma once
 
 #include <cstdint>

@@ -192,6 +192,25 @@ uint32_t EmVertexFormat::GetElementOffset(uint32_t component) const {
     return kEmNoElement;
 }
 
+namespace {
+
+// The platform's declaration code of a device usage (its elements name usages 0-8 in its own
+// order: position, blend indices, blend weight, normal, point size, tangent, binormal, colour,
+// texture coordinates).
+uint32_t PlatformUsage(uint8_t deviceUsage) {
+    switch (deviceUsage) {
+        case kUsageBlendWeight: return 2;
+        case kUsageBlendIndices: return 1;
+        case kUsageTexCoord: return 8;
+        case kUsageTangent: return 5;
+        case kUsageBinormal: return 6;
+        case kUsageColor: return 7;
+        default: return deviceUsage;  // position 0, normal 3
+    }
+}
+
+}  // namespace
+
 int32_t EmVertexFormatTable::Initialize() {
     Release();
     EmEngineTable::Initialize();
@@ -202,7 +221,7 @@ int32_t EmVertexFormatTable::Initialize() {
         Afx::VertexElement elements[8];
         for (uint32_t k = 0; k < layout.count; ++k) {
             const EmVertexElementDesc& e = layout.elements[k];
-            elements[k] = {e.usage, e.usageIndex, 0, e.type, e.offset};
+            elements[k] = {PlatformUsage(e.usage), e.usageIndex, 0, e.type, e.offset};
         }
         EmVertexFormat format;
         if (Afx::CreateVertexDeclaration(elements, layout.count, &format.declaration_) != 0 ||

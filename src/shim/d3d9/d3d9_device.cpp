@@ -42,6 +42,16 @@ Machine DefaultMachine() {
     return m;
 }
 
+struct FactorySlot {
+    std::mutex lock;
+    BackendFactory factory;
+};
+
+FactorySlot& Factory() {
+    static FactorySlot* slot = new FactorySlot;  // outlives static destructors that still call in
+    return *slot;
+}
+
 Machine& MachineSlot() {
     static Machine machine = DefaultMachine();
     return machine;
@@ -76,6 +86,16 @@ std::vector<uint32_t> BytesToWords(const void* data, size_t bytes) {
 void Machine::AllowMultiSample(uint32_t format, uint32_t samples, uint32_t qualityLevels) {
     for (bool windowed : {false, true})
         multiSample.push_back({format, samples, windowed, qualityLevels});
+}
+
+void SetBackendFactory(BackendFactory factory) {
+    std::lock_guard<std::mutex> hold(Factory().lock);
+    Factory().factory = std::move(factory);
+}
+
+bool HasBackendFactory() {
+    std::lock_guard<std::mutex> hold(Factory().lock);
+    return static_cast<bool>(Factory().factory);
 }
 
 Machine& TestMachine() {
@@ -165,7 +185,25 @@ Result Direct3D::CreateDevice(uint32_t adapter, uint32_t type, uintptr_t window,
     if (params->deviceWindow == 0) params->deviceWindow = window;
     Caps caps;
     GetDeviceCaps(adapter, type, &caps);
-    *out = new Device(this, type, flags, *params, caps);
+    BackendFactory factory;
+    {
+        std::lock_guard<std::mutex> hold(Factory().lock);
+        factory = Factory().factory;
+    }
+    std::unique_ptr<Backend> backend;
+    if (factory) {
+        backend = factory(*params);
+        if (!backend) return kErrNotAvailable;
+    }
+    Device* device = new Device(this, type, flags, *params, caps);
+    if (backend) {
+        const Result r = device->AttachBackend(std::move(backend));
+        if (r != kOk) {
+            device->Release();
+            return r;
+        }
+    }
+    *out = device;
     return kOk;
 }
 
@@ -188,9 +226,20 @@ Device::Device(Direct3D* d3d, uint32_t type, uint32_t flags, const PresentParame
 Device::~Device() {
     UnbindAll();
     DropImplicitSurfaces();
-    std::lock_guard<std::mutex> hold(objectsLock_);
-    for (DeviceChild* child : children_) child->Orphan();
+    if (backend_) backend_->Detach(*this);
+    {
+        std::lock_guard<std::mutex> hold(objectsLock_);
+        for (DeviceChild* child : children_) child->Orphan();
+    }
+    backend_.reset();
     d3d_->Release();
+}
+
+Result Device::AttachBackend(std::unique_ptr<Backend> backend) {
+    backend_ = std::move(backend);
+    const Result r = backend_ ? backend_->Attach(*this) : kOk;
+    if (r != kOk) backend_.reset();
+    return r;
 }
 
 uint32_t Device::NextSerial(ObjectKind kind) {
@@ -202,6 +251,7 @@ void Device::ChildCreated(DeviceChild* child) {
     children_.insert(child);
 }
 void Device::ChildDestroyed(DeviceChild* child) {
+    if (backend_) backend_->ObjectDestroyed(*child);
     std::lock_guard<std::mutex> hold(objectsLock_);
     children_.erase(child);
 }
@@ -332,6 +382,7 @@ Result Device::Reset(PresentParameters* params) {
         SetDefaultStates();
         cooperative_ = kOk;
         inScene_ = false;
+        if (backend_) r = backend_->Reset(*this, params_);
     } else if (r == kErrDeviceLost) {
         cooperative_ = kErrDeviceLost;
     }
@@ -350,6 +401,7 @@ Result Device::Present(const Rect*, const Rect*, uintptr_t, const void*) {
         r = presentResults_.front();
         presentResults_.pop_front();
     }
+    if (r == kOk && backend_) r = backend_->Present(*this);
     if (r == kOk) ++presentCount_;
     Record(Call::Present, r, {});
     return r;
@@ -358,6 +410,7 @@ Result Device::Present(const Rect*, const Rect*, uintptr_t, const void*) {
 Result Device::BeginScene() {
     Result r = inScene_ ? kErrInvalidCall : kOk;
     if (r == kOk) inScene_ = true;
+    if (r == kOk && backend_) backend_->BeginScene(*this);
     Record(Call::BeginScene, r, {});
     return r;
 }
@@ -365,6 +418,7 @@ Result Device::BeginScene() {
 Result Device::EndScene() {
     Result r = inScene_ ? kOk : kErrInvalidCall;
     inScene_ = false;
+    if (r == kOk && backend_) backend_->EndScene(*this);
     Record(Call::EndScene, r, {});
     return r;
 }
@@ -372,6 +426,7 @@ Result Device::EndScene() {
 Result Device::Clear(uint32_t rectCount, const Rect* rects, uint32_t flags, uint32_t color, float z,
                      uint32_t stencil) {
     Result r = (rectCount && !rects) || flags == 0 ? kErrInvalidCall : kOk;
+    if (r == kOk && backend_) backend_->Clear(*this, rectCount, rects, flags, color, z, stencil);
     Record(Call::Clear, r, {rectCount, flags, color, FloatBits(z), stencil});
     return r;
 }
@@ -450,7 +505,10 @@ Result Device::SetVertexShaderConstantF(uint32_t start, const float* data, uint3
     Result r = data && start <= kMaxVertexConstantsF && count <= kMaxVertexConstantsF - start
                    ? kOk
                    : kErrInvalidCall;
-    if (r == kOk) std::memcpy(vsConstF_[start].data(), data, size_t(count) * 16);
+    if (r == kOk) {
+        std::memcpy(vsConstF_[start].data(), data, size_t(count) * 16);
+        ++constantsGeneration_;
+    }
     Record(Call::SetVertexShaderConstantF, r, {start, count}, {}, {},
            log_.IsEnabled() && data ? BytesToWords(data, size_t(count) * 16)
                                     : std::vector<uint32_t>{});
@@ -461,7 +519,10 @@ Result Device::SetPixelShaderConstantF(uint32_t start, const float* data, uint32
     Result r = data && start <= kMaxPixelConstantsF && count <= kMaxPixelConstantsF - start
                    ? kOk
                    : kErrInvalidCall;
-    if (r == kOk) std::memcpy(psConstF_[start].data(), data, size_t(count) * 16);
+    if (r == kOk) {
+        std::memcpy(psConstF_[start].data(), data, size_t(count) * 16);
+        ++constantsGeneration_;
+    }
     Record(Call::SetPixelShaderConstantF, r, {start, count}, {}, {},
            log_.IsEnabled() && data ? BytesToWords(data, size_t(count) * 16)
                                     : std::vector<uint32_t>{});
@@ -471,7 +532,10 @@ Result Device::SetPixelShaderConstantF(uint32_t start, const float* data, uint32
 Result Device::SetVertexShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) {
     Result r =
         data && start <= kMaxConstantsB && count <= kMaxConstantsB - start ? kOk : kErrInvalidCall;
-    if (r == kOk) std::memcpy(&vsConstB_[start], data, size_t(count) * 4);
+    if (r == kOk) {
+        std::memcpy(&vsConstB_[start], data, size_t(count) * 4);
+        ++constantsGeneration_;
+    }
     Record(
         Call::SetVertexShaderConstantB, r, {start, count}, {}, {},
         log_.IsEnabled() && data ? BytesToWords(data, size_t(count) * 4) : std::vector<uint32_t>{});
@@ -481,7 +545,10 @@ Result Device::SetVertexShaderConstantB(uint32_t start, const int32_t* data, uin
 Result Device::SetPixelShaderConstantB(uint32_t start, const int32_t* data, uint32_t count) {
     Result r =
         data && start <= kMaxConstantsB && count <= kMaxConstantsB - start ? kOk : kErrInvalidCall;
-    if (r == kOk) std::memcpy(&psConstB_[start], data, size_t(count) * 4);
+    if (r == kOk) {
+        std::memcpy(&psConstB_[start], data, size_t(count) * 4);
+        ++constantsGeneration_;
+    }
     Record(
         Call::SetPixelShaderConstantB, r, {start, count}, {}, {},
         log_.IsEnabled() && data ? BytesToWords(data, size_t(count) * 4) : std::vector<uint32_t>{});
@@ -498,6 +565,14 @@ Result Device::SetClipPlane(uint32_t index, const float* plane) {
 
 Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t count) {
     Result r = inScene_ && VertexCount(type, count) ? kOk : kErrInvalidCall;
+    if (r == kOk && backend_) {
+        DrawCall draw;
+        draw.primitive = type;
+        draw.primitiveCount = count;
+        draw.vertexCount = VertexCount(type, count);
+        draw.startVertex = startVertex;
+        backend_->Draw(*this, draw);
+    }
     Record(Call::DrawPrimitive, r, {type, startVertex, count});
     return r;
 }
@@ -505,6 +580,19 @@ Result Device::DrawPrimitive(uint32_t type, uint32_t startVertex, uint32_t count
 Result Device::DrawIndexedPrimitive(uint32_t type, int32_t baseVertex, uint32_t minIndex,
                                     uint32_t numVertices, uint32_t startIndex, uint32_t count) {
     Result r = inScene_ && VertexCount(type, count) && indices_ ? kOk : kErrInvalidCall;
+    if (r == kOk && backend_) {
+        DrawCall draw;
+        draw.primitive = type;
+        draw.primitiveCount = count;
+        draw.vertexCount = VertexCount(type, count);
+        draw.indexed = true;
+        draw.baseVertex = baseVertex;
+        draw.minIndex = minIndex;
+        draw.numVertices = numVertices;
+        draw.startIndex = startIndex;
+        draw.indexFormat = indices_->GetFormat();
+        backend_->Draw(*this, draw);
+    }
     Record(Call::DrawIndexedPrimitive, r,
            {type, static_cast<uint32_t>(baseVertex), minIndex, numVertices, startIndex, count});
     return r;
@@ -514,6 +602,15 @@ Result Device::DrawPrimitiveUP(uint32_t type, uint32_t count, const void* vertic
                                uint32_t stride) {
     const uint32_t n = VertexCount(type, count);
     Result r = inScene_ && n && vertices ? kOk : kErrInvalidCall;
+    if (r == kOk && backend_) {
+        DrawCall draw;
+        draw.primitive = type;
+        draw.primitiveCount = count;
+        draw.vertexCount = n;
+        draw.vertices = vertices;
+        draw.vertexStride = stride;
+        backend_->Draw(*this, draw);
+    }
     Record(Call::DrawPrimitiveUP, r, {type, count, stride}, {}, {},
            log_.IsEnabled() && r == kOk ? BytesToWords(vertices, size_t(n) * stride)
                                         : std::vector<uint32_t>{});
@@ -527,6 +624,20 @@ Result Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t
                                       const void* vertices, uint32_t stride) {
     const uint32_t n = VertexCount(type, count);
     Result r = inScene_ && n && indices && vertices ? kOk : kErrInvalidCall;
+    if (r == kOk && backend_) {
+        DrawCall draw;
+        draw.primitive = type;
+        draw.primitiveCount = count;
+        draw.vertexCount = n;
+        draw.indexed = true;
+        draw.minIndex = minIndex;
+        draw.numVertices = numVertices;
+        draw.vertices = vertices;
+        draw.vertexStride = stride;
+        draw.indices = indices;
+        draw.indexFormat = indexFormat;
+        backend_->Draw(*this, draw);
+    }
     std::vector<uint32_t> data;
     if (log_.IsEnabled() && r == kOk) {
         for (uint32_t i = 0; i < n; ++i) {
@@ -555,6 +666,7 @@ Result Device::DrawIndexedPrimitiveUP(uint32_t type, uint32_t minIndex, uint32_t
 Result Device::StretchRect(Surface* src, const Rect* srcRect, Surface* dst, const Rect* dstRect,
                            uint32_t filter) {
     Result r = src && dst && src != dst ? kOk : kErrInvalidCall;
+    if (r == kOk && backend_) backend_->StretchRect(*this, src, srcRect, dst, dstRect, filter);
     std::vector<uint32_t> data;
     if (log_.IsEnabled()) {
         for (const Rect* rc : {srcRect, dstRect}) {
@@ -611,6 +723,14 @@ Result Device::CreateTexture(uint32_t width, uint32_t height, uint32_t levels, u
         levels = 1;
         for (uint32_t s = std::max(width, height); s > 1; s >>= 1) ++levels;
     }
+    if (backend_) {
+        if (const Result refused = backend_->CheckTexture(width, height, format, usage);
+            refused != kOk) {
+            *out = nullptr;
+            Record(Call::CreateTexture, refused, {width, height, levels, usage, format, pool});
+            return refused;
+        }
+    }
     *out = new Texture(this, width, height, levels, usage, format, pool, false);
     Record(Call::CreateTexture, kOk, {width, height, levels, usage, format, pool}, RefOf(*out));
     return kOk;
@@ -622,6 +742,14 @@ Result Device::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage,
     if (levels == 0) {
         levels = 1;
         for (uint32_t s = edge; s > 1; s >>= 1) ++levels;
+    }
+    if (backend_) {
+        if (const Result refused = backend_->CheckTexture(edge, edge, format, usage);
+            refused != kOk) {
+            *out = nullptr;
+            Record(Call::CreateCubeTexture, refused, {edge, levels, usage, format, pool});
+            return refused;
+        }
     }
     *out = new Texture(this, edge, edge, levels, usage, format, pool, true);
     Record(Call::CreateCubeTexture, kOk, {edge, levels, usage, format, pool}, RefOf(*out));
@@ -663,6 +791,15 @@ Result Device::CreateRenderTarget(uint32_t width, uint32_t height, uint32_t form
                                   uint32_t samples, uint32_t quality, bool lockable,
                                   Surface** out) {
     if (!out || width == 0 || height == 0) return kErrInvalidCall;
+    if (backend_) {
+        if (const Result refused = backend_->CheckTexture(width, height, format,
+                                                          kUsageRenderTarget);
+            refused != kOk) {
+            *out = nullptr;
+            Record(Call::CreateRenderTarget, refused, {width, height, format, samples, quality});
+            return refused;
+        }
+    }
     SurfaceDesc desc;
     desc.width = width;
     desc.height = height;

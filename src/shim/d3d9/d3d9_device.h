@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "shim/d3d9/d3d9_backend.h"
 #include "shim/d3d9/d3d9_call_log.h"
 #include "shim/d3d9/d3d9_objects.h"
 #include "shim/d3d9/d3d9_types.h"
@@ -117,6 +118,20 @@ public:
     Object* GetBoundPixelShader() const { return pixelShader_; }
     const float* GetVertexConstantF(uint32_t reg) const { return vsConstF_[reg].data(); }
     const float* GetPixelConstantF(uint32_t reg) const { return psConstF_[reg].data(); }
+    const int32_t* GetVertexConstantB() const { return vsConstB_.data(); }
+    const int32_t* GetPixelConstantB() const { return psConstB_.data(); }
+    VertexDeclaration* GetBoundDeclaration() const { return declaration_; }
+    IndexBuffer* GetBoundIndices() const { return indices_; }
+    uint32_t GetStreamOffset(uint32_t stream) const { return streamOffsets_[stream]; }
+    uint32_t GetStreamStride(uint32_t stream) const { return streamStrides_[stream]; }
+    const Viewport& GetBoundViewport() const { return viewport_; }
+    // Bumped by every change of a float or boolean shader constant, so a backend uploads the
+    // registers only when they changed.
+    uint64_t GetConstantsGeneration() const { return constantsGeneration_; }
+    // The backend that carries the calls out, or null (the recorder alone).
+    Backend* GetBackend() const { return backend_.get(); }
+    // Installs the device's backend and attaches it; on failure the backend is dropped.
+    Result AttachBackend(std::unique_ptr<Backend> backend);
     uint32_t GetPresentCount() const { return presentCount_; }
     bool InScene() const { return inScene_; }
     uint32_t NextSerial(ObjectKind kind);
@@ -235,6 +250,8 @@ private:
     std::array<std::array<float, 4>, kMaxClipPlanes> clipPlanes_{};
     bool inScene_ = false;
     uint32_t presentCount_ = 0;
+    uint64_t constantsGeneration_ = 0;
+    std::unique_ptr<Backend> backend_;
 };
 
 }  // namespace Prelk::D3D9

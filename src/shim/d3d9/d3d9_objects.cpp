@@ -170,7 +170,14 @@ Result Texture::UnlockRect(uint32_t face, uint32_t level) {
     const size_t i = size_t(face) * levels_ + level;
     if (!locked_[i]) return kErrInvalidCall;
     locked_[i] = false;
+    LevelWritten(face, level);
     return kOk;
+}
+
+void Texture::LevelWritten(uint32_t face, uint32_t level) {
+    Device* device = GetDevice();
+    if (device != nullptr && device->GetBackend() != nullptr)
+        device->GetBackend()->TextureWritten(*this, face, level);
 }
 
 Result Texture::GetSurfaceLevel(uint32_t level, Surface** out) {
@@ -199,6 +206,8 @@ Result Buffer::Lock(uint32_t offset, uint32_t size, void** out, uint32_t) {
             return scripted;
     }
     locked_ = true;
+    lockOffset_ = offset;
+    lockSize_ = size != 0 ? size : static_cast<uint32_t>(memory_.size()) - offset;
     *out = memory_.data() + offset;
     return kOk;
 }
@@ -206,6 +215,9 @@ Result Buffer::Lock(uint32_t offset, uint32_t size, void** out, uint32_t) {
 Result Buffer::Unlock() {
     if (!locked_) return kErrInvalidCall;
     locked_ = false;
+    Device* device = GetDevice();
+    if (device != nullptr && device->GetBackend() != nullptr)
+        device->GetBackend()->BufferWritten(*this, lockOffset_, lockSize_);
     return kOk;
 }
 

@@ -101,6 +101,10 @@ public:
     std::vector<uint8_t>& LevelMemory(uint32_t face, uint32_t level) {
         return memory_[face * levels_ + level];
     }
+    uint32_t GetFormat() const { return format_; }
+    uint32_t GetUsage() const { return usage_; }
+    // Whoever wrote a level without a lock (a file load) says so, as an unlock does.
+    void LevelWritten(uint32_t face, uint32_t level);
 
 private:
     uint32_t width_, height_, levels_, usage_, format_;
@@ -127,6 +131,8 @@ private:
     uint32_t usage_;
     uint32_t format_;
     bool locked_ = false;
+    uint32_t lockOffset_ = 0;
+    uint32_t lockSize_ = 0;
 };
 
 class VertexBuffer final : public Buffer {

@@ -100,6 +100,8 @@ Result Load(Device* device, const void* data, uint32_t size, uint32_t mipLevels,
         }
         if (!cube) break;
     }
+    for (uint32_t face = 0; face < faces; ++face)
+        for (uint32_t level = 0; level < levels; ++level) tex->LevelWritten(face, level);
     *out = tex;
     return kOk;
 }

@@ -21,6 +21,9 @@
 namespace Prelk::D3D9 {
 class Device;
 class Texture;
+class VertexDeclaration;
+class VertexShader;
+class PixelShader;
 }  // namespace Prelk::D3D9
 
 namespace Prelk::GFxKit {
@@ -209,6 +212,10 @@ struct DisplaySnapshot {
 // The kit's Direct3D renderer.
 class Renderer {
 public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
     void SetDependentVideoMode(D3D9::Device* device, const D3D9::PresentParameters& params,
                                uint32_t flags);
     void ResetVideoMode();
@@ -219,8 +226,17 @@ public:
     uint32_t GetModeSetCount() const { return modeSets_.load(); }
 
 private:
+    // The kit's own programs and vertex layout for screen-space quads, made on the device at the
+    // first draw.
+    bool MakePrograms(D3D9::Device* device);
+    void ReleasePrograms();
+
     std::atomic<D3D9::Device*> device_{nullptr};
     std::atomic<uint32_t> modeSets_{0};
+    D3D9::Device* programDevice_ = nullptr;
+    D3D9::VertexDeclaration* declaration_ = nullptr;
+    D3D9::VertexShader* vertexShader_ = nullptr;
+    D3D9::PixelShader* pixelShader_ = nullptr;
 };
 
 struct RenderConfig {

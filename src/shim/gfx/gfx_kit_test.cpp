@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "shim/d3d9/d3d9_backend.h"
 #include "shim/d3d9/d3d9_call_log.h"
+#include "shim/d3d9/d3d9_device.h"
 #include "shim/gfx/gfx_kit_test_support.h"
 #include "testsupport/hostile_lua_scripts.h"
 
@@ -400,6 +404,80 @@ TEST_F(GfxKitTest, RendererDrawsQuadsScaledAndCentredInTheViewport) {
     std::memcpy(&y0, &draw->data[1], 4);
     EXPECT_FLOAT_EQ(x0, 240.0f);  // (1920 - 1440) / 2
     EXPECT_FLOAT_EQ(y0, 0.0f);
+}
+
+// Keeps the render states the device holds at each draw.
+class StateAtDraw : public D3D9::Backend {
+public:
+    explicit StateAtDraw(std::vector<std::map<uint32_t, uint32_t>>* seen) : seen_(seen) {}
+    D3D9::Result Attach(D3D9::Device&) override { return D3D9::kOk; }
+    void Detach(D3D9::Device&) override {}
+    D3D9::Result Reset(D3D9::Device&, const D3D9::PresentParameters&) override {
+        return D3D9::kOk;
+    }
+    D3D9::Result Present(D3D9::Device&) override { return D3D9::kOk; }
+    void BeginScene(D3D9::Device&) override {}
+    void EndScene(D3D9::Device&) override {}
+    void Clear(D3D9::Device&, uint32_t, const D3D9::Rect*, uint32_t, uint32_t, float,
+               uint32_t) override {}
+    void Draw(D3D9::Device& device, const D3D9::DrawCall&) override {
+        std::map<uint32_t, uint32_t> states;
+        for (uint32_t s : kWatched) states[s] = device.GetRenderStateValue(s);
+        seen_->push_back(states);
+    }
+    void StretchRect(D3D9::Device&, D3D9::Surface*, const D3D9::Rect*, D3D9::Surface*,
+                     const D3D9::Rect*, uint32_t) override {}
+    D3D9::Result CheckTexture(uint32_t, uint32_t, uint32_t, uint32_t) override {
+        return D3D9::kOk;
+    }
+    void TextureWritten(D3D9::Texture&, uint32_t, uint32_t) override {}
+    void BufferWritten(D3D9::Buffer&, uint32_t, uint32_t) override {}
+    void ObjectDestroyed(D3D9::DeviceChild&) override {}
+
+    static constexpr uint32_t kWatched[] = {
+        D3D9::kRsAlphaBlendEnable, D3D9::kRsSrcBlend,      D3D9::kRsDestBlend,
+        D3D9::kRsBlendOp,          D3D9::kRsZEnable,       D3D9::kRsZWriteEnable,
+        D3D9::kRsAlphaTestEnable,  D3D9::kRsStencilEnable, D3D9::kRsCullMode,
+        D3D9::kRsColorWriteEnable, D3D9::kRsSeparateAlphaBlendEnable};
+
+private:
+    std::vector<std::map<uint32_t, uint32_t>>* seen_;
+};
+
+// The game's passes leave the device as they used it (a subtractive blend, depth writes, front
+// faces culled, a stencil test, colour writes off): the kit's quads draw with the states that
+// show them over the frame, and the game gets its own states back afterwards.
+TEST_F(GfxKitTest, RendererDrawsWithItsOwnStatesAndGivesTheGamesBack) {
+    Testing::TestDevice dev;
+    ASSERT_NE(dev.device, nullptr);
+    std::vector<std::map<uint32_t, uint32_t>> seen;
+    ASSERT_EQ(dev.device->AttachBackend(std::make_unique<StateAtDraw>(&seen)), D3D9::kOk);
+    opener->files["img://logo"] = MakeDds(64, 32);
+    auto view = Make("image('logo', {src='logo', x=0, y=0})\n");
+    ASSERT_NE(view, nullptr);
+    const std::map<uint32_t, uint32_t> game = {
+        {D3D9::kRsAlphaBlendEnable, 0}, {D3D9::kRsSrcBlend, 2},       {D3D9::kRsDestBlend, 2},
+        {D3D9::kRsBlendOp, 3},          {D3D9::kRsZEnable, 1},        {D3D9::kRsZWriteEnable, 1},
+        {D3D9::kRsAlphaTestEnable, 1},  {D3D9::kRsStencilEnable, 1},  {D3D9::kRsCullMode, 2},
+        {D3D9::kRsColorWriteEnable, 0}, {D3D9::kRsSeparateAlphaBlendEnable, 1}};
+    for (const auto& [state, value] : game) dev.device->SetRenderState(state, value);
+    Renderer renderer;
+    renderer.SetDependentVideoMode(dev.device, {}, 9);
+    ViewportDesc vp;
+    vp.width = 1280;
+    vp.height = 720;
+    dev.device->BeginScene();
+    renderer.Display(*view->TakeSnapshot(), vp);
+    dev.device->EndScene();
+    ASSERT_EQ(seen.size(), 1u);
+    const std::map<uint32_t, uint32_t> kit = {
+        {D3D9::kRsAlphaBlendEnable, 1}, {D3D9::kRsSrcBlend, 5},       {D3D9::kRsDestBlend, 6},
+        {D3D9::kRsBlendOp, 1},          {D3D9::kRsZEnable, 0},        {D3D9::kRsZWriteEnable, 0},
+        {D3D9::kRsAlphaTestEnable, 0},  {D3D9::kRsStencilEnable, 0},  {D3D9::kRsCullMode, 1},
+        {D3D9::kRsColorWriteEnable, 0xF}, {D3D9::kRsSeparateAlphaBlendEnable, 0}};
+    EXPECT_EQ(seen[0], kit);
+    for (const auto& [state, value] : game)
+        EXPECT_EQ(dev.device->GetRenderStateValue(state), value) << "state " << state;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <deque>
 #include <mutex>
 
+#include "shim/win/native_windows.h"
 #include "shim/win/perf_counter.h"
 #include "shim/win/window.h"
 
@@ -84,6 +85,8 @@ void PostQuitMessage(int32_t exitCode) {
 
 int32_t PeekMessageW(Msg* msg, WindowHandle window, uint32_t filterMin, uint32_t filterMax,
                      uint32_t remove) {
+    // The real window system's events join the queue first, so a look at it sees them.
+    if (NativeWindows* native = GetNativeWindows()) native->PumpEvents();
     Msg local;
     if (!Take(msg != nullptr ? msg : &local, window, filterMin, filterMax,
               (remove & PM_REMOVE) != 0)) {

@@ -2,6 +2,7 @@
 #include "shim/win/window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "shim/win/imm.h"
+#include "shim/win/native_windows.h"
 #include "shim/win/perf_counter.h"
 
 namespace Prelk::Win {
@@ -60,6 +62,12 @@ struct World {
 World& TheWorld() {
     static World* world = new World;  // outlives static destructors that still call in
     return *world;
+}
+
+std::atomic<NativeWindows*> nativeWindows{nullptr};
+
+NativeWindows* Native() {
+    return nativeWindows.load(std::memory_order_acquire);
 }
 
 int64_t Now() {
@@ -199,6 +207,8 @@ WindowHandle CreateWindowExW(uint32_t exStyle, const char16_t* className, const 
         window = record.get();
         w.windows.push_back(std::move(record));
     }
+    if (NativeWindows* native = Native())
+        native->Created(window, window->title, window->clientWidth, window->clientHeight);
     if ((style & WS_VISIBLE) != 0) {
         window->style &= ~WS_VISIBLE;
         ShowWindow(window, SW_SHOW);
@@ -214,6 +224,7 @@ int32_t DestroyWindow(WindowHandle window) {
     }
     if (w.foreground == window) Activate(window, false);
     SendMessageW(window, WM_DESTROY, 0, 0);
+    if (NativeWindows* native = Native()) native->Destroyed(window);
     std::lock_guard<std::recursive_mutex> guard(w.lock);
     window->alive = false;
     window->timers.clear();
@@ -256,6 +267,7 @@ int32_t ShowWindow(WindowHandle window, int32_t command) {
             window->style |= WS_VISIBLE;
             break;
     }
+    if (NativeWindows* native = Native()) native->Shown(window, window->visible, window->minimised);
     return wasVisible;
 }
 
@@ -322,6 +334,8 @@ int32_t SetWindowPos(WindowHandle window, WindowHandle after, int32_t x, int32_t
         window->clientWidth = std::max(0, width - 2 * FrameWidth(window->style));
         window->clientHeight =
             std::max(0, height - CaptionHeight(window->style) - 2 * FrameWidth(window->style));
+        if (NativeWindows* native = Native())
+            native->Resized(window, window->clientWidth, window->clientHeight);
     }
     if ((window->style & WS_VISIBLE) != 0 && !window->visible) ShowWindow(window, SW_SHOW);
     return 1;
@@ -478,6 +492,40 @@ int32_t GetCursorPos(Point* point) {
     *point = TheWorld().cursorPos;
     return 1;
 }
+
+void SetNativeWindows(NativeWindows* native) {
+    nativeWindows.store(native, std::memory_order_release);
+}
+
+NativeWindows* GetNativeWindows() {
+    return Native();
+}
+
+namespace NativeEvents {
+
+void ClientResized(WindowHandle window, int32_t clientWidth, int32_t clientHeight) {
+    if (!detail::WindowExists(window)) return;
+    window->clientWidth = std::max(0, clientWidth);
+    window->clientHeight = std::max(0, clientHeight);
+}
+
+void Minimised(WindowHandle window, bool minimised) {
+    WindowTest::SetMinimised(window, minimised);
+}
+
+void Activated(WindowHandle window, bool active) {
+    WindowTest::SetAppActive(window, active);
+}
+
+int32_t GetClientWidth(WindowHandle window) {
+    return detail::WindowExists(window) ? window->clientWidth : 0;
+}
+
+int32_t GetClientHeight(WindowHandle window) {
+    return detail::WindowExists(window) ? window->clientHeight : 0;
+}
+
+}  // namespace NativeEvents
 
 namespace WindowTest {
 

@@ -1,0 +1,105 @@
+#version 330 core
+// What every pixel program of the sample data shares: the constant registers at their numbers
+// (float c0-c223, boolean b0-b15), samplers s0-s15 on texture units 0-15, the inputs the vertex
+// programs write, two colour outputs, and the alpha test and fog that the device applies after
+// the program (set through the prelk_ uniforms by the device).
+uniform vec4 pc[224];
+uniform bool pb[16];
+#define c pc
+#define b pb
+// (so no program names a swizzle .b: it would read as .pb; .z names the same component)
+uniform sampler2D s0;
+uniform sampler2D s1;
+uniform sampler2D s2;
+uniform sampler2D s3;
+uniform sampler2D s4;
+uniform sampler2D s5;
+uniform sampler2D s6;
+uniform sampler2D s7;
+uniform sampler2D s8;
+uniform sampler2D s9;
+uniform sampler2D s10;
+uniform sampler2D s11;
+uniform sampler2D s12;
+uniform sampler2D s13;
+uniform sampler2D s14;
+uniform sampler2D s15;
+in vec4 vD0;
+in vec4 vD1;
+in vec4 vT0;
+in vec4 vT1;
+in vec4 vT2;
+in vec4 vT3;
+layout(location = 0) out vec4 oC0;
+layout(location = 1) out vec4 oC1;
+uniform int prelk_alphaFunc;
+uniform float prelk_alphaRef;
+uniform vec4 prelk_fog;
+uniform vec4 prelk_fogColor;
+
+float Luminance(vec3 rgb) {
+    return dot(rgb, vec3(0.299, 0.587, 0.114));
+}
+
+// The texel step of a sampler's first level.
+vec2 TexelStep(sampler2D s) {
+    return 1.0 / vec2(textureSize(s, 0));
+}
+
+// The model lighting: the ambient term (c61) and light 0 (direction c64, colour c65), wrapped so
+// that the side away from the light keeps half of it. A frame that set no light yet (zero
+// colours) lights from above in grey, so that models never draw black for want of a light.
+vec3 ModelLight(vec3 normal) {
+    vec3 n = normalize(normal + vec3(0.0, 1e-6, 0.0));
+    vec3 dir = c[64].xyz;
+    if (dot(dir, dir) < 1e-8) dir = vec3(0.3, 0.8, -0.5);
+    float wrap = 0.5 + 0.5 * dot(n, normalize(dir));
+    vec3 light = c[65].rgb;
+    if (max(light.r, max(light.g, light.z)) <= 0.0) light = vec3(0.75);
+    vec3 ambient = c[61].rgb;
+    if (max(ambient.r, max(ambient.g, ambient.z)) <= 0.0) ambient = vec3(0.35);
+    return ambient + light * wrap;
+}
+
+// The colour fade of models: toward the colour of c51 by c51.w.
+vec3 Faded(vec3 rgb) {
+    return mix(rgb, c[51].rgb, clamp(c[51].w, 0.0, 1.0));
+}
+
+// The sprite colour rule: texel times the diffuse colour, plus the second colour in rgb.
+vec4 SpriteColour(vec4 texel) {
+    return vec4(texel.rgb * vD0.rgb + vD1.rgb, texel.a * vD0.a);
+}
+
+// What the "Mrt" twins write to target 1: the fade colour c48 times the alpha while b3 is on.
+vec4 FadeTarget(vec4 colour) {
+    return b[3] ? c[48] * colour.a : vec4(0.0);
+}
+
+bool AlphaPasses(float a) {
+    float ref = prelk_alphaRef;
+    switch (prelk_alphaFunc) {
+        case 1: return false;
+        case 2: return a < ref;
+        case 3: return abs(a - ref) < 0.5 / 255.0;
+        case 4: return a <= ref;
+        case 5: return a > ref;
+        case 6: return abs(a - ref) >= 0.5 / 255.0;
+        case 7: return a >= ref;
+        default: return true;
+    }
+}
+
+// @body
+
+void main() {
+    oC0 = vec4(0.0);
+    oC1 = vec4(0.0);
+    ps_main();
+    if (!AlphaPasses(oC0.a)) discard;
+    if (prelk_fog.x > 0.5) {
+        float depth = 1.0 / gl_FragCoord.w;
+        float f = clamp((prelk_fog.z - depth) / max(prelk_fog.z - prelk_fog.y, 1e-6), 0.0, 1.0);
+        oC0.rgb = mix(prelk_fogColor.rgb, oC0.rgb, f);
+    }
+}

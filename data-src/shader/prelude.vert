@@ -1,0 +1,77 @@
+#version 330 core
+// What every vertex program of the sample data shares: the device's constant registers at their
+// numbers (float c0-c255, boolean b0-b15), the inputs at the fixed location of their declaration
+// usage, the outputs the pixel programs read, and the helpers for transforms and skinning.
+uniform vec4 vc[256];
+uniform bool vb[16];
+#define c vc
+#define b vb
+// (so no program names a swizzle .b: it would read as .vb)
+layout(location = 0) in vec4 iPosition;
+layout(location = 1) in vec4 iBlendWeight;
+layout(location = 2) in vec4 iBlendIndices;
+layout(location = 3) in vec3 iNormal;
+layout(location = 4) in vec4 iTexCoord0;
+layout(location = 5) in vec4 iTexCoord1;
+layout(location = 6) in vec3 iTangent;
+layout(location = 7) in vec3 iBinormal;
+layout(location = 8) in vec4 iColor0;
+layout(location = 9) in vec4 iColor1;
+out vec4 vD0;
+out vec4 vD1;
+out vec4 vT0;
+out vec4 vT1;
+out vec4 vT2;
+out vec4 vT3;
+// The clip-space position the program computes, in the device's convention (depth 0 to 1).
+vec4 oPos;
+
+// A point through the four rows at r (a transposed matrix: one dot product per output).
+vec4 Transform4(vec4 p, int r) {
+    return vec4(dot(p, c[r]), dot(p, c[r + 1]), dot(p, c[r + 2]), dot(p, c[r + 3]));
+}
+
+// The palette register of a blend index: 24 bones of three rows from c104.
+int PaletteRow(float index) {
+    return 104 + 3 * clamp(int(index + 0.5), 0, 23);
+}
+
+// With b0 set, the point blended over its four bones (the fourth weight is what the three
+// given leave of 1).
+vec4 SkinPosition(vec4 p) {
+    if (!b[0]) return p;
+    vec4 w = vec4(iBlendWeight.xyz, 1.0 - iBlendWeight.x - iBlendWeight.y - iBlendWeight.z);
+    vec3 r = vec3(0.0);
+    for (int k = 0; k < 4; ++k) {
+        int i = PaletteRow(iBlendIndices[k]);
+        r += w[k] * vec3(dot(p, c[i]), dot(p, c[i + 1]), dot(p, c[i + 2]));
+    }
+    return vec4(r, 1.0);
+}
+
+vec3 SkinNormal(vec3 n) {
+    if (!b[0]) return n;
+    vec4 w = vec4(iBlendWeight.xyz, 1.0 - iBlendWeight.x - iBlendWeight.y - iBlendWeight.z);
+    vec3 r = vec3(0.0);
+    for (int k = 0; k < 4; ++k) {
+        int i = PaletteRow(iBlendIndices[k]);
+        r += w[k] * vec3(dot(n, c[i].xyz), dot(n, c[i + 1].xyz), dot(n, c[i + 2].xyz));
+    }
+    return r;
+}
+
+// @body
+
+void main() {
+    vD0 = vec4(1.0);
+    vD1 = vec4(0.0);
+    vT0 = vec4(0.0);
+    vT1 = vec4(0.0);
+    vT2 = vec4(0.0);
+    vT3 = vec4(0.0);
+    oPos = vec4(0.0, 0.0, 0.0, 1.0);
+    vs_main();
+    // The device's depth runs from 0 to 1 and its rows from the top: frames are kept top row
+    // first, so y turns over here and turns back when the frame is shown.
+    gl_Position = vec4(oPos.x, -oPos.y, 2.0 * oPos.z - oPos.w, oPos.w);
+}

@@ -1,0 +1,120 @@
+// Fuzzes the OpenGL backend of the graphics device, drawn offscreen: the input is a shader pair
+// (a vertex and a pixel program text, split at the first zero byte) or a texture file (DDS) that
+// is drawn with a sampling program, as the shader tables and texture bundles hand them to the
+// device; the first byte picks which. Whatever the bytes, the backend must neither crash nor let
+// the driver abort: a program that does not compile is named and its draw skipped, a texture the
+// device refuses is not made, and no GL error is left behind.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "shim/d3d9/d3d9_device.h"
+#include "shim/d3d9/d3dx_texture.h"
+#include "shim/gl/gl_device.h"
+#include "shim/gl/gl_display.h"
+#include "fuzz_check.h"
+
+namespace {
+
+using namespace Prelk;
+using Prelk::Fuzz::Check;
+
+const char* kVs =
+    "// FuzzVs\n#version 330 core\nlayout(location = 0) in vec4 iPosition;\n"
+    "layout(location = 4) in vec4 iTexCoord0;\nout vec4 vT0;\n"
+    "void main() { gl_Position = vec4(iPosition.xy, 0.5, 1.0); vT0 = iTexCoord0; }\n";
+const char* kPs =
+    "// FuzzPs\n#version 330 core\nuniform sampler2D s0;\nin vec4 vT0;\n"
+    "layout(location = 0) out vec4 oC0;\nvoid main() { oC0 = texture(s0, vT0.xy); }\n";
+
+struct Vertex {
+    float x, y, z, u, v;
+};
+
+D3D9::Device* TheDevice() {
+    static D3D9::Device* device = [] {
+        Gl::DisplayOptions options;
+        options.offscreen = true;
+        std::string why;
+        if (!Gl::InstallDisplay(options, &why)) {
+            std::fprintf(stderr, "no GL context: %s\n", why.c_str());
+            std::abort();
+        }
+        D3D9::Direct3D* d3d = D3D9::Direct3DCreate9(D3D9::kSdkVersion);
+        D3D9::PresentParameters params;
+        params.backBufferWidth = 16;
+        params.backBufferHeight = 16;
+        params.windowed = true;
+        D3D9::Device* made = nullptr;
+        if (d3d == nullptr || d3d->CreateDevice(0, D3D9::kDevTypeHal, 0, 0, &params, &made) != 0)
+            std::abort();
+        const D3D9::VertexElement elements[] = {
+            {0, 0, D3D9::kDeclFloat3, 0, 0, 0}, {0, 12, D3D9::kDeclFloat2, 0, 5, 0}, D3D9::kDeclEnd};
+        D3D9::VertexDeclaration* decl = nullptr;
+        made->CreateVertexDeclaration(elements, &decl);
+        made->SetVertexDeclaration(decl);
+        made->SetRenderState(D3D9::kRsCullMode, 1);
+        return made;
+    }();
+    return device;
+}
+
+void DrawQuad(D3D9::Device* device) {
+    const Vertex quad[4] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 1, 0}, {1, -1, 0, 1, 1}, {-1, -1, 0, 0, 1}};
+    Check(device->BeginScene() == D3D9::kOk);
+    device->Clear(0, nullptr, D3D9::kClearTarget, 0xFF000000u, 1.0f, 0);
+    Check(device->DrawPrimitiveUP(D3D9::kPrimTriangleFan, 2, quad, sizeof(Vertex)) == D3D9::kOk);
+    device->EndScene();
+}
+
+template <typename T>
+void Drop(T*& object) {
+    if (object != nullptr) object->Release();
+    object = nullptr;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    D3D9::Device* device = TheDevice();
+    const uint64_t errorsBefore = Gl::GetDeviceReport(*device).glErrors;
+    D3D9::VertexShader* vs = nullptr;
+    D3D9::PixelShader* ps = nullptr;
+    D3D9::Texture* texture = nullptr;
+    const std::uint8_t* body = data + 1;
+    const std::size_t length = size - 1;
+    if ((data[0] & 1) == 0) {
+        // A program pair as a shader table hands it over.
+        const void* zero = std::memchr(body, 0, length);
+        const std::size_t split = zero != nullptr ? static_cast<const std::uint8_t*>(zero) - body : length;
+        const std::string vertex(reinterpret_cast<const char*>(body), split);
+        const std::string pixel =
+            split < length ? std::string(reinterpret_cast<const char*>(body) + split + 1, length - split - 1)
+                           : std::string(kPs);
+        device->CreateVertexShader(vertex.data(), static_cast<uint32_t>(vertex.size()), &vs);
+        device->CreatePixelShader(pixel.data(), static_cast<uint32_t>(pixel.size()), &ps);
+    } else {
+        // A texture file as a bundle entry hands it over, drawn by a sampling program.
+        device->CreateVertexShader(kVs, static_cast<uint32_t>(std::strlen(kVs)), &vs);
+        device->CreatePixelShader(kPs, static_cast<uint32_t>(std::strlen(kPs)), &ps);
+        D3D9::CreateTextureFromFileInMemoryEx(device, body, static_cast<uint32_t>(length),
+                                              D3D9::kDefault, D3D9::kDefault, D3D9::kDefault, 0,
+                                              D3D9::kFmtUnknown, D3D9::kPoolManaged,
+                                              D3D9::kFilterNone, D3D9::kFilterNone, 0, &texture);
+        device->SetTexture(0, texture);
+    }
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    DrawQuad(device);
+    device->SetTexture(0, nullptr);
+    device->SetVertexShader(nullptr);
+    device->SetPixelShader(nullptr);
+    Drop(texture);
+    Drop(vs);
+    Drop(ps);
+    Check(Gl::GetDeviceReport(*device).glErrors == errorsBefore);
+    return 0;
+}

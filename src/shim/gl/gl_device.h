@@ -1,0 +1,43 @@
+// The OpenGL 3.3 core backend of the graphics-device stand-in: every draw, clear, copy, present
+// and reset the device takes is carried out on a GL context over the game window (or a hidden
+// window of its own). GL objects are made and filled lazily on the thread that draws, so the
+// threads that load and release resources never touch GL; the context moves between the drawing
+// and the presenting thread at scene and present boundaries.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "shim/d3d9/d3d9_backend.h"
+
+namespace Prelk::D3D9 {
+class Device;
+}
+
+namespace Prelk::Gl {
+
+// Sets SDL's context attributes and makes a throw-away GL 3.3 core context to see that one can
+// be made (SDL's video must be running). False with the driver's reason otherwise.
+bool ProbeContext(std::string* error);
+
+std::unique_ptr<D3D9::Backend> MakeDeviceBackend(const D3D9::PresentParameters& params);
+
+// Reads the device's back buffer as RGBA rows, top row first (tests, screenshots). False when
+// the device has no GL backend.
+bool ReadBackBuffer(D3D9::Device& device, uint32_t* width, uint32_t* height,
+                    std::vector<uint8_t>* rgba);
+
+// What the backend met so far: programs that did not compile or link (each named once on
+// standard error), draws skipped for want of a program, textures refused, GL errors seen.
+struct DeviceReport {
+    uint64_t failedPrograms = 0;
+    uint64_t skippedDraws = 0;
+    uint64_t refusedTextures = 0;
+    uint64_t glErrors = 0;
+    uint64_t draws = 0;
+};
+DeviceReport GetDeviceReport(D3D9::Device& device);
+
+}  // namespace Prelk::Gl

@@ -1,0 +1,303 @@
+// The OpenGL backend drawn offscreen on the machine's rasterizer: clears, draws, depth, culling
+// and the orientation of read-back frames, and every program of the sample data's technique list.
+// A machine that cannot make a GL 3.3 core context fails these tests and says why.
+#include "shim/gl/gl_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shim/d3d9/d3d9_device.h"
+#include "shim/gl/gl_display.h"
+
+namespace Prelk::Gl {
+namespace {
+
+using namespace D3D9;
+
+constexpr uint32_t kSize = 64;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string SourceDir() {
+    const char* dir = std::getenv("PRELK_SOURCE_DIR");
+    return dir != nullptr ? dir : ".";
+}
+
+// A program list's bodies by file stem, each over its prelude as the data build makes them.
+std::map<std::string, std::string> Programs(const std::string& list, const std::string& prelude) {
+    const std::string text = ReadText(SourceDir() + "/data-src/shader/" + list);
+    const std::string pre = ReadText(SourceDir() + "/data-src/shader/" + prelude);
+    const size_t mark = pre.find("// @body\n");
+    std::map<std::string, std::string> out;
+    std::string name, body;
+    auto flush = [&] {
+        if (!name.empty()) out[name] = "// " + name + "\n" + pre.substr(0, mark) + body +
+                                       pre.substr(mark + 9);
+    };
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("=== ", 0) == 0) {
+            flush();
+            name = line.substr(4, line.find('.') - 4);
+            body.clear();
+        } else if (line.rfind("#", 0) != 0) {
+            body += line + "\n";
+        }
+    }
+    flush();
+    return out;
+}
+
+class GlDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetTestMachine();
+        DisplayOptions options;
+        options.offscreen = true;
+        std::string why;
+        ASSERT_TRUE(InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
+        d3d_ = Direct3DCreate9(kSdkVersion);
+        ASSERT_NE(d3d_, nullptr);
+        PresentParameters params;
+        params.backBufferWidth = kSize;
+        params.backBufferHeight = kSize;
+        params.windowed = true;
+        params.enableAutoDepthStencil = true;
+        params.autoDepthStencilFormat = kFmtD24S8;
+        params.presentationInterval = kPresentIntervalImmediate;
+        ASSERT_EQ(d3d_->CreateDevice(0, kDevTypeHal, 0, 0, &params, &device_), kOk);
+        ASSERT_NE(device_->GetBackend(), nullptr);
+        const VertexElement elements[] = {{0, 0, kDeclFloat3, 0, 0, 0},
+                                          {0, 12, kDeclColor, 0, 10, 0},
+                                          {0, 16, kDeclFloat2, 0, 5, 0},
+                                          kDeclEnd};
+        ASSERT_EQ(device_->CreateVertexDeclaration(elements, &decl_), kOk);
+        device_->SetVertexDeclaration(decl_);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        device_->SetVertexShaderConstantF(0, identity, 4);
+    }
+
+    void TearDown() override {
+        for (Object* o : made_) o->Release();
+        if (decl_) decl_->Release();
+        if (device_) device_->Release();
+        if (d3d_) d3d_->Release();
+        UninstallDisplay();
+    }
+
+    void UseProgram(const std::string& vs, const std::string& ps) {
+        VertexShader* v = nullptr;
+        PixelShader* p = nullptr;
+        ASSERT_EQ(device_->CreateVertexShader(vs.data(), uint32_t(vs.size()), &v), kOk);
+        ASSERT_EQ(device_->CreatePixelShader(ps.data(), uint32_t(ps.size()), &p), kOk);
+        made_.push_back(v);
+        made_.push_back(p);
+        device_->SetVertexShader(v);
+        device_->SetPixelShader(p);
+    }
+
+    // A white 4x4 texture on samplers 0-3.
+    void BindWhite() {
+        Texture* t = nullptr;
+        ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
+        LockedRect r;
+        ASSERT_EQ(t->LockRect(0, 0, &r), kOk);
+        std::memset(r.bits, 0xFF, 4 * 4 * 4);
+        t->UnlockRect(0, 0);
+        made_.push_back(t);
+        for (uint32_t s = 0; s < 4; ++s) device_->SetTexture(s, t);
+    }
+
+    struct Vertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v;
+    };
+
+    void Triangle(float x0, float y0, float x1, float y1, float x2, float y2, float z,
+                  uint32_t colour) {
+        const Vertex v[3] = {{x0, y0, z, colour, 0, 0}, {x1, y1, z, colour, 1, 0},
+                             {x2, y2, z, colour, 0, 1}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(kPrimTriangleList, 1, v, sizeof(Vertex)), kOk);
+    }
+
+    std::vector<uint8_t> Frame() {
+        uint32_t w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        EXPECT_TRUE(ReadBackBuffer(*device_, &w, &h, &rgba));
+        EXPECT_EQ(w, kSize);
+        EXPECT_EQ(h, kSize);
+        return rgba;
+    }
+
+    static uint32_t Pixel(const std::vector<uint8_t>& rgba, uint32_t x, uint32_t y) {
+        const uint8_t* p = &rgba[(size_t(y) * kSize + x) * 4];
+        return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+    }
+
+    Direct3D* d3d_ = nullptr;
+    Device* device_ = nullptr;
+    VertexDeclaration* decl_ = nullptr;
+    std::vector<Object*> made_;
+};
+
+const char* kColourVs =
+    "// ColourVs\n#version 330 core\nuniform vec4 vc[256];\n"
+    "layout(location = 0) in vec4 iPosition;\nlayout(location = 8) in vec4 iColor0;\n"
+    "out vec4 vD0;\n"
+    "void main() {\n"
+    "    vec4 p = vec4(dot(iPosition, vc[0]), dot(iPosition, vc[1]), dot(iPosition, vc[2]),\n"
+    "                  dot(iPosition, vc[3]));\n"
+    "    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);\n"
+    "    vD0 = iColor0;\n"
+    "}\n";
+const char* kColourPs =
+    "// ColourPs\n#version 330 core\nin vec4 vD0;\nlayout(location = 0) out vec4 oC0;\n"
+    "void main() { oC0 = vD0; }\n";
+
+TEST_F(GlDeviceTest, ClearAndDrawLandWhereTheDevicePutsThem) {
+    UseProgram(kColourVs, kColourPs);
+    device_->SetRenderState(kRsCullMode, 1);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFFFF0000u, 1.0f, 0);
+    // A triangle over the top half only: clip y +1 is the top row of the device's frame.
+    Triangle(-1, 1, 1, 1, -1, 0.1f, 0.5f, 0xFF00FF00u);
+    device_->EndScene();
+    const auto rgba = Frame();
+    EXPECT_EQ(Pixel(rgba, 2, 2), 0x00FF00u) << "the top-left corner is drawn";
+    EXPECT_EQ(Pixel(rgba, 2, kSize - 3), 0xFF0000u) << "the bottom keeps the clear colour";
+    EXPECT_EQ(Pixel(rgba, kSize - 3, kSize - 3), 0xFF0000u);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+TEST_F(GlDeviceTest, ClearWithRectanglesReachesOnlyThem) {
+    UseProgram(kColourVs, kColourPs);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    device_->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+    const Rect r{0, 0, 8, 8};
+    device_->Clear(1, &r, kClearTarget, 0xFF0000FFu, 1.0f, 0);
+    device_->EndScene();
+    const auto rgba = Frame();
+    EXPECT_EQ(Pixel(rgba, 1, 1), 0x0000FFu);
+    EXPECT_EQ(Pixel(rgba, 20, 20), 0x000000u);
+}
+
+TEST_F(GlDeviceTest, NearerSurfaceHidesTheFartherOneWhateverTheOrder) {
+    UseProgram(kColourVs, kColourPs);
+    device_->SetRenderState(kRsCullMode, 1);
+    device_->SetRenderState(kRsZEnable, 1);
+    device_->SetRenderState(kRsZFunc, 4);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    Triangle(-1, 1, 1, 1, -1, -1, 0.2f, 0xFF0000FFu);  // near, drawn first
+    Triangle(-1, 1, 1, 1, -1, -1, 0.8f, 0xFFFF0000u);  // far, drawn over it
+    device_->EndScene();
+    EXPECT_EQ(Pixel(Frame(), 4, 4), 0x0000FFu);
+}
+
+TEST_F(GlDeviceTest, DefaultCullingDropsCounterClockwiseTriangles) {
+    UseProgram(kColourVs, kColourPs);
+    // The device's default culls triangles that wind counter-clockwise on its screen.
+    ASSERT_EQ(device_->GetRenderStateValue(kRsCullMode), 3u);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+    // Clockwise on screen (top-left, top-right, bottom-left): drawn, green.
+    Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFF00FF00u);
+    // Counter-clockwise over the bottom-right: culled.
+    Triangle(1, -1, 1, 1, -1, -1, 0.5f, 0xFFFF0000u);
+    device_->EndScene();
+    const auto rgba = Frame();
+    EXPECT_EQ(Pixel(rgba, 4, 4), 0x00FF00u);
+    EXPECT_EQ(Pixel(rgba, kSize - 4, kSize - 4), 0x000000u);
+}
+
+TEST_F(GlDeviceTest, ProgramThatDoesNotCompileSkipsItsDrawsAndTheFrameGoesOn) {
+    UseProgram("// Broken\nvs_2_0 not a program", kColourPs);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
+    Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+    device_->EndScene();
+    EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), kOk);
+    EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+    const DeviceReport report = GetDeviceReport(*device_);
+    EXPECT_EQ(report.failedPrograms, 1u);
+    EXPECT_EQ(report.skippedDraws, 1u);
+    EXPECT_EQ(report.glErrors, 0u);
+}
+
+// An empty program text (a shader table's entry with no body) is refused before the driver sees
+// it: no GL error is left behind and the frame goes on.
+TEST_F(GlDeviceTest, EmptyProgramSkipsItsDrawsWithoutAGlError) {
+    VertexShader* v = nullptr;
+    ASSERT_EQ(device_->CreateVertexShader("", 0, &v), kOk);
+    made_.push_back(v);
+    UseProgram(kColourVs, kColourPs);
+    device_->SetVertexShader(v);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
+    Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+    device_->EndScene();
+    EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+    const DeviceReport report = GetDeviceReport(*device_);
+    EXPECT_EQ(report.skippedDraws, 1u);
+    EXPECT_EQ(report.glErrors, 0u);
+}
+
+TEST_F(GlDeviceTest, TextureOfUnknownFormatIsRefusedByName) {
+    Texture* t = nullptr;
+    EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, 0x12345678u, kPoolManaged, &t), kErrInvalidCall);
+    EXPECT_EQ(t, nullptr);
+    EXPECT_EQ(device_->CreateTexture(1u << 20, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t),
+              kErrInvalidCall);
+    EXPECT_EQ(GetDeviceReport(*device_).refusedTextures, 2u);
+}
+
+// Every program pair of the technique list compiles, links and draws something on a small
+// mesh: the frame differs from its clear colour where the mesh lies.
+TEST_F(GlDeviceTest, EveryTechniqueProgramDrawsOnASmallMesh) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    for (auto& [k, v] : Programs("VsBgShader.txt", "prelude.vert")) vertex[k] = v;
+    for (auto& [k, v] : Programs("PsBgShader.txt", "prelude.frag")) pixel[k] = v;
+    ASSERT_FALSE(vertex.empty());
+    ASSERT_FALSE(pixel.empty());
+    BindWhite();
+    device_->SetRenderState(kRsCullMode, 1);
+    std::istringstream lines(ReadText(SourceDir() + "/data-src/shader/setting_technique.txt"));
+    int checked = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string name, vs, ps;
+        words >> name >> vs >> ps;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(vertex.count(vs)) << vs;
+        ASSERT_TRUE(pixel.count(ps)) << ps;
+        UseProgram(vertex[vs], pixel[ps]);
+        const uint64_t failedBefore = GetDeviceReport(*device_).failedPrograms;
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF4080C0u, 1.0f, 0);
+        Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        EXPECT_EQ(GetDeviceReport(*device_).failedPrograms, failedBefore);
+        EXPECT_NE(Pixel(Frame(), 4, 4), 0x4080C0u) << "nothing drawn";
+        ++checked;
+    }
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace Prelk::Gl

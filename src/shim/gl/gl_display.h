@@ -1,0 +1,47 @@
+// The real display: SDL's video with one window per game window and an OpenGL 3.3 core device
+// behind the graphics-device stand-in. Installing it makes every window the game creates a real
+// window whose events arrive as window messages, and every device draw on OpenGL; the screenshot
+// requests write the frames presented with those numbers as PNG files.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+
+namespace Prelk::Gl {
+
+struct Screenshot {
+    uint64_t frame = 0;  // presented frame, counted from 1
+    std::string path;
+};
+
+struct DisplayOptions {
+    // No display attached: SDL's offscreen video draws into memory.
+    bool offscreen = false;
+    std::vector<Screenshot> screenshots;
+};
+
+// Starts SDL's video (offscreen when asked, or when no DISPLAY or WAYLAND_DISPLAY is set) and
+// installs the windows and the device backend. False, with the reason, when no GL 3.3 core
+// context can be made here.
+bool InstallDisplay(const DisplayOptions& options, std::string* error);
+// Puts the virtual windows and the recorder alone back and ends SDL's video.
+void UninstallDisplay();
+bool IsDisplayInstalled();
+
+// The SDL window behind a game window (null for none).
+SDL_Window* FindSdlWindow(uintptr_t gameWindow);
+
+// Events the window messages do not carry (keys, pads, text) reach the sinks as SDL gives them,
+// before they become messages; the input stand-ins read the real devices through them.
+using EventSink = std::function<void(const SDL_Event& event)>;
+int32_t AddEventSink(EventSink sink);
+void RemoveEventSink(int32_t id);
+
+// The screenshots still to write, and the frame presented last (the device's present count).
+void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due);
+
+}  // namespace Prelk::Gl
