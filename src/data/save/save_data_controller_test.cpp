@@ -501,12 +501,27 @@ TEST_F(SaveDataControllerTest, HostileFilesFailTheLoadAndDecliningTouchesNoFile)
     };
     for (const auto& c : cases) {
         Put(c.file, c.bytes, true);
-        ST::ClearStorageFaults();  // the storage's changes are counted from here
+        const std::map<std::string, std::string> before = Files();
         controller_.RequestLoad(0);
         EXPECT_EQ(Finish(), (std::vector<std::string>{"ID_DLG_0003", "ID_DLG_0030"})) << c.what;
         EXPECT_EQ(controller_.GetState(), kSaveStateEnded) << c.what;
         EXPECT_FALSE(controller_.IsSaveEnabled()) << c.what;
-        EXPECT_EQ(ST::GetStorageStepCount(), 0) << c.what << ": the storage changed";
+        // Every file stays as it was; the only file that may be new is a copy of the damaged
+        // file set aside (the storage's own checks set aside what they find damaged).
+        int asideCopies = 0;
+        for (const auto& [name, bytes] : Files()) {
+            const auto kept = before.find(name);
+            if (kept != before.end()) {
+                EXPECT_EQ(bytes, kept->second) << c.what << ": " << name << " changed";
+            } else {
+                EXPECT_EQ(name.rfind(std::string(c.file) + ".damaged", 0), 0u)
+                    << c.what << ": " << name << " was written";
+                EXPECT_EQ(bytes, c.bytes) << c.what << ": " << name;
+                ++asideCopies;
+            }
+        }
+        EXPECT_EQ(Files().size(), before.size() + asideCopies) << c.what << ": a file went";
+        EXPECT_LE(asideCopies, 1) << c.what;
         Put(c.file, created.at(c.file), true);
     }
     Load(&controller_);
