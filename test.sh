@@ -20,6 +20,8 @@ while [ $# -gt 0 ]; do
       build_dir=${BUILD_DIR:-build-asan}
       cmake_args+=(-DPRELK_SANITIZE=ON)
       export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+      # The driver's own allocations are left out (scripts/lsan.supp says why).
+      export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
       export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
       timeout=600
       ;;

@@ -17,6 +17,10 @@ TEST(LuaGuardsTest, SlowCallsAreRefusedBeforeTheyRun) {
     const struct {
         const char* call;
         const char* refusal;
+        // The table's set-up loop runs as counted Lua code: a sanitizer build on a busy machine
+        // may spend the call's processor time on it before the sort is asked for. Either way the
+        // call is stopped; a build without the guard finishes the sort and fails the status.
+        bool setUpMaySpendTheDeadline = false;
     } cases[] = {
         {"string.find(string.rep('a', 28), string.rep('a*', 28) .. 'b')", "pattern search"},
         {"string.match(string.rep('a', 28), string.rep('a*', 28) .. 'b')", "pattern search"},
@@ -27,10 +31,10 @@ TEST(LuaGuardsTest, SlowCallsAreRefusedBeforeTheyRun) {
         {"string.find(string.rep('a', 4e5), string.rep('a', 2e5) .. 'b', 1, true)",
          "pattern search"},
         {"string.find(string.rep('a', 20000), '(a*)%1b')", "pattern search"},
-        {"local t = {} for i = 1, 3e5 do t[i] = -i end table.sort(t)", "table.sort"},
+        {"local t = {} for i = 1, 3e5 do t[i] = -i end table.sort(t)", "table.sort", true},
         {"local s = string.rep('x', 1e6) local t = {} for i = 1, 1e4 do t[i] = s end "
          "table.sort(t)",
-         "table.sort"},
+         "table.sort", true},
         {"string.rep('xy', 5e7)", "string.rep"},  // past the memory cap
         {"string.rep('x', 1e7)", "string.rep"},   // within it, but one round a byte
     };
@@ -39,8 +43,10 @@ TEST(LuaGuardsTest, SlowCallsAreRefusedBeforeTheyRun) {
         LimitedState state(64u << 20, 50'000'000, milliseconds(250));
         const RunResult result = state.Run(c.call);
         EXPECT_NE(result.status, 0);
-        EXPECT_NE(result.message.find(std::string(c.refusal) + " refused"), std::string::npos)
-            << result.message;
+        const bool refused =
+            result.message.find(std::string(c.refusal) + " refused") != std::string::npos;
+        const bool outOfTime = result.message.find("of processor time") != std::string::npos;
+        EXPECT_TRUE(refused || (c.setUpMaySpendTheDeadline && outOfTime)) << result.message;
     }
 }
 

@@ -2,7 +2,9 @@
 #include "shim/gl/gl_device.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <algorithm>
 #include <array>
@@ -33,6 +35,29 @@ constexpr uint32_t kRsFogStart = 36;
 constexpr uint32_t kRsFogEnd = 37;
 constexpr uint32_t kRsBlendFactor = 193;
 constexpr uint32_t kAttributeSlots = 16;
+
+// Keeps the GL driver's modules loaded for the rest of the process once a context has loaded
+// them. SDL unloads the GL library when its video ends, and a driver unloaded that way leaves
+// its own small allocations behind with no code to name them: the leak check then reports
+// them against an unknown module, where no suppression can reach. Kept loaded, they carry the
+// driver's module name (scripts/lsan.supp), and a second context skips reloading the driver.
+void PinDriverModules() {
+    static std::once_flag pinned;
+    std::call_once(pinned, [] {
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void*) -> int {
+                const std::string_view name = info->dlpi_name != nullptr ? info->dlpi_name : "";
+                const bool driver = name.find("_dri.so") != std::string_view::npos ||
+                                    name.find("libgallium") != std::string_view::npos ||
+                                    name.find("libGLX_mesa") != std::string_view::npos ||
+                                    name.find("libEGL_mesa") != std::string_view::npos ||
+                                    name.find("libglapi") != std::string_view::npos;
+                if (driver) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+                return 0;
+            },
+            nullptr);
+    });
+}
 
 float FloatOf(uint32_t bits) {
     float f;
@@ -180,6 +205,7 @@ public:
             std::fprintf(stderr, "GL device: no GL 3.3 core context: %s\n", SDL_GetError());
             return kErrNotAvailable;
         }
+        PinDriverModules();
         // Creation made it current here; from now on the lease hands it around.
         SDL_GL_MakeCurrent(window_, nullptr);
         lease_.Set(window_, context_);
@@ -1230,6 +1256,7 @@ bool ProbeContext(std::string* error) {
         SDL_DestroyWindow(window);
         return false;
     }
+    PinDriverModules();
     const bool ok = epoxy_gl_version() >= 33;
     if (!ok && error)
         *error = std::string("the driver offers OpenGL ") +
