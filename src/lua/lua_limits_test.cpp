@@ -19,15 +19,6 @@ extern "C" {
 namespace Prelk::Lua {
 namespace {
 
-// Under ThreadSanitizer building the "slow instructions" case's 16 MiB string takes about two
-// seconds of processor time, half of it in its last concatenation, and no hook can come inside
-// one instruction.
-#if defined(__SANITIZE_THREAD__)
-constexpr int64_t kDeadlineSlack = 2'000'000'000;
-#else
-constexpr int64_t kDeadlineSlack = 600'000'000;
-#endif
-
 using std::chrono::milliseconds;
 
 enum class Ends { Instructions, Time, BudgetOrTime, Memory, Refused };
@@ -144,7 +135,8 @@ TEST(LuaLimitsTest, HostileScriptsEndWithinTheirBudgetDeadlineOrCap) {
         // The deadline is seen within a few milliseconds of an instruction's end; the slack is
         // for loaded machines and for the one instruction that cannot be cut short.
         if (deadline) {
-            EXPECT_LT(spent, kDeadlineSlack) << spent;
+            EXPECT_LT(spent, int64_t{600'000'000} * Prelk::Testing::kHostileAllowanceScale)
+                << spent;
         }
     }
 }

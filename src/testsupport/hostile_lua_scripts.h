@@ -16,6 +16,16 @@ enum class HostileEnd {
     Refused,          // a guarded library call refuses to start its work
 };
 
+// The wall-clock allowances of the hostile runs are for loaded machines. A ThreadSanitizer build
+// copies large strings several times slower (a script's 16 MiB concatenation alone takes about a
+// second there, and no limit can cut one instruction short), so its allowances are three times
+// as long.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kHostileAllowanceScale = 3;
+#else
+inline constexpr int kHostileAllowanceScale = 1;
+#endif
+
 struct HostileScript {
     const char* what;
     std::string code;

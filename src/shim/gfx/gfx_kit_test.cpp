@@ -140,7 +140,8 @@ TEST_F(GfxKitTest, HostileCallsEndWithinTheirLimitsAndTheMovieGoesOn) {
         ::testing::internal::CaptureStderr();
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(view->Invoke("Hostile", &r, nullptr, 0));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::seconds(2) * Prelk::Testing::kHostileAllowanceScale);
         const CallLogEntry error = view->GetCallLog().back();
         // A second stop of the same call is not said again.
         EXPECT_FALSE(view->Invoke("Hostile", &r, nullptr, 0));

@@ -378,7 +378,8 @@ TEST_F(StageLoaderTest, HostileSetUpScriptsEndTheBuildWithinTheirLimitsAndSayWhy
         files_.Add(kTextures)->Arrive(textures);
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(Build());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::seconds(5) * Prelk::Testing::kHostileAllowanceScale);
         const std::string text = Loader()->GetCache(kStage)->GetErrorText();
         EXPECT_EQ(text.rfind("RUS_SetupParam.lua: ", 0), 0u) << text;
         EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(c.ends, text, "MiB of memory")) << text;

@@ -287,7 +287,8 @@ TEST(StageScriptHostTest, HostileRunningScriptsAreStoppedWithinOneFrameAndSayWhy
                           c.code.size());
         const auto start = std::chrono::steady_clock::now();
         stage->UpdateForTesting();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::seconds(2) * Prelk::Testing::kHostileAllowanceScale);
         ASSERT_EQ(host.GetStopped().size(), 1u);
         const std::string& line = host.GetStopped()[0];
         EXPECT_EQ(line.rfind("hostile: ", 0), 0u) << line;
