@@ -175,10 +175,16 @@ void Drop(dtl::shared_ptr<T>& holder, const char* name) {
     if (resourceTrace != nullptr) resourceTrace->push_back(std::string("-") + name);
 }
 
-// The game-data layer below reaches the running root scene's options through this.
+// The game-data layer below reaches the running root scene's options and progress through
+// these.
 Game::OptionData* RootOptionData() {
     RootEvent* root = RootEvent::GetInstance();
     return root != nullptr ? root->GetOptionData() : nullptr;
+}
+
+Game::ProgressData* RootProgressData() {
+    RootEvent* root = RootEvent::GetInstance();
+    return root != nullptr ? root->GetProgressData() : nullptr;
 }
 
 }  // namespace
@@ -238,10 +244,12 @@ void RootEvent::SyncMatchValidator() {
     if (!matchValidator_ || !progressData_) return;
     NetUtil::MatchRecord record;
     for (int kind = 0; kind < NetUtil::MatchRecord::kKinds; ++kind) {
-        record.kinds[kind].word = progressData_->GetMatchWord(kind);
+        record.kinds[kind].word = static_cast<int32_t>(progressData_->GetPoints(kind));
         for (int f = 0; f < NetUtil::MatchRecord::kFighters; ++f) {
-            const auto& entry = progressData_->GetFighterEntry(kind, f);
-            record.kinds[kind].fighters[f] = {entry.a, entry.b, entry.c};
+            record.kinds[kind].fighters[f] = {
+                progressData_->GetFighterPoints(kind, f),
+                progressData_->GetFighterBestPoints(kind, f),
+                static_cast<int16_t>(progressData_->GetFighterGrade(kind, f))};
         }
     }
     matchValidator_->SetRecord(record);
@@ -251,11 +259,14 @@ void RootEvent::GetBattleDisplayOptions(BattleDisplayOptions* out) const {
     if (out == nullptr) return;
     *out = BattleDisplayOptions{};
     if (!optionData_) return;
-    out->displaySetting = optionData_->GetDisplaySetting();
-    out->hud0 = optionData_->GetHudPosition(0);
-    out->hud1 = optionData_->GetHudPosition(1);
-    out->hud2 = optionData_->GetHudPosition(2);
-    out->hud2Negated = -out->hud2;
+    if (const Game::OptionDisplaySetting* display = optionData_->GetDisplaySetting())
+        out->displaySetting = display->GetParam4();
+    if (const Game::OptionHUDPositionSetting* hud = optionData_->GetHUDPositionSetting()) {
+        out->hud0 = hud->GetX();
+        out->hud1 = hud->GetY();
+        out->hud2 = hud->GetZ();
+        out->hud2Negated = -out->hud2;
+    }
     if (const Game::OptionDLC2Setting* flags = optionData_->GetEditionFlags()) {
         out->flag0 = flags->IsDisplayFlag0On() ? 1 : 0;
         out->flag1 = flags->IsDisplayFlag1On() ? 1 : 0;
@@ -303,6 +314,7 @@ MessageBoxUtil* RootEvent::GetMessageBox() {
 
 RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {
     Game::SetRootOptionDataSource(&RootOptionData);
+    Game::SetRootProgressDataSource(&RootProgressData);
 }
 
 RootEvent::~RootEvent() {

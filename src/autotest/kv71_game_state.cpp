@@ -8,6 +8,8 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/stage/stage_unit.h"
+#include "data/records/option_settings.h"
+#include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "scene/event_base.h"
 #include "ui/message_box_util.h"
@@ -149,6 +151,12 @@ public:
             if (list.GetSlot(slot)->state == 1) ++used;
         return used;
     }
+    int64_t GetPlayTime() override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        return progress != nullptr ? static_cast<int64_t>(progress->GetPlayerRecord().GetPlayTime())
+                                   : 0;
+    }
+    float GetAppliedGamma() override { return Game::GetLastAppliedGamma(); }
 };
 
 RunningGame g_runningGame;

@@ -57,6 +57,10 @@ public:
     virtual int32_t GetSaveState() = 0;
     virtual bool IsSaveEnabled() = 0;
     virtual int32_t GetUsedReplaySlots() = 0;
+    // The progress data's play time in whole seconds (0 while no root scene runs), and the gamma
+    // the display option last handed to the platform.
+    virtual int64_t GetPlayTime() = 0;
+    virtual float GetAppliedGamma() = 0;
 };
 
 // The running game.

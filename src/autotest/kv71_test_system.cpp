@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -158,6 +159,10 @@ bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
         *out = GetDistance();
         return true;
     }
+    if (std::strcmp(name, "option.gamma") == 0) {
+        *out = GetGameStateSource()->GetAppliedGamma();
+        return true;
+    }
     // The vitality the cockpit shows (eased, 0..1), while a battle has a cockpit.
     static constexpr const char* kShownVitality[2] = {"1p.hud.vital", "2p.hud.vital"};
     for (int32_t player = 0; player < 2; ++player)
@@ -196,6 +201,9 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->IsSaveEnabled() ? 1 : 0;
     } else if (std::strcmp(name, "replay.used") == 0) {
         *out = source->GetUsedReplaySlots();
+    } else if (std::strcmp(name, "progress.playtime") == 0) {
+        const int64_t seconds = source->GetPlayTime();
+        *out = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);
     } else {
         return false;
     }

@@ -53,6 +53,8 @@ public:
     int32_t GetSaveState() override { return saveState; }
     bool IsSaveEnabled() override { return saveEnabled; }
     int32_t GetUsedReplaySlots() override { return replaysUsed; }
+    int64_t GetPlayTime() override { return playTime; }
+    float GetAppliedGamma() override { return gamma; }
 
     Event::IEventController* root = nullptr;
     bool fighterUnit = true;
@@ -68,6 +70,8 @@ public:
     int32_t saveState = 0;
     bool saveEnabled = false;
     int32_t replaysUsed = 0;
+    int64_t playTime = 0;
+    float gamma = 1.0f;
 };
 
 class Kv71GameApiTest : public HarnessTest {
@@ -215,6 +219,21 @@ TEST_F(Kv71GameApiTest, NamedValuesMatchExactlyExceptTheDamages) {
                 ElementsAreArray(std::vector<std::string>{
                     "2.5", "5", "RIGHT", "Value '1P.SIDE' not known", "nothing", "DAMAGE", "true",
                     "Value 'ISFIGHT' not known", "nothing", "3.5"}));
+}
+
+TEST_F(Kv71GameApiTest, PlayTimeIsWholeSecondsAndGammaTheLastAppliedLevel) {
+    game.gamma = 1.08f;
+    const struct {
+        int64_t seconds;
+        const char* shown;
+    } cases[] = {{0, "0"}, {3725, "3725"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        game.playTime = c.seconds;
+        EXPECT_THAT(RunBody("show(getValueInt('progress.playtime'))"
+                            " show(string.format('%.2f', getValueFloat('option.gamma')))"),
+                    ElementsAreArray(std::vector<std::string>{c.shown, "1.08"}));
+    }
 }
 
 TEST_F(Kv71GameApiTest, SaveDataValuesAreIntegersAndTheDialogIsItsTextId) {

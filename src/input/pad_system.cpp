@@ -556,6 +556,11 @@ DeviceBindings* System::GetDeviceBindings(int n) {
     return n >= 0 && n < static_cast<int>(records_.size()) ? &records_[n] : nullptr;
 }
 
+uint32_t* System::GetKeyConfig(int player) {
+    DeviceBindings* bindings = Valid(player) ? GetDeviceBindings(players_[player].device) : nullptr;
+    return bindings != nullptr ? bindings->battleButtons : nullptr;
+}
+
 void System::SetVibrationEnabled(int player, int on) {
     if (!Valid(player)) return;
     const PlayerState& p = players_[player];

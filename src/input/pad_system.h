@@ -21,6 +21,9 @@ class EmKeyboardManager;
 
 namespace Prelk::Pad {
 
+// The first entry of a key configuration that holds an attack slot; the eight slots follow.
+inline constexpr int kKeyConfigAttackEntry = 4;
+
 // The interface every other part of the game reads input through, in slot order. Player
 // arguments are 0 or 1; layer arguments are unsigned, and a request with layer L is served only
 // while L is not greater than the current input layer.
@@ -187,6 +190,10 @@ public:
     int SaveKeyConfig() override;
     uint32_t FindBinding(uint32_t mask) override;
     const char* GetKeyTextId(uint32_t code) override;
+    // The key configuration of the player's device: its battle button table, entry b the game
+    // mask of device bit b, the attack slots at entries 4..11. Null for a player without a
+    // device or a device without bindings.
+    uint32_t* GetKeyConfig(int player);
     // Reads the pad profiles and installs their maps into the gamepad slots (Initialize).
     void LoadDeviceConfig();
     IDeviceConfig* GetDeviceConfig() const { return deviceConfig_.get(); }

@@ -100,6 +100,9 @@ public:
 class AchievementInfo {
 public:
     static AchievementInfo& GetInstance();
+    // True when the achievement has a count goal (ids 0..49 hold the table) and the count
+    // reaches it.
+    static bool IsGoalReached(int32_t id, int32_t count);
     virtual void Reserved() {}
     virtual ~AchievementInfo() = default;
 

@@ -111,6 +111,9 @@ void NotifyEndingState(int32_t flag) {
 int32_t GetVoiceDefault() {
     return Sys() != nullptr ? Sys()->GetVoiceDefault() : 4;
 }
+int32_t GetRegionCode() {
+    return Sys() != nullptr ? Sys()->GetRegionCode() : 4;
+}
 int32_t IsRatingLogoVisible() {
     return Sys() != nullptr ? Sys()->IsRatingLogoVisible() : 0;
 }

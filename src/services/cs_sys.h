@@ -44,6 +44,8 @@ void MountStorage();
 void NotifyRootScene(int32_t flag);
 void NotifyEndingState(int32_t flag);
 int32_t GetVoiceDefault();
+// The platform system's region value (4 on this platform, also without a system).
+int32_t GetRegionCode();
 int32_t IsRatingLogoVisible();
 std::string GetDataText();
 void SetDataTextVisible(int32_t flag);

@@ -67,6 +67,8 @@ public:
     virtual void ShowPlayerProfile(const PlayerId&) {}
     virtual SoftwareKeyboard* GetSoftwareKeyboard() { return keyboard_.get(); }
     virtual int32_t GetVoiceDefault() { return voiceDefault_; }
+    // The region value; the option defaults test it for non-zero. Always 4 here.
+    virtual int32_t GetRegionCode() { return 4; }
     virtual int32_t IsRatingLogoVisible() { return 0; }
     virtual void NotifyRootScene(int32_t) {}
     virtual std::string GetVersionText() { return versionText_; }

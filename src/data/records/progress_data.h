@@ -1,60 +1,249 @@
-// The player's progress record as the root scene keeps it: so far it only counts the battle
-// records handed over by the battle system and keeps the fight-request settings.
+// The player's progress, record "PGR" of the first save image: the settings the offline modes
+// remember, the network menus' settings, the character-select choices per fighter, the player
+// record, the online status and fight request, the unlock data and the arcade extension info.
+// The parts later editions added travel in records of the second image ("SPD", "EOB", "DSS" and
+// the player data's). The root scene keeps one for the whole run.
+//
+// The unlock data and the arcade extension info's part inside "PGR" have no reader here yet:
+// their bytes are kept as the image held them and written back unchanged (zero when new).
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 #include "data/records/fight_request.h"
+#include "data/records/player_data.h"
+#include "data/save/serial_object.h"
 
 namespace Prelk::Game {
 
-class ProgressData {
+// What the player last chose for a fighter on the character select: costume, colour, version,
+// appeal, comment, super move and regulation id.
+struct CharaCustomData {
+    int8_t bytes[9] = {-1, 0, 0, 0, 0, -1, 0, 0, 14};
+    bool operator==(const CharaCustomData& other) const;
+};
+
+class CharaCustomDataList {
 public:
+    static constexpr int kFighters = 44;
+    static constexpr int kEarlierFighters = 39;
+    static constexpr int32_t kStoredBytes = kEarlierFighters * 6;  // 234
+    // Null above 43 (and below 0).
+    CharaCustomData* Get(int fighter);
+    const CharaCustomData* Get(int fighter) const;
+    void Set(int fighter, const CharaCustomData& record);
+    void Reset();
+    // Fighters 0..38 as six bytes each: bytes 1..5 and byte 6 modulo 2.
+    int Write(Cmn::Serializer& writer) const;
+    // Into bytes 1..6; the other bytes keep their values.
+    int Read(Cmn::Deserializer& reader);
+
+private:
+    std::array<CharaCustomData, kFighters> records_{};
+};
+
+// The two character-select lists as the latest edition keeps them, written inside "PGR" with a
+// header of their own. A header with another tag is reported (mismatch) so the owner rebuilds
+// the lists from the earlier ones.
+class ProgressCharaCustomDataListObject final : public SerialObject {
+public:
+    static constexpr int32_t kWrittenBytes = kSerialHeaderBytes + 2 * CharaCustomDataList::kStoredBytes;
+    ProgressCharaCustomDataListObject() : SerialObject("CCD", 1280, 1, 0) {}
+
+    // Its header, then both lists.
+    int Serialize(Cmn::Serializer& writer) const override;
+    int Deserialize(Cmn::Deserializer& reader) override;
+    // Both lists back to the defaults; the loaded flag stays.
+    void Clear() override { Reset(); }
+    void Reset() override;
+
+    CharaCustomDataList lists[2];
+    int32_t mismatch = 0;
+};
+
+class ProgressData : public SerialObject {
+public:
+    static constexpr uint32_t kDeclaredBytes = 32768;
+    static constexpr int32_t kWrittenBytes = 24015;
+    static constexpr int kArcadeWords = 49;
+    static constexpr int kArcadeStoredWords = 43;
+    static constexpr int kVersusRecords = 3;
+    static constexpr int kVersusWords = 5;
+    static constexpr int kBattleSettingsWords = 11;
+    static constexpr int kNetworkRecords = 5;
+    static constexpr int kNetworkAWords = 7;
+    static constexpr int kNetworkBWords = 9;
+    static constexpr int32_t kUnlockBytes = 2213;
+    static constexpr int32_t kExtensionBaseBytes = 1734;
+    // The extension info's part is read only when it carries this format byte.
+    static constexpr uint8_t kExtensionFormat = 11;
+    static constexpr int kMatchKinds = 3;
+    static constexpr uint32_t kPointsLimit = 99999999;
+
+    using BattleSettings = std::array<int32_t, kBattleSettingsWords>;
+
+    ProgressData();
+    ProgressData(const ProgressData&) = delete;
+    ProgressData& operator=(const ProgressData&) = delete;
+
+    int Serialize(Cmn::Serializer& writer) const override;
+    // A record of another version reads as all defaults.
+    int Deserialize(Cmn::Deserializer& reader) override;
+    void Reset() override;
+
+    // The records of the second image: "SPD", "EOB", "DSS", "SPR" and "SPP", appended to the
+    // list that image registers in order. The arcade extension info's records are not built
+    // yet and stay kept by the save data.
+    void RegisterExtensionRecords(std::vector<SerialObject*>* records);
+    SerialObject* GetParamRecord() { return &spd_; }
+    SerialObject* GetBalanceSwitchRecord() { return &eob_; }
+    SerialObject* GetDelayStandingRecord() { return &dss_; }
+
+    // ---- offline mode settings ----
+    int32_t GetArcadeWord(int word) const;
+    void SetArcadeWord(int word, int32_t value);
+    int32_t GetVersusWord(int record, int word) const;
+    void SetVersusWord(int record, int word, int32_t value);
+    const BattleSettings& GetBattleSettings() const { return battleSettings_; }
+    // Marks the save data changed when a word differs, then stores the record.
+    void SetBattleSettings(const BattleSettings& settings);
+    int32_t GetReplayDisplayOption(int index) const { return replayDisplay_[index & 1]; }
+    void SetReplayDisplayOptions(int32_t a, int32_t b) {
+        replayDisplay_[0] = a;
+        replayDisplay_[1] = b;
+    }
+    // Records 0..4; others: nothing (zero).
+    void SetNetworkMenuRecordA(int record, const int32_t (&words)[kNetworkAWords]);
+    void SetNetworkMenuRecordB(int record, const int32_t (&words)[kNetworkBWords]);
+    int32_t GetNetworkMenuWordA(int record, int word) const;
+    int32_t GetNetworkMenuWordB(int record, int word) const;
+    int32_t GetBalanceSwitch() const { return orvexBalance_; }
+    void SetBalanceSwitch(int32_t on) { orvexBalance_ = on; }
+
+    // ---- character select choices ----
+    // List 0..1 and fighter 0..43; null otherwise.
+    const CharaCustomData* GetCharaCustomData(int list, int fighter) const;
+    // Does nothing for a list above 1 or a fighter outside 0..43.
+    void SetCharaCustomData(int list, int fighter, const CharaCustomData& record);
+
+    // ---- player record and status ----
+    PlayerData& GetPlayerData() { return player_; }
+    const PlayerData& GetPlayerData() const { return player_; }
+    PlayerRecord& GetPlayerRecord() { return player_.GetRecord(); }
+    const PlayerRecord& GetPlayerRecord() const { return player_.GetRecord(); }
+    const PlayerStatus& GetPlayerStatus() const { return status_; }
+    // Marks the save data changed when the status differs, then copies it.
+    void SetPlayerStatus(const PlayerStatus& status);
+    // With markChanged, marks the save data changed when the request differs; then copies it.
+    void SetFightRequest(const FightRequest& request, bool markChanged);
+    const FightRequest& GetFightRequest() const { return status_.request; }
+
+    // ---- points of the three match kinds (0: the player record; 1, 2: the edition records).
+    // Kinds outside 0..2 and fighters outside 0..43 give 0 and are ignored by the setters; a
+    // points value above 99,999,999 is never stored.
+    uint32_t GetPoints(int kind) const;
+    uint32_t GetBestPoints(int kind) const;
+    uint32_t GetBestPointsTotal(int kind) const;
+    void SetPoints(int kind, uint32_t value);
+    void SetBestPoints(int kind, uint32_t value);
+    void SetBestPointsTotal(int kind, uint32_t value);
+    uint32_t GetFighterPointsSum(int kind) const;
+    int32_t GetFighterPoints(int kind, int fighter) const;
+    int32_t GetFighterBestPoints(int kind, int fighter) const;
+    int32_t GetFighterGrade(int kind, int fighter) const;
+    // The top-grade match counter (which 0) or win counter (which 1), one byte each.
+    int32_t GetFighterTopGrade(int kind, int fighter, int which) const;
+    void SetFighterPoints(int kind, int fighter, int32_t value);
+    void SetFighterBestPoints(int kind, int fighter, int32_t value);
+    void SetFighterGrade(int kind, int fighter, int32_t value);
+    void SetFighterTopGrade(int kind, int fighter, int which, int32_t value);
+    // Score kind 0 or 1; 0 otherwise.
+    int32_t GetBestScore(int fighter, int scoreKind) const;
+    // Trials 0..23 of the set in play (the latest edition's while the trial-set flag is 1).
+    bool IsTrialCleared(int fighter, int trial) const;
+    int32_t GetTrialSetFlag() const { return trialSet_; }
+    void SetTrialSetFlag(int32_t flag) { trialSet_ = flag; }
+    // States 0..3 of fighters 0..43; marks the save data changed.
+    void SetFighterState(int fighter, int32_t state);
+    // The favourite fighter once a battle of `fighter` is counted (the caller stores it).
+    int32_t UpdateFavouriteFighter(int32_t fighter) const;
+
+    // ---- battle records handed over by the battle system ----
     void RecordBattleResult(int32_t a, int32_t b) {
         ++records_;
         lastA_ = a;
         lastB_ = b;
     }
     int32_t GetRecordCount() const { return records_; }
-    int32_t GetLastA() const { return lastA_; }
-    int32_t GetLastB() const { return lastB_; }
 
-    // The online match record: per match kind one word and per fighter two words and a half.
-    static constexpr int kMatchKinds = 3;
-    static constexpr int kFighters = 44;
-    struct FighterMatchEntry {
-        int32_t a = 0;
-        int32_t b = 0;
-        int16_t c = 0;
-    };
-    int32_t GetMatchWord(int kind) const { return matchWord_[kind]; }
-    void SetMatchWord(int kind, int32_t value) { matchWord_[kind] = value; }
-    const FighterMatchEntry& GetFighterEntry(int kind, int fighter) const {
-        return fighters_[kind][fighter];
-    }
-    void SetFighterEntry(int kind, int fighter, const FighterMatchEntry& entry) {
-        fighters_[kind][fighter] = entry;
-    }
-
-    // Copies all ten words of the request; when asked to and the stored settings differ, the
-    // save data is marked changed.
-    void SetFightRequest(const FightRequest& request, bool markChanged) {
-        const bool differs = fightRequest_.Differs(request);
-        fightRequest_ = request;
-        if (markChanged && differs) changed_ = true;
-    }
-    const FightRequest& GetFightRequest() const { return fightRequest_; }
+    // Set whenever the progress data marked the save data changed, until cleared.
     bool IsChanged() const { return changed_; }
     void ClearChanged() { changed_ = false; }
 
+    // The kept bytes (tests and the records still to come read them).
+    const std::vector<uint8_t>& GetUnlockBytes() const { return unlock_; }
+    std::vector<uint8_t>& GetExtensionBaseBytes() { return extensionBase_; }
+    uint8_t GetUnlockExtensionByte() const { return unlockExtension_; }
+
 private:
-    FightRequest fightRequest_;
+    // "SPD", "EOB" and "DSS".
+    class ParamRecord final : public SerialObject {
+    public:
+        enum class Kind { kParams, kBalanceSwitch, kDelayStanding };
+        ParamRecord(ProgressData* owner, Kind kind);
+        int Serialize(Cmn::Serializer& writer) const override;
+        int Deserialize(Cmn::Deserializer& reader) override;
+
+    private:
+        ProgressData* owner_;
+        Kind kind_;
+    };
+
+    void MarkChanged();
+    const RDPlayerRecord* EditionRecord(int kind) const;
+    RDPlayerRecord* EditionRecord(int kind);
+    static bool ValidFighter(int fighter) { return fighter >= 0 && fighter < 44; }
+    int ReadBody(Cmn::Deserializer& reader);
+
+    int32_t arcade_[kArcadeWords] = {};
+    int32_t selectedVersusKind_ = 0;
+    int32_t versus_[kVersusRecords][kVersusWords] = {};
+    int32_t spareWord_ = 0;
+    BattleSettings battleSettings_{};
+    int32_t replayDisplay_[2] = {};
+    int32_t menuFlags_[2] = {};
+    int32_t networkA_[kNetworkRecords][kNetworkAWords] = {};
+    int32_t networkB_[kNetworkRecords][kNetworkBWords] = {};
+    CharaCustomDataList earlier_[2];
+    ProgressCharaCustomDataListObject custom_;
+    PlayerData player_;
+    PlayerStatus status_;
+    std::vector<uint8_t> unlock_;
+    uint8_t unlockExtension_ = 0;
+    int32_t online_[14] = {};
+    int32_t onlineIds_[3] = {-1, -1, -1};
+    std::vector<uint8_t> extensionBase_;
+    // The edition records of match kinds 1 and 2; the extension info will store them.
+    RDPlayerRecord editions_[2];
+    int32_t transient_[4] = {0, 0, 0, 3};
+    ParamRecord spd_;
+    ParamRecord eob_;
+    ParamRecord dss_;
+    int32_t spdWords_[2] = {};
+    int32_t trialSet_ = 0;
+    int32_t orvexBalance_ = 0;
+
     bool changed_ = false;
     int32_t records_ = 0;
     int32_t lastA_ = 0;
     int32_t lastB_ = 0;
-    int32_t matchWord_[kMatchKinds] = {};
-    FighterMatchEntry fighters_[kMatchKinds][kFighters] = {};
 };
+
+// The progress data of the running root scene (null while none runs), as the option data's.
+using ProgressDataSource = ProgressData* (*)();
+void SetRootProgressDataSource(ProgressDataSource source);
+ProgressData* GetRootProgressData();
 
 }  // namespace Prelk::Game

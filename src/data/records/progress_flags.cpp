@@ -1,8 +1,6 @@
 // Progress-record flag routines.
 #include "data/records/progress_flags.h"
 
-#include "platform/timer.h"
-
 namespace Prelk::Game::ProgressFlags {
 
 namespace {
@@ -37,16 +35,6 @@ void SetFighter(uint32_t* mask, int index, bool on) {
 
 void Raise(int32_t* stored, int32_t value, bool force) {
     if (stored != nullptr && (force || value > *stored)) *stored = value;
-}
-
-void PlayTimeCounter::Update() {
-    Update(Afx::GetPerformanceCounter());
-}
-
-void PlayTimeCounter::Update(int64_t now) {
-    if (started_ && now > previous_) total_ += static_cast<uint64_t>(now - previous_);
-    previous_ = now;
-    started_ = true;
 }
 
 }  // namespace Prelk::Game::ProgressFlags

@@ -1,5 +1,5 @@
 // The small flag routines of the progress records: a two-bit side mask, a 24-bit per-fighter
-// mask, a raise-only value and the play-time counter.
+// mask (the trial bits of the fighter records) and a raise-only value.
 #pragma once
 
 #include <cstdint>
@@ -22,20 +22,5 @@ void SetFighter(uint32_t* mask, int index, bool on);
 // The new value replaces the stored one when forced or when it is larger.
 void Raise(int32_t* stored, int32_t value, bool force);
 
-// Adds the time since the previous call to a 64-bit total; a clock that went back adds nothing.
-class PlayTimeCounter {
-public:
-    // Reads the platform's high-resolution counter.
-    void Update();
-    // Takes the counter value from the caller.
-    void Update(int64_t now);
-    uint64_t GetTotal() const { return total_; }
-    void SetTotal(uint64_t total) { total_ = total; }
-
-private:
-    uint64_t total_ = 0;
-    int64_t previous_ = 0;
-    bool started_ = false;
-};
 
 }  // namespace Prelk::Game::ProgressFlags

@@ -49,13 +49,5 @@ TEST(ProgressFlagsTest, RaiseOnlyReplacesWhenLargerOrForced) {
     }
 }
 
-TEST(ProgressFlagsTest, PlayTimeAddsForwardStepsOnly) {
-    PlayTimeCounter counter;
-    counter.SetTotal(10);
-    for (int64_t now : {100, 150, 120, 200}) counter.Update(now);
-    // 100 starts the count; +50; the clock going back adds nothing; +80.
-    EXPECT_EQ(counter.GetTotal(), 10u + 50u + 80u);
-}
-
 }  // namespace
 }  // namespace Prelk::Game::ProgressFlags

@@ -1,10 +1,26 @@
 // The root scene's save-record source.
 #include "data/records/root_record_source.h"
 
+#include "data/records/option_data.h"
+#include "data/records/progress_data.h"
+
 namespace Prelk::Game {
 
-void RootRecordSource::GetRecords(SaveRecords*) {
-    // Nothing yet: each record joins here once it reads and writes its save form.
+void RootRecordSource::GetRecords(SaveRecords* records) {
+    if (records == nullptr) return;
+    records->option = option_;
+    records->progress = progress_;
+    // The second image's order: the option data's account, controller and voice records, the
+    // progress data's, then the option data's sound record. The arcade extension info's records
+    // are not built yet: the save data keeps them as stored.
+    std::vector<SerialObject*>& second = records->second;
+    if (option_ != nullptr) {
+        option_->RegisterYoutubeRecord(&second);
+        option_->RegisterControllerSerializer(&second);
+        option_->RegisterVoiceSerializer(&second);
+    }
+    if (progress_ != nullptr) progress_->RegisterExtensionRecords(&second);
+    if (option_ != nullptr) option_->RegisterSoundSerializer(&second);
 }
 
 }  // namespace Prelk::Game

@@ -1,6 +1,6 @@
 // The root scene's records as the save data reads and writes them: the save-record source the
-// root scene installs before its save-data controller starts. The option and progress data have
-// no save form yet, so it hands in nothing and every record stays kept byte for byte.
+// root scene installs before its save-data controller starts. It hands in the option data
+// ("OPT") and the progress data ("PGR") for the first image and their records of the second.
 #pragma once
 
 #include "data/save/save_record_source.h"

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "data/records/option_data.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/save_dialogs.h"
 #include "input/pad_system.h"
@@ -227,6 +228,11 @@ void GameTitleWin32::SignIn(Eva::EmTaskHandle* handle) {
         case 6:
         case 7:
             // The video storage clean-up has nothing to do until the recorder keeps files.
+            ++signInStep_;
+            return;
+        case 8:
+            // The options just loaded (or their defaults) take effect: pads, volumes, gamma.
+            if (Game::OptionData* options = Game::GetRootOptionData()) options->ApplySettings();
             ++signInStep_;
             return;
         default:

@@ -1,0 +1,17 @@
+// The roster facts the records need when they reset: whether a fighter has an arcade rival and
+// a second one. The fighter tables sit above the records, so they install the answers while the
+// program starts up (data/tables/tables_registration.cpp); without them every fighter counts as
+// having both rivals.
+#pragma once
+
+#include <cstdint>
+
+namespace Prelk::Game::RosterFacts {
+
+using Query = bool (*)(int32_t fighter);
+// Null queries answer true.
+void Install(Query hasRival, Query hasSecondRival);
+bool HasRival(int32_t fighter);
+bool HasSecondRival(int32_t fighter);
+
+}  // namespace Prelk::Game::RosterFacts
