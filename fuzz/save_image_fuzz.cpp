@@ -1,9 +1,13 @@
 // Fuzzes the reading of the save data. The first byte picks what the rest is:
-//   0: a save image read by itself: the frame (size, CRC, version) and the record container
-//      with the records the game registers (kept records and the unlock notices);
+//   0: the first image "save.dat" read by itself: the frame (size, CRC, version) and the record
+//      container with the option data "OPT", the progress data "PGR" (its nested "CCD" list
+//      record included) and the unlock notices "ULM";
+//   4: the second image "save-vrim.dat" with the nine records the option and progress data
+//      register there ("YTB", "SCS", "SSS", "SVS", "SPD", "EOB", "DSS", "SPR", "SPP");
 //   1: the replay list "LIST", 2: a numbered replay file, 3: the third image "replays-vrim.dat"
 //      with the replay list's "SRI" record, each handed to the save-data controller as the save
 //      storage hands over a file it read.
+// After any load of the first two images every option value is within its range.
 // Each input is also tried made right where the reader checks it (the image's size, CRC and
 // version; the list's version, count, files and blob lengths; the replay's size and CRC in the
 // list), so the deeper fields are reached. What is accepted must write again, and what it writes
@@ -18,7 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "data/save/kept_record.h"
+#include "data/records/option_data.h"
+#include "data/records/progress_data.h"
 #include "data/save/save_data.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/unlock_message.h"
@@ -26,7 +31,6 @@
 
 namespace {
 
-using Prelk::Game::KeptRecord;
 using Prelk::Game::ReplayEntryKind;
 using Prelk::Game::ReplayStorageBase;
 using Prelk::Game::ReplayStorageEntry;
@@ -45,54 +49,93 @@ void FixImage(std::vector<uint8_t>* bytes, uint16_t major, uint16_t minor) {
     PutU32(bytes, 0, Prelk::Eva::EmCrc32(bytes->data() + 4, static_cast<int>(bytes->size() - 4)));
 }
 
-// ---- 0: an image by itself ----
+// ---- 0 and 4: the first and second image by themselves ----
 
-struct Image {
-    Image() {
-        image.Register(&opt);
-        image.Register(&pgr);
-        image.Register(&ulm);
-        image.Register(&spd);
-        image.Register(&sss);
+// The option and progress data with both images they register in.
+struct Records {
+    Records() {
+        option.CreateSettings();
+        first.Register(&option);
+        first.Register(&progress);
+        first.Register(&ulm);
+        std::vector<Prelk::Game::SerialObject*> later;
+        option.RegisterYoutubeRecord(&later);
+        option.RegisterControllerSerializer(&later);
+        option.RegisterVoiceSerializer(&later);
+        progress.RegisterExtensionRecords(&later);
+        option.RegisterSoundSerializer(&later);
+        for (Prelk::Game::SerialObject* record : later) second.Register(record);
     }
-    SaveData image{"K71", 1, 1};
-    KeptRecord opt{"OPT", 128, 1, 0};
-    KeptRecord pgr{"PGR", 32768, 1, 0};
+    SaveData& Image(int which) { return which == 0 ? first : second; }
+
+    Prelk::Game::OptionData option;
+    Prelk::Game::ProgressData progress;
     Prelk::Game::UnlockMessage ulm;
-    KeptRecord spd{"SPD", 1091, 1, 2};
-    KeptRecord sss{"SSS", 1, 1, 1};
+    SaveData first{"K71", 1, 1};
+    SaveData second{"ZK7", 1, 2};
 };
 
 // Made once: reading an image clears its records first, so nothing carries from one input to
-// the next, and the large kept records are not allocated again for every input.
-Image& FirstImage() {
-    static Image* image = new Image;
-    return *image;
+// the next, and the large records are not allocated again for every input.
+Records& FirstRecords() {
+    static Records* records = new Records;
+    return *records;
 }
-Image& SecondImage() {
-    static Image* image = new Image;
-    return *image;
+Records& SecondRecords() {
+    static Records* records = new Records;
+    return *records;
 }
 
-void WriteImage(Image& im, std::vector<uint8_t>* out) {
-    out->assign(im.image.GetImageSize(), 0);
-    if (im.image.WriteToBuffer("save.dat", out->data(), static_cast<uint32_t>(out->size())) == 0)
+// The play time moves only with the clock: a clock that stands still keeps a re-save equal.
+uint64_t StillClock() {
+    return 1000;
+}
+
+void WriteImage(SaveData& image, std::vector<uint8_t>* out) {
+    out->assign(image.GetImageSize(), 0);
+    if (image.WriteToBuffer("save", out->data(), static_cast<uint32_t>(out->size())) == 0)
         std::abort();
 }
 
-void CheckImage(const std::vector<uint8_t>& bytes) {
+bool InRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
+
+// Whatever was read, every option value stays within its range: the option data's checks and
+// the slices' defaults leave nothing out of range for a consumer to index with.
+void CheckOptionRanges(const Prelk::Game::OptionData& option) {
+    using Prelk::Game::OptionControllerSetting;
+    const OptionControllerSetting* controller = option.GetControllerSetting();
+    if (!controller->IsValid()) std::abort();
+    for (int n = 0; n < OptionControllerSetting::kPlayers; ++n)
+        for (int slot = 0; slot < OptionControllerSetting::kSlots; ++slot)
+            if (!InRange(controller->At(n).current[slot], 0, OptionControllerSetting::kValues - 1))
+                std::abort();
+    const Prelk::Game::OptionSoundSetting* sound = option.GetSoundSetting();
+    if (!sound->IsValid() || !InRange(sound->GetParam5(), 0, 1)) std::abort();
+    const Prelk::Game::OptionVoiceSetting* voice = option.GetVoiceSetting();
+    if (!voice->IsValid()) std::abort();
+    for (int f = 0; f < Prelk::Game::OptionVoiceSetting::kFighters; ++f)
+        if (!InRange(voice->GetFighterVoiceFlag(f), 0, 1)) std::abort();
+    if (!option.GetDisplaySetting()->IsValid() || !option.GetHUDPositionSetting()->IsValid() ||
+        !option.GetEditionFlags()->IsValid())
+        std::abort();
+}
+
+void CheckImage(int which, const std::vector<uint8_t>& bytes) {
     static std::vector<uint8_t> written;
     static std::vector<uint8_t> again;
-    Image& first = FirstImage();
-    if (first.image.ReadFromBuffer("save.dat", bytes.data(), static_cast<uint32_t>(bytes.size())) ==
-        0)
-        return;
-    WriteImage(first, &written);
-    Image& second = SecondImage();
-    if (second.image.ReadFromBuffer("save.dat", written.data(),
-                                    static_cast<uint32_t>(written.size())) == 0)
+    Records& first = FirstRecords();
+    const uint32_t size = static_cast<uint32_t>(bytes.size());
+    const bool accepted = first.Image(which).ReadFromBuffer("save", bytes.data(), size) != 0;
+    CheckOptionRanges(first.option);
+    if (!accepted) return;
+    WriteImage(first.Image(which), &written);
+    Records& second = SecondRecords();
+    if (second.Image(which).ReadFromBuffer("save", written.data(),
+                                           static_cast<uint32_t>(written.size())) == 0)
         std::abort();
-    WriteImage(second, &again);
+    WriteImage(second.Image(which), &again);
     if (again != written) std::abort();
 }
 
@@ -218,6 +261,7 @@ void RemoveHome() {
 
 // The controller's descriptor names a folder under the documents folder: a home of its own.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Prelk::Game::SetPlayClockSource(&StillClock);
     char dir[] = "/tmp/prelk-save-fuzz-XXXXXX";
     if (mkdtemp(dir) != nullptr) {
         home = dir;
@@ -234,12 +278,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each input is checked as it is, then made right; an input that is right already is not
     // checked a second time (writing the whole replay list again is most of an input's time).
     std::vector<uint8_t> fixed = bytes;
-    switch (data[0] & 3) {
+    switch (data[0] % 5) {
         case 0:
-            CheckImage(bytes);
-            FixImage(&fixed, 1, 1);
-            if (fixed != bytes) CheckImage(fixed);
+        case 4: {
+            const int which = data[0] % 5 == 0 ? 0 : 1;
+            CheckImage(which, bytes);
+            FixImage(&fixed, 1, which == 0 ? 1 : 2);
+            if (fixed != bytes) CheckImage(which, fixed);
             break;
+        }
         case 1:
             CheckList(bytes);
             FixList(&fixed);
@@ -252,7 +299,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             CheckReplay(slot, bytes, true);
             break;
         }
-        default:
+        case 3:
             CheckThirdImage(bytes);
             FixImage(&fixed, 1, 2);
             if (fixed != bytes) CheckThirdImage(fixed);

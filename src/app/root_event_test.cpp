@@ -312,10 +312,10 @@ TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
     EXPECT_EQ(display.displaySetting, 1);
     EXPECT_EQ(display.flag0, 1);
     EXPECT_EQ(display.flag1, 1);
-    options->SetDisplaySetting(0);
-    options->SetHudPosition(0, 4);
-    options->SetHudPosition(1, 5);
-    options->SetHudPosition(2, 6);
+    options->GetDisplaySetting()->SetParam4(0);
+    options->GetHUDPositionSetting()->SetX(4);
+    options->GetHUDPositionSetting()->SetY(5);
+    options->GetHUDPositionSetting()->SetZ(6);
     options->GetEditionFlags()->SetDisplayFlag1(0);
     game->GetBattleDisplayOptions(&display);
     EXPECT_EQ(display.displaySetting, 0);
@@ -338,22 +338,28 @@ TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
     };
     for (const VoiceCase& v : voices) {
         SCOPED_TRACE(std::to_string(v.mode) + " " + std::to_string(v.fighter));
-        options->SetVoiceMode(v.mode);
-        if (v.fighter >= 0 && v.fighter < 44) options->SetFighterVoice(v.fighter, v.entry);
+        Game::OptionVoiceSetting* voice = options->GetVoiceSetting();
+        voice->SetModeByte(static_cast<int8_t>(v.mode));
+        if (v.fighter >= 0 && v.fighter < 44)
+            voice->SetFlagByte(v.fighter, static_cast<int8_t>(v.entry));
         EXPECT_EQ(game->GetFighterVoiceFlag(v.fighter), v.expected);
     }
 
     Game::ProgressData* progress = game->GetProgressData();
-    progress->SetMatchWord(2, 99);
-    progress->SetFighterEntry(1, 43, {7, -8, 9});
+    progress->SetPoints(2, 99);
+    progress->SetFighterPoints(1, 43, 7);
+    progress->SetFighterBestPoints(1, 43, 8);
+    progress->SetFighterGrade(1, 43, 9);
+    progress->SetFighterPoints(0, 5, 1234);
     game->SyncMatchValidator();
     const NetUtil::MatchRecord& record = game->GetMatchValidator()->GetRecord();
     EXPECT_EQ(game->GetMatchValidator()->GetSyncCount(), 1);
     EXPECT_EQ(record.kinds[2].word, 99);
     EXPECT_EQ(record.kinds[1].fighters[43].a, 7);
-    EXPECT_EQ(record.kinds[1].fighters[43].b, -8);
+    EXPECT_EQ(record.kinds[1].fighters[43].b, 8);
     EXPECT_EQ(record.kinds[1].fighters[43].c, 9);
     EXPECT_EQ(record.kinds[0].fighters[43].a, 0);
+    EXPECT_EQ(record.kinds[0].fighters[5].a, 1234);
 }
 
 TEST_F(RootEventTest, BattleMusicFollowsTheRootSceneSoundOption) {

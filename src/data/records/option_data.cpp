@@ -1,6 +1,8 @@
 // The player's options and their stored forms.
 #include "data/records/option_data.h"
 
+#include "input/pad_system.h"
+
 namespace Prelk::Game {
 
 namespace {
@@ -212,11 +214,15 @@ void OptionData::CopyFrom(const OptionData& other) {
 }
 
 void OptionData::ApplySettings() const {
+    ApplySettings(Pad::System::GetInstance());
+}
+
+void OptionData::ApplySettings(Pad::System* pads) const {
     if (controller_ == nullptr || sound_ == nullptr || voice_ == nullptr || display_ == nullptr ||
         hud_ == nullptr)
         return;
-    controller_->ApplyToPad(0);
-    controller_->ApplyToPad(1);
+    controller_->ApplyToPad(0, pads);
+    controller_->ApplyToPad(1, pads);
     ApplyVolumes();
     display_->ApplyBrightness();
 }

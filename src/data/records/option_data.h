@@ -71,9 +71,10 @@ public:
 
     // A deep copy of the other option data (its own records replaced); itself: nothing.
     void CopyFrom(const OptionData& other);
-    // Pushes the stored values into the pads, the sound categories and the display; nothing
-    // while a record is missing.
+    // Pushes the stored values into the pads (the game's pad system unless given), the sound
+    // categories and the display; nothing while a record is missing.
     void ApplySettings() const;
+    void ApplySettings(Pad::System* pads) const;
     // The sound setting's volumes, when it exists.
     void ApplyVolumes() const;
     bool Equals(const OptionData& other) const;

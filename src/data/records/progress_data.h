@@ -177,6 +177,8 @@ public:
         lastB_ = b;
     }
     int32_t GetRecordCount() const { return records_; }
+    int32_t GetLastA() const { return lastA_; }
+    int32_t GetLastB() const { return lastB_; }
 
     // Set whenever the progress data marked the save data changed, until cleared.
     bool IsChanged() const { return changed_; }
