@@ -21,9 +21,14 @@
 #include <vector>
 
 #include "app/whole_game_test_support.h"
+#include "data/records/option_data.h"
+#include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/save_dialogs.h"
 #include "engine/em_crc32.h"
+#include "input/pad_system.h"
+#include "platform/afx_system.h"
+#include "sound/sound_manager.h"
 #include "services/save_data_io.h"
 #include "scenes/offline/game_title.h"
 #include "ui/message_box_util.h"
@@ -77,9 +82,12 @@ protected:
     // load has ended `afterLoad` may ask the running controller for more, and `afterRequest`
     // sees the controller once that request ended; the run then ends.
     using ControllerStep = std::function<void(Game::SaveDataController&)>;
+    // `settled`, when given, sees the root scene once, on the first frame after the title's
+    // sign-in has run all its steps (the loaded options applied).
+    using RootStep = std::function<void(GameEvents::RootEvent&)>;
     Run Play(const std::map<std::string, int32_t>& answers,
              const ControllerStep& afterLoad = nullptr,
-             const ControllerStep& afterRequest = nullptr) {
+             const ControllerStep& afterRequest = nullptr, const RootStep& settled = nullptr) {
         Run run;
         // Each start is a new process as far as the platform's stand-ins go.
         Win::WindowTest::Reset();
@@ -93,6 +101,7 @@ protected:
         int32_t presses = 0;
         int32_t lastHandle = 0;
         bool saving = false;
+        bool signedIn = false;
         uint64_t endAt = 0;
         auto onFrame = [&](Afx::System&, uint64_t frame) {
             GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
@@ -107,6 +116,10 @@ protected:
             Game::SaveDataController* saveData = root->GetSaveDataController();
             auto* title = dynamic_cast<GameEvents::GameTitleWin32*>(
                 root->GetChildController()->GetCurrentEvent());
+            if (!signedIn && title != nullptr && title->GetSignInStep() >= 9) {
+                signedIn = true;
+                if (settled) settled(*root);
+            }
             if (title != nullptr && title->IsWaitingForStart() && presses < 4) {
                 WinInput::XInputGamepad pad;
                 pad.buttons = presses < 2 ? WinInput::kXInputStart : 0;
@@ -135,7 +148,7 @@ protected:
         RunGame({}, 6000, [&](Afx::System& platform, uint64_t frame) {
             onFrame(platform, frame);
             // The run ends once the title has led on to the main menu, or a while after.
-            if (endAt != 0 && (frame >= endAt || run.reachedMainMenu))
+            if (endAt != 0 && (frame >= endAt || (run.reachedMainMenu && (!settled || signedIn))))
                 Win::WindowTest::SetCloseAfterFrames(frame + 1);
         });
         Game::SaveDialogs::SetAnswerSource(nullptr);
@@ -213,6 +226,87 @@ TEST_F(SaveDataGameTest, AFailedSaveReportsItselfAndTheNextStartLoadsTheOldSave)
     const Run fifth = Play({});
     EXPECT_EQ(fifth.loadState, Game::kSaveStateSucceeded);
     EXPECT_EQ(fifth.loadedNotices, (std::deque<uint32_t>{0x00070003}));
+}
+
+// The option scene's way with the options: a working copy edited, handed back with CopyFrom,
+// the data marked changed and saved. The next start loads it without a question, and the
+// title applies it to the pads, the sound and the display.
+TEST_F(SaveDataGameTest, OptionsSavedInOneStartAreLoadedAndAppliedInTheNext) {
+    Game::OptionData edited;
+    edited.CreateSettings();
+    uint64_t savedPlayTime = 0;
+    const Run first = Play(
+        {{"ID_DLG_0002", 0}},
+        [&](Game::SaveDataController& saveData) {
+            GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+            Game::OptionData* shared = root->GetOptionData();
+            edited.CopyFrom(*shared);
+            Game::OptionControllerSetting* controller = edited.GetControllerSetting();
+            controller->SetButton(0, 5, 9);
+            controller->SetButton(0, 9, 13);
+            edited.GetSoundSetting()->SetParam1(3);
+            edited.GetSoundSetting()->SetParam2(0);
+            edited.GetSoundSetting()->SetParam3(6);
+            edited.GetVoiceSetting()->SetFighterVoiceFlag(40, 0);
+            edited.GetDisplaySetting()->SetParam1(2);
+            edited.GetHUDPositionSetting()->SetX(-120);
+            ASSERT_TRUE(shared->Differs(edited));
+            shared->CopyFrom(edited);
+            saveData.MarkDirty();
+            saveData.RequestSave(Game::kSaveSkipNotices);
+        },
+        [&](Game::SaveDataController&) {
+            savedPlayTime = GameEvents::RootEvent::GetInstance()
+                                ->GetProgressData()
+                                ->GetPlayerRecord()
+                                .GetPlayTime();
+        });
+    ASSERT_EQ(first.saveState, Game::kSaveStateSucceeded);
+    EXPECT_EQ(SaveFiles().at("save-vrim.dat").size(), 51042u);
+
+    struct Seen {
+        bool equal = false;
+        bool keyConfig = false;
+        uint32_t slot5 = 0;
+        float gamma = 0.0f;
+        float musicVolume = -1.0f;
+        float effectsVolume = -1.0f;
+        float voiceVolume = -1.0f;
+        int32_t voiceOf40 = -1;
+        int32_t voiceOf39 = -1;
+        int32_t hudX = 0;
+        uint64_t playTime = 0;
+    } seen;
+    const Run second = Play({}, nullptr, nullptr, [&](GameEvents::RootEvent& root) {
+        seen.equal = root.GetOptionData()->Equals(edited);
+        if (const uint32_t* config = Pad::System::GetInstance()->GetKeyConfig(0)) {
+            seen.keyConfig = true;
+            seen.slot5 = config[Pad::kKeyConfigAttackEntry + 5];
+        }
+        seen.gamma = Afx::System::GetInstance()->GetDisplaySettings()->adjustment;
+        seen.musicVolume = Game::Sound::GetCategoryVolume(0);
+        seen.effectsVolume = Game::Sound::GetCategoryVolume(1);
+        seen.voiceVolume = Game::Sound::GetCategoryVolume(2);
+        seen.voiceOf40 = root.GetFighterVoiceFlag(40);
+        seen.voiceOf39 = root.GetFighterVoiceFlag(39);
+        GameEvents::BattleDisplayOptions display;
+        root.GetBattleDisplayOptions(&display);
+        seen.hudX = display.hud0;
+        seen.playTime = root.GetProgressData()->GetPlayerRecord().GetPlayTime();
+    });
+    EXPECT_EQ(second.loadState, Game::kSaveStateSucceeded);
+    EXPECT_TRUE(second.dialogs.empty());
+    EXPECT_TRUE(seen.equal) << "the loaded options differ from the saved copy";
+    EXPECT_TRUE(seen.keyConfig);
+    EXPECT_EQ(seen.slot5, Game::OptionControllerSetting::ButtonMask(9));
+    EXPECT_FLOAT_EQ(seen.gamma, 1.08f);
+    EXPECT_FLOAT_EQ(seen.musicVolume, 0.4f);
+    EXPECT_FLOAT_EQ(seen.effectsVolume, 0.0f);
+    EXPECT_FLOAT_EQ(seen.voiceVolume, 6.0f / 9.0f);
+    EXPECT_EQ(seen.voiceOf40, 0);
+    EXPECT_EQ(seen.voiceOf39, 1);
+    EXPECT_EQ(seen.hudX, -120);
+    EXPECT_GE(seen.playTime, savedPlayTime);
 }
 
 TEST_F(SaveDataGameTest, DecliningToCreateSaveDataSwitchesSavingOff) {

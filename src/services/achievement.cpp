@@ -183,11 +183,11 @@ int32_t Achievement::CheckCompletion() {
 bool AchievementInfo::IsGoalReached(int32_t id, int32_t count) {
     // The counts the progress records compare with; -1: the achievement has no count goal.
     static constexpr int32_t kGoals[50] = {
-        -1,  -1,  -1, -1, -1, 100, 100, 100,   100, 100,     // 0..9
-        50,  50,  365, 30, -1, -1, -1,  -1,    -1,  -1,      // 10..19
-        -1,  10,  -1, -1, 80000, 110000, -1, 1, 3,   5,      // 20..29
-        10,  -1,  -1, -1, 10,  30,  100, 50,   100, 300,     // 30..39
-        -1,  1,   10, -1, 3,   10,  30,  30,   30,  30,      // 40..49
+        -1, -1,    -1,     -1,  -1,  100, 100, 100, 100, 100,  // 0..9
+        50, 50,    365,    30,  -1,  -1,  -1,  -1,  -1,  -1,   // 10..19
+        -1, 10,    -1,     -1,  80000, 110000, -1, 1, 3, 5,    // 20..29
+        10, -1,    -1,     -1,  10,  30,  100, 50,  100, 300,  // 30..39
+        -1, 1,     10,     -1,  3,   10,  30,  30,  30,  30,   // 40..49
     };
     if (id < 0 || id >= 50 || kGoals[id] < 0) return false;
     return count >= kGoals[id];

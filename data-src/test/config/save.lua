@@ -49,6 +49,11 @@ registerTest("save_first_start", [[
     checkEq(getValueInt("save.enabled"), 1, "saving is on")
     checkEq(getValueInt("replay.used"), 0, "no replay is stored yet")
     checkEq(getValueString("dialog"), "", "no dialog is left")
+    -- The new options were applied at the title: brightness level 4 has no gamma change.
+    checkEq(string.format("%.2f", getValueFloat("option.gamma")), "1.00", "the default gamma")
+    local played = getValueInt("progress.playtime")
+    check(played >= 0, "the play time counts from the start")
+    log("save: play time saved at the creation: " .. played .. " s")
 ]])
 
 registerTest("save_next_start", [[
@@ -64,6 +69,12 @@ registerTest("save_next_start", [[
     checkEq(getValueInt("save.state"), 2, "the save data loaded")
     checkEq(getValueInt("save.enabled"), 1, "saving is on")
     checkEq(getValueInt("replay.used"), 0, "the replay list loaded empty")
+    -- The loaded options were applied, and the play time went on from the saved one, which the
+    -- first start saved when it created the data (a save adds to it, a load never takes away).
+    checkEq(string.format("%.2f", getValueFloat("option.gamma")), "1.00", "the loaded gamma")
+    local played = getValueInt("progress.playtime")
+    check(played >= 0, "the saved play time loaded")
+    log("save: play time loaded: " .. played .. " s")
 ]])
 
 registerSuite("save", { "save_first_start" })

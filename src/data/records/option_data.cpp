@@ -81,7 +81,8 @@ int OptionSliceRecord::Serialize(Cmn::Serializer& writer) const {
         case Slice::kLaterVoices: {
             const OptionVoiceSetting* voice = owner_->GetVoiceSetting();
             if (voice == nullptr) return 0;
-            for (int f = OptionVoiceSetting::kEarlierFighters; f < OptionVoiceSetting::kFighters; ++f)
+            for (int f = OptionVoiceSetting::kEarlierFighters; f < OptionVoiceSetting::kFighters;
+                 ++f)
                 if (writer.WriteU8(static_cast<uint8_t>(voice->GetFlagByte(f))) == 0) return 0;
             return 1;
         }
@@ -96,7 +97,8 @@ int OptionSliceRecord::Deserialize(Cmn::Deserializer& reader) {
             if (controller == nullptr) return 0;
             for (int n = 0; n < OptionControllerSetting::kPlayers; ++n) {
                 int8_t* custom = controller->GetPlayer(n).custom;
-                for (int slot = kStoredCustomSlots; slot < OptionControllerSetting::kSlots; ++slot) {
+                for (int slot = kStoredCustomSlots; slot < OptionControllerSetting::kSlots;
+                     ++slot) {
                     int8_t value = 0;
                     if (ReadBytes(reader, &value, 1) == 0) return 0;
                     const bool valid = value >= 0 && value < OptionControllerSetting::kValues;

@@ -249,8 +249,8 @@ int PlayerRecordSlice::Serialize(Cmn::Serializer& writer) const {
     const auto& fighters = owner_->fighters_;
     if (slice_ == Slice::kLatestTrials) {
         for (int f = 0; f < PlayerRecord::kFighters; ++f)
-            if (writer.WriteU32(static_cast<uint32_t>(fighters[f][PlayerRecord::kLatestTrialWord])) ==
-                0)
+            if (writer.WriteU32(
+                    static_cast<uint32_t>(fighters[f][PlayerRecord::kLatestTrialWord])) == 0)
                 return 0;
         return 1;
     }

@@ -173,7 +173,7 @@ public:
     static constexpr int kFighters = 44;
     static constexpr int kEarlierFighters = 39;
     static constexpr int32_t kEntryBytes = 11;
-    static constexpr int32_t kBaseBytes = 12 + kEarlierFighters * kEntryBytes;  // 441
+    static constexpr int32_t kBaseBytes = 12 + kEarlierFighters * kEntryBytes;            // 441
     static constexpr int32_t kSliceBytes = (kFighters - kEarlierFighters) * kEntryBytes;  // 55
     static constexpr uint32_t kPointsLimit = 99999999;
 
@@ -211,8 +211,12 @@ class RDPlayerRecordSlice final : public SerialObject {
 public:
     RDPlayerRecordSlice(const char* tag, RDPlayerRecord* record)
         : SerialObject(tag, RDPlayerRecord::kSliceBytes, 1, 2), record_(record) {}
-    int Serialize(Cmn::Serializer& writer) const override { return record_->SerializeLater(writer); }
-    int Deserialize(Cmn::Deserializer& reader) override { return record_->DeserializeLater(reader); }
+    int Serialize(Cmn::Serializer& writer) const override {
+        return record_->SerializeLater(writer);
+    }
+    int Deserialize(Cmn::Deserializer& reader) override {
+        return record_->DeserializeLater(reader);
+    }
 
 private:
     RDPlayerRecord* record_;

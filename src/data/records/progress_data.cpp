@@ -422,7 +422,8 @@ void ProgressData::SetBestPointsTotal(int kind, uint32_t value) {
 
 uint32_t ProgressData::GetFighterPointsSum(int kind) const {
     if (kind == 0)
-        return static_cast<uint32_t>(GetPlayerRecord().SumFighterCounter(PlayerRecord::kFighterPoints));
+        return static_cast<uint32_t>(
+            GetPlayerRecord().SumFighterCounter(PlayerRecord::kFighterPoints));
     const RDPlayerRecord* edition = EditionRecord(kind);
     return edition != nullptr ? edition->SumPoints() : 0;
 }
@@ -522,8 +523,8 @@ int32_t ProgressData::UpdateFavouriteFighter(int32_t fighter) const {
     };
     int32_t favourite = record.GetFavouriteFighter();
     // A stored favourite outside the roster counts no battles and is replaced.
-    int64_t best = ValidFighter(favourite) ? record.GetFighterWord(favourite, PlayerRecord::kBattles)
-                                           : -1;
+    int64_t best =
+        ValidFighter(favourite) ? record.GetFighterWord(favourite, PlayerRecord::kBattles) : -1;
     if (!ValidFighter(favourite)) favourite = -1;
     if (ValidFighter(fighter) && count(fighter) >= best) {
         favourite = fighter;

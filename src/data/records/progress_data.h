@@ -49,7 +49,8 @@ private:
 // the lists from the earlier ones.
 class ProgressCharaCustomDataListObject final : public SerialObject {
 public:
-    static constexpr int32_t kWrittenBytes = kSerialHeaderBytes + 2 * CharaCustomDataList::kStoredBytes;
+    static constexpr int32_t kWrittenBytes =
+        kSerialHeaderBytes + 2 * CharaCustomDataList::kStoredBytes;
     ProgressCharaCustomDataListObject() : SerialObject("CCD", 1280, 1, 0) {}
 
     // Its header, then both lists.
