@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "data/records/progress_flags.h"
 #include "data/records/roster_facts.h"
 #include "platform/timer.h"
 #include "services/achievement.h"
@@ -41,10 +42,11 @@ float Rate(int32_t wins, int32_t battles) {
     return static_cast<float>(wins) / static_cast<float>(battles);
 }
 
-int32_t CountBits24(int32_t word) {
+// Trials 0..23 cleared in a mask word.
+int32_t CountTrialBits(int32_t word) {
     int32_t count = 0;
-    for (int bit = 0; bit < 24; ++bit)
-        if ((static_cast<uint32_t>(word) >> bit) & 1u) ++count;
+    for (int trial = 0; trial < ProgressFlags::kFighterBits; ++trial)
+        if (ProgressFlags::TestFighter(static_cast<uint32_t>(word), trial)) ++count;
     return count;
 }
 
@@ -187,11 +189,11 @@ float PlayerRecord::GetFighterMatchWinRate(int fighter) const {
 }
 
 int32_t PlayerRecord::CountTrials(int fighter) const {
-    return CountBits24(GetFighterWord(fighter, kTrialMask));
+    return CountTrialBits(GetFighterWord(fighter, kTrialMask));
 }
 
 int32_t PlayerRecord::CountLatestTrials(int fighter) const {
-    return CountBits24(GetFighterWord(fighter, kLatestTrialWord));
+    return CountTrialBits(GetFighterWord(fighter, kLatestTrialWord));
 }
 
 float PlayerRecord::GetTrialCompletion() const {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/records/option_data.h"
+#include "data/records/progress_flags.h"
 #include "data/save/save_data_controller.h"
 
 namespace Prelk::Game {
@@ -502,10 +503,9 @@ int32_t ProgressData::GetBestScore(int fighter, int scoreKind) const {
 }
 
 bool ProgressData::IsTrialCleared(int fighter, int trial) const {
-    if (trial < 0 || trial > 23) return false;
     const int word = trialSet_ == 1 ? PlayerRecord::kLatestTrialWord : PlayerRecord::kTrialMask;
-    return (static_cast<uint32_t>(GetPlayerRecord().GetFighterWord(fighter, word)) >> trial & 1u) !=
-           0;
+    return ProgressFlags::TestFighter(
+        static_cast<uint32_t>(GetPlayerRecord().GetFighterWord(fighter, word)), trial);
 }
 
 void ProgressData::SetFighterState(int fighter, int32_t state) {
