@@ -1,8 +1,8 @@
-// Fuzzes the reading of the save data. The first byte picks what the rest is:
-//   0: the first image "save.dat" read by itself: the frame (size, CRC, version) and the record
+// Fuzzes the reading of the save data. The first byte (modulo 8) picks what the rest is:
+//   0, 5, 7: the first image "save.dat" read by itself: the frame (size, CRC, version) and the record
 //      container with the option data "OPT", the progress data "PGR" (its nested "CCD" list
 //      record included) and the unlock notices "ULM";
-//   4: the second image "save-vrim.dat" with the nine records the option and progress data
+//   4, 6: the second image "save-vrim.dat" with the nine records the option and progress data
 //      register there ("YTB", "SCS", "SSS", "SVS", "SPD", "EOB", "DSS", "SPR", "SPP");
 //   1: the replay list "LIST", 2: a numbered replay file, 3: the third image "replays-vrim.dat"
 //      with the replay list's "SRI" record, each handed to the save-data controller as the save
@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -91,12 +92,6 @@ uint64_t StillClock() {
     return 1000;
 }
 
-void WriteImage(SaveData& image, std::vector<uint8_t>* out) {
-    out->assign(image.GetImageSize(), 0);
-    if (image.WriteToBuffer("save", out->data(), static_cast<uint32_t>(out->size())) == 0)
-        std::abort();
-}
-
 bool InRange(int value, int low, int high) {
     return value >= low && value <= high;
 }
@@ -122,21 +117,51 @@ void CheckOptionRanges(const Prelk::Game::OptionData& option) {
         std::abort();
 }
 
+// The records of an image as its container writes them (the frame around them is checked by
+// the first read; writing it again for every input would cost more than the records do).
+void WriteRecords(SaveData& image, std::vector<uint8_t>* out) {
+    out->resize(image.GetContainer().GetPayloadSize() + 4);
+    Prelk::Cmn::Serializer writer;
+    if (writer.Attach(out->data(), static_cast<int32_t>(out->size())) == 0 ||
+        image.GetContainer().Serialize(writer) == 0)
+        std::abort();
+}
+
+// Reads records the program wrote into the image, as a load does (cleared first); aborts when
+// they are refused.
+void ReadRecords(SaveData& image, const std::vector<uint8_t>& bytes) {
+    image.Reset();
+    Prelk::Cmn::Deserializer reader;
+    if (reader.Attach(bytes.data(), static_cast<int32_t>(bytes.size())) == 0 ||
+        image.GetContainer().Deserialize(reader) == 0)
+        std::abort();
+}
+
 void CheckImage(int which, const std::vector<uint8_t>& bytes) {
     static std::vector<uint8_t> written;
     static std::vector<uint8_t> again;
+    static std::vector<uint8_t> third;
     Records& first = FirstRecords();
     const uint32_t size = static_cast<uint32_t>(bytes.size());
     const bool accepted = first.Image(which).ReadFromBuffer("save", bytes.data(), size) != 0;
     CheckOptionRanges(first.option);
     if (!accepted) return;
-    WriteImage(first.Image(which), &written);
+    WriteRecords(first.Image(which), &written);
+    // A load normalises the fight request's first setting, whose default (-1) it reads as 0:
+    // from the second save on, what is written reads back and writes to the same bytes.
     Records& second = SecondRecords();
-    if (second.Image(which).ReadFromBuffer("save", written.data(),
-                                           static_cast<uint32_t>(written.size())) == 0)
+    ReadRecords(second.Image(which), written);
+    CheckOptionRanges(second.option);
+    WriteRecords(second.Image(which), &again);
+    if (again == written) return;
+    ReadRecords(first.Image(which), again);
+    WriteRecords(first.Image(which), &third);
+    if (third != again) {
+        size_t at = 0;
+        while (at < again.size() && at < third.size() && again[at] == third[at]) ++at;
+        std::fprintf(stderr, "image %d writes differently after a load, from byte %zu\n", which, at);
         std::abort();
-    WriteImage(second.Image(which), &again);
-    if (again != written) std::abort();
+    }
 }
 
 // ---- 1 to 3: files through the controller ----
@@ -278,10 +303,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Each input is checked as it is, then made right; an input that is right already is not
     // checked a second time (writing the whole replay list again is most of an input's time).
     std::vector<uint8_t> fixed = bytes;
-    switch (data[0] % 5) {
+    // The two images of the option and progress records take five of the eight choices: they
+    // cost a fraction of a replay list's rewrite.
+    switch (data[0] % 8) {
         case 0:
-        case 4: {
-            const int which = data[0] % 5 == 0 ? 0 : 1;
+        case 4:
+        case 5:
+        case 6:
+        case 7: {
+            const int which = data[0] % 8 == 0 || data[0] % 8 == 5 || data[0] % 8 == 7 ? 0 : 1;
             CheckImage(which, bytes);
             FixImage(&fixed, 1, which == 0 ? 1 : 2);
             if (fixed != bytes) CheckImage(which, fixed);

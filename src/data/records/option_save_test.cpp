@@ -3,44 +3,24 @@
 // "OPT" of the first image and "SCS" of the second from the same save.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <string>
 
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
 #include "data/records/root_record_source.h"
 #include "data/save/save_data_controller.h"
-#include "data/save/save_dialogs.h"
-#include "services/cs_sys.h"
-#include "services/services_test_support.h"
+#include "data/save/save_storage_test_support.h"
 #include "shim/steam/steam_test_api.h"
-#include "ui/message_box_util.h"
 
 namespace Prelk::Game {
 namespace {
 
 namespace ST = Steam::SteamTest;
 
-GameEvents::MessageBoxUtil* box = nullptr;
-
-class OptionSaveTest : public CsSys::Testing::ServicesFixture {
+class OptionSaveTest : public Testing::SaveStorageFixture {
 protected:
     void SetUp() override {
-        ServicesFixture::SetUp();
-        char memory[] = "/dev/shm/prelk-optsave-XXXXXX";
-        if (std::filesystem::is_directory("/dev/shm") && mkdtemp(memory) != nullptr) {
-            memoryDisk_ = memory;
-            setenv("XDG_DATA_HOME", memory, 1);
-        }
-        ASSERT_EQ(CsSys::Create(), 1);
-        box = &service_;
-        SaveDialogs::SetServiceSource([] { return box; });
-        SaveDialogs::SetAnswerSource([this](const SaveDialogRequest& d) {
-            const auto found = answers_.find(d.textId);
-            return found != answers_.end() ? found->second : d.cursor;
-        });
+        SaveStorageFixture::SetUp();
         option_.CreateSettings();
         SetSaveRecordSource(&source_);
         controller_.Initialize();
@@ -48,15 +28,7 @@ protected:
     void TearDown() override {
         controller_.Finalize();
         SetSaveRecordSource(nullptr);
-        SaveDialogs::SetAnswerSource(nullptr);
-        SaveDialogs::SetServiceSource(nullptr);
-        box = nullptr;
-        ServicesFixture::TearDown();
-        if (!memoryDisk_.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(memoryDisk_, ec);
-            unsetenv("XDG_DATA_HOME");
-        }
+        SaveStorageFixture::TearDown();
     }
 
     void Finish() {
@@ -73,13 +45,10 @@ protected:
     int Music() const { return option_.GetSoundSetting()->GetParam1(); }
     int Slot9() const { return option_.GetControllerSetting()->At(0).custom[9]; }
 
-    GameEvents::MessageBoxUtil service_{0, 0};
-    std::map<std::string, int32_t> answers_;
     OptionData option_;
     ProgressData progress_;
     RootRecordSource source_{&option_, &progress_};
     SaveDataController controller_;
-    std::string memoryDisk_;
 };
 
 TEST_F(OptionSaveTest, AnOptionsSaveFaultedAtAnyStepLoadsTheOldOrTheNewOptions) {

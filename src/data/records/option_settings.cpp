@@ -159,14 +159,6 @@ bool OptionSoundSetting::IsValid() const {
     return bytes_[4] == 0 || bytes_[4] == 1;
 }
 
-void OptionSoundSetting::Reset() {
-    std::memcpy(bytes_, kDefaults, sizeof bytes_);
-}
-
-bool OptionSoundSetting::Equals(const OptionSoundSetting& other) const {
-    return std::memcmp(bytes_, other.bytes_, sizeof bytes_) == 0;
-}
-
 // ---- voice ----
 
 int OptionVoiceSetting::SetParam1(int language) {
@@ -242,14 +234,6 @@ bool OptionDisplaySetting::IsValid() const {
     for (int i = 1; i < kBytes; ++i)
         if (bytes_[i] < 0 || bytes_[i] > 1) return false;
     return true;
-}
-
-void OptionDisplaySetting::Reset() {
-    std::memcpy(bytes_, kDefaults, sizeof bytes_);
-}
-
-bool OptionDisplaySetting::Equals(const OptionDisplaySetting& other) const {
-    return std::memcmp(bytes_, other.bytes_, sizeof bytes_) == 0;
 }
 
 float GetLastAppliedGamma() {

@@ -82,15 +82,42 @@ private:
     Player players_[kPlayers];
 };
 
+// A setting record of signed bytes, each with its own range: the setters store a value within
+// the range and answer 1, or leave the old value and answer 0.
+template <int N>
+class OptionBytes {
+public:
+    virtual ~OptionBytes() = default;
+    // The bytes in stored order.
+    int8_t GetByte(int index) const { return bytes_[index]; }
+    void SetByte(int index, int8_t value) { bytes_[index] = value; }
+
+protected:
+    explicit OptionBytes(const int8_t (&defaults)[N]) { Restore(defaults); }
+    int Store(int index, int value, int maximum) {
+        if (value < 0 || value > maximum) return 0;
+        bytes_[index] = static_cast<int8_t>(value);
+        return 1;
+    }
+    void Restore(const int8_t (&defaults)[N]) {
+        for (int i = 0; i < N; ++i) bytes_[i] = defaults[i];
+    }
+    bool SameBytes(const OptionBytes& other) const {
+        for (int i = 0; i < N; ++i)
+            if (bytes_[i] != other.bytes_[i]) return false;
+        return true;
+    }
+    int8_t bytes_[N] = {};
+};
+
 // Six signed bytes: the BGM, sound-effect, voice and voice-chat volumes (levels 0..9), the
 // BGM-by-fighter toggle and the voice-chat-off toggle (0..1). The parameter numbers are those of
 // the option pages, so byte 4 is parameter 6 and byte 5 parameter 5.
-class OptionSoundSetting {
+class OptionSoundSetting final : public OptionBytes<6> {
 public:
-    virtual ~OptionSoundSetting() = default;
-
     static constexpr int kBytes = 6;
     static constexpr int8_t kDefaults[kBytes] = {7, 7, 7, 7, 0, 0};
+    OptionSoundSetting() : OptionBytes(kDefaults) {}
 
     int8_t GetParam1() const { return bytes_[0]; }
     int8_t GetParam2() const { return bytes_[1]; }
@@ -114,20 +141,8 @@ public:
     void ApplyVolumes() const;
     // Bytes 0..4 only: the voice-chat-off byte is not tested.
     bool IsValid() const;
-    void Reset();
-    bool Equals(const OptionSoundSetting& other) const;
-
-    // The bytes in stored order.
-    int8_t GetByte(int index) const { return bytes_[index]; }
-    void SetByte(int index, int8_t value) { bytes_[index] = value; }
-
-private:
-    int Store(int index, int value, int maximum) {
-        if (value < 0 || value > maximum) return 0;
-        bytes_[index] = static_cast<int8_t>(value);
-        return 1;
-    }
-    int8_t bytes_[kBytes] = {7, 7, 7, 7, 0, 0};
+    void Reset() { Restore(kDefaults); }
+    bool Equals(const OptionSoundSetting& other) const { return SameBytes(other); }
 };
 
 // The movie voice language, the fighter voice mode (0 and 1: every fighter speaks that
@@ -169,12 +184,11 @@ private:
 };
 
 // Brightness level 0..9, online notices, movie subtitles and the battle display option (0..1).
-class OptionDisplaySetting {
+class OptionDisplaySetting final : public OptionBytes<4> {
 public:
-    virtual ~OptionDisplaySetting() = default;
-
     static constexpr int kBytes = 4;
     static constexpr int8_t kDefaults[kBytes] = {4, 1, 1, 1};
+    OptionDisplaySetting() : OptionBytes(kDefaults) {}
     // The gamma of a brightness level; 1.0 outside 0..9.
     static float GammaOfLevel(int level);
 
@@ -189,19 +203,8 @@ public:
     // The level's gamma into the platform's display settings (applied at the next frame).
     void ApplyBrightness() const;
     bool IsValid() const;
-    void Reset();
-    bool Equals(const OptionDisplaySetting& other) const;
-
-    int8_t GetByte(int index) const { return bytes_[index]; }
-    void SetByte(int index, int8_t value) { bytes_[index] = value; }
-
-private:
-    int Store(int index, int value, int maximum) {
-        if (value < 0 || value > maximum) return 0;
-        bytes_[index] = static_cast<int8_t>(value);
-        return 1;
-    }
-    int8_t bytes_[kBytes] = {4, 1, 1, 1};
+    void Reset() { Restore(kDefaults); }
+    bool Equals(const OptionDisplaySetting& other) const { return SameBytes(other); }
 };
 
 // The gamma the last ApplyBrightness handed to the platform (1.0 before one).

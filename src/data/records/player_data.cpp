@@ -20,21 +20,6 @@ uint64_t CounterSeconds() {
 
 PlayClockSource playClock = nullptr;
 
-int WriteWords(Cmn::Serializer& writer, const int32_t* words, int count) {
-    for (int i = 0; i < count; ++i)
-        if (writer.WriteU32(static_cast<uint32_t>(words[i])) == 0) return 0;
-    return 1;
-}
-
-int ReadWords(Cmn::Deserializer& reader, int32_t* words, int count) {
-    for (int i = 0; i < count; ++i) {
-        uint32_t value = 0;
-        if (reader.ReadU32(&value) == 0) return 0;
-        words[i] = static_cast<int32_t>(value);
-    }
-    return 1;
-}
-
 // Wins over battles as the player-data pages show them.
 float Rate(int32_t wins, int32_t battles) {
     if (wins <= 0 || battles <= 0) return 0.0f;
@@ -109,20 +94,20 @@ int PlayerRecord::Serialize(Cmn::Serializer& writer) const {
                                static_cast<int32_t>(bestPointsTotal_),
                                streak_,
                                bestStreak_};
-    if (writer.WriteU64(playTime_) == 0 || WriteWords(writer, header, 9) == 0) return 0;
+    if (writer.WriteU64(playTime_) == 0 || writer.WriteWords(header, 9) == 0) return 0;
     for (int f = 0; f < kEarlierFighters; ++f) {
-        if (WriteWords(writer, fighters_[f], kLeadingWords) == 0 ||
-            WriteWords(writer, fighters_[f] + kPairWord, kEarlierPairWords) == 0)
+        if (writer.WriteWords(fighters_[f], kLeadingWords) == 0 ||
+            writer.WriteWords(fighters_[f] + kPairWord, kEarlierPairWords) == 0)
             return 0;
     }
-    return WriteWords(writer, events_, kEventCounters);
+    return writer.WriteWords(events_, kEventCounters);
 }
 
 int PlayerRecord::Deserialize(Cmn::Deserializer& reader) {
     clockMark_ = ReadPlayClock();
     uint64_t playTime = 0;
     int32_t header[9] = {};
-    if (reader.ReadU64(&playTime) == 0 || ReadWords(reader, header, 9) == 0) return 0;
+    if (reader.ReadU64(&playTime) == 0 || reader.ReadWords(header, 9) == 0) return 0;
     playTime_ = playTime;
     favourite_ = header[0];
     bestStreakType1_ = header[1];
@@ -134,11 +119,11 @@ int PlayerRecord::Deserialize(Cmn::Deserializer& reader) {
     streak_ = header[7];
     bestStreak_ = header[8];
     for (int f = 0; f < kEarlierFighters; ++f) {
-        if (ReadWords(reader, fighters_[f], kLeadingWords) == 0 ||
-            ReadWords(reader, fighters_[f] + kPairWord, kEarlierPairWords) == 0)
+        if (reader.ReadWords(fighters_[f], kLeadingWords) == 0 ||
+            reader.ReadWords(fighters_[f] + kPairWord, kEarlierPairWords) == 0)
             return 0;
     }
-    return ReadWords(reader, events_, kEventCounters);
+    return reader.ReadWords(events_, kEventCounters);
 }
 
 int32_t PlayerRecord::GetFighterWord(int fighter, int word) const {
@@ -258,13 +243,13 @@ int PlayerRecordSlice::Serialize(Cmn::Serializer& writer) const {
     }
     for (int f = PlayerRecord::kEarlierFighters; f < PlayerRecord::kFighters; ++f) {
         const int32_t* pairs = fighters[f] + PlayerRecord::kPairWord;
-        if (WriteWords(writer, fighters[f], PlayerRecord::kLeadingWords) == 0 ||
-            WriteWords(writer, pairs, kEarlierPairWords) == 0 ||
-            WriteWords(writer, pairs, kEarlierPairWords) == 0)
+        if (writer.WriteWords(fighters[f], PlayerRecord::kLeadingWords) == 0 ||
+            writer.WriteWords(pairs, kEarlierPairWords) == 0 ||
+            writer.WriteWords(pairs, kEarlierPairWords) == 0)
             return 0;
     }
     for (int f = 0; f < PlayerRecord::kFighters; ++f)
-        if (WriteWords(writer, fighters[f] + kLaterPairWord, kLaterPairWords) == 0) return 0;
+        if (writer.WriteWords(fighters[f] + kLaterPairWord, kLaterPairWords) == 0) return 0;
     return 1;
 }
 
@@ -272,18 +257,18 @@ int PlayerRecordSlice::Deserialize(Cmn::Deserializer& reader) {
     auto& fighters = owner_->fighters_;
     if (slice_ == Slice::kLatestTrials) {
         for (int f = 0; f < PlayerRecord::kFighters; ++f)
-            if (ReadWords(reader, &fighters[f][PlayerRecord::kLatestTrialWord], 1) == 0) return 0;
+            if (reader.ReadWords(&fighters[f][PlayerRecord::kLatestTrialWord], 1) == 0) return 0;
         return 1;
     }
     for (int f = PlayerRecord::kEarlierFighters; f < PlayerRecord::kFighters; ++f) {
         int32_t dropped[kEarlierPairWords];
-        if (ReadWords(reader, fighters[f], PlayerRecord::kLeadingWords) == 0 ||
-            ReadWords(reader, fighters[f] + PlayerRecord::kPairWord, kEarlierPairWords) == 0 ||
-            ReadWords(reader, dropped, kEarlierPairWords) == 0)
+        if (reader.ReadWords(fighters[f], PlayerRecord::kLeadingWords) == 0 ||
+            reader.ReadWords(fighters[f] + PlayerRecord::kPairWord, kEarlierPairWords) == 0 ||
+            reader.ReadWords(dropped, kEarlierPairWords) == 0)
             return 0;
     }
     for (int f = 0; f < PlayerRecord::kFighters; ++f)
-        if (ReadWords(reader, fighters[f] + kLaterPairWord, kLaterPairWords) == 0) return 0;
+        if (reader.ReadWords(fighters[f] + kLaterPairWord, kLaterPairWords) == 0) return 0;
     return 1;
 }
 
@@ -355,8 +340,8 @@ int PlayerStatus::Serialize(Cmn::Serializer& writer) const {
 int PlayerStatus::Deserialize(Cmn::Deserializer& reader) {
     int32_t head[3] = {};
     int32_t last = 0;
-    if (ReadWords(reader, head, 3) == 0 || reader.Read(request) == 0 ||
-        ReadWords(reader, &last, 1) == 0)
+    if (reader.ReadWords(head, 3) == 0 || reader.Read(request) == 0 ||
+        reader.ReadWords(&last, 1) == 0)
         return 0;
     word0 = head[0];
     word1 = head[1];

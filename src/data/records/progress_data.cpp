@@ -30,18 +30,6 @@ int ReadWord(Cmn::Deserializer& reader, int32_t* value) {
     return 1;
 }
 
-int WriteWords(Cmn::Serializer& writer, const int32_t* words, int count) {
-    for (int i = 0; i < count; ++i)
-        if (WriteWord(writer, words[i]) == 0) return 0;
-    return 1;
-}
-
-int ReadWords(Cmn::Deserializer& reader, int32_t* words, int count) {
-    for (int i = 0; i < count; ++i)
-        if (ReadWord(reader, &words[i]) == 0) return 0;
-    return 1;
-}
-
 int WriteNetworkB(Cmn::Serializer& writer, const int32_t* record) {
     for (int word : kNetworkBStored)
         if (WriteWord(writer, record[word]) == 0) return 0;
@@ -185,14 +173,14 @@ void ProgressData::Reset() {
 }
 
 int ProgressData::Serialize(Cmn::Serializer& writer) const {
-    if (WriteWords(writer, arcade_, kArcadeStoredWords) == 0) return 0;
+    if (writer.WriteWords(arcade_, kArcadeStoredWords) == 0) return 0;
     for (const auto& record : versus_)
-        if (WriteWords(writer, record, 3) == 0) return 0;
-    if (WriteWords(writer, battleSettings_.data(), 9) == 0 ||
-        WriteWords(writer, replayDisplay_, 2) == 0)
+        if (writer.WriteWords(record, 3) == 0) return 0;
+    if (writer.WriteWords(battleSettings_.data(), 9) == 0 ||
+        writer.WriteWords(replayDisplay_, 2) == 0)
         return 0;
     for (int r = 0; r < kStoredNetworkRecords; ++r)
-        if (WriteWords(writer, networkA_[r], 5) == 0) return 0;
+        if (writer.WriteWords(networkA_[r], 5) == 0) return 0;
     for (int r = 0; r < kStoredNetworkRecords; ++r)
         if (WriteNetworkB(writer, networkB_[r]) == 0) return 0;
     if (earlier_[0].Write(writer) == 0 || earlier_[1].Write(writer) == 0 ||
@@ -209,14 +197,14 @@ int ProgressData::Deserialize(Cmn::Deserializer& reader) {
 }
 
 int ProgressData::ReadBody(Cmn::Deserializer& reader) {
-    if (ReadWords(reader, arcade_, kArcadeStoredWords) == 0) return 0;
+    if (reader.ReadWords(arcade_, kArcadeStoredWords) == 0) return 0;
     for (auto& record : versus_)
-        if (ReadWords(reader, record, 3) == 0) return 0;
-    if (ReadWords(reader, battleSettings_.data(), 9) == 0) return 0;
+        if (reader.ReadWords(record, 3) == 0) return 0;
+    if (reader.ReadWords(battleSettings_.data(), 9) == 0) return 0;
     if (battleSettings_[1] > 2 && !LatestEditionOn()) battleSettings_[1] = 0;
-    if (ReadWords(reader, replayDisplay_, 2) == 0) return 0;
+    if (reader.ReadWords(replayDisplay_, 2) == 0) return 0;
     for (int r = 0; r < kStoredNetworkRecords; ++r)
-        if (ReadWords(reader, networkA_[r], 5) == 0) return 0;
+        if (reader.ReadWords(networkA_[r], 5) == 0) return 0;
     for (int r = 0; r < kStoredNetworkRecords; ++r)
         if (ReadNetworkB(reader, networkB_[r]) == 0) return 0;
     if (earlier_[0].Read(reader) == 0 || earlier_[1].Read(reader) == 0 ||
@@ -265,11 +253,11 @@ int ProgressData::ParamRecord::Serialize(Cmn::Serializer& writer) const {
     const ProgressData& p = *owner_;
     if (kind_ == Kind::kBalanceSwitch) return WriteWord(writer, p.orvexBalance_);
     if (kind_ == Kind::kDelayStanding) return WriteWord(writer, p.battleSettings_[10]);
-    if (WriteWord(writer, p.arcade_[48]) == 0 || WriteWords(writer, p.arcade_ + 43, 5) == 0)
+    if (WriteWord(writer, p.arcade_[48]) == 0 || writer.WriteWords(p.arcade_ + 43, 5) == 0)
         return 0;
     for (const auto& record : p.versus_)
-        if (WriteWords(writer, record + 3, 2) == 0) return 0;
-    if (WriteWords(writer, p.networkA_[4], 5) == 0 || WriteNetworkB(writer, p.networkB_[4]) == 0 ||
+        if (writer.WriteWords(record + 3, 2) == 0) return 0;
+    if (writer.WriteWords(p.networkA_[4], 5) == 0 || WriteNetworkB(writer, p.networkB_[4]) == 0 ||
         WriteWord(writer, p.battleSettings_[9]) == 0)
         return 0;
     for (const CharaCustomDataList& list : p.custom_.lists) {
@@ -279,18 +267,18 @@ int ProgressData::ParamRecord::Serialize(Cmn::Serializer& writer) const {
             for (int i = 1; i <= 6; ++i)
                 if (writer.WriteU8(static_cast<uint8_t>(list.Get(f)->bytes[i])) == 0) return 0;
     }
-    return WriteWords(writer, p.spdWords_, 2) && writer.WriteU8(p.unlockExtension_) ? 1 : 0;
+    return writer.WriteWords(p.spdWords_, 2) && writer.WriteU8(p.unlockExtension_) ? 1 : 0;
 }
 
 int ProgressData::ParamRecord::Deserialize(Cmn::Deserializer& reader) {
     ProgressData& p = *owner_;
     if (kind_ == Kind::kBalanceSwitch) return ReadWord(reader, &p.orvexBalance_);
     if (kind_ == Kind::kDelayStanding) return ReadWord(reader, &p.battleSettings_[10]);
-    if (ReadWord(reader, &p.arcade_[48]) == 0 || ReadWords(reader, p.arcade_ + 43, 5) == 0)
+    if (ReadWord(reader, &p.arcade_[48]) == 0 || reader.ReadWords(p.arcade_ + 43, 5) == 0)
         return 0;
     for (auto& record : p.versus_)
-        if (ReadWords(reader, record + 3, 2) == 0) return 0;
-    if (ReadWords(reader, p.networkA_[4], 5) == 0 || ReadNetworkB(reader, p.networkB_[4]) == 0 ||
+        if (reader.ReadWords(record + 3, 2) == 0) return 0;
+    if (reader.ReadWords(p.networkA_[4], 5) == 0 || ReadNetworkB(reader, p.networkB_[4]) == 0 ||
         ReadWord(reader, &p.battleSettings_[9]) == 0)
         return 0;
     for (CharaCustomDataList& list : p.custom_.lists) {
@@ -305,7 +293,7 @@ int ProgressData::ParamRecord::Deserialize(Cmn::Deserializer& reader) {
                 list.Get(f)->bytes[i] = static_cast<int8_t>(value);
             }
     }
-    return ReadWords(reader, p.spdWords_, 2) && reader.ReadU8(&p.unlockExtension_) ? 1 : 0;
+    return reader.ReadWords(p.spdWords_, 2) && reader.ReadU8(&p.unlockExtension_) ? 1 : 0;
 }
 
 // ---- accessors ----

@@ -45,6 +45,7 @@ public:
     }
 
     const SerialObjectContainer& GetContainer() const { return container_; }
+    SerialObjectContainer& GetContainer() { return container_; }
 
 private:
     SerialObjectContainer container_;

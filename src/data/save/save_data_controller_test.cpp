@@ -15,6 +15,7 @@
 
 #include "data/save/save_dialogs.h"
 #include "data/save/save_record_source.h"
+#include "data/save/save_storage_test_support.h"
 #include "engine/em_crc32.h"
 #include "services/services_test_support.h"
 #include "shim/steam/steam_interfaces.h"
@@ -25,38 +26,15 @@ namespace {
 
 namespace ST = Steam::SteamTest;
 
-GameEvents::MessageBoxUtil* box = nullptr;
-
-class SaveDataControllerTest : public CsSys::Testing::ServicesFixture {
+class SaveDataControllerTest : public Testing::SaveStorageFixture {
 protected:
     void SetUp() override {
-        ServicesFixture::SetUp();
-        // Every storage write is flushed; on a memory-backed folder the flushes cost nothing.
-        char memory[] = "/dev/shm/prelk-savectl-XXXXXX";
-        if (std::filesystem::is_directory("/dev/shm") && mkdtemp(memory) != nullptr) {
-            memoryDisk_ = memory;
-            setenv("XDG_DATA_HOME", memory, 1);
-        }
-        ASSERT_EQ(CsSys::Create(), 1);
-        box = &service_;
-        SaveDialogs::SetServiceSource([] { return box; });
-        SaveDialogs::SetAnswerSource([this](const SaveDialogRequest& d) {
-            const auto found = answers_.find(d.textId);
-            return found != answers_.end() ? found->second : d.cursor;
-        });
+        SaveStorageFixture::SetUp();
         controller_.Initialize();
     }
     void TearDown() override {
         controller_.Finalize();
-        SaveDialogs::SetAnswerSource(nullptr);
-        SaveDialogs::SetServiceSource(nullptr);
-        box = nullptr;
-        ServicesFixture::TearDown();
-        if (!memoryDisk_.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(memoryDisk_, ec);
-            unsetenv("XDG_DATA_HOME");
-        }
+        SaveStorageFixture::TearDown();
     }
 
     // Runs frames until the request has ended; the dialogs shown meanwhile, in order.
@@ -146,10 +124,7 @@ protected:
         return out;
     }
 
-    GameEvents::MessageBoxUtil service_{0, 0};
-    std::map<std::string, int32_t> answers_;
     SaveDataController controller_;
-    std::string memoryDisk_;
 };
 
 TEST_F(SaveDataControllerTest, AFirstStartCreatesEveryFileAndTheNextStartLoadsThem) {

@@ -1,6 +1,8 @@
 // The save data's bounded writer and reader.
 #include "data/save/serializer.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "services/utf_text.h"
@@ -38,6 +40,18 @@ int Serializer::WriteBytes(const void* source, int32_t count) {
     std::memcpy(cursor_, source, static_cast<size_t>(count));
     cursor_ += count;
     return 1;
+}
+
+int Serializer::WriteWords(const int32_t* words, int32_t count) {
+    if (words == nullptr || count < 0 || count > INT32_MAX / 4 || start_ == nullptr ||
+        count * 4 > Remaining())
+        return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        return WriteBytes(words, count * 4);
+    } else {
+        for (int32_t i = 0; i < count; ++i) Put(static_cast<uint32_t>(words[i]), 4);
+        return 1;
+    }
 }
 
 int Serializer::Put(uint64_t value, int32_t bytes) {
@@ -95,6 +109,22 @@ int Deserializer::ReadBytes(void* destination, int32_t count) {
     std::memcpy(destination, cursor_, static_cast<size_t>(count));
     cursor_ += count;
     return 1;
+}
+
+int Deserializer::ReadWords(int32_t* words, int32_t count) {
+    if (words == nullptr || count < 0 || count > INT32_MAX / 4 || start_ == nullptr ||
+        count * 4 > Remaining())
+        return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        return ReadBytes(words, count * 4);
+    } else {
+        for (int32_t i = 0; i < count; ++i) {
+            uint64_t value = 0;
+            Take(&value, 4);
+            words[i] = static_cast<int32_t>(static_cast<uint32_t>(value));
+        }
+        return 1;
+    }
 }
 
 int Deserializer::Take(uint64_t* value, int32_t bytes) {

@@ -37,6 +37,8 @@ public:
     int WriteU16(uint16_t value);
     int WriteU32(uint32_t value);
     int WriteU64(const uint64_t& value);
+    // `count` 32-bit words in a row, each little-endian; nothing is written unless all fit.
+    int WriteWords(const int32_t* words, int32_t count);
     // A 32-bit length, then the bytes. When the bytes do not fit the length stays written.
     int WriteBlob(const void* data, int32_t count);
     int Write(const ISerializable& record) { return record.Serialize(*this); }
@@ -66,6 +68,8 @@ public:
     int ReadU16(uint16_t* value);
     int ReadU32(uint32_t* value);
     int ReadU64(uint64_t* value);
+    // `count` 32-bit words in a row; the destination is left unchanged unless all are there.
+    int ReadWords(int32_t* words, int32_t count);
     // Points `data` into the buffer (no copy). When the stated length does not fit, the cursor
     // stays after the length word.
     int ReadBlob(const uint8_t** data, uint32_t* count);

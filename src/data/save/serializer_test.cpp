@@ -24,6 +24,38 @@ TEST(SerializerTest, AttachZeroesAndSkipLeavesZeroBytes) {
     EXPECT_EQ(writer.GetPosition(), 11);
 }
 
+TEST(SerializerTest, WordRunsAreLittleEndianAndAllOrNothing) {
+    const int32_t words[3] = {0x04030201, -2, 0x7F};
+    const struct {
+        int32_t room;
+        int ok;
+    } cases[] = {{12, 1}, {11, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.room);
+        uint8_t buffer[13] = {};
+        Serializer writer;
+        ASSERT_EQ(writer.Attach(buffer, c.room + 1), 1);
+        ASSERT_EQ(writer.Skip(1), 1);
+        EXPECT_EQ(writer.WriteWords(words, 3), c.ok);
+        EXPECT_EQ(writer.GetPosition(), c.ok ? 13 : 1);
+        const uint8_t expected[12] = {1, 2, 3, 4, 0xFE, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0};
+        if (c.ok) EXPECT_EQ(std::memcmp(buffer + 1, expected, 12), 0);
+
+        Deserializer reader;
+        ASSERT_EQ(reader.Attach(buffer, c.room + 1), 1);
+        ASSERT_EQ(reader.Skip(1), 1);
+        int32_t back[3] = {9, 9, 9};
+        EXPECT_EQ(reader.ReadWords(back, 3), c.ok);
+        EXPECT_EQ(reader.GetPosition(), c.ok ? 13 : 1);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(back[i], c.ok ? words[i] : 9) << i;
+    }
+    Serializer writer;
+    uint8_t buffer[4] = {};
+    writer.Attach(buffer, 4);
+    EXPECT_EQ(writer.WriteWords(words, -1), 0);
+    EXPECT_EQ(writer.WriteWords(nullptr, 1), 0);
+}
+
 TEST(SerializerTest, BoundsAreExactForEachWidth) {
     const struct {
         int32_t room;
