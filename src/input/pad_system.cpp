@@ -557,7 +557,11 @@ DeviceBindings* System::GetDeviceBindings(int n) {
 }
 
 uint32_t* System::GetKeyConfig(int player) {
-    DeviceBindings* bindings = Valid(player) ? GetDeviceBindings(players_[player].device) : nullptr;
+    if (!Valid(player)) return nullptr;
+    // Before a device is assigned (the title applies the options before anyone joins), the
+    // player's own slot: the device index the player takes by default.
+    const int device = players_[player].device >= 0 ? players_[player].device : player;
+    DeviceBindings* bindings = GetDeviceBindings(device);
     return bindings != nullptr ? bindings->battleButtons : nullptr;
 }
 

@@ -190,9 +190,9 @@ public:
     int SaveKeyConfig() override;
     uint32_t FindBinding(uint32_t mask) override;
     const char* GetKeyTextId(uint32_t code) override;
-    // The key configuration of the player's device: its battle button table, entry b the game
-    // mask of device bit b, the attack slots at entries 4..11. Null for a player without a
-    // device or a device without bindings.
+    // The key configuration of the player's device (device index `player` while none is
+    // assigned): its battle button table, entry b the game mask of device bit b, the attack
+    // slots at entries 4..11. Null for a player outside 0..1 or a device without bindings.
     uint32_t* GetKeyConfig(int player);
     // Reads the pad profiles and installs their maps into the gamepad slots (Initialize).
     void LoadDeviceConfig();

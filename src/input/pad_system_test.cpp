@@ -522,5 +522,21 @@ TEST_F(PadSystemTest, OverlayHandlerIsRegisteredOnlyWithPlatformServices) {
     EXPECT_FALSE(host.handler);
 }
 
+TEST_F(PadSystemTest, KeyConfigIsThePlayersDeviceBattleTableElseItsOwnSlot) {
+    WI::XInputPlug(0);
+    WI::XInputPlug(1);
+    StartPads();
+    ASSERT_NE(pad->GetDeviceBindings(1), nullptr);
+    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(0)->battleButtons);
+    EXPECT_EQ(pad->GetKeyConfig(1), pad->GetDeviceBindings(1)->battleButtons);
+    pad->AssignDevice(0, 1);
+    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(1)->battleButtons);
+    EXPECT_EQ(pad->GetKeyConfig(-1), nullptr);
+    EXPECT_EQ(pad->GetKeyConfig(2), nullptr);
+    // The attack slots are what the battle reads for device bits 4..11.
+    pad->GetKeyConfig(0)[kKeyConfigAttackEntry] = 0xC00;
+    EXPECT_EQ(pad->GetDeviceBindings(1)->GetBattleButtonMask(kKeyConfigAttackEntry), 0xC00u);
+}
+
 }  // namespace
 }  // namespace Prelk::Pad

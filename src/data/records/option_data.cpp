@@ -223,8 +223,10 @@ void OptionData::ApplySettings(Pad::System* pads) const {
     if (controller_ == nullptr || sound_ == nullptr || voice_ == nullptr || display_ == nullptr ||
         hud_ == nullptr)
         return;
-    controller_->ApplyToPad(0, pads);
+    // Key configurations belong to devices: while both players share one (free mode), the first
+    // player's layout is the one that holds, so it goes last.
     controller_->ApplyToPad(1, pads);
+    controller_->ApplyToPad(0, pads);
     ApplyVolumes();
     display_->ApplyBrightness();
 }

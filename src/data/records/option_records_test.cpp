@@ -332,9 +332,10 @@ OptionData* ApplySettingsTest::root = nullptr;
 TEST_F(ApplySettingsTest, StoredValuesReachPadsSoundAndDisplay) {
     WinInput::XInputPlug(0);
     StartPads();
-    pad->AssignDevice(0, 0);
+    // Before a device is assigned the player's own slot is configured.
     ASSERT_NE(pad->GetKeyConfig(0), nullptr);
-    EXPECT_EQ(pad->GetKeyConfig(1), nullptr);  // no device for player 1
+    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(0)->battleButtons);
+    EXPECT_EQ(pad->GetKeyConfig(2), nullptr);
     OptionControllerSetting* controller = data_.GetControllerSetting();
     controller->SetPreset(0, 2);
     controller->SetButton(0, 7, 12);
@@ -357,6 +358,11 @@ TEST_F(ApplySettingsTest, StoredValuesReachPadsSoundAndDisplay) {
         for (int slot = 0; slot < 8; ++slot) EXPECT_EQ(config[4 + slot], expected[slot]) << slot;
         EXPECT_EQ(controller->GetButton(0, 7), e.slot7 == 0 ? 0 : 12);
     }
+    // Both players on one device: the first player's layout holds.
+    pad->AssignDevice(0, 0);
+    pad->AssignDevice(1, 0);
+    data_.ApplySettings(pad.get());
+    EXPECT_EQ(pad->GetKeyConfig(1)[4], 0x20u);
     EXPECT_EQ(pad->IsVibrationEnabled(0), 1);
     EXPECT_EQ(pad->IsVibrationEnabled(1), 0);
     const float volumes[6] = {0.0f, 1.0f, 3.0f / 9.0f, 1.0f, 1.0f, 3.0f / 9.0f};

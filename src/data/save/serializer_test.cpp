@@ -39,7 +39,9 @@ TEST(SerializerTest, WordRunsAreLittleEndianAndAllOrNothing) {
         EXPECT_EQ(writer.WriteWords(words, 3), c.ok);
         EXPECT_EQ(writer.GetPosition(), c.ok ? 13 : 1);
         const uint8_t expected[12] = {1, 2, 3, 4, 0xFE, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0};
-        if (c.ok) EXPECT_EQ(std::memcmp(buffer + 1, expected, 12), 0);
+        if (c.ok) {
+            EXPECT_EQ(std::memcmp(buffer + 1, expected, 12), 0);
+        }
 
         Deserializer reader;
         ASSERT_EQ(reader.Attach(buffer, c.room + 1), 1);
