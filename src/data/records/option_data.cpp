@@ -1,6 +1,8 @@
 // The player's options and their stored forms.
 #include "data/records/option_data.h"
 
+#include <cstring>
+
 #include "input/pad_system.h"
 
 namespace Prelk::Game {
@@ -303,13 +305,14 @@ int OptionData::Deserialize(Cmn::Deserializer& reader) {
         hud_ == nullptr)
         return 0;
     for (int n = 0; n < OptionControllerSetting::kPlayers; ++n) {
+        // The custom row outlives a reset, so nothing of a cut-off entry may reach it.
+        int8_t stored[3 + kStoredCustomSlots] = {};
+        if (ReadBytes(reader, stored, static_cast<int>(sizeof stored)) == 0) return 0;
         OptionControllerSetting::Player& p = controller_->GetPlayer(n);
-        int8_t head[3] = {};
-        if (ReadBytes(reader, head, 3) == 0 || ReadBytes(reader, p.custom, kStoredCustomSlots) == 0)
-            return 0;
-        p.deviceKind = head[0];
-        p.preset = head[1];
-        p.vibration = head[2];
+        p.deviceKind = stored[0];
+        p.preset = stored[1];
+        p.vibration = stored[2];
+        std::memcpy(p.custom, stored + 3, kStoredCustomSlots);
         controller_->ApplyPreset(n);
         if (!controller_->IsPlayerValid(n)) {
             controller_->RestorePlayer(n);

@@ -178,6 +178,19 @@ TEST_F(OptionRecordsTest, AnInvalidPartOfTheRecordLoadsEveryDefault) {
         EXPECT_TRUE(loaded.Equals(defaults));
         EXPECT_EQ(loaded.IsLoaded(), 0);
     }
+    // A record cut off inside an entry leaves nothing of it behind, though the custom row
+    // outlives the reset.
+    for (size_t cut : {size_t{16}, size_t{21}, size_t{5}}) {
+        SCOPED_TRACE(cut);
+        Bytes cutOff = FreshOptBytes();
+        std::memset(cutOff.data() + 14, 0x7F, 8);  // player 1's custom slots 0..7
+        cutOff.resize(cut);
+        OptionData loaded;
+        loaded.CreateSettings();
+        EXPECT_FALSE(Load(loaded, cutOff));
+        EXPECT_TRUE(loaded.GetControllerSetting()->IsValid());
+        EXPECT_TRUE(loaded.Equals(defaults));
+    }
     // The edge values themselves are fine.
     Bytes opt = FreshOptBytes();
     opt[68] = 9;
