@@ -1,6 +1,7 @@
 // Writes the sample fighters' battle files: every roster code gets the files of one of the two
 // mini-fighters (even fighter indices the first, odd the second), with least-form models,
-// material sets and animations, one texture bundle for every texture list, and the compiled
+// material sets and animations, one texture bundle for every texture list (the colour textures
+// tinted with a hue of the fighter's own, so that two fighters are told apart), and the compiled
 // action script and command file in every balance directory the default versions use. With a
 // model source (the text of src/render/em_model_source.h), the models, shadow and skeleton
 // models are that skeleton's skeletal "#EMO" files (with the skinned body meshes its mesh lines
