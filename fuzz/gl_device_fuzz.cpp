@@ -33,8 +33,21 @@ struct Vertex {
     float x, y, z, u, v;
 };
 
-D3D9::Device* TheDevice() {
-    static D3D9::Device* device = [] {
+// Everything an input does not change is made once: the context and window, the device, its
+// vertex layout and the sampling program the texture inputs are drawn with. Compiling that
+// program again for every texture input took most of the target's time.
+struct Fixture {
+    D3D9::Device* device = nullptr;
+    D3D9::VertexShader* samplingVs = nullptr;
+    D3D9::PixelShader* samplingPs = nullptr;
+};
+
+const Fixture& TheFixture() {
+    static const Fixture fixture = [] {
+        // The software rasterizer draws each 16 x 16 quad on the calling thread: handing such a
+        // small draw to its worker threads costs more than the draw, and the run keeps to one
+        // core. A value set outside is kept.
+        setenv("LP_NUM_THREADS", "0", 0);
         Gl::DisplayOptions options;
         options.offscreen = true;
         std::string why;
@@ -56,9 +69,14 @@ D3D9::Device* TheDevice() {
         made->CreateVertexDeclaration(elements, &decl);
         made->SetVertexDeclaration(decl);
         made->SetRenderState(D3D9::kRsCullMode, 1);
-        return made;
+        Fixture f;
+        f.device = made;
+        made->CreateVertexShader(kVs, static_cast<uint32_t>(std::strlen(kVs)), &f.samplingVs);
+        made->CreatePixelShader(kPs, static_cast<uint32_t>(std::strlen(kPs)), &f.samplingPs);
+        if (f.samplingVs == nullptr || f.samplingPs == nullptr) std::abort();
+        return f;
     }();
-    return device;
+    return fixture;
 }
 
 void DrawQuad(D3D9::Device* device) {
@@ -79,7 +97,8 @@ void Drop(T*& object) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    D3D9::Device* device = TheDevice();
+    const Fixture& fixture = TheFixture();
+    D3D9::Device* device = fixture.device;
     const uint64_t errorsBefore = Gl::GetDeviceReport(*device).glErrors;
     D3D9::VertexShader* vs = nullptr;
     D3D9::PixelShader* ps = nullptr;
@@ -98,16 +117,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         device->CreatePixelShader(pixel.data(), static_cast<uint32_t>(pixel.size()), &ps);
     } else {
         // A texture file as a bundle entry hands it over, drawn by a sampling program.
-        device->CreateVertexShader(kVs, static_cast<uint32_t>(std::strlen(kVs)), &vs);
-        device->CreatePixelShader(kPs, static_cast<uint32_t>(std::strlen(kPs)), &ps);
         D3D9::CreateTextureFromFileInMemoryEx(device, body, static_cast<uint32_t>(length),
                                               D3D9::kDefault, D3D9::kDefault, D3D9::kDefault, 0,
                                               D3D9::kFmtUnknown, D3D9::kPoolManaged,
                                               D3D9::kFilterNone, D3D9::kFilterNone, 0, &texture);
         device->SetTexture(0, texture);
     }
-    device->SetVertexShader(vs);
-    device->SetPixelShader(ps);
+    const bool programInput = (data[0] & 1) == 0;
+    device->SetVertexShader(programInput ? vs : fixture.samplingVs);
+    device->SetPixelShader(programInput ? ps : fixture.samplingPs);
     DrawQuad(device);
     device->SetTexture(0, nullptr);
     device->SetVertexShader(nullptr);

@@ -1,6 +1,7 @@
 // Writes the sample fighters' battle files: every roster code gets the files of one of the two
 // mini-fighters (even fighter indices the first, odd the second), with least-form models,
-// material sets and animations, one texture bundle for every texture list, and the compiled
+// material sets and animations, one texture bundle for every texture list (the colour textures
+// tinted with a hue of the fighter's own, so that two fighters are told apart), and the compiled
 // action script and command file in every balance directory the default versions use. With a
 // model source (the text of src/render/em_model_source.h), the models, shadow and skeleton
 // models are that skeleton's skeletal "#EMO" files (with the skinned body meshes its mesh lines
@@ -96,6 +97,51 @@ void WriteBalanceFile(const std::string& enginePath, const std::string& bytes) {
     Write(enginePath, bytes);
 }
 
+// Each fighter's colour textures are the hatching tile tinted with a colour of its own, so that
+// two different fighters on the screen are told apart at a glance. The hues step round the
+// colour circle by the golden ratio: neighbouring fighters never get near each other's hue.
+struct Tint {
+    float r, g, b;
+};
+
+Tint FighterTint(int fighter) {
+    const double turns = fighter * 0.6180339887498949;
+    const double hue = (turns - static_cast<int>(turns)) * 6.0;
+    const int sector = static_cast<int>(hue);
+    const float f = static_cast<float>(hue - sector);
+    // Saturation 0.6 at full value: the strokes stay readable on every tint.
+    const float low = 0.4f, falling = 1.0f - 0.6f * f, rising = 0.4f + 0.6f * f;
+    switch (sector % 6) {
+        case 0: return {1.0f, rising, low};
+        case 1: return {falling, 1.0f, low};
+        case 2: return {low, 1.0f, rising};
+        case 3: return {low, falling, 1.0f};
+        case 4: return {rising, low, 1.0f};
+        default: return {1.0f, low, falling};
+    }
+}
+
+// The bundle with the pixels of its first uncompressed 32-bit DDS image (blue, green, red,
+// alpha bytes) multiplied by the tint; any other bundle is returned as it is.
+std::string Tinted(std::string bundle, const Tint& tint) {
+    constexpr size_t kHeaderBytes = 128;  // magic and header
+    const size_t at = bundle.find("DDS ");
+    if (at == std::string::npos || bundle.size() < at + kHeaderBytes) return bundle;
+    uint32_t height = 0, width = 0, bits = 0;
+    std::memcpy(&height, bundle.data() + at + 12, 4);
+    std::memcpy(&width, bundle.data() + at + 16, 4);
+    std::memcpy(&bits, bundle.data() + at + 88, 4);
+    const uint64_t bytes = uint64_t(width) * height * 4;
+    if (bits != 32 || bundle.size() < at + kHeaderBytes + bytes) return bundle;
+    const float scale[3] = {tint.b, tint.g, tint.r};
+    for (uint64_t i = 0; i < bytes; ++i) {
+        if (i % 4 == 3) continue;
+        auto& byte = reinterpret_cast<unsigned char&>(bundle[at + kHeaderBytes + i]);
+        byte = static_cast<unsigned char>(static_cast<float>(byte) * scale[i % 4] + 0.5f);
+    }
+    return bundle;
+}
+
 std::string TwoDigits(int value) {
     // Room for any two ints, so the compiler can see the text is never cut.
     char text[24];
@@ -172,6 +218,7 @@ int main(int argc, char** argv) {
     for (int fighter = 0; fighter < 44; ++fighter) {
         const std::string code = Prelk::Game::GetFighterCode(fighter);
         const std::string base = chara + code + "\\" + code;
+        const std::string colours = Tinted(bundle, FighterTint(fighter));
         for (const char* name : {".obj", ".fce", ".cam", ".uc1", ".uc2", ".dm1"}) {
             const std::string& clips = std::strcmp(name, ".cam") == 0 ? cameras : motions;
             Write(base + name + ".ema", clips);
@@ -199,7 +246,7 @@ int main(int argc, char** argv) {
             }
             for (int k = 1; k <= 10; ++k) {
                 Write(costume + "_" + TwoDigits(k) + ".obj.emm", material);
-                Write(costume + "_" + TwoDigits(k) + ".col.emb", bundle);
+                Write(costume + "_" + TwoDigits(k) + ".col.emb", colours);
             }
         }
         // The action script and command file in every directory of the default versions.

@@ -39,6 +39,7 @@
 #include "services/cs_sys.h"
 #include "services/lobby_text.h"
 #include "services/platform_host.h"
+#include "shim/gl/gl_display.h"
 #include "sound/sound.h"
 #include "ui/gfx_manager.h"
 #include "ui/user_resource.h"
@@ -111,6 +112,8 @@ Game::Battle::SystemHooks BattleHooks() {
     hooks.isDepthOfFieldAllowed = &DepthOfFieldAllowed;
     hooks.reportFatalError = [](int32_t code) { Afx::System::GetInstance()->RequestExit(code); };
     hooks.passesReady = [] {
+        // --screenshot counts the frames of the first battle drawn.
+        Gl::StartScreenshotClock();
         GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
         if (Game::UserResource* users = root != nullptr ? root->GetUserResource() : nullptr)
             users->EnableUserTextDrawing();

@@ -40,7 +40,7 @@ using Testing::kDemoFrames;
 // its parity) on the scripted sample stage, and a seed under which projectiles fly.
 constexpr int32_t kDemoFighters[2] = {0, 1};
 constexpr int32_t kDemoStage = 3;
-constexpr int32_t kDemoSeed = 2027808452;
+constexpr int32_t kDemoSeed = 42;
 
 int32_t LowStageQuality() {
     return Stage::kStageQualityLow;

@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -91,8 +92,14 @@ struct TextureRecord {
     GLenum target = GL_TEXTURE_2D;
     bool made = false;
     bool refused = false;
+    // A render target of a float format (level 0 of a plain texture or a surface).
+    bool floatTarget = false;
     std::vector<PendingLevel> pending;
 };
+
+bool IsFloatType(uint32_t type) {
+    return type == GL_FLOAT || type == GL_HALF_FLOAT;
+}
 
 struct PendingRange {
     uint32_t offset = 0;
@@ -516,6 +523,35 @@ public:
         return true;
     }
 
+    FloatTargetReport CheckFloatTargets() {
+        Lease hold(lease_);
+        std::vector<GLuint> names;
+        {
+            std::lock_guard<std::mutex> guard(resourcesLock_);
+            for (const auto& [key, r] : textures_)
+                if (r.made && r.name != 0 && r.floatTarget) names.push_back(r.name);
+        }
+        FloatTargetReport report;
+        std::vector<float> values;
+        for (const GLuint name : names) {
+            glActiveTexture(GL_TEXTURE0 + kMaxSamplers);
+            glBindTexture(GL_TEXTURE_2D, name);
+            GLint w = 0, h = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+            if (w <= 0 || h <= 0) continue;
+            values.assign(size_t(w) * size_t(h) * 4, 0.0f);
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, values.data());
+            ++report.targets;
+            report.values += values.size();
+            for (const float v : values) report.nonFinite += std::isfinite(v) ? 0 : 1;
+        }
+        boundTextures_[kMaxSamplers] = 0;
+        CheckErrors("CheckFloatTargets");
+        return report;
+    }
+
     DeviceReport Report() const {
         DeviceReport r;
         r.failedPrograms = report_.failedPrograms.load();
@@ -642,6 +678,11 @@ private:
             textures_[texture].refused = true;
             return 0;
         }
+        if (make && !texture->IsCube() && (texture->GetUsage() & kUsageRenderTarget) != 0 &&
+            IsFloatType(f.type)) {
+            std::lock_guard<std::mutex> hold(resourcesLock_);
+            textures_[texture].floatTarget = true;
+        }
         glActiveTexture(GL_TEXTURE0 + kMaxSamplers);
         glBindTexture(target, name);
         const uint32_t faces = texture->IsCube() ? 6 : 1;
@@ -710,6 +751,7 @@ private:
         std::lock_guard<std::mutex> hold(resourcesLock_);
         TextureRecord& r = textures_[surface];
         r.name = name;
+        r.floatTarget = IsFloatType(f.type);
         r.made = true;
         return name;
     }
@@ -1275,6 +1317,11 @@ bool ReadBackBuffer(Device& device, uint32_t* width, uint32_t* height,
                     std::vector<uint8_t>* rgba) {
     auto* gl = dynamic_cast<GlDevice*>(device.GetBackend());
     return gl != nullptr && gl->ReadBack(width, height, rgba);
+}
+
+FloatTargetReport CheckFloatTargets(Device& device) {
+    auto* gl = dynamic_cast<GlDevice*>(device.GetBackend());
+    return gl != nullptr ? gl->CheckFloatTargets() : FloatTargetReport{};
 }
 
 DeviceReport GetDeviceReport(Device& device) {

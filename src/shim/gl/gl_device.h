@@ -40,4 +40,13 @@ struct DeviceReport {
 };
 DeviceReport GetDeviceReport(D3D9::Device& device);
 
+// Every render target of a float format read back: how many there are, how many values they
+// hold and how many of those are not finite (NaN or infinite). All zero without a GL backend.
+struct FloatTargetReport {
+    uint32_t targets = 0;
+    uint64_t values = 0;
+    uint64_t nonFinite = 0;
+};
+FloatTargetReport CheckFloatTargets(D3D9::Device& device);
+
 }  // namespace Prelk::Gl

@@ -264,6 +264,57 @@ TEST_F(GlDeviceTest, TextureOfUnknownFormatIsRefusedByName) {
     EXPECT_EQ(GetDeviceReport(*device_).refusedTextures, 2u);
 }
 
+// Float render targets are read back whole: a target a program filled with finite values has
+// none that is not, one filled with NaN has one per texel in its one channel.
+TEST_F(GlDeviceTest, FloatTargetsAreReadBackAndTheirNonFiniteValuesCounted) {
+    constexpr uint32_t kFmtR32F = 114;  // the device's 32-bit float red format
+    constexpr uint32_t kEdge = 16;
+    const struct {
+        const char* what;
+        const char* value;
+        uint64_t nonFinite;
+    } cases[] = {
+        {"finite", "vec4(0.25, 0.5, 0.75, 1.0)", 0},
+        // Zero over zero at run time: the compiler cannot fold it away.
+        {"NaN", "vec4((gl_FragCoord.x - gl_FragCoord.x) / (gl_FragCoord.y - gl_FragCoord.y), "
+                "0.0, 0.0, 1.0)",
+         uint64_t(kEdge) * kEdge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        EXPECT_EQ(CheckFloatTargets(*device_).targets, 0u);
+        UseProgram(kColourVs, std::string("// FloatPs\n#version 330 core\n"
+                                          "layout(location = 0) out vec4 oC0;\n"
+                                          "void main() { oC0 = ") +
+                                  c.value + "; }\n");
+        Texture* target = nullptr;
+        ASSERT_EQ(device_->CreateTexture(kEdge, kEdge, 1, kUsageRenderTarget, kFmtR32F,
+                                         kPoolDefault, &target),
+                  kOk);
+        made_.push_back(target);
+        Surface* surface = nullptr;
+        Surface* back = nullptr;
+        ASSERT_EQ(target->GetSurfaceLevel(0, &surface), kOk);
+        ASSERT_EQ(device_->GetRenderTarget(0, &back), kOk);
+        device_->SetRenderTarget(0, surface);
+        device_->SetRenderState(kRsCullMode, 1);
+        device_->SetRenderState(kRsZEnable, 0);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        device_->SetRenderTarget(0, back);
+        surface->Release();
+        back->Release();
+        const FloatTargetReport report = CheckFloatTargets(*device_);
+        EXPECT_EQ(report.targets, 1u);
+        EXPECT_EQ(report.values, uint64_t(kEdge) * kEdge * 4);
+        EXPECT_EQ(report.nonFinite, c.nonFinite);
+        EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+    }
+}
+
 // Every program pair of the technique list compiles, links and draws something on a small
 // mesh: the frame differs from its clear colour where the mesh lies.
 TEST_F(GlDeviceTest, EveryTechniqueProgramDrawsOnASmallMesh) {

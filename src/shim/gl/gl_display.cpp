@@ -247,6 +247,10 @@ struct DisplayState {
     std::mutex lock;
     std::unique_ptr<SdlWindows> windows;
     std::vector<Screenshot> screenshots;
+    // The screenshots' frames count from the present that follows StartScreenshotClock.
+    bool clockStarted = false;
+    uint64_t clockBase = 0;
+    uint64_t lastPresented = 0;
     bool installed = false;
 };
 
@@ -309,6 +313,8 @@ bool InstallDisplay(const DisplayOptions& options, std::string* error) {
     ReadDisplayModes();
     state.windows = std::make_unique<SdlWindows>();
     state.screenshots = options.screenshots;
+    state.clockStarted = false;
+    state.clockBase = state.lastPresented = 0;
     Win::SetNativeWindows(state.windows.get());
     D3D9::SetBackendFactory(
         [](const D3D9::PresentParameters& params) { return MakeDeviceBackend(params); });
@@ -351,11 +357,22 @@ void RemoveEventSink(int32_t id) {
     if (State().windows) State().windows->RemoveSink(id);
 }
 
+void StartScreenshotClock() {
+    DisplayState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (state.clockStarted) return;
+    state.clockStarted = true;
+    state.clockBase = state.lastPresented;
+}
+
 void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due) {
-    std::lock_guard<std::mutex> hold(State().lock);
-    auto& list = State().screenshots;
+    DisplayState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.lastPresented = presentedFrame;
+    if (!state.clockStarted || presentedFrame <= state.clockBase) return;
+    auto& list = state.screenshots;
     for (auto it = list.begin(); it != list.end();) {
-        if (it->frame == presentedFrame) {
+        if (it->frame == presentedFrame - state.clockBase) {
             due->push_back(*it);
             it = list.erase(it);
         } else {

@@ -1,7 +1,7 @@
 // The real display: SDL's video with one window per game window and an OpenGL 3.3 core device
 // behind the graphics-device stand-in. Installing it makes every window the game creates a real
 // window whose events arrive as window messages, and every device draw on OpenGL; the screenshot
-// requests write the frames presented with those numbers as PNG files.
+// requests write frames as PNG files, counted from the moment the game starts their clock.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,7 @@
 namespace Prelk::Gl {
 
 struct Screenshot {
-    uint64_t frame = 0;  // presented frame, counted from 1
+    uint64_t frame = 0;  // frame presented after the clock started, counted from 1
     std::string path;
 };
 
@@ -41,7 +41,10 @@ using EventSink = std::function<void(const SDL_Event& event)>;
 int32_t AddEventSink(EventSink sink);
 void RemoveEventSink(int32_t id);
 
-// The screenshots still to write, and the frame presented last (the device's present count).
+// Starts counting the screenshots' frames: frame 1 is the next frame presented. Only the first
+// call counts; until one comes no screenshot is written.
+void StartScreenshotClock();
+// The screenshots due at this present (the device's present count), taken off the list.
 void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due);
 
 }  // namespace Prelk::Gl

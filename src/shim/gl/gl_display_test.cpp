@@ -253,5 +253,32 @@ TEST_F(GlDisplayTest, ResetToANewSizeKeepsTheTextures) {
     d3d->Release();
 }
 
+// Screenshot frames count from the clock's start (the first battle's, in the game): none is due
+// before it, frame N is the N-th present after it, and a second start does not move the count.
+TEST(ScreenshotClockTest, FramesCountFromTheFirstStartOfTheClock) {
+    D3D9::ResetTestMachine();
+    DisplayOptions options;
+    options.offscreen = true;
+    options.screenshots = {{1, "one.png"}, {3, "three.png"}};
+    std::string why;
+    ASSERT_TRUE(InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
+    const auto due = [](uint64_t presented) {
+        std::vector<Screenshot> shots;
+        TakeScreenshotsDue(presented, &shots);
+        std::string names;
+        for (const Screenshot& s : shots) names += s.path;
+        return names;
+    };
+    for (uint64_t presented = 1; presented <= 4; ++presented)
+        EXPECT_EQ(due(presented), "") << "present " << presented << " before the clock";
+    StartScreenshotClock();
+    EXPECT_EQ(due(5), "one.png");
+    EXPECT_EQ(due(6), "");
+    StartScreenshotClock();
+    EXPECT_EQ(due(7), "three.png");
+    EXPECT_EQ(due(8), "");
+    UninstallDisplay();
+}
+
 }  // namespace
 }  // namespace Prelk::Gl

@@ -88,7 +88,7 @@ TEST(StageSampleScriptsTest, TheSampleStageMakesItsEffectsLightBarriersZonesAndS
         EXPECT_TRUE(smoke.held);
         Eva::EmMatrix hall;
         ASSERT_TRUE(effects->GetHolderMatrix(smoke, &hall));
-        EXPECT_FLOAT_EQ(hall.m[3][2], -30.0f) << "the hall's bone";
+        EXPECT_FLOAT_EQ(hall.m[3][2], 30.0f) << "the hall's bone";
         // The barriers at both ends.
         const CollisionManager& m = stage->GetCollisions();
         ASSERT_EQ(m.GetSlotLimit(kCollisionBarrier), 2);

@@ -15,6 +15,8 @@
 #include "engine/em_random.h"
 #include "platform/afx_system.h"
 #include "render/assets/em_texture_list.h"
+#include "render/core/em_draw.h"
+#include "render/core/em_render_system.h"
 #include "scenes/offline/boot/game_logos.h"
 
 namespace Prelk::GameEvents {
@@ -259,10 +261,36 @@ void GameDemo::AfterStep(Eva::EmTaskHandle*) {
     if (started_) GetBattle()->Update();
 }
 
+void DrawDemoLogo(Eva::EmRenderView* view, const Eva::EmTextureList* logo,
+                  const DemoLogoScreen& screen) {
+    Eva::EmSortKeyParts saved;
+    if (!BeginLogoDraw(view, logo, &saved)) return;
+    const DemoLogoRect place = PlaceDemoLogo(
+        screen.outputWidth, screen.outputHeight, screen.viewWidth, screen.viewHeight,
+        screen.aspectRatio, static_cast<float>(logo->GetWidth(0)),
+        static_cast<float>(logo->GetHeight(0)));
+    Eva::EmDrawScreenTexRect(
+        view, Eva::EmRect{place.x, place.y, place.x + place.width, place.y + place.height},
+        Eva::EmUvRect{0.0f, 0.0f, 1.0f, 1.0f}, 0.0f);
+    // The battle's own draws of the next frame expect the game's usual states back.
+    Eva::EmRenderState* state = view->GetRenderState();
+    state->SetSamplerFilter(0, Eva::kEmFilterPoint, Eva::kEmFilterPoint, Eva::kEmFilterLinear, 0);
+    state->SetBlendState(0, Eva::kEmBlendOff);
+    state->SetDepthState(1, 1);
+    EndLogoDraw(view, saved);
+}
+
 void GameDemo::RenderTask(Eva::EmTaskHandle*) {
     if (started_) GetBattle()->Render();
-    // The title logo's place is worked out by PlaceDemoLogo; the engine has no textured-quad
-    // primitive to draw it with yet.
+    Eva::EmRenderSystem* renderSystem = Eva::EmRenderSystem::GetInstance();
+    Afx::System* system = Afx::System::GetInstance();
+    if (logo_ == nullptr || renderSystem == nullptr || system == nullptr) return;
+    const DemoLogoScreen screen{static_cast<float>(system->GetScreenWidth()),
+                                static_cast<float>(system->GetScreenHeight()),
+                                static_cast<float>(system->GetViewportWidth()),
+                                static_cast<float>(system->GetViewportHeight()),
+                                system->GetAspectRatio()};
+    DrawDemoLogo(renderSystem->GetRenderView(), logo_, screen);
 }
 
 }  // namespace Prelk::GameEvents

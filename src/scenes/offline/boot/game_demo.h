@@ -11,6 +11,7 @@
 
 namespace Prelk::Eva {
 class EmFileRequest;
+class EmRenderView;
 class EmTextureList;
 }  // namespace Prelk::Eva
 
@@ -64,6 +65,16 @@ struct DemoLogoRect {
 };
 DemoLogoRect PlaceDemoLogo(float outputWidth, float outputHeight, float viewWidth, float viewHeight,
                            float aspectRatio, float textureWidth, float textureHeight);
+
+// The sizes the title logo's place is worked out from: the output area, the aspect-fitted view
+// and the display's aspect ratio.
+struct DemoLogoScreen {
+    float outputWidth, outputHeight, viewWidth, viewHeight, aspectRatio;
+};
+// The title logo over the battle, at PlaceDemoLogo's rectangle, with the logo pictures' states;
+// afterwards sampler 0 filters by point again, blending is off and depth test and write are on.
+void DrawDemoLogo(Eva::EmRenderView* view, const Eva::EmTextureList* logo,
+                  const DemoLogoScreen& screen);
 
 class GameDemo final : public Event::EventBase {
 public:

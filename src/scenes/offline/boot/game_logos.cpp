@@ -9,7 +9,10 @@
 #include "engine/em_file_loader.h"
 #include "input/pad_system.h"
 #include "platform/afx_system.h"
+#include "render/assets/em_texture.h"
 #include "render/assets/em_texture_list.h"
+#include "render/core/em_draw.h"
+#include "render/core/em_render_system.h"
 #include "services/cs_sys.h"
 #include "video/movie_control_win32.h"
 
@@ -18,6 +21,14 @@ namespace Prelk::GameEvents {
 namespace {
 
 AttractInputs g_inputs;
+
+// Where a logo draws: over the frame's 3D and 2D layers.
+constexpr uint32_t kLogoLayer = 3;
+constexpr uint32_t kLogoSubGroup = 12;
+constexpr uint32_t kLogoOrder = 1;
+constexpr uint32_t kLogoSampler = 0;
+constexpr uint32_t kAddressBorder = 4;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 // The aspect ratio from which the automatic mode counts as wide: 14:9 as a float.
 constexpr float kWideAspect = 1.5555556f;
@@ -67,6 +78,39 @@ LogoUvRect FitLogoPicture(float displayAspect, uint32_t textureWidth, uint32_t t
     const float r = displayAspect / pictureAspect;
     if (displayAspect < pictureAspect) return {0.5f - r / 2.0f, 0.0f, 0.5f + r / 2.0f, 1.0f};
     return {0.0f, 0.5f - r / 2.0f, 1.0f, 0.5f + r / 2.0f};
+}
+
+bool BeginLogoDraw(Eva::EmRenderView* view, const Eva::EmTextureList* textures,
+                   Eva::EmSortKeyParts* saved) {
+    if (view == nullptr || textures == nullptr || textures->GetCount() < 1) return false;
+    const Eva::EmTexture* texture = textures->GetTexture(0);
+    if (texture == nullptr) return false;
+    Eva::EmRenderState* state = view->GetRenderState();
+    *saved = state->GetSortKeyParts();
+    state->SetSortKeyParts(kLogoLayer, state->GetPassGroup(0), kLogoSubGroup, kLogoOrder);
+    state->SetSamplerFilter(kLogoSampler, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
+                            Eva::kEmFilterLinear, 0);
+    state->SetSamplerAddress(kLogoSampler, kAddressBorder, kAddressBorder);
+    state->SetBlendState(0, Eva::kEmBlendAlpha);
+    state->SetDepthState(0, 0);
+    texture->Bind(view, kLogoSampler);
+    return true;
+}
+
+void EndLogoDraw(Eva::EmRenderView* view, const Eva::EmSortKeyParts& saved) {
+    view->GetRenderState()->SetSortKeyParts(saved.layer, saved.group, saved.subGroup,
+                                            saved.order);
+}
+
+void DrawLogoPicture(Eva::EmRenderView* view, const Eva::EmTextureList* textures,
+                     float displayAspect) {
+    Eva::EmSortKeyParts saved;
+    if (!BeginLogoDraw(view, textures, &saved)) return;
+    Eva::EmFillScreen(view, kWhite, 0.0f);
+    const LogoUvRect fit =
+        FitLogoPicture(displayAspect, textures->GetWidth(0), textures->GetHeight(0));
+    Eva::EmDrawFullScreenTexRect(view, Eva::EmUvRect{fit.u0, fit.v0, fit.u1, fit.v1}, 0.0f);
+    EndLogoDraw(view, saved);
 }
 
 bool IsWideScreenFor(int32_t aspectMode, float aspectRatio) {
@@ -165,8 +209,13 @@ void GameLogos::Leave(int32_t exitCode, intptr_t word1, intptr_t word2) {
 }
 
 void GameLogos::Render() {
-    // The engine has no full-view fill or quad primitive yet: the picture's texture rectangle is
-    // worked out (FitLogoPicture) but nothing is drawn.
+    // A picture that could not be made into textures is not drawn: the scene still runs its time.
+    if (textures_ == nullptr) return;
+    Eva::EmRenderSystem* renderSystem = Eva::EmRenderSystem::GetInstance();
+    if (renderSystem == nullptr) return;
+    Afx::System* system = Afx::System::GetInstance();
+    const float aspect = system != nullptr ? system->GetAspectRatio() : 16.0f / 9.0f;
+    DrawLogoPicture(renderSystem->GetRenderView(), textures_, aspect);
 }
 
 void GameLogos::FirstStep(Eva::EmTaskHandle* handle) {

@@ -10,8 +10,11 @@
 #include "engine/em_task.h"
 #include "scene/event_base.h"
 
+#include "render/core/em_render_state.h"
+
 namespace Prelk::Eva {
 class EmFileRequest;
+class EmRenderView;
 class EmTextureList;
 }  // namespace Prelk::Eva
 
@@ -52,6 +55,19 @@ struct LogoUvRect {
     float u0, v0, u1, v1;
 };
 LogoUvRect FitLogoPicture(float displayAspect, uint32_t textureWidth, uint32_t textureHeight);
+
+// The draw of a logo picture or of the demo's title logo: over everything else of the frame (layer
+// 3, sub-group 12, order 1 in the view's main group), the list's first texture on sampler 0 with
+// linear filtering and border addressing, alpha blending, no depth test or write. Begin returns
+// the sort key it replaced, for End to put back; it returns false (and changes nothing) when the
+// list has no texture to draw.
+bool BeginLogoDraw(Eva::EmRenderView* view, const Eva::EmTextureList* textures,
+                   Eva::EmSortKeyParts* saved);
+void EndLogoDraw(Eva::EmRenderView* view, const Eva::EmSortKeyParts& saved);
+// A logo picture's frame: the whole view filled white, then the list's first texture over the
+// whole view, fitted to the display's aspect ratio by FitLogoPicture.
+void DrawLogoPicture(Eva::EmRenderView* view, const Eva::EmTextureList* textures,
+                     float displayAspect);
 
 // True for a 16:9 or 16:10 aspect mode, or in automatic mode (0) when the display is at least
 // 14:9; false for 4:3 and every other mode.
