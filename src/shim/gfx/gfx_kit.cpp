@@ -248,6 +248,18 @@ std::shared_ptr<FontSheet> FontLib::Find(const std::string& name) const {
 
 // ---- definitions ----
 
+namespace {
+
+// A movie whose set-up the limits stopped is not made at all; like a stopped call, that is the
+// kit's own news, said on the standard error whatever the game's log keeps, so that a screen
+// without its movie says why.
+void SaySetUpStopped(const std::string& url, const std::string& error) {
+    std::fprintf(stderr, "movie %s: set-up stopped: %s\n", url.c_str(), error.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string script,
                                            const LoaderStates& states) {
     if (script.size() > kMaxScriptBytes) return nullptr;
@@ -260,6 +272,7 @@ std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string s
     std::string error;
     if (!host.Run(url, def->script_, &error)) {
         if (states.log) states.log->LogMessage("Movie %s failed: %s", url.c_str(), error.c_str());
+        if (host.WasStopped()) SaySetUpStopped(url, error);
         return nullptr;
     }
     for (const FontDesc& f : def->fonts_) def->sheets_[f.name] = std::make_shared<FontSheet>(f);
@@ -320,6 +333,7 @@ std::unique_ptr<MovieView> MovieView::Create(const std::shared_ptr<MovieDef>& de
         if (def->GetStates().log)
             def->GetStates().log->LogMessage("Movie %s failed: %s", def->GetUrl().c_str(),
                                              error.c_str());
+        if (view->script_->WasStopped()) SaySetUpStopped(def->GetUrl(), error);
         return nullptr;
     }
     return view;

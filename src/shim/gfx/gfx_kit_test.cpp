@@ -158,6 +158,36 @@ TEST_F(GfxKitTest, HostileCallsEndWithinTheirLimitsAndTheMovieGoesOn) {
     }
 }
 
+// A movie whose own set-up the limits stop is not made, and the standard error says which and
+// why (the screen that wanted it would otherwise go without it in silence). A failure that is
+// not a stop (an error in the script) stays in the kit's log alone.
+TEST_F(GfxKitTest, AMovieWhoseSetUpIsStoppedIsNotMadeAndSaysWhy) {
+    struct Case {
+        const char* script;
+        bool said;
+    };
+    const Case cases[] = {
+        {"while true do end\n", true},
+        {"xpcall(function() while true do end end, function() while true do end end)\n", true},
+        {"error('broken')\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(Make(c.script), nullptr);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.said) {
+            EXPECT_EQ(said.rfind("movie m.gfx: set-up stopped: ", 0), 0u) << said;
+            EXPECT_TRUE(said.find("instructions") != std::string::npos ||
+                        said.find("processor time") != std::string::npos)
+                << said;
+            EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+}
+
 // A call the game makes while another runs (answering an external call) goes on with the outer
 // call's budget: a movie that calls out in a loop cannot renew its budget that way.
 TEST_F(GfxKitTest, CallsMadeDuringACallShareItsBudget) {
