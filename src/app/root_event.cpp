@@ -46,9 +46,9 @@ using Event::CreateScene;
 
 const RootSceneEntry kRootScenes[29] = {
     {"LogoTarsil", &CreateScene<GameLogoTarsil>},
-    {"LogoDolby", &CreateScene<GameLogoDolby>},
-    {"LogoCRI", &CreateScene<GameLogoCRI>},
-    {"LogoScaleform", &CreateScene<GameLogoScaleform>},
+    {"LogoSound", &CreateScene<GameLogoSound>},
+    {"LogoMiddleware", &CreateScene<GameLogoMiddleware>},
+    {"LogoInterface", &CreateScene<GameLogoInterface>},
     {"DemoBattle", &CreateScene<GameDemo>},
     {"Opening", &CreateScene<Opening>},
     {"MainMenu", &CreateScene<MainMenu>},
@@ -63,7 +63,7 @@ const RootSceneEntry kRootScenes[29] = {
     {"PlayerTitleSetting", &CreateScene<PlayerSetting::TitleSetting>},
     {"PlayerIconSetting", &CreateScene<PlayerSetting::IconSetting>},
     {"Benchmark", &CreateScene<GameBenchmark>},
-    {"LogoNvidia", &CreateScene<GameLogoNvidia>},
+    {"LogoVideo", &CreateScene<GameLogoVideo>},
     {"Manual", &CreateScene<GameManual>},
     {"Boot", &CreateScene<GameBoot>},
     {"Title", &CreateScene<GameTitleWin32>},
@@ -78,16 +78,16 @@ const RootSceneEntry kRootScenes[29] = {
 
 const char kRootFlowTable[] =
     "Boot, 0, LogoTarsil\n"
-    "LogoTarsil, 0, LogoNvidia, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoTarsil, 0, LogoVideo, BLACK, 10.0f, BLACK, 10.0f\n"
     "LogoTarsil, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoNvidia, 0, LogoDolby, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoNvidia, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoDolby, 0, LogoCRI, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoDolby, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoCRI, 0, LogoScaleform, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoCRI, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoScaleform, 0, Opening, BLACK, 10.0f, BLACK, 10.0f\n"
-    "LogoScaleform, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoVideo, 0, LogoSound, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoVideo, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoSound, 0, LogoMiddleware, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoSound, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoMiddleware, 0, LogoInterface, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoMiddleware, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoInterface, 0, Opening, BLACK, 10.0f, BLACK, 10.0f\n"
+    "LogoInterface, 1, Title, BLACK, 10.0f, BLACK, 10.0f\n"
     "Title, 0, MainMenu, BLACK, 30.0f, BLACK, 30.0f\n"
     "Title, 1, DemoBattle, BLACK, 30.0f, BLACK, 30.0f\n"
     "DemoBattle, 0, LogoTarsil, BLACK, 30.0f, BLACK, 30.0f\n"

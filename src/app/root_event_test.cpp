@@ -165,8 +165,8 @@ TEST_F(RootEventTest, RegistersTheScenesTransitionsAndFlowTable) {
 TEST_F(RootEventTest, ScenesRunFromTheLogosToTheTitle) {
     StartGame();
     ASSERT_TRUE(RunUntil("Title"));
-    EXPECT_EQ(scenes_, (std::vector<std::string>{"Boot", "LogoTarsil", "LogoNvidia", "LogoDolby",
-                                                 "LogoCRI", "LogoScaleform", "Opening", "Title"}));
+    EXPECT_EQ(scenes_, (std::vector<std::string>{"Boot", "LogoTarsil", "LogoVideo", "LogoSound",
+                                                 "LogoMiddleware", "LogoInterface", "Opening", "Title"}));
 }
 
 TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {

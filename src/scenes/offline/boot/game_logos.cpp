@@ -257,33 +257,33 @@ int32_t GameLogoTarsil::GetSkipCode() {
     return IsAttractLoop() ? 1 : 2;
 }
 
-void GameLogoDolby::GetPicturePath(std::string* path) {
-    *path = "ui\\advertise\\logo\\dolby_1280x720.emz";
+void GameLogoSound::GetPicturePath(std::string* path) {
+    *path = "ui\\advertise\\logo\\sound_1280x720.emz";
 }
 
-void GameLogoCRI::GetPicturePath(std::string* path) {
-    *path = IsWideScreen() ? "ui\\advertise\\logo\\criware_1280x720.emz"
-                           : "ui\\advertise\\logo\\criware_640x480.emz";
+void GameLogoMiddleware::GetPicturePath(std::string* path) {
+    *path = IsWideScreen() ? "ui\\advertise\\logo\\middleware_1280x720.emz"
+                           : "ui\\advertise\\logo\\middleware_640x480.emz";
 }
 
-void GameLogoScaleform::GetPicturePath(std::string* path) {
-    *path = IsWideScreen() ? "ui\\advertise\\logo\\scaleform_1280x720.emz"
-                           : "ui\\advertise\\logo\\scaleform_1280x960.emz";
+void GameLogoInterface::GetPicturePath(std::string* path) {
+    *path = IsWideScreen() ? "ui\\advertise\\logo\\interface_1280x720.emz"
+                           : "ui\\advertise\\logo\\interface_1280x960.emz";
 }
 
-void GameLogoScaleform::Finish(int32_t) {
+void GameLogoInterface::Finish(int32_t) {
     Leave(AttractInvitationPending() ? 1 : 0, 0, 0);
 }
 
 // ---- Movie logo ----
 
-GameLogoNvidia::GameLogoNvidia(const Event::EventCreateParam* param) : EventBase(param) {}
+GameLogoVideo::GameLogoVideo(const Event::EventCreateParam* param) : EventBase(param) {}
 
-GameLogoNvidia::~GameLogoNvidia() {
+GameLogoVideo::~GameLogoVideo() {
     CloseMovie();
 }
 
-void GameLogoNvidia::Initialize() {
+void GameLogoVideo::Initialize() {
     movie_ = Movie::MovieControlWin32::Create();
     if (movie_ == nullptr) return;
     float volume = 1.0f;
@@ -304,38 +304,38 @@ void GameLogoNvidia::Initialize() {
     }
 }
 
-void GameLogoNvidia::Start() {
+void GameLogoVideo::Start() {
     AnnounceScene(GetName());
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kLogoTaskPriority, 0, 0, "UPDATE");
         if (!updateTask_.IsNull())
             updateTask_.SetFunctor(
-                new Eva::EmTaskFunctor<GameLogoNvidia>(this, &GameLogoNvidia::Step));
+                new Eva::EmTaskFunctor<GameLogoVideo>(this, &GameLogoVideo::Step));
         owner->AddRenderTask(&renderTask_, kLogoTaskPriority, 0, 0, "RENDER");
         if (!renderTask_.IsNull())
             renderTask_.SetFunctor(
-                new Eva::EmTaskFunctor<GameLogoNvidia>(this, &GameLogoNvidia::RenderTask));
+                new Eva::EmTaskFunctor<GameLogoVideo>(this, &GameLogoVideo::RenderTask));
     }
     if (movie_ != nullptr) movie_->Play();
 }
 
-void GameLogoNvidia::Stop() {
+void GameLogoVideo::Stop() {
     if (movie_ != nullptr) movie_->Stop();
     updateTask_.Kill();
     renderTask_.Kill();
 }
 
-void GameLogoNvidia::Finalize() {
+void GameLogoVideo::Finalize() {
     CloseMovie();
 }
 
-void GameLogoNvidia::CloseMovie() {
+void GameLogoVideo::CloseMovie() {
     if (movie_ == nullptr) return;
     movie_->Destroy();
     movie_ = nullptr;
 }
 
-void GameLogoNvidia::Step(Eva::EmTaskHandle* handle) {
+void GameLogoVideo::Step(Eva::EmTaskHandle* handle) {
     bool over = movie_ == nullptr || AttractInvitationPending() || movie_->IsEnd();
     if (!over && movie_->GetPosition() != 0.0) {
         const uint32_t decide = Pad::System::GetInstance() != nullptr
@@ -348,7 +348,7 @@ void GameLogoNvidia::Step(Eva::EmTaskHandle* handle) {
     if (Event::IEventController* owner = GetParentController()) owner->ExitCurrent(0, 0, 0, 0, 0);
 }
 
-void GameLogoNvidia::RenderTask(Eva::EmTaskHandle*) {
+void GameLogoVideo::RenderTask(Eva::EmTaskHandle*) {
     if (movie_ != nullptr) movie_->Render();
 }
 

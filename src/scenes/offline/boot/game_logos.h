@@ -124,13 +124,13 @@ public:
     int32_t GetSkipCode() override;
 };
 
-class GameLogoDolby final : public GameLogos {
+class GameLogoSound final : public GameLogos {
 public:
     using GameLogos::GameLogos;
     void GetPicturePath(std::string* path) override;
 };
 
-class GameLogoCRI final : public GameLogos {
+class GameLogoMiddleware final : public GameLogos {
 public:
     using GameLogos::GameLogos;
     void GetPicturePath(std::string* path) override;
@@ -138,7 +138,7 @@ public:
 
 // The last picture: it goes on to the opening whatever the words, or to the title when a lobby
 // invitation is pending.
-class GameLogoScaleform final : public GameLogos {
+class GameLogoInterface final : public GameLogos {
 public:
     using GameLogos::GameLogos;
     void GetPicturePath(std::string* path) override;
@@ -147,12 +147,12 @@ public:
 
 // The graphics vendor's logo movie. A movie that cannot be opened leaves no control, and a
 // missing control counts as a movie that is over: the scene leaves at its first update.
-class GameLogoNvidia final : public Event::EventBase {
+class GameLogoVideo final : public Event::EventBase {
 public:
-    static constexpr const char* kMoviePath = "movie\\nvidia\\TheWay_1280x800.wmv";
+    static constexpr const char* kMoviePath = "movie\\logo\\video_1280x800.wmv";
 
-    explicit GameLogoNvidia(const Event::EventCreateParam* param);
-    ~GameLogoNvidia() override;
+    explicit GameLogoVideo(const Event::EventCreateParam* param);
+    ~GameLogoVideo() override;
 
     void Initialize() override;
     void Start() override;

@@ -30,21 +30,21 @@ TEST_F(GameLogosTest, ButtonsAndInvitationsEndTheLogosByPassAndPicture) {
     };
     const Case cases[] = {
         // First pass: the maker's logo always shows its full time.
-        {"LogoTarsil", 0, 0x1000, false, {"LogoNvidia", 0, 0}, false},
-        {"LogoTarsil", 0, 0, false, {"LogoNvidia", 0, 0}, false},
-        {"LogoCRI", 0, 0x1000, false, {"LogoScaleform", 0, 0}, true},
-        {"LogoDolby", 0, 0x80, false, {"LogoCRI", 0, 0}, true},
-        {"LogoDolby", 0, 0x20, false, {"LogoCRI", 0, 0}, false},  // not a skip button
+        {"LogoTarsil", 0, 0x1000, false, {"LogoVideo", 0, 0}, false},
+        {"LogoTarsil", 0, 0, false, {"LogoVideo", 0, 0}, false},
+        {"LogoMiddleware", 0, 0x1000, false, {"LogoInterface", 0, 0}, true},
+        {"LogoSound", 0, 0x80, false, {"LogoMiddleware", 0, 0}, true},
+        {"LogoSound", 0, 0x20, false, {"LogoMiddleware", 0, 0}, false},  // not a skip button
         // Attract loop: a press goes to the title, except from the last picture.
         {"LogoTarsil", 1, 0x1000, false, {"Title", 0, 0}, true},
-        {"LogoCRI", 1, 0x40, false, {"Title", 0, 0}, true},
-        {"LogoScaleform", 1, 0x1000, false, {"Opening", 0, 0}, true},
-        {"LogoCRI", 1, 0, false, {"LogoScaleform", 1, 0}, false},  // the words go on
-        {"LogoScaleform", 1, 0, false, {"Opening", 0, 0}, false},
+        {"LogoMiddleware", 1, 0x40, false, {"Title", 0, 0}, true},
+        {"LogoInterface", 1, 0x1000, false, {"Opening", 0, 0}, true},
+        {"LogoMiddleware", 1, 0, false, {"LogoInterface", 1, 0}, false},  // the words go on
+        {"LogoInterface", 1, 0, false, {"Opening", 0, 0}, false},
         // A pending invitation.
-        {"LogoDolby", 0, 0, true, {"LogoCRI", 0, 0}, true},
-        {"LogoCRI", 0, 0, true, {"LogoScaleform", 0, 0}, true},
-        {"LogoScaleform", 0, 0, true, {"Title", 0, 0}, true},
+        {"LogoSound", 0, 0, true, {"LogoMiddleware", 0, 0}, true},
+        {"LogoMiddleware", 0, 0, true, {"LogoInterface", 0, 0}, true},
+        {"LogoInterface", 0, 0, true, {"Title", 0, 0}, true},
         {"LogoTarsil", 1, 0, true, {"Title", 0, 0}, true},
     };
     for (const Case& c : cases) {
@@ -53,12 +53,12 @@ TEST_F(GameLogosTest, ButtonsAndInvitationsEndTheLogosByPassAndPicture) {
         TearDown();
         SetUp();
         Register(c.scene, c.scene == std::string("LogoTarsil") ? &Event::CreateScene<GameLogoTarsil>
-                          : c.scene == std::string("LogoDolby") ? &Event::CreateScene<GameLogoDolby>
-                          : c.scene == std::string("LogoCRI")
-                              ? &Event::CreateScene<GameLogoCRI>
-                              : &Event::CreateScene<GameLogoScaleform>);
+                          : c.scene == std::string("LogoSound") ? &Event::CreateScene<GameLogoSound>
+                          : c.scene == std::string("LogoMiddleware")
+                              ? &Event::CreateScene<GameLogoMiddleware>
+                              : &Event::CreateScene<GameLogoInterface>);
         // The scene under test first: the first creator registered for a name wins.
-        RegisterMarkers({"LogoNvidia", "LogoCRI", "LogoScaleform", "Opening", "Title"});
+        RegisterMarkers({"LogoVideo", "LogoMiddleware", "LogoInterface", "Opening", "Title"});
         Injected().held = c.held;
         Injected().invitation = c.invitation;
         StartScene(c.scene, c.word1, 0);
@@ -75,20 +75,20 @@ TEST_F(GameLogosTest, ButtonsAndInvitationsEndTheLogosByPassAndPicture) {
 }
 
 TEST_F(GameLogosTest, MovieThatCannotBeOpenedIsOverAtOnce) {
-    RegisterMarkers({"LogoDolby"});
-    Register("LogoNvidia", &Event::CreateScene<GameLogoNvidia>);
-    ASSERT_EQ(controller_->ChangeEvent("LogoNvidia", 0, 0, 0), 1);
+    RegisterMarkers({"LogoSound"});
+    Register("LogoVideo", &Event::CreateScene<GameLogoVideo>);
+    ASSERT_EQ(controller_->ChangeEvent("LogoVideo", 0, 0, 0), 1);
     controller_->ActivateNext();
     // Initialised, started and over at its first update: never a stall.
     EXPECT_GE(UpdatesUntilArrival(10), 1);
-    EXPECT_EQ(Arrivals(), (std::vector<Arrival>{{"LogoDolby", 0, 0}}));
+    EXPECT_EQ(Arrivals(), (std::vector<Arrival>{{"LogoSound", 0, 0}}));
 }
 
 TEST_F(GameLogosTest, PicturePathsFollowTheScreenShape) {
-    Register("LogoDolby", &Event::CreateScene<GameLogoDolby>);
-    StartScene("LogoDolby");
+    Register("LogoSound", &Event::CreateScene<GameLogoSound>);
+    StartScene("LogoSound");
     EXPECT_EQ(static_cast<GameLogos*>(controller_->GetCurrentEvent())->GetPath(),
-              "ui\\advertise\\logo\\dolby_1280x720.emz");
+              "ui\\advertise\\logo\\sound_1280x720.emz");
     // Without a readable picture the logo still runs its time and draws nothing.
     EXPECT_FALSE(static_cast<GameLogos*>(controller_->GetCurrentEvent())->HasPicture());
 }
