@@ -38,22 +38,7 @@ protected:
         PlayedFrameTest::TearDown();
     }
 
-    // The frame played; the device's records between the scene's begin and end.
-    std::vector<D3D9::CallRecord> Play() {
-        State()->EndCommandList();
-        EXPECT_TRUE(graphics_.MergeArenas({System()->GetCommandArena()}));
-        D3D9::Device* raw = Device().GetD3DDevice();
-        raw->Log().Clear();
-        graphics_.ExecuteFrame(true);
-        std::vector<D3D9::CallRecord> played;
-        bool inScene = false;
-        for (const D3D9::CallRecord& r : raw->Log().Records()) {
-            if (r.call == D3D9::Call::BeginScene) inScene = true;
-            if (r.call == D3D9::Call::EndScene) break;
-            if (inScene && r.call != D3D9::Call::BeginScene) played.push_back(r);
-        }
-        return played;
-    }
+    std::vector<D3D9::CallRecord> Play() { return PlayFrameRecords(); }
     static std::vector<D3D9::CallRecord> Draws(const std::vector<D3D9::CallRecord>& played) {
         std::vector<D3D9::CallRecord> draws;
         for (const D3D9::CallRecord& r : played)

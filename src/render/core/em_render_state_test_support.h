@@ -217,6 +217,24 @@ protected:
         return played;
     }
 
+    // The same frame ended and played, as the device's records between the scene's begin and
+    // end (for tests that read the calls' values rather than their text).
+    std::vector<D3D9::CallRecord> PlayFrameRecords() {
+        State()->EndCommandList();
+        EXPECT_TRUE(graphics_.MergeArenas({System()->GetCommandArena()}));
+        D3D9::Device* raw = Device().GetD3DDevice();
+        raw->Log().Clear();
+        graphics_.ExecuteFrame(true);
+        std::vector<D3D9::CallRecord> played;
+        bool inScene = false;
+        for (const D3D9::CallRecord& r : raw->Log().Records()) {
+            if (r.call == D3D9::Call::BeginScene) inScene = true;
+            if (r.call == D3D9::Call::EndScene) break;
+            if (inScene && r.call != D3D9::Call::BeginScene) played.push_back(r);
+        }
+        return played;
+    }
+
     Afx::DeviceFrameGraphics graphics_{Device()};
 };
 

@@ -53,22 +53,7 @@ protected:
         return list_;
     }
 
-    // The device records of the played frame, from the first state the draw set.
-    std::vector<D3D9::CallRecord> Play() {
-        State()->EndCommandList();
-        EXPECT_TRUE(graphics_.MergeArenas({System()->GetCommandArena()}));
-        D3D9::Device* raw = Device().GetD3DDevice();
-        raw->Log().Clear();
-        graphics_.ExecuteFrame(true);
-        std::vector<D3D9::CallRecord> played;
-        bool inScene = false;
-        for (const D3D9::CallRecord& r : raw->Log().Records()) {
-            if (r.call == D3D9::Call::BeginScene) inScene = true;
-            if (r.call == D3D9::Call::EndScene) break;
-            if (inScene && r.call != D3D9::Call::BeginScene) played.push_back(r);
-        }
-        return played;
-    }
+    std::vector<D3D9::CallRecord> Play() { return PlayFrameRecords(); }
 
     // The last value set for a sampler state or render state before record `before`.
     static uint32_t LastSampler(const std::vector<D3D9::CallRecord>& played, size_t before,
