@@ -89,11 +89,16 @@ protected:
         device_->SetVertexShaderConstantF(0, identity, 4);
     }
 
+    // Tests that start afresh call TearDown and SetUp themselves, so what goes is forgotten.
     void TearDown() override {
         for (Object* o : made_) o->Release();
+        made_.clear();
         if (decl_) decl_->Release();
+        decl_ = nullptr;
         if (device_) device_->Release();
+        device_ = nullptr;
         if (d3d_) d3d_->Release();
+        d3d_ = nullptr;
         UninstallDisplay();
     }
 
