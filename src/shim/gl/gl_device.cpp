@@ -259,6 +259,8 @@ public:
     Result Present(Device& device) override {
         Lease hold(lease_);
         ++presented_;
+        lastFrameTargets_.swap(frameTargets_);
+        frameTargets_.clear();
         GLuint back = 0;
         GLint level = 0;
         GLenum target = GL_TEXTURE_2D;
@@ -415,6 +417,13 @@ public:
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, fromFace, from, fromLevel);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, toFace, to, toLevel);
+        if (!depth) {
+            Attachment a;
+            a.name = to;
+            a.level = toLevel;
+            a.face = toFace;
+            NoteDrawnTarget(a, dst);
+        }
         const Rect s = srcRect ? *srcRect : Rect{0, 0, int32_t(sd.width), int32_t(sd.height)};
         const Rect d = dstRect ? *dstRect : Rect{0, 0, int32_t(dd.width), int32_t(dd.height)};
         glDisable(GL_SCISSOR_TEST);
@@ -550,6 +559,47 @@ public:
         boundTextures_[kMaxSamplers] = 0;
         CheckErrors("CheckFloatTargets");
         return report;
+    }
+
+    std::vector<FrameTarget> CheckFrameTargets() {
+        Lease hold(lease_);
+        std::vector<FrameTarget> out;
+        std::vector<float> values;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        for (const DrawnTarget& t : lastFrameTargets_) {
+            if (t.width == 0 || t.height == 0) continue;
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.at.face, t.at.name,
+                                   t.at.level);
+            if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) continue;
+            FrameTarget r;
+            r.format = t.format;
+            r.width = t.width;
+            r.height = t.height;
+            r.floating = IsFloatType(LookUpTextureFormat(t.format).type);
+            // Read as floats whatever the format: fixed-point channels come back in [0, 1].
+            values.assign(size_t(t.width) * t.height * 4, 0.0f);
+            glReadPixels(0, 0, GLsizei(t.width), GLsizei(t.height), GL_RGBA, GL_FLOAT,
+                         values.data());
+            for (size_t i = 0; i < values.size(); i += 4) {
+                bool lit = false;
+                for (size_t c = 0; c < 4; ++c) {
+                    const float v = values[i + c];
+                    if (!std::isfinite(v)) {
+                        ++r.nonFinite;
+                    } else if (c < 3 && v > 0.0f) {
+                        lit = true;
+                    }
+                }
+                r.litTexels += lit ? 1 : 0;
+            }
+            out.push_back(r);
+        }
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        targetsValid_ = false;
+        CheckErrors("CheckFrameTargets");
+        return out;
     }
 
     DeviceReport Report() const {
@@ -941,6 +991,22 @@ private:
         bool operator==(const Attachment&) const = default;
     };
 
+    // A colour target the frame being drawn clears, draws or copies into, with what its read-back
+    // needs to know.
+    struct DrawnTarget {
+        Attachment at;
+        uint32_t format = 0;
+        uint32_t width = 0, height = 0;
+    };
+
+    void NoteDrawnTarget(const Attachment& a, Surface* surface) {
+        for (const DrawnTarget& t : frameTargets_)
+            if (t.at.name == a.name && t.at.level == a.level && t.at.face == a.face) return;
+        SurfaceDesc d;
+        surface->GetDesc(&d);
+        frameTargets_.push_back({a, d.format, d.width, d.height});
+    }
+
     Attachment Resolve(Surface* surface) {
         Attachment a;
         GLenum target = GL_TEXTURE_2D;
@@ -968,6 +1034,7 @@ private:
         GLsizei count = 0;
         for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
             const Attachment& a = want[i];
+            if (a.name != 0) NoteDrawnTarget(a, device.GetBoundRenderTarget(i));
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, a.face, a.name,
                                    a.level);
             buffers[i] = a.name != 0 ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
@@ -1263,6 +1330,8 @@ private:
     std::array<std::array<uint32_t, kSamplerStateCount>, kMaxSamplers> samplerStates_{};
     std::array<bool, kMaxSamplers> samplerValid_{};
     std::array<Attachment, kMaxRenderTargets + 1> boundTargets_{};
+    // The colour targets of the frame being drawn, and of the one presented last.
+    std::vector<DrawnTarget> frameTargets_, lastFrameTargets_;
     bool targetsValid_ = false;
     bool targetsComplete_ = false;
     GLuint currentProgram_ = 0;
@@ -1322,6 +1391,11 @@ bool ReadBackBuffer(Device& device, uint32_t* width, uint32_t* height,
 FloatTargetReport CheckFloatTargets(Device& device) {
     auto* gl = dynamic_cast<GlDevice*>(device.GetBackend());
     return gl != nullptr ? gl->CheckFloatTargets() : FloatTargetReport{};
+}
+
+std::vector<FrameTarget> CheckFrameTargets(Device& device) {
+    auto* gl = dynamic_cast<GlDevice*>(device.GetBackend());
+    return gl != nullptr ? gl->CheckFrameTargets() : std::vector<FrameTarget>{};
 }
 
 DeviceReport GetDeviceReport(Device& device) {

@@ -320,6 +320,86 @@ TEST_F(GlDeviceTest, FloatTargetsAreReadBackAndTheirNonFiniteValuesCounted) {
     }
 }
 
+// The colour targets of the frame presented last are read back whatever their format: a float
+// target filled with NaN shows one non-finite value per texel, a finite one none; a fixed-point
+// target a program filled reads back lit in every texel; a copy's destination counts as drawn;
+// a target the frame did not touch, and the frame before, are not listed.
+TEST_F(GlDeviceTest, FrameTargetsAreTheOnesTheFrameDrewAndReadBackWhole) {
+    constexpr uint32_t kFmtR32F = 114;  // the device's 32-bit float red format
+    constexpr uint32_t kEdge = 16;
+    const struct {
+        const char* what;
+        const char* value;
+        uint64_t nonFinite;
+    } cases[] = {
+        {"finite", "vec4(0.25, 0.5, 0.75, 1.0)", 0},
+        // Zero over zero at run time: the compiler cannot fold it away.
+        {"NaN", "vec4((gl_FragCoord.x - gl_FragCoord.x) / (gl_FragCoord.y - gl_FragCoord.y), "
+                "0.5, 0.5, 1.0)",
+         uint64_t(kEdge) * kEdge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        UseProgram(kColourVs, std::string("// FramePs\n#version 330 core\n"
+                                          "layout(location = 0) out vec4 oC0;\n"
+                                          "void main() { oC0 = ") +
+                                  c.value + "; }\n");
+        Surface* back = nullptr;
+        ASSERT_EQ(device_->GetRenderTarget(0, &back), kOk);
+        // A float target and a fixed-point one drawn, a second fixed-point one filled by a copy,
+        // and one left alone.
+        const uint32_t formats[4] = {kFmtR32F, kFmtA8R8G8B8, kFmtA8R8G8B8, kFmtX8R8G8B8};
+        Surface* surfaces[4] = {};
+        for (uint32_t i = 0; i < 4; ++i) {
+            Texture* target = nullptr;
+            ASSERT_EQ(device_->CreateTexture(kEdge, kEdge >> i, 1, kUsageRenderTarget, formats[i],
+                                             kPoolDefault, &target),
+                      kOk);
+            made_.push_back(target);
+            ASSERT_EQ(target->GetSurfaceLevel(0, &surfaces[i]), kOk);
+        }
+        device_->SetRenderState(kRsCullMode, 1);
+        device_->SetRenderState(kRsZEnable, 0);
+        // A frame that draws only into the one left alone later: it is not the frame listed.
+        device_->SetRenderTarget(0, surfaces[3]);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        device_->SetRenderTarget(0, back);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), kOk);
+        ASSERT_EQ(CheckFrameTargets(*device_).size(), 1u);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        for (uint32_t i = 0; i < 2; ++i) {
+            device_->SetRenderTarget(0, surfaces[i]);
+            Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        }
+        device_->EndScene();
+        ASSERT_EQ(device_->StretchRect(surfaces[1], nullptr, surfaces[2], nullptr, kTexfNone),
+                  kOk);
+        device_->SetRenderTarget(0, back);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), kOk);
+        const std::vector<FrameTarget> targets = CheckFrameTargets(*device_);
+        ASSERT_EQ(targets.size(), 3u);
+        for (uint32_t i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const uint64_t texels = uint64_t(kEdge) * (kEdge >> i);
+            EXPECT_EQ(targets[i].format, formats[i]);
+            EXPECT_EQ(targets[i].width, kEdge);
+            EXPECT_EQ(targets[i].height, kEdge >> i);
+            EXPECT_EQ(targets[i].floating, i == 0);
+            EXPECT_EQ(targets[i].nonFinite, i == 0 ? c.nonFinite : 0u);
+            // The float target's one channel is its colour; the fixed-point targets hold the
+            // program's green and blue, in the copy too.
+            EXPECT_EQ(targets[i].litTexels, i == 0 && c.nonFinite != 0 ? 0u : texels);
+        }
+        for (Surface* surface : surfaces) surface->Release();
+        back->Release();
+        EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+    }
+}
+
 // Every program pair of the technique list compiles, links and draws something on a small
 // mesh: the frame differs from its clear colour where the mesh lies.
 TEST_F(GlDeviceTest, EveryTechniqueProgramDrawsOnASmallMesh) {
