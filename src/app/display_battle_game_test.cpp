@@ -1,24 +1,30 @@
 // The whole game draws the attract loop's demo battle on OpenGL, offscreen (SDL's offscreen video on
 // the machine's rasterizer), at the smallest screen the adapter lists: the picture of the
-// battle's frame 300 is a picture (not one colour, not black), its float render targets hold no
-// NaN, each fighter covers the stage where the camera projects its body (the same place a few
-// frames later with the fighters' drawing switched off shows the stage instead), and it matches
-// a small golden picture kept beside this test within a per-pixel tolerance. A machine that
-// cannot make a GL 3.3 core context fails the test and says why. Closing the window ends the
-// game with 0.
+// battle's frame 300 is a picture (not one colour, not black), every colour target that frame
+// drew into reads back finite, and it matches a small golden picture kept beside this test
+// within a per-pixel tolerance. The battle is then held (the pause's halt) and its one state
+// drawn with everything, with the stage alone and with the fighters alone, each until it stands
+// still: where the camera projects each fighter's body, the fighter covers the stage (it differs
+// from the stage alone) and hides it (it is what the fighter alone draws there), and the stage's
+// ground hides its sky. A second run, on a device without depth textures, makes the fighters'
+// shadow maps float targets; they read back finite. A machine that cannot make a GL 3.3 core
+// context fails the tests and says why. Closing the window ends the game with 0.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/whole_game_test_support.h"
+#include "battle/base/system_link.h"
 #include "battle/system/battle_system.h"
 #include "battle/view/camera_unit.h"
 #include "battle/view/world_links.h"
 #include "battle/world/stage/stage_unit.h"
 #include "platform/afx_device.h"
+#include "platform/device_caps_source.h"
 #include "shim/gl/gl_device.h"
 #include "shim/gl/gl_display.h"
 #include "shim/gl/gl_png.h"
@@ -29,17 +35,34 @@ namespace {
 namespace Battle = Game::Battle;
 
 constexpr uint64_t kPictureFrame = 300;
-// The frame drawn without the fighters: their drawing is switched off after the picture, and
-// the frames in flight between the update and the present have passed by then.
-constexpr uint64_t kBareFrame = kPictureFrame + 3;
-// The fighters' draw bits of the battle's display mask (one per side).
+// The display mask's draw bits of the fighters (one per side) and of the stage.
 constexpr uint32_t kFighterDrawBits = 0x3;
+constexpr uint32_t kStageDrawBit = 0x100;
+// The frames a held battle takes to show a change of what it draws (the frames in flight between
+// the update and the present pass by); a view that has not settled by then fails.
+constexpr int kSettleLimit = 12;
+// A view has settled when this many frames in a row repeat the one before: the same picture
+// three times over, more than the frames in flight.
+constexpr int kSettledRepeats = 2;
 // The fighter's part the check looks at: the stomach, in the middle of the body's box.
 constexpr int32_t kBodyPart = 1;
 // Half the edge of the square of pixels compared around a projected point, and the mean
 // difference per channel that tells a fighter from the stage behind it.
 constexpr int kPatchRadius = 2;
 constexpr int kCoverDifference = 24;
+// The mean difference per channel up to which the fighter drawn over the stage is the fighter
+// drawn alone (the rasterizer's edges and the post effects' blur of the stage around it).
+constexpr int kHiddenDifference = 8;
+// The rows from the top and bottom edges where the stage alone shows its sky and its ground,
+// and the difference of the largest channel that tells them apart (the sample stage's ground
+// and sky are dim colours a little apart; the rasterizer draws them exactly).
+constexpr uint32_t kEdgeRow = 10;
+constexpr int kGroundToSky = 6;
+// The battle frame of the run without depth textures whose targets are read back: the fight is
+// on by then.
+constexpr uint64_t kShadowFrame = 120;
+// The device format of 32-bit float red targets.
+constexpr uint32_t kFormatR32F = 114;
 // Loading decides how many frames pass before the battle: the run is closed from the battle's
 // frame, this is only the bound.
 constexpr uint64_t kFrameLimit = 20000;
@@ -119,6 +142,49 @@ double PatchDifference(const Picture& a, const Picture& b, int x, int y) {
     return count != 0 ? double(sum) / double(count) : 0.0;
 }
 
+// The default device's answers, except that depth textures cannot be sampled: the shadow maps
+// are then float colour targets.
+class WithoutDepthTextures final : public Afx::IDeviceCapsSource {
+public:
+    size_t GetDisplayModeCount() const override { return base_.GetDisplayModeCount(); }
+    Afx::DisplayModeEntry GetDisplayModeEntry(size_t index) const override {
+        return base_.GetDisplayModeEntry(index);
+    }
+    bool IsMultisampleModeAvailable(int32_t mode) const override {
+        return base_.IsMultisampleModeAvailable(mode);
+    }
+    bool HasDepthTextures() const override { return false; }
+
+private:
+    Afx::DefaultDeviceCapsSource base_;
+};
+
+// Every target the frame drew into holds only finite values; the targets are listed on the
+// test's output. Returns how many of them hold floats.
+uint32_t ExpectFiniteTargets(const std::vector<Gl::FrameTarget>& targets) {
+    uint32_t floats = 0;
+    for (const Gl::FrameTarget& t : targets) {
+        std::printf("colour target: format %u, %u x %u%s, %llu of its texels not black\n", t.format,
+                    t.width, t.height, t.floating ? " (float)" : "",
+                    static_cast<unsigned long long>(t.litTexels));
+        EXPECT_EQ(t.nonFinite, 0u) << "a target of format " << t.format << ", " << t.width
+                                   << " x " << t.height;
+        floats += t.floating ? 1 : 0;
+    }
+    return floats;
+}
+
+// The demo battle's frames as the tests meet them: the root scene is the demo battle and the
+// battle has its stage.
+Battle::System* DemoBattleOnStage() {
+    if (Testing::CurrentRootScene() != "DemoBattle") return nullptr;
+    Battle::System* system = Battle::System::GetInstance();
+    if (system == nullptr ||
+        dynamic_cast<Battle::Stage::Unit*>(system->GetUnit(Battle::kUnitStage)) == nullptr)
+        return nullptr;
+    return system;
+}
+
 class DisplayBattleGameTest : public Testing::WholeGameTest {
 protected:
     void SetUp() override {
@@ -129,37 +195,65 @@ protected:
         std::string why;
         ASSERT_TRUE(Gl::InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
         installed_ = true;
+        home_.Write("Documents/TARSIL/XKOVRAIVII/config.ini",
+                    "[DISPLAY]\r\nResolution=640x480\r\n");
     }
     void TearDown() override {
+        Afx::SetDeviceCapsSource(nullptr);
         if (installed_) Gl::UninstallDisplay();
         Testing::WholeGameTest::TearDown();
     }
     bool installed_ = false;
 };
 
+// What the held battle is drawn with, in the order drawn: everything, the stage alone, the
+// fighters alone, and everything again (which must give the first picture back: the battle
+// stood still meanwhile).
+enum HeldView { kEverything, kStageAlone, kFightersAlone, kEverythingAgain, kHeldViews };
+constexpr uint32_t kHiddenBits[kHeldViews] = {0, kFighterDrawBits, kStageDrawBit, 0};
+
 TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
-    home_.Write("Documents/TARSIL/XKOVRAIVII/config.ini", "[DISPLAY]\r\nResolution=640x480\r\n");
     Picture frame;
-    Picture bare;
     uint64_t battleFrames = 0;
     uint64_t glErrors = 0;
-    Gl::FloatTargetReport floats;
-    // Where each fighter's body lands in the picture (-1 when it is off the frame).
+    std::vector<Gl::FrameTarget> targets;
+    std::array<Picture, kHeldViews> held;
+    int view = 0;
+    int settling = 0;  // frames drawn in the current view
+    int repeats = 0;   // of them, the last ones that repeat the frame before
+    Picture last;      // the frame drawn before, in the current view
+    bool unsettled = false;
+    // Where each fighter's body lands in the held pictures (-1 when it is off the frame).
     int bodyX[2] = {-1, -1}, bodyY[2] = {-1, -1};
+    const auto showView = [](Battle::System* system, int v) {
+        system->SetDisplayMask(kFighterDrawBits | kStageDrawBit);
+        system->ClearDisplayMask(kHiddenBits[v]);
+    };
     const auto onFrame = [&](Afx::System& app, uint64_t presented) {
-        if (Testing::CurrentRootScene() != "DemoBattle") return;
-        Battle::System* system = Battle::System::GetInstance();
-        if (system == nullptr ||
-            dynamic_cast<Battle::Stage::Unit*>(system->GetUnit(Battle::kUnitStage)) == nullptr)
-            return;
-        if (battleFrames == kBareFrame) return;
-        ++battleFrames;
+        Battle::System* system = DemoBattleOnStage();
+        if (system == nullptr || view == kHeldViews) return;
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
         ASSERT_NE(device, nullptr);
-        if (battleFrames == kPictureFrame) {
+        if (battleFrames < kPictureFrame) {
+            if (++battleFrames < kPictureFrame) return;
             ASSERT_TRUE(Gl::ReadBackBuffer(*device, &frame.width, &frame.height, &frame.rgba));
             glErrors = Gl::GetDeviceReport(*device).glErrors;
-            floats = Gl::CheckFloatTargets(*device);
+            targets = Gl::CheckFrameTargets(*device);
+            // The pause's halt: the world stands still and its one state is drawn on.
+            system->SetStopFlags(Battle::kStopPaused);
+            showView(system, view);
+            return;
+        }
+        Picture now;
+        ASSERT_TRUE(Gl::ReadBackBuffer(*device, &now.width, &now.height, &now.rgba));
+        repeats = settling > 0 && now.rgba == last.rgba ? repeats + 1 : 0;
+        last = std::move(now);
+        if (repeats < kSettledRepeats) {
+            if (++settling <= kSettleLimit) return;
+            unsettled = true;
+        }
+        held[view] = last;
+        if (view == kEverything) {
             const auto* camera =
                 dynamic_cast<const Battle::Camera::IUnit*>(system->GetUnit(Battle::kUnitCamera));
             ASSERT_NE(camera, nullptr);
@@ -169,39 +263,81 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
                 int x = 0, y = 0;
                 if (ProjectToPixel(fighter->GetPartPosition(kBodyPart), *camera->GetViewMatrix(),
                                    *camera->GetProjectionMatrix(), app, &x, &y) &&
-                    x >= 0 && y >= 0 && x < int(frame.width) && y < int(frame.height)) {
+                    x >= 0 && y >= 0 && x < int(last.width) && y < int(last.height)) {
                     bodyX[side] = x;
                     bodyY[side] = y;
                 }
             }
-            system->ClearDisplayMask(kFighterDrawBits);
         }
-        if (battleFrames == kBareFrame) {
-            ASSERT_TRUE(Gl::ReadBackBuffer(*device, &bare.width, &bare.height, &bare.rgba));
+        settling = 0;
+        repeats = 0;
+        if (++view == kHeldViews || unsettled) {
+            view = kHeldViews;
             Win::WindowTest::SetCloseAfterFrames(presented + 1);
+            return;
         }
+        showView(system, view);
     };
-    // The attract loop, closed through the window once the picture is taken: the game ends with 0.
+    // The attract loop, closed through the window once the pictures are taken: the game ends
+    // with 0.
     EXPECT_EQ(RunGame({}, kFrameLimit, onFrame), 0);
-    ASSERT_EQ(battleFrames, kBareFrame) << "the demo battle did not reach its frames";
+    ASSERT_EQ(battleFrames, kPictureFrame) << "the demo battle did not reach its frame";
+    ASSERT_FALSE(unsettled) << "view " << view << " of the held battle changed on every frame";
+    ASSERT_EQ(view, kHeldViews) << "the held views were not all drawn";
     ASSERT_EQ(frame.width, 640u);
     ASSERT_EQ(frame.height, 480u);
-    ASSERT_EQ(bare.width, frame.width);
     EXPECT_EQ(glErrors, 0u);
-    // No post effect or target left a NaN or infinity behind.
-    EXPECT_EQ(floats.nonFinite, 0u) << "in " << floats.targets << " float targets";
-    std::printf("float render targets checked: %u (%llu values)\n", floats.targets,
-                static_cast<unsigned long long>(floats.values));
 
-    // Each fighter covers the stage behind it: where its body lands, the picture differs from
-    // the frame drawn without fighters. Drawn behind the stage (a depth fault) or not at all, it
-    // would leave the stage's pixels there.
+    // The post effects and render targets left no NaN or infinity behind in any colour target
+    // the frame drew into, the presented frame among them.
+    ASSERT_FALSE(targets.empty()) << "no colour target was read back";
+    const uint32_t floats = ExpectFiniteTargets(targets);
+    std::printf("colour targets read back: %zu, of them float: %u\n", targets.size(), floats);
+
+    // The held battle stood still: drawn with everything again, it is the same picture.
+    EXPECT_TRUE(held[kEverythingAgain].rgba == held[kEverything].rgba)
+        << "the held battle moved between its views";
+    const std::string out = ::testing::TempDir();
+    std::string error;
+    const char* names[kHeldViews] = {"everything", "stage_alone", "fighters_alone",
+                                     "everything_again"};
+    for (int v = 0; v < kHeldViews; ++v)
+        EXPECT_TRUE(Gl::WritePng(out + "demo_battle_held_" + names[v] + ".png", held[v].width,
+                                 held[v].height, held[v].rgba, &error))
+            << error;
+
+    // Where each fighter's body lands, the held picture is not the stage alone there (the
+    // fighter is drawn, and over the stage), and it is what the fighter alone draws there: the
+    // nearer fighter hides the stage behind it, whichever is drawn first.
     for (int side = 0; side < 2; ++side) {
         SCOPED_TRACE("side " + std::to_string(side));
         ASSERT_GE(bodyX[side], 0) << "the fighter's body is off the picture";
-        EXPECT_GT(PatchDifference(frame, bare, bodyX[side], bodyY[side]), kCoverDifference)
-            << "at " << bodyX[side] << ", " << bodyY[side];
+        const int x = bodyX[side], y = bodyY[side];
+        const double covered = PatchDifference(held[kEverything], held[kStageAlone], x, y);
+        const double hidden = PatchDifference(held[kEverything], held[kFightersAlone], x, y);
+        std::printf("side %d at %d, %d: differs from the stage alone by %.1f, from the fighters "
+                    "alone by %.1f\n",
+                    side, x, y, covered, hidden);
+        EXPECT_GT(covered, kCoverDifference) << "at " << x << ", " << y;
+        EXPECT_LE(hidden, kHiddenDifference) << "at " << x << ", " << y;
+        // The check above means something only where the stage alone draws something other
+        // than the fighter alone.
+        EXPECT_GT(PatchDifference(held[kStageAlone], held[kFightersAlone], x, y),
+                  kCoverDifference)
+            << "at " << x << ", " << y;
     }
+
+    // The stage's own near surfaces hide what lies behind them too: drawn alone, its ground at
+    // the bottom of the picture is not the sky at its top, which is drawn after the ground and
+    // behind it.
+    const Picture& stage = held[kStageAlone];
+    const size_t ground = ((size_t(stage.height) - kEdgeRow) * stage.width + stage.width / 2) * 4;
+    const size_t sky = (size_t(kEdgeRow) * stage.width + stage.width / 2) * 4;
+    int groundToSky = 0;
+    for (size_t c = 0; c < 3; ++c)
+        groundToSky = std::max(groundToSky, std::abs(int(stage.rgba[ground + c]) -
+                                                     int(stage.rgba[sky + c])));
+    EXPECT_GT(groundToSky, kGroundToSky) << "the sky covers the stage's ground";
 
     // A picture: many colours, and light enough to see.
     uint64_t sum = 0;
@@ -220,14 +356,41 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
     const char* source = std::getenv("PRELK_SOURCE_DIR");
     const std::string golden =
         std::string(source != nullptr ? source : ".") + "/src/app/testdata/demo_battle_300.png";
-    const std::string written = ::testing::TempDir() + "demo_battle_300.png";
-    std::string error;
+    const std::string written = out + "demo_battle_300.png";
     ASSERT_TRUE(Gl::WritePng(written, small.width, small.height, small.rgba, &error)) << error;
     Picture expected;
     ASSERT_TRUE(Gl::ReadPng(golden, &expected.width, &expected.height, &expected.rgba))
         << "no golden picture at " << golden << "; this run's is " << written;
     EXPECT_GE(MatchingShare(small, expected), kMatchingShare)
         << "the frame differs from " << golden << "; this run's is " << written;
+}
+
+// Without depth textures the fighters' shadow maps are float colour targets the shadow pass
+// writes depths into: they are drawn, read back, and hold no NaN or infinity.
+TEST_F(DisplayBattleGameTest, FloatShadowMapsOfADeviceWithoutDepthTexturesHoldNoNaN) {
+    static const WithoutDepthTextures caps;
+    Afx::SetDeviceCapsSource(&caps);
+    uint64_t battleFrames = 0;
+    std::vector<Gl::FrameTarget> targets;
+    const auto onFrame = [&](Afx::System&, uint64_t presented) {
+        if (DemoBattleOnStage() == nullptr || battleFrames == kShadowFrame) return;
+        if (++battleFrames < kShadowFrame) return;
+        D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
+        ASSERT_NE(device, nullptr);
+        targets = Gl::CheckFrameTargets(*device);
+        Win::WindowTest::SetCloseAfterFrames(presented + 1);
+    };
+    EXPECT_EQ(RunGame({}, kFrameLimit, onFrame), 0);
+    ASSERT_EQ(battleFrames, kShadowFrame) << "the demo battle did not reach its frame";
+    ExpectFiniteTargets(targets);
+    bool shadowMap = false;
+    for (const Gl::FrameTarget& t : targets) {
+        if (t.format != kFormatR32F) continue;
+        shadowMap = true;
+        EXPECT_TRUE(t.floating);
+        EXPECT_GT(t.litTexels, 0u) << "a shadow map is black";
+    }
+    EXPECT_TRUE(shadowMap) << "no float shadow map was drawn";
 }
 
 }  // namespace
