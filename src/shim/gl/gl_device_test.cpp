@@ -60,6 +60,39 @@ std::map<std::string, std::string> Programs(const std::string& list, const std::
     return out;
 }
 
+const char* kColourVs =
+    "// ColourVs\n#version 330 core\nuniform vec4 vc[256];\n"
+    "layout(location = 0) in vec4 iPosition;\nlayout(location = 8) in vec4 iColor0;\n"
+    "out vec4 vD0;\n"
+    "void main() {\n"
+    "    vec4 p = vec4(dot(iPosition, vc[0]), dot(iPosition, vc[1]), dot(iPosition, vc[2]),\n"
+    "                  dot(iPosition, vc[3]));\n"
+    "    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);\n"
+    "    vD0 = iColor0;\n"
+    "}\n";
+const char* kColourPs =
+    "// ColourPs\n#version 330 core\nin vec4 vD0;\nlayout(location = 0) out vec4 oC0;\n"
+    "void main() { oC0 = vD0; }\n";
+
+// The device's 32-bit float red format, and the edge of the targets the read-back tests fill.
+constexpr uint32_t kFmtR32F = 114;
+constexpr uint32_t kEdge = 16;
+
+// What a program fills a target with: finite values, or NaN in red (one non-finite value per
+// texel of a one-channel float target) and a colour in green and blue.
+struct Fill {
+    const char* what;
+    const char* value;
+    uint64_t nonFinite;
+};
+const Fill kFills[] = {
+    {"finite", "vec4(0.25, 0.5, 0.75, 1.0)", 0},
+    // Zero over zero at run time: the compiler cannot fold it away.
+    {"NaN", "vec4((gl_FragCoord.x - gl_FragCoord.x) / (gl_FragCoord.y - gl_FragCoord.y), "
+            "0.5, 0.5, 1.0)",
+     uint64_t(kEdge) * kEdge},
+};
+
 class GlDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,6 +146,14 @@ protected:
         device_->SetPixelShader(p);
     }
 
+    // A program that fills what it draws with `fill`'s value.
+    void UseFillProgram(const Fill& fill) {
+        UseProgram(kColourVs, std::string("// FillPs\n#version 330 core\n"
+                                          "layout(location = 0) out vec4 oC0;\n"
+                                          "void main() { oC0 = ") +
+                                  fill.value + "; }\n");
+    }
+
     // A white 4x4 texture on samplers 0-3.
     void BindWhite() {
         Texture* t = nullptr;
@@ -157,20 +198,6 @@ protected:
     VertexDeclaration* decl_ = nullptr;
     std::vector<Object*> made_;
 };
-
-const char* kColourVs =
-    "// ColourVs\n#version 330 core\nuniform vec4 vc[256];\n"
-    "layout(location = 0) in vec4 iPosition;\nlayout(location = 8) in vec4 iColor0;\n"
-    "out vec4 vD0;\n"
-    "void main() {\n"
-    "    vec4 p = vec4(dot(iPosition, vc[0]), dot(iPosition, vc[1]), dot(iPosition, vc[2]),\n"
-    "                  dot(iPosition, vc[3]));\n"
-    "    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);\n"
-    "    vD0 = iColor0;\n"
-    "}\n";
-const char* kColourPs =
-    "// ColourPs\n#version 330 core\nin vec4 vD0;\nlayout(location = 0) out vec4 oC0;\n"
-    "void main() { oC0 = vD0; }\n";
 
 TEST_F(GlDeviceTest, ClearAndDrawLandWhereTheDevicePutsThem) {
     UseProgram(kColourVs, kColourPs);
@@ -272,28 +299,12 @@ TEST_F(GlDeviceTest, TextureOfUnknownFormatIsRefusedByName) {
 // Float render targets are read back whole: a target a program filled with finite values has
 // none that is not, one filled with NaN has one per texel in its one channel.
 TEST_F(GlDeviceTest, FloatTargetsAreReadBackAndTheirNonFiniteValuesCounted) {
-    constexpr uint32_t kFmtR32F = 114;  // the device's 32-bit float red format
-    constexpr uint32_t kEdge = 16;
-    const struct {
-        const char* what;
-        const char* value;
-        uint64_t nonFinite;
-    } cases[] = {
-        {"finite", "vec4(0.25, 0.5, 0.75, 1.0)", 0},
-        // Zero over zero at run time: the compiler cannot fold it away.
-        {"NaN", "vec4((gl_FragCoord.x - gl_FragCoord.x) / (gl_FragCoord.y - gl_FragCoord.y), "
-                "0.0, 0.0, 1.0)",
-         uint64_t(kEdge) * kEdge},
-    };
-    for (const auto& c : cases) {
+    for (const Fill& c : kFills) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
         EXPECT_EQ(CheckFloatTargets(*device_).targets, 0u);
-        UseProgram(kColourVs, std::string("// FloatPs\n#version 330 core\n"
-                                          "layout(location = 0) out vec4 oC0;\n"
-                                          "void main() { oC0 = ") +
-                                  c.value + "; }\n");
+        UseFillProgram(c);
         Texture* target = nullptr;
         ASSERT_EQ(device_->CreateTexture(kEdge, kEdge, 1, kUsageRenderTarget, kFmtR32F,
                                          kPoolDefault, &target),
@@ -325,27 +336,11 @@ TEST_F(GlDeviceTest, FloatTargetsAreReadBackAndTheirNonFiniteValuesCounted) {
 // target a program filled reads back lit in every texel; a copy's destination counts as drawn;
 // a target the frame did not touch, and the frame before, are not listed.
 TEST_F(GlDeviceTest, FrameTargetsAreTheOnesTheFrameDrewAndReadBackWhole) {
-    constexpr uint32_t kFmtR32F = 114;  // the device's 32-bit float red format
-    constexpr uint32_t kEdge = 16;
-    const struct {
-        const char* what;
-        const char* value;
-        uint64_t nonFinite;
-    } cases[] = {
-        {"finite", "vec4(0.25, 0.5, 0.75, 1.0)", 0},
-        // Zero over zero at run time: the compiler cannot fold it away.
-        {"NaN", "vec4((gl_FragCoord.x - gl_FragCoord.x) / (gl_FragCoord.y - gl_FragCoord.y), "
-                "0.5, 0.5, 1.0)",
-         uint64_t(kEdge) * kEdge},
-    };
-    for (const auto& c : cases) {
+    for (const Fill& c : kFills) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        UseProgram(kColourVs, std::string("// FramePs\n#version 330 core\n"
-                                          "layout(location = 0) out vec4 oC0;\n"
-                                          "void main() { oC0 = ") +
-                                  c.value + "; }\n");
+        UseFillProgram(c);
         Surface* back = nullptr;
         ASSERT_EQ(device_->GetRenderTarget(0, &back), kOk);
         // A float target and a fixed-point one drawn, a second fixed-point one filled by a copy,
