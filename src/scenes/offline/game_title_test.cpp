@@ -82,5 +82,23 @@ TEST_F(GameTitleTest, AStartPressDropsThePreparedDemo) {
     EXPECT_EQ(Arrivals(), (std::vector<Arrival>{{"DemoBattle", 0, 0}, {"MainMenu", 0, 0}}));
 }
 
+TEST_F(GameTitleTest, APressDuringThePromptWaitIsNotSeen) {
+    StartScene("Title");
+    auto* title = static_cast<GameTitleWin32*>(controller_->GetCurrentEvent());
+    ASSERT_NE(title, nullptr);
+    // Start held from the first frame: nothing happens until the prompt counter has run out.
+    Injected().held = 0x1000;
+    for (int i = 0; i < kTitlePromptFrames; ++i) {
+        controller_->Update();
+        if (title->GetSignInStep() != 0) {
+            ADD_FAILURE() << "the press was seen on frame " << i + 1;
+            break;
+        }
+    }
+    EXPECT_TRUE(title->IsWaitingForStart());
+    controller_->Update();
+    EXPECT_EQ(title->GetSignInStep(), 1) << "seen on the first frame of the press-start wait";
+}
+
 }  // namespace
 }  // namespace Prelk::GameEvents
