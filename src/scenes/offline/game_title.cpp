@@ -97,7 +97,10 @@ void ResetTitleSequence() {
     titleSequenceEntered = false;
 }
 
-GameTitleWin32::GameTitleWin32(const Event::EventCreateParam* param) : EventBase(param) {}
+GameTitleWin32::GameTitleWin32(const Event::EventCreateParam* param) : EventBase(param) {
+    // Whoever presses start next claims a device: none is anybody's yet.
+    if (Pad::System* pads = Pad::System::GetInstance()) pads->ReleaseDeviceClaims();
+}
 
 GameTitleWin32::~GameTitleWin32() {
     Finalize();
