@@ -314,28 +314,28 @@ MessageBoxUtil* RootEvent::GetMessageBox() {
 }
 
 namespace {
+// A shared service of the running root scene, null while none runs.
+template <class T>
+T* FromRoot(T* (RootEvent::*get)() const) {
+    RootEvent* root = RootEvent::GetInstance();
+    return root != nullptr ? (root->*get)() : nullptr;
+}
+
 // The scenes' view of the running root scene.
 class RootServicesView final : public IRootServices {
 public:
-    MessageBoxUtil* GetMessageBox() override {
-        RootEvent* root = RootEvent::GetInstance();
-        return root != nullptr ? root->GetDialogService() : nullptr;
-    }
+    MessageBoxUtil* GetMessageBox() override { return FromRoot(&RootEvent::GetDialogService); }
     MessageBoxUtil* GetOverlayMessageBox() override {
-        RootEvent* root = RootEvent::GetInstance();
-        return root != nullptr ? root->GetTopDialogService() : nullptr;
+        return FromRoot(&RootEvent::GetTopDialogService);
     }
     MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override {
-        RootEvent* root = RootEvent::GetInstance();
-        return root != nullptr ? root->GetDialogQueueFrontEnd() : nullptr;
+        return FromRoot(&RootEvent::GetDialogQueueFrontEnd);
     }
     MessageBoxResource* GetMessageBoxResource() override {
-        RootEvent* root = RootEvent::GetInstance();
-        return root != nullptr ? root->GetDialogResource() : nullptr;
+        return FromRoot(&RootEvent::GetDialogResource);
     }
     NavigationResource* GetNavigationResource() override {
-        RootEvent* root = RootEvent::GetInstance();
-        return root != nullptr ? root->GetNavigationResource() : nullptr;
+        return FromRoot(&RootEvent::GetNavigationResource);
     }
 };
 RootServicesView rootServicesView;

@@ -188,9 +188,8 @@ void GameTitleWin32::CheckSequence(Eva::EmTaskHandle* handle) {
     titleSequenceEntered = true;
     std::printf("scene: %s: the hidden sequence was entered\n", GetName());
     std::fflush(stdout);
-    // The cue belongs to the battle's sound unit, which the title does not hold: it plays as a
-    // game sound instead.
-    Game::Sound::PlayGameSe(kTitleSequenceCue, 0);
+    // Its cue belongs to the battle's sound unit, which the scenes cannot reach yet: the
+    // sequence is acknowledged silently rather than with another sheet's cue of that number.
     handle->SetFunctor(nullptr);
 }
 
