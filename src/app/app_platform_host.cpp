@@ -29,22 +29,17 @@ int32_t AppPlatformHost::GetDialogHandle() {
     return dialog != nullptr ? dialog->GetCurrentHandle() : 0;
 }
 
-int32_t AppPlatformHost::OpenDialog(uint32_t flags, const char* textId, int32_t, int32_t player,
+int32_t AppPlatformHost::OpenDialog(uint32_t flags, const char* textId, int32_t cursor, int32_t player,
                                     bool takeInput) {
     GameEvents::MessageBoxUtil* dialog = RootDialog();
     if (dialog == nullptr) return 0;
-    const int32_t handle =
-        dialog->Open(textId != nullptr ? textId : "", static_cast<int32_t>(flags), 0);
-    if (takeInput) Pad::System::GetInstance()->SetInputLayer(dialog->GetInputLayer());
-    (void)player;
-    return handle;
+    return dialog->Open(flags, textId != nullptr ? textId : "", cursor, player, takeInput ? 1 : 0);
 }
 
 void AppPlatformHost::CloseDialog(int32_t handle) {
     GameEvents::MessageBoxUtil* dialog = RootDialog();
-    if (dialog == nullptr || handle == 0 || dialog->GetCurrentHandle() != handle) return;
-    dialog->Close(handle);
-    Pad::System::GetInstance()->SetInputLayer(0xFFFFFFFFu);
+    // The service gives the input back once the closed window is gone.
+    if (dialog != nullptr) dialog->Close(handle);
 }
 
 bool AppPlatformHost::StartInvitationScene() {

@@ -255,13 +255,21 @@ TEST_F(AudioOutGameTest, AVersusBattleIsHeardFromItsStartWithItsRoundCallAndEver
         },
         [this] { return Now(); });
     const std::filesystem::path wav = files_.Path() / "versus.wav";
-    EXPECT_EQ(RunRecorded(wav, {}, [&](Afx::System&, uint64_t frame) { listener.Frame(frame); }),
+    // Where the title first came up: its prompt plays a game sound, nothing before it does.
+    uint64_t titleAt = 0;
+    EXPECT_EQ(RunRecorded(wav, {},
+                          [&](Afx::System&, uint64_t frame) {
+                              if (titleAt == 0 && Testing::CurrentRootScene() == "Title")
+                                  titleAt = Now();
+                              listener.Frame(frame);
+                          }),
               0);
     GameEvents::GameDemo::SetBattle(nullptr);
     const std::vector<int16_t> whole = ReadWav(wav);
     ASSERT_EQ(listener.battles.size(), 2u) << "the demo's scene did not run two battles";
-    // Before the battle (the logos, the title, the load) nothing plays.
-    EXPECT_LT(Level(whole, 0, listener.battles[0].from), -90.0);
+    // Before the title (the logos, the loads) nothing plays.
+    ASSERT_GT(titleAt, 0u);
+    EXPECT_LT(Level(whole, 0, titleAt), -90.0);
     listener.Cut(whole);
     const BattleHeard& all = listener.battles[0];
     const BattleHeard& music = listener.battles[1];

@@ -23,7 +23,8 @@ bool IsOverlayActive() {
 
 bool IsMessageBoxShowing() {
     const GameEvents::MessageBoxUtil* box = GameEvents::RootEvent::GetMessageBox();
-    return box != nullptr && box->GetCurrentHandle() != 0;
+    // A dialog asked for counts from the moment it was opened, before its window is made.
+    return box != nullptr && (box->GetCurrentHandle() != 0 || box->GetRequestHandle() != 0);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ TEST_F(BattlePauseHooksTest, InTheRunningGameTheOverlayOpensTheBattlesPause) {
                 GameEvents::MessageBoxUtil* box = GameEvents::RootEvent::GetMessageBox();
                 if (box != nullptr && hooks.isMessageBoxShowing != nullptr &&
                     !hooks.isMessageBoxShowing()) {
-                    const int32_t handle = box->Open("ID_DLG_0001", GameEvents::kDialogOk, 0);
+                    const int32_t handle = box->Open(GameEvents::MessageBoxFlags::Ok, "ID_DLG_0001");
                     messageBoxAnswered = hooks.isMessageBoxShowing();
                     box->Close(handle);
                     messageBoxAnswered = messageBoxAnswered && !hooks.isMessageBoxShowing();

@@ -25,6 +25,7 @@
 #include "scenes/menu/player_setting.h"
 #include "scenes/offline/boot/game_boot.h"
 #include "scenes/offline/boot/game_logos.h"
+#include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"
@@ -284,10 +285,9 @@ void RootEvent::ReloadMessageBox() {
 }
 
 void RootEvent::ReloadOpenAvi() {
-    if (!navigation_ || !navigation_->IsLoaded()) return;
-    navigation_->SetLocalizeFolder("ui\\common\\openavi\\localize");
+    if (!navigation_) return;
+    if (navigation_->IsLoaded()) navigation_->Release();
     navigation_->Load();
-    navigation_->RequestIcons("ui\\common\\openavi\\openavi_icon.emz");
 }
 
 void RootEvent::SetLanguageCodeSource(const char* (*source)()) {
@@ -304,7 +304,8 @@ void RootEvent::RecordBattleResult(int32_t a, int32_t b) {
 }
 
 bool RootEvent::IsNavigationLoaded() const {
-    return navigation_ && navigation_->IsLoaded();
+    // Missing guide files do not hold the boot: the bars then show nothing.
+    return navigation_ && navigation_->IsSettled();
 }
 
 MessageBoxUtil* RootEvent::GetMessageBox() {
@@ -312,12 +313,41 @@ MessageBoxUtil* RootEvent::GetMessageBox() {
     return root != nullptr ? root->dialog_.get() : nullptr;
 }
 
+namespace {
+// A shared service of the running root scene, null while none runs.
+template <class T>
+T* FromRoot(T* (RootEvent::*get)() const) {
+    RootEvent* root = RootEvent::GetInstance();
+    return root != nullptr ? (root->*get)() : nullptr;
+}
+
+// The scenes' view of the running root scene.
+class RootServicesView final : public IRootServices {
+public:
+    MessageBoxUtil* GetMessageBox() override { return FromRoot(&RootEvent::GetDialogService); }
+    MessageBoxUtil* GetOverlayMessageBox() override {
+        return FromRoot(&RootEvent::GetTopDialogService);
+    }
+    MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override {
+        return FromRoot(&RootEvent::GetDialogQueueFrontEnd);
+    }
+    MessageBoxResource* GetMessageBoxResource() override {
+        return FromRoot(&RootEvent::GetDialogResource);
+    }
+    NavigationResource* GetNavigationResource() override {
+        return FromRoot(&RootEvent::GetNavigationResource);
+    }
+};
+RootServicesView rootServicesView;
+}  // namespace
+
 RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {
     Game::SetRootOptionDataSource(&RootOptionData);
     Game::SetRootProgressDataSource(&RootProgressData);
 }
 
 RootEvent::~RootEvent() {
+    if (GetRootServices() == &rootServicesView) SetRootServices(nullptr);
     ReleaseResources();
 }
 
@@ -352,13 +382,14 @@ void RootEvent::Initialize() {
     Make(titleStorage_, new NetUtil::TitleStorageConf, "title storage");
     Make(dialogResource_, new MessageBoxResource, "dialog resource");
     dialogResource_->Load();
-    Make(dialog_, new MessageBoxUtil(-16, 256), "dialog service");
+    Make(dialog_, new MessageBoxUtil(dialogResource_.get(), -16, 256), "dialog service");
     Make(dialogQueue_, new MessageBoxQueue(dialog_.get()), "dialog queue");
-    Make(topDialog_, new MessageBoxUtil(0, 4096), "top dialog service");
+    Make(topDialog_, new MessageBoxUtil(dialogResource_.get(), 0, 4096), "top dialog service");
     Make(topDialogQueue_, new MessageBoxQueue(topDialog_.get()), "top dialog queue");
     Make(queueFrontEnd_, new MessageBoxQueueWrapper(topDialogQueue_), "queue front end");
     Make(navigation_, new NavigationResource, "button guide");
     navigation_->Load();
+    SetRootServices(&rootServicesView);
     Make(menuPortraits_, new Game::Menu::Character, "menu portraits");
     // Sessions and search results left from an earlier root scene are dropped.
     Ssnsys::GetSessionHolder()->LeaveAllSessions();
@@ -372,8 +403,9 @@ void RootEvent::Initialize() {
 void RootEvent::PollLoads() {
     Game::FontFileUtil4GFx::GetInstance()->Poll();
     if (netIcon_) netIcon_->Poll();
-    if (dialogResource_) dialogResource_->Poll();
-    if (navigation_) navigation_->Poll();
+    // The message boxes register their movies on the main thread once the files are in.
+    if (dialogResource_) dialogResource_->IsLoaded();
+    if (navigation_) navigation_->IsLoaded();
 }
 
 int RootEvent::IsInitialized() {
@@ -382,7 +414,8 @@ int RootEvent::IsInitialized() {
     const bool idleLoaded = idleScene_ && idleScene_->IsResourceSettled();
     if (!idleLoaded || !Game::FontFileUtil4GFx::GetInstance()->IsLoaded()) return 0;
     if (!netIcon_ || !netIcon_->IsReady()) return 0;
-    if (!dialogResource_ || !dialogResource_->IsLoaded()) return 0;
+    // Missing message-box movies do not hold the boot: the dialogs then draw nothing.
+    if (!dialogResource_ || !dialogResource_->IsSettled()) return 0;
     // A user-text movie that failed to load does not hold the boot: its texts stay undrawn.
     if (!userResource_ || (!userResource_->IsUserTextReady() &&
                            !userResource_->GetTextRenderer()->HasFailed()))
@@ -481,8 +514,8 @@ void RootEvent::PostUpdateFrame(Eva::EmTaskHandle*) {
 
 void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
     if (netIcon_) netIcon_->Draw();
-    if (dialog_) dialog_->ApplyDepth();
-    if (topDialog_) topDialog_->ApplyDepth();
+    if (dialog_) dialog_->Render();
+    if (topDialog_) topDialog_->Render();
     if (editionMark_) editionMark_->Draw();
     if (updateInfo_) updateInfo_->Render();
 }

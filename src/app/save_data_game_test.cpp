@@ -99,19 +99,18 @@ protected:
             return found != answers.end() ? found->second : d.cursor;
         });
         int32_t presses = 0;
-        int32_t lastHandle = 0;
+        int32_t lastHandle = GameEvents::MessageBoxUtil::GetLastHandle();
         bool saving = false;
         bool signedIn = false;
         uint64_t endAt = 0;
         auto onFrame = [&](Afx::System&, uint64_t frame) {
             GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
             if (root == nullptr || root->GetChildController() == nullptr) return;
-            if (GameEvents::MessageBoxUtil* box = GameEvents::RootEvent::GetMessageBox()) {
-                const int32_t handle = box->GetCurrentHandle();
-                if (handle != 0 && handle != lastHandle)
-                    run.dialogs.push_back(Game::SaveDialogs::GetLastTextId());
-                lastHandle = handle;
-            }
+            // Every dialog opened counts, even one answered before its window was made (the
+            // save data's are the only dialogs these runs open).
+            const int32_t handle = GameEvents::MessageBoxUtil::GetLastHandle();
+            if (handle != lastHandle) run.dialogs.push_back(Game::SaveDialogs::GetLastTextId());
+            lastHandle = handle;
             if (Testing::CurrentRootScene() == "MainMenu") run.reachedMainMenu = true;
             Game::SaveDataController* saveData = root->GetSaveDataController();
             auto* title = dynamic_cast<GameEvents::GameTitleWin32*>(

@@ -15,6 +15,7 @@
 #include "app/root_event.h"
 #include "app/whole_game_test_support.h"
 #include "engine/em_signature.h"
+#include "input/pad_system.h"
 #include "platform/afx_device.h"
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_system.h"
@@ -30,7 +31,10 @@
 #include "shim/win/window.h"
 #include "testsupport/sample_data.h"
 #include "testsupport/temp_dir.h"
+#include "data/save/save_data_controller.h"
+#include "shim/audio/audio_kit.h"
 #include "ui/message_box_util.h"
+#include "ui/message_box_window.h"
 
 namespace Prelk {
 namespace {
@@ -91,7 +95,9 @@ TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
             const float width = Word(r.data, 7) - Word(r.data, 0);
             const float u0 = Word(r.data, 5), u1 = Word(r.data, 12);
             if (r.args[1] == 2 && width == 480.0f && u0 == 0.0f && u1 == 1.0f) logoDrawn = true;
-            if (u1 - u0 == 1.0f / 16.0f) mostGlyphs = std::max(mostGlyphs, r.args[1] / 2);
+            // The prompt's glyphs, before the press brings the dialogs' texts.
+            if (u1 - u0 == 1.0f / 16.0f && pressFrames == 0)
+                mostGlyphs = std::max(mostGlyphs, r.args[1] / 2);
         }
         // Start is pressed once the title waits for it, and let go again.
         if (title->IsWaitingForStart() && pressFrames < 4) {
@@ -105,7 +111,7 @@ TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
             // the notice that saving is off.
             const GameEvents::MessageBoxUtil* box = GameEvents::RootEvent::GetMessageBox();
             WinInput::XInputGamepad pad;
-            pad.buttons = box != nullptr && box->IsOpen() && !decideHeld ? WinInput::kXInputA : 0;
+            pad.buttons = box != nullptr && box->IsWaitingInput(0) && !decideHeld ? WinInput::kXInputA : 0;
             decideHeld = pad.buttons != 0;
             WinInput::XInputSetGamepad(0, pad);
         }
@@ -133,6 +139,80 @@ TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
     EXPECT_EQ(mostGlyphs, 16u) << "the prompt's glyphs (PRESS START BUTTON) were not drawn";
     EXPECT_NE(find("SendDecide"), nullptr) << "the start press did not reach the movie";
     EXPECT_TRUE(leftTitle);
+}
+
+// The title's own sounds in the audio kit's log: the cue ids set on players of the game sound
+// effects' sheet (the sheet of the first cue 19), in order.
+std::vector<int64_t> GameSeCues(const std::vector<std::string>& kitLog) {
+    std::vector<int64_t> cues;
+    long long sheet = -1;
+    for (const std::string& line : kitLog) {
+        long long s = 0, cue = 0;
+        if (std::sscanf(line.c_str(), "PlayerSetCue %lld %lld", &s, &cue) != 2) continue;
+        if (sheet < 0 && cue == 19) sheet = s;
+        if (sheet >= 0 && s == sheet) cues.push_back(cue);
+    }
+    return cues;
+}
+
+TEST_F(TitleMovieGameTest, WithoutASignedInUserTheOverlayAsksAndNoGoesOnWithoutSaving) {
+    WinInput::XInputReset();
+    WinInput::XInputPlug(0);
+    AudioKit::KitTest().logCalls = true;
+    AudioKit::ClearKitLog();
+    bool demoSeen = false;
+    bool menuSeen = false;
+    bool savingAtMenu = true;
+    int32_t padAtMenu = -1;
+    std::string askedMovie;
+    std::string askedText;
+    int pressFrames = 0;
+    int answerFrames = 0;
+    const auto onFrame = [&](Afx::System&, uint64_t frame) {
+        // Nobody is signed in on the platform.
+        if (frame == 1) Steam::SteamTest::SetUserAvailable(false);
+        const std::string scene = Testing::CurrentRootScene();
+        if (scene == "DemoBattle") demoSeen = true;
+        if (scene == "MainMenu" && !menuSeen) {
+            menuSeen = true;
+            savingAtMenu = Game::SaveDataController::GetInstance().IsSaveEnabled();
+            if (Pad::System* pads = Pad::System::GetInstance()) padAtMenu = pads->GetDevice(0);
+            Afx::System::GetInstance()->RequestExit(0);
+        }
+        GameEvents::GameTitleWin32* title = CurrentTitle();
+        GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+        if (title == nullptr || root == nullptr) return;
+        WinInput::XInputGamepad pad;
+        if (title->IsWaitingForStart() && pressFrames < 4) {
+            pad.buttons = pressFrames++ < 2 ? WinInput::kXInputStart : 0;
+            WinInput::XInputSetGamepad(0, pad);
+            return;
+        }
+        GameEvents::MessageBoxUtil* overlay = root->GetTopDialogService();
+        if (overlay == nullptr || !overlay->IsWaitingInput(0) || answerFrames >= 4) return;
+        if (askedText.empty()) {
+            askedText = overlay->GetShownTextId();
+            const GFx::MovieRecord* record = overlay->GetWindow()->GetWindowMovie()->GetRecord();
+            askedMovie = record != nullptr ? record->url : "";
+        }
+        // "No" by the cancel button, pressed and let go.
+        pad.buttons = answerFrames++ < 2 ? WinInput::kXInputB : 0;
+        WinInput::XInputSetGamepad(0, pad);
+    };
+    RunGame({}, 4000, onFrame);
+    const std::vector<int64_t> cues = GameSeCues(AudioKit::DecodeKitLog());
+    AudioKit::KitTest().logCalls = false;
+
+    EXPECT_EQ(askedText, "ID_DLG_0000");
+    EXPECT_NE(askedMovie.find("msg_box_yesno.gfx"), std::string::npos) << askedMovie;
+    EXPECT_TRUE(menuSeen) << "no was answered and the title did not go on";
+    EXPECT_FALSE(savingAtMenu) << "without save data saving stays off";
+    EXPECT_FALSE(demoSeen) << "the start press drops the prepared demo";
+    EXPECT_EQ(padAtMenu, 0) << "the pad that pressed start is player 1's";
+    // The prompt's sound, then the press's; the dialog's own sounds come after.
+    ASSERT_GE(cues.size(), 2u);
+    EXPECT_EQ(cues[0], 19);
+    EXPECT_EQ(cues[1], 1);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ public:
         if (root == nullptr || root->GetCurrentEvent() == nullptr) return false;
         const GameEvents::MessageBoxUtil* main = g_rootView->GetDialogService();
         const GameEvents::MessageBoxUtil* top = g_rootView->GetTopDialogService();
-        return (main != nullptr && main->IsOpen()) || (top != nullptr && top->IsOpen());
+        return (main != nullptr && main->IsActive(0)) || (top != nullptr && top->IsActive(0));
     }
 
     std::string GetShownDialog() override {
@@ -136,7 +136,7 @@ public:
         if (root == nullptr || root->GetCurrentEvent() == nullptr) return std::string();
         for (const GameEvents::MessageBoxUtil* service :
              {g_rootView->GetDialogService(), g_rootView->GetTopDialogService()})
-            if (service != nullptr && service->IsOpen()) return service->GetTextId();
+            if (service != nullptr && service->IsWaitingInput(0)) return service->GetShownTextId();
         return std::string();
     }
 

@@ -51,7 +51,8 @@ public:
     virtual bool GetStage(int32_t* stageIndex, float* roundFrame) = 0;
     // Whether either of the root scene's dialog services shows a dialog.
     virtual bool IsMessageBoxShown() = 0;
-    // The text id of the dialog the main dialog service shows, else the top one's; "" for none.
+    // The text id of the dialog the main dialog service shows waiting for the player's input
+    // (its opening animation over), else the top one's; "" for none.
     virtual std::string GetShownDialog() = 0;
     // The save data: the request state, whether saving is on, the replay slots holding a replay.
     virtual int32_t GetSaveState() = 0;

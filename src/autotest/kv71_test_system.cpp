@@ -236,7 +236,8 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
         *out = GetEventName(-1);
         return true;
     }
-    // The text id of the dialog either root dialog service shows, "" when none.
+    // The text id of the dialog either root dialog service shows waiting for input, "" when
+    // none.
     if (std::strcmp(name, "dialog") == 0) {
         *out = GetGameStateSource()->GetShownDialog();
         return true;

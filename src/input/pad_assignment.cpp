@@ -106,6 +106,13 @@ int System::AssignByButton(int player, uint32_t mask, uint32_t layer) {
     return 1;
 }
 
+void System::ReleaseDeviceClaims() {
+    if (gamepads_ != nullptr)
+        for (int g = 0; g < gamepads_->GetMaxDeviceCount(); ++g) gamepads_->SetDeviceTag(g, 0);
+    if (keyboards_ != nullptr)
+        for (int k = 0; k < KeyboardCount(); ++k) keyboards_->SetDeviceTag(k, 0);
+}
+
 int System::AssignByButtonKeepLast(int player, uint32_t mask, uint32_t layer) {
     for (int g = 0; g < gamepads_->GetMaxDeviceCount(); ++g) gamepads_->SetDeviceTag(g, 0);
     for (int k = 0; k < KeyboardCount(); ++k) keyboards_->SetDeviceTag(k, 0);

@@ -69,8 +69,11 @@ TEST_F(PadAssignmentTest, AssignByButtonClaimsTheFirstMatchingDevice) {
         } else {
             EXPECT_EQ(gamepads->GetDeviceTag(c.device), 1);
         }
-        // A claimed device cannot be claimed again.
+        // A claimed device cannot be claimed again, until the claims are released.
         EXPECT_EQ(pad->AssignByButton(1 - c.player, c.mask, kInputLayerFree), 0);
+        pad->ReleaseDeviceClaims();
+        EXPECT_EQ(pad->AssignByButton(1 - c.player, c.mask, kInputLayerFree), 1);
+        EXPECT_EQ(pad->GetDevice(1 - c.player), c.device);
     }
 }
 

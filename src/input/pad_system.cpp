@@ -138,6 +138,8 @@ int System::Initialize() {
     namingEnabled_ = 1;
     primaryPlayer_ = 0;
     externalFlag_ = 0;
+    // A new start reads every input layer: a dialog left open by an earlier run holds none.
+    inputLayer_ = kInputLayerFree;
     for (PlayerState& p : players_) {
         p.device = kNoDevice;
         p.joined = kNotJoined;

@@ -130,6 +130,8 @@ public:
     void Update() override;
     int AssignByButton(int player, uint32_t mask, uint32_t layer) override;
     int AssignByButtonKeepLast(int player, uint32_t mask, uint32_t layer) override;
+    // Every gamepad and keyboard is free to be claimed again by AssignByButton.
+    void ReleaseDeviceClaims();
     int IsAnyTriggered(uint32_t mask, uint32_t layer) override;
     uint32_t GetAnyHold(uint32_t layer) override { return AnyDevice(kTestPadHeld, layer, 0); }
     uint32_t GetAnyTrigger(uint32_t layer) override { return AnyDevice(kTestPadPressed, layer, 0); }

@@ -59,10 +59,10 @@ public:
         }
         invoke_ = other.invoke_;
         destroy_ = other.destroy_;
-        if (other.clone_ != nullptr) {
-            target_ = other.clone_(other.target_);
-            clone_ = other.clone_;
-        }
+        // An empty function takes nothing over, not even a clone operation left from an
+        // earlier target (copying such a function would clone nothing).
+        clone_ = other.invoke_ != nullptr ? other.clone_ : nullptr;
+        if (clone_ != nullptr) target_ = clone_(other.target_);
     }
 
     bool IsSet() const { return invoke_ != nullptr; }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "shim/d3d9/d3d9_objects.h"
 #include "ui/gfx_ui_test_support.h"
 
@@ -72,6 +74,22 @@ TEST(DtlFunctionTest, AssignCopiesAndSelfAssignmentKeepsTheTarget) {
     h.Assign(dtl::function<int()>());
     EXPECT_FALSE(h.IsSet());
     EXPECT_EQ(g(), 42);  // g's own copy
+}
+
+TEST(DtlFunctionTest, AFunctionEmptiedByAssignmentCopiesAsEmpty) {
+    auto held = std::make_shared<int>(7);
+    dtl::function<int()> f = [held] { return *held; };
+    dtl::function<int()> g = f;
+    EXPECT_EQ(g(), 7);
+    f = dtl::function<int()>();  // emptied: it keeps nothing of the lambda it held
+    EXPECT_FALSE(f);
+    dtl::function<int()> copy = f;
+    EXPECT_FALSE(copy);
+    copy = g;
+    EXPECT_EQ(copy(), 7);
+    g = f;
+    EXPECT_FALSE(g);
+    EXPECT_EQ(held.use_count(), 2) << "one copy left in `copy`";
 }
 
 TEST_F(UiTest, InvokeConvertsArgumentsAndResults) {

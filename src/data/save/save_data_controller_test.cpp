@@ -41,12 +41,15 @@ protected:
     std::vector<std::string> Finish(SaveDataController* c = nullptr) {
         if (c == nullptr) c = &controller_;
         std::vector<std::string> shown;
-        int32_t last = 0;
+        int32_t last = GameEvents::MessageBoxUtil::GetLastHandle();
         for (int frame = 0; frame < 2000; ++frame) {
             c->Update();
-            const int32_t handle = service_.GetCurrentHandle();
-            if (handle != 0 && handle != last) shown.push_back(SaveDialogs::GetLastTextId());
+            // Every dialog opened counts, even one answered before its window was made.
+            const int32_t handle = GameEvents::MessageBoxUtil::GetLastHandle();
+            if (handle != last) shown.push_back(SaveDialogs::GetLastTextId());
             last = handle;
+            // The dialog service runs after the scenes, as the root scene runs it.
+            service_.Update();
             if (!c->IsBusy()) break;
         }
         EXPECT_FALSE(c->IsBusy());

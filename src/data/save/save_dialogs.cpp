@@ -25,8 +25,9 @@ void SaveDialogs::SetAnswerSource(AnswerSource source) {
 int32_t SaveDialogs::Open(const SaveDialogRequest& dialog) {
     current = dialog;
     GameEvents::MessageBoxUtil* service = GetService();
-    currentHandle =
-        service != nullptr ? service->Open(dialog.textId, dialog.kind, dialog.cursor) : 0;
+    currentHandle = service != nullptr ? service->Open(static_cast<uint32_t>(dialog.kind),
+                                                       dialog.textId, dialog.cursor, 0, 1)
+                                       : 0;
     return currentHandle;
 }
 
@@ -37,13 +38,16 @@ int32_t SaveDialogs::GetResult(int32_t handle) {
     // no request waits for an answer nobody can give.
     if (handle == 0) return service == nullptr ? current.cursor : -1;
     if (service == nullptr) return current.cursor;
+    // Still to be made, or on screen (a finished window stays readable until it is dropped).
+    const bool there =
+        service->GetRequestHandle() == handle || service->GetCurrentHandle() == handle;
     if (!answerSource) {
         const int32_t answer = service->GetResult(handle);
         if (answer >= 0) return answer;
         // Closed from outside without an answer: as if its cursor's button had been taken.
-        return service->GetCurrentHandle() != handle ? current.cursor : -1;
+        return there ? -1 : current.cursor;
     }
-    if (service->GetCurrentHandle() != handle) return current.cursor;
+    if (!there) return current.cursor;
     const int32_t answer = answerSource(current);
     if (answer < 0) return -1;
     service->Close(handle);
@@ -56,7 +60,7 @@ void SaveDialogs::Close(int32_t handle) {
 
 bool SaveDialogs::IsAnyShown() {
     GameEvents::MessageBoxUtil* service = GetService();
-    return service != nullptr && service->GetCurrentHandle() != 0;
+    return service != nullptr && (service->GetCurrentHandle() != 0 || service->GetRequestHandle() != 0);
 }
 
 const std::string& SaveDialogs::GetLastTextId() {

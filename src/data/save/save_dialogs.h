@@ -1,5 +1,5 @@
 // The dialogs of the save data, shown on the root scene's main dialog service by text
-// identifier. The dialog service's own answer (the player's pads) is taken unless an answer
+// identifier (for player 1's pads, taking the input while they show). The dialog service's own answer (the player's pads) is taken unless an answer
 // source is set: tests script their answers through one.
 #pragma once
 
@@ -12,9 +12,9 @@
 namespace Prelk::Game {
 
 enum SaveDialogKind : int32_t {
-    kSaveDialogYesNo = GameEvents::kDialogYesNo,
-    kSaveDialogOk = GameEvents::kDialogOk,
-    kSaveDialogNoButtons = GameEvents::kDialogNoButtons,
+    kSaveDialogYesNo = GameEvents::MessageBoxFlags::YesNo,
+    kSaveDialogOk = GameEvents::MessageBoxFlags::Ok,
+    kSaveDialogNoButtons = GameEvents::MessageBoxFlags::NoMenu,
 };
 
 struct SaveDialogRequest {

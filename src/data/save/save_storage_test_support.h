@@ -47,7 +47,7 @@ protected:
         }
     }
 
-    GameEvents::MessageBoxUtil service_{0, 0};
+    GameEvents::MessageBoxUtil service_{nullptr, 0, 0};
     std::map<std::string, int32_t> answers_;
     std::string memoryDisk_;
 

@@ -28,7 +28,7 @@ protected:
         SaveDialogs::SetServiceSource(nullptr);
         box = nullptr;
     }
-    GameEvents::MessageBoxUtil service_{0, 0};
+    GameEvents::MessageBoxUtil service_{nullptr, 0, 0};
     std::vector<std::string> shown_;
 };
 

@@ -5,11 +5,14 @@
 #include <iterator>
 
 #include "data/records/option_data.h"
+#include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
-#include "data/save/save_dialogs.h"
 #include "input/pad_system.h"
 #include "services/cs_sys.h"
 #include "scenes/offline/boot/game_logos.h"
+#include "scenes/offline/boot/root_services.h"
+#include "sound/sound_manager.h"
+#include "ui/message_box_util.h"
 #include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"
 #include "ui/movie_functions.h"
@@ -27,6 +30,24 @@ constexpr int32_t kTitleTextStyle = 1;  // bold
 constexpr uint32_t kTitleTextColor = 0xFFEB6ADC;
 constexpr uint32_t kBuildInfoTextColor = 0xFFFFFFFF;
 constexpr float kBuildInfoRect[4] = {50, 100, 1074, 300};
+
+// The hidden sequence: up, up, down, down, left, right, then L1 and R1 pressed together.
+Game::ButtonSequenceRecognizer MakeTitleSequence() {
+    Game::ButtonSequenceRecognizer r;
+    for (const Game::ButtonSequenceRecognizer::Step& step :
+         {Game::ButtonSequenceRecognizer::Step{0x1}, {0x1}, {0x2}, {0x2}, {0x4}, {0x8},
+          {0x100, 0x400}})
+        r.GetSequence().push_back(step);
+    r.Reset();
+    return r;
+}
+Game::ButtonSequenceRecognizer titleSequence = MakeTitleSequence();
+bool titleSequenceEntered = false;
+
+MessageBoxUtil* OverlayDialogs() {
+    IRootServices* root = GetRootServices();
+    return root != nullptr ? root->GetOverlayMessageBox() : nullptr;
+}
 
 // A draw-text manager over the loaded font movies with the title's text parameters.
 void MakeTitleTextManager(GFx::TextManager* out, uint32_t color) {
@@ -63,7 +84,23 @@ const char* TitlePressStartCode(int32_t languageIndex) {
     return kPressStartCodes[languageIndex];
 }
 
-GameTitleWin32::GameTitleWin32(const Event::EventCreateParam* param) : EventBase(param) {}
+Game::ButtonSequenceRecognizer& TitleSequenceRecognizer() {
+    return titleSequence;
+}
+
+bool IsTitleSequenceEntered() {
+    return titleSequenceEntered;
+}
+
+void ResetTitleSequence() {
+    titleSequence = MakeTitleSequence();
+    titleSequenceEntered = false;
+}
+
+GameTitleWin32::GameTitleWin32(const Event::EventCreateParam* param) : EventBase(param) {
+    // Whoever presses start next claims a device: none is anybody's yet.
+    if (Pad::System* pads = Pad::System::GetInstance()) pads->ReleaseDeviceClaims();
+}
 
 GameTitleWin32::~GameTitleWin32() {
     Finalize();
@@ -123,9 +160,50 @@ void GameTitleWin32::Start() {
         renderTask_.SetFunctor(new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::Render));
     // The demo battle is created now and loads while the title shows.
     owner->ChangeEventByFlow(GetName(), 1, 0, 0);
+    // No invitation is taken before the player is signed in.
+    CsSys::SetInvitationAcceptable(0);
+    CsSys::SetPresenceState(0, 0);
+    owner->AddUpdateTask(&buildInfoTask_, 0, 0, 0, "BUILD INFO CHECK INPUT");
+    if (!buildInfoTask_.IsNull())
+        buildInfoTask_.SetFunctor(
+            new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::CheckBuildInfo));
+    owner->AddUpdateTask(&sequenceTask_, 0, 0, 0, "ORVEX MODE CHECK INPUT");
+    if (!sequenceTask_.IsNull())
+        sequenceTask_.SetFunctor(
+            new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::CheckSequence));
+}
+
+void GameTitleWin32::CheckBuildInfo(Eva::EmTaskHandle*) {
+    Pad::System* pads = Pad::System::GetInstance();
+    const uint32_t held = pads != nullptr ? pads->GetAnyHold(Pad::kInputLayerFree) : 0;
+    if ((held & kTitleBuildInfoButtons) == kTitleBuildInfoButtons) {
+        if (buildInfoHold_ > 0) --buildInfoHold_;
+    } else {
+        buildInfoHold_ = kTitleBuildInfoHoldFrames;
+    }
+}
+
+void GameTitleWin32::CheckSequence(Eva::EmTaskHandle* handle) {
+    if (!titleSequence.Update()) return;
+    titleSequenceEntered = true;
+    std::printf("scene: %s: the hidden sequence was entered\n", GetName());
+    std::fflush(stdout);
+    // Its cue belongs to the battle's sound unit, which the scenes cannot reach yet: the
+    // sequence is acknowledged silently rather than with another sheet's cue of that number.
+    handle->SetFunctor(nullptr);
 }
 
 void GameTitleWin32::Stop() {
+    buildInfoTask_.Kill();
+    if (titleSequenceEntered) {
+        if (Game::ProgressData* progress = Game::GetRootProgressData()) {
+            progress->SetBalanceSwitch(1);
+            Game::SaveDataController::GetInstance().MarkDirty();
+        }
+    }
+    sequenceTask_.Kill();
+    titleSequence.Reset();
+    titleSequence.SetStepWindow(Game::ButtonSequenceRecognizer::kStepWindow);
     updateTask_.Kill();
     postUpdateTask_.Kill();
     renderTask_.Kill();
@@ -153,12 +231,16 @@ void GameTitleWin32::PostUpdate(Eva::EmTaskHandle* handle) {
     if (!waitingForStart_) {
         if (--promptLeft_ > 0) return;
         waitingForStart_ = true;
+        Game::Sound::PlayGameSe(kTitlePromptSe, 1);
         return;
     }
     Pad::System* pads = Pad::System::GetInstance();
     const uint32_t decide = pads != nullptr ? pads->GetDecideMask() : 0;
-    if (AttractAnyTriggered(kTitleStartButtons | decide) != 0) {
+    // An accepted invitation counts as the press; otherwise the pressing device becomes player
+    // 1's and the active pad.
+    if (CsSys::AcceptInvitation() || AttractClaimByButton(0, kTitleStartButtons | decide) != 0) {
         if (movie_.IsValid()) movie_.InvokeNoArgs("SendDecide", nullptr);
+        Game::Sound::PlayGameSe(kTitleStartSe, 0);
         // The demo prepared behind the title is not wanted any more.
         if (owner != nullptr) owner->CancelNext();
         handle->SetFunctor(
@@ -177,6 +259,7 @@ void GameTitleWin32::PostUpdate(Eva::EmTaskHandle* handle) {
 }
 
 void GameTitleWin32::UpdateFirst(Eva::EmTaskHandle* handle) {
+    CsSys::ResetPadAssignment();
     // Saving stays off until the save files have been loaded.
     Game::SaveDataController::GetInstance().SetSaveEnabled(0);
     handle->SetFunctor(new Eva::EmTaskFunctor<GameTitleWin32>(this, &GameTitleWin32::UpdateIdle));
@@ -195,15 +278,25 @@ void GameTitleWin32::SignIn(Eva::EmTaskHandle* handle) {
                 if (Pad::System* pads = Pad::System::GetInstance()) pads->LoadKeyConfig();
                 signInStep_ = 4;
             } else {
-                // The cursor starts on going on without save data: a dialog answered at once
-                // (no player input yet) must not ask again for ever.
-                signInDialog_ = Game::SaveDialogs::Open({"ID_DLG_0000", Game::kSaveDialogYesNo, 1});
+                // Above everything: sign in (yes) or go on without save data (no).
+                MessageBoxUtil* overlay = OverlayDialogs();
+                signInDialog_ =
+                    overlay != nullptr ? overlay->Open(MessageBoxFlags::YesNo, "ID_DLG_0000") : 0;
                 signInStep_ = 3;
             }
             return;
         case 3: {
-            const int32_t answer = Game::SaveDialogs::GetResult(signInDialog_);
-            if (answer < 0) return;
+            MessageBoxUtil* overlay = OverlayDialogs();
+            // Without a dialog service nobody can answer: the game goes on without save data.
+            int32_t answer = 1;
+            if (overlay != nullptr && signInDialog_ != 0) {
+                answer = overlay->GetResult(signInDialog_);
+                const bool there = overlay->GetRequestHandle() == signInDialog_ ||
+                                   overlay->GetCurrentHandle() == signInDialog_;
+                if (answer < 0 && there) return;
+                // Closed from outside without a choice: as "no".
+                if (answer < 0) answer = 1;
+            }
             signInDialog_ = 0;
             if (answer != 0) {
                 // The game goes on without save data, with saving switched off.
@@ -258,7 +351,8 @@ void GameTitleWin32::PostUpdateAdvance(Eva::EmTaskHandle*) {
 
 void GameTitleWin32::PostUpdateEndWait(Eva::EmTaskHandle* handle) {
     Game::AdvanceMovie(&movie_);
-    if (signInDialog_ != 0) return;
+    MessageBoxUtil* overlay = OverlayDialogs();
+    if (signInDialog_ != 0 && overlay != nullptr && overlay->IsActive(signInDialog_)) return;
     // A movie that cannot answer (none, or one without the function) is not waited for.
     GFx::Value message;
     if (movie_.IsValid() && movie_.InvokeNoArgs("GetMessage", &message) &&

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/em_task.h"
+#include "input/button_sequence_recognizer.h"
 #include "scene/event_base.h"
 #include "ui/flash_resource.h"
 #include "ui/gfx_movie.h"
@@ -26,12 +27,23 @@ inline constexpr uint32_t kTitleUpdatePriority = 0x10000000;
 inline constexpr uint32_t kTitleUiInputs = 0xFFF;
 // Frames the build-information combination must be held before its text shows.
 inline constexpr int32_t kTitleBuildInfoHoldFrames = 60;
+// The build-information combination: L1, R1 and SELECT held together.
+inline constexpr uint32_t kTitleBuildInfoButtons = 0x100 | 0x400 | 0x2000;
+// Game sounds: the prompt appears (on game sound player 1), start is pressed (player 0).
+inline constexpr int32_t kTitlePromptSe = 19;
+inline constexpr int32_t kTitleStartSe = 1;
 
 // The font of the title's draw-text managers, by language index.
 const char* TitleTextFont(int32_t languageIndex);
 
 // The press-start language the title movie is told, by language index (none for index 10).
 const char* TitlePressStartCode(int32_t languageIndex);
+
+// The hidden sequence the title listens for, and whether it was entered since the program
+// started (never cleared). Tests start them over.
+Game::ButtonSequenceRecognizer& TitleSequenceRecognizer();
+bool IsTitleSequenceEntered();
+void ResetTitleSequence();
 
 // The title: the title movie (logo, rating mark, press-start prompt), the prompt wait, the
 // attract countdown and the prepared demo. A start press tells the movie, drops the prepared
@@ -59,6 +71,9 @@ public:
     bool IsWaitingForStart() const { return waitingForStart_; }
     // The sign-in step running (1..8), 0 before start is pressed, 9 once done.
     int32_t GetSignInStep() const { return signInStep_; }
+    // The handle of the sign-in question on the overlay dialog service, 0 when none.
+    int32_t GetSignInDialog() const { return signInDialog_; }
+    int32_t GetBuildInfoHold() const { return buildInfoHold_; }
 
 private:
     void UpdateFirst(Eva::EmTaskHandle* handle);
@@ -68,6 +83,8 @@ private:
     void PostUpdateAdvance(Eva::EmTaskHandle* handle);
     void PostUpdateEndWait(Eva::EmTaskHandle* handle);
     void Render(Eva::EmTaskHandle* handle);
+    void CheckBuildInfo(Eva::EmTaskHandle* handle);
+    void CheckSequence(Eva::EmTaskHandle* handle);
 
     Game::FlashResource resource_;
     GFx::MovieHandle movie_;
@@ -77,6 +94,8 @@ private:
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle postUpdateTask_;
     Eva::EmTaskHandle renderTask_;
+    Eva::EmTaskHandle buildInfoTask_;
+    Eva::EmTaskHandle sequenceTask_;
     int32_t promptLeft_ = kTitlePromptFrames;
     int32_t attractLeft_ = kTitleAttractFrames;
     bool waitingForStart_ = false;

@@ -82,5 +82,22 @@ TEST_F(GameTitleTest, AStartPressDropsThePreparedDemo) {
     EXPECT_EQ(Arrivals(), (std::vector<Arrival>{{"DemoBattle", 0, 0}, {"MainMenu", 0, 0}}));
 }
 
+TEST_F(GameTitleTest, APressDuringThePromptWaitIsNotSeen) {
+    StartScene("Title");
+    auto* title = static_cast<GameTitleWin32*>(controller_->GetCurrentEvent());
+    ASSERT_NE(title, nullptr);
+    // Start held from the first frame: nothing happens until the prompt counter has run out.
+    Injected().held = 0x1000;
+    int frames = 1;  // the frame the scene started on
+    for (; frames <= 2 * kTitlePromptFrames && !title->IsWaitingForStart(); ++frames) {
+        controller_->Update();
+        EXPECT_EQ(title->GetSignInStep(), 0) << "the press was seen on frame " << frames;
+    }
+    EXPECT_GE(frames, kTitlePromptFrames);
+    EXPECT_LE(frames, kTitlePromptFrames + 1);
+    controller_->Update();
+    EXPECT_GE(title->GetSignInStep(), 1) << "seen on the first frame of the press-start wait";
+}
+
 }  // namespace
 }  // namespace Prelk::GameEvents

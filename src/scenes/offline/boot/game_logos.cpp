@@ -30,15 +30,6 @@ constexpr uint32_t kLogoSampler = 0;
 constexpr uint32_t kAddressBorder = 4;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-// The aspect ratio from which the automatic mode counts as wide: 14:9 as a float.
-constexpr float kWideAspect = 1.5555556f;
-
-bool IsWideScreen() {
-    Afx::System* system = Afx::System::GetInstance();
-    if (system == nullptr) return true;
-    return IsWideScreenFor(system->GetAspectMode(), system->GetAspectRatio());
-}
-
 void AnnounceScene(const char* name) {
     std::printf("scene: %s\n", name);
     std::fflush(stdout);
@@ -54,6 +45,12 @@ int AttractAnyTriggered(uint32_t mask) {
     if (g_inputs.isAnyTriggered != nullptr) return g_inputs.isAnyTriggered(mask);
     Pad::System* pads = Pad::System::GetInstance();
     return pads != nullptr ? pads->IsAnyTriggered(mask, static_cast<uint32_t>(-1)) : 0;
+}
+
+int AttractClaimByButton(int player, uint32_t mask) {
+    if (g_inputs.isAnyTriggered != nullptr) return g_inputs.isAnyTriggered(mask);
+    Pad::System* pads = Pad::System::GetInstance();
+    return pads != nullptr ? pads->AssignByButton(player, mask, static_cast<uint32_t>(-1)) : 0;
 }
 
 bool AttractInvitationPending() {
@@ -111,12 +108,6 @@ void DrawLogoPicture(Eva::EmRenderView* view, const Eva::EmTextureList* textures
         FitLogoPicture(displayAspect, textures->GetWidth(0), textures->GetHeight(0));
     Eva::EmDrawFullScreenTexRect(view, Eva::EmUvRect{fit.u0, fit.v0, fit.u1, fit.v1}, 0.0f);
     EndLogoDraw(view, saved);
-}
-
-bool IsWideScreenFor(int32_t aspectMode, float aspectRatio) {
-    if (aspectMode == 2 || aspectMode == 3) return true;
-    if (aspectMode == 0) return aspectRatio >= kWideAspect;
-    return false;
 }
 
 // ---- Picture logos ----
@@ -249,7 +240,7 @@ void GameLogos::RenderTask(Eva::EmTaskHandle*) {
 }
 
 void GameLogoTarsil::GetPicturePath(std::string* path) {
-    *path = IsWideScreen() ? "ui\\advertise\\logo\\tarsil_1280x720.emz"
+    *path = Game::IsWideScreen() ? "ui\\advertise\\logo\\tarsil_1280x720.emz"
                            : "ui\\advertise\\logo\\tarsil_1280x960.emz";
 }
 
@@ -262,12 +253,12 @@ void GameLogoSound::GetPicturePath(std::string* path) {
 }
 
 void GameLogoMiddleware::GetPicturePath(std::string* path) {
-    *path = IsWideScreen() ? "ui\\advertise\\logo\\middleware_1280x720.emz"
+    *path = Game::IsWideScreen() ? "ui\\advertise\\logo\\middleware_1280x720.emz"
                            : "ui\\advertise\\logo\\middleware_640x480.emz";
 }
 
 void GameLogoInterface::GetPicturePath(std::string* path) {
-    *path = IsWideScreen() ? "ui\\advertise\\logo\\interface_1280x720.emz"
+    *path = Game::IsWideScreen() ? "ui\\advertise\\logo\\interface_1280x720.emz"
                            : "ui\\advertise\\logo\\interface_1280x960.emz";
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/display_queries.h"
 #include "engine/em_task.h"
 #include "scene/event_base.h"
 
@@ -37,6 +38,10 @@ struct AttractInputs {
 // Replaces every entry at once (a default-constructed record restores the defaults).
 void SetAttractInputs(const AttractInputs& inputs);
 int AttractAnyTriggered(uint32_t mask);
+// A device not yet claimed that newly pressed a button of the mask becomes the player's device
+// (and, for player 0, the active pad); nonzero when one did. An injected trigger query (tests)
+// stands in for the pads.
+int AttractClaimByButton(int player, uint32_t mask);
 bool AttractInvitationPending();
 float AttractFrameSeconds();
 bool AttractUsEnglishLocale();
@@ -69,9 +74,7 @@ void EndLogoDraw(Eva::EmRenderView* view, const Eva::EmSortKeyParts& saved);
 void DrawLogoPicture(Eva::EmRenderView* view, const Eva::EmTextureList* textures,
                      float displayAspect);
 
-// True for a 16:9 or 16:10 aspect mode, or in automatic mode (0) when the display is at least
-// 14:9; false for 4:3 and every other mode.
-bool IsWideScreenFor(int32_t aspectMode, float aspectRatio);
+using Game::IsWideScreenFor;
 
 class GameLogos : public Event::EventBase {
 public:
