@@ -69,11 +69,7 @@ TEST_F(OptionSaveTest, AnOptionsSaveFaultedAtAnyStepLoadsTheOldOrTheNewOptions) 
 
     int value = 1;
     int newSaves = 0;
-    const std::pair<ST::StorageFault, const char*> faults[] = {
-        {ST::StorageFault::CutBefore, "cut off before"},
-        {ST::StorageFault::CutAfter, "cut off after"},
-        {ST::StorageFault::Fail, "fails at"}};
-    for (const auto& [fault, faultName] : faults) {
+    for (const auto& [fault, faultName] : Testing::kStorageFaults) {
         for (int32_t step = 0;; ++step) {
             const std::string what = std::string(faultName) + " step " + std::to_string(step);
             value = value % 9 + 1;

@@ -512,11 +512,7 @@ TEST_F(SaveDataControllerTest, AReplaySaveFaultedAtAnyStepReloadsTheOldOrTheNewR
     answers_["ID_DLG_0029"] = 1;  // a failed save is not tried again
     std::string old;              // empty: the slot holds no replay
     uint32_t seed = 10;
-    const std::pair<ST::StorageFault, const char*> faults[] = {
-        {ST::StorageFault::CutBefore, "cut off before"},
-        {ST::StorageFault::CutAfter, "cut off after"},
-        {ST::StorageFault::Fail, "fails at"}};
-    for (const auto& [fault, faultName] : faults) {
+    for (const auto& [fault, faultName] : Testing::kStorageFaults) {
         for (int32_t step = 0;; ++step) {
             const std::string what = std::string(faultName) + " step " + std::to_string(step);
             std::string image = ImageBytes(1000 + seed, seed);

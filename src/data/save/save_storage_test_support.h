@@ -10,13 +10,21 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "data/save/save_dialogs.h"
 #include "services/cs_sys.h"
 #include "services/services_test_support.h"
+#include "shim/steam/steam_test_api.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::Game::Testing {
+
+// Every way a storage step can be made to go wrong, with the words a failing case names it by.
+inline constexpr std::pair<Steam::SteamTest::StorageFault, const char*> kStorageFaults[] = {
+    {Steam::SteamTest::StorageFault::CutBefore, "cut off before"},
+    {Steam::SteamTest::StorageFault::CutAfter, "cut off after"},
+    {Steam::SteamTest::StorageFault::Fail, "fails at"}};
 
 class SaveStorageFixture : public CsSys::Testing::ServicesFixture {
 protected:
