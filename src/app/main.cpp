@@ -14,6 +14,7 @@
 #include "platform/afx_system.h"
 #include "shim/audio/audio_kit.h"
 #include "shim/gl/gl_display.h"
+#include "shim/gl/gl_input.h"
 
 int main(int argc, char** argv) {
     Prelk::StandInOptions options = Prelk::ParseStandInOptions(argc, argv);
@@ -40,6 +41,9 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "no window: %s\n", why.c_str());
                 // Asked for in so many words, drawing is not given up quietly.
                 if (options.display == Prelk::DisplayChoice::Window) return 1;
+            } else if (!Prelk::Gl::InstallInput(&why)) {
+                // A person at the window plays with its keyboard and pads.
+                std::fprintf(stderr, "no keyboard or pads: %s\n", why.c_str());
             }
         }
     }

@@ -122,6 +122,12 @@ public:
         return nullptr;
     }
 
+    Win::WindowHandle FindGameWindowOrFirst(uint32_t sdlWindowId) {
+        if (Win::WindowHandle window = FindGameWindow(sdlWindowId)) return window;
+        std::lock_guard<std::mutex> hold(lock_);
+        return windows_.empty() ? nullptr : windows_.begin()->first;
+    }
+
     void DestroyAll() {
         std::map<Win::WindowHandle, SDL_Window*> windows;
         {
@@ -227,7 +233,7 @@ private:
     }
 
     void TranslateKey(const SDL_KeyboardEvent& e) {
-        Win::WindowHandle window = FindGameWindow(e.windowID);
+        Win::WindowHandle window = FindGameWindowOrFirst(e.windowID);
         if (window == nullptr) return;
         const KeyMessage m = KeyMessageOf(e.keysym.sym, e.keysym.scancode, e.keysym.mod,
                                           e.type == SDL_KEYDOWN, e.repeat != 0);
@@ -345,6 +351,12 @@ SDL_Window* FindSdlWindow(uintptr_t gameWindow) {
     std::lock_guard<std::mutex> hold(State().lock);
     if (!State().windows) return nullptr;
     return State().windows->Find(reinterpret_cast<Win::WindowHandle>(gameWindow));
+}
+
+uintptr_t FindGameWindow(uint32_t sdlWindowId) {
+    std::lock_guard<std::mutex> hold(State().lock);
+    if (!State().windows) return 0;
+    return reinterpret_cast<uintptr_t>(State().windows->FindGameWindowOrFirst(sdlWindowId));
 }
 
 int32_t AddEventSink(EventSink sink) {

@@ -35,6 +35,10 @@ bool IsDisplayInstalled();
 // The SDL window behind a game window (null for none).
 SDL_Window* FindSdlWindow(uintptr_t gameWindow);
 
+// The game window behind an SDL window id; an id of no window (events pushed by a program,
+// which carry 0) gives the first game window. 0 when there is none.
+uintptr_t FindGameWindow(uint32_t sdlWindowId);
+
 // Events the window messages do not carry (keys, pads, text) reach the sinks as SDL gives them,
 // before they become messages; the input stand-ins read the real devices through them.
 using EventSink = std::function<void(const SDL_Event& event)>;

@@ -33,8 +33,79 @@ uint32_t VirtualKeyOf(SDL_Keycode key) {
         case SDLK_INSERT: return 0x2D;
         case SDLK_DELETE: return 0x2E;
         case SDLK_KP_0: return 0x60;
+        // The punctuation keys, by the character of a US layout (the default battle keys use
+        // several of them).
+        case SDLK_SEMICOLON: return 0xBA;
+        case SDLK_EQUALS: return 0xBB;
+        case SDLK_COMMA: return 0xBC;
+        case SDLK_MINUS: return 0xBD;
+        case SDLK_PERIOD: return 0xBE;
+        case SDLK_SLASH: return 0xBF;
+        case SDLK_BACKQUOTE: return 0xC0;
+        case SDLK_LEFTBRACKET: return 0xDB;
+        case SDLK_BACKSLASH: return 0xDC;
+        case SDLK_RIGHTBRACKET: return 0xDD;
+        case SDLK_QUOTE: return 0xDE;
         default: return 0;
     }
+}
+
+RawKey RawKeyOf(SDL_Keycode key, SDL_Scancode scancode) {
+    RawKey raw;
+    raw.virtualKey = static_cast<uint16_t>(VirtualKeyOf(key));
+    if (raw.virtualKey == 0) return raw;
+    // The make codes of the usual first scan code set, by the key's place on the board; the
+    // window procedure tells left from right Shift by them, and Control, Alt and the keypad's
+    // Enter by the extended flag.
+    struct Entry {
+        SDL_Scancode scancode;
+        uint8_t make;
+        bool extended;
+    };
+    static constexpr Entry kTable[] = {
+        {SDL_SCANCODE_ESCAPE, 0x01, false},  {SDL_SCANCODE_MINUS, 0x0C, false},
+        {SDL_SCANCODE_EQUALS, 0x0D, false},  {SDL_SCANCODE_BACKSPACE, 0x0E, false},
+        {SDL_SCANCODE_TAB, 0x0F, false},     {SDL_SCANCODE_LEFTBRACKET, 0x1A, false},
+        {SDL_SCANCODE_RIGHTBRACKET, 0x1B, false}, {SDL_SCANCODE_RETURN, 0x1C, false},
+        {SDL_SCANCODE_KP_ENTER, 0x1C, true}, {SDL_SCANCODE_LCTRL, 0x1D, false},
+        {SDL_SCANCODE_RCTRL, 0x1D, true},    {SDL_SCANCODE_SEMICOLON, 0x27, false},
+        {SDL_SCANCODE_APOSTROPHE, 0x28, false}, {SDL_SCANCODE_GRAVE, 0x29, false},
+        {SDL_SCANCODE_LSHIFT, 0x2A, false},  {SDL_SCANCODE_BACKSLASH, 0x2B, false},
+        {SDL_SCANCODE_COMMA, 0x33, false},   {SDL_SCANCODE_PERIOD, 0x34, false},
+        {SDL_SCANCODE_SLASH, 0x35, false},   {SDL_SCANCODE_RSHIFT, 0x36, false},
+        {SDL_SCANCODE_LALT, 0x38, false},    {SDL_SCANCODE_RALT, 0x38, true},
+        {SDL_SCANCODE_SPACE, 0x39, false},   {SDL_SCANCODE_PAUSE, 0x45, false},
+        {SDL_SCANCODE_HOME, 0x47, true},     {SDL_SCANCODE_UP, 0x48, true},
+        {SDL_SCANCODE_PAGEUP, 0x49, true},   {SDL_SCANCODE_LEFT, 0x4B, true},
+        {SDL_SCANCODE_RIGHT, 0x4D, true},    {SDL_SCANCODE_END, 0x4F, true},
+        {SDL_SCANCODE_DOWN, 0x50, true},     {SDL_SCANCODE_PAGEDOWN, 0x51, true},
+        {SDL_SCANCODE_INSERT, 0x52, true},   {SDL_SCANCODE_DELETE, 0x53, true},
+        {SDL_SCANCODE_F11, 0x57, false},     {SDL_SCANCODE_F12, 0x58, false},
+        {SDL_SCANCODE_KP_7, 0x47, false},    {SDL_SCANCODE_KP_8, 0x48, false},
+        {SDL_SCANCODE_KP_9, 0x49, false},    {SDL_SCANCODE_KP_4, 0x4B, false},
+        {SDL_SCANCODE_KP_5, 0x4C, false},    {SDL_SCANCODE_KP_6, 0x4D, false},
+        {SDL_SCANCODE_KP_1, 0x4F, false},    {SDL_SCANCODE_KP_2, 0x50, false},
+        {SDL_SCANCODE_KP_3, 0x51, false},    {SDL_SCANCODE_KP_0, 0x52, false},
+    };
+    // Letters in board order from A, and the digit row from 1.
+    static constexpr uint8_t kLetters[26] = {0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17,
+                                             0x24, 0x25, 0x26, 0x32, 0x31, 0x18, 0x19, 0x10, 0x13,
+                                             0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
+    if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
+        raw.makeCode = kLetters[scancode - SDL_SCANCODE_A];
+    } else if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
+        raw.makeCode = static_cast<uint16_t>(0x02 + (scancode - SDL_SCANCODE_1));
+    } else if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
+        raw.makeCode = static_cast<uint16_t>(0x3B + (scancode - SDL_SCANCODE_F1));
+    } else {
+        for (const Entry& e : kTable) {
+            if (e.scancode != scancode) continue;
+            raw.makeCode = e.make;
+            raw.extended = e.extended;
+            break;
+        }
+    }
+    return raw;
 }
 
 KeyMessage KeyMessageOf(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers, bool down,

@@ -17,8 +17,17 @@ struct KeyMessage {
     Win::LPARAM lParam = 0;
 };
 
+// What a raw-input keyboard record says of a key: its virtual key (0: a key the game has no
+// name for), its make code and whether it is one of the extended keys.
+struct RawKey {
+    uint16_t virtualKey = 0;
+    uint16_t makeCode = 0;
+    bool extended = false;
+};
+
 // The virtual key of an SDL key; 0 for keys without one.
 uint32_t VirtualKeyOf(SDL_Keycode key);
+RawKey RawKeyOf(SDL_Keycode key, SDL_Scancode scancode);
 KeyMessage KeyMessageOf(SDL_Keycode key, SDL_Scancode scancode, uint16_t modifiers, bool down,
                         bool repeat);
 

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace Prelk::WinInput {
 namespace {
@@ -20,6 +21,11 @@ struct User {
 std::array<User, kXInputUserCount>& Users() {
     static std::array<User, kXInputUserCount> users;
     return users;
+}
+
+XInputVibrationSink& VibrationSink() {
+    static XInputVibrationSink sink;
+    return sink;
 }
 
 User* Find(uint32_t user) {
@@ -49,6 +55,7 @@ uint32_t XInputSetState(uint32_t user, const XInputVibration* vibration) {
     if (!u->plugged) return kErrorDeviceNotConnected;
     u->vibration = *vibration;
     ++u->vibrationCount;
+    if (VibrationSink()) VibrationSink()(user, *vibration);
     return kErrorSuccess;
 }
 
@@ -101,6 +108,10 @@ void XInputSetGamepad(uint32_t user, const XInputGamepad& gamepad) {
 
 void XInputSetState(uint32_t user, const XInputState& state) {
     if (User* u = Find(user)) u->state = state;
+}
+
+void XInputSetVibrationSink(XInputVibrationSink sink) {
+    VibrationSink() = std::move(sink);
 }
 
 void XInputSetReadError(uint32_t user, uint32_t code) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace Prelk::WinInput {
 
@@ -74,6 +75,11 @@ uint32_t XInputSetState(uint32_t user, const XInputVibration* vibration);
 uint32_t XInputGetCapabilities(uint32_t user, uint32_t flags, XInputCapabilities* capabilities);
 uint32_t XInputGetBatteryInformation(uint32_t user, uint8_t deviceType,
                                      XInputBatteryInformation* information);
+
+// A real controller behind a user hears every vibration the game sends it through this sink
+// (null: none). It is called on the caller's thread, after the vibration is stored.
+using XInputVibrationSink = std::function<void(uint32_t user, const XInputVibration& vibration)>;
+void XInputSetVibrationSink(XInputVibrationSink sink);
 
 // Test control. A plugged pad starts with an idle state, packet number 1, sub-type 1 (gamepad)
 // and a wired battery.

@@ -1,0 +1,214 @@
+// The whole game in its window (SDL's offscreen video), played from the keyboard: key presses
+// pushed as SDL events, as a person's keys arrive, go through the raw-input keyboard, the
+// keyboard manager and the pad system. With the first keyboard's default keys, Return starts at
+// the title and answers the save dialog, which leads to the main menu; in a versus battle set up
+// for the test on local pads, the punch key makes player 1's fighter attack.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/whole_game_test_support.h"
+#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/chara_state_kind.h"
+#include "battle/fighter/chara_unit.h"
+#include "battle/system/battle_system.h"
+#include "battle/system/request.h"
+#include "battle/testing/sample_battle_fixture.h"
+#include "input/em_keyboard_manager.h"
+#include "input/pad_system.h"
+#include "scenes/offline/boot/game_demo.h"
+#include "scenes/offline/game_title.h"
+#include "shim/gl/gl_display.h"
+#include "shim/gl/gl_input.h"
+#include "shim/gl/gl_input_test_support.h"
+#include "ui/message_box_util.h"
+
+namespace Prelk {
+namespace {
+
+namespace Battle = Game::Battle;
+
+constexpr uint64_t kFrameLimit = 20000;
+
+GameEvents::GameTitleWin32* CurrentTitle() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    if (root == nullptr || root->GetChildController() == nullptr) return nullptr;
+    Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
+    if (current == nullptr || std::strcmp(current->GetName(), "Title") != 0) return nullptr;
+    return static_cast<GameEvents::GameTitleWin32*>(current);
+}
+
+// A dialog of the root scene waiting for player 1's answer, or null.
+GameEvents::MessageBoxUtil* WaitingDialog() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    if (root == nullptr) return nullptr;
+    for (GameEvents::MessageBoxUtil* d : {root->GetTopDialogService(), root->GetDialogService()})
+        if (d != nullptr && d->IsWaitingInput(0)) return d;
+    return nullptr;
+}
+
+// A key tapped over frames: down on the first, up on the third.
+class Tap {
+public:
+    explicit Tap(const char* key) : key_(key) {}
+    // True once the key is let go.
+    bool Step() {
+        if (frame_ == 0 || frame_ == 2) {
+            EXPECT_TRUE(Gl::Testing::PushKey(key_, frame_ == 0)) << key_;
+        }
+        return ++frame_ > 2;
+    }
+    void Again() { frame_ = 0; }
+
+private:
+    const char* key_;
+    int frame_ = 0;
+};
+
+class KeyboardGameTest : public Testing::WholeGameTest {
+protected:
+    void SetUp() override {
+        Testing::WholeGameTest::SetUp();
+        if (IsSkipped()) return;
+        Gl::DisplayOptions options;
+        options.offscreen = true;
+        std::string why;
+        ASSERT_TRUE(Gl::InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
+        display_ = true;
+        ASSERT_TRUE(Gl::InstallInput(&why)) << why;
+        input_ = true;
+        // The smallest screen: the test is about keys, not pictures.
+        home_.Write("Documents/TARSIL/XKOVRAIVII/config.ini",
+                    "[DISPLAY]\r\nResolution=640x480\r\n");
+    }
+    void TearDown() override {
+        if (input_) Gl::UninstallInput();
+        if (display_) Gl::UninstallDisplay();
+        Testing::WholeGameTest::TearDown();
+    }
+
+private:
+    bool display_ = false;
+    bool input_ = false;
+};
+
+TEST_F(KeyboardGameTest, ReturnStartsAtTheTitleAndAnswersTheSaveDialogOnTheWayToTheMenu) {
+    Tap start("Return");
+    Tap answer("Return");
+    bool started = false;
+    int answers = 0;
+    bool menuSeen = false;
+    int32_t keyboards = 0;
+    const auto onFrame = [&](Afx::System&, uint64_t) {
+        if (Testing::CurrentRootScene() == "MainMenu") {
+            if (!menuSeen) keyboards = Eva::EmKeyboardManager::GetInstance()->GetDeviceCount();
+            menuSeen = true;
+            Afx::System::GetInstance()->RequestExit(0);
+            return;
+        }
+        GameEvents::GameTitleWin32* title = CurrentTitle();
+        if (!started && title != nullptr && title->IsWaitingForStart()) {
+            started = start.Step();
+            return;
+        }
+        if (!started) return;
+        if (WaitingDialog() != nullptr && answer.Step()) {
+            ++answers;
+            answer.Again();
+        }
+    };
+    EXPECT_EQ(RunGame({}, kFrameLimit, onFrame), 0);
+    EXPECT_TRUE(started) << "the title never waited for the start";
+    EXPECT_TRUE(menuSeen) << "the keys did not lead to the main menu";
+    EXPECT_GE(answers, 1) << "no dialog was answered by the keyboard";
+    // One real keyboard, shared by both players as two keyboard slots.
+    EXPECT_EQ(keyboards, 2);
+}
+
+// The attract demo's battle swapped for a versus battle on local pads, read from the game's own
+// pad system: player 1 plays on the first keyboard slot.
+class KeyboardVersusBattle final : public GameEvents::IDemoBattle {
+public:
+    explicit KeyboardVersusBattle(GameEvents::IDemoBattle* system) : system_(system) {}
+    ~KeyboardVersusBattle() override { Release(); }
+    bool Setup(Game::Request*) override {
+        request_ = Battle::Testing::MakeSampleVersusRequest(0, 1, 77);
+        if (request_ == nullptr) return false;
+        request_->RequestAll();
+        return system_->Setup(request_);
+    }
+    bool Load() override { return system_->Load(); }
+    bool IsLoadFailed() override { return system_->IsLoadFailed(); }
+    std::string DescribeLoadFailure() override { return system_->DescribeLoadFailure(); }
+    void Start() override { system_->Start(); }
+    void Update() override { system_->Update(); }
+    void Render() override { system_->Render(); }
+    void Stop() override { system_->Stop(); }
+    void Teardown() override {
+        system_->Teardown();
+        Release();
+    }
+    bool IsLoadSettled() override { return system_->IsLoadSettled(); }
+
+private:
+    void Release() {
+        if (request_ != nullptr) request_->Destroy();
+        request_ = nullptr;
+    }
+    GameEvents::IDemoBattle* system_;
+    Game::Request* request_ = nullptr;
+};
+
+int32_t FirstFighterState() {
+    auto* chara = dynamic_cast<Battle::Chara::Unit*>(
+        Battle::System::GetInstance()->GetUnit(Battle::kUnitChara));
+    const Battle::Chara::Actor* fighter = chara != nullptr ? chara->GetFighter(0) : nullptr;
+    return fighter != nullptr ? fighter->GetStateKind() : -1;
+}
+
+TEST_F(KeyboardGameTest, ThePunchKeyMakesPlayerOnesFighterAttack) {
+    KeyboardVersusBattle battle(GameEvents::GameDemo::GetBattle());
+    GameEvents::GameDemo::SetBattle(&battle);
+    // The first keyboard's light punch (X) is the 9 key.
+    Tap punch("9");
+    int32_t neutralFrames = 0;
+    bool punching = false;
+    int32_t tapFrames = 0;
+    bool attacked = false;
+    int32_t stateBefore = -1;
+    const auto onFrame = [&](Afx::System&, uint64_t) {
+        if (attacked || Testing::CurrentRootScene() != "DemoBattle") return;
+        Battle::System* system = Battle::System::GetInstance();
+        if (system == nullptr || !system->IsFighting()) return;
+        const int32_t state = FirstFighterState();
+        if (!punching) {
+            // The fight is on and the fighter stands: a few quiet frames, then the key.
+            neutralFrames = state == Battle::Chara::ToInt(Battle::Chara::StateKind::Stand)
+                                ? neutralFrames + 1
+                                : 0;
+            if (neutralFrames < 10) return;
+            stateBefore = state;
+            punching = true;
+            // What a battle scene does at its start (the demo's scene, a computer's battle,
+            // leaves the pads on their menu keys): the players' battle keys count.
+            Pad::System::GetInstance()->SetMenuMode(0);
+        }
+        punch.Step();
+        if (state == Battle::Chara::ToInt(Battle::Chara::StateKind::Move)) {
+            attacked = true;
+            Afx::System::GetInstance()->RequestExit(0);
+            return;
+        }
+        if (++tapFrames > 120) Afx::System::GetInstance()->RequestExit(0);
+    };
+    EXPECT_EQ(RunGame({}, kFrameLimit, onFrame), 0);
+    GameEvents::GameDemo::SetBattle(nullptr);
+    EXPECT_TRUE(punching) << "the battle's fight never stood still for the key";
+    EXPECT_EQ(stateBefore, Battle::Chara::ToInt(Battle::Chara::StateKind::Stand));
+    EXPECT_TRUE(attacked) << "the punch key did not make player 1's fighter attack in "
+                          << tapFrames << " frames";
+}
+
+}  // namespace
+}  // namespace Prelk
