@@ -83,8 +83,9 @@ bool MatchSet(unsigned char c, const char* p, const char* end) {
     return !found;
 }
 
-// The end of the single-character item at p[i]; -1 when the pattern is malformed (the string
-// library reports that itself, at once).
+// The end of the single-character item at p[i]; -1 when the pattern is malformed there. The
+// string library reports that only when a match reaches it, after trying everything before it
+// at every start.
 long ItemEnd(const char* p, size_t size, size_t i) {
     if (p[i] == '%') return i + 1 < size ? static_cast<long>(i + 2) : -1;
     if (p[i] != '[') return static_cast<long>(i + 1);
@@ -148,7 +149,7 @@ double PatternWork(const char* s, size_t n, const char* p, size_t m, bool plain,
                 i += 2;
                 if (i >= m) break;
                 const long end = ItemEnd(p, m, i);
-                if (end < 0) return 1.0;
+                if (end < 0) break;  // the search ends there, with the work before it
                 i = static_cast<size_t>(end);
                 continue;
             }
@@ -159,7 +160,7 @@ double PatternWork(const char* s, size_t n, const char* p, size_t m, bool plain,
             }
         }
         const long end = ItemEnd(p, m, i);
-        if (end < 0) return 1.0;
+        if (end < 0) break;  // the search ends there, with the work before it
         const auto next = static_cast<size_t>(end);
         if (next < m && std::strchr("*+-?", p[next]) != nullptr) {
             size_t run = LongestRun(s, n, p + i, next - i);

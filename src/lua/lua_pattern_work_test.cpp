@@ -28,6 +28,11 @@ TEST(LuaPatternWorkTest, PatternWorkFollowsTheRepeatedItemsTheirRunsAndTheSubjec
         // A balanced item scans to its closing byte from every start.
         {std::string(800, '('), "%b()", false, 801.0 * 101.0},
         {"x", "%f[%w]%w", false, 2.0},  // a frontier tests one place
+        // A malformed end is raised only where a match reaches it: what comes before it runs at
+        // every start first.
+        {std::string(100, 'a'), "(.*)b1%", false, 101.0 * 101.0},
+        {std::string(100, 'a'), "a*[b", false, 101.0 * 101.0},
+        {std::string(100, 'a'), "a*%f", false, 101.0 * 101.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pattern);

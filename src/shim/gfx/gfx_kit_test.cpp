@@ -313,7 +313,9 @@ TEST_F(GfxKitTest, ArraysAndObjectsCrossAsTablesBothWays) {
 
 TEST_F(GfxKitTest, BadScriptsFailTheLoad) {
     for (const char* script : {"this is not lua", "error('boom')", "\x1bLua\x51", "while 1 do end",
-                               "stage(0, 0)", "font{name='f', cell=0}"}) {
+                               "stage(0, 0)", "font{name='f', cell=0}",
+                               // A name on the heap, which the refusal must not leave behind.
+                               "font{name='a name longer than any short string', cell=0}"}) {
         EXPECT_EQ(Make(script), nullptr) << script;
         EXPECT_FALSE(log->lines.empty());
     }

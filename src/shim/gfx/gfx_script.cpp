@@ -649,21 +649,28 @@ int ScriptHost::LExport(lua_State* L) {
 int ScriptHost::LFont(lua_State* L) {
     ScriptHost* host = Self(L);
     luaL_checktype(L, 1, LUA_TTABLE);
-    FontDesc d;
-    d.name = FieldString(L, 1, "name");
-    const double first = FieldNumber(L, 1, "first", 32);
-    const double count = FieldNumber(L, 1, "count", 96);
-    const double columns = FieldNumber(L, 1, "columns", 16);
-    const double cell = FieldNumber(L, 1, "cell", 16);
-    if (d.name.empty() || first < 0 || first > 0xFFFF || count < 1 || count > 0x10000 ||
-        columns < 1 || columns > 256 || cell < 1 || cell > 128 ||
-        std::ceil(count / columns) * cell > 4096)
-        return luaL_error(L, "bad font");
-    d.first = static_cast<uint32_t>(first);
-    d.count = static_cast<uint32_t>(count);
-    d.columns = static_cast<uint32_t>(columns);
-    d.cell = static_cast<uint32_t>(cell);
-    if (host->def_ != nullptr && host->def_->fonts_.size() < 64) host->def_->fonts_.push_back(d);
+    // Lua raises its errors by a long jump, which runs no destructor: the font's name lives in
+    // a scope of its own that has ended before a bad font is raised.
+    const bool ok = [host, L] {
+        FontDesc d;
+        d.name = FieldString(L, 1, "name");
+        const double first = FieldNumber(L, 1, "first", 32);
+        const double count = FieldNumber(L, 1, "count", 96);
+        const double columns = FieldNumber(L, 1, "columns", 16);
+        const double cell = FieldNumber(L, 1, "cell", 16);
+        if (d.name.empty() || first < 0 || first > 0xFFFF || count < 1 || count > 0x10000 ||
+            columns < 1 || columns > 256 || cell < 1 || cell > 128 ||
+            std::ceil(count / columns) * cell > 4096)
+            return false;
+        d.first = static_cast<uint32_t>(first);
+        d.count = static_cast<uint32_t>(count);
+        d.columns = static_cast<uint32_t>(columns);
+        d.cell = static_cast<uint32_t>(cell);
+        if (host->def_ != nullptr && host->def_->fonts_.size() < 64)
+            host->def_->fonts_.push_back(std::move(d));
+        return true;
+    }();
+    if (!ok) return luaL_error(L, "bad font");
     return 0;
 }
 
