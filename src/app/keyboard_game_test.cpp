@@ -2,7 +2,8 @@
 // pushed as SDL events, as a person's keys arrive, go through the raw-input keyboard, the
 // keyboard manager and the pad system. With the first keyboard's default keys, Return starts at
 // the title and answers the save dialog, which leads to the main menu; in a versus battle set up
-// for the test on local pads, the punch key makes player 1's fighter attack.
+// for the test on local pads, the right arrow walks player 1's fighter forward and the punch key
+// makes it attack.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -167,47 +168,68 @@ int32_t FirstFighterState() {
     return fighter != nullptr ? fighter->GetStateKind() : -1;
 }
 
-TEST_F(KeyboardGameTest, ThePunchKeyMakesPlayerOnesFighterAttack) {
+TEST_F(KeyboardGameTest, TheArrowKeyWalksAndThePunchKeyAttacksWithPlayerOnesFighter) {
     KeyboardVersusBattle battle(GameEvents::GameDemo::GetBattle());
     GameEvents::GameDemo::SetBattle(&battle);
+    using Battle::Chara::StateKind;
+    using Battle::Chara::ToInt;
+    // Player 1's fighter starts on the left, facing right: the right arrow walks it forward.
     // The first keyboard's light punch (X) is the 9 key.
     Tap punch("9");
-    int32_t neutralFrames = 0;
-    bool punching = false;
-    int32_t tapFrames = 0;
+    enum Phase { kWaitForFight, kWalking, kSettling, kPunching, kDone } phase = kWaitForFight;
+    int32_t standing = 0;  // frames in a row the fighter has stood
+    int32_t phaseFrames = 0;
+    bool walked = false;
     bool attacked = false;
-    int32_t stateBefore = -1;
     const auto onFrame = [&](Afx::System&, uint64_t) {
-        if (attacked || Testing::CurrentRootScene() != "DemoBattle") return;
+        if (phase == kDone || Testing::CurrentRootScene() != "DemoBattle") return;
         Battle::System* system = Battle::System::GetInstance();
         if (system == nullptr || !system->IsFighting()) return;
         const int32_t state = FirstFighterState();
-        if (!punching) {
-            // The fight is on and the fighter stands: a few quiet frames, then the key.
-            neutralFrames = state == Battle::Chara::ToInt(Battle::Chara::StateKind::Stand)
-                                ? neutralFrames + 1
-                                : 0;
-            if (neutralFrames < 10) return;
-            stateBefore = state;
-            punching = true;
-            // What a battle scene does at its start (the demo's scene, a computer's battle,
-            // leaves the pads on their menu keys): the players' battle keys count.
-            Pad::System::GetInstance()->SetMenuMode(0);
-        }
-        punch.Step();
-        if (state == Battle::Chara::ToInt(Battle::Chara::StateKind::Move)) {
-            attacked = true;
+        standing = state == ToInt(StateKind::Stand) ? standing + 1 : 0;
+        const auto next = [&](Phase p) {
+            phase = p;
+            phaseFrames = 0;
+        };
+        if (phase != kWaitForFight && ++phaseFrames > 120) {
+            next(kDone);  // a phase that does not end: the checks below say which
             Afx::System::GetInstance()->RequestExit(0);
             return;
         }
-        if (++tapFrames > 120) Afx::System::GetInstance()->RequestExit(0);
+        switch (phase) {
+            case kWaitForFight:
+                if (standing < 10) return;
+                // What a battle scene does at its start (the demo's scene, a computer's
+                // battle, leaves the pads on their menu keys): the players' battle keys count.
+                Pad::System::GetInstance()->SetMenuMode(0);
+                EXPECT_TRUE(Gl::Testing::PushKey("Right", true));
+                next(kWalking);
+                return;
+            case kWalking:
+                if (state != ToInt(StateKind::WalkForward)) return;
+                walked = true;
+                EXPECT_TRUE(Gl::Testing::PushKey("Right", false));
+                next(kSettling);
+                return;
+            case kSettling:
+                if (standing >= 10) next(kPunching);
+                return;
+            case kPunching:
+                punch.Step();
+                if (state != ToInt(StateKind::Move)) return;
+                attacked = true;
+                next(kDone);
+                Afx::System::GetInstance()->RequestExit(0);
+                return;
+            case kDone:
+                return;
+        }
     };
     EXPECT_EQ(RunGame({}, kFrameLimit, onFrame), 0);
     GameEvents::GameDemo::SetBattle(nullptr);
-    EXPECT_TRUE(punching) << "the battle's fight never stood still for the key";
-    EXPECT_EQ(stateBefore, Battle::Chara::ToInt(Battle::Chara::StateKind::Stand));
-    EXPECT_TRUE(attacked) << "the punch key did not make player 1's fighter attack in "
-                          << tapFrames << " frames";
+    EXPECT_NE(phase, kWaitForFight) << "the battle's fight never stood still for the keys";
+    EXPECT_TRUE(walked) << "the right arrow did not walk player 1's fighter forward";
+    EXPECT_TRUE(attacked) << "the punch key did not make player 1's fighter attack";
 }
 
 }  // namespace
