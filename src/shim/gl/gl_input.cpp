@@ -376,6 +376,23 @@ void Rumble(uint32_t user, const WinInput::XInputVibration& vibration) {
                              vibration.rightMotorSpeed, 0xFFFF);
 }
 
+// The constant force the game sets on a joystick, on its rumble motors: the game points the
+// force at (left motor, right motor), each out of 10000.
+void Force(const Guid& instance, int32_t magnitude, const std::array<int32_t, 2>& direction) {
+    InputState& s = State();
+    std::lock_guard<std::mutex> hold(s.lock);
+    if (!s.installed) return;
+    for (Joystick& j : s.joysticks) {
+        if (j.joystick == nullptr || !(j.instance == instance)) continue;
+        const auto motor = [magnitude](int32_t v) {
+            return magnitude <= 0 ? uint16_t{0}
+                                  : static_cast<uint16_t>(std::clamp(v, 0, 10000) * 65535 / 10000);
+        };
+        SDL_JoystickRumble(j.joystick, motor(direction[0]), motor(direction[1]), 0xFFFF);
+        return;
+    }
+}
+
 }  // namespace
 
 std::u16string SanitiseDeviceName(const char* name) {
@@ -454,6 +471,7 @@ bool InstallInput(std::string* error) {
         }
     }
     WinInput::XInputSetVibrationSink(&Rumble);
+    WinInput::DiSetForceSink(&Force);
     s.sink = AddEventSink(&OnEvent);
     return true;
 }
@@ -462,6 +480,7 @@ void UninstallInput() {
     InputState& s = State();
     RemoveEventSink(s.sink);
     WinInput::XInputSetVibrationSink(nullptr);
+    WinInput::DiSetForceSink(nullptr);
     bool controllers = false;
     {
         std::lock_guard<std::mutex> hold(s.lock);

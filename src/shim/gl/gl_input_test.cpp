@@ -1,7 +1,7 @@
 // Real devices behind the input stand-ins, tried with SDL's virtual joysticks and pushed key
 // events under the offscreen video driver: game controllers as XInput users (buttons, sticks,
 // triggers, unplugging while held, plugging back, rumble), other joysticks as DirectInput game
-// controllers, the keyboard as raw-input records on the game window, and the names SDL gives.
+// controllers (their force on their rumble motors), the keyboard as raw-input records on the game window, and the names SDL gives.
 #include "shim/gl/gl_input.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +364,57 @@ TEST_F(GlInputTest, OtherJoysticksAreDirectInputControllersThatComeBackToTheirIn
     Pump();
     d->GetDeviceState(sizeof(state), &state);
     EXPECT_EQ(state.buttons[1], 0x80);
+    d->Release();
+    di->Release();
+}
+
+TEST_F(GlInputTest, TheConstantForceOfAJoystickRunsItsRumbleMotors) {
+    Rumbles rumbles;
+    const int32_t stick = Attach(SDL_JOYSTICK_TYPE_ARCADE_STICK, 2, 12, 1, 0x1234, 0x5678,
+                                 "stick", &rumbles);
+    ASSERT_NE(Handle(stick), nullptr);
+    Install();
+    void* raw = nullptr;
+    ASSERT_EQ(WinInput::DirectInput8Create(nullptr, WinInput::kDirectInputVersion,
+                                           WinInput::kIidDirectInput8W, &raw, nullptr),
+              WinInput::kDiOk);
+    auto* di = static_cast<WinInput::IDirectInput8W*>(raw);
+    WinInput::Guid instance;
+    di->EnumDevices(
+        WinInput::kDi8DevClassGameCtrl,
+        [](const WinInput::DiDeviceInstance* d, void* context) {
+            *static_cast<WinInput::Guid*>(context) = d->guidInstance;
+            return 0;
+        },
+        &instance, WinInput::kDiEdflAttachedOnly);
+    WinInput::IDirectInputDevice8W* d = nullptr;
+    ASSERT_EQ(di->CreateDevice(instance, &d, nullptr), WinInput::kDiOk);
+    WinInput::DiConstantForce force{10000};
+    int32_t direction[2] = {5000, 10000};
+    uint32_t axes[2] = {WinInput::kDijofsX, WinInput::kDijofsY};
+    WinInput::DiEffect effect;
+    effect.size = sizeof(effect);
+    effect.flags = WinInput::kDieffCartesian | WinInput::kDieffObjectOffsets;
+    effect.axes = 2;
+    effect.axisIdentifiers = axes;
+    effect.direction = direction;
+    effect.typeSpecificParamsSize = sizeof(force);
+    effect.typeSpecificParams = &force;
+    WinInput::IDirectInputEffect* e = nullptr;
+    ASSERT_EQ(d->CreateEffect(WinInput::kGuidConstantForce, &effect, &e, nullptr),
+              WinInput::kDiOk);
+    const uint32_t set =
+        WinInput::kDiepDirection | WinInput::kDiepTypeSpecificParams | WinInput::kDiepStart;
+    ASSERT_EQ(e->SetParameters(&effect, set), WinInput::kDiOk);
+    EXPECT_GE(rumbles.count, 1);
+    EXPECT_EQ(rumbles.low, 32767);
+    EXPECT_EQ(rumbles.high, 65535);
+    // No force: both motors stop.
+    force.magnitude = 0;
+    ASSERT_EQ(e->SetParameters(&effect, set), WinInput::kDiOk);
+    EXPECT_EQ(rumbles.low, 0);
+    EXPECT_EQ(rumbles.high, 0);
+    e->Release();
     d->Release();
     di->Release();
 }

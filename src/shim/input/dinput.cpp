@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Prelk::WinInput {
@@ -15,6 +16,11 @@ const DiDataFormat kDataFormatKeyboard{256};
 static_assert(sizeof(DiDeviceInstance) == 1100);
 
 namespace {
+
+DiForceSink& ForceSink() {
+    static DiForceSink sink;
+    return sink;
+}
 
 struct DeviceEntry {
     DiFakeDevice desc;
@@ -170,6 +176,7 @@ public:
         }
         r.effectLastFlags = flags;
         ++r.effectSetCount;
+        if (ForceSink()) ForceSink()(entry_->desc.instance, r.effectMagnitude, r.effectDirection);
         return kDiOk;
     }
     int32_t Start(uint32_t, uint32_t) override { return kDiOk; }
@@ -387,6 +394,10 @@ int32_t DirectInput8Create(void*, uint32_t version, const Guid& iid, void** out,
     if (TheWorld().createFails) return kDiErrGeneric;
     *out = static_cast<IDirectInput8W*>(new DirectInput());
     return kDiOk;
+}
+
+void DiSetForceSink(DiForceSink sink) {
+    ForceSink() = std::move(sink);
 }
 
 void DiAddDevice(const DiFakeDevice& device) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Prelk::WinInput {
@@ -256,6 +257,13 @@ protected:
 
 int32_t DirectInput8Create(void* instance, uint32_t version, const Guid& iid, void** out,
                            void* outer);
+
+// A real device behind a game controller feels the constant force the game sets on it through
+// this sink (null: none): called after SetParameters stored the effect's direction and
+// magnitude, on the caller's thread.
+using DiForceSink = std::function<void(const Guid& instance, int32_t magnitude,
+                                       const std::array<int32_t, 2>& direction)>;
+void DiSetForceSink(DiForceSink sink);
 
 // ---- Test control ------------------------------------------------------------------------
 
