@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_battle_test_support.h"
 #include "app/whole_game_test_support.h"
 #include "battle/base/battle_setup.h"
 #include "battle/fighter/chara_actor.h"
@@ -99,39 +100,16 @@ bool MusicSounds() {
 }
 
 // The demo's battle, with a versus request of stage 3's music in place of the demo's.
-class VersusDemo final : public GameEvents::IDemoBattle {
+class VersusDemo final : public Testing::SampleVersusDemoBattle {
 public:
-    explicit VersusDemo(GameEvents::IDemoBattle* system) : system_(system) {}
-    ~VersusDemo() override { Release(); }
-    bool Setup(Game::Request*) override {
-        Release();
-        request_ = Battle::Testing::MakeSampleVersusRequest(0, 1, 7);
-        if (request_ == nullptr) return false;
-        request_->SetControlKind(1, Game::kControlComputer);
-        request_->SetComDifficulty(7);
-        request_->RequestAll();
-        return system_->Setup(request_);
-    }
-    bool Load() override { return system_->Load(); }
-    bool IsLoadFailed() override { return system_->IsLoadFailed(); }
-    void Start() override { system_->Start(); }
-    void Update() override { system_->Update(); }
-    void Render() override { system_->Render(); }
-    void Stop() override { system_->Stop(); }
-    void Teardown() override {
-        system_->Teardown();
-        Release();
-    }
-    bool IsLoadSettled() override { return system_->IsLoadSettled(); }
+    explicit VersusDemo(GameEvents::IDemoBattle* system)
+        : SampleVersusDemoBattle(system, 0, 1, 7) {}
 
 private:
-    void Release() {
-        if (request_ != nullptr) request_->Destroy();
-        request_ = nullptr;
+    void Adjust(Game::Request* request) override {
+        request->SetControlKind(1, Game::kControlComputer);
+        request->SetComDifficulty(7);
     }
-
-    GameEvents::IDemoBattle* system_;
-    Game::Request* request_ = nullptr;
 };
 
 class AudioOutGameTest : public Testing::WholeGameTest {

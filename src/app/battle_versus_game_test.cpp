@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_battle_test_support.h"
 #include "app/whole_game_test_support.h"
 #include "battle/base/game_manager_link.h"
 #include "battle/base/unit.h"
@@ -175,40 +176,32 @@ private:
 
 // The demo scene's battle: set up from the match's versus request with its scripted pads; each
 // update of the scene runs the match's next battle frames.
-class VersusDemoBattle final : public GameEvents::IDemoBattle {
+class VersusDemoBattle final : public Testing::ForwardingDemoBattle {
 public:
     VersusDemoBattle(GameEvents::IDemoBattle* system, VersusMatch* match)
-        : system_(system), match_(match) {}
+        : ForwardingDemoBattle(system), match_(match) {}
     bool Setup(Game::Request*) override {
         ++setups;
         Battle::System::GetInstance()->SetPadSystem(match_->GetPads());
         Game::Request* request = match_->MakeRequest();
         return request != nullptr && system_->Setup(request);
     }
-    bool Load() override { return system_->Load(); }
-    bool IsLoadFailed() override { return system_->IsLoadFailed(); }
-    std::string DescribeLoadFailure() override { return system_->DescribeLoadFailure(); }
-    void Start() override { system_->Start(); }
     void Update() override {
         ++updates;
         if (Testing::CurrentRootScene() != "DemoBattle") ++updatesOutsideTheScene;
         for (int32_t i = 0; i < kBattleFramesPerGameFrame; ++i) match_->Frame();
     }
-    void Render() override { system_->Render(); }
-    void Stop() override { system_->Stop(); }
     void Teardown() override {
         system_->Teardown();
         Battle::System::GetInstance()->SetPadSystem(nullptr);
         match_->ReleaseRequest();
     }
-    bool IsLoadSettled() override { return system_->IsLoadSettled(); }
 
     int32_t setups = 0;
     int32_t updates = 0;
     int32_t updatesOutsideTheScene = 0;
 
 private:
-    GameEvents::IDemoBattle* system_;
     VersusMatch* match_;
 };
 

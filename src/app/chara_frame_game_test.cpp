@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_battle_test_support.h"
 #include "app/whole_game_test_support.h"
 #include "battle/base/unit.h"
 #include "battle/fighter/chara_actor.h"
@@ -74,25 +75,11 @@ Chara::ItemCollection* Items() {
 }
 
 // The demo scene's battle: the two fighters' versus request on scripted pads.
-class FighterFrameBattle final : public GameEvents::IDemoBattle {
+class FighterFrameBattle final : public Testing::SampleVersusDemoBattle {
 public:
-    explicit FighterFrameBattle(GameEvents::IDemoBattle* system) : system_(system) {}
-    ~FighterFrameBattle() override { Release(); }
-    FighterFrameBattle(const FighterFrameBattle&) = delete;
-    FighterFrameBattle& operator=(const FighterFrameBattle&) = delete;
+    explicit FighterFrameBattle(GameEvents::IDemoBattle* system)
+        : SampleVersusDemoBattle(system, kClawFighter, kLookFighter, 77) {}
 
-    bool Setup(Game::Request*) override {
-        BattleSystem()->SetPadSystem(&pads_);
-        request_ = Battle::Testing::MakeSampleVersusRequest(kClawFighter, kLookFighter, 77);
-        if (request_ == nullptr) return false;
-        request_->SetColor(0, kOutlineColour);
-        request_->RequestAll();
-        return system_->Setup(request_);
-    }
-    bool Load() override { return system_->Load(); }
-    bool IsLoadFailed() override { return system_->IsLoadFailed(); }
-    std::string DescribeLoadFailure() override { return system_->DescribeLoadFailure(); }
-    void Start() override { system_->Start(); }
     void Update() override {
         pads_.Clear();
         if (BattleSystem()->IsFighting()) {
@@ -102,24 +89,18 @@ public:
         }
         system_->Update();
     }
-    void Render() override { system_->Render(); }
-    void Stop() override { system_->Stop(); }
     void Teardown() override {
-        system_->Teardown();
+        SampleVersusDemoBattle::Teardown();
         BattleSystem()->SetPadSystem(nullptr);
-        Release();
     }
-    bool IsLoadSettled() override { return system_->IsLoadSettled(); }
 
     int32_t fightFrames = 0;
 
 private:
-    void Release() {
-        if (request_ != nullptr) request_->Destroy();
-        request_ = nullptr;
+    void Adjust(Game::Request* request) override {
+        BattleSystem()->SetPadSystem(&pads_);
+        request->SetColor(0, kOutlineColour);
     }
-    GameEvents::IDemoBattle* system_;
-    Game::Request* request_ = nullptr;
     Battle::Puppets::ScriptedPadSystem pads_;
 };
 

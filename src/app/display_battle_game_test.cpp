@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/whole_game_test_support.h"
+#include "app/display_game_test_support.h"
 #include "battle/base/system_link.h"
 #include "battle/system/battle_system.h"
 #include "battle/view/camera_unit.h"
@@ -185,25 +185,12 @@ Battle::System* DemoBattleOnStage() {
     return system;
 }
 
-class DisplayBattleGameTest : public Testing::WholeGameTest {
+class DisplayBattleGameTest : public Testing::DisplayGameTest {
 protected:
-    void SetUp() override {
-        Testing::WholeGameTest::SetUp();
-        if (IsSkipped()) return;
-        Gl::DisplayOptions options;
-        options.offscreen = true;
-        std::string why;
-        ASSERT_TRUE(Gl::InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
-        installed_ = true;
-        home_.Write("Documents/TARSIL/XKOVRAIVII/config.ini",
-                    "[DISPLAY]\r\nResolution=640x480\r\n");
-    }
     void TearDown() override {
         Afx::SetDeviceCapsSource(nullptr);
-        if (installed_) Gl::UninstallDisplay();
-        Testing::WholeGameTest::TearDown();
+        Testing::DisplayGameTest::TearDown();
     }
-    bool installed_ = false;
 };
 
 // What the held battle is drawn with, in the order drawn: everything, the stage alone, the

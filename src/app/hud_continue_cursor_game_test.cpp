@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_battle_test_support.h"
 #include "app/whole_game_test_support.h"
 #include "app/sprite_frame_test_support.h"
 #include "battle/base/message.h"
@@ -136,27 +137,15 @@ TEST_F(HudContinueCursorGameTest,
 
 // The demo's battle with player 1 at the controls. The benchmark kind hands both sides to the
 // computer whatever the request says, so the battle becomes a versus battle.
-class ControllerDemoBattle final : public GameEvents::IDemoBattle {
+class ControllerDemoBattle final : public Testing::ForwardingDemoBattle {
 public:
-    explicit ControllerDemoBattle(GameEvents::IDemoBattle* system) : system_(system) {}
+    using ForwardingDemoBattle::ForwardingDemoBattle;
     bool Setup(Game::Request* request) override {
         request->SetBattleKind(Game::kBattleKindVersus);
         request->SetControlKind(0, 0);
         request->SetControlKind(1, 2);
         return system_->Setup(request);
     }
-    bool Load() override { return system_->Load(); }
-    bool IsLoadFailed() override { return system_->IsLoadFailed(); }
-    std::string DescribeLoadFailure() override { return system_->DescribeLoadFailure(); }
-    void Start() override { system_->Start(); }
-    void Update() override { system_->Update(); }
-    void Render() override { system_->Render(); }
-    void Stop() override { system_->Stop(); }
-    void Teardown() override { system_->Teardown(); }
-    bool IsLoadSettled() override { return system_->IsLoadSettled(); }
-
-private:
-    GameEvents::IDemoBattle* system_;
 };
 
 TEST_F(HudContinueCursorGameTest, PlayerOnesCursorStaysOverPart36) {

@@ -9,18 +9,16 @@
 #include <cstring>
 #include <string>
 
-#include "app/whole_game_test_support.h"
+#include "app/demo_battle_test_support.h"
+#include "app/display_game_test_support.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
-#include "battle/system/request.h"
-#include "battle/testing/sample_battle_fixture.h"
 #include "input/em_keyboard_manager.h"
 #include "input/pad_system.h"
 #include "scenes/offline/boot/game_demo.h"
 #include "scenes/offline/game_title.h"
-#include "shim/gl/gl_display.h"
 #include "shim/gl/gl_input.h"
 #include "shim/gl/gl_input_test_support.h"
 #include "ui/message_box_util.h"
@@ -32,13 +30,6 @@ namespace Battle = Game::Battle;
 
 constexpr uint64_t kFrameLimit = 20000;
 
-GameEvents::GameTitleWin32* CurrentTitle() {
-    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
-    if (root == nullptr || root->GetChildController() == nullptr) return nullptr;
-    Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
-    if (current == nullptr || std::strcmp(current->GetName(), "Title") != 0) return nullptr;
-    return static_cast<GameEvents::GameTitleWin32*>(current);
-}
 
 // A dialog of the root scene waiting for player 1's answer, or null.
 GameEvents::MessageBoxUtil* WaitingDialog() {
@@ -67,30 +58,21 @@ private:
     int frame_ = 0;
 };
 
-class KeyboardGameTest : public Testing::WholeGameTest {
+class KeyboardGameTest : public Testing::DisplayGameTest {
 protected:
     void SetUp() override {
-        Testing::WholeGameTest::SetUp();
-        if (IsSkipped()) return;
-        Gl::DisplayOptions options;
-        options.offscreen = true;
+        Testing::DisplayGameTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         std::string why;
-        ASSERT_TRUE(Gl::InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
-        display_ = true;
         ASSERT_TRUE(Gl::InstallInput(&why)) << why;
         input_ = true;
-        // The smallest screen: the test is about keys, not pictures.
-        home_.Write("Documents/TARSIL/XKOVRAIVII/config.ini",
-                    "[DISPLAY]\r\nResolution=640x480\r\n");
     }
     void TearDown() override {
         if (input_) Gl::UninstallInput();
-        if (display_) Gl::UninstallDisplay();
-        Testing::WholeGameTest::TearDown();
+        Testing::DisplayGameTest::TearDown();
     }
 
 private:
-    bool display_ = false;
     bool input_ = false;
 };
 
@@ -108,7 +90,7 @@ TEST_F(KeyboardGameTest, ReturnStartsAtTheTitleAndAnswersTheSaveDialogOnTheWayTo
             Afx::System::GetInstance()->RequestExit(0);
             return;
         }
-        GameEvents::GameTitleWin32* title = CurrentTitle();
+        GameEvents::GameTitleWin32* title = Testing::CurrentTitle();
         if (!started && title != nullptr && title->IsWaitingForStart()) {
             started = start.Step();
             return;
@@ -127,40 +109,6 @@ TEST_F(KeyboardGameTest, ReturnStartsAtTheTitleAndAnswersTheSaveDialogOnTheWayTo
     EXPECT_EQ(keyboards, 2);
 }
 
-// The attract demo's battle swapped for a versus battle on local pads, read from the game's own
-// pad system: player 1 plays on the first keyboard slot.
-class KeyboardVersusBattle final : public GameEvents::IDemoBattle {
-public:
-    explicit KeyboardVersusBattle(GameEvents::IDemoBattle* system) : system_(system) {}
-    ~KeyboardVersusBattle() override { Release(); }
-    bool Setup(Game::Request*) override {
-        request_ = Battle::Testing::MakeSampleVersusRequest(0, 1, 77);
-        if (request_ == nullptr) return false;
-        request_->RequestAll();
-        return system_->Setup(request_);
-    }
-    bool Load() override { return system_->Load(); }
-    bool IsLoadFailed() override { return system_->IsLoadFailed(); }
-    std::string DescribeLoadFailure() override { return system_->DescribeLoadFailure(); }
-    void Start() override { system_->Start(); }
-    void Update() override { system_->Update(); }
-    void Render() override { system_->Render(); }
-    void Stop() override { system_->Stop(); }
-    void Teardown() override {
-        system_->Teardown();
-        Release();
-    }
-    bool IsLoadSettled() override { return system_->IsLoadSettled(); }
-
-private:
-    void Release() {
-        if (request_ != nullptr) request_->Destroy();
-        request_ = nullptr;
-    }
-    GameEvents::IDemoBattle* system_;
-    Game::Request* request_ = nullptr;
-};
-
 int32_t FirstFighterState() {
     auto* chara = dynamic_cast<Battle::Chara::Unit*>(
         Battle::System::GetInstance()->GetUnit(Battle::kUnitChara));
@@ -169,7 +117,9 @@ int32_t FirstFighterState() {
 }
 
 TEST_F(KeyboardGameTest, TheArrowKeyWalksAndThePunchKeyAttacksWithPlayerOnesFighter) {
-    KeyboardVersusBattle battle(GameEvents::GameDemo::GetBattle());
+    // A versus battle on local pads, read from the game's own pad system: player 1 plays on the
+    // first keyboard slot.
+    Testing::SampleVersusDemoBattle battle(GameEvents::GameDemo::GetBattle(), 0, 1, 77);
     GameEvents::GameDemo::SetBattle(&battle);
     using Battle::Chara::StateKind;
     using Battle::Chara::ToInt;

@@ -39,13 +39,6 @@
 namespace Prelk {
 namespace {
 
-GameEvents::GameTitleWin32* CurrentTitle() {
-    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
-    if (root == nullptr || root->GetChildController() == nullptr) return nullptr;
-    Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
-    if (current == nullptr || std::strcmp(current->GetName(), "Title") != 0) return nullptr;
-    return static_cast<GameEvents::GameTitleWin32*>(current);
-}
 
 float Word(const std::vector<uint32_t>& data, size_t i) {
     float f;
@@ -72,7 +65,7 @@ TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
     bool leftTitle = false;
     const auto onFrame = [&](Afx::System& platform, uint64_t) {
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
-        GameEvents::GameTitleWin32* title = CurrentTitle();
+        GameEvents::GameTitleWin32* title = Testing::CurrentTitle();
         // Other threads create resources on the device while the frame is read: the log is
         // taken under its lock.
         const std::vector<D3D9::CallRecord> records =
@@ -179,7 +172,7 @@ TEST_F(TitleMovieGameTest, WithoutASignedInUserTheOverlayAsksAndNoGoesOnWithoutS
             if (Pad::System* pads = Pad::System::GetInstance()) padAtMenu = pads->GetDevice(0);
             Afx::System::GetInstance()->RequestExit(0);
         }
-        GameEvents::GameTitleWin32* title = CurrentTitle();
+        GameEvents::GameTitleWin32* title = Testing::CurrentTitle();
         GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
         if (title == nullptr || root == nullptr) return;
         WinInput::XInputGamepad pad;

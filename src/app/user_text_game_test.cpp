@@ -33,11 +33,6 @@ Event::EventBase* CurrentScene() {
     return root->GetChildController()->GetCurrentEvent();
 }
 
-GameEvents::GameTitleWin32* CurrentTitle() {
-    Event::EventBase* current = CurrentScene();
-    if (current == nullptr || std::strcmp(current->GetName(), "Title") != 0) return nullptr;
-    return static_cast<GameEvents::GameTitleWin32*>(current);
-}
 
 // The keep-viewport word of the first display command under the sort key; -1 for none.
 int32_t DisplayKeepUnder(const Afx::CommandArena& arena, uint32_t sortKey) {
@@ -83,7 +78,7 @@ TEST_F(UserTextGameTest, UserTextsTextManagersAndNamedInputsReachTheScreen) {
         GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
         Game::UserResource* users = root != nullptr ? root->GetUserResource() : nullptr;
         Afx::CommandArena* merged = Testing::MergedFrame(platform);
-        if (GameEvents::GameTitleWin32* title = CurrentTitle()) {
+        if (GameEvents::GameTitleWin32* title = Testing::CurrentTitle()) {
             ++titleFrames;
             if (titleFrames == 2 && users != nullptr) {
                 userTextReadyAtTitle = users->IsUserTextReady();

@@ -31,6 +31,7 @@
 #include "platform/afx_system.h"
 #include "render/core/em_render_state.h"
 #include "scene/event_controller.h"
+#include "scenes/offline/game_title.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/input/xinput.h"
 #include "shim/steam/steam_api.h"
@@ -49,6 +50,15 @@ inline std::string CurrentRootScene() {
     if (root == nullptr || root->GetChildController() == nullptr) return "";
     Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
     return current != nullptr ? current->GetName() : "";
+}
+
+// The title scene while it is the root scene's current child, else null.
+inline GameEvents::GameTitleWin32* CurrentTitle() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    if (root == nullptr || root->GetChildController() == nullptr) return nullptr;
+    Event::EventBase* current = root->GetChildController()->GetCurrentEvent();
+    if (current == nullptr || std::string(current->GetName()) != "Title") return nullptr;
+    return static_cast<GameEvents::GameTitleWin32*>(current);
 }
 
 // The seed of the attract demo's draw of fighters and stage in every `RunGame`.
