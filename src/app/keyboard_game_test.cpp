@@ -3,7 +3,8 @@
 // keyboard manager and the pad system. With the first keyboard's default keys, Return starts at
 // the title and answers the save dialog, which leads to the main menu; in a versus battle set up
 // for the test on local pads, the right arrow walks player 1's fighter forward and the punch key
-// makes it attack.
+// makes it attack; a pad plugged in mid-battle reaches a pad slot, its start button the pad
+// system, and unplugged while held it leaves nothing held.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
+#include "input/em_gamepad_manager.h"
 #include "input/em_keyboard_manager.h"
 #include "input/pad_system.h"
 #include "scenes/offline/boot/game_demo.h"
@@ -116,7 +118,7 @@ int32_t FirstFighterState() {
     return fighter != nullptr ? fighter->GetStateKind() : -1;
 }
 
-TEST_F(KeyboardGameTest, TheArrowKeyWalksAndThePunchKeyAttacksWithPlayerOnesFighter) {
+TEST_F(KeyboardGameTest, KeysMovePlayerOnesFighterAndAPadPluggedInMidBattleIsRead) {
     // A versus battle on local pads, read from the game's own pad system: player 1 plays on the
     // first keyboard slot.
     Testing::SampleVersusDemoBattle battle(GameEvents::GameDemo::GetBattle(), 0, 1, 77);
@@ -126,7 +128,20 @@ TEST_F(KeyboardGameTest, TheArrowKeyWalksAndThePunchKeyAttacksWithPlayerOnesFigh
     // Player 1's fighter starts on the left, facing right: the right arrow walks it forward.
     // The first keyboard's light punch (X) is the 9 key.
     Tap punch("9");
-    enum Phase { kWaitForFight, kWalking, kSettling, kPunching, kDone } phase = kWaitForFight;
+    enum Phase {
+        kWaitForFight,
+        kWalking,
+        kSettling,
+        kPunching,
+        kPlugging,
+        kPressing,
+        kUnplugging,
+        kDone
+    } phase = kWaitForFight;
+    int32_t pad = -1;
+    bool padSeen = false;
+    bool padPressed = false;
+    bool padReleased = false;
     int32_t standing = 0;  // frames in a row the fighter has stood
     int32_t phaseFrames = 0;
     bool walked = false;
@@ -168,6 +183,29 @@ TEST_F(KeyboardGameTest, TheArrowKeyWalksAndThePunchKeyAttacksWithPlayerOnesFigh
                 punch.Step();
                 if (state != ToInt(StateKind::Move)) return;
                 attacked = true;
+                // A pad plugged in mid-battle: the first pad slot connects.
+                pad = Gl::Testing::AttachVirtualController();
+                next(kPlugging);
+                return;
+            case kPlugging:
+                if (Eva::EmGamepadManager::GetInstance()->GetDeviceState(0) != 1) return;
+                padSeen = true;
+                EXPECT_TRUE(Gl::Testing::SetVirtualButton(pad, "start", true));
+                next(kPressing);
+                return;
+            case kPressing:
+                // The menus' any-pad query answers from the real press.
+                if ((Pad::System::GetInstance()->GetAnyHold(0) & Pad::Start) == 0) return;
+                padPressed = true;
+                // Unplugged while held: nothing stays held.
+                Gl::Testing::DetachVirtual(pad);
+                next(kUnplugging);
+                return;
+            case kUnplugging:
+                if (Eva::EmGamepadManager::GetInstance()->GetDeviceState(0) == 1 ||
+                    (Pad::System::GetInstance()->GetAnyHold(0) & Pad::Start) != 0)
+                    return;
+                padReleased = true;
                 next(kDone);
                 Afx::System::GetInstance()->RequestExit(0);
                 return;
@@ -180,6 +218,9 @@ TEST_F(KeyboardGameTest, TheArrowKeyWalksAndThePunchKeyAttacksWithPlayerOnesFigh
     EXPECT_NE(phase, kWaitForFight) << "the battle's fight never stood still for the keys";
     EXPECT_TRUE(walked) << "the right arrow did not walk player 1's fighter forward";
     EXPECT_TRUE(attacked) << "the punch key did not make player 1's fighter attack";
+    EXPECT_TRUE(padSeen) << "a pad plugged in mid-battle did not reach a pad slot";
+    EXPECT_TRUE(padPressed) << "the pad's start button did not reach the pad system";
+    EXPECT_TRUE(padReleased) << "the pad unplugged while held left its button held";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Real devices behind the input stand-ins, tried with SDL's virtual joysticks and pushed key
-// events under the offscreen video driver: game controllers as XInput users (buttons, sticks,
-// triggers, unplugging while held, plugging back, rumble), other joysticks as DirectInput game
-// controllers (their force on their rumble motors), the keyboard as raw-input records on the game window, and the names SDL gives.
+// Real devices behind the input stand-ins, tried with SDL's virtual joysticks and pushed events
+// under the offscreen video driver: game controllers as XInput users (buttons, sticks, triggers,
+// unplugging while held, plugging back, rumble), other joysticks as DirectInput game controllers
+// (their force on their rumble motors), the mouse as the system mouse, the keyboard as raw-input
+// records on the game window, and the names SDL gives.
 #include "shim/gl/gl_input.h"
 
 #include <gtest/gtest.h>
@@ -482,6 +483,43 @@ TEST_F(GlInputTest, KeysReachTheWindowAsRawKeyboardRecordsAndFocusLossReleasesTh
     PushKey(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, true);
     Pump();
     EXPECT_EQ(keys.size(), 4u);
+}
+
+TEST_F(GlInputTest, TheMouseMovesAndPressesTheSystemMouse) {
+    Install();
+    void* raw = nullptr;
+    ASSERT_EQ(WinInput::DirectInput8Create(nullptr, WinInput::kDirectInputVersion,
+                                           WinInput::kIidDirectInput8W, &raw, nullptr),
+              WinInput::kDiOk);
+    auto* di = static_cast<WinInput::IDirectInput8W*>(raw);
+    WinInput::IDirectInputDevice8W* mouse = nullptr;
+    ASSERT_EQ(di->CreateDevice(WinInput::kGuidSysMouse, &mouse, nullptr), WinInput::kDiOk);
+    mouse->SetDataFormat(&WinInput::kDataFormatMouse2);
+    ASSERT_EQ(mouse->Acquire(), WinInput::kDiOk);
+    SDL_Event e;
+    std::memset(&e, 0, sizeof(e));
+    e.type = SDL_MOUSEMOTION;
+    e.motion.xrel = 5;
+    e.motion.yrel = -3;
+    SDL_PushEvent(&e);
+    std::memset(&e, 0, sizeof(e));
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_RIGHT;
+    SDL_PushEvent(&e);
+    std::memset(&e, 0, sizeof(e));
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = -1;
+    SDL_PushEvent(&e);
+    Pump();
+    WinInput::DiMouseState2 state;
+    ASSERT_EQ(mouse->GetDeviceState(sizeof(state), &state), WinInput::kDiOk);
+    EXPECT_EQ(state.x, 5);
+    EXPECT_EQ(state.y, -3);
+    EXPECT_EQ(state.z, -120);
+    EXPECT_EQ(state.buttons[0], 0);
+    EXPECT_EQ(state.buttons[1], 0x80);  // the right button is the pointer device's second
+    mouse->Release();
+    di->Release();
 }
 
 TEST_F(GlInputTest, TheKeyboardIsOneRawInputDeviceTheGameCanList) {
