@@ -6,7 +6,8 @@
 // drawn with everything, with the stage alone and with the fighters alone, each until it stands
 // still: where the camera projects each fighter's body, the fighter covers the stage (it differs
 // from the stage alone) and hides it (it is what the fighter alone draws there), and the stage's
-// ground hides its sky. A second run, on a device without depth textures, makes the fighters'
+// ground hides its sky; away from the fighters the stage is the same with them and without
+// them. A second run, on a device without depth textures, makes the fighters'
 // shadow maps float targets; they read back finite. A machine that cannot make a GL 3.3 core
 // context fails the tests and says why. Closing the window ends the game with 0.
 #include <gtest/gtest.h>
@@ -338,6 +339,16 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
         groundToSky = std::max(groundToSky, std::abs(int(stage.rgba[ground + c]) -
                                                      int(stage.rgba[sky + c])));
     EXPECT_GT(groundToSky, kGroundToSky) << "the sky covers the stage's ground";
+
+    // Away from the fighters the stage looks the same whether they are drawn or not: its draws
+    // take nothing from the fighters' (an untextured prop would otherwise read the texture the
+    // draws before it left bound).
+    for (const uint32_t row : {kEdgeRow, stage.height - kEdgeRow}) {
+        const double apart =
+            PatchDifference(held[kEverything], stage, int(stage.width / 2), int(row));
+        std::printf("row %u of the stage with and without the fighters: %.1f apart\n", row, apart);
+        EXPECT_LE(apart, kHiddenDifference) << "row " << row;
+    }
 
     // A picture: many colours, and light enough to see.
     uint64_t sum = 0;
