@@ -6,11 +6,14 @@
 // drawn with everything, with the stage alone and with the fighters alone, each until it stands
 // still: where the camera projects each fighter's body, the fighter covers the stage (it differs
 // from the stage alone) and hides it (it is what the fighter alone draws there), and the stage's
-// ground hides its sky. A second run, on a device without depth textures, makes the fighters'
-// shadow maps float targets; they read back finite. A machine that cannot make a GL 3.3 core
-// context fails the tests and says why. Closing the window ends the game with 0.
+// ground hides its sky; away from the fighters the stage is the same with them and without
+// them. A second run, on a device without depth textures, makes the fighters' shadow maps float
+// targets; they read back finite and hold depths where the fighters stand. A machine that cannot
+// make a GL 3.3 core context fails the tests and says why. Closing the window ends the game
+// with 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include "battle/base/system_link.h"
 #include "battle/system/battle_system.h"
 #include "battle/view/camera_unit.h"
+#include "battle/view/render_param.h"
 #include "battle/view/world_links.h"
 #include "battle/world/stage/stage_unit.h"
 #include "platform/afx_device.h"
@@ -63,6 +67,13 @@ constexpr int kGroundToSky = 6;
 constexpr uint64_t kShadowFrame = 120;
 // The device format of 32-bit float red targets.
 constexpr uint32_t kFormatR32F = 114;
+// The shadow-map block of the light the fighters' first shadow map is drawn from (its two
+// matrices place the casters, one after the other), the value the map is cleared to (white: the
+// farthest depth), and half the edge of the square of texels searched around a projected point
+// (the fighters move a little over the frames in flight).
+constexpr int32_t kShadowBlock = 0;
+constexpr float kShadowClear = 1.0f;
+constexpr int kShadowPatch = 4;
 // Loading decides how many frames pass before the battle: the run is closed from the battle's
 // frame, this is only the bound.
 constexpr uint64_t kFrameLimit = 20000;
@@ -326,6 +337,16 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
                                                      int(stage.rgba[sky + c])));
     EXPECT_GT(groundToSky, kGroundToSky) << "the sky covers the stage's ground";
 
+    // Away from the fighters the stage looks the same whether they are drawn or not: its draws
+    // take nothing from the fighters' (an untextured prop would otherwise read the texture the
+    // draws before it left bound).
+    for (const uint32_t row : {kEdgeRow, stage.height - kEdgeRow}) {
+        const double apart =
+            PatchDifference(held[kEverything], stage, int(stage.width / 2), int(row));
+        std::printf("row %u of the stage with and without the fighters: %.1f apart\n", row, apart);
+        EXPECT_LE(apart, kHiddenDifference) << "row " << row;
+    }
+
     // A picture: many colours, and light enough to see.
     uint64_t sum = 0;
     uint8_t low = 255, high = 0;
@@ -353,31 +374,64 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
 }
 
 // Without depth textures the fighters' shadow maps are float colour targets the shadow pass
-// writes depths into: they are drawn, read back, and hold no NaN or infinity.
+// writes depths into: they are drawn, read back, and hold no NaN or infinity; and where the
+// first light's two shadow-map matrices place each fighter's body the map holds a depth nearer
+// than the value it is cleared to (the map is drawn from the light, and the fighters land on it).
 TEST_F(DisplayBattleGameTest, FloatShadowMapsOfADeviceWithoutDepthTexturesHoldNoNaN) {
     static const WithoutDepthTextures caps;
     Afx::SetDeviceCapsSource(&caps);
     uint64_t battleFrames = 0;
     std::vector<Gl::FrameTarget> targets;
+    Eva::EmMatrix light;
+    Eva::EmVector4 body[2] = {};
     const auto onFrame = [&](Afx::System&, uint64_t presented) {
         if (DemoBattleOnStage() == nullptr || battleFrames == kShadowFrame) return;
         if (++battleFrames < kShadowFrame) return;
         D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
         ASSERT_NE(device, nullptr);
         targets = Gl::CheckFrameTargets(*device);
+        Eva::EmMatrix first, warp;
+        Battle::RenderParam::GetShadowMapMatrices(kShadowBlock, &first, &warp);
+        Eva::EmMatrixMultiply(light, first, warp);
+        for (int32_t side = 0; side < 2; ++side) {
+            const Battle::IWorldFighter* fighter = Battle::GetWorldFighter(side);
+            ASSERT_NE(fighter, nullptr);
+            body[side] = fighter->GetPartPosition(kBodyPart);
+        }
         Win::WindowTest::SetCloseAfterFrames(presented + 1);
     };
     EXPECT_EQ(RunGame({}, kFrameLimit, onFrame), 0);
     ASSERT_EQ(battleFrames, kShadowFrame) << "the demo battle did not reach its frame";
     ExpectFiniteTargets(targets);
-    bool shadowMap = false;
+    const Gl::FrameTarget* map = nullptr;
     for (const Gl::FrameTarget& t : targets) {
         if (t.format != kFormatR32F) continue;
-        shadowMap = true;
         EXPECT_TRUE(t.floating);
         EXPECT_GT(t.litTexels, 0u) << "a shadow map is black";
+        if (map == nullptr) map = &t;
     }
-    EXPECT_TRUE(shadowMap) << "no float shadow map was drawn";
+    ASSERT_NE(map, nullptr) << "no float shadow map was drawn";
+    ASSERT_EQ(map->firstChannel.size(), size_t(map->width) * map->height);
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE("side " + std::to_string(side));
+        const float p[4] = {body[side].x, body[side].y, body[side].z, 1.0f};
+        float c[4] = {};
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) c[j] += p[i] * light.m[i][j];
+        ASSERT_GT(c[3], 0.0f) << "the body lies behind the shadow light";
+        const int x = int((c[0] / c[3] + 1.0f) / 2.0f * float(map->width));
+        const int y = int((1.0f - c[1] / c[3]) / 2.0f * float(map->height));
+        float nearest = kShadowClear;
+        for (int dy = -kShadowPatch; dy <= kShadowPatch; ++dy)
+            for (int dx = -kShadowPatch; dx <= kShadowPatch; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px < 0 || py < 0 || px >= int(map->width) || py >= int(map->height)) continue;
+                nearest = std::min(nearest, map->firstChannel[size_t(py) * map->width + px]);
+            }
+        std::printf("side %d lands on the shadow map at %d, %d of %u x %u: nearest depth %.4f\n",
+                    side, x, y, map->width, map->height, nearest);
+        EXPECT_LT(nearest, kShadowClear) << "the map holds its clear value where the body is";
+    }
 }
 
 }  // namespace

@@ -372,11 +372,13 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     EmMatrixInverse(inverse, r.matrix1);
     float lo[3] = {INFINITY, INFINITY, INFINITY};
     float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    EmVector4 corners[8];
     for (int corner = 0; corner < 8; ++corner) {
         EmVector4 p{(corner & 1) != 0 ? 1.0f : -1.0f, (corner & 2) != 0 ? 1.0f : -1.0f,
                     (corner & 4) != 0 ? 1.0f : 0.0f, 1.0f};
         p = EmVector4Transform(p, inverse);
         if (p.w != 0.0f) p = EmVector4{p.x / p.w, p.y / p.w, p.z / p.w, 1.0f};
+        corners[corner] = p;
         const EmVector4 q = EmVector4Transform(p, lightSpace);
         const float values[3] = {q.x, q.y, q.z};
         for (int i = 0; i < 3; ++i) {
@@ -405,8 +407,37 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     perspective.m[3][1] = b;
     perspective.m[1][3] = 1.0f;
     perspective.m[2][2] = r.widthScale;
-    EmMatrixMultiply(r.warp, lightSpace, toCentre);
-    EmMatrixMultiply(r.warp, r.warp, perspective);
+    EmMatrix worldWarp;
+    EmMatrixMultiply(worldWarp, lightSpace, toCentre);
+    EmMatrixMultiply(worldWarp, worldWarp, perspective);
+    // The warped frustum fitted to the map: its corners bound x and y to -1..1 and the depth
+    // along the light to 0..1, so that everything the light camera sees lands on the map.
+    float wlo[3] = {INFINITY, INFINITY, INFINITY};
+    float whi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (const EmVector4& corner : corners) {
+        const EmVector4 q = EmVector4Transform(corner, worldWarp);
+        if (q.w <= 0.0f) continue;
+        const float values[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
+        for (int i = 0; i < 3; ++i) {
+            wlo[i] = std::min(wlo[i], values[i]);
+            whi[i] = std::max(whi[i], values[i]);
+        }
+    }
+    EmMatrix toMap;
+    EmMatrixIdentity(toMap);
+    for (int i = 0; i < 3; ++i) {
+        const float span = whi[i] - wlo[i];
+        if (!(span > 0.0f) || !std::isfinite(span)) continue;
+        const float scale = i < 2 ? 2.0f / span : 1.0f / span;
+        toMap.m[i][i] = scale;
+        toMap.m[3][i] = i < 2 ? -(whi[i] + wlo[i]) / span : -wlo[i] * scale;
+    }
+    EmMatrixMultiply(worldWarp, worldWarp, toMap);
+    // The renderer places a shadow caster through matrix 1 and then the warp, so the warp starts
+    // where matrix 1 ends: in the light camera's clip space.
+    EmMatrix fromClip;
+    if (!EmMatrixInverse(fromClip, r.matrix1)) return r;
+    EmMatrixMultiply(r.warp, fromClip, worldWarp);
     return r;
 }
 

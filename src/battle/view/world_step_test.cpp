@@ -220,6 +220,50 @@ TEST_F(ShadowFitTest, ALightStraightDownUsesTheZAxisAsUp) {
     EXPECT_EQ(FitShadowMap(input).up.y, 1.0f);
 }
 
+// The renderer places a shadow caster through matrix 1 and then the warp: together they take
+// what the light camera sees onto the map. The fighters it was fitted to land within x and y
+// -1..1 and depth 0..1, and of two points on one ray of the light the one nearer the light is
+// nearer in the map.
+TEST_F(ShadowFitTest, MatrixOneThenTheWarpPutWhatTheLightSeesOnTheMap) {
+    ShadowFitInput input;
+    input.flowState = 0;  // fitted to the fighters
+    input.hasCamera = true;
+    input.cameraEye = EmVector4{0.0f, 1.5f, -6.0f, 1.0f};
+    input.cameraTarget = EmVector4{0.0f, 1.0f, 0.0f, 1.0f};
+    input.cameraFov = 0.7f;
+    input.cameraAspect = 16.0f / 9.0f;
+    input.lightDirection = EmVector4{0.3f, -1.0f, 0.4f, 0.0f};
+    input.pointCount = 2;
+    input.points[0] = EmVector4{-1.5f, 1.1f, 0.0f, 1.0f};
+    input.points[1] = EmVector4{1.5f, 1.1f, 0.3f, 1.0f};
+    const ShadowFitResult r = FitShadowMap(input);
+    ASSERT_TRUE(r.warped);
+    Eva::EmMatrix both;
+    EmMatrixMultiply(both, r.matrix1, r.warp);
+    const auto onMap = [&](const EmVector4& p) {
+        const EmVector4 q = EmVector4Transform(p, both);
+        EXPECT_GT(q.w, 0.0f);
+        return EmVector4{q.x / q.w, q.y / q.w, q.z / q.w, 1.0f};
+    };
+    const float length = std::sqrt(0.09f + 1.0f + 0.16f);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const EmVector4 m = onMap(input.points[i]);
+        EXPECT_GE(m.x, -1.0f);
+        EXPECT_LE(m.x, 1.0f);
+        EXPECT_GE(m.y, -1.0f);
+        EXPECT_LE(m.y, 1.0f);
+        EXPECT_GE(m.z, 0.0f);
+        EXPECT_LE(m.z, 1.0f);
+        // Half a unit back toward the light along its ray.
+        const float back = 0.5f / length;
+        const EmVector4 nearer =
+            onMap(EmVector4{input.points[i].x - 0.3f * back, input.points[i].y + back,
+                            input.points[i].z - 0.4f * back, 1.0f});
+        EXPECT_LT(nearer.z, m.z);
+    }
+}
+
 TEST_F(ShadowFitTest, AViewAlongTheLightSkipsTheWarp) {
     ShadowFitInput input;
     input.flowState = kFlowFight;

@@ -6,14 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "render/assets/em_binder_pool.h"
 #include "render/assets/em_material_params.h"
 #include "render/assets/em_material_test_support.h"
+#include "render/core/em_shader_constants.h"
 
 namespace Prelk::Eva {
 namespace {
@@ -148,6 +155,97 @@ TEST_F(GlobalBinderTest, TheProjectionMapCarriesTheStereoValueInRegister44) {
         ASSERT_EQ(up.size(), 2u);
         EXPECT_EQ(up[1], c.line);
     }
+}
+
+// The float registers one binder's recorded lines ("VsFloat start count: ...") write.
+std::set<uint32_t> VertexRegisters(const std::vector<std::string>& lines) {
+    std::set<uint32_t> out;
+    for (const std::string& line : lines) {
+        std::istringstream words(line);
+        std::string kind;
+        uint32_t start = 0, count = 0;
+        if (!(words >> kind >> start >> count) || kind != "VsFloat") continue;
+        for (uint32_t r = start; r < start + count; ++r) out.insert(r);
+    }
+    return out;
+}
+
+// The float registers each vertex program of a sample program list reads, by file stem: c[N]
+// reads N, Transform4(point, N) reads N to N + 3.
+std::map<std::string, std::set<uint32_t>> ProgramReads(const std::string& path) {
+    std::ifstream in(path);
+    std::map<std::string, std::set<uint32_t>> out;
+    std::set<uint32_t>* reads = nullptr;
+    const std::regex single(R"(\bc\[(\d+)\])"), transform(R"(Transform4\([^,]+,\s*(\d+)\))");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("=== ", 0) == 0) {
+            reads = &out[line.substr(4, line.find('.') - 4)];
+            continue;
+        }
+        if (reads == nullptr || line.rfind("//", 0) == 0) continue;
+        for (std::sregex_iterator m(line.begin(), line.end(), single), end; m != end; ++m)
+            reads->insert(static_cast<uint32_t>(std::stoul((*m)[1])));
+        for (std::sregex_iterator m(line.begin(), line.end(), transform), end; m != end; ++m)
+            for (uint32_t r = 0; r < 4; ++r)
+                reads->insert(static_cast<uint32_t>(std::stoul((*m)[1])) + r);
+    }
+    return out;
+}
+
+// Each technique of the sample data's list places and shades with the matrices its own "/MtxP"
+// names upload: of the registers the matrix uploads own, its vertex program reads only those
+// that its technique's uploads write. A technique that names no matrix is a screen quad or
+// sprite, whose drawer uploads the screen's transform itself. A program that reads another's
+// registers (the light where the engine puts the inverse world, the projector four registers
+// off) draws with whatever an earlier draw left there: the fighters' shadow map with the
+// screen's transform.
+TEST_F(GlobalBinderTest, EverySampleVertexProgramReadsTheMatricesItsTechniqueUploads) {
+    const char* root = std::getenv("PRELK_SOURCE_DIR");
+    if (root == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    const std::string dir = std::string(root) + "/data-src/shader/";
+    std::map<std::string, std::set<uint32_t>> reads = ProgramReads(dir + "VsUserShader.txt");
+    for (auto& [name, r] : ProgramReads(dir + "VsBgShader.txt")) reads[name] = r;
+    ASSERT_FALSE(reads.empty());
+    std::set<uint32_t> owned;
+    for (int32_t kind = 0; kind < 10; ++kind)
+        for (uint32_t r : VertexRegisters(Upload(true, kind))) owned.insert(r);
+    ASSERT_TRUE(owned.count(0) && owned.count(16) && owned.count(28)) << "no matrix uploaded";
+    const std::size_t before = Recorded().size();
+    View()->GetShaderGlobals()->UploadScreenProjection();
+    std::vector<std::string> screenLines = Recorded();
+    screenLines.erase(screenLines.begin(), screenLines.begin() + static_cast<std::ptrdiff_t>(before));
+    const std::set<uint32_t> screen = VertexRegisters(screenLines);
+    ASSERT_FALSE(screen.empty());
+    std::ifstream list(dir + "setting_technique.txt");
+    ASSERT_TRUE(list) << dir;
+    int checked = 0;
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string technique, vs, ps, word;
+        words >> technique >> vs >> ps;
+        SCOPED_TRACE(technique + " " + vs);
+        std::set<uint32_t> written;
+        bool matrices = false, named = false;
+        while (words >> word) {
+            if (word[0] == '/') {
+                matrices = word == "/MtxP";
+                named = named || matrices;
+                continue;
+            }
+            if (!matrices) continue;
+            const int32_t kind = EmShaderConstants::FindGlobalMatrix(word.c_str());
+            ASSERT_GE(kind, 0) << word;
+            for (uint32_t r : VertexRegisters(Upload(true, kind))) written.insert(r);
+        }
+        if (!named) written = screen;
+        ASSERT_TRUE(reads.count(vs)) << "no such vertex program";
+        for (uint32_t r : reads[vs])
+            EXPECT_TRUE(!owned.count(r) || written.count(r))
+                << "reads c" << r << ", which its technique's matrices do not write";
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 TEST_F(GlobalBinderTest, ThreeRegisterMatricesEyeAndUserFlags) {

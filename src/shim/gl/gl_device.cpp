@@ -17,6 +17,7 @@
 #include <set>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/gl/gl_display.h"
@@ -577,6 +578,7 @@ public:
             r.width = t.width;
             r.height = t.height;
             r.floating = IsFloatType(LookUpTextureFormat(t.format).type);
+            if (r.floating) r.firstChannel.reserve(size_t(t.width) * t.height);
             // Read as floats whatever the format: fixed-point channels come back in [0, 1].
             values.assign(size_t(t.width) * t.height * 4, 0.0f);
             glReadPixels(0, 0, GLsizei(t.width), GLsizei(t.height), GL_RGBA, GL_FLOAT,
@@ -592,8 +594,9 @@ public:
                     }
                 }
                 r.litTexels += lit ? 1 : 0;
+                if (r.floating) r.firstChannel.push_back(values[i]);
             }
-            out.push_back(r);
+            out.push_back(std::move(r));
         }
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

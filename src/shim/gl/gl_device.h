@@ -52,13 +52,15 @@ FloatTargetReport CheckFloatTargets(D3D9::Device& device);
 // Every colour render target the frame presented last cleared, drew or copied into (the back
 // buffer among them), read back whole whatever its format: its device format and size, whether
 // it holds floats, how many of its values are not finite and how many texels are not black (a
-// colour channel above zero). Empty without a GL backend.
+// colour channel above zero); a float target also gives its first channel, rows top first (the
+// depths of a shadow map). Empty without a GL backend.
 struct FrameTarget {
     uint32_t format = 0;
     uint32_t width = 0, height = 0;
     bool floating = false;
     uint64_t nonFinite = 0;
     uint64_t litTexels = 0;
+    std::vector<float> firstChannel;
 };
 std::vector<FrameTarget> CheckFrameTargets(D3D9::Device& device);
 

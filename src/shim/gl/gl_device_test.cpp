@@ -406,6 +406,10 @@ TEST_F(GlDeviceTest, EveryTechniqueProgramDrawsOnASmallMesh) {
     ASSERT_FALSE(pixel.empty());
     BindWhite();
     device_->SetRenderState(kRsCullMode, 1);
+    // Every matrix a technique uploads (registers 0-47, four at a time) is the identity, so a
+    // program draws the mesh whichever of them places it.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (uint32_t r = 0; r < 48; r += 4) device_->SetVertexShaderConstantF(r, identity, 4);
     std::istringstream lines(ReadText(SourceDir() + "/data-src/shader/setting_technique.txt"));
     int checked = 0;
     for (std::string line; std::getline(lines, line);) {
