@@ -11,6 +11,7 @@
 #include "engine/dtl_pointers.h"
 #include "engine/em_task.h"
 #include "scene/event_base.h"
+#include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_movie.h"
 
 namespace Prelk {
@@ -71,16 +72,6 @@ private:
     uint8_t countdown_ = 0;
 };
 
-// The display options handed to a battle request.
-struct BattleDisplayOptions {
-    int32_t displaySetting = 1;
-    int32_t hud0 = 0;
-    int32_t hud1 = 0;
-    int32_t hud2 = 0;
-    int32_t hud2Negated = 0;
-    int32_t flag0 = 1;
-    int32_t flag1 = 1;
-};
 
 // The scene names and creators the root scene registers, in registration order.
 struct RootSceneEntry {
