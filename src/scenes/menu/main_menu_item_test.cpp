@@ -128,8 +128,11 @@ TEST_F(MainMenuItemTest, EachVersusPageWritesItsRecordAndStartsTheVersus) {
 }
 
 TEST_F(MainMenuItemTest, ReplaysAreRecordedOnlyWithSavingOnAndATimeLimit) {
-    SaveDataController::GetInstance().SetSaveEnabled(1);
-    if (!SaveDataController::GetInstance().IsSaveEnabled()) GTEST_SKIP() << "no saving here";
+    // A controller of the game's own, saving on.
+    SaveDataController controller;
+    controller.Initialize();
+    controller.SetSaveEnabled(1);
+    ASSERT_TRUE(SaveDataController::GetInstance().IsSaveEnabled());
     struct Row {
         double timeIndex;
         double replay;
@@ -140,6 +143,7 @@ TEST_F(MainMenuItemTest, ReplaysAreRecordedOnlyWithSavingOnAndATimeLimit) {
         item_.Dispatch("EIVSPvCSettings", {N(3), N(1), N(r.timeIndex), N(0), N(r.replay)});
         EXPECT_EQ(Versus(1, 3), r.stored) << r.timeIndex << " " << r.replay;
     }
+    controller.Finalize();
 }
 
 TEST_F(MainMenuItemTest, SettingsMarkTheProgressChangedOnlyWhenTheyChange) {
