@@ -146,6 +146,12 @@ public:
     MenuCursors& GetMenuCursors() { return menuCursors_; }
     const MenuCursors& GetMenuCursors() const { return menuCursors_; }
     void ClearMenuCursors() { menuCursors_ = MenuCursors{}; }
+    // The main menu's player status panel flag (1 while the panel is shown) and, beside it, the
+    // flag that a font was found missing (kept for the run).
+    int32_t GetStatusPanelFlag() const { return menuFlags_[0]; }
+    void SetStatusPanelFlag(int32_t flag) { menuFlags_[0] = flag; }
+    int32_t GetMissingFontFlag() const { return menuFlags_[1]; }
+    void SetMissingFontFlag(int32_t flag) { menuFlags_[1] = flag; }
     // The bonus stage chosen last (0 or 1) and the challenge menu's seen marks: bit 0 bonus
     // stage 1, bit 1 bonus stage 2, bit 2 the bonus stage switch (kept for the run).
     int32_t GetLastBonusStage() const { return lastBonusStage_; }

@@ -13,6 +13,8 @@
 #include "scenes/offline/boot/root_services.h"
 #include "services/cs_sys.h"
 #include "sound/sound_manager.h"
+#include "ui/gfx_manager.h"
+#include "ui/pad_queries.h"
 #include "ui/message_box_util.h"
 #include "ui/update_info.h"
 
@@ -111,6 +113,14 @@ void MainMenu::Initialize() {
     }
     item_.Load(this, kMainMenuItemLayer);
     menuState_ = 1;
+    // A font missing from the Flash font library is told once per visit that starts without
+    // the note.
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    if (progress != nullptr && progress->GetMissingFontFlag() == 0) {
+        GFx::Manager::GetInstance()->SetFontMissingCallback(
+            dtl::function<void()>(&MainMenu::OnFontMissing));
+        fontNoticeArmed_ = true;
+    }
     if (Game::Menu::MenuBgm* music = Music()) music->Load();
     IRootServices* root = Root();
     NavigationResource* guides = root != nullptr ? root->GetNavigationResource() : nullptr;
@@ -165,8 +175,9 @@ void MainMenu::Start() {
         music->CrossFadeTo(kTopTrack, kMainMenuMusicFrames);
         music->Play(kTopTrack);
     }
-    // The player status panel is not built yet: the menu shows it hidden.
-    guideIndex_ = 1;
+    // The player status panel itself is not built yet; its guide follows the stored flag.
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    guideIndex_ = progress != nullptr && progress->GetStatusPanelFlag() != 0 ? 0 : 1;
     // Either player may take the next mode's first device: nobody holds one now.
     if (Pad::System* pads = Pad::System::GetInstance()) {
         pads->AssignDevice(1, -1);
@@ -181,6 +192,25 @@ void MainMenu::Stop() {
     updateTask_.Kill();
     renderTask_.Kill();
     postUpdateTask_.Kill();
+    fontWatchTask_.Kill();
+    if (fontNoticeArmed_) GFx::Manager::GetInstance()->SetFontMissingCallback({});
+}
+
+void MainMenu::OnFontMissing() {
+    if (Game::ProgressData* progress = Game::GetRootProgressData())
+        progress->SetMissingFontFlag(1);
+}
+
+void MainMenu::WatchMissingFont(Eva::EmTaskHandle* handle) {
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    if (progress == nullptr || progress->GetMissingFontFlag() == 0) return;
+    if (AnyDialogActive() || Game::SaveDataController::GetInstance().IsBusy() || UpdateInfoOpen())
+        return;
+    // Taken away here, outside the callback, which must not destroy itself while it runs.
+    GFx::Manager::GetInstance()->SetFontMissingCallback({});
+    if (MessageBoxUtil* dialogs = Dialogs()) dialogs->Open(MessageBoxFlags::Ok, "ID_DLG_0300");
+    fontNoticeArmed_ = false;
+    handle->SetFunctor(nullptr);
 }
 
 void MainMenu::Finalize() {
@@ -206,10 +236,35 @@ void MainMenu::UpdateFirst(Eva::EmTaskHandle*) {
 void MainMenu::UpdateEntry(Eva::EmTaskHandle*) {
     Game::SaveDataController& save = Game::SaveDataController::GetInstance();
     if (AnyDialogActive() || save.IsBusy() || UpdateInfoOpen()) return;
+    if (fontNoticeArmed_) {
+        if (Event::IEventController* owner = GetParentController())
+            owner->AddPostUpdateTask(&fontWatchTask_, kMainMenuFontWatchPriority, 0, 0,
+                                     "MAINMENU_POSTUPDATE");
+        if (!fontWatchTask_.IsNull())
+            fontWatchTask_.SetFunctor(
+                new Eva::EmTaskFunctor<MainMenu>(this, &MainMenu::WatchMissingFont));
+    }
     // What the settings pages and the modes changed since the last visit is written now.
     save.RequestSave(0);
     menuState_ = 2;
     SetStep(&MainMenu::UpdateIdle);
+}
+
+void MainMenu::UpdateIdle(Eva::EmTaskHandle*) {
+    if (menuState_ != 2 || item_.IsWaiting()) return;
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    MessageBoxUtil* dialogs = Dialogs();
+    if (progress == nullptr || progress->GetStatusPanelFlag() == 0) return;
+    if ((dialogs != nullptr && dialogs->IsActive(0)) ||
+        Game::SaveDataController::GetInstance().IsBusy())
+        return;
+    const uint32_t pressed = Game::GetPadTrigger(0, Pad::kInputLayerFree);
+    const int32_t exit = (pressed & kMainMenuTitleSettingButton) != 0  ? 11
+                         : (pressed & kMainMenuIconSettingButton) != 0 ? 12
+                                                                       : -1;
+    if (exit < 0) return;
+    item_.StoreCursor(Game::kListTop);
+    Leave(exit);
 }
 
 void MainMenu::Render(Eva::EmTaskHandle*) {

@@ -18,6 +18,10 @@ inline constexpr uint32_t kMainMenuPriority = 0x1000000;
 inline constexpr uint32_t kMainMenuGuideDepth = 255;
 inline constexpr int32_t kMainMenuItemLayer = 19;
 inline constexpr float kMainMenuMusicFrames = 30.0f;
+inline constexpr uint32_t kMainMenuFontWatchPriority = 0x900001;
+// Player 1's buttons that open the title and icon settings while the status panel shows.
+inline constexpr uint32_t kMainMenuTitleSettingButton = 0x20;  // Y
+inline constexpr uint32_t kMainMenuIconSettingButton = 0x10;   // X
 
 // Mode kinds the item movie reports.
 enum MainMenuMode : int32_t {
@@ -72,11 +76,16 @@ public:
     Game::MainMenuItem* GetItem() { return &item_; }
     // The exit code the scene left with, -1 while it runs.
     int32_t GetExitCode() const { return exitCode_; }
+    // What the Flash UI's missing-font callback does: it only notes the missing font in the
+    // progress data; the scene's own task later takes the callback away and tells the player.
+    static void OnFontMissing();
+    bool IsFontNoticeArmed() const { return fontNoticeArmed_; }
 
 private:
     void UpdateFirst(Eva::EmTaskHandle* handle);
     void UpdateEntry(Eva::EmTaskHandle* handle);
-    void UpdateIdle(Eva::EmTaskHandle*) {}
+    void UpdateIdle(Eva::EmTaskHandle* handle);
+    void WatchMissingFont(Eva::EmTaskHandle* handle);
     void UpdateDialog(Eva::EmTaskHandle* handle);
     void Render(Eva::EmTaskHandle* handle);
     void PostUpdate(Eva::EmTaskHandle* handle);
@@ -100,6 +109,7 @@ private:
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle renderTask_;
     Eva::EmTaskHandle postUpdateTask_;
+    Eva::EmTaskHandle fontWatchTask_;
     Game::MainMenuItem item_;
     Navigation guides_[2];
     int32_t currentPage_ = 0;
@@ -111,6 +121,7 @@ private:
     int32_t dialog_ = 0;
     void (MainMenu::*answer_)(int32_t) = nullptr;
     bool training_ = false;
+    bool fontNoticeArmed_ = false;
     int32_t exitCode_ = -1;
 };
 

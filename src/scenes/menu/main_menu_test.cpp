@@ -188,5 +188,25 @@ TEST_F(MainMenuTest, FightRequestsThatCannotBeUsedAreSwitchedOffAndTheModeStarts
     EXPECT_EQ(progress_.GetFightRequest().Setting0, 0);
 }
 
+TEST_F(MainMenuTest, AMissingFontIsNotedByTheCallbackAndToldByTheScenesOwnTask) {
+    MainMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->IsFontNoticeArmed()) << "no font was noted missing before this visit";
+    for (int i = 0; i < 5; ++i) controller_->Update();
+    EXPECT_TRUE(menu->IsFontNoticeArmed()) << "nothing missing yet";
+    MainMenu::OnFontMissing();
+    EXPECT_EQ(progress_.GetMissingFontFlag(), 1);
+    EXPECT_TRUE(menu->IsFontNoticeArmed()) << "the callback only notes it";
+    controller_->Update();
+    EXPECT_FALSE(menu->IsFontNoticeArmed()) << "the scene's task told it and let go";
+    // The next visit starts with the note: it arms nothing.
+    menu->OnModeSelected(kModeOptions);
+    EXPECT_EQ(Arrived(), "Option");
+    Arrivals().clear();
+    MainMenu* next = Start();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->IsFontNoticeArmed());
+}
+
 }  // namespace
 }  // namespace Prelk::GameEvents
