@@ -17,14 +17,6 @@ namespace {
 using namespace Prelk;
 using Prelk::Fuzz::Check;
 
-constexpr const char* kNames[] = {
-    "EIMainMenuMode",         "EIArcadeSettings",         "EIFightRequestSettings",
-    "EIVSMenu",               "EIVSPvPSettings",          "EIVSPvCSettings",
-    "EIVSCvCSettings",        "EIChallenge",              "EICancelMainMenuMode",
-    "EICancelArcadeSettings", "EICancelTrainingSettings", "EICancelChallenge",
-    "EICancelVSMenu",         "EICancelVSPvPSettings",    "EICancelVSPvCSettings",
-    "EICancelVSCvCSettings",  "EILoadComplete",           "onEndAction",
-    "MainMenuSoundPlay",      "EIUnknown"};
 constexpr double kNumbers[] = {0, 1, 2, 3, 4, 7, 8, -1, 2.9, -2.9, 1e300, -1e300};
 
 class Observer final : public Game::MainMenuItemObserver {
@@ -76,7 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     item.Load((size > 0 && data[0] == 0) ? nullptr : &observer, 19);
     size_t at = 1;
     while (at + 1 < size) {
-        const char* name = kNames[data[at++] % std::size(kNames)];
+        // One more than the movie's callbacks: an unknown name.
+        const uint8_t pick = data[at++] % (std::size(Game::kMainMenuItemCallbacks) + 1);
+        const char* name = pick < std::size(Game::kMainMenuItemCallbacks)
+                               ? Game::kMainMenuItemCallbacks[pick]
+                               : "EIUnknown";
         const size_t count = data[at++] % 10;
         GFx::ValueArray args;
         for (size_t i = 0; i < count && at + 1 < size; ++i, at += 2)

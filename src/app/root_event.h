@@ -14,37 +14,22 @@
 #include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_movie.h"
 
+// The services the scenes reach through IRootServices are declared with it.
 namespace Prelk {
 namespace Game {
 class OptionData;
 class ProgressData;
-class UserResource;
 class SaveDataController;
 class RootRecordSource;
 class RecordToFileController;
 class VideoUploadController;
 class LoadedResource;
 class FlashResource;
-namespace Menu {
-class SoundPlayerManager;
-class Character;
-}  // namespace Menu
 }  // namespace Game
-namespace NetUtil {
-class MatchValidator;
-class TitleStorageConf;
-}  // namespace NetUtil
 namespace GameEvents {
-class MessageBoxUtil;
 class MessageBoxQueue;
-class MessageBoxQueueWrapper;
-class MessageBoxResource;
-class NavigationResource;
 class NetIcon;
 class EditionMark;
-namespace UpdateInfo {
-class UpdateInfo;
-}
 
 // The loading scene: shown only when a scene takes more than 60 frames to load.
 class EventIdleScene_Gfx final : public Event::IEventIdleScene {

@@ -151,25 +151,29 @@ void MainMenu::Start() {
     }
     item_.Start(owner);
     // Guide 0 goes with the player status panel, guide 1 without it.
-    Navigation& panel = guides_[0];
-    panel.AddIcon(Navigation::kDecide);
-    panel.AddText("ID_NAV_0000");
-    panel.AddIcon(Navigation::kCancel);
-    panel.AddText("ID_NAV_0001");
-    panel.AddIcon(6);
-    panel.AddText("ID_NAV_0003");
-    panel.AddNewLine();
-    panel.AddIcon(2);
-    panel.AddText("ID_NAV_0004");
-    panel.AddIcon(3);
-    panel.AddText("ID_NAV_0005");
-    Navigation& plain = guides_[1];
-    plain.AddIcon(Navigation::kDecide);
-    plain.AddText("ID_NAV_0000");
-    plain.AddIcon(Navigation::kCancel);
-    plain.AddText("ID_NAV_0001");
-    plain.AddIcon(6);
-    plain.AddText("ID_NAV_0002");
+    struct GuideItem {
+        int32_t icon;  // -1: a line break
+        const char* text;
+    };
+    static constexpr GuideItem kPanelGuide[] = {
+        {Navigation::kDecide, "ID_NAV_0000"}, {Navigation::kCancel, "ID_NAV_0001"},
+        {6, "ID_NAV_0003"},                   {-1, nullptr},
+        {2, "ID_NAV_0004"},                   {3, "ID_NAV_0005"}};
+    static constexpr GuideItem kPlainGuide[] = {{Navigation::kDecide, "ID_NAV_0000"},
+                                                {Navigation::kCancel, "ID_NAV_0001"},
+                                                {6, "ID_NAV_0002"}};
+    const auto fill = [](Navigation& guide, const auto& items) {
+        for (const GuideItem& item : items) {
+            if (item.icon < 0) {
+                guide.AddNewLine();
+                continue;
+            }
+            guide.AddIcon(item.icon);
+            guide.AddText(item.text);
+        }
+    };
+    fill(guides_[0], kPanelGuide);
+    fill(guides_[1], kPlainGuide);
     for (Navigation& guide : guides_) guide.Apply();
     if (Game::Menu::MenuBgm* music = Music()) {
         music->CrossFadeTo(kTopTrack, kMainMenuMusicFrames);

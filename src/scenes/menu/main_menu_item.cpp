@@ -271,15 +271,7 @@ void MainMenuItem::PostUpdate(Eva::EmTaskHandle*) {
 }
 
 void MainMenuItem::RegisterCallbacks() {
-    static constexpr const char* kNames[] = {
-        "EIMainMenuMode",         "EIArcadeSettings",        "EIFightRequestSettings",
-        "EIVSMenu",               "EIVSPvPSettings",         "EIVSPvCSettings",
-        "EIVSCvCSettings",        "EIChallenge",             "EICancelMainMenuMode",
-        "EICancelArcadeSettings", "EICancelTrainingSettings", "EICancelChallenge",
-        "EICancelVSMenu",         "EICancelVSPvPSettings",   "EICancelVSPvCSettings",
-        "EICancelVSCvCSettings",  "EILoadComplete",          "onEndAction",
-        "MainMenuSoundPlay"};
-    for (const char* name : kNames)
+    for (const char* name : kMainMenuItemCallbacks)
         movie_.AddCallback(name, [this, name](const GFx::ValueArray& args) {
             return Dispatch(name, args);
         });

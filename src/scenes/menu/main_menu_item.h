@@ -62,6 +62,16 @@ int32_t RoundsToIndex(int32_t value);
 int32_t TimeFromIndex(int32_t index);
 int32_t TimeToIndex(int32_t value);
 
+// The callbacks the item movie calls, in the order they are registered.
+inline constexpr const char* kMainMenuItemCallbacks[] = {
+    "EIMainMenuMode",         "EIArcadeSettings",         "EIFightRequestSettings",
+    "EIVSMenu",               "EIVSPvPSettings",          "EIVSPvCSettings",
+    "EIVSCvCSettings",        "EIChallenge",              "EICancelMainMenuMode",
+    "EICancelArcadeSettings", "EICancelTrainingSettings", "EICancelChallenge",
+    "EICancelVSMenu",         "EICancelVSPvPSettings",    "EICancelVSPvCSettings",
+    "EICancelVSCvCSettings",  "EILoadComplete",           "onEndAction",
+    "MainMenuSoundPlay"};
+
 class MainMenuItem {
 public:
     MainMenuItem() = default;
