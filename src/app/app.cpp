@@ -1,11 +1,28 @@
 // Application object.
 #include "app/app.h"
 
+#include "data/tables/game_helpers.h"
 #include "engine/em_file_system.h"
 #include "platform/afx_system.h"
 #include "scene/event_controller.h"
 
 namespace Prelk {
+
+namespace {
+// The content folders replace the downloadable-content categories: the costume pack's and the
+// latest edition's files are then found under them.
+constexpr std::uint16_t kReplacedContentCategory = 2;
+constexpr std::uint16_t kContentCategory = 7;
+constexpr const char* kContentFolders[] = {"dlc\\04_costume", "dlc\\04_rd2"};
+
+void MountContentFolders() {
+    ResourcePathList* paths = App::GetInstance()->GetPathList();
+    if (paths == nullptr) return;
+    paths->RemoveCategory(kReplacedContentCategory);
+    paths->RemoveCategory(kContentCategory);
+    for (const char* folder : kContentFolders) paths->Add(kContentCategory, folder, 0);
+}
+}  // namespace
 
 App* App::GetInstance() {
     static App instance;
@@ -25,6 +42,7 @@ App::~App() {
 
 int App::Initialize() {
     pathList_ = dtl::make_shared<ResourcePathList>();
+    Game::SetContentFolderHook(&MountContentFolders);
     Event::EventControllerParam param;
     param.owner = nullptr;
     param.name = "root";
@@ -39,6 +57,7 @@ void App::Finalize() {
     if (root_ != nullptr) root_->Release();
     root_ = nullptr;
     Eva::EmSetFilePathList(nullptr);
+    Game::SetContentFolderHook(nullptr);
     pathList_.reset();
 }
 

@@ -261,16 +261,16 @@ void RootEvent::GetBattleDisplayOptions(BattleDisplayOptions* out) const {
     *out = BattleDisplayOptions{};
     if (!optionData_) return;
     if (const Game::OptionDisplaySetting* display = optionData_->GetDisplaySetting())
-        out->displaySetting = display->GetParam4();
+        out->DisplaySetting = display->GetParam4();
     if (const Game::OptionHUDPositionSetting* hud = optionData_->GetHUDPositionSetting()) {
-        out->hud0 = hud->GetX();
-        out->hud1 = hud->GetY();
-        out->hud2 = hud->GetZ();
-        out->hud2Negated = -out->hud2;
+        out->HudX = hud->GetX();
+        out->HudY = hud->GetY();
+        out->HudZ = hud->GetZ();
+        out->HudNegatedZ = -out->HudZ;
     }
     if (const Game::OptionDLC2Setting* flags = optionData_->GetEditionFlags()) {
-        out->flag0 = flags->IsDisplayFlag0On() ? 1 : 0;
-        out->flag1 = flags->IsDisplayFlag1On() ? 1 : 0;
+        out->DisplayFlag0 = flags->IsDisplayFlag0On() ? 1 : 0;
+        out->DisplayFlag1 = flags->IsDisplayFlag1On() ? 1 : 0;
     }
 }
 
@@ -336,6 +336,34 @@ public:
     }
     NavigationResource* GetNavigationResource() override {
         return FromRoot(&RootEvent::GetNavigationResource);
+    }
+    Event::IEventIdleScene* GetIdleScene() override {
+        return FromRoot<EventIdleScene_Gfx>(&RootEvent::GetIdleScene);
+    }
+    Game::UserResource* GetUserResource() override {
+        return FromRoot(&RootEvent::GetUserResource);
+    }
+    Game::Menu::SoundPlayerManager* GetMenuSounds() override {
+        return FromRoot(&RootEvent::GetMenuSounds);
+    }
+    Game::Menu::Character* GetMenuPortraits() override {
+        return FromRoot(&RootEvent::GetMenuPortraits);
+    }
+    UpdateInfo::UpdateInfo* GetUpdateInfo() override { return FromRoot(&RootEvent::GetUpdateInfo); }
+    NetUtil::MatchValidator* GetMatchValidator() override {
+        return FromRoot(&RootEvent::GetMatchValidator);
+    }
+    NetUtil::TitleStorageConf* GetTitleStorage() override {
+        return FromRoot(&RootEvent::GetTitleStorage);
+    }
+    void GetBattleDisplayOptions(BattleDisplayOptions* out) override {
+        if (out == nullptr) return;
+        *out = BattleDisplayOptions{};
+        if (RootEvent* root = RootEvent::GetInstance()) root->GetBattleDisplayOptions(out);
+    }
+    int32_t GetFighterVoiceFlag(int32_t fighter) override {
+        RootEvent* root = RootEvent::GetInstance();
+        return root != nullptr ? root->GetFighterVoiceFlag(fighter) : 0;
     }
 };
 RootServicesView rootServicesView;
@@ -463,6 +491,7 @@ void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
     saveData_->Initialize();
     Make(recordToFile_, new Game::RecordToFileController, "record to file");
     recordToFile_->Initialize();
+    Game::RecordToFileController::SetInstance(recordToFile_.get());
     Make(videoUpload_, new Game::VideoUploadController, "video upload");
     videoUpload_->Initialize();
     handle->SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::UpdateFrame));
@@ -572,6 +601,8 @@ void RootEvent::ReleaseResources() {
     Drop(saveData_, "save data");
     if (Game::GetSaveRecordSource() == saveRecords_.get()) Game::SetSaveRecordSource(nullptr);
     Drop(saveRecords_, "save records");
+    if (Game::RecordToFileController::GetInstance() == recordToFile_.get())
+        Game::RecordToFileController::SetInstance(nullptr);
     Drop(recordToFile_, "record to file");
     Drop(videoUpload_, "video upload");
 }

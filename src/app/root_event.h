@@ -11,39 +11,25 @@
 #include "engine/dtl_pointers.h"
 #include "engine/em_task.h"
 #include "scene/event_base.h"
+#include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_movie.h"
 
+// The services the scenes reach through IRootServices are declared with it.
 namespace Prelk {
 namespace Game {
 class OptionData;
 class ProgressData;
-class UserResource;
 class SaveDataController;
 class RootRecordSource;
 class RecordToFileController;
 class VideoUploadController;
 class LoadedResource;
 class FlashResource;
-namespace Menu {
-class SoundPlayerManager;
-class Character;
-}  // namespace Menu
 }  // namespace Game
-namespace NetUtil {
-class MatchValidator;
-class TitleStorageConf;
-}  // namespace NetUtil
 namespace GameEvents {
-class MessageBoxUtil;
 class MessageBoxQueue;
-class MessageBoxQueueWrapper;
-class MessageBoxResource;
-class NavigationResource;
 class NetIcon;
 class EditionMark;
-namespace UpdateInfo {
-class UpdateInfo;
-}
 
 // The loading scene: shown only when a scene takes more than 60 frames to load.
 class EventIdleScene_Gfx final : public Event::IEventIdleScene {
@@ -71,16 +57,6 @@ private:
     uint8_t countdown_ = 0;
 };
 
-// The display options handed to a battle request.
-struct BattleDisplayOptions {
-    int32_t displaySetting = 1;
-    int32_t hud0 = 0;
-    int32_t hud1 = 0;
-    int32_t hud2 = 0;
-    int32_t hud2Negated = 0;
-    int32_t flag0 = 1;
-    int32_t flag1 = 1;
-};
 
 // The scene names and creators the root scene registers, in registration order.
 struct RootSceneEntry {

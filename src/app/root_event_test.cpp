@@ -108,6 +108,46 @@ TEST_F(RootEventTest, GetInstanceIsTheRootSceneOnlyWhileGameIsCurrent) {
     RootEvent::SetApplicationController(root_);
 }
 
+TEST_F(RootEventTest, TheScenesViewAnswersTheRootServicesOnlyWhileTheRootRuns) {
+    IRootServices* view = GetRootServices();
+    EXPECT_EQ(view, nullptr) << "no root scene yet";
+    StartGame();
+    ASSERT_TRUE(RunUntil("Boot"));
+    RootEvent* game = RootEvent::GetInstance();
+    view = GetRootServices();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetMessageBox(), game->GetDialogService());
+    EXPECT_EQ(view->GetOverlayMessageBox(), game->GetTopDialogService());
+    EXPECT_EQ(view->GetMessageBoxQueueWrapper(), game->GetDialogQueueFrontEnd());
+    EXPECT_EQ(view->GetMessageBoxResource(), game->GetDialogResource());
+    EXPECT_EQ(view->GetNavigationResource(), game->GetNavigationResource());
+    EXPECT_EQ(view->GetIdleScene(), game->GetIdleScene());
+    EXPECT_EQ(view->GetUserResource(), game->GetUserResource());
+    EXPECT_EQ(view->GetMenuSounds(), game->GetMenuSounds());
+    EXPECT_EQ(view->GetMenuPortraits(), game->GetMenuPortraits());
+    EXPECT_EQ(view->GetUpdateInfo(), game->GetUpdateInfo());
+    EXPECT_EQ(view->GetMatchValidator(), game->GetMatchValidator());
+    EXPECT_EQ(view->GetTitleStorage(), game->GetTitleStorage());
+    for (void* service :
+         {static_cast<void*>(view->GetIdleScene()), static_cast<void*>(view->GetUserResource()),
+          static_cast<void*>(view->GetMenuSounds()), static_cast<void*>(view->GetUpdateInfo()),
+          static_cast<void*>(view->GetMatchValidator()), static_cast<void*>(view->GetTitleStorage())})
+        EXPECT_NE(service, nullptr);
+    game->GetOptionData()->GetHUDPositionSetting()->SetZ(3);
+    BattleDisplayOptions display;
+    view->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.HudNegatedZ, -3);
+    EXPECT_EQ(view->GetFighterVoiceFlag(0), game->GetFighterVoiceFlag(0));
+    // A scene that asks while the application controller shows no root scene gets nothing.
+    RootEvent::SetApplicationController(nullptr);
+    EXPECT_EQ(view->GetMessageBox(), nullptr);
+    EXPECT_EQ(view->GetMenuSounds(), nullptr);
+    view->GetBattleDisplayOptions(&display);
+    EXPECT_EQ(display.HudNegatedZ, 0) << "the defaults";
+    EXPECT_EQ(view->GetFighterVoiceFlag(0), 0);
+    RootEvent::SetApplicationController(root_);
+}
+
 TEST_F(RootEventTest, RegistersTheScenesTransitionsAndFlowTable) {
     StartGame();
     for (int i = 0; i < 5 && RootEvent::GetInstance() == nullptr; ++i) Frame();
@@ -315,22 +355,22 @@ TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
 
     BattleDisplayOptions display;
     game->GetBattleDisplayOptions(&display);
-    EXPECT_EQ(display.displaySetting, 1);
-    EXPECT_EQ(display.flag0, 1);
-    EXPECT_EQ(display.flag1, 1);
+    EXPECT_EQ(display.DisplaySetting, 1);
+    EXPECT_EQ(display.DisplayFlag0, 1);
+    EXPECT_EQ(display.DisplayFlag1, 1);
     options->GetDisplaySetting()->SetParam4(0);
     options->GetHUDPositionSetting()->SetX(4);
     options->GetHUDPositionSetting()->SetY(5);
     options->GetHUDPositionSetting()->SetZ(6);
     options->GetEditionFlags()->SetDisplayFlag1(0);
     game->GetBattleDisplayOptions(&display);
-    EXPECT_EQ(display.displaySetting, 0);
-    EXPECT_EQ(display.hud0, 4);
-    EXPECT_EQ(display.hud1, 5);
-    EXPECT_EQ(display.hud2, 6);
-    EXPECT_EQ(display.hud2Negated, -6);
-    EXPECT_EQ(display.flag0, 1);
-    EXPECT_EQ(display.flag1, 0);
+    EXPECT_EQ(display.DisplaySetting, 0);
+    EXPECT_EQ(display.HudX, 4);
+    EXPECT_EQ(display.HudY, 5);
+    EXPECT_EQ(display.HudZ, 6);
+    EXPECT_EQ(display.HudNegatedZ, -6);
+    EXPECT_EQ(display.DisplayFlag0, 1);
+    EXPECT_EQ(display.DisplayFlag1, 0);
 
     struct VoiceCase {
         int32_t mode;

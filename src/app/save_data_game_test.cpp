@@ -290,7 +290,7 @@ TEST_F(SaveDataGameTest, OptionsSavedInOneStartAreLoadedAndAppliedInTheNext) {
         seen.voiceOf39 = root.GetFighterVoiceFlag(39);
         GameEvents::BattleDisplayOptions display;
         root.GetBattleDisplayOptions(&display);
-        seen.hudX = display.hud0;
+        seen.hudX = display.HudX;
         seen.playTime = root.GetProgressData()->GetPlayerRecord().GetPlayTime();
     });
     EXPECT_EQ(second.loadState, Game::kSaveStateSucceeded);

@@ -156,7 +156,7 @@ TEST_F(TitleMovieGameTest, WithoutASignedInUserTheOverlayAsksAndNoGoesOnWithoutS
     bool demoSeen = false;
     bool menuSeen = false;
     bool savingAtMenu = true;
-    int32_t padAtMenu = -1;
+    int32_t padAtTitleEnd = -1;
     std::string askedMovie;
     std::string askedText;
     int pressFrames = 0;
@@ -169,12 +169,16 @@ TEST_F(TitleMovieGameTest, WithoutASignedInUserTheOverlayAsksAndNoGoesOnWithoutS
         if (scene == "MainMenu" && !menuSeen) {
             menuSeen = true;
             savingAtMenu = Game::SaveDataController::GetInstance().IsSaveEnabled();
-            if (Pad::System* pads = Pad::System::GetInstance()) padAtMenu = pads->GetDevice(0);
             Afx::System::GetInstance()->RequestExit(0);
         }
         GameEvents::GameTitleWin32* title = Testing::CurrentTitle();
         GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
         if (title == nullptr || root == nullptr) return;
+        // The main menu frees the devices again as it starts: the title's claim is seen at its
+        // end.
+        if (Pad::System* pads = Pad::System::GetInstance();
+            pads != nullptr && title->GetSignInStep() == 9)
+            padAtTitleEnd = pads->GetDevice(0);
         WinInput::XInputGamepad pad;
         if (title->IsWaitingForStart() && pressFrames < 4) {
             pad.buttons = pressFrames++ < 2 ? WinInput::kXInputStart : 0;
@@ -201,7 +205,7 @@ TEST_F(TitleMovieGameTest, WithoutASignedInUserTheOverlayAsksAndNoGoesOnWithoutS
     EXPECT_TRUE(menuSeen) << "no was answered and the title did not go on";
     EXPECT_FALSE(savingAtMenu) << "without save data saving stays off";
     EXPECT_FALSE(demoSeen) << "the start press drops the prepared demo";
-    EXPECT_EQ(padAtMenu, 0) << "the pad that pressed start is player 1's";
+    EXPECT_EQ(padAtTitleEnd, 0) << "the pad that pressed start is player 1's";
     // The prompt's sound, then the press's; the dialog's own sounds come after.
     ASSERT_GE(cues.size(), 2u);
     EXPECT_EQ(cues[0], 19);

@@ -12,6 +12,8 @@
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "scene/event_base.h"
+#include "scene/event_controller.h"
+#include "scenes/menu/main_menu.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::Yorn::Test {
@@ -157,6 +159,30 @@ public:
                                    : 0;
     }
     float GetAppliedGamma() override { return Game::GetLastAppliedGamma(); }
+    int32_t GetMenuPage() override {
+        GameEvents::MainMenu* menu = CurrentMainMenu();
+        return menu != nullptr ? menu->GetCurrentPage() : -1;
+    }
+    int32_t GetMenuList() override {
+        GameEvents::MainMenu* menu = CurrentMainMenu();
+        // The item movie's list: the versus pages open inside the scene's versus list.
+        return menu != nullptr ? menu->GetItem()->GetCurrentList() : -1;
+    }
+    int32_t GetVersusWord(int32_t record, int32_t word) override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        return progress != nullptr ? progress->GetVersusWord(record, word) : 0;
+    }
+
+private:
+    // The root scene's current scene when it is the main menu.
+    GameEvents::MainMenu* CurrentMainMenu() {
+        Event::IEventController* root = GetRootController();
+        Event::EventBase* game = root != nullptr ? root->GetCurrentEvent() : nullptr;
+        Event::IEventController* scenes = game != nullptr ? game->GetChildController() : nullptr;
+        Event::EventBase* scene = scenes != nullptr ? scenes->GetCurrentEvent() : nullptr;
+        if (scene == nullptr || std::strcmp(scene->GetName(), "MainMenu") != 0) return nullptr;
+        return static_cast<GameEvents::MainMenu*>(scene);
+    }
 };
 
 RunningGame g_runningGame;

@@ -62,6 +62,12 @@ public:
     // the display option last handed to the platform.
     virtual int64_t GetPlayTime() = 0;
     virtual float GetAppliedGamma() = 0;
+    // The main menu's page and the list its item movie shows while it is the current scene,
+    // else -1.
+    virtual int32_t GetMenuPage() { return -1; }
+    virtual int32_t GetMenuList() { return -1; }
+    // A word of the progress data's versus record (record 0..2, word 0..4); 0 without one.
+    virtual int32_t GetVersusWord(int32_t, int32_t) { return 0; }
 };
 
 // The running game.

@@ -199,6 +199,13 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetSaveState();
     } else if (std::strcmp(name, "save.enabled") == 0) {
         *out = source->IsSaveEnabled() ? 1 : 0;
+    } else if (std::strcmp(name, "menu.page") == 0) {
+        *out = source->GetMenuPage();
+    } else if (std::strcmp(name, "menu.list") == 0) {
+        *out = source->GetMenuList();
+    } else if (std::strcmp(name, "progress.vs.rounds") == 0) {
+        // Of the player-against-computer record.
+        *out = source->GetVersusWord(1, 1);
     } else if (std::strcmp(name, "replay.used") == 0) {
         *out = source->GetUsedReplaySlots();
     } else if (std::strcmp(name, "progress.playtime") == 0) {

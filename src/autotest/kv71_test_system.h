@@ -49,7 +49,8 @@ public:
     bool GetBoolValue(const char* name, bool* out) override;
     bool GetFloatValue(const char* name, float* out) override;
     // "save.state" (the save data's request state), "save.enabled" (1 while saving is on),
-    // "replay.used" (replay slots holding a replay).
+    // "replay.used" (replay slots holding a replay), "menu.page" and "menu.list" (the main
+    // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds).
     bool GetIntValue(const char* name, int* out) override;
     bool GetStringValue(const char* name, std::string* out) override;
 

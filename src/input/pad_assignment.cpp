@@ -113,6 +113,12 @@ void System::ReleaseDeviceClaims() {
         for (int k = 0; k < KeyboardCount(); ++k) keyboards_->SetDeviceTag(k, 0);
 }
 
+void System::SetAssignmentRecord(int value) {
+    assignmentRecord_ = value;
+    if (value == 0) return;
+    for (int p = 0; p < kPlayerCount; ++p) AssignDevice(p, kNoDevice);
+}
+
 int System::AssignByButtonKeepLast(int player, uint32_t mask, uint32_t layer) {
     for (int g = 0; g < gamepads_->GetMaxDeviceCount(); ++g) gamepads_->SetDeviceTag(g, 0);
     for (int k = 0; k < KeyboardCount(); ++k) keyboards_->SetDeviceTag(k, 0);

@@ -132,6 +132,10 @@ public:
     int AssignByButtonKeepLast(int player, uint32_t mask, uint32_t layer) override;
     // Every gamepad and keyboard is free to be claimed again by AssignByButton.
     void ReleaseDeviceClaims();
+    // The assignment record word the title and the main menu set; a non-zero value also
+    // forgets both players' devices, so the next claim starts from nobody's.
+    void SetAssignmentRecord(int value);
+    int GetAssignmentRecord() const { return assignmentRecord_; }
     int IsAnyTriggered(uint32_t mask, uint32_t layer) override;
     uint32_t GetAnyHold(uint32_t layer) override { return AnyDevice(kTestPadHeld, layer, 0); }
     uint32_t GetAnyTrigger(uint32_t layer) override { return AnyDevice(kTestPadPressed, layer, 0); }
@@ -293,6 +297,7 @@ private:
     int freeMode_ = 0;
     int menuMode_ = 0;
     int auxValue_ = 0;
+    int assignmentRecord_ = 0;
     Eva::EmKeyboardManager* keyboards_ = nullptr;
     std::array<PlayerState, kPlayerCount> players_{};
     std::array<Vibration, kPlayerCount> vibration_{};

@@ -196,6 +196,10 @@ void SetNavigationBattleHook(const NavigationBattleHook& hook) {
     battleHook = hook;
 }
 
+const NavigationBattleHook& GetNavigationBattleHook() {
+    return battleHook;
+}
+
 // ---- bar ----
 
 Navigation::Navigation() : signature_(DeviceSignature()) {

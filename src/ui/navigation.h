@@ -84,6 +84,7 @@ struct NavigationBattleHook {
     int32_t (*getRuleKind)() = nullptr;
 };
 void SetNavigationBattleHook(const NavigationBattleHook& hook);
+const NavigationBattleHook& GetNavigationBattleHook();
 
 class Navigation {
 public:

@@ -1,5 +1,5 @@
 // The controllers that write a recorded video to a file and upload it. Least form: their
-// lifecycle and update count.
+// lifecycle and update count; the recorder also runs its storage clean-up.
 #pragma once
 
 namespace Prelk::Game {
@@ -17,7 +17,32 @@ private:
     int updates_ = 0;
 };
 
-class RecordToFileController : public VideoControllerBase {};
+class RecordToFileController : public VideoControllerBase {
+public:
+    // The recorder the root scene keeps, null while none runs.
+    static RecordToFileController* GetInstance() { return instance_; }
+    static void SetInstance(RecordToFileController* recorder) { instance_ = recorder; }
+
+    // Starts the storage clean-up, which drops video files left over from earlier runs. The
+    // recorder keeps no files yet, so the clean-up ends with the next update.
+    void StartStorageCleanup() {
+        cleaning_ = true;
+        ++cleanups_;
+    }
+    void Update() {
+        VideoControllerBase::Update();
+        cleaning_ = false;
+    }
+    // While recording or cleaning the storage.
+    bool IsBusy() const { return cleaning_; }
+    int GetCleanupCount() const { return cleanups_; }
+
+private:
+    static inline RecordToFileController* instance_ = nullptr;
+    bool cleaning_ = false;
+    int cleanups_ = 0;
+};
+
 class VideoUploadController : public VideoControllerBase {};
 
 }  // namespace Prelk::Game

@@ -44,6 +44,7 @@
 #include "render/passes/render_pass.h"
 #include "render/passes/render_pass_list.h"
 #include "render/passes/render_services.h"
+#include "ui/navigation.h"
 #include "ui/sprite/sprite_callbacks_sounds.h"
 
 namespace Prelk {
@@ -104,6 +105,17 @@ uint32_t BattlePassFlags(int32_t presentationMode) {
 void PlaySpriteBattleSe(int32_t cue) {
     System::GetInstance()->PlaySystemSound(cue);
 }
+
+// What the button guides of the battle's menus (pause, results) ask of the running battle: a
+// bar rebuilds when the fight starts or stops, except in the battles of rule kind 5.
+bool IsBattleFlowState2() {
+    return System::GetInstance()->GetFlowState() == kFlowFight;
+}
+int32_t GetBattleRuleKind() {
+    return System::GetInstance()->GetBattleKind();
+}
+constexpr GameEvents::NavigationBattleHook kNavigationHook{&IsBattleFlowState2,
+                                                           &GetBattleRuleKind};
 
 }  // namespace
 
@@ -409,6 +421,7 @@ void System::Start() {
     }
     RenderPass::SetBattleFlag(true);
     Game::Sprite::SetBattleSeHook(&PlaySpriteBattleSe);
+    GameEvents::SetNavigationBattleHook(kNavigationHook);
 }
 
 void System::AddStartTask(int32_t kind) {
@@ -711,11 +724,13 @@ void System::Stop() {
     RenderPass::SetBattleFlag(false);
     RenderParam::Reset();
     Game::Sprite::SetBattleSeHook(nullptr);
+    GameEvents::SetNavigationBattleHook({});
 }
 
 void System::Teardown() {
     if (state_ == kSystemIdle) return;
     Game::Sprite::SetBattleSeHook(nullptr);
+    GameEvents::SetNavigationBattleHook({});
     // A battle torn down without its stop still gives its canvases back.
     if (renderPasses_) RenderPass::Teardown(lists_[1]);
     renderPasses_ = false;

@@ -24,6 +24,7 @@
 #include "render/core/em_render_system.h"
 #include "render/passes/render_canvas.h"
 #include "render/passes/render_services.h"
+#include "ui/navigation.h"
 
 namespace Prelk::Game::Battle {
 namespace {
@@ -219,6 +220,28 @@ TEST_F(BattleSystemTest, TwelveUnitsRunTheWholeLifeCycleInOrder) {
     EXPECT_EQ(system_->GetLifeCycleState(), kSystemIdle);
     EXPECT_EQ(system_->GetUnit(0), nullptr);
     EXPECT_EQ(system_->GetTaskList(0), nullptr);
+}
+
+TEST_F(BattleSystemTest, TheButtonGuidesSeeTheFlowAndRuleKindFromStartToStop) {
+    UseRecordingUnits();
+    Prepare(kBattleKindVersus);
+    ASSERT_NE(system_->Setup(request_), nullptr);
+    while (!system_->Load()) {
+    }
+    EXPECT_EQ(GameEvents::GetNavigationBattleHook().isFlowState2, nullptr) << "before the start";
+    system_->Start();
+    const GameEvents::NavigationBattleHook hook = GameEvents::GetNavigationBattleHook();
+    ASSERT_NE(hook.isFlowState2, nullptr);
+    ASSERT_NE(hook.getRuleKind, nullptr);
+    EXPECT_EQ(hook.getRuleKind(), kBattleKindVersus);
+    system_->Update();
+    EXPECT_FALSE(hook.isFlowState2()) << "the introduction is not the fight";
+    system_->ChangeFlowState(kFlowFight);
+    EXPECT_TRUE(hook.isFlowState2());
+    system_->Stop();
+    EXPECT_EQ(GameEvents::GetNavigationBattleHook().isFlowState2, nullptr);
+    EXPECT_EQ(GameEvents::GetNavigationBattleHook().getRuleKind, nullptr);
+    system_->Teardown();
 }
 
 TEST_F(BattleSystemTest, ARematchAnnouncesTheRestartBeforeItsFlowBegins) {

@@ -1,6 +1,7 @@
 // The player's progress and its stored forms.
 #include "data/records/progress_data.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "data/records/option_data.h"
@@ -139,7 +140,7 @@ void ProgressData::Reset() {
     arcade_[2] = kRoundTime;
     arcade_[3] = 1;
     for (int f = 0; f < kFighterCount; ++f) arcade_[4 + f] = 1;
-    arcade_[48] = 1;
+    arcade_[kArcadeReplayWord] = 1;
     selectedVersusKind_ = 0;
     for (auto& record : versus_) {
         const int32_t defaults[kVersusWords] = {3, 3, kRoundTime, 1, 1};
@@ -309,6 +310,31 @@ int32_t ProgressData::GetArcadeWord(int word) const {
 
 void ProgressData::SetArcadeWord(int word, int32_t value) {
     if (word >= 0 && word < kArcadeWords) arcade_[word] = value;
+}
+
+void ProgressData::SetVersusKind(int32_t kind) {
+    if (kind < 0 || kind >= kVersusRecords || kind == selectedVersusKind_) return;
+    selectedVersusKind_ = kind;
+    MarkChanged();
+}
+
+void ProgressData::SetVersusRecord(int record, const std::array<int32_t, kVersusWords>& words) {
+    if (record < 0 || record >= kVersusRecords) return;
+    if (std::equal(words.begin(), words.end(), versus_[record])) return;
+    std::copy(words.begin(), words.end(), versus_[record]);
+    MarkChanged();
+}
+
+void ProgressData::SetArcadeSettings(const std::array<int32_t, 5>& words) {
+    // Words 0 to 3, then the replay word after the fighters' rival choices.
+    const std::array<int32_t*, 5> targets = {&arcade_[0], &arcade_[1], &arcade_[2], &arcade_[3],
+                                             &arcade_[kArcadeReplayWord]};
+    bool changed = false;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        changed = changed || *targets[i] != words[i];
+        *targets[i] = words[i];
+    }
+    if (changed) MarkChanged();
 }
 
 int32_t ProgressData::GetVersusWord(int record, int word) const {

@@ -70,6 +70,8 @@ public:
     static constexpr int32_t kWrittenBytes = 24015;
     static constexpr int kArcadeWords = 49;
     static constexpr int kArcadeStoredWords = 43;
+    // The arcade block's replay-saving word, after the 44 fighters' rival choices.
+    static constexpr int kArcadeReplayWord = 48;
     static constexpr int kVersusRecords = 3;
     static constexpr int kVersusWords = 5;
     static constexpr int kBattleSettingsWords = 11;
@@ -107,6 +109,16 @@ public:
     void SetArcadeWord(int word, int32_t value);
     int32_t GetVersusWord(int record, int word) const;
     void SetVersusWord(int record, int word, int32_t value);
+    // The versus settings page used last (0 two players, 1 against the computer, 2 two
+    // computers) and its five-word records (difficulty, rounds, time, record-replay, option
+    // flag). Both mark the save data changed only when a word differs.
+    int32_t GetVersusKind() const { return selectedVersusKind_; }
+    void SetVersusKind(int32_t kind);
+    void SetVersusRecord(int record, const std::array<int32_t, kVersusWords>& words);
+    // The arcade settings (difficulty, rounds, time, bonus stages, record-replay): words 0 to 3
+    // and the replay word of the arcade block, marking the save data changed only when a word
+    // differs.
+    void SetArcadeSettings(const std::array<int32_t, 5>& words);
     const BattleSettings& GetBattleSettings() const { return battleSettings_; }
     // Marks the save data changed when a word differs, then stores the record.
     void SetBattleSettings(const BattleSettings& settings);
@@ -122,6 +134,30 @@ public:
     int32_t GetNetworkMenuWordB(int record, int word) const;
     int32_t GetBalanceSwitch() const { return orvexBalance_; }
     void SetBalanceSwitch(int32_t on) { orvexBalance_ = on; }
+
+    // ---- the main menu's cursor memory (kept for the run, not saved) ----
+    // The top list's cursor, the versus menu's, and eight further words the menus clear with
+    // them, so a menu reopens at the item last chosen.
+    struct MenuCursors {
+        int32_t topList = 0;
+        int32_t versusMenu = 0;
+        std::array<int32_t, 8> further{};
+    };
+    MenuCursors& GetMenuCursors() { return menuCursors_; }
+    const MenuCursors& GetMenuCursors() const { return menuCursors_; }
+    void ClearMenuCursors() { menuCursors_ = MenuCursors{}; }
+    // The main menu's player status panel flag (1 while the panel is shown) and, beside it, the
+    // flag that a font was found missing (kept for the run).
+    int32_t GetStatusPanelFlag() const { return menuFlags_[0]; }
+    void SetStatusPanelFlag(int32_t flag) { menuFlags_[0] = flag; }
+    int32_t GetMissingFontFlag() const { return menuFlags_[1]; }
+    void SetMissingFontFlag(int32_t flag) { menuFlags_[1] = flag; }
+    // The bonus stage chosen last (0 or 1) and the challenge menu's seen marks: bit 0 bonus
+    // stage 1, bit 1 bonus stage 2, bit 2 the bonus stage switch (kept for the run).
+    int32_t GetLastBonusStage() const { return lastBonusStage_; }
+    void SetLastBonusStage(int32_t stage) { lastBonusStage_ = stage; }
+    bool IsBonusSeen(int bit) const { return (bonusSeen_ >> bit & 1u) != 0; }
+    void SetBonusSeen(int bit) { bonusSeen_ |= 1u << bit; }
 
     // ---- character select choices ----
     // List 0..1 and fighter 0..43; null otherwise.
@@ -237,6 +273,9 @@ private:
     int32_t spdWords_[2] = {};
     int32_t trialSet_ = 0;
     int32_t orvexBalance_ = 0;
+    MenuCursors menuCursors_;
+    int32_t lastBonusStage_ = 0;
+    uint32_t bonusSeen_ = 0;
 
     bool changed_ = false;
     int32_t records_ = 0;

@@ -10,6 +10,7 @@ namespace Prelk::Game {
 namespace {
 
 constexpr int32_t kFallbackStage = 1;
+ContentFolderHook contentFolderHook = nullptr;
 
 // The n-th set bit (from bit 0) among the first `bits` bits.
 int32_t NthSetBit(uint64_t mask, int32_t bits, int32_t n) {
@@ -74,6 +75,14 @@ bool IsNewestRosterFighter(int32_t fighter) {
 
 int32_t GetSelectableFighterCount() {
     return kFighterCount;
+}
+
+void SetContentFolderHook(ContentFolderHook hook) {
+    contentFolderHook = hook;
+}
+
+void MountContentFolders() {
+    if (contentFolderHook != nullptr) contentFolderHook();
 }
 
 }  // namespace Prelk::Game

@@ -35,4 +35,12 @@ bool IsOriginalRosterFighter(int32_t fighter);
 bool IsNewestRosterFighter(int32_t fighter);
 int32_t GetSelectableFighterCount();
 
+// Adds the content folders (the costume pack's and the latest edition's) to the file search
+// path. The search path belongs to the application, which installs the hook that does it;
+// without a hook nothing is mounted. Called by the title when the player goes on without save
+// data.
+using ContentFolderHook = void (*)();
+void SetContentFolderHook(ContentFolderHook hook);
+void MountContentFolders();
+
 }  // namespace Prelk::Game

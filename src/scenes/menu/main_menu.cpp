@@ -1,45 +1,509 @@
-// The main menu scene.
+// The main menu scene: pages, choices, questions and the way out to each mode.
 #include "scenes/menu/main_menu.h"
 
+#include <cstdio>
+
+#include "data/menu/menu_resources.h"
+#include "data/records/fight_request.h"
+#include "data/records/progress_data.h"
+#include "data/save/save_data_controller.h"
+#include "input/pad_system.h"
+#include "platform/afx_system.h"
 #include "scene/event_controller.h"
 #include "scenes/offline/boot/root_services.h"
+#include "services/cs_sys.h"
+#include "sound/sound_manager.h"
+#include "ui/gfx_manager.h"
+#include "ui/pad_queries.h"
+#include "ui/message_box_util.h"
+#include "ui/update_info.h"
 
 namespace Prelk::GameEvents {
 
+namespace {
+
+constexpr int32_t kModeSe = 8;  // leaving for the title or icon settings
+constexpr int32_t kTopTrack = 0;
+constexpr int32_t kSubTrack = 1;
+constexpr uint32_t kQuestionFlags =
+    MessageBoxFlags::YesNo | MessageBoxFlags::NoOpenSound | MessageBoxFlags::AltDecideSound;
+
+// The page and list each mode kind opens (pages 3 and 4 leave the scene).
+struct ModePage {
+    int32_t kind;
+    int32_t page;
+    int32_t list;
+};
+constexpr ModePage kModePages[] = {
+    {kModeArcade, 1, Game::kListArcade},       {kModeVersus, 2, Game::kListVersus},
+    {kModeChallenge, 5, Game::kListChallenge}, {kModeTraining, 6, Game::kListTraining},
+    {kModePlayerData, 3, Game::kListTop},
+};
+constexpr int32_t kPlayerDataPage = 3;
+constexpr int32_t kNetworkPage = 4;
+constexpr int32_t kTrainingPage = 6;
+
+IRootServices* Root() {
+    return GetRootServices();
+}
+
+Game::Menu::MenuBgm* Music() {
+    IRootServices* root = Root();
+    Game::Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr;
+    return sounds != nullptr ? sounds->GetMenuBgm() : nullptr;
+}
+
+void CrossFade(int32_t track) {
+    if (Game::Menu::MenuBgm* music = Music()) music->CrossFadeTo(track, kMainMenuMusicFrames);
+}
+
+MessageBoxUtil* Dialogs() {
+    IRootServices* root = Root();
+    return root != nullptr ? root->GetMessageBox() : nullptr;
+}
+
+bool AnyDialogActive() {
+    IRootServices* root = Root();
+    if (root == nullptr) return false;
+    for (MessageBoxUtil* dialogs : {root->GetMessageBox(), root->GetOverlayMessageBox()})
+        if (dialogs != nullptr && dialogs->IsActive(0)) return true;
+    return false;
+}
+
+bool UpdateInfoOpen() {
+    IRootServices* root = Root();
+    UpdateInfo::UpdateInfo* info = root != nullptr ? root->GetUpdateInfo() : nullptr;
+    return info != nullptr && info->GetWindowState() != 0;
+}
+
+}  // namespace
+
+MainMenuMusic MainMenuExitMusic(int32_t exitCode) {
+    switch (exitCode) {
+        case 1:
+        case 2:
+        case 4:
+        case 9:
+        case 10:
+        case 14:
+            return MainMenuMusic::kFadeOut;
+        case 5:
+        case 13:
+            return MainMenuMusic::kToSubMenuTrack;
+        default:
+            return MainMenuMusic::kUnchanged;
+    }
+}
+
+MainMenu::MainMenu(const Event::EventCreateParam* param) : IMainMenu(param) {}
+
+MainMenu::~MainMenu() {
+    Finalize();
+}
+
+void MainMenu::Initialize() {
+    // The on/off word of the fight request is not saved: after a reload it is taken again from
+    // the first setting, which the movie shows.
+    if (Game::ProgressData* progress = Game::GetRootProgressData()) {
+        Game::FightRequest request = progress->GetFightRequest();
+        if (request.Setting0 == 1 && request.Reserved == 0) {
+            request.Reserved = 1;
+            progress->SetFightRequest(request, false);
+        }
+    }
+    item_.Load(this, kMainMenuItemLayer);
+    menuState_ = 1;
+    // A font missing from the Flash font library is told once per visit that starts without
+    // the note.
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    if (progress != nullptr && progress->GetMissingFontFlag() == 0) {
+        GFx::Manager::GetInstance()->SetFontMissingCallback(
+            dtl::function<void()>(&MainMenu::OnFontMissing));
+        fontNoticeArmed_ = true;
+    }
+    if (Game::Menu::MenuBgm* music = Music()) music->Load();
+    IRootServices* root = Root();
+    NavigationResource* guides = root != nullptr ? root->GetNavigationResource() : nullptr;
+    for (Navigation& guide : guides_) guide.Load(guides);
+}
+
+int MainMenu::IsInitialized() {
+    if (!item_.IsReady()) return 0;
+    // Missing music does not hold the menu: it then runs silently.
+    Game::Menu::MenuBgm* music = Music();
+    return music == nullptr || music->IsLoaded() || music->HasFailed() ? 1 : 0;
+}
+
 void MainMenu::Start() {
-    TimedExitEvent::Start();
-    IRootServices* root = GetRootServices();
-    guide_.Load(root != nullptr ? root->GetNavigationResource() : nullptr);
-    guide_.AddIcon(Navigation::kDecide);
-    guide_.AddText("ID_NAV_0001");
-    guide_.AddIcon(Navigation::kCancel);
-    guide_.AddText("ID_NAV_0002");
-    guide_.Apply();
-    guide_.Fade(0);
+    std::printf("scene: %s\n", GetName());
+    std::fflush(stdout);
     Event::IEventController* owner = GetParentController();
-    if (owner == nullptr) return;
-    owner->AddUpdateTask(&guideUpdateTask_, kMainMenuPriority, 0, 0, "NAVI UPDATE");
-    if (!guideUpdateTask_.IsNull())
-        guideUpdateTask_.SetFunctor(new Eva::EmTaskFunctor<MainMenu>(this, &MainMenu::UpdateGuide));
-    owner->AddRenderTask(&guideRenderTask_, kMainMenuPriority, 0, 0, "NAVI RENDER");
-    if (!guideRenderTask_.IsNull())
-        guideRenderTask_.SetFunctor(new Eva::EmTaskFunctor<MainMenu>(this, &MainMenu::RenderGuide));
+    if (owner != nullptr) {
+        owner->AddUpdateTask(&updateTask_, kMainMenuPriority, 0, 0, "UPDATE");
+        owner->AddRenderTask(&renderTask_, kMainMenuPriority, 0, 0, "RENDER");
+        if (!renderTask_.IsNull())
+            renderTask_.SetFunctor(new Eva::EmTaskFunctor<MainMenu>(this, &MainMenu::Render));
+        owner->AddPostUpdateTask(&postUpdateTask_, kMainMenuPriority, 0, 0, "POST UPDATE");
+        if (!postUpdateTask_.IsNull())
+            postUpdateTask_.SetFunctor(
+                new Eva::EmTaskFunctor<MainMenu>(this, &MainMenu::PostUpdate));
+        SetStep(&MainMenu::UpdateFirst);
+    }
+    item_.Start(owner);
+    // Guide 0 goes with the player status panel, guide 1 without it.
+    struct GuideItem {
+        int32_t icon;  // -1: a line break
+        const char* text;
+    };
+    static constexpr GuideItem kPanelGuide[] = {
+        {Navigation::kDecide, "ID_NAV_0000"}, {Navigation::kCancel, "ID_NAV_0001"},
+        {6, "ID_NAV_0003"},                   {-1, nullptr},
+        {2, "ID_NAV_0004"},                   {3, "ID_NAV_0005"}};
+    static constexpr GuideItem kPlainGuide[] = {{Navigation::kDecide, "ID_NAV_0000"},
+                                                {Navigation::kCancel, "ID_NAV_0001"},
+                                                {6, "ID_NAV_0002"}};
+    const auto fill = [](Navigation& guide, const auto& items) {
+        for (const GuideItem& item : items) {
+            if (item.icon < 0) {
+                guide.AddNewLine();
+                continue;
+            }
+            guide.AddIcon(item.icon);
+            guide.AddText(item.text);
+        }
+    };
+    fill(guides_[0], kPanelGuide);
+    fill(guides_[1], kPlainGuide);
+    for (Navigation& guide : guides_) guide.Apply();
+    if (Game::Menu::MenuBgm* music = Music()) {
+        music->CrossFadeTo(kTopTrack, kMainMenuMusicFrames);
+        music->Play(kTopTrack);
+    }
+    // The player status panel itself is not built yet; its guide follows the stored flag.
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    guideIndex_ = progress != nullptr && progress->GetStatusPanelFlag() != 0 ? 0 : 1;
+    // Either player may take the next mode's first device: nobody holds one now.
+    if (Pad::System* pads = Pad::System::GetInstance()) {
+        pads->AssignDevice(1, -1);
+        pads->ReleaseDeviceClaims();
+        pads->SetAssignmentRecord(1);
+    }
+    CsSys::SetPresenceState(0, 1);
 }
 
 void MainMenu::Stop() {
-    guide_.Fade(1);
-    guideUpdateTask_.Kill();
-    guideRenderTask_.Kill();
-    guide_.Unload();
-    TimedExitEvent::Stop();
+    item_.RemoveTasks();
+    updateTask_.Kill();
+    renderTask_.Kill();
+    postUpdateTask_.Kill();
+    fontWatchTask_.Kill();
+    if (fontNoticeArmed_) GFx::Manager::GetInstance()->SetFontMissingCallback({});
 }
 
-void MainMenu::UpdateGuide(Eva::EmTaskHandle*) {
-    guide_.Update();
+void MainMenu::OnFontMissing() {
+    if (Game::ProgressData* progress = Game::GetRootProgressData())
+        progress->SetMissingFontFlag(1);
 }
 
-void MainMenu::RenderGuide(Eva::EmTaskHandle*) {
-    guide_.Render(kMainMenuGuideDepth);
+void MainMenu::WatchMissingFont(Eva::EmTaskHandle* handle) {
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    if (progress == nullptr || progress->GetMissingFontFlag() == 0) return;
+    if (AnyDialogActive() || Game::SaveDataController::GetInstance().IsBusy() || UpdateInfoOpen())
+        return;
+    // Taken away here, outside the callback, which must not destroy itself while it runs.
+    GFx::Manager::GetInstance()->SetFontMissingCallback({});
+    if (MessageBoxUtil* dialogs = Dialogs()) dialogs->Open(MessageBoxFlags::Ok, "ID_DLG_0300");
+    fontNoticeArmed_ = false;
+    handle->SetFunctor(nullptr);
+}
+
+void MainMenu::Finalize() {
+    item_.Unload();
+    for (Navigation& guide : guides_) guide.Unload();
+}
+
+void MainMenu::SetStep(void (MainMenu::*step)(Eva::EmTaskHandle*)) {
+    if (!updateTask_.IsNull())
+        updateTask_.SetFunctor(step != nullptr ? new Eva::EmTaskFunctor<MainMenu>(this, step)
+                                               : nullptr);
+}
+
+void MainMenu::UpdateFirst(Eva::EmTaskHandle*) {
+    targetPage_ = currentPage_;
+    targetList_ = currentList_;
+    // The first page's in action: without the page effect the page shows at once.
+    OnActionInEnd();
+    menuState_ = 1;
+    SetStep(&MainMenu::UpdateEntry);
+}
+
+void MainMenu::UpdateEntry(Eva::EmTaskHandle*) {
+    Game::SaveDataController& save = Game::SaveDataController::GetInstance();
+    if (AnyDialogActive() || save.IsBusy() || UpdateInfoOpen()) return;
+    if (fontNoticeArmed_) {
+        if (Event::IEventController* owner = GetParentController())
+            owner->AddPostUpdateTask(&fontWatchTask_, kMainMenuFontWatchPriority, 0, 0,
+                                     "MAINMENU_POSTUPDATE");
+        if (!fontWatchTask_.IsNull())
+            fontWatchTask_.SetFunctor(
+                new Eva::EmTaskFunctor<MainMenu>(this, &MainMenu::WatchMissingFont));
+    }
+    // What the settings pages and the modes changed since the last visit is written now.
+    save.RequestSave(0);
+    menuState_ = 2;
+    SetStep(&MainMenu::UpdateIdle);
+}
+
+void MainMenu::UpdateIdle(Eva::EmTaskHandle*) {
+    if (menuState_ != 2 || item_.IsWaiting()) return;
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    MessageBoxUtil* dialogs = Dialogs();
+    if (progress == nullptr || progress->GetStatusPanelFlag() == 0) return;
+    if ((dialogs != nullptr && dialogs->IsActive(0)) ||
+        Game::SaveDataController::GetInstance().IsBusy())
+        return;
+    const uint32_t pressed = Game::GetPadTrigger(0, Pad::kInputLayerFree);
+    const int32_t exit = (pressed & kMainMenuTitleSettingButton) != 0  ? 11
+                         : (pressed & kMainMenuIconSettingButton) != 0 ? 12
+                                                                       : -1;
+    if (exit < 0) return;
+    item_.StoreCursor(Game::kListTop);
+    Leave(exit);
+}
+
+void MainMenu::Render(Eva::EmTaskHandle*) {
+    for (Navigation& guide : guides_) guide.Render(kMainMenuGuideDepth);
+}
+
+void MainMenu::PostUpdate(Eva::EmTaskHandle*) {
+    for (Navigation& guide : guides_) guide.Update();
+}
+
+void MainMenu::OnModeSelected(int32_t kind) {
+    if (menuState_ != 2) return;
+    menuState_ = 1;
+    for (const ModePage& mode : kModePages) {
+        if (mode.kind != kind) continue;
+        targetPage_ = mode.page;
+        targetList_ = mode.list;
+        CrossFade(kSubTrack);
+        ChangePage();
+        return;
+    }
+    switch (kind) {
+        case kModeNetwork:
+            // The sign-in and network checks are not built yet: the menu stays.
+            Ask("ID_DLG_1003", MessageBoxFlags::Ok | MessageBoxFlags::NoOpenSound, 0,
+                &MainMenu::AnswerBackToMenu);
+            return;
+        case kModeOptions:
+            CrossFade(kSubTrack);
+            Leave(5);
+            return;
+        case kModeBenchmark:
+            Leave(14);
+            return;
+        case kModeQuit:
+            Ask("ID_DLG_QUIT", kQuestionFlags, 1, &MainMenu::AnswerQuit);
+            return;
+        case kModeBackToTop:
+            item_.CloseList(true);
+            menuState_ = 2;
+            currentList_ = Game::kListTop;
+            targetList_ = Game::kListTop;
+            item_.OpenList(Game::kListTop, false);
+            CrossFade(kTopTrack);
+            return;
+        case kModeReturnToTitle:
+            Ask("ID_DLG_2001", kQuestionFlags, 1, &MainMenu::AnswerReturnToTitle);
+            return;
+        case kModeManual:
+            CrossFade(kSubTrack);
+            Leave(13);
+            return;
+        default:
+            ChangePage();
+            return;
+    }
+}
+
+void MainMenu::ChangePage() {
+    if (targetPage_ == currentPage_) {
+        menuState_ = 2;
+        item_.CloseList(false);
+        item_.OpenList(targetList_, true);
+        currentList_ = targetList_;
+        return;
+    }
+    item_.CloseList(false);
+    guides_[guideIndex_].Fade(1);
+    OnActionOutEnd();
+}
+
+void MainMenu::OnActionOutEnd() {
+    if (targetPage_ == kNetworkPage) {
+        Leave(3);
+        return;
+    }
+    if (targetPage_ == kPlayerDataPage) {
+        Leave(7);
+        return;
+    }
+    OnMoveEnd();
+}
+
+void MainMenu::OnMoveEnd() {
+    OnActionInEnd();
+}
+
+void MainMenu::OnActionInEnd() {
+    item_.OpenList(targetList_, true);
+    guides_[guideIndex_].Fade(0);
+    currentPage_ = targetPage_;
+    currentList_ = targetList_;
+    menuState_ = 2;
+    if (currentList_ != Game::kListArcade) return;
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    if (progress == nullptr || progress->GetFightRequest().Setting0 != -1) return;
+    // The first visit to the arcade settings explains fight requests once.
+    Game::FightRequest request = progress->GetFightRequest();
+    request.Setting0 = 0;
+    progress->SetFightRequest(request, false);
+    Ask("ID_DLG_1703", MessageBoxFlags::OkInfo, 0, &MainMenu::AnswerBackToMenu);
+}
+
+void MainMenu::OnFightRequestDecided() {
+    StartArcadeOrTraining(currentPage_ == kTrainingPage);
+}
+
+void MainMenu::StartTraining() {
+    StartArcadeOrTraining(true);
+}
+
+void MainMenu::StartArcadeOrTraining(bool training) {
+    menuState_ = 1;
+    training_ = training;
+    const int32_t exit = training ? 4 : 1;
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    const Game::FightRequest request =
+        progress != nullptr ? progress->GetFightRequest() : Game::FightRequest{};
+    if (request.Reserved == 0 || request.Setting0 == 0) {
+        Leave(exit);
+        return;
+    }
+    // Fight requests need the network checks, which are not built yet: they are refused as
+    // for a player who is not online.
+    const uint32_t flags = MessageBoxFlags::Ok | MessageBoxFlags::NoOpenSound;
+    Ask(request.Accepting != 0 ? "ID_DLG_1701_2" : "ID_DLG_1701", flags, 0,
+        &MainMenu::AnswerFightRequestRefusal);
+}
+
+void MainMenu::AnswerFightRequestRefusal(int32_t) {
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    int32_t exit = training_ ? 4 : 1;
+    if (progress != nullptr) {
+        Game::FightRequest request = progress->GetFightRequest();
+        exit = request.Accepting != 0 ? 4 : 1;
+        request.Reserved = 0;
+        request.Setting0 = 0;
+        progress->SetFightRequest(request, true);
+    }
+    Leave(exit);
+}
+
+void MainMenu::StartVersus() {
+    menuState_ = 1;
+    Leave(2);
+}
+
+void MainMenu::OnChallengeSelected(int32_t kind) {
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    switch (kind) {
+        case 0:
+        case 3:
+            if (progress != nullptr) progress->SetTrialSetFlag(kind == 3 ? 1 : 0);
+            Leave(8);
+            return;
+        case 1:
+            Leave(9);
+            return;
+        case 2:
+            Leave(10);
+            return;
+        default:
+            return;
+    }
+}
+
+void MainMenu::Ask(const char* textId, uint32_t flags, int32_t cursor,
+                   void (MainMenu::*then)(int32_t)) {
+    menuState_ = 1;
+    MessageBoxUtil* dialogs = Dialogs();
+    dialog_ = dialogs != nullptr ? dialogs->Open(flags, textId, cursor) : 0;
+    answer_ = then;
+    SetStep(&MainMenu::UpdateDialog);
+}
+
+void MainMenu::UpdateDialog(Eva::EmTaskHandle*) {
+    MessageBoxUtil* dialogs = Dialogs();
+    int32_t answer = 1;  // nobody to ask: as the second button
+    if (dialogs != nullptr && dialog_ != 0) {
+        answer = dialogs->GetResult(dialog_);
+        if (answer < 0 && (dialogs->GetRequestHandle() == dialog_ ||
+                           dialogs->GetCurrentHandle() == dialog_))
+            return;
+        if (answer < 0) answer = 1;  // closed from outside without a choice
+    }
+    dialog_ = 0;
+    SetStep(&MainMenu::UpdateIdle);
+    void (MainMenu::*then)(int32_t) = answer_;
+    answer_ = nullptr;
+    if (then != nullptr) (this->*then)(answer);
+}
+
+void MainMenu::AnswerBackToMenu(int32_t) {
+    menuState_ = 2;
+}
+
+void MainMenu::AnswerQuit(int32_t answer) {
+    if (answer != 0) {
+        menuState_ = 2;
+        return;
+    }
+    if (Afx::System* platform = Afx::System::GetInstance()) platform->RequestExit(0);
+}
+
+void MainMenu::AnswerReturnToTitle(int32_t answer) {
+    if (answer != 0) {
+        menuState_ = 2;
+        return;
+    }
+    if (Pad::System* pads = Pad::System::GetInstance()) {
+        pads->AssignDevice(0, -1);
+        pads->AssignDevice(1, -1);
+    }
+    Leave(0);
+}
+
+void MainMenu::Leave(int32_t exitCode) {
+    menuState_ = 1;
+    exitCode_ = exitCode;
+    switch (MainMenuExitMusic(exitCode)) {
+        case MainMenuMusic::kFadeOut:
+            if (Game::Menu::MenuBgm* music = Music()) music->FadeOut(kMainMenuMusicFrames);
+            break;
+        case MainMenuMusic::kToSubMenuTrack:
+            CrossFade(kSubTrack);
+            break;
+        case MainMenuMusic::kUnchanged:
+            break;
+    }
+    if (exitCode == 11 || exitCode == 12) Game::Sound::PlayGameSe(kModeSe, 0);
+    std::printf("scene: %s: leaves with exit code %d\n", GetName(), exitCode);
+    std::fflush(stdout);
+    SetStep(nullptr);
+    if (Event::IEventController* owner = GetParentController())
+        owner->ExitCurrent(exitCode, 0, 0, 0, 1);
 }
 
 }  // namespace Prelk::GameEvents

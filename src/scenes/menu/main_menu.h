@@ -1,33 +1,128 @@
-// The main menu scene.
+// The main menu: the way into every mode. The item movie shows the mode lists and settings pages
+// and reports the player's choices; the scene keeps the page state, asks its questions through
+// the dialog service, saves what the settings changed when it starts, and leaves by the exit
+// code of the chosen mode with the mode's music.
 #pragma once
 
-#include "scene/timed_exit_event.h"
+#include <cstdint>
+
+#include "engine/em_task.h"
+#include "scene/event_base.h"
+#include "scenes/menu/main_menu_item.h"
 #include "ui/navigation.h"
 
 namespace Prelk::GameEvents {
 
 inline constexpr uint32_t kMainMenuPriority = 0x1000000;
-// The depth its guide bar is drawn at.
-inline constexpr uint32_t kMainMenuGuideDepth = 2;
+// The depth its guide bars are drawn at.
+inline constexpr uint32_t kMainMenuGuideDepth = 255;
+inline constexpr int32_t kMainMenuItemLayer = 19;
+inline constexpr float kMainMenuMusicFrames = 30.0f;
+inline constexpr uint32_t kMainMenuFontWatchPriority = 0x900001;
+// Player 1's buttons that open the title and icon settings while the status panel shows.
+inline constexpr uint32_t kMainMenuTitleSettingButton = 0x20;  // Y
+inline constexpr uint32_t kMainMenuIconSettingButton = 0x10;   // X
 
-// Least form: stays until the scene changes, showing only its button guide (decide, back).
-class MainMenu final : public Event::TimedExitEvent {
+// Mode kinds the item movie reports.
+enum MainMenuMode : int32_t {
+    kModeArcade = 0,
+    kModeVersus = 1,
+    kModeNetwork = 2,
+    kModeChallenge = 3,
+    kModeTraining = 4,
+    kModePlayerData = 5,
+    kModeOptions = 6,
+    kModeBenchmark = 8,
+    kModeQuit = 10,
+    kModeBackToTop = 11,
+    kModeReturnToTitle = 12,
+    kModeManual = 13,
+};
+
+// What happens to the menu music as the scene leaves with an exit code.
+enum class MainMenuMusic { kUnchanged, kFadeOut, kToSubMenuTrack };
+MainMenuMusic MainMenuExitMusic(int32_t exitCode);
+
+class IMainMenu : public Event::EventBase {
 public:
-    static constexpr int32_t kFrames = -1;
-    explicit MainMenu(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit IMainMenu(const Event::EventCreateParam* param) : EventBase(param) {}
+};
 
+// Least form: the page effects, page background, page title and player status panel are not
+// built yet, so a page change runs its transition chain at once; the online checks before the
+// network mode and fight requests are not built either.
+class MainMenu final : public IMainMenu, public Game::MainMenuItemObserver {
+public:
+    explicit MainMenu(const Event::EventCreateParam* param);
+    ~MainMenu() override;
+
+    void Initialize() override;
+    int IsInitialized() override;
     void Start() override;
     void Stop() override;
+    void Finalize() override;
 
-    Navigation* GetGuide() { return &guide_; }
+    // ---- the item movie's observer ----
+    void OnModeSelected(int32_t kind) override;
+    void OnFightRequestDecided() override;
+    void StartTraining() override;
+    void StartVersus() override;
+    void OnChallengeSelected(int32_t kind) override;
+    int32_t GetMenuState() override { return menuState_; }
+
+    int32_t GetCurrentPage() const { return currentPage_; }
+    int32_t GetCurrentList() const { return currentList_; }
+    Navigation* GetGuide(int index) { return &guides_[index & 1]; }
+    Game::MainMenuItem* GetItem() { return &item_; }
+    // The exit code the scene left with, -1 while it runs.
+    int32_t GetExitCode() const { return exitCode_; }
+    // What the Flash UI's missing-font callback does: it only notes the missing font in the
+    // progress data; the scene's own task later takes the callback away and tells the player.
+    static void OnFontMissing();
+    bool IsFontNoticeArmed() const { return fontNoticeArmed_; }
 
 private:
-    void UpdateGuide(Eva::EmTaskHandle* handle);
-    void RenderGuide(Eva::EmTaskHandle* handle);
+    void UpdateFirst(Eva::EmTaskHandle* handle);
+    void UpdateEntry(Eva::EmTaskHandle* handle);
+    void UpdateIdle(Eva::EmTaskHandle* handle);
+    void WatchMissingFont(Eva::EmTaskHandle* handle);
+    void UpdateDialog(Eva::EmTaskHandle* handle);
+    void Render(Eva::EmTaskHandle* handle);
+    void PostUpdate(Eva::EmTaskHandle* handle);
+    void SetStep(void (MainMenu::*step)(Eva::EmTaskHandle*));
+    void ChangePage();
+    // The transition chain's ends: the outgoing page's effect finished, the background
+    // arrived, the incoming page's effect finished.
+    void OnActionOutEnd();
+    void OnMoveEnd();
+    void OnActionInEnd();
+    void StartArcadeOrTraining(bool training);
+    void Leave(int32_t exitCode);
+    // A question on the main dialog service; the answer goes to `then` with the menu state 1
+    // meanwhile.
+    void Ask(const char* textId, uint32_t flags, int32_t cursor, void (MainMenu::*then)(int32_t));
+    void AnswerQuit(int32_t answer);
+    void AnswerReturnToTitle(int32_t answer);
+    void AnswerFightRequestRefusal(int32_t answer);
+    void AnswerBackToMenu(int32_t answer);
 
-    Navigation guide_;
-    Eva::EmTaskHandle guideUpdateTask_;
-    Eva::EmTaskHandle guideRenderTask_;
+    Eva::EmTaskHandle updateTask_;
+    Eva::EmTaskHandle renderTask_;
+    Eva::EmTaskHandle postUpdateTask_;
+    Eva::EmTaskHandle fontWatchTask_;
+    Game::MainMenuItem item_;
+    Navigation guides_[2];
+    int32_t currentPage_ = 0;
+    int32_t currentList_ = 0;
+    int32_t targetPage_ = -1;
+    int32_t targetList_ = -1;
+    int32_t menuState_ = 2;
+    int32_t guideIndex_ = 0;
+    int32_t dialog_ = 0;
+    void (MainMenu::*answer_)(int32_t) = nullptr;
+    bool training_ = false;
+    bool fontNoticeArmed_ = false;
+    int32_t exitCode_ = -1;
 };
 
 }  // namespace Prelk::GameEvents

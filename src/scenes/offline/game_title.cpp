@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <iterator>
 
+#include "data/menu/menu_resources.h"
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
+#include "battle/system/battle_system.h"
 #include "data/save/save_data_controller.h"
+#include "data/tables/game_helpers.h"
 #include "input/pad_system.h"
 #include "services/cs_sys.h"
 #include "scenes/offline/boot/game_logos.h"
@@ -17,6 +20,7 @@
 #include "ui/gfx_manager.h"
 #include "ui/movie_functions.h"
 #include "ui/ui_language.h"
+#include "video/video_controllers.h"
 
 namespace Prelk::GameEvents {
 
@@ -43,6 +47,11 @@ Game::ButtonSequenceRecognizer MakeTitleSequence() {
 }
 Game::ButtonSequenceRecognizer titleSequence = MakeTitleSequence();
 bool titleSequenceEntered = false;
+
+// The main menu starts again from its first items after every visit to the title.
+void ClearMenuCursors() {
+    if (Game::ProgressData* progress = Game::GetRootProgressData()) progress->ClearMenuCursors();
+}
 
 MessageBoxUtil* OverlayDialogs() {
     IRootServices* root = GetRootServices();
@@ -99,7 +108,10 @@ void ResetTitleSequence() {
 
 GameTitleWin32::GameTitleWin32(const Event::EventCreateParam* param) : EventBase(param) {
     // Whoever presses start next claims a device: none is anybody's yet.
-    if (Pad::System* pads = Pad::System::GetInstance()) pads->ReleaseDeviceClaims();
+    if (Pad::System* pads = Pad::System::GetInstance()) {
+        pads->ReleaseDeviceClaims();
+        pads->SetAssignmentRecord(1);
+    }
 }
 
 GameTitleWin32::~GameTitleWin32() {
@@ -107,6 +119,11 @@ GameTitleWin32::~GameTitleWin32() {
 }
 
 void GameTitleWin32::Initialize() {
+    ClearMenuCursors();
+    // The menu music stops here and loads again with the main menu.
+    IRootServices* root = GetRootServices();
+    if (Game::Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr)
+        sounds->GetMenuBgm()->Unload();
     resource_.Load(kTitleMoviePath, nullptr, nullptr, nullptr);
 }
 
@@ -139,6 +156,7 @@ void GameTitleWin32::Start() {
         std::printf("scene: %s: no title movie\n", GetName());
         std::fflush(stdout);
     }
+    ClearMenuCursors();
     MakeTitleTextManager(&textManagers_[0], kTitleTextColor);
     MakeTitleTextManager(&textManagers_[1], kBuildInfoTextColor);
     textManagers_[1].CreateText(&buildInfoText_, " ", kBuildInfoRect);
@@ -188,8 +206,9 @@ void GameTitleWin32::CheckSequence(Eva::EmTaskHandle* handle) {
     titleSequenceEntered = true;
     std::printf("scene: %s: the hidden sequence was entered\n", GetName());
     std::fflush(stdout);
-    // Its cue belongs to the battle's sound unit, which the scenes cannot reach yet: the
-    // sequence is acknowledged silently rather than with another sheet's cue of that number.
+    // The acknowledgement is a cue of the battle's common sheet: it sounds once the demo battle
+    // prepared behind the title has built its sound unit, and not before.
+    Game::Battle::System::GetInstance()->PlaySystemSound(kTitleSequenceCue);
     handle->SetFunctor(nullptr);
 }
 
@@ -299,8 +318,10 @@ void GameTitleWin32::SignIn(Eva::EmTaskHandle* handle) {
             }
             signInDialog_ = 0;
             if (answer != 0) {
-                // The game goes on without save data, with saving switched off.
+                // The game goes on without save data, with saving switched off; the content
+                // folders the save load would have mounted are mounted here.
                 saveData.ResetData();
+                Game::MountContentFolders();
                 signInStep_ = 6;
             } else if (CsSys::GetSignInPad() == -1 ||
                        CsSys::IsSignedIn(CsSys::GetSignInPad()) == 0) {
@@ -319,9 +340,15 @@ void GameTitleWin32::SignIn(Eva::EmTaskHandle* handle) {
             signInStep_ = 6;
             return;
         case 6:
+            if (Game::RecordToFileController* recorder = Game::RecordToFileController::GetInstance())
+                recorder->StartStorageCleanup();
+            signInStep_ = 7;
+            return;
         case 7:
-            // The video storage clean-up has nothing to do until the recorder keeps files.
-            ++signInStep_;
+            if (Game::RecordToFileController* recorder = Game::RecordToFileController::GetInstance();
+                recorder != nullptr && recorder->IsBusy())
+                return;
+            signInStep_ = 8;
             return;
         case 8:
             // The options just loaded (or their defaults) take effect: pads, volumes, gamma.

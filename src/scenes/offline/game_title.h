@@ -32,6 +32,8 @@ inline constexpr uint32_t kTitleBuildInfoButtons = 0x100 | 0x400 | 0x2000;
 // Game sounds: the prompt appears (on game sound player 1), start is pressed (player 0).
 inline constexpr int32_t kTitlePromptSe = 19;
 inline constexpr int32_t kTitleStartSe = 1;
+// The battle's common-sheet cue that acknowledges the hidden sequence.
+inline constexpr int32_t kTitleSequenceCue = 141;
 
 // The font of the title's draw-text managers, by language index.
 const char* TitleTextFont(int32_t languageIndex);

@@ -1,14 +1,41 @@
 // The root scene's shared services as the scenes reach them: the root scene lives above the
-// scenes, so it installs this view of itself while it runs. Least form: the dialog services,
-// the queue front end, the message-box movies and the button guide.
+// scenes, so it installs this view of itself while it runs. Every answer may be null (no root
+// scene, or the service is not made yet); callers then do without.
 #pragma once
 
-namespace Prelk::GameEvents {
+#include <cstdint>
+
+#include "battle/base/battle_setup.h"
+
+namespace Prelk {
+namespace Event {
+class IEventIdleScene;
+}
+namespace Game {
+class UserResource;
+namespace Menu {
+class SoundPlayerManager;
+class Character;
+}  // namespace Menu
+}  // namespace Game
+namespace NetUtil {
+class MatchValidator;
+class TitleStorageConf;
+}  // namespace NetUtil
+
+namespace GameEvents {
 
 class MessageBoxUtil;
 class MessageBoxQueueWrapper;
 class MessageBoxResource;
 class NavigationResource;
+namespace UpdateInfo {
+class UpdateInfo;
+}
+
+// The seven display words a battle request takes from the options (display setting, the HUD
+// position and its negated depth, two display flags).
+using BattleDisplayOptions = Game::BattleDisplayOptions;
 
 class IRootServices {
 public:
@@ -21,10 +48,27 @@ public:
     virtual MessageBoxResource* GetMessageBoxResource() = 0;
     // The button guide's movie and icons.
     virtual NavigationResource* GetNavigationResource() = 0;
+    // The loading scene shown while a scene takes long to load.
+    virtual Event::IEventIdleScene* GetIdleScene() = 0;
+    // Player flags, titles and icons as textures, and the user-text movie.
+    virtual Game::UserResource* GetUserResource() = 0;
+    // The menu music and the menus' sound players, kept for the whole run.
+    virtual Game::Menu::SoundPlayerManager* GetMenuSounds() = 0;
+    // The fighter portraits the menus draw.
+    virtual Game::Menu::Character* GetMenuPortraits() = 0;
+    // The update information; its window word is non-zero while the window is open.
+    virtual UpdateInfo::UpdateInfo* GetUpdateInfo() = 0;
+    virtual NetUtil::MatchValidator* GetMatchValidator() = 0;
+    virtual NetUtil::TitleStorageConf* GetTitleStorage() = 0;
+    // The options' display words for a battle request; the defaults without a root scene.
+    virtual void GetBattleDisplayOptions(BattleDisplayOptions* out) = 0;
+    // 1 when the fighter's voice plays (fighters 0 to 43), else 0.
+    virtual int32_t GetFighterVoiceFlag(int32_t fighter) = 0;
 };
 
 // Null while no root scene runs.
 void SetRootServices(IRootServices* services);
 IRootServices* GetRootServices();
 
-}  // namespace Prelk::GameEvents
+}  // namespace GameEvents
+}  // namespace Prelk
