@@ -1,7 +1,9 @@
-// libFuzzer target for the main menu's item movie callbacks: a program of callbacks (any of the
-// nineteen names, or an unknown one) with arguments of any type (numbers including NaN and the
-// infinities, strings, booleans, none, missing) over a recording observer and a progress data.
-// Every stored setting stays inside its value table, and every callback answers 0 or 1.
+// libFuzzer target for the main menu's movie callbacks: a program of callbacks (any of the item
+// movie's nineteen names, an unknown one, or the page decorations' callbacks and requests) with
+// arguments of any type (numbers including NaN and the infinities, strings, booleans, none,
+// missing) over recording observers and a progress data. Every stored setting stays inside its
+// value table, every callback answers 0 or 1, and a decoration answers each request with an
+// observer at most once.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,6 +12,7 @@
 
 #include "data/records/progress_data.h"
 #include "fuzz_check.h"
+#include "scenes/menu/main_menu_decorations.h"
 #include "scenes/menu/main_menu_item.h"
 
 namespace {
@@ -29,6 +32,82 @@ public:
     int32_t GetMenuState() override { return 2; }
     int calls = 0;
 };
+
+class DecorationObserver final : public Game::MainMenuBGObserver,
+                                 public Game::MainMenuVfxObserver {
+public:
+    void OnMoveEnd() override { ++moves; }
+    void OnActionInEnd() override { ++actions; }
+    void OnActionOutEnd() override { ++actions; }
+    int moves = 0;
+    int actions = 0;
+};
+
+// The decorations' callbacks and the requests their owners make, after the item's names.
+enum DecorationOp : size_t {
+    kEndMove,
+    kEndAction,
+    kVfxSound,
+    kTitleSound,
+    kRequestMove,
+    kRequestAction,
+    kSwitchKind,
+    kStartWhenReady,
+    kRequestTitle,
+    kRequestVisibility,
+    kDecorationOps
+};
+
+struct Decorations {
+    Game::MainMenuBG bg;
+    Game::MainMenuVfx vfx;
+    Game::MainMenuTitle title;
+    Game::MainMenuPlayerStatus status;
+    DecorationObserver observer;
+    int moveRequests = 0;
+    int actionRequests = 0;
+};
+
+int32_t ArgInt(const GFx::ValueArray& args) {
+    return args.empty() ? -1 : Game::MenuNumberToInt(args[0].GetNumber());
+}
+
+GFx::Value RunDecoration(Decorations& d, size_t op, const GFx::ValueArray& args) {
+    const bool withObserver = !args.empty() && args.size() % 2 == 0;
+    switch (op) {
+        case kEndMove:
+            return d.bg.Dispatch("EIEndMove", args);
+        case kEndAction:
+            return d.vfx.Dispatch("EIEndAction", args);
+        case kVfxSound:
+            return d.vfx.Dispatch("MainMenuSoundPlay", args);
+        case kTitleSound:
+            return d.title.Dispatch("MainMenuSoundPlay", args);
+        case kRequestMove:
+            d.moveRequests += withObserver ? 1 : 0;
+            d.bg.RequestMove(ArgInt(args), withObserver ? &d.observer : nullptr);
+            break;
+        case kRequestAction:
+            d.actionRequests += withObserver ? 1 : 0;
+            d.vfx.RequestAction(ArgInt(args), withObserver ? &d.observer : nullptr);
+            break;
+        case kSwitchKind:
+            d.vfx.SwitchKind(ArgInt(args));
+            break;
+        case kStartWhenReady:
+            d.vfx.SetStartWhenReady();
+            break;
+        case kRequestTitle:
+            d.title.RequestTitle(ArgInt(args), static_cast<int32_t>(args.size()) - 1);
+            break;
+        default: {
+            const int32_t before = d.status.RequestVisibility(ArgInt(args));
+            Check(before == 0 || before == 1);
+            break;
+        }
+    }
+    return GFx::Value::Number(1.0);
+}
 
 Game::ProgressData* progress = nullptr;
 
@@ -66,18 +145,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Observer observer;
     Game::MainMenuItem item;
     item.Load((size > 0 && data[0] == 0) ? nullptr : &observer, 19);
+    // No file loader runs here: the decorations go on without their movies, as when their
+    // files fail.
+    Decorations decorations;
+    decorations.bg.Load(0, 16);
+    decorations.vfx.Load(0, 17);
+    decorations.title.Load(0, 18);
+    decorations.status.Load(20);
     size_t at = 1;
+    constexpr size_t kItemNames = std::size(Game::kMainMenuItemCallbacks);
     while (at + 1 < size) {
-        // One more than the movie's callbacks: an unknown name.
-        const uint8_t pick = data[at++] % (std::size(Game::kMainMenuItemCallbacks) + 1);
-        const char* name = pick < std::size(Game::kMainMenuItemCallbacks)
-                               ? Game::kMainMenuItemCallbacks[pick]
-                               : "EIUnknown";
+        // After the movie's callbacks: an unknown name, then the decorations' operations.
+        const size_t pick = data[at++] % (kItemNames + 1 + kDecorationOps);
         const size_t count = data[at++] % 10;
         GFx::ValueArray args;
         for (size_t i = 0; i < count && at + 1 < size; ++i, at += 2)
             args.push_back(MakeValue(data[at], data[at + 1]));
-        const GFx::Value answer = item.Dispatch(name, args);
+        const GFx::Value answer =
+            pick <= kItemNames
+                ? item.Dispatch(pick < kItemNames ? Game::kMainMenuItemCallbacks[pick]
+                                                  : "EIUnknown",
+                                args)
+                : RunDecoration(decorations, pick - kItemNames - 1, args);
+        Check(decorations.observer.moves <= decorations.moveRequests);
+        Check(decorations.observer.actions <= decorations.actionRequests);
         Check(answer.GetType() == GFx::Value::kNumber &&
                   (answer.GetNumber() == 0.0 || answer.GetNumber() == 1.0));
     }

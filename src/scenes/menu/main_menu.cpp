@@ -42,6 +42,8 @@ constexpr ModePage kModePages[] = {
 constexpr int32_t kPlayerDataPage = 3;
 constexpr int32_t kNetworkPage = 4;
 constexpr int32_t kTrainingPage = 6;
+constexpr int32_t kTitleBackIn = 3;
+constexpr int32_t kTitleBackOut = 4;
 
 IRootServices* Root() {
     return GetRootServices();
@@ -111,7 +113,11 @@ void MainMenu::Initialize() {
             progress->SetFightRequest(request, false);
         }
     }
+    bg_.Load(currentPage_, kMainMenuBGLayer);
+    vfx_.Load(currentPage_, kMainMenuVfxLayer);
+    title_.Load(currentPage_, kMainMenuTitleLayer);
     item_.Load(this, kMainMenuItemLayer);
+    status_.Load(kMainMenuStatusLayer);
     menuState_ = 1;
     // A font missing from the Flash font library is told once per visit that starts without
     // the note.
@@ -128,7 +134,11 @@ void MainMenu::Initialize() {
 }
 
 int MainMenu::IsInitialized() {
-    if (!item_.IsReady()) return 0;
+    // Each part is asked every time, so that all of them make their movies meanwhile.
+    const bool parts[] = {bg_.IsReady(), vfx_.IsReady(), title_.IsReady(), status_.IsReady(),
+                          item_.IsReady()};
+    for (bool ready : parts)
+        if (!ready) return 0;
     // Missing music does not hold the menu: it then runs silently.
     Game::Menu::MenuBgm* music = Music();
     return music == nullptr || music->IsLoaded() || music->HasFailed() ? 1 : 0;
@@ -149,7 +159,13 @@ void MainMenu::Start() {
                 new Eva::EmTaskFunctor<MainMenu>(this, &MainMenu::PostUpdate));
         SetStep(&MainMenu::UpdateFirst);
     }
+    bg_.Start(owner);
+    vfx_.Start(owner);
+    title_.Start(owner);
     item_.Start(owner);
+    status_.Start(owner);
+    // The panel's button waits until a page is shown.
+    status_.SetButtonEnabled(false);
     // Guide 0 goes with the player status panel, guide 1 without it.
     struct GuideItem {
         int32_t icon;  // -1: a line break
@@ -179,7 +195,6 @@ void MainMenu::Start() {
         music->CrossFadeTo(kTopTrack, kMainMenuMusicFrames);
         music->Play(kTopTrack);
     }
-    // The player status panel itself is not built yet; its guide follows the stored flag.
     Game::ProgressData* progress = Game::GetRootProgressData();
     guideIndex_ = progress != nullptr && progress->GetStatusPanelFlag() != 0 ? 0 : 1;
     // Either player may take the next mode's first device: nobody holds one now.
@@ -192,7 +207,11 @@ void MainMenu::Start() {
 }
 
 void MainMenu::Stop() {
+    bg_.RemoveTasks();
+    vfx_.RemoveTasks();
+    title_.RemoveTasks();
     item_.RemoveTasks();
+    status_.RemoveTasks();
     updateTask_.Kill();
     renderTask_.Kill();
     postUpdateTask_.Kill();
@@ -218,7 +237,11 @@ void MainMenu::WatchMissingFont(Eva::EmTaskHandle* handle) {
 }
 
 void MainMenu::Finalize() {
+    bg_.Unload();
+    vfx_.Unload();
+    title_.Unload();
     item_.Unload();
+    status_.Unload();
     for (Navigation& guide : guides_) guide.Unload();
 }
 
@@ -231,10 +254,10 @@ void MainMenu::SetStep(void (MainMenu::*step)(Eva::EmTaskHandle*)) {
 void MainMenu::UpdateFirst(Eva::EmTaskHandle*) {
     targetPage_ = currentPage_;
     targetList_ = currentList_;
-    // The first page's in action: without the page effect the page shows at once.
-    OnActionInEnd();
-    menuState_ = 1;
     SetStep(&MainMenu::UpdateEntry);
+    // The first page shows when its effect has played in.
+    vfx_.RequestAction(Game::kMainMenuVfxIn, this);
+    menuState_ = 1;
 }
 
 void MainMenu::UpdateEntry(Eva::EmTaskHandle*) {
@@ -276,6 +299,13 @@ void MainMenu::Render(Eva::EmTaskHandle*) {
 }
 
 void MainMenu::PostUpdate(Eva::EmTaskHandle*) {
+    // The guide that names the panel's buttons goes with the panel.
+    const int32_t change = status_.GetLastChange();
+    if (change != Game::MainMenuPlayerStatus::kNoChange) {
+        guideIndex_ = change == Game::MainMenuPlayerStatus::kJustShown ? 0 : 1;
+        guides_[guideIndex_].Fade(0);
+        guides_[guideIndex_ ^ 1].Fade(1);
+    }
     for (Navigation& guide : guides_) guide.Update();
 }
 
@@ -330,35 +360,44 @@ void MainMenu::OnModeSelected(int32_t kind) {
 void MainMenu::ChangePage() {
     if (targetPage_ == currentPage_) {
         menuState_ = 2;
+        title_.RequestTitle(targetPage_, kTitleBackIn);
         item_.CloseList(false);
         item_.OpenList(targetList_, true);
         currentList_ = targetList_;
         return;
     }
-    item_.CloseList(false);
     guides_[guideIndex_].Fade(1);
-    OnActionOutEnd();
+    item_.CloseList(false);
+    status_.RequestVisibility(1);
+    status_.SetButtonEnabled(false);
+    title_.RequestTitle(currentPage_, kTitleBackOut);
+    vfx_.RequestAction(Game::kMainMenuVfxOut, this);
 }
 
 void MainMenu::OnActionOutEnd() {
     if (targetPage_ == kNetworkPage) {
         Leave(3);
-        return;
-    }
-    if (targetPage_ == kPlayerDataPage) {
+    } else if (targetPage_ == kPlayerDataPage) {
         Leave(7);
-        return;
+    } else {
+        vfx_.SwitchKind(targetPage_);
     }
-    OnMoveEnd();
+    bg_.RequestMove(targetPage_, this);
 }
 
 void MainMenu::OnMoveEnd() {
-    OnActionInEnd();
+    if (targetPage_ == kNetworkPage || targetPage_ == kPlayerDataPage) return;
+    vfx_.SetStartWhenReady();
+    vfx_.RequestAction(Game::kMainMenuVfxIn, this);
 }
 
 void MainMenu::OnActionInEnd() {
+    title_.RequestTitle(targetPage_, kTitleBackIn);
     item_.OpenList(targetList_, true);
     guides_[guideIndex_].Fade(0);
+    Game::ProgressData* shown = Game::GetRootProgressData();
+    if (shown != nullptr && shown->GetStatusPanelFlag() != 0) status_.RequestVisibility(0);
+    status_.SetButtonEnabled(true);
     currentPage_ = targetPage_;
     currentList_ = targetList_;
     menuState_ = 2;
@@ -488,6 +527,7 @@ void MainMenu::AnswerReturnToTitle(int32_t answer) {
 void MainMenu::Leave(int32_t exitCode) {
     menuState_ = 1;
     exitCode_ = exitCode;
+    status_.SetButtonEnabled(false);
     switch (MainMenuExitMusic(exitCode)) {
         case MainMenuMusic::kFadeOut:
             if (Game::Menu::MenuBgm* music = Music()) music->FadeOut(kMainMenuMusicFrames);

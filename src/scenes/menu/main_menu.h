@@ -8,6 +8,7 @@
 
 #include "engine/em_task.h"
 #include "scene/event_base.h"
+#include "scenes/menu/main_menu_decorations.h"
 #include "scenes/menu/main_menu_item.h"
 #include "ui/navigation.h"
 
@@ -48,10 +49,18 @@ public:
     explicit IMainMenu(const Event::EventCreateParam* param) : EventBase(param) {}
 };
 
-// Least form: the page effects, page background, page title and player status panel are not
-// built yet, so a page change runs its transition chain at once; the online checks before the
-// network mode and fight requests are not built either.
-class MainMenu final : public IMainMenu, public Game::MainMenuItemObserver {
+inline constexpr int32_t kMainMenuBGLayer = 16;
+inline constexpr int32_t kMainMenuVfxLayer = 17;
+inline constexpr int32_t kMainMenuTitleLayer = 18;
+inline constexpr int32_t kMainMenuStatusLayer = 20;
+
+// A page change runs as a chain through the decorations: the old page's effect plays out, the
+// background moves, the new page's effect plays in, then the page shows. Least form: the online
+// checks before the network mode and fight requests are not built yet.
+class MainMenu final : public IMainMenu,
+                       public Game::MainMenuBGObserver,
+                       public Game::MainMenuVfxObserver,
+                       public Game::MainMenuItemObserver {
 public:
     explicit MainMenu(const Event::EventCreateParam* param);
     ~MainMenu() override;
@@ -70,7 +79,17 @@ public:
     void OnChallengeSelected(int32_t kind) override;
     int32_t GetMenuState() override { return menuState_; }
 
+    // ---- the transition chain: the outgoing page's effect finished, the background arrived,
+    // the incoming page's effect finished ----
+    void OnActionOutEnd() override;
+    void OnMoveEnd() override;
+    void OnActionInEnd() override;
+
     int32_t GetCurrentPage() const { return currentPage_; }
+    Game::MainMenuBG* GetBG() { return &bg_; }
+    Game::MainMenuVfx* GetVfx() { return &vfx_; }
+    Game::MainMenuTitle* GetTitle() { return &title_; }
+    Game::MainMenuPlayerStatus* GetPlayerStatus() { return &status_; }
     int32_t GetCurrentList() const { return currentList_; }
     Navigation* GetGuide(int index) { return &guides_[index & 1]; }
     Game::MainMenuItem* GetItem() { return &item_; }
@@ -91,11 +110,6 @@ private:
     void PostUpdate(Eva::EmTaskHandle* handle);
     void SetStep(void (MainMenu::*step)(Eva::EmTaskHandle*));
     void ChangePage();
-    // The transition chain's ends: the outgoing page's effect finished, the background
-    // arrived, the incoming page's effect finished.
-    void OnActionOutEnd();
-    void OnMoveEnd();
-    void OnActionInEnd();
     void StartArcadeOrTraining(bool training);
     void Leave(int32_t exitCode);
     // A question on the main dialog service; the answer goes to `then` with the menu state 1
@@ -110,7 +124,11 @@ private:
     Eva::EmTaskHandle renderTask_;
     Eva::EmTaskHandle postUpdateTask_;
     Eva::EmTaskHandle fontWatchTask_;
+    Game::MainMenuBG bg_;
+    Game::MainMenuVfx vfx_;
+    Game::MainMenuTitle title_;
     Game::MainMenuItem item_;
+    Game::MainMenuPlayerStatus status_;
     Navigation guides_[2];
     int32_t currentPage_ = 0;
     int32_t currentList_ = 0;

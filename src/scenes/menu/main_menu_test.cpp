@@ -160,9 +160,13 @@ TEST_F(MainMenuTest, PagesChangeAndTheTopListComesBackOnItsPage) {
     MainMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
     menu->OnModeSelected(kModeVersus);
+    // The page effect switches its kind over a few frames, even without its movie.
+    for (int i = 0; i < 5; ++i) controller_->Update();
     EXPECT_EQ(menu->GetCurrentPage(), 2);
     EXPECT_EQ(menu->GetCurrentList(), Game::kListVersus);
     EXPECT_EQ(menu->GetMenuState(), 2);
+    EXPECT_EQ(menu->GetVfx()->GetKind(), 2);
+    EXPECT_EQ(menu->GetBG()->GetCurrentPage(), 2);
     menu->OnModeSelected(kModeBackToTop);
     EXPECT_EQ(menu->GetCurrentList(), Game::kListTop);
     EXPECT_EQ(menu->GetCurrentPage(), 2) << "the page stays as it is";
