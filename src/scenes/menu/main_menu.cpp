@@ -10,6 +10,7 @@
 #include "input/pad_system.h"
 #include "platform/afx_system.h"
 #include "scene/event_controller.h"
+#include "scenes/menu/menu_root_queries.h"
 #include "scenes/offline/boot/root_services.h"
 #include "services/cs_sys.h"
 #include "sound/sound_manager.h"
@@ -62,14 +63,6 @@ void CrossFade(int32_t track) {
 MessageBoxUtil* Dialogs() {
     IRootServices* root = Root();
     return root != nullptr ? root->GetMessageBox() : nullptr;
-}
-
-bool AnyDialogActive() {
-    IRootServices* root = Root();
-    if (root == nullptr) return false;
-    for (MessageBoxUtil* dialogs : {root->GetMessageBox(), root->GetOverlayMessageBox()})
-        if (dialogs != nullptr && dialogs->IsActive(0)) return true;
-    return false;
 }
 
 bool UpdateInfoOpen() {
@@ -227,7 +220,8 @@ void MainMenu::OnFontMissing() {
 void MainMenu::WatchMissingFont(Eva::EmTaskHandle* handle) {
     Game::ProgressData* progress = Game::GetRootProgressData();
     if (progress == nullptr || progress->GetMissingFontFlag() == 0) return;
-    if (AnyDialogActive() || Game::SaveDataController::GetInstance().IsBusy() || UpdateInfoOpen())
+    if (Game::AnyRootDialogActive() || Game::SaveDataController::GetInstance().IsBusy() ||
+        UpdateInfoOpen())
         return;
     // Taken away here, outside the callback, which must not destroy itself while it runs.
     GFx::Manager::GetInstance()->SetFontMissingCallback({});
@@ -262,7 +256,7 @@ void MainMenu::UpdateFirst(Eva::EmTaskHandle*) {
 
 void MainMenu::UpdateEntry(Eva::EmTaskHandle*) {
     Game::SaveDataController& save = Game::SaveDataController::GetInstance();
-    if (AnyDialogActive() || save.IsBusy() || UpdateInfoOpen()) return;
+    if (Game::AnyRootDialogActive() || save.IsBusy() || UpdateInfoOpen()) return;
     if (fontNoticeArmed_) {
         if (Event::IEventController* owner = GetParentController())
             owner->AddPostUpdateTask(&fontWatchTask_, kMainMenuFontWatchPriority, 0, 0,

@@ -11,6 +11,7 @@
 #include "data/save/save_data_controller.h"
 #include "input/pad_types.h"
 #include "scene/event_controller.h"
+#include "scenes/menu/menu_root_queries.h"
 #include "scenes/offline/boot/root_services.h"
 #include "services/cs_sys.h"
 #include "ui/gfx_manager.h"
@@ -45,26 +46,12 @@ constexpr const char* kTitleNames[kMainMenuTitleIds] = {
     "CHALLENGE", "TRAINING", "PLAYER_DATA", "GAME_MANUAL"};
 constexpr const char* kTitleActions[] = {"wait", "FADE_IN", "FADE_OUT", "BACK_IN", "BACK_OUT"};
 
-void PlayMenuSe(int32_t cue) {
-    GameEvents::IRootServices* root = GameEvents::GetRootServices();
-    Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr;
-    if (sounds != nullptr) sounds->GetMenuBgm()->PlaySe(cue);
-}
-
 // A sound cue from the movie: only a number in the int range is a cue.
 void PlayMovieSe(const GFx::ValueArray& args) {
     if (args.empty() || args[0].GetType() != GFx::Value::kNumber) return;
     const double cue = args[0].GetNumber();
     if (!(cue >= 0.0 && cue < 2147483647.0)) return;
     PlayMenuSe(static_cast<int32_t>(cue));
-}
-
-bool AnyDialogActive() {
-    GameEvents::IRootServices* root = GameEvents::GetRootServices();
-    if (root == nullptr) return false;
-    for (GameEvents::MessageBoxUtil* dialogs : {root->GetMessageBox(), root->GetOverlayMessageBox()})
-        if (dialogs != nullptr && dialogs->IsActive(0)) return true;
-    return false;
 }
 
 }  // namespace
@@ -391,7 +378,7 @@ void MainMenuPlayerStatus::Update() {
         if (movie_.IsValid()) movie_.Advance(0.0f);
     }
     lastChange_ = kNoChange;
-    if (AnyDialogActive() || SaveDataController::GetInstance().IsBusy() || !buttonEnabled_)
+    if (AnyRootDialogActive() || SaveDataController::GetInstance().IsBusy() || !buttonEnabled_)
         return;
     if ((GetPadTrigger(0, Pad::kInputLayerFree) & kMainMenuStatusButton) == 0) return;
     ProgressData* progress = GetRootProgressData();

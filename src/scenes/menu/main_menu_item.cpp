@@ -14,6 +14,7 @@
 #include "platform/afx_system.h"
 #include "platform/app_settings.h"
 #include "scene/event_controller.h"
+#include "scenes/menu/menu_root_queries.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
@@ -63,12 +64,6 @@ bool RecordReplayAllowed() {
     const Afx::System* platform = Afx::System::GetInstance();
     return SaveDataController::GetInstance().IsSaveEnabled() &&
            (platform == nullptr || platform->GetFrameRateMode() != Afx::kFrameRateSmooth);
-}
-
-void PlayMenuSe(int32_t cue) {
-    GameEvents::IRootServices* root = GameEvents::GetRootServices();
-    Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr;
-    if (sounds != nullptr) sounds->GetMenuBgm()->PlaySe(cue);
 }
 
 bool MainDialogActive() {
