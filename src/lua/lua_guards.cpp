@@ -42,7 +42,7 @@ void CheckPatternWork(lua_State* L, bool find, bool anchorable) {
     const bool plain =
         find && (lua_toboolean(L, 4) != 0 || std::strpbrk(p, kPatternSpecials) == nullptr);
     const double allowed = WorkUnitsAllowed(L);
-    if (PatternWork(s, n, p, m, plain, anchorable) > allowed)
+    if (PatternWork(s, n, p, m, plain, anchorable, allowed) > allowed)
         RefuseWork(L, "pattern search", allowed);
 }
 

@@ -33,6 +33,8 @@ TEST(LuaGuardsTest, SlowCallsAreRefusedBeforeTheyRun) {
         {"string.find(string.rep('a', 20000), '(a*)%1b')", "pattern search"},
         // Never reaching its malformed end, the search scans the subject from every start.
         {"string.find(string.rep('a', 2e5), '(.*)b1%')", "pattern search"},
+        // Many repeated items: the search (and its estimate) walks them all at every start.
+        {"string.find(string.rep('b', 2e5), string.rep('a?', 300) .. 'c')", "pattern search"},
         {"local t = {} for i = 1, 3e5 do t[i] = -i end table.sort(t)", "table.sort", true},
         {"local s = string.rep('x', 1e6) local t = {} for i = 1, 1e4 do t[i] = s end "
          "table.sort(t)",

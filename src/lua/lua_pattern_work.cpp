@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace Prelk::Lua {
 namespace {
@@ -123,7 +124,8 @@ size_t LongestRun(const char* s, size_t n, const char* item, size_t itemSize) {
 
 }  // namespace
 
-double PatternWork(const char* s, size_t n, const char* p, size_t m, bool plain, bool anchorable) {
+double PatternWork(const char* s, size_t n, const char* p, size_t m, bool plain, bool anchorable,
+                   double limit) {
     if (plain)
         return n >= m ? static_cast<double>(n - m + 1) * static_cast<double>(std::max<size_t>(m, 1))
                       : 1.0;
@@ -131,7 +133,10 @@ double PatternWork(const char* s, size_t n, const char* p, size_t m, bool plain,
     const bool anchored = anchorable && m > 0 && p[0] == '^';
     if (anchored) i = 1;
     const double subject = static_cast<double>(n);
+    const double starts = anchored ? 1.0 : subject + 1.0;
+    constexpr double kOver = std::numeric_limits<double>::infinity();
     double work = 1.0;
+    double scanned = 0.0;  // subject bytes the estimate itself has looked at
     while (i < m) {
         const char c = p[i];
         if (c == '(' || c == ')' || (c == '$' && i + 1 == m)) {
@@ -163,15 +168,17 @@ double PatternWork(const char* s, size_t n, const char* p, size_t m, bool plain,
         if (end < 0) break;  // the search ends there, with the work before it
         const auto next = static_cast<size_t>(end);
         if (next < m && std::strchr("*+-?", p[next]) != nullptr) {
+            scanned += subject;
+            if (scanned > limit) return kOver;
             size_t run = LongestRun(s, n, p + i, next - i);
             if (p[next] == '?') run = std::min<size_t>(run, 1);
             work *= static_cast<double>(run) + 1.0;
+            if (starts * work > limit) return kOver;
             i = next + 1;
         } else {
             i = next;
         }
     }
-    const double starts = anchored ? 1.0 : subject + 1.0;
     return starts * work;
 }
 

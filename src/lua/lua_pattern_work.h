@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 
 namespace Prelk::Lua {
 
@@ -12,9 +13,12 @@ namespace Prelk::Lua {
 // pattern's repeated items, each bounded by the longest run of subject bytes its class accepts,
 // times the cost of comparing each back reference ("%1") against the rest of the subject.
 // `plain` is a plain find (no pattern items), which compares at every position. `anchorable`:
-// a leading '^' anchors the search (not so for gmatch).
+// a leading '^' anchors the search (not so for gmatch). The estimate scans the subject once for
+// each repeated item; past `limit` units (of the estimate, or of that scanning, which a search
+// with as many items does at least as often) it stops and answers infinity.
 double PatternWork(const char* subject, size_t subjectSize, const char* pattern,
-                   size_t patternSize, bool plain, bool anchorable = true);
+                   size_t patternSize, bool plain, bool anchorable = true,
+                   double limit = std::numeric_limits<double>::infinity());
 
 // The work of sorting `count` values without a comparison function: count x log2(count)
 // comparisons, each worth several pattern steps, and longer for strings (`longestString`

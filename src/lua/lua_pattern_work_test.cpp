@@ -44,6 +44,24 @@ TEST(LuaPatternWorkTest, PatternWorkFollowsTheRepeatedItemsTheirRunsAndTheSubjec
     EXPECT_DOUBLE_EQ(PatternWork("abc", 3, "^b", 2, false, false), 4.0);
 }
 
+TEST(LuaPatternWorkTest, TheEstimateStopsOncePastItsLimit) {
+    // Three hundred optional items that never match: the estimate itself would scan the subject
+    // three hundred times (as a search does at every start); past the limit it stops.
+    const std::string subject(100000, 'b');
+    std::string pattern;
+    for (int i = 0; i < 300; ++i) pattern += "a?";
+    pattern += "c";
+    EXPECT_DOUBLE_EQ(PatternWork(subject.data(), subject.size(), pattern.data(), pattern.size(),
+                                 false),
+                     100001.0);
+    EXPECT_GT(PatternWork(subject.data(), subject.size(), pattern.data(), pattern.size(), false,
+                          true, 1.0e6),
+              1.0e6);
+    // Under the limit the estimate is the same as without one.
+    EXPECT_DOUBLE_EQ(PatternWork("aaab", 4, "a*b", 3, false, true, 100.0), 20.0);
+    EXPECT_GT(PatternWork("aaab", 4, "a*b", 3, false, true, 19.0), 19.0);
+}
+
 TEST(LuaPatternWorkTest, SortAndRepWorkGrowWithTheirCopiesAndComparisons) {
     EXPECT_DOUBLE_EQ(SortWork(1, 0), 1.0);
     EXPECT_DOUBLE_EQ(SortWork(1024, 0), 1024.0 * 10.0 * 10.0);
