@@ -9,6 +9,8 @@
 // or a replay stored, the data marked changed and a save requested.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -146,6 +148,10 @@ protected:
         };
         RunGame({}, 6000, [&](Afx::System& platform, uint64_t frame) {
             onFrame(platform, frame);
+            // The title's last steps (the storage clean-up, the sign-in) go at the pace of their
+            // threads, not of the unpaced frames: the frames of settling count once it has let go.
+            if (endAt != 0 && Testing::CurrentRootScene() == "Title")
+                endAt = std::max(endAt, frame + kSettleFrames);
             // The run ends once the title has led on to the main menu, or a while after.
             if (endAt != 0 && (frame >= endAt || (run.reachedMainMenu && (!settled || signedIn))))
                 Win::WindowTest::SetCloseAfterFrames(frame + 1);
