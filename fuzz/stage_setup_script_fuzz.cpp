@@ -15,7 +15,7 @@ namespace {
 using namespace Prelk;
 
 // Small, so that endless scripts cost little; the build's own is larger.
-constexpr uint64_t kFuzzInstructionLimit = 200'000;
+constexpr uint64_t kFuzzInstructionLimit = 50'000;
 constexpr int kResumeLimit = 64;
 
 }  // namespace
