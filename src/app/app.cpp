@@ -54,7 +54,13 @@ int App::Initialize() {
 }
 
 void App::Finalize() {
-    if (root_ != nullptr) root_->Release();
+    if (root_ != nullptr) {
+        // The render hand-over is this game's: a root made later in the process (another game
+        // in one test binary) must not wait for a render thread that has gone.
+        root_->ReleaseRenderWait();
+        root_->SetThreadedRendering(0);
+        root_->Release();
+    }
     root_ = nullptr;
     Eva::EmSetFilePathList(nullptr);
     Game::SetContentFolderHook(nullptr);

@@ -159,5 +159,15 @@ TEST(AppTest, InitializeCreatesAFreshPathList) {
     EXPECT_EQ(app->GetRootController(), nullptr);
 }
 
+// A game run with the render thread leaves no hand-over behind: the next root's idle scene
+// would otherwise wait for a render that never comes.
+TEST(AppTest, FinalizeEndsTheRenderHandOver) {
+    App* app = App::GetInstance();
+    ASSERT_EQ(app->Initialize(), 0);
+    app->GetRootController()->SetThreadedRendering(1);
+    app->Finalize();
+    EXPECT_EQ(Event::EventController::ThreadedRendering(), 0);
+}
+
 }  // namespace
 }  // namespace Prelk
