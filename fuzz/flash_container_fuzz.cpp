@@ -5,12 +5,14 @@
 // with whatever the script holds, and the user-text movie's "onCallGetTextRect" (a script
 // registered as "user_text.gfx" of a user-text renderer). The first byte picks the reader; the
 // rest is the input.
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz_check.h"
+#include "shim/gfx/gfx_script.h"
 #include "ui/flash_resource.h"
 #include "ui/gfx_manager.h"
 #include "ui/gfx_text_tables.h"
@@ -76,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         GFx::Manager::GetInstance()->Initialize(nullptr);
         Prelk::Game::RegisterRequestSound();
+        // Grown corpora are mostly movies that run to their limits: at the game's own (two
+        // million instructions, 250 ms a call) a run of millions took days.
+        Prelk::GFxKit::ScriptHost::SetLimitsForTesting(200'000, std::chrono::milliseconds(25));
         return true;
     }();
     (void)ready;

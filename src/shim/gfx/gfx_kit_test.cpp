@@ -14,6 +14,7 @@
 #include "shim/d3d9/d3d9_call_log.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/gfx/gfx_kit_test_support.h"
+#include "shim/gfx/gfx_script.h"
 #include "testsupport/hostile_lua_scripts.h"
 
 namespace Prelk::GFxKit {
@@ -186,6 +187,24 @@ TEST_F(GfxKitTest, AMovieWhoseSetUpIsStoppedIsNotMadeAndSaysWhy) {
             EXPECT_EQ(said, "");
         }
     }
+}
+
+// Smaller limits apply to movies made after they are set and go back to the defaults with 0.
+TEST_F(GfxKitTest, SmallerLimitsApplyToMoviesMadeAfterThem) {
+    const char* script = "function Count() local n = 0 while true do n = n + 1 end end\n";
+    auto stoppedWith = [&](const std::string& expected) {
+        auto view = Make(script);
+        ASSERT_NE(view, nullptr);
+        KitValue r;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(view->Invoke("Count", &r, nullptr, 0));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
+    };
+    ScriptHost::SetLimitsForTesting(1000, std::chrono::milliseconds(0));
+    stoppedWith("more than 1000 instructions");
+    ScriptHost::SetLimitsForTesting(0, std::chrono::milliseconds(0));
+    stoppedWith("more than 2000000 instructions");
 }
 
 // A call the game makes while another runs (answering an external call) goes on with the outer

@@ -5,6 +5,7 @@
 #include "shim/gfx/gfx_script.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -111,7 +112,22 @@ float Clamp01(double v) {
     return static_cast<float>(v < 0 ? 0 : v > 1 ? 1 : v);
 }
 
+std::atomic<uint64_t>& InstructionBudget() {
+    static std::atomic<uint64_t> budget{kScriptInstructionBudget};
+    return budget;
+}
+
+std::atomic<int64_t>& TimeLimitMilliseconds() {
+    static std::atomic<int64_t> limit{kScriptTimeLimit.count()};
+    return limit;
+}
+
 }  // namespace
+
+void ScriptHost::SetLimitsForTesting(uint64_t instructions, std::chrono::milliseconds time) {
+    InstructionBudget().store(instructions != 0 ? instructions : kScriptInstructionBudget);
+    TimeLimitMilliseconds().store(time.count() > 0 ? time.count() : kScriptTimeLimit.count());
+}
 
 ScriptHost* ScriptHost::Self(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, kHostKey);
@@ -122,8 +138,8 @@ ScriptHost* ScriptHost::Self(lua_State* L) {
 
 ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) {
     limits_.memoryCap = kScriptMemoryCap;
-    limits_.instructionLimit = kScriptInstructionBudget;
-    limits_.timeLimit = kScriptTimeLimit;
+    limits_.instructionLimit = InstructionBudget().load();
+    limits_.timeLimit = std::chrono::milliseconds(TimeLimitMilliseconds().load());
     L_ = Lua::NewState(&limits_, nullptr, nullptr);
     if (L_ == nullptr) return;
     Thunk t{this,

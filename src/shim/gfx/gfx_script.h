@@ -62,6 +62,9 @@ public:
     // Whether the last call that failed was stopped by the limits (budget, deadline or memory
     // cap) rather than by an error of the script's own.
     bool WasStopped() const { return stopped_; }
+    // Smaller limits for hosts made from now on (0: the defaults above): fuzz runs make millions
+    // of movies, and an endless script must cost them little.
+    static void SetLimitsForTesting(uint64_t instructions, std::chrono::milliseconds time);
 
 private:
     static int LStage(lua_State* L);
