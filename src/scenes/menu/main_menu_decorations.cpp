@@ -479,7 +479,6 @@ void MainMenuPlayerStatus::Start(Event::IEventController* controller) {
     if (files_ != nullptr && movie_.IsValid()) files_->Unload();
     shown_ = false;
     firstUpdate_ = true;
-    BindPictures();
     // Both the button watch and the movie's requests run after the frame's input is read.
     StartTasks(controller, kMainMenuStatusPriority, "PLAYER_STATUS_UPDATE",
                "PLAYER_STATUS_RENDER", "PLAYER_STATUS_POSTUPDATE", true);

@@ -221,7 +221,8 @@ public:
     // The flag, title and icon pictures the panel shows; empty when nobody supplies them.
     const UserTextureHandle& GetPicture(int index) const { return pictures_[index % 3]; }
     // Shows the pictures that arrived in the movie's "player_flag", "player_title" and
-    // "player_icon"; a picture that failed stays as the movie drew it.
+    // "player_icon"; a picture that failed stays as the movie drew it. Done as the movie is
+    // made: the movie finds its exported images through its files, which Start lets go.
     void BindPictures();
 
     void Update() override;
@@ -230,6 +231,7 @@ private:
     void PostUpdate() override;
     void SendPlayerData();
     bool OtherPartsSettled() override;
+    void OnMovieCreated() override { BindPictures(); }
 
     UserTextureHandle pictures_[3];
     bool picturesLogged_ = false;

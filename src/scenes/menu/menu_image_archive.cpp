@@ -78,7 +78,8 @@ bool MenuImageArchive::Poll() {
 }
 
 void MenuImageArchive::Fail() {
-    if (!failed_) {
+    // Bytes handed over directly (tests, the fuzz target) have no path to tell.
+    if (!failed_ && !path_.empty()) {
         std::printf("main menu: the picture archive %s did not load or was refused\n",
                     path_.c_str());
         std::fflush(stdout);
