@@ -17,6 +17,8 @@
 #include "scenes/menu/main_menu_decorations.h"
 #include "scenes/menu/main_menu_item.h"
 #include "scenes/menu/menu_image_archive.h"
+#include "scenes/menu/player_setting.h"
+#include "scene/event_controller.h"
 #include "ui/gfx_manager.h"
 #include "ui/ui_language.h"
 
@@ -221,6 +223,47 @@ function PlayAction(k) end
     EXPECT_TRUE(status.HasMovie());
     // Without a root scene nobody supplies the player's pictures.
     for (int i = 0; i < 3; ++i) EXPECT_EQ(status.GetPicture(i), nullptr);
+}
+
+// Notes what the guide put into its page-hint clip.
+constexpr const char* kSettingScript = R"(
+stage(1280, 720, 60)
+calls = ''
+local function hint(name)
+  return {SetItem = function(kind, key, flag)
+    calls = calls .. name .. ' ' .. kind .. ' ' .. tostring(flag) .. ';'
+  end}
+end
+ins_main = {navi_L1 = hint('L1'), navi_R1 = hint('R1')}
+function Calls() return calls end
+)";
+
+TEST_F(MenuPictureTest, TheSettingScenesGuideFillsThePageHintsOfTheMainMovie) {
+    WriteEmz("ui/main_menu/status_set_dlc4.emz", Bundle({{"status_settings.gfx", kSettingScript}}));
+    Event::EventControllerParam param{nullptr, "Game"};
+    Event::EventController* controller = Event::EventController::Create(nullptr, -1, &param);
+    controller->GetEventFlow()->Load("PlayerTitleSetting, 0, Title\n");
+    controller->RegisterCreator("PlayerTitleSetting",
+                                &Event::CreateScene<GameEvents::PlayerSetting::TitleSetting>);
+    ASSERT_EQ(controller->ChangeEvent("PlayerTitleSetting", 0, 0, 0), 1);
+    controller->ActivateNext();
+    GameEvents::PlayerSetting::SettingScene* scene = nullptr;
+    for (int i = 0; i < 200000 && scene == nullptr; ++i) {
+        controller->Update();
+        scene = dynamic_cast<GameEvents::PlayerSetting::SettingScene*>(
+            controller->GetCurrentEvent());
+        if (scene != nullptr && !scene->GetMovie()->IsValid()) scene = nullptr;
+        std::this_thread::yield();
+    }
+    ASSERT_NE(scene, nullptr) << "the scene made its main movie";
+    controller->Update();
+    GFx::Value calls;
+    scene->GetMovie()->Invoke("Calls", {}, &calls);
+    // Keyboard and the other pads: L1 flagged, R1 not.
+    EXPECT_EQ(calls.GetString().substr(0, 22), "L1 key true;R1 key fal");
+    controller->StopAll();
+    for (int i = 0; i < 50 && controller->IsEmpty() == 0; ++i) controller->Update();
+    controller->Release();
 }
 
 }  // namespace
