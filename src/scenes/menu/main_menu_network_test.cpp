@@ -297,6 +297,19 @@ TEST_F(MainMenuNetworkTest, FightRequestsOfflineAreRefusedAndTheTrainingVariantN
     }
 }
 
+TEST_F(MainMenuNetworkTest, QuitAnsweredWithTheFirstButtonEndsTheGame) {
+    Afx::System platform;
+    Afx::System::SetInstanceOverride(&platform);
+    MainMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    menu->OnModeSelected(kModeQuit);
+    for (int i = 0; i < 3; ++i) Frame();
+    EXPECT_EQ(Dialogs(menu), std::vector<std::string>{"ID_DLG_QUIT"});
+    EXPECT_EQ(platform.GetState(), Afx::kStateExitRequested);
+    EXPECT_EQ(platform.GetExitCode(), 0);
+    Afx::System::SetInstanceOverride(nullptr);
+}
+
 TEST_F(MainMenuNetworkTest, TheEditionMarkShowsOnEachPageAndFadesBetweenThem) {
     MainMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
