@@ -3,8 +3,13 @@
 // arguments of any type (numbers including NaN and the infinities, strings, booleans, none,
 // missing) over recording observers and a progress data. Every stored setting stays inside its
 // value table, every callback answers 0 or 1, and a decoration answers each request with an
-// observer at most once.
+// observer at most once. Before the program, a fuzzed picture archive goes to every reader of
+// the menu's pictures: the page title's language pictures, the registration mark, and the
+// player status panel's two archives; an archive a reader takes points only inside its bytes.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -12,8 +17,13 @@
 
 #include "data/records/progress_data.h"
 #include "fuzz_check.h"
+#include "platform/afx_device.h"
+#include "platform/afx_device_test_support.h"
 #include "scenes/menu/main_menu_decorations.h"
 #include "scenes/menu/main_menu_item.h"
+#include "scenes/menu/menu_image_archive.h"
+#include "ui/flash_resource.h"
+#include "ui/gfx_file_table.h"
 
 namespace {
 
@@ -129,6 +139,33 @@ GFx::Value MakeValue(uint8_t kind, uint8_t pick) {
     }
 }
 
+// The picture readers over one archive.
+void ReadPictures(const uint8_t* bytes, size_t size, Game::MainMenuTitle& title,
+                  Game::MainMenuItem& item) {
+    const bool accepted = Game::CheckMenuImageArchive(bytes, size);
+    const uint8_t* first = nullptr;
+    uint32_t firstSize = 0;
+    Check(Game::GetFirstMenuImage(bytes, size, &first, &firstSize) == accepted);
+    if (accepted)
+        Check(first >= bytes && firstSize > 0 && firstSize <= size &&
+              static_cast<size_t>(first - bytes) <= size - firstSize);
+    Check(item.GetRegistrationMark()->Accept(bytes, size) == accepted);
+    // Without a graphics device no texture is made: the title is refused past the checks.
+    if (title.TakeImageArchive(bytes, size)) Check(accepted && title.GetTextures() != nullptr);
+    for (bool second : {false, true}) {
+        GFx::FileTableHandle table;
+        GFx::FileTable::Create(&table);
+        const uint32_t added = Game::RegisterFlashContainer(table.get(), bytes, size, second);
+        Check(added == GFx::FileTable::GetCount(table));
+        for (uint32_t i = 0; i < table->GetCount(); ++i) {
+            const GFx::FileTable::Entry& e = table->GetEntry(i);
+            const auto* at = static_cast<const uint8_t*>(e.data);
+            Check(e.size == 0 ||
+                  (at >= bytes && e.size <= size && static_cast<size_t>(at - bytes) <= size - e.size));
+        }
+    }
+}
+
 bool InTable(int32_t v, const int32_t* table, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (table[i] == v) return true;
@@ -136,6 +173,16 @@ bool InTable(int32_t v, const int32_t* table, size_t n) {
 }
 
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Pictures become textures on the graphics-device stand-in, so the title's texture reader
+    // runs too.
+    if (Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), /*callLog=*/false) != 0)
+        std::abort();
+    // The menu's lines about refused archives would be most of the run's time.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Game::ProgressData record;
@@ -152,7 +199,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     decorations.vfx.Load(0, 17);
     decorations.title.Load(0, 18);
     decorations.status.Load(20);
+    // Bytes 1 and 2: the length of the picture archive that follows; the program comes after.
     size_t at = 1;
+    if (size >= 3) {
+        const size_t length = std::min<size_t>(size - 3, size_t{data[1]} | size_t{data[2]} << 8);
+        ReadPictures(data + 3, length, decorations.title, item);
+        at = 3 + length;
+    }
     constexpr size_t kItemNames = std::size(Game::kMainMenuItemCallbacks);
     while (at + 1 < size) {
         // After the movie's callbacks: an unknown name, then the decorations' operations.

@@ -25,7 +25,7 @@ void Initialize() {
 }
 
 void Update() {
-    Comsys::GetOnlineStateNotifier()->Update();
+    Comsys::GetOnlineStateNotifier()->Poll();
     Comsys::GetCommSystem()->Update();
     Ssnsys::GetSessionSystem()->Update();
     Comsys::GetStreamHolder()->Update();

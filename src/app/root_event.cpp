@@ -353,9 +353,13 @@ public:
     NetUtil::MatchValidator* GetMatchValidator() override {
         return FromRoot(&RootEvent::GetMatchValidator);
     }
+    void SyncMatchValidator() override {
+        if (RootEvent* root = RootEvent::GetInstance()) root->SyncMatchValidator();
+    }
     NetUtil::TitleStorageConf* GetTitleStorage() override {
         return FromRoot(&RootEvent::GetTitleStorage);
     }
+    EditionMark* GetEditionMark() override { return FromRoot(&RootEvent::GetEditionMark); }
     void GetBattleDisplayOptions(BattleDisplayOptions* out) override {
         if (out == nullptr) return;
         *out = BattleDisplayOptions{};

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
+
+#include "services/cs_sys.h"
 
 namespace Prelk {
 
@@ -42,6 +45,38 @@ void RecordOnlineServiceCall(const char* service, const char* what) {
 }
 
 namespace Comsys {
+void OnlineStateNotifier::AddListener(IOnlineStateListener* listener) {
+    if (listener == nullptr ||
+        std::find(listeners_.begin(), listeners_.end(), listener) != listeners_.end())
+        return;
+    listeners_.push_back(listener);
+    if (online_) listener->OnOnline();
+}
+
+void OnlineStateNotifier::RemoveListener(IOnlineStateListener* listener) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), listener),
+                     listeners_.end());
+}
+
+void OnlineStateNotifier::SetOnline(bool online) {
+    if (online == online_) return;
+    online_ = online;
+    // A copy: a listener may leave while it is told.
+    const std::vector<IOnlineStateListener*> told = listeners_;
+    for (IOnlineStateListener* listener : told) {
+        if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end()) continue;
+        if (online)
+            listener->OnOnline();
+        else
+            listener->OnOffline();
+    }
+}
+
+void OnlineStateNotifier::Poll() {
+    Update();
+    SetOnline(CsSys::IsOnline() != 0);
+}
+
 OnlineStateNotifier* GetOnlineStateNotifier() {
     static OnlineStateNotifier instance;
     return &instance;
@@ -97,6 +132,9 @@ namespace NetUtil {
 PUIDResolver* PUIDResolver::GetInstance() {
     static PUIDResolver instance;
     return &instance;
+}
+int32_t GetLocalRegion() {
+    return -1;
 }
 }  // namespace NetUtil
 

@@ -50,9 +50,32 @@ private:
 };
 
 namespace Comsys {
+// Told when the player goes online or offline (main thread).
+class IOnlineStateListener {
+public:
+    virtual void OnOnline() = 0;
+    virtual void OnOffline() = 0;
+    virtual void OnStateChanged(int32_t state) = 0;
+    virtual ~IOnlineStateListener() = default;
+};
+
+// Watches whether the player is online, each update, and tells its listeners of a change.
 class OnlineStateNotifier : public OnlineServiceBase {
 public:
     OnlineStateNotifier() : OnlineServiceBase("OnlineStateNotifier") {}
+    // A listener added while online hears OnOnline at once. Adding one twice keeps one entry.
+    void AddListener(IOnlineStateListener* listener);
+    void RemoveListener(IOnlineStateListener* listener);
+    bool IsOnline() const { return online_; }
+    // Records the state; a change is told to every listener.
+    void SetOnline(bool online);
+    // Update, then takes the platform's online state.
+    void Poll();
+    size_t GetListenerCount() const { return listeners_.size(); }
+
+private:
+    std::vector<IOnlineStateListener*> listeners_;
+    bool online_ = false;
 };
 class CommSystem : public OnlineServiceBase {
 public:
@@ -109,6 +132,10 @@ private:
 }  // namespace Ssnsys
 
 namespace NetUtil {
+// The player's region as the online services know it; -1 while it is not known (the regions
+// are not resolved yet, so it stays -1).
+int32_t GetLocalRegion();
+
 class PUIDResolver : public OnlineServiceBase {
 public:
     PUIDResolver() : OnlineServiceBase("PUIDResolver") {}

@@ -4,6 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace Prelk {
 namespace {
 
@@ -26,6 +29,53 @@ TEST(OnlineServicesCallLogTest, RecordsOnlyWhileSwitchedOnAndAskingForItSwitches
     SetOnlineServicesCallLogEnabled(false);
     comm->Update();
     EXPECT_EQ(log.size(), 2u);
+}
+
+// Notes what it was told; it may leave the notifier while being told.
+class Listener final : public Comsys::IOnlineStateListener {
+public:
+    void OnOnline() override {
+        told.push_back("online");
+        if (leaveWhenTold != nullptr) leaveWhenTold->RemoveListener(other);
+    }
+    void OnOffline() override { told.push_back("offline"); }
+    void OnStateChanged(int32_t) override { told.push_back("changed"); }
+    std::vector<std::string> told;
+    Comsys::OnlineStateNotifier* leaveWhenTold = nullptr;
+    Comsys::IOnlineStateListener* other = nullptr;
+};
+
+TEST(OnlineStateNotifierTest, ListenersHearChangesAndALateComerHearsItIsOnline) {
+    Comsys::OnlineStateNotifier notifier;
+    Listener early;
+    Listener late;
+    notifier.AddListener(&early);
+    notifier.AddListener(&early);
+    notifier.SetOnline(false);  // no change
+    EXPECT_TRUE(early.told.empty());
+    notifier.SetOnline(true);
+    notifier.SetOnline(true);
+    EXPECT_THAT(early.told, ElementsAre("online")) << "one entry, one call per change";
+    notifier.AddListener(&late);
+    EXPECT_THAT(late.told, ElementsAre("online")) << "added while online: told at once";
+    notifier.RemoveListener(&early);
+    notifier.SetOnline(false);
+    EXPECT_THAT(early.told, ElementsAre("online"));
+    EXPECT_THAT(late.told, ElementsAre("online", "offline"));
+}
+
+TEST(OnlineStateNotifierTest, AListenerRemovedWhileOthersAreToldIsNotToldAfterwards) {
+    Comsys::OnlineStateNotifier notifier;
+    Listener first;
+    Listener second;
+    first.leaveWhenTold = &notifier;
+    first.other = &second;
+    notifier.AddListener(&first);
+    notifier.AddListener(&second);
+    notifier.SetOnline(true);
+    EXPECT_THAT(first.told, ElementsAre("online"));
+    EXPECT_TRUE(second.told.empty());
+    EXPECT_EQ(notifier.GetListenerCount(), 1u);
 }
 
 }  // namespace

@@ -2,16 +2,23 @@
 #include "scenes/menu/main_menu.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "data/menu/menu_resources.h"
 #include "data/records/fight_request.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "input/pad_system.h"
+#include "online/online_services.h"
+#include "online/session/match_validator.h"
+#include "online/session/session_holder.h"
 #include "platform/afx_system.h"
+#include "platform/config_store.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/menu_root_queries.h"
+#include "scenes/menu/menu_unlocks.h"
 #include "scenes/offline/boot/root_services.h"
+#include "scenes/offline/screen_marks.h"
 #include "services/cs_sys.h"
 #include "sound/sound_manager.h"
 #include "ui/gfx_manager.h"
@@ -65,6 +72,33 @@ MessageBoxUtil* Dialogs() {
     return root != nullptr ? root->GetMessageBox() : nullptr;
 }
 
+EditionMark* Edition() {
+    IRootServices* root = Root();
+    return root != nullptr ? root->GetEditionMark() : nullptr;
+}
+
+NetUtil::MatchValidator* Validator() {
+    IRootServices* root = Root();
+    return root != nullptr ? root->GetMatchValidator() : nullptr;
+}
+
+void MarkSaveDirty() {
+    Game::SaveDataController::GetInstance().MarkDirty();
+}
+
+// The validated record's online points go into the progress data.
+void TakeValidatedPoints(const NetUtil::MatchRecord& record, Game::ProgressData* progress) {
+    if (progress == nullptr) return;
+    for (int kind = 0; kind < NetUtil::MatchRecord::kKinds; ++kind) {
+        const NetUtil::MatchRecord::Kind& k = record.kinds[kind];
+        progress->SetPoints(kind, static_cast<uint32_t>(k.word < 0 ? 0 : k.word));
+        for (int f = 0; f < NetUtil::MatchRecord::kFighters; ++f) {
+            progress->SetFighterPoints(kind, f, k.fighters[f].a);
+            progress->SetFighterBestPoints(kind, f, k.fighters[f].b);
+        }
+    }
+}
+
 bool UpdateInfoOpen() {
     IRootServices* root = Root();
     UpdateInfo::UpdateInfo* info = root != nullptr ? root->GetUpdateInfo() : nullptr;
@@ -72,6 +106,14 @@ bool UpdateInfoOpen() {
 }
 
 }  // namespace
+
+float MainMenuSystemSpeed() {
+    Afx::System* system = Afx::System::GetInstance();
+    Afx::ConfigStore* store = system != nullptr ? system->GetConfig() : nullptr;
+    char text[32] = {};
+    if (store == nullptr || !store->GetValue("SYSTEM/SystemSpeed", text, sizeof text)) return -1.0f;
+    return std::strtof(text, nullptr);
+}
 
 MainMenuMusic MainMenuExitMusic(int32_t exitCode) {
     switch (exitCode) {
@@ -97,6 +139,31 @@ MainMenu::~MainMenu() {
 }
 
 void MainMenu::Initialize() {
+    Game::ProgressData* stored = Game::GetRootProgressData();
+    IRootServices* services = Root();
+    // The titles and icons the title storage grants are unlocked, the others it may grant are
+    // locked again.
+    NetUtil::TitleStorageConf* storage = services != nullptr ? services->GetTitleStorage() : nullptr;
+    if (stored != nullptr && storage != nullptr) {
+        const int changes = storage->Apply(
+            Game::kStorageTitleFirst, Game::kStorageTitleLast, Game::kStorageIconFirst,
+            Game::kStorageIconLast, [stored](int32_t id, bool listed) {
+                return id >= Game::kStorageIconFirst ? Game::SetIconUnlocked(*stored, id, listed)
+                                                     : Game::SetTitleUnlocked(*stored, id, listed);
+            });
+        if (changes > 0) MarkSaveDirty();
+    }
+    // A selected title or icon that is not available any more falls back to the default.
+    if (stored != nullptr) {
+        if (!Game::IsTitleUnlocked(*stored, Game::GetSelectedTitle(*stored))) {
+            Game::SetSelectedTitle(*stored, 0);
+            MarkSaveDirty();
+        }
+        if (!Game::IsIconUnlocked(*stored, Game::GetSelectedIcon(*stored))) {
+            Game::SetSelectedIcon(*stored, 0);
+            MarkSaveDirty();
+        }
+    }
     // The on/off word of the fight request is not saved: after a reload it is taken again from
     // the first setting, which the movie shows.
     if (Game::ProgressData* progress = Game::GetRootProgressData()) {
@@ -124,6 +191,14 @@ void MainMenu::Initialize() {
     IRootServices* root = Root();
     NavigationResource* guides = root != nullptr ? root->GetNavigationResource() : nullptr;
     for (Navigation& guide : guides_) guide.Load(guides);
+    if (Game::MarkMenuVisited()) MarkSaveDirty();
+    if (EditionMark* edition = Edition()) edition->Load();
+    listening_ = true;
+    Comsys::GetOnlineStateNotifier()->AddListener(this);
+}
+
+void MainMenu::OnOnline() {
+    CsSys::SetInvitationAcceptable(1);
 }
 
 int MainMenu::IsInitialized() {
@@ -134,7 +209,11 @@ int MainMenu::IsInitialized() {
         if (!ready) return 0;
     // Missing music does not hold the menu: it then runs silently.
     Game::Menu::MenuBgm* music = Music();
-    return music == nullptr || music->IsLoaded() || music->HasFailed() ? 1 : 0;
+    if (music != nullptr && !music->IsLoaded() && !music->HasFailed()) return 0;
+    Ssnsys::ISessionHolder* sessions = Ssnsys::GetSessionHolder();
+    if (sessions != nullptr && sessions->IsAnySessionActive()) return 0;
+    EditionMark* edition = Edition();
+    return edition == nullptr || edition->IsReady() ? 1 : 0;
 }
 
 void MainMenu::Start() {
@@ -200,6 +279,7 @@ void MainMenu::Start() {
 }
 
 void MainMenu::Stop() {
+    if (EditionMark* edition = Edition()) edition->Cancel();
     bg_.RemoveTasks();
     vfx_.RemoveTasks();
     title_.RemoveTasks();
@@ -231,6 +311,8 @@ void MainMenu::WatchMissingFont(Eva::EmTaskHandle* handle) {
 }
 
 void MainMenu::Finalize() {
+    if (listening_) Comsys::GetOnlineStateNotifier()->RemoveListener(this);
+    listening_ = false;
     bg_.Unload();
     vfx_.Unload();
     title_.Unload();
@@ -316,9 +398,8 @@ void MainMenu::OnModeSelected(int32_t kind) {
     }
     switch (kind) {
         case kModeNetwork:
-            // The sign-in and network checks are not built yet: the menu stays.
-            Ask("ID_DLG_1003", MessageBoxFlags::Ok | MessageBoxFlags::NoOpenSound, 0,
-                &MainMenu::AnswerBackToMenu);
+            startKind_ = kStartNetwork;
+            RunNetworkChecks(false);
             return;
         case kModeOptions:
             CrossFade(kSubTrack);
@@ -376,6 +457,7 @@ void MainMenu::OnActionOutEnd() {
     } else {
         vfx_.SwitchKind(targetPage_);
     }
+    if (EditionMark* edition = Edition()) edition->FadeOut();
     bg_.RequestMove(targetPage_, this);
 }
 
@@ -395,6 +477,7 @@ void MainMenu::OnActionInEnd() {
     currentPage_ = targetPage_;
     currentList_ = targetList_;
     menuState_ = 2;
+    if (EditionMark* edition = Edition()) edition->Show(0);
     if (currentList_ != Game::kListArcade) return;
     Game::ProgressData* progress = Game::GetRootProgressData();
     if (progress == nullptr || progress->GetFightRequest().Setting0 != -1) return;
@@ -416,30 +499,151 @@ void MainMenu::StartTraining() {
 void MainMenu::StartArcadeOrTraining(bool training) {
     menuState_ = 1;
     training_ = training;
+    refusalWithSound_ = false;
     const int32_t exit = training ? 4 : 1;
     Game::ProgressData* progress = Game::GetRootProgressData();
     const Game::FightRequest request =
         progress != nullptr ? progress->GetFightRequest() : Game::FightRequest{};
-    if (request.Reserved == 0 || request.Setting0 == 0) {
+    // Fight requests off: the mode starts without touching the network.
+    if (request.Reserved == 0) {
         Leave(exit);
         return;
     }
-    // Fight requests need the network checks, which are not built yet: they are refused as
-    // for a player who is not online.
-    const uint32_t flags = MessageBoxFlags::Ok | MessageBoxFlags::NoOpenSound;
-    Ask(request.Accepting != 0 ? "ID_DLG_1701_2" : "ID_DLG_1701", flags, 0,
-        &MainMenu::AnswerFightRequestRefusal);
+    if (CsSys::IsOnline() == 0 || CsSys::IsActivePadSignedIn() == 0 ||
+        CsSys::IsSignInPadUnset() != 0) {
+        RefuseFightRequest();
+        return;
+    }
+    if (request.Setting0 != 0) {
+        startKind_ = training ? kStartTraining : kStartArcade;
+        RunNetworkChecks(true);
+        return;
+    }
+    Leave(exit);
+}
+
+void MainMenu::RefuseFightRequest() {
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    const bool variant = progress != nullptr && progress->GetFightRequest().Accepting != 0;
+    uint32_t flags = MessageBoxFlags::Ok | MessageBoxFlags::NoOpenSound;
+    if (refusalWithSound_ && !Game::Sound::IsGameSePlaying(0)) flags = MessageBoxFlags::Ok;
+    refusalWithSound_ = false;
+    Ask(variant ? "ID_DLG_1701_2" : "ID_DLG_1701", flags, 0, &MainMenu::AnswerFightRequestRefusal);
+}
+
+void MainMenu::RunNetworkChecks(bool skipBenchmarkWarning) {
+    menuState_ = 1;
+    if (!skipBenchmarkWarning && MainMenuSystemSpeed() < kMainMenuMinSystemSpeed) {
+        Ask("ID_DLG_WARNBENCH2", MessageBoxFlags::Ok, 0, &MainMenu::AnswerBenchmarkWarning);
+        return;
+    }
+    if (CsSys::IsActivePadSignedIn() == 0) {
+        Offline("ID_DLG_1003");
+        return;
+    }
+    if (CsSys::IsOnline() != 0) {
+        ProceedOnline();
+        return;
+    }
+    // Signed in but not online: the platform may take the player online first.
+    CsSys::ShowSignInUI(CsSys::GetSignInPad());
+    SetStep(&MainMenu::UpdateSignIn);
+}
+
+void MainMenu::AnswerBenchmarkWarning(int32_t answer) {
+    if (answer == 0) {
+        Leave(14);
+        return;
+    }
+    RunNetworkChecks(true);
+}
+
+void MainMenu::UpdateSignIn(Eva::EmTaskHandle*) {
+    if (CsSys::IsSignInUIClosed() == 0) return;
+    SetStep(&MainMenu::UpdateIdle);
+    AfterSignIn();
+}
+
+void MainMenu::AfterSignIn() {
+    if (CsSys::IsOnline() != 0) {
+        ProceedOnline();
+        return;
+    }
+    Offline("ID_DLG_1002");
+}
+
+// Not online: a fight request is refused; the network menu is not reached and the menu stays.
+void MainMenu::Offline(const char* textId) {
+    if (startKind_ == kStartArcade || startKind_ == kStartTraining) {
+        RefuseFightRequest();
+        return;
+    }
+    Ask(textId, MessageBoxFlags::Ok | MessageBoxFlags::NoOpenSound, 0,
+        &MainMenu::AnswerBackToMenu);
+}
+
+void MainMenu::ProceedOnline() {
+    if (startKind_ == kStartArcade || startKind_ == kStartTraining) {
+        StartValidation();
+        return;
+    }
+    targetPage_ = kNetworkPage;
+    targetList_ = Game::kListTop;
+    CrossFade(kSubTrack);
+    ChangePage();
+}
+
+void MainMenu::StartValidation() {
+    validateFrames_ = 0;
+    waitDialog_ = 0;
+    waitShown_ = false;
+    if (NetUtil::MatchValidator* validator = Validator()) validator->StartLoad();
+    SetStep(&MainMenu::UpdateValidation);
+}
+
+void MainMenu::UpdateValidation(Eva::EmTaskHandle*) {
+    NetUtil::MatchValidator* validator = Validator();
+    MessageBoxUtil* dialogs = Dialogs();
+    ++validateFrames_;
+    if (validateFrames_ >= kMainMenuValidateWaitFrames && !waitShown_ &&
+        (dialogs == nullptr || !dialogs->IsActive(0))) {
+        waitDialog_ = Notify("ID_DLG_2102", MessageBoxFlags::NoMenu);
+        waitShown_ = true;
+    }
+    if (validator != nullptr && validator->IsBusy()) return;
+    const bool waited = waitShown_;
+    if (waitDialog_ != 0 && dialogs != nullptr) dialogs->Close(waitDialog_);
+    waitDialog_ = 0;
+    waitShown_ = false;
+    SetStep(&MainMenu::UpdateIdle);
+    const int32_t state = validator != nullptr ? validator->GetState() : -1;
+    switch (state) {
+        case NetUtil::MatchValidator::kLoaded:
+            TakeValidatedPoints(validator->GetRecord(), Game::GetRootProgressData());
+            break;
+        case NetUtil::MatchValidator::kNoRecord:
+        case NetUtil::MatchValidator::kNoUsableRecord:
+            if (IRootServices* root = Root()) root->SyncMatchValidator();
+            break;
+        default:
+            refusalWithSound_ = !waited;
+            RefuseFightRequest();
+            return;
+    }
+    Leave(currentPage_ == kTrainingPage ? 4 : 1);
 }
 
 void MainMenu::AnswerFightRequestRefusal(int32_t) {
+    // The mode starts with fight requests switched off, and that is kept.
     Game::ProgressData* progress = Game::GetRootProgressData();
     int32_t exit = training_ ? 4 : 1;
     if (progress != nullptr) {
         Game::FightRequest request = progress->GetFightRequest();
         exit = request.Accepting != 0 ? 4 : 1;
+        const bool changed = request.Reserved != 0 || request.Setting0 != 0;
         request.Reserved = 0;
         request.Setting0 = 0;
-        progress->SetFightRequest(request, true);
+        progress->SetFightRequest(request, changed);
     }
     Leave(exit);
 }
@@ -468,9 +672,24 @@ void MainMenu::OnChallengeSelected(int32_t kind) {
     }
 }
 
+namespace {
+MainMenu::AnswerSource answerSource = nullptr;
+}  // namespace
+
+void MainMenu::SetAnswerSource(AnswerSource source) {
+    answerSource = source;
+}
+
+int32_t MainMenu::Notify(const char* textId, uint32_t flags) {
+    asked_.push_back({textId, flags});
+    MessageBoxUtil* dialogs = Dialogs();
+    return dialogs != nullptr ? dialogs->Open(flags, textId) : 0;
+}
+
 void MainMenu::Ask(const char* textId, uint32_t flags, int32_t cursor,
                    void (MainMenu::*then)(int32_t)) {
     menuState_ = 1;
+    asked_.push_back({textId, flags});
     MessageBoxUtil* dialogs = Dialogs();
     dialog_ = dialogs != nullptr ? dialogs->Open(flags, textId, cursor) : 0;
     answer_ = then;
@@ -479,7 +698,9 @@ void MainMenu::Ask(const char* textId, uint32_t flags, int32_t cursor,
 
 void MainMenu::UpdateDialog(Eva::EmTaskHandle*) {
     MessageBoxUtil* dialogs = Dialogs();
-    int32_t answer = 1;  // nobody to ask: as the second button
+    // Nobody to ask: the test's source, or as the second button.
+    int32_t answer =
+        answerSource != nullptr && !asked_.empty() ? answerSource(asked_.back().textId) : 1;
     if (dialogs != nullptr && dialog_ != 0) {
         answer = dialogs->GetResult(dialog_);
         if (answer < 0 && (dialogs->GetRequestHandle() == dialog_ ||

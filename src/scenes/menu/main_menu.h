@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "engine/em_task.h"
+#include "online/online_services.h"
 #include "scene/event_base.h"
 #include "scenes/menu/main_menu_decorations.h"
 #include "scenes/menu/main_menu_item.h"
@@ -23,6 +26,10 @@ inline constexpr uint32_t kMainMenuFontWatchPriority = 0x900001;
 // Player 1's buttons that open the title and icon settings while the status panel shows.
 inline constexpr uint32_t kMainMenuTitleSettingButton = 0x20;  // Y
 inline constexpr uint32_t kMainMenuIconSettingButton = 0x10;   // X
+// Frames the match validator may take before the menu says it is waiting for it.
+inline constexpr int32_t kMainMenuValidateWaitFrames = 90;
+// Below this measured system speed the network modes warn first.
+inline constexpr float kMainMenuMinSystemSpeed = 1.0f;
 
 // Mode kinds the item movie reports.
 enum MainMenuMode : int32_t {
@@ -54,13 +61,27 @@ inline constexpr int32_t kMainMenuVfxLayer = 17;
 inline constexpr int32_t kMainMenuTitleLayer = 18;
 inline constexpr int32_t kMainMenuStatusLayer = 20;
 
+// What the online checks do once they pass: start arcade or training with fight requests, or
+// go to the network menu.
+enum MainMenuStartKind : int32_t {
+    kStartNone = -1,
+    kStartArcade = 1,
+    kStartNetwork = 4,
+    kStartTraining = 6,
+};
+
+// The measured system speed ("SYSTEM/SystemSpeed" of the settings; -1 when never measured).
+float MainMenuSystemSpeed();
+
 // A page change runs as a chain through the decorations: the old page's effect plays out, the
-// background moves, the new page's effect plays in, then the page shows. Least form: the online
-// checks before the network mode and fight requests are not built yet.
+// background moves, the new page's effect plays in, then the page shows. The network menu and
+// fight requests pass the online checks first: sign-in, being online and, for fight requests,
+// the validated match record.
 class MainMenu final : public IMainMenu,
                        public Game::MainMenuBGObserver,
                        public Game::MainMenuVfxObserver,
-                       public Game::MainMenuItemObserver {
+                       public Game::MainMenuItemObserver,
+                       public Comsys::IOnlineStateListener {
 public:
     explicit MainMenu(const Event::EventCreateParam* param);
     ~MainMenu() override;
@@ -85,6 +106,11 @@ public:
     void OnMoveEnd() override;
     void OnActionInEnd() override;
 
+    // ---- the online state: lobby invitations are taken again once online ----
+    void OnOnline() override;
+    void OnOffline() override {}
+    void OnStateChanged(int32_t) override {}
+
     int32_t GetCurrentPage() const { return currentPage_; }
     Game::MainMenuBG* GetBG() { return &bg_; }
     Game::MainMenuVfx* GetVfx() { return &vfx_; }
@@ -99,6 +125,17 @@ public:
     // progress data; the scene's own task later takes the callback away and tells the player.
     static void OnFontMissing();
     bool IsFontNoticeArmed() const { return fontNoticeArmed_; }
+    int32_t GetStartKind() const { return startKind_; }
+    // The dialogs the scene opened, in order (text id and flags).
+    struct Asked {
+        std::string textId;
+        uint32_t flags;
+    };
+    const std::vector<Asked>& GetAsked() const { return asked_; }
+    // Without a dialog service a question is answered by this source (tests); without one, as
+    // the second button.
+    using AnswerSource = int32_t (*)(const std::string& textId);
+    static void SetAnswerSource(AnswerSource source);
 
 private:
     void UpdateFirst(Eva::EmTaskHandle* handle);
@@ -119,6 +156,18 @@ private:
     void AnswerReturnToTitle(int32_t answer);
     void AnswerFightRequestRefusal(int32_t answer);
     void AnswerBackToMenu(int32_t answer);
+    void AnswerBenchmarkWarning(int32_t answer);
+    // The online checks before the network menu or a fight request.
+    void RunNetworkChecks(bool skipBenchmarkWarning);
+    void UpdateSignIn(Eva::EmTaskHandle* handle);
+    void AfterSignIn();
+    void ProceedOnline();
+    void StartValidation();
+    void UpdateValidation(Eva::EmTaskHandle* handle);
+    void RefuseFightRequest();
+    void Offline(const char* textId);
+    // Opens a notice that needs no answer; its handle, 0 without a dialog service.
+    int32_t Notify(const char* textId, uint32_t flags);
 
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle renderTask_;
@@ -139,6 +188,14 @@ private:
     int32_t dialog_ = 0;
     void (MainMenu::*answer_)(int32_t) = nullptr;
     bool training_ = false;
+    int32_t startKind_ = kStartNone;
+    int32_t validateFrames_ = 0;
+    int32_t waitDialog_ = 0;
+    bool waitShown_ = false;
+    // The refusal after a failed validation that showed no wait notice opens with its sound.
+    bool refusalWithSound_ = false;
+    bool listening_ = false;
+    std::vector<Asked> asked_;
     bool fontNoticeArmed_ = false;
     int32_t exitCode_ = -1;
 };

@@ -1,6 +1,7 @@
 // The menu pages' background, effect, title and player status panel.
 #include "scenes/menu/main_menu_decorations.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -10,14 +11,21 @@
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "input/pad_types.h"
+#include "online/online_services.h"
+#include "render/assets/em_texture.h"
+#include "render/assets/em_texture_list.h"
 #include "scene/event_controller.h"
+#include "scenes/menu/main_menu_item.h"
 #include "scenes/menu/menu_root_queries.h"
+#include "scenes/menu/menu_unlocks.h"
 #include "scenes/offline/boot/root_services.h"
 #include "services/cs_sys.h"
 #include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
 #include "ui/movie_functions.h"
 #include "ui/pad_queries.h"
+#include "ui/ui_language.h"
+#include "ui/user_resource.h"
 
 namespace Prelk::Game {
 
@@ -26,6 +34,8 @@ namespace {
 constexpr const char* kBGMovie = "bg.gfx";
 constexpr const char* kTitleMovie = "title.gfx";
 constexpr const char* kStatusMovie = "player_status.gfx";
+constexpr const char* kTitleGraphic = "title_graphic";
+constexpr const char* kStatusPictures[3] = {"player_flag", "player_title", "player_icon"};
 constexpr int32_t kArcadeInSe = 4;
 
 struct VfxKind {
@@ -74,6 +84,12 @@ std::string MainMenuPointsText(int64_t points) {
     return std::to_string(points);
 }
 
+std::string MainMenuTitleImagePath(const char* languageCode) {
+    std::string code = languageCode != nullptr ? languageCode : "";
+    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::string(kMainMenuTitleImageFolder) + "\\title_" + code + ".emz";
+}
+
 // ---- shared ----
 
 MenuDecoration::~MenuDecoration() {
@@ -81,13 +97,15 @@ MenuDecoration::~MenuDecoration() {
     Unload();
 }
 
-void MenuDecoration::LoadFile(const char* archive, const char* movie, int32_t layer) {
+void MenuDecoration::LoadFile(const char* archive, const char* movie, int32_t layer,
+                              const char* textTable, const char* imageArchive) {
     layer_ = layer;
     movieName_ = movie;
+    hasTexts_ = textTable != nullptr;
     movie_.Reset();
     files_.reset();
     if (archive == nullptr) return;  // an unknown kind: movieless
-    files_ = std::make_unique<FileUtil4GFx>(archive, nullptr, nullptr);
+    files_ = std::make_unique<FileUtil4GFx>(archive, textTable, imageArchive);
     files_->Load();
 }
 
@@ -95,6 +113,8 @@ bool MenuDecoration::IsReady() {
     if (movie_.IsValid()) return true;
     if (IsMovieless()) return true;
     if (!files_->IsLoaded()) return files_->HasFailed();
+    if (!OtherPartsSettled()) return false;
+    if (IsMovieless()) return true;
     GFx::FileTableHandle table;
     files_->GetFileTable(&table);
     GFx::Manager::GetInstance()->CreateMovie(&movie_, movieName_, table, nullptr, 0);
@@ -103,6 +123,11 @@ bool MenuDecoration::IsReady() {
         std::printf("main menu: %s has no %s\n", files_->GetRequestPath().c_str(), movieName_);
         files_.reset();
         return true;
+    }
+    if (hasTexts_) {
+        GFx::TranslationHandle texts;
+        files_->GetTranslation(&texts);
+        SetMovieTranslation(&movie_, &texts);
     }
     OnMovieCreated();
     return true;
@@ -302,9 +327,59 @@ GFx::Value MainMenuVfx::Dispatch(const char* name, const GFx::ValueArray& args) 
 
 // ---- page title ----
 
+MainMenuTitle::~MainMenuTitle() {
+    RemoveTasks();
+    Unload();
+}
+
 void MainMenuTitle::Load(int32_t titleId, int32_t layer) {
     titleId_ = titleId;
     LoadFile(kMainMenuTitleArchive, kTitleMovie, layer);
+    images_.Request(MainMenuTitleImagePath(GetUiLanguageCode()));
+}
+
+bool MainMenuTitle::OtherPartsSettled() {
+    if (!images_.Poll()) return false;
+    if (images_.HasFailed()) {
+        // Refused or missing: the title goes without its movie (the request said why).
+        MarkFailed();
+        return true;
+    }
+    if (textures_ == nullptr) {
+        const std::shared_ptr<const std::vector<uint8_t>> bytes = images_.GetBytes();
+        textures_ = MakeMenuImageTextures(bytes->data(), bytes->size());
+        if (textures_ == nullptr) {
+            std::printf("main menu: the title pictures %s hold no texture\n",
+                        images_.GetPath().c_str());
+            std::fflush(stdout);
+            MarkFailed();
+        }
+    }
+    return true;
+}
+
+void MainMenuTitle::OnMovieCreated() {
+    Eva::EmTexture* first = textures_ != nullptr ? textures_->GetTexture(0) : nullptr;
+    if (first != nullptr) movie_.ReplaceImageTexture(kTitleGraphic, first->GetDeviceTexture());
+}
+
+bool MainMenuTitle::TakeImageArchive(const uint8_t* data, size_t size) {
+    DropTextures();
+    images_.Release();
+    if (!images_.Accept(data, size) || !OtherPartsSettled()) return false;
+    return !images_.HasFailed() && textures_ != nullptr;
+}
+
+void MainMenuTitle::DropTextures() {
+    if (textures_ != nullptr) textures_->Destroy();
+    textures_ = nullptr;
+}
+
+void MainMenuTitle::Unload() {
+    // The movie goes first: it shows the textures.
+    MenuDecoration::Unload();
+    DropTextures();
+    images_.Release();
 }
 
 void MainMenuTitle::Start(Event::IEventController* controller) {
@@ -345,7 +420,59 @@ void MainMenuTitle::PostUpdate() {
 // ---- player status panel ----
 
 void MainMenuPlayerStatus::Load(int32_t layer) {
-    LoadFile(kMainMenuStatusArchive, kStatusMovie, layer);
+    const std::string texts = std::string(kMainMenuLocalizeFolder) + "\\" + GetUiLanguageCode() +
+                              "\\" + kMainMenuStatusTexts;
+    LoadFile(kMainMenuStatusArchive, kStatusMovie, layer, texts.c_str(), kMainMenuStatusImages);
+    GameEvents::IRootServices* root = GameEvents::GetRootServices();
+    UserResource* users = root != nullptr ? root->GetUserResource() : nullptr;
+    for (UserTextureHandle& picture : pictures_) picture.reset();
+    picturesLogged_ = false;
+    if (users == nullptr) return;
+    int32_t region = NetUtil::GetLocalRegion();
+    if (region < 0) region = kMainMenuDefaultRegion;
+    const ProgressData* progress = GetRootProgressData();
+    const int32_t title = progress != nullptr ? GetSelectedTitle(*progress) : 0;
+    const int32_t icon = progress != nullptr ? GetSelectedIcon(*progress) : 0;
+    users->GetFlagTexture(&pictures_[0], region);
+    // 0 selects the default.
+    users->GetTitleTexture(&pictures_[1], title, title == 0);
+    users->GetIconTexture(&pictures_[2], icon, icon == 0);
+}
+
+bool MainMenuPlayerStatus::OtherPartsSettled() {
+    bool failed = false;
+    for (const UserTextureHandle& picture : pictures_) {
+        if (picture == nullptr) continue;
+        if (picture->HasFailed()) {
+            failed = true;
+            continue;
+        }
+        if (!picture->IsReady()) return false;
+    }
+    // A picture that is missing leaves its place as the movie drew it.
+    if (failed && !picturesLogged_) {
+        std::printf("main menu: a picture of the player status panel is missing\n");
+        std::fflush(stdout);
+        picturesLogged_ = true;
+    }
+    return true;
+}
+
+void MainMenuPlayerStatus::BindPictures() {
+    if (!movie_.IsValid()) return;
+    for (int i = 0; i < 3; ++i) {
+        if (pictures_[i] == nullptr || pictures_[i]->HasFailed() || !pictures_[i]->IsReady())
+            continue;
+        Eva::EmTextureList* list = pictures_[i]->GetTextureList();
+        Eva::EmTexture* texture = list != nullptr ? list->GetTexture(0) : nullptr;
+        if (texture != nullptr)
+            movie_.ReplaceImageTexture(kStatusPictures[i], texture->GetDeviceTexture());
+    }
+}
+
+void MainMenuPlayerStatus::Unload() {
+    MenuDecoration::Unload();
+    for (UserTextureHandle& picture : pictures_) picture.reset();
 }
 
 void MainMenuPlayerStatus::Start(Event::IEventController* controller) {

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "engine/em_task.h"
+#include "scenes/menu/menu_image_archive.h"
 #include "ui/flash_resource.h"
 #include "ui/gfx_movie.h"
+#include "ui/user_texture.h"
 
 namespace Prelk::Event {
 class IEventController;
@@ -34,7 +36,14 @@ public:
 
 inline constexpr const char* kMainMenuBGArchive = "ui\\main_menu\\bg.emz";
 inline constexpr const char* kMainMenuTitleArchive = "ui\\main_menu\\title.emz";
-inline constexpr const char* kMainMenuStatusArchive = "ui\\main_menu\\player_status.emz";
+// The title pictures of one language: "title_" + the lower-case language code + ".emz".
+inline constexpr const char* kMainMenuTitleImageFolder = "ui\\main_menu\\page_title";
+// The status panel's movie, its pictures and its texts.
+inline constexpr const char* kMainMenuStatusArchive = "ui\\main_menu\\player_status_dlc4.emz";
+inline constexpr const char* kMainMenuStatusImages = "ui\\main_menu\\player_status.emz";
+inline constexpr const char* kMainMenuStatusTexts = "player_status.m4s";
+// Shown when the player's region is not known.
+inline constexpr int32_t kMainMenuDefaultRegion = 56;
 inline constexpr uint32_t kMainMenuBGPriority = 0x600000;
 inline constexpr uint32_t kMainMenuVfxPriority = 0x700000;
 inline constexpr uint32_t kMainMenuTitlePriority = 0x800000;
@@ -56,6 +65,8 @@ const char* MainMenuTitleName(int32_t id);
 const char* MainMenuTitleActionName(int32_t action);
 // The points text of the status panel: clamped to 0..99,999,999.
 std::string MainMenuPointsText(int64_t points);
+// The title picture archive of a language code ("ENG": "...\\title_eng.emz").
+std::string MainMenuTitleImagePath(const char* languageCode);
 
 // What the four holders share: one movie from one archive, three tasks, a render layer.
 class MenuDecoration {
@@ -68,7 +79,7 @@ public:
     // Ready once the movie exists, or at once when its file failed (then movieless).
     bool IsReady();
     void RemoveTasks();
-    void Unload();
+    virtual void Unload();
     bool HasMovie() const { return movie_.IsValid(); }
     // The file failed: the holder runs without a movie.
     bool IsMovieless() const { return files_ == nullptr || files_->HasFailed(); }
@@ -81,7 +92,10 @@ public:
     virtual GFx::Value Dispatch(const char* name, const GFx::ValueArray& args);
 
 protected:
-    void LoadFile(const char* archive, const char* movie, int32_t layer);
+    // The movie's archive, with its localized texts (a full path) and an archive of its
+    // pictures beside it when given.
+    void LoadFile(const char* archive, const char* movie, int32_t layer,
+                  const char* textTable = nullptr, const char* imageArchive = nullptr);
     void StartTasks(Event::IEventController* controller, uint32_t priority, const char* update,
                     const char* render, const char* postUpdate, bool updateInPostList);
     void RegisterCallbacks(std::initializer_list<const char*> names);
@@ -89,10 +103,15 @@ protected:
     virtual void Update() {}
     virtual void PostUpdate() = 0;
     virtual void OnMovieCreated() {}
+    // What else the movie waits for once its archive is in: true when settled. A part that
+    // failed leaves the holder movieless (MarkFailed).
+    virtual bool OtherPartsSettled() { return true; }
+    void MarkFailed() { files_.reset(); }
 
     std::unique_ptr<FileUtil4GFx> files_;
     GFx::MovieHandle movie_;
     const char* movieName_ = nullptr;
+    bool hasTexts_ = false;
     int32_t layer_ = 0;
 
 private:
@@ -150,17 +169,31 @@ private:
     MainMenuVfxObserver* observer_ = nullptr;
 };
 
-// The page title: the page's name with its fade and back actions.
+// The page title: the page's name with its fade and back actions, over the language's title
+// picture (the first picture of its archive shows as the movie's "title_graphic").
 class MainMenuTitle final : public MenuDecoration {
 public:
+    ~MainMenuTitle() override;
     void Load(int32_t titleId, int32_t layer);
     void Start(Event::IEventController* controller);
     void RequestTitle(int32_t titleId, int32_t action);
     int32_t GetTitleId() const { return titleId_; }
+    void Unload() override;
+    // The picture archive as if it had arrived (tests and the fuzz target); false when refused,
+    // which leaves the title without its movie.
+    bool TakeImageArchive(const uint8_t* data, size_t size);
+    MenuImageArchive* GetImageArchive() { return &images_; }
+    Eva::EmTextureList* GetTextures() const { return textures_; }
 
 private:
     void Update() override;
     void PostUpdate() override;
+    bool OtherPartsSettled() override;
+    void OnMovieCreated() override;
+    void DropTextures();
+
+    MenuImageArchive images_;
+    Eva::EmTextureList* textures_ = nullptr;
 
     bool titlePending_ = false;
     bool firstUpdate_ = true;
@@ -184,12 +217,24 @@ public:
     int32_t GetLastChange() const { return lastChange_; }
     int32_t GetPlayAction() const { return playAction_; }
     bool IsActionPending() const { return actionPending_; }
+    void Unload() override;
+    // The flag, title and icon pictures the panel shows; empty when nobody supplies them.
+    const UserTextureHandle& GetPicture(int index) const { return pictures_[index % 3]; }
+    // Shows the pictures that arrived in the movie's "player_flag", "player_title" and
+    // "player_icon"; a picture that failed stays as the movie drew it. Done as the movie is
+    // made: the movie finds its exported images through its files, which Start lets go.
+    void BindPictures();
 
     void Update() override;
 
 private:
     void PostUpdate() override;
     void SendPlayerData();
+    bool OtherPartsSettled() override;
+    void OnMovieCreated() override { BindPictures(); }
+
+    UserTextureHandle pictures_[3];
+    bool picturesLogged_ = false;
 
     int32_t playAction_ = -1;
     bool actionPending_ = false;

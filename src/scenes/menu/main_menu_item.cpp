@@ -15,6 +15,7 @@
 #include "platform/app_settings.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/menu_root_queries.h"
+#include "scenes/menu/menu_unlocks.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
@@ -104,12 +105,27 @@ int32_t TimeToIndex(int32_t value) {
     return kMiddleTimeRow;
 }
 
+BonusUnlockItems GetBonusUnlockItems(bool stage1Unlocked, bool stage2Unlocked,
+                                     bool switchUnlocked) {
+    BonusUnlockItems items;
+    int n = 0;
+    if (!stage1Unlocked && stage2Unlocked)
+        items.names[n++] = "BONUS_B";
+    else if (!stage1Unlocked && !stage2Unlocked)
+        items.names[n++] = "BONUS_NONE";
+    else if (stage1Unlocked && !stage2Unlocked)
+        items.names[n++] = "BONUS_A";
+    if (!switchUnlocked) items.names[n++] = "BONUS_STAGE_NONE";
+    return items;
+}
+
 MainMenuItem::~MainMenuItem() {
     RemoveTasks();
     Unload();
 }
 
 void MainMenuItem::Load(MainMenuItemObserver* observer, int32_t layer) {
+    mark_.Request(kRegistrationMarkArchive);
     resource_.AddLocalizedTextTable(kMainMenuLocalizeFolder, kItemPatchTextFile);
     resource_.Load(kMainMenuItemArchive, kMainMenuLocalizeFolder, kItemTextFile, nullptr);
     observer_ = observer;
@@ -130,17 +146,37 @@ bool MainMenuItem::IsReady() {
         AdvanceMovie(&movie_);
         return loadComplete_ != 0;
     }
-    if (!resource_.IsLoaded()) return false;
+    if (!mark_.Poll() || !resource_.IsLoaded()) return false;
+    if (!CreateMovie()) return false;
+    return loadComplete_ != 0;
+}
+
+bool MainMenuItem::CreateMovie() {
+    // The mark's picture under its img:// name, in a table of the item's own that keeps the
+    // bytes it points into. Without the mark (its request said why) the movie goes without it.
+    GFx::FileTable::Create(&markTable_);
+    markBytes_ = mark_.GetBytes();
+    const uint8_t* picture = nullptr;
+    uint32_t size = 0;
+    if (markBytes_ != nullptr &&
+        GetFirstMenuImage(markBytes_->data(), markBytes_->size(), &picture, &size))
+        markTable_->AddFile(kRegistrationMarkName, picture, size);
+    GFx::LoadOptions::Create(&loadOptions_);
+    GFx::LoadOptions::SetFileTable(loadOptions_, &markTable_);
     GFx::FileTableHandle files;
     resource_.GetFileTable(&files);
-    GFx::Manager::GetInstance()->CreateMovie(&movie_, kItemMovie, files, nullptr, 0);
-    if (!movie_.IsValid()) return false;
     GFx::TranslationHandle texts;
     resource_.GetTranslation(&texts);
+    GFx::MovieCreateParams params;
+    params.translation = &texts;
+    params.loadOptions = &loadOptions_;
+    GFx::Manager::GetInstance()->CreateMovie(&movie_, kItemMovie, files, &params,
+                                             kMainMenuItemLoaderSlot);
+    if (!movie_.IsValid()) return false;
     SetMovieTranslation(&movie_, &texts);
     RegisterCallbacks();
     movie_.Advance(0.0f);
-    return loadComplete_ != 0;
+    return true;
 }
 
 void MainMenuItem::Start(Event::IEventController* controller) {
@@ -172,6 +208,9 @@ void MainMenuItem::RemoveTasks() {
 
 void MainMenuItem::Unload() {
     movie_.Reset();
+    mark_.Release();
+    if (markTable_) GFx::FileTable::Clear(markTable_);
+    markBytes_.reset();
     resource_.Unload();
     loadComplete_ = 0;
 }
@@ -374,7 +413,11 @@ void MainMenuItem::SendSettings() {
          {Num(request.GetDisplaySetting0()), Num(request.Setting1), Num(request.Setting2),
           Num(request.Setting3), Num(request.Setting4), Num(request.Setting5),
           Num(request.Setting6)});
-    // Until the unlocks are built every bonus stage is open: nothing to lock in the movie.
+    const BonusUnlockItems items =
+        GetBonusUnlockItems(IsBonusStageUnlocked(*progress, 0), IsBonusStageUnlocked(*progress, 1),
+                            IsBonusSwitchUnlocked(*progress));
+    for (const char* name : items.names)
+        if (name != nullptr) Call("UnlockItem", {GFx::Value(name)});
 }
 
 void MainMenuItem::SetNewMarks() {

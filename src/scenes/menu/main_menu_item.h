@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "engine/em_task.h"
+#include "scenes/menu/menu_image_archive.h"
 #include "ui/flash_resource.h"
+#include "ui/gfx_file_table.h"
 #include "ui/gfx_movie.h"
 
 namespace Prelk::Event {
@@ -35,6 +37,11 @@ public:
 inline constexpr const char* kMainMenuItemArchive = "ui\\main_menu\\item_zn.emz";
 inline constexpr const char* kMainMenuLocalizeFolder = "ui\\main_menu\\localize";
 inline constexpr uint32_t kMainMenuItemPriority = 0x900000;
+// The registration mark the movie shows as "img://ICON_R": the first picture of this archive.
+inline constexpr const char* kRegistrationMarkArchive =
+    "ui\\common\\registration_symbol\\registration_symbol_m.emz";
+inline constexpr const char* kRegistrationMarkName = "img://ICON_R";
+inline constexpr int32_t kMainMenuItemLoaderSlot = 5;
 // Player 1's directions and the two face buttons reach the movie.
 inline constexpr uint32_t kMainMenuItemInputs = 0xCF;
 
@@ -61,6 +68,15 @@ int32_t RoundsToIndex(int32_t value);
 // Time in 16.16 seconds: 30, 60, 99 and -2 (no limit).
 int32_t TimeFromIndex(int32_t index);
 int32_t TimeToIndex(int32_t value);
+
+// What the movie is told of the bonus stages at load: "BONUS_A", "BONUS_B" or "BONUS_NONE" by
+// which of the two stages are unlocked, then "BONUS_STAGE_NONE" while the bonus stage switch is
+// locked. Null ends the list (at most two).
+struct BonusUnlockItems {
+    const char* names[2] = {nullptr, nullptr};
+};
+BonusUnlockItems GetBonusUnlockItems(bool stage1Unlocked, bool stage2Unlocked,
+                                     bool switchUnlocked);
 
 // The callbacks the item movie calls, in the order they are registered.
 inline constexpr const char* kMainMenuItemCallbacks[] = {
@@ -95,6 +111,10 @@ public:
     GFx::MovieHandle* GetMovie() { return &movie_; }
     // Whether a file failed: the menu then never gets its movie.
     bool HasFailed() const { return resource_.HasFailed(); }
+    // The registration mark's archive (tests and the fuzz target hand it bytes).
+    MenuImageArchive* GetRegistrationMark() { return &mark_; }
+    // The pictures the movie was made with: "img://ICON_R", or nothing when the mark failed.
+    const GFx::FileTableHandle& GetMarkTable() const { return markTable_; }
 
     // The callbacks' work, reachable for tests and the fuzz target.
     GFx::Value Dispatch(const char* name, const GFx::ValueArray& args);
@@ -104,6 +124,7 @@ private:
     void Render(Eva::EmTaskHandle* handle);
     void PostUpdate(Eva::EmTaskHandle* handle);
     void RegisterCallbacks();
+    bool CreateMovie();
     void SendSettings();
     void SetNewMarks();
     void WriteArcade(const GFx::ValueArray& args);
@@ -122,6 +143,10 @@ private:
     int32_t cursorList_ = -1;
     GFx::MovieHandle movie_;
     FlashResource resource_;
+    MenuImageArchive mark_;
+    GFx::FileTableHandle markTable_;
+    GFx::LoadOptionsHandle loadOptions_;
+    std::shared_ptr<const std::vector<uint8_t>> markBytes_;  // what markTable_ points into
     MainMenuItemObserver* observer_ = nullptr;
     int32_t layer_ = 0;
     int32_t loadComplete_ = 0;

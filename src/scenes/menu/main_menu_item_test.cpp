@@ -100,6 +100,28 @@ TEST(MainMenuValueTablesTest, MovieNumbersTruncateAndSaturateAndNaNIsOutOfRange)
     for (const Row& r : rows) EXPECT_EQ(MenuNumberToInt(r.in), r.out) << r.in;
 }
 
+TEST(MainMenuBonusUnlockTest, TheMovieHearsWhichBonusStagesAreLocked) {
+    const struct {
+        bool stage1, stage2, bonusSwitch;
+        const char* first;
+        const char* second;
+    } rows[] = {
+        {true, true, true, nullptr, nullptr},
+        {false, true, true, "BONUS_B", nullptr},
+        {true, false, true, "BONUS_A", nullptr},
+        {false, false, true, "BONUS_NONE", nullptr},
+        {true, true, false, "BONUS_STAGE_NONE", nullptr},
+        {false, false, false, "BONUS_NONE", "BONUS_STAGE_NONE"},
+    };
+    for (const auto& r : rows) {
+        const BonusUnlockItems items = GetBonusUnlockItems(r.stage1, r.stage2, r.bonusSwitch);
+        const std::string what = std::to_string(r.stage1) + std::to_string(r.stage2) +
+                                 std::to_string(r.bonusSwitch);
+        EXPECT_STREQ(items.names[0], r.first) << what;
+        EXPECT_STREQ(items.names[1], r.second) << what;
+    }
+}
+
 TEST_F(MainMenuItemTest, EachVersusPageWritesItsRecordAndStartsTheVersus) {
     // Player against computer: difficulty 5, one round, 30 s, handicap on, replay asked for
     // while saving is off: no replay.

@@ -25,6 +25,7 @@ class TitleStorageConf;
 
 namespace GameEvents {
 
+class EditionMark;
 class MessageBoxUtil;
 class MessageBoxQueueWrapper;
 class MessageBoxResource;
@@ -59,7 +60,11 @@ public:
     // The update information; its window word is non-zero while the window is open.
     virtual UpdateInfo::UpdateInfo* GetUpdateInfo() = 0;
     virtual NetUtil::MatchValidator* GetMatchValidator() = 0;
+    // Hands the progress data's online records to the match validator.
+    virtual void SyncMatchValidator() {}
     virtual NetUtil::TitleStorageConf* GetTitleStorage() = 0;
+    // The edition logo drawn over every scene.
+    virtual EditionMark* GetEditionMark() { return nullptr; }
     // The options' display words for a battle request; the defaults without a root scene.
     virtual void GetBattleDisplayOptions(BattleDisplayOptions* out) = 0;
     // 1 when the fighter's voice plays (fighters 0 to 43), else 0.
