@@ -267,7 +267,7 @@ void VsBattle::Initialize() {
         std::printf("scene: %s: the versus battle cannot be set up\n", GetName());
     }
     std::fflush(stdout);
-    menu_ = std::make_unique<Result::VsResultMenu>(dialogs_);
+    menu_ = std::make_unique<Result::VsResultMenu>(services->GetResultDialogs());
     menu_->Load();
     pause_.LoadResources();
     summary_ = std::make_unique<Result::Vs>();
@@ -492,7 +492,8 @@ void VsBattle::ReplayLast(Eva::EmTaskHandle* handle) {
 
 void VsBattle::Stop() {
     if (started_) GetServices()->Stop();
-    summary_->Stop();
+    // A battle prepared behind the versus screen may be stopped before it was initialised.
+    if (summary_ != nullptr) summary_->Stop();
     mainTask_.Kill();
     updateTask_.Kill();
     postUpdateTask_.Kill();

@@ -62,6 +62,8 @@ public:
     virtual void ClearPendingReplays() = 0;
     // ---- platform ----
     virtual void UnlockAchievement(int32_t id) = 0;
+    // The dialogs the after-battle menu confirms with; null for the root scene's.
+    virtual Result::IResultDialogs* GetResultDialogs() { return nullptr; }
 };
 
 inline constexpr uint32_t kVsBattleTaskPriority = 0x10000000;
@@ -128,9 +130,6 @@ public:
     const uint8_t* GetReplayImage() const { return replayImage_; }
     int32_t GetReplaysStored() const { return replaysStored_; }
 
-    // Tests give the menu dialogs of their own before Initialize.
-    void SetResultDialogs(Result::IResultDialogs* dialogs) { dialogs_ = dialogs; }
-
 private:
     void BattleUpdate(Eva::EmTaskHandle* handle);
     void BattleRender(Eva::EmTaskHandle* handle);
@@ -159,7 +158,6 @@ private:
     uint8_t* replayImage_ = nullptr;
     std::unique_ptr<Result::Vs> summary_;
     std::unique_ptr<Result::VsResultMenu> menu_;
-    Result::IResultDialogs* dialogs_ = nullptr;
     int32_t kind_ = 0;
     int32_t replaysStored_ = 0;
     bool resultShown_ = false;
