@@ -264,4 +264,256 @@ void VsResultMenu::Unload() {
     loaded_ = false;
 }
 
+// ---------------------------------------------------------------------------------------------
+// One-player menu
+
+namespace {
+
+// Makes a menu's movie once its resource is in; false while waiting. A resource that fails, or
+// a movie that cannot be made, gives up (the caller's ready test goes on without it).
+bool MakeMenuMovie(Game::FlashResource* resource, GFx::MovieHandle* movie, const char* name,
+                   bool* given) {
+    if (resource->HasFailed()) {
+        std::printf("result: the menu %s did not load\n", name);
+        *given = true;
+        return true;
+    }
+    if (!resource->IsLoaded()) return false;
+    GFx::FileTableHandle files;
+    resource->GetFileTable(&files);
+    GFx::Manager::GetInstance()->CreateMovie(movie, name, files, nullptr, 0);
+    if (!movie->IsValid()) {
+        std::printf("result: no movie %s\n", name);
+        *given = true;
+        return true;
+    }
+    GFx::TranslationHandle texts;
+    resource->GetTranslation(&texts);
+    Game::SetMovieTranslation(movie, &texts);
+    return true;
+}
+
+std::string ArgString(const GFx::ValueArray& args, size_t i) {
+    if (i >= args.size() || args[i].GetType() != GFx::Value::kString) return std::string();
+    return args[i].GetString();
+}
+
+}  // namespace
+
+SingleResultMenu::SingleResultMenu(IResultDialogs* dialogs)
+    : dialogs_(dialogs != nullptr ? dialogs : RootResultDialogs()) {}
+
+SingleResultMenu::~SingleResultMenu() {
+    Unload();
+}
+
+void SingleResultMenu::LoadTrial(int32_t level) {
+    kind_ = Kind::kTrial;
+    level_ = level;
+    given_ = !resource_.Load(kTrialResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+}
+
+void SingleResultMenu::LoadBonus() {
+    kind_ = Kind::kBonus;
+    given_ = !resource_.Load(kBonusResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+}
+
+bool SingleResultMenu::CreateIfLoaded(const char* movieName) {
+    if (loaded_ || given_) return true;
+    if (movie_.IsValid()) {
+        Game::AdvanceMovie(&movie_);
+        return loaded_;
+    }
+    if (!MakeMenuMovie(&resource_, &movie_, movieName, &given_)) return false;
+    if (!movie_.IsValid()) return true;
+    movie_.AddCallback("onEnter", [this](const GFx::ValueArray& args) {
+        const double answer = kind_ == Kind::kTrial ? OnEnterName(ArgString(args, 0))
+                                                    : OnEnterNumber(ArgNumber(args, 0));
+        return GFx::Value::Number(answer);
+    });
+    movie_.AddCallback("onLoadComplete",
+                       [this](const GFx::ValueArray&) { return GFx::Value::Number(OnLoadComplete()); });
+    movie_.Advance(0.0f);
+    return loaded_;
+}
+
+void SingleResultMenu::Call(const char* name, const GFx::ValueArray& args) {
+    if (movie_.IsValid()) movie_.Invoke(name, args, nullptr);
+}
+
+void SingleResultMenu::SetItemEnable(int32_t item, bool enabled) {
+    enabled_[item] = enabled;
+    Call("SetItemEnable", GFx::ValueArray{GFx::Value::Number(item), GFx::Value::Boolean(enabled)});
+}
+
+bool SingleResultMenu::IsItemEnabled(int32_t item) const {
+    return item >= 0 && item < kResultMenuItems && enabled_[item];
+}
+
+void SingleResultMenu::Decide(int32_t choice) {
+    for (int32_t item = 0; item < kResultMenuItems; ++item) SetItemEnable(item, false);
+    choice_ = choice;
+}
+
+double SingleResultMenu::OnLoadComplete() {
+    if (kind_ == Kind::kTrial) SetItemEnable(0, level_ < kLastTrialLevel);
+    loaded_ = true;
+    return 1.0;
+}
+
+void SingleResultMenu::ShowTrial(int32_t level) {
+    level_ = level;
+    for (int32_t item = 0; item < kResultMenuItems; ++item) enabled_[item] = true;
+    Game::SendUiSignal(&movie_, "RESET");
+    SetItemEnable(0, level < kLastTrialLevel);
+    Game::SendUiSignal(&movie_, "BACK_IN");
+    if (movie_.IsValid()) movie_.Advance(0.0f);
+    dialog_ = 0;
+    choice_ = -1;
+}
+
+void SingleResultMenu::ShowBonus() {
+    for (int32_t item = 0; item < kResultMenuItems; ++item) enabled_[item] = true;
+    Game::SendUiSignal(&movie_, "RESET");
+    Game::SendUiSignal(&movie_, "BACK_IN");
+    if (movie_.IsValid()) movie_.Advance(0.0f);
+    dialog_ = 0;
+    choice_ = -1;
+}
+
+double SingleResultMenu::OnEnterName(const std::string& item) {
+    if (choice_ != -1) return 1.0;
+    if (item == "next_level" && IsItemEnabled(0)) {
+        Decide(0);
+    } else if (item == "retry" && IsItemEnabled(1)) {
+        Decide(1);
+    } else if (item == "exit" && IsItemEnabled(2) && dialog_ == 0) {
+        dialog_ = dialogs_->Open(kTrialExitDialog, kConfirmDialogFlags, 1, 0);
+    }
+    return 1.0;
+}
+
+double SingleResultMenu::OnEnterNumber(double value) {
+    const int32_t item = Index(value);
+    if (choice_ != -1 || !IsItemEnabled(item)) return 1.0;
+    if (item == 0 || item == 1) {
+        Decide(item);
+    } else if (item == 2 && dialog_ == 0) {
+        dialog_ = dialogs_->Open(kLeaveDialog, kConfirmDialogFlags, 1, 0);
+    }
+    return 1.0;
+}
+
+void SingleResultMenu::Update() {
+    if (movie_.IsValid() && choice_ == -1 && dialog_ == 0) {
+        std::string name;
+        if (Game::GetUiInputName(&name, kResultMenuInputs, 0, Pad::kInputLayerFree))
+            Call("Input", GFx::ValueArray{GFx::Value(name.c_str())});
+    }
+    Game::AdvanceMovie(&movie_);
+    if (dialog_ == 0) return;
+    const int32_t answer = dialogs_->GetResult(dialog_);
+    if (answer == -1) {
+        if (!dialogs_->IsOpen(dialog_)) dialog_ = 0;
+        return;
+    }
+    dialog_ = 0;
+    if (answer == 0) Decide(2);
+}
+
+void SingleResultMenu::Draw() {
+    if (movie_.IsValid()) Game::DrawMovie(&movie_, kMenuLayer);
+}
+
+void SingleResultMenu::Unload() {
+    if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
+    movie_.Reset();
+    resource_.Unload();
+    loaded_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replay menu
+
+ReplayResultMenu::~ReplayResultMenu() {
+    Unload();
+}
+
+void ReplayResultMenu::Load(int32_t mode) {
+    mode_ = mode == 1 ? 1 : 0;
+    given_ = !resource_.Load(kReplayResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+}
+
+bool ReplayResultMenu::CreateIfLoaded() {
+    if (loaded_ || given_) return true;
+    if (movie_.IsValid()) {
+        Game::AdvanceMovie(&movie_);
+        return loaded_;
+    }
+    if (!MakeMenuMovie(&resource_, &movie_, kReplayResultMovies[mode_], &given_)) return false;
+    if (!movie_.IsValid()) return true;
+    movie_.AddCallback("onEnter", [this](const GFx::ValueArray& args) {
+        return GFx::Value::Number(OnEnter(ArgString(args, 0)));
+    });
+    movie_.AddCallback("onLoadComplete",
+                       [this](const GFx::ValueArray&) { return GFx::Value::Number(OnLoadComplete()); });
+    movie_.Advance(0.0f);
+    return loaded_;
+}
+
+double ReplayResultMenu::OnLoadComplete() {
+    loaded_ = true;
+    return 1.0;
+}
+
+void ReplayResultMenu::Reset() {
+    Game::SendUiSignal(&movie_, "RESET");
+    choice_ = -1;
+    shown_ = false;
+}
+
+void ReplayResultMenu::Show() {
+    if (shown_) return;
+    Game::SendUiSignal(&movie_, "BACK_IN");
+    shown_ = true;
+    choice_ = -1;
+}
+
+void ReplayResultMenu::Hide() {
+    if (!shown_) return;
+    Game::SendUiSignal(&movie_, "BACK_OUT");
+    shown_ = false;
+    choice_ = -1;
+}
+
+double ReplayResultMenu::OnEnter(const std::string& item) {
+    if (item == "continue") {
+        choice_ = 0;
+    } else if (item == "save_exit") {
+        // Saving from here belongs to the channel's own list only.
+        if (mode_ == 1) choice_ = 1;
+    } else if (item == "exit") {
+        choice_ = 2;
+    }
+    return 1.0;
+}
+
+int32_t ReplayResultMenu::Update() {
+    if (!movie_.IsValid()) return -1;
+    if (choice_ == -1 && shown_) {
+        std::string name;
+        if (Game::GetUiInputName(&name, kResultMenuInputs, 0, Pad::kInputLayerFree))
+            movie_.Invoke("Input", GFx::ValueArray{GFx::Value(name.c_str())}, nullptr);
+    }
+    Game::AdvanceMovie(&movie_);
+    return choice_;
+}
+
+void ReplayResultMenu::Unload() {
+    if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
+    movie_.Reset();
+    resource_.Unload();
+    loaded_ = false;
+}
+
 }  // namespace Prelk::GameEvents::Result

@@ -156,4 +156,105 @@ private:
     bool given_ = false;
 };
 
+inline constexpr const char* kPauseMenuTexts = "ui\\pause_menu\\localize";
+inline constexpr const char* kPauseMenuTextFile = "pause_menu.m4s";
+inline constexpr const char* kTrialResultArchive = "ui\\trial_result_menu\\trial_result_menu.emz";
+inline constexpr const char* kTrialResultMovie = "trial_result_menu.gfx";
+inline constexpr const char* kBonusResultArchive =
+    "ui\\bonus_stage_result_menu\\bonus_stage_result_menu.emz";
+inline constexpr const char* kBonusResultMovie = "bonus_stage_result_menu.gfx";
+inline constexpr const char* kTrialExitDialog = "ID_DLG_2004";
+// The last trial of a set: its result offers no next level.
+inline constexpr int32_t kLastTrialLevel = 23;
+
+// The one-player menu after a trial (items "next_level", "retry", "exit") or a bonus stage
+// (items 0, 1, 2): 0 next or again, 1 retry, 2 leave after a confirmation.
+class SingleResultMenu {
+public:
+    enum class Kind { kTrial, kBonus };
+    explicit SingleResultMenu(IResultDialogs* dialogs = nullptr);
+    ~SingleResultMenu();
+    SingleResultMenu(const SingleResultMenu&) = delete;
+    SingleResultMenu& operator=(const SingleResultMenu&) = delete;
+
+    // The trial's level is the one its battle was set up with.
+    void LoadTrial(int32_t level);
+    void LoadBonus();
+    bool CreateTrialIfLoaded() { return CreateIfLoaded(kTrialResultMovie); }
+    bool CreateBonusIfLoaded() { return CreateIfLoaded(kBonusResultMovie); }
+    void ShowTrial(int32_t level);
+    void ShowBonus();
+    void Update();
+    bool IsDecided() const { return choice_ != -1; }
+    void ClearChoice() { choice_ = -1; }
+    int32_t GetChoice() const { return choice_; }
+    void Draw();
+    void Unload();
+
+    // The movie's callbacks: the trial's item names, the bonus stage's item numbers.
+    double OnEnterName(const std::string& item);
+    double OnEnterNumber(double item);
+    double OnLoadComplete();
+
+    bool IsItemEnabled(int32_t item) const;
+    int32_t GetDialogHandle() const { return dialog_; }
+    Kind GetKind() const { return kind_; }
+
+private:
+    bool CreateIfLoaded(const char* movieName);
+    void SetItemEnable(int32_t item, bool enabled);
+    void Decide(int32_t choice);
+    void Call(const char* name, const GFx::ValueArray& args);
+
+    IResultDialogs* dialogs_;
+    Game::FlashResource resource_;
+    GFx::MovieHandle movie_;
+    Kind kind_ = Kind::kTrial;
+    int32_t level_ = 0;
+    int32_t choice_ = -1;
+    int32_t dialog_ = 0;
+    bool enabled_[kResultMenuItems] = {true, true, true};
+    bool loaded_ = false;
+    bool given_ = false;
+};
+
+inline constexpr const char* kReplayResultArchive = "ui\\network_mode\\result_replay_menu.emz";
+inline constexpr const char* kReplayResultMovies[2] = {"result_my_list_menu.gfx",
+                                                       "result_replay_menu.gfx"};
+
+// The menu after a replay played back from the replay channel: "continue" 0, "save_exit" 1
+// (mode 1 only), "exit" 2, without confirmation.
+class ReplayResultMenu {
+public:
+    ReplayResultMenu() = default;
+    ~ReplayResultMenu();
+    ReplayResultMenu(const ReplayResultMenu&) = delete;
+    ReplayResultMenu& operator=(const ReplayResultMenu&) = delete;
+
+    // A mode outside 0..1 counts as 0.
+    void Load(int32_t mode);
+    bool CreateIfLoaded();
+    void Reset();
+    void Show();
+    void Hide();
+    // The choice, -1 while none or while the movie does not exist.
+    int32_t Update();
+    void Unload();
+
+    double OnEnter(const std::string& item);
+    double OnLoadComplete();
+    int32_t GetMode() const { return mode_; }
+    int32_t GetChoice() const { return choice_; }
+    bool IsShown() const { return shown_; }
+
+private:
+    Game::FlashResource resource_;
+    GFx::MovieHandle movie_;
+    int32_t mode_ = 0;
+    int32_t choice_ = -1;
+    bool shown_ = false;
+    bool loaded_ = false;
+    bool given_ = false;
+};
+
 }  // namespace Prelk::GameEvents::Result

@@ -197,3 +197,100 @@ TEST_F(VsResultMenuTest, CallbacksOutsideTheListsAreIgnored) {
 
 }  // namespace
 }  // namespace Prelk::GameEvents::Result
+
+namespace Prelk::GameEvents::Result {
+namespace {
+
+class SingleResultMenuTest : public ::testing::Test {
+protected:
+    GameEvents::Testing::ScriptedDialogs dialogs_;
+    SingleResultMenu menu_{&dialogs_};
+};
+
+TEST_F(SingleResultMenuTest, TheLastTrialOffersNoNextLevel) {
+    for (const int32_t level : {0, 22, 23}) {
+        menu_.LoadTrial(level);
+        menu_.OnLoadComplete();
+        EXPECT_EQ(menu_.IsItemEnabled(0), level < 23) << "loaded at level " << level;
+        menu_.ShowTrial(level);
+        EXPECT_EQ(menu_.IsItemEnabled(0), level < 23) << "shown at level " << level;
+        EXPECT_TRUE(menu_.IsItemEnabled(1));
+        menu_.OnEnterName("next_level");
+        EXPECT_EQ(menu_.GetChoice(), level < 23 ? 0 : -1);
+        menu_.ClearChoice();
+    }
+}
+
+TEST_F(SingleResultMenuTest, TrialItemsChooseByNameAndExitIsConfirmed) {
+    menu_.LoadTrial(3);
+    menu_.ShowTrial(3);
+    menu_.OnEnterName("unknown");
+    EXPECT_FALSE(menu_.IsDecided());
+    menu_.OnEnterName("exit");
+    ASSERT_EQ(dialogs_.opened, std::vector<std::string>{"ID_DLG_2004"});
+    EXPECT_EQ(dialogs_.lastFlags, 0x9001u);
+    dialogs_.answer = 1;
+    menu_.Update();
+    EXPECT_FALSE(menu_.IsDecided());
+    EXPECT_TRUE(menu_.IsItemEnabled(2));
+    menu_.OnEnterName("exit");
+    dialogs_.answer = 0;
+    menu_.Update();
+    EXPECT_EQ(menu_.GetChoice(), 2);
+    EXPECT_FALSE(menu_.IsItemEnabled(0));
+    menu_.ShowTrial(3);
+    menu_.OnEnterName("retry");
+    EXPECT_EQ(menu_.GetChoice(), 1);
+}
+
+TEST_F(SingleResultMenuTest, BonusItemsChooseByNumber) {
+    menu_.LoadBonus();
+    menu_.ShowBonus();
+    menu_.OnEnterNumber(std::nan(""));
+    menu_.OnEnterNumber(3);
+    EXPECT_FALSE(menu_.IsDecided());
+    menu_.OnEnterNumber(2);
+    ASSERT_EQ(dialogs_.opened, std::vector<std::string>{"ID_DLG_2000"});
+    dialogs_.answer = 0;
+    menu_.Update();
+    EXPECT_EQ(menu_.GetChoice(), 2);
+    menu_.ShowBonus();
+    menu_.OnEnterNumber(1);
+    EXPECT_EQ(menu_.GetChoice(), 1);
+}
+
+struct ReplayCase {
+    int32_t mode;
+    const char* item;
+    int32_t choice;
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* out) {
+    *out << "mode " << c.mode << " " << c.item;
+}
+
+class ReplayResultMenuTest : public ::testing::TestWithParam<ReplayCase> {};
+
+TEST_P(ReplayResultMenuTest, ItemsGiveTheirChoiceAndSaveExitOnlyInTheChannel) {
+    ReplayResultMenu menu;
+    menu.Load(GetParam().mode);
+    menu.Show();
+    EXPECT_TRUE(menu.IsShown());
+    menu.OnEnter(GetParam().item);
+    EXPECT_EQ(menu.GetChoice(), GetParam().choice);
+    // Without its movie the menu answers no choice.
+    EXPECT_EQ(menu.Update(), -1);
+    menu.Hide();
+    EXPECT_EQ(menu.GetChoice(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ReplayResultMenuTest,
+                         ::testing::Values(ReplayCase{0, "continue", 0},
+                                           ReplayCase{0, "save_exit", -1},
+                                           ReplayCase{1, "save_exit", 1}, ReplayCase{1, "exit", 2},
+                                           ReplayCase{5, "save_exit", -1},  // counts as mode 0
+                                           ReplayCase{-1, "exit", 2},
+                                           ReplayCase{1, "SAVE_EXIT", -1}));
+
+}  // namespace
+}  // namespace Prelk::GameEvents::Result
