@@ -54,6 +54,36 @@ double ArgNumber(const GFx::ValueArray& args, size_t i) {
     return args[i].GetNumber();
 }
 
+// Makes a menu's movie once its resource is in; false while waiting. A resource that fails, or
+// a movie that cannot be made, gives up (the caller's ready test goes on without it).
+bool MakeMenuMovie(Game::FlashResource* resource, GFx::MovieHandle* movie, const char* name,
+                   bool* given) {
+    if (resource->HasFailed()) {
+        std::printf("result: the menu %s did not load\n", name);
+        *given = true;
+        return true;
+    }
+    if (!resource->IsLoaded()) return false;
+    GFx::FileTableHandle files;
+    resource->GetFileTable(&files);
+    GFx::Manager::GetInstance()->CreateMovie(movie, name, files, nullptr, 0);
+    if (!movie->IsValid()) {
+        std::printf("result: no movie %s\n", name);
+        *given = true;
+        return true;
+    }
+    GFx::TranslationHandle texts;
+    resource->GetTranslation(&texts);
+    Game::SetMovieTranslation(movie, &texts);
+    return true;
+}
+
+std::string ArgString(const GFx::ValueArray& args, size_t i) {
+    if (i >= args.size() || args[i].GetType() != GFx::Value::kString) return std::string();
+    return args[i].GetString();
+}
+
+
 }  // namespace
 
 IResultDialogs* RootResultDialogs() {
@@ -144,23 +174,8 @@ bool VsResultMenu::CreateIfLoaded() {
         Game::AdvanceMovie(&movie_);
         return loaded_;
     }
-    if (resource_.HasFailed()) {
-        std::printf("result: the menu %s did not load\n", kVsResultMenuArchive);
-        given_ = true;
-        return true;
-    }
-    if (!resource_.IsLoaded()) return false;
-    GFx::FileTableHandle files;
-    resource_.GetFileTable(&files);
-    GFx::Manager::GetInstance()->CreateMovie(&movie_, kVsResultMenuMovie, files, nullptr, 0);
-    if (!movie_.IsValid()) {
-        std::printf("result: no movie %s\n", kVsResultMenuMovie);
-        given_ = true;
-        return true;
-    }
-    GFx::TranslationHandle texts;
-    resource_.GetTranslation(&texts);
-    Game::SetMovieTranslation(&movie_, &texts);
+    if (!MakeMenuMovie(&resource_, &movie_, kVsResultMenuMovie, &given_)) return false;
+    if (!movie_.IsValid()) return true;
     movie_.AddCallback("onEnter", [this](const GFx::ValueArray& args) {
         return GFx::Value::Number(OnEnter(ArgNumber(args, 0), ArgNumber(args, 1)));
     });
@@ -266,39 +281,6 @@ void VsResultMenu::Unload() {
 
 // ---------------------------------------------------------------------------------------------
 // One-player menu
-
-namespace {
-
-// Makes a menu's movie once its resource is in; false while waiting. A resource that fails, or
-// a movie that cannot be made, gives up (the caller's ready test goes on without it).
-bool MakeMenuMovie(Game::FlashResource* resource, GFx::MovieHandle* movie, const char* name,
-                   bool* given) {
-    if (resource->HasFailed()) {
-        std::printf("result: the menu %s did not load\n", name);
-        *given = true;
-        return true;
-    }
-    if (!resource->IsLoaded()) return false;
-    GFx::FileTableHandle files;
-    resource->GetFileTable(&files);
-    GFx::Manager::GetInstance()->CreateMovie(movie, name, files, nullptr, 0);
-    if (!movie->IsValid()) {
-        std::printf("result: no movie %s\n", name);
-        *given = true;
-        return true;
-    }
-    GFx::TranslationHandle texts;
-    resource->GetTranslation(&texts);
-    Game::SetMovieTranslation(movie, &texts);
-    return true;
-}
-
-std::string ArgString(const GFx::ValueArray& args, size_t i) {
-    if (i >= args.size() || args[i].GetType() != GFx::Value::kString) return std::string();
-    return args[i].GetString();
-}
-
-}  // namespace
 
 SingleResultMenu::SingleResultMenu(IResultDialogs* dialogs)
     : dialogs_(dialogs != nullptr ? dialogs : RootResultDialogs()) {}
