@@ -27,6 +27,7 @@
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/game_modes.h"
+#include "scenes/offline/vs_mode.h"
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"
 #include "services/cs_sys.h"
@@ -368,6 +369,13 @@ public:
     int32_t GetFighterVoiceFlag(int32_t fighter) override {
         RootEvent* root = RootEvent::GetInstance();
         return root != nullptr ? root->GetFighterVoiceFlag(fighter) : 0;
+    }
+    Event::ITransition* GetTransition(const char* name) override {
+        if (name == nullptr) return nullptr;
+        if (std::strcmp(name, "NOP") == 0) return &transitionNop;
+        if (std::strcmp(name, "BLACK") == 0) return &transitionBlack;
+        if (std::strcmp(name, "WHITE") == 0) return &transitionWhite;
+        return nullptr;
     }
 };
 RootServicesView rootServicesView;

@@ -14,6 +14,7 @@
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/main_menu.h"
+#include "scenes/offline/vs_mode.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::Yorn::Test {
@@ -171,6 +172,14 @@ public:
     int32_t GetVersusWord(int32_t record, int32_t word) override {
         const Game::ProgressData* progress = Game::GetRootProgressData();
         return progress != nullptr ? progress->GetVersusWord(record, word) : 0;
+    }
+    int32_t GetVersusBattles(int32_t player) override {
+        const GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
+        return mode != nullptr ? mode->GetPlayerStatus(player).battles : 0;
+    }
+    int32_t IsVersusResultShown() override {
+        const GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
+        return mode != nullptr && mode->IsResultShown() ? 1 : 0;
     }
 
 private:

@@ -68,6 +68,10 @@ public:
     virtual int32_t GetMenuList() { return -1; }
     // A word of the progress data's versus record (record 0..2, word 0..4); 0 without one.
     virtual int32_t GetVersusWord(int32_t, int32_t) { return 0; }
+    // The running versus mode's battles of player 0 or 1 in this visit, and whether its result
+    // screen is shown; 0 without a versus mode.
+    virtual int32_t GetVersusBattles(int32_t) { return 0; }
+    virtual int32_t IsVersusResultShown() { return 0; }
 };
 
 // The running game.

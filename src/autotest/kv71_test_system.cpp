@@ -206,6 +206,12 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     } else if (std::strcmp(name, "progress.vs.rounds") == 0) {
         // Of the player-against-computer record.
         *out = source->GetVersusWord(1, 1);
+    } else if (std::strcmp(name, "1p.vs.battles") == 0) {
+        *out = source->GetVersusBattles(0);
+    } else if (std::strcmp(name, "2p.vs.battles") == 0) {
+        *out = source->GetVersusBattles(1);
+    } else if (std::strcmp(name, "vs.result.shown") == 0) {
+        *out = source->IsVersusResultShown();
     } else if (std::strcmp(name, "replay.used") == 0) {
         *out = source->GetUsedReplaySlots();
     } else if (std::strcmp(name, "progress.playtime") == 0) {

@@ -50,7 +50,9 @@ public:
     bool GetFloatValue(const char* name, float* out) override;
     // "save.state" (the save data's request state), "save.enabled" (1 while saving is on),
     // "replay.used" (replay slots holding a replay), "menu.page" and "menu.list" (the main
-    // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds).
+    // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds),
+    // "1p.vs.battles" and "2p.vs.battles" (the versus mode's battles of this visit) and
+    // "vs.result.shown" (1 while the versus result screen is shown).
     bool GetIntValue(const char* name, int* out) override;
     bool GetStringValue(const char* name, std::string* out) override;
 

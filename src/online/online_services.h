@@ -106,6 +106,8 @@ class FileSpreadSystem : public OnlineServiceBase {
 public:
     FileSpreadSystem() : OnlineServiceBase("FileSpreadSystem") {}
     static FileSpreadSystem* GetInstance();
+    // Stores what the peers have sent; nothing is received offline yet, so nothing to store.
+    void SaveReceived() {}
 };
 class Stats_Steam : public OnlineServiceBase {
 public:

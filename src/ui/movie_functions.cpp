@@ -118,6 +118,11 @@ void SendLanguageToMovie(GFx::MovieHandle* movie) {
                   nullptr);
 }
 
+void SendUiSignal(GFx::MovieHandle* movie, const char* signal) {
+    if (!Usable(movie) || signal == nullptr) return;
+    movie->Invoke("SetSignal", GFx::ValueArray{GFx::Value(signal)}, nullptr);
+}
+
 void SendLanguageCodeToMovie(GFx::MovieHandle* movie) {
     if (!Usable(movie)) return;
     const char* code = GetUiLanguageCode();

@@ -42,6 +42,8 @@ void SetMovieTranslation(GFx::MovieHandle* movie, const GFx::TranslationHandle* 
 // "onLanguage" with the selected language's index, or with its three-letter code.
 void SendLanguageToMovie(GFx::MovieHandle* movie);
 void SendLanguageCodeToMovie(GFx::MovieHandle* movie);
+// "SetSignal" with the signal's name, for menus whose steps the movie plays out.
+void SendUiSignal(GFx::MovieHandle* movie, const char* signal);
 
 // An ActionScript function of a movie the scene owns (the scene keeps the handle alive).
 class FlashMethod {

@@ -76,12 +76,22 @@ function roadVersusOneRoundAgainstComputer()
     roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
 end
 
+-- The versus mode starts on its character select: cancelling it leaves the mode, and the main
+-- menu comes back. (The save suite returns this way too.)
+function roadCancelVersusSelect()
+    roadWaitFor("the character select", 1200, function() return getEvent(-1) == "CharaSelect" end)
+    wait(10)
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu again", 1200, function() return getEvent() == "MainMenu" end)
+end
+
 registerTest("menu_to_versus", [[
     roadVersusOneRoundAgainstComputer()
     checkEq(getValueInt("progress.vs.rounds"), 1, "one round against the computer")
     checkEq(getValueInt("menu.list"), -1, "no menu outside the main menu")
+    roadWaitFor("the versus mode's selects", 600, function() return getEvent(2) == "PreBattle" end)
+    roadCancelVersusSelect()
     -- Back from the versus mode the cursor is on versus: deciding opens the versus menu.
-    roadWaitFor("the main menu again", 1200, function() return getEvent() == "MainMenu" end)
     roadMenuReady(0)
     roadPress("PAD_A_CROSS")
     roadMenuReady(2)
@@ -97,4 +107,70 @@ registerTest("menu_to_versus", [[
     roadWaitFor("the title", 1200, function() return getEvent() == "Title" end)
 ]])
 
-registerSuite("road", { "title_to_menu", "menu_to_versus" })
+function roadSceneIs(name)
+    return function() return getEvent(-1) == name end
+end
+
+-- The result screen of the battle that just ended: the battles counted for both players.
+function roadVersusResult(battles)
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    check(getValueFloat("1p.hud.vital") > 0, "the cockpit shows player 1's vitality")
+    check(getValueFloat("2p.hud.vital") > 0, "the cockpit shows player 2's vitality")
+    -- One round of 30 seconds, then the round's end and the result.
+    roadWaitFor("the result", 6000, function() return getValueInt("vs.result.shown") == 1 end)
+    checkEq(getValueInt("1p.vs.battles"), battles, "player 1's battles")
+    checkEq(getValueInt("2p.vs.battles"), battles, "player 2's battles")
+    wait(30)
+end
+
+-- From the main menu's top list (the title put its cursors back on their first items): player
+-- against computer with the settings kept from before, started.
+function roadVersusAgainstComputerAgain()
+    roadMenuReady(0)
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(2)
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(4)
+    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
+end
+
+registerTest("versus_road", [[
+    -- From the title (as menu_to_versus left it) to the main menu; the save data is there now,
+    -- with one round of 30 seconds against the computer.
+    roadWaitFor("the title", 1200, roadSceneIs("Title"))
+    wait(60)
+    input("PAD_START", 3, 2)
+    roadVersusAgainstComputerAgain()
+    checkEq(getValueInt("progress.vs.rounds"), 1, "one round against the computer")
+    -- One pad chooses both sides against the computer: decided twice.
+    roadWaitFor("the character select", 1200, roadSceneIs("CharaSelect"))
+    wait(10)
+    roadPress("PAD_A_CROSS")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the stage select", 600, roadSceneIs("StageSelect"))
+    wait(10)
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromChr"))
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadVersusResult(1)
+    -- The menu's cursor starts on "play again".
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle again", 600, function() return getValueInt("vs.result.shown") == 0 end)
+    roadVersusResult(2)
+    -- Down to "leave", decided; the question's cursor starts on "no": up to "yes".
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the question to leave versus", 600,
+                function() return getValueString("dialog") == "ID_DLG_2000" end)
+    input("PAD_LSTICK_UP", 2, 2)
+    input("PAD_A_CROSS", 2, 2)
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("replay.used"), 2, "each battle kept its replay")
+]])
+
+registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road" })

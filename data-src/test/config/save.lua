@@ -54,10 +54,10 @@ registerTest("save_first_start", [[
     local played = getValueInt("progress.playtime")
     check(played >= 0, "the play time counts from the start")
     log("save: play time saved at the creation: " .. played .. " s")
-    -- A versus of one round is set up (the road suite's way), and the main menu's entry save
-    -- stores the settings when the mode comes back.
+    -- A versus of one round is set up (the road suite's way) and left at its character select,
+    -- and the main menu's entry save stores the settings when the mode comes back.
     roadVersusOneRoundAgainstComputer()
-    saveWaitFor("the main menu again", 1200, function() return getEvent() == "MainMenu" end)
+    roadCancelVersusSelect()
     roadMenuReady(0)
     saveWaitFor("the entry save", 600, function() return getValueInt("save.state") == 2 end)
     checkEq(getValueInt("progress.vs.rounds"), 1, "one round is kept")

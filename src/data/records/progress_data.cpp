@@ -337,6 +337,35 @@ void ProgressData::SetArcadeSettings(const std::array<int32_t, 5>& words) {
     if (changed) MarkChanged();
 }
 
+VersusKind ProgressData::GetCurrentVersusKind() const {
+    const int32_t kind = selectedVersusKind_;
+    return kind >= 0 && kind < kVersusRecords ? static_cast<VersusKind>(kind) : VersusKind::kPlayers;
+}
+
+VersusSettings ProgressData::GetVersusSettings(VersusKind kind) const {
+    VersusSettings settings;
+    const int record = static_cast<int>(kind);
+    if (record < 0 || record >= kVersusRecords) return settings;
+    const int32_t* words = versus_[record];
+    if (words[0] >= 0 && words[0] <= 7) settings.comLevel = words[0];
+    for (const int32_t rounds : {1, 3, 5, 7})
+        if (words[1] == rounds) settings.rounds = rounds;
+    for (const int32_t time : {30 << 16, 60 << 16, 99 << 16, static_cast<int32_t>(0xFFFE0000)})
+        if (words[2] == time) settings.timeLimit = time;
+    if (words[3] == 0 || words[3] == 1) settings.replaySaving = words[3];
+    if (words[4] == 0 || words[4] == 1) settings.versionChoice = words[4];
+    return settings;
+}
+
+void ProgressData::CountFighterUse(int32_t fighter) {
+    if (!ValidFighter(fighter)) return;
+    PlayerRecord& record = GetPlayerRecord();
+    const int32_t uses = record.GetFighterWord(fighter, PlayerRecord::kUseCount);
+    // The word stops at its largest value rather than turning negative.
+    if (uses < INT32_MAX) record.SetFighterWord(fighter, PlayerRecord::kUseCount, uses + 1);
+    MarkChanged();
+}
+
 int32_t ProgressData::GetVersusWord(int record, int word) const {
     if (record < 0 || record >= kVersusRecords || word < 0 || word >= kVersusWords) return 0;
     return versus_[record][word];

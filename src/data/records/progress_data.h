@@ -64,6 +64,18 @@ public:
     int32_t mismatch = 0;
 };
 
+// The versus kinds the main menu stores.
+enum class VersusKind : int32_t { kPlayers = 0, kAgainstComputer = 1, kComputers = 2 };
+
+// One versus kind's settings as the versus scenes read them.
+struct VersusSettings {
+    int32_t comLevel = 3;           // 0..7
+    int32_t rounds = 3;             // 1, 3, 5 or 7
+    int32_t timeLimit = 99 << 16;   // 16.16 seconds: 30, 60, 99, or -2 for no limit
+    int32_t replaySaving = 1;       // 0 or 1
+    int32_t versionChoice = 1;      // 0 or 1
+};
+
 class ProgressData : public SerialObject {
 public:
     static constexpr uint32_t kDeclaredBytes = 32768;
@@ -115,6 +127,12 @@ public:
     int32_t GetVersusKind() const { return selectedVersusKind_; }
     void SetVersusKind(int32_t kind);
     void SetVersusRecord(int record, const std::array<int32_t, kVersusWords>& words);
+    // The versus kind and its settings as the versus scenes use them. The save data is read
+    // from outside, so a kind outside 0..2 counts as 0 and a word outside the values the main
+    // menu offers reads as that word's default.
+    VersusKind GetCurrentVersusKind() const;
+    VersusSettings GetVersusSettings(VersusKind kind) const;
+    VersusSettings GetCurrentVersusSettings() const { return GetVersusSettings(GetCurrentVersusKind()); }
     // The arcade settings (difficulty, rounds, time, bonus stages, record-replay): words 0 to 3
     // and the replay word of the arcade block, marking the save data changed only when a word
     // differs.
@@ -204,6 +222,8 @@ public:
     void SetTrialSetFlag(int32_t flag) { trialSet_ = flag; }
     // States 0..3 of fighters 0..43; marks the save data changed.
     void SetFighterState(int fighter, int32_t state);
+    // Counts one more use of fighters 0..43 (others: nothing) and marks the save data changed.
+    void CountFighterUse(int32_t fighter);
     // The favourite fighter once a battle of `fighter` is counted (the caller stores it).
     int32_t UpdateFavouriteFighter(int32_t fighter) const;
 

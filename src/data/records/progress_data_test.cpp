@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -315,6 +317,75 @@ TEST(AchievementGoalTest, GoalsOfTheProgressRecords) {
     for (const auto& c : cases)
         EXPECT_EQ(CsSys::AchievementInfo::IsGoalReached(c.id, c.count), c.reached)
             << c.id << " " << c.count;
+}
+
+// ---- the versus settings as the versus scenes read them ----
+
+struct VersusWordsCase {
+    const char* what;
+    std::array<int32_t, ProgressData::kVersusWords> words;
+    VersusSettings read;
+};
+
+void PrintTo(const VersusWordsCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class VersusSettingsTest : public ::testing::TestWithParam<VersusWordsCase> {};
+
+TEST_P(VersusSettingsTest, WordsOutsideTheMenusValuesReadAsDefaults) {
+    ProgressData progress;
+    progress.SetVersusKind(1);
+    progress.SetVersusRecord(1, GetParam().words);
+    const VersusSettings s = progress.GetCurrentVersusSettings();
+    const VersusSettings& e = GetParam().read;
+    EXPECT_EQ(s.comLevel, e.comLevel);
+    EXPECT_EQ(s.rounds, e.rounds);
+    EXPECT_EQ(s.timeLimit, e.timeLimit);
+    EXPECT_EQ(s.replaySaving, e.replaySaving);
+    EXPECT_EQ(s.versionChoice, e.versionChoice);
+}
+
+constexpr int32_t kNoLimit = static_cast<int32_t>(0xFFFE0000);
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VersusSettingsTest,
+    ::testing::Values(
+        VersusWordsCase{"as stored", {7, 1, 30 << 16, 0, 0}, {7, 1, 30 << 16, 0, 0}},
+        VersusWordsCase{"no time limit", {0, 7, kNoLimit, 1, 1}, {0, 7, kNoLimit, 1, 1}},
+        VersusWordsCase{"level 8", {8, 5, 60 << 16, 1, 1}, {3, 5, 60 << 16, 1, 1}},
+        VersusWordsCase{"level -1", {-1, 3, 99 << 16, 1, 1}, {3, 3, 99 << 16, 1, 1}},
+        VersusWordsCase{"two rounds", {2, 2, 99 << 16, 1, 1}, {2, 3, 99 << 16, 1, 1}},
+        VersusWordsCase{"45 seconds", {2, 3, 45 << 16, 1, 1}, {2, 3, 99 << 16, 1, 1}},
+        VersusWordsCase{"30 whole units", {2, 3, 30, 1, 1}, {2, 3, 99 << 16, 1, 1}},
+        VersusWordsCase{"flags of 2", {2, 3, 99 << 16, 2, -1}, {2, 3, 99 << 16, 1, 1}}));
+
+TEST(ProgressDataTest, AVersusKindOutsideTheThreeCountsAsTwoPlayers) {
+    ProgressData progress;
+    progress.SetVersusRecord(0, {1, 1, 30 << 16, 0, 0});
+    progress.SetVersusRecord(2, {5, 5, 60 << 16, 0, 0});
+    progress.SetVersusKind(2);
+    EXPECT_EQ(progress.GetCurrentVersusKind(), VersusKind::kComputers);
+    EXPECT_EQ(progress.GetCurrentVersusSettings().comLevel, 5);
+    // The setter refuses other kinds; a loaded word can still hold one.
+    progress.SetVersusKind(3);
+    EXPECT_EQ(progress.GetCurrentVersusKind(), VersusKind::kComputers);
+    EXPECT_EQ(progress.GetVersusSettings(static_cast<VersusKind>(7)).rounds, 3);
+}
+
+TEST(ProgressDataTest, AFightersUseIsCountedOnlyForTheRoster) {
+    ProgressData progress;
+    progress.ClearChanged();
+    progress.CountFighterUse(43);
+    progress.CountFighterUse(43);
+    EXPECT_EQ(progress.GetPlayerRecord().GetFighterWord(43, PlayerRecord::kUseCount), 2);
+    EXPECT_TRUE(progress.IsChanged());
+    progress.ClearChanged();
+    for (const int32_t outside : {-1, 44, -2}) progress.CountFighterUse(outside);
+    EXPECT_FALSE(progress.IsChanged());
+    progress.GetPlayerRecord().SetFighterWord(0, PlayerRecord::kUseCount, INT32_MAX);
+    progress.CountFighterUse(0);
+    EXPECT_EQ(progress.GetPlayerRecord().GetFighterWord(0, PlayerRecord::kUseCount), INT32_MAX);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The offline mode scenes, the benchmark and the manual.
+// The offline mode scenes still in their least form (the versus mode is vs_mode.h), the
+// benchmark and the manual.
 // For now each becomes ready at once, announces itself and leaves through its flow-table exit.
 #pragma once
 
@@ -11,13 +12,6 @@ class ArcadeMode final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 120;
     explicit ArcadeMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// Least form: leaves after 120 frames.
-class VsMode final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit VsMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
 };
 
 // Least form: leaves after 120 frames.

@@ -10,6 +10,7 @@
 namespace Prelk {
 namespace Event {
 class IEventIdleScene;
+class ITransition;
 }
 namespace Game {
 class UserResource;
@@ -69,6 +70,9 @@ public:
     virtual void GetBattleDisplayOptions(BattleDisplayOptions* out) = 0;
     // 1 when the fighter's voice plays (fighters 0 to 43), else 0.
     virtual int32_t GetFighterVoiceFlag(int32_t fighter) = 0;
+    // The root scene's fades ("NOP", "BLACK", "WHITE"), which the modes' own controllers
+    // register too; null for another name or without them.
+    virtual Event::ITransition* GetTransition(const char*) { return nullptr; }
 };
 
 // Null while no root scene runs.

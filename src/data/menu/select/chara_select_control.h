@@ -1,0 +1,121 @@
+// The character-select screen's control as the mode scenes drive it: the selection record the
+// scene owns, the control's interface and its one implementation. Least form: nothing is drawn
+// and no window opens; each side decides the fighter under its cursor with the decide button,
+// and a player who may back out leaves with the cancel button.
+#pragma once
+
+#include <cstdint>
+
+#include "data/records/progress_data.h"
+
+namespace Prelk::Game::Menu {
+class SoundPlayer;
+class ICharacter;
+}  // namespace Prelk::Game::Menu
+
+namespace Prelk::GameEvents::CharaSelect {
+
+// Flag bits of SelectInfo.
+inline constexpr uint32_t kPlayer0Takes = 0x1;
+inline constexpr uint32_t kPlayer1Takes = 0x2;
+inline constexpr uint32_t kSharedController = 0x4;
+inline constexpr uint32_t kPlayer0Remote = 0x8;
+inline constexpr uint32_t kPlayer1Remote = 0x10;
+inline constexpr uint32_t kMayBackOut = 0x8000;
+inline constexpr uint32_t kPreviousEditionMasked = 0x20000;
+inline constexpr uint32_t kLatestEditionMasked = 0x40000;
+
+// Control states.
+inline constexpr int32_t kStateLoading = 0;
+inline constexpr int32_t kStateSelecting = 1;
+inline constexpr int32_t kStateFadingOut = 3;
+inline constexpr int32_t kStateFinished = 4;
+inline constexpr int32_t kStateLeft = 5;
+
+inline constexpr int kCodeBytes = 4;  // three letters and the terminating zero
+
+// One player's choice as the screen keeps it.
+struct PlayerSelection {
+    char unread[kCodeBytes] = {};
+    uint16_t unreadWord = 0;
+    // The decided fighter's code (a random choice already resolved); empty until decided.
+    char fighterCode[kCodeBytes] = {};
+    // The grid cell under the cursor: a fighter code, or "RND" for the random cell.
+    char cursorCode[kCodeBytes] = {};
+    uint8_t superMove = 0;
+    uint8_t colour = 0;
+    uint8_t costume = 0;
+    int8_t appeal = 0;
+    int8_t comment = 0;
+    uint8_t handicap = 0;
+    uint8_t regulation = 4;
+    Game::CharaCustomData custom[Game::CharaCustomDataList::kFighters];
+};
+
+struct SelectInfo {
+    uint32_t flags = 0;
+    PlayerSelection player[2];
+};
+
+// Copies a code of at most three letters (a null code empties it).
+void SetCode(char (&out)[kCodeBytes], const char* code);
+
+class Control {
+public:
+    virtual ~Control() = default;
+    virtual void Delete() = 0;
+    virtual void Initialize(bool editionSelectable) = 0;
+    virtual bool IsReady() = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual void Update() = 0;
+    virtual void Render() = 0;
+    virtual void PostUpdate() = 0;
+    virtual int32_t GetState() = 0;
+    // Whether the side's input is taken (a side that has not joined yet is not).
+    virtual void SetPlayerActive(int32_t player, bool active) = 0;
+    virtual bool IsPlayerActive(int32_t player) const = 0;
+};
+
+// The control of this edition.
+class ControlDLC4 final : public Control {
+public:
+    ControlDLC4(SelectInfo* info, Game::Menu::SoundPlayer* sound, Game::Menu::ICharacter* portraits);
+    void Delete() override { delete this; }
+    void Initialize(bool editionSelectable) override;
+    bool IsReady() override;
+    void Start() override;
+    void Stop() override;
+    void Update() override {}
+    void Render() override {}
+    void PostUpdate() override;
+    int32_t GetState() override { return state_; }
+    void SetPlayerActive(int32_t player, bool active) override;
+    bool IsPlayerActive(int32_t player) const override;
+
+    // The pad (0 or 1) a side is chosen with, -1 for a side driven remotely.
+    int32_t SideController(int32_t side) const;
+    Game::Menu::ICharacter* GetPortraits() const { return portraits_; }
+
+private:
+    void Decide(int32_t side);
+    void Apply(int32_t side);
+    bool TakesPart(int32_t side) const;
+
+    SelectInfo* info_;
+    Game::Menu::SoundPlayer* sound_;
+    Game::Menu::ICharacter* portraits_;
+    int32_t state_ = kStateLoading;
+    bool decided_[2] = {};
+    bool active_[2] = {true, true};
+    bool editionSelectable_ = false;
+    bool soundTaken_ = false;
+    Game::CharaCustomData working_[2][Game::CharaCustomDataList::kFighters];
+};
+
+// Fills an empty fighter code with the side's default ("MAV" for player 0, "DEQ" for player 1)
+// and makes the control; the caller deletes it with Delete.
+Control* CreateControl(SelectInfo* info, Game::Menu::SoundPlayer* sound,
+                       Game::Menu::ICharacter* portraits);
+
+}  // namespace Prelk::GameEvents::CharaSelect

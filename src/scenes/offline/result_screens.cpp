@@ -1,0 +1,501 @@
+// The versus summary and its after-battle menu.
+#include "scenes/offline/result_screens.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "input/pad_types.h"
+#include "scenes/offline/boot/root_services.h"
+#include "ui/gfx_manager.h"
+#include "ui/message_box_util.h"
+#include "ui/movie_functions.h"
+
+namespace Prelk::GameEvents::Result {
+
+namespace {
+
+constexpr uint32_t kMenuLayer = 16;
+
+class RootDialogs final : public IResultDialogs {
+public:
+    int32_t Open(const char* textId, uint32_t flags, int32_t cursor, int32_t player) override {
+        MessageBoxUtil* box = Service();
+        return box != nullptr ? box->Open(flags, textId, cursor, player, 1) : 0;
+    }
+    int32_t GetResult(int32_t handle) override {
+        MessageBoxUtil* box = Service();
+        return box != nullptr ? box->GetResult(handle) : -1;
+    }
+    bool IsOpen(int32_t handle) override {
+        MessageBoxUtil* box = Service();
+        return box != nullptr &&
+               (box->GetRequestHandle() == handle || box->GetCurrentHandle() == handle);
+    }
+
+private:
+    static MessageBoxUtil* Service() {
+        IRootServices* root = GetRootServices();
+        return root != nullptr ? root->GetMessageBox() : nullptr;
+    }
+};
+
+RootDialogs g_rootDialogs;
+
+// A callback argument as an index: what is not a finite number, or lies outside the int range,
+// becomes -1 (ignored).
+int32_t Index(double value) {
+    if (!std::isfinite(value) || value < -1.0 || value > 1000.0) return -1;
+    return static_cast<int32_t>(value);
+}
+
+double ArgNumber(const GFx::ValueArray& args, size_t i) {
+    if (i >= args.size() || args[i].GetType() != GFx::Value::kNumber) return std::nan("");
+    return args[i].GetNumber();
+}
+
+// Makes a menu's movie once its resource is in; false while waiting. A resource that fails, or
+// a movie that cannot be made, gives up (the caller's ready test goes on without it).
+bool MakeMenuMovie(Game::FlashResource* resource, GFx::MovieHandle* movie, const char* name,
+                   bool* given) {
+    if (resource->HasFailed()) {
+        std::printf("result: the menu %s did not load\n", name);
+        *given = true;
+        return true;
+    }
+    if (!resource->IsLoaded()) return false;
+    GFx::FileTableHandle files;
+    resource->GetFileTable(&files);
+    GFx::Manager::GetInstance()->CreateMovie(movie, name, files, nullptr, 0);
+    if (!movie->IsValid()) {
+        std::printf("result: no movie %s\n", name);
+        *given = true;
+        return true;
+    }
+    GFx::TranslationHandle texts;
+    resource->GetTranslation(&texts);
+    Game::SetMovieTranslation(movie, &texts);
+    return true;
+}
+
+std::string ArgString(const GFx::ValueArray& args, size_t i) {
+    if (i >= args.size() || args[i].GetType() != GFx::Value::kString) return std::string();
+    return args[i].GetString();
+}
+
+
+}  // namespace
+
+IResultDialogs* RootResultDialogs() {
+    return &g_rootDialogs;
+}
+
+uint32_t ShownCounter(uint32_t value) {
+    return std::min(value, kCounterCap);
+}
+
+uint32_t ShownWinRate(uint32_t wins, uint32_t battles) {
+    if (battles == 0) return 0;
+    const uint64_t rate = static_cast<uint64_t>(wins) * kWinRateCap / battles;
+    return static_cast<uint32_t>(std::min<uint64_t>(rate, kWinRateCap));
+}
+
+int32_t ShownDigits(uint32_t value, int32_t least) {
+    int32_t digits = 1;
+    for (uint32_t v = value; v >= 10; v /= 10) ++digits;
+    return std::max(digits, least);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Summary
+
+void VsPlayer::Update() {
+    if (!started_) return;
+    shown_.titlePattern = info_.IsWinner == 1 ? 0 : 1;
+    for (int k = 0; k < 7; ++k) shown_.winMarks[k] = ShownCounter(info_.WinMarks[k]);
+    shown_.wins = ShownCounter(info_.Wins);
+    // The tally is never negative in a battle result; a negative word shows as 0.
+    shown_.tally = ShownCounter(info_.Tally < 0 ? 0u : static_cast<uint32_t>(info_.Tally));
+    shown_.winRate = ShownWinRate(info_.Wins, info_.Battles);
+    shown_.winRateDigits = ShownDigits(shown_.winRate, 3);
+}
+
+Vs::Vs() = default;
+Vs::~Vs() = default;
+
+bool Vs::Prepare() {
+    for (int32_t side = 0; side < 2; ++side)
+        if (players_[side] == nullptr) players_[side] = std::make_unique<VsPlayer>(side);
+    return true;
+}
+
+void Vs::SetPlayerInfo(const VsPlayerInfo (&info)[2]) {
+    for (int32_t side = 0; side < 2; ++side)
+        if (players_[side] != nullptr) players_[side]->SetInfo(info[side]);
+}
+
+void Vs::Start() {
+    for (auto& player : players_)
+        if (player != nullptr) player->Start();
+    started_ = true;
+}
+
+void Vs::Stop() {
+    for (auto& player : players_)
+        if (player != nullptr) player->Stop();
+    started_ = false;
+}
+
+void Vs::Update() {
+    if (!started_) return;
+    for (auto& player : players_)
+        if (player != nullptr) player->Update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Menu
+
+VsResultMenu::VsResultMenu(IResultDialogs* dialogs)
+    : dialogs_(dialogs != nullptr ? dialogs : RootResultDialogs()) {}
+
+VsResultMenu::~VsResultMenu() {
+    Unload();
+}
+
+void VsResultMenu::Load() {
+    given_ = false;
+    if (!resource_.Load(kVsResultMenuArchive, kVsResultMenuTexts, kVsResultMenuTextFile, nullptr))
+        given_ = true;
+}
+
+bool VsResultMenu::CreateIfLoaded() {
+    if (loaded_ || given_) return true;
+    if (movie_.IsValid()) {
+        Game::AdvanceMovie(&movie_);
+        return loaded_;
+    }
+    if (!MakeMenuMovie(&resource_, &movie_, kVsResultMenuMovie, &given_)) return false;
+    if (!movie_.IsValid()) return true;
+    movie_.AddCallback("onEnter", [this](const GFx::ValueArray& args) {
+        return GFx::Value::Number(OnEnter(ArgNumber(args, 0), ArgNumber(args, 1)));
+    });
+    movie_.AddCallback("onLoadComplete", [this](const GFx::ValueArray&) {
+        return GFx::Value::Number(OnLoadComplete());
+    });
+    movie_.Advance(0.0f);
+    return loaded_;
+}
+
+void VsResultMenu::Call(const char* name, const GFx::ValueArray& args) {
+    if (movie_.IsValid()) movie_.Invoke(name, args, nullptr);
+}
+
+void VsResultMenu::SetItemEnable(int32_t player, int32_t item, bool enabled) {
+    enabled_[player][item] = enabled;
+    Call("SetItemEnable", GFx::ValueArray{GFx::Value::Number(player), GFx::Value::Number(item),
+                                          GFx::Value::Boolean(enabled)});
+}
+
+void VsResultMenu::DisableAll(int32_t player) {
+    for (int32_t item = 0; item < kResultMenuItems; ++item) SetItemEnable(player, item, false);
+}
+
+bool VsResultMenu::IsItemEnabled(int32_t player, int32_t item) const {
+    return (player == 0 || player == 1) && item >= 0 && item < kResultMenuItems &&
+           enabled_[player][item];
+}
+
+void VsResultMenu::Reset(int32_t versusKind) {
+    versusKind_ = versusKind;
+    choice_[0] = -1;
+    // Against the computer the second side is decided already: player 1 alone chooses.
+    choice_[1] = versusKind == 0 ? -1 : 0;
+    Call("Reset", GFx::ValueArray{});
+    for (int32_t item = 0; item < kResultMenuItems; ++item) SetItemEnable(0, item, true);
+    for (int32_t item = 0; item < kResultMenuItems; ++item)
+        SetItemEnable(1, item, versusKind == 0);
+    dialog_ = 0;
+}
+
+double VsResultMenu::OnLoadComplete() {
+    loaded_ = true;
+    return 1.0;
+}
+
+double VsResultMenu::OnEnter(double playerValue, double itemValue) {
+    const int32_t player = Index(playerValue);
+    if (player != 0 && player != 1) return 0.0;
+    const int32_t item = Index(itemValue);
+    // A decided player, or an item that is switched off, chooses nothing more.
+    if (choice_[player] != -1 || !IsItemEnabled(player, item)) return 1.0;
+    if (item == 0 || item == 1) {
+        DisableAll(player);
+        choice_[player] = item;
+    } else if (item == 2 && dialog_ == 0) {
+        dialog_ = dialogs_->Open(kLeaveDialog, kConfirmDialogFlags, 1, player);
+    }
+    return 1.0;
+}
+
+int32_t VsResultMenu::GetChoice() const {
+    if (!IsDecided()) return -1;
+    return std::max(choice_[0], choice_[1]);
+}
+
+void VsResultMenu::Update() {
+    if (movie_.IsValid() && dialog_ == 0) {
+        for (int32_t player = 0; player < 2; ++player) {
+            if (choice_[player] != -1) continue;
+            std::string name;
+            if (Game::GetUiInputName(&name, kResultMenuInputs, player, Pad::kInputLayerFree))
+                Call("Input", GFx::ValueArray{GFx::Value::Number(player), GFx::Value(name.c_str())});
+        }
+    }
+    Game::AdvanceMovie(&movie_);
+    if (dialog_ == 0) return;
+    const int32_t answer = dialogs_->GetResult(dialog_);
+    if (answer == -1) {
+        // Dropped without an answer: the menu takes input again.
+        if (!dialogs_->IsOpen(dialog_)) dialog_ = 0;
+        return;
+    }
+    dialog_ = 0;
+    if (answer != 0) return;
+    // Leaving was confirmed: it decides for both players.
+    for (int32_t player = 0; player < 2; ++player) {
+        DisableAll(player);
+        choice_[player] = 2;
+    }
+}
+
+void VsResultMenu::Draw() {
+    if (movie_.IsValid()) Game::DrawMovie(&movie_, kMenuLayer);
+}
+
+void VsResultMenu::Unload() {
+    if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
+    movie_.Reset();
+    resource_.Unload();
+    loaded_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// One-player menu
+
+SingleResultMenu::SingleResultMenu(IResultDialogs* dialogs)
+    : dialogs_(dialogs != nullptr ? dialogs : RootResultDialogs()) {}
+
+SingleResultMenu::~SingleResultMenu() {
+    Unload();
+}
+
+void SingleResultMenu::LoadTrial(int32_t level) {
+    kind_ = Kind::kTrial;
+    level_ = level;
+    given_ = !resource_.Load(kTrialResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+}
+
+void SingleResultMenu::LoadBonus() {
+    kind_ = Kind::kBonus;
+    given_ = !resource_.Load(kBonusResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+}
+
+bool SingleResultMenu::CreateIfLoaded(const char* movieName) {
+    if (loaded_ || given_) return true;
+    if (movie_.IsValid()) {
+        Game::AdvanceMovie(&movie_);
+        return loaded_;
+    }
+    if (!MakeMenuMovie(&resource_, &movie_, movieName, &given_)) return false;
+    if (!movie_.IsValid()) return true;
+    movie_.AddCallback("onEnter", [this](const GFx::ValueArray& args) {
+        const double answer = kind_ == Kind::kTrial ? OnEnterName(ArgString(args, 0))
+                                                    : OnEnterNumber(ArgNumber(args, 0));
+        return GFx::Value::Number(answer);
+    });
+    movie_.AddCallback("onLoadComplete",
+                       [this](const GFx::ValueArray&) { return GFx::Value::Number(OnLoadComplete()); });
+    movie_.Advance(0.0f);
+    return loaded_;
+}
+
+void SingleResultMenu::Call(const char* name, const GFx::ValueArray& args) {
+    if (movie_.IsValid()) movie_.Invoke(name, args, nullptr);
+}
+
+void SingleResultMenu::SetItemEnable(int32_t item, bool enabled) {
+    enabled_[item] = enabled;
+    Call("SetItemEnable", GFx::ValueArray{GFx::Value::Number(item), GFx::Value::Boolean(enabled)});
+}
+
+bool SingleResultMenu::IsItemEnabled(int32_t item) const {
+    return item >= 0 && item < kResultMenuItems && enabled_[item];
+}
+
+void SingleResultMenu::Decide(int32_t choice) {
+    for (int32_t item = 0; item < kResultMenuItems; ++item) SetItemEnable(item, false);
+    choice_ = choice;
+}
+
+double SingleResultMenu::OnLoadComplete() {
+    if (kind_ == Kind::kTrial) SetItemEnable(0, level_ < kLastTrialLevel);
+    loaded_ = true;
+    return 1.0;
+}
+
+void SingleResultMenu::ShowTrial(int32_t level) {
+    level_ = level;
+    for (int32_t item = 0; item < kResultMenuItems; ++item) enabled_[item] = true;
+    Game::SendUiSignal(&movie_, "RESET");
+    SetItemEnable(0, level < kLastTrialLevel);
+    Game::SendUiSignal(&movie_, "BACK_IN");
+    if (movie_.IsValid()) movie_.Advance(0.0f);
+    dialog_ = 0;
+    choice_ = -1;
+}
+
+void SingleResultMenu::ShowBonus() {
+    for (int32_t item = 0; item < kResultMenuItems; ++item) enabled_[item] = true;
+    Game::SendUiSignal(&movie_, "RESET");
+    Game::SendUiSignal(&movie_, "BACK_IN");
+    if (movie_.IsValid()) movie_.Advance(0.0f);
+    dialog_ = 0;
+    choice_ = -1;
+}
+
+double SingleResultMenu::OnEnterName(const std::string& item) {
+    if (choice_ != -1) return 1.0;
+    if (item == "next_level" && IsItemEnabled(0)) {
+        Decide(0);
+    } else if (item == "retry" && IsItemEnabled(1)) {
+        Decide(1);
+    } else if (item == "exit" && IsItemEnabled(2) && dialog_ == 0) {
+        dialog_ = dialogs_->Open(kTrialExitDialog, kConfirmDialogFlags, 1, 0);
+    }
+    return 1.0;
+}
+
+double SingleResultMenu::OnEnterNumber(double value) {
+    const int32_t item = Index(value);
+    if (choice_ != -1 || !IsItemEnabled(item)) return 1.0;
+    if (item == 0 || item == 1) {
+        Decide(item);
+    } else if (item == 2 && dialog_ == 0) {
+        dialog_ = dialogs_->Open(kLeaveDialog, kConfirmDialogFlags, 1, 0);
+    }
+    return 1.0;
+}
+
+void SingleResultMenu::Update() {
+    if (movie_.IsValid() && choice_ == -1 && dialog_ == 0) {
+        std::string name;
+        if (Game::GetUiInputName(&name, kResultMenuInputs, 0, Pad::kInputLayerFree))
+            Call("Input", GFx::ValueArray{GFx::Value(name.c_str())});
+    }
+    Game::AdvanceMovie(&movie_);
+    if (dialog_ == 0) return;
+    const int32_t answer = dialogs_->GetResult(dialog_);
+    if (answer == -1) {
+        if (!dialogs_->IsOpen(dialog_)) dialog_ = 0;
+        return;
+    }
+    dialog_ = 0;
+    if (answer == 0) Decide(2);
+}
+
+void SingleResultMenu::Draw() {
+    if (movie_.IsValid()) Game::DrawMovie(&movie_, kMenuLayer);
+}
+
+void SingleResultMenu::Unload() {
+    if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
+    movie_.Reset();
+    resource_.Unload();
+    loaded_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Replay menu
+
+ReplayResultMenu::~ReplayResultMenu() {
+    Unload();
+}
+
+void ReplayResultMenu::Load(int32_t mode) {
+    mode_ = mode == 1 ? 1 : 0;
+    given_ = !resource_.Load(kReplayResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+}
+
+bool ReplayResultMenu::CreateIfLoaded() {
+    if (loaded_ || given_) return true;
+    if (movie_.IsValid()) {
+        Game::AdvanceMovie(&movie_);
+        return loaded_;
+    }
+    if (!MakeMenuMovie(&resource_, &movie_, kReplayResultMovies[mode_], &given_)) return false;
+    if (!movie_.IsValid()) return true;
+    movie_.AddCallback("onEnter", [this](const GFx::ValueArray& args) {
+        return GFx::Value::Number(OnEnter(ArgString(args, 0)));
+    });
+    movie_.AddCallback("onLoadComplete",
+                       [this](const GFx::ValueArray&) { return GFx::Value::Number(OnLoadComplete()); });
+    movie_.Advance(0.0f);
+    return loaded_;
+}
+
+double ReplayResultMenu::OnLoadComplete() {
+    loaded_ = true;
+    return 1.0;
+}
+
+void ReplayResultMenu::Reset() {
+    Game::SendUiSignal(&movie_, "RESET");
+    choice_ = -1;
+    shown_ = false;
+}
+
+void ReplayResultMenu::Show() {
+    if (shown_) return;
+    Game::SendUiSignal(&movie_, "BACK_IN");
+    shown_ = true;
+    choice_ = -1;
+}
+
+void ReplayResultMenu::Hide() {
+    if (!shown_) return;
+    Game::SendUiSignal(&movie_, "BACK_OUT");
+    shown_ = false;
+    choice_ = -1;
+}
+
+double ReplayResultMenu::OnEnter(const std::string& item) {
+    if (item == "continue") {
+        choice_ = 0;
+    } else if (item == "save_exit") {
+        // Saving from here belongs to the channel's own list only.
+        if (mode_ == 1) choice_ = 1;
+    } else if (item == "exit") {
+        choice_ = 2;
+    }
+    return 1.0;
+}
+
+int32_t ReplayResultMenu::Update() {
+    if (!movie_.IsValid()) return -1;
+    if (choice_ == -1 && shown_) {
+        std::string name;
+        if (Game::GetUiInputName(&name, kResultMenuInputs, 0, Pad::kInputLayerFree))
+            movie_.Invoke("Input", GFx::ValueArray{GFx::Value(name.c_str())}, nullptr);
+    }
+    Game::AdvanceMovie(&movie_);
+    return choice_;
+}
+
+void ReplayResultMenu::Unload() {
+    if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
+    movie_.Reset();
+    resource_.Unload();
+    loaded_ = false;
+}
+
+}  // namespace Prelk::GameEvents::Result

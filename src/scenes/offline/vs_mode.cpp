@@ -1,0 +1,681 @@
+// The offline versus mode and its pre-battle scenes.
+#include "scenes/offline/vs_mode.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "data/menu/menu_resources.h"
+#include "data/records/option_data.h"
+#include "data/tables/fighter_table.h"
+#include "data/tables/stage_table.h"
+#include "input/pad_system.h"
+#include "input/pad_types.h"
+#include "scene/timed_exit_event.h"
+#include "scenes/offline/boot/root_services.h"
+#include "scenes/offline/vs_battle.h"
+#include "services/cs_sys.h"
+#include "sound/sound_manager.h"
+#include "ui/flash_resource.h"
+#include "ui/gfx_manager.h"
+#include "ui/message_box_util.h"
+#include "ui/movie_functions.h"
+#include "ui/update_info.h"
+
+namespace Prelk::GameEvents {
+
+const char kVsModeFlowTable[] =
+    "PreBattle, 0, Battle, BLACK, 30.0f, NOP, 1.0f\n"
+    "PreBattle, 1, End\n"
+    "Battle, 0, PreBattle, BLACK, 60.0f, BLACK, 60.0f\n"
+    "Battle, 1, END\n";
+
+const char kVsPreBattleFlowTable[] =
+    "CharaSelect, 0, StageSelect, NOP, 1.0f, WHITE, 60.0f\n"
+    "CharaSelect, 1, END\n"
+    "StageSelect, 0, VersusFromChr, NOP, 1.0f, NOP, 1.0f\n"
+    "VersusFromChr, 0, END, BLACK, 1.0f, NOP, 1.0f\n";
+
+namespace {
+
+VsMode* g_activeMode = nullptr;
+// The regulation id of the latest edition, used without option data.
+constexpr int32_t kLatestRegulation = 14;
+
+template <class T>
+void Install(Eva::EmTaskHandle* handle, T* scene, void (T::*step)(Eva::EmTaskHandle*)) {
+    if (!handle->IsNull()) handle->SetFunctor(new Eva::EmTaskFunctor<T>(scene, step));
+}
+
+// Both controllers a mode makes use the root scene's fades and loading screen.
+void PrepareController(Event::IEventController* controller, const char* flow) {
+    if (controller == nullptr) return;
+    if (Event::IEventFlow* table = controller->GetEventFlow()) table->Load(flow);
+    IRootServices* root = GetRootServices();
+    if (root == nullptr) return;
+    for (const char* name : {"NOP", "BLACK", "WHITE"})
+        if (Event::ITransition* fade = root->GetTransition(name))
+            controller->RegisterTransition(name, fade);
+    if (Event::IEventIdleScene* idle = root->GetIdleScene()) controller->SetIdleScene(0, idle);
+}
+
+Game::Menu::SoundPlayer* MenuSoundPlayer(int32_t index) {
+    IRootServices* root = GetRootServices();
+    Game::Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr;
+    return sounds != nullptr ? sounds->GetPlayer(index) : nullptr;
+}
+
+Game::Menu::Character* MenuPortraits() {
+    IRootServices* root = GetRootServices();
+    return root != nullptr ? root->GetMenuPortraits() : nullptr;
+}
+
+void CurrentOptions(int* previousEdition, int* latestEdition, int32_t* regulation) {
+    *previousEdition = 1;
+    *latestEdition = 1;
+    *regulation = kLatestRegulation;
+    if (const Game::OptionData* options = Game::GetRootOptionData()) {
+        *previousEdition = options->IsPreviousEditionEnabled();
+        *latestEdition = options->IsLatestEditionEnabled();
+        *regulation = options->GetEditionRegulationId();
+    }
+}
+
+int32_t CurrentVersusKind() {
+    const Game::ProgressData* progress = Game::GetRootProgressData();
+    return progress != nullptr ? static_cast<int32_t>(progress->GetCurrentVersusKind()) : 0;
+}
+
+Game::VersusSettings CurrentVersusSettings() {
+    const Game::ProgressData* progress = Game::GetRootProgressData();
+    return progress != nullptr ? progress->GetCurrentVersusSettings() : Game::VersusSettings{};
+}
+
+void Announce(const char* name) {
+    std::printf("scene: %s\n", name);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Selections
+
+void WriteSelection(const CharaSelect::PlayerSelection& record, PlayerSelection* out) {
+    int32_t fighter = Game::FindFighterByCode(record.fighterCode);
+    // Only the roster's fighters reach a battle request.
+    if (fighter < 0 || fighter >= Game::CharaCustomDataList::kFighters) fighter = 0;
+    out->bytes[0] = static_cast<int8_t>(fighter);
+    out->bytes[1] = static_cast<int8_t>(record.costume);
+    out->bytes[2] = static_cast<int8_t>(record.colour);
+    out->bytes[4] = record.appeal;
+    out->bytes[5] = record.comment;
+    out->bytes[6] = static_cast<int8_t>(record.superMove);
+    out->bytes[7] = static_cast<int8_t>(record.handicap);
+    out->bytes[8] = static_cast<int8_t>(record.regulation);
+    out->cursorFighter = Game::FindFighterByCode(record.cursorCode);
+    out->valid = 1;
+}
+
+void FillCharaSelectInfo(CharaSelect::SelectInfo* info, const VsMode& mode, int32_t versusKind,
+                         int previousEdition, int latestEdition, int32_t regulation) {
+    uint32_t flags = kVsCharaSelectFlags;
+    if (!previousEdition) flags |= CharaSelect::kPreviousEditionMasked;
+    if (!latestEdition) flags |= CharaSelect::kLatestEditionMasked;
+    // One pad chooses for both sides unless two players play.
+    if (versusKind != 0) flags |= CharaSelect::kSharedController;
+    info->flags = flags;
+    const Game::ProgressData* progress = Game::GetRootProgressData();
+    for (int32_t side = 0; side < 2; ++side) {
+        CharaSelect::PlayerSelection& record = info->player[side];
+        record.regulation = static_cast<uint8_t>(regulation);
+        const PlayerSelection& selection = mode.GetPlayerStatus(side).selection;
+        if (const char* code = Game::GetFighterCode(selection.cursorFighter)) {
+            CharaSelect::SetCode(record.fighterCode, code);
+            record.handicap = static_cast<uint8_t>(selection.bytes[7]);
+        }
+        for (int32_t f = 0; f < Game::CharaCustomDataList::kFighters; ++f) {
+            const Game::CharaCustomData* remembered =
+                progress != nullptr ? progress->GetCharaCustomData(side, f) : nullptr;
+            record.custom[f] = remembered != nullptr ? *remembered : Game::CharaCustomData{};
+        }
+    }
+}
+
+uint32_t StageSelectInputWord(uint32_t trigger1, uint32_t trigger2, uint32_t repeat1,
+                              uint32_t repeat2) {
+    const uint32_t buttons = (trigger1 != 0 ? trigger1 : trigger2) & 0xFF0u;
+    const uint32_t directions = (repeat1 != 0 ? repeat1 : repeat2) & 0xFu;
+    return buttons | directions;
+}
+
+Versus::MatchInfo MakeVersusMatchInfo(const VsMode& mode, int previousEdition, int latestEdition,
+                                      const Game::VersusSettings& settings, uint32_t* flags) {
+    Versus::MatchInfo info;
+    uint32_t f = 0;
+    if (previousEdition) f |= 0x1400;
+    if (latestEdition) {
+        f |= 0x2000;
+        info.settings[0] = settings.comLevel;
+        info.settings[1] = settings.rounds;
+        info.settings[2] = settings.timeLimit;
+        info.settings[3] = settings.replaySaving;
+        if (settings.versionChoice != 0) f |= 0x4000;
+    }
+    for (int32_t side = 0; side < 2; ++side) {
+        const PlayerSelection& selection = mode.GetPlayerStatus(side).selection;
+        if (selection.valid == 0) continue;
+        Versus::PlayerInfo& player = info.player[side];
+        CharaSelect::SetCode(player.fighterCode, Game::GetFighterCode(selection.bytes[0]));
+        player.selection1 = selection.bytes[6];
+        player.selection2 = selection.bytes[2];
+        player.costume = selection.bytes[1];
+        player.edition = static_cast<uint8_t>(selection.bytes[8]);
+        player.music = selection.bytes[5];
+        if (side == 0)
+            std::snprintf(info.stageCode, sizeof info.stageCode, "%s", mode.GetStageCode());
+    }
+    if (flags != nullptr) *flags = f;
+    info.extraFlags = f;
+    return info;
+}
+
+// ---------------------------------------------------------------------------------------------
+// VsMode
+
+VsMode::VsMode(const Event::EventCreateParam* param) : EventBaseWithEC(param) {}
+
+VsMode::~VsMode() {
+    if (g_activeMode == this) g_activeMode = nullptr;
+}
+
+VsMode* VsMode::GetActive() {
+    return g_activeMode;
+}
+
+VsMode* VsMode::FromScene(const Event::EventBase* scene, int depth) {
+    const Event::EventBase* event = scene;
+    for (int i = 0; i < depth && event != nullptr; ++i) {
+        Event::IEventController* controller = event->GetParentController();
+        event = controller != nullptr ? controller->GetOwner() : nullptr;
+    }
+    return dynamic_cast<VsMode*>(const_cast<Event::EventBase*>(event));
+}
+
+void VsMode::SetStageCode(const char* code) {
+    std::memset(stageCode_, 0, sizeof stageCode_);
+    if (code != nullptr) std::snprintf(stageCode_, sizeof stageCode_, "%s", code);
+}
+
+void VsMode::Initialize() {
+    EventBaseWithEC::Initialize();
+    g_activeMode = this;
+    Event::IEventController* child = GetChildController();
+    if (child == nullptr) return;
+    child->RegisterCreator("PreBattle", &Event::CreateScene<VsPreBattle>);
+    child->RegisterCreator("Battle", &Event::CreateScene<VsBattle>);
+    PrepareController(child, kVsModeFlowTable);
+}
+
+void VsMode::Start() {
+    EventBaseWithEC::Start();
+    Announce(GetName());
+    if (Event::IEventController* owner = GetParentController()) {
+        owner->AddUpdateTask(&updateTask_, kVsModeTaskPriority, 0, 0, "UPDATE");
+        Install(&updateTask_, this, &VsMode::FirstUpdate);
+        owner->AddRenderTask(&renderTask_, kVsModeTaskPriority, 0, 0, "RENDER");
+    }
+    if (Event::IEventController* child = GetChildController()) {
+        child->ChangeEvent("PreBattle", 0, 0, 0);
+        child->ActivateNext();
+    }
+    CsSys::SetPresenceState(0, kVsPresenceVersus);
+}
+
+void VsMode::FirstUpdate(Eva::EmTaskHandle* handle) {
+    handle->SetFunctor(nullptr);
+}
+
+void VsMode::Finalize() {
+    EventBaseWithEC::Finalize();
+    updateTask_.Kill();
+    renderTask_.Kill();
+    if (g_activeMode == this) g_activeMode = nullptr;
+}
+
+int VsMode::OnNotify(int32_t code, const char*, const char*, intptr_t word1, intptr_t word2) {
+    if (code != Event::kEventNotifySignal || word2 != 0) return 0;
+    if (word1 != 0 && word1 != 1) return 0;
+    // Exit code 1 has no row in the root table: the mode goes on.
+    if (Event::IEventController* owner = GetParentController())
+        owner->ExitCurrent(static_cast<int32_t>(word1), 0, 0, 0, 1);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// VsPreBattle
+
+struct VsPreBattle::Background {
+    Game::FlashResource resource;
+    GFx::MovieHandle movie;
+    bool given = false;  // the archive failed: the scene runs without its background
+};
+
+VsPreBattle::VsPreBattle(const Event::EventCreateParam* param)
+    : EventBaseWithEC(param), background_(std::make_unique<Background>()) {}
+
+VsPreBattle::~VsPreBattle() = default;
+
+void VsPreBattle::Initialize() {
+    EventBaseWithEC::Initialize();
+    if (Event::IEventController* child = GetChildController()) {
+        child->RegisterCreator("CharaSelect", &Event::CreateScene<VsCharaSelect>);
+        child->RegisterCreator("StageSelect", &Event::CreateScene<VsStageSelect>);
+        child->RegisterCreator("VersusFromChr", &Event::CreateScene<VsVersus>);
+        PrepareController(child, kVsPreBattleFlowTable);
+    }
+    if (!background_->resource.Load(kVsPreBattleArchive, nullptr, nullptr, nullptr))
+        background_->given = true;
+}
+
+int VsPreBattle::IsInitialized() {
+    Background& b = *background_;
+    if (b.movie.IsValid() || b.given) return 1;
+    if (b.resource.HasFailed()) {
+        std::printf("scene: %s: the background %s did not load\n", GetName(), kVsPreBattleArchive);
+        b.given = true;
+        return 1;
+    }
+    if (!b.resource.IsLoaded()) return 0;
+    GFx::FileTableHandle files;
+    b.resource.GetFileTable(&files);
+    GFx::Manager::GetInstance()->CreateMovie(&b.movie, kVsPreBattleMovie, files, nullptr, 0);
+    if (!b.movie.IsValid()) {
+        std::printf("scene: %s: no movie %s\n", GetName(), kVsPreBattleMovie);
+        b.given = true;
+    }
+    b.resource.Unload();
+    return 1;
+}
+
+void VsPreBattle::Start() {
+    EventBaseWithEC::Start();
+    Announce(GetName());
+    if (Event::IEventController* owner = GetParentController()) {
+        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, 0, 0, "VS PRE-BATTLE UPDATE");
+        owner->AddRenderTask(&renderTask_, kVsSceneTaskPriority, 0, 0, "VS PRE-BATTLE RENDER");
+        Install(&renderTask_, this, &VsPreBattle::RenderTask);
+        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, 0, 0,
+                                 "VS PRE-BATTLE POST-UPDATE");
+        Install(&postUpdateTask_, this, &VsPreBattle::PostUpdateTask);
+    }
+    if (Event::IEventController* child = GetChildController()) {
+        child->ChangeEvent("CharaSelect", 0, 0, 0);
+        child->ActivateNext();
+    }
+}
+
+void VsPreBattle::RenderTask(Eva::EmTaskHandle*) {
+    if (!drawBackground_ || !background_->movie.IsValid()) return;
+    const uint32_t key = kVsSelectRenderPriority;
+    Game::DrawMovieWithKey(&background_->movie, &key);
+}
+
+void VsPreBattle::PostUpdateTask(Eva::EmTaskHandle*) {
+    Game::AdvanceMovie(&background_->movie);
+}
+
+void VsPreBattle::Stop() {
+    updateTask_.Kill();
+    renderTask_.Kill();
+    postUpdateTask_.Kill();
+}
+
+void VsPreBattle::Finalize() {
+    EventBaseWithEC::Finalize();
+    updateTask_.Kill();
+    renderTask_.Kill();
+    postUpdateTask_.Kill();
+    background_->movie.Reset();
+    background_->resource.Unload();
+    if (Game::Menu::Character* portraits = MenuPortraits()) portraits->Cancel();
+}
+
+int VsPreBattle::OnNotify(int32_t code, const char* eventName, const char*, intptr_t word1,
+                          intptr_t word2) {
+    const auto named = [eventName](const char* name) {
+        return eventName != nullptr && std::strcmp(eventName, name) == 0;
+    };
+    Event::IEventController* mode = GetParentController();
+    if (code == Event::kEventNotifyStarted && named("CharaSelect")) {
+        drawBackground_ = true;
+        // The scenes prepared from now on load behind the select screens, without a loading
+        // screen of their own.
+        if (Event::IEventController* child = GetChildController()) child->ClearIdleScenes();
+    } else if (code == Event::kEventNotifyStarted && named("VersusFromChr")) {
+        // The battle loads while the versus screen is shown.
+        if (mode != nullptr) mode->ChangeEventByFlow(GetName(), 0, 0, 0);
+    } else if (code == Event::kEventNotifyStopped && named("VersusFromChr")) {
+        drawBackground_ = false;
+    } else if (code == Event::kEventNotifySignal && mode != nullptr) {
+        if (word1 == 0 && word2 == 0) {
+            mode->ExitCurrent(0, 0, 0, 1, 1);
+        } else {
+            // The select was left: no battle follows, and the mode ends.
+            mode->CancelNext();
+            mode->Signal(0, 0);
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// VsCharaSelect
+
+VsCharaSelect::VsCharaSelect(const Event::EventCreateParam* param) : EventBase(param) {}
+
+VsCharaSelect::~VsCharaSelect() {
+    Finalize();
+}
+
+void VsCharaSelect::Initialize() {
+    versusKind_ = CurrentVersusKind();
+    int previousEdition = 1;
+    int latestEdition = 1;
+    int32_t regulation = 0;
+    CurrentOptions(&previousEdition, &latestEdition, &regulation);
+    if (const VsMode* mode = VsMode::FromScene(this, 2))
+        FillCharaSelectInfo(&info_, *mode, versusKind_, previousEdition, latestEdition, regulation);
+    control_ = CharaSelect::CreateControl(&info_, MenuSoundPlayer(0), MenuPortraits());
+    if (control_ != nullptr) control_->Initialize(CurrentVersusSettings().versionChoice != 0);
+    IRootServices* root = GetRootServices();
+    if (MessageBoxResource* resource = root != nullptr ? root->GetMessageBoxResource() : nullptr)
+        dialogs_ = std::make_unique<MessageBoxUtil>(resource, 0, 255);
+}
+
+int VsCharaSelect::IsInitialized() {
+    return control_ == nullptr || control_->IsReady() ? 1 : 0;
+}
+
+void VsCharaSelect::Start() {
+    Announce(GetName());
+    if (Event::IEventController* owner = GetParentController()) {
+        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsCharaSelectGroup, 0, "UPDATE");
+        Install(&updateTask_, this, &VsCharaSelect::UpdateTask);
+        owner->AddUpdateTask(&checkTask_, kVsCheckTaskPriority, kVsCharaSelectGroup, 0,
+                             "CHECKSTATE");
+        Install(&checkTask_, this, &VsCharaSelect::CheckStateTask);
+        owner->AddRenderTask(&renderTask_, kVsSelectRenderPriority, kVsCharaSelectGroup, 0,
+                             "RENDER");
+        Install(&renderTask_, this, &VsCharaSelect::RenderTask);
+        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsCharaSelectGroup, 0,
+                                 "POSTUPDATE");
+        Install(&postUpdateTask_, this, &VsCharaSelect::PostUpdateTask);
+    }
+    if (control_ != nullptr) control_->Start();
+    // Stage select loads while the fighters are chosen.
+    if (Event::IEventController* owner = GetParentController())
+        owner->ChangeEventByFlow(GetName(), 0, 0, 0);
+    joinState_ = 0;
+    if (versusKind_ == 0) {
+        // Two players: each side waits for its player to claim it.
+        if (control_ != nullptr) {
+            control_->SetPlayerActive(0, false);
+            control_->SetPlayerActive(1, false);
+        }
+        if (Pad::System* pads = Pad::System::GetInstance()) {
+            pads->SetPlayerEnabled(0, 0);
+            pads->SetPlayerEnabled(1, 0);
+        }
+    }
+}
+
+void VsCharaSelect::JoinStep() {
+    if (joinState_ >= 2) return;
+    Pad::System* pads = Pad::System::GetInstance();
+    if (pads == nullptr) return;
+    const int32_t player = joinState_;
+    if ((pads->GetTrigger(player) & kVsJoinButtons) != 0) {
+        if (dialogs_ != nullptr && dialog_ != 0) dialogs_->Close(dialog_);
+        dialog_ = 0;
+        Game::Sound::PlayGameSe(kVsJoinSe, 0);
+        joinState_ = player + 1;
+        if (control_ != nullptr) control_->SetPlayerActive(player, true);
+        pads->SetPlayerEnabled(player, 1);
+        // The joining press must not act in the select too.
+        pads->ResetInput(Pad::A, 0, 0, Pad::A, 0);
+        return;
+    }
+    if (control_ != nullptr && control_->GetState() == CharaSelect::kStateSelecting &&
+        dialogs_ != nullptr && !dialogs_->IsActive(0) && dialogs_->GetRequestHandle() == 0)
+        dialog_ = dialogs_->Open(kVsJoinDialogFlags, kVsJoinDialogs[player], 0, player);
+}
+
+void VsCharaSelect::UpdateTask(Eva::EmTaskHandle*) {
+    IRootServices* root = GetRootServices();
+    const UpdateInfo::UpdateInfo* info = root != nullptr ? root->GetUpdateInfo() : nullptr;
+    if (info != nullptr && info->GetWindowState() != 0) return;
+    if (versusKind_ == 0) JoinStep();
+    if (control_ != nullptr) control_->Update();
+}
+
+void VsCharaSelect::StoreRemembered() {
+    Game::ProgressData* progress = Game::GetRootProgressData();
+    if (progress == nullptr) return;
+    for (int32_t side = 0; side < 2; ++side)
+        for (int32_t f = 0; f < Game::CharaCustomDataList::kFighters; ++f)
+            progress->SetCharaCustomData(side, f, info_.player[side].custom[f]);
+}
+
+void VsCharaSelect::WriteSelections() {
+    VsMode* mode = VsMode::FromScene(this, 2);
+    if (mode == nullptr) return;
+    for (int32_t side = 0; side < 2; ++side)
+        WriteSelection(info_.player[side], &mode->GetPlayerStatus(side).selection);
+    if (versusKind_ != 2)
+        if (Game::ProgressData* progress = Game::GetRootProgressData())
+            progress->CountFighterUse(mode->GetPlayerStatus(0).selection.bytes[0]);
+}
+
+void VsCharaSelect::CheckStateTask(Eva::EmTaskHandle* handle) {
+    if (control_ == nullptr) return;
+    const int32_t state = control_->GetState();
+    Event::IEventController* owner = GetParentController();
+    if (state == CharaSelect::kStateFinished) {
+        WriteSelections();
+        StoreRemembered();
+        if (owner != nullptr) owner->ExitCurrent(0, 0, 0, 1, 1);
+        handle->SetFunctor(nullptr);
+    } else if (state == CharaSelect::kStateLeft) {
+        StoreRemembered();
+        if (owner != nullptr) {
+            owner->CancelNext();
+            owner->Signal(1, 0);
+        }
+        handle->SetFunctor(nullptr);
+    }
+}
+
+void VsCharaSelect::RenderTask(Eva::EmTaskHandle*) {
+    if (control_ != nullptr) control_->Render();
+    if (dialogs_ != nullptr) dialogs_->Render();
+}
+
+void VsCharaSelect::PostUpdateTask(Eva::EmTaskHandle*) {
+    if (control_ != nullptr) control_->PostUpdate();
+    if (dialogs_ != nullptr) dialogs_->Update();
+}
+
+void VsCharaSelect::Stop() {
+    updateTask_.Kill();
+    checkTask_.Kill();
+    renderTask_.Kill();
+    postUpdateTask_.Kill();
+    if (control_ != nullptr) control_->Stop();
+}
+
+void VsCharaSelect::Finalize() {
+    if (dialogs_ != nullptr) {
+        dialogs_->Reset();
+        dialogs_.reset();
+    }
+    dialog_ = 0;
+    if (control_ != nullptr) {
+        control_->Delete();
+        control_ = nullptr;
+    }
+    joinState_ = 0;
+    if (Pad::System* pads = Pad::System::GetInstance()) {
+        pads->SetPlayerEnabled(0, 1);
+        pads->SetPlayerEnabled(1, 1);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// VsStageSelect
+
+VsStageSelect::VsStageSelect(const Event::EventCreateParam* param) : EventBase(param) {}
+
+VsStageSelect::~VsStageSelect() {
+    Finalize();
+}
+
+void VsStageSelect::Initialize() {
+    std::snprintf(info_.cellCode, sizeof info_.cellCode, "RND");
+    if (const VsMode* mode = VsMode::FromScene(this, 2))
+        if (const char* code = Game::GetStageCode(mode->GetStageCursor()))
+            std::snprintf(info_.cellCode, sizeof info_.cellCode, "%s", code);
+    control_ = new StageSelect::ControlDlc4(&info_, MenuSoundPlayer(0), 1);
+    control_->Initialize();
+}
+
+int VsStageSelect::IsInitialized() {
+    return control_ == nullptr || control_->IsReady() ? 1 : 0;
+}
+
+void VsStageSelect::Start() {
+    Announce(GetName());
+    if (Event::IEventController* owner = GetParentController()) {
+        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0, "UPDATE");
+        Install(&updateTask_, this, &VsStageSelect::UpdateTask);
+        owner->AddRenderTask(&renderTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0, "RENDER");
+        Install(&renderTask_, this, &VsStageSelect::RenderTask);
+        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0,
+                                 "POSTUPDATE");
+        Install(&postUpdateTask_, this, &VsStageSelect::PostUpdateTask);
+    }
+    if (control_ != nullptr) control_->Start();
+    if (Event::IEventController* owner = GetParentController())
+        owner->ChangeEventByFlow(GetName(), 0, 0, 0);
+}
+
+void VsStageSelect::UpdateTask(Eva::EmTaskHandle* handle) {
+    if (control_ == nullptr) return;
+    control_->Update();
+    if (control_->GetState() != StageSelect::kStateDecided) return;
+    if (VsMode* mode = VsMode::FromScene(this, 2)) {
+        mode->SetStageCode(info_.decidedCode);
+        mode->SetStageCursor(Game::FindStageByCode(info_.cellCode));
+    }
+    handle->SetFunctor(nullptr);
+    if (Event::IEventController* owner = GetParentController()) owner->ExitCurrent(0, 0, 0, 1, 1);
+}
+
+void VsStageSelect::RenderTask(Eva::EmTaskHandle*) {
+    if (control_ != nullptr) control_->Render();
+}
+
+void VsStageSelect::PostUpdateTask(Eva::EmTaskHandle*) {
+    if (control_ == nullptr) return;
+    if (Pad::System* pads = Pad::System::GetInstance())
+        control_->Input(StageSelectInputWord(pads->GetTrigger(0), pads->GetTrigger(1),
+                                             pads->GetRepeat(0), pads->GetRepeat(1)));
+}
+
+void VsStageSelect::Stop() {
+    updateTask_.Kill();
+    renderTask_.Kill();
+    postUpdateTask_.Kill();
+    if (control_ != nullptr) control_->Stop();
+}
+
+void VsStageSelect::Finalize() {
+    if (control_ == nullptr) return;
+    control_->Unload();
+    control_->Destroy();
+    control_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// VsVersus
+
+VsVersus::VsVersus(const Event::EventCreateParam* param) : EventBase(param) {}
+
+VsVersus::~VsVersus() {
+    Finalize();
+}
+
+void VsVersus::Initialize() {
+    control_ = std::make_unique<Versus::Control>(MenuSoundPlayer(1), MenuPortraits());
+    control_->Load(0);
+}
+
+int VsVersus::IsInitialized() {
+    return control_ == nullptr || control_->IsReady() ? 1 : 0;
+}
+
+void VsVersus::Start() {
+    Announce(GetName());
+    if (Event::IEventController* owner = GetParentController()) {
+        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsVersusGroup, 0, "UPDATE");
+        Install(&updateTask_, this, &VsVersus::UpdateTask);
+        owner->AddUpdateTask(&checkTask_, kVsCheckTaskPriority, kVsVersusGroup, 0, "CHECKSTATE");
+        Install(&checkTask_, this, &VsVersus::CheckStateTask);
+        owner->AddRenderTask(&renderTask_, kVsSelectRenderPriority, kVsVersusGroup, 0, "RENDER");
+        Install(&renderTask_, this, &VsVersus::RenderTask);
+        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsVersusGroup, 0,
+                                 "POSTUPDATE");
+        Install(&postUpdateTask_, this, &VsVersus::PostUpdateTask);
+    }
+    const VsMode* mode = VsMode::FromScene(this, 2);
+    if (control_ == nullptr || mode == nullptr) return;
+    int previousEdition = 1;
+    int latestEdition = 1;
+    int32_t regulation = 0;
+    CurrentOptions(&previousEdition, &latestEdition, &regulation);
+    control_->SetupPlayers(MakeVersusMatchInfo(*mode, previousEdition, latestEdition,
+                                               CurrentVersusSettings(), nullptr));
+}
+
+void VsVersus::UpdateTask(Eva::EmTaskHandle*) {
+    if (control_ != nullptr) control_->Update();
+}
+
+void VsVersus::CheckStateTask(Eva::EmTaskHandle* handle) {
+    if (control_ == nullptr || control_->GetProgress() != Versus::kProgressFinished) return;
+    handle->SetFunctor(nullptr);
+    if (Event::IEventController* owner = GetParentController()) owner->Signal(0, 0);
+}
+
+void VsVersus::RenderTask(Eva::EmTaskHandle*) {
+    if (control_ != nullptr) control_->Render();
+}
+
+void VsVersus::PostUpdateTask(Eva::EmTaskHandle*) {
+    if (control_ != nullptr) control_->PostUpdate();
+}
+
+void VsVersus::Stop() {
+    updateTask_.Kill();
+    checkTask_.Kill();
+    renderTask_.Kill();
+    postUpdateTask_.Kill();
+    if (control_ != nullptr) control_->Stop();
+}
+
+void VsVersus::Finalize() {
+    if (control_ == nullptr) return;
+    control_->Unload();
+    control_.reset();
+}
+
+}  // namespace Prelk::GameEvents
