@@ -302,34 +302,41 @@ std::array<EmVector4, 8> FighterFocusCorners(const EmVector4& point) {
 
 namespace {
 
-// The map scaled and moved so that the fighters' boxes, placed by `placing`, span x and y
-// -1..1 and the depth 0..1: the matrix that follows `placing`. The depth is fitted as tightly
-// as the rest, so that a caster lies well apart from the ground it shadows, past the depth bias
-// the casters are drawn with.
-EmMatrix FocusOnFighters(const ShadowFitInput& input, const EmMatrix& placing) {
+// The matrix that follows `placing` and fits the placed points to the map: x and y to -1..1,
+// the depth along the light to 0..1. Points behind the placing's eye are left out.
+EmMatrix FitToMap(const EmVector4* points, size_t count, const EmMatrix& placing) {
     float lo[3] = {INFINITY, INFINITY, INFINITY};
     float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (int32_t k = 0; k < input.pointCount && k < 2; ++k)
-        for (const EmVector4& corner : FighterFocusCorners(input.points[k])) {
-            const EmVector4 q = EmVector4Transform(corner, placing);
-            if (q.w <= 0.0f) continue;
-            const float values[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
-            for (int i = 0; i < 3; ++i) {
-                lo[i] = std::min(lo[i], values[i]);
-                hi[i] = std::max(hi[i], values[i]);
-            }
+    for (size_t k = 0; k < count; ++k) {
+        const EmVector4 q = EmVector4Transform(points[k], placing);
+        if (q.w <= 0.0f) continue;
+        const float values[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], values[i]);
+            hi[i] = std::max(hi[i], values[i]);
         }
+    }
     EmMatrix out;
     EmMatrixIdentity(out);
     for (int i = 0; i < 3; ++i) {
         const float span = hi[i] - lo[i];
         if (!(span > 0.0f) || !std::isfinite(span)) continue;
-        // x and y to -1..1, the depth along the light to 0..1.
         const float scale = i < 2 ? 2.0f / span : 1.0f / span;
         out.m[i][i] = scale;
         out.m[3][i] = i < 2 ? -(hi[i] + lo[i]) / span : -lo[i] * scale;
     }
     return out;
+}
+
+// The map fitted to the fighters' boxes: the depth as tightly as the rest, so that a caster
+// lies well apart from the ground it shadows, past the depth bias the casters are drawn with.
+EmMatrix FocusOnFighters(const ShadowFitInput& input, const EmMatrix& placing) {
+    std::array<EmVector4, 16> corners;
+    size_t count = 0;
+    for (int32_t k = 0; k < input.pointCount && k < 2; ++k)
+        for (const EmVector4& corner : FighterFocusCorners(input.points[k]))
+            corners[count++] = corner;
+    return FitToMap(corners.data(), count, placing);
 }
 
 }  // namespace
@@ -467,28 +474,8 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     // fighters' map is focused instead on what casts and receives near the fighters: their
     // bodies and the ground their shadows fall on (the whole frustum spread over the map would
     // leave them a few dozen texels).
-    float wlo[3] = {INFINITY, INFINITY, INFINITY};
-    float whi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    const auto bound = [&](const EmVector4& p) {
-        const EmVector4 q = EmVector4Transform(p, worldWarp);
-        if (q.w <= 0.0f) return;
-        const float values[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
-        for (int i = 0; i < 3; ++i) {
-            wlo[i] = std::min(wlo[i], values[i]);
-            whi[i] = std::max(whi[i], values[i]);
-        }
-    };
-    for (const EmVector4& corner : corners) bound(corner);
-    EmMatrix toMap;
-    EmMatrixIdentity(toMap);
-    for (int i = 0; i < 3; ++i) {
-        const float span = whi[i] - wlo[i];
-        if (!(span > 0.0f) || !std::isfinite(span)) continue;
-        const float scale = i < 2 ? 2.0f / span : 1.0f / span;
-        toMap.m[i][i] = scale;
-        toMap.m[3][i] = i < 2 ? -(whi[i] + wlo[i]) / span : -wlo[i] * scale;
-    }
-    if (focused) toMap = FocusOnFighters(input, worldWarp);
+    const EmMatrix toMap =
+        focused ? FocusOnFighters(input, worldWarp) : FitToMap(corners, 8, worldWarp);
     EmMatrixMultiply(worldWarp, worldWarp, toMap);
     // The renderer places a shadow caster through matrix 1 and then the warp, so the warp starts
     // where matrix 1 ends: in the light camera's clip space.
