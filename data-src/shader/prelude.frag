@@ -46,10 +46,11 @@ vec2 TexelStep(sampler2D s) {
     return 1.0 / vec2(textureSize(s, 0));
 }
 
-// The model lighting: the ambient term (c61) and light 0 (direction c64, colour c65), wrapped so
-// that the side away from the light keeps half of it. A frame that set no light yet (zero
-// colours) lights from above in grey, so that models never draw black for want of a light.
-vec3 ModelLight(vec3 normal) {
+// The model lighting: the ambient term (c61) and light 0 (direction c64, colour c65) times the
+// share `shade` of it that reaches the point, wrapped so that the side away from the light keeps
+// half of it. A frame that set no light yet (zero colours) lights from above in grey, so that
+// models never draw black for want of a light.
+vec3 ShadedLight(vec3 normal, float shade) {
     vec3 n = normalize(normal + vec3(0.0, 1e-6, 0.0));
     vec3 dir = c[64].xyz;
     if (dot(dir, dir) < 1e-8) dir = vec3(0.3, 0.8, -0.5);
@@ -58,7 +59,27 @@ vec3 ModelLight(vec3 normal) {
     if (max(light.r, max(light.g, light.z)) <= 0.0) light = vec3(0.75);
     vec3 ambient = c[61].rgb;
     if (max(ambient.r, max(ambient.g, ambient.z)) <= 0.0) ambient = vec3(0.35);
-    return ambient + light * wrap;
+    return ambient + light * wrap * shade;
+}
+
+vec3 ModelLight(vec3 normal) {
+    return ShadedLight(normal, 1.0);
+}
+
+// What a shadow leaves of light 0, and the depth by which a receiver must lie behind the caster
+// a shadow map holds (the caster's own surface stays lit).
+const float kShadowLight = 0.3;
+const float kShadowBias = 0.004;
+
+// The share of light 0 that reaches a point past a shadow map s that holds the nearest caster's
+// depth in its first channel; t is the point through the map's texture-space matrix (texture
+// coordinates and depth). A point behind the map's light or off the map is lit: nothing there
+// was drawn into the map.
+float ShadowMapLight(sampler2D s, vec4 t) {
+    if (t.w <= 1e-5) return 1.0;
+    vec3 p = t.xyz / t.w;
+    if (any(lessThan(p, vec3(0.0))) || any(greaterThan(p, vec3(1.0)))) return 1.0;
+    return p.z > texture(s, p.xy).r + kShadowBias ? kShadowLight : 1.0;
 }
 
 // The colour fade of models: toward the colour of c51 by c51.w.

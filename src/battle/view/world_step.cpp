@@ -287,6 +287,60 @@ void FitToFighters(const EmVector4& eye, const EmVector4& target, const EmVector
     *nearPlane = std::max(d - radius, 0.1f);
 }
 
+std::array<EmVector4, 8> FighterFocusCorners(const EmVector4& point) {
+    // Around the fighter's centre: its reach across, its height above and the ground below it,
+    // with room for a shadow cast by a light well off the vertical.
+    const float x0 = point.x - kFocusReach, x1 = point.x + kFocusReach;
+    const float z0 = point.z - kFocusReach, z1 = point.z + kFocusReach;
+    const float y0 = std::min(point.y - kFocusReach, 0.0f), y1 = point.y + kFocusReach;
+    std::array<EmVector4, 8> out;
+    for (int c = 0; c < 8; ++c)
+        out[c] = EmVector4{(c & 1) != 0 ? x1 : x0, (c & 2) != 0 ? y1 : y0, (c & 4) != 0 ? z1 : z0,
+                           1.0f};
+    return out;
+}
+
+namespace {
+
+// The matrix that follows `placing` and fits the placed points to the map: x and y to -1..1,
+// the depth along the light to 0..1. Points behind the placing's eye are left out.
+EmMatrix FitToMap(const EmVector4* points, size_t count, const EmMatrix& placing) {
+    float lo[3] = {INFINITY, INFINITY, INFINITY};
+    float hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+    for (size_t k = 0; k < count; ++k) {
+        const EmVector4 q = EmVector4Transform(points[k], placing);
+        if (q.w <= 0.0f) continue;
+        const float values[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], values[i]);
+            hi[i] = std::max(hi[i], values[i]);
+        }
+    }
+    EmMatrix out;
+    EmMatrixIdentity(out);
+    for (int i = 0; i < 3; ++i) {
+        const float span = hi[i] - lo[i];
+        if (!(span > 0.0f) || !std::isfinite(span)) continue;
+        const float scale = i < 2 ? 2.0f / span : 1.0f / span;
+        out.m[i][i] = scale;
+        out.m[3][i] = i < 2 ? -(hi[i] + lo[i]) / span : -lo[i] * scale;
+    }
+    return out;
+}
+
+// The map fitted to the fighters' boxes: the depth as tightly as the rest, so that a caster
+// lies well apart from the ground it shadows, past the depth bias the casters are drawn with.
+EmMatrix FocusOnFighters(const ShadowFitInput& input, const EmMatrix& placing) {
+    std::array<EmVector4, 16> corners;
+    size_t count = 0;
+    for (int32_t k = 0; k < input.pointCount && k < 2; ++k)
+        for (const EmVector4& corner : FighterFocusCorners(input.points[k]))
+            corners[count++] = corner;
+    return FitToMap(corners.data(), count, placing);
+}
+
+}  // namespace
+
 ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     RenderParam::ShadowMapParam param{};
     RenderParam::GetShadowMapParam(input.block, &param);
@@ -352,7 +406,12 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     const float cosGamma = EmVec3Dot(view, direction);
     const float sinGamma = EmSqrt(std::max(0.0f, 1.0f - cosGamma * cosGamma));
     r.widthScale = fit2 != 0.0f ? 2.0f / fit2 : 1.0f;
-    if (sinGamma < 1e-3f || EmVec3Length(view) == 0.0f) return r;  // no warp along the light
+    const bool focused = input.block == 0 && input.pointCount > 0;
+    if (sinGamma < 1e-3f || EmVec3Length(view) == 0.0f) {
+        // No warp along the light: the light camera's own picture, focused on the fighters.
+        if (focused) r.warp = FocusOnFighters(input, r.matrix1);
+        return r;
+    }
 
     const EmVector4 yAxis =
         Normalise3(EmVector4{view.x - direction.x * cosGamma, view.y - direction.y * cosGamma,
@@ -411,27 +470,12 @@ ShadowFitResult FitShadowMap(const ShadowFitInput& input) {
     EmMatrixMultiply(worldWarp, lightSpace, toCentre);
     EmMatrixMultiply(worldWarp, worldWarp, perspective);
     // The warped frustum fitted to the map: its corners bound x and y to -1..1 and the depth
-    // along the light to 0..1, so that everything the light camera sees lands on the map.
-    float wlo[3] = {INFINITY, INFINITY, INFINITY};
-    float whi[3] = {-INFINITY, -INFINITY, -INFINITY};
-    for (const EmVector4& corner : corners) {
-        const EmVector4 q = EmVector4Transform(corner, worldWarp);
-        if (q.w <= 0.0f) continue;
-        const float values[3] = {q.x / q.w, q.y / q.w, q.z / q.w};
-        for (int i = 0; i < 3; ++i) {
-            wlo[i] = std::min(wlo[i], values[i]);
-            whi[i] = std::max(whi[i], values[i]);
-        }
-    }
-    EmMatrix toMap;
-    EmMatrixIdentity(toMap);
-    for (int i = 0; i < 3; ++i) {
-        const float span = whi[i] - wlo[i];
-        if (!(span > 0.0f) || !std::isfinite(span)) continue;
-        const float scale = i < 2 ? 2.0f / span : 1.0f / span;
-        toMap.m[i][i] = scale;
-        toMap.m[3][i] = i < 2 ? -(whi[i] + wlo[i]) / span : -wlo[i] * scale;
-    }
+    // along the light to 0..1, so that everything the light camera sees lands on the map. The
+    // fighters' map is focused instead on what casts and receives near the fighters: their
+    // bodies and the ground their shadows fall on (the whole frustum spread over the map would
+    // leave them a few dozen texels).
+    const EmMatrix toMap =
+        focused ? FocusOnFighters(input, worldWarp) : FitToMap(corners, 8, worldWarp);
     EmMatrixMultiply(worldWarp, worldWarp, toMap);
     // The renderer places a shadow caster through matrix 1 and then the warp, so the warp starts
     // where matrix 1 ends: in the light camera's clip space.

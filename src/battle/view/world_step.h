@@ -6,6 +6,7 @@
 // battle system.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "battle/view/world_links.h"
@@ -76,6 +77,12 @@ struct ShadowFitInput {
     int32_t pointCount = 0;
     Eva::EmVector4 points[2];
 };
+// Half the edge of the box around a fighter's centre (part position 2) that the fighters'
+// shadow map is focused on; the box reaches down to the ground.
+inline constexpr float kFocusReach = 1.5f;
+// The eight corners of that box.
+std::array<Eva::EmVector4, 8> FighterFocusCorners(const Eva::EmVector4& point);
+
 struct ShadowFitResult {
     Eva::EmVector4 eye;
     Eva::EmVector4 target;

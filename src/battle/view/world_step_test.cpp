@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <vector>
 
@@ -261,6 +263,86 @@ TEST_F(ShadowFitTest, MatrixOneThenTheWarpPutWhatTheLightSeesOnTheMap) {
             onMap(EmVector4{input.points[i].x - 0.3f * back, input.points[i].y + back,
                             input.points[i].z - 0.4f * back, 1.0f});
         EXPECT_LT(nearer.z, m.z);
+    }
+}
+
+// The fighters' map is focused on the fighters: the boxes around them, which hold their bodies
+// and the ground their shadows fall on, land on the map and spread over most of it, whether
+// the light is high or low (or along the light camera's view, unwarped), the fighters close or
+// apart, in the fight or before it. Spread
+// over the whole light frustum they would take a few dozen of the map's 1024 texels across.
+TEST_F(ShadowFitTest, TheFightersMapIsFocusedOnTheFighters) {
+    const struct {
+        const char* name;
+        int32_t flowState;
+        float eyeOffset[3];
+        float apart;
+    } cases[] = {
+        {"high light along the view, before the fight", 0, {10.0f, 30.0f, -10.0f}, 3.0f},
+        {"high light, in the fight", kFlowFight, {10.0f, 30.0f, -10.0f}, 1.0f},
+        {"low light, far apart", kFlowFight, {20.0f, 8.0f, 6.0f}, 8.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RenderParam::ShadowMapParam param{};
+        RenderParam::GetShadowMapParam(0, &param);
+        param.Mode = 0;  // around the stage focus, as the sample stage sets it
+        for (int i = 0; i < 3; ++i) param.EyeOffset[i] = c.eyeOffset[i];
+        param.Fov = 0.7853982f;
+        param.Near = 1.0f;
+        param.Far = 80.0f;
+        param.Fit1 = 0.5f;
+        param.Fit2 = 1.0f;
+        RenderParam::SetShadowMapParam(0, param);
+        ShadowFitInput input;
+        input.flowState = c.flowState;
+        input.hasCamera = true;
+        input.cameraEye = EmVector4{0.0f, 1.5f, -6.0f, 1.0f};
+        input.cameraTarget = EmVector4{0.0f, 1.0f, 0.0f, 1.0f};
+        input.cameraAspect = 16.0f / 9.0f;
+        input.lightDirection =
+            c.flowState == 0 ? EmVector4{-c.eyeOffset[0], -c.eyeOffset[1], -c.eyeOffset[2], 0.0f}
+                             : EmVector4{-0.3f, -1.0f, 0.5f, 0.0f};
+        input.stageFocus = EmVector4{0.0f, 1.0f, 0.0f, 1.0f};
+        input.pointCount = 2;
+        input.points[0] = EmVector4{-c.apart / 2.0f, 1.0f, 0.0f, 1.0f};
+        input.points[1] = EmVector4{c.apart / 2.0f, 1.0f, 0.2f, 1.0f};
+        const ShadowFitResult r = FitShadowMap(input);
+        Eva::EmMatrix both;
+        EmMatrixMultiply(both, r.matrix1, r.warp);
+        float lo[2] = {INFINITY, INFINITY}, hi[2] = {-INFINITY, -INFINITY};
+        for (int k = 0; k < 2; ++k)
+            for (const EmVector4& corner : FighterFocusCorners(input.points[k])) {
+                const EmVector4 q = EmVector4Transform(corner, both);
+                ASSERT_GT(q.w, 0.0f);
+                const float m[2] = {q.x / q.w, q.y / q.w};
+                for (int i = 0; i < 2; ++i) {
+                    EXPECT_GE(m[i], -1.0f - 1e-4f);
+                    EXPECT_LE(m[i], 1.0f + 1e-4f);
+                    lo[i] = std::min(lo[i], m[i]);
+                    hi[i] = std::max(hi[i], m[i]);
+                }
+            }
+        // A fighter's head and the ground its shadow falls on, along the light, lie far apart
+        // in the map's depth: past the depth bias (0.01) the casters are drawn with.
+        for (int k = 0; k < 2; ++k) {
+            const EmVector4 head{input.points[k].x, input.points[k].y + 0.8f, input.points[k].z,
+                                 1.0f};
+            const EmVector4& l = input.lightDirection;
+            const float t = -head.y / l.y;
+            const EmVector4 ground{head.x + l.x * t, 0.0f, head.z + l.z * t, 1.0f};
+            const EmVector4 a = EmVector4Transform(head, both);
+            const EmVector4 g = EmVector4Transform(ground, both);
+            EXPECT_GT(g.z / g.w - a.z / a.w, 0.05f) << "fighter " << k;
+        }
+        // Across the map (from -1 to 1) the boxes span nearly all of one direction and a good
+        // part of the other.
+        const float wide = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+        const float narrow = std::min(hi[0] - lo[0], hi[1] - lo[1]);
+        std::printf("%s: the fighters span %.2f by %.2f of the map's 2 by 2\n", c.name, wide,
+                    narrow);
+        EXPECT_GT(wide, 1.9f);
+        EXPECT_GT(narrow, 0.5f);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -432,6 +433,64 @@ TEST_F(GlDeviceTest, EveryTechniqueProgramDrawsOnASmallMesh) {
     }
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
     EXPECT_GT(checked, 0);
+}
+
+// The stage's and the fighters' programs take the fighters' shadow map on sampler 7 at the
+// place the shadow constants (c176-c187) and the world rows (c36-c38) give: a ground quad over
+// a map whose left texel holds a caster nearer the light than the ground is darker on the left
+// than on the right, where the map holds its clear depth; a caster behind the ground shadows
+// nothing.
+TEST_F(GlDeviceTest, TheSampleProgramsTakeTheFightersShadowMap) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    BindWhite();
+    device_->SetRenderState(kRsCullMode, 1);
+    // World, both shadow-map matrices: identity; the texture-space matrix from clip space, as
+    // registers hold a matrix transposed (one output component a register).
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float texture[16] = {0.5f, 0, 0, 0.5f, 0, -0.5f, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 1};
+    device_->SetVertexShaderConstantF(36, identity, 3);
+    device_->SetVertexShaderConstantF(176, identity, 4);
+    device_->SetVertexShaderConstantF(180, identity, 4);
+    device_->SetVertexShaderConstantF(184, texture, 4);
+    const struct {
+        const char* program;
+        uint8_t casterDepth;  // of the left texel, over 255; the ground lies at 0.5
+        bool shadowed;
+    } cases[] = {
+        {"Plain_W", 51, true},
+        {"Standard_W", 51, true},
+        {"Plain_W", 200, false},
+        {"Standard_W", 200, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " caster depth " + std::to_string(c.casterDepth));
+        Texture* map = nullptr;
+        ASSERT_EQ(device_->CreateTexture(2, 1, 1, 0, kFmtA8R8G8B8, kPoolManaged, &map), kOk);
+        made_.push_back(map);
+        LockedRect r;
+        ASSERT_EQ(map->LockRect(0, 0, &r), kOk);
+        const uint8_t texels[8] = {0, 0, c.casterDepth, 255, 255, 255, 255, 255};  // B G R A
+        std::memcpy(r.bits, texels, sizeof texels);
+        map->UnlockRect(0, 0);
+        device_->SetTexture(7, map);
+        UseProgram(vertex.at("ModelShadowed_W_VS"), pixel.at(std::string(c.program) + "_PS"));
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        const auto rgba = Frame();
+        const uint32_t left = Pixel(rgba, kSize / 4, kSize / 2) & 0xFF;
+        const uint32_t right = Pixel(rgba, 3 * kSize / 4, kSize / 2) & 0xFF;
+        std::printf("%s, caster depth %u: left %u, right %u\n", c.program, c.casterDepth, left,
+                    right);
+        EXPECT_GT(right, 0u) << "the ground is black";
+        if (c.shadowed)
+            EXPECT_LT(left + 40, right) << "no shadow where the caster lies nearer the light";
+        else
+            EXPECT_EQ(left, right) << "a shadow from a caster behind the ground";
+    }
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 
 }  // namespace
