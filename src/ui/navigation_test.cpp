@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -279,6 +282,58 @@ TEST_F(NavigationTest, PageHintsNameTheShoulderButtons) {
                   c.told)
             << c.kind;
     }
+}
+
+}  // namespace
+}  // namespace Prelk::GameEvents
+
+namespace Prelk::GameEvents {
+namespace {
+
+// The game's own bar movie, as the sample data packs it.
+std::string SampleBarScript() {
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) return std::string();
+    std::ifstream in(std::string(source) + "/data-src/ui/openavi/openavi.gfx", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The quads of the bar's display that are not fully transparent.
+size_t ShownQuads(GFx::MovieHandle* movie) {
+    size_t shown = 0;
+    for (const GFxKit::DisplayQuad& q : movie->GetRecord()->view->TakeSnapshot()->quads)
+        shown += (q.color >> 24) != 0 ? 1 : 0;
+    return shown;
+}
+
+TEST_F(NavigationTest, TheSampleBarShowsItsItemsOnceFadedIn) {
+    const std::string script = SampleBarScript();
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    resource_.UseTables(Table("ui\\common\\openavi\\openavi.emz", {{"openavi.gfx", script}}),
+                        texts_, resource_.GetIcons());
+    // A font for the bar's texts.
+    GFx::FontConfigHandle fonts;
+    GFx::FontConfig::Create(&fonts);
+    fonts->AddFontMap("$NormalFont", "Main", 0, 1.0f);
+    fonts->SetFileTable(Table("fonts", {{"fontfile0", "font{name='Main'}"}}));
+    ui->SetupFonts(&fonts, 0, 0);
+    Navigation bar;
+    bar.Load(&resource_);
+    ASSERT_TRUE(bar.GetMovie()->IsValid());
+    bar.AddIcon(Navigation::kDecide);
+    bar.AddText("ID_NAV_0000");
+    bar.AddText("ID_NAV_0001");
+    bar.Apply();
+    for (int i = 0; i < 20; ++i) bar.GetMovie()->Advance(1.0f / 60);
+    EXPECT_EQ(ShownQuads(bar.GetMovie()), 0u) << "shown before its fade-in";
+    bar.Fade(0);
+    for (int i = 0; i < 20; ++i) bar.GetMovie()->Advance(1.0f / 60);
+    EXPECT_GT(ShownQuads(bar.GetMovie()), 0u) << "nothing shown after the fade-in";
+    bar.Fade(1);
+    for (int i = 0; i < 20; ++i) bar.GetMovie()->Advance(1.0f / 60);
+    EXPECT_EQ(ShownQuads(bar.GetMovie()), 0u) << "still shown after the fade-out";
 }
 
 }  // namespace
