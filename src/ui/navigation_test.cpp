@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -293,12 +293,6 @@ TEST_F(NavigationTest, PageHintsNameTheShoulderButtons) {
     }
 }
 
-}  // namespace
-}  // namespace Prelk::GameEvents
-
-namespace Prelk::GameEvents {
-namespace {
-
 // A movie of the sample data's sources ("" without the source folder).
 std::string SampleScript(const char* file) {
     const char* source = std::getenv("PRELK_SOURCE_DIR");
@@ -328,7 +322,6 @@ size_t Glyphs(GFx::MovieHandle* movie) {
         glyphs += q.font != nullptr ? 1 : 0;
     return glyphs;
 }
-
 
 TEST_F(NavigationTest, TheSampleBarShowsItsItemsOnceFadedIn) {
     const std::string script = SampleBarScript();
