@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "render/core/em_bundle.h"
 #include "ui/display_queries.h"
 #include "ui/gfx_ui_test_support.h"
+#include "ui/movie_functions.h"
 #include "ui/pad_queries_test_support.h"
 
 namespace Prelk::GameEvents {
@@ -88,6 +92,14 @@ protected:
         Game::SetPadQuerySource(nullptr);
         SetNavigationBattleHook({});
         UiTest::TearDown();
+    }
+    // A font for the texts of the sample movies.
+    void UseFont() {
+        GFx::FontConfigHandle fonts;
+        GFx::FontConfig::Create(&fonts);
+        fonts->AddFontMap("$NormalFont", "Main", 0, 1.0f);
+        fonts->SetFileTable(Table("fonts", {{"fontfile0", "font{name='Main'}"}}));
+        ui->SetupFonts(&fonts, 0, 0);
     }
     // What the movie was told, "name(args)" per call.
     static std::vector<std::string> Told(GFx::MovieHandle* movie) {
@@ -278,6 +290,101 @@ TEST_F(NavigationTest, PageHintsNameTheShoulderButtons) {
         EXPECT_EQ(std::vector<std::string>(told.begin() + static_cast<long>(before), told.end()),
                   c.told)
             << c.kind;
+    }
+}
+
+// A movie of the sample data's sources ("" without the source folder).
+std::string SampleScript(const char* file) {
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) return std::string();
+    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string SampleBarScript() {
+    return SampleScript("openavi/openavi.gfx");
+}
+
+// The quads of the bar's display that are not fully transparent.
+size_t ShownQuads(GFx::MovieHandle* movie) {
+    size_t shown = 0;
+    for (const GFxKit::DisplayQuad& q : movie->GetRecord()->view->TakeSnapshot()->quads)
+        shown += (q.color >> 24) != 0 ? 1 : 0;
+    return shown;
+}
+
+// The glyphs a movie's display draws.
+size_t Glyphs(GFx::MovieHandle* movie) {
+    size_t glyphs = 0;
+    for (const GFxKit::DisplayQuad& q : movie->GetRecord()->view->TakeSnapshot()->quads)
+        glyphs += q.font != nullptr ? 1 : 0;
+    return glyphs;
+}
+
+TEST_F(NavigationTest, TheSampleBarShowsItsItemsOnceFadedIn) {
+    const std::string script = SampleBarScript();
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    resource_.UseTables(Table("ui\\common\\openavi\\openavi.emz", {{"openavi.gfx", script}}),
+                        texts_, resource_.GetIcons());
+    UseFont();
+    Navigation bar;
+    bar.Load(&resource_);
+    ASSERT_TRUE(bar.GetMovie()->IsValid());
+    bar.AddIcon(Navigation::kDecide);
+    bar.AddText("ID_NAV_0000");
+    bar.AddText("ID_NAV_0001");
+    bar.Apply();
+    for (int i = 0; i < 20; ++i) bar.GetMovie()->Advance(1.0f / 60);
+    EXPECT_EQ(ShownQuads(bar.GetMovie()), 0u) << "shown before its fade-in";
+    bar.Fade(0);
+    for (int i = 0; i < 20; ++i) bar.GetMovie()->Advance(1.0f / 60);
+    EXPECT_GT(ShownQuads(bar.GetMovie()), 0u) << "nothing shown after the fade-in";
+    bar.Fade(1);
+    for (int i = 0; i < 20; ++i) bar.GetMovie()->Advance(1.0f / 60);
+    EXPECT_EQ(ShownQuads(bar.GetMovie()), 0u) << "still shown after the fade-out";
+}
+
+// The settings scenes' page hints name the shoulder buttons: a pad's as the guide's pictures, a
+// keyboard's keys by the guide's short key names.
+TEST_F(NavigationTest, TheSampleSettingsPageHintsShowPicturesOrShortKeyNames) {
+    const std::string script = SampleScript("main_menu/status_settings.gfx");
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    UseFont();
+    GFx::TranslationDesc::SetText(texts_, "ID_KEY_INSERT", u"Insert", 0);
+    GFx::TranslationDesc::SetText(texts_, "ID_KEY_PRIOR", u"Page Up", 0);
+    const struct {
+        const char* what;
+        int kind;
+        const char* l1;
+        const char* r1;
+        size_t glyphs;  // of the two hints
+    } cases[] = {
+        {"a standard pad", Pad::kPadKindXInput, "ID_NAV_1004", "ID_NAV_1006", 0},
+        {"a generic pad", Pad::kPadKindXInput, "KEY_ID_NAV_BUTTON5", "KEY_ID_NAV_BUTTON6", 0},
+        {"a keyboard", Pad::kPadKindKeyboard, "KEY_ID_KEY_INSERT", "KEY_ID_KEY_PRIOR",
+         std::string("InsertPageUp").size()},
+    };
+    for (const auto& c : cases) {
+        source_.pads.kind = c.kind;
+        source_.pads.names[0x100] = c.l1;
+        source_.pads.names[0x400] = c.r1;
+        GFx::MovieHandle page;
+        GFx::MovieCreateParams params;
+        params.translation = &texts_;
+        ui->CreateMovie(&page, "status_settings.gfx",
+                        Table("ui\\settings", {{"status_settings.gfx", script}}), &params,
+                        kNavigationLoaderSlot);
+        Game::SetMovieTranslation(&page, &texts_);
+        ASSERT_TRUE(page.IsValid());
+        page.Advance(0);
+        const size_t before = Glyphs(&page);
+        Navigation bar;
+        bar.SetPageHints(&page, "ins_main");
+        bar.UpdatePageHints();
+        page.Advance(0);
+        EXPECT_EQ(Glyphs(&page) - before, c.glyphs) << c.what;
     }
 }
 
