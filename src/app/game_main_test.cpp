@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -398,8 +399,9 @@ TEST_F(GameRunTest, InvitationsAndSignOutReachTheRootScene) {
     int32_t threadedRendering = 0;
     bool battleAsksTheGame = false;
     const int32_t result = RunGame(3000, [&](uint64_t) {
-        // The scenes hand their render waits to the platform's render thread.
-        threadedRendering = Event::EventController::ThreadedRendering();
+        // The scenes hand their render waits to the platform's render thread while the game
+        // runs (the hand-over ends with the game, before the last frame's hook).
+        threadedRendering = std::max(threadedRendering, Event::EventController::ThreadedRendering());
         // The battle reads the game's language and speeds through the hooks the game installs.
         battleAsksTheGame =
             battleAsksTheGame || (Game::Battle::HookHasGameSpeed() &&
