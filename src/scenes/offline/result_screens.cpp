@@ -83,6 +83,13 @@ std::string ArgString(const GFx::ValueArray& args, size_t i) {
     return args[i].GetString();
 }
 
+// The answer to a menu's open question, taken once: -1 while it waits. A question dropped
+// without an answer lets the menu go (*dialog becomes 0), so it takes input again.
+int32_t TakeAnswer(IResultDialogs* dialogs, int32_t* dialog) {
+    const int32_t answer = dialogs->GetResult(*dialog);
+    if (answer != -1 || !dialogs->IsOpen(*dialog)) *dialog = 0;
+    return answer;
+}
 
 }  // namespace
 
@@ -253,14 +260,7 @@ void VsResultMenu::Update() {
     }
     Game::AdvanceMovie(&movie_);
     if (dialog_ == 0) return;
-    const int32_t answer = dialogs_->GetResult(dialog_);
-    if (answer == -1) {
-        // Dropped without an answer: the menu takes input again.
-        if (!dialogs_->IsOpen(dialog_)) dialog_ = 0;
-        return;
-    }
-    dialog_ = 0;
-    if (answer != 0) return;
+    if (TakeAnswer(dialogs_, &dialog_) != 0) return;
     // Leaving was confirmed: it decides for both players.
     for (int32_t player = 0; player < 2; ++player) {
         DisableAll(player);
@@ -394,13 +394,7 @@ void SingleResultMenu::Update() {
     }
     Game::AdvanceMovie(&movie_);
     if (dialog_ == 0) return;
-    const int32_t answer = dialogs_->GetResult(dialog_);
-    if (answer == -1) {
-        if (!dialogs_->IsOpen(dialog_)) dialog_ = 0;
-        return;
-    }
-    dialog_ = 0;
-    if (answer == 0) Decide(2);
+    if (TakeAnswer(dialogs_, &dialog_) == 0) Decide(2);
 }
 
 void SingleResultMenu::Draw() {
