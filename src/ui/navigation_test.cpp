@@ -310,16 +310,19 @@ std::string SampleBarScript() {
 // The quads of the bar's display that are not fully transparent.
 size_t ShownQuads(GFx::MovieHandle* movie) {
     size_t shown = 0;
-    for (const GFxKit::DisplayQuad& q : movie->GetRecord()->view->TakeSnapshot()->quads)
-        shown += (q.color >> 24) != 0 ? 1 : 0;
+    // Held here: a range over the snapshot's member would outlive the snapshot itself.
+    const std::shared_ptr<GFxKit::DisplaySnapshot> snapshot =
+        movie->GetRecord()->view->TakeSnapshot();
+    for (const GFxKit::DisplayQuad& q : snapshot->quads) shown += (q.color >> 24) != 0 ? 1 : 0;
     return shown;
 }
 
 // The glyphs a movie's display draws.
 size_t Glyphs(GFx::MovieHandle* movie) {
     size_t glyphs = 0;
-    for (const GFxKit::DisplayQuad& q : movie->GetRecord()->view->TakeSnapshot()->quads)
-        glyphs += q.font != nullptr ? 1 : 0;
+    const std::shared_ptr<GFxKit::DisplaySnapshot> snapshot =
+        movie->GetRecord()->view->TakeSnapshot();
+    for (const GFxKit::DisplayQuad& q : snapshot->quads) glyphs += q.font != nullptr ? 1 : 0;
     return glyphs;
 }
 
