@@ -78,9 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         GFx::Manager::GetInstance()->Initialize(nullptr);
         Prelk::Game::RegisterRequestSound();
-        // Grown corpora are mostly movies that run to their limits: at the game's own (two
-        // million instructions, 250 ms a call) a run of millions took days.
-        Prelk::GFxKit::ScriptHost::SetLimitsForTesting(200'000, std::chrono::milliseconds(25));
+        // Grown corpora are mostly movies that run to their limits, so the limits set the pace:
+        // at the game's own (two million instructions, 250 ms a call) a run of millions took
+        // days, and at a tenth of those still a day.
+        Prelk::GFxKit::ScriptHost::SetLimitsForTesting(50'000, std::chrono::milliseconds(3));
         return true;
     }();
     (void)ready;

@@ -15,8 +15,9 @@ namespace Prelk::Fuzz {
 
 // Processor time of one run: short, so that work in C (pattern searches, strings interned into a
 // long hash chain) costs little; the build's own is longer. Grown corpora are mostly scripts that
-// run to this deadline, so it sets the pace of a long run: at 100 ms a run of millions took days.
-inline constexpr std::chrono::milliseconds kFuzzScriptTimeLimit{10};
+// run to this deadline, so it sets the pace of a long run: at 100 ms a run of millions took days,
+// and at 10 ms still most of a day.
+inline constexpr std::chrono::milliseconds kFuzzScriptTimeLimit{2};
 
 inline void RunStageSetupScript(const std::uint8_t* data, std::size_t size, const char* name,
                                 uint64_t instructionLimit, int resumeLimit) {
