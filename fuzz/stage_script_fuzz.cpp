@@ -47,6 +47,9 @@ constexpr uint64_t kSetupInstructionLimit = 50'000;
 constexpr uint64_t kRunningBudget = 20'000;
 constexpr int kResumeLimit = 16;
 constexpr int kFrames = 3;
+// Scripts that grow strings to the cap copy them over and over: at the game's 64 MiB they were
+// most of a long run's time. Far above what any stage script needs, so every library still runs.
+constexpr std::size_t kScriptMemoryCap = 4u << 20;
 
 std::string Effect(const char* text) {
     std::string out, error;
@@ -127,6 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptHost::SetInstructionBudgetForTesting(kRunningBudget);
     ScriptHost::SetTimeLimitForTesting(Fuzz::kFuzzScriptTimeLimit);
     ScriptHost::SetReportingForTesting(false);
+    Eva::EmLuaScript::SetDataMemoryCapForTesting(kScriptMemoryCap);
     Game::BattleSetup setup = Game::MakeDefaultBattleSetup();
     setup.Block.Stage = 3;
     std::unique_ptr<Game::Battle::IUnit> owner(Unit::Create());

@@ -3,6 +3,7 @@
 #include "engine/em_lua_script.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 extern "C" {
@@ -15,6 +16,8 @@ extern "C" {
 
 namespace Prelk::Eva {
 namespace {
+
+std::atomic<size_t> g_dataMemoryCap{kEmLuaDataMemoryCap};
 
 struct LibraryEntry {
     lua_CFunction open;
@@ -133,7 +136,7 @@ void* EmLuaAlloc(void*, void* block, size_t oldSize, size_t newSize) {
 
 EmLuaScript::EmLuaScript(EmLuaLibraryAccess access) : access_(access) {
     if (access_ == EmLuaLibraryAccess::Data) {
-        limits_.memoryCap = kEmLuaDataMemoryCap;
+        limits_.memoryCap = g_dataMemoryCap.load(std::memory_order_relaxed);
         main_ = Lua::NewState(&limits_, EmLuaAlloc, nullptr);
     } else {
         main_ = lua_newstate(EmLuaAlloc, nullptr);
@@ -148,6 +151,10 @@ EmLuaScript::EmLuaScript(EmLuaLibraryAccess access) : access_(access) {
         return;
     }
     state_ = kEmLuaReady;
+}
+
+void EmLuaScript::SetDataMemoryCapForTesting(size_t cap) {
+    g_dataMemoryCap.store(cap == 0 ? kEmLuaDataMemoryCap : cap, std::memory_order_relaxed);
 }
 
 EmLuaScript::~EmLuaScript() {

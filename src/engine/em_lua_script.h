@@ -98,6 +98,10 @@ public:
 
     explicit EmLuaScript(EmLuaLibraryAccess access);
     ~EmLuaScript() override;
+    // The cap of data scripts' states made after the call (0: kEmLuaDataMemoryCap again). Fuzz
+    // runs lower it: a script that grows a string to the cap copies it over and over, and at the
+    // game's cap such scripts set the pace of a run of millions.
+    static void SetDataMemoryCapForTesting(size_t cap);
 
     // Engine-heap allocation with the caller's source tag and line; null when there is no memory.
     static void* operator new(size_t size, const char* tag, int line) noexcept;

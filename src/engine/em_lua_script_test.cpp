@@ -524,6 +524,24 @@ TEST(EmLuaScriptTest, DataScriptMemoryCapRefusesGrowthWithLuasMemoryError) {
     EXPECT_EQ(static_cast<EmLuaScript*>(full.get())->GetLimits(), nullptr);
 }
 
+TEST(EmLuaScriptTest, ALoweredCapHoldsForStatesMadeAfterItAndZeroRestoresTheGames) {
+    Script before = NewScript();
+    EmLuaScript::SetDataMemoryCapForTesting(2u << 20);
+    Script lowered = NewScript();
+    EmLuaScript::SetDataMemoryCapForTesting(0);
+    Script restored = NewScript();
+    const std::string body = "local s = string.rep('x', 3 * 1024 * 1024)";
+    EXPECT_EQ(DataScript(lowered)->GetLimits()->memoryCap, size_t{2} << 20);
+    EXPECT_EQ(RunBody(*lowered, body), kEmLuaError);
+    EXPECT_NE(ErrorText(*lowered).find("larger than the script's 2097152 bytes"), std::string::npos)
+        << ErrorText(*lowered);
+    // A state made before the call keeps the cap it was made with.
+    DataScript(before);
+    EXPECT_EQ(RunBody(*before, body), kEmLuaFinished);
+    EXPECT_EQ(DataScript(restored)->GetLimits()->memoryCap, kEmLuaDataMemoryCap);
+    EXPECT_EQ(RunBody(*restored, body), kEmLuaFinished);
+}
+
 TEST(EmLuaScriptTest, DataScriptsGetTheGuardsOfTheLibraryFunctionsThatLoopInC) {
     const char* refused[] = {
         "local r = string.find(string.rep('a', 28), string.rep('a*', 28) .. 'b')",
