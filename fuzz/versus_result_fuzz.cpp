@@ -167,7 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     summary.Start();
     summary.Update();
     for (int32_t side = 0; side < 2; ++side) {
-        const GameEvents::Result::VsPlayer::Shown& shown = summary.GetPlayer(side)->GetShown();
+        // The summary has no panels here (no sprite files): what they would show.
+        const GameEvents::Result::VsPlayer::Shown shown =
+            GameEvents::Result::VsPlayer::WorkOut(summary.GetInfo(side));
         Check(shown.wins <= 999 && shown.tally <= 999 && shown.winRate <= 10000);
         for (uint32_t mark : shown.winMarks) Check(mark <= 999);
     }
