@@ -81,7 +81,7 @@ protected:
         const std::string common = SummaryLayoutText("vs_result.txt");
         const std::string text = SummaryLayoutText("vs_result_text.txt");
         if (common.empty() || text.empty()) GTEST_SKIP() << "no PRELK_SOURCE_DIR";
-        common_ = Package(common, {{44, 5}, {8, 8}});
+        common_ = Package(common, {{50, 5}, {8, 8}});
         text_ = Package(text, {{32, 47}});
     }
 
@@ -231,6 +231,28 @@ TEST_F(VsResultMenuTest, AgainstTheComputerPlayerOneAloneDecides) {
     EXPECT_FALSE(menu_.IsDecided());
     menu_.OnEnter(0, 1);
     EXPECT_EQ(menu_.GetChoice(), 1);
+}
+
+// Each showing of a result menu brings its decide guide back (rebuilt, so items never pile
+// up); a rematch fades it out.
+TEST_F(VsResultMenuTest, EachResultFadesTheDecideGuideIn) {
+    for (int round = 0; round < 2; ++round) {
+        menu_.Reset(0);
+        EXPECT_EQ(menu_.GetGuide().IsHidden(), 0) << "result " << round;
+        EXPECT_EQ(menu_.GetGuide().GetCount(), 2) << "result " << round;
+        // The decide icon, or the button the pads decide with.
+        const int32_t icon = menu_.GetGuide().GetKind(0);
+        EXPECT_TRUE(icon == Navigation::kDecide || icon == 0 || icon == 1) << icon;
+        EXPECT_NE(menu_.GetGuide().BuildItems().find("ID_NAV_0000"), std::string::npos);
+        menu_.HideGuide();
+        EXPECT_EQ(menu_.GetGuide().IsHidden(), 1);
+    }
+    SingleResultMenu single;
+    EXPECT_EQ(single.GetGuide().IsHidden(), 1) << "hidden before the result";
+    single.ShowBonus();
+    EXPECT_EQ(single.GetGuide().IsHidden(), 0);
+    single.ShowTrial(3);
+    EXPECT_EQ(single.GetGuide().GetCount(), 2);
 }
 
 struct ChoiceCase {
