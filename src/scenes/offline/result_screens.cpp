@@ -1,4 +1,4 @@
-// The versus summary and its after-battle menu.
+// The battle result screens: the versus summary and the result menus.
 #include "scenes/offline/result_screens.h"
 
 #include <algorithm>
@@ -6,11 +6,11 @@
 #include <cstdio>
 
 #include "input/pad_types.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
-#include "render/core/em_render_state.h"
-#include "render/core/em_render_system.h"
 #include "ui/movie_functions.h"
 #include "ui/sprite/sprite_node.h"
 #include "ui/ui_language.h"
