@@ -3,17 +3,21 @@
 // battle's result and set-up, and a program of after-battle menu callbacks with dialog answers.
 // The settings read stay inside the main menu's values, a stored fighter inside the roster, the
 // real battle request takes the selections whatever they hold, the summary's numbers stay capped,
-// and the menu's choices stay in -1..2 with a combined choice that is one of them.
+// the menu's choices stay in -1..2 with a combined choice that is one of them; a replay list as the
+// save data holds it gives a slot of the list, and the one-player and replay menus' callbacks
+// keep their choices in -1..2 (the replay menu saves only in the channel's mode).
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <vector>
 
 #include "battle/system/request.h"
 #include "data/records/progress_data.h"
 #include "fuzz_check.h"
+#include "online/scenes/replay_slots.h"
 #include "scenes/offline/result_screens.h"
 #include "scenes/offline/vs_battle.h"
 #include "scenes/offline/vs_mode.h"
@@ -167,7 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     summary.Start();
     summary.Update();
     for (int32_t side = 0; side < 2; ++side) {
-        const GameEvents::Result::VsPlayer::Shown& shown = summary.GetPlayer(side)->GetShown();
+        // The summary has no panels here (no sprite files): what they would show.
+        const GameEvents::Result::VsPlayer::Shown shown =
+            GameEvents::Result::VsPlayer::WorkOut(summary.GetInfo(side));
         Check(shown.wins <= 999 && shown.tally <= 999 && shown.winRate <= 10000);
         for (uint32_t mark : shown.winMarks) Check(mark <= 999);
     }
@@ -180,8 +186,53 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (uint32_t i = 0; i < 16; ++i) image[i] = in.Byte();
     (void)GameEvents::IsStorableReplay(image, imageSize);
 
-    // ---- the after-battle menu's callbacks ----
     Dialogs dialogs;
+
+    // ---- the replay slot a new battle's replay takes, over a category the save data holds ----
+    std::vector<Game::ReplayInfo> infos(in.Byte() % 12);
+    for (Game::ReplayInfo& info : infos) {
+        info.state = in.Byte() % 3;
+        info.meta.year = static_cast<uint16_t>(in.Word());
+        info.meta.month = in.Byte();
+        info.meta.day = in.Byte();
+        info.meta.hour = in.Byte();
+        info.meta.minute = in.Byte();
+        info.time = static_cast<int64_t>(in.Word()) * (in.Byte() + 1);
+        info.crc = in.Byte() % 4;
+    }
+    const int32_t slot = GameEvents::Network::ChooseReplaySlot(infos, 300);
+    Check(infos.empty() ? slot == -1
+                        : slot >= 300 && slot < 300 + static_cast<int32_t>(infos.size()));
+
+    // ---- the one-player and replay result menus' callbacks ----
+    static const char* const kItemNames[] = {"next_level", "retry", "exit", "continue",
+                                             "save_exit", "", "next_level\x01"};
+    GameEvents::Result::SingleResultMenu single(&dialogs);
+    GameEvents::Result::ReplayResultMenu replay;
+    replay.Load(in.Byte() % 4 - 1);
+    if (in.Byte() & 1)
+        single.ShowTrial(static_cast<int32_t>(in.Byte()) - 2);
+    else
+        single.ShowBonus();
+    replay.Show();
+    for (int step = 0; step < 16 && !in.Done(); ++step) {
+        const char* name = kItemNames[in.Byte() % std::size(kItemNames)];
+        switch (in.Byte() % 4) {
+            case 0: single.OnEnterName(name); break;
+            case 1: single.OnEnterNumber(in.Number()); break;
+            case 2: replay.OnEnter(name); break;
+            default:
+                dialogs.answer = static_cast<int32_t>(in.Byte() % 4) - 1;
+                dialogs.open = (in.Byte() & 1) != 0;
+                single.Update();
+        }
+        Check(single.GetChoice() >= -1 && single.GetChoice() <= 2);
+        Check(replay.GetChoice() >= -1 && replay.GetChoice() <= 2);
+        // Saving from the result belongs to the channel's own replays.
+        Check(replay.GetMode() == 1 || replay.GetChoice() != 1);
+    }
+
+    // ---- the after-battle menu's callbacks ----
     GameEvents::Result::VsResultMenu menu(&dialogs);
     menu.Reset(static_cast<int32_t>(kind));
     for (int step = 0; step < 64 && !in.Done(); ++step) {

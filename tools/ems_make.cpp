@@ -1,8 +1,9 @@
 // Compiles a sprite layout from its text (tools/ems_make.md) into ".ems" bytes, or writes a bound
 // file: one "#EMB" bundle holding the layout and a ".tex.emb" bundle of its textures made from
-// text pictures.
+// text pictures, or that texture bundle alone.
 //   ems_make <layout.txt> <out.ems>
 //   ems_make --bound [--layout-first] <layout.txt> <out.emb> <picture.txt>...
+//   ems_make --textures <out.tex.emb> <picture.txt>...
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -48,6 +49,33 @@ bool Compile(const char* path, std::vector<uint8_t>* bytes) {
     return true;
 }
 
+// Texture i of a layout is the i-th picture; false (after saying why) when one cannot be read.
+bool Pictures(int argc, char** argv, int first, std::string* bundle) {
+    std::vector<Prelk::Eva::EmBundleEntry> pictures;
+    for (int i = first; i < argc; ++i) {
+        std::string text, dds, error;
+        if (!ReadFile(argv[i], &text)) return false;
+        if (!Prelk::Tools::PictureToDds(text, &dds, &error)) {
+            std::fprintf(stderr, "ems_make: %s: %s\n", argv[i], error.c_str());
+            return false;
+        }
+        pictures.push_back({std::filesystem::path(argv[i]).stem().string() + ".dds", dds, true});
+    }
+    *bundle = Prelk::Eva::EmWriteBundle(pictures);
+    return true;
+}
+
+// The texture bundle of a package whose layout and textures are separate files.
+int Textures(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: ems_make --textures <out.tex.emb> <picture.txt>...\n");
+        return 2;
+    }
+    std::string bundle;
+    if (!Pictures(argc, argv, 3, &bundle)) return 1;
+    return WriteFile(argv[2], bundle.data(), bundle.size()) ? 0 : 1;
+}
+
 int Bound(int argc, char** argv) {
     int at = 2;
     bool layoutFirst = false;
@@ -65,20 +93,10 @@ int Bound(int argc, char** argv) {
     const char* outPath = argv[at + 1];
     std::vector<uint8_t> layout;
     if (!Compile(layoutPath, &layout)) return 1;
-    // Texture i of the layout is the i-th picture.
-    std::vector<Prelk::Eva::EmBundleEntry> pictures;
-    for (int i = at + 2; i < argc; ++i) {
-        std::string text, dds, error;
-        if (!ReadFile(argv[i], &text)) return 1;
-        if (!Prelk::Tools::PictureToDds(text, &dds, &error)) {
-            std::fprintf(stderr, "ems_make: %s: %s\n", argv[i], error.c_str());
-            return 1;
-        }
-        pictures.push_back({std::filesystem::path(argv[i]).stem().string() + ".dds", dds, true});
-    }
+    std::string pictures;
+    if (!Pictures(argc, argv, at + 2, &pictures)) return 1;
     const std::string stem = std::filesystem::path(outPath).stem().string();
-    const Prelk::Eva::EmBundleEntry textures{stem + ".tex.emb",
-                                             Prelk::Eva::EmWriteBundle(pictures), true};
+    const Prelk::Eva::EmBundleEntry textures{stem + ".tex.emb", pictures, true};
     const Prelk::Eva::EmBundleEntry sprites{
         stem + ".ems", std::string(layout.begin(), layout.end()), true};
     const std::string bound = layoutFirst ? Prelk::Eva::EmWriteBundle({sprites, textures})
@@ -90,6 +108,7 @@ int Bound(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--bound") == 0) return Bound(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--textures") == 0) return Textures(argc, argv);
     if (argc != 3) {
         std::fprintf(stderr, "usage: ems_make <layout.txt> <out.ems>\n");
         return 2;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/root_transitions.h"
+#include "battle/system/mode_rule.h"
 #include "data/menu/menu_resources.h"
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
@@ -14,6 +15,7 @@
 #include "engine/em_random.h"
 #include "online/replay/battle_log.h"
 #include "online/replay/replay_channel.h"
+#include "online/replay/replay_result_port.h"
 #include "online/scenes/invitation_flow.h"
 #include "online/scenes/network_mode.h"
 #include "online/session/match_validator.h"
@@ -27,6 +29,7 @@
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/game_modes.h"
+#include "scenes/offline/result_screens.h"
 #include "scenes/offline/vs_mode.h"
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"
@@ -322,6 +325,18 @@ T* FromRoot(T* (RootEvent::*get)() const) {
     return root != nullptr ? (root->*get)() : nullptr;
 }
 
+// The user resources as a battle's UI object: every battle frame lets the user-text movie
+// draw (the players' names and banners the HUD typesets with it).
+class UserResourceLayer final : public Game::Battle::IUiLayer {
+public:
+    void Draw() override {
+        RootEvent* root = RootEvent::GetInstance();
+        if (Game::UserResource* users = root != nullptr ? root->GetUserResource() : nullptr)
+            users->EnableUserTextDrawing();
+    }
+};
+UserResourceLayer userResourceLayer;
+
 // The scenes' view of the running root scene.
 class RootServicesView final : public IRootServices {
 public:
@@ -343,6 +358,9 @@ public:
     }
     Game::UserResource* GetUserResource() override {
         return FromRoot(&RootEvent::GetUserResource);
+    }
+    Game::Battle::IUiLayer* GetBattleUiLayer() override {
+        return GetUserResource() != nullptr ? &userResourceLayer : nullptr;
     }
     Game::Menu::SoundPlayerManager* GetMenuSounds() override {
         return FromRoot(&RootEvent::GetMenuSounds);
@@ -384,6 +402,8 @@ RootServicesView rootServicesView;
 RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {
     Game::SetRootOptionDataSource(&RootOptionData);
     Game::SetRootProgressDataSource(&RootProgressData);
+    // A replay played back from the channel ends on the offline result screens' menu.
+    Network::ReplayChannel::SetResultMenuMaker(&Result::MakeReplayResultMenu);
 }
 
 RootEvent::~RootEvent() {

@@ -230,6 +230,10 @@ public:
     void SetPrimaryPlayer(int player) override { primaryPlayer_ = player; }
     int GetPrimaryPlayer() override { return primaryPlayer_; }
     uint8_t IsOverlayActive() override { return overlayActive_; }
+    // Whether the players' devices are bound to them for the mode (1) or released (0: a
+    // character select was confirmed, each side plays on what it chose with).
+    void SetDeviceMode(int value) { deviceMode_ = value; }
+    int GetDeviceMode() const { return deviceMode_; }
 
     // The platform overlay was shown (true) or closed.
     void OnOverlayActivated(bool active);
@@ -328,6 +332,7 @@ private:
     int namingEnabled_ = 0;
     std::array<uint8_t, kPlayerCount> playerEnabled_{};
     int primaryPlayer_ = 0;
+    int deviceMode_ = 0;
     // Bits of each gamepad slot held when the overlay closed, removed until released.
     std::array<uint32_t, 12> swallowed_{};
     bool swallowedAllocated_ = false;

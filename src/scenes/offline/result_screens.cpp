@@ -1,4 +1,4 @@
-// The versus summary and its after-battle menu.
+// The battle result screens: the versus summary and the result menus.
 #include "scenes/offline/result_screens.h"
 
 #include <algorithm>
@@ -6,16 +6,35 @@
 #include <cstdio>
 
 #include "input/pad_types.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
 #include "ui/movie_functions.h"
+#include "ui/sprite/sprite_node.h"
+#include "ui/ui_language.h"
 
 namespace Prelk::GameEvents::Result {
 
 namespace {
 
 constexpr uint32_t kMenuLayer = 16;
+constexpr uint32_t kGuideLayer = 255;
+
+// The result menus' guide bar: the decide button, "ID_NAV_0000", faded in.
+void ShowDecideGuide(Navigation* guide) {
+    guide->Clear();
+    guide->AddIcon(Navigation::kDecide);
+    guide->AddText("ID_NAV_0000");
+    guide->Apply();
+    guide->Fade(0);
+}
+
+NavigationResource* RootGuides() {
+    IRootServices* root = GetRootServices();
+    return root != nullptr ? root->GetNavigationResource() : nullptr;
+}
 
 class RootDialogs final : public IResultDialogs {
 public:
@@ -116,47 +135,177 @@ int32_t ShownDigits(uint32_t value, int32_t least) {
 // ---------------------------------------------------------------------------------------------
 // Summary
 
-void VsPlayer::Update() {
-    if (!started_) return;
-    shown_.titlePattern = info_.IsWinner == 1 ? 0 : 1;
-    for (int k = 0; k < 7; ++k) shown_.winMarks[k] = ShownCounter(info_.WinMarks[k]);
-    shown_.wins = ShownCounter(info_.Wins);
-    // The tally is never negative in a battle result; a negative word shows as 0.
-    shown_.tally = ShownCounter(info_.Tally < 0 ? 0u : static_cast<uint32_t>(info_.Tally));
-    shown_.winRate = ShownWinRate(info_.Wins, info_.Battles);
-    shown_.winRateDigits = ShownDigits(shown_.winRate, 3);
+std::string VsResultTextTexturePath(const char* languageCode) {
+    return std::string("ui\\vs_result\\") +
+           (languageCode != nullptr && languageCode[0] != '\0' ? languageCode : "ENG") +
+           "\\vs_result_text.tex.emz";
 }
 
-Vs::Vs() = default;
-Vs::~Vs() = default;
+namespace {
+
+// Which package and which root each panel node comes from.
+struct PanelNode {
+    bool text;
+    const char* name;
+};
+constexpr PanelNode kPanelNodes[VsPlayer::kNodeCount] = {
+    {false, "vs_frame"}, {false, "winmark"}, {true, "title"}, {true, "contents"}, {false, "contents"},
+};
+
+// Each node of each side on a layer bit of its own, so stopping one clears only its entries.
+uint32_t PanelLayer(int32_t side, int32_t slot) {
+    return 1u << (side * VsPlayer::kNodeCount + slot);
+}
+
+Eva::EmSpriteNode* Child(const Game::Sprite::NodeHandle& node, int32_t position) {
+    return node != nullptr && position < node->GetChildCount() ? node->GetChild(position) : nullptr;
+}
+
+// The summary draws in sort layer 3, sub-group 12, order 0.
+constexpr uint32_t kSummarySortLayer = 3;
+constexpr uint32_t kSummarySubGroup = 12;
+
+}  // namespace
+
+VsPlayer::VsPlayer(int32_t side, const Game::Sprite::FactoryHandle& common,
+                   const Game::Sprite::FactoryHandle& text, const Game::Sprite::DrawListHandle& list)
+    : ControlContainer(list), side_(side) {
+    for (int32_t slot = 0; slot < kNodeCount; ++slot) {
+        const PanelNode& n = kPanelNodes[slot];
+        nodes_[slot] = std::make_unique<Game::Sprite::SingleNodeControl>(
+            n.text ? text : common, list, PanelLayer(side, slot), n.name, side);
+        AddChild(nodes_[slot].get());
+    }
+}
+
+VsPlayer::~VsPlayer() {
+    // The nodes hold entries of the summary's list: they leave it before they go.
+    Stop();
+}
+
+uint32_t VsPlayer::Start() {
+    for (const auto& node : nodes_)
+        if (node->GetNode() == nullptr) return 0;
+    if (ControlContainer::Start() == 0) return 0;
+    MarkStarted();
+    Show();
+    return 1;
+}
+
+void VsPlayer::Stop() {
+    ControlContainer::Stop();
+    ClearStarted();
+}
+
+void VsPlayer::Update() {
+    if (!IsStarted()) return;
+    ControlContainer::Update();
+    Show();
+}
+
+VsPlayer::Shown VsPlayer::WorkOut(const VsPlayerInfo& info) {
+    Shown shown;
+    shown.titlePattern = info.IsWinner == 1 ? 0 : 1;
+    for (int k = 0; k < 7; ++k) shown.winMarks[k] = ShownCounter(info.WinMarks[k]);
+    shown.wins = ShownCounter(info.Wins);
+    // The tally is never negative in a battle result; a negative word shows as 0.
+    shown.tally = ShownCounter(info.Tally < 0 ? 0u : static_cast<uint32_t>(info.Tally));
+    shown.winRate = ShownWinRate(info.Wins, info.Battles);
+    shown.winRateDigits = ShownDigits(shown.winRate, 3);
+    return shown;
+}
+
+void VsPlayer::Show() {
+    shown_ = WorkOut(info_);
+
+    // Every child of the title shows the winner's word (pattern 0) or the loser's (1).
+    const Game::Sprite::NodeHandle& title = GetNode(kTitle);
+    for (int32_t i = 0; i < title->GetChildCount(); ++i) {
+        Eva::EmSpriteNode* plate = title->GetChild(i);
+        if (plate != nullptr && plate->GetChildCount() > 0)
+            plate->GetChild(0)->SetFrameFrames(static_cast<int16_t>(shown_.titlePattern));
+    }
+    const Game::Sprite::NodeHandle& marks = GetNode(kWinMarks);
+    for (int32_t k = 0; k < 7; ++k)
+        Game::Sprite::SetNumber(Child(marks, k), shown_.winMarks[k], 1, 3, true, false, false);
+    const Game::Sprite::NodeHandle& numbers = GetNode(kNumbers);
+    Game::Sprite::SetNumber(Child(numbers, 0), shown_.wins, 1, 3, true, false, false);
+    Game::Sprite::SetNumber(Child(numbers, 1), shown_.tally, 1, 3, true, false, false);
+    // Hundredths of a percent: the layout puts the point before the last two digits.
+    Game::Sprite::SetNumber(Child(numbers, 2), shown_.winRate, 3, 5, true, false, false);
+}
+
+Vs::Vs()
+    : Vs(std::make_shared<Game::Sprite::Factory>(
+             std::make_shared<Game::Sprite::SpriteResource>(kVsResultLayout),
+             std::make_shared<Game::Sprite::TextureResource>(kVsResultTexture)),
+         std::make_shared<Game::Sprite::Factory>(
+             std::make_shared<Game::Sprite::SpriteResource>(kVsResultTextLayout),
+             std::make_shared<Game::Sprite::TextureResource>(
+                 VsResultTextTexturePath(Game::GetUiLanguageCode()).c_str()))) {}
+
+Vs::Vs(Game::Sprite::FactoryHandle common, Game::Sprite::FactoryHandle text)
+    : common_(std::move(common)), text_(std::move(text)) {}
+
+Vs::~Vs() {
+    Stop();
+    ClearChildren(false);
+}
 
 bool Vs::Prepare() {
-    for (int32_t side = 0; side < 2; ++side)
-        if (players_[side] == nullptr) players_[side] = std::make_unique<VsPlayer>(side);
+    if (givenUp_) return true;
+    if (common_ == nullptr || text_ == nullptr || common_->IsError() || text_->IsError()) {
+        std::printf("result: the versus summary's sprites did not load\n");
+        std::fflush(stdout);
+        givenUp_ = true;
+        return true;
+    }
+    if (!common_->IsReady() || !text_->IsReady()) return false;
+    for (int32_t side = 0; side < 2; ++side) {
+        if (players_[side] != nullptr) continue;
+        players_[side] = std::make_unique<VsPlayer>(side, common_, text_, GetDrawListHandle());
+        AddChild(players_[side].get());
+    }
     return true;
 }
 
 void Vs::SetPlayerInfo(const VsPlayerInfo (&info)[2]) {
-    for (int32_t side = 0; side < 2; ++side)
+    for (int32_t side = 0; side < 2; ++side) {
+        info_[side] = info[side];
         if (players_[side] != nullptr) players_[side]->SetInfo(info[side]);
+    }
 }
 
-void Vs::Start() {
-    for (auto& player : players_)
-        if (player != nullptr) player->Start();
-    started_ = true;
+uint32_t Vs::Start() {
+    const uint32_t all = ControlContainer::Start();
+    MarkStarted();
+    return all;
 }
 
 void Vs::Stop() {
-    for (auto& player : players_)
-        if (player != nullptr) player->Stop();
-    started_ = false;
+    ControlContainer::Stop();
+    ClearStarted();
 }
 
 void Vs::Update() {
-    if (!started_) return;
-    for (auto& player : players_)
-        if (player != nullptr) player->Update();
+    if (!IsStarted()) return;
+    ControlContainer::Update();
+    if (Game::Sprite::DrawList* list = GetDrawList()) list->Update(0, Eva::kEmSpriteLayerEvery);
+}
+
+void Vs::Draw() {
+    Game::Sprite::DrawList* list = GetDrawList();
+    Eva::EmRenderSystem* system = Eva::EmRenderSystem::GetInstance();
+    Eva::EmRenderView* view = system != nullptr ? system->GetRenderView() : nullptr;
+    if (!IsStarted() || list == nullptr || view == nullptr) return;
+    Eva::EmRenderState* state = view->GetRenderState();
+    state->PushSortKey();
+    state->SetSortKeyParts(kSummarySortLayer, state->GetSortKeyParts().group, kSummarySubGroup, 0);
+    state->ApplySortKey();
+    // Collection order: each side's frame first, its words and numbers over it.
+    list->Render(view, 0, Eva::kEmSpriteLayerEvery, 0);
+    state->PopSortKey();
+    state->ApplySortKey();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -171,6 +320,7 @@ VsResultMenu::~VsResultMenu() {
 
 void VsResultMenu::Load() {
     given_ = false;
+    guide_.Load(RootGuides());
     if (!resource_.Load(kVsResultMenuArchive, kVsResultMenuTexts, kVsResultMenuTextFile, nullptr))
         given_ = true;
 }
@@ -221,6 +371,7 @@ void VsResultMenu::Reset(int32_t versusKind) {
     for (int32_t item = 0; item < kResultMenuItems; ++item) SetItemEnable(0, item, true);
     for (int32_t item = 0; item < kResultMenuItems; ++item)
         SetItemEnable(1, item, versusKind == 0);
+    ShowDecideGuide(&guide_);
     dialog_ = 0;
 }
 
@@ -259,6 +410,7 @@ void VsResultMenu::Update() {
         }
     }
     Game::AdvanceMovie(&movie_);
+    guide_.Update();
     if (dialog_ == 0) return;
     if (TakeAnswer(dialogs_, &dialog_) != 0) return;
     // Leaving was confirmed: it decides for both players.
@@ -270,12 +422,14 @@ void VsResultMenu::Update() {
 
 void VsResultMenu::Draw() {
     if (movie_.IsValid()) Game::DrawMovie(&movie_, kMenuLayer);
+    guide_.Render(kGuideLayer);
 }
 
 void VsResultMenu::Unload() {
     if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
     movie_.Reset();
     resource_.Unload();
+    guide_.Unload();
     loaded_ = false;
 }
 
@@ -293,11 +447,13 @@ void SingleResultMenu::LoadTrial(int32_t level) {
     kind_ = Kind::kTrial;
     level_ = level;
     given_ = !resource_.Load(kTrialResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+    guide_.Load(RootGuides());
 }
 
 void SingleResultMenu::LoadBonus() {
     kind_ = Kind::kBonus;
     given_ = !resource_.Load(kBonusResultArchive, kPauseMenuTexts, kPauseMenuTextFile, nullptr);
+    guide_.Load(RootGuides());
 }
 
 bool SingleResultMenu::CreateIfLoaded(const char* movieName) {
@@ -350,6 +506,7 @@ void SingleResultMenu::ShowTrial(int32_t level) {
     SetItemEnable(0, level < kLastTrialLevel);
     Game::SendUiSignal(&movie_, "BACK_IN");
     if (movie_.IsValid()) movie_.Advance(0.0f);
+    ShowDecideGuide(&guide_);
     dialog_ = 0;
     choice_ = -1;
 }
@@ -359,6 +516,7 @@ void SingleResultMenu::ShowBonus() {
     Game::SendUiSignal(&movie_, "RESET");
     Game::SendUiSignal(&movie_, "BACK_IN");
     if (movie_.IsValid()) movie_.Advance(0.0f);
+    ShowDecideGuide(&guide_);
     dialog_ = 0;
     choice_ = -1;
 }
@@ -393,18 +551,21 @@ void SingleResultMenu::Update() {
             Call("Input", GFx::ValueArray{GFx::Value(name.c_str())});
     }
     Game::AdvanceMovie(&movie_);
+    guide_.Update();
     if (dialog_ == 0) return;
     if (TakeAnswer(dialogs_, &dialog_) == 0) Decide(2);
 }
 
 void SingleResultMenu::Draw() {
     if (movie_.IsValid()) Game::DrawMovie(&movie_, kMenuLayer);
+    guide_.Render(kGuideLayer);
 }
 
 void SingleResultMenu::Unload() {
     if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
     movie_.Reset();
     resource_.Unload();
+    guide_.Unload();
     loaded_ = false;
 }
 
@@ -483,6 +644,14 @@ int32_t ReplayResultMenu::Update() {
     }
     Game::AdvanceMovie(&movie_);
     return choice_;
+}
+
+void ReplayResultMenu::Draw() {
+    if (movie_.IsValid()) Game::DrawMovieTop(&movie_);
+}
+
+std::unique_ptr<Network::ReplayChannel::IResultMenu> MakeReplayResultMenu() {
+    return std::make_unique<ReplayResultMenu>();
 }
 
 void ReplayResultMenu::Unload() {

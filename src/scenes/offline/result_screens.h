@@ -8,8 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "online/replay/replay_result_port.h"
 #include "ui/flash_resource.h"
 #include "ui/gfx_movie.h"
+#include "ui/navigation.h"
+#include "ui/sprite/sprite_controls.h"
 
 namespace Prelk::GameEvents::Result {
 
@@ -34,10 +37,24 @@ uint32_t ShownWinRate(uint32_t wins, uint32_t battles);
 // How many digits a number shows with its leading zeros hidden, at least `least`.
 int32_t ShownDigits(uint32_t value, int32_t least);
 
-// One side's panel: what it shows, worked out from its info each update once started.
-class VsPlayer {
+inline constexpr const char* kVsResultLayout = "ui\\vs_result\\CMN\\vs_result.ems.emz";
+inline constexpr const char* kVsResultTexture = "ui\\vs_result\\CMN\\vs_result.tex.emz";
+inline constexpr const char* kVsResultTextLayout = "ui\\vs_result\\CMN\\vs_result_text.ems.emz";
+// The printed words are the only localised part: "ui\vs_result\<code>\vs_result_text.tex.emz".
+std::string VsResultTextTexturePath(const char* languageCode);
+
+// One side's panel: five nodes of its side (frame, win marks, title, captions, numbers) and
+// what they show, worked out from the side's info each update once started.
+class VsPlayer final : public Game::Sprite::ControlContainer {
 public:
-    explicit VsPlayer(int32_t side) : side_(side) {}
+    enum NodeSlot : int32_t { kFrame, kWinMarks, kTitle, kCaptions, kNumbers, kNodeCount };
+    // Every node goes on the summary's draw list.
+    VsPlayer(int32_t side, const Game::Sprite::FactoryHandle& common,
+             const Game::Sprite::FactoryHandle& text, const Game::Sprite::DrawListHandle& list);
+    ~VsPlayer() override;
+    VsPlayer(const VsPlayer&) = delete;
+    VsPlayer& operator=(const VsPlayer&) = delete;
+
     struct Shown {
         int32_t titlePattern = 1;  // 0 winner, 1 loser
         uint32_t winMarks[7] = {};
@@ -46,43 +63,59 @@ public:
         uint32_t winRate = 0;
         int32_t winRateDigits = 3;
     };
+    // What a side's info shows: the title's pattern and the capped numbers.
+    static Shown WorkOut(const VsPlayerInfo& info);
     void SetInfo(const VsPlayerInfo& info) { info_ = info; }
     const VsPlayerInfo& GetInfo() const { return info_; }
-    void Start() { started_ = true; }
-    void Stop() { started_ = false; }
-    void Update();
+    // Starts only when all five nodes exist.
+    uint32_t Start() override;
+    void Stop() override;
+    void Update() override;
     const Shown& GetShown() const { return shown_; }
     int32_t GetSide() const { return side_; }
-    bool IsStarted() const { return started_; }
+    const Game::Sprite::NodeHandle& GetNode(NodeSlot slot) const { return nodes_[slot]->GetNode(); }
 
 private:
+    // Puts the shown numbers and title on the nodes.
+    void Show();
+
     int32_t side_;
+    std::unique_ptr<Game::Sprite::SingleNodeControl> nodes_[kNodeCount];
     VsPlayerInfo info_;
     Shown shown_;
-    bool started_ = false;
 };
 
-// The summary of a versus visit.
-class Vs {
+// The summary of a versus visit, drawn from its own sprite draw list.
+class Vs final : public Game::Sprite::ControlContainer {
 public:
+    // Requests both packages' files; the printed words in the selected language.
     Vs();
-    ~Vs();
+    // Packages already made (each may still be loading).
+    Vs(Game::Sprite::FactoryHandle common, Game::Sprite::FactoryHandle text);
+    ~Vs() override;
     Vs(const Vs&) = delete;
     Vs& operator=(const Vs&) = delete;
 
-    // Polled in the scene's ready test: true once both panels exist.
+    // Polled in the scene's ready test: true once both panels exist. A package that fails is
+    // said once and the summary goes on without panels (the menu still decides).
     bool Prepare();
     void SetPlayerInfo(const VsPlayerInfo (&info)[2]);
-    void Start();
-    void Stop();
-    void Update();
-    void Draw() {}
-    bool IsStarted() const { return started_; }
+    uint32_t Start() override;
+    void Stop() override;
+    // Once started: the panels, then the draw list's nodes.
+    void Update() override;
+    // The panels over the battle, in the render system's current group.
+    void Draw();
     const VsPlayer* GetPlayer(int32_t side) const { return players_[side & 1].get(); }
+    // What the scene handed over last, panels or not.
+    const VsPlayerInfo& GetInfo(int32_t side) const { return info_[side & 1]; }
 
 private:
+    Game::Sprite::FactoryHandle common_;
+    Game::Sprite::FactoryHandle text_;
     std::unique_ptr<VsPlayer> players_[2];
-    bool started_ = false;
+    VsPlayerInfo info_[2];
+    bool givenUp_ = false;
 };
 
 // The dialogs a result menu opens to confirm a choice; the default is the root scene's.
@@ -127,8 +160,9 @@ public:
     bool IsDecided() const { return choice_[0] != -1 && choice_[1] != -1; }
     // -1 while either player has not chosen, else the larger choice.
     int32_t GetChoice() const;
+    // Movie at UI layer 16, its button guide at 255.
     void Draw();
-    void HideGuide() {}
+    void HideGuide() { guide_.Fade(1); }
     void Unload();
 
     // The movie's callbacks (public so the menu's behaviour can be driven without a movie).
@@ -139,6 +173,7 @@ public:
     bool IsItemEnabled(int32_t player, int32_t item) const;
     int32_t GetDialogHandle() const { return dialog_; }
     bool IsLoaded() const { return loaded_; }
+    const Navigation& GetGuide() const { return guide_; }
 
 private:
     void SetItemEnable(int32_t player, int32_t item, bool enabled);
@@ -148,6 +183,7 @@ private:
     IResultDialogs* dialogs_;
     Game::FlashResource resource_;
     GFx::MovieHandle movie_;
+    Navigation guide_;
     int32_t choice_[2] = {-1, -1};
     bool enabled_[2][kResultMenuItems] = {};
     int32_t dialog_ = 0;
@@ -199,6 +235,7 @@ public:
     bool IsItemEnabled(int32_t item) const;
     int32_t GetDialogHandle() const { return dialog_; }
     Kind GetKind() const { return kind_; }
+    const Navigation& GetGuide() const { return guide_; }
 
 private:
     bool CreateIfLoaded(const char* movieName);
@@ -209,6 +246,7 @@ private:
     IResultDialogs* dialogs_;
     Game::FlashResource resource_;
     GFx::MovieHandle movie_;
+    Navigation guide_;
     Kind kind_ = Kind::kTrial;
     int32_t level_ = 0;
     int32_t choice_ = -1;
@@ -223,23 +261,26 @@ inline constexpr const char* kReplayResultMovies[2] = {"result_my_list_menu.gfx"
                                                        "result_replay_menu.gfx"};
 
 // The menu after a replay played back from the replay channel: "continue" 0, "save_exit" 1
-// (mode 1 only), "exit" 2, without confirmation.
-class ReplayResultMenu {
+// (mode 1 only), "exit" 2, without confirmation. The channel reaches it through its own
+// interface.
+class ReplayResultMenu final : public Network::ReplayChannel::IResultMenu {
 public:
     ReplayResultMenu() = default;
-    ~ReplayResultMenu();
+    ~ReplayResultMenu() override;
     ReplayResultMenu(const ReplayResultMenu&) = delete;
     ReplayResultMenu& operator=(const ReplayResultMenu&) = delete;
 
     // A mode outside 0..1 counts as 0.
-    void Load(int32_t mode);
-    bool CreateIfLoaded();
-    void Reset();
-    void Show();
-    void Hide();
+    void Load(int32_t mode) override;
+    bool CreateIfLoaded() override;
+    void Reset() override;
+    void Show() override;
+    void Hide() override;
     // The choice, -1 while none or while the movie does not exist.
-    int32_t Update();
-    void Unload();
+    int32_t Update() override;
+    // Over everything else on the screen.
+    void Draw() override;
+    void Unload() override;
 
     double OnEnter(const std::string& item);
     double OnLoadComplete();
@@ -256,5 +297,8 @@ private:
     bool loaded_ = false;
     bool given_ = false;
 };
+
+// What the game installs as the replay channel's menu maker.
+std::unique_ptr<Network::ReplayChannel::IResultMenu> MakeReplayResultMenu();
 
 }  // namespace Prelk::GameEvents::Result

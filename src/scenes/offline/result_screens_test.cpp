@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "scenes/offline/vs_mode_test_support.h"
+#include "ui/sprite/sprite_test_support.h"
 
 namespace Prelk::GameEvents::Result {
 namespace {
@@ -53,15 +59,81 @@ TEST(ResultNumbers, CountersStopAt999) {
     EXPECT_EQ(ShownDigits(10000, 3), 5);
 }
 
-TEST(ResultSummary, EachPanelShowsItsSideCappedOnceStarted) {
-    Vs summary;
+// ---- the summary, over the sample data's own layouts ----
+
+// The text of a layout of the summary's sample data ("" without the source folder).
+std::string SummaryLayoutText(const char* file) {
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) return std::string();
+    std::ifstream in(std::string(source) + "/data-src/ui/sprite/vs_result/" + file,
+                     std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A package over a layout compiled from text and a texture list of those sizes; both live as
+// long as the test.
+class VsSummaryTest : public Eva::Testing::SpriteTest {
+protected:
+    void SetUp() override {
+        SpriteTest::SetUp();
+        const std::string common = SummaryLayoutText("vs_result.txt");
+        const std::string text = SummaryLayoutText("vs_result_text.txt");
+        if (common.empty() || text.empty()) GTEST_SKIP() << "no PRELK_SOURCE_DIR";
+        common_ = Package(common, {{50, 5}, {8, 8}});
+        text_ = Package(text, {{32, 47}});
+    }
+
+    Game::Sprite::FactoryHandle Package(const std::string& text,
+                                        const std::vector<std::pair<uint32_t, uint32_t>>& sizes) {
+        const Eva::EmSpriteLayout* layout = Compile(text);
+        const std::vector<uint8_t>& bytes = layouts_.back();
+        EXPECT_NE(layout, nullptr);
+        std::vector<std::string> entries;
+        for (const auto& [w, h] : sizes) entries.push_back(Eva::Testing::MakeDds(w, h));
+        bundles_.push_back(Eva::Testing::MakeBundle(entries));
+        return std::make_shared<Game::Sprite::Factory>(
+            std::make_shared<Game::Sprite::SpriteResource>(bytes.data(), bytes.size()),
+            std::make_shared<Game::Sprite::TextureResource>(bundles_.back().data(),
+                                                            bundles_.back().size()));
+    }
+
+    static int32_t Frame(const Eva::EmSpriteNode* node) {
+        return node->GetPlayer()->GetTrack(Eva::kEmSpriteTextureCell)->frame >> 16;
+    }
+    // The digits a number node shows, most significant first; hidden places are left out.
+    static std::string Digits(Eva::EmSpriteNode* number) {
+        std::string shown;
+        if (number == nullptr) return "(none)";
+        for (int32_t i = 0; i < number->GetChildCount(); ++i) {
+            const Eva::EmSpriteNode* digit = number->GetChild(i);
+            if ((digit->GetFlags() & Eva::kEmSpriteHidden) == 0)
+                shown.insert(shown.begin(), static_cast<char>('0' + Frame(digit)));
+        }
+        return shown;
+    }
+    static Eva::EmSpriteNode* Child(const VsPlayer* panel, VsPlayer::NodeSlot slot, int32_t i) {
+        const Game::Sprite::NodeHandle& node = panel->GetNode(slot);
+        return node != nullptr && i < node->GetChildCount() ? node->GetChild(i) : nullptr;
+    }
+
+    Game::Sprite::FactoryHandle common_;
+    Game::Sprite::FactoryHandle text_;
+};
+
+TEST_F(VsSummaryTest, EachPanelShowsItsSideCappedOnceStarted) {
+    Vs summary(common_, text_);
     ASSERT_TRUE(summary.Prepare());
+    ASSERT_NE(summary.GetPlayer(0), nullptr);
+    ASSERT_NE(summary.GetPlayer(1), nullptr);
     VsPlayerInfo info[2];
     info[0].IsWinner = 1;
     info[0].Battles = 3;
     info[0].Wins = 1;
     info[0].Tally = 1200;
     info[0].WinMarks[2] = 1500;
+    info[0].WinMarks[6] = 40;
     info[1].Battles = 3;
     info[1].Wins = 2;
     info[1].Tally = -5;
@@ -71,16 +143,74 @@ TEST(ResultSummary, EachPanelShowsItsSideCappedOnceStarted) {
     EXPECT_EQ(summary.GetPlayer(0)->GetShown().wins, 0u);
     summary.Start();
     summary.Update();
-    const VsPlayer::Shown& one = summary.GetPlayer(0)->GetShown();
-    EXPECT_EQ(one.titlePattern, 0);
-    EXPECT_EQ(one.wins, 1u);
-    EXPECT_EQ(one.tally, 999u);
-    EXPECT_EQ(one.winMarks[2], 999u);
-    EXPECT_EQ(one.winRate, 3333u);
-    const VsPlayer::Shown& two = summary.GetPlayer(1)->GetShown();
-    EXPECT_EQ(two.titlePattern, 1);
-    EXPECT_EQ(two.tally, 0u);
-    EXPECT_EQ(two.winRate, 6666u);
+    const VsPlayer* one = summary.GetPlayer(0);
+    const VsPlayer* two = summary.GetPlayer(1);
+    EXPECT_EQ(one->GetShown().titlePattern, 0);
+    EXPECT_EQ(one->GetShown().wins, 1u);
+    EXPECT_EQ(one->GetShown().tally, 999u);
+    EXPECT_EQ(one->GetShown().winMarks[2], 999u);
+    EXPECT_EQ(one->GetShown().winRate, 3333u);
+    EXPECT_EQ(two->GetShown().titlePattern, 1);
+    EXPECT_EQ(two->GetShown().tally, 0u);
+    EXPECT_EQ(two->GetShown().winRate, 6666u);
+
+    // What the nodes show: the title's word, the counters without leading zeros, the rate with
+    // at least three digits (0.33 would read "033").
+    EXPECT_EQ(Frame(Child(one, VsPlayer::kTitle, 0)->GetChild(0)), 0);
+    EXPECT_EQ(Frame(Child(two, VsPlayer::kTitle, 0)->GetChild(0)), 1);
+    EXPECT_EQ(Digits(Child(one, VsPlayer::kNumbers, 0)), "1");
+    EXPECT_EQ(Digits(Child(one, VsPlayer::kNumbers, 1)), "999");
+    EXPECT_EQ(Digits(Child(one, VsPlayer::kNumbers, 2)), "3333");
+    EXPECT_EQ(Digits(Child(two, VsPlayer::kNumbers, 1)), "0");
+    EXPECT_EQ(Digits(Child(two, VsPlayer::kNumbers, 2)), "6666");
+    const char* marks[7] = {"0", "0", "999", "0", "0", "0", "40"};
+    for (int32_t k = 0; k < 7; ++k)
+        EXPECT_EQ(Digits(Child(one, VsPlayer::kWinMarks, k)), marks[k]) << "mark " << k;
+
+    // A later battle's numbers replace the shown ones.
+    info[1].Battles = 300;
+    info[1].Wins = 1;
+    info[1].IsWinner = 1;
+    summary.SetPlayerInfo(info);
+    summary.Update();
+    EXPECT_EQ(Digits(Child(two, VsPlayer::kNumbers, 2)), "033");
+    EXPECT_EQ(Frame(Child(two, VsPlayer::kTitle, 0)->GetChild(0)), 0);
+}
+
+TEST_F(VsSummaryTest, DrawsOnlyWhileStarted) {
+    Vs summary(common_, text_);
+    ASSERT_TRUE(summary.Prepare());
+    VsPlayerInfo info[2];
+    summary.SetPlayerInfo(info);
+    summary.Draw();
+    EXPECT_TRUE(Quads().empty());
+    summary.Start();
+    summary.Update();
+    summary.Draw();
+    EXPECT_FALSE(Quads().empty());
+    ClearArena();
+    summary.Stop();
+    summary.Update();
+    summary.Draw();
+    EXPECT_TRUE(Quads().empty());
+}
+
+TEST_F(VsSummaryTest, APackageThatFailsLetsTheSceneGoOnWithoutPanels) {
+    // The words' texture of a language that was never shipped.
+    auto missing = std::make_shared<Game::Sprite::Factory>(
+        text_->GetSpriteResource(), std::make_shared<Game::Sprite::TextureResource>(nullptr, 0));
+    Vs summary(common_, missing);
+    EXPECT_TRUE(summary.Prepare());
+    EXPECT_EQ(summary.GetPlayer(0), nullptr);
+    summary.Start();
+    summary.Update();
+    summary.Draw();
+    EXPECT_TRUE(Quads().empty());
+}
+
+TEST(ResultSummaryFiles, OnlyThePrintedWordsArePerLanguage) {
+    EXPECT_STREQ(kVsResultLayout, "ui\\vs_result\\CMN\\vs_result.ems.emz");
+    EXPECT_EQ(VsResultTextTexturePath("FRA"), "ui\\vs_result\\FRA\\vs_result_text.tex.emz");
 }
 
 // ---- the after-battle menu ----
@@ -101,6 +231,28 @@ TEST_F(VsResultMenuTest, AgainstTheComputerPlayerOneAloneDecides) {
     EXPECT_FALSE(menu_.IsDecided());
     menu_.OnEnter(0, 1);
     EXPECT_EQ(menu_.GetChoice(), 1);
+}
+
+// Each showing of a result menu brings its decide guide back (rebuilt, so items never pile
+// up); a rematch fades it out.
+TEST_F(VsResultMenuTest, EachResultFadesTheDecideGuideIn) {
+    for (int round = 0; round < 2; ++round) {
+        menu_.Reset(0);
+        EXPECT_EQ(menu_.GetGuide().IsHidden(), 0) << "result " << round;
+        EXPECT_EQ(menu_.GetGuide().GetCount(), 2) << "result " << round;
+        // The decide icon, or the button the pads decide with.
+        const int32_t icon = menu_.GetGuide().GetKind(0);
+        EXPECT_TRUE(icon == Navigation::kDecide || icon == 0 || icon == 1) << icon;
+        EXPECT_NE(menu_.GetGuide().BuildItems().find("ID_NAV_0000"), std::string::npos);
+        menu_.HideGuide();
+        EXPECT_EQ(menu_.GetGuide().IsHidden(), 1);
+    }
+    SingleResultMenu single;
+    EXPECT_EQ(single.GetGuide().IsHidden(), 1) << "hidden before the result";
+    single.ShowBonus();
+    EXPECT_EQ(single.GetGuide().IsHidden(), 0);
+    single.ShowTrial(3);
+    EXPECT_EQ(single.GetGuide().GetCount(), 2);
 }
 
 struct ChoiceCase {
@@ -291,6 +443,27 @@ INSTANTIATE_TEST_SUITE_P(Rows, ReplayResultMenuTest,
                                            ReplayCase{5, "save_exit", -1},  // counts as mode 0
                                            ReplayCase{-1, "exit", 2},
                                            ReplayCase{1, "SAVE_EXIT", -1}));
+
+// The replay channel sits below the result screens: it reaches their menu through the maker
+// the game installs, and gets nothing before.
+TEST(ReplayChannelResultMenu, TheChannelMakesTheResultScreensMenuOnceInstalled) {
+    namespace Channel = Network::ReplayChannel;
+    Channel::SetResultMenuMaker(nullptr);
+    EXPECT_EQ(Channel::MakeResultMenu(), nullptr);
+    Channel::SetResultMenuMaker(&MakeReplayResultMenu);
+    std::unique_ptr<Channel::IResultMenu> menu = Channel::MakeResultMenu();
+    ASSERT_NE(menu, nullptr);
+    const auto* own = dynamic_cast<const ReplayResultMenu*>(menu.get());
+    ASSERT_NE(own, nullptr);
+    menu->Load(1);
+    EXPECT_EQ(own->GetMode(), 1);
+    menu->Load(7);
+    EXPECT_EQ(own->GetMode(), 0);
+    // Without its movie the menu has no choice to give.
+    menu->Show();
+    EXPECT_EQ(menu->Update(), -1);
+    Channel::SetResultMenuMaker(nullptr);
+}
 
 }  // namespace
 }  // namespace Prelk::GameEvents::Result

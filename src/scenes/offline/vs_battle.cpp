@@ -117,7 +117,10 @@ VsRequestInputs GatherRequestInputs() {
     }
     in.language = Game::Battle::HookLanguageIndex();
     in.randomSeed = static_cast<int32_t>(Eva::EmRandom::GetInstance().Next());
-    if (IRootServices* root = GetRootServices()) root->GetBattleDisplayOptions(&in.display);
+    if (IRootServices* root = GetRootServices()) {
+        root->GetBattleDisplayOptions(&in.display);
+        in.uiLayer = root->GetBattleUiLayer();
+    }
     in.voiceFlag = &DefaultVoiceFlag;
     return in;
 }
@@ -147,6 +150,7 @@ void FillVsRequest(Game::Request* request, const VsMode& mode, const VsRequestIn
     request->SetModeRule(nullptr);
     request->SetDisplayOptions(in.display);
     request->SetRandomSeed(in.randomSeed);
+    request->SetUiLayer(in.uiLayer);
     request->SetRuleRegulation(in.regulation);
     if (in.latestEdition) request->SetBattleParam49(s.versionChoice);
     const int32_t stage = Game::FindStageByCode(mode.GetStageCode());

@@ -91,6 +91,8 @@ struct VsRequestInputs {
     Game::BattleDisplayOptions display;
     // 1 when the fighter's voice plays.
     int32_t (*voiceFlag)(int32_t fighter) = nullptr;
+    // The root scene's user resources, drawn with the battle.
+    Game::Battle::IUiLayer* uiLayer = nullptr;
 };
 
 // Fills the request for the next battle of the mode (the request is reset first).

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/system/mode_rule.h"
 #include "battle/system/request.h"
 #include "data/tables/stage_table.h"
 #include "scenes/offline/vs_mode_test_support.h"
@@ -60,6 +61,10 @@ TEST_P(VsRequestTest, KindDecidesWhoIsHumanAndWhichMusicPlays) {
     in.settings.timeLimit = static_cast<int32_t>(0xFFFE0000);
     in.settings.versionChoice = 1;
     in.voiceFlag = &NoVoice;
+    struct : Game::Battle::IUiLayer {
+        void Draw() override {}
+    } users;
+    in.uiLayer = &users;
     Game::Request* request = Game::Request::Create(nullptr, -1);
     ASSERT_NE(request, nullptr);
     FillVsRequest(request, mode, in);
@@ -73,6 +78,8 @@ TEST_P(VsRequestTest, KindDecidesWhoIsHumanAndWhichMusicPlays) {
     EXPECT_EQ(setup.Block.BattleParam49, 1);
     EXPECT_EQ(setup.Block.Stage, Game::FindStageByCode("USA"));
     EXPECT_EQ(setup.Block.BgmId, c.bgm);
+    // The root scene's user resources draw with the battle.
+    EXPECT_EQ(setup.Block.UiLayer, &users);
     for (int side = 0; side < 2; ++side) {
         SCOPED_TRACE(side);
         const Game::BattlePlayerSetup& p = setup.Players[side];
@@ -250,7 +257,7 @@ TEST_F(VsBattleSceneTest, PlayingAgainRestartsInPlaceAndCountsTheBattleAgain) {
     RunToBattle();
     EndAndShow(0);
     EXPECT_EQ(Mode()->GetPlayerStatus(0).battles, 1);
-    EXPECT_EQ(Battle()->GetSummary()->GetPlayer(0)->GetInfo().Wins, 1u);
+    EXPECT_EQ(Battle()->GetSummary()->GetInfo(0).Wins, 1u);
     // Against the computer player 1 alone decides.
     EXPECT_EQ(Battle()->GetMenu()->GetPlayerChoice(1), 0);
     Battle()->GetMenu()->OnEnter(0, 0);
@@ -265,7 +272,7 @@ TEST_F(VsBattleSceneTest, PlayingAgainRestartsInPlaceAndCountsTheBattleAgain) {
     EndAndShow(1);
     EXPECT_EQ(Mode()->GetPlayerStatus(0).battles, 2);
     EXPECT_EQ(Mode()->GetPlayerStatus(1).battles, 2);
-    EXPECT_EQ(Battle()->GetSummary()->GetPlayer(1)->GetInfo().Wins, 1u);
+    EXPECT_EQ(Battle()->GetSummary()->GetInfo(1).Wins, 1u);
     EXPECT_EQ(Deepest(), "Battle");
 }
 

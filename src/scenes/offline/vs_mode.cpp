@@ -467,6 +467,8 @@ void VsCharaSelect::StoreRemembered() {
 }
 
 void VsCharaSelect::WriteSelections() {
+    // The select is confirmed: the devices bound for it are released.
+    if (Pad::System* pads = Pad::System::GetInstance()) pads->SetDeviceMode(0);
     VsMode* mode = VsMode::FromScene(this, 2);
     if (mode == nullptr) return;
     for (int32_t side = 0; side < 2; ++side)

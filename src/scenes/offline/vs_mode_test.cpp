@@ -150,6 +150,7 @@ TEST_F(VsModeTest, TheModeStartsOnTheCharacterSelectWithTheStageSelectPrepared) 
 }
 
 TEST_F(VsModeTest, ACancelledFirstSelectReturnsToTheMenuWithNoBattleBehind) {
+    Pad::System::GetInstance()->SetDeviceMode(1);
     StartMode();
     Press(Pad::B);
     std::vector<std::string> seen;
@@ -165,6 +166,18 @@ TEST_F(VsModeTest, ACancelledFirstSelectReturnsToTheMenuWithNoBattleBehind) {
     // The prepared stage select never ran and no battle was set up.
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "StageSelect"), 0);
     EXPECT_EQ(battle_.setups, 0);
+    // Nothing was confirmed: the devices stay bound.
+    EXPECT_EQ(Pad::System::GetInstance()->GetDeviceMode(), 1);
+}
+
+TEST_F(VsModeTest, AConfirmedSelectReleasesTheBoundDevices) {
+    Pad::System::GetInstance()->SetDeviceMode(1);
+    StartMode();
+    EXPECT_EQ(Pad::System::GetInstance()->GetDeviceMode(), 1);
+    Press(Pad::A);
+    ASSERT_TRUE(UpdateUntil("StageSelect"));
+    Press(0);
+    EXPECT_EQ(Pad::System::GetInstance()->GetDeviceMode(), 0);
 }
 
 TEST_F(VsModeTest, TheSelectionsReachTheModeAndTheStageIsDrawnForTheRandomCell) {

@@ -14,6 +14,9 @@ class ITransition;
 }
 namespace Game {
 class UserResource;
+namespace Battle {
+class IUiLayer;
+}
 namespace Menu {
 class SoundPlayerManager;
 class Character;
@@ -54,6 +57,8 @@ public:
     virtual Event::IEventIdleScene* GetIdleScene() = 0;
     // Player flags, titles and icons as textures, and the user-text movie.
     virtual Game::UserResource* GetUserResource() = 0;
+    // The user resources as a battle's UI object, which the battle lets draw every frame.
+    virtual Game::Battle::IUiLayer* GetBattleUiLayer() { return nullptr; }
     // The menu music and the menus' sound players, kept for the whole run.
     virtual Game::Menu::SoundPlayerManager* GetMenuSounds() = 0;
     // The fighter portraits the menus draw.
