@@ -308,7 +308,10 @@ void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowere
         for (int i = 0; i < 2; ++i) {
             NoteFormat(r, "group %g stencil %g mask 7", groups[i], references[i] - drop);
             CommitGroup(r, groups[i]);
-            ApplyStencilReference(r, static_cast<uint32_t>(references[i] - drop), 7);
+            // The afterimage groups play after the fighters' last group has switched the
+            // stencil off: they mark it themselves.
+            ApplyStencil(r, 1, static_cast<uint32_t>(references[i] - drop), 7,
+                         Eva::kEmStencilReplace);
             if (Afterimage* a = f.afterimages[i]) {
                 a->Draw(0.0f);
                 NoteFormat(r, "draw afterimage %g", i);
