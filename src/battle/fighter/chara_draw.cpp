@@ -547,6 +547,10 @@ void DrawAlphaPlane(CharaRenderRecord& r, const float vertices[4][3]) {
     uint32_t depthWrite = 0;
     s->GetDepthState(&depthTest, &depthWrite);
     const uint32_t colorMask = s->GetColorWriteMask(0);
+    // In the fighters' last group, before the stage's main group, whose colour writes leave the
+    // alpha the plane writes; the key in force comes back after it.
+    const Eva::EmSortKeyParts saved = s->GetSortKeyParts();
+    CommitGroup(r, kCharaGroupLast);
     ApplyStencilReference(r, 0, 8);
     s->SetDepthState(1, 0);
     s->SetColorWriteMask(kColorWriteAlpha);
@@ -557,6 +561,7 @@ void DrawAlphaPlane(CharaRenderRecord& r, const float vertices[4][3]) {
     s->DrawPrimitiveUP(kTriangleStrip, 2, v, sizeof(Eva::EmColorVertex));
     s->SetColorWriteMask(colorMask);
     s->SetDepthState(depthTest, depthWrite);
+    s->SetSortKeyParts(saved.layer, saved.group, saved.subGroup, saved.order);
 }
 
 void MakeFlatShadowLookAt(const float groundPoint[4], Eva::EmMatrix* out) {

@@ -337,9 +337,9 @@ TEST_F(CharaDrawDeviceTest, TheShadowSetUpHandsBothLightsMatricesToTheShaders) {
     EXPECT_EQ(lines, expected);
 }
 
-// The alpha plane: under the fighters' stencil reference 0 and mask 8, one strip of two
-// triangles writing the destination alpha only, its four vertices the plane's, with the depth
-// writes off while it draws; the states come back after it.
+// The alpha plane: in the fighters' last group, under their stencil reference 0 and mask 8, one
+// strip of two triangles writing the destination alpha only, its four vertices the plane's, with
+// the depth writes off while it draws; the states and the key in force come back after it.
 TEST_F(CharaDrawDeviceTest, TheAlphaPlaneDrawsOneStripOfItsFourVertices) {
     FighterDrawView a = MakeFighter(0);
     a.groundPoint[0] = -1.0f;
@@ -353,14 +353,16 @@ TEST_F(CharaDrawDeviceTest, TheAlphaPlaneDrawsOneStripOfItsFourVertices) {
     r.renderState = State();
     TakeRecorded();
     StartCharaFrame();
+    const uint32_t before = Eva::EmPackSortKey(State()->GetSortKeyParts());
     DrawAlphaPlane(r, plane);
+    EXPECT_EQ(Eva::EmPackSortKey(State()->GetSortKeyParts()), before) << "the key in force";
     State()->EndCommandList();
     const Afx::CommandArena& arena = *System()->GetCommandArena();
     Log states;
-    // The fighters' lists (layer 1, group 5); the draw's last operand is where its vertices
-    // lie.
+    // The plane's list (layer 1, the fighters' last group 11); the draw's last operand is where
+    // its vertices lie.
     for (std::string line :
-         Starting(Eva::Testing::ListsOf(Eva::Testing::DecodeArena(arena), 1, 5),
+         Starting(Eva::Testing::ListsOf(Eva::Testing::DecodeArena(arena), 1, 11),
                   {"StencilFunc", "StencilWriteMask", "ZWrite", "ColorWrite", "DrawPrimitiveUP"}))
         states.push_back(line.rfind("DrawPrimitiveUP", 0) == 0 ? line.substr(0, line.rfind(' '))
                                                                 : line);
