@@ -7,7 +7,8 @@
 // still: where the camera projects each fighter's body, the fighter covers the stage (it differs
 // from the stage alone) and hides it (it is what the fighter alone draws there), and the stage's
 // ground hides its sky; away from the fighters the stage is the same with them and without
-// them. A second run, on a device without depth textures, makes the fighters' shadow maps float
+// them; and drawn without the fighters' shadows, the ground around where light 0 throws each
+// fighter is lighter than with them. A second run, on a device without depth textures, makes the fighters' shadow maps float
 // targets; they read back finite and hold depths where the fighters stand. A machine that cannot
 // make a GL 3.3 core context fails the tests and says why. Closing the window ends the game
 // with 0.
@@ -29,6 +30,7 @@
 #include "battle/world/stage/stage_unit.h"
 #include "platform/afx_device.h"
 #include "platform/device_caps_source.h"
+#include "platform/graphics_profile.h"
 #include "shim/gl/gl_device.h"
 #include "shim/gl/gl_display.h"
 #include "shim/gl/gl_png.h"
@@ -57,6 +59,11 @@ constexpr int kCoverDifference = 24;
 // The mean difference per channel up to which the fighter drawn over the stage is the fighter
 // drawn alone (the rasterizer's edges and the post effects' blur of the stage around it).
 constexpr int kHiddenDifference = 8;
+// Half the edge of the square searched around a shadow's point, the ground pixels it must hold,
+// and how much darker than without them the fighters' shadows leave that ground, at least.
+constexpr int kShadowWindow = 12;
+constexpr int kShadowGroundPixels = 20;
+constexpr double kShadowDarkening = 10.0;
 // The rows from the top and bottom edges where the stage alone shows its sky and its ground,
 // and the difference of the largest channel that tells them apart (the sample stage's ground
 // and sky are dim colours a little apart; the rasterizer draws them exactly).
@@ -153,6 +160,65 @@ double PatchDifference(const Picture& a, const Picture& b, int x, int y) {
     return count != 0 ? double(sum) / double(count) : 0.0;
 }
 
+// The mean brightness (0.3 R + 0.6 G + 0.1 B) of the pixels of two pictures around (x, y)
+// where a third shows the stage alone, the ground no fighter covers: with the shadows, without
+// them, and how many pixels.
+struct GroundShade {
+    int pixels = 0;
+    double shaded = 0.0, lit = 0.0;
+};
+GroundShade ShadeAround(const Picture& with, const Picture& without, const Picture& stage, int x,
+                        int y) {
+    const auto luma = [](const Picture& p, size_t at) {
+        return 0.3 * p.rgba[at] + 0.6 * p.rgba[at + 1] + 0.1 * p.rgba[at + 2];
+    };
+    GroundShade g;
+    for (int dy = -kShadowWindow; dy <= kShadowWindow; ++dy)
+        for (int dx = -kShadowWindow; dx <= kShadowWindow; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= int(with.width) || py >= int(with.height)) continue;
+            const size_t at = (size_t(py) * with.width + size_t(px)) * 4;
+            int apart = 0;
+            for (size_t c = 0; c < 3; ++c)
+                apart = std::max(apart, std::abs(int(without.rgba[at + c]) - int(stage.rgba[at + c])));
+            if (apart > kHiddenDifference) continue;
+            g.shaded += luma(with, at);
+            g.lit += luma(without, at);
+            ++g.pixels;
+        }
+    if (g.pixels != 0) {
+        g.shaded /= g.pixels;
+        g.lit /= g.pixels;
+    }
+    return g;
+}
+
+// Where light 0 throws a point onto the ground (y 0): the ground point that the light's view and
+// projection (shadow-map block 0's two matrices) place where they place the point. False when
+// the point lies behind the light or its ray runs along the ground.
+bool ShadowOnTheGround(const Eva::EmVector4& point, Eva::EmVector4* ground) {
+    Eva::EmMatrix first, warp, l;
+    Battle::RenderParam::GetShadowMapMatrices(kShadowBlock, &first, &warp);
+    Eva::EmMatrixMultiply(l, first, warp);
+    const float p[4] = {point.x, point.y, point.z, 1.0f};
+    float c[4] = {};
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) c[j] += p[i] * l.m[i][j];
+    if (c[3] <= 0.0f) return false;
+    const double u = c[0] / c[3], v = c[1] / c[3];
+    // The ground point (x, 0, z, 1) lands at (u, v) when its clip x - u w and clip y - v w are
+    // 0: two equations linear in x and z.
+    const double a = l.m[0][0] - u * l.m[0][3], b = l.m[2][0] - u * l.m[2][3];
+    const double e = -(l.m[3][0] - u * l.m[3][3]);
+    const double cc = l.m[0][1] - v * l.m[0][3], d = l.m[2][1] - v * l.m[2][3];
+    const double f = -(l.m[3][1] - v * l.m[3][3]);
+    const double det = a * d - b * cc;
+    if (std::abs(det) < 1e-9) return false;
+    *ground = Eva::EmVector4{float((e * d - b * f) / det), 0.0f, float((a * f - e * cc) / det),
+                             1.0f};
+    return true;
+}
+
 // The default device's answers, except that depth textures cannot be sampled: the shadow maps
 // are then float colour targets.
 class WithoutDepthTextures final : public Afx::IDeviceCapsSource {
@@ -205,10 +271,18 @@ protected:
 };
 
 // What the held battle is drawn with, in the order drawn: everything, the stage alone, the
-// fighters alone, and everything again (which must give the first picture back: the battle
-// stood still meanwhile).
-enum HeldView { kEverything, kStageAlone, kFightersAlone, kEverythingAgain, kHeldViews };
-constexpr uint32_t kHiddenBits[kHeldViews] = {0, kFighterDrawBits, kStageDrawBit, 0};
+// fighters alone, everything again (which must give the first picture back: the battle stood
+// still meanwhile), and everything without the fighters' shadows (their shadow maps left
+// empty).
+enum HeldView {
+    kEverything,
+    kStageAlone,
+    kFightersAlone,
+    kEverythingAgain,
+    kWithoutShadows,
+    kHeldViews
+};
+constexpr uint32_t kHiddenBits[kHeldViews] = {0, kFighterDrawBits, kStageDrawBit, 0, 0};
 
 TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
     Picture frame;
@@ -223,10 +297,16 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
     bool unsettled = false;
     // Where each fighter's body lands in the held pictures (-1 when it is off the frame).
     int bodyX[2] = {-1, -1}, bodyY[2] = {-1, -1};
-    const auto showView = [](Battle::System* system, int v) {
+    GraphicsProfile& profile = GraphicsProfile::GetInstance();
+    const int32_t shadowQuality = profile.GetSelfShadowQuality();
+    const auto showView = [&](Battle::System* system, int v) {
         system->SetDisplayMask(kFighterDrawBits | kStageDrawBit);
         system->ClearDisplayMask(kHiddenBits[v]);
+        // The fighters draw nothing into their shadow maps at quality 0.
+        if (v == kWithoutShadows) profile.SetSelfShadowQuality(0);
     };
+    // Where each fighter's stomach throws its shadow on the ground (-1 when off the frame).
+    int shadowX[2] = {-1, -1}, shadowY[2] = {-1, -1};
     const auto onFrame = [&](Afx::System& app, uint64_t presented) {
         Battle::System* system = DemoBattleOnStage();
         if (system == nullptr || view == kHeldViews) return;
@@ -265,6 +345,14 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
                     bodyX[side] = x;
                     bodyY[side] = y;
                 }
+                Eva::EmVector4 ground;
+                if (ShadowOnTheGround(fighter->GetPartPosition(kBodyPart), &ground) &&
+                    ProjectToPixel(ground, *camera->GetViewMatrix(),
+                                   *camera->GetProjectionMatrix(), app, &x, &y) &&
+                    x >= 0 && y >= 0 && x < int(last.width) && y < int(last.height)) {
+                    shadowX[side] = x;
+                    shadowY[side] = y;
+                }
             }
         }
         settling = 0;
@@ -279,6 +367,7 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
     // The attract loop, closed through the window once the pictures are taken: the game ends
     // with 0.
     EXPECT_EQ(RunGame({}, kFrameLimit, onFrame), 0);
+    profile.SetSelfShadowQuality(shadowQuality);
     ASSERT_EQ(battleFrames, kPictureFrame) << "the demo battle did not reach its frame";
     ASSERT_FALSE(unsettled) << "view " << view << " of the held battle changed on every frame";
     ASSERT_EQ(view, kHeldViews) << "the held views were not all drawn";
@@ -298,7 +387,7 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
     const std::string out = ::testing::TempDir();
     std::string error;
     const char* names[kHeldViews] = {"everything", "stage_alone", "fighters_alone",
-                                     "everything_again"};
+                                     "everything_again", "without_shadows"};
     for (int v = 0; v < kHeldViews; ++v)
         EXPECT_TRUE(Gl::WritePng(out + "demo_battle_held_" + names[v] + ".png", held[v].width,
                                  held[v].height, held[v].rgba, &error))
@@ -323,6 +412,21 @@ TEST_F(DisplayBattleGameTest, TheDemoBattleIsAPictureThatMatchesItsGoldenOne) {
         EXPECT_GT(PatchDifference(held[kStageAlone], held[kFightersAlone], x, y),
                   kCoverDifference)
             << "at " << x << ", " << y;
+    }
+
+    // Around where light 0 throws each fighter's stomach onto the ground, the ground the fighter
+    // leaves uncovered (there the picture without the shadows is the stage alone) is darker with
+    // the fighters' shadows than without them.
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE("side " + std::to_string(side));
+        ASSERT_GE(shadowX[side], 0) << "the fighter's shadow is off the picture";
+        const GroundShade shade = ShadeAround(held[kEverything], held[kWithoutShadows],
+                                              held[kStageAlone], shadowX[side], shadowY[side]);
+        std::printf("side %d's shadow around %d, %d: %d ground pixels, %.1f with the shadows, "
+                    "%.1f without\n",
+                    side, shadowX[side], shadowY[side], shade.pixels, shade.shaded, shade.lit);
+        ASSERT_GE(shade.pixels, kShadowGroundPixels) << "the fighter covers the ground there";
+        EXPECT_LT(shade.shaded + kShadowDarkening, shade.lit);
     }
 
     // The stage's own near surfaces hide what lies behind them too: drawn alone, its ground at

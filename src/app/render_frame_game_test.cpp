@@ -34,6 +34,7 @@
 #include "render/assets/em_model_instance.h"
 #include "render/assets/em_texture_manager.h"
 #include "render/core/em_render_state_test_support.h"
+#include "render/passes/render_canvas.h"
 #include "render/passes/render_pass.h"
 #include "scene/event_controller.h"
 #include "shim/steam/steam_api.h"
@@ -332,6 +333,50 @@ TEST_F(RenderFrameGameTest, TheDemoBattleDrawsItsPassesInSortGroupOrder) {
     ASSERT_NE(targetsBefore, kNone);
     ASSERT_NE(targetsAfter, kNone);
     EXPECT_EQ(targetsAfter, targetsBefore);
+}
+
+// The stage binds the background's shadow projection to sampler 6 in the main group and draws
+// its props there; the fighters bind their second shadow map to the same sampler in their own
+// groups, which play before the main group. Every draw of the main group therefore sees the
+// projection on sampler 6 (had the fighters drawn under the main group's key, recorded after
+// the stage, their map would replace it). The fighters' bodies draw in their group, before the
+// stage.
+TEST_F(RenderFrameGameTest, TheStageDrawsWithTheBackgroundProjectionOnItsSampler) {
+    constexpr int32_t kProjectionCanvas = 5;  // "BG Proj"
+    constexpr unsigned kFightersGroup = 9;    // "Chara1"
+    const void* projection = nullptr;
+    std::vector<const void*> atMainDraws;
+    size_t fighterDraws = 0;
+    const auto onFrame = [&](Afx::System& platform, uint64_t) {
+        if (!atMainDraws.empty() || Testing::CurrentRootScene() != "DemoBattle") return;
+        Afx::CommandArena* merged = Testing::MergedFrame(platform);
+        if (merged == nullptr) return;
+        const Lines decoded = Eva::Testing::DecodeArena(*merged);
+        if (std::find(decoded.begin(), decoded.end(), "StencilEnable 1") == decoded.end()) return;
+        const uint32_t handle = RenderPass::GetCanvasTexture(kProjectionCanvas);
+        const Eva::EmRenderTarget* target = Eva::EmTextureManager::GetInstance()->GetTarget(handle);
+        projection = target != nullptr ? target->texture : nullptr;
+        unsigned group = 0;
+        const void* bound = nullptr;
+        for (const std::string& line : Testing::SortedByKey(decoded)) {
+            unsigned layer = 0, sub = 0, order = 0, object = 0;
+            if (std::sscanf(line.c_str(), "key %u %u %u %u", &layer, &group, &sub, &order) == 4)
+                continue;
+            if (std::sscanf(line.c_str(), "Texture 6 %u", &object) == 1)
+                bound = merged->GetObject(object);
+            if (line.rfind("DrawIndexedPrimitive ", 0) != 0) continue;
+            if (group == RenderPass::kGroupMain) atMainDraws.push_back(bound);
+            if (group == kFightersGroup) ++fighterDraws;
+        }
+    };
+    EXPECT_EQ(RunGame({"-runsuite", "demo"}, kDemoFrames, onFrame), 0) << "the demo suite";
+    ASSERT_NE(projection, nullptr) << "no background projection canvas";
+    ASSERT_FALSE(atMainDraws.empty()) << "no battle frame with draws in the main group";
+    EXPECT_GT(fighterDraws, 0u) << "the fighters' bodies drew outside their group";
+    size_t others = 0;
+    for (const void* t : atMainDraws) others += t != projection ? 1 : 0;
+    EXPECT_EQ(others, 0u) << "of " << atMainDraws.size()
+                          << " draws of the main group, these saw another texture on sampler 6";
 }
 
 // The decoded frame's lists: each key's sub-group with the list's lines after its key.

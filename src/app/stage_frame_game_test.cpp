@@ -37,6 +37,8 @@ constexpr uint64_t kDemoFrames = Testing::kDemoSuiteFrames;
 // Groups of the frame: the main scene, the shadow casters, the stage's effects and the
 // post-effect passes ("LensFlare" among them).
 constexpr unsigned kMainGroup = 12;
+// The fighters' bodies draw in their own group, before the main group's stage.
+constexpr unsigned kBodyGroup = 9;
 constexpr unsigned kReflectGroup = 2;
 constexpr unsigned kShadowGroup = 4;
 constexpr unsigned kVelocityGroup = 28;
@@ -107,7 +109,7 @@ struct FrameFacts {
     int32_t reflectProps = 0;   // rigid draws in the reflection group
     int32_t velocityProps = 0;  // rigid draws in the velocity group
     int32_t litMainProps = 0;   // rigid draws in the main group after a light upload
-    int32_t bodyLists = 0;      // the fighters' skinned bodies drawn in the main group
+    int32_t bodyLists = 0;      // the fighters' skinned bodies drawn in their group
     int32_t unlitBodies = 0;    // ... without a light upload since the draw before
     int32_t flashedBodies = 0;  // ... with a fade other than the neutral one
     int32_t unfadedBodies = 0;  // ... without the fade in their list
@@ -174,7 +176,7 @@ FrameFacts Read(const std::vector<std::string>& decoded) {
             if (rigid && list.group == kReflectGroup) ++f.reflectProps;
             if (rigid && list.group == kVelocityGroup) ++f.velocityProps;
             if (rigid && list.group == kMainGroup && light) ++f.litMainProps;
-            if (skinned && body && list.group == kMainGroup) {
+            if (skinned && body && list.group == kBodyGroup) {
                 ++f.bodyLists;
                 if (!light) ++f.unlitBodies;
                 if (fade == nullptr)

@@ -36,6 +36,12 @@ constexpr float kFlatShadowEyeHeight = 4.0f;
 constexpr uint32_t kBlurOffsetRegister = 16;
 constexpr uint32_t kBlurWeightRegister = 32;
 constexpr int32_t kFlatShadowCanvas = 1;
+// The fighters' render-state groups, which are sort groups of the frame: the shadow maps, the
+// skeleton models and the items first ("Chara0"), then the bodies ("Chara1"), and the group
+// that ends the fighters' drawing ("Chara3"); all before the stage's main group.
+constexpr int32_t kCharaGroupFirst = RenderPass::kGroupChara0;
+constexpr int32_t kCharaGroupBodies = RenderPass::kGroupChara0 + 1;
+constexpr int32_t kCharaGroupLast = RenderPass::kGroupChara0 + 3;
 // The light cameras of the shader globals: the projection map's (which the flat shadow's
 // projected models read) and the shadow map's (which the shadow casters read).
 constexpr uint32_t kProjectionMapCamera = 0;
@@ -79,6 +85,18 @@ Eva::EmRenderState* Recording(CharaRenderRecord& r) {
 
 Eva::EmRenderView* View() {
     return Eva::EmRenderSystem::GetInstance()->GetRenderView();
+}
+
+// A render-state group selected and committed: what follows goes into the frame under that sort
+// group, whose place among the frame's groups decides when it draws (the fighters' groups before
+// the stage's main group, which binds its own samplers over what the fighters bound; the
+// afterimages' after it).
+void CommitGroup(CharaRenderRecord& r, int32_t group) {
+    if (r.renderState == nullptr) return;
+    r.renderState->SetSortGroup(static_cast<uint32_t>(group));
+    r.renderState->ApplySortKey();
+    r.sortKey = r.renderState->GetSortKeyParts();
+    r.packedSortKey = Eva::EmPackSortKey(r.sortKey);
 }
 
 void PsVectors(CharaRenderRecord& r, uint32_t reg, const float* data, uint32_t count) {
@@ -285,11 +303,15 @@ void DrawAfterimages(CharaRenderRecord& r, const FighterDrawView& f, bool lowere
     {
         AfterimagePassState state(r, f, fadeLevel);
         const int32_t drop = lowered ? f.playerIndex : 0;
-        const int32_t groups[2] = {13, 14};
+        const int32_t groups[2] = {RenderPass::kGroupAfter0, RenderPass::kGroupAfter1};
         const int32_t references[2] = {250, 248};
         for (int i = 0; i < 2; ++i) {
             NoteFormat(r, "group %g stencil %g mask 7", groups[i], references[i] - drop);
-            ApplyStencilReference(r, static_cast<uint32_t>(references[i] - drop), 7);
+            CommitGroup(r, groups[i]);
+            // The afterimage groups play after the fighters' last group has switched the
+            // stencil off: they mark it themselves.
+            ApplyStencil(r, 1, static_cast<uint32_t>(references[i] - drop), 7,
+                         Eva::kEmStencilReplace);
             if (Afterimage* a = f.afterimages[i]) {
                 a->Draw(0.0f);
                 NoteFormat(r, "draw afterimage %g", i);
@@ -404,8 +426,10 @@ void ApplyFighterColors(CharaRenderRecord& r, const FighterDrawView& f, float pu
 void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
                       const CharaDrawFrame& frame, int32_t* drawCount) {
     r.Note("group 8");
+    CommitGroup(r, kCharaGroupFirst);
     SetUpShadowMaps(r, frame);
     r.Note("group 8");
+    CommitGroup(r, kCharaGroupFirst);
     r.objectSwitch = true;
     r.Note("object switch on");
     NoteFormat(r, "depth 1 1 cull %g colour 15 stencil 1 255 8 3", kCharaCullSetting);
@@ -434,6 +458,7 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
         if (fighters[i] == nullptr) continue;
         const FighterDrawView& f = *fighters[i];
         r.Note("group 9 stencil 1 252 7 3 colour 15 15");
+        CommitGroup(r, kCharaGroupBodies);
         ApplyStencil(r, 1, 252, 7, Eva::kEmStencilReplace);
         if (Eva::EmRenderState* s = Recording(r)) {
             s->SetColorWriteMaskAt(15, 0);
@@ -446,11 +471,13 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
     if (!frame.fightShown && items) DrawItems(r, frame);
     r.drawFlags &= ~kCharaDrawFlags;
     r.Note("group 11 draw 10 colour 15 stencil 0 0 8 1");
+    CommitGroup(r, kCharaGroupLast);
     if (Eva::EmRenderState* s = Recording(r)) s->SetColorWriteMask(15);
     ApplyStencil(r, 0, 0, 8, Eva::kEmStencilKeep);
     r.objectSwitch = false;
     r.Note("object switch off");
     r.Note("group 12 draw 0");
+    CommitGroup(r, RenderPass::kGroupMain);
 }
 
 void MakeShadowTextureMatrix(float width, float height, float out[16]) {
@@ -520,6 +547,10 @@ void DrawAlphaPlane(CharaRenderRecord& r, const float vertices[4][3]) {
     uint32_t depthWrite = 0;
     s->GetDepthState(&depthTest, &depthWrite);
     const uint32_t colorMask = s->GetColorWriteMask(0);
+    // In the fighters' last group, before the stage's main group, whose colour writes leave the
+    // alpha the plane writes; the key in force comes back after it.
+    const Eva::EmSortKeyParts saved = s->GetSortKeyParts();
+    CommitGroup(r, kCharaGroupLast);
     ApplyStencilReference(r, 0, 8);
     s->SetDepthState(1, 0);
     s->SetColorWriteMask(kColorWriteAlpha);
@@ -530,6 +561,7 @@ void DrawAlphaPlane(CharaRenderRecord& r, const float vertices[4][3]) {
     s->DrawPrimitiveUP(kTriangleStrip, 2, v, sizeof(Eva::EmColorVertex));
     s->SetColorWriteMask(colorMask);
     s->SetDepthState(depthTest, depthWrite);
+    s->SetSortKeyParts(saved.layer, saved.group, saved.subGroup, saved.order);
 }
 
 void MakeFlatShadowLookAt(const float groundPoint[4], Eva::EmMatrix* out) {

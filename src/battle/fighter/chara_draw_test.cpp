@@ -173,13 +173,14 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
     frame.pulse = 0.5f;
     RunCharaDrawTask(r, fighters, frame, nullptr);
     State()->EndCommandList();
-    // Each fighter's afterimage pass ends with the saved key rebuilt and committed: a new list.
     Afx::CommandArena* arena = System()->GetCommandArena();
+    // The task draws under its own groups, keeping the layer, sub-group and order it was given,
+    // and leaves the main group's key behind.
     int listsUnderKey = 0;
     for (const Afx::CommandListEntry* e = arena->GetListBegin(); e != arena->GetListEnd(); ++e)
         listsUnderKey += e->sortKey == key ? 1 : 0;
-    EXPECT_EQ(listsUnderKey, 3);
-    EXPECT_EQ(r.packedSortKey, key);
+    EXPECT_EQ(listsUnderKey, 1);  // the one the key opened before the task, left empty
+    EXPECT_EQ(r.packedSortKey, Eva::EmPackSortKey({1, RenderPass::kGroupMain, 3, 77}));
     // The frame's blend sub-groups of one layer, played in key order (5 alpha, 6 additive, 7
     // subtractive; each head before its tail): the unchanged depth test is filtered out.
     const Log subGroups = {
@@ -213,23 +214,11 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         "SetRenderState STENCILPASS 3",
         // the fight is shown: the colour constants zeroed for the items
         "SetPixelShaderConstantF 100 1 (0,0,0,0)",
-        // fighter 0's afterimages (group 13 reference 250, group 14 reference 248, mask 7)
-        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 250",
-        "SetRenderState STENCILMASK 7", "SetRenderState STENCILWRITEMASK 7",
-        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 248",
-        "SetRenderState STENCILMASK 7",
-        // fighter 1's: the draw task does not lower them
-        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 250",
-        "SetRenderState STENCILMASK 7", "SetRenderState STENCILFUNC 8",
-        "SetRenderState STENCILREF 248", "SetRenderState STENCILMASK 7",
-        // group 9 for fighter 0: stencil (1, 252, 7, 3), colour masks on both targets; fighter
-        // 1's is the same and changes nothing. Fighter 0: its colour constants (colour 10 keeps
-        // the rim), its outline (facing side 0, the width 6 widened by half the pulse's 0.3, its
-        // colour's first two components and (0.2, 1)), the neutral fade, its look, then the
-        // defaults back. Fighter 1: the rim raised by the pulse (0.5 x 1.1), no outline, its
-        // flash and a look of zeros, then the neutral fade and the defaults.
+        // then the bodies' group (9), before the afterimages' groups (13, 14), which play after
+        // the fighters' end group:
         "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 252",
-        "SetRenderState STENCILMASK 7", "SetRenderState COLORWRITEENABLE1 15",
+        "SetRenderState STENCILMASK 7", "SetRenderState STENCILWRITEMASK 7",
+        "SetRenderState COLORWRITEENABLE1 15",
         "SetPixelShaderConstantF 100 2 (0.1,0.2,0.3,0.5) (1.5,1.25,0,0)",
         "SetPixelShaderConstantF 102 2 (8,4,6.9,3) (0.7,0.8,0.2,1)",
         "SetPixelShaderConstantF 51 3 (1,1,1,0) (0,0,0,1) (0,0,0,1)",
@@ -244,9 +233,17 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         "SetRenderState STENCILENABLE 0", "SetRenderState STENCILFUNC 8",
         "SetRenderState STENCILREF 0", "SetRenderState STENCILMASK 8",
         "SetRenderState STENCILWRITEMASK 8", "SetRenderState STENCILFAIL 1",
-        "SetRenderState STENCILZFAIL 1", "SetRenderState STENCILPASS 1"};
-    // The frame's start under key 0, layers 0 and 1's sub-groups, the fighters' lists (layer 1,
-    // group 5), then layers 2 and 3's sub-groups.
+        "SetRenderState STENCILZFAIL 1", "SetRenderState STENCILPASS 1",
+        // the afterimages: group 13 (both fighters' reference 250, the second changing nothing)
+        // marks the stencil again, group 14 with reference 248; the draw task lowers neither
+        "SetRenderState STENCILENABLE 1", "SetRenderState STENCILFUNC 8",
+        "SetRenderState STENCILREF 250", "SetRenderState STENCILMASK 7",
+        "SetRenderState STENCILWRITEMASK 7", "SetRenderState STENCILFAIL 1",
+        "SetRenderState STENCILZFAIL 1", "SetRenderState STENCILPASS 3",
+        "SetRenderState STENCILFUNC 8", "SetRenderState STENCILREF 248",
+        "SetRenderState STENCILMASK 7"};
+    // The frame's start under key 0, layers 0 and 1's sub-groups (group 5), the fighters' lists
+    // (layer 1, groups 8 to 14), then layers 2 and 3's sub-groups.
     Log expectedFrame = {"SetRenderState ZENABLE 1", "SetRenderState ZWRITEENABLE 1",
                          "SetRenderState ALPHABLENDENABLE 0", "SetRenderState CULLMODE 3"};
     for (const Log* part : {&subGroups, &subGroups, &fighterLists, &subGroups, &subGroups})
@@ -340,9 +337,9 @@ TEST_F(CharaDrawDeviceTest, TheShadowSetUpHandsBothLightsMatricesToTheShaders) {
     EXPECT_EQ(lines, expected);
 }
 
-// The alpha plane: under the fighters' stencil reference 0 and mask 8, one strip of two
-// triangles writing the destination alpha only, its four vertices the plane's, with the depth
-// writes off while it draws; the states come back after it.
+// The alpha plane: in the fighters' last group, under their stencil reference 0 and mask 8, one
+// strip of two triangles writing the destination alpha only, its four vertices the plane's, with
+// the depth writes off while it draws; the states and the key in force come back after it.
 TEST_F(CharaDrawDeviceTest, TheAlphaPlaneDrawsOneStripOfItsFourVertices) {
     FighterDrawView a = MakeFighter(0);
     a.groundPoint[0] = -1.0f;
@@ -356,14 +353,16 @@ TEST_F(CharaDrawDeviceTest, TheAlphaPlaneDrawsOneStripOfItsFourVertices) {
     r.renderState = State();
     TakeRecorded();
     StartCharaFrame();
+    const uint32_t before = Eva::EmPackSortKey(State()->GetSortKeyParts());
     DrawAlphaPlane(r, plane);
+    EXPECT_EQ(Eva::EmPackSortKey(State()->GetSortKeyParts()), before) << "the key in force";
     State()->EndCommandList();
     const Afx::CommandArena& arena = *System()->GetCommandArena();
     Log states;
-    // The fighters' lists (layer 1, group 5); the draw's last operand is where its vertices
-    // lie.
+    // The plane's list (layer 1, the fighters' last group 11); the draw's last operand is where
+    // its vertices lie.
     for (std::string line :
-         Starting(Eva::Testing::ListsOf(Eva::Testing::DecodeArena(arena), 1, 5),
+         Starting(Eva::Testing::ListsOf(Eva::Testing::DecodeArena(arena), 1, 11),
                   {"StencilFunc", "StencilWriteMask", "ZWrite", "ColorWrite", "DrawPrimitiveUP"}))
         states.push_back(line.rfind("DrawPrimitiveUP", 0) == 0 ? line.substr(0, line.rfind(' '))
                                                                 : line);

@@ -113,11 +113,11 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
         "draw skeleton model 1", "centre off", "overrides restored",
         // the items while the fight is shown
         "colour constants zero", "draw items", "draw flags 0x50",
-        // fighter 0's afterimages, the sort key rebuilt after them
+        // fighter 0's afterimages, the sort key rebuilt after them (group 8's)
         "group 13 afterimage", "texture override on", "centre -1.5 0 0 0.5",
         "group 13 stencil 250 mask 7", "draw afterimage 0", "group 14 stencil 248 mask 7",
         "draw afterimage 1", "overrides restored", "afterimage settings reset", "centre off",
-        "sort key 0",
+        "sort key 134217728",
         // then the fighters
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
         "texture override on", "lights mask 1", "object block", "centre -1.5 0 0 0.5",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -102,6 +103,62 @@ TEST_F(EffectDrawTest, TenTexturedParticlesMakeOneListOfTwentyTriangles) {
     EXPECT_EQ(draws[0].args[1], 20u);  // triangles
     EXPECT_EQ(draws[0].args[2], 24u);  // stride
     EXPECT_EQ(draws[0].data.size() * 4, 1440u);
+}
+
+// An effect drawn without a material set (the sample stage's smoke) draws its particles with the
+// built-in program of their vertices and uploads the matrices that program reads, whatever
+// program the draws before it left in force: plain quads take the colour program, textured ones
+// with a texture list the texture-and-colour program, textured ones without a list the colour
+// program. Left to the program in force, the smoke drew as opaque black blocks.
+TEST_F(EffectDrawTest, WithoutAMaterialSetParticlesDrawWithTheProgramOfTheirVertices) {
+    const uint32_t flags = View()->viewFlags;  // the view outlives the test
+    EmTextureList* list = EmTextureList::Create(nullptr, -1);
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* flags;
+        bool withList;
+        int32_t program;
+    } cases[] = {
+        {"", false, kEmPublicPrograms[1]},
+        {" flags textured\n", true, kEmPublicPrograms[3]},
+        {" flags textured\n", false, kEmPublicPrograms[1]},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + (c.withList ? " with a texture list" : ""));
+        PlayingEffect e("effect\nnode sphere\n lifetime -1\n rate 10\n maximum 10\n"
+                        " node billboard\n" + std::string(c.flags) + Quad() + " end\nend\n");
+        e.Update(3);
+        ASSERT_GT(e.instance.CountParticles(), 0u);
+        View()->overrideTextureList = c.withList ? list : nullptr;
+        if (c.withList) View()->viewFlags |= kEmViewTextureOverride;
+        else View()->viewFlags &= ~kEmViewTextureOverride;
+        // Another program in force before the effect draws.
+        EmShaderTable::GetInstance()->Apply(View(), 6);
+        Draw(e);
+        const std::vector<std::string> lines = Decoded();
+        const Afx::CommandArena& arena = *System()->GetCommandArena();
+        const void* pixel = nullptr;
+        bool matrix = false, drawn = false;
+        for (const std::string& line : lines) {
+            unsigned object = 0;
+            if (std::sscanf(line.c_str(), "PixelShaderResource %u", &object) == 1 ||
+                std::sscanf(line.c_str(), "PixelShader %u", &object) == 1) {
+                pixel = arena.GetObject(object);
+                matrix = false;
+            }
+            matrix = matrix || line.rfind("VsFloat 0 4:", 0) == 0;
+            if (line.rfind("DrawPrimitiveUP", 0) == 0) {
+                drawn = true;
+                break;
+            }
+        }
+        PlayDraws();
+        ASSERT_TRUE(drawn);
+        EXPECT_EQ(pixel, EmShaderTable::GetInstance()->GetProgram(c.program)->pixelShaderObject);
+        EXPECT_TRUE(matrix) << "the program's matrices were not uploaded after it";
+    }
+    View()->viewFlags = flags;
+    list->Destroy();
 }
 
 TEST_F(EffectDrawTest, QuadCornersAndDepthOffsets) {

@@ -134,6 +134,7 @@ void EmEffectInstance::Draw(EmRenderView* view, bool screenScale, const float* r
     view->GetRenderState()->SetCullMode(kEmCullNone);
     EmEffectDrawContext d;
     d.view = view;
+    d.ownPrograms = material == nullptr;
     d.lowRez = material != nullptr &&
                (material->flags.flags & (EmMaterialFlags::kLowRez | EmMaterialFlags::kLowRezSmoke));
     EmShaderGlobals* g = view->GetShaderGlobals();

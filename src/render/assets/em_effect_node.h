@@ -216,6 +216,9 @@ struct EmEffectDrawContext {
     EmEffectDrawSettings settings;
     // The view's material 0 has the low-resolution flags (0x0C00): alternative blend words.
     bool lowRez = false;
+    // No material set is in force: the particles draw with the built-in programs of their
+    // vertices (colour, or colour and texture), not with whatever program the draw before left.
+    bool ownPrograms = false;
 };
 
 // One node of an effect's tree.
@@ -314,6 +317,9 @@ public:
     // 0 pending, 1 alive, 2 dead.
     int32_t AdvanceParticle(EmEffectParticle* p, EmEffectContext& context);
     void SetupDraw(EmRenderView* view, bool lowRez);
+    // Applies the built-in program that fits the particles' vertices and uploads the world,
+    // view and projection it reads.
+    void UseOwnProgram(EmRenderView* view) const;
     // The four corners (position, colour) and, for the lit layouts, their normals.
     void BuildQuad(EmVector4 corners[4], uint32_t colors[4], EmVector4 normals[4],
                    const EmEffectDrawContext& context, const EmEffectParticle& p) const;

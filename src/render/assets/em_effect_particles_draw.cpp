@@ -26,6 +26,10 @@ namespace {
 constexpr uint32_t kTriangleList = 4;
 constexpr uint32_t kLineList = 2;
 constexpr int32_t kDebugLinesProgram = 48;
+// The render view's public programs of particles drawn without a material set: colour, and
+// texture times colour.
+constexpr int32_t kOwnColourProgram = 1;
+constexpr int32_t kOwnTexturedProgram = 3;
 constexpr uint32_t kDebugSubGroup = 11;
 // Vertices start on a cache line: the pairs' 32-byte stores then never straddle two.
 constexpr uint32_t kVertexAlignment = 64;
@@ -543,6 +547,17 @@ void EmEffectParticles::SetupDraw(EmRenderView* view, bool lowRez) {
     }
 }
 
+void EmEffectParticles::UseOwnProgram(EmRenderView* view) const {
+    // Vertices with texture coordinates take the texture the set-up bound when the effect has
+    // its texture list; the others, and textured ones without a list, their colours alone.
+    const bool textured = (word3 == 'E' || word3 == 'G') &&
+                          (EmeU32(record, kEmeRecordFlagsOffset) & EmeParticleFlag::kTextured) != 0 &&
+                          (view->viewFlags & kEmViewTextureOverride) != 0 &&
+                          view->overrideTextureList != nullptr;
+    view->UseShader(textured ? kOwnTexturedProgram : kOwnColourProgram);
+    view->GetShaderGlobals()->UploadWVP();
+}
+
 void EmEffectParticles::BuildQuad(EmVector4 corners[4], uint32_t colors[4], EmVector4 normals[4],
                                   const EmEffectDrawContext& c, const EmEffectParticle& p) const {
     const QuadFrame frame(c, record, kind);
@@ -585,6 +600,7 @@ void EmEffectParticles::Draw(EmEffectDrawContext& context) {
     EmRenderView* view = context.view;
     if (view != nullptr && !IsFinished() && live.count > 0) {
         SetupDraw(view, context.lowRez);
+        if (context.ownPrograms) UseOwnProgram(view);
         EmRenderState* rs = view->GetRenderState();
         const uint32_t stride = GetStride();
         const uint32_t perBlock = kInlineBytes / (6 * stride);

@@ -93,7 +93,7 @@ protected:
         ASSERT_EQ(Afx::Testing::StartStandInDevice(Afx::Device::GetInstance(), /*callLog=*/false,
                                                    1280, 720),
                   0);
-        ASSERT_EQ(arena_.Init(4096, 16), 0);
+        ASSERT_EQ(arena_.Init(4096, 64), 0);
         State()->AttachArena(&arena_);
         State()->GetWriter()->Begin(0);
         poolBaseline_ = EmTexturePool::GetInstance()->GetUsedCount();
