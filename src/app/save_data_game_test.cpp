@@ -49,6 +49,7 @@ std::string ReadFile(const fs::path& path) {
 class SaveDataGameTest : public Testing::WholeGameTest {
 protected:
     static constexpr uint64_t kSettleFrames = 600;
+    static constexpr uint64_t kFrameCap = 60000;
 
     void SetUp() override {
         WholeGameTest::SetUp();
@@ -146,7 +147,10 @@ protected:
                 endAt = frame + kSettleFrames;
             }
         };
-        RunGame({}, 6000, [&](Afx::System& platform, uint64_t frame) {
+        // Every run ends itself (above); the cap is only a net. Unpaced frames go by at several
+        // thousand a second, so a cap of a few thousand was a second of the title's threads,
+        // which a loaded machine can take and more.
+        RunGame({}, kFrameCap, [&](Afx::System& platform, uint64_t frame) {
             onFrame(platform, frame);
             // The title's last steps (the storage clean-up, the sign-in) go at the pace of their
             // threads, not of the unpaced frames: the frames of settling count once it has let go.
