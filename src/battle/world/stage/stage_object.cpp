@@ -142,6 +142,9 @@ void Object::Build() {
             neckBone_ = model_->FindBone("NECK");
             headBone_ = model_->FindBone("HEAD");
             eyeBone_ = model_->FindBone("EYE");
+            // The swing joints and billboards name this model's bones: a model built again
+            // after its data changed starts them afresh.
+            FreeArrays();
             SetUpSwing();
             SetUpBillboards();
         }

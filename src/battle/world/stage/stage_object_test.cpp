@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "battle/world/stage/stage_euler.h"
 #include "battle/world/stage/stage_object_manager.h"
@@ -40,6 +41,23 @@ TEST(StageObjectTest, TheFixtureHasItsBonesAndMotions) {
     EXPECT_EQ(o->GetSwingCount(), 2);
     EXPECT_EQ(o->GetBillboardCount(), 1);
     EXPECT_EQ(o->FindMotion("ko"), Testing::kMotionKo);
+}
+
+// A script may give an object another model after creating it and create it again: the swing
+// joints and billboards are the new model's alone, not added to the old ones (which overran
+// the arrays made for the new model).
+TEST(StageObjectTest, AModelBuiltAgainHasItsOwnSwingJointsAndBillboards) {
+    auto o = Prop();
+    const auto& f = Testing::PropFiles();
+    const std::vector<uint8_t> again(f.model.begin(), f.model.end());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        o->SetModelData(round == 0 ? again.data() : Testing::Bytes(f.model), f.model.size());
+        o->Create();
+        ASSERT_NE(o->GetModel(), nullptr);
+        EXPECT_EQ(o->GetSwingCount(), 2);
+        EXPECT_EQ(o->GetBillboardCount(), 1);
+    }
 }
 
 TEST(StageObjectTest, AMotionWrapsWithLoopAndStopsWithout) {
