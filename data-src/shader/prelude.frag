@@ -30,6 +30,7 @@ in vec4 vT0;
 in vec4 vT1;
 in vec4 vT2;
 in vec4 vT3;
+in float vFadeRange;
 layout(location = 0) out vec4 oC0;
 layout(location = 1) out vec4 oC1;
 uniform int prelk_alphaFunc;
@@ -82,6 +83,20 @@ float ShadowMapLight(sampler2D s, vec4 t) {
     return p.z > texture(s, p.xy).r + kShadowBias ? kShadowLight : 1.0;
 }
 
+// How far out of focus the depth of field takes a point whose place in the fade range the second
+// target keeps (`range`: 1 at the near end, 0 at the far end): sharp inside the range, blurred
+// from its ends on.
+float OutOfFocus(float range) {
+    return 1.0 - clamp(min(range, 1.0 - range) * 8.0, 0.0, 1.0);
+}
+
+// How much of the motion-blurred picture the blur's composite lays over the sharp one, from a
+// velocity in texture units a frame: none for a still point (the 8-bit velocity target keeps
+// "still" half a step off 0.5, hence the dead step), all from a sixteenth of the picture on.
+float MotionShare(vec2 velocity) {
+    return clamp((length(velocity) - 1.0 / 255.0) * 16.0, 0.0, 1.0);
+}
+
 // The colour fade of models: toward the colour of c51 by c51.w.
 vec3 Faded(vec3 rgb) {
     return mix(rgb, c[51].rgb, clamp(c[51].w, 0.0, 1.0));
@@ -115,7 +130,11 @@ bool AlphaPasses(float a) {
 
 void main() {
     oC0 = vec4(0.0);
-    oC1 = vec4(0.0);
+    // The second target keeps, in its alpha, where the point lies in the fade range (the scene's
+    // first pass uploads the depth-of-field range there for the whole frame; b4, which materials
+    // switch on and off as they draw, does not change where a point lies): the depth of field and
+    // the depth of the low-resolution passes read it there.
+    oC1 = vec4(0.0, 0.0, 0.0, clamp(vFadeRange, 0.0, 1.0));
     ps_main();
     if (!AlphaPasses(oC0.a)) discard;
     if (prelk_fog.x > 0.5) {

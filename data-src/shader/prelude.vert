@@ -23,6 +23,9 @@ out vec4 vT0;
 out vec4 vT1;
 out vec4 vT2;
 out vec4 vT3;
+// Where the point lies in the fade range (c50: near, far - near, far / (far - near),
+// -1 / (far - near)): 1 at its near end, 0 at its far end, as the scene's second target keeps it.
+out float vFadeRange;
 // The clip-space position the program computes, in the device's convention (depth 0 to 1).
 vec4 oPos;
 
@@ -71,6 +74,8 @@ void main() {
     vT3 = vec4(0.0);
     oPos = vec4(0.0, 0.0, 0.0, 1.0);
     vs_main();
+    // The clip w of a perspective projection is the point's depth in the view.
+    vFadeRange = c[50].z + oPos.w * c[50].w;
     // The device's depth runs from 0 to 1 and its rows from the top: frames are kept top row
     // first, so y turns over here and turns back when the frame is shown.
     gl_Position = vec4(oPos.x, -oPos.y, 2.0 * oPos.z - oPos.w, oPos.w);

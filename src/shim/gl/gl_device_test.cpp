@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -490,6 +491,174 @@ TEST_F(GlDeviceTest, TheSampleProgramsTakeTheFightersShadowMap) {
         else
             EXPECT_EQ(left, right) << "a shadow from a caster behind the ground";
     }
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// The full-screen programs of the battle's passes read only the samplers and pixel registers
+// their pass gives them (and the quad's two texture coordinates): drawn twice with everything
+// else set to two different leftovers, each draws the same picture. A program that reads a
+// sampler or register its pass leaves as the draws before left it draws whatever that was.
+TEST_F(GlDeviceTest, ThePassProgramsReadOnlyWhatTheirPassesGiveThem) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    struct Given {
+        int first, count;
+    };
+    const struct {
+        const char* program;
+        uint32_t samplers;  // the bits of the samplers the pass binds
+        std::vector<Given> registers;
+    } cases[] = {
+        {"NineConeFilter", 1u << 0, {}},
+        {"GaussFilter", 1u << 0, {{16, 13}, {32, 13}}},
+        {"MotionBlurFilter", 3u, {{3, 1}}},
+        {"MotionBlurStretchFilter", 3u, {{3, 1}}},
+        {"MotionBlurStretchExtraFilter", 3u, {{3, 1}}},
+        {"AddMultiTex", 15u, {{2, 2}}},
+        {"AddLowRez", 3u, {}},
+        {"AddMrtGlareFilter", 3u, {}},
+        {"MrtDofFilter", 3u, {}},
+        {"MrtDofContrastFilter", 3u, {{12, 3}}},
+        {"ContrastFilter", 1u, {{12, 3}}},
+        {"ContrastFilterMask", 1u, {{12, 3}}},
+        {"ContrastFilterMaskRev", 1u, {{12, 3}}},
+        {"ContrastFilterSSAA", 1u, {{12, 3}}},
+        {"GradFilterBgOnly", 0u, {}},
+        {"ColorToDepth", 1u, {{136, 2}}},
+        {"DistanceVelocity", 0u, {}},
+        {"EdgeDetectLap", 1u | 1u << 10 | 1u << 11, {{1, 1}, {3, 1}}},
+        {"EdgeDetectSubColorMask", 1u | 1u << 10 | 1u << 11, {{1, 1}, {3, 1}}},
+    };
+    // What the pass gives: on each sampler a picture of its own with detail in every channel.
+    const auto texture = [&](auto texel) {
+        Texture* t = nullptr;
+        EXPECT_EQ(device_->CreateTexture(8, 8, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
+        made_.push_back(t);
+        LockedRect r;
+        EXPECT_EQ(t->LockRect(0, 0, &r), kOk);
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                std::memcpy(static_cast<uint8_t*>(r.bits) + (y * 8 + x) * 4, texel(x, y).data(), 4);
+        t->UnlockRect(0, 0);
+        return t;
+    };
+    Texture* given[16] = {};
+    for (uint32_t s = 0; s < 16; ++s)
+        given[s] = texture([s](uint32_t x, uint32_t y) {
+            return std::array<uint8_t, 4>{uint8_t(x * 32 + s * 7), uint8_t(y * 32 + s * 13),
+                                          uint8_t(((x + s) ^ y) * 32),
+                                          uint8_t(64 + ((x + y + s) % 16) * 12)};
+        });
+    Texture* leftovers[2] = {
+        texture([](uint32_t, uint32_t) { return std::array<uint8_t, 4>{0, 0, 0, 0}; }),
+        texture([](uint32_t x, uint32_t) {
+            return std::array<uint8_t, 4>{uint8_t(200 - x * 20), 40, 250, 255};
+        })};
+    const float leftoverValues[2] = {0.0f, 0.37f};
+    // The quad: two texture coordinates, the second a small tap step.
+    struct QuadVertex {
+        float x, y, z;
+        uint32_t colour;
+        float u, v, u1, v1;
+    };
+    const VertexElement elements[] = {{0, 0, kDeclFloat3, 0, 0, 0},
+                                      {0, 12, kDeclColor, 0, 10, 0},
+                                      {0, 16, kDeclFloat2, 0, 5, 0},
+                                      {0, 24, kDeclFloat2, 0, 5, 1},
+                                      kDeclEnd};
+    VertexDeclaration* quad = nullptr;
+    ASSERT_EQ(device_->CreateVertexDeclaration(elements, &quad), kOk);
+    made_.push_back(quad);
+    device_->SetVertexDeclaration(quad);
+    const float step = 1.0f / 8.0f;
+    const QuadVertex v[4] = {{-1, 1, 0.5f, 0xFF80C040u, 0, 0, step, step},
+                             {1, 1, 0.5f, 0xFF80C040u, 1, 0, step, step},
+                             {-1, -1, 0.5f, 0xFF80C040u, 0, 1, step, step},
+                             {1, -1, 0.5f, 0xFF80C040u, 1, 1, step, step}};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device_->SetRenderState(kRsCullMode, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string vs = c.program == std::string("DistanceVelocity") ? "DistanceVelocity_VS"
+                                                                           : "ScreenRect_VS";
+        ASSERT_TRUE(pixel.count(std::string(c.program) + "_PS"));
+        UseProgram(vertex.at(vs), pixel.at(std::string(c.program) + "_PS"));
+        std::vector<uint8_t> pictures[2];
+        for (int run = 0; run < 2; ++run) {
+            // Everything the pass does not give holds this run's leftovers.
+            std::vector<float> registers(224 * 4, leftoverValues[run]);
+            for (const Given& g : c.registers)
+                for (int r = g.first; r < g.first + g.count; ++r)
+                    for (int k = 0; k < 4; ++k) registers[size_t(r) * 4 + k] = 0.25f + 0.125f * k;
+            device_->SetPixelShaderConstantF(0, registers.data(), 224);
+            for (uint32_t s = 0; s < 16; ++s)
+                device_->SetTexture(s, (c.samplers >> s & 1u) != 0 ? given[s] : leftovers[run]);
+            // The vertex side as the passes set it: the quad through c0-c3, the radial blur's
+            // view rows and vector.
+            device_->SetVertexShaderConstantF(0, identity, 4);
+            device_->SetVertexShaderConstantF(4, identity, 4);
+            const float radial[4] = {0.25f, -0.25f, 0.5f, 0.5f};
+            device_->SetVertexShaderConstantF(90, radial, 1);
+            ASSERT_EQ(device_->BeginScene(), kOk);
+            device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF102030u, 1.0f, 0);
+            ASSERT_EQ(device_->DrawPrimitiveUP(kPrimTriangleStrip, 2, v, sizeof(QuadVertex)), kOk);
+            device_->EndScene();
+            pictures[run] = Frame();
+        }
+        EXPECT_TRUE(pictures[0] == pictures[1]) << "the picture follows what the pass leaves";
+        EXPECT_NE(Pixel(pictures[0], kSize / 2, kSize / 2), 0x102030u) << "nothing drawn";
+    }
+    device_->SetVertexDeclaration(decl_);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// The composites blend their program's picture over the sharp one by its alpha: the depth of
+// field lays its blurred picture only where the second target puts the point outside the
+// focused range, and the motion blur only where the velocity target says the point moves.
+TEST_F(GlDeviceTest, TheBlurProgramsLayTheirPictureOnlyWhereThePointIsBlurred) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    const auto solid = [&](std::array<uint8_t, 4> bgra) {
+        Texture* t = nullptr;
+        EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
+        made_.push_back(t);
+        LockedRect r;
+        EXPECT_EQ(t->LockRect(0, 0, &r), kOk);
+        for (int i = 0; i < 16; ++i) std::memcpy(static_cast<uint8_t*>(r.bits) + i * 4, bgra.data(), 4);
+        t->UnlockRect(0, 0);
+        return t;
+    };
+    Texture* blurred = solid({255, 0, 0, 255});  // blue, as B G R A
+    const struct {
+        const char* program;
+        std::array<uint8_t, 4> second;  // what s1 holds (B G R A)
+        bool laid;
+    } cases[] = {
+        // The second target's alpha: where the point lies in the depth-of-field range.
+        {"MrtDofFilter", {0, 0, 0, 128}, false},
+        {"MrtDofFilter", {0, 0, 0, 0}, true},
+        {"MrtDofFilter", {0, 0, 0, 255}, true},
+        // The velocity target: 0.5 in red and green is a still point.
+        {"MotionBlurFilter", {0, 128, 128, 255}, false},
+        {"MotionBlurFilter", {0, 128, 255, 255}, true},
+    };
+    device_->SetRenderState(kRsCullMode, 1);
+    device_->SetRenderState(kRsAlphaBlendEnable, 1);
+    device_->SetRenderState(kRsSrcBlend, 5);   // source alpha
+    device_->SetRenderState(kRsDestBlend, 6);  // one minus source alpha
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " over " + std::to_string(c.second[2]) + ", " +
+                     std::to_string(c.second[1]) + ", alpha " + std::to_string(c.second[3]));
+        UseProgram(vertex.at("ScreenRect_VS"), pixel.at(std::string(c.program) + "_PS"));
+        device_->SetTexture(0, blurred);
+        device_->SetTexture(1, solid(c.second));
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFFFF0000u, 1.0f, 0);
+        Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(Frame(), kSize / 2, kSize / 2), c.laid ? 0x0000FFu : 0xFF0000u);
+    }
+    device_->SetRenderState(kRsAlphaBlendEnable, 0);
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 
