@@ -579,8 +579,8 @@ TEST_F(GlDeviceTest, ThePassProgramsReadOnlyWhatTheirPassesGiveThem) {
     device_->SetRenderState(kRsCullMode, 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
-        const std::string vs = c.program == std::string("DistanceVelocity") ? "DistanceVelocity_VS"
-                                                                           : "ScreenRect_VS";
+        const std::string vs =
+            c.program == std::string("DistanceVelocity") ? "DistanceVelocity_VS" : "ScreenRect_VS";
         ASSERT_TRUE(pixel.count(std::string(c.program) + "_PS"));
         UseProgram(vertex.at(vs), pixel.at(std::string(c.program) + "_PS"));
         std::vector<uint8_t> pictures[2];
@@ -624,7 +624,8 @@ TEST_F(GlDeviceTest, TheBlurProgramsLayTheirPictureOnlyWhereThePointIsBlurred) {
         made_.push_back(t);
         LockedRect r;
         EXPECT_EQ(t->LockRect(0, 0, &r), kOk);
-        for (int i = 0; i < 16; ++i) std::memcpy(static_cast<uint8_t*>(r.bits) + i * 4, bgra.data(), 4);
+        for (int i = 0; i < 16; ++i)
+            std::memcpy(static_cast<uint8_t*>(r.bits) + i * 4, bgra.data(), 4);
         t->UnlockRect(0, 0);
         return t;
     };
