@@ -168,6 +168,21 @@ protected:
         for (uint32_t s = 0; s < 4; ++s) device_->SetTexture(s, t);
     }
 
+    // An 8x8 texture whose texels (B G R A) `texel`(x, y) gives.
+    template <class Texel>
+    Texture* PatternTexture(Texel texel) {
+        Texture* t = nullptr;
+        EXPECT_EQ(device_->CreateTexture(8, 8, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
+        made_.push_back(t);
+        LockedRect r;
+        EXPECT_EQ(t->LockRect(0, 0, &r), kOk);
+        for (uint32_t y = 0; y < 8; ++y)
+            for (uint32_t x = 0; x < 8; ++x)
+                std::memcpy(static_cast<uint8_t*>(r.bits) + (y * 8 + x) * 4, texel(x, y).data(), 4);
+        t->UnlockRect(0, 0);
+        return t;
+    }
+
     struct Vertex {
         float x, y, z;
         uint32_t colour;
@@ -530,18 +545,7 @@ TEST_F(GlDeviceTest, ThePassProgramsReadOnlyWhatTheirPassesGiveThem) {
         {"EdgeDetectSubColorMask", 1u | 1u << 10 | 1u << 11, {{1, 1}, {3, 1}}},
     };
     // What the pass gives: on each sampler a picture of its own with detail in every channel.
-    const auto texture = [&](auto texel) {
-        Texture* t = nullptr;
-        EXPECT_EQ(device_->CreateTexture(8, 8, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
-        made_.push_back(t);
-        LockedRect r;
-        EXPECT_EQ(t->LockRect(0, 0, &r), kOk);
-        for (uint32_t y = 0; y < 8; ++y)
-            for (uint32_t x = 0; x < 8; ++x)
-                std::memcpy(static_cast<uint8_t*>(r.bits) + (y * 8 + x) * 4, texel(x, y).data(), 4);
-        t->UnlockRect(0, 0);
-        return t;
-    };
+    const auto texture = [&](auto texel) { return PatternTexture(texel); };
     Texture* given[16] = {};
     for (uint32_t s = 0; s < 16; ++s)
         given[s] = texture([s](uint32_t x, uint32_t y) {
@@ -619,15 +623,7 @@ TEST_F(GlDeviceTest, TheBlurProgramsLayTheirPictureOnlyWhereThePointIsBlurred) {
     std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
     std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
     const auto solid = [&](std::array<uint8_t, 4> bgra) {
-        Texture* t = nullptr;
-        EXPECT_EQ(device_->CreateTexture(4, 4, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
-        made_.push_back(t);
-        LockedRect r;
-        EXPECT_EQ(t->LockRect(0, 0, &r), kOk);
-        for (int i = 0; i < 16; ++i)
-            std::memcpy(static_cast<uint8_t*>(r.bits) + i * 4, bgra.data(), 4);
-        t->UnlockRect(0, 0);
-        return t;
+        return PatternTexture([bgra](uint32_t, uint32_t) { return bgra; });
     };
     Texture* blurred = solid({255, 0, 0, 255});  // blue, as B G R A
     const struct {
