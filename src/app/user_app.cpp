@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "app/battle_console.h"
 #include "app/battle_pause_hooks.h"
+#include "app/game_menu_hooks.h"
 #include "app/boot_event.h"
 #include "app/eva_app.h"
 #include "app/game_config.h"
@@ -209,6 +210,7 @@ void UserApp::OnStart(int32_t, int32_t) {
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
     Game::Battle::SetSystemHooks(BattleHooks());
     Game::Battle::SetPauseHooks(GameBattlePauseHooks());
+    Game::Menu::SetMenuHooks(GameMenuHooks());
     // Every battle's rounds and results reach the console as the battle announces them.
     static BattleConsole battleConsole;
     Game::Battle::System::GetInstance()->SetWatcher(&battleConsole);
@@ -352,6 +354,7 @@ void UserApp::OnEnd(int32_t) {
     GFx::Manager::GetInstance()->Shutdown();
     Game::Battle::SetSystemHooks(Game::Battle::SystemHooks{});
     Game::Battle::SetPauseHooks(Game::Battle::PauseHooks{});
+    Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
     Game::Battle::Stage::SetStageQualitySource(nullptr);
 }
 

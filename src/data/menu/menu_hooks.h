@@ -1,0 +1,35 @@
+// What the menus ask of the layers above them: the battle's frame step (the network sound
+// players fade by it), the battle sound loader's common cue sheet, the portraits' textures (the
+// battle resource manager makes them in the game), whether the battle behind a screen has
+// loaded, and whether online play runs. The menus lie below the battle, so the application
+// installs these answers; until it does, each question gets the neutral answer written beside it.
+#pragma once
+
+#include <cstdint>
+
+namespace Prelk::Game::Sprite {
+class ITextureResource;
+}
+
+namespace Prelk::Game::Menu {
+
+struct MenuHooks {
+    float (*getFrameStep)() = nullptr;             // 1.0 without a hook
+    int32_t (*getBattleCueSheetId)() = nullptr;    // -1 (no sheet) without a hook
+    // A texture resource for a portrait archive, already loading; without a hook the sprite
+    // layer's own texture resource.
+    Sprite::ITextureResource* (*createPortraitTexture)(const char* path) = nullptr;
+    bool (*isBattleLoaded)() = nullptr;            // true without a hook
+    bool (*isOnlinePlayActive)() = nullptr;        // false without a hook
+};
+
+// Replaces every hook at once (a default-constructed record removes them).
+void SetMenuHooks(const MenuHooks& hooks);
+const MenuHooks& GetMenuHooks();
+
+float GetFrameStep();
+int32_t GetBattleCueSheetId();
+bool IsBattleLoaded();
+bool IsOnlinePlayActive();
+
+}  // namespace Prelk::Game::Menu
