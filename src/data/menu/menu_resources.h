@@ -11,14 +11,30 @@ namespace Prelk::Game::Menu {
 // silent; the screens count their uses so the player is released only once nobody holds it.
 class SoundPlayer {
 public:
+    bool Acquire() {
+        ++uses_;
+        return true;
+    }
     bool IsLoaded() const { return true; }
-    void Acquire() { ++uses_; }
-    void Release() {
-        if (uses_ > 0) --uses_;
+    // Plays nothing yet; false when the player is not in use.
+    bool PlayBgm(int32_t /*cue*/) { return uses_ > 0; }
+    bool PlaySe(int32_t /*cue*/) { return uses_ > 0; }
+    bool PlayVoice(int32_t /*cue*/) { return uses_ > 0; }
+    void StopBgm(int32_t /*parameter*/) {}
+    void StopAll(int32_t /*parameter*/) {}
+    bool IsBgmPlaying() const { return false; }
+    bool IsVoicePlaying() const { return false; }
+    // Releases at once; answers the fade state a real fade would take (0 when not in use).
+    int32_t ReleaseWithFade(float /*length*/, int32_t mode) {
+        if (uses_ == 0) return 0;
+        Release(false);
+        return mode == 1 ? 2 : 1;
+    }
+    void Release(bool force = false) {
+        if (force) uses_ = 0;
+        else if (uses_ > 0) --uses_;
     }
     int32_t GetUses() const { return uses_; }
-    // Plays nothing yet; answers the cue so callers can log it.
-    int32_t PlaySe(int32_t cue) { return cue; }
 
 private:
     int32_t uses_ = 0;
@@ -54,19 +70,49 @@ private:
     bool released_ = false;
 };
 
-// What the select and versus screens ask of the fighter portraits.
+// What the select and versus screens ask of the fighter portraits: two sides (0 left, 1 right)
+// of two layers each (1 the current portrait, 0 the one before); slots 0-43 are the fighters,
+// 44 the random choice, 45 the hidden opponent.
 class ICharacter {
 public:
     virtual ~ICharacter() = default;
+    virtual void Initialize() = 0;
+    virtual void ReleaseAll() = 0;
+    virtual bool IsReady() = 0;
+    virtual void Stop() = 0;
+    virtual void Render() = 0;
+    virtual void Reset() = 0;
     // Drops the portraits still loading and empties the four display slots.
     virtual void Cancel() = 0;
+    virtual void Update() = 0;
+    virtual void RequestPortrait(int32_t slot) = 0;
+    virtual void PreloadAll() = 0;
+    virtual void SetFighter(int32_t slot, int32_t side, bool dim) = 0;
+    virtual void SetDim(int32_t side, int32_t layer, bool dim) = 0;
+    virtual void SetVisible(bool visible, int32_t side) = 0;
+    virtual void SetRect(const float rect[4], int32_t side, int32_t layer) = 0;
+    virtual void SetColor(uint32_t argb, int32_t side, int32_t layer) = 0;
 };
 
-// The fighter portraits the menus draw. Least form: nothing is drawn; the slots only count
-// how often they were emptied.
+// The fighter portraits the menus draw. Least form: nothing is loaded or drawn; the slots only
+// count how often they were emptied.
 class Character final : public ICharacter {
 public:
+    void Initialize() override {}
+    void ReleaseAll() override {}
+    bool IsReady() override { return true; }
+    void Stop() override {}
+    void Render() override {}
+    void Reset() override {}
     void Cancel() override { ++cancels_; }
+    void Update() override {}
+    void RequestPortrait(int32_t /*slot*/) override {}
+    void PreloadAll() override {}
+    void SetFighter(int32_t /*slot*/, int32_t /*side*/, bool /*dim*/) override {}
+    void SetDim(int32_t /*side*/, int32_t /*layer*/, bool /*dim*/) override {}
+    void SetVisible(bool /*visible*/, int32_t /*side*/) override {}
+    void SetRect(const float /*rect*/[4], int32_t /*side*/, int32_t /*layer*/) override {}
+    void SetColor(uint32_t /*argb*/, int32_t /*side*/, int32_t /*layer*/) override {}
     int32_t GetCancelCount() const { return cancels_; }
 
 private:
