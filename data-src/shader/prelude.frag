@@ -83,6 +83,20 @@ float ShadowMapLight(sampler2D s, vec4 t) {
     return p.z > texture(s, p.xy).r + kShadowBias ? kShadowLight : 1.0;
 }
 
+// How far the background projection darkens a point at most.
+const float kProjectionShadow = 0.5;
+
+// What the background projection s (colour, and its share in alpha) leaves of a point's colour;
+// t is the point through the map's texture-space matrix. Behind the projection's light or off
+// its map nothing was cast.
+vec3 ProjectionShade(sampler2D s, vec4 t) {
+    if (t.w <= 1e-5) return vec3(1.0);
+    vec2 p = t.xy / t.w;
+    if (any(lessThan(p, vec2(0.0))) || any(greaterThan(p, vec2(1.0)))) return vec3(1.0);
+    vec4 shadow = texture(s, p);
+    return mix(vec3(1.0), shadow.rgb, clamp(shadow.a, 0.0, 1.0) * kProjectionShadow);
+}
+
 // How far out of focus the depth of field takes a point whose place in the fade range the second
 // target keeps (`range`: 1 at the near end, 0 at the far end): sharp inside the range, blurred
 // from its ends on.

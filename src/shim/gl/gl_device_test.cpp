@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shim/d3d9/d3d9_device.h"
@@ -427,6 +428,9 @@ TEST_F(GlDeviceTest, EveryTechniqueProgramDrawsOnASmallMesh) {
     // program draws the mesh whichever of them places it.
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (uint32_t r = 0; r < 48; r += 4) device_->SetVertexShaderConstantF(r, identity, 4);
+    // The layer shadow's height range (c53-c55) takes in every height, so the base layer casts.
+    const float range[12] = {-100, 1, 0, 0, -0.01f, 1, 0, 0, 0, 0, 0, 1};
+    device_->SetVertexShaderConstantF(53, range, 3);
     std::istringstream lines(ReadText(SourceDir() + "/data-src/shader/setting_technique.txt"));
     int checked = 0;
     for (std::string line; std::getline(lines, line);) {
@@ -656,6 +660,99 @@ TEST_F(GlDeviceTest, TheBlurProgramsLayTheirPictureOnlyWhereThePointIsBlurred) {
         EXPECT_EQ(Pixel(Frame(), kSize / 2, kSize / 2), c.laid ? 0x0000FFu : 0xFF0000u);
     }
     device_->SetRenderState(kRsAlphaBlendEnable, 0);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// The background projection from caster to ground: the casters draw onto the projection map
+// where the shadow light's c16-c19 puts them (not where the camera's c0-c3 would), the base
+// layer leaves the map alone outside its height range and casts its range colour inside it, and
+// the ground darkens where the map, placed by its texture-space c20-c23, holds a shadow.
+TEST_F(GlDeviceTest, TheBackgroundProjectionFallsWhereTheShadowLightCastsIt) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    BindWhite();
+    // The fighters' shadow map (sampler 7) holds its clear depth: it shadows nothing here.
+    device_->SetTexture(7, PatternTexture([](uint32_t, uint32_t) {
+        return std::array<uint8_t, 4>{255, 255, 255, 255};
+    }));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float mirror[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float texture[16] = {0.5f, 0, 0, 0.5f, 0, -0.5f, 0, 0.5f, 0, 0, 1, 0, 0, 0, 0, 1};
+    const int32_t noSkinning = 0;
+    device_->SetVertexShaderConstantB(0, &noSkinning, 1);
+    device_->SetVertexShaderConstantF(36, identity, 3);
+    for (uint32_t r = 176; r < 188; r += 4) device_->SetVertexShaderConstantF(r, identity, 4);
+    device_->SetVertexShaderConstantF(20, texture, 4);
+    device_->SetRenderState(kRsCullMode, 1);
+    device_->SetRenderState(kRsZEnable, 0);
+    Surface* back = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &back), kOk);
+    Texture* map = nullptr;
+    ASSERT_EQ(device_->CreateTexture(kEdge, kEdge, 1, kUsageRenderTarget, kFmtA8R8G8B8,
+                                     kPoolDefault, &map),
+              kOk);
+    made_.push_back(map);
+    Surface* mapSurface = nullptr;
+    ASSERT_EQ(map->GetSurfaceLevel(0, &mapSurface), kOk);
+    const struct {
+        const char* what;
+        const float* light;    // the shadow light's clip transform (c16-c19)
+        float rangeLength;     // of the layer shadow's height range, from -10 on (0: none)
+        bool leftShadowed, rightShadowed;
+    } cases[] = {
+        {"caster on the left", identity, 0.0f, true, false},
+        {"the light turns it to the right", mirror, 0.0f, false, true},
+        {"the base layer in range casts too", identity, 1.0f, true, true},
+    };
+    uint32_t unshadowed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The camera's transform is the identity: a caster placed by it lands on the left.
+        device_->SetVertexShaderConstantF(0, identity, 4);
+        device_->SetVertexShaderConstantF(16, c.light, 4);
+        const float range[12] = {-10.0f, c.rangeLength, 0, 0,
+                                 -0.1f,  c.rangeLength > 0 ? 1.0f / c.rangeLength : 0, 0, 0,
+                                 0,      0,            0, 1};
+        device_->SetVertexShaderConstantF(53, range, 3);
+        // The passes set each target's viewport themselves.
+        device_->SetRenderTarget(0, mapSurface);
+        device_->SetViewport(Viewport{0, 0, kEdge, kEdge});
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget, 0x00000000u, 1.0f, 0);
+        UseProgram(vertex.at("ProjCast_W_VS"), pixel.at("ProjModelAlphaOnly_W_PS"));
+        Triangle(-1, 1, 0, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        Triangle(0, 1, 0, -1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        UseProgram(vertex.at("LayerProj_W_VS"), pixel.at("LayerProjModel_W_PS"));
+        Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        device_->SetRenderTarget(0, back);
+        device_->SetViewport(Viewport{0, 0, kSize, kSize});
+        device_->SetTexture(6, map);
+        UseProgram(vertex.at("StageProj_W_VS"), pixel.at("PlainProj_W_PS"));
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF000000u, 1.0f, 0);
+        Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        device_->SetTexture(6, nullptr);
+        const auto rgba = Frame();
+        const uint32_t left = Pixel(rgba, kSize / 4, kSize / 2) & 0xFF;
+        const uint32_t right = Pixel(rgba, 3 * kSize / 4, kSize / 2) & 0xFF;
+        std::printf("%s: left %u, right %u\n", c.what, left, right);
+        if (unshadowed == 0) unshadowed = right;
+        ASSERT_GT(unshadowed, 40u) << "the ground is black";
+        // A full shadow leaves about half the colour (the unshadowed one is saturated).
+        for (const auto& [value, shadowed] : {std::pair{left, c.leftShadowed},
+                                              std::pair{right, c.rightShadowed}}) {
+            if (shadowed) {
+                EXPECT_GT(value, unshadowed * 3 / 10);
+                EXPECT_LT(value, unshadowed * 6 / 10);
+            } else {
+                EXPECT_NEAR(value, unshadowed, 2);
+            }
+        }
+    }
+    mapSurface->Release();
+    back->Release();
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 
