@@ -326,8 +326,11 @@ TEST_F(PortraitTest, RenderDrawsEachVisiblePortraitAsAQuadOfItsPictureSize) {
                              "ZEnable 0", "ZWrite 0", "Blend 0 0x06250625", "Cull 3"}) {
         EXPECT_LT(at(line), firstDraw) << line;
     }
-    EXPECT_GT(at("SamplerFilter 0 0x00020101"), firstDraw);
-    EXPECT_GT(at("ZEnable 1"), firstDraw);
+    const auto end = static_cast<std::ptrdiff_t>(list.size());
+    for (const char* line : {"SamplerFilter 0 0x00020101", "ZEnable 1", "ZWrite 1"}) {
+        EXPECT_GT(at(line), firstDraw) << line;
+        EXPECT_LT(at(line), end) << line;
+    }
 }
 
 }  // namespace
