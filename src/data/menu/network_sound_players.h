@@ -23,109 +23,49 @@ inline constexpr int32_t kTeamBattleVoiceCue = 7;
 // generator picks which.
 std::string ChooseLobbyBgmSheet();
 
-class LobbySoundPlayer final : public Game::Menu::SoundPlayer {
+// Music only; a play while it sounds keeps it.
+class LobbySoundPlayer final : public Game::Menu::SheetSoundPlayer {
 public:
-    LobbySoundPlayer() : SoundPlayer(true) {}
-    ~LobbySoundPlayer() override;
+    LobbySoundPlayer() : SheetSoundPlayer(true, 1, 1, true) {}
 
-    // The sheet's path once loading, empty before.
+    // The sheet drawn at the last load, empty before.
     const std::string& GetSheetPath() const { return path_; }
-    int32_t GetBgmVoice() const { return voice_; }
 
 protected:
-    void LoadSheets() override;
-    void UnloadSheets() override;
-    bool SheetsLoaded() const override;
-    void FadeBgmStep(float length) override;
-    void FadeAllStep(float length) override;
+    std::string SheetPath(int32_t sheet) override;
     bool StartBgm(int32_t cue) override;
-    void StopBgmVoice(int32_t parameter) override;
-    bool BgmPlaying() const override;
-    float BgmVolume() const override { return volume_; }
-    void ResetVolumes() override { volume_ = 1.0f; }
-    void ApplyVolumes() override;
 
 private:
-    int32_t voice_ = -1;
-    float volume_ = 0.0f;
-    Game::Sound::SoundResource* sheet_ = nullptr;
     std::string path_;
 };
 
-class TeamBattleSoundPlayer final : public Game::Menu::SoundPlayer {
+// Music, effects and the voice that calls a match, on one sheet; its effect 0xFFFF is the
+// battle's own.
+class TeamBattleSoundPlayer final : public Game::Menu::SheetSoundPlayer {
 public:
-    TeamBattleSoundPlayer() : SoundPlayer(true) {}
-    ~TeamBattleSoundPlayer() override;
-
-    bool HasSheet() const { return sheet_ != nullptr; }
-    int32_t GetVoice(int32_t index) const { return voices_[index]; }
+    TeamBattleSoundPlayer() : SheetSoundPlayer(true, 1, 3, true) {}
 
 protected:
-    void LoadSheets() override;
-    void UnloadSheets() override;
-    bool SheetsLoaded() const override;
-    void FadeBgmStep(float length) override;
-    void FadeAllStep(float length) override;
+    std::string SheetPath(int32_t sheet) override;
     bool StartBgm(int32_t cue) override;
     bool StartSe(int32_t cue) override;
     bool StartVoice(int32_t cue) override;
-    void StopBgmVoice(int32_t parameter) override;
-    void StopSeVoice(int32_t parameter) override;
-    void StopVoiceVoice(int32_t parameter) override;
-    bool BgmPlaying() const override;
-    bool SePlaying() const override;
-    bool VoicePlaying() const override;
-    float BgmVolume() const override { return volumes_[kBgm]; }
-    float SeVolume() const override { return volumes_[kSe]; }
-    float VoiceVolume() const override { return volumes_[kVoice]; }
-    void ResetVolumes() override;
-    void ApplyVolumes() override;
-
-private:
-    static constexpr int32_t kBgm = 0, kSe = 1, kVoice = 2;
-
-    int32_t voices_[3] = {-1, -1, -1};
-    float volumes_[3] = {0.0f, 0.0f, 0.0f};
-    Game::Sound::SoundResource* sheet_ = nullptr;
 };
 
 }  // namespace Prelk::GameEvents::Network
 
 namespace Prelk::GameEvents::Network::ReplayChannel {
 
-// The replay channel's player: one use at most (not shared), its music always the sheet's first
-// cue.
-class SoundPlayer final : public Game::Menu::SoundPlayer {
+// The replay channel's player: one use at most (not shared), music and effects on one sheet, its
+// music always the sheet's first cue.
+class SoundPlayer final : public Game::Menu::SheetSoundPlayer {
 public:
-    SoundPlayer() : Game::Menu::SoundPlayer(false) {}
-    ~SoundPlayer() override;
-
-    bool HasSheet() const { return sheet_ != nullptr; }
-    int32_t GetVoice(int32_t index) const { return voices_[index]; }
+    SoundPlayer() : SheetSoundPlayer(false, 1, 2, true) {}
 
 protected:
-    void LoadSheets() override;
-    void UnloadSheets() override;
-    bool SheetsLoaded() const override;
-    void FadeBgmStep(float length) override;
-    void FadeAllStep(float length) override;
+    std::string SheetPath(int32_t sheet) override;
     bool StartBgm(int32_t cue) override;
     bool StartSe(int32_t cue) override;
-    void StopBgmVoice(int32_t parameter) override;
-    void StopSeVoice(int32_t parameter) override;
-    bool BgmPlaying() const override;
-    bool SePlaying() const override;
-    float BgmVolume() const override { return volumes_[kBgm]; }
-    float SeVolume() const override { return volumes_[kSe]; }
-    void ResetVolumes() override;
-    void ApplyVolumes() override;
-
-private:
-    static constexpr int32_t kBgm = 0, kSe = 1;
-
-    int32_t voices_[2] = {-1, -1};
-    float volumes_[2] = {0.0f, 0.0f};
-    Game::Sound::SoundResource* sheet_ = nullptr;
 };
 
 }  // namespace Prelk::GameEvents::Network::ReplayChannel

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "data/menu/menu_hooks.h"
 #include "sound/sound_manager.h"
 #include "sound/sound_resource.h"
 
@@ -160,94 +161,115 @@ void SoundPlayer::CarryOutRelease() {
     fadeState_ = kActive;
 }
 
-// ---- SelectVsSoundPlayer ----
+// ---- SheetSoundPlayer ----
 
-SelectVsSoundPlayer::SelectVsSoundPlayer(int32_t variant)
-    : SoundPlayer(true), variant_(variant == 1 ? 1 : 0) {}
+SheetSoundPlayer::SheetSoundPlayer(bool shared, int32_t sheets, int32_t voices, bool battlePaced)
+    : SoundPlayer(shared),
+      sheetCount_(std::clamp(sheets, 0, 2)),
+      voiceCount_(std::clamp(voices, 0, 3)),
+      battlePaced_(battlePaced) {}
 
-SelectVsSoundPlayer::~SelectVsSoundPlayer() {
-    UnloadSheets();
+SheetSoundPlayer::~SheetSoundPlayer() {
+    Free();
 }
 
-const char* SelectVsSoundPlayer::GetSheetPath(int32_t sheet) const {
-    return sheet >= 0 && sheet < 2 ? kSelectVsSheets[variant_][sheet] : nullptr;
-}
-
-void SelectVsSoundPlayer::LoadSheets() {
-    for (int32_t i = 0; i < 2; ++i)
-        if (sheets_[i] == nullptr) sheets_[i] = RequestMenuSheet(kSelectVsSheets[variant_][i]);
-}
-
-void SelectVsSoundPlayer::UnloadSheets() {
+void SheetSoundPlayer::Free() {
     for (int32_t& voice : voices_) FreeVoice(voice);
     for (Sound::SoundResource*& sheet : sheets_) DeleteMenuSheet(sheet);
 }
 
-bool SelectVsSoundPlayer::SheetsLoaded() const {
-    bool loaded = true;
-    // Every sheet is stepped, not only the first one still on its way.
-    for (Sound::SoundResource* sheet : sheets_) loaded = IsMenuSheetLoaded(sheet) && loaded;
-    return loaded;
+int32_t SheetSoundPlayer::SheetHandle(int32_t sheet) const {
+    return sheet >= 0 && sheet < 2 && sheets_[sheet] != nullptr
+               ? sheets_[sheet]->GetCueSheetHandle()
+               : -1;
 }
 
-void SelectVsSoundPlayer::FadeBgmStep(float length) {
-    volumes_[kBgm] = ClampVolume(volumes_[kBgm] - 1.0f / length);
-}
-
-void SelectVsSoundPlayer::FadeAllStep(float length) {
-    for (float& volume : volumes_) volume = ClampVolume(volume - 1.0f / length);
-}
-
-bool SelectVsSoundPlayer::Start(int32_t voice, int32_t sheet, int32_t cue, int32_t category) {
+bool SheetSoundPlayer::PlayOn(int32_t voice, int32_t sheetHandle, int32_t cue, int32_t category) {
     if (!EnsureVoice(voices_[voice])) return false;
-    const int32_t handle = sheets_[sheet] != nullptr ? sheets_[sheet]->GetCueSheetHandle() : -1;
-    Sound::PlayCue(handle, cue, category, voices_[voice]);
+    Sound::PlayCue(sheetHandle, cue, category, voices_[voice]);
     return true;
 }
 
+void SheetSoundPlayer::LoadSheets() {
+    for (int32_t i = 0; i < sheetCount_; ++i)
+        if (sheets_[i] == nullptr) sheets_[i] = RequestMenuSheet(SheetPath(i).c_str());
+}
+
+void SheetSoundPlayer::UnloadSheets() {
+    Free();
+}
+
+bool SheetSoundPlayer::SheetsLoaded() const {
+    bool loaded = sheetCount_ > 0;
+    // Every sheet is stepped, not only the first one still on its way.
+    for (int32_t i = 0; i < sheetCount_; ++i) loaded = IsMenuSheetLoaded(sheets_[i]) && loaded;
+    return loaded;
+}
+
+float SheetSoundPlayer::Step(float length) const {
+    return (battlePaced_ ? GetFrameStep() : 1.0f) / length;
+}
+
+void SheetSoundPlayer::FadeBgmStep(float length) {
+    volumes_[kBgm] = ClampVolume(volumes_[kBgm] - Step(length));
+}
+
+void SheetSoundPlayer::FadeAllStep(float length) {
+    for (int32_t i = 0; i < voiceCount_; ++i) volumes_[i] = ClampVolume(volumes_[i] - Step(length));
+}
+
+void SheetSoundPlayer::StopBgmVoice(int32_t parameter) {
+    Sound::StopPlayer(voices_[kBgm], parameter);
+}
+
+void SheetSoundPlayer::StopSeVoice(int32_t parameter) {
+    Sound::StopPlayer(voices_[kSe], parameter);
+}
+
+void SheetSoundPlayer::StopVoiceVoice(int32_t parameter) {
+    Sound::StopPlayer(voices_[kVoice], parameter);
+}
+
+bool SheetSoundPlayer::BgmPlaying() const {
+    return Sound::IsPlaying(voices_[kBgm]);
+}
+
+bool SheetSoundPlayer::SePlaying() const {
+    return Sound::IsPlaying(voices_[kSe]);
+}
+
+bool SheetSoundPlayer::VoicePlaying() const {
+    return Sound::IsPlaying(voices_[kVoice]);
+}
+
+void SheetSoundPlayer::ResetVolumes() {
+    for (int32_t i = 0; i < voiceCount_; ++i) volumes_[i] = 1.0f;
+}
+
+void SheetSoundPlayer::ApplyVolumes() {
+    for (int32_t i = 0; i < voiceCount_; ++i) Sound::SetPlayerVolume(voices_[i], volumes_[i]);
+}
+
+// ---- SelectVsSoundPlayer ----
+
+SelectVsSoundPlayer::SelectVsSoundPlayer(int32_t variant)
+    : SheetSoundPlayer(true, 2, 3, false), variant_(variant == 1 ? 1 : 0) {}
+
+std::string SelectVsSoundPlayer::SheetPath(int32_t sheet) {
+    return kSelectVsSheets[variant_][sheet & 1];
+}
+
 bool SelectVsSoundPlayer::StartBgm(int32_t cue) {
-    return Start(kBgm, 0, cue, kBgmCategory);
+    return PlayOn(kBgm, SheetHandle(0), cue, kBgmCategory);
 }
 
 bool SelectVsSoundPlayer::StartSe(int32_t cue) {
-    return Start(kSe, 1, cue, kSeCategory);
+    return PlayOn(kSe, SheetHandle(1), cue, kSeCategory);
 }
 
 bool SelectVsSoundPlayer::StartVoice(int32_t cue) {
     // The voices lie on the sound-effect sheet.
-    return Start(kVoice, 1, cue, kVoiceCategory);
-}
-
-void SelectVsSoundPlayer::StopBgmVoice(int32_t parameter) {
-    Sound::StopPlayer(voices_[kBgm], parameter);
-}
-
-void SelectVsSoundPlayer::StopSeVoice(int32_t parameter) {
-    Sound::StopPlayer(voices_[kSe], parameter);
-}
-
-void SelectVsSoundPlayer::StopVoiceVoice(int32_t parameter) {
-    Sound::StopPlayer(voices_[kVoice], parameter);
-}
-
-bool SelectVsSoundPlayer::BgmPlaying() const {
-    return Sound::IsPlaying(voices_[kBgm]);
-}
-
-bool SelectVsSoundPlayer::SePlaying() const {
-    return Sound::IsPlaying(voices_[kSe]);
-}
-
-bool SelectVsSoundPlayer::VoicePlaying() const {
-    return Sound::IsPlaying(voices_[kVoice]);
-}
-
-void SelectVsSoundPlayer::ResetVolumes() {
-    for (float& volume : volumes_) volume = 1.0f;
-}
-
-void SelectVsSoundPlayer::ApplyVolumes() {
-    for (int32_t i = 0; i < 3; ++i) Sound::SetPlayerVolume(voices_[i], volumes_[i]);
+    return PlayOn(kVoice, SheetHandle(1), cue, kVoiceCategory);
 }
 
 }  // namespace Prelk::Game::Menu

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Prelk::Game::Sound {
 class SoundResource;
@@ -108,28 +109,35 @@ private:
     int32_t pending_ = 0;
 };
 
-// The selection screens' player (variant 0) and the versus screen's (variant 1): a music sheet
-// and a sheet of sound effects that also holds the voices.
-class SelectVsSoundPlayer final : public SoundPlayer {
+// What the players with cue sheets share: up to two sheets, requested when the first use comes,
+// and up to three voices (music, sound effect, voice), each made when first played, with a
+// volume each. Fades step by 1 a frame, or by the battle's frame step for the players that keep
+// pace with a battle behind their screen.
+class SheetSoundPlayer : public SoundPlayer {
 public:
-    // A variant other than 0 and 1 is taken as 0.
-    explicit SelectVsSoundPlayer(int32_t variant);
-    ~SelectVsSoundPlayer() override;
+    static constexpr int32_t kBgm = 0, kSe = 1, kVoice = 2;
 
-    int32_t GetVariant() const { return variant_; }
-    const char* GetSheetPath(int32_t sheet) const;
+    ~SheetSoundPlayer() override;
+
+    // The voice's handle, -1 until it first plays (and for a voice the player does not have).
+    int32_t GetVoice(int32_t index) const { return index >= 0 && index < 3 ? voices_[index] : -1; }
     bool HasSheets() const { return sheets_[0] != nullptr || sheets_[1] != nullptr; }
-    int32_t GetVoice(int32_t index) const { return voices_[index]; }
 
 protected:
+    SheetSoundPlayer(bool shared, int32_t sheets, int32_t voices, bool battlePaced);
+
+    // The path of a sheet, asked when the sheet is requested.
+    virtual std::string SheetPath(int32_t sheet) = 0;
+    // The sound manager's handle of the sheet, -1 while it has none.
+    int32_t SheetHandle(int32_t sheet) const;
+    // Makes the voice when it has none (false when none can be made), then starts the cue on it.
+    bool PlayOn(int32_t voice, int32_t sheetHandle, int32_t cue, int32_t category);
+
     void LoadSheets() override;
     void UnloadSheets() override;
     bool SheetsLoaded() const override;
     void FadeBgmStep(float length) override;
     void FadeAllStep(float length) override;
-    bool StartBgm(int32_t cue) override;
-    bool StartSe(int32_t cue) override;
-    bool StartVoice(int32_t cue) override;
     void StopBgmVoice(int32_t parameter) override;
     void StopSeVoice(int32_t parameter) override;
     void StopVoiceVoice(int32_t parameter) override;
@@ -142,15 +150,38 @@ protected:
     void ResetVolumes() override;
     void ApplyVolumes() override;
 
-private:
-    static constexpr int32_t kBgm = 0, kSe = 1, kVoice = 2;
-
-    bool Start(int32_t voice, int32_t sheet, int32_t cue, int32_t category);
-
-    int32_t variant_;
     int32_t voices_[3] = {-1, -1, -1};
+
+private:
+    void Free();
+    float Step(float length) const;
+
+    int32_t sheetCount_;
+    int32_t voiceCount_;
+    bool battlePaced_;
+    // A voice the player does not have keeps volume 0, so a fade of everything ends with the
+    // voices it has.
     float volumes_[3] = {0.0f, 0.0f, 0.0f};
     Sound::SoundResource* sheets_[2] = {nullptr, nullptr};
+};
+
+// The selection screens' player (variant 0) and the versus screen's (variant 1): a music sheet
+// and a sheet of sound effects that also holds the voices.
+class SelectVsSoundPlayer final : public SheetSoundPlayer {
+public:
+    // A variant other than 0 and 1 is taken as 0.
+    explicit SelectVsSoundPlayer(int32_t variant);
+
+    int32_t GetVariant() const { return variant_; }
+
+protected:
+    std::string SheetPath(int32_t sheet) override;
+    bool StartBgm(int32_t cue) override;
+    bool StartSe(int32_t cue) override;
+    bool StartVoice(int32_t cue) override;
+
+private:
+    int32_t variant_;
 };
 
 }  // namespace Prelk::Game::Menu

@@ -174,15 +174,7 @@ TEST_F(SoundPlayerTest, EachPlayerStartsItsOwnCuesInTheirCategories) {
                                Sound::GetMasterVolume();
         bool found = false;
         for (int32_t v = 0; v < 3; ++v) {
-            int32_t voice = -1;
-            if (row.index <= 1) voice = static_cast<SelectVsSoundPlayer*>(player)->GetVoice(v);
-            if (row.index == 2 && v == 0)
-                voice = static_cast<GameEvents::Network::LobbySoundPlayer*>(player)->GetBgmVoice();
-            if (row.index == 3 && v < 2)
-                voice = static_cast<GameEvents::Network::ReplayChannel::SoundPlayer*>(player)
-                            ->GetVoice(v);
-            if (row.index == 4)
-                voice = static_cast<GameEvents::Network::TeamBattleSoundPlayer*>(player)->GetVoice(v);
+            const int32_t voice = static_cast<SheetSoundPlayer*>(player)->GetVoice(v);
             if (voice >= 0 && Sound::IsPlaying(voice)) {
                 EXPECT_FLOAT_EQ(Sound::GetEffectiveVolume(voice), expected);
                 found = true;
