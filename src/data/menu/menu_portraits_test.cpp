@@ -17,7 +17,6 @@
 #include "render/core/em_draw.h"
 #include "render/core/em_draw_test_support.h"
 #include "render/core/em_render_state_test_support.h"
-#include "render/core/em_shader_table.h"
 #include "ui/sprite/sprite_resources.h"
 
 namespace Prelk::Game::Menu {
@@ -87,14 +86,10 @@ Sprite::ITextureResource* MakeFake(const char* path) {
     return new FakePortrait(requested.back());
 }
 
-class PortraitTest : public Eva::Testing::PlayedFrameTest {
+class PortraitTest : public Eva::Testing::ShadedFrameTest {
 protected:
     void SetUp() override {
-        PlayedFrameTest::SetUp();
-        ASSERT_EQ(Eva::EmVertexFormatTable::GetInstance()->Initialize(), 0);
-        Eva::EmVertexShaderTable::GetInstance()->Initialize();
-        Eva::EmPixelShaderTable::GetInstance()->Initialize();
-        Eva::EmShaderTable::GetInstance()->Initialize();
+        ShadedFrameTest::SetUp();
         StartFrame();
         requested.clear();
         released.clear();
@@ -107,12 +102,7 @@ protected:
     void TearDown() override {
         portraits_.reset();
         SetMenuHooks(MenuHooks{});
-        graphics_.FreeMergedArena();
-        Eva::EmShaderTable::GetInstance()->Release();
-        Eva::EmPixelShaderTable::GetInstance()->Release();
-        Eva::EmVertexShaderTable::GetInstance()->Release();
-        Eva::EmVertexFormatTable::GetInstance()->Release();
-        PlayedFrameTest::TearDown();
+        ShadedFrameTest::TearDown();
     }
     static void Arrive(int32_t slot, int state = kReady) {
         live.at(PortraitCache::GetCode(slot))->state = state;
