@@ -1,15 +1,53 @@
 // The menus' questions, answered from the battle system.
 #include "app/game_menu_hooks.h"
 
+#include "battle/resource/hud_resource.h"
+#include "battle/resource/resource_manager.h"
+#include "battle/sound/sound_loader.h"
 #include "battle/system/battle_system.h"
 
 namespace Prelk {
 
 namespace {
 
+// Portraits are read like every other picture of the menus: ahead of the rest.
+constexpr uint32_t kPortraitFileFlags = 0xC000;
+
 // The battle's frame step is 16.16 fixed point.
 float FrameStep() {
     return static_cast<float>(Game::Battle::System::GetInstance()->GetFrameStep()) / 65536.0f;
+}
+
+// The common sheet: the question also steps its load, as every poll of the loader does.
+int32_t BattleCueSheet() {
+    Game::Battle::Sound::Loader* loader = Game::Battle::Sound::Loader::GetInstance();
+    if (loader->GetCueSheetId(0, 0) < 0) return -1;
+    return loader->GetCueSheetHandle(0, 0);
+}
+
+// A portrait's texture list from the battle resource manager, shared through its texture cache;
+// the menus own this view of it and deleting the view hands the resource back to the manager.
+class PortraitTexture final : public Game::Sprite::ITextureResource {
+public:
+    explicit PortraitTexture(const char* path)
+        : resource_(Game::Battle::Hud::TextureResource::Create(path, kPortraitFileFlags)) {
+        Game::Battle::ResourceManager::GetInstance()->Add(resource_);
+    }
+    ~PortraitTexture() override { resource_->Release(); }
+    PortraitTexture(const PortraitTexture&) = delete;
+    PortraitTexture& operator=(const PortraitTexture&) = delete;
+
+    Eva::EmTextureList* GetTextureList() const override { return resource_->GetTextureList(); }
+    Eva::EmTextureList* GetTextures() const override { return resource_->GetTextures(); }
+    bool IsReady() const override { return resource_->IsReady(); }
+    bool IsError() const override { return resource_->IsError(); }
+
+private:
+    Game::Battle::Hud::TextureResource* resource_;
+};
+
+Game::Sprite::ITextureResource* CreatePortraitTexture(const char* path) {
+    return new PortraitTexture(path);
 }
 
 }  // namespace
@@ -17,6 +55,8 @@ float FrameStep() {
 Game::Menu::MenuHooks GameMenuHooks() {
     Game::Menu::MenuHooks hooks;
     hooks.getFrameStep = &FrameStep;
+    hooks.getBattleCueSheetId = &BattleCueSheet;
+    hooks.createPortraitTexture = &CreatePortraitTexture;
     return hooks;
 }
 

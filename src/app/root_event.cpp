@@ -538,6 +538,7 @@ void RootEvent::UpdateFrame(Eva::EmTaskHandle*) {
     if (matchValidator_) matchValidator_->Update();
     if (titleStorage_) titleStorage_->Update();
     if (menuSounds_) menuSounds_->Update();
+    if (menuPortraits_) menuPortraits_->Update();
     // Reloads started by a scene complete as the file loader serves them.
     PollLoads();
     if (CsSys::TestSystemStatus(CsSys::kStatusSignedOut) != 0) HandleSignOut();
@@ -629,6 +630,7 @@ void RootEvent::ReleaseResources() {
     Drop(titleStorage_, "title storage");
     if (menuSounds_) menuSounds_->ReleaseAll();
     Drop(menuSounds_, "menu sounds");
+    if (menuPortraits_) menuPortraits_->ReleaseAll();
     Drop(menuPortraits_, "menu portraits");
     Drop(saveData_, "save data");
     if (Game::GetSaveRecordSource() == saveRecords_.get()) Game::SetSaveRecordSource(nullptr);

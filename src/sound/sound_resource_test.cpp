@@ -18,27 +18,7 @@
 namespace Prelk::Game::Sound {
 namespace {
 
-// A pending file request a test completes or fails.
-class FakeFile final : public Eva::IEmFile {
-public:
-    int Release() override {
-        ++releases;
-        return 0;
-    }
-    int Load(const char*, std::uint32_t, void*, std::uint32_t) override { return 0; }
-    int Close() override { return 0; }
-    int Save(const char*, const void*, std::uint32_t) override { return 0; }
-    void* GetData() override { return state == 6 ? bytes.data() : nullptr; }
-    int GetSize() override { return static_cast<int>(bytes.size()); }
-    const char* GetPath() override { return ""; }
-    int GetState() override { return state; }
-    int GetError() override { return error; }
-
-    std::string bytes;
-    int state = 4;
-    int error = 0;
-    int releases = 0;
-};
+using FakeFile = Testing::FakeSheetFile;
 
 std::map<std::string, std::unique_ptr<FakeFile>>& Files() {
     static std::map<std::string, std::unique_ptr<FakeFile>> files;

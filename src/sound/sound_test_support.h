@@ -1,12 +1,13 @@
-// Sound tests' helpers: the audio layer and the game sound manager started over a fresh audio
-// kit stand-in (and stopped again), and cue-sheet and wave-archive images in the stand-in's
-// formats.
+// Sound tests' helpers: a file request a test completes, the audio layer and the game sound
+// manager started over a fresh audio kit stand-in (and stopped again), and cue-sheet and
+// wave-archive images in the stand-in's formats.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/em_file.h"
 #include "engine/em_signature.h"
 #include "shim/audio/audio_kit.h"
 #include "shim/audio/cue_sheet_format.h"
@@ -15,6 +16,28 @@
 #include "sound/sound_manager.h"
 
 namespace Prelk::Testing {
+
+// A pending file request a test completes or fails (state 6 with its bytes once arrived).
+class FakeSheetFile final : public Eva::IEmFile {
+public:
+    int Release() override {
+        ++releases;
+        return 0;
+    }
+    int Load(const char*, std::uint32_t, void*, std::uint32_t) override { return 0; }
+    int Close() override { return 0; }
+    int Save(const char*, const void*, std::uint32_t) override { return 0; }
+    void* GetData() override { return state == 6 ? bytes.data() : nullptr; }
+    int GetSize() override { return static_cast<int>(bytes.size()); }
+    const char* GetPath() override { return ""; }
+    int GetState() override { return state; }
+    int GetError() override { return error; }
+
+    std::string bytes;
+    int state = 4;
+    int error = 0;
+    int releases = 0;
+};
 
 inline constexpr EmSoundConfig kTestSoundConfig{0x400000, 128, 10.0f, 2, 48000};
 

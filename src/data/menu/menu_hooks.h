@@ -15,9 +15,11 @@ namespace Prelk::Game::Menu {
 
 struct MenuHooks {
     float (*getFrameStep)() = nullptr;             // 1.0 without a hook
-    int32_t (*getBattleCueSheetId)() = nullptr;    // -1 (no sheet) without a hook
-    // A texture resource for a portrait archive, already loading; without a hook the sprite
-    // layer's own texture resource.
+    // The sound manager's handle of the battle's common sheet once it is ready (what plays
+    // take); -1 (no sheet) without a hook.
+    int32_t (*getBattleCueSheetId)() = nullptr;
+    // A texture resource for a portrait archive, already loading, owned by the caller (deleting
+    // it gives it back); without a hook the sprite layer's own texture resource.
     Sprite::ITextureResource* (*createPortraitTexture)(const char* path) = nullptr;
     bool (*isBattleLoaded)() = nullptr;            // true without a hook
     bool (*isOnlinePlayActive)() = nullptr;        // false without a hook

@@ -16,6 +16,7 @@
 #include "platform/afx_device_graphics.h"
 #include "platform/afx_device_test_support.h"
 #include "render/core/em_render_system.h"
+#include "render/core/em_shader_table.h"
 #include "shim/d3d9/d3d9_device.h"
 
 namespace Prelk::Eva::Testing {
@@ -236,6 +237,27 @@ protected:
     }
 
     Afx::DeviceFrameGraphics graphics_{Device()};
+};
+
+// A played frame with the shader tables up, for drawers that take their programs and vertex
+// layouts from them.
+class ShadedFrameTest : public PlayedFrameTest {
+protected:
+    void SetUp() override {
+        PlayedFrameTest::SetUp();
+        ASSERT_EQ(EmVertexFormatTable::GetInstance()->Initialize(), 0);
+        EmVertexShaderTable::GetInstance()->Initialize();
+        EmPixelShaderTable::GetInstance()->Initialize();
+        EmShaderTable::GetInstance()->Initialize();
+    }
+    void TearDown() override {
+        graphics_.FreeMergedArena();
+        EmShaderTable::GetInstance()->Release();
+        EmPixelShaderTable::GetInstance()->Release();
+        EmVertexShaderTable::GetInstance()->Release();
+        EmVertexFormatTable::GetInstance()->Release();
+        PlayedFrameTest::TearDown();
+    }
 };
 
 }  // namespace Prelk::Eva::Testing

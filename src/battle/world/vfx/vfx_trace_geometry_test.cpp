@@ -30,23 +30,11 @@ struct Vertex24 {  // kind 4
 };
 static_assert(sizeof(Vertex24) == 24);
 
-class TraceGeometryTest : public Eva::Testing::PlayedFrameTest {
+class TraceGeometryTest : public Eva::Testing::ShadedFrameTest {
 protected:
-    void SetUp() override {
-        PlayedFrameTest::SetUp();
-        ASSERT_EQ(Eva::EmVertexFormatTable::GetInstance()->Initialize(), 0);
-        Eva::EmVertexShaderTable::GetInstance()->Initialize();
-        Eva::EmPixelShaderTable::GetInstance()->Initialize();
-        Eva::EmShaderTable::GetInstance()->Initialize();
-    }
     void TearDown() override {
         for (TraceHandle* t : made_) Engine()->Destroy(t);
-        graphics_.FreeMergedArena();
-        Eva::EmShaderTable::GetInstance()->Release();
-        Eva::EmVertexShaderTable::GetInstance()->Release();
-        Eva::EmPixelShaderTable::GetInstance()->Release();
-        Eva::EmVertexFormatTable::GetInstance()->Release();
-        PlayedFrameTest::TearDown();
+        ShadedFrameTest::TearDown();
     }
     static TraceEngine* Engine() { return TraceEngine::GetInstance(); }
     // The trace reads its template in place: the fixture keeps a copy alive with it.
