@@ -80,8 +80,6 @@ protected:
     virtual bool SheetsLoaded() const { return true; }
     virtual void FadeBgmStep(float /*length*/) {}
     virtual void FadeAllStep(float /*length*/) {}
-    // No caller asks it; kept so every player answers the same questions.
-    virtual int32_t Unused() const { return 0; }
     virtual bool StartBgm(int32_t /*cue*/) { return false; }
     virtual bool StartSe(int32_t /*cue*/) { return false; }
     virtual bool StartVoice(int32_t /*cue*/) { return false; }
