@@ -572,7 +572,7 @@ void VsStageSelect::Start() {
 
 void VsStageSelect::UpdateTask(Eva::EmTaskHandle* handle) {
     if (control_ == nullptr) return;
-    control_->Update();
+    control_->PreUpdate();
     if (control_->GetState() != StageSelect::kStateDecided) return;
     if (VsMode* mode = VsMode::FromScene(this, 2)) {
         mode->SetStageCode(info_.decidedCode);
@@ -591,6 +591,7 @@ void VsStageSelect::PostUpdateTask(Eva::EmTaskHandle*) {
     if (Pad::System* pads = Pad::System::GetInstance())
         control_->Input(StageSelectInputWord(pads->GetTrigger(0), pads->GetTrigger(1),
                                              pads->GetRepeat(0), pads->GetRepeat(1)));
+    control_->Update();
 }
 
 void VsStageSelect::Stop() {
