@@ -611,10 +611,19 @@ void VsStageSelect::Finalize() {
 // ---------------------------------------------------------------------------------------------
 // VsVersus
 
+namespace {
+VsVersus* g_shownVersus = nullptr;
+}  // namespace
+
 VsVersus::VsVersus(const Event::EventCreateParam* param) : EventBase(param) {}
 
 VsVersus::~VsVersus() {
     Finalize();
+    if (g_shownVersus == this) g_shownVersus = nullptr;
+}
+
+VsVersus* VsVersus::GetShown() {
+    return g_shownVersus;
 }
 
 void VsVersus::Initialize() {
@@ -628,6 +637,7 @@ int VsVersus::IsInitialized() {
 
 void VsVersus::Start() {
     Announce(GetName());
+    g_shownVersus = this;
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsVersusGroup, 0, "UPDATE");
         Install(&updateTask_, this, &VsVersus::UpdateTask);
@@ -676,6 +686,7 @@ void VsVersus::Stop() {
 }
 
 void VsVersus::Finalize() {
+    if (g_shownVersus == this) g_shownVersus = nullptr;
     if (control_ == nullptr) return;
     control_->Unload();
     control_.reset();
