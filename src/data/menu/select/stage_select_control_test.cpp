@@ -192,8 +192,8 @@ TEST_F(StageSelectTest, SignalsQueuedAfterTheDecisionIsPlayedAreDropped) {
     control_->Input(Pad::A);
     Fire("SEL_END");
     control_->MoveCursor("CHN");
+    Calls();
     control_->Update();
-    EXPECT_EQ(Calls().find("SendSignal"), std::string::npos);
     EXPECT_EQ(Calls(), "");
     EXPECT_EQ(control_->GetQueuedSignals(), 0u);
     // Input is over too.

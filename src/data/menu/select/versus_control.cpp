@@ -271,6 +271,42 @@ bool Control::ImagesReady() const {
     return true;
 }
 
+bool Control::MakeMovie(bool foreground, const GFx::MovieHandle* adopted,
+                        const GFx::FileTableHandle& table) {
+    static constexpr const char* kBackgroundCallbacks[] = {"REQUEST_SE", "LOAD_COMPLETE"};
+    static constexpr const char* kForegroundCallbacks[] = {
+        "START_STROKE", "ACTOR_FRAMEIN", "SKIP_CHECK",   "FADE_OUT",
+        "NEXT_EVENT",   "UPDATE_IMAGE",  "LOAD_COMPLETE"};
+    GFx::MovieHandle& movie = foreground ? foreground_ : background_;
+    if (adopted != nullptr) {
+        movie = *adopted;
+    } else {
+        GFx::Manager::GetInstance()->CreateMovie(
+            &movie, foreground ? kForegroundMovie : kBackgroundMovie, table, nullptr,
+            foreground ? kForegroundSlot : kBackgroundSlot);
+    }
+    // Not made: tried again on the next call.
+    if (!movie.IsValid()) return false;
+    Game::SendLanguageToMovie(&movie);
+    if (foreground && adopted == nullptr) {
+        GFx::TranslationHandle translation;
+        resource_.GetTranslation(&translation);
+        Game::SetMovieTranslation(&movie, &translation);
+    }
+    const auto add = [this, &movie, foreground](const char* name) {
+        movie.AddCallback(name, [this, name, foreground](const GFx::ValueArray& args) {
+            return Dispatch(foreground, name, args);
+        });
+    };
+    if (foreground) {
+        for (const char* name : kForegroundCallbacks) add(name);
+    } else {
+        for (const char* name : kBackgroundCallbacks) add(name);
+    }
+    movie.Advance(0.0f);
+    return true;
+}
+
 bool Control::IsReady() {
     if (progress_ == kProgressFinished) return true;
     if (!ImagesReady()) return false;
@@ -290,42 +326,11 @@ bool Control::IsReady() {
     }
     GFx::FileTableHandle table;
     if (!adopted) resource_.GetFileTable(&table);
-    if (!background_.IsValid()) {
-        if (adopted) {
-            background_ = adoptedBackground_;
-        } else {
-            GFx::Manager::GetInstance()->CreateMovie(&background_, kBackgroundMovie, table, nullptr,
-                                                     kBackgroundSlot);
-        }
-        if (!background_.IsValid()) return false;
-        Game::SendLanguageToMovie(&background_);
-        for (const char* name : {"REQUEST_SE", "LOAD_COMPLETE"})
-            background_.AddCallback(name, [this, name](const GFx::ValueArray& args) {
-                return Dispatch(false, name, args);
-            });
-        background_.Advance(0.0f);
-    }
-    if (!foreground_.IsValid()) {
-        if (adopted) {
-            foreground_ = adoptedForeground_;
-        } else {
-            GFx::Manager::GetInstance()->CreateMovie(&foreground_, kForegroundMovie, table, nullptr,
-                                                     kForegroundSlot);
-        }
-        if (!foreground_.IsValid()) return false;
-        Game::SendLanguageToMovie(&foreground_);
-        if (!adopted) {
-            GFx::TranslationHandle translation;
-            resource_.GetTranslation(&translation);
-            Game::SetMovieTranslation(&foreground_, &translation);
-        }
-        for (const char* name : {"START_STROKE", "ACTOR_FRAMEIN", "SKIP_CHECK", "FADE_OUT",
-                                 "NEXT_EVENT", "UPDATE_IMAGE", "LOAD_COMPLETE"})
-            foreground_.AddCallback(name, [this, name](const GFx::ValueArray& args) {
-                return Dispatch(true, name, args);
-            });
-        foreground_.Advance(0.0f);
-    }
+    if (!background_.IsValid() &&
+        !MakeMovie(false, adopted ? &adoptedBackground_ : nullptr, table))
+        return false;
+    if (!foreground_.IsValid() && !MakeMovie(true, adopted ? &adoptedForeground_ : nullptr, table))
+        return false;
     if (backgroundLoaded_ && foregroundLoaded_) return true;
     background_.Advance(kMovieStep);
     foreground_.Advance(kMovieStep);

@@ -200,7 +200,9 @@ public:
     static int32_t StageVoiceCue(const char* stageCode);
 
 private:
-    void RegisterCallbacks();
+    // Makes one movie (the adopted one when given) with its callbacks; false when it cannot be.
+    bool MakeMovie(bool foreground, const GFx::MovieHandle* adopted,
+                   const GFx::FileTableHandle& table);
     bool ImagesReady() const;
     void RequestVoice(int32_t cue);
     void SendPlayer(int32_t side);

@@ -160,11 +160,17 @@ TEST_F(VersusTest, ReadyOnlyAfterThePackageTheMoviesAndBothLoadReports) {
     EXPECT_EQ(sound_.GetUses(), 1);
     control_->Unload();
     EXPECT_EQ(sound_.GetUses(), 0);
-    // One load report is not enough.
-    Make(0, false);
-    control_->GetBackground();
-    EXPECT_FALSE(control_->IsReady());
+    // A background that never reports its load keeps the screen waiting.
+    control_ = std::make_unique<Control>(&sound_, &portraits_);
+    control_->AdoptMovies(Movie("stage(1280, 720, 60)\n", 0, "ui\\quiet"),
+                          Movie(kNotingMovie, 0, "ui\\fg"));
+    control_->GetSprites().SetFactory(std::make_shared<Game::Sprite::Factory>(
+        Game::Sprite::SpriteResourceHandle(package_, package_.get()),
+        Game::Sprite::TextureResourceHandle(package_, package_.get())));
+    control_->Load(0);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(control_->IsReady());
     EXPECT_EQ(control_->Dispatch(false, "LOAD_COMPLETE", {}).GetNumber(), 1.0);
+    EXPECT_TRUE(control_->IsReady());
 }
 
 TEST_F(VersusTest, AFailedArchiveFinishesTheScreen) {
