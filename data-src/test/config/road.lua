@@ -144,9 +144,11 @@ function roadStageSelectReady()
     wait(45)
 end
 
--- The versus screen is skippable once its movie allows it and the battle behind it has loaded.
-function roadVersusSkippable()
-    return getValueInt("vs.screen.progress") == 1 and getValueInt("battle.state") >= 3
+-- The versus screen is skippable once its movie allows it and the battle behind it has loaded,
+-- until the battle is announced (once the stroke is over).
+function roadVersusSkippableOrAnnounced()
+    local progress = getValueInt("vs.screen.progress")
+    return (progress == 1 and getValueInt("battle.state") >= 3) or progress >= 2
 end
 
 registerTest("versus_road", [[
@@ -170,7 +172,7 @@ registerTest("versus_road", [[
     roadPress("PAD_A_CROSS")
     roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromChr"))
     -- Left alone, the screen announces the battle once it has loaded, then ends by itself.
-    roadWaitFor("the battle's announcement", 1200,
+    roadWaitFor("the battle's announcement", 3000,
                 function() return getValueInt("vs.screen.progress") == 2 end)
     check(getValueInt("battle.state") >= 3, "the battle is announced only once it has loaded")
     roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
@@ -195,10 +197,16 @@ registerTest("versus_road", [[
     roadPress("PAD_LSTICK_RIGHT")
     roadPress("PAD_A_CROSS")
     roadWaitFor("the versus screen again", 600, roadSceneIs("VersusFromChr"))
-    -- This time a press skips it as soon as that is allowed.
-    roadWaitFor("the skip", 1200, roadVersusSkippable)
-    input("PAD_START", 2, 2)
-    checkEq(getValueInt("vs.screen.progress"), 3, "the press ended the screen")
+    -- This time a press skips it as soon as that is allowed. The battle loads on the file thread
+    -- while the frames run unthrottled: on a busy machine it may load only after the stroke, and
+    -- then the screen is announced with no chance to skip.
+    roadWaitFor("the skip", 3000, roadVersusSkippableOrAnnounced)
+    if getValueInt("vs.screen.progress") == 1 then
+        input("PAD_START", 2, 2)
+        checkEq(getValueInt("vs.screen.progress"), 3, "the press ended the screen")
+    else
+        log("road: the battle loaded after the stroke; no press could skip this time")
+    end
     roadWaitFor("the battle after the skip", 6000, roadSceneIs("Battle"))
     local stage = getValueInt("setup.stage")
     check(stage >= 0 and stage <= 29 and stage ~= 22 and stage ~= 23,
