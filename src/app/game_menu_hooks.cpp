@@ -50,6 +50,18 @@ Game::Sprite::ITextureResource* CreatePortraitTexture(const char* path) {
     return new PortraitTexture(path);
 }
 
+// The battle behind a versus screen is ready once it has loaded (or runs already). Only a battle
+// being set up or loading is waited for: a load that failed, and a battle that was never set up,
+// have nothing left to load, and their screen must still end (the battle scene then reports the
+// failure and leaves).
+bool IsBattleLoaded() {
+    const Game::Battle::System* battle = Game::Battle::System::GetInstance();
+    const int32_t state = battle->GetLifeCycleState();
+    const bool loading =
+        state == Game::Battle::kSystemSetUp || state == Game::Battle::kSystemLoading;
+    return !loading || battle->IsLoadFailed();
+}
+
 }  // namespace
 
 Game::Menu::MenuHooks GameMenuHooks() {
@@ -57,6 +69,8 @@ Game::Menu::MenuHooks GameMenuHooks() {
     hooks.getFrameStep = &FrameStep;
     hooks.getBattleCueSheetId = &BattleCueSheet;
     hooks.createPortraitTexture = &CreatePortraitTexture;
+    hooks.isBattleLoaded = &IsBattleLoaded;
+    // No online match runs in this build yet: online play keeps the neutral answer (off).
     return hooks;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "battle/action/action_file.h"
+#include "battle/base/battle_setup.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
@@ -180,6 +181,19 @@ public:
     int32_t IsVersusResultShown() override {
         const GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
         return mode != nullptr && mode->IsResultShown() ? 1 : 0;
+    }
+    int32_t GetVersusScreenProgress() override {
+        const GameEvents::VsVersus* screen = GameEvents::VsVersus::GetShown();
+        const GameEvents::Versus::Control* control = screen != nullptr ? screen->GetControl() : nullptr;
+        return control != nullptr ? control->GetProgress() : -1;
+    }
+    int32_t GetBattleState() override {
+        return Game::Battle::System::GetInstance()->GetLifeCycleState();
+    }
+    std::vector<uint8_t> GetBattleSetupImage() override {
+        std::vector<uint8_t> image(Game::kBattleSetupBytes);
+        Game::WriteBattleSetup(*Game::Battle::System::GetInstance()->GetSetup(), image.data());
+        return image;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Prelk::Event {
 class IEventController;
@@ -72,6 +73,12 @@ public:
     // screen is shown; 0 without a versus mode.
     virtual int32_t GetVersusBattles(int32_t) { return 0; }
     virtual int32_t IsVersusResultShown() { return 0; }
+    // The versus screen's progress (0 to 3) while one is shown, else -1.
+    virtual int32_t GetVersusScreenProgress() { return -1; }
+    // The battle system's life-cycle state, and the image of its working set-up (the running
+    // battle's, the last one's after it, a default record before the first); empty without one.
+    virtual int32_t GetBattleState() { return 0; }
+    virtual std::vector<uint8_t> GetBattleSetupImage() { return {}; }
 };
 
 // The running game.

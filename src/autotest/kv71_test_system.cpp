@@ -14,6 +14,7 @@ extern "C" {
 
 #include "autotest/kv71_game_state.h"
 #include "autotest/test_lua_api.h"
+#include "battle/base/battle_setup.h"
 #include "battle/hud/hud_unit.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
@@ -193,6 +194,29 @@ bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
     return false;
 }
 
+bool KV71TestSystem::GetSetupWord(const char* name, int* out) {
+    // "setup.stage", or "<1p|2p>.setup.<word>": a 32-bit word of that player's block.
+    size_t offset = 0;
+    if (std::strcmp(name, "setup.stage") == 0) {
+        offset = Game::BattleSetupOffset::kStage;
+    } else {
+        int player = 0;
+        unsigned word = 0;
+        int used = 0;
+        if (std::sscanf(name, "%1dp.setup.%u%n", &player, &word, &used) != 2 ||
+            name[used] != '\0' || (player != 1 && player != 2) ||
+            word >= Game::kBattlePlayerSetupBytes / 4)
+            return false;
+        offset = (player - 1) * Game::kBattlePlayerSetupBytes + word * 4;
+    }
+    const std::vector<uint8_t> image = GetGameStateSource()->GetBattleSetupImage();
+    if (image.size() < offset + 4) return false;
+    int32_t value = 0;
+    std::memcpy(&value, image.data() + offset, sizeof value);
+    *out = value;
+    return true;
+}
+
 bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     IGameStateSource* source = GetGameStateSource();
     if (std::strcmp(name, "save.state") == 0) {
@@ -214,6 +238,11 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->IsVersusResultShown();
     } else if (std::strcmp(name, "replay.used") == 0) {
         *out = source->GetUsedReplaySlots();
+    } else if (std::strcmp(name, "vs.screen.progress") == 0) {
+        *out = source->GetVersusScreenProgress();
+    } else if (std::strcmp(name, "battle.state") == 0) {
+        *out = source->GetBattleState();
+    } else if (GetSetupWord(name, out)) {
     } else if (std::strcmp(name, "progress.playtime") == 0) {
         const int64_t seconds = source->GetPlayTime();
         *out = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);

@@ -52,8 +52,13 @@ public:
     // "replay.used" (replay slots holding a replay), "menu.page" and "menu.list" (the main
     // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds),
     // "1p.vs.battles" and "2p.vs.battles" (the versus mode's battles of this visit) and
-    // "vs.result.shown" (1 while the versus result screen is shown).
+    // "vs.result.shown" (1 while the versus result screen is shown), "vs.screen.progress" (the
+    // versus screen's progress, -1 without one), "battle.state" (the battle system's life-cycle
+    // state) and the words of the battle's set-up image: "setup.stage" and "1p.setup.<n>",
+    // "2p.setup.<n>" (word n of that player's block).
     bool GetIntValue(const char* name, int* out) override;
+    // The set-up words above; false for other names and words past the player's block.
+    static bool GetSetupWord(const char* name, int* out);
     bool GetStringValue(const char* name, std::string* out) override;
 
     // The queries behind the Lua functions; players are 1 or 2, and every failure logs its line

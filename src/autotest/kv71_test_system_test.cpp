@@ -11,6 +11,7 @@
 #include "autotest/kv71_game_state.h"
 #include "battle/action/action_file.h"
 #include "battle/action/bac_compiler.h"
+#include "battle/base/battle_setup.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 
@@ -55,8 +56,10 @@ public:
     int32_t GetUsedReplaySlots() override { return replaysUsed; }
     int64_t GetPlayTime() override { return playTime; }
     float GetAppliedGamma() override { return gamma; }
+    std::vector<uint8_t> GetBattleSetupImage() override { return setupImage; }
 
     Event::IEventController* root = nullptr;
+    std::vector<uint8_t> setupImage;
     bool fighterUnit = true;
     bool present[2] = {true, true};
     FighterView fighters[2];
@@ -251,6 +254,23 @@ TEST_F(Kv71GameApiTest, SaveDataValuesAreIntegersAndTheDialogIsItsTextId) {
     game.dialog.clear();
     EXPECT_THAT(RunBody("show(getValueInt('save.enabled')) show(getValueString('dialog'))"),
                 ElementsAreArray(std::vector<std::string>{"0", ""}));
+}
+
+TEST_F(Kv71GameApiTest, SetUpWordsAreReadFromTheBattlesImage) {
+    Game::BattleSetup setup;
+    setup.Block.Stage = 17;
+    setup.Players[0].Regulation = 13;
+    setup.Players[1].ControlKind = 3;
+    game.setupImage.resize(Game::kBattleSetupBytes);
+    Game::WriteBattleSetup(setup, game.setupImage.data());
+    EXPECT_THAT(RunBody("show(getValueInt('setup.stage')) show(getValueInt('1p.setup.173'))"
+                        " show(getValueInt('2p.setup.7')) show(getValueInt('2p.setup.174'))"
+                        " show(getValueInt('3p.setup.1')) show(getValueInt('1p.setup.-1'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "17", "13", "3",
+                    "Value '2p.setup.174' not known or not an integer value", "nothing",
+                    "Value '3p.setup.1' not known or not an integer value", "nothing",
+                    "Value '1p.setup.-1' not known or not an integer value", "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, EventNamesByDepth) {

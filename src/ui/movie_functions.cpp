@@ -168,6 +168,25 @@ void FlashTexture::Set(D3D9::Texture* texture) const {
         movie_->ReplaceImageTexture(exportName_.c_str(), texture);
 }
 
+bool MovieArgToFloat(const GFx::ValueArray& args, size_t index, float* out) {
+    if (index >= args.size() || args[index].GetType() != GFx::Value::kNumber) return false;
+    const double number = args[index].GetNumber();
+    // The double is checked before it becomes a float (a huge one would not fit), the float
+    // after (rounding may carry it to 2^31, the first float past the int range).
+    if (!std::isfinite(number) || number >= 2147483648.0 || number < -2147483648.0) return false;
+    const float value = static_cast<float>(number);
+    if (value >= 2147483648.0f) return false;
+    *out = value;
+    return true;
+}
+
+bool MovieArgToInt(const GFx::ValueArray& args, size_t index, int32_t* out) {
+    float value = 0.0f;
+    if (!MovieArgToFloat(args, index, &value)) return false;
+    *out = static_cast<int32_t>(value);
+    return true;
+}
+
 int32_t RequestSoundCue(const GFx::ValueArray& args) {
     if (args.empty() || args[0].GetType() != GFx::Value::kNumber) return -1;
     const float cue = static_cast<float>(args[0].GetNumber());

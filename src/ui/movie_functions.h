@@ -82,6 +82,13 @@ private:
     std::string exportName_;
 };
 
+// A movie's argument as a whole number: the number converted to a 32-bit float and truncated.
+// False, and *out untouched, for a missing argument, one that is not a number, and a number that
+// is NaN, infinite or beyond the int range (converting those would be undefined).
+bool MovieArgToInt(const GFx::ValueArray& args, size_t index, int32_t* out);
+// The argument as a float when it is a finite number within the int range; else false.
+bool MovieArgToFloat(const GFx::ValueArray& args, size_t index, float* out);
+
 // The global ActionScript callback "RequestSound" (cue number): plays that cue of the game
 // sound effects on game sound player 0 and answers 1. Without a number it plays nothing.
 // The cue a "RequestSound" call asks for: its first argument's number as a 32-bit float,

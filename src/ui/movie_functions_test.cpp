@@ -236,6 +236,33 @@ TEST_F(MovieFunctionsTest, AdvanceUsesTheGameTimerAndStopsWhilePaused) {
     EXPECT_EQ(frames.GetNumber(), 2);
 }
 
+TEST(MovieArgs, WholeNumbersAreTruncatedAndNumbersNoIntHoldsAreRefused) {
+    struct Case {
+        GFx::ValueArray args;
+        bool taken;
+        int32_t value;
+    } const cases[] = {
+        {{GFx::Value::Number(3.9)}, true, 3},
+        {{GFx::Value::Number(-2.5)}, true, -2},
+        {{GFx::Value::Number(-2147483648.0)}, true, INT32_MIN},
+        {{GFx::Value::Number(2147483520.0)}, true, 2147483520},
+        // Rounds to 2^31 as a float.
+        {{GFx::Value::Number(2147483647.0)}, false, 7},
+        {{GFx::Value::Number(-2147483904.0)}, false, 7},
+        {{GFx::Value::Number(std::nan(""))}, false, 7},
+        {{GFx::Value::Number(HUGE_VAL)}, false, 7},
+        {{GFx::Value::Number(-HUGE_VAL)}, false, 7},
+        {{GFx::Value::Number(1e300)}, false, 7},
+        {{GFx::Value("3")}, false, 7},
+        {{}, false, 7},
+    };
+    for (const Case& c : cases) {
+        int32_t value = 7;
+        EXPECT_EQ(MovieArgToInt(c.args, 0, &value), c.taken);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
 TEST_F(MovieFunctionsTest, RequestSoundPlaysTheTruncatedCueAndAnswersOne) {
     struct Case {
         GFx::ValueArray args;

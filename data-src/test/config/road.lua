@@ -138,6 +138,19 @@ function roadVersusAgainstComputerAgain()
     roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
 end
 
+-- The stage select's movie opens before its cursor moves: time for it to begin selecting.
+function roadStageSelectReady()
+    roadWaitFor("the stage select", 600, roadSceneIs("StageSelect"))
+    wait(45)
+end
+
+-- The versus screen is skippable once its movie allows it and the battle behind it has loaded,
+-- until the battle is announced (once the stroke is over).
+function roadVersusSkippableOrAnnounced()
+    local progress = getValueInt("vs.screen.progress")
+    return (progress == 1 and getValueInt("battle.state") >= 3) or progress >= 2
+end
+
 registerTest("versus_road", [[
     -- From the title (as menu_to_versus left it) to the main menu; the save data is there now,
     -- with one round of 30 seconds against the computer.
@@ -151,16 +164,54 @@ registerTest("versus_road", [[
     wait(10)
     roadPress("PAD_A_CROSS")
     roadPress("PAD_A_CROSS")
-    roadWaitFor("the stage select", 600, roadSceneIs("StageSelect"))
-    wait(10)
+    -- The cursor starts on the random cell: down, right and right to "USA", decided.
+    roadStageSelectReady()
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_LSTICK_RIGHT")
+    roadPress("PAD_LSTICK_RIGHT")
     roadPress("PAD_A_CROSS")
     roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromChr"))
+    -- Left alone, the screen announces the battle once it has loaded, then ends by itself.
+    roadWaitFor("the battle's announcement", 3000,
+                function() return getValueInt("vs.screen.progress") == 2 end)
+    check(getValueInt("battle.state") >= 3, "the battle is announced only once it has loaded")
     roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    checkEq(getValueInt("setup.stage"), 2, "the battle takes the stage decided, USA")
     roadVersusResult(1)
     -- The menu's cursor starts on "play again".
     roadPress("PAD_A_CROSS")
     roadWaitFor("the battle again", 600, function() return getValueInt("vs.result.shown") == 0 end)
     roadVersusResult(2)
+    -- Back to the selects, the second item: the stage cursor starts on "USA"; up twice to "TRN"
+    -- (the column wraps to the bottom row), right twice to the second random cell "RN2".
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the character select again", 1200, roadSceneIs("CharaSelect"))
+    wait(10)
+    roadPress("PAD_A_CROSS")
+    roadPress("PAD_A_CROSS")
+    roadStageSelectReady()
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_LSTICK_RIGHT")
+    roadPress("PAD_LSTICK_RIGHT")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the versus screen again", 600, roadSceneIs("VersusFromChr"))
+    -- This time a press skips it as soon as that is allowed. The battle loads on the file thread
+    -- while the frames run unthrottled: on a busy machine it may load only after the stroke, and
+    -- then the screen is announced with no chance to skip.
+    roadWaitFor("the skip", 3000, roadVersusSkippableOrAnnounced)
+    if getValueInt("vs.screen.progress") == 1 then
+        input("PAD_START", 2, 2)
+        checkEq(getValueInt("vs.screen.progress"), 3, "the press ended the screen")
+    else
+        log("road: the battle loaded after the stroke; no press could skip this time")
+    end
+    roadWaitFor("the battle after the skip", 6000, roadSceneIs("Battle"))
+    local stage = getValueInt("setup.stage")
+    check(stage >= 0 and stage <= 29 and stage ~= 22 and stage ~= 23,
+          "the random cell decided a stage of the table: " .. stage)
+    roadVersusResult(3)
     -- Down to "leave", decided; the question's cursor starts on "no": up to "yes".
     roadPress("PAD_LSTICK_DOWN")
     roadPress("PAD_LSTICK_DOWN")
@@ -170,7 +221,7 @@ registerTest("versus_road", [[
     input("PAD_LSTICK_UP", 2, 2)
     input("PAD_A_CROSS", 2, 2)
     roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
-    checkEq(getValueInt("replay.used"), 2, "each battle kept its replay")
+    checkEq(getValueInt("replay.used"), 3, "each battle kept its replay")
 ]])
 
 registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road" })

@@ -496,6 +496,9 @@ void VsBattle::ReplayLast(Eva::EmTaskHandle* handle) {
 
 void VsBattle::Stop() {
     if (started_) GetServices()->Stop();
+    // Its result screen goes with it.
+    if (resultShown_)
+        if (VsMode* mode = VsMode::FromScene(this, 1)) mode->SetResultShown(false);
     // A battle prepared behind the versus screen may be stopped before it was initialised.
     if (summary_ != nullptr) summary_->Stop();
     mainTask_.Kill();

@@ -572,7 +572,7 @@ void VsStageSelect::Start() {
 
 void VsStageSelect::UpdateTask(Eva::EmTaskHandle* handle) {
     if (control_ == nullptr) return;
-    control_->Update();
+    control_->PreUpdate();
     if (control_->GetState() != StageSelect::kStateDecided) return;
     if (VsMode* mode = VsMode::FromScene(this, 2)) {
         mode->SetStageCode(info_.decidedCode);
@@ -591,6 +591,7 @@ void VsStageSelect::PostUpdateTask(Eva::EmTaskHandle*) {
     if (Pad::System* pads = Pad::System::GetInstance())
         control_->Input(StageSelectInputWord(pads->GetTrigger(0), pads->GetTrigger(1),
                                              pads->GetRepeat(0), pads->GetRepeat(1)));
+    control_->Update();
 }
 
 void VsStageSelect::Stop() {
@@ -610,10 +611,19 @@ void VsStageSelect::Finalize() {
 // ---------------------------------------------------------------------------------------------
 // VsVersus
 
+namespace {
+VsVersus* g_shownVersus = nullptr;
+}  // namespace
+
 VsVersus::VsVersus(const Event::EventCreateParam* param) : EventBase(param) {}
 
 VsVersus::~VsVersus() {
     Finalize();
+    if (g_shownVersus == this) g_shownVersus = nullptr;
+}
+
+VsVersus* VsVersus::GetShown() {
+    return g_shownVersus;
 }
 
 void VsVersus::Initialize() {
@@ -627,6 +637,7 @@ int VsVersus::IsInitialized() {
 
 void VsVersus::Start() {
     Announce(GetName());
+    g_shownVersus = this;
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsVersusGroup, 0, "UPDATE");
         Install(&updateTask_, this, &VsVersus::UpdateTask);
@@ -675,6 +686,7 @@ void VsVersus::Stop() {
 }
 
 void VsVersus::Finalize() {
+    if (g_shownVersus == this) g_shownVersus = nullptr;
     if (control_ == nullptr) return;
     control_->Unload();
     control_.reset();

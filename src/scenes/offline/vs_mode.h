@@ -217,6 +217,8 @@ public:
     void Finalize() override;
 
     Versus::Control* GetControl() const { return control_.get(); }
+    // The versus screen that runs, null when none (the harness reads it).
+    static VsVersus* GetShown();
 
 private:
     void UpdateTask(Eva::EmTaskHandle* handle);

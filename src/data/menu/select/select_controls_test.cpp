@@ -2,14 +2,10 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "data/menu/menu_resources.h"
 #include "data/menu/select/chara_select_control.h"
-#include "data/menu/select/stage_select_control.h"
-#include "data/menu/select/versus_control.h"
 #include "data/tables/fighter_table.h"
-#include "data/tables/stage_table.h"
 #include "input/pad_system.h"
 #include "input/pad_types.h"
 
@@ -111,68 +107,6 @@ TEST_F(CharaSelectTest, TheRememberedChoicesOfTheFighterAreApplied) {
     EXPECT_EQ(info_.player[0].costume, 4);
     EXPECT_EQ(info_.player[0].colour, 6);
     EXPECT_EQ(info_.player[0].regulation, 13);
-}
-
-class StageSelectTest : public ::testing::Test {
-protected:
-    void Make(const char* cell, uint32_t flags = 0) {
-        info_.flags = flags;
-        std::snprintf(info_.cellCode, sizeof info_.cellCode, "%s", cell);
-        control_ = std::make_unique<StageSelect::ControlDlc4>(&info_, &sound_, 1);
-        control_->Initialize();
-        ASSERT_TRUE(control_->IsReady());
-        control_->Start();
-    }
-    StageSelect::SelectInfo info_;
-    Game::Menu::SoundPlayer sound_;
-    std::unique_ptr<StageSelect::ControlDlc4> control_;
-};
-
-TEST_F(StageSelectTest, TheCursorStartsOnTheScenesCellAndDecidesIt) {
-    Make("KOR");
-    EXPECT_EQ(control_->GetCursor(), 3);
-    control_->Input(Pad::Down);
-    EXPECT_EQ(control_->GetState(), StageSelect::kStateSelecting);
-    control_->Input(Pad::A);
-    EXPECT_EQ(control_->GetState(), StageSelect::kStateDecided);
-    EXPECT_STREQ(info_.decidedCode, "KOR");
-    EXPECT_STREQ(info_.cellCode, "KOR");
-}
-
-TEST_F(StageSelectTest, ARandomCellIsResolvedToARealStage) {
-    for (const char* cell : {"RND", "RN2"}) {
-        Make(cell);
-        control_->Input(Pad::A);
-        EXPECT_STREQ(info_.cellCode, cell);
-        const int32_t stage = Game::FindStageByCode(info_.decidedCode);
-        EXPECT_GE(stage, 0) << info_.decidedCode;
-    }
-}
-
-TEST_F(StageSelectTest, WithoutInputTheCellIsOnlyShown) {
-    Make("KOR", StageSelect::kNoInput);
-    EXPECT_EQ(control_->GetCursor(), 0);
-    control_->Input(Pad::A);
-    EXPECT_EQ(control_->GetState(), StageSelect::kStateSelecting);
-    EXPECT_STREQ(info_.decidedCode, "TRN");
-}
-
-TEST(VersusScreen, FinishesSixtyUpdatesAfterItWasGivenThePlayers) {
-    Game::Menu::SoundPlayer sound;
-    Versus::Control control(&sound, nullptr);
-    control.Load(0);
-    ASSERT_TRUE(control.IsReady());
-    Versus::MatchInfo info;
-    std::snprintf(info.stageCode, sizeof info.stageCode, "USA");
-    control.SetupPlayers(info);
-    EXPECT_EQ(control.GetProgress(), Versus::kProgressSkippable);
-    for (int i = 0; i < Versus::kScreenFrames - 1; ++i) control.Update();
-    EXPECT_EQ(control.GetProgress(), Versus::kProgressSkippable);
-    control.Update();
-    EXPECT_EQ(control.GetProgress(), Versus::kProgressFinished);
-    EXPECT_STREQ(control.GetMatchInfo().stageCode, "USA");
-    control.Unload();
-    EXPECT_EQ(sound.GetUses(), 0);
 }
 
 }  // namespace

@@ -1,0 +1,248 @@
+// libFuzzer target for the stage select and the versus screen on their sample movies
+// (data-src/ui/stage_select, data-src/ui/versus): a program of steps, each either a movie
+// callback of either control fired with an argument array of any length and types (numbers from
+// a table with NaN, the infinities and 1e300, raw doubles, strings, booleans, none), or one of
+// the operations their scenes call (buttons, updates, moves and decisions by code, listeners,
+// the skip press, the battle's loaded state). The controls' states stay in their ranges, the
+// cursor on the grid, the decided code a code of the table, every answer one the movies expect;
+// nothing reads or writes outside its object.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "data/menu/menu_hooks.h"
+#include "data/menu/menu_resources.h"
+#include "data/menu/select/stage_select_control.h"
+#include "data/menu/select/versus_control.h"
+#include "data/tables/stage_table.h"
+#include "fuzz_check.h"
+#include "input/pad_system.h"
+#include "shim/gfx/gfx_script.h"
+#include "ui/gfx_file_table.h"
+#include "ui/gfx_manager.h"
+
+namespace {
+
+using namespace Prelk;
+using Prelk::Fuzz::Check;
+
+constexpr double kNumbers[] = {0,   1,    2,    3,   4,      5,       6,
+                               7,   -1,   4.9,  -0.5, 164,   1e300,   -1e300,
+                               2147483648.0, -2147483649.0, 100000000};
+constexpr const char* kStageCallbacks[] = {"SEL_START", "SEL_END", "PLAY_END", "REQUEST_SE",
+                                           "UNKNOWN"};
+constexpr const char* kVersusCallbacks[] = {"START_STROKE", "ACTOR_FRAMEIN", "SKIP_CHECK",
+                                            "FADE_OUT",     "NEXT_EVENT",    "UPDATE_IMAGE",
+                                            "LOAD_COMPLETE", "REQUEST_SE",   "UNKNOWN"};
+constexpr const char* kCodes[] = {"USA", "RND", "RN2", "ELV", "", "ZZZZZZ", "JUR"};
+
+std::string SourceRoot() {
+    if (const char* root = std::getenv("PRELK_SOURCE_DIR")) return root;
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind("/fuzz/"));
+}
+
+std::string ReadMovie(const char* path) {
+    std::ifstream in(SourceRoot() + "/data-src/ui/" + path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Check(!text.empty());
+    return text;
+}
+
+// A movie made from a sample script (the script's bytes live as long as the run).
+GFx::MovieHandle MakeMovie(const char* name, const std::string& script) {
+    GFx::FileTableHandle table;
+    GFx::FileTable::Create(&table);
+    table->SetName(std::string("fuzz.") + name);
+    table->AddFile(name, script.data(), static_cast<uint32_t>(script.size()));
+    GFx::MovieHandle movie;
+    GFx::Manager::GetInstance()->CreateMovie(&movie, name, table, nullptr, 0);
+    Check(movie.IsValid());
+    return movie;
+}
+
+// A ready package without sprites: the stroke's timing runs, it draws nothing.
+class Package final : public Game::Sprite::ISpriteResource, public Game::Sprite::ITextureResource {
+public:
+    const void* GetData() const override { return nullptr; }
+    Eva::EmTextureList* GetTextureList() const override { return nullptr; }
+    Eva::EmTextureList* GetTextures() const override { return nullptr; }
+    bool IsReady() const override { return true; }
+    bool IsError() const override { return false; }
+};
+
+class Listener final : public GameEvents::StageSelect::IControlListener {
+public:
+    void OnCursorMove(const char* code) override { Check(code != nullptr); }
+    void OnDecide(const char* code) override {
+        Check(code != nullptr && Game::FindStageByCode(code) >= 0);
+    }
+};
+
+// Reads the input front to back; zeros once it is spent.
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool Done() const { return at >= size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    double Double() {
+        double value = 0;
+        uint8_t bytes[sizeof value] = {};
+        for (uint8_t& b : bytes) b = Byte();
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    }
+};
+
+GFx::ValueArray Arguments(Reader& in) {
+    GFx::ValueArray args;
+    const int count = in.Byte() % 6;
+    for (int i = 0; i < count; ++i) {
+        const uint8_t kind = in.Byte();
+        switch (kind % 8) {
+            case 0: case 1: case 2:
+                args.push_back(GFx::Value::Number(kNumbers[in.Byte() % std::size(kNumbers)]));
+                break;
+            case 3: args.push_back(GFx::Value::Number(in.Double())); break;
+            case 4: args.push_back(GFx::Value::Number(std::numeric_limits<double>::quiet_NaN())); break;
+            case 5: args.push_back(GFx::Value::Number((kind & 8) ? HUGE_VAL : -HUGE_VAL)); break;
+            case 6: args.push_back(GFx::Value(kCodes[in.Byte() % std::size(kCodes)])); break;
+            default: args.push_back((kind & 8) ? GFx::Value::Boolean(true) : GFx::Value()); break;
+        }
+    }
+    return args;
+}
+
+bool IsStageAnswer(const std::string& s) {
+    return s == "select start external interface." || s == "select end external interface." ||
+           s == "select external interface." || s == "request sound external interface." ||
+           s == "error request sound." || s.empty();
+}
+
+bool g_battleLoaded = true;
+
+void RunStageSelect(Reader& in, const std::string& script) {
+    using namespace GameEvents::StageSelect;
+    SelectInfo info;
+    info.flags = in.Byte() & 0xF;
+    std::snprintf(info.cellCode, sizeof info.cellCode, "%s", kCodes[in.Byte() % std::size(kCodes)]);
+    Game::Menu::SoundPlayer sound;
+    Listener listener;
+    auto* control = new ControlDlc4(&info, (in.Byte() & 1) ? &sound : nullptr, 1);
+    control->AdoptMovie(MakeMovie(kMovie, script));
+    control->Initialize();
+    Check(control->IsReady());
+    control->Start();
+    control->AddListener(&listener);
+    for (int step = 0; step < 64 && !in.Done(); ++step) {
+        const uint8_t op = in.Byte();
+        switch (op % 8) {
+            case 0: case 1: {
+                const char* name = kStageCallbacks[in.Byte() % std::size(kStageCallbacks)];
+                Check(IsStageAnswer(control->Dispatch(name, Arguments(in)).GetString()));
+                break;
+            }
+            case 2: control->Input(in.Byte() | (in.Byte() << 8)); break;
+            case 3: control->Update(); break;
+            case 4: control->MoveCursor(kCodes[in.Byte() % std::size(kCodes)]); break;
+            case 5: control->Decide(kCodes[in.Byte() % std::size(kCodes)]); break;
+            case 6: control->SetInputEnabled((in.Byte() & 1) != 0); break;
+            default:
+                if (in.Byte() & 1) control->RemoveListener(&listener);
+                else control->AddListener(&listener);
+                break;
+        }
+        Check(control->GetState() >= kStateLoading && control->GetState() <= kStateDecided);
+        Check(control->GetCursor() >= 0 && control->GetCursor() < kCells);
+        Check(std::strlen(info.decidedCode) < sizeof info.decidedCode);
+        Check(std::strlen(info.cellCode) < sizeof info.cellCode);
+    }
+    control->Unload();
+    Check(sound.GetUses() == 0);
+    control->Destroy();
+}
+
+void RunVersus(Reader& in, const std::string& background, const std::string& foreground) {
+    using namespace GameEvents::Versus;
+    Game::Menu::SoundPlayer sound;
+    Game::Menu::Character portraits;
+    Control control((in.Byte() & 1) ? &sound : nullptr, (in.Byte() & 1) ? &portraits : nullptr);
+    control.AdoptMovies(MakeMovie("VersusBg.gfx", background),
+                        MakeMovie("VersusFg.gfx", foreground));
+    auto package = std::make_shared<Package>();
+    control.GetSprites().SetFactory(std::make_shared<Game::Sprite::Factory>(
+        Game::Sprite::SpriteResourceHandle(package, package.get()),
+        Game::Sprite::TextureResourceHandle(package, package.get())));
+    const uint32_t flags = in.Byte() | (in.Byte() << 8);
+    control.Load(flags);
+    bool ready = false;
+    for (int i = 0; i < 4 && !ready; ++i) ready = control.IsReady();
+    MatchInfo info;
+    std::snprintf(info.stageCode, sizeof info.stageCode, "%s", kCodes[in.Byte() % std::size(kCodes)]);
+    for (PlayerInfo& p : info.player) {
+        std::snprintf(p.fighterCode, sizeof p.fighterCode, "%s", (in.Byte() & 1) ? "MAV" : "ZZZ");
+        p.edition = static_cast<int32_t>(in.Byte()) - 128;
+        p.value1 = static_cast<uint32_t>(in.Byte()) * 1000000u;
+    }
+    control.SetupPlayers(info);
+    for (int step = 0; step < 64 && !in.Done(); ++step) {
+        const uint8_t op = in.Byte();
+        switch (op % 8) {
+            case 0: case 1: case 2: {
+                const char* name = kVersusCallbacks[in.Byte() % std::size(kVersusCallbacks)];
+                control.Dispatch((op & 8) != 0, name, Arguments(in));
+                break;
+            }
+            case 3: control.Update(); break;
+            case 4: control.PostUpdate(); break;
+            case 5: control.Render(); break;
+            case 6: g_battleLoaded = (in.Byte() & 1) != 0; break;
+            default:
+                Pad::System::GetInstance()->ResetInput(0, (in.Byte() & 1) ? 0x1000 : 0, 0, 0, 0);
+                break;
+        }
+        Check(control.GetProgress() >= kProgressStart && control.GetProgress() <= kProgressFinished);
+        Check(control.GetSprites().GetState() >= kStrokeIdle &&
+              control.GetSprites().GetState() <= kStrokeFinishing);
+    }
+    Pad::System::GetInstance()->ResetInput(0, 0, 0, 0, 0);
+    control.Stop();
+    control.Unload();
+    Check(sound.GetUses() == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // A movie call that spins must cost the run little.
+    GFxKit::ScriptHost::SetLimitsForTesting(200000, std::chrono::milliseconds(50));
+    GFx::Manager::GetInstance()->Initialize(nullptr);
+    Game::Menu::MenuHooks hooks;
+    hooks.isBattleLoaded = [] { return g_battleLoaded; };
+    Game::Menu::SetMenuHooks(hooks);
+    // The controls' lines about their movies would be most of the run's time.
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::string stageSelect = ReadMovie("stage_select/StageSelect.gfx");
+    static const std::string background = ReadMovie("versus/VersusBg.gfx");
+    static const std::string foreground = ReadMovie("versus/VersusFg.gfx");
+    Reader in{data, size};
+    g_battleLoaded = true;
+    if (in.Byte() & 1) RunVersus(in, background, foreground);
+    else RunStageSelect(in, stageSelect);
+    // The manager's list of movies holds each gone movie's record until a purge: without one
+    // every input would seem to leak.
+    GFx::Manager::GetInstance()->PurgeMovies();
+    return 0;
+}

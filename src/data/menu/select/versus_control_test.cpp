@@ -1,0 +1,362 @@
+// The versus screen over two script movies that note what the control calls on them and answer
+// as the real movies do, recording portraits and a package whose readiness the test sets: the
+// readiness chain, the players' data, the layouts and the hidden opponent, the skip window, the
+// voice queue, the stroke's length and the movies' numbers.
+#include "data/menu/select/versus_control.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "data/menu/menu_hooks.h"
+#include "data/menu/menu_resources.h"
+#include "data/tables/fighter_table.h"
+#include "input/pad_system.h"
+#include "ui/gfx_ui_test_support.h"
+
+namespace Prelk::GameEvents::Versus {
+namespace {
+
+// Both movies: LOAD_COMPLETE on their first frame, every call noted.
+constexpr const char* kNotingMovie = R"(
+stage(1280, 720, 60)
+calls = ''
+local function note(s) calls = calls .. s .. ';' end
+local loaded = false
+function onLanguage(i) end
+function onFrame()
+  if not loaded then loaded = true external('LOAD_COMPLETE') end
+end
+function SendInitData(...) note('init ' .. table.concat({...}, ' ')) end
+function SendPlayerData(...)
+  local a = {...}
+  for i = 1, #a do if type(a[i]) ~= 'string' and type(a[i]) ~= 'number' then a[i] = '?' end end
+  note('player ' .. table.concat(a, ' '))
+end
+function SendSignal(n, v) note(n .. ' ' .. tostring(v)) end
+function Calls() local c = calls calls = '' return c end
+)";
+
+class Portraits final : public Game::Menu::ICharacter {
+public:
+    void Initialize() override {}
+    void ReleaseAll() override {}
+    bool IsReady() override { return true; }
+    void Stop() override {}
+    void Render() override {}
+    void Reset() override { calls.push_back("reset"); }
+    void Cancel() override {}
+    void Update() override {}
+    void RequestPortrait(int32_t) override {}
+    void PreloadAll() override {}
+    void SetFighter(int32_t slot, int32_t side, bool) override {
+        calls.push_back("fighter " + std::to_string(slot) + " side " + std::to_string(side));
+    }
+    void SetDim(int32_t, int32_t, bool) override {}
+    void SetVisible(bool visible, int32_t side) override {
+        calls.push_back(std::string(visible ? "show " : "hide ") + std::to_string(side));
+    }
+    void SetRect(const float rect[4], int32_t side, int32_t layer) override {
+        calls.push_back("rect " + std::to_string(static_cast<int>(rect[0])) + "," +
+                        std::to_string(static_cast<int>(rect[1])) + " side " +
+                        std::to_string(side) + " layer " + std::to_string(layer));
+    }
+    void SetColor(uint32_t argb, int32_t side, int32_t) override {
+        char text[32];
+        std::snprintf(text, sizeof text, "colour %08X side %d", argb, side);
+        calls.push_back(text);
+    }
+    std::vector<std::string> calls;
+};
+
+// A package that is ready when the test says so (it holds no sprites: the stroke has no nodes).
+class Package final : public Game::Sprite::ISpriteResource, public Game::Sprite::ITextureResource {
+public:
+    const void* GetData() const override { return nullptr; }
+    Eva::EmTextureList* GetTextureList() const override { return nullptr; }
+    Eva::EmTextureList* GetTextures() const override { return nullptr; }
+    bool IsReady() const override { return ready; }
+    bool IsError() const override { return false; }
+    bool ready = true;
+};
+
+bool g_battleLoaded = true;
+
+class VersusTest : public GFx::Testing::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        g_battleLoaded = true;
+        Game::Menu::MenuHooks hooks;
+        hooks.isBattleLoaded = [] { return g_battleLoaded; };
+        Game::Menu::SetMenuHooks(hooks);
+        package_ = std::make_shared<Package>();
+    }
+    void TearDown() override {
+        Press(0);
+        control_.reset();
+        Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
+        UiTest::TearDown();
+    }
+    static void Press(uint32_t buttons) {
+        Pad::System::GetInstance()->ResetInput(0, buttons, 0, 0, 0);
+    }
+    // A control given the flags, its movies and package; ready (unless told) and set up.
+    void Make(uint32_t flags, bool ready = true) {
+        control_ = std::make_unique<Control>(&sound_, &portraits_);
+        control_->AdoptMovies(Movie(kNotingMovie, 0, "ui\\bg"), Movie(kNotingMovie, 0, "ui\\fg"));
+        control_->GetSprites().SetFactory(std::make_shared<Game::Sprite::Factory>(
+            Game::Sprite::SpriteResourceHandle(package_, package_.get()),
+            Game::Sprite::TextureResourceHandle(package_, package_.get())));
+        control_->Load(flags);
+        if (!ready) return;
+        for (int i = 0; i < 3 && !control_->IsReady(); ++i) {
+        }
+        ASSERT_TRUE(control_->IsReady());
+        MatchInfo info;
+        std::snprintf(info.stageCode, sizeof info.stageCode, "USA");
+        std::snprintf(info.player[0].fighterCode, sizeof info.player[0].fighterCode, "MAV");
+        std::snprintf(info.player[1].fighterCode, sizeof info.player[1].fighterCode, "DEQ");
+        info.player[1].name[0] = u'P';
+        info.player[1].value1 = 100000000;
+        info.player[1].value2 = 99999999;
+        info.player[1].value3 = -3;
+        info.player[1].value4 = 12;
+        info.player[1].paidContent = 1;
+        info.player[1].value5 = -5;
+        info.player[1].edition = 16;
+        info.extraFlags = 0x2000;
+        control_->SetupPlayers(info);
+    }
+    std::string Calls(GFx::MovieHandle* movie) {
+        GFx::Value out;
+        movie->Invoke("Calls", {}, &out);
+        return out.GetString();
+    }
+    GFx::Value Fg(const char* name, GFx::ValueArray args = {}) {
+        return control_->Dispatch(true, name, args);
+    }
+
+    Game::Menu::SoundPlayer sound_;
+    Portraits portraits_;
+    std::shared_ptr<Package> package_;
+    std::unique_ptr<Control> control_;
+};
+
+TEST_F(VersusTest, ReadyOnlyAfterThePackageTheMoviesAndBothLoadReports) {
+    package_->ready = false;
+    Make(0, false);
+    EXPECT_FALSE(control_->IsReady());
+    EXPECT_FALSE(control_->GetBackground()->IsValid()) << "no movie before the package";
+    package_->ready = true;
+    // Made, with their callbacks; each reports its load on its first frame.
+    EXPECT_FALSE(control_->IsReady());
+    EXPECT_TRUE(control_->GetBackground()->IsValid());
+    EXPECT_TRUE(control_->GetForeground()->IsValid());
+    EXPECT_TRUE(control_->GetSprites().IsBuilt());
+    EXPECT_TRUE(control_->IsReady());
+    EXPECT_EQ(sound_.GetUses(), 1);
+    control_->Unload();
+    EXPECT_EQ(sound_.GetUses(), 0);
+    // A background that never reports its load keeps the screen waiting.
+    control_ = std::make_unique<Control>(&sound_, &portraits_);
+    control_->AdoptMovies(Movie("stage(1280, 720, 60)\n", 0, "ui\\quiet"),
+                          Movie(kNotingMovie, 0, "ui\\fg"));
+    control_->GetSprites().SetFactory(std::make_shared<Game::Sprite::Factory>(
+        Game::Sprite::SpriteResourceHandle(package_, package_.get()),
+        Game::Sprite::TextureResourceHandle(package_, package_.get())));
+    control_->Load(0);
+    for (int i = 0; i < 5; ++i) EXPECT_FALSE(control_->IsReady());
+    EXPECT_EQ(control_->Dispatch(false, "LOAD_COMPLETE", {}).GetNumber(), 1.0);
+    EXPECT_TRUE(control_->IsReady());
+}
+
+TEST_F(VersusTest, AFailedArchiveFinishesTheScreen) {
+    // No file loader runs in the test: the archive's request fails.
+    Control control(nullptr, nullptr);
+    control.Load(0);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(control.IsReady());
+    EXPECT_TRUE(control.IsReady());
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("movie archive did not load"), std::string::npos) << log;
+    EXPECT_EQ(log.find("movie archive"), log.rfind("movie archive")) << "logged once";
+    EXPECT_EQ(control.GetProgress(), kProgressFinished);
+    control.SetupPlayers(MatchInfo{});
+    control.PostUpdate();
+    control.Render();
+}
+
+TEST_F(VersusTest, ThePlayersDataGoesToTheMoviesAsTheyReadIt) {
+    Make(0x100);
+    EXPECT_EQ(Calls(control_->GetBackground()), "init 8448 USA;");
+    EXPECT_EQ(Calls(control_->GetForeground()),
+              "init 8448 USA MAV DEQ 0 0 Ver.2014;"
+              "player 0 ? 0 0 0 0 0 5 0,0,NONE;"
+              "player 1 ? 0 99999999 -5 0 0 4 -3,12,PAID_DLC2;");
+}
+
+TEST(VersusEditionMark, EachEditionByteHasItsMark) {
+    struct Case {
+        int32_t edition;
+        int32_t mark;
+    } const cases[] = {{7, 0},  {9, 0},  {11, 0}, {13, 0}, {15, 0},    {1, 1},   {2, 2},
+                       {3, 3},  {4, 3},  {6, 4},  {16, 4}, {0, 5},     {5, 5},   {14, 5},
+                       {0x10F, 0}, {-1, 5}, {0x110, 4}};
+    for (const Case& c : cases) EXPECT_EQ(Control::EditionMark(c.edition), c.mark) << c.edition;
+}
+
+TEST_F(VersusTest, LayoutsAndPortraitsFollowTheFlags) {
+    struct Case {
+        uint32_t flags;
+        const char* layout;
+        const char* texture;
+        std::vector<std::string> portraits;
+    } const cases[] = {
+        {0x100, "ui\\versus\\vs.ems.emz", "ui\\versus\\vs.tex.emz",
+         {"reset", "fighter 0 side 0", "show 0", "fighter 1 side 1", "show 1"}},
+        {0x40 | 0x100, "ui\\versus\\vs.ems.emz", "ui\\versus\\vs.tex.emz",
+         {"reset", "fighter 0 side 0", "show 0", "fighter 45 side 1", "show 1"}},
+        {0x40 | 0x200, "ui\\versus\\vs.ems.emz", "ui\\versus\\vs.tex.emz",
+         {"reset", "fighter 45 side 0", "show 0", "fighter 1 side 1", "show 1"}},
+        {0x4 | 0x100, "ui\\versus\\vs_bonus.ems.emz",
+         "ui\\versus\\localize\\ENG\\vs_bonus.tex.emz", {"reset", "fighter 0 side 0", "show 0"}},
+        {0x4 | 0x200, "ui\\versus\\vs_bonus_rev.ems.emz",
+         "ui\\versus\\localize\\ENG\\vs_bonus.tex.emz", {"reset", "fighter 1 side 1", "show 1"}},
+    };
+    const std::string mav = std::to_string(Game::FindFighterByCode("MAV"));
+    const std::string deq = std::to_string(Game::FindFighterByCode("DEQ"));
+    for (const Case& c : cases) {
+        portraits_.calls.clear();
+        Make(c.flags);
+        std::vector<std::string> expected = c.portraits;
+        for (std::string& call : expected) {
+            if (call.rfind("fighter 0 ", 0) == 0) call = "fighter " + mav + call.substr(9);
+            if (call.rfind("fighter 1 ", 0) == 0) call = "fighter " + deq + call.substr(9);
+        }
+        EXPECT_EQ(control_->GetSprites().GetLayoutFile(), c.layout) << c.flags;
+        EXPECT_EQ(control_->GetSprites().GetTextureFile(), c.texture) << c.flags;
+        EXPECT_EQ(portraits_.calls, expected) << c.flags;
+    }
+}
+
+TEST_F(VersusTest, TheSkipActsOnlyAfterTheSkipCheckOnceTheBattleHasLoaded) {
+    Make(0);
+    Press(0x1000);
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetProgress(), kProgressStart) << "before SKIP_CHECK";
+    EXPECT_EQ(Fg("SKIP_CHECK").GetString(), "start skip external interface.");
+    g_battleLoaded = false;
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetProgress(), kProgressSkippable) << "the battle is still loading";
+    g_battleLoaded = true;
+    Press(0x20);  // not a skip button
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetProgress(), kProgressSkippable);
+    Press(0x10000);
+    control_->GetSprites().Start();
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetProgress(), kProgressFinished);
+    EXPECT_EQ(control_->GetSprites().GetState(), kStrokeSkip);
+}
+
+TEST_F(VersusTest, TheStrokeTakes164FramesAndThenTheBattleIsAnnounced) {
+    Make(0);
+    Fg("SKIP_CHECK");
+    Calls(control_->GetForeground());
+    EXPECT_EQ(Fg("START_STROKE").GetString(), "stroke external interface.");
+    for (int frame = 1; frame < 164; ++frame) control_->Update();
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetSprites().GetState(), kStrokeRunning);
+    EXPECT_EQ(control_->GetProgress(), kProgressSkippable);
+    control_->Update();
+    EXPECT_EQ(control_->GetSprites().GetState(), kStrokeDone);
+    g_battleLoaded = false;
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetProgress(), kProgressSkippable);
+    g_battleLoaded = true;
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetProgress(), kProgressReady);
+    EXPECT_EQ(Calls(control_->GetForeground()), "BTL_READY 0;");
+    EXPECT_EQ(Calls(control_->GetBackground()).find("BTL_READY 0;") != std::string::npos, true);
+    // Skipping is over once the battle was announced; the movie ends the screen.
+    Press(0x1000);
+    control_->PostUpdate();
+    EXPECT_EQ(control_->GetProgress(), kProgressReady);
+    EXPECT_EQ(Fg("FADE_OUT").GetString(), "fadeout external interface.");
+    EXPECT_EQ(control_->GetSprites().GetState(), kStrokeFinishing);
+    EXPECT_EQ(Fg("NEXT_EVENT").GetString(), "next event external interface.");
+    EXPECT_EQ(control_->GetProgress(), kProgressFinished);
+    EXPECT_EQ(portraits_.calls.back(), "hide 1");
+}
+
+TEST(VersusVoices, ABusyChannelKeepsOnlyTheLaterCue) {
+    VoiceQueue voices;
+    EXPECT_EQ(voices.Request(12, false), 12);
+    EXPECT_EQ(voices.Request(20, true), -1);
+    EXPECT_EQ(voices.Request(37, true), -1);
+    EXPECT_EQ(voices.Poll(true), -1);
+    EXPECT_EQ(voices.Poll(false), 37);
+    EXPECT_EQ(voices.Poll(false), -1);
+}
+
+TEST(VersusVoices, StagesAnnounceTheirOwnCue) {
+    struct Case {
+        const char* code;
+        int32_t cue;
+    } const cases[] = {{"TRN", 2}, {"JUR", 46}, {"DET", 41}, {"GAS", 33}, {"SCX", 33},
+                       {"RND", -1}, {"XYZ", -1}, {"", -1}};
+    for (const Case& c : cases) EXPECT_EQ(Control::StageVoiceCue(c.code), c.cue) << c.code;
+}
+
+TEST_F(VersusTest, SoundRequestsAndImagesRefuseNumbersNoIntHolds) {
+    Make(0x100);
+    const auto se = [this](GFx::Value n) {
+        return control_->Dispatch(false, "REQUEST_SE", {n}).GetString();
+    };
+    EXPECT_EQ(se(GFx::Value::Number(6.5)), "request sound external interface.");
+    EXPECT_EQ(se(GFx::Value::Number(2)), "request sound external interface.");
+    EXPECT_EQ(se(GFx::Value::Number(7)), "error request sound.");
+    EXPECT_EQ(se(GFx::Value::Number(std::nan(""))), "error request sound.");
+    EXPECT_EQ(se(GFx::Value::Number(-HUGE_VAL)), "error request sound.");
+    EXPECT_EQ(se(GFx::Value("1")), "error request sound.");
+    struct Case {
+        GFx::ValueArray args;
+        const char* answer;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {{GFx::Value::Number(1), GFx::Value::Number(40), GFx::Value::Number(300),
+          GFx::Value::Number(50)},
+         "update image external interface.",
+         {"rect 40,300 side 1 layer 1", "colour 7FFFFFFF side 1"}},
+        {{GFx::Value::Number(0), GFx::Value::Number(1), GFx::Value::Number(2),
+          GFx::Value::Number(250)},
+         "update image external interface.", {"rect 1,2 side 0 layer 1", "colour FFFFFFFF side 0"}},
+        {{GFx::Value::Number(0), GFx::Value::Number(1), GFx::Value::Number(2),
+          GFx::Value::Number(-9)},
+         "update image external interface.", {"rect 1,2 side 0 layer 1", "colour 00FFFFFF side 0"}},
+        {{GFx::Value::Number(0), GFx::Value::Number(1), GFx::Value::Number(2),
+          GFx::Value::Number(std::nan(""))},
+         "update image external interface.", {"rect 1,2 side 0 layer 1", "colour 00FFFFFF side 0"}},
+        {{GFx::Value::Number(0), GFx::Value::Number(1e300), GFx::Value::Number(2),
+          GFx::Value::Number(100)},
+         "update image external interface.", {"colour 00FFFFFF side 0"}},
+        {{GFx::Value::Number(2), GFx::Value::Number(1), GFx::Value::Number(2),
+          GFx::Value::Number(100)},
+         "error update image external interface.", {}},
+        {{GFx::Value("0")}, "error update image external interface.", {}},
+    };
+    for (const Case& c : cases) {
+        portraits_.calls.clear();
+        EXPECT_EQ(Fg("UPDATE_IMAGE", c.args).GetString(), c.answer);
+        EXPECT_EQ(portraits_.calls, c.calls);
+    }
+    Control bare(nullptr, nullptr);
+    EXPECT_EQ(bare.Dispatch(true, "UPDATE_IMAGE", cases[0].args).GetString(),
+              "error update image external interface.");
+}
+
+}  // namespace
+}  // namespace Prelk::GameEvents::Versus
