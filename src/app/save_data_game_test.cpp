@@ -153,8 +153,10 @@ protected:
         RunGame({}, kFrameCap, [&](Afx::System& platform, uint64_t frame) {
             onFrame(platform, frame);
             // The title's last steps (the storage clean-up, the sign-in) go at the pace of their
-            // threads, not of the unpaced frames: the frames of settling count once it has let go.
-            if (endAt != 0 && Testing::CurrentRootScene() == "Title")
+            // threads, not of the unpaced frames, and so does the main menu's load after it (no
+            // scene is current meanwhile): the frames of settling count once both have let go.
+            const std::string scene = Testing::CurrentRootScene();
+            if (endAt != 0 && (scene == "Title" || scene.empty()))
                 endAt = std::max(endAt, frame + kSettleFrames);
             // The run ends once the title has led on to the main menu, or a while after.
             if (endAt != 0 && (frame >= endAt || (run.reachedMainMenu && (!settled || signedIn))))
