@@ -1,6 +1,7 @@
 // Test support for the character select's windows: a UI manager with the windows' movies as
 // small scripts that take every call (the call log is what the tests read) and hand events to
-// the game through "fire", scripted pads, a selection record, its sounds and a window context.
+// the game through "fire", scripted pads, a selection record, its sounds and a window context,
+// and portraits that remember what they were told.
 #pragma once
 
 #include <string>
@@ -30,6 +31,32 @@ inline constexpr const char* kWindowMovieScript =
     "this.wnd = any()\n"
     "this.timer = any()\n"
     "function fire(name, ...) return external(name, ...) end\n";
+
+// Portraits that remember what they were told.
+class RecordingPortraits final : public Game::Menu::ICharacter {
+public:
+    void Initialize() override {}
+    void ReleaseAll() override {}
+    bool IsReady() override { return true; }
+    void Stop() override {}
+    void Render() override {}
+    void Reset() override {}
+    void Cancel() override {}
+    void Update() override {}
+    void RequestPortrait(int32_t /*slot*/) override {}
+    void PreloadAll() override {}
+    void SetDim(int32_t /*side*/, int32_t /*layer*/, bool /*dim*/) override {}
+    void SetRect(const float /*rect*/[4], int32_t /*side*/, int32_t /*layer*/) override {}
+    void SetColor(uint32_t /*argb*/, int32_t /*side*/, int32_t /*layer*/) override {}
+    void SetFighter(int32_t slot, int32_t side, bool dim) override {
+        fighter[side] = slot;
+        dimmed[side] = dim;
+    }
+    void SetVisible(bool visible, int32_t side) override { shown[side] = visible; }
+    int32_t fighter[2] = {-1, -1};
+    bool dimmed[2] = {};
+    bool shown[2] = {};
+};
 
 class WindowTest : public GFx::Testing::UiTest {
 protected:

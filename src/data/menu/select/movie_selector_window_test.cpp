@@ -18,32 +18,6 @@ namespace {
 
 constexpr uint32_t kTwoPlayers = kPlayer0Takes | kPlayer1Takes | kMayBackOut;
 
-// Portraits that remember what they were told.
-class RecordingPortraits final : public Game::Menu::ICharacter {
-public:
-    void Initialize() override {}
-    void ReleaseAll() override {}
-    bool IsReady() override { return true; }
-    void Stop() override {}
-    void Render() override {}
-    void Reset() override {}
-    void Cancel() override {}
-    void Update() override {}
-    void RequestPortrait(int32_t /*slot*/) override {}
-    void PreloadAll() override {}
-    void SetDim(int32_t /*side*/, int32_t /*layer*/, bool /*dim*/) override {}
-    void SetRect(const float /*rect*/[4], int32_t /*side*/, int32_t /*layer*/) override {}
-    void SetColor(uint32_t /*argb*/, int32_t /*side*/, int32_t /*layer*/) override {}
-    void SetFighter(int32_t slot, int32_t side, bool dim) override {
-        fighter[side] = slot;
-        dimmed[side] = dim;
-    }
-    void SetVisible(bool visible, int32_t side) override { shown[side] = visible; }
-    int32_t fighter[2] = {-1, -1};
-    bool dimmed[2] = {};
-    bool shown[2] = {};
-};
-
 class TimeUpListener final : public IControlListener {
 public:
     void OnTimeUp(int32_t kind) override { heard.push_back(kind); }
@@ -85,7 +59,7 @@ protected:
                              GFx::Value::Number(50)});
     }
 
-    RecordingPortraits portraits_;
+    Testing::RecordingPortraits portraits_;
     std::unique_ptr<MovieSelectorWindow> window_;
 };
 
