@@ -46,7 +46,7 @@ public:
     void RequestPortrait(int32_t /*slot*/) override {}
     void PreloadAll() override {}
     void SetDim(int32_t /*side*/, int32_t /*layer*/, bool /*dim*/) override {}
-    void SetRect(const float /*rect*/[4], int32_t /*side*/, int32_t /*layer*/) override {}
+    void SetRect(const float /*rect*/[4], int32_t /*side*/, int32_t /*layer*/) override { ++rects; }
     void SetColor(uint32_t /*argb*/, int32_t /*side*/, int32_t /*layer*/) override {}
     void SetFighter(int32_t slot, int32_t side, bool dim) override {
         fighter[side] = slot;
@@ -56,6 +56,7 @@ public:
     int32_t fighter[2] = {-1, -1};
     bool dimmed[2] = {};
     bool shown[2] = {};
+    int32_t rects = 0;
 };
 
 class WindowTest : public GFx::Testing::UiTest {
