@@ -10,8 +10,10 @@ namespace Prelk::Game::Color {
 inline uint32_t SetAlpha(uint32_t argb, float fraction) {
     const float scaled = fraction * 255.0f;
     uint32_t alpha = 0;
-    if (scaled >= 255.0f) alpha = 255;
-    else if (scaled > 0.0f) alpha = static_cast<uint32_t>(scaled);
+    if (scaled >= 255.0f)
+        alpha = 255;
+    else if (scaled > 0.0f)
+        alpha = static_cast<uint32_t>(scaled);
     return (argb & 0x00FFFFFFu) | (alpha << 24);
 }
 

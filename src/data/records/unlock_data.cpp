@@ -24,7 +24,8 @@ bool UnlockData::IsColorUnlocked(int32_t fighter, int32_t slot) const {
 bool UnlockData::IsAppealUnlocked(int32_t fighter, int32_t slot) const {
     if (fighter < 0 || fighter > kLastFighter || slot < 0 || slot > 9) return false;
     if (fighter >= kOriginalRoster || slot == 0) return true;
-    return IsItemSet(kAppealItemBase + kAppealItemsPerFighter * RosterFacts::GetSortKey(fighter) + slot);
+    return IsItemSet(kAppealItemBase + kAppealItemsPerFighter * RosterFacts::GetSortKey(fighter) +
+                     slot);
 }
 
 }  // namespace Prelk::Game

@@ -53,7 +53,8 @@ TEST_F(CharaSelectMovieTest, TheGridOpensPlacesThePortraitsAndCloses) {
     DLC4::MovieSelectorWindow grid(Table("ui\\chara_select", files_), nullptr, &portraits);
     int sounds = 0;
     grid.BindSoundRequest([&](const GFx::ValueArray& args) {
-        sounds += manager_->AnswerSoundRequest(args).GetString() == "request sound external interface.";
+        sounds +=
+            manager_->AnswerSoundRequest(args).GetString() == "request sound external interface.";
         return GFx::Value("");
     });
     ASSERT_TRUE(grid.Open(&context_));
@@ -75,7 +76,8 @@ TEST_F(CharaSelectMovieTest, TheGridOpensPlacesThePortraitsAndCloses) {
 
 TEST_F(CharaSelectMovieTest, BothCostumeWindowsTakeInputAfterTheirOpeningAndEndAfterTheirClosing) {
     for (int32_t side = 0; side < 2; ++side) {
-        DLC4::MovieCustomWindow window(Table("ui\\chara_select", files_), nullptr, side, side, true);
+        DLC4::MovieCustomWindow window(Table("ui\\chara_select", files_), nullptr, side, side,
+                                       true);
         ASSERT_TRUE(window.Open(&context_)) << side;
         window.Start();
         window.ProcessInput();

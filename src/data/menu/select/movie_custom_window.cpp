@@ -23,12 +23,11 @@ struct CostumeRow {
 };
 
 constexpr CostumeRow kCostumeTable[Game::kFighterCount] = {
-    {8, 0xC},  {8, 0xE},  {8, 0xB},  {8, 0x0},  {8, 0x0},  {8, 0x2},  {8, 0xC},  {8, 0x0},
-    {8, 0x2},  {8, 0x4C}, {8, 0x7},  {8, 0x0},  {8, 0x1},  {8, 0x2C}, {8, 0x8},  {8, 0x6},
-    {8, 0x8},  {8, 0xF},  {8, 0x7},  {7, 0x8},  {8, 0xB},  {8, 0x7},  {8, 0x1E}, {8, 0x0},
-    {8, 0x4},  {8, 0x2},  {8, 0x8},  {7, 0x8},  {7, 0x1},  {7, 0x8},  {7, 0xE},  {7, 0xF},
-    {7, 0xE},  {7, 0x29}, {7, 0xE},  {7, 0x8},  {7, 0x8},  {7, 0xE},  {7, 0x9},  {7, 0x0},
-    {7, 0x0},  {7, 0xC},  {7, 0x7},  {7, 0xF},
+    {8, 0xC},  {8, 0xE}, {8, 0xB}, {8, 0x0}, {8, 0x0},  {8, 0x2}, {8, 0xC},  {8, 0x0}, {8, 0x2},
+    {8, 0x4C}, {8, 0x7}, {8, 0x0}, {8, 0x1}, {8, 0x2C}, {8, 0x8}, {8, 0x6},  {8, 0x8}, {8, 0xF},
+    {8, 0x7},  {7, 0x8}, {8, 0xB}, {8, 0x7}, {8, 0x1E}, {8, 0x0}, {8, 0x4},  {8, 0x2}, {8, 0x8},
+    {7, 0x8},  {7, 0x1}, {7, 0x8}, {7, 0xE}, {7, 0xF},  {7, 0xE}, {7, 0x29}, {7, 0xE}, {7, 0x8},
+    {7, 0x8},  {7, 0xE}, {7, 0x9}, {7, 0x0}, {7, 0x0},  {7, 0xC}, {7, 0x7},  {7, 0xF},
 };
 
 // Versions offered, as bits 0..6, by the fighter's edition group.
@@ -87,7 +86,8 @@ bool IsVersionAvailable(int32_t fighter, int32_t version) {
 }
 
 int32_t VersionToRegulation(int32_t version) {
-    return version >= 0 && version < kVersions ? kRegulationOfVersion[version] : kRegulationOfVersion[0];
+    return version >= 0 && version < kVersions ? kRegulationOfVersion[version]
+                                               : kRegulationOfVersion[0];
 }
 
 int32_t RegulationToVersion(int32_t regulation) {
@@ -178,8 +178,9 @@ bool MovieCustomWindow::Open(WindowContext* context) {
             bool offered = false;
             if (r < standard) {
                 if (c < kStandardColours)
-                    offered = (r == 0 || c >= kEarnedColourFirst) ? unlock.IsColorUnlocked(fighter_, c)
-                                                                  : true;
+                    offered = (r == 0 || c >= kEarnedColourFirst)
+                                  ? unlock.IsColorUnlocked(fighter_, c)
+                                  : true;
             } else {
                 offered = r < standard + kPackCostumes;
             }
@@ -187,7 +188,8 @@ bool MovieCustomWindow::Open(WindowContext* context) {
         }
     }
     appeals_[0] = true;
-    for (int32_t a = 0; a <= kAppealLast; ++a) appeals_[a + 1] = unlock.IsAppealUnlocked(fighter_, a);
+    for (int32_t a = 0; a <= kAppealLast; ++a)
+        appeals_[a + 1] = unlock.IsAppealUnlocked(fighter_, a);
 
     for (int32_t f = 0; f < Game::kFighterCount; ++f)
         invisibleColour_.CallWith(GFx::Value(Game::GetFighterCode(f)));
@@ -212,8 +214,10 @@ bool MovieCustomWindow::Open(WindowContext* context) {
     comment_ = record.comment;
 
     version_ = RegulationToVersion(record.regulation);
-    if (OffersVersion(version_)) SendVersion();
-    else StepVersion(1);
+    if (OffersVersion(version_))
+        SendVersion();
+    else
+        StepVersion(1);
 
     if ((context->info->flags & (kPlayer0Takes | kPlayer1Takes)) == kPlayer0Takes)
         SetPosition(kSingleX, kSingleY);
@@ -223,8 +227,8 @@ bool MovieCustomWindow::Open(WindowContext* context) {
 bool MovieCustomWindow::SetColour(int32_t colour) {
     if (colour < 0 || colour >= kColours) colour = 0;
     if (!IsColourAvailable(costume_, colour)) return false;
-    setColour_.Call(GFx::ValueArray{Number(colour),
-                                    GFx::Value::Boolean(IsCustomCostumeFlagged(fighter_, costume_))});
+    setColour_.Call(GFx::ValueArray{
+        Number(colour), GFx::Value::Boolean(IsCustomCostumeFlagged(fighter_, costume_))});
     colour_ = colour;
     return true;
 }
@@ -271,6 +275,8 @@ void MovieCustomWindow::StepAppeal(int32_t step) {
 
 void MovieCustomWindow::StepComment(int32_t step) {
     const int32_t values = kCommentLast + 2;
+    // A stored comment past the range steps from "none", so the value stays in -1..10.
+    if (comment_ < -1 || comment_ > kCommentLast) comment_ = -1;
     comment_ = (comment_ + 1 + step + values) % values - 1;
     setComment_.CallWith(Number(comment_ + 1));
 }
@@ -314,8 +320,10 @@ void MovieCustomWindow::ReadInput(uint32_t trigger, uint32_t repeat) {
         }
         PlaySound(kSoundWindowMove);
     }
-    if ((trigger & pads->GetDecideMask()) != 0) Decide();
-    else if ((trigger & pads->GetCancelMask()) != 0) Cancel();
+    if ((trigger & pads->GetDecideMask()) != 0)
+        Decide();
+    else if ((trigger & pads->GetCancelMask()) != 0)
+        Cancel();
 }
 
 void MovieCustomWindow::WriteBack() const {
@@ -346,7 +354,8 @@ void MovieCustomWindow::Cancel() {
 
 void MovieCustomWindow::SendCommand(int32_t id, const GFx::ValueArray& /*args*/) {
     if (context_ == nullptr) return;
-    if (id == kCommandSelectAgain && state_ == kWindowAsksLeave) state_ = kWindowInput;
+    if (id == kCommandSelectAgain && state_ == kWindowAsksLeave)
+        state_ = kWindowInput;
     else if (id == kCommandTimeUp && state_ != kWindowDone && state_ != kWindowDecided &&
              state_ != kWindowCancelled)
         Decide();

@@ -23,7 +23,8 @@ protected:
     bool Make(const char* code, bool editionSelectable = true) {
         Flags(kTwoPlayers);
         SetCode(info_.player[0].fighterCode, code);
-        window_ = std::make_unique<DLC4::MovieCustomWindow>(Files(), nullptr, 0, 0, editionSelectable);
+        window_ =
+            std::make_unique<DLC4::MovieCustomWindow>(Files(), nullptr, 0, 0, editionSelectable);
         window_->SetUnlockData(&unlock_);
         if (!window_->Open(&context_)) return false;
         window_->Start();
@@ -48,7 +49,7 @@ protected:
 TEST_F(CustomTest, ColoursFollowTheStandardCostumeCountAndTheUnlockData) {
     const int32_t zeb = Game::FindFighterByCode("ZEB");
     ASSERT_EQ(Game::GetFighterStandardCostumeCount(zeb), 4);
-    unlock_.SetItem(8 * Game::GetFighterSortKey(zeb) + 5 - 1, true);  // colour 5
+    unlock_.SetItem(8 * Game::GetFighterSortKey(zeb) + 5 - 1, true);    // colour 5
     unlock_.SetItem(280 + 9 * Game::GetFighterSortKey(zeb) + 4, true);  // appeal 4
     ASSERT_TRUE(Make("ZEB"));
     struct Case {
@@ -57,12 +58,12 @@ TEST_F(CustomTest, ColoursFollowTheStandardCostumeCountAndTheUnlockData) {
         bool offered;
     };
     for (const Case& c : {
-             Case{0, 0, true}, Case{0, 1, true},    // come with the fighter
-             Case{0, 2, false}, Case{0, 5, true},   // earned: the first costume follows the data
-             Case{0, 10, true}, Case{0, 12, false},
-             Case{1, 2, true}, Case{3, 9, true},    // later standard costumes: 0..11
-             Case{3, 11, true}, Case{3, 12, false},
-             Case{4, 12, true}, Case{7, 21, true},  // the four pack costumes: all 22
+             Case{0, 0, true}, Case{0, 1, true},   // come with the fighter
+             Case{0, 2, false}, Case{0, 5, true},  // earned: the first costume follows the data
+             Case{0, 10, true}, Case{0, 12, false}, Case{1, 2, true},
+             Case{3, 9, true},  // later standard costumes: 0..11
+             Case{3, 11, true}, Case{3, 12, false}, Case{4, 12, true},
+             Case{7, 21, true},  // the four pack costumes: all 22
          })
         EXPECT_EQ(window_->IsColourAvailable(c.costume, c.colour), c.offered)
             << "costume " << c.costume << " colour " << c.colour;

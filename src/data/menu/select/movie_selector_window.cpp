@@ -98,12 +98,10 @@ void MovieSelectorWindow::Construct(const GFx::FileTableHandle& files,
     clip_.Bind(&movie_, "this");
     timer_.Bind(&movie_, "this.timer.Initialize");
     if (!movie_.IsValid()) return;
-    movie_.AddCallback("CHARA_SELECT", [this](const GFx::ValueArray& args) {
-        return OnSelectEvent(args);
-    });
-    movie_.AddCallback("CHARA_IMAGE", [this](const GFx::ValueArray& args) {
-        return OnImage(args);
-    });
+    movie_.AddCallback("CHARA_SELECT",
+                       [this](const GFx::ValueArray& args) { return OnSelectEvent(args); });
+    movie_.AddCallback("CHARA_IMAGE",
+                       [this](const GFx::ValueArray& args) { return OnImage(args); });
 }
 
 MovieSelectorWindow::~MovieSelectorWindow() {
@@ -119,7 +117,8 @@ bool MovieSelectorWindow::IsMasked(const char* code) const {
     const uint32_t flags = Flags();
     if (fighter >= kPreviousFirst && fighter <= kPreviousLast)
         return (flags & kPreviousEditionMasked) != 0;
-    if (fighter >= kLatestFirst && fighter <= kLatestLast) return (flags & kLatestEditionMasked) != 0;
+    if (fighter >= kLatestFirst && fighter <= kLatestLast)
+        return (flags & kLatestEditionMasked) != 0;
     return false;
 }
 
@@ -128,7 +127,8 @@ void MovieSelectorWindow::Call(const char* name, const GFx::ValueArray& args) co
 }
 
 void MovieSelectorWindow::PlaySound(int32_t id, int32_t variant) const {
-    if (context_ != nullptr && context_->sound != nullptr) context_->sound->RequestSound(variant, id);
+    if (context_ != nullptr && context_->sound != nullptr)
+        context_->sound->RequestSound(variant, id);
 }
 
 void MovieSelectorWindow::InitializeTimer() const {
@@ -158,12 +158,14 @@ bool MovieSelectorWindow::Open(WindowContext* context) {
     SetCursorState(0, kDisplayMoving);
     SetCursorState(1, (info.flags & kSharedController) != 0 ? kDisplayHidden : kDisplayMoving);
     InitializeTimer();
-    for (int32_t p = 0; p < 2; ++p) revealed_[p] = !IsRemote(info.flags, p) && !IsNotLocal(info.flags, p);
+    for (int32_t p = 0; p < 2; ++p)
+        revealed_[p] = !IsRemote(info.flags, p) && !IsNotLocal(info.flags, p);
     Call("wnd.InitMsgBox", GFx::ValueArray{GFx::Value("ID_TU3_CHA_0201")});
     if (Game::Menu::IsOnlinePlayActive())
         Call("wnd.ShowInputHelp", GFx::ValueArray{GFx::Value::Boolean(false)});
     else
-        Call("wnd.SetInputHelpPlatform", GFx::ValueArray{GFx::Value("pc"), GFx::Value("ID_KEY_CONFIG_HELP")});
+        Call("wnd.SetInputHelpPlatform",
+             GFx::ValueArray{GFx::Value("pc"), GFx::Value("ID_KEY_CONFIG_HELP")});
     return true;
 }
 
@@ -199,8 +201,10 @@ void MovieSelectorWindow::SetCharaMask(int32_t player) {
 }
 
 int32_t MovieSelectorWindow::ProcessInput() {
-    if (fadeRequest_ == kFadeIn) clip_.GotoAndPlay("fadein");
-    else if (fadeRequest_ == kFadeOut) clip_.GotoAndPlay("fadeout");
+    if (fadeRequest_ == kFadeIn)
+        clip_.GotoAndPlay("fadein");
+    else if (fadeRequest_ == kFadeOut)
+        clip_.GotoAndPlay("fadeout");
     fadeRequest_ = kFadeNone;
     if (context_ == nullptr || context_->info == nullptr) return 0;
     if ((result_ >= kWindowCancelled && result_ <= kWindowDone) || result_ == kWindowOpened ||
@@ -260,10 +264,14 @@ void MovieSelectorWindow::PlayerInput(int32_t player, int32_t controller) {
     if (!IsRemote(flags, player) && cursorState_[player] == kCursorSelecting) {
         int32_t rows = 0;
         int32_t columns = 0;
-        if ((repeat & Pad::Up) != 0) rows = -1;
-        else if ((repeat & Pad::Down) != 0) rows = 1;
-        if ((repeat & Pad::Left) != 0) columns = -1;
-        else if ((repeat & Pad::Right) != 0) columns = 1;
+        if ((repeat & Pad::Up) != 0)
+            rows = -1;
+        else if ((repeat & Pad::Down) != 0)
+            rows = 1;
+        if ((repeat & Pad::Left) != 0)
+            columns = -1;
+        else if ((repeat & Pad::Right) != 0)
+            columns = 1;
         if (MoveBy(player, rows, columns)) MoveCursor(player, true);
         if ((trigger & pads->GetDecideMask()) != 0) {
             Decide(player, false);
@@ -326,9 +334,11 @@ void MovieSelectorWindow::Decide(int32_t player, bool force) {
         context_->randomBits &= ~(1u << player);
     }
     if (player == 0)
-        result_ = result_ == kSelectorPlayer1Decided ? kSelectorBothDecided : kSelectorPlayer0Decided;
+        result_ =
+            result_ == kSelectorPlayer1Decided ? kSelectorBothDecided : kSelectorPlayer0Decided;
     else
-        result_ = result_ == kSelectorPlayer0Decided ? kSelectorBothDecided : kSelectorPlayer1Decided;
+        result_ =
+            result_ == kSelectorPlayer0Decided ? kSelectorBothDecided : kSelectorPlayer1Decided;
     if (!IsRemote(flags, player)) SetCode(context_->info->player[player].fighterCode, code);
     cursorState_[player] = kCursorDecided;
     SetCharaMask(player);
@@ -514,8 +524,8 @@ GFx::Value MovieSelectorWindow::OnImage(const GFx::ValueArray& args) {
         portraits_->SetVisible(true, player);
         lastPortrait_[player] = portrait;
     }
-    float rect[4] = {static_cast<float>(args[2].GetNumber()), static_cast<float>(args[3].GetNumber()),
-                     0.0f, 0.0f};
+    float rect[4] = {static_cast<float>(args[2].GetNumber()),
+                     static_cast<float>(args[3].GetNumber()), 0.0f, 0.0f};
     if (Game::IsWideScreen()) rect[1] -= kWideScreenLift;
     const uint32_t colour =
         Game::Color::SetAlpha(0xFFFFFFFFu, static_cast<float>(args[4].GetNumber() * 0.01));

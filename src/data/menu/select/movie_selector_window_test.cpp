@@ -181,18 +181,21 @@ TEST_F(SelectorTest, HostileCallbackAndCommandArgumentsChangeNothing) {
     const double inf = std::numeric_limits<double>::infinity();
     auto n = [](double v) { return GFx::Value::Number(v); };
     // Portrait placements for sides and layers that do not exist, or with too few numbers.
-    for (const GFx::ValueArray& args :
-         {GFx::ValueArray{n(2), n(1), n(0), n(0), n(100)}, GFx::ValueArray{n(-1), n(1), n(0), n(0), n(100)},
-          GFx::ValueArray{n(0), n(2), n(0), n(0), n(100)}, GFx::ValueArray{n(nan), n(1), n(0), n(0), n(100)},
-          GFx::ValueArray{n(0), n(1), n(0), n(0)}, GFx::ValueArray{GFx::Value("0"), n(1), n(0), n(0), n(1)}})
+    for (const GFx::ValueArray& args : {GFx::ValueArray{n(2), n(1), n(0), n(0), n(100)},
+                                        GFx::ValueArray{n(-1), n(1), n(0), n(0), n(100)},
+                                        GFx::ValueArray{n(0), n(2), n(0), n(0), n(100)},
+                                        GFx::ValueArray{n(nan), n(1), n(0), n(0), n(100)},
+                                        GFx::ValueArray{n(0), n(1), n(0), n(0)},
+                                        GFx::ValueArray{GFx::Value("0"), n(1), n(0), n(0), n(1)}})
         Fire(window_->GetMovie(), "CHARA_IMAGE", args);
-    EXPECT_EQ(portraits_.fighter[0], Game::FindFighterByCode("MAV")) << "set by the ready event only";
+    EXPECT_EQ(portraits_.fighter[0], Game::FindFighterByCode("MAV"))
+        << "set by the ready event only";
     EXPECT_EQ(portraits_.rects, 0);
     for (double event : {nan, inf, 1e12, -2147483649.0}) Event(event);
     Fire(window_->GetMovie(), "CHARA_SELECT", GFx::ValueArray{});
     EXPECT_EQ(window_->GetState(), kSelectorRunning);
-    for (int32_t id : {kCommandSelectAgain, kCommandWindowOpened, kCommandPlayerFinished, kCommandReveal,
-                       kCommandRemoteDecide, kCommandTimer, 99, -1}) {
+    for (int32_t id : {kCommandSelectAgain, kCommandWindowOpened, kCommandPlayerFinished,
+                       kCommandReveal, kCommandRemoteDecide, kCommandTimer, 99, -1}) {
         Command(id, GFx::ValueArray{});
         Command(id, GFx::ValueArray{n(inf), GFx::Value("ZEB")});
         Command(id, GFx::ValueArray{n(7), GFx::Value("ZEB")});

@@ -20,8 +20,7 @@ WindowFiles GetWindowFiles(const Game::FlashResource& resource) {
 }
 
 void CreateWindowMovie(GFx::MovieHandle* out, const GFx::FileTableHandle& files,
-                       const GFx::TranslationHandle* translation, const char* name,
-                       int32_t slot) {
+                       const GFx::TranslationHandle* translation, const char* name, int32_t slot) {
     GFx::Manager* ui = GFx::Manager::GetInstance();
     if (!files || !ui->HasUiSystem()) return;
     GFx::MovieCreateParams params;
@@ -38,9 +37,8 @@ PlayerMovieWindow::PlayerMovieWindow(const GFx::FileTableHandle& files,
     CreateWindowMovie(&movie_, files, translation, movieName, kMovieSlot);
     clip_.Bind(&movie_, "this");
     if (movie_.IsValid())
-        movie_.AddCallback(callbackName, [this](const GFx::ValueArray& args) {
-            return OnMovieEvent(args);
-        });
+        movie_.AddCallback(callbackName,
+                           [this](const GFx::ValueArray& args) { return OnMovieEvent(args); });
 }
 
 PlayerMovieWindow::~PlayerMovieWindow() {
@@ -82,8 +80,10 @@ bool PlayerMovieWindow::InputAllowed() const {
 }
 
 int32_t PlayerMovieWindow::ProcessInput() {
-    if (fadeRequest_ == kFadeIn) clip_.GotoAndPlay("framein");
-    else if (fadeRequest_ == kFadeOut) clip_.GotoAndPlay("frameout");
+    if (fadeRequest_ == kFadeIn)
+        clip_.GotoAndPlay("framein");
+    else if (fadeRequest_ == kFadeOut)
+        clip_.GotoAndPlay("frameout");
     fadeRequest_ = kFadeNone;
     if (state_ == kWindowInput && InputAllowed())
         ReadInput(Game::GetPadTrigger(controller_, Pad::kInputLayerFree),

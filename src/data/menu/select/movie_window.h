@@ -94,8 +94,7 @@ WindowFiles GetWindowFiles(const Game::FlashResource& resource);
 // The movie of a window: made from the control's resource files (or given files) with the
 // window's creation value, with the translation installed.
 void CreateWindowMovie(GFx::MovieHandle* out, const GFx::FileTableHandle& files,
-                       const GFx::TranslationHandle* translation, const char* name,
-                       int32_t slot);
+                       const GFx::TranslationHandle* translation, const char* name, int32_t slot);
 
 // The life cycle the costume, super-move and handicap windows share: fades on request, the
 // movie's progress events, drawing and advancing, and the side's input gate. A window whose

@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "data/menu/menu_resources.h"
+#include "data/menu/select/movie_number.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
-#include "data/menu/select/movie_number.h"
 
 namespace Prelk::GameEvents::CharaSelect {
 namespace {
@@ -24,16 +24,16 @@ TEST(WindowSounds, TheTableMapsIdAndSideToACueOrRefuses) {
         int32_t cue;
     };
     for (const Case& c : {
-             Case{kTwoPlayers, 0, 2, 1},     // player 0's cursor
-             Case{kTwoPlayers, 1, 2, 4},     // player 1's cursor
-             Case{kPlayer0Takes, 0, 2, 7},   // one-player screen: the third cue whatever the side
+             Case{kTwoPlayers, 0, 2, 1},    // player 0's cursor
+             Case{kTwoPlayers, 1, 2, 4},    // player 1's cursor
+             Case{kPlayer0Takes, 0, 2, 7},  // one-player screen: the third cue whatever the side
              Case{kPlayer0Takes, 1, 2, 7},
-             Case{kTwoPlayers, 1, 5, 5},     // decide
-             Case{kTwoPlayers, 0, 23, 27},   // the random voice
-             Case{kPlayer0Takes, 0, 0, 0},   // cue 0 keeps its variant on one-player screens
-             Case{kTwoPlayers, 0, 24, -1},   // id past the table
+             Case{kTwoPlayers, 1, 5, 5},    // decide
+             Case{kTwoPlayers, 0, 23, 27},  // the random voice
+             Case{kPlayer0Takes, 0, 0, 0},  // cue 0 keeps its variant on one-player screens
+             Case{kTwoPlayers, 0, 24, -1},  // id past the table
              Case{kTwoPlayers, 0, -1, -1},
-             Case{kTwoPlayers, 1, 23, -1},   // index past the table
+             Case{kTwoPlayers, 1, 23, -1},  // index past the table
              Case{kTwoPlayers, -1, 0, -1},
              Case{kTwoPlayers, std::numeric_limits<int32_t>::max(), 20, -1},
          })
@@ -74,7 +74,9 @@ TEST(WindowSounds, AMovieRequestNeedsTwoNumbersAnIntCanHold) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     auto answer = [&](double id, double variant) {
-        return sounds.AnswerSoundRequest(GFx::ValueArray{GFx::Value::Number(id), GFx::Value::Number(variant)})
+        return sounds
+            .AnswerSoundRequest(
+                GFx::ValueArray{GFx::Value::Number(id), GFx::Value::Number(variant)})
             .GetString();
     };
     EXPECT_EQ(answer(2, 1), "request sound external interface.");
@@ -97,13 +99,13 @@ TEST(MovieNumbers, OnlyFiniteNumbersWithinIntRangeConvert) {
         int32_t number;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c : {Case{GFx::Value::Number(7.9), true, 7}, Case{GFx::Value::Number(-1.5), true, -1},
-                          Case{GFx::Value::Number(2147483647.0), true, 2147483647},
-                          Case{GFx::Value::Number(-2147483648.0), true, -2147483647 - 1},
-                          Case{GFx::Value::Number(2147483648.0), false, 0},
-                          Case{GFx::Value::Number(nan), false, 0},
-                          Case{GFx::Value::Number(-std::numeric_limits<double>::infinity()), false, 0},
-                          Case{GFx::Value::Boolean(true), false, 0}, Case{GFx::Value("1"), false, 0}}) {
+    for (const Case& c :
+         {Case{GFx::Value::Number(7.9), true, 7}, Case{GFx::Value::Number(-1.5), true, -1},
+          Case{GFx::Value::Number(2147483647.0), true, 2147483647},
+          Case{GFx::Value::Number(-2147483648.0), true, -2147483647 - 1},
+          Case{GFx::Value::Number(2147483648.0), false, 0}, Case{GFx::Value::Number(nan), false, 0},
+          Case{GFx::Value::Number(-std::numeric_limits<double>::infinity()), false, 0},
+          Case{GFx::Value::Boolean(true), false, 0}, Case{GFx::Value("1"), false, 0}}) {
         int32_t out = 99;
         EXPECT_EQ(ReadMovieInt(c.value, &out), c.ok) << c.value.GetNumber();
         EXPECT_EQ(out, c.ok ? c.number : 99);

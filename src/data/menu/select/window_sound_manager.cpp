@@ -46,9 +46,11 @@ bool MovieWindowSoundManager::IsReady() const {
 
 void MovieWindowSoundManager::StartBgm() {
     if (!Loaded()) return;
-    const bool bothPlay = (flags_ & (kPlayer0Takes | kPlayer1Takes)) == (kPlayer0Takes | kPlayer1Takes);
+    const bool bothPlay =
+        (flags_ & (kPlayer0Takes | kPlayer1Takes)) == (kPlayer0Takes | kPlayer1Takes);
     const bool shared = (flags_ & kSharedController) != 0;
-    const bool bothRemote = (flags_ & (kPlayer0Remote | kPlayer1Remote)) == (kPlayer0Remote | kPlayer1Remote);
+    const bool bothRemote =
+        (flags_ & (kPlayer0Remote | kPlayer1Remote)) == (kPlayer0Remote | kPlayer1Remote);
     player_->PlayBgm(bothPlay && !shared && !bothRemote ? kTwoPlayerBgm : kOtherBgm);
 }
 
@@ -62,13 +64,15 @@ bool MovieWindowSoundManager::PlaySe(int32_t cue) {
 
 bool MovieWindowSoundManager::PlayVoice() {
     if (!Loaded()) return false;
-    return player_->PlayVoice(kRandomVoiceCue + Eva::EmRandom::GetInstance().NextBelow(kVoiceCueCount));
+    return player_->PlayVoice(kRandomVoiceCue +
+                              Eva::EmRandom::GetInstance().NextBelow(kVoiceCueCount));
 }
 
 int32_t MovieWindowSoundManager::CueFor(uint32_t flags, int32_t variant, int32_t id) {
     if (id < 0 || id >= kSoundTableSize) return -1;
     const int32_t entry = kCueTable[id];
-    const bool twoPlayers = (flags & (kPlayer0Takes | kPlayer1Takes)) == (kPlayer0Takes | kPlayer1Takes);
+    const bool twoPlayers =
+        (flags & (kPlayer0Takes | kPlayer1Takes)) == (kPlayer0Takes | kPlayer1Takes);
     if (entry != 0 && entry != 23 && entry != kRandomVoiceCue && !twoPlayers)
         variant = kOnePlayerVariant;
     const int64_t index = int64_t{id} + variant;
@@ -79,15 +83,18 @@ int32_t MovieWindowSoundManager::CueFor(uint32_t flags, int32_t variant, int32_t
 bool MovieWindowSoundManager::RequestSound(int32_t variant, int32_t id) {
     const int32_t cue = CueFor(flags_, variant, id);
     if (cue < 0) return false;
-    if (cue == kRandomVoiceCue) PlayVoice();
-    else PlaySe(cue);
+    if (cue == kRandomVoiceCue)
+        PlayVoice();
+    else
+        PlaySe(cue);
     return true;
 }
 
 GFx::Value MovieWindowSoundManager::AnswerSoundRequest(const GFx::ValueArray& args) {
     int32_t id = 0;
     int32_t variant = 0;
-    const bool read = args.size() >= 2 && ReadMovieInt(args[0], &id) && ReadMovieInt(args[1], &variant);
+    const bool read =
+        args.size() >= 2 && ReadMovieInt(args[0], &id) && ReadMovieInt(args[1], &variant);
     if (read && RequestSound(variant, id)) return GFx::Value("request sound external interface.");
     return GFx::Value("error request sound.");
 }
