@@ -6,6 +6,7 @@ namespace Prelk::Game::RosterFacts {
 namespace {
 Query rivalQuery = nullptr;
 Query secondRivalQuery = nullptr;
+SortKeyQuery sortKeyQuery = nullptr;
 }  // namespace
 
 void Install(Query hasRival, Query hasSecondRival) {
@@ -19,6 +20,14 @@ bool HasRival(int32_t fighter) {
 
 bool HasSecondRival(int32_t fighter) {
     return secondRivalQuery == nullptr || secondRivalQuery(fighter);
+}
+
+void InstallSortKey(SortKeyQuery sortKey) {
+    sortKeyQuery = sortKey;
+}
+
+int32_t GetSortKey(int32_t fighter) {
+    return sortKeyQuery == nullptr ? fighter : sortKeyQuery(fighter);
 }
 
 }  // namespace Prelk::Game::RosterFacts

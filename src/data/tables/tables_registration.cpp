@@ -13,6 +13,7 @@ namespace {
 
 [[maybe_unused]] const bool registered = [] {
     RosterFacts::Install(&HasRival, &HasSecondRival);
+    RosterFacts::InstallSortKey(&GetFighterSortKey);
     return true;
 }();
 

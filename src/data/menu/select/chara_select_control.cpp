@@ -21,11 +21,6 @@ bool IsRandomCode(const char* code) {
 
 }  // namespace
 
-void SetCode(char (&out)[kCodeBytes], const char* code) {
-    std::memset(out, 0, sizeof(out));
-    if (code != nullptr) std::snprintf(out, sizeof(out), "%s", code);
-}
-
 ControlDLC4::ControlDLC4(SelectInfo* info, Game::Menu::SoundPlayer* sound,
                          Game::Menu::ICharacter* portraits)
     : info_(info), sound_(sound), portraits_(portraits) {

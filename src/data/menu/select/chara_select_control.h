@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "data/records/progress_data.h"
+#include "data/menu/select/select_info.h"
 
 namespace Prelk::Game::Menu {
 class SoundPlayer;
@@ -14,51 +14,6 @@ class ICharacter;
 }  // namespace Prelk::Game::Menu
 
 namespace Prelk::GameEvents::CharaSelect {
-
-// Flag bits of SelectInfo.
-inline constexpr uint32_t kPlayer0Takes = 0x1;
-inline constexpr uint32_t kPlayer1Takes = 0x2;
-inline constexpr uint32_t kSharedController = 0x4;
-inline constexpr uint32_t kPlayer0Remote = 0x8;
-inline constexpr uint32_t kPlayer1Remote = 0x10;
-inline constexpr uint32_t kMayBackOut = 0x8000;
-inline constexpr uint32_t kPreviousEditionMasked = 0x20000;
-inline constexpr uint32_t kLatestEditionMasked = 0x40000;
-
-// Control states.
-inline constexpr int32_t kStateLoading = 0;
-inline constexpr int32_t kStateSelecting = 1;
-inline constexpr int32_t kStateFadingOut = 3;
-inline constexpr int32_t kStateFinished = 4;
-inline constexpr int32_t kStateLeft = 5;
-
-inline constexpr int kCodeBytes = 4;  // three letters and the terminating zero
-
-// One player's choice as the screen keeps it.
-struct PlayerSelection {
-    char unread[kCodeBytes] = {};
-    uint16_t unreadWord = 0;
-    // The decided fighter's code (a random choice already resolved); empty until decided.
-    char fighterCode[kCodeBytes] = {};
-    // The grid cell under the cursor: a fighter code, or "RND" for the random cell.
-    char cursorCode[kCodeBytes] = {};
-    uint8_t superMove = 0;
-    uint8_t colour = 0;
-    uint8_t costume = 0;
-    int8_t appeal = 0;
-    int8_t comment = 0;
-    uint8_t handicap = 0;
-    uint8_t regulation = 4;
-    Game::CharaCustomData custom[Game::CharaCustomDataList::kFighters];
-};
-
-struct SelectInfo {
-    uint32_t flags = 0;
-    PlayerSelection player[2];
-};
-
-// Copies a code of at most three letters (a null code empties it).
-void SetCode(char (&out)[kCodeBytes], const char* code);
 
 class Control {
 public:

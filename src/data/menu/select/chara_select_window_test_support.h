@@ -1,0 +1,127 @@
+// Test support for the character select's windows: a UI manager with the windows' movies as
+// small scripts that take every call (the call log is what the tests read) and hand events to
+// the game through "fire", scripted pads, a selection record, its sounds and a window context,
+// and portraits that remember what they were told.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/menu/menu_resources.h"
+#include "data/menu/select/movie_window.h"
+#include "data/menu/select/select_info.h"
+#include "data/menu/select/window_sound_manager.h"
+#include "ui/gfx_ui_test_support.h"
+#include "ui/pad_queries_test_support.h"
+
+namespace Prelk::GameEvents::CharaSelect::Testing {
+
+// Every table under "this" answers any function name; fire(name, ...) calls the game.
+inline constexpr const char* kWindowMovieScript =
+    "stage(1280, 720, 60)\n"
+    "local function any()\n"
+    "  return setmetatable({}, {__index = function(t, k)\n"
+    "    local f = function() end\n"
+    "    rawset(t, k, f)\n"
+    "    return f\n"
+    "  end})\n"
+    "end\n"
+    "this = any()\n"
+    "this.wnd = any()\n"
+    "this.timer = any()\n"
+    "function fire(name, ...) return external(name, ...) end\n";
+
+// Portraits that remember what they were told.
+class RecordingPortraits final : public Game::Menu::ICharacter {
+public:
+    void Initialize() override {}
+    void ReleaseAll() override {}
+    bool IsReady() override { return true; }
+    void Stop() override {}
+    void Render() override {}
+    void Reset() override {}
+    void Cancel() override {}
+    void Update() override {}
+    void RequestPortrait(int32_t /*slot*/) override {}
+    void PreloadAll() override {}
+    void SetDim(int32_t /*side*/, int32_t /*layer*/, bool /*dim*/) override {}
+    void SetRect(const float /*rect*/[4], int32_t /*side*/, int32_t /*layer*/) override { ++rects; }
+    void SetColor(uint32_t /*argb*/, int32_t /*side*/, int32_t /*layer*/) override {}
+    void SetFighter(int32_t slot, int32_t side, bool dim) override {
+        fighter[side] = slot;
+        dimmed[side] = dim;
+    }
+    void SetVisible(bool visible, int32_t side) override { shown[side] = visible; }
+    int32_t fighter[2] = {-1, -1};
+    bool dimmed[2] = {};
+    bool shown[2] = {};
+    int32_t rects = 0;
+};
+
+class WindowTest : public GFx::Testing::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        Game::SetPadQuerySource(&pads_);
+        sound_.Acquire();
+    }
+    void TearDown() override {
+        Game::SetPadQuerySource(nullptr);
+        UiTest::TearDown();
+    }
+    // The files of the control's resource: the windows' movies as the test script.
+    GFx::FileTableHandle Files() {
+        return Table("ui\\chara_select", {{"Selector.gfx", kWindowMovieScript},
+                                          {"CustomL.gfx", kWindowMovieScript},
+                                          {"CustomR.gfx", kWindowMovieScript}});
+    }
+    // The screen's flags, given to the record and the sounds.
+    void Flags(uint32_t flags) {
+        info_.flags = flags;
+        manager_ = std::make_unique<MovieWindowSoundManager>(&sound_, flags);
+        context_.info = &info_;
+        context_.sound = manager_.get();
+        context_.listeners = &listeners_;
+    }
+    // One frame of pad input for a pad (newly pressed buttons and repeating directions).
+    void Pad(int32_t pad, uint32_t trigger, uint32_t repeat = 0) {
+        pads_.pads.trigger[pad] = trigger;
+        pads_.pads.repeat[pad] = repeat;
+    }
+    void NoPads() {
+        for (int pad = 0; pad < 2; ++pad) Pad(pad, 0, 0);
+    }
+    static void Fire(const GFx::MovieHandle& movie, const char* name, GFx::ValueArray args) {
+        args.insert(args.begin(), GFx::Value(name));
+        movie.Invoke("fire", args, nullptr);
+    }
+    // The arguments of each call of that ActionScript path, as the log wrote them, joined by
+    // commas; the log is emptied of what was read by remembering how far it was read.
+    std::vector<std::string> Calls(const GFx::MovieHandle& movie, const std::string& path) {
+        std::vector<std::string> out;
+        const auto* log = movie.GetCallLog();
+        if (log == nullptr) return out;
+        for (const auto& entry : *log) {
+            if (entry.kind != GFxKit::CallLogEntry::kInvoke || entry.name != path) continue;
+            std::string joined;
+            for (size_t i = 0; i < entry.args.size(); ++i)
+                joined += (i == 0 ? "" : ",") + entry.args[i];
+            out.push_back(joined);
+        }
+        return out;
+    }
+    std::string LastCall(const GFx::MovieHandle& movie, const std::string& path) {
+        const std::vector<std::string> calls = Calls(movie, path);
+        return calls.empty() ? std::string("(none)") : calls.back();
+    }
+
+    Game::Testing::ScriptedSource pads_;
+    Game::Menu::SoundPlayer sound_;
+    SelectInfo info_;
+    std::unique_ptr<MovieWindowSoundManager> manager_;
+    std::vector<IControlListener*> listeners_;
+    WindowContext context_;
+};
+
+}  // namespace Prelk::GameEvents::CharaSelect::Testing
