@@ -254,6 +254,7 @@ TEST(MovieArgs, WholeNumbersAreTruncatedAndNumbersNoIntHoldsAreRefused) {
         {{GFx::Value::Number(-HUGE_VAL)}, false, 7},
         {{GFx::Value::Number(1e300)}, false, 7},
         {{GFx::Value("3")}, false, 7},
+        {{GFx::Value::Boolean(true)}, false, 7},
         {{}, false, 7},
     };
     for (const Case& c : cases) {

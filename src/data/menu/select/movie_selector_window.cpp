@@ -6,7 +6,6 @@
 #include "data/menu/menu_hooks.h"
 #include "data/menu/menu_resources.h"
 #include "data/menu/select/chara_select_listener.h"
-#include "data/menu/select/movie_number.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
 #include "data/tables/fighter_table.h"
@@ -22,6 +21,14 @@
 namespace Prelk::GameEvents::CharaSelect::DLC4 {
 
 namespace {
+
+// The argument at `index` as a player (or portrait layer) number: false unless it is 0 or 1.
+bool ReadMoviePlayer(const GFx::ValueArray& args, size_t index, int32_t* out) {
+    int32_t number = -1;
+    if (!Game::MovieArgToInt(args, index, &number) || (number != 0 && number != 1)) return false;
+    *out = number;
+    return true;
+}
 
 constexpr const char* kGrid[kGridRows][kGridColumns] = {
     {"HOV", "ZEB", "VAQ", "ZUM", "TUQ", "RUZ", "YOM", "KAZ", "VEP", "SUL", "PEJ", "FIP", "DUV",
@@ -396,7 +403,7 @@ void MovieSelectorWindow::SendCommand(int32_t id, const GFx::ValueArray& args) {
     SelectInfo& info = *context_->info;
     if (id == kCommandTimer) {
         int32_t seconds = 0;
-        if (args.empty() || !ReadMovieInt(args[0], &seconds)) return;
+        if (!Game::MovieArgToInt(args, 0, &seconds)) return;
         InitializeTimer();
         Call("timer.SetTime", GFx::ValueArray{Number(seconds)});
         return;
@@ -471,7 +478,7 @@ void MovieSelectorWindow::BindSoundRequest(const GFx::MovieCallback& function) {
 GFx::Value MovieSelectorWindow::OnSelectEvent(const GFx::ValueArray& args) {
     const GFx::Value answer("MovieSelectorWindow callback");
     int32_t event = -1;
-    if (args.empty() || !ReadMovieInt(args[0], &event)) return answer;
+    if (!Game::MovieArgToInt(args, 0, &event)) return answer;
     switch (event) {
         case 0:
         case 1:

@@ -1,7 +1,6 @@
 // The per-player windows' shared life cycle.
 #include "data/menu/select/movie_window.h"
 
-#include "data/menu/select/movie_number.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
 #include "input/pad_types.h"
@@ -109,7 +108,7 @@ void PlayerMovieWindow::CallClip(const char* name, const GFx::ValueArray& args) 
 
 GFx::Value PlayerMovieWindow::OnMovieEvent(const GFx::ValueArray& args) {
     int32_t event = -1;
-    if (!args.empty() && ReadMovieInt(args[0], &event)) {
+    if (Game::MovieArgToInt(args, 0, &event)) {
         switch (event) {
             case 0:
                 state_ = kWindowOpened;

@@ -7,7 +7,6 @@
 #include <limits>
 
 #include "data/menu/menu_resources.h"
-#include "data/menu/select/movie_number.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
 
@@ -41,8 +40,14 @@ TEST(WindowSounds, TheTableMapsIdAndSideToACueOrRefuses) {
             << "flags " << c.flags << " variant " << c.variant << " id " << c.id;
 }
 
+// A player whose effects always start, as a loaded one's do.
+class StartingSoundPlayer : public Game::Menu::SoundPlayer {
+protected:
+    bool StartSe(int32_t) override { return true; }
+};
+
 TEST(WindowSounds, ANotLocalSidesCursorIsSilentAndRequestsStillCount) {
-    Game::Menu::SoundPlayer player;
+    StartingSoundPlayer player;
     MovieWindowSoundManager sounds(&player, kTwoPlayers | kPlayer0NotLocal);
     sounds.Acquire();
     EXPECT_FALSE(sounds.PlaySe(1));
@@ -90,26 +95,6 @@ TEST(WindowSounds, AMovieRequestNeedsTwoNumbersAnIntCanHold) {
     EXPECT_EQ(sounds.AnswerSoundRequest(GFx::ValueArray{GFx::Value("2"), GFx::Value::Number(0)})
                   .GetString(),
               "error request sound.");
-}
-
-TEST(MovieNumbers, OnlyFiniteNumbersWithinIntRangeConvert) {
-    struct Case {
-        GFx::Value value;
-        bool ok;
-        int32_t number;
-    };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const Case& c :
-         {Case{GFx::Value::Number(7.9), true, 7}, Case{GFx::Value::Number(-1.5), true, -1},
-          Case{GFx::Value::Number(2147483647.0), true, 2147483647},
-          Case{GFx::Value::Number(-2147483648.0), true, -2147483647 - 1},
-          Case{GFx::Value::Number(2147483648.0), false, 0}, Case{GFx::Value::Number(nan), false, 0},
-          Case{GFx::Value::Number(-std::numeric_limits<double>::infinity()), false, 0},
-          Case{GFx::Value::Boolean(true), false, 0}, Case{GFx::Value("1"), false, 0}}) {
-        int32_t out = 99;
-        EXPECT_EQ(ReadMovieInt(c.value, &out), c.ok) << c.value.GetNumber();
-        EXPECT_EQ(out, c.ok ? c.number : 99);
-    }
 }
 
 }  // namespace

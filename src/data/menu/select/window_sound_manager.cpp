@@ -2,9 +2,9 @@
 #include "data/menu/select/window_sound_manager.h"
 
 #include "data/menu/menu_resources.h"
-#include "data/menu/select/movie_number.h"
 #include "data/menu/select/select_info.h"
 #include "engine/em_random.h"
+#include "ui/movie_functions.h"
 
 namespace Prelk::GameEvents::CharaSelect {
 
@@ -93,8 +93,7 @@ bool MovieWindowSoundManager::RequestSound(int32_t variant, int32_t id) {
 GFx::Value MovieWindowSoundManager::AnswerSoundRequest(const GFx::ValueArray& args) {
     int32_t id = 0;
     int32_t variant = 0;
-    const bool read =
-        args.size() >= 2 && ReadMovieInt(args[0], &id) && ReadMovieInt(args[1], &variant);
+    const bool read = Game::MovieArgToInt(args, 0, &id) && Game::MovieArgToInt(args, 1, &variant);
     if (read && RequestSound(variant, id)) return GFx::Value("request sound external interface.");
     return GFx::Value("error request sound.");
 }
