@@ -1,10 +1,13 @@
-// The menus' questions, answered from the battle system.
+// The menus' questions, answered from the battle system and the root scene.
 #include "app/game_menu_hooks.h"
 
+#include "app/root_event.h"
 #include "battle/resource/hud_resource.h"
 #include "battle/resource/resource_manager.h"
 #include "battle/sound/sound_loader.h"
 #include "battle/system/battle_system.h"
+#include "ui/message_box_util.h"
+#include "ui/update_info.h"
 
 namespace Prelk {
 
@@ -62,6 +65,21 @@ bool IsBattleLoaded() {
     return !loading || battle->IsLoadFailed();
 }
 
+// The root scene's dialog service holds a window that waits for an answer. (The overlay's own
+// dialog service is not built; the root scene's is the only one.)
+bool IsDialogWaitingInput() {
+    const GameEvents::MessageBoxUtil* box = GameEvents::RootEvent::GetMessageBox();
+    return box != nullptr && box->IsWaitingInput(0);
+}
+
+// The update information's window is closed (or there is no root scene to show one).
+bool IsUpdateInfoIdle() {
+    const GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    const GameEvents::UpdateInfo::UpdateInfo* info =
+        root != nullptr ? root->GetUpdateInfo() : nullptr;
+    return info == nullptr || info->GetWindowState() == 0;
+}
+
 }  // namespace
 
 Game::Menu::MenuHooks GameMenuHooks() {
@@ -70,6 +88,8 @@ Game::Menu::MenuHooks GameMenuHooks() {
     hooks.getBattleCueSheetId = &BattleCueSheet;
     hooks.createPortraitTexture = &CreatePortraitTexture;
     hooks.isBattleLoaded = &IsBattleLoaded;
+    hooks.isDialogWaitingInput = &IsDialogWaitingInput;
+    hooks.isUpdateInfoIdle = &IsUpdateInfoIdle;
     // No online match runs in this build yet: online play keeps the neutral answer (off).
     return hooks;
 }

@@ -33,4 +33,12 @@ bool IsOnlinePlayActive() {
     return hooks.isOnlinePlayActive != nullptr ? hooks.isOnlinePlayActive() : false;
 }
 
+bool IsDialogWaitingInput() {
+    return hooks.isDialogWaitingInput != nullptr ? hooks.isDialogWaitingInput() : false;
+}
+
+bool IsUpdateInfoIdle() {
+    return hooks.isUpdateInfoIdle != nullptr ? hooks.isUpdateInfoIdle() : true;
+}
+
 }  // namespace Prelk::Game::Menu

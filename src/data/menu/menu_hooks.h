@@ -23,6 +23,10 @@ struct MenuHooks {
     Sprite::ITextureResource* (*createPortraitTexture)(const char* path) = nullptr;
     bool (*isBattleLoaded)() = nullptr;            // true without a hook
     bool (*isOnlinePlayActive)() = nullptr;        // false without a hook
+    // A dialog of the root scene's dialog services waits for an answer: the windows of the
+    // select screens take no buttons meanwhile.
+    bool (*isDialogWaitingInput)() = nullptr;      // false without a hook
+    bool (*isUpdateInfoIdle)() = nullptr;          // true without a hook
 };
 
 // Replaces every hook at once (a default-constructed record removes them).
@@ -33,5 +37,7 @@ float GetFrameStep();
 int32_t GetBattleCueSheetId();
 bool IsBattleLoaded();
 bool IsOnlinePlayActive();
+bool IsDialogWaitingInput();
+bool IsUpdateInfoIdle();
 
 }  // namespace Prelk::Game::Menu

@@ -1,6 +1,7 @@
 // The costume-and-colour window.
 #include "data/menu/select/movie_custom_window.h"
 
+#include "data/menu/menu_hooks.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
 #include "data/records/option_data.h"
@@ -289,6 +290,10 @@ void MovieCustomWindow::StepVersion(int32_t step) {
     }
     version_ = version;
     SendVersion();
+}
+
+bool MovieCustomWindow::WindowTakesInput() const {
+    return Game::Menu::IsUpdateInfoIdle();
 }
 
 void MovieCustomWindow::ReadInput(uint32_t trigger, uint32_t repeat) {

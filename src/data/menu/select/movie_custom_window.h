@@ -64,6 +64,8 @@ private:
                       bool editionSelectable);
     void BindMethods();
     void ReadInput(uint32_t trigger, uint32_t repeat) override;
+    // The costume window also waits while the update information is open.
+    bool WindowTakesInput() const override;
     bool SetColour(int32_t colour);
     void StepCostume(int32_t step);
     void StepColour(int32_t step);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "data/menu/menu_hooks.h"
 #include "data/menu/select/chara_select_window_test_support.h"
 #include "data/records/unlock_data.h"
 #include "data/tables/fighter_table.h"
@@ -120,6 +121,35 @@ TEST_F(CustomTest, ACostumeWithoutTheColourMovesTheColourDown) {
     Row(DLC4::kRowColour);
     Frame(0, Pad::Left);  // 0 wraps to 21, 12..21 and 2..9 are not offered: 11
     EXPECT_EQ(window_->GetColour(), 11);
+}
+
+// The costume window takes no buttons while a dialog waits for an answer or the update
+// information is open.
+TEST_F(CustomTest, ADialogWaitingOrTheUpdateInformationOpenHoldsTheWindow) {
+    struct Case {
+        const char* what;
+        bool dialogWaiting, updateInfoIdle, moves;
+    };
+    static bool dialogWaiting = false;
+    static bool updateInfoIdle = true;
+    Game::Menu::MenuHooks hooks;
+    hooks.isDialogWaitingInput = [] { return dialogWaiting; };
+    hooks.isUpdateInfoIdle = [] { return updateInfoIdle; };
+    Game::Menu::SetMenuHooks(hooks);
+    for (const Case& c : {Case{"a dialog waits", true, true, false},
+                          Case{"the update information is open", false, false, false},
+                          Case{"neither", false, true, true}}) {
+        SCOPED_TRACE(c.what);
+        info_.player[0].costume = 4;
+        ASSERT_TRUE(Make("ZEB"));
+        dialogWaiting = c.dialogWaiting;
+        updateInfoIdle = c.updateInfoIdle;
+        Frame(0, Pad::Left);
+        EXPECT_EQ(window_->GetCostume(), c.moves ? 3 : 4);
+        dialogWaiting = false;
+        updateInfoIdle = true;
+    }
+    Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
 }
 
 TEST_F(CustomTest, CancelWritesTheVersionNumberAndTheNextOpeningReadsItBack) {

@@ -264,6 +264,7 @@ int32_t MovieSelectorWindow::ProcessInput() {
 void MovieSelectorWindow::PlayerInput(int32_t player, int32_t controller) {
     const uint32_t flags = Flags();
     if (controller < 0 || controller > 1 || frozen_ || !TakesPart(flags, player)) return;
+    if (!Game::Menu::IsUpdateInfoIdle() || Game::Menu::IsDialogWaitingInput()) return;
     Pad::ISystem* pads = Game::GetPadQuerySource().GetPadSystem();
     if (pads == nullptr) return;
     const uint32_t trigger = Game::GetPadTrigger(controller, Pad::kInputLayerFree);

@@ -1,6 +1,7 @@
 // The per-player windows' shared life cycle.
 #include "data/menu/select/movie_window.h"
 
+#include "data/menu/menu_hooks.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
 #include "input/pad_types.h"
@@ -75,7 +76,8 @@ int32_t PlayerMovieWindow::Render() {
 bool PlayerMovieWindow::InputAllowed() const {
     if (context_ == nullptr || context_->info == nullptr) return false;
     if (IsRemote(context_->info->flags, side_)) return false;
-    return (controller_ == 0 || controller_ == 1) && !frozen_;
+    return (controller_ == 0 || controller_ == 1) && !Game::Menu::IsDialogWaitingInput() &&
+           !frozen_ && WindowTakesInput();
 }
 
 int32_t PlayerMovieWindow::ProcessInput() {

@@ -129,6 +129,8 @@ protected:
                       int32_t side, int32_t controller);
     // The side's buttons once the common input conditions hold (state 2).
     virtual void ReadInput(uint32_t trigger, uint32_t repeat) = 0;
+    // What a window asks on top of the common input conditions.
+    virtual bool WindowTakesInput() const { return true; }
     // The common life-cycle steps of Open: context stored, state 0, no fade.
     bool BeginOpen(WindowContext* context);
     void PlaySound(int32_t id) const;
