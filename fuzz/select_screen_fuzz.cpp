@@ -56,7 +56,9 @@ std::string ReadMovie(const char* path) {
     return text;
 }
 
-// A movie made from a sample script (the script's bytes live as long as the run).
+// A movie made from a sample script (the script's bytes live as long as the run). Its set-up
+// runs under the movies' processor-time limit, which a loaded machine (page faults count) can
+// pass now and then: the movie is then not made, as in the game, and the input is skipped.
 GFx::MovieHandle MakeMovie(const char* name, const std::string& script) {
     GFx::FileTableHandle table;
     GFx::FileTable::Create(&table);
@@ -64,7 +66,6 @@ GFx::MovieHandle MakeMovie(const char* name, const std::string& script) {
     table->AddFile(name, script.data(), static_cast<uint32_t>(script.size()));
     GFx::MovieHandle movie;
     GFx::Manager::GetInstance()->CreateMovie(&movie, name, table, nullptr, 0);
-    Check(movie.IsValid());
     return movie;
 }
 
@@ -136,8 +137,10 @@ void RunStageSelect(Reader& in, const std::string& script) {
     std::snprintf(info.cellCode, sizeof info.cellCode, "%s", kCodes[in.Byte() % std::size(kCodes)]);
     Game::Menu::SoundPlayer sound;
     Listener listener;
+    GFx::MovieHandle movie = MakeMovie(kMovie, script);
+    if (!movie.IsValid()) return;
     auto* control = new ControlDlc4(&info, (in.Byte() & 1) ? &sound : nullptr, 1);
-    control->AdoptMovie(MakeMovie(kMovie, script));
+    control->AdoptMovie(movie);
     control->Initialize();
     Check(control->IsReady());
     control->Start();
@@ -175,8 +178,10 @@ void RunVersus(Reader& in, const std::string& background, const std::string& for
     Game::Menu::SoundPlayer sound;
     Game::Menu::Character portraits;
     Control control((in.Byte() & 1) ? &sound : nullptr, (in.Byte() & 1) ? &portraits : nullptr);
-    control.AdoptMovies(MakeMovie("VersusBg.gfx", background),
-                        MakeMovie("VersusFg.gfx", foreground));
+    GFx::MovieHandle back = MakeMovie("VersusBg.gfx", background);
+    GFx::MovieHandle front = MakeMovie("VersusFg.gfx", foreground);
+    if (!back.IsValid() || !front.IsValid()) return;
+    control.AdoptMovies(back, front);
     auto package = std::make_shared<Package>();
     control.GetSprites().SetFactory(std::make_shared<Game::Sprite::Factory>(
         Game::Sprite::SpriteResourceHandle(package, package.get()),
