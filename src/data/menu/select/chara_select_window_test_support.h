@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/menu/menu_hooks.h"
 #include "data/menu/menu_resources.h"
 #include "data/menu/select/movie_window.h"
 #include "data/menu/select/select_info.h"
@@ -122,6 +123,37 @@ protected:
     std::unique_ptr<MovieWindowSoundManager> manager_;
     std::vector<IControlListener*> listeners_;
     WindowContext context_;
+};
+
+// The menus' dialog and update-information answers as a test sets them, installed while it
+// lives; the three cases every window's input gate is tried with.
+struct InputGateHooks {
+    struct Case {
+        const char* what;
+        bool dialogWaiting, updateInfoIdle, takesInput;
+    };
+    static constexpr Case kCases[3] = {{"a dialog waits", true, true, false},
+                                       {"the update information is open", false, false, false},
+                                       {"neither", false, true, true}};
+    static inline bool dialogWaiting = false;
+    static inline bool updateInfoIdle = true;
+
+    InputGateHooks() {
+        Game::Menu::MenuHooks hooks;
+        hooks.isDialogWaitingInput = [] { return dialogWaiting; };
+        hooks.isUpdateInfoIdle = [] { return updateInfoIdle; };
+        Game::Menu::SetMenuHooks(hooks);
+    }
+    ~InputGateHooks() {
+        Set(false, true);
+        Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
+    }
+    InputGateHooks(const InputGateHooks&) = delete;
+    InputGateHooks& operator=(const InputGateHooks&) = delete;
+    static void Set(bool dialog, bool idle) {
+        dialogWaiting = dialog;
+        updateInfoIdle = idle;
+    }
 };
 
 }  // namespace Prelk::GameEvents::CharaSelect::Testing

@@ -7,7 +7,6 @@
 #include <limits>
 #include <memory>
 
-#include "data/menu/menu_hooks.h"
 #include "data/menu/select/chara_select_window_test_support.h"
 #include "data/records/unlock_data.h"
 #include "data/tables/fighter_table.h"
@@ -126,30 +125,16 @@ TEST_F(CustomTest, ACostumeWithoutTheColourMovesTheColourDown) {
 // The costume window takes no buttons while a dialog waits for an answer or the update
 // information is open.
 TEST_F(CustomTest, ADialogWaitingOrTheUpdateInformationOpenHoldsTheWindow) {
-    struct Case {
-        const char* what;
-        bool dialogWaiting, updateInfoIdle, moves;
-    };
-    static bool dialogWaiting = false;
-    static bool updateInfoIdle = true;
-    Game::Menu::MenuHooks hooks;
-    hooks.isDialogWaitingInput = [] { return dialogWaiting; };
-    hooks.isUpdateInfoIdle = [] { return updateInfoIdle; };
-    Game::Menu::SetMenuHooks(hooks);
-    for (const Case& c : {Case{"a dialog waits", true, true, false},
-                          Case{"the update information is open", false, false, false},
-                          Case{"neither", false, true, true}}) {
+    Testing::InputGateHooks gate;
+    for (const auto& c : Testing::InputGateHooks::kCases) {
         SCOPED_TRACE(c.what);
         info_.player[0].costume = 4;
         ASSERT_TRUE(Make("ZEB"));
-        dialogWaiting = c.dialogWaiting;
-        updateInfoIdle = c.updateInfoIdle;
+        Testing::InputGateHooks::Set(c.dialogWaiting, c.updateInfoIdle);
         Frame(0, Pad::Left);
-        EXPECT_EQ(window_->GetCostume(), c.moves ? 3 : 4);
-        dialogWaiting = false;
-        updateInfoIdle = true;
+        EXPECT_EQ(window_->GetCostume(), c.takesInput ? 3 : 4);
+        Testing::InputGateHooks::Set(false, true);
     }
-    Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
 }
 
 TEST_F(CustomTest, CancelWritesTheVersionNumberAndTheNextOpeningReadsItBack) {

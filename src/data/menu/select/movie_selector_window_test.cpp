@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 
-#include "data/menu/menu_hooks.h"
 #include "data/menu/select/chara_select_listener.h"
 #include "data/menu/select/chara_select_window_test_support.h"
 #include "data/tables/fighter_table.h"
@@ -84,29 +83,15 @@ TEST_F(SelectorTest, TheCursorWrapsOverTheEmptyColumnBothWays) {
 // While a dialog waits for an answer or the update information is open, the grid takes no
 // buttons; once both have gone it does.
 TEST_F(SelectorTest, ADialogWaitingOrTheUpdateInformationOpenHoldsTheCursor) {
-    struct Case {
-        const char* what;
-        bool dialogWaiting, updateInfoIdle, moves;
-    };
-    static bool dialogWaiting = false;
-    static bool updateInfoIdle = true;
-    Game::Menu::MenuHooks hooks;
-    hooks.isDialogWaitingInput = [] { return dialogWaiting; };
-    hooks.isUpdateInfoIdle = [] { return updateInfoIdle; };
-    Game::Menu::SetMenuHooks(hooks);
-    for (const Case& c : {Case{"a dialog waits", true, true, false},
-                          Case{"the update information is open", false, false, false},
-                          Case{"neither", false, true, true}}) {
+    Testing::InputGateHooks gate;
+    for (const auto& c : Testing::InputGateHooks::kCases) {
         SCOPED_TRACE(c.what);
         Make(kTwoPlayers, "RND");
-        dialogWaiting = c.dialogWaiting;
-        updateInfoIdle = c.updateInfoIdle;
+        Testing::InputGateHooks::Set(c.dialogWaiting, c.updateInfoIdle);
         Frame(0, 0, Pad::Right);
-        EXPECT_EQ(window_->GetCursorColumn(0), c.moves ? 0 : 14);
-        dialogWaiting = false;
-        updateInfoIdle = true;
+        EXPECT_EQ(window_->GetCursorColumn(0), c.takesInput ? 0 : 14);
+        Testing::InputGateHooks::Set(false, true);
     }
-    Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
 }
 
 TEST_F(SelectorTest, TheRandomCellDecidesARealFighterAndKeepsShowingRandom) {
