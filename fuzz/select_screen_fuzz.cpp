@@ -1,11 +1,13 @@
-// libFuzzer target for the stage select and the versus screen on their sample movies
-// (data-src/ui/stage_select, data-src/ui/versus): a program of steps, each either a movie
-// callback of either control fired with an argument array of any length and types (numbers from
-// a table with NaN, the infinities and 1e300, raw doubles, strings, booleans, none), or one of
-// the operations their scenes call (buttons, updates, moves and decisions by code, listeners,
-// the skip press, the battle's loaded state). The controls' states stay in their ranges, the
-// cursor on the grid, the decided code a code of the table, every answer one the movies expect;
-// nothing reads or writes outside its object.
+// libFuzzer target for the stage select, the versus screen and the character select on their
+// sample movies (data-src/ui/stage_select, data-src/ui/versus, data-src/ui/chara_select): a
+// program of steps, each either a movie callback of a control or window fired with an argument
+// array of any length and types (numbers from a table with NaN, the infinities and 1e300, raw
+// doubles, strings, booleans, none), or one of the operations their scenes call (buttons and pad
+// words, updates, moves and decisions by code, the remote operations with any player and code,
+// listeners, the skip press, the battle's loaded state, the frame time). The controls' states
+// stay in their ranges, the cursor on the grid, the decided codes codes of the tables, the
+// player records' choices in range, every answer one the movies expect; nothing reads or writes
+// outside its object.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,14 +21,21 @@
 
 #include "data/menu/menu_hooks.h"
 #include "data/menu/menu_resources.h"
+#include "data/menu/select/chara_select_control.h"
+#include "data/menu/select/chara_select_listener.h"
+#include "data/menu/select/movie_custom_window.h"
+#include "data/menu/select/movie_selector_window.h"
 #include "data/menu/select/stage_select_control.h"
+#include "data/tables/fighter_table.h"
 #include "data/menu/select/versus_control.h"
 #include "data/tables/stage_table.h"
 #include "fuzz_check.h"
 #include "input/pad_system.h"
+#include "platform/afx_system.h"
 #include "shim/gfx/gfx_script.h"
 #include "ui/gfx_file_table.h"
 #include "ui/gfx_manager.h"
+#include "ui/pad_queries_test_support.h"
 
 namespace {
 
@@ -42,6 +51,12 @@ constexpr const char* kVersusCallbacks[] = {"START_STROKE", "ACTOR_FRAMEIN", "SK
                                             "FADE_OUT",     "NEXT_EVENT",    "UPDATE_IMAGE",
                                             "LOAD_COMPLETE", "REQUEST_SE",   "UNKNOWN"};
 constexpr const char* kCodes[] = {"USA", "RND", "RN2", "ELV", "", "ZZZZZZ", "JUR"};
+constexpr const char* kCharaCallbacks[] = {"CHARA_SELECT", "CHARA_IMAGE", "REQUEST_SE",
+                                           "CUSTOM_SELECT", "EVENT_NEXT", "UNKNOWN"};
+// Codes a scene or the other side may hand the character select: fighters, the random cells,
+// an empty grid cell, nonsense.
+constexpr const char* kFighterCodes[] = {"MAV", "DEQ", "ZEB", "VAQ", "RND", "RN2", "NUL",
+                                         "",    "ZZZZ", "EXT"};
 
 std::string SourceRoot() {
     if (const char* root = std::getenv("PRELK_SOURCE_DIR")) return root;
@@ -53,6 +68,16 @@ std::string ReadMovie(const char* path) {
     std::ifstream in(SourceRoot() + "/data-src/ui/" + path, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Check(!text.empty());
+    return text;
+}
+
+// The costume window's script for a side, as the sample data's build fills it in.
+std::string CustomMovie(const char* side, const char* x) {
+    std::string text = ReadMovie("chara_select/custom.gfx.in");
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"@SIDE@", side},
+                                     std::pair<std::string, std::string>{"@WINDOW_X@", x}})
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
+            text.replace(at, key.size(), value);
     return text;
 }
 
@@ -224,6 +249,164 @@ void RunVersus(Reader& in, const std::string& background, const std::string& for
     Check(sound.GetUses() == 0);
 }
 
+
+class CharaListener final : public GameEvents::CharaSelect::IControlListener {
+public:
+    void OnCursorFighter(int32_t player, const char* code) override {
+        Check((player == 0 || player == 1) && code != nullptr && std::strlen(code) < 4);
+    }
+    void OnDecideFighter(int32_t player, const char* code, int32_t costume, int32_t colour,
+                         int32_t appeal, int32_t comment, int32_t) override {
+        Check((player == 0 || player == 1) && code != nullptr && std::strlen(code) < 4);
+        Check(costume >= 0 && costume < 8 && colour >= 0 && colour < 22);
+        Check(appeal >= -1 && appeal < 10 && comment >= -1 && comment < 11);
+    }
+    void OnSuperMove(int32_t player, int32_t) override { Check(player == 0 || player == 1); }
+    void OnTimeUp(int32_t kind) override { Check(kind == 0 || kind == 1); }
+};
+
+// The character select's movies as the sample data packs them, each with a "fire" function the
+// target calls its callbacks through.
+struct CharaMovies {
+    std::string texts[4];
+    GFx::FileTableHandle table;
+};
+
+const CharaMovies& CharaSelectMovies() {
+    static const CharaMovies movies = [] {
+        constexpr const char* kFire = "\nfunction fire(name, ...) return external(name, ...) end\n";
+        CharaMovies m;
+        m.texts[0] = ReadMovie("chara_select/CharaSelectBg.gfx") + kFire;
+        m.texts[1] = ReadMovie("chara_select/Selector.gfx") + kFire;
+        m.texts[2] = CustomMovie("left", "120") + kFire;
+        m.texts[3] = CustomMovie("right", "760") + kFire;
+        GFx::FileTable::Create(&m.table);
+        m.table->SetName("fuzz.chara_select");
+        const char* names[4] = {"CharaSelectBg.gfx", "Selector.gfx", "CustomL.gfx", "CustomR.gfx"};
+        for (int i = 0; i < 4; ++i)
+            m.table->AddFile(names[i], m.texts[i].data(), static_cast<uint32_t>(m.texts[i].size()));
+        return m;
+    }();
+    return movies;
+}
+
+// What a record's code may be: a fighter's, a grid cell's, or the one the scene put there.
+bool IsKnownCode(const char* code, const std::string& initial) {
+    if (code == initial) return true;
+    if (Game::FindFighterByCode(code) >= 0 && Game::FindFighterByCode(code) < Game::kFighterCount)
+        return true;
+    for (int32_t row = 0; row < GameEvents::CharaSelect::DLC4::kGridRows; ++row)
+        for (int32_t column = 0; column < GameEvents::CharaSelect::DLC4::kGridColumns; ++column)
+            if (std::strcmp(code, GameEvents::CharaSelect::DLC4::GetGridCode(row, column)) == 0)
+                return true;
+    return false;
+}
+
+void RunCharaSelect(Reader& in, Game::Testing::ScriptedSource& pads) {
+    using namespace GameEvents::CharaSelect;
+    SelectInfo info;
+    info.flags = in.Byte() | (in.Byte() << 8) | ((in.Byte() & 7u) << 16);
+    for (int32_t side = 0; side < 2; ++side)
+        SetCode(info.player[side].fighterCode, kFighterCodes[in.Byte() % std::size(kFighterCodes)]);
+    Game::Menu::SoundPlayer sound;
+    Game::Menu::Character portraits;
+    CharaListener listener;
+    const CharaMovies& movies = CharaSelectMovies();
+    auto* control = static_cast<ControlDLC4*>(
+        CreateControl(&info, &sound, (in.Byte() & 1) ? &portraits : nullptr));
+    Check(control != nullptr);
+    // What the scene put there, as the record holds it (an empty code filled, a long one cut).
+    std::string initial[2];
+    for (int32_t side = 0; side < 2; ++side) initial[side] = info.player[side].fighterCode;
+    control->AdoptFiles(movies.table);
+    control->Initialize((in.Byte() & 1) != 0);
+    bool ready = false;
+    for (int i = 0; i < 4 && !ready; ++i) ready = control->IsReady();
+    if (!ready || control->GetSelector() == nullptr ||
+        !static_cast<DLC4::MovieSelectorWindow*>(control->GetSelector())->GetMovie().IsValid()) {
+        // A movie not made in the set-up time limit of a loaded machine: the game would leave
+        // the screen; the input is skipped.
+        control->Stop();
+        control->Delete();
+        return;
+    }
+    control->Start();
+    control->AddListener(&listener);
+    for (int step = 0; step < 96 && !in.Done(); ++step) {
+        const uint8_t op = in.Byte();
+        switch (op % 12) {
+            case 0: case 1: {
+                // A callback through one of the five movies.
+                const int32_t which = in.Byte() % 4;
+                const GFx::MovieHandle* movie =
+                    which == 0 ? &control->GetBackground()
+                    : which == 1
+                        ? &static_cast<DLC4::MovieSelectorWindow*>(control->GetSelector())->GetMovie()
+                        : &static_cast<DLC4::MovieCustomWindow*>(control->GetCustomWindow(which - 2))
+                               ->GetMovie();
+                GFx::ValueArray args = Arguments(in);
+                args.insert(args.begin(),
+                            GFx::Value(kCharaCallbacks[in.Byte() % std::size(kCharaCallbacks)]));
+                if (movie->IsValid()) movie->Invoke("fire", args, nullptr);
+                break;
+            }
+            case 2: case 3: {
+                const int32_t pad = in.Byte() & 1;
+                pads.pads.trigger[pad] = in.Byte() | (in.Byte() << 8);
+                pads.pads.repeat[pad] = in.Byte() & 0xF;
+                break;
+            }
+            case 4: control->Update(); break;
+            case 5: case 6: control->PostUpdate(); break;
+            case 7: control->Render(); break;
+            case 8: {
+                const int32_t player = static_cast<int32_t>(in.Byte() % 4) - 1;
+                const uint8_t which = in.Byte();
+                const char* code = (which & 0x80) ? nullptr
+                                                  : kFighterCodes[which % std::size(kFighterCodes)];
+                switch (in.Byte() % 4) {
+                    case 0: control->SelectRemoteFighter(player, code); break;
+                    case 1: control->DecideRemoteFighter(player); break;
+                    case 2: control->SelectRemoteSuperMove(player, static_cast<int8_t>(in.Byte())); break;
+                    default: control->DecideRemoteSuperMove(player); break;
+                }
+                break;
+            }
+            case 9:
+                control->SetPlayerActive(static_cast<int32_t>(in.Byte() % 4) - 1, (in.Byte() & 1) != 0);
+                break;
+            case 10:
+                // The frame time: a normal frame, a long stall, or none.
+                Afx::System::GetInstance()->GetGameTimer()->SetTimes(
+                    0.0f, static_cast<float>(kNumbers[in.Byte() % std::size(kNumbers)]) / 60.0f);
+                break;
+            default:
+                if (in.Byte() & 1) control->RemoveListener(&listener);
+                else control->AddListener(&listener);
+                break;
+        }
+        const int32_t state = control->GetState();
+        Check(state == kStateLoading || state == kStateSelecting || state == kStateFadingOut ||
+              state == kStateFinished || state == kStateLeft);
+        for (int32_t side = 0; side < 2; ++side) {
+            const PlayerSelection& record = info.player[side];
+            Check(std::strlen(record.fighterCode) < sizeof record.fighterCode);
+            Check(std::strlen(record.cursorCode) < sizeof record.cursorCode);
+            Check(IsKnownCode(record.fighterCode, initial[side]));
+            Check(record.cursorCode[0] == '\0' || IsKnownCode(record.cursorCode, initial[side]));
+            Check(record.costume < 8 && record.colour < 22 && record.handicap <= 4);
+            Check(record.appeal >= -1 && record.appeal < 10);
+            Check(record.comment >= -1 && record.comment < 11);
+            Check(control->GetStepIndex(side) >= 0 && control->GetStepIndex(side) <= 6);
+        }
+    }
+    for (int32_t pad = 0; pad < 2; ++pad) pads.pads.trigger[pad] = pads.pads.repeat[pad] = 0;
+    Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, 1.0f / 60.0f);
+    control->Stop();
+    Check(sound.GetUses() == 0);
+    control->Delete();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -235,6 +418,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Game::Menu::SetMenuHooks(hooks);
     // The controls' lines about their movies would be most of the run's time.
     if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+    Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, 1.0f / 60.0f);
     return 0;
 }
 
@@ -242,10 +426,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string stageSelect = ReadMovie("stage_select/StageSelect.gfx");
     static const std::string background = ReadMovie("versus/VersusBg.gfx");
     static const std::string foreground = ReadMovie("versus/VersusFg.gfx");
+    static Game::Testing::ScriptedSource pads;
     Reader in{data, size};
     g_battleLoaded = true;
-    if (in.Byte() & 1) RunVersus(in, background, foreground);
-    else RunStageSelect(in, stageSelect);
+    switch (in.Byte() % 3) {
+        case 0: RunStageSelect(in, stageSelect); break;
+        case 1: RunVersus(in, background, foreground); break;
+        default:
+            // The character select's windows read the pads through the queries: scripted here.
+            Game::SetPadQuerySource(&pads);
+            RunCharaSelect(in, pads);
+            Game::SetPadQuerySource(nullptr);
+            break;
+    }
     // The manager's list of movies holds each gone movie's record until a purge: without one
     // every input would seem to leak.
     GFx::Manager::GetInstance()->PurgeMovies();

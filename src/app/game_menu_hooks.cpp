@@ -80,6 +80,16 @@ bool IsUpdateInfoIdle() {
     return info == nullptr || info->GetWindowState() == 0;
 }
 
+GameEvents::MessageBoxUtil* RootDialogs() {
+    return GameEvents::RootEvent::GetMessageBox();
+}
+
+void CloseUpdateInfo() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    if (GameEvents::UpdateInfo::UpdateInfo* info = root != nullptr ? root->GetUpdateInfo() : nullptr)
+        info->Close();
+}
+
 }  // namespace
 
 Game::Menu::MenuHooks GameMenuHooks() {
@@ -90,6 +100,8 @@ Game::Menu::MenuHooks GameMenuHooks() {
     hooks.isBattleLoaded = &IsBattleLoaded;
     hooks.isDialogWaitingInput = &IsDialogWaitingInput;
     hooks.isUpdateInfoIdle = &IsUpdateInfoIdle;
+    hooks.getRootDialogs = &RootDialogs;
+    hooks.closeUpdateInfo = &CloseUpdateInfo;
     // No online match runs in this build yet: online play keeps the neutral answer (off).
     return hooks;
 }

@@ -9,6 +9,7 @@
 #include "battle/fighter/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/stage/stage_unit.h"
+#include "data/menu/select/chara_select_control.h"
 #include "data/records/option_settings.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
@@ -187,6 +188,29 @@ public:
         const GameEvents::Versus::Control* control = screen != nullptr ? screen->GetControl() : nullptr;
         return control != nullptr ? control->GetProgress() : -1;
     }
+    int32_t GetCharaSelectState() override {
+        GameEvents::CharaSelect::Control* control = ShownCharaSelect();
+        return control != nullptr ? control->GetState() : -1;
+    }
+    int32_t GetCharaSelectWindow(int32_t player) override {
+        auto* control = static_cast<GameEvents::CharaSelect::ControlDLC4*>(ShownCharaSelect());
+        GameEvents::CharaSelect::IMovieWindow* window =
+            control != nullptr ? control->GetCurrentWindow(player) : nullptr;
+        return window != nullptr ? window->GetState() : -1;
+    }
+    bool GetCharaCustomByte(int32_t list, int32_t fighter, int32_t byte, int32_t* out) override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        const Game::CharaCustomData* record =
+            progress != nullptr ? progress->GetCharaCustomData(list, fighter) : nullptr;
+        if (record == nullptr || byte < 0 || byte >= static_cast<int32_t>(sizeof record->bytes))
+            return false;
+        *out = record->bytes[byte];
+        return true;
+    }
+    int32_t GetCharaSelectJoined() override {
+        const GameEvents::VsCharaSelect* scene = GameEvents::VsCharaSelect::GetShown();
+        return scene != nullptr ? scene->GetJoinState() : -1;
+    }
     int32_t GetBattleState() override {
         return Game::Battle::System::GetInstance()->GetLifeCycleState();
     }
@@ -197,6 +221,11 @@ public:
     }
 
 private:
+    // The control of the character select on screen; its only kind is this edition's.
+    static GameEvents::CharaSelect::Control* ShownCharaSelect() {
+        const GameEvents::VsCharaSelect* select = GameEvents::VsCharaSelect::GetShown();
+        return select != nullptr ? select->GetControl() : nullptr;
+    }
     // The root scene's current scene when it is the main menu.
     GameEvents::MainMenu* CurrentMainMenu() {
         Event::IEventController* root = GetRootController();

@@ -75,9 +75,19 @@ public:
     virtual int32_t IsVersusResultShown() { return 0; }
     // The versus screen's progress (0 to 3) while one is shown, else -1.
     virtual int32_t GetVersusScreenProgress() { return -1; }
+    // The versus character select's state while one is shown, else -1; and the state of the
+    // window a player is in there (-1 in the grid or without one).
+    virtual int32_t GetCharaSelectState() { return -1; }
+    virtual int32_t GetCharaSelectWindow(int32_t) { return -1; }
+    // How many sides the players have claimed there with a press (two players only), else -1.
+    virtual int32_t GetCharaSelectJoined() { return -1; }
     // The battle system's life-cycle state, and the image of its working set-up (the running
     // battle's, the last one's after it, a default record before the first); empty without one.
     virtual int32_t GetBattleState() { return 0; }
+    // Byte 0..8 of the remembered choices (costume, colour, version...) the progress data keeps
+    // for a fighter in player list 0 or 1; false without progress data or for a fighter or byte
+    // out of range.
+    virtual bool GetCharaCustomByte(int32_t, int32_t, int32_t, int32_t*) { return false; }
     virtual std::vector<uint8_t> GetBattleSetupImage() { return {}; }
 };
 

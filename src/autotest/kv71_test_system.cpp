@@ -16,6 +16,7 @@ extern "C" {
 #include "autotest/test_lua_api.h"
 #include "battle/base/battle_setup.h"
 #include "battle/hud/hud_unit.h"
+#include "data/tables/fighter_table.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 
@@ -217,6 +218,24 @@ bool KV71TestSystem::GetSetupWord(const char* name, int* out) {
     return true;
 }
 
+bool KV71TestSystem::GetCustomByte(const char* name, int* out) {
+    int player = 0;
+    char code[4] = {};
+    unsigned byte = 0;
+    int used = 0;
+    if (std::sscanf(name, "%1dp.custom.%3[A-Z0-9].%u%n", &player, code, &byte, &used) != 3 ||
+        name[used] != '\0' || (player != 1 && player != 2) || byte > 8)
+        return false;
+    const int32_t fighter = Game::FindFighterByCode(code);
+    if (fighter < 0) return false;
+    int32_t value = 0;
+    if (!GetGameStateSource()->GetCharaCustomByte(player - 1, fighter, static_cast<int32_t>(byte),
+                                                  &value))
+        return false;
+    *out = value;
+    return true;
+}
+
 bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     IGameStateSource* source = GetGameStateSource();
     if (std::strcmp(name, "save.state") == 0) {
@@ -240,9 +259,16 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetUsedReplaySlots();
     } else if (std::strcmp(name, "vs.screen.progress") == 0) {
         *out = source->GetVersusScreenProgress();
+    } else if (std::strcmp(name, "chara.state") == 0) {
+        *out = source->GetCharaSelectState();
+    } else if (std::strcmp(name, "1p.chara.window") == 0 || std::strcmp(name, "2p.chara.window") == 0) {
+        *out = source->GetCharaSelectWindow(name[0] == '1' ? 0 : 1);
+    } else if (std::strcmp(name, "chara.joined") == 0) {
+        *out = source->GetCharaSelectJoined();
     } else if (std::strcmp(name, "battle.state") == 0) {
         *out = source->GetBattleState();
     } else if (GetSetupWord(name, out)) {
+    } else if (GetCustomByte(name, out)) {
     } else if (std::strcmp(name, "progress.playtime") == 0) {
         const int64_t seconds = source->GetPlayTime();
         *out = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);

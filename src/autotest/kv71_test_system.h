@@ -53,12 +53,19 @@ public:
     // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds),
     // "1p.vs.battles" and "2p.vs.battles" (the versus mode's battles of this visit) and
     // "vs.result.shown" (1 while the versus result screen is shown), "vs.screen.progress" (the
-    // versus screen's progress, -1 without one), "battle.state" (the battle system's life-cycle
+    // versus screen's progress, -1 without one), "chara.state" (the versus character select's
+    // state, -1 without one), "1p.chara.window" and "2p.chara.window" (the state of the window
+    // that player is in there, -1 in the grid), "chara.joined" (the sides claimed there by a
+    // press when two players play), "battle.state" (the battle system's life-cycle
     // state) and the words of the battle's set-up image: "setup.stage" and "1p.setup.<n>",
-    // "2p.setup.<n>" (word n of that player's block).
+    // "2p.setup.<n>" (word n of that player's block), and "1p.custom.<code>.<n>",
+    // "2p.custom.<code>.<n>" (byte n of the choices the progress data remembers for that
+    // player and fighter).
     bool GetIntValue(const char* name, int* out) override;
     // The set-up words above; false for other names and words past the player's block.
     static bool GetSetupWord(const char* name, int* out);
+    // The remembered choices above; false for other names, unknown codes and bytes past a record.
+    static bool GetCustomByte(const char* name, int* out);
     bool GetStringValue(const char* name, std::string* out) override;
 
     // The queries behind the Lua functions; players are 1 or 2, and every failure logs its line

@@ -57,9 +57,18 @@ public:
     int64_t GetPlayTime() override { return playTime; }
     float GetAppliedGamma() override { return gamma; }
     std::vector<uint8_t> GetBattleSetupImage() override { return setupImage; }
+    bool GetCharaCustomByte(int32_t list, int32_t fighter, int32_t byte, int32_t* out) override {
+        if (list != customList || fighter != customFighter || byte < 0 || byte > 8) return false;
+        *out = customBytes[byte];
+        return true;
+    }
 
     Event::IEventController* root = nullptr;
     std::vector<uint8_t> setupImage;
+    // The one remembered record the game holds.
+    int32_t customList = 1;
+    int32_t customFighter = 1;
+    int8_t customBytes[9] = {-1, 3, 7, 0, 0, -1, 0, 0, 14};
     bool fighterUnit = true;
     bool present[2] = {true, true};
     FighterView fighters[2];
@@ -271,6 +280,20 @@ TEST_F(Kv71GameApiTest, SetUpWordsAreReadFromTheBattlesImage) {
                     "Value '2p.setup.174' not known or not an integer value", "nothing",
                     "Value '3p.setup.1' not known or not an integer value", "nothing",
                     "Value '1p.setup.-1' not known or not an integer value", "nothing"}));
+}
+
+TEST_F(Kv71GameApiTest, RememberedChoicesAreReadByPlayerCodeAndByte) {
+    // Fighter 1 is "VAQ"; the record is player 2's.
+    EXPECT_THAT(RunBody("show(getValueInt('2p.custom.VAQ.1')) show(getValueInt('2p.custom.VAQ.8'))"
+                        " show(getValueInt('2p.custom.VAQ.0')) show(getValueInt('1p.custom.VAQ.1'))"
+                        " show(getValueInt('2p.custom.XXX.1')) show(getValueInt('2p.custom.VAQ.9'))"
+                        " show(getValueInt('2p.custom.VAQ.1x'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "3", "14", "-1",
+                    "Value '1p.custom.VAQ.1' not known or not an integer value", "nothing",
+                    "Value '2p.custom.XXX.1' not known or not an integer value", "nothing",
+                    "Value '2p.custom.VAQ.9' not known or not an integer value", "nothing",
+                    "Value '2p.custom.VAQ.1x' not known or not an integer value", "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, EventNamesByDepth) {

@@ -110,6 +110,10 @@ EmFileRequest* EmRequestRead(const char* path, std::uint32_t flags) {
     return request;
 }
 
+EmFileRequest* EmFileLoader::RequestWithoutCallback(const char* path, std::uint32_t flags) {
+    return RequestRead(path, flags, nullptr, 0, new FileCallback<void>(nullptr));
+}
+
 void EmFileLoader::Initialize(const EmFileLoaderSettings* settings) {
     GetInstance()->InitializeImpl(settings);
 }

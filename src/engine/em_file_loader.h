@@ -164,6 +164,9 @@ public:
                                        std::uint32_t sizeCap = 0);
     virtual EmFileRequest* RequestWrite(const char* path, const void* data, std::uint32_t size,
                                         std::uint32_t flags);
+    // A read whose completion does nothing: for files that are only warmed ahead of their use,
+    // and whose state the caller polls.
+    EmFileRequest* RequestWithoutCallback(const char* path, std::uint32_t flags);
     virtual int Release(EmFileRequest* request);
     virtual int GetJobsInUse() { return jobsInUse_; }
     virtual int GetJobCapacity() { return jobCapacity_; }

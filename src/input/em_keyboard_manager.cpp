@@ -246,6 +246,13 @@ void EmKeyboardManager::ClearStates() {
     for (EmKeyboardDevice& record : records_) record.keyDown.fill(0);
 }
 
+bool EmKeyboardManager::IsKeyDown(int virtualKey) const {
+    if (virtualKey < 0 || virtualKey >= kEmKeyCount) return false;
+    for (const EmKeyboardDevice& record : records_)
+        if (record.keyDown[virtualKey] != 0) return true;
+    return false;
+}
+
 const char* EmKeyboardManager::GetDeviceName(int slot) const {
     return slot >= 0 && static_cast<size_t>(slot) < names_.size() ? names_[slot].c_str() : nullptr;
 }

@@ -68,7 +68,10 @@ public:
     int GetDeviceTag(int slot) const;
     void SetKeyTag(int slot, int value, int key);
     int FindKeyTag(int slot, int key) const;
+    // Clears every key of every keyboard: a key held now must be pressed again.
     void ClearStates();
+    // Whether any keyboard holds the key down (as of the last update).
+    bool IsKeyDown(int virtualKey) const;
     void SetEnabled(uint8_t enabled) { enabled_ = enabled; }
     uint8_t IsEnabled() const { return enabled_; }
     // Null beyond the device records.

@@ -195,6 +195,28 @@ TEST_F(KeyboardTest, KeyStateBytesFollowPressHoldAndRelease) {
     EXPECT_EQ(manager->GetKeyState(0, kVkA), 0xC0);
 }
 
+TEST_F(KeyboardTest, AKeyHeldWhenTheStatesAreClearedMustBePressedAgain) {
+    constexpr uint16_t kVkF1 = 0x70;
+    const auto first = PlugKeyboard(u"VID_046D&PID_C31C&MI_00");
+    const auto second = PlugKeyboard(u"VID_04F2&PID_0112&MI_00");
+    auto manager = Start("ON");
+    EXPECT_FALSE(manager->IsKeyDown(kVkF1));
+    // Any keyboard counts, whichever slot it drives.
+    Key(second, kVkF1, true);
+    manager->Update();
+    EXPECT_TRUE(manager->IsKeyDown(kVkF1));
+    EXPECT_FALSE(manager->IsKeyDown(kVkA));
+    manager->ClearStates();
+    EXPECT_FALSE(manager->IsKeyDown(kVkF1));
+    manager->Update();
+    EXPECT_FALSE(manager->IsKeyDown(kVkF1));
+    Key(first, kVkF1, true);
+    manager->Update();
+    EXPECT_TRUE(manager->IsKeyDown(kVkF1));
+    EXPECT_FALSE(manager->IsKeyDown(-1));
+    EXPECT_FALSE(manager->IsKeyDown(kEmKeyCount));
+}
+
 TEST_F(KeyboardTest, EventsWhileDisabledAreAppliedOnTheFirstEnabledFrame) {
     const auto kb = PlugKeyboard(u"VID_046D&PID_C31C&MI_00");
     auto manager = Start("OFF");

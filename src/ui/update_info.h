@@ -8,12 +8,21 @@ namespace Prelk::GameEvents::UpdateInfo {
 
 class UpdateInfo {
 public:
+    static constexpr int32_t kWindowClosing = 4;
+
     void Push() { ++pages_; }
     void Reset() {
         pages_ = 0;
         ++resets_;
     }
-    void Update() {}
+    // Nothing is animated: a closing window has closed by the next update.
+    void Update() {
+        if (windowState_ == kWindowClosing) windowState_ = 0;
+    }
+    // Sets an open window closing; a closed one stays closed.
+    void Close() {
+        if (windowState_ != 0) windowState_ = kWindowClosing;
+    }
     void Render() {}
     int32_t GetPageCount() const { return pages_; }
     // The window word: non-zero while the update information's window is open. Least form:

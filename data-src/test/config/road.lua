@@ -79,10 +79,37 @@ end
 -- The versus mode starts on its character select: cancelling it leaves the mode, and the main
 -- menu comes back. (The save suite returns this way too.)
 function roadCancelVersusSelect()
-    roadWaitFor("the character select", 1200, function() return getEvent(-1) == "CharaSelect" end)
-    wait(10)
+    roadCharaSelectReady()
+    -- Backing out of the grid asks whether to leave; its cursor starts on "no": up to "yes".
     roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the question to leave the character select", 600,
+                function() return getValueString("dialog") == "ID_DLG_2000" end)
+    input("PAD_LSTICK_UP", 2, 2)
+    input("PAD_A_CROSS", 2, 2)
     roadWaitFor("the main menu again", 1200, function() return getEvent() == "MainMenu" end)
+end
+
+-- The character select's grid takes input once its movies have loaded and its opening played.
+function roadCharaSelectReady()
+    roadWaitFor("the character select", 1200, function() return getValueInt("chara.state") == 1 end)
+end
+
+-- One side's choice: the fighter under its cursor on the grid, then the costume window (open
+-- once its opening has played) decided as it opens.
+function roadCharaSelectDecide(player)
+    local window = player .. "p.chara.window"
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("player " .. player .. "'s costume window", 300,
+                function() return getValueInt(window) == 2 end)
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("player " .. player .. "'s choice", 300, function() return getValueInt(window) == -1 end)
+end
+
+-- One pad chooses both sides against the computer: player 1's side, then player 2's.
+function roadCharaSelectBothSides()
+    roadCharaSelectReady()
+    roadCharaSelectDecide(1)
+    roadCharaSelectDecide(2)
 end
 
 registerTest("menu_to_versus", [[
@@ -151,6 +178,19 @@ function roadVersusSkippableOrAnnounced()
     return (progress == 1 and getValueInt("battle.state") >= 3) or progress >= 2
 end
 
+-- From the result screen: down to "leave", decided; the question's cursor starts on "no": up
+-- to "yes". The main menu comes back.
+function roadLeaveVersus()
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the question to leave versus", 600,
+                function() return getValueString("dialog") == "ID_DLG_2000" end)
+    input("PAD_LSTICK_UP", 2, 2)
+    input("PAD_A_CROSS", 2, 2)
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+end
+
 registerTest("versus_road", [[
     -- From the title (as menu_to_versus left it) to the main menu; the save data is there now,
     -- with one round of 30 seconds against the computer.
@@ -159,11 +199,7 @@ registerTest("versus_road", [[
     input("PAD_START", 3, 2)
     roadVersusAgainstComputerAgain()
     checkEq(getValueInt("progress.vs.rounds"), 1, "one round against the computer")
-    -- One pad chooses both sides against the computer: decided twice.
-    roadWaitFor("the character select", 1200, roadSceneIs("CharaSelect"))
-    wait(10)
-    roadPress("PAD_A_CROSS")
-    roadPress("PAD_A_CROSS")
+    roadCharaSelectBothSides()
     -- The cursor starts on the random cell: down, right and right to "USA", decided.
     roadStageSelectReady()
     roadPress("PAD_LSTICK_DOWN")
@@ -187,9 +223,7 @@ registerTest("versus_road", [[
     roadPress("PAD_LSTICK_DOWN")
     roadPress("PAD_A_CROSS")
     roadWaitFor("the character select again", 1200, roadSceneIs("CharaSelect"))
-    wait(10)
-    roadPress("PAD_A_CROSS")
-    roadPress("PAD_A_CROSS")
+    roadCharaSelectBothSides()
     roadStageSelectReady()
     roadPress("PAD_LSTICK_UP")
     roadPress("PAD_LSTICK_UP")
@@ -212,16 +246,91 @@ registerTest("versus_road", [[
     check(stage >= 0 and stage <= 29 and stage ~= 22 and stage ~= 23,
           "the random cell decided a stage of the table: " .. stage)
     roadVersusResult(3)
-    -- Down to "leave", decided; the question's cursor starts on "no": up to "yes".
-    roadPress("PAD_LSTICK_DOWN")
-    roadPress("PAD_LSTICK_DOWN")
-    roadPress("PAD_A_CROSS")
-    roadWaitFor("the question to leave versus", 600,
-                function() return getValueString("dialog") == "ID_DLG_2000" end)
-    input("PAD_LSTICK_UP", 2, 2)
-    input("PAD_A_CROSS", 2, 2)
-    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    roadLeaveVersus()
     checkEq(getValueInt("replay.used"), 3, "each battle kept its replay")
 ]])
 
-registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road" })
+-- One press of player 2's pad.
+function roadPress2(name)
+    pad2(name, 2, 4)
+end
+
+-- A player's costume window: costume steps right, then down to the colour row and its steps
+-- right, then up twice (over the costume row, round to the version row at the bottom) and the
+-- version's steps (negative: left), decided; the player is back on the grid after its closing.
+function roadCharaSelectDress(player, press, costume, colour, version)
+    local window = player .. "p.chara.window"
+    roadWaitFor("player " .. player .. "'s costume window", 300,
+                function() return getValueInt(window) == 2 end)
+    for _ = 1, costume do press("PAD_LSTICK_RIGHT") end
+    press("PAD_LSTICK_DOWN")
+    for _ = 1, colour do press("PAD_LSTICK_RIGHT") end
+    press("PAD_LSTICK_UP")
+    press("PAD_LSTICK_UP")
+    for _ = 1, math.abs(version) do press(version < 0 and "PAD_LSTICK_LEFT" or "PAD_LSTICK_RIGHT") end
+    press("PAD_A_CROSS")
+    roadWaitFor("player " .. player .. "'s choice", 300, function() return getValueInt(window) == -1 end)
+end
+
+-- What a player chose, in the battle's set-up words and in the choices the progress data
+-- remembers for the fighter.
+function roadCheckDressed(player, code, fighter, costume, colour, regulation)
+    local p = player .. "p."
+    checkEq(getValueInt(p .. "setup.0"), fighter, "player " .. player .. " fights as " .. code)
+    checkEq(getValueInt(p .. "setup.1"), costume, "player " .. player .. "'s costume")
+    checkEq(getValueInt(p .. "setup.2"), colour, "player " .. player .. "'s colour")
+    checkEq(getValueInt(p .. "setup.173"), regulation, "player " .. player .. "'s version")
+    checkEq(getValueInt(p .. "custom." .. code .. ".1"), costume, "player " .. player .. "'s costume kept")
+    checkEq(getValueInt(p .. "custom." .. code .. ".2"), colour, "player " .. player .. "'s colour kept")
+    checkEq(getValueInt(p .. "custom." .. code .. ".8"), regulation, "player " .. player .. "'s version kept")
+end
+
+registerTest("player_versus_player", [[
+    -- Back on the top list (as versus_road left it) the cursor is on versus; the versus page
+    -- remembers player against computer: up to player against player.
+    roadMenuReady(0)
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(2)
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(3)
+    -- Rounds (3 to 1: one step left), time (99 to 30: two steps left), handicap, record, start.
+    roadPress("PAD_LSTICK_LEFT")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_LSTICK_LEFT")
+    roadPress("PAD_LSTICK_LEFT")
+    for _ = 1, 3 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
+    -- Each player claims a side with start, player 1 first.
+    roadCharaSelectReady()
+    checkEq(getValueInt("chara.joined"), 0, "no side is claimed yet")
+    -- A press held for a while claims one side, not both.
+    input("PAD_START", 10, 4)
+    checkEq(getValueInt("chara.joined"), 1, "one press claims one side")
+    roadPress2("PAD_START")
+    roadWaitFor("player 2's side", 60, function() return getValueInt("chara.joined") == 2 end)
+    -- The grid takes no input while the call closes.
+    wait(30)
+    -- Each pad steers its own side. Player 1 from "MAV" up to "ZEB", into the costume window;
+    -- meanwhile player 2 from "DEQ" up and right over the row's end (the empty cell is passed,
+    -- the row wraps) to "VAQ". The versions picked (one and three steps left of the one each
+    -- window opens on) are ones the sample data holds those fighters' balance for.
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_A_CROSS")
+    roadPress2("PAD_LSTICK_UP")
+    for _ = 1, 5 do roadPress2("PAD_LSTICK_RIGHT") end
+    roadCharaSelectDress(1, roadPress, 1, 1, -1)
+    roadPress2("PAD_A_CROSS")
+    roadCharaSelectDress(2, roadPress2, 2, 3, -3)
+    -- The stage select: the random cell, decided.
+    roadStageSelectReady()
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadCheckDressed(1, "ZEB", 0, 1, 1, 4)
+    roadCheckDressed(2, "VAQ", 1, 2, 3, 1)
+    roadVersusResult(1)
+    roadLeaveVersus()
+]])
+
+registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player" })

@@ -41,4 +41,12 @@ bool IsUpdateInfoIdle() {
     return hooks.isUpdateInfoIdle != nullptr ? hooks.isUpdateInfoIdle() : true;
 }
 
+GameEvents::MessageBoxUtil* GetRootDialogs() {
+    return hooks.getRootDialogs != nullptr ? hooks.getRootDialogs() : nullptr;
+}
+
+void CloseUpdateInfo() {
+    if (hooks.closeUpdateInfo != nullptr) hooks.closeUpdateInfo();
+}
+
 }  // namespace Prelk::Game::Menu

@@ -234,7 +234,7 @@ protected:
     // Ends the battle and runs until the result is shown.
     void EndAndShow(int32_t winner) {
         battle_.EndBattle(winner);
-        for (int i = 0; i < 5 && !Battle()->IsResultShown(); ++i) controller_->Update();
+        for (int i = 0; i < 5 && !Battle()->IsResultShown(); ++i) Frame();
         ASSERT_TRUE(Battle()->IsResultShown());
     }
     ScriptedDialogs dialogs_;
@@ -261,11 +261,11 @@ TEST_F(VsBattleSceneTest, PlayingAgainRestartsInPlaceAndCountsTheBattleAgain) {
     // Against the computer player 1 alone decides.
     EXPECT_EQ(Battle()->GetMenu()->GetPlayerChoice(1), 0);
     Battle()->GetMenu()->OnEnter(0, 0);
-    controller_->Update();
+    Frame();
     EXPECT_EQ(battle_.restarts, 1);
     // The summary stays until the battle runs again (flow state 1).
     EXPECT_TRUE(Battle()->GetSummary()->IsStarted());
-    for (int i = 0; i < 5; ++i) controller_->Update();
+    for (int i = 0; i < 5; ++i) Frame();
     EXPECT_FALSE(Battle()->GetSummary()->IsStarted());
     EXPECT_FALSE(Battle()->IsResultShown());
     EXPECT_EQ(Battle()->GetMenu()->GetChoice(), -1);
@@ -280,7 +280,7 @@ TEST_F(VsBattleSceneTest, BackToCharacterSelectFadesTheMusicAndRunsTheSelectsAga
     RunToBattle();
     EndAndShow(0);
     Battle()->GetMenu()->OnEnter(0, 1);
-    controller_->Update();
+    Frame();
     ASSERT_EQ(battle_.fades.size(), 1u);
     EXPECT_EQ(battle_.fades[0], 60.0f);
     ASSERT_TRUE(UpdateUntil("CharaSelect"));
@@ -299,10 +299,10 @@ TEST_F(VsBattleSceneTest, LeavingIsConfirmedForBothAndEndsTheMode) {
     EXPECT_EQ(dialogs_.lastFlags, 0x9001u);
     EXPECT_EQ(dialogs_.lastCursor, 1);
     dialogs_.answer = 0;
-    controller_->Update();
-    controller_->Update();
+    Frame();
+    Frame();
     EXPECT_EQ(battle_.fades.size(), 1u);
-    for (int i = 0; i < 50 && Arrivals().empty(); ++i) controller_->Update();
+    for (int i = 0; i < 50 && Arrivals().empty(); ++i) Frame();
     ASSERT_EQ(Arrivals().size(), 1u);
     EXPECT_EQ(Arrivals()[0].name, "MainMenu");
 }
@@ -322,11 +322,11 @@ class VsBattleExitTest : public VsBattleSceneTest,
 TEST_P(VsBattleExitTest, APauseExitRequestSkipsTheResult) {
     RunToBattle();
     battle_.EndBattle(0, GetParam().code);
-    controller_->Update();
+    Frame();
     EXPECT_FALSE(Battle() != nullptr && Battle()->IsResultShown());
     EXPECT_EQ(battle_.fades.size(), 1u);
     if (std::string(GetParam().next) == "MainMenu") {
-        for (int i = 0; i < 50 && Arrivals().empty(); ++i) controller_->Update();
+        for (int i = 0; i < 50 && Arrivals().empty(); ++i) Frame();
         ASSERT_EQ(Arrivals().size(), 1u);
     } else {
         EXPECT_TRUE(UpdateUntil(GetParam().next));
@@ -342,7 +342,7 @@ TEST_F(VsBattleSceneTest, EachBattleKeepsOneReplayAndFreesItsImageOnceSaved) {
     RunToBattle();
     battle_.saveBusy = true;
     battle_.EndBattle(0);
-    controller_->Update();
+    Frame();
     ASSERT_EQ(battle_.stored, std::vector<int32_t>{300});
     EXPECT_EQ(battle_.storedKind, 7);
     EXPECT_EQ(battle_.saves, std::vector<uint32_t>{6});
@@ -350,14 +350,14 @@ TEST_F(VsBattleSceneTest, EachBattleKeepsOneReplayAndFreesItsImageOnceSaved) {
     // The image stays while the controller writes it.
     EXPECT_EQ(battle_.imagesAlive, 1);
     EXPECT_NE(Battle()->GetReplayImage(), nullptr);
-    controller_->Update();
+    Frame();
     EXPECT_EQ(battle_.imagesAlive, 1);
     battle_.saveBusy = false;
-    controller_->Update();
+    Frame();
     EXPECT_EQ(battle_.imagesAlive, 0);
     EXPECT_EQ(battle_.pendingCleared, 1);
     // Later frames of the same battle store nothing more.
-    for (int i = 0; i < 5; ++i) controller_->Update();
+    for (int i = 0; i < 5; ++i) Frame();
     EXPECT_EQ(battle_.stored.size(), 1u);
     EXPECT_EQ(battle_.imagesBuilt, 1);
 }
@@ -366,7 +366,7 @@ TEST_F(VsBattleSceneTest, WithReplaySavingOffNothingIsStoredAndNoSaveIsAsked) {
     progress_.SetVersusRecord(1, {7, 1, static_cast<int32_t>(0xFFFE0000), 0, 1});
     RunToBattle();
     battle_.EndBattle(0);
-    for (int i = 0; i < 5; ++i) controller_->Update();
+    for (int i = 0; i < 5; ++i) Frame();
     EXPECT_TRUE(battle_.stored.empty());
     EXPECT_TRUE(battle_.saves.empty());
     EXPECT_EQ(battle_.imagesBuilt, 0);
@@ -376,7 +376,7 @@ TEST_F(VsBattleSceneTest, AnImageWithoutTheMarkIsNotStoredButTheSaveIsStillAsked
     battle_.image = ReplayImage("ABCD", Game::Battle::kReplayVersion);
     RunToBattle();
     battle_.EndBattle(0);
-    for (int i = 0; i < 3; ++i) controller_->Update();
+    for (int i = 0; i < 3; ++i) Frame();
     EXPECT_TRUE(battle_.stored.empty());
     EXPECT_EQ(battle_.saves, std::vector<uint32_t>{6});
     EXPECT_EQ(battle_.imagesAlive, 0);
@@ -386,7 +386,7 @@ TEST_F(VsBattleSceneTest, AReplayedSideStoresNothing) {
     battle_.playedBack[1] = true;
     RunToBattle();
     battle_.EndBattle(0);
-    for (int i = 0; i < 3; ++i) controller_->Update();
+    for (int i = 0; i < 3; ++i) Frame();
     EXPECT_EQ(battle_.imagesBuilt, 0);
 }
 
@@ -394,17 +394,17 @@ TEST_F(VsBattleSceneTest, TheBattleIsTornDownOnlyAfterTheSaveAndTheImageGoesOnEv
     RunToBattle();
     battle_.saveBusy = true;
     battle_.EndBattle(0, 3);  // the pause asks to leave while the replay is being written
-    for (int i = 0; i < 20; ++i) controller_->Update();
+    for (int i = 0; i < 20; ++i) Frame();
     EXPECT_EQ(battle_.stored.size(), 1u);
     // Finalize waits for the save: the battle is not torn down and its image is kept.
     EXPECT_EQ(battle_.teardowns, 0);
     EXPECT_EQ(battle_.imagesAlive, 1);
     EXPECT_NE(VsMode::GetActive(), nullptr);
     battle_.saveBusy = false;
-    for (int i = 0; i < 50 && battle_.teardowns == 0; ++i) controller_->Update();
+    for (int i = 0; i < 50 && battle_.teardowns == 0; ++i) Frame();
     EXPECT_EQ(battle_.teardowns, 1);
     EXPECT_EQ(battle_.imagesAlive, 0);
-    for (int i = 0; i < 50 && VsMode::GetActive() != nullptr; ++i) controller_->Update();
+    for (int i = 0; i < 50 && VsMode::GetActive() != nullptr; ++i) Frame();
     EXPECT_EQ(VsMode::GetActive(), nullptr);
     ASSERT_EQ(Arrivals().size(), 1u);
 }

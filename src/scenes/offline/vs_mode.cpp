@@ -371,10 +371,19 @@ int VsPreBattle::OnNotify(int32_t code, const char* eventName, const char*, intp
 // ---------------------------------------------------------------------------------------------
 // VsCharaSelect
 
+namespace {
+VsCharaSelect* g_shownCharaSelect = nullptr;
+}  // namespace
+
 VsCharaSelect::VsCharaSelect(const Event::EventCreateParam* param) : EventBase(param) {}
 
 VsCharaSelect::~VsCharaSelect() {
+    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
     Finalize();
+}
+
+VsCharaSelect* VsCharaSelect::GetShown() {
+    return g_shownCharaSelect;
 }
 
 void VsCharaSelect::Initialize() {
@@ -398,6 +407,7 @@ int VsCharaSelect::IsInitialized() {
 
 void VsCharaSelect::Start() {
     Announce(GetName());
+    g_shownCharaSelect = this;
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsCharaSelectGroup, 0, "UPDATE");
         Install(&updateTask_, this, &VsCharaSelect::UpdateTask);
@@ -425,6 +435,11 @@ void VsCharaSelect::Start() {
         if (Pad::System* pads = Pad::System::GetInstance()) {
             pads->SetPlayerEnabled(0, 0);
             pads->SetPlayerEnabled(1, 0);
+            // Every device is free again and neither player holds one: a side is bound to
+            // the device that claims it.
+            pads->ReleaseDeviceClaims();
+            pads->SetJoined(0, 0);
+            pads->SetJoined(1, 0);
         }
     }
 }
@@ -441,8 +456,12 @@ void VsCharaSelect::JoinStep() {
         joinState_ = player + 1;
         if (control_ != nullptr) control_->SetPlayerActive(player, true);
         pads->SetPlayerEnabled(player, 1);
-        // The joining press must not act in the select too.
-        pads->ResetInput(Pad::A, 0, 0, Pad::A, 0);
+        // From now on the side reads only the device that claimed it, so two players steer
+        // their own sides.
+        pads->SetJoined(player, 1);
+        // The joining press must not act in the select too, nor claim the other side on the
+        // next frame while it is still held: the join buttons count as held until let go.
+        pads->ResetInput(Pad::A | kVsJoinButtons, 0, 0, Pad::A | kVsJoinButtons, 0);
         return;
     }
     if (control_ != nullptr && control_->GetState() == CharaSelect::kStateSelecting &&
@@ -508,6 +527,7 @@ void VsCharaSelect::PostUpdateTask(Eva::EmTaskHandle*) {
 }
 
 void VsCharaSelect::Stop() {
+    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
     updateTask_.Kill();
     checkTask_.Kill();
     renderTask_.Kill();

@@ -157,6 +157,8 @@ public:
     const CharaSelect::SelectInfo& GetSelectInfo() const { return info_; }
     CharaSelect::Control* GetControl() const { return control_; }
     int32_t GetJoinState() const { return joinState_; }
+    // The character select on screen (from its start to its stop), else null.
+    static VsCharaSelect* GetShown();
 
 private:
     void UpdateTask(Eva::EmTaskHandle* handle);

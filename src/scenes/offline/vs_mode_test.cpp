@@ -152,16 +152,19 @@ TEST_F(VsModeTest, TheModeStartsOnTheCharacterSelectWithTheStageSelectPrepared) 
 TEST_F(VsModeTest, ACancelledFirstSelectReturnsToTheMenuWithNoBattleBehind) {
     Pad::System::GetInstance()->SetDeviceMode(1);
     StartMode();
+    // Backing out of the grid asks whether to leave; yes leaves.
     Press(Pad::B);
+    Frame();
+    Press(0);
+    AnswerDialog(true);
     std::vector<std::string> seen;
     for (int i = 0; i < 100 && Arrivals().empty(); ++i) {
-        controller_->Update();
+        Frame();
         seen.push_back(Deepest());
     }
-    Press(0);
     ASSERT_EQ(Arrivals().size(), 1u);
     EXPECT_EQ(Arrivals()[0].name, "MainMenu");
-    for (int i = 0; i < 50 && VsMode::GetActive() != nullptr; ++i) controller_->Update();
+    for (int i = 0; i < 50 && VsMode::GetActive() != nullptr; ++i) Frame();
     EXPECT_EQ(VsMode::GetActive(), nullptr);
     // The prepared stage select never ran and no battle was set up.
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "StageSelect"), 0);
@@ -226,24 +229,31 @@ TEST_F(VsModeTest, TwoPlayersJoinInTurnBeforeEitherCanChoose) {
     VsCharaSelect* select = Current<VsCharaSelect>();
     ASSERT_NE(select, nullptr);
     EXPECT_EQ(select->GetJoinState(), 0);
+    Pad::System* pads = Pad::System::GetInstance();
+    EXPECT_EQ(pads->GetJoined(0), Pad::kNotJoined);
+    EXPECT_EQ(pads->GetJoined(1), Pad::kNotJoined);
     EXPECT_FALSE(select->GetControl()->IsPlayerActive(0));
     EXPECT_FALSE(select->GetControl()->IsPlayerActive(1));
-    // A press outside the join buttons joins nobody.
-    Press(Pad::B);
-    controller_->Update();
+    // A press outside the join buttons joins nobody (nor reaches the grid: nobody has joined).
+    Press(Pad::X);
+    Frame();
     EXPECT_EQ(select->GetJoinState(), 0);
     // START claims player 1's side; the press does not also choose.
     Press(Pad::Start);
-    controller_->Update();
+    Frame();
     EXPECT_EQ(select->GetJoinState(), 1);
     EXPECT_TRUE(select->GetControl()->IsPlayerActive(0));
     EXPECT_FALSE(select->GetControl()->IsPlayerActive(1));
+    // The side is bound to its device; the other is not yet.
+    EXPECT_EQ(pads->GetJoined(0), 0);
+    EXPECT_EQ(pads->GetJoined(1), Pad::kNotJoined);
     EXPECT_EQ(select->GetControl()->GetState(), CharaSelect::kStateSelecting);
     // The decide button (0x40 of 0x1040) claims player 2's.
     Press(Pad::A);
-    controller_->Update();
+    Frame();
     EXPECT_EQ(select->GetJoinState(), 2);
     EXPECT_TRUE(select->GetControl()->IsPlayerActive(1));
+    EXPECT_EQ(pads->GetJoined(1), 1);
     EXPECT_EQ(select->GetControl()->GetState(), CharaSelect::kStateSelecting);
     // Now each player decides their own side.
     Press(Pad::A);
@@ -265,7 +275,7 @@ TEST_F(VsModeTest, ASecondVisitStartsOnTheFightersAndTheStageChosenBefore) {
     EXPECT_STREQ(select->GetSelectInfo().player[1].fighterCode, "DEQ");
     EXPECT_EQ(select->GetSelectInfo().player[1].handicap, 3);
     Press(Pad::A);
-    for (int i = 0; i < 400 && Deepest() != "StageSelect"; ++i) controller_->Update();
+    for (int i = 0; i < 400 && Deepest() != "StageSelect"; ++i) Frame();
     Press(0);
     ASSERT_EQ(Deepest(), "StageSelect");
     EXPECT_STREQ(Current<VsStageSelect>()->GetSelectInfo().cellCode, "KOR");
@@ -281,11 +291,11 @@ TEST_F(VsModeTest, OnlyTheModesOwnPairsEndIt) {
     mode->OnNotify(Event::kEventNotifySignal, "PreBattle", "VSMode", 0, 1);
     // (1, 0) asks for exit 1, which has no row: the mode goes on.
     mode->OnNotify(Event::kEventNotifySignal, "PreBattle", "VSMode", 1, 0);
-    for (int i = 0; i < 5; ++i) controller_->Update();
+    for (int i = 0; i < 5; ++i) Frame();
     EXPECT_TRUE(Arrivals().empty());
     EXPECT_EQ(VsMode::GetActive(), mode);
     mode->OnNotify(Event::kEventNotifySignal, "Battle", "VSMode", 0, 0);
-    for (int i = 0; i < 50 && Arrivals().empty(); ++i) controller_->Update();
+    for (int i = 0; i < 50 && Arrivals().empty(); ++i) Frame();
     ASSERT_EQ(Arrivals().size(), 1u);
     EXPECT_EQ(Arrivals()[0].name, "MainMenu");
 }

@@ -1,25 +1,38 @@
 // The versus mode under a small root controller for the scene tests: the root's versus row, a
 // marker main menu, progress data with the versus settings a test chooses, the pads' new presses
-// set by the test, and a battle whose end, result and replay the test scripts.
+// set by the test, a battle whose end, result and replay the test scripts, the root's dialogs,
+// and the character select's movies as small scripts that play their openings and closings in
+// one frame (its grid and windows then go as the pads say).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle/input/replay_system_image.h"
 #include "battle/system/request.h"
+#include "data/menu/menu_hooks.h"
+#include "data/menu/select/chara_select_control.h"
+#include "data/menu/select/chara_select_window_test_support.h"
 #include "data/records/progress_data.h"
 #include "data/save/replay_info.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_file_test_support.h"
 #include "input/pad_system.h"
 #include "input/pad_types.h"
+#include "platform/afx_system.h"
+#include "render/core/em_bundle.h"
 #include "scene/event_controller.h"
 #include "scene/timed_exit_event.h"
 #include "scenes/offline/boot/game_logos_test_support.h"
 #include "scenes/offline/vs_battle.h"
 #include "scenes/offline/vs_mode.h"
+#include "ui/message_box_test_support.h"
+#include "ui/pad_queries.h"
 
 namespace Prelk::GameEvents::Testing {
 
@@ -147,6 +160,47 @@ public:
     bool open = false;
 };
 
+// The character select's movies: every table answers any call; "gotoAndPlay" reports the end of
+// the opening or the closing at the next frame, and the background's fade-out ends the screen.
+inline std::string CharaSelectMovieScript(const char* callback, int32_t opened, const char* opening) {
+    return std::string(CharaSelect::Testing::kAnyTablesMovie) +
+           "local pending = nil\n"
+           "function this.gotoAndPlay(label) pending = (label == '" +
+           opening + "') and " + std::to_string(opened) +
+           " or 7 end\n"
+           "function SendSignal(name) if name == 'FADE_OUT' then pending = -1 end end\n"
+           "function onFrame()\n"
+           "  if pending == nil then return end\n"
+           "  local event = pending\n"
+           "  pending = nil\n"
+           "  if event == -1 then external('EVENT_NEXT') else external('" +
+           callback + "', event) end\n"
+           "end\n";
+}
+
+inline std::string CharaSelectArchive() {
+    std::vector<Eva::EmBundleEntry> entries = {
+        {"CharaSelectBg.gfx", CharaSelectMovieScript("", 0, ""), true},
+        {"Selector.gfx", CharaSelectMovieScript("CHARA_SELECT", 2, "fadein"), true},
+        {"CustomL.gfx", CharaSelectMovieScript("CUSTOM_SELECT", 1, "framein"), true},
+        {"CustomR.gfx", CharaSelectMovieScript("CUSTOM_SELECT", 1, "framein"), true}};
+    const std::string bundle = Eva::EmWriteBundle(entries, true);
+    return Eva::Testing::AsString(Eva::EmPackEmz(bundle.data(), bundle.size()));
+}
+
+// The screens read the pads as the platform sees them once a pad is active: each player's own
+// words of the pad system the test presses.
+class ActivePadSource final : public Game::PadQuerySource {
+public:
+    int32_t GetActivePad() override { return 0; }
+    bool IsOverlayActive() override { return false; }
+};
+
+inline MessageBoxUtil*& TestRootDialogs() {
+    static MessageBoxUtil* dialogs = nullptr;
+    return dialogs;
+}
+
 inline Game::ProgressData*& TestProgress() {
     static Game::ProgressData* progress = nullptr;
     return progress;
@@ -155,6 +209,18 @@ inline Game::ProgressData*& TestProgress() {
 class VsModeTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        folder_.emplace(dir_.Path());
+        Eva::EmSetBaseFolder(nullptr);
+        Eva::EmAssetSignList::SetForTesting({});
+        Eva::EmFileLoader::Initialize(nullptr);
+        dir_.Write("ui/chara_select/chara_select_dlc4_tu.emz", CharaSelectArchive());
+        // The movies advance by the game timer's frame time.
+        Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, 1.0f / 60.0f);
+        TestRootDialogs() = &dialogs_;
+        Game::SetPadQuerySource(&pads_);
+        Game::Menu::MenuHooks hooks;
+        hooks.getRootDialogs = [] { return TestRootDialogs(); };
+        Game::Menu::SetMenuHooks(hooks);
         Arrivals().clear();
         progress_.SetVersusKind(1);
         progress_.SetVersusRecord(1, {7, 1, static_cast<int32_t>(0xFFFE0000), 1, 1});
@@ -173,6 +239,14 @@ protected:
         controller_->StopAll();
         for (int i = 0; i < 200 && controller_->IsEmpty() == 0; ++i) controller_->Update();
         controller_->Release();
+        Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
+        Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, 0.0f);
+        TestRootDialogs() = nullptr;
+        Game::SetPadQuerySource(nullptr);
+        Eva::EmFileLoader::Shutdown();
+        Eva::EmAssetSignList::ResetForTesting();
+        Eva::EmSetBaseFolder(nullptr);
+        folder_.reset();
         VsBattle::SetServices(nullptr);
         Game::SetRootProgressDataSource(nullptr);
         TestProgress() = nullptr;
@@ -206,18 +280,50 @@ protected:
         }
         return nullptr;
     }
+    // One frame of the scenes and of the root's dialogs, then one pass of the file thread: the
+    // files asked for are read in the same frames however fast the thread is.
+    void Frame() {
+        controller_->Update();
+        dialogs_.Update();
+        Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
+        const uint64_t passes = loader->GetPassCount();
+        loader->Wake();
+        loader->WaitForPasses(passes + 1);
+    }
     // Updates until the deepest scene is `name`, at most `limit`; false when it never is.
     bool UpdateUntil(const char* name, int limit = 400) {
         for (int i = 0; i < limit; ++i) {
             if (Deepest() == name) return true;
-            controller_->Update();
+            Frame();
         }
         return Deepest() == name;
+    }
+    // Until the character select's grid takes input (its movies load on the file thread).
+    void SelectReady() {
+        for (int i = 0; i < 400; ++i) {
+            const VsCharaSelect* select = Current<VsCharaSelect>();
+            CharaSelect::Control* control = select != nullptr ? select->GetControl() : nullptr;
+            if (control != nullptr && control->GetState() == CharaSelect::kStateSelecting) return;
+            Frame();
+        }
+        FAIL() << "the character select never took input";
     }
     void StartMode() {
         ASSERT_EQ(controller_->ChangeEvent("VSMode", 0, 0, 0), 1);
         controller_->ActivateNext();
         ASSERT_TRUE(UpdateUntil("CharaSelect"));
+        SelectReady();
+    }
+    // Answers the leave dialog the character select opened (0 yes, 1 no).
+    void AnswerDialog(bool yes) {
+        for (int i = 0; i < 100 && dialogs_.GetCurrentHandle() == 0; ++i) Frame();
+        ASSERT_NE(dialogs_.GetCurrentHandle(), 0);
+        FinishOpening(dialogs_);
+        if (yes)
+            dialogs_.GetWindow()->OnOk();
+        else
+            dialogs_.GetWindow()->OnCancel();
+        dialogs_.GetWindow()->OnEndAction();
     }
     // Decides in both selects and waits out the versus screen: the battle runs.
     void RunToBattle() {
@@ -229,6 +335,11 @@ protected:
     }
     VsMode* Mode() { return Current<VsMode>(); }
 
+    Prelk::Testing::TempDir dir_;
+    std::optional<Prelk::Testing::ScopedWorkingFolder> folder_;
+    ActivePadSource pads_;
+    DialogMovies dialogMovies_;
+    MessageBoxUtil dialogs_{dialogMovies_.GetResource(), -16, 256};
     Game::ProgressData progress_;
     ScriptedVsBattle battle_;
     Event::EventController* controller_ = nullptr;

@@ -391,8 +391,11 @@ bool MovieView::GetVariable(KitValue* out, const char* path) {
 void MovieView::Advance(float seconds, uint32_t catchUp) {
     if (!(seconds > 0)) return;
     pending_ += static_cast<double>(seconds) * def_->GetFrameRate();
-    // Whole frames only; a long stall runs at most catchUp + 1 frames and forgets the rest.
-    uint32_t frames = static_cast<uint32_t>(pending_ + 1e-6 < 1 ? 0 : pending_ + 1e-6);
+    // Whole frames only; a long stall runs at most catchUp + 1 frames and forgets the rest. The
+    // count is capped before it becomes an integer: an endless stall (an infinite frame time)
+    // has no whole number of frames.
+    const double whole = pending_ + 1e-6 < 1 ? 0 : std::min(pending_ + 1e-6, catchUp + 2.0);
+    uint32_t frames = static_cast<uint32_t>(whole);
     if (frames > catchUp + 1) {
         frames = catchUp + 1;
         pending_ = frames;

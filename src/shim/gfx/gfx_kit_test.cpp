@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -362,6 +363,12 @@ TEST_F(GfxKitTest, TimelinesAdvanceByWholeFramesWithCatchUp) {
     view->Advance(10.0f, 2);  // a stall runs at most three frames
     ASSERT_TRUE(view->GetVariable(&v, "frames"));
     EXPECT_EQ(v.number, 5);
+    view->Advance(std::numeric_limits<float>::infinity(), 2);  // and an endless one too
+    ASSERT_TRUE(view->GetVariable(&v, "frames"));
+    EXPECT_EQ(v.number, 8);
+    view->Advance(1.0f / 60, 2);  // nothing of it is left over
+    ASSERT_TRUE(view->GetVariable(&v, "frames"));
+    EXPECT_EQ(v.number, 9);
     ASSERT_TRUE(view->GetVariable(&v, "once.frame"));
     EXPECT_EQ(v.number, 2);
     ASSERT_TRUE(view->GetVariable(&v, "once.playing"));

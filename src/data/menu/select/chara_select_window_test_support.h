@@ -18,8 +18,8 @@
 
 namespace Prelk::GameEvents::CharaSelect::Testing {
 
-// Every table under "this" answers any function name; fire(name, ...) calls the game.
-inline constexpr const char* kWindowMovieScript =
+// A movie whose tables under "this" answer any function name.
+inline constexpr const char* kAnyTablesMovie =
     "stage(1280, 720, 60)\n"
     "local function any()\n"
     "  return setmetatable({}, {__index = function(t, k)\n"
@@ -30,8 +30,11 @@ inline constexpr const char* kWindowMovieScript =
     "end\n"
     "this = any()\n"
     "this.wnd = any()\n"
-    "this.timer = any()\n"
-    "function fire(name, ...) return external(name, ...) end\n";
+    "this.timer = any()\n";
+
+// The same; fire(name, ...) calls the game.
+inline const std::string kWindowMovieScript =
+    std::string(kAnyTablesMovie) + "function fire(name, ...) return external(name, ...) end\n";
 
 // Portraits that remember what they were told.
 class RecordingPortraits final : public Game::Menu::ICharacter {

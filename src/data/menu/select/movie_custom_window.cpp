@@ -117,14 +117,6 @@ MovieCustomWindow::MovieCustomWindow(const GFx::FileTableHandle& files,
     BindMethods();
 }
 
-MovieCustomWindow::MovieCustomWindow(const Game::FlashResource& resource, int32_t side,
-                                     int32_t controller, bool editionSelectable)
-    : MovieCustomWindow(GetWindowFiles(resource), side, controller, editionSelectable) {}
-
-MovieCustomWindow::MovieCustomWindow(const WindowFiles& files, int32_t side, int32_t controller,
-                                     bool editionSelectable)
-    : MovieCustomWindow(files.files, &files.translation, side, controller, editionSelectable) {}
-
 void MovieCustomWindow::BindMethods() {
     setCursor_.Bind(&movie_, "this.wnd.SetCsr");
     setCostume_.Bind(&movie_, "this.wnd.setCostume");

@@ -38,8 +38,6 @@ int32_t RegulationToVersion(int32_t regulation);
 
 class MovieCustomWindow final : public PlayerMovieWindow {
 public:
-    MovieCustomWindow(const Game::FlashResource& resource, int32_t side, int32_t controller,
-                      bool editionSelectable);
     MovieCustomWindow(const GFx::FileTableHandle& files, const GFx::TranslationHandle* translation,
                       int32_t side, int32_t controller, bool editionSelectable);
 
@@ -60,8 +58,6 @@ public:
     int32_t GetVersion() const { return version_; }
 
 private:
-    MovieCustomWindow(const WindowFiles& files, int32_t side, int32_t controller,
-                      bool editionSelectable);
     void BindMethods();
     void ReadInput(uint32_t trigger, uint32_t repeat) override;
     // The costume window also waits while the update information is open.

@@ -83,13 +83,6 @@ const char* GetGridCode(int32_t row, int32_t column) {
     return kGrid[row][column];
 }
 
-MovieSelectorWindow::MovieSelectorWindow(const Game::FlashResource& resource,
-                                         Game::Menu::ICharacter* portraits)
-    : portraits_(portraits) {
-    const WindowFiles files = GetWindowFiles(resource);
-    Construct(files.files, &files.translation);
-}
-
 MovieSelectorWindow::MovieSelectorWindow(const GFx::FileTableHandle& files,
                                          const GFx::TranslationHandle* translation,
                                          Game::Menu::ICharacter* portraits)

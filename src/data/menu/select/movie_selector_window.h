@@ -44,7 +44,6 @@ inline constexpr int32_t kNoPortrait = 46;
 
 class MovieSelectorWindow final : public IMovieWindow {
 public:
-    MovieSelectorWindow(const Game::FlashResource& resource, Game::Menu::ICharacter* portraits);
     MovieSelectorWindow(const GFx::FileTableHandle& files,
                         const GFx::TranslationHandle* translation,
                         Game::Menu::ICharacter* portraits);

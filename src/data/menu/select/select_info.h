@@ -24,6 +24,8 @@ inline constexpr uint32_t kCustomWindow = 0x800;
 inline constexpr uint32_t kSuperMoveWindow = 0x1000;
 inline constexpr uint32_t kHandicapWindow = 0x2000;
 inline constexpr uint32_t kMayBackOut = 0x8000;
+// The leave dialog asks with "ID_DLG_2011" instead of "ID_DLG_2000".
+inline constexpr uint32_t kLeaveDialogAltText = 0x10000;
 inline constexpr uint32_t kPreviousEditionMasked = 0x20000;
 inline constexpr uint32_t kLatestEditionMasked = 0x40000;
 
