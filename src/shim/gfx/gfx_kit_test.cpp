@@ -233,6 +233,12 @@ TEST_F(GfxKitTest, CallsMadeDuringACallShareItsBudget) {
 // What a movie holds outside its memory cap is bounded too: the call log in entries and bytes,
 // a snapshot in quads (said once in the kit's log).
 TEST_F(GfxKitTest, TheCallLogAndTheSnapshotAreBounded) {
+    // The calls below move megabytes on purpose; under a sanitizer on a loaded machine they can
+    // pass the default processor-time limit, which is not what this test is about.
+    ScriptHost::SetLimitsForTesting(0, std::chrono::seconds(30));
+    struct DefaultLimitsAfter {
+        ~DefaultLimitsAfter() { ScriptHost::SetLimitsForTesting(0, std::chrono::milliseconds(0)); }
+    } defaultLimitsAfter;
     auto view = Make(
         "local big = string.rep('x', 1024 * 1024 - 16)\n"
         "function Flood() for i = 1, 80 do trace(big, big, big, big, big, big, big, big, big, "
