@@ -3,6 +3,7 @@
 #include "data/menu/select/chara_select_control.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -67,7 +68,11 @@ GFx::Value Number(int32_t n) {
 
 float FrameSeconds() {
     Afx::System* system = Afx::System::GetInstance();
-    return system != nullptr ? system->GetGameTimer()->GetDeltaSeconds() : 1.0f / 60.0f;
+    const float seconds =
+        system != nullptr ? system->GetGameTimer()->GetDeltaSeconds() : 1.0f / 60.0f;
+    // Only a finite, non-negative frame time counts down: anything else would make the
+    // countdown infinite or NaN, and its seconds are sent to the movie as an integer.
+    return std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f;
 }
 
 bool AppPaused() {

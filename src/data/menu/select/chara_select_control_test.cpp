@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -388,6 +390,15 @@ TEST_F(ControlTest, TheCountdownForcesTheDecisionsAndASuperMoveStepRestartsIt) {
     ASSERT_GE(seconds.size(), 2u);
     EXPECT_EQ(seconds[0], "29");
     EXPECT_EQ(seconds[1], "28");
+    // A frame time that is not a finite, non-negative number counts nothing.
+    const float left = control_->GetCountdown();
+    for (const float bad : {-std::numeric_limits<float>::infinity(),
+                            std::numeric_limits<float>::infinity(), std::nanf(""), -1.0f}) {
+        Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, bad);
+        Frame();
+        EXPECT_EQ(control_->GetCountdown(), left) << bad;
+    }
+    Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, 1.0f / 60.0f);
     for (int i = 0; i < 28 * 60 + 10 && control_->GetCountdown() > 0.0f; ++i) Frame();
     ASSERT_LE(control_->GetCountdown(), 0.0f);
     // Time is up: the grid decided both players by force. Player 0's costume step is skipped
