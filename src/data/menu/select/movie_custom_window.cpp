@@ -56,10 +56,6 @@ constexpr int32_t kPackCostumes = 4;
 constexpr int32_t kCommentLast = 10;
 constexpr int32_t kAppealLast = 9;
 
-// Where the window sits when only the first player plays.
-constexpr float kSingleX = 143.0f;
-constexpr float kSingleY = 112.0f;
-
 const Game::UnlockData& NothingEarned() {
     static const Game::UnlockData none;
     return none;
@@ -212,8 +208,7 @@ bool MovieCustomWindow::Open(WindowContext* context) {
     else
         StepVersion(1);
 
-    if ((context->info->flags & (kPlayer0Takes | kPlayer1Takes)) == kPlayer0Takes)
-        SetPosition(kSingleX, kSingleY);
+    PlaceForOnePlayer();
     return true;
 }
 

@@ -84,6 +84,9 @@ public:
     virtual void SetFrozen(bool /*frozen*/) {}
 };
 
+// The argument at `index` as a player (or portrait layer) number: false unless it is 0 or 1.
+bool ReadMoviePlayer(const GFx::ValueArray& args, size_t index, int32_t* out);
+
 // The control's resource files and translation, as the windows make their movies from them.
 struct WindowFiles {
     GFx::FileTableHandle files;
@@ -133,6 +136,8 @@ protected:
     virtual bool WindowTakesInput() const { return true; }
     // The common life-cycle steps of Open: context stored, state 0, no fade.
     bool BeginOpen(WindowContext* context);
+    // On a screen of the first player alone the window moves to that player's place.
+    void PlaceForOnePlayer();
     void PlaySound(int32_t id) const;
     void CallClip(const char* name, const GFx::ValueArray& args) const;
 
