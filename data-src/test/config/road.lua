@@ -168,11 +168,13 @@ function roadVersusResult(battles)
     wait(30)
 end
 
--- From the main menu's top list (the title put its cursors back on their first items): player
--- against computer with the settings kept from before, started.
-function roadVersusAgainstComputerAgain()
+-- From the main menu's top list: player against computer with the settings kept from before,
+-- started. The title puts the top list's cursor back on its first item; without a title between
+-- (onVersus) it is still on versus. The versus page's cursor is on player against player either
+-- way.
+function roadVersusAgainstComputerAgain(onVersus)
     roadMenuReady(0)
-    roadPress("PAD_LSTICK_DOWN")
+    if not onVersus then roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadMenuReady(2)
     roadPress("PAD_LSTICK_DOWN")
@@ -370,17 +372,8 @@ registerTest("player_versus_player", [[
 
 registerTest("super_move_back_out", [[
     -- Back on the top list (as player_versus_player left it) the cursor is on versus and the
-    -- versus page remembers player against player: down to player against computer, whose
-    -- settings are kept from before, started.
-    roadMenuReady(0)
-    roadPress("PAD_A_CROSS")
-    roadMenuReady(2)
-    roadPress("PAD_LSTICK_DOWN")
-    roadPress("PAD_A_CROSS")
-    roadMenuReady(4)
-    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
-    roadPress("PAD_A_CROSS")
-    roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
+    -- versus page remembers player against player.
+    roadVersusAgainstComputerAgain(true)
     roadCharaSelectReady()
     -- Player 1's side: a fighter, its costume, then back out of the super-move window.
     roadPress("PAD_A_CROSS")

@@ -482,10 +482,7 @@ TEST_F(ControlTest, TheCountdownForcesTheDecisionsAndASuperMoveStepRestartsIt) {
     // Up again: player 0's super move is decided as it stands and the listeners hear it; with
     // no time left its handicap step is skipped and it has finished. Player 1's costume window
     // takes its values as they stand, and its super-move step gives the clock 11 seconds.
-    struct TimeUps final : IControlListener {
-        void OnTimeUp(int32_t kind) override { heard.push_back(kind); }
-        std::vector<int32_t> heard;
-    } timeUps;
+    Testing::TimeUpListener timeUps;
     control_->AddListener(&timeUps);
     CurrentOpened(0);
     for (int i = 0; i < 12 * 60 && control_->GetCountdown() > 0.0f; ++i) Frame();

@@ -10,6 +10,7 @@
 
 #include "data/menu/menu_hooks.h"
 #include "data/menu/menu_resources.h"
+#include "data/menu/select/chara_select_listener.h"
 #include "data/menu/select/movie_window.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
@@ -57,6 +58,13 @@ protected:
 inline constexpr const char* kWindowMovies[] = {
     "Selector.gfx",    "CustomL.gfx",   "CustomR.gfx",  "UcSelectorL.gfx",
     "UcSelectorR.gfx", "HandicapL.gfx", "HandicapR.gfx"};
+
+// A listener that remembers the kinds of time up it heard.
+class TimeUpListener final : public IControlListener {
+public:
+    void OnTimeUp(int32_t kind) override { heard.push_back(kind); }
+    std::vector<int32_t> heard;
+};
 
 // Portraits that remember what they were told.
 class RecordingPortraits final : public Game::Menu::ICharacter {

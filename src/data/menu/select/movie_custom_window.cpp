@@ -344,13 +344,4 @@ void MovieCustomWindow::Cancel() {
     clip_.Invoke("wnd.Cancel");
 }
 
-void MovieCustomWindow::SendCommand(int32_t id, const GFx::ValueArray& /*args*/) {
-    if (context_ == nullptr) return;
-    if (id == kCommandSelectAgain && state_ == kWindowAsksLeave)
-        state_ = kWindowInput;
-    else if (id == kCommandTimeUp && state_ != kWindowDone && state_ != kWindowDecided &&
-             state_ != kWindowCancelled)
-        Decide();
-}
-
 }  // namespace Prelk::GameEvents::CharaSelect::DLC4

@@ -81,13 +81,4 @@ void MovieHandicapWindow::Cancel() {
     PlaySound(kSoundWindowCancel);
 }
 
-void MovieHandicapWindow::SendCommand(int32_t id, const GFx::ValueArray& /*args*/) {
-    if (context_ == nullptr || context_->info == nullptr) return;
-    if (id == kCommandSelectAgain && state_ == kWindowAsksLeave)
-        state_ = kWindowInput;
-    else if (id == kCommandTimeUp && state_ != kWindowDone && state_ != kWindowDecided &&
-             state_ != kWindowCancelled)
-        Decide();
-}
-
 }  // namespace Prelk::GameEvents::CharaSelect::DLC4

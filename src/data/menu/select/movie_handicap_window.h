@@ -22,7 +22,6 @@ public:
                         int32_t controller);
 
     bool Open(WindowContext* context) override;
-    void SendCommand(int32_t id, const GFx::ValueArray& args) override;
 
     int32_t GetLevel() const { return level_; }
 
@@ -31,7 +30,7 @@ private:
     // The handicap window also waits while its controller's menu input is switched off.
     bool WindowTakesInput() const override;
     void Step(const char* call, int32_t step);
-    void Decide();
+    void Decide() override;
     void Cancel();
 
     int32_t level_ = 0;

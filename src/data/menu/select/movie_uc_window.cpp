@@ -191,9 +191,6 @@ void MovieUCWindow::SendCommand(int32_t id, const GFx::ValueArray& args) {
     if (context_ == nullptr || context_->info == nullptr) return;
     int32_t player = -1;
     switch (id) {
-        case kCommandSelectAgain:
-            if (state_ == kWindowAsksLeave) state_ = kWindowInput;
-            break;
         case kCommandShowSuperMove:
             CallClip("wnd.SetVisible", GFx::ValueArray{GFx::Value::Boolean(true)});
             gotoAndPlay_.CallWith(GFx::Value("framein"));
@@ -214,9 +211,7 @@ void MovieUCWindow::SendCommand(int32_t id, const GFx::ValueArray& args) {
             if (ReadMoviePlayer(args, 0, &player) && player == side_) Decide();
             break;
         case kCommandTimeUp: {
-            if (!IsLocal() || state_ == kWindowDone || state_ == kWindowDecided ||
-                state_ == kWindowCancelled)
-                break;
+            if (!IsLocal() || !AwaitsDecision()) break;
             Decide();
             // Copies: a listener may change the list while it is told.
             const std::vector<IControlListener*> listeners = context_->listeners != nullptr
@@ -227,6 +222,7 @@ void MovieUCWindow::SendCommand(int32_t id, const GFx::ValueArray& args) {
             break;
         }
         default:
+            PlayerMovieWindow::SendCommand(id, args);
             break;
     }
 }

@@ -37,7 +37,7 @@ private:
     void ReadInput(uint32_t trigger, uint32_t repeat) override;
     bool IsLocal() const;
     void RefreshCursor();
-    void Decide();
+    void Decide() override;
     void Cancel();
 
     Game::FlashMethod gotoAndPlay_;

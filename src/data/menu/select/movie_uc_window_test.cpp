@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "data/menu/select/chara_select_listener.h"
 #include "data/menu/select/chara_select_window_test_support.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_random.h"
@@ -20,12 +19,6 @@ namespace {
 
 constexpr uint32_t kTwoPlayers = kPlayer0Takes | kPlayer1Takes | kSuperMoveWindow;
 constexpr int32_t kZeb = 0;
-
-class TimeUpListener final : public IControlListener {
-public:
-    void OnTimeUp(int32_t kind) override { heard.push_back(kind); }
-    std::vector<int32_t> heard;
-};
 
 class SuperMoveTest : public Testing::WindowTest {
 protected:
@@ -160,7 +153,7 @@ TEST_F(SuperMoveTest, CancelBacksOutOnlyWithTheFlagAndAPresetSideAsksToLeave) {
 }
 
 TEST_F(SuperMoveTest, TimeUpDecidesALocalSideAndTellsTheListenersARemoteSideIgnoresIt) {
-    TimeUpListener listener;
+    Testing::TimeUpListener listener;
     listeners_.push_back(&listener);
     struct Case {
         uint32_t flags;

@@ -120,6 +120,14 @@ void PlayerMovieWindow::SetPosition(float x, float y) {
     CallClip("wnd.SetPosition", GFx::ValueArray{GFx::Value::Number(x), GFx::Value::Number(y)});
 }
 
+void PlayerMovieWindow::SendCommand(int32_t id, const GFx::ValueArray& /*args*/) {
+    if (context_ == nullptr || context_->info == nullptr) return;
+    if (id == kCommandSelectAgain && state_ == kWindowAsksLeave)
+        state_ = kWindowInput;
+    else if (id == kCommandTimeUp && AwaitsDecision())
+        Decide();
+}
+
 void PlayerMovieWindow::PlaySound(int32_t id) const {
     if (context_ != nullptr && context_->sound != nullptr) context_->sound->RequestSound(side_, id);
 }
