@@ -80,7 +80,11 @@ end
 -- menu comes back. (The save suite returns this way too.)
 function roadCancelVersusSelect()
     roadCharaSelectReady()
-    -- Backing out of the grid asks whether to leave; its cursor starts on "no": up to "yes".
+    roadLeaveCharaSelect()
+end
+
+-- Backing out of the grid asks whether to leave; its cursor starts on "no": up to "yes".
+function roadLeaveCharaSelect()
     roadPress("PAD_B_CIRCLE")
     roadWaitFor("the question to leave the character select", 600,
                 function() return getValueString("dialog") == "ID_DLG_2000" end)
@@ -391,16 +395,10 @@ registerTest("super_move_back_out", [[
     roadCharaSelectWindow(1, "costume")
     roadPress("PAD_A_CROSS")
     roadCharaSelectWindow(1, "super-move")
-    -- Back to the grid, and back once more: the question to leave, whose cursor starts on
-    -- "no": up to "yes".
+    -- Back to the grid, and back once more: the question to leave, answered yes.
     roadPress("PAD_B_CIRCLE")
     roadCharaSelectDone(1)
-    roadPress("PAD_B_CIRCLE")
-    roadWaitFor("the question to leave the character select", 600,
-                function() return getValueString("dialog") == "ID_DLG_2000" end)
-    input("PAD_LSTICK_UP", 2, 2)
-    input("PAD_A_CROSS", 2, 2)
-    roadWaitFor("the main menu again", 1200, function() return getEvent() == "MainMenu" end)
+    roadLeaveCharaSelect()
 ]])
 
 registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player",
