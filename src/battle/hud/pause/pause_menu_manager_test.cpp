@@ -150,6 +150,9 @@ TEST_F(PauseBackgroundTest, AFullScreenPanelShowsTheBackgroundAndTheFightersPort
         EXPECT_EQ(draws[0].sortKey, Eva::EmPackSortKey({3, 33, 12, 2}));
         EXPECT_EQ(ColourOf(draws[0]) & 0x00FFFFFFu, 0x00FFFFFFu);
         alphas.push_back(ColourOf(draws[0]) >> 24);
+        EXPECT_EQ(portrait->GetState(),
+                  frame < MenuPortrait::kFadeFrames ? MenuPortrait::kFadingIn : MenuPortrait::kShown)
+            << frame;
         // Centred on (300, 550) of the reference screen, as large as the picture.
         Eva::EmColorTexVertex v[4];
         std::memcpy(v, draws[0].vertices, sizeof v);
