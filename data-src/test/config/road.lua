@@ -150,12 +150,9 @@ function roadVersusResult(battles)
     wait(30)
 end
 
--- From the main menu's top list (the title put its cursors back on their first items): player
--- against computer with the settings kept from before, started.
-function roadVersusAgainstComputerAgain()
-    roadMenuReady(0)
-    roadPress("PAD_LSTICK_DOWN")
-    roadPress("PAD_A_CROSS")
+-- From the versus page (it opens on player against player): player against computer with the
+-- settings kept from before, started.
+function roadStartAgainstComputer()
     roadMenuReady(2)
     roadPress("PAD_LSTICK_DOWN")
     roadPress("PAD_A_CROSS")
@@ -163,6 +160,14 @@ function roadVersusAgainstComputerAgain()
     for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
+end
+
+-- From the main menu's top list (the title put its cursors back on their first items).
+function roadVersusAgainstComputerAgain()
+    roadMenuReady(0)
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadStartAgainstComputer()
 end
 
 -- The stage select's movie opens before its cursor moves: time for it to begin selecting.
@@ -333,18 +338,11 @@ registerTest("player_versus_player", [[
     roadLeaveVersus()
 ]])
 
--- From the main menu's top list (the cursor on versus) to a fight against the computer with the
--- settings kept: the versus page opens on player against player, the computer is one down.
+-- From the main menu's top list (the cursor on versus) to a fight against the computer.
 function roadVersusFight()
     roadMenuReady(0)
     roadPress("PAD_A_CROSS")
-    roadMenuReady(2)
-    roadPress("PAD_LSTICK_DOWN")
-    roadPress("PAD_A_CROSS")
-    roadMenuReady(4)
-    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
-    roadPress("PAD_A_CROSS")
-    roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
+    roadStartAgainstComputer()
     roadCharaSelectBothSides()
     roadStageSelectReady()
     roadPress("PAD_A_CROSS")

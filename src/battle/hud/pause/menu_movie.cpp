@@ -162,6 +162,22 @@ void MenuMovie::UnloadResources() {
     loaded_ = false;
 }
 
+bool MenuMovie::Choose(const std::string& item, const MenuItem* table, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        const MenuItem& entry = table[i];
+        if (item != entry.name) continue;
+        if (entry.atOnce != -1) Report(entry.atOnce);
+        if (entry.dialog != nullptr) {
+            OpenDialog(entry.dialog, entry.flags, entry.cursor);
+        } else {
+            FadeOut();
+        }
+        selection_ = entry.selection;
+        return true;
+    }
+    return false;
+}
+
 void MenuMovie::FadeOut() {
     Game::SendUiSignal(&movie_, "FADE_OUT");
     guide_.Fade(1);

@@ -32,6 +32,18 @@ inline constexpr int32_t kCursorSecond = 1;
 inline constexpr int32_t kOpenSound = 20;
 inline constexpr int32_t kCancelSound = 3;
 
+// One item of a menu's table: what choosing it does. Without a dialog the menu fades out and
+// reports `selection` (-1: nothing) at the fade's end; with one it asks first and keeps the
+// selection pending until the answer. `atOnce` is reported as soon as the item is chosen.
+struct MenuItem {
+    const char* name;
+    int32_t selection;
+    const char* dialog = nullptr;
+    int32_t cursor = 0;
+    uint32_t flags = kConfirmFlags;
+    int32_t atOnce = -1;
+};
+
 class MenuMovie {
 public:
     MenuMovie() = default;
@@ -95,6 +107,12 @@ protected:
     virtual int32_t GetInputPlayer() const { return player_; }
     virtual uint32_t GetInputs() const { return kMenuInputs; }
 
+    // The entry of the table named `item`; false when the table has none.
+    bool Choose(const std::string& item, const MenuItem* table, size_t count);
+    template <size_t N>
+    bool Choose(const std::string& item, const MenuItem (&table)[N]) {
+        return Choose(item, table, N);
+    }
     // "FADE_OUT" and the guide faded out: the menu reports when the fade has ended.
     void FadeOut();
     // A dialog on the root scene's main dialog service for the menu's player; 0 when none.

@@ -3,13 +3,12 @@
 
 #include "battle/resource/battle_resource.h"
 #include "battle/resource/resource_manager.h"
+#include "data/menu/menu_portraits.h"
 #include "data/tables/fighter_table.h"
 #include "render/assets/em_texture.h"
 #include "render/assets/em_texture_list.h"
 #include "render/core/em_draw.h"
-#include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
-#include "ui/sprite/sprite_renderer.h"
 
 namespace Prelk::Game::Pause {
 
@@ -17,13 +16,11 @@ namespace {
 
 constexpr int32_t kRosterSize = 44;
 constexpr uint32_t kPortraitFileFlags = 0x4000;
-constexpr uint32_t kSampler = 0;
 // Together the sort key of UI layer 2: over the option background.
 constexpr uint32_t kSortLayer = 3;
 constexpr uint32_t kSortGroup = 33;
 constexpr uint32_t kSortSubGroup = 12;
 constexpr uint32_t kSortOrder = 2;
-constexpr uint32_t kAddressBorder = 4;
 
 }  // namespace
 
@@ -115,39 +112,16 @@ void MenuPortrait::Draw(float alpha) const {
     Eva::EmTexture* texture = list != nullptr && list->GetCount() > 0 ? list->GetTexture(0) : nullptr;
     Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
     if (texture == nullptr || view == nullptr) return;
-    const uint32_t a = AlphaByte(alpha);
-    Eva::EmRenderState* state = view->GetRenderState();
-    state->PushSortKey();
-    state->SetSortKeyParts(kSortLayer, kSortGroup, kSortSubGroup, kSortOrder);
-    state->ApplySortKey();
-    state->SetSamplerFilter(kSampler, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
-                            Eva::kEmFilterLinear, 1);
-    state->SetSamplerAddress(kSampler, kAddressBorder, kAddressBorder);
-    state->SetDepthFunc(Eva::kEmCompareLessEqual);
-    state->SetDepthState(0, 0);
-    state->SetBlendState(0, Eva::kEmBlendAlpha);
-    state->SetCullMode(Eva::kEmCullCounterClockwise);
+    const uint32_t colour = (AlphaByte(alpha) << 24) | 0x00FFFFFFu;
     // Coordinates of the sprite layer's 1280 x 720 reference screen.
-    int32_t savedWidth = 0, savedHeight = 0;
-    view->GetScreenSize(&savedWidth, &savedHeight);
-    Eva::EmSpriteScreen screen;
-    Eva::EmSpriteRenderer::GetInstance()->GetScreen(&screen);
-    view->SetScreenSize(static_cast<int32_t>(screen.width), static_cast<int32_t>(screen.height));
-    texture->Bind(view, kSampler);
+    const Menu::PortraitDrawScope scope(view, {kSortLayer, kSortGroup, kSortSubGroup, kSortOrder});
+    texture->Bind(view, Menu::PortraitDrawScope::kSampler);
     const float halfWidth = static_cast<float>(list->GetWidth(0)) / 2.0f;
     const float halfHeight = static_cast<float>(list->GetHeight(0)) / 2.0f;
     const Eva::EmRect rect{kCentreX - halfWidth, kCentreY - halfHeight, kCentreX + halfWidth,
                            kCentreY + halfHeight};
-    const uint32_t colour = (a << 24) | 0x00FFFFFFu;
     const uint32_t colours[Eva::kEmCornerCount] = {colour, colour, colour, colour};
     Eva::EmDrawScreenRect(view, rect, Eva::EmUvRect{0.0f, 0.0f, 1.0f, 1.0f}, colours, 0.0f);
-    view->SetScreenSize(savedWidth, savedHeight);
-    state->SetSamplerFilter(kSampler, Eva::kEmFilterPoint, Eva::kEmFilterPoint,
-                            Eva::kEmFilterLinear, 1);
-    state->SetSamplerAddress(kSampler, Eva::kEmAddressWrap, Eva::kEmAddressWrap);
-    state->SetDepthState(1, 1);
-    state->PopSortKey();
-    state->ApplySortKey();
 }
 
 }  // namespace Prelk::Game::Pause

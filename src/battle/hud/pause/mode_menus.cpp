@@ -54,27 +54,18 @@ void TrainingMenu::CallStart() {
 }
 
 void TrainingMenu::Enter(const std::string& item) {
-    if (item == "continue") {
-        FadeOut();
-        selection_ = kNotifyContinue;
-    } else if (item == "restart") {
-        OpenDialog("ID_DLG_2007", kConfirmFlags, kCursorFirst);
-        selection_ = kNotifyRestart;
-    } else if (item == "training_options") {
-        Report(kNotifyOpenTrainingOptions);
-        FadeOut();
-        selection_ = -1;
-    } else if (item == "button_config") {
-        Report(kNotifyOpenButtonConfig);
-        FadeOut();
-        selection_ = -1;
-    } else if (item == "command_list") {
-        FadeOut();
-        selection_ = kNotifyOpenFighterSelect;
-    } else if (item == "character_change") {
-        OpenDialog("ID_DLG_2002", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyCharacterChange;
-    } else if (item == "store_memento") {
+    static const MenuItem kItems[] = {
+        {"continue", kNotifyContinue},
+        {"restart", kNotifyRestart, "ID_DLG_2007", kCursorFirst},
+        {"training_options", -1, nullptr, 0, 0, kNotifyOpenTrainingOptions},
+        {"button_config", -1, nullptr, 0, 0, kNotifyOpenButtonConfig},
+        {"command_list", kNotifyOpenFighterSelect},
+        {"character_change", kNotifyCharacterChange, "ID_DLG_2002", kCursorSecond},
+        {"exit", kNotifyExit, "ID_DLG_2000", kCursorSecond},
+        {"off_fight_req", kNotifyContinue, "ID_DLG_1702", kCursorSecond, kQuestionFlags},
+    };
+    static const MenuItem kOnlineExit = {"exit", kNotifyExit, "ID_DLG_2010", kCursorSecond};
+    if (item == "store_memento") {
         GetBattleHost()->SaveState();
         FadeOut();
         selection_ = kNotifyContinue;
@@ -83,12 +74,8 @@ void TrainingMenu::Enter(const std::string& item) {
         restorePending_ = true;
         FadeOut();
         selection_ = kNotifyContinue;
-    } else if (item == "exit") {
-        OpenDialog(online_ ? "ID_DLG_2010" : "ID_DLG_2000", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyExit;
-    } else if (item == "off_fight_req") {
-        OpenDialog("ID_DLG_1702", kQuestionFlags, kCursorSecond);
-        selection_ = kNotifyContinue;
+    } else if (!(online_ && Choose(item, &kOnlineExit, 1))) {
+        Choose(item, kItems);
     }
     returnsToPlay_ = selection_ == kNotifyContinue || selection_ == kNotifyRestart;
 }
@@ -189,26 +176,15 @@ void TrialMenu::CallStart() {
 }
 
 void TrialMenu::Enter(const std::string& item) {
-    if (item == "continue") {
-        selection_ = kNotifyContinue;
-        FadeOut();
-    } else if (item == "restart") {
-        OpenDialog("ID_DLG_2007", kConfirmFlags, kCursorFirst);
-        selection_ = kNotifyRestart;
-    } else if (item == "next_level") {
-        OpenDialog("ID_DLG_2008", kConfirmFlags, kCursorFirst);
-        selection_ = kNotifyNextTrial;
-    } else if (item == "button_config") {
-        Report(kNotifyOpenButtonConfig);
-        selection_ = -1;
-        FadeOut();
-    } else if (item == "command_list") {
-        selection_ = kNotifyOpenFighterSelect;
-        FadeOut();
-    } else if (item == "exit") {
-        OpenDialog("ID_DLG_2004", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyExit;
-    }
+    static const MenuItem kItems[] = {
+        {"continue", kNotifyContinue},
+        {"restart", kNotifyRestart, "ID_DLG_2007", kCursorFirst},
+        {"next_level", kNotifyNextTrial, "ID_DLG_2008", kCursorFirst},
+        {"button_config", -1, nullptr, 0, 0, kNotifyOpenButtonConfig},
+        {"command_list", kNotifyOpenFighterSelect},
+        {"exit", kNotifyExit, "ID_DLG_2004", kCursorSecond},
+    };
+    Choose(item, kItems);
 }
 
 // ---- Versus ----
@@ -219,23 +195,14 @@ void VersusMenu::CallStart() {
 }
 
 void VersusMenu::Enter(const std::string& item) {
-    if (item == "continue") {
-        selection_ = kNotifyContinue;
-        FadeOut();
-    } else if (item == "button_config") {
-        Report(kNotifyOpenButtonConfig);
-        selection_ = -1;
-        FadeOut();
-    } else if (item == "command_list") {
-        selection_ = kNotifyOpenFighterSelect;
-        FadeOut();
-    } else if (item == "character_change") {
-        OpenDialog("ID_DLG_2002", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyCharacterChange;
-    } else if (item == "exit") {
-        OpenDialog("ID_DLG_2000", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyExit;
-    }
+    static const MenuItem kItems[] = {
+        {"continue", kNotifyContinue},
+        {"button_config", -1, nullptr, 0, 0, kNotifyOpenButtonConfig},
+        {"command_list", kNotifyOpenFighterSelect},
+        {"character_change", kNotifyCharacterChange, "ID_DLG_2002", kCursorSecond},
+        {"exit", kNotifyExit, "ID_DLG_2000", kCursorSecond},
+    };
+    Choose(item, kItems);
 }
 
 void VersusMenu::Draw() {

@@ -56,26 +56,16 @@ void ArcadeMenu::AfterOpen() {
 }
 
 void ArcadeMenu::Enter(const std::string& item) {
-    if (item == "continue") {
-        selection_ = kNotifyContinue;
-        FadeOut();
-    } else if (item == "exit") {
-        OpenDialog("ID_DLG_2011", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyExit;
-    } else if (item == "restart") {
-        selection_ = kNotifyRestart;
-        FadeOut();
-    } else if (item == "button_config") {
-        Report(kNotifyOpenButtonConfig);
-        selection_ = -1;
-        FadeOut();
-    } else if (item == "command_list") {
-        selection_ = kNotifyOpenFighterSelect;
-        FadeOut();
-    } else if (item == "off_fight_req") {
-        OpenDialog("ID_DLG_1702", kQuestionFlags, kCursorSecond);
-        selection_ = -1;
-    }
+    static const MenuItem kItems[] = {
+        {"continue", kNotifyContinue},
+        {"exit", kNotifyExit, "ID_DLG_2011", kCursorSecond},
+        {"restart", kNotifyRestart},
+        {"button_config", -1, nullptr, 0, 0, kNotifyOpenButtonConfig},
+        {"command_list", kNotifyOpenFighterSelect},
+        // The question whose yes switches fight requests off (the menu stays).
+        {"off_fight_req", -1, "ID_DLG_1702", kCursorSecond, kQuestionFlags},
+    };
+    Choose(item, kItems);
 }
 
 void ArcadeMenu::Answer(int32_t answer) {
@@ -112,26 +102,15 @@ void BonusStageMenu::CallStart() {
 }
 
 void BonusStageMenu::Enter(const std::string& item) {
-    if (item == "continue") {
-        selection_ = kNotifyContinue;
-        FadeOut();
-    } else if (item == "restart") {
-        OpenDialog("ID_DLG_2007", kConfirmFlags, kCursorFirst);
-        selection_ = kNotifyRestart;
-    } else if (item == "button_config") {
-        Report(kNotifyOpenButtonConfig);
-        selection_ = -1;
-        FadeOut();
-    } else if (item == "command_list") {
-        selection_ = kNotifyOpenFighterSelect;
-        FadeOut();
-    } else if (item == "character_change") {
-        OpenDialog("ID_DLG_2002", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyCharacterChange;
-    } else if (item == "exit") {
-        OpenDialog("ID_DLG_2000", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyExit;
-    }
+    static const MenuItem kItems[] = {
+        {"continue", kNotifyContinue},
+        {"restart", kNotifyRestart, "ID_DLG_2007", kCursorFirst},
+        {"button_config", -1, nullptr, 0, 0, kNotifyOpenButtonConfig},
+        {"command_list", kNotifyOpenFighterSelect},
+        {"character_change", kNotifyCharacterChange, "ID_DLG_2002", kCursorSecond},
+        {"exit", kNotifyExit, "ID_DLG_2000", kCursorSecond},
+    };
+    Choose(item, kItems);
 }
 
 // ---- Replay ----
@@ -156,27 +135,24 @@ void ReplayOffLineMenu::CallStart() {
 }
 
 void ReplayOffLineMenu::Enter(const std::string& item) {
-    if (item == "continue") {
-        selection_ = kNotifyContinue;
-        FadeOut();
-    } else if (item == "restart") {
-        OpenDialog("ID_DLG_2007", kConfirmFlags, kCursorFirst);
-        selection_ = kNotifyRestart;
-    } else if (item == "next_round") {
-        if (!HasNextRound()) return;
+    static const MenuItem kItems[] = {
+        {"continue", kNotifyContinue},
+        {"restart", kNotifyRestart, "ID_DLG_2007", kCursorFirst},
+        {"exit", kNotifyExit, "ID_DLG_1520", kCursorSecond},
+    };
+    static const MenuItem kSaveExit = {"replay_save_exit", kNotifySaveAndExit, "ID_DLG_1531",
+                                       kCursorSecond, kQuestionFlags};
+    if (Choose(item, kItems)) return;
+    // The rounds move at once, and only to a round that exists.
+    if (item == "next_round" && HasNextRound()) {
         Report(kNotifyNextRound);
         FadeOut();
-    } else if (item == "prev_round") {
-        if (!HasPreviousRound()) return;
+    } else if (item == "prev_round" && HasPreviousRound()) {
         Report(kNotifyPreviousRound);
         FadeOut();
-    } else if (item == "replay_save_exit") {
-        if (variant_ != 1) return;
-        OpenDialog("ID_DLG_1531", kQuestionFlags, kCursorSecond);
-        selection_ = kNotifySaveAndExit;
-    } else if (item == "exit") {
-        OpenDialog("ID_DLG_1520", kConfirmFlags, kCursorSecond);
-        selection_ = kNotifyExit;
+    } else if (variant_ == 1) {
+        // The player's own list has no saving.
+        Choose(item, &kSaveExit, 1);
     }
 }
 

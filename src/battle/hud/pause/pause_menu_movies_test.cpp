@@ -4,9 +4,6 @@
 // fixed frames.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,13 +17,7 @@ constexpr int kFadeFrames = 12;
 
 // A movie script as the data build wrote it ("" when the sample data is not built).
 std::string BuiltMovie(const std::string& archive) {
-    const std::filesystem::path data = Prelk::Testing::FindSampleData();
-    if (data.empty()) return std::string();
-    std::ifstream in(data.parent_path() / "data-src" / "pause_menu" / archive / "pause_menu.gfx",
-                     std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return Prelk::Testing::ReadBuiltDataSource("pause_menu/" + archive + "/pause_menu.gfx");
 }
 
 struct MovieCase {
@@ -45,11 +36,7 @@ protected:
         UiTest::SetUp();
         const std::string script = BuiltMovie(GetParam().archive);
         if (script.empty()) GTEST_SKIP() << "the sample data is not built";
-        GFx::FontConfigHandle fonts;
-        GFx::FontConfig::Create(&fonts);
-        fonts->AddFontMap("$NormalFont", "Main", 0, 1.0f);
-        fonts->SetFileTable(Table("fonts", {{"fontfile0", "font{name='Main'}"}}));
-        ui->SetupFonts(&fonts, 0, 0);
+        UseNormalFont();
         movie_ = Movie(script, 1);
         ASSERT_TRUE(movie_.IsValid());
         auto record = [this](const char* name) {
