@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -122,7 +123,10 @@ TEST_F(PauseBackgroundTest, AFullScreenPanelShowsTheBackgroundAndTheFightersPort
     files_.Add(Picture(3), Eva::Testing::MakeBundle({Eva::Testing::MakeDds(kPictureWidth, kPictureHeight)}));
     files_.Add(Picture(7), Eva::Testing::MakeBundle({Eva::Testing::MakeDds(kPictureWidth, kPictureHeight)}));
     manager_->LoadResources();
-    for (int i = 0; i < 100000 && !manager_->IsReady(); ++i) std::this_thread::yield();
+    // The file thread brings it; a loaded machine (or a sanitizer) may take a while.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!manager_->IsReady() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
     ASSERT_TRUE(manager_->IsReady()) << "the option background";
     manager_->fullScreen = true;
     MenuPortrait* portrait = manager_->GetPortrait();

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <list>
@@ -111,7 +112,9 @@ protected:
         Sound::Initialize();
         AudioKit::KitTest().logCalls = true;
         // The sound-effect sheet arrives on the file thread.
-        for (int i = 0; i < 100000 && !SoundReady(); ++i) std::this_thread::yield();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!SoundReady() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
         ASSERT_TRUE(SoundReady()) << "the game's sound-effect sheet did not load";
         AudioKit::ClearKitLog();
         GameEvents::MessageBoxUtil::ResetHandleCounter();
