@@ -281,8 +281,11 @@ void VsBattle::Initialize() {
 
 int VsBattle::IsInitialized() {
     IVsBattleServices* services = GetServices();
-    const bool menus = menu_->CreateIfLoaded() & pause_.IsReady() & summary_->Prepare();
-    if (!menus) return 0;
+    // Each is polled every frame: each ready test steps its own load.
+    const bool resultMenu = menu_->CreateIfLoaded();
+    const bool pauseMenu = pause_.IsReady();
+    const bool summary = summary_->Prepare();
+    if (!resultMenu || !pauseMenu || !summary) return 0;
     if (!setUp_) return 1;
     if (services->Load()) return 1;
     if (services->IsLoadFailed()) {
