@@ -69,7 +69,7 @@ void MenuMovie::AdoptMovie(const GFx::MovieHandle& movie) {
     loaded_ = false;
     if (!movie_.IsValid()) return;
     RegisterCallbacks();
-    // The first frame runs now; the movie reports its load in a later one.
+    // The first frame runs now; the movie reports its load once it is ready.
     movie_.Advance(0.0f);
 }
 
