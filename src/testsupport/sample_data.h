@@ -33,4 +33,13 @@ inline std::string ReadSampleDataKey(const std::filesystem::path& built) {
     return key;
 }
 
+// A file the data build wrote into its work folder ("<build>/data-src/<relative>"), such as a
+// movie script made from a template; empty when the sample data is not built.
+inline std::string ReadBuiltDataSource(const std::string& relative) {
+    const std::filesystem::path data = FindSampleData();
+    if (data.empty()) return std::string();
+    std::ifstream in(data.parent_path() / "data-src" / relative, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace Prelk::Testing

@@ -38,6 +38,14 @@ protected:
         return h;
     }
     uint32_t Loads(int32_t slot) const { return ui->GetUiSystem()->loaders[slot].GetLoadCount(); }
+    // The game's "$NormalFont" as one font movie with an empty glyph sheet, on every slot.
+    void UseNormalFont() {
+        FontConfigHandle fonts;
+        FontConfig::Create(&fonts);
+        fonts->AddFontMap("$NormalFont", "Main", 0, 1.0f);
+        fonts->SetFileTable(Table("fonts", {{"fontfile0", "font{name='Main'}"}}));
+        ui->SetupFonts(&fonts, 0, 0);
+    }
 
     Manager* ui = Manager::GetInstance();
 

@@ -172,21 +172,25 @@ function roadVersusResult(battles)
     wait(30)
 end
 
--- From the main menu's top list: player against computer with the settings kept from before,
--- started. The title puts the top list's cursor back on its first item; without a title between
--- (onVersus) it is still on versus. The versus page's cursor is on player against player either
--- way.
-function roadVersusAgainstComputerAgain(onVersus)
-    roadMenuReady(0)
-    if not onVersus then roadPress("PAD_LSTICK_DOWN") end
-    roadPress("PAD_A_CROSS")
+-- From the versus page: player against computer with the settings kept from before, started.
+-- The page's cursor is on the kind chosen last (player against player unless remembered).
+function roadStartAgainstComputer(remembered)
     roadMenuReady(2)
-    roadPress("PAD_LSTICK_DOWN")
+    if not remembered then roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadMenuReady(4)
     for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
+end
+
+-- From the main menu's top list (the title put its cursors back on their first items): player
+-- against computer with the settings kept from before, started.
+function roadVersusAgainstComputerAgain()
+    roadMenuReady(0)
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadStartAgainstComputer()
 end
 
 -- The stage select's movie opens before its cursor moves: time for it to begin selecting.
@@ -374,10 +378,84 @@ registerTest("player_versus_player", [[
     roadLeaveVersus()
 ]])
 
+-- From the main menu's top list (the cursor on versus) to a fight against the computer.
+function roadVersusFight()
+    roadMenuReady(0)
+    roadPress("PAD_A_CROSS")
+    roadStartAgainstComputer()
+    roadCharaSelectBothSides()
+    roadStageSelectReady()
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+end
+
+-- Player 1's START pauses the fight: the battle stands still under the versus menu, whose main
+-- menu has the input once it has opened.
+function roadPauseFight()
+    input("PAD_START", 2, 2)
+    roadWaitFor("the pause", 60, function() return isBattlePaused() end)
+    local frame = getRoundFrame()
+    wait(20)
+    check(isBattlePaused(), "the battle stays paused")
+    checkEq(getRoundFrame(), frame, "the round clock stands while paused")
+    checkEq(getValueInt("pause.focus"), 0, "the pause menu's main menu has the input")
+end
+
+-- The versus menu's items: continue, button_config, command_list, character_change, exit. Down
+-- to an item and decided; its question's cursor starts on "no": up to "yes", decided.
+function roadPauseChooseConfirmed(downs, dialog)
+    for _ = 1, downs do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the pause menu's question " .. dialog, 600, function()
+        return isMessageBox() and getValueString("dialog") == dialog
+    end)
+    input("PAD_LSTICK_UP", 2, 2)
+    input("PAD_A_CROSS", 2, 2)
+end
+
+registerTest("versus_pause_exit", [[
+    -- Back on the top list (as player_versus_player left it).
+    roadVersusFight()
+    roadPauseFight()
+    roadPauseChooseConfirmed(4, "ID_DLG_2000")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("pause.focus"), -1, "no pause menu outside the battle")
+]])
+
+registerTest("versus_pause_character_change", [[
+    roadVersusFight()
+    roadPauseFight()
+    roadPauseChooseConfirmed(3, "ID_DLG_2002")
+    roadWaitFor("the character select", 1200, roadSceneIs("CharaSelect"))
+]])
+
+registerTest("versus_pause_continue", [[
+    -- In the versus mode's character select again (as versus_pause_character_change left it).
+    roadCharaSelectBothSides()
+    roadStageSelectReady()
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    roadPauseFight()
+    -- The cursor starts on "continue".
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle going on", 120, function() return not isBattlePaused() end)
+    checkEq(getValueInt("pause.focus"), -1, "the pause menu has closed")
+    local frame = getRoundFrame()
+    wait(10)
+    checkGt(getRoundFrame(), frame, "the round clock runs again")
+    roadWaitFor("the result", 6000, function() return getValueInt("vs.result.shown") == 1 end)
+    wait(30)
+    roadLeaveVersus()
+]])
+
 registerTest("super_move_back_out", [[
-    -- Back on the top list (as player_versus_player left it) the cursor is on versus and the
-    -- versus page remembers player against player.
-    roadVersusAgainstComputerAgain(true)
+    -- Back on the top list (as versus_pause_continue left it) the cursor is on versus and the
+    -- versus page remembers player against computer.
+    roadMenuReady(0)
+    roadPress("PAD_A_CROSS")
+    roadStartAgainstComputer(true)
     roadCharaSelectReady()
     -- Player 1's side: a fighter, its costume, then back out of the super-move window.
     roadPress("PAD_A_CROSS")
@@ -402,4 +480,5 @@ registerTest("super_move_back_out", [[
 ]])
 
 registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player",
-                        "super_move_back_out" })
+                        "versus_pause_exit", "versus_pause_character_change",
+                        "versus_pause_continue", "super_move_back_out" })

@@ -191,25 +191,38 @@ void Character::SetColor(uint32_t argb, int32_t side, int32_t layer) {
     entry.color = entry.dim ? DimPortraitColor(argb) : argb;
 }
 
-void Character::Render() {
-    Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
-    if (view == nullptr) return;
+PortraitDrawScope::PortraitDrawScope(Eva::EmRenderView* view, const Eva::EmSortKeyParts& key)
+    : view_(view) {
     Eva::EmRenderState* state = view->GetRenderState();
     state->PushSortKey();
-    state->SetSortKeyParts(0, kSortGroup, 0, 0);
+    state->SetSortKeyParts(key.layer, key.group, key.subGroup, key.order);
     state->SetSamplerFilter(kSampler, kFilterLinear, kFilterLinear, kFilterLinear, 1);
     state->SetSamplerAddress(kSampler, kAddressBorder, kAddressBorder);
     state->SetDepthFunc(kDepthLessEqual);
     state->SetDepthState(0, 0);
     state->SetBlendState(0, Eva::kEmBlendAlpha);
     state->SetCullMode(Eva::kEmCullCounterClockwise);
-    // The entries' centres are screen pixels of the sprite layer's virtual screen.
-    int32_t savedWidth = 0, savedHeight = 0;
-    view->GetScreenSize(&savedWidth, &savedHeight);
+    view->GetScreenSize(&savedWidth_, &savedHeight_);
     Eva::EmSpriteScreen screen;
     Eva::EmSpriteRenderer::GetInstance()->GetScreen(&screen);
     view->SetScreenSize(static_cast<int32_t>(screen.width), static_cast<int32_t>(screen.height));
+}
 
+PortraitDrawScope::~PortraitDrawScope() {
+    Eva::EmRenderState* state = view_->GetRenderState();
+    view_->SetScreenSize(savedWidth_, savedHeight_);
+    state->SetSamplerFilter(kSampler, kFilterPoint, kFilterPoint, kFilterLinear, 1);
+    state->SetSamplerAddress(kSampler, Eva::kEmAddressWrap, Eva::kEmAddressWrap);
+    state->SetDepthState(1, 1);
+    state->PopSortKey();
+    state->ApplySortKey();
+}
+
+void Character::Render() {
+    Eva::EmRenderView* view = Eva::EmRenderSystem::GetInstance()->GetRenderView();
+    if (view == nullptr) return;
+    // The entries' centres are screen pixels of the sprite layer's virtual screen.
+    const PortraitDrawScope scope(view, Eva::EmSortKeyParts{0, kSortGroup, 0, 0});
     for (int32_t side = 0; side < kSides; ++side) {
         for (int32_t layer = 0; layer < kLayers; ++layer) {
             PortraitEntry& entry = entries_[side][layer];
@@ -231,13 +244,6 @@ void Character::Render() {
             Eva::EmDrawScreenRect(view, rect, uv, colors, 0.0f);
         }
     }
-
-    view->SetScreenSize(savedWidth, savedHeight);
-    state->SetSamplerFilter(kSampler, kFilterPoint, kFilterPoint, kFilterLinear, 1);
-    state->SetSamplerAddress(kSampler, Eva::kEmAddressWrap, Eva::kEmAddressWrap);
-    state->SetDepthState(1, 1);
-    state->PopSortKey();
-    state->ApplySortKey();
 }
 
 }  // namespace Prelk::Game::Menu

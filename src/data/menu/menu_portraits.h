@@ -9,9 +9,12 @@
 #include <memory>
 #include <string>
 
+#include "render/core/em_render_state.h"
+
 namespace Prelk::Eva {
 class EmTexture;
-}
+class EmRenderView;
+}  // namespace Prelk::Eva
 
 namespace Prelk::Game::Sprite {
 class ITextureResource;
@@ -92,6 +95,26 @@ struct PortraitEntry {
     uint32_t color = kResetColor;
     // Colours set later are darkened.
     bool dim = false;
+};
+
+// The states a portrait draws in (the menus' portraits and the pause panels' one): its sort key,
+// sampler 0 filtering linearly with border addressing, no depth test or write, alpha blending,
+// counter-clockwise culling, and the view's screen set to the sprite layer's reference screen so
+// that coordinates are its pixels. The end of the scope puts the screen, the sampler, the depth
+// states and the caller's sort key back.
+class PortraitDrawScope {
+public:
+    PortraitDrawScope(Eva::EmRenderView* view, const Eva::EmSortKeyParts& key);
+    ~PortraitDrawScope();
+    PortraitDrawScope(const PortraitDrawScope&) = delete;
+    PortraitDrawScope& operator=(const PortraitDrawScope&) = delete;
+
+    static constexpr uint32_t kSampler = 0;
+
+private:
+    Eva::EmRenderView* view_;
+    int32_t savedWidth_ = 0;
+    int32_t savedHeight_ = 0;
 };
 
 // The colour a dimmed entry takes for the given one: every channel at a quarter, the alpha kept.

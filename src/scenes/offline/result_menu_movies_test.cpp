@@ -2,9 +2,6 @@
 // stage and the replay channel's two) answer the calls the menus make as the menus expect.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +13,7 @@ namespace {
 
 // A movie script as the data build wrote it ("" when the sample data is not built).
 std::string BuiltMovie(const std::string& movie) {
-    const std::filesystem::path data = Testing::FindSampleData();
-    if (data.empty()) return std::string();
-    std::ifstream in(data.parent_path() / "data-src" / "result_menus" / (movie + ".gfx"),
-                     std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return Testing::ReadBuiltDataSource("result_menus/" + movie + ".gfx");
 }
 
 struct MovieCase {
@@ -42,11 +33,7 @@ protected:
         UiTest::SetUp();
         const std::string script = BuiltMovie(GetParam().movie);
         if (script.empty()) GTEST_SKIP() << "the sample data is not built";
-        GFx::FontConfigHandle fonts;
-        GFx::FontConfig::Create(&fonts);
-        fonts->AddFontMap("$NormalFont", "Main", 0, 1.0f);
-        fonts->SetFileTable(Table("fonts", {{"fontfile0", "font{name='Main'}"}}));
-        ui->SetupFonts(&fonts, 0, 0);
+        UseNormalFont();
         movie_ = Movie(script);
         ASSERT_TRUE(movie_.IsValid());
         movie_.AddCallback("onEnter", [this](const GFx::ValueArray& args) {

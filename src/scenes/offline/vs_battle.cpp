@@ -261,6 +261,8 @@ void VsBattle::Initialize() {
     kind_ = in.kind;
     if (request_ != nullptr && mode != nullptr) {
         FillVsRequest(request_, *mode, in);
+        // The battle opens the scene's pause menu when a player pauses.
+        request_->SetPauseMenuManager(&pause_);
         setUp_ = services->Setup(request_);
     }
     if (setUp_) {
@@ -279,8 +281,11 @@ void VsBattle::Initialize() {
 
 int VsBattle::IsInitialized() {
     IVsBattleServices* services = GetServices();
-    const bool menus = menu_->CreateIfLoaded() & pause_.IsReady() & summary_->Prepare();
-    if (!menus) return 0;
+    // Each is polled every frame: each ready test steps its own load.
+    const bool resultMenu = menu_->CreateIfLoaded();
+    const bool pauseMenu = pause_.IsReady();
+    const bool summary = summary_->Prepare();
+    if (!resultMenu || !pauseMenu || !summary) return 0;
     if (!setUp_) return 1;
     if (services->Load()) return 1;
     if (services->IsLoadFailed()) {

@@ -128,6 +128,7 @@ public:
     bool IsResultShown() const { return resultShown_; }
     Result::Vs* GetSummary() const { return summary_.get(); }
     Result::VsResultMenu* GetMenu() const { return menu_.get(); }
+    Game::Pause::VsPauseMenuManager& GetPauseMenu() { return pause_; }
     // The replay image while it is being stored.
     const uint8_t* GetReplayImage() const { return replayImage_; }
     int32_t GetReplaysStored() const { return replaysStored_; }

@@ -251,6 +251,9 @@ TEST_F(VsBattleSceneTest, TheBattleIsBuiltFromTheSettingsAndTheSelections) {
     // The least select decides the default fighters.
     EXPECT_EQ(battle_.setup.Players[0].Fighter, 34);
     EXPECT_EQ(battle_.setup.Players[1].Fighter, 33);
+    // The battle opens the scene's pause menu, loaded before the battle started.
+    EXPECT_EQ(battle_.setup.Block.PauseMenu, &Battle()->GetPauseMenu());
+    EXPECT_TRUE(Battle()->GetPauseMenu().GetMenu().IsLoaded());
 }
 
 TEST_F(VsBattleSceneTest, PlayingAgainRestartsInPlaceAndCountsTheBattleAgain) {
