@@ -18,6 +18,7 @@
 #include "app/game_speed.h"
 #include "platform/graphics_profile.h"
 #include "app/online_services_pump.h"
+#include "app/pause_menu_services.h"
 #include "app/root_event.h"
 #include "app/shutdown_watchdog.h"
 #include "app/system_settings.h"
@@ -210,6 +211,7 @@ void UserApp::OnStart(int32_t, int32_t) {
     EmSoundSetCaptureHooks(&FillCaptureAudio, &CommitCaptureAudio);
     Game::Battle::SetSystemHooks(BattleHooks());
     Game::Battle::SetPauseHooks(GameBattlePauseHooks());
+    Game::Pause::SetMenuServices(GamePauseMenuServices());
     Game::Menu::SetMenuHooks(GameMenuHooks());
     // Every battle's rounds and results reach the console as the battle announces them.
     static BattleConsole battleConsole;
@@ -354,6 +356,7 @@ void UserApp::OnEnd(int32_t) {
     GFx::Manager::GetInstance()->Shutdown();
     Game::Battle::SetSystemHooks(Game::Battle::SystemHooks{});
     Game::Battle::SetPauseHooks(Game::Battle::PauseHooks{});
+    Game::Pause::SetMenuServices(Game::Pause::MenuServices{});
     Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
     Game::Battle::Stage::SetStageQualitySource(nullptr);
 }

@@ -7,6 +7,8 @@
 #include "battle/base/battle_setup.h"
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/hud/pause/pause_menu_manager.h"
+#include "battle/hud/pause/pause_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/stage/stage_unit.h"
 #include "data/menu/select/chara_select_control.h"
@@ -213,6 +215,12 @@ public:
     }
     int32_t GetBattleState() override {
         return Game::Battle::System::GetInstance()->GetLifeCycleState();
+    }
+    int32_t GetPauseFocus() override {
+        auto* pause = dynamic_cast<Game::Battle::Pause::Unit*>(
+            Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitPause));
+        Game::Pause::IPauseMenuManager* manager = pause != nullptr ? pause->GetManager() : nullptr;
+        return manager != nullptr && pause->IsOpen() ? manager->GetFocus() : -1;
     }
     std::vector<uint8_t> GetBattleSetupImage() override {
         std::vector<uint8_t> image(Game::kBattleSetupBytes);

@@ -89,6 +89,9 @@ public:
     // out of range.
     virtual bool GetCharaCustomByte(int32_t, int32_t, int32_t, int32_t*) { return false; }
     virtual std::vector<uint8_t> GetBattleSetupImage() { return {}; }
+    // The panel of the open pause menu that has the input (0 its main menu), -1 while no pause
+    // menu is open.
+    virtual int32_t GetPauseFocus() { return -1; }
 };
 
 // The running game.

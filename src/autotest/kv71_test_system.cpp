@@ -265,6 +265,8 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetCharaSelectWindow(name[0] == '1' ? 0 : 1);
     } else if (std::strcmp(name, "chara.joined") == 0) {
         *out = source->GetCharaSelectJoined();
+    } else if (std::strcmp(name, "pause.focus") == 0) {
+        *out = source->GetPauseFocus();
     } else if (std::strcmp(name, "battle.state") == 0) {
         *out = source->GetBattleState();
     } else if (GetSetupWord(name, out)) {

@@ -333,4 +333,85 @@ registerTest("player_versus_player", [[
     roadLeaveVersus()
 ]])
 
-registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player" })
+-- From the main menu's top list (the cursor on versus) to a fight against the computer with the
+-- settings kept: the versus page opens on player against player, the computer is one down.
+function roadVersusFight()
+    roadMenuReady(0)
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(2)
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(4)
+    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the versus mode", 600, function() return getEvent() == "VSMode" end)
+    roadCharaSelectBothSides()
+    roadStageSelectReady()
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+end
+
+-- Player 1's START pauses the fight: the battle stands still under the versus menu, whose main
+-- menu has the input once it has opened.
+function roadPauseFight()
+    input("PAD_START", 2, 2)
+    roadWaitFor("the pause", 60, function() return isBattlePaused() end)
+    local frame = getRoundFrame()
+    wait(20)
+    check(isBattlePaused(), "the battle stays paused")
+    checkEq(getRoundFrame(), frame, "the round clock stands while paused")
+    checkEq(getValueInt("pause.focus"), 0, "the pause menu's main menu has the input")
+end
+
+-- The versus menu's items: continue, button_config, command_list, character_change, exit. Down
+-- to an item and decided; its question's cursor starts on "no": up to "yes", decided.
+function roadPauseChooseConfirmed(downs, dialog)
+    for _ = 1, downs do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the pause menu's question " .. dialog, 600, function()
+        return isMessageBox() and getValueString("dialog") == dialog
+    end)
+    input("PAD_LSTICK_UP", 2, 2)
+    input("PAD_A_CROSS", 2, 2)
+end
+
+registerTest("versus_pause_exit", [[
+    -- Back on the top list (as player_versus_player left it).
+    roadVersusFight()
+    roadPauseFight()
+    roadPauseChooseConfirmed(4, "ID_DLG_2000")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("pause.focus"), -1, "no pause menu outside the battle")
+]])
+
+registerTest("versus_pause_character_change", [[
+    roadVersusFight()
+    roadPauseFight()
+    roadPauseChooseConfirmed(3, "ID_DLG_2002")
+    roadWaitFor("the character select", 1200, roadSceneIs("CharaSelect"))
+]])
+
+registerTest("versus_pause_continue", [[
+    -- In the versus mode's character select again (as versus_pause_character_change left it).
+    roadCharaSelectBothSides()
+    roadStageSelectReady()
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    roadPauseFight()
+    -- The cursor starts on "continue".
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle going on", 120, function() return not isBattlePaused() end)
+    checkEq(getValueInt("pause.focus"), -1, "the pause menu has closed")
+    local frame = getRoundFrame()
+    wait(10)
+    checkGt(getRoundFrame(), frame, "the round clock runs again")
+    roadWaitFor("the result", 6000, function() return getValueInt("vs.result.shown") == 1 end)
+    wait(30)
+    roadLeaveVersus()
+]])
+
+registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player",
+                        "versus_pause_exit", "versus_pause_character_change",
+                        "versus_pause_continue" })

@@ -91,7 +91,7 @@ void WriteBattleSetup(const BattleSetup& setup, uint8_t* out) {
     image.Pair[1] = b.Pair[1];
     image.UiLayer = PointerWord(b.UiLayer);
     image.Context3 = PointerWord(b.Context3);
-    image.Listener = PointerWord(b.Listener);
+    image.PauseMenu = PointerWord(b.PauseMenu);
     image.ResultListener = PointerWord(b.ResultListener);
     image.LimitComDifficulty = b.LimitComDifficulty;
     image.BattleOptions = b.BattleOptions;

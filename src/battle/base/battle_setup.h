@@ -11,6 +11,10 @@
 
 namespace Prelk::Game {
 
+namespace Pause {
+class IPauseMenuManager;
+}
+
 namespace Battle {
 class IModeRule;
 class IUiLayer;
@@ -168,7 +172,10 @@ struct BattleBlock {
     int32_t Pair[2] = {0, 0};
     Battle::IUiLayer* UiLayer = nullptr;
     Battle::ISceneContext* Context3 = nullptr;
-    Battle::IRoundListener* Listener = nullptr;  // the calling scene's manager object
+    // The calling scene's pause-menu manager (not owned): what the pause unit opens.
+    Pause::IPauseMenuManager* PauseMenu = nullptr;
+    // The calling scene's object that hears each round's side reports (memory only).
+    Battle::IRoundListener* Listener = nullptr;
     Battle::IResultListener* ResultListener = nullptr;
     int32_t LimitComDifficulty = 0;
     int32_t BattleOptions = 0;
@@ -259,7 +266,7 @@ struct BattleBlockImage {
     int32_t Pair[2];
     uint32_t UiLayer;
     uint32_t Context3;
-    uint32_t Listener;
+    uint32_t PauseMenu;  // word 45, the calling scene's manager object
     uint32_t ResultListener;
     int32_t LimitComDifficulty;
     int32_t BattleOptions;
@@ -292,6 +299,7 @@ static_assert(BattleSetupOffset::InImage(offsetof(BattleBlockImage, RandomSeed))
               BattleSetupOffset::kRandomSeed);
 static_assert(BattleSetupOffset::InImage(offsetof(BattleBlockImage, ModeRule)) ==
               BattleSetupOffset::kPointers);
+static_assert(offsetof(BattleBlockImage, PauseMenu) == 45 * 4);
 
 // Writes the 1592-byte image. Pointer words are 0, padding is 0.
 void WriteBattleSetup(const BattleSetup& setup, uint8_t* out);

@@ -103,6 +103,8 @@ BattleSetup FilledSetup() {
     b.UiLayer = &ui;
     b.Context2 = &ui;
     b.Listener = &roundListener;
+    // Any address will do: the pointer is only written, never followed.
+    b.PauseMenu = reinterpret_cast<Pause::IPauseMenuManager*>(&ui);
     return s;
 }
 
@@ -150,6 +152,7 @@ TEST(BattleSetupTest, AFilledSetupRoundTripsByteIdentically) {
     EXPECT_EQ(back.Block.UiLayer, nullptr);
     EXPECT_EQ(back.Block.Context2, nullptr);
     EXPECT_EQ(back.Block.Listener, nullptr);
+    EXPECT_EQ(back.Block.PauseMenu, nullptr);
     EXPECT_EQ(back.Block.Pair[1], filled.Block.Pair[1]);
     EXPECT_EQ(back.Players[1].UserId, filled.Players[1].UserId);
     EXPECT_EQ(std::u16string(back.Players[0].PlayerName),

@@ -123,12 +123,12 @@ void BattlePause::Pause(IPauseHost& host) {
     for (int32_t side = 0; side < kSideCount; ++side) {
         if (!host.IsPauseSide(side) || !host.HasPad(side)) continue;
         const uint32_t mask = host.GetPauseMask(side);
-        const bool opens = ((mask & (kPadStart | kPadBit16)) != 0 && hold_ == 0) ||
-                           host.IsOverlayActive() || host.GetConnection(side) == -1 ||
-                           (trial && (mask & kPadSelect) != 0) ||
-                           (!trial && host.IsMessageBoxShowing());
-        if (!opens) continue;
-        host.OpenPause(side, trial);
+        const bool menu = ((mask & (kPadStart | kPadBit16)) != 0 && hold_ == 0) ||
+                          host.IsOverlayActive() || host.GetConnection(side) == -1;
+        // SELECT in a trial asks for the trial form; whatever else opens the pause opens the menu.
+        const bool trialForm = !menu && trial && (mask & kPadSelect) != 0;
+        if (!menu && !trialForm && (trial || !host.IsMessageBoxShowing())) continue;
+        host.OpenPause(side, trialForm ? 1 : 0);
         if (host.GetBattleKind() == kBattleKindTraining) host.ClearInputHistory();
         host.PauseNotifications();
         pauseSide_ = side;

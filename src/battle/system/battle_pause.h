@@ -60,7 +60,8 @@ public:
     virtual void SaveState() = 0;
     virtual void PauseNotifications() = 0;
     virtual void RoundStartNotifications() = 0;
-    virtual void OpenPause(int32_t side, bool trial) = 0;
+    // Mode 1 is the trial form (a trial's SELECT), 0 the menu.
+    virtual void OpenPause(int32_t side, int32_t mode) = 0;
     virtual void ClosePause() = 0;
     virtual int32_t GetPauseResult() const = 0;
     virtual void ClearInputHistory() {}

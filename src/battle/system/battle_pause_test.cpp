@@ -23,7 +23,7 @@ struct PauseRecorder : IPauseHost {
     int32_t connection[2] = {0, 0};
     bool overlay = false;
     bool messageBox = false;
-    int32_t result = 0;
+    int32_t result = -1;  // undecided
     bool restoreWorks = true;
     std::vector<std::string> log;
 
@@ -50,8 +50,8 @@ struct PauseRecorder : IPauseHost {
     void SaveState() override { log.push_back("save"); }
     void PauseNotifications() override { log.push_back("paused"); }
     void RoundStartNotifications() override { log.push_back("resumed"); }
-    void OpenPause(int32_t side, bool trial) override {
-        log.push_back("open" + std::to_string(side) + (trial ? "trial" : ""));
+    void OpenPause(int32_t side, int32_t mode) override {
+        log.push_back("open" + std::to_string(side) + (mode == 1 ? "trial" : ""));
     }
     void ClosePause() override { log.push_back("close"); }
     int32_t GetPauseResult() const override { return result; }
@@ -81,6 +81,7 @@ TEST(BattlePauseTest, WhatOpensThePause) {
         {"lost device", kBattleKindVersus, 0, -1, false, 0, {"open1", "paused"}},
         {"message box", kBattleKindVersus, 0, 0, true, 0, {"open0", "paused"}},
         {"trial select", kBattleKindTrial, kPadSelect, 0, false, 0, {"open1trial", "paused"}},
+        {"trial start", kBattleKindTrial, kPadStart | kPadSelect, 0, false, 0, {"open1", "paused"}},
         {"trial ignores the message box", kBattleKindTrial, 0, 0, true, 0, {}},
         {"select outside trials", kBattleKindVersus, kPadSelect, 0, false, 0, {}},
         {"options bit 1", kBattleKindVersus, kPadStart, -1, false, 2, {}},
@@ -108,7 +109,7 @@ TEST(BattlePauseTest, PauseResultsAndTheLostDevice) {
     } cases[] = {
         {2, {"resumed", "unassign1"}, false},         {3, {"end3", "unassign1"}, true},
         {6, {"restart", "unassign1"}, true},          {9, {"silence", "task4", "unassign1"}, true},
-        {8, {"silence", "task3", "unassign1"}, true}, {0, {}, true},
+        {8, {"silence", "task3", "unassign1"}, true}, {-1, {}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
@@ -186,7 +187,7 @@ TEST(BattlePauseTest, AShortcutPressedWhilePausedWaitsWithoutAgeing) {
     PauseRecorder host;
     host.kind = kBattleKindTraining;
     host.stop = kStopPaused2;
-    host.result = 0;
+    host.result = -1;
     BattlePause pause;
     host.input = kShortcutSave | kShortcutAgeing;
     pause.Update(host);

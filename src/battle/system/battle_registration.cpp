@@ -1,13 +1,15 @@
 // The battle system makes itself known to the folders below it, which cannot name it: it becomes
-// the battle's ISystem, answers the units' own host interfaces and the world's fighter questions,
-// and names the game's loaders. This runs while the program starts up, in every program that links the battle
-// system's library (its link options pull this file in), so lower code finds the battle exactly
-// as it did when it called the battle system directly.
+// the battle's ISystem, answers the units' own host interfaces, the world's fighter questions and
+// the pause menus' battle questions, and names the game's loaders. This runs while the program
+// starts up, in every program that links the battle system's library (its link options pull this
+// file in), so lower code finds the battle exactly as it did when it called the battle system
+// directly.
 #include "battle/com/com_host.h"
 #include "battle/command/command_host.h"
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_world_fighter.h"
 #include "battle/hud/hud_loader.h"
+#include "battle/hud/pause/pause_battle_host.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_hosts.h"
@@ -41,6 +43,7 @@ std::vector<ILoader*> GameLoaders() {
     Com::SetBattleHost(GetComUnitHost());
     Stage::SetBattleHost(GetStageBattleHost());
     Sound::SetBattleHost(GetSoundBattleHost());
+    Game::Pause::SetBattleHost(GetPauseMenuHost());
     SetBattleWorldFighterSource(&Chara::GetBattleWorldFighter);
     LoaderTraverser::SetGameLoaderSource(&GameLoaders);
     return true;

@@ -691,8 +691,9 @@ void System::Update() {
 }
 
 int32_t System::Render() {
-    if (Pause::Unit* pause = FindUnit<Pause::Unit>(kUnitPause))
-        if (const int32_t answer = pause->GetRenderAnswer(); answer != 0) return answer;
+    // A full-screen pause panel hides the battle: only the panels are drawn.
+    if (Pause::IUnit* pause = FindUnit<Pause::IUnit>(kUnitPause))
+        if (pause->IsFullScreen()) return 1;
     if (IUiLayer* ui = working_.Block.UiLayer) ui->Draw();
     if (lists_[1] != nullptr) lists_[1]->Update();
     return 0;

@@ -584,17 +584,17 @@ void SystemPauseHost::RoundStartNotifications() {
     s_.RoundStartNotifications();
 }
 
-void SystemPauseHost::OpenPause(int32_t side, bool trial) {
-    if (Pause::Unit* pause = s_.FindUnit<Pause::Unit>(kUnitPause)) pause->Open(side, trial);
+void SystemPauseHost::OpenPause(int32_t side, int32_t mode) {
+    if (Pause::IUnit* pause = s_.FindUnit<Pause::IUnit>(kUnitPause)) pause->Open(side, mode);
 }
 
 void SystemPauseHost::ClosePause() {
-    if (Pause::Unit* pause = s_.FindUnit<Pause::Unit>(kUnitPause)) pause->Close();
+    if (Pause::IUnit* pause = s_.FindUnit<Pause::IUnit>(kUnitPause)) pause->Close();
 }
 
 int32_t SystemPauseHost::GetPauseResult() const {
     // Without a pause unit nothing holds the battle: it resumes.
-    Pause::Unit* pause = s_.FindUnit<Pause::Unit>(kUnitPause);
+    Pause::IUnit* pause = s_.FindUnit<Pause::IUnit>(kUnitPause);
     return pause != nullptr ? pause->GetResult() : Pause::kResultResume;
 }
 

@@ -132,7 +132,7 @@ public:
     void SaveState() override;
     void PauseNotifications() override;
     void RoundStartNotifications() override;
-    void OpenPause(int32_t side, bool trial) override;
+    void OpenPause(int32_t side, int32_t mode) override;
     void ClosePause() override;
     int32_t GetPauseResult() const override;
     void ClearInputHistory() override;

@@ -127,6 +127,7 @@ public:
     Battle::IUiLayer* GetUiLayer() const { return setup_.Block.UiLayer; }
     Battle::ISceneContext* GetContext3() const { return setup_.Block.Context3; }
     Battle::IRoundListener* GetListener() const { return setup_.Block.Listener; }
+    Pause::IPauseMenuManager* GetPauseMenuManager() const { return setup_.Block.PauseMenu; }
     Battle::IResultListener* GetResultListener() const { return setup_.Block.ResultListener; }
     const BattleBlock* GetBattleBlock() const { return &setup_.Block; }
     int32_t GetLimitComDifficulty() const { return setup_.Block.LimitComDifficulty; }
@@ -232,6 +233,9 @@ public:
     void SetUiLayer(Battle::IUiLayer* value) { SetBlock(&BattleBlock::UiLayer, value); }
     void SetContext3(Battle::ISceneContext* value) { SetBlock(&BattleBlock::Context3, value); }
     void SetListener(Battle::IRoundListener* value) { SetBlock(&BattleBlock::Listener, value); }
+    void SetPauseMenuManager(Pause::IPauseMenuManager* value) {
+        SetBlock(&BattleBlock::PauseMenu, value);
+    }
     void SetResultListener(Battle::IResultListener* value) {
         SetBlock(&BattleBlock::ResultListener, value);
     }

@@ -1,6 +1,11 @@
 // What the running battle answers the host interfaces its units own (the command recognisers'
-// and the computer opponent's view of the battle). The battle system installs them.
+// and the computer opponent's view of the battle, the pause menus' view). The battle system
+// installs them.
 #pragma once
+
+namespace Prelk::Game::Pause {
+class IBattleHost;
+}
 
 namespace Prelk::Game::Battle {
 
@@ -21,5 +26,6 @@ Command::IHost* GetCommandUnitHost();
 Com::IHost* GetComUnitHost();
 Stage::IBattleHost* GetStageBattleHost();
 Sound::IBattleHost* GetSoundBattleHost();
+Game::Pause::IBattleHost* GetPauseMenuHost();
 
 }  // namespace Prelk::Game::Battle

@@ -200,9 +200,9 @@ public:
         return result;
     }
     static Battle::IUnit* Create() { return new PuppetPauseUnit(); }
-    void Open(int32_t side, bool trial) override {
-        Pause::Unit::Open(side, trial);
-        Note(std::string(trial ? "trial-pause" : "pause") + std::to_string(side));
+    void Open(int32_t side, int32_t mode) override {
+        Pause::Unit::Open(side, mode);
+        Note(std::string(mode == 1 ? "trial-pause" : "pause") + std::to_string(side));
     }
     void Close() override {
         Pause::Unit::Close();

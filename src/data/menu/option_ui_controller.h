@@ -39,6 +39,11 @@ public:
     virtual void Step();
     virtual void UnloadResources() { loaded_ = false; }
 
+    // Set by the training pause menu while an online training session runs (what it changes
+    // belongs to the page).
+    void SetOnlineSession(bool on) { onlineSession_ = on; }
+    bool IsOnlineSession() const { return onlineSession_; }
+
     int32_t GetState() const { return state_; }
     int32_t GetPlayer() const { return player_; }
     Game::OptionData* GetOptions() const { return options_; }
@@ -49,6 +54,7 @@ private:
     int32_t state_ = kStateIdle;
     bool loaded_ = false;
     bool closing_ = false;
+    bool onlineSession_ = false;
 };
 
 }  // namespace Prelk::GameEvents

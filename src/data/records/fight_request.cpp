@@ -3,6 +3,8 @@
 
 namespace Prelk::Game {
 
+int32_t FightRequestPause = kFightRequestWaiting;
+
 int32_t FightRequest::GetSetting(int index) const {
     const int32_t settings[kStoredWords] = {Setting0, Setting1, Setting2, Setting3,
                                             Setting4, Setting5, Setting6};

@@ -9,6 +9,14 @@
 
 namespace Prelk::Game {
 
+// The word the pause menus share with the training and arcade scenes about waiting for fight
+// requests: 0 the scene waits for them as usual, 1 a pause menu has suspended or switched off the
+// waiting, 2 the player went back to the battle and the scene waits again. Main thread only.
+inline constexpr int32_t kFightRequestWaiting = 0;
+inline constexpr int32_t kFightRequestSuspended = 1;
+inline constexpr int32_t kFightRequestResume = 2;
+extern int32_t FightRequestPause;
+
 class FightRequest final : public Cmn::ISerializable {
 public:
     static constexpr int kStoredWords = 7;

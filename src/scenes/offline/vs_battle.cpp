@@ -261,6 +261,8 @@ void VsBattle::Initialize() {
     kind_ = in.kind;
     if (request_ != nullptr && mode != nullptr) {
         FillVsRequest(request_, *mode, in);
+        // The battle opens the scene's pause menu when a player pauses.
+        request_->SetPauseMenuManager(&pause_);
         setUp_ = services->Setup(request_);
     }
     if (setUp_) {

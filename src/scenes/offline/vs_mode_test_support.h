@@ -188,6 +188,18 @@ inline std::string CharaSelectArchive() {
     return Eva::Testing::AsString(Eva::EmPackEmz(bundle.data(), bundle.size()));
 }
 
+// The versus battle's pause menu and the option background behind its panels: movies that
+// report their load in their first frame and answer any call.
+inline std::string MovieArchive(const char* name, const char* script) {
+    std::vector<Eva::EmBundleEntry> entries = {{name, script, true}};
+    const std::string bundle = Eva::EmWriteBundle(entries, true);
+    return Eva::Testing::AsString(Eva::EmPackEmz(bundle.data(), bundle.size()));
+}
+inline constexpr const char* kLoadReportingMovie =
+    "stage(1280, 720, 60)\n"
+    "local reported = false\n"
+    "function onFrame() if not reported then reported = true external('onLoadComplete') end end\n";
+
 // The screens read the pads as the platform sees them once a pad is active: each player's own
 // words of the pad system the test presses.
 class ActivePadSource final : public Game::PadQuerySource {
@@ -214,6 +226,8 @@ protected:
         Eva::EmAssetSignList::SetForTesting({});
         Eva::EmFileLoader::Initialize(nullptr);
         dir_.Write("ui/chara_select/chara_select_dlc4_tu.emz", CharaSelectArchive());
+        dir_.Write("ui/pause_menu/versus.emz", MovieArchive("pause_menu.gfx", kLoadReportingMovie));
+        dir_.Write("ui/option/option_bg.emz", MovieArchive("option_bg.gfx", kLoadReportingMovie));
         // The movies advance by the game timer's frame time.
         Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, 1.0f / 60.0f);
         TestRootDialogs() = &dialogs_;

@@ -1,27 +1,14 @@
-// The versus battle's pause menus. Least form: nothing to load or draw, and the pause unit
-// resumes at once on START; the scene already drives it through its whole life.
+// The pause-menu manager of the offline versus battle: the versus menu with the button
+// configuration, the fighter-select window and the command list. The versus battle scene loads
+// it, hands it to the battle with its request, updates it after every battle update and draws it
+// after the battle.
 #pragma once
 
-#include <cstdint>
+#include "battle/hud/pause/basic_pause_menu_manager.h"
+#include "battle/hud/pause/mode_menus.h"
 
 namespace Prelk::Game::Pause {
 
-class VsPauseMenuManager {
-public:
-    void LoadResources() {
-        loaded_ = true;
-        ++loads_;
-    }
-    bool IsReady() const { return loaded_; }
-    void Update() {}
-    void Draw() {}
-    void UnloadResources() { loaded_ = false; }
-    bool IsLoaded() const { return loaded_; }
-    int32_t GetLoadCount() const { return loads_; }
-
-private:
-    bool loaded_ = false;
-    int32_t loads_ = 0;
-};
+class VsPauseMenuManager final : public BasicPauseMenuManager<VersusMenu> {};
 
 }  // namespace Prelk::Game::Pause
