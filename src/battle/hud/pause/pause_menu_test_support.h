@@ -100,9 +100,15 @@ protected:
         folder_.emplace(dir_.Path());
         Eva::EmSetBaseFolder(nullptr);
         dir_.Write("dl0/GAME_RD_SE.csb", Prelk::Testing::CueSheetImage(32));
-        Eva::EmFileLoader::Initialize(nullptr);
-        sound_.emplace();
+        // The list stays set until the file thread has stopped: a request it still carries
+        // out would otherwise look for the list in this folder.
         Eva::EmAssetSignList::SetForTesting({});
+        Eva::EmFileLoader::Initialize(nullptr);
+        Sound::Finalize();
+        EmSoundFinalize();
+        AudioKit::ResetKitTest();
+        ASSERT_EQ(EmSoundInitialize(Prelk::Testing::kTestSoundConfig), 0);
+        Sound::Initialize();
         AudioKit::KitTest().logCalls = true;
         // The sound-effect sheet arrives on the file thread.
         for (int i = 0; i < 100000 && !SoundReady(); ++i) std::this_thread::yield();
@@ -140,7 +146,10 @@ protected:
         dialogs_.reset();
         Game::SetPadQuerySource(nullptr);
         Current() = nullptr;
-        sound_.reset();
+        // The sound layer gives its file requests back while the file thread still runs.
+        Sound::Finalize();
+        EmSoundFinalize();
+        AudioKit::ResetKitTest();
         Eva::EmFileLoader::Shutdown();
         Eva::EmAssetSignList::ResetForTesting();
         folder_.reset();
@@ -260,7 +269,6 @@ protected:
 
     Prelk::Testing::TempDir dir_;
     std::optional<Prelk::Testing::ScopedWorkingFolder> folder_;
-    std::optional<Prelk::Testing::ScopedSoundLayer> sound_;
     GameEvents::Testing::DialogMovies movies_;
     std::optional<GameEvents::MessageBoxUtil> dialogs_;
     Game::Testing::ScriptedSource pads_;
