@@ -1,15 +1,12 @@
 // libFuzzer target for the command icon container ("ui\command_list\command_icon.emz"): the
 // input is taken as the container the file request brought and registered through the icon
 // archive; every picture the table then holds lies inside the archive's copy of the container
-// under a name of the icon table or none. The sample list movie (data-src/ui/command_list) is
-// then made with the archive's load options, started and drawn, so its icons are read as
-// pictures from the fuzzed bytes.
+// under a name of the icon table or none. A container that registered pictures is then read by
+// a list movie made with the archive's load options, which shows every icon, so the pictures are
+// decoded from the fuzzed bytes.
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,17 +20,17 @@ namespace {
 using namespace Prelk;
 using Prelk::Fuzz::Check;
 
-std::string SourceRoot() {
-    if (const char* root = std::getenv("PRELK_SOURCE_DIR")) return root;
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind("/fuzz/"));
-}
-
-std::string ReadListMovie() {
-    std::ifstream in(SourceRoot() + "/data-src/ui/command_list/command_list.gfx", std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Check(!text.empty());
-    return text;
+// A move list's notation key: every icon by its img:// name.
+std::string ListMovie() {
+    std::string script = "stage(1280, 720, 60)\n";
+    int i = 0;
+    for (const char* name :
+         {"P", "K", "RAPID", "CMD_2C", "CMD_4C", "CMD_1C", "CMD_0", "CMD_1", "CMD_2", "CMD_3",
+          "CMD_4", "CMD_5", "CMD_6", "CMD_7", "CMD_8", "CMD_9", "CMD_236", "CMD_214", "CMD_41236",
+          "CMD_63214", "CMD_623", "CMD_421", "CMD_46", "CMD_319", "CMD_12369", ">>", "+", "BREAK",
+          "POW", "X2", "FONT_8DD1"})
+        script += "image('i" + std::to_string(i++) + "', {src = '" + name + "', w = 32, h = 32})\n";
+    return script;
 }
 
 bool KnownName(const std::string& name) {
@@ -54,7 +51,7 @@ bool KnownName(const std::string& name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string list = ReadListMovie();
+    static const std::string list = ListMovie();
     static GFx::FileTableHandle movies = [] {
         GFx::Manager::GetInstance()->Initialize(nullptr);
         GFxKit::ScriptHost::SetLimitsForTesting(50'000, std::chrono::milliseconds(3));
@@ -92,7 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (icons.GetLoadOptions()->GetLoader()->table != icons.GetFileTable()) Check(false);
 
-    // The list movie reads its icons as pictures through the archive's load options.
+    // A list movie reads the pictures through the archive's load options.
+    if (!accepted || table.GetCount() == 0) return 0;
     GFx::Manager* ui = GFx::Manager::GetInstance();
     GFx::MovieCreateParams params;
     params.loadOptions = &icons.GetLoadOptions();
@@ -100,17 +98,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ui->CreateMovie(&movie, "command_list.gfx", movies, &params, 0);
     // On a loaded machine the movie's set-up may pass its time limit; the game then has no
     // movie either, and the input says nothing about the icons.
-    if (!movie.IsValid()) {
-        ui->PurgeMovies();
-        return 0;
+    if (movie.IsValid()) {
+        const auto snapshot = movie.GetRecord()->view->TakeSnapshot();
+        for (const auto& q : snapshot->quads) Check(q.image != nullptr);
+        movie.Reset();
     }
-    movie.Invoke("Start", GFx::ValueArray{GFx::Value::Number(0)}, nullptr);
-    // The first frame of the opening shows every icon (faintly).
-    movie.Invoke("SetSignal", GFx::ValueArray{GFx::Value("BACK_IN")}, nullptr);
-    movie.Advance(1.0f / 60.0f);
-    const auto snapshot = movie.GetRecord()->view->TakeSnapshot();
-    for (const auto& q : snapshot->quads) Check(q.image != nullptr || q.font != nullptr);
-    movie.Reset();
     // The next input's movie reads its pictures anew.
     ui->PurgeMovies();
     return 0;
