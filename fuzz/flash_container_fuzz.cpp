@@ -3,20 +3,42 @@
 // movie scripts themselves, which are created, invoked, sent keys, advanced and snapshotted
 // for display. Movies also answer the game's calls back: "RequestSound", bound variables read
 // with whatever the script holds, and the user-text movie's "onCallGetTextRect" (a script
-// registered as "user_text.gfx" of a user-text renderer). The first byte picks the reader; the
-// rest is the input.
+// registered as "user_text.gfx" of a user-text renderer). A pause menu's movie (the script) runs
+// through a round of one of the six pause-menu managers: opened in either mode, its callbacks
+// fired by the script and by the input with any arguments (NaN, the infinities, huge numbers,
+// item names, raw strings, booleans, none), the pads pressed, the dialogs answered, the frames
+// updated, the task list shown, closed and unloaded; the managers' results stay -1 or 0..6 and
+// the unit's codes those of the battle. The first byte picks the reader; the rest is the input.
 #include <chrono>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "battle/base/battle_setup.h"
+#include "battle/hud/pause/arcade_pause_menu_manager.h"
+#include "battle/hud/pause/menu_services.h"
+#include "battle/hud/pause/pause_unit.h"
+#include "battle/hud/pause/replay_off_line_pause_menu_manager.h"
+#include "battle/hud/pause/training_pause_menu_manager.h"
+#include "battle/hud/pause/trial_pause_menu_manager.h"
+#include "battle/hud/pause/vs_pause_menu_manager.h"
+#include "data/records/fight_request.h"
+#include "data/records/progress_data.h"
 #include "fuzz_check.h"
 #include "shim/gfx/gfx_script.h"
 #include "ui/flash_resource.h"
 #include "ui/gfx_manager.h"
 #include "ui/gfx_text_tables.h"
+#include "ui/message_box_test_support.h"
+#include "ui/message_box_util.h"
+#include "ui/message_box_window.h"
 #include "ui/movie_functions.h"
+#include "ui/pad_queries_test_support.h"
 #include "ui/user_text.h"
 
 namespace {
@@ -72,6 +94,210 @@ void RunUserText(const void* script, size_t size) {
     table->Clear();
 }
 
+// ---- A pause-menu manager's round ----
+
+// Reads the input's bytes in order; past the end every read is 0.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+    double Double() {
+        double d = 0.0;
+        uint8_t raw[sizeof d];
+        for (uint8_t& b : raw) b = Next();
+        std::memcpy(&d, raw, sizeof d);
+        return d;
+    }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t at_ = 0;
+};
+
+// One callback argument of any type the movies can send.
+GFx::Value FuzzedValue(Bytes& in) {
+    static const char* const kItems[] = {
+        "continue",     "exit",           "restart",          "button_config", "command_list",
+        "character_change", "off_fight_req", "training_options", "store_memento",
+        "restore_memento",  "next_level",    "next_round",       "prev_round",
+        "replay_save_exit", "backout",       "fadein",           ""};
+    static const double kNumbers[] = {0.0,
+                                      1.0,
+                                      -1.0,
+                                      2.5,
+                                      1e300,
+                                      -1e300,
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN(),
+                                      2147483648.0};
+    switch (in.Next() % 6) {
+        case 0:
+            return GFx::Value();
+        case 1:
+            return GFx::Value::Number(kNumbers[in.Next() % std::size(kNumbers)]);
+        case 2:
+            return GFx::Value::Number(in.Double());
+        case 3:
+            return GFx::Value(kItems[in.Next() % std::size(kItems)]);
+        case 4: {
+            std::string raw;
+            for (uint8_t n = in.Next() % 8; n > 0; --n) raw += static_cast<char>(in.Next());
+            return GFx::Value(raw.c_str());
+        }
+        default:
+            return GFx::Value::Boolean((in.Next() & 1) != 0);
+    }
+}
+
+// What the menus need of the game around them: the root dialog service over small window
+// movies, progress data, pads and a fight-request session of the input's size.
+struct PauseWorld {
+    Prelk::GameEvents::Testing::DialogMovies movies;
+    Prelk::GameEvents::MessageBoxUtil dialogs{movies.GetResource(), -16, 256};
+    Prelk::Game::ProgressData progress;
+    Prelk::Game::Testing::ScriptedSource pads;
+    int32_t members = -1;
+};
+
+PauseWorld& World() {
+    static PauseWorld* world = [] {
+        auto* w = new PauseWorld();
+        Prelk::Game::SetPadQuerySource(&w->pads);
+        Prelk::Game::Pause::MenuServices services;
+        services.getDialogs = [] { return &World().dialogs; };
+        services.getProgressData = [] { return &World().progress; };
+        services.getSessionMembers = [] { return World().members; };
+        Prelk::Game::Pause::SetMenuServices(services);
+        return w;
+    }();
+    return *world;
+}
+
+struct Managed {
+    std::unique_ptr<Prelk::Game::Pause::PanelPauseMenuManager> manager;
+    Prelk::Game::Pause::MenuMovie* menu = nullptr;
+    Prelk::Game::Pause::TrialPauseMenuManager* trial = nullptr;
+};
+
+template <class T>
+Managed Make(Prelk::Game::Pause::MenuMovie* (*menuOf)(T&)) {
+    Managed m;
+    auto manager = std::make_unique<T>();
+    m.menu = menuOf(*manager);
+    m.manager = std::move(manager);
+    return m;
+}
+
+Managed MakeManager(uint8_t kind) {
+    using namespace Prelk::Game::Pause;
+    switch (kind % 6) {
+        case 0:
+            return Make<TrainingPauseMenuManager>([](TrainingPauseMenuManager& t) -> MenuMovie* {
+                return &t.GetMenu();
+            });
+        case 1: {
+            Managed m = Make<TrialPauseMenuManager>(
+                [](TrialPauseMenuManager& t) -> MenuMovie* { return &t.GetMenu(); });
+            m.trial = static_cast<TrialPauseMenuManager*>(m.manager.get());
+            m.trial->LoadTrialResources(nullptr);
+            return m;
+        }
+        case 2:
+            return Make<ArcadePauseMenuManager>(
+                [](ArcadePauseMenuManager& t) -> MenuMovie* { return &t.GetMenu(); });
+        case 3:
+            return Make<BonusStagePauseMenuManager>(
+                [](BonusStagePauseMenuManager& t) -> MenuMovie* { return &t.GetMenu(); });
+        case 4:
+            return Make<VsPauseMenuManager>(
+                [](VsPauseMenuManager& t) -> MenuMovie* { return &t.GetMenu(); });
+        default:
+            return Make<ReplayOffLinePauseMenuManager>(
+                [](ReplayOffLinePauseMenuManager& t) -> MenuMovie* { return &t.GetMenu(); });
+    }
+}
+
+void RunPauseRound(const uint8_t* data, size_t size) {
+    namespace Pause = Prelk::Game::Pause;
+    PauseWorld& world = World();
+    // The program is the first bytes; the movie script the rest.
+    const size_t programSize = size < 64 ? size : 64;
+    Bytes in(data, programSize);
+    GFx::FileTableHandle table;
+    GFx::FileTable::Create(&table);
+    table->SetName("ui\\pause_menu\\fuzz.emz");
+    table->AddFile(Pause::kPauseMenuMovie, data + programSize,
+                   static_cast<uint32_t>(size - programSize));
+    GFx::MovieHandle movie;
+    GFx::Manager::GetInstance()->CreateMovie(&movie, Pause::kPauseMenuMovie, table, nullptr,
+                                             Pause::kPauseMenuLoaderSlot);
+    Managed m = MakeManager(in.Next());
+    const uint8_t setup = in.Next();
+    world.members = static_cast<int32_t>(setup % 4) - 1;
+    Prelk::Game::FightRequestPause = (setup >> 2) % 3;
+    if (auto* training = dynamic_cast<Pause::TrainingPauseMenuManager*>(m.manager.get())) {
+        if ((setup & 0x10) != 0) training->SetOnline((setup & 0x20) != 0);
+        training->GetMenu().SetOnline((setup & 0x10) != 0);
+    }
+    m.menu->AdoptMovie(movie);
+    for (int i = 0; i < 3; ++i) m.menu->IsReady();
+    const int32_t player = in.Next() & 1;
+    const int32_t mode = in.Next() & 1;
+    // The battle opens the menu through its pause unit and reads its codes from it.
+    Prelk::Game::BattleSetup battle;
+    battle.Block.PauseMenu = m.manager.get();
+    Prelk::Game::Battle::Pause::Unit unit;
+    unit.Init(battle);
+    unit.Open(player, mode);
+    for (int frame = 0; frame < 16; ++frame) {
+        const uint8_t op = in.Next();
+        world.pads.pads.trigger[player] = static_cast<uint32_t>(in.Next()) |
+                                          ((op & 0x80) != 0 ? 0x1000u : 0u);
+        world.pads.pads.repeat[player] = world.pads.pads.trigger[player] & 0xF;
+        if ((op & 0x3) == 0 && movie.IsValid()) {
+            // A callback of the menu's movie with any arguments.
+            static const char* const kCallbacks[] = {"onEnter", "onCancel", "onEndAction",
+                                                     "onLoadComplete", "onSetOptions"};
+            const char* name = kCallbacks[in.Next() % std::size(kCallbacks)];
+            GFx::ValueArray args;
+            for (uint8_t n = in.Next() % 4; n > 0; --n) args.push_back(FuzzedValue(in));
+            auto& callbacks = movie.GetRecord()->handler.Callbacks();
+            auto found = callbacks.find(name);
+            if (found != callbacks.end()) (void)found->second(args);
+        }
+        if ((op & 0x0C) == 0x04 && world.dialogs.GetWindow() != nullptr) {
+            Prelk::GameEvents::MessageBoxWindow* window = world.dialogs.GetWindow();
+            Prelk::GameEvents::Testing::FinishOpening(world.dialogs);
+            if ((op & 0x10) != 0)
+                window->OnOk();
+            else
+                window->OnCancel();
+            window->OnEndAction();
+        }
+        if ((op & 0x60) == 0x20 && m.trial != nullptr) m.trial->ShowTaskList();
+        if ((op & 0x60) == 0x40) m.manager->Notify(static_cast<int32_t>(in.Next()) - 8, 0);
+        world.dialogs.Update();
+        m.manager->UpdateInput();
+        m.manager->Update();
+        const int32_t result = m.manager->GetResult();
+        Check(result >= Pause::kResultNone && result <= Pause::kResultPreviousRound);
+        unit.PollResult();
+        const int32_t code = unit.GetResult();
+        Check(code == -1 || code == 2 || code == 3 || code == 4 || (code >= 6 && code <= 9));
+        Check(m.manager->GetFocus() >= -1 && m.manager->GetFocus() < 5);
+        (void)unit.IsFullScreen();
+    }
+    unit.Close();
+    unit.Terminate();
+    m.manager->UnloadResources();
+    world.dialogs.Reset();
+    world.pads.pads.trigger[player] = 0;
+    world.pads.pads.repeat[player] = 0;
+    table->Clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     if (size < 1) return 0;
-    const uint8_t mode = data[0] % 4;
+    const uint8_t mode = data[0] % 5;
     // The readers take file data, which the file layer hands out aligned.
     std::vector<uint64_t> aligned((size - 1 + 7) / 8 + 1);
     std::memcpy(aligned.data(), data + 1, size - 1);
@@ -126,6 +352,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 for (const auto& f : fonts) Check(std::strlen(f.font) < n && std::strlen(f.mapped) < n);
             break;
         }
+        case 4:
+            RunPauseRound(static_cast<const uint8_t*>(input), n);
+            break;
         default: {
             // A bare movie script.
             GFx::FileTableHandle table;

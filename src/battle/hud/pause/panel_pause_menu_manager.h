@@ -67,6 +67,12 @@ public:
     void UnloadResources() override;
     int32_t GetFocus() const override { return focus_; }
 
+    // Forgets a decision and leaves the menu closed (the training scene clears its manager
+    // once it has loaded).
+    void ClearState() {
+        result_ = kResultNone;
+        state_ = kManagerClosed;
+    }
     // Panel i has the input: the menu is open (not just opened), i has the focus and every
     // panel other than i and the main menu is idle.
     bool HasInput(int32_t panel) const;

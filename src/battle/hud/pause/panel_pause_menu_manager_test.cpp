@@ -486,7 +486,7 @@ TEST_F(ManagerTest, ClosingDropsWhatEachClassDrops) {
     EXPECT_EQ(dialogs_->GetState(), GameEvents::MessageBoxState::Shown);
 }
 
-TEST_F(ManagerTest, TheTrainingResultIsTakenOnce) {
+TEST_F(ManagerTest, TheTrainingResultIsTakenOnceAndClearedWithTheState) {
     TrainingPauseMenuManager manager;
     Ready(manager.GetMenu());
     manager.Open(0, kOpenMenu);
@@ -494,6 +494,12 @@ TEST_F(ManagerTest, TheTrainingResultIsTakenOnce) {
     EXPECT_EQ(manager.TakeResult(), kResultRestart);
     EXPECT_EQ(manager.GetResult(), kResultNone);
     EXPECT_EQ(manager.TakeResult(), kResultNone);
+    manager.Open(0, kOpenMenu);
+    manager.Notify(kNotifyExit, 0);
+    manager.Open(1, kOpenMenu);
+    manager.ClearState();
+    EXPECT_EQ(manager.GetResult(), kResultNone);
+    EXPECT_EQ(manager.GetState(), kManagerClosed) << "nothing drawn until the next opening";
 }
 
 }  // namespace
