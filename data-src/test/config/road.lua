@@ -387,7 +387,8 @@ registerTest("versus_pause_exit", [[
 
 -- "command_list" opens the fighter-select window over the option background; the fighter decided
 -- there gets its move list, full screen. SELECT shows the notation, in the pad's form for a pad;
--- cancel goes back to the list, then to the window, then to the main menu, where START resumes.
+-- cancel goes back to the list, then to the window, then to the main menu, where START resumes;
+-- the battle is then left through the menu.
 registerTest("versus_pause_command_list", [[
     -- Back on the top list (as versus_pause_exit left it).
     roadVersusFight()
@@ -419,9 +420,10 @@ registerTest("versus_pause_command_list", [[
     wait(20)
     input("PAD_START", 2, 2)
     roadWaitFor("the battle going on", 120, function() return not isBattlePaused() end)
-    roadWaitFor("the result", 6000, function() return getValueInt("vs.result.shown") == 1 end)
-    wait(30)
-    roadLeaveVersus()
+    -- Paused again and left through the menu: the next test starts on the main menu.
+    roadPauseFight()
+    roadPauseChooseConfirmed(4, "ID_DLG_2000")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
 ]])
 
 registerTest("versus_pause_character_change", [[

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "battle/hud/pause/pause_panels_test_support.h"
 #include "data/records/fight_request.h"
@@ -13,6 +14,7 @@
 namespace Prelk::Game::Pause {
 namespace {
 
+using Testing::SampleScript;
 using Testing::ScriptedMovie;
 
 class CommandListTest : public Testing::PanelTest {
@@ -205,23 +207,19 @@ TEST_F(CommandListTest, CancelInTheViewReturnsToTheList) {
 }
 
 TEST_F(CommandListTest, AListThatCannotLoadGoesBackToTheFighterSelect) {
-    list_.Load(44);
-    EXPECT_TRUE(list_.IsReady());
-    EXPECT_TRUE(list_.HasFailed());
-    list_.Open(0, &observer);
-    list_.Update(false);
-    list_.Update(false);
-    EXPECT_EQ(Notices(), (std::vector<int32_t>{kNotifyOpenFighterSelect, kNotifyCommandListClosed}));
-}
-
-// The sample data's movie script ("" without the source folder).
-std::string SampleScript(const char* file) {
-    const char* source = std::getenv("PRELK_SOURCE_DIR");
-    if (source == nullptr) return std::string();
-    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // A fighter off the roster has no list; a fighter's list whose archive is missing fails
+    // once the file thread has looked.
+    for (const int32_t fighter : {44, 3}) {
+        list_.Load(fighter);
+        for (int i = 0; i < 200000 && !list_.IsReady(); ++i) std::this_thread::yield();
+        ASSERT_TRUE(list_.IsReady()) << fighter;
+        EXPECT_TRUE(list_.HasFailed()) << fighter;
+        list_.Open(0, &observer);
+        list_.Update(false);
+        list_.Update(false);
+        EXPECT_EQ(Notices(), (std::vector<int32_t>{kNotifyOpenFighterSelect, kNotifyCommandListClosed}))
+            << fighter;
+    }
 }
 
 TEST_F(CommandListTest, TheSampleListFadesInWithEveryIconAndAnswersItsSignals) {

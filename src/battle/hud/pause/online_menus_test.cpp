@@ -209,12 +209,8 @@ TEST_F(OnlineMenusTest, TheReplayMenuShowsAndKeepsItsDisplayOptionsInRange) {
 // The sample data's online menu script filled in as the build fills it ("" without the source
 // folder).
 std::string SampleMenu(bool options) {
-    const char* source = std::getenv("PRELK_SOURCE_DIR");
-    if (source == nullptr) return std::string();
-    std::ifstream in(std::string(source) + "/data-src/ui/pause_menu/online_menu.gfx.in", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string script = text.str();
+    std::string script = Testing::SampleScript("pause_menu/online_menu.gfx.in");
+    if (script.empty()) return script;
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"@OPTIONS@", options ? "true" : "false"},
                                      {"@WHAT@", "menu"}, {"@MOVIE@", "menu.gfx"}, {"@OPTION_TEXT@", ""}})
         for (size_t at = script.find(key); at != std::string::npos; at = script.find(key))

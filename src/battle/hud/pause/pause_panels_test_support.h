@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,16 @@
 #include "render/core/em_bundle.h"
 
 namespace Prelk::Game::Pause::Testing {
+
+// A movie script of the sample data's sources ("" without the source folder).
+inline std::string SampleScript(const char* file) {
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) return std::string();
+    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 // A movie script that lets a test call the game back ("Fire"(name, args...)) and takes the
 // functions the game calls (each does nothing).

@@ -13,6 +13,7 @@
 namespace Prelk::Game::Pause {
 namespace {
 
+using Testing::SampleScript;
 using Testing::ScriptedMovie;
 
 GFx::Value N(double v) {
@@ -262,16 +263,6 @@ TEST_F(TrainingOptionsTest, TheManagersItemSwitchesReachTheMovie) {
     menu_.HideItem(9, true);
     EXPECT_EQ(Calls("EnableItem"), (std::vector<std::string>{"EnableItem(4,false)"}));
     EXPECT_EQ(Calls("HideItem"), (std::vector<std::string>{"HideItem(9,true)"}));
-}
-
-// The sample data's movie script ("" without the source folder).
-std::string SampleScript(const char* file) {
-    const char* source = std::getenv("PRELK_SOURCE_DIR");
-    if (source == nullptr) return std::string();
-    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST_F(TrainingOptionsTest, TheSampleMovieShowsBothPagesAndReportsEveryChange) {

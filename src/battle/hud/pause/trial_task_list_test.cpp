@@ -15,6 +15,7 @@
 namespace Prelk::Game::Pause {
 namespace {
 
+using Testing::SampleScript;
 using Testing::ScriptedMovie;
 
 // A trial record: trials of tasks, each field 32 bytes as the trial file keeps them.
@@ -134,16 +135,6 @@ TEST_F(TrialTaskListTest, TheLatestTrialSetReadsItsArchiveAndTheCommonTexts) {
                                     : "ui\\command_list\\localize\\ENG\\command_list_zeb_xkvvii.m4s");
         EXPECT_EQ(list_.GetResource().GetTextTables(), expected);
     }
-}
-
-// The sample data's movie script ("" without the source folder).
-std::string SampleScript(const char* file) {
-    const char* source = std::getenv("PRELK_SOURCE_DIR");
-    if (source == nullptr) return std::string();
-    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TEST_F(TrialTaskListTest, TheSampleMovieListsTheTasksWithTheirIconsAndFades) {
