@@ -14,6 +14,7 @@
 #include "shim/gfx/gfx_script.h"
 #include "ui/gfx_manager.h"
 #include "ui/image_archive.h"
+#include "ui/image_archive_test_support.h"
 
 namespace {
 
@@ -35,16 +36,9 @@ std::string ListMovie() {
 
 bool KnownName(const std::string& name) {
     if (name.empty()) return true;
-    static const char* const kFiles[] = {
-        "cmd_p.dds",   "cmd_k.dds",     "cmd_rapid.dds", "cmd_2c.dds",    "cmd_4c.dds",
-        "cmd_1c.dds",  "cmd_0.dds",     "cmd_1.dds",     "cmd_2.dds",     "cmd_3.dds",
-        "cmd_4.dds",   "cmd_5.dds",     "cmd_6.dds",     "cmd_7.dds",     "cmd_8.dds",
-        "cmd_9.dds",   "cmd_236.dds",   "cmd_214.dds",   "cmd_41236.dds", "cmd_63214.dds",
-        "cmd_623.dds", "cmd_421.dds",   "cmd_46.dds",    "cmd_319.dds",   "cmd_12369.dds",
-        "cmd_next.dds", "cmd_plus.dds", "cmd_break.dds", "cmd_pow.dds",   "cmd_x2.dds",
-        "font_8dd1.dds"};
-    for (const char* file : kFiles)
-        if (GameEvents::CommandIconName(file) == name) return true;
+    for (const std::string& file : GameEvents::Testing::CommandIconFiles())
+        if (!GameEvents::CommandIconName(file).empty() && GameEvents::CommandIconName(file) == name)
+            return true;
     return false;
 }
 

@@ -185,6 +185,18 @@ PauseWorld& World() {
     return *world;
 }
 
+// The dialog shown, if any, answered with its first button or its second.
+void AnswerDialog(PauseWorld& world, bool yes) {
+    Prelk::GameEvents::MessageBoxWindow* window = world.dialogs.GetWindow();
+    if (window == nullptr) return;
+    Prelk::GameEvents::Testing::FinishOpening(world.dialogs);
+    if (yes)
+        window->OnOk();
+    else
+        window->OnCancel();
+    window->OnEndAction();
+}
+
 struct Managed {
     std::unique_ptr<Prelk::Game::Pause::PanelPauseMenuManager> manager;
     Prelk::Game::Pause::MenuMovie* menu = nullptr;
@@ -277,15 +289,7 @@ void RunPauseRound(const uint8_t* data, size_t size) {
             auto found = callbacks.find(name);
             if (found != callbacks.end()) (void)found->second(args);
         }
-        if ((op & 0x0C) == 0x04 && world.dialogs.GetWindow() != nullptr) {
-            Prelk::GameEvents::MessageBoxWindow* window = world.dialogs.GetWindow();
-            Prelk::GameEvents::Testing::FinishOpening(world.dialogs);
-            if ((op & 0x10) != 0)
-                window->OnOk();
-            else
-                window->OnCancel();
-            window->OnEndAction();
-        }
+        if ((op & 0x0C) == 0x04) AnswerDialog(world, (op & 0x10) != 0);
         if ((op & 0x60) == 0x20 && m.trial != nullptr) m.trial->ShowTaskList();
         if ((op & 0x60) == 0x40) m.manager->Notify(static_cast<int32_t>(in.Next()) - 8, 0);
         world.dialogs.Update();
@@ -505,15 +509,7 @@ void RunPanelRound(const uint8_t* data, size_t size) {
                 spectator.Close();
                 tournament.FadeOut();
             }
-            if ((op & 0xC0) == 0x40 && world.dialogs.GetWindow() != nullptr) {
-                Prelk::GameEvents::MessageBoxWindow* window = world.dialogs.GetWindow();
-                Prelk::GameEvents::Testing::FinishOpening(world.dialogs);
-                if ((op & 1) != 0)
-                    window->OnOk();
-                else
-                    window->OnCancel();
-                window->OnEndAction();
-            }
+            if ((op & 0xC0) == 0x40) AnswerDialog(world, (op & 1) != 0);
             world.dialogs.Update();
             Check(IsOneOf(online.Update(), {0, 1}) && IsOneOf(spectator.Update(), {0, 1}));
             tournament.Update();

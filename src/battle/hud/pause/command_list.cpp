@@ -10,7 +10,6 @@
 #include "data/records/progress_data.h"
 #include "input/pad_system.h"
 #include "sound/sound_manager.h"
-#include "ui/gfx_manager.h"
 #include "ui/movie_functions.h"
 #include "ui/pad_queries.h"
 
@@ -92,27 +91,15 @@ bool CommandList::IsReady() {
         return true;
     }
     if (!resource_.IsLoaded() || !icons_.RegisterCommandIcons()) return false;
-    GFx::FileTableHandle files;
-    resource_.GetFileTable(&files);
-    GFx::Manager* ui = GFx::Manager::GetInstance();
-    if (!listMovie_.IsValid()) {
-        GFx::MovieCreateParams params;
-        params.loadOptions = &icons_.GetLoadOptions();
-        ui->CreateMovie(&listMovie_, kCommandListMovie, files, &params, kCommandListLoaderSlot);
-        if (!listMovie_.IsValid()) return false;
-    }
-    if (!viewMovie_.IsValid()) {
-        ui->CreateMovie(&viewMovie_, kCommandViewMovie, files, nullptr, kCommandListLoaderSlot);
-        if (!viewMovie_.IsValid()) return false;
-    }
-    if (!keyViewMovie_.IsValid()) {
-        ui->CreateMovie(&keyViewMovie_, kCommandKeyViewMovie, files, nullptr, kCommandListLoaderSlot);
-        if (!keyViewMovie_.IsValid()) return false;
-    }
-    GFx::TranslationHandle texts;
-    resource_.GetTranslation(&texts);
-    for (GFx::MovieHandle* movie : {&listMovie_, &viewMovie_, &keyViewMovie_})
-        SetMovieTranslation(movie, &texts);
+    // A movie that does not appear is tried again the next time.
+    if (!listMovie_.IsValid())
+        listMovie_ = MakeResourceMovie(resource_, kCommandListMovie, kCommandListLoaderSlot,
+                                       &icons_.GetLoadOptions());
+    if (!viewMovie_.IsValid())
+        viewMovie_ = MakeResourceMovie(resource_, kCommandViewMovie, kCommandListLoaderSlot);
+    if (!keyViewMovie_.IsValid())
+        keyViewMovie_ = MakeResourceMovie(resource_, kCommandKeyViewMovie, kCommandListLoaderSlot);
+    if (!listMovie_.IsValid() || !viewMovie_.IsValid() || !keyViewMovie_.IsValid()) return false;
     RegisterCallbacks();
     return true;
 }
@@ -291,25 +278,25 @@ void CommandList::Report() {
     observer_->Notify(kNotifyCommandListClosed, 0);
 }
 
-const char* CommandList::OnCancel() {
-    // The fighter-select window opens again at once; it takes the input once the list is gone.
-    if (observer_ != nullptr) observer_->Notify(kNotifyOpenFighterSelect, 0);
+void CommandList::LeaveList() {
     step_ = kCommandStepLeaving;
     SendUiSignal(&listMovie_, "BACK_OUT");
     guide_.Fade(1);
     Sound::PlayGameSe(kBackSound, 0);
     FadeOutEditionMark();
+}
+
+const char* CommandList::OnCancel() {
+    // The fighter-select window opens again at once; it takes the input once the list is gone.
+    if (observer_ != nullptr) observer_->Notify(kNotifyOpenFighterSelect, 0);
+    LeaveList();
     return "cancel";
 }
 
 const char* CommandList::OnStart() {
     selection_ = 0;
-    step_ = kCommandStepLeaving;
     FightRequestPause = kFightRequestResume;
-    SendUiSignal(&listMovie_, "BACK_OUT");
-    guide_.Fade(1);
-    Sound::PlayGameSe(kBackSound, 0);
-    FadeOutEditionMark();
+    LeaveList();
     return "start";
 }
 

@@ -93,6 +93,8 @@ private:
     void RegisterCallbacks();
     void SendPadSignal(const char* signal);
     void Report();
+    // The list's leaving: its "BACK_OUT" (the step set first), the guide out, the sound.
+    void LeaveList();
     void ResetMovies();
 
     GFx::MovieHandle listMovie_;

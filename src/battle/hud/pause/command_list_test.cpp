@@ -9,7 +9,6 @@
 
 #include "battle/hud/pause/pause_panels_test_support.h"
 #include "data/records/fight_request.h"
-#include "ui/image_archive_test_support.h"
 
 namespace Prelk::Game::Pause {
 namespace {
@@ -226,8 +225,7 @@ TEST_F(CommandListTest, TheSampleListFadesInWithEveryIconAndAnswersItsSignals) {
     const std::string script = SampleScript("command_list/command_list.gfx");
     if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
     GameEvents::ImageArchive icons;
-    const std::string container = GameEvents::Testing::CommandIconContainer();
-    icons.AcceptCommandIcons(reinterpret_cast<const uint8_t*>(container.data()), container.size());
+    Testing::AcceptTestIcons(&icons);
     GFx::MovieHandle movie = PanelMovie(script, "ui\\command_list\\command_list.emz", &icons.GetLoadOptions());
     ASSERT_TRUE(movie.IsValid());
     const std::string view = ScriptedMovie({"SetAction"});

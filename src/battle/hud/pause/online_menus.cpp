@@ -6,7 +6,6 @@
 #include "data/records/progress_data.h"
 #include "input/pad_types.h"
 #include "sound/sound_manager.h"
-#include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
 #include "ui/movie_functions.h"
 
@@ -92,13 +91,8 @@ bool OnlineMenuMovie::IsReady() {
     resource_.GetFileTable(&table);
     // The table is kept under the base archive's name: the movie's address is made from it.
     if (loadedUnder_ != nullptr) GFx::FileTable::SetName(table, loadedUnder_);
-    GFx::MovieHandle made;
-    GFx::Manager::GetInstance()->CreateMovie(&made, MovieName(), table, nullptr, kMovieSlot);
-    if (!made.IsValid()) return false;
-    GFx::TranslationHandle texts;
-    resource_.GetTranslation(&texts);
-    SetMovieTranslation(&made, &texts);
-    AdoptMovie(made);
+    const GFx::MovieHandle made = MakeResourceMovie(resource_, MovieName(), kMovieSlot);
+    if (made.IsValid()) AdoptMovie(made);
     return false;
 }
 

@@ -5,29 +5,21 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "battle/hud/pause/pause_menu_test_support.h"
 #include "data/records/option_data.h"
 #include "engine/em_emz_writer.h"
+#include "ui/gfx_ui_test_support.h"
+#include "ui/image_archive.h"
+#include "ui/image_archive_test_support.h"
 #include "render/core/em_bundle.h"
 
 namespace Prelk::Game::Pause::Testing {
 
-// A movie script of the sample data's sources ("" without the source folder).
-inline std::string SampleScript(const char* file) {
-    const char* source = std::getenv("PRELK_SOURCE_DIR");
-    if (source == nullptr) return std::string();
-    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using GFx::Testing::SampleScript;
 
 // A movie script that lets a test call the game back ("Fire"(name, args...)) and takes the
 // functions the game calls (each does nothing).
@@ -91,6 +83,12 @@ inline std::vector<std::vector<std::string>> MovieCalls(const GFx::MovieHandle& 
     for (const auto& e : *log)
         if (e.kind == GFxKit::CallLogEntry::kInvoke && e.name == name) out.push_back(e.args);
     return out;
+}
+
+// The command icons of the test container, registered.
+inline void AcceptTestIcons(GameEvents::ImageArchive* icons) {
+    const std::string container = GameEvents::Testing::CommandIconContainer();
+    icons->AcceptCommandIcons(reinterpret_cast<const uint8_t*>(container.data()), container.size());
 }
 
 class PanelTest : public PauseMenuTest {

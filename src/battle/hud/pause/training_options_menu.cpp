@@ -9,7 +9,6 @@
 #include "input/pad_system.h"
 #include "input/pad_types.h"
 #include "sound/sound_manager.h"
-#include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
 #include "ui/movie_functions.h"
 #include "ui/pad_queries.h"
@@ -112,16 +111,9 @@ bool TrainingOptionsMenu::IsReady() {
         return false;
     }
     if (!resource_.IsLoaded()) return false;
-    GFx::FileTableHandle files;
-    resource_.GetFileTable(&files);
-    GFx::MovieHandle made;
-    GFx::Manager::GetInstance()->CreateMovie(&made, kTrainingOptionsMovie, files, nullptr,
-                                             kTrainingOptionsLoaderSlot);
-    if (!made.IsValid()) return false;
-    GFx::TranslationHandle texts;
-    resource_.GetTranslation(&texts);
-    SetMovieTranslation(&made, &texts);
-    AdoptMovie(made);
+    const GFx::MovieHandle made =
+        MakeResourceMovie(resource_, kTrainingOptionsMovie, kTrainingOptionsLoaderSlot);
+    if (made.IsValid()) AdoptMovie(made);
     return false;
 }
 

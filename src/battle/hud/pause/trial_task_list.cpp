@@ -8,7 +8,6 @@
 #include "data/records/progress_data.h"
 #include "input/pad_system.h"
 #include "sound/sound_manager.h"
-#include "ui/gfx_manager.h"
 #include "ui/movie_functions.h"
 #include "ui/pad_queries.h"
 #include "ui/ui_language.h"
@@ -55,16 +54,9 @@ void TrialTaskList::Load(const ITrialRecord* trial) {
 bool TrialTaskList::IsReady() {
     if (!resource_.IsLoaded() || !icons_.RegisterCommandIcons()) return false;
     if (movie_.IsValid()) return true;
-    GFx::FileTableHandle files;
-    resource_.GetFileTable(&files);
-    GFx::MovieCreateParams params;
-    params.loadOptions = &icons_.GetLoadOptions();
-    GFx::MovieHandle made;
-    GFx::Manager::GetInstance()->CreateMovie(&made, kTrialTaskMovie, files, &params, kMovieSlot);
+    const GFx::MovieHandle made =
+        MakeResourceMovie(resource_, kTrialTaskMovie, kMovieSlot, &icons_.GetLoadOptions());
     if (!made.IsValid()) return false;
-    GFx::TranslationHandle texts;
-    resource_.GetTranslation(&texts);
-    SetMovieTranslation(&made, &texts);
     AdoptMovie(made);
     return true;
 }

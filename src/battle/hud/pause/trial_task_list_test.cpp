@@ -10,7 +10,6 @@
 #include <sstream>
 
 #include "battle/hud/pause/pause_panels_test_support.h"
-#include "ui/image_archive_test_support.h"
 
 namespace Prelk::Game::Pause {
 namespace {
@@ -141,8 +140,7 @@ TEST_F(TrialTaskListTest, TheSampleMovieListsTheTasksWithTheirIconsAndFades) {
     const std::string script = SampleScript("trial_mode/trial_pause_tasks.gfx");
     if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
     GameEvents::ImageArchive icons;
-    const std::string container = GameEvents::Testing::CommandIconContainer();
-    icons.AcceptCommandIcons(reinterpret_cast<const uint8_t*>(container.data()), container.size());
+    Testing::AcceptTestIcons(&icons);
     GFx::MovieHandle movie = PanelMovie(script, "ui\\trial_mode\\trial_pause_tasks.emz", &icons.GetLoadOptions());
     ASSERT_TRUE(movie.IsValid());
     TrialDouble trial;
