@@ -8,9 +8,14 @@
 // fired by the script and by the input with any arguments (NaN, the infinities, huge numbers,
 // item names, raw strings, booleans, none), the pads pressed, the dialogs answered, the frames
 // updated, the task list shown, closed and unloaded; the managers' results stay -1 or 0..6 and
-// the unit's codes those of the battle. The first byte picks the reader; the rest is the input.
+// the unit's codes those of the battle. The pause panels (training options, command list, trial
+// task list) and the online menus take the script as their movies and have their callbacks
+// fired the same way, with their own names and ids that are no 64-bit decimal among the
+// arguments; their notices, steps, settings and words stay the ones they can give. The first
+// byte picks the reader; the rest is the input.
 #include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -21,11 +26,16 @@
 
 #include "battle/base/battle_setup.h"
 #include "battle/hud/pause/arcade_pause_menu_manager.h"
+#include "battle/hud/pause/command_list.h"
 #include "battle/hud/pause/menu_services.h"
+#include "battle/hud/pause/online_menus.h"
+#include "battle/hud/pause/pause_battle_host.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/hud/pause/replay_off_line_pause_menu_manager.h"
 #include "battle/hud/pause/training_pause_menu_manager.h"
+#include "battle/hud/pause/training_options_menu.h"
 #include "battle/hud/pause/trial_pause_menu_manager.h"
+#include "battle/hud/pause/trial_task_list.h"
 #include "battle/hud/pause/vs_pause_menu_manager.h"
 #include "data/records/fight_request.h"
 #include "data/records/progress_data.h"
@@ -175,6 +185,18 @@ PauseWorld& World() {
     return *world;
 }
 
+// The dialog shown, if any, answered with its first button or its second.
+void AnswerDialog(PauseWorld& world, bool yes) {
+    Prelk::GameEvents::MessageBoxWindow* window = world.dialogs.GetWindow();
+    if (window == nullptr) return;
+    Prelk::GameEvents::Testing::FinishOpening(world.dialogs);
+    if (yes)
+        window->OnOk();
+    else
+        window->OnCancel();
+    window->OnEndAction();
+}
+
 struct Managed {
     std::unique_ptr<Prelk::Game::Pause::PanelPauseMenuManager> manager;
     Prelk::Game::Pause::MenuMovie* menu = nullptr;
@@ -267,15 +289,7 @@ void RunPauseRound(const uint8_t* data, size_t size) {
             auto found = callbacks.find(name);
             if (found != callbacks.end()) (void)found->second(args);
         }
-        if ((op & 0x0C) == 0x04 && world.dialogs.GetWindow() != nullptr) {
-            Prelk::GameEvents::MessageBoxWindow* window = world.dialogs.GetWindow();
-            Prelk::GameEvents::Testing::FinishOpening(world.dialogs);
-            if ((op & 0x10) != 0)
-                window->OnOk();
-            else
-                window->OnCancel();
-            window->OnEndAction();
-        }
+        if ((op & 0x0C) == 0x04) AnswerDialog(world, (op & 0x10) != 0);
         if ((op & 0x60) == 0x20 && m.trial != nullptr) m.trial->ShowTaskList();
         if ((op & 0x60) == 0x40) m.manager->Notify(static_cast<int32_t>(in.Next()) - 8, 0);
         world.dialogs.Update();
@@ -298,6 +312,219 @@ void RunPauseRound(const uint8_t* data, size_t size) {
     table->Clear();
 }
 
+// One callback argument of a panel: the menus' values, the panels' own texts, or ids that are
+// no 64-bit decimal.
+GFx::Value PanelValue(Bytes& in) {
+    static const char* const kTexts[] = {
+        "back_out", "fade_out", "fade_in", "fadein", "fadeout", "backout",
+        "START",    "CANCEL",   "exit",    "continue",
+        "18446744073709551615", "18446744073709551616", "-1", "12a", "0", ""};
+    if ((in.Next() & 1) == 0) return FuzzedValue(in);
+    return GFx::Value(kTexts[in.Next() % std::size(kTexts)]);
+}
+
+// The training settings the panels read and write.
+class PanelBattle final : public Prelk::Game::Pause::IBattleHost {
+public:
+    int32_t GetBattleKind() const override { return kind; }
+    int32_t GetTrainingSource() const override { return source; }
+    int32_t GetTrainingSetting(int32_t index) const override {
+        return index >= 0 && index < 13 ? settings[index] : 0;
+    }
+    void SetTrainingSetting(int32_t index, int32_t value) override {
+        if (index >= 0 && index < 13) settings[index] = value;
+    }
+    int32_t kind = 0;
+    int32_t source = 0;
+    int32_t settings[13] = {0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 3, 1, 0};
+};
+
+// A trial of the input's tasks, each field 32 bytes without a promise of a terminator.
+class PanelTrial final : public Prelk::Game::Pause::ITrialRecord {
+public:
+    int32_t GetFighter() const override { return fighter; }
+    int32_t GetTrialNumber() const override { return number; }
+    int32_t GetTrialCount() const override { return 2; }
+    int32_t GetTaskCount(int32_t trial) const override { return trial == 0 ? tasks : 0; }
+    const char* GetTaskField(int32_t trial, int32_t task, int32_t field) const override {
+        if (trial != 0 || task < 0 || task >= tasks || field < 0 || field >= kTaskFields)
+            return nullptr;
+        return fields[(task * kTaskFields + field) % 4];
+    }
+    int32_t fighter = 0;
+    int32_t number = 0;
+    int32_t tasks = 0;
+    char fields[4][kTaskFieldBytes] = {};
+};
+
+class Notices final : public Prelk::Game::Pause::PauseMenuObserver {
+public:
+    void Notify(int32_t kind, int32_t) override { kinds.push_back(kind); }
+    std::vector<int32_t> kinds;
+};
+
+class OnlineNotices final : public Prelk::Game::Pause::IOnlineMenuListener {
+public:
+    void Notify(int32_t kind, uint64_t id) override {
+        Check(kind >= 0 && kind <= 3);
+        Check(kind <= 1 || id == 0);
+    }
+};
+
+bool IsOneOf(int32_t value, std::initializer_list<int32_t> values) {
+    for (const int32_t v : values)
+        if (v == value) return true;
+    return false;
+}
+
+// Fires one of the movie's callbacks, by a name from the list, with the input's arguments.
+void FirePanelCallback(const GFx::MovieHandle& movie, Bytes& in,
+                       std::initializer_list<const char*> names) {
+    if (!movie.IsValid()) return;
+    const char* name = *(names.begin() + in.Next() % names.size());
+    GFx::ValueArray args;
+    for (uint8_t n = in.Next() % 7; n > 0; --n) args.push_back(PanelValue(in));
+    auto& callbacks = movie.GetRecord()->handler.Callbacks();
+    auto found = callbacks.find(name);
+    if (found != callbacks.end()) (void)found->second(args);
+}
+
+void RunPanelRound(const uint8_t* data, size_t size) {
+    namespace Pause = Prelk::Game::Pause;
+    PauseWorld& world = World();
+    const size_t programSize = size < 64 ? size : 64;
+    Bytes in(data, programSize);
+    GFx::FileTableHandle table;
+    GFx::FileTable::Create(&table);
+    table->SetName("ui\\pause_menu\\panel_fuzz.emz");
+    table->AddFile("m.gfx", data + programSize, static_cast<uint32_t>(size - programSize));
+    auto movie = [&table] {
+        GFx::MovieHandle made;
+        GFx::Manager::GetInstance()->CreateMovie(&made, "m.gfx", table, nullptr, 0);
+        return made;
+    };
+    PanelBattle battle;
+    battle.kind = (in.Next() & 1) != 0 ? 5 : 1;
+    battle.source = (in.Next() & 1) != 0 ? 5 : 0;
+    Pause::SetBattleHost(&battle);
+    world.progress.SetTrialSetFlag(in.Next() % 3);
+    Prelk::Game::FightRequestPause = 0;
+    Notices notices;
+    const int32_t player = in.Next() & 1;
+    const uint8_t panel = in.Next() % 6;
+    auto pads = [&world, &in, player] {
+        world.pads.pads.trigger[player] = static_cast<uint32_t>(in.Next()) << ((in.Next() & 1) * 8);
+        world.pads.pads.repeat[player] = world.pads.pads.trigger[player] & 0xF;
+        world.pads.pads.trigger[0] |= (in.Next() & 0x80) != 0 ? 0x80u : 0u;
+        world.pads.pads.assignOnStart = (in.Next() & 1) != 0;
+    };
+    if (panel == 0) {
+        Pause::TrainingOptionsMenu menu;
+        menu.AdoptMovie(movie());
+        menu.Open(player, &notices);
+        for (int step = 0; step < 16; ++step) {
+            pads();
+            FirePanelCallback(*menu.GetMovie(), in,
+                              {"onCancel", "onDefault", "onNotifyOptionsA", "onNotifyOptionsB",
+                               "onEndAction", "onLoadComplete"});
+            if ((in.Next() & 7) == 0) world.dialogs.Update();
+            menu.Update((in.Next() & 1) != 0);
+            if ((in.Next() & 15) == 0) menu.Close();
+            if (battle.source != 5) {
+                Check(IsOneOf(battle.settings[6], {0, 5, 7, 8}) && IsOneOf(battle.settings[7], {0, 5, 7, 8}));
+                Check(IsOneOf(battle.settings[8], {0, 2}) && IsOneOf(battle.settings[9], {0, 1}));
+            }
+            const Prelk::Game::ProgressData::BattleSettings& w = world.progress.GetBattleSettings();
+            Check(IsOneOf(w[4], {0, 5, 7, 8}) && IsOneOf(w[5], {0, 5, 7, 8}));
+            Check(IsOneOf(w[6], {0, 2}) && IsOneOf(w[7], {0, 1}));
+            Check(IsOneOf(menu.GetSelection(), {-1, 0, 8}));
+        }
+        menu.Close();
+        menu.Unload();
+        for (const int32_t kind : notices.kinds) Check(IsOneOf(kind, {0, 8, 16}));
+    } else if (panel == 1) {
+        Pause::CommandList list;
+        list.Load(in.Next() % 46 - 1);
+        list.AdoptMovies(movie(), movie(), movie());
+        list.Open(player, &notices);
+        for (int step = 0; step < 16; ++step) {
+            pads();
+            world.pads.pads.SetDeviceKind(player, (in.Next() & 1) != 0 ? 3 : 1);
+            const GFx::MovieHandle* movies[] = {list.GetListMovie(), list.GetViewMovie(),
+                                                list.GetKeyViewMovie()};
+            const GFx::MovieHandle& target = *movies[in.Next() % 3];
+            FirePanelCallback(target, in, {"onCancel", "onStart", "onEndAction"});
+            list.Update((in.Next() & 1) != 0);
+            Check(list.GetStep() >= Pause::kCommandStepList && list.GetStep() <= Pause::kCommandStepLeaving);
+            Check(IsOneOf(list.GetSelection(), {-1, 0}));
+            Check(list.GetCurrentView() == nullptr || list.GetCurrentView() == list.GetViewMovie() ||
+                  list.GetCurrentView() == list.GetKeyViewMovie());
+        }
+        list.Unload();
+        for (const int32_t kind : notices.kinds) Check(IsOneOf(kind, {0, 12, 19}));
+    } else if (panel == 2) {
+        PanelTrial trial;
+        trial.number = static_cast<int32_t>(in.Next() % 3) - 1;
+        trial.tasks = in.Next() % 5;
+        for (auto& field : trial.fields)
+            for (char& c : field) c = static_cast<char>(in.Next() | 0x20);
+        Pause::TrialTaskList tasks;
+        tasks.Load(&trial);
+        tasks.AdoptMovie(movie());
+        tasks.Open(player, &notices);
+        for (int step = 0; step < 16; ++step) {
+            pads();
+            FirePanelCallback(*tasks.GetMovie(), in, {"onEndAction"});
+            if ((in.Next() & 7) == 0) tasks.Reshow();
+            tasks.Update((in.Next() & 1) != 0);
+        }
+        tasks.Unload();
+        for (const int32_t kind : notices.kinds) Check(IsOneOf(kind, {0, 15}));
+    } else {
+        OnlineNotices listener;
+        Pause::OnlineMenu online;
+        Pause::SpectatorMenu spectator;
+        Pause::TournamentSpectatorMenu tournament;
+        Pause::OnlineMenuMovie* menus[] = {&online, &spectator, &tournament};
+        Pause::OnlineMenuMovie& menu = *menus[panel - 3];
+        menu.AdoptMovie(movie());
+        menu.SetListener(&listener);
+        online.Prepare(player);
+        spectator.Prepare(player);
+        for (int step = 0; step < 16; ++step) {
+            pads();
+            FirePanelCallback(*menu.GetMovie(), in,
+                              {"onEnter", "onCancel", "onMute", "onPlayerInfo", "onLoadComplete",
+                               "onSetOptions"});
+            const uint8_t op = in.Next();
+            if ((op & 3) == 0) menu.FadeIn();
+            if ((op & 0xC) == 4) {
+                uint64_t id = 0;
+                for (int b = 0; b < 8; ++b) id = id << 8 | in.Next();
+                menu.AddPlayer(id, op >> 4, "p", true, false, true);
+            }
+            if ((op & 0xC) == 8) menu.RemovePlayer(in.Next());
+            if ((op & 0x30) == 0x10) {
+                online.Close();
+                spectator.Close();
+                tournament.FadeOut();
+            }
+            if ((op & 0xC0) == 0x40) AnswerDialog(world, (op & 1) != 0);
+            world.dialogs.Update();
+            Check(IsOneOf(online.Update(), {0, 1}) && IsOneOf(spectator.Update(), {0, 1}));
+            tournament.Update();
+        }
+        spectator.Close();
+        menu.Unload();
+    }
+    Pause::SetBattleHost(nullptr);
+    world.dialogs.Reset();
+    world.pads.pads.trigger[0] = world.pads.pads.trigger[1] = 0;
+    world.pads.pads.repeat[0] = world.pads.pads.repeat[1] = 0;
+    world.progress.SetBattleSettings(Prelk::Game::ProgressData::BattleSettings{});
+    table->Clear();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -312,7 +539,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)ready;
     if (size < 1) return 0;
-    const uint8_t mode = data[0] % 5;
+    const uint8_t mode = data[0] % 6;
     // The readers take file data, which the file layer hands out aligned.
     std::vector<uint64_t> aligned((size - 1 + 7) / 8 + 1);
     std::memcpy(aligned.data(), data + 1, size - 1);
@@ -354,6 +581,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         case 4:
             RunPauseRound(static_cast<const uint8_t*>(input), n);
+            break;
+        case 5:
+            RunPanelRound(static_cast<const uint8_t*>(input), n);
             break;
         default: {
             // A bare movie script.

@@ -3,6 +3,7 @@
 
 #include "app/root_event.h"
 #include "online/session/session_holder.h"
+#include "scenes/offline/screen_marks.h"
 
 namespace Prelk {
 
@@ -30,6 +31,23 @@ void StopSessionSearch() {
     Ssnsys::GetSessionFinder()->Cancel();
 }
 
+GameEvents::EditionMark* Edition() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    return root != nullptr ? root->GetEditionMark() : nullptr;
+}
+
+void ShowEditionMark(int32_t type) {
+    if (GameEvents::EditionMark* edition = Edition()) edition->Show(type);
+}
+
+void FadeOutEditionMark() {
+    if (GameEvents::EditionMark* edition = Edition()) edition->FadeOut();
+}
+
+void CancelEditionMark() {
+    if (GameEvents::EditionMark* edition = Edition()) edition->Cancel();
+}
+
 }  // namespace
 
 Game::Pause::MenuServices GamePauseMenuServices() {
@@ -39,6 +57,9 @@ Game::Pause::MenuServices GamePauseMenuServices() {
     services.getProgressData = &Progress;
     services.leaveSession = &LeaveSession;
     services.stopSessionSearch = &StopSessionSearch;
+    services.showEditionMark = &ShowEditionMark;
+    services.fadeOutEditionMark = &FadeOutEditionMark;
+    services.cancelEditionMark = &CancelEditionMark;
     // The session holder keeps no sessions of its own yet, so it has no members to count: the
     // menus see no fight-request session (the neutral answer). The fight-request detector, the
     // network icon's state and the matching status come with the modes that use them.

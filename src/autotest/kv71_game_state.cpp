@@ -8,6 +8,7 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/hud/pause/pause_menu_manager.h"
+#include "battle/hud/pause/panel_pause_menu_manager.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/stage/stage_unit.h"
@@ -226,6 +227,15 @@ public:
         Game::Pause::IPauseMenuManager* manager = pause != nullptr ? pause->GetManager() : nullptr;
         return manager != nullptr && pause->IsOpen() ? manager->GetFocus() : -1;
     }
+    int32_t GetPauseListStep() override {
+        const Game::Pause::CommandList* list = OpenCommandList();
+        return list != nullptr ? list->GetStep() : -1;
+    }
+    int32_t GetPauseListView() override {
+        Game::Pause::CommandList* list = OpenCommandList();
+        if (list == nullptr || list->GetCurrentView() == nullptr) return -1;
+        return list->GetCurrentView() == list->GetKeyViewMovie() ? 1 : 0;
+    }
     std::vector<uint8_t> GetBattleSetupImage() override {
         std::vector<uint8_t> image(Game::kBattleSetupBytes);
         Game::WriteBattleSetup(*Game::Battle::System::GetInstance()->GetSetup(), image.data());
@@ -233,6 +243,18 @@ public:
     }
 
 private:
+    // The command list of the open pause menu while that panel runs.
+    static Game::Pause::CommandList* OpenCommandList() {
+        auto* pause = dynamic_cast<Game::Battle::Pause::Unit*>(
+            Game::Battle::System::GetInstance()->GetUnit(Game::Battle::kUnitPause));
+        auto* manager = dynamic_cast<Game::Pause::PanelPauseMenuManager*>(
+            pause != nullptr && pause->IsOpen() ? pause->GetManager() : nullptr);
+        if (manager == nullptr) return nullptr;
+        const int32_t panel = manager->GetLayout().commandList;
+        return panel >= 0 && manager->GetPanelStep(panel) == Game::Pause::kStepRunning
+                   ? &manager->GetCommandList()
+                   : nullptr;
+    }
     // The control of the character select on screen; its only kind is this edition's.
     static GameEvents::CharaSelect::Control* ShownCharaSelect() {
         const GameEvents::VsCharaSelect* select = GameEvents::VsCharaSelect::GetShown();

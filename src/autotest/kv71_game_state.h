@@ -95,6 +95,10 @@ public:
     // The panel of the open pause menu that has the input (0 its main menu), -1 while no pause
     // menu is open.
     virtual int32_t GetPauseFocus() { return -1; }
+    // The open pause menu's command list: its step (0 the list, 1 the description view) while
+    // the panel runs, and the view shown (0 the pad's, 1 the keyboard's); -1 otherwise.
+    virtual int32_t GetPauseListStep() { return -1; }
+    virtual int32_t GetPauseListView() { return -1; }
 };
 
 // The running game.

@@ -269,6 +269,10 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetCharaSelectJoined();
     } else if (std::strcmp(name, "pause.focus") == 0) {
         *out = source->GetPauseFocus();
+    } else if (std::strcmp(name, "pause.list.step") == 0) {
+        *out = source->GetPauseListStep();
+    } else if (std::strcmp(name, "pause.list.view") == 0) {
+        *out = source->GetPauseListView();
     } else if (std::strcmp(name, "battle.state") == 0) {
         *out = source->GetBattleState();
     } else if (GetSetupWord(name, out)) {

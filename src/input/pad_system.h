@@ -107,6 +107,10 @@ public:
     virtual void SetPrimaryPlayer(int player) = 0;
     virtual int GetPrimaryPlayer() = 0;
     virtual uint8_t IsOverlayActive() { return 0; }
+    // The training battle's join request: set when the training options free every controller,
+    // cleared by the battle once both players have joined again.
+    virtual void SetJoinRequest(int value) = 0;
+    virtual int GetJoinRequest() = 0;
 };
 
 class System : public ISystem {
@@ -230,6 +234,8 @@ public:
     void SetPrimaryPlayer(int player) override { primaryPlayer_ = player; }
     int GetPrimaryPlayer() override { return primaryPlayer_; }
     uint8_t IsOverlayActive() override { return overlayActive_; }
+    void SetJoinRequest(int value) override { joinRequest_ = value; }
+    int GetJoinRequest() override { return joinRequest_; }
     // Whether the players' devices are bound to them for the mode (1) or released (0: a
     // character select was confirmed, each side plays on what it chose with).
     void SetDeviceMode(int value) { deviceMode_ = value; }
@@ -332,6 +338,7 @@ private:
     int namingEnabled_ = 0;
     std::array<uint8_t, kPlayerCount> playerEnabled_{};
     int primaryPlayer_ = 0;
+    int joinRequest_ = 0;
     int deviceMode_ = 0;
     // Bits of each gamepad slot held when the overlay closed, removed until released.
     std::array<uint32_t, 12> swallowed_{};

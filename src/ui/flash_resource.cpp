@@ -7,6 +7,7 @@
 #include "engine/em_file.h"
 #include "engine/em_file_loader.h"
 #include "render/core/em_bundle.h"
+#include "ui/gfx_manager.h"
 #include "ui/gfx_text_tables.h"
 #include "ui/ui_language.h"
 
@@ -221,6 +222,21 @@ void FlashResource::GetTranslation(GFx::TranslationHandle* out) const {
         util_->GetTranslation(out);
     else
         GFx::TranslationDesc::Create(out);
+}
+
+GFx::MovieHandle MakeResourceMovie(const FlashResource& resource, const char* movie, int32_t slot,
+                                   const GFx::LoadOptionsHandle* images) {
+    GFx::FileTableHandle files;
+    resource.GetFileTable(&files);
+    GFx::MovieCreateParams params;
+    params.loadOptions = images;
+    GFx::MovieHandle made;
+    GFx::Manager::GetInstance()->CreateMovie(&made, movie, files, &params, slot);
+    if (!made.IsValid()) return made;
+    GFx::TranslationHandle texts;
+    resource.GetTranslation(&texts);
+    made.SetTranslation(&texts);
+    return made;
 }
 
 }  // namespace Prelk::Game

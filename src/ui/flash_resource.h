@@ -11,6 +11,7 @@
 
 #include "engine/dtl_pointers.h"
 #include "ui/gfx_file_table.h"
+#include "ui/gfx_movie.h"
 #include "ui/gfx_translation.h"
 
 namespace Prelk::Eva {
@@ -28,6 +29,14 @@ inline constexpr uint32_t kFlashFileFlags = 0x4000;
 // container that fails the checks adds nothing. The count added.
 uint32_t RegisterFlashContainer(GFx::FileTable* table, const void* data, size_t size,
                                 bool skipMovies);
+
+class FlashResource;
+
+// A movie of a loaded resource: made from its file table at the loader slot (with the images of
+// the load options when given) and given its translation; an empty handle when the movie does
+// not appear.
+GFx::MovieHandle MakeResourceMovie(const FlashResource& resource, const char* movie, int32_t slot,
+                                   const GFx::LoadOptionsHandle* images = nullptr);
 
 class FileUtil4GFx {
 public:

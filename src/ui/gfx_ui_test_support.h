@@ -1,16 +1,30 @@
 // Helpers of the Flash layer's tests: the UI manager initialised for one test (and shut down
-// after), and file tables over movie scripts and pictures kept by the fixture.
+// after), file tables over movie scripts and pictures kept by the fixture, and the sample
+// data's movie scripts.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <list>
+#include <sstream>
 #include <string>
 
 #include "shim/gfx/gfx_kit_test_support.h"
 #include "ui/gfx_manager.h"
 
 namespace Prelk::GFx::Testing {
+
+// A movie script of the sample data's sources ("" without the source folder).
+inline std::string SampleScript(const char* file) {
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) return std::string();
+    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class UiTest : public ::testing::Test {
 protected:

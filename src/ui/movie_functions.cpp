@@ -1,6 +1,7 @@
 #include "ui/movie_functions.h"
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 #include "input/pad_system.h"
@@ -123,6 +124,29 @@ void SendUiSignal(GFx::MovieHandle* movie, const char* signal) {
     movie->Invoke("SetSignal", GFx::ValueArray{GFx::Value(signal)}, nullptr);
 }
 
+void SetUiIdValue(GFx::Value* value, uint64_t id) {
+    if (value == nullptr) return;
+    char text[24];
+    std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(id));
+    *value = GFx::Value(text);
+}
+
+uint64_t GetUiIdValue(const GFx::Value& value) {
+    if (value.GetType() != GFx::Value::kString) return 0;
+    const std::string text = value.GetString();
+    // Read by hand: "%llu" would take a sign ("-1" as the largest id), leading blanks and
+    // trailing rubbish, and gives no defined value past the range.
+    if (text.empty()) return 0;
+    uint64_t id = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return 0;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (id > (UINT64_MAX - digit) / 10) return 0;
+        id = id * 10 + digit;
+    }
+    return id;
+}
+
 void SendLanguageCodeToMovie(GFx::MovieHandle* movie) {
     if (!Usable(movie)) return;
     const char* code = GetUiLanguageCode();
@@ -185,6 +209,21 @@ bool MovieArgToInt(const GFx::ValueArray& args, size_t index, int32_t* out) {
     if (!MovieArgToFloat(args, index, &value)) return false;
     *out = static_cast<int32_t>(value);
     return true;
+}
+
+int32_t MovieArgToClampedInt(const GFx::ValueArray& args, size_t index, bool throughFloat) {
+    if (index >= args.size() || args[index].GetType() != GFx::Value::kNumber) return 0;
+    double number = args[index].GetNumber();
+    if (std::isnan(number)) return 0;
+    if (throughFloat && std::isfinite(number)) {
+        // A double beyond the float range becomes an infinity, which the clamp below takes.
+        number = number >= 3.0e38 ? HUGE_VAL : number <= -3.0e38 ? -HUGE_VAL : number;
+        number = static_cast<double>(static_cast<float>(number));
+    }
+    number = std::trunc(number);
+    if (number >= 2147483647.0) return INT32_MAX;
+    if (number <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(number);
 }
 
 int32_t RequestSoundCue(const GFx::ValueArray& args) {

@@ -45,6 +45,12 @@ void SendLanguageCodeToMovie(GFx::MovieHandle* movie);
 // "SetSignal" with the signal's name, for menus whose steps the movie plays out.
 void SendUiSignal(GFx::MovieHandle* movie, const char* signal);
 
+// A 64-bit player id as the movies carry it: its decimal text.
+void SetUiIdValue(GFx::Value* value, uint64_t id);
+// The id a movie hands back: a string of decimal digits only, at most 2^64 - 1; anything else
+// (not a string, empty, a sign, other characters, a larger number) is 0, the id of nobody.
+uint64_t GetUiIdValue(const GFx::Value& value);
+
 // An ActionScript function of a movie the scene owns (the scene keeps the handle alive).
 class FlashMethod {
 public:
@@ -88,6 +94,11 @@ private:
 bool MovieArgToInt(const GFx::ValueArray& args, size_t index, int32_t* out);
 // The argument as a float when it is a finite number within the int range; else false.
 bool MovieArgToFloat(const GFx::ValueArray& args, size_t index, float* out);
+// A setting a movie reports, which is always taken: the number truncated toward zero (through a
+// 32-bit float first when `throughFloat`), brought into the int range (NaN, a missing argument
+// and one that is not a number give 0; the infinities and numbers beyond the range the nearer
+// end of it).
+int32_t MovieArgToClampedInt(const GFx::ValueArray& args, size_t index, bool throughFloat);
 
 // The global ActionScript callback "RequestSound" (cue number): plays that cue of the game
 // sound effects on game sound player 0 and answers 1. Without a number it plays nothing.

@@ -264,6 +264,58 @@ TEST(MovieArgs, WholeNumbersAreTruncatedAndNumbersNoIntHoldsAreRefused) {
     }
 }
 
+TEST(MovieArgs, ReportedSettingsAreAlwaysTakenWithinTheIntRange) {
+    struct Case {
+        GFx::ValueArray args;
+        int32_t direct, throughFloat;
+    } const cases[] = {
+        {{GFx::Value::Number(3.9)}, 3, 3},
+        {{GFx::Value::Number(-2.5)}, -2, -2},
+        // The float rounds up to 3 before the truncation.
+        {{GFx::Value::Number(2.99999999)}, 2, 3},
+        {{GFx::Value::Number(2147483647.0)}, INT32_MAX, INT32_MAX},
+        {{GFx::Value::Number(1e300)}, INT32_MAX, INT32_MAX},
+        {{GFx::Value::Number(-1e300)}, INT32_MIN, INT32_MIN},
+        {{GFx::Value::Number(HUGE_VAL)}, INT32_MAX, INT32_MAX},
+        {{GFx::Value::Number(-HUGE_VAL)}, INT32_MIN, INT32_MIN},
+        {{GFx::Value::Number(std::nan(""))}, 0, 0},
+        {{GFx::Value("5")}, 0, 0},
+        {{}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MovieArgToClampedInt(c.args, 0, false), c.direct);
+        EXPECT_EQ(MovieArgToClampedInt(c.args, 0, true), c.throughFloat);
+    }
+}
+
+TEST(UiIdValue, IdsTravelAsDecimalTextAndOnlyDecimalTextReadsBack) {
+    for (const uint64_t id : {uint64_t{0}, uint64_t{76561197960265728}, UINT64_MAX}) {
+        GFx::Value v = GFx::Value::Number(1);
+        SetUiIdValue(&v, id);
+        ASSERT_EQ(v.GetType(), GFx::Value::kString);
+        EXPECT_EQ(v.GetString(), std::to_string(id));
+        EXPECT_EQ(GetUiIdValue(v), id);
+    }
+    struct Case {
+        GFx::Value value;
+        uint64_t id;
+    } const cases[] = {
+        {GFx::Value("18446744073709551615"), UINT64_MAX},
+        {GFx::Value("007"), 7},
+        {GFx::Value("18446744073709551616"), 0},  // one past the range
+        {GFx::Value("99999999999999999999"), 0},
+        {GFx::Value("-1"), 0},
+        {GFx::Value("+5"), 0},
+        {GFx::Value(" 5"), 0},
+        {GFx::Value("12a"), 0},
+        {GFx::Value(""), 0},
+        {GFx::Value::Number(12), 0},
+        {GFx::Value::Boolean(true), 0},
+        {GFx::Value(), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetUiIdValue(c.value), c.id) << c.value.GetString();
+}
+
 TEST_F(MovieFunctionsTest, RequestSoundPlaysTheTruncatedCueAndAnswersOne) {
     struct Case {
         GFx::ValueArray args;

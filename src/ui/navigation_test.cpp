@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -293,18 +290,8 @@ TEST_F(NavigationTest, PageHintsNameTheShoulderButtons) {
     }
 }
 
-// A movie of the sample data's sources ("" without the source folder).
-std::string SampleScript(const char* file) {
-    const char* source = std::getenv("PRELK_SOURCE_DIR");
-    if (source == nullptr) return std::string();
-    std::ifstream in(std::string(source) + "/data-src/ui/" + file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::string SampleBarScript() {
-    return SampleScript("openavi/openavi.gfx");
+    return GFx::Testing::SampleScript("openavi/openavi.gfx");
 }
 
 // The quads of the bar's display that are not fully transparent.
@@ -352,7 +339,7 @@ TEST_F(NavigationTest, TheSampleBarShowsItsItemsOnceFadedIn) {
 // The settings scenes' page hints name the shoulder buttons: a pad's as the guide's pictures, a
 // keyboard's keys by the guide's short key names.
 TEST_F(NavigationTest, TheSampleSettingsPageHintsShowPicturesOrShortKeyNames) {
-    const std::string script = SampleScript("main_menu/status_settings.gfx");
+    const std::string script = GFx::Testing::SampleScript("main_menu/status_settings.gfx");
     if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
     UseFont();
     GFx::TranslationDesc::SetText(texts_, "ID_KEY_INSERT", u"Insert", 0);

@@ -22,12 +22,41 @@ public:
     uint32_t GetAnyRepeat(uint32_t) override { return anyRepeat; }
     uint32_t GetDecideMask() override { return decide; }
     uint32_t GetCancelMask() override { return cancel; }
+    // Devices, their kinds, vibration and suspension are plain words here (no device is there
+    // to be told).
+    int GetDevice(int player) override { return player == 0 || player == 1 ? device[player] : -1; }
+    void AssignDevice(int player, int value) override {
+        if (player == 0 || player == 1) device[player] = value;
+    }
+    int GetDeviceKind(int player) override { return player == 0 || player == 1 ? kind[player] : 0; }
+    void SetDeviceKind(int player, int value) override {
+        if (player == 0 || player == 1) kind[player] = value;
+    }
+    // With assignOnStart, a free device pressing START becomes the player's (device 3), once.
+    int AssignByButton(int player, uint32_t mask, uint32_t) override {
+        if (!assignOnStart || (mask & 0x1000) == 0 || (player != 0 && player != 1)) return 0;
+        assignOnStart = false;
+        device[player] = 3;
+        return 1;
+    }
+    void SetVibrationEnabled(int player, int on) override {
+        if (player == 0 || player == 1) vibration[player] = on;
+    }
+    int IsVibrationEnabled(int player) override {
+        return player == 0 || player == 1 ? vibration[player] : 0;
+    }
+    void SetInputSuspended(int value) override { suspended = value; }
     uint32_t trigger[2] = {};
     uint32_t repeat[2] = {};
     uint32_t anyTrigger = 0;
     uint32_t anyRepeat = 0;
     uint32_t decide = 0x40;
     uint32_t cancel = 0x80;
+    int device[2] = {-1, -1};
+    int kind[2] = {Pad::kPadKindNone, Pad::kPadKindNone};
+    bool assignOnStart = false;
+    int vibration[2] = {};
+    int suspended = 0;
 };
 
 class ScriptedSource final : public PadQuerySource {

@@ -423,6 +423,47 @@ registerTest("versus_pause_exit", [[
     checkEq(getValueInt("pause.focus"), -1, "no pause menu outside the battle")
 ]])
 
+-- "command_list" opens the fighter-select window over the option background; the fighter decided
+-- there gets its move list, full screen. SELECT shows the notation, in the pad's form for a pad;
+-- cancel goes back to the list, then to the window, then to the main menu, where START resumes;
+-- the battle is then left through the menu.
+registerTest("versus_pause_command_list", [[
+    -- Back on the top list (as versus_pause_exit left it).
+    roadVersusFight()
+    roadPauseFight()
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the fighter-select window", 600, function() return getValueInt("pause.focus") == 2 end)
+    wait(10)
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the command list", 1200, function() return getValueInt("pause.list.step") == 0 end)
+    checkEq(getValueInt("pause.focus"), 3, "the command list has the input")
+    check(isBattlePaused(), "the battle stays paused under the list")
+    -- The list's opening plays before SELECT is taken.
+    wait(15)
+    input("PAD_BACK_SELECT", 2, 4)
+    roadWaitFor("the description view", 120, function() return getValueInt("pause.list.step") == 1 end)
+    checkEq(getValueInt("pause.list.view"), 0, "the pad's description view")
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the list again", 120, function() return getValueInt("pause.list.step") == 0 end)
+    checkEq(getValueInt("pause.list.view"), -1, "no view over the list")
+    wait(15)
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the fighter-select window again", 120, function() return getValueInt("pause.focus") == 2 end)
+    wait(15)
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu again", 120, function() return getValueInt("pause.focus") == 0 end)
+    check(isBattlePaused(), "still paused")
+    wait(20)
+    input("PAD_START", 2, 2)
+    roadWaitFor("the battle going on", 120, function() return not isBattlePaused() end)
+    -- Paused again and left through the menu: the next test starts on the main menu.
+    roadPauseFight()
+    roadPauseChooseConfirmed(4, "ID_DLG_2000")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+]])
+
 registerTest("versus_pause_character_change", [[
     roadVersusFight()
     roadPauseFight()
@@ -480,5 +521,6 @@ registerTest("super_move_back_out", [[
 ]])
 
 registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player",
-                        "versus_pause_exit", "versus_pause_character_change",
-                        "versus_pause_continue", "super_move_back_out" })
+                        "versus_pause_exit", "versus_pause_command_list",
+                        "versus_pause_character_change", "versus_pause_continue",
+                        "super_move_back_out" })

@@ -50,16 +50,8 @@ bool MenuMovie::IsReady() {
         }
         return false;
     }
-    GFx::FileTableHandle files;
-    resource_.GetFileTable(&files);
-    GFx::MovieHandle made;
-    GFx::Manager::GetInstance()->CreateMovie(&made, kPauseMenuMovie, files, nullptr,
-                                             kPauseMenuLoaderSlot);
-    if (!made.IsValid()) return false;
-    GFx::TranslationHandle texts;
-    resource_.GetTranslation(&texts);
-    Game::SetMovieTranslation(&made, &texts);
-    AdoptMovie(made);
+    const GFx::MovieHandle made = MakeResourceMovie(resource_, kPauseMenuMovie, kPauseMenuLoaderSlot);
+    if (made.IsValid()) AdoptMovie(made);
     return false;
 }
 

@@ -61,6 +61,18 @@ void SetNetworkIcon(int32_t state, bool changed) {
     if (services.setNetworkIcon != nullptr) services.setNetworkIcon(state, changed);
 }
 
+void ShowEditionMark(int32_t type) {
+    if (services.showEditionMark != nullptr) services.showEditionMark(type);
+}
+
+void FadeOutEditionMark() {
+    if (services.fadeOutEditionMark != nullptr) services.fadeOutEditionMark();
+}
+
+void CancelEditionMark() {
+    if (services.cancelEditionMark != nullptr) services.cancelEditionMark();
+}
+
 IBattleHost* GetBattleHost() {
     return host != nullptr ? host : &neutralHost;
 }

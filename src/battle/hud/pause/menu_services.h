@@ -34,6 +34,10 @@ struct MenuServices {
     void (*setMatchingStatus)(int32_t first, int32_t second) = nullptr;
     // The root scene's network icon: its state, with the change flag.
     void (*setNetworkIcon)(int32_t state, bool changed) = nullptr;
+    // The root scene's edition logo: show a logo of a type, fade it out, cancel its next step.
+    void (*showEditionMark)(int32_t type) = nullptr;
+    void (*fadeOutEditionMark)() = nullptr;
+    void (*cancelEditionMark)() = nullptr;
 };
 
 // Replaces every service at once (a default-constructed record removes them).
@@ -50,5 +54,8 @@ void StopSessionSearch();
 void DisableIntrusionDetector();
 void SetMatchingStatus(int32_t first, int32_t second);
 void SetNetworkIcon(int32_t state, bool changed);
+void ShowEditionMark(int32_t type);
+void FadeOutEditionMark();
+void CancelEditionMark();
 
 }  // namespace Prelk::Game::Pause

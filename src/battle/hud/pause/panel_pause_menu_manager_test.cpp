@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "battle/hud/pause/arcade_pause_menu_manager.h"
 #include "battle/hud/pause/pause_menu_test_support.h"
+#include "battle/hud/pause/pause_panels_test_support.h"
 #include "battle/hud/pause/replay_off_line_pause_menu_manager.h"
 #include "battle/hud/pause/training_pause_menu_manager.h"
 #include "battle/hud/pause/trial_pause_menu_manager.h"
@@ -78,6 +80,11 @@ Made Make(int32_t c) {
 
 class ManagerTest : public Testing::PauseMenuTest {
 protected:
+    void SetUp() override {
+        PauseMenuTest::SetUp();
+        // The panels read their movies from the working folder.
+        Testing::WritePanelArchives(dir_);
+    }
     using PauseMenuTest::Ready;
     Made Ready(int32_t c) {
         Made m = Make(c);
@@ -105,6 +112,17 @@ protected:
     template <class Pred>
     bool UpdateUntil(PanelPauseMenuManager& m, Pred done, int cap = 10) {
         for (int i = 0; i < cap && !done(); ++i) m.Update();
+        return done();
+    }
+    // Frames until the test holds while a panel loads on the file thread; the panel's movie
+    // (when given) plays a frame each time, as the game's frame time would play it.
+    template <class Pred>
+    bool LoadUntil(PanelPauseMenuManager& m, Pred done, GFx::MovieHandle* movie = nullptr) {
+        for (int i = 0; i < 200000 && !done(); ++i) {
+            m.Update();
+            if (movie != nullptr && movie->IsValid()) movie->Advance(1.0f / 60.0f);
+            std::this_thread::yield();
+        }
         return done();
     }
 };
@@ -180,6 +198,8 @@ TEST_F(ManagerTest, ModeOneEndsThePauseAtOnceExceptInATrialWhichShowsItsTaskList
     }
     auto* trial = static_cast<TrialPauseMenuManager*>(Ready(kTrial).manager.release());
     std::unique_ptr<TrialPauseMenuManager> owned(trial);
+    for (int i = 0; i < 200000 && !trial->GetTaskList().IsReady(); ++i) std::this_thread::yield();
+    ASSERT_TRUE(trial->GetTaskList().IsReady()) << "the task list's movie";
     trial->Open(0, kOpenAlternative);
     EXPECT_EQ(trial->GetResult(), kResultNone);
     EXPECT_EQ(trial->GetFocus(), TrialPauseMenuManager::kTaskList);
@@ -187,13 +207,16 @@ TEST_F(ManagerTest, ModeOneEndsThePauseAtOnceExceptInATrialWhichShowsItsTaskList
     for (int i = 0; i < 5; ++i) trial->Update();
     EXPECT_EQ(trial->GetPanelStep(TrialPauseMenuManager::kTaskList), kStepWaitShow)
         << "waits for the scene";
-    EXPECT_FALSE(trial->GetTaskList().IsOpen());
+    const GFx::MovieHandle& tasks = *trial->GetTaskList().GetMovie();
+    EXPECT_TRUE(Testing::MovieCalls(tasks, "SetAction").empty());
     EXPECT_EQ(trial->GetResult(), kResultNone);
     trial->ShowTaskList();
     trial->Update();
-    EXPECT_TRUE(trial->GetTaskList().IsOpen());
+    EXPECT_EQ(Testing::MovieCalls(tasks, "SetAction"), (std::vector<std::vector<std::string>>{{"0"}}));
+    // Its button closes it; the list's closing (15, then 0) ends the pause with "continue".
+    Press(kTrialTaskCloseButton);
     trial->Update();
-    // The list's closing (15, then 0) ends the pause with "continue".
+    Release();
     EXPECT_EQ(trial->GetResult(), kResultContinue);
     EXPECT_EQ(trial->GetPanelStep(TrialPauseMenuManager::kTaskList), kStepClose);
 }
@@ -263,15 +286,20 @@ TEST_F(ManagerTest, OnlineTrainingWithoutFullControlListsTheOtherFighterAndLimit
         // The training options of the same opening.
         manager.Update();
         manager.Notify(kNotifyOpenTrainingOptions, 0);
-        ASSERT_TRUE(UpdateUntil(manager, [&] { return manager.GetTrainingOptions().IsOpen(); }));
-        const TrainingOptionsMenu& options = manager.GetTrainingOptions();
-        for (int32_t item : {0, 1, 2, 3, 9, 10}) EXPECT_EQ(options.IsItemHidden(item), c.online) << item;
-        for (int32_t item : {4, 5, 6})
-            EXPECT_EQ(options.IsItemEnabled(item), !c.online || c.fullControl) << item;
-        EXPECT_FALSE(options.IsItemHidden(4));
-        // The least options go back to the main menu when they have the input.
+        TrainingOptionsMenu& options = manager.GetTrainingOptions();
+        ASSERT_TRUE(LoadUntil(manager, [&] {
+            return manager.GetPanelStep(TrainingPauseMenuManager::kTrainingOptions) == kStepRunning;
+        }, options.GetMovie()));
+        const GFx::MovieHandle& movie = *options.GetMovie();
+        std::vector<std::vector<std::string>> hidden, enabled;
+        for (int32_t item : {0, 1, 2, 3, 9, 10}) hidden.push_back({std::to_string(item), c.hidden});
+        for (int32_t item : {4, 5, 6}) enabled.push_back({std::to_string(item), c.enable1});
+        EXPECT_EQ(Testing::MovieCalls(movie, "HideItem"), hidden);
+        EXPECT_EQ(Testing::MovieCalls(movie, "EnableItem"), enabled);
+        // Cancelled, the options go back to the main menu once their fade-out has ended.
+        Press(Pad::B);
         manager.Update();
-        EXPECT_FALSE(options.IsOpen());
+        Release();
         EXPECT_EQ(manager.GetFocus(), 0);
         EXPECT_TRUE(UpdateUntil(manager, [&] {
             return manager.GetPanelStep(TrainingPauseMenuManager::kTrainingOptions) == kStepIdle;
@@ -313,14 +341,20 @@ TEST_F(ManagerTest, TheCommandListIsReachedThroughTheFighterSelectWindow) {
         manager.Update();
         EXPECT_EQ(manager.GetFocus(), layout.commandList);
         EXPECT_TRUE(manager.IsFullScreen());
-        ASSERT_TRUE(UpdateUntil(manager, [&] { return manager.GetCommandList().IsOpen(); }));
+        ASSERT_TRUE(LoadUntil(manager, [&] {
+            return manager.GetPanelStep(layout.commandList) == kStepRunning;
+        }));
         EXPECT_EQ(manager.GetCommandList().GetFighter(), battle.fighters[0]);
+        EXPECT_EQ(Testing::MovieCalls(*manager.GetCommandList().GetListMovie(), "Start"),
+                  (std::vector<std::vector<std::string>>{{std::to_string(battle.fighters[0])}}));
         EXPECT_EQ(manager.GetPanelStep(layout.fighterSelect), kStepIdle);
         EXPECT_NE(manager.GetFighterSelect(), nullptr) << "kept for the next opening";
 
-        // The list backs out to the window (12 at once, 19), which gets the input once the
-        // list is gone.
+        // Cancelled, the list backs out to the window (12 at once, 19), which gets the input
+        // once the list is gone.
+        Press(Pad::B);
         manager.Update();
+        Release();
         EXPECT_EQ(manager.GetFocus(), layout.fighterSelect);
         ASSERT_TRUE(UpdateUntil(manager, [&] { return Takes(manager, layout.fighterSelect); }));
         EXPECT_EQ(manager.GetPanelStep(layout.commandList), kStepIdle);

@@ -28,7 +28,7 @@ constexpr int32_t kFirstTrialSelect = 0;
 
 TrialPauseMenuManager::TrialPauseMenuManager() : PanelPauseMenuManager(TrialLayout()) {}
 
-void TrialPauseMenuManager::LoadTrialResources(const TrialFile* trial) {
+void TrialPauseMenuManager::LoadTrialResources(const ITrialRecord* trial) {
     IPauseMenuManager::LoadResources();
     menu_.LoadResources();
     taskList_.Load(trial);

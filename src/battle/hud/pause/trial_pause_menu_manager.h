@@ -24,7 +24,7 @@ public:
     void Open(int32_t player, int32_t mode) override;
     // The scene loads with LoadTrialResources instead.
     void LoadResources() override {}
-    void LoadTrialResources(const TrialFile* trial);
+    void LoadTrialResources(const ITrialRecord* trial);
     bool IsReady() override;
     void UnloadResources() override;
     // The task list opened alone (after Open with mode 1).
