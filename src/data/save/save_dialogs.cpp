@@ -25,9 +25,14 @@ void SaveDialogs::SetAnswerSource(AnswerSource source) {
 int32_t SaveDialogs::Open(const SaveDialogRequest& dialog) {
     current = dialog;
     GameEvents::MessageBoxUtil* service = GetService();
-    currentHandle = service != nullptr ? service->Open(static_cast<uint32_t>(dialog.kind),
-                                                       dialog.textId, dialog.cursor, 0, 1)
-                                       : 0;
+    const GameEvents::MessageBoxTag tags[2] = {dialog.tag, {}};
+    currentHandle =
+        service != nullptr
+            ? service->Open(static_cast<uint32_t>(dialog.kind), dialog.textId, dialog.cursor, 0, 1,
+                            dialog.tag.tag != nullptr ? tags : nullptr)
+            : 0;
+    // The tag's strings are the caller's: only the open reads them.
+    current.tag = {};
     return currentHandle;
 }
 
