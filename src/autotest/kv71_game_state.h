@@ -89,6 +89,10 @@ public:
     // out of range.
     virtual bool GetCharaCustomByte(int32_t, int32_t, int32_t, int32_t*) { return false; }
     virtual std::vector<uint8_t> GetBattleSetupImage() { return {}; }
+    // The use word of a fighter (0..43) and whether an unlock item is unlocked (0 or 1); false
+    // without progress data or for a fighter out of range.
+    virtual bool GetFighterUse(int32_t, int32_t*) { return false; }
+    virtual bool GetItemUnlocked(int32_t, int32_t*) { return false; }
 };
 
 // The running game.

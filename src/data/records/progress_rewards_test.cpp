@@ -14,8 +14,6 @@
 #include "services/achievement.h"
 #include "services/cs_sys.h"
 #include "services/services_test_support.h"
-#include "shim/steam/steam_interfaces.h"
-#include "shim/steam/steam_test_api.h"
 
 namespace Prelk::Game {
 namespace {
@@ -26,14 +24,7 @@ class ProgressRewardsTest : public CsSys::Testing::ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        ASSERT_EQ(CsSys::Create(), 1);
-        CsSys::AchievementInfo& info = CsSys::AchievementInfo::GetInstance();
-        info.RequestStats();
-        for (int i = 0; i < 4; ++i) {
-            Steam::SteamAPI_RunCallbacks();
-            info.Update();
-        }
-        ASSERT_EQ(info.GetState(), 0);
+        StartAchievements();
         controller_.Initialize();
         // Sort keys as the tables give them for fighters 19 to 26; the others keep their index.
         RosterFacts::InstallSortKey([](int32_t f) {
@@ -52,9 +43,6 @@ protected:
     void ClearNotices() { controller_.GetPlatform()->GetUnlockMessage().Reset(); }
     bool Dirty() { return controller_.GetPlatform()->IsDirty(); }
     void ClearDirty() { controller_.GetPlatform()->SetDirty(0); }
-    static bool Achieved(int32_t id) {
-        return Steam::SteamTest::GetAchievementState(CsSys::GetAchievementApiName(id));
-    }
     // The items among `items` that are unlocked.
     std::vector<int32_t> Unlocked(const std::vector<int32_t>& items) const {
         std::vector<int32_t> unlocked;

@@ -25,14 +25,12 @@ void SaveDialogs::SetAnswerSource(AnswerSource source) {
 int32_t SaveDialogs::Open(const SaveDialogRequest& dialog) {
     current = dialog;
     GameEvents::MessageBoxUtil* service = GetService();
-    const GameEvents::MessageBoxTag tags[2] = {dialog.tag, {}};
+    const GameEvents::MessageBoxTag tags[2] = {{current.tag.c_str(), current.tagText.c_str()}, {}};
     currentHandle =
         service != nullptr
             ? service->Open(static_cast<uint32_t>(dialog.kind), dialog.textId, dialog.cursor, 0, 1,
-                            dialog.tag.tag != nullptr ? tags : nullptr)
+                            current.tag.empty() ? nullptr : tags)
             : 0;
-    // The tag's strings are the caller's: only the open reads them.
-    current.tag = {};
     return currentHandle;
 }
 

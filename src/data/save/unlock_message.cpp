@@ -139,7 +139,9 @@ void UnlockMessage::ShowNext() {
         uint32_t key = code & 0xFFFFu;
         if (key == 0xFFFFu) key = 0;
         const int32_t id = static_cast<int32_t>(key);
-        dialog.tag = MakeCharaNameTag(sortKeyFighter != nullptr ? sortKeyFighter(id) : id);
+        const TextTag name = MakeCharaNameTag(sortKeyFighter != nullptr ? sortKeyFighter(id) : id);
+        dialog.tag = name.tag;
+        dialog.tagText = name.replacement;
     }
     if (text != nullptr) dialog_ = SaveDialogs::Open(dialog);
     if (text != nullptr && dialog_ != 0) {
