@@ -35,15 +35,13 @@ bool In(int32_t value, int32_t first, int32_t last) {
     return value >= first && value <= last;
 }
 
-int WriteWord(Cmn::Serializer& writer, int32_t value) {
-    return writer.WriteU32(static_cast<uint32_t>(value));
+// One signed word.
+int WriteWord(Cmn::Serializer& writer, const int32_t& value) {
+    return writer.WriteWords(&value, 1);
 }
 
 int ReadWord(Cmn::Deserializer& reader, int32_t* value) {
-    uint32_t raw = 0;
-    if (reader.ReadU32(&raw) == 0) return 0;
-    *value = static_cast<int32_t>(raw);
-    return 1;
+    return reader.ReadWords(value, 1);
 }
 
 }  // namespace
@@ -154,25 +152,18 @@ void ArcadeExtensionInfo::SetFollowList(const GameEvents::Network::ReplayFollowe
 
 // ---- title and icon ----
 
-void ArcadeExtensionInfo::SetTitle(int32_t title) {
-    if (title < kLatestTitleFirst) {
-        earlierTitle_ = title;
-        vrim_.latestTitle = title == 0 ? -1 : 0;
-    } else {
-        vrim_.latestTitle = title;
-    }
-}
-
-void ArcadeExtensionInfo::SetIcon(int32_t icon) {
-    if (icon < kLatestIconFirst) {
-        earlierIcon_ = icon;
-        vrim_.latestIcon = icon == 0 ? -1 : 0;
-    } else {
-        vrim_.latestIcon = icon;
-    }
-}
-
 namespace {
+// A choice below the latest edition's ids is the earlier one: the latest becomes "none chosen"
+// (0), or "explicitly none" (-1) for the choice 0.
+void SetChoice(int32_t choice, int32_t latestFirst, int32_t* earlier, int32_t* latest) {
+    if (choice < latestFirst) {
+        *earlier = choice;
+        *latest = choice == 0 ? -1 : 0;
+    } else {
+        *latest = choice;
+    }
+}
+
 // The choice in force: the latest one unless it is none (-1: the earlier; 0: the earlier, or the
 // latest edition's default when there is no earlier one either).
 int32_t ChoiceInForce(int32_t earlier, int32_t latest, int32_t fallback) {
@@ -182,6 +173,14 @@ int32_t ChoiceInForce(int32_t earlier, int32_t latest, int32_t fallback) {
     return fallback;
 }
 }  // namespace
+
+void ArcadeExtensionInfo::SetTitle(int32_t title) {
+    SetChoice(title, kLatestTitleFirst, &earlierTitle_, &vrim_.latestTitle);
+}
+
+void ArcadeExtensionInfo::SetIcon(int32_t icon) {
+    SetChoice(icon, kLatestIconFirst, &earlierIcon_, &vrim_.latestIcon);
+}
 
 int32_t ArcadeExtensionInfo::GetTitle() const {
     return ChoiceInForce(earlierTitle_, vrim_.latestTitle, kDefaultLatestTitle);
