@@ -219,7 +219,7 @@ bool Overlay(std::vector<uint8_t>* image, const char* tag, uint32_t offset,
         std::memcpy(&size, image->data() + at + 8, 4);
         if (std::memcmp(image->data() + at + 4, tag, 4) == 0 && offset < size) {
             const size_t n = std::min<size_t>(over.size(), size - offset);
-            std::memcpy(image->data() + at + 16 + offset, over.data(), n);
+            if (n > 0) std::memcpy(image->data() + at + 16 + offset, over.data(), n);
             return true;
         }
         at += 16 + static_cast<size_t>(size);
