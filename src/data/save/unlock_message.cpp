@@ -89,14 +89,11 @@ void UnlockMessage::Post(int32_t kind, int32_t id) {
 
 void UnlockMessage::StartPass() {
     if (passState_ != 0) return;
-    bool pending = true;
+    bool pending = false;
     {
         std::lock_guard<std::mutex> hold(queue_->lock);
-        if (!queue_->codes.empty()) {
-            std::sort(queue_->codes.begin(), queue_->codes.end());
-        } else {
-            pending = false;
-        }
+        pending = !queue_->codes.empty();
+        if (pending) std::sort(queue_->codes.begin(), queue_->codes.end());
     }
     if (!pending) {
         // Nothing to show: a completion earned without a notice of its own is granted now.
