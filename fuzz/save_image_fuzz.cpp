@@ -1,13 +1,20 @@
 // Fuzzes the reading of the save data. The first byte (modulo 8) picks what the rest is:
-//   0, 5, 7: the first image "save.dat" read by itself: the frame (size, CRC, version) and the record
+//   0, 5: the first image "save.dat" read by itself: the frame (size, CRC, version) and the record
 //      container with the option data "OPT", the progress data "PGR" (its nested "CCD" list
-//      record included) and the unlock notices "ULM";
-//   4, 6: the second image "save-vrim.dat" with the nine records the option and progress data
-//      register there ("YTB", "SCS", "SSS", "SVS", "SPD", "EOB", "DSS", "SPR", "SPP");
+//      record, the unlock data and the arcade extension part included) and the unlock notices
+//      "ULM";
+//   4: the second image "save-vrim.dat" with the fifteen records the option and progress data
+//      register there ("YTB", "SCS", "SSS", "SVS", "SPD", "EOB", "DSS", "SPR", "SPP", and the
+//      arcade extension info's "VRI", "VFI", "CUS", "CRE", "SIS", "RPR");
+//   6, 7: one record's area inside a well-framed image of fresh records: the second byte picks
+//      "ULM", the part of "PGR" from its unlock data on, its extension part, or one of the six
+//      extension records, and the rest is laid over that area (so count bytes and blob lengths
+//      of every value meet the readers);
 //   1: the replay list "LIST", 2: a numbered replay file, 3: the third image "replays-vrim.dat"
 //      with the replay list's "SRI" record, each handed to the save-data controller as the save
 //      storage hands over a file it read.
-// After any load of the first two images every option value is within its range.
+// After any load of the first two images every option value is within its range and the
+// obtained extra items are ids 4000..5999.
 // Each input is also tried made right where the reader checks it (the image's size, CRC and
 // version; the list's version, count, files and blob lengths; the replay's size and CRC in the
 // list), so the deeper fields are reached. What is accepted must write again, and what it writes
@@ -20,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -137,6 +145,12 @@ void ReadRecords(SaveData& image, const std::vector<uint8_t>& bytes) {
         std::abort();
 }
 
+// The extra items a record lists are the ids its 2000-bit set can name.
+void CheckObtainedItems(const Prelk::Game::ProgressData& progress) {
+    for (const int32_t item : progress.GetExtensionInfo().GetObtainedItems())
+        if (!InRange(item, 4000, 5999)) std::abort();
+}
+
 void CheckImage(int which, const std::vector<uint8_t>& bytes) {
     static std::vector<uint8_t> written;
     static std::vector<uint8_t> again;
@@ -145,6 +159,7 @@ void CheckImage(int which, const std::vector<uint8_t>& bytes) {
     const uint32_t size = static_cast<uint32_t>(bytes.size());
     const bool accepted = first.Image(which).ReadFromBuffer("save", bytes.data(), size) != 0;
     CheckOptionRanges(first.option);
+    CheckObtainedItems(first.progress);
     if (!accepted) return;
     WriteRecords(first.Image(which), &written);
     // A load normalises the fight request's first setting, whose default (-1) it reads as 0:
@@ -152,6 +167,7 @@ void CheckImage(int which, const std::vector<uint8_t>& bytes) {
     Records& second = SecondRecords();
     ReadRecords(second.Image(which), written);
     CheckOptionRanges(second.option);
+    CheckObtainedItems(second.progress);
     WriteRecords(second.Image(which), &again);
     if (again == written) return;
     ReadRecords(first.Image(which), again);
@@ -162,6 +178,65 @@ void CheckImage(int which, const std::vector<uint8_t>& bytes) {
         std::fprintf(stderr, "image %d writes differently after a load, from byte %zu\n", which, at);
         std::abort();
     }
+}
+
+// ---- 6 and 7: one record's area of a well-framed image ----
+
+struct RecordArea {
+    int image;
+    const char* tag;
+    uint32_t offset;  // into the record's area
+};
+// "PGR" holds its unlock data from byte 19584 and its arcade extension part from byte 22281.
+constexpr RecordArea kRecordAreas[] = {
+    {0, "ULM", 0}, {0, "PGR", 19584}, {0, "PGR", 22281}, {1, "VRI", 0}, {1, "VFI", 0},
+    {1, "CUS", 0}, {1, "CRE", 0},     {1, "SIS", 0},     {1, "RPR", 0},
+};
+
+// The two images as fresh records write them (made once).
+const std::vector<uint8_t>& FreshImage(int which) {
+    static std::vector<uint8_t>* images[2] = {};
+    if (images[which] == nullptr) {
+        static Records* fresh = new Records;
+        SaveData& image = fresh->Image(which);
+        auto* bytes = new std::vector<uint8_t>(image.GetImageSize());
+        if (image.WriteToBuffer("save", bytes->data(), static_cast<uint32_t>(bytes->size())) == 0)
+            std::abort();
+        images[which] = bytes;
+    }
+    return *images[which];
+}
+
+// Lays `over` on the area of the record `tag` in `image` (past its first `offset` bytes); false
+// when the image has no such record.
+bool Overlay(std::vector<uint8_t>* image, const char* tag, uint32_t offset,
+             const std::vector<uint8_t>& over) {
+    uint32_t count = 0;
+    std::memcpy(&count, image->data() + Prelk::Game::kSaveImageFraming - 4, 4);
+    size_t at = Prelk::Game::kSaveImageFraming;
+    for (uint32_t i = 0; i < count && at + 16 <= image->size(); ++i) {
+        uint32_t size = 0;
+        std::memcpy(&size, image->data() + at + 8, 4);
+        if (std::memcmp(image->data() + at + 4, tag, 4) == 0 && offset < size) {
+            const size_t n = std::min<size_t>(over.size(), size - offset);
+            if (n > 0) std::memcpy(image->data() + at + 16 + offset, over.data(), n);
+            return true;
+        }
+        at += 16 + static_cast<size_t>(size);
+    }
+    return false;
+}
+
+void CheckRecordArea(const std::vector<uint8_t>& bytes) {
+    if (bytes.empty()) return;
+    const RecordArea& area = kRecordAreas[bytes[0] % std::size(kRecordAreas)];
+    std::vector<uint8_t> image = FreshImage(area.image);
+    const std::vector<uint8_t> over(bytes.begin() + 1, bytes.end());
+    char tag[4] = {};
+    std::memcpy(tag, area.tag, 3);
+    if (!Overlay(&image, tag, area.offset, over)) std::abort();
+    FixImage(&image, 1, area.image == 0 ? 1 : 2);
+    CheckImage(area.image, image);
 }
 
 // ---- 1 to 3: files through the controller ----
@@ -308,15 +383,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (data[0] % 8) {
         case 0:
         case 4:
-        case 5:
-        case 6:
-        case 7: {
-            const int which = data[0] % 8 == 0 || data[0] % 8 == 5 || data[0] % 8 == 7 ? 0 : 1;
+        case 5: {
+            const int which = data[0] % 8 == 4 ? 1 : 0;
             CheckImage(which, bytes);
             FixImage(&fixed, 1, which == 0 ? 1 : 2);
             if (fixed != bytes) CheckImage(which, fixed);
             break;
         }
+        case 6:
+        case 7:
+            CheckRecordArea(bytes);
+            break;
         case 1:
             CheckList(bytes);
             FixList(&fixed);

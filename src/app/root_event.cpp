@@ -12,6 +12,8 @@
 #include "data/records/root_record_source.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/save_dialogs.h"
+#include "data/save/unlock_message.h"
+#include "data/tables/fighter_table.h"
 #include "engine/em_random.h"
 #include "online/replay/battle_log.h"
 #include "online/replay/replay_channel.h"
@@ -192,6 +194,11 @@ Game::ProgressData* RootProgressData() {
     return root != nullptr ? root->GetProgressData() : nullptr;
 }
 
+bool IsRootItemUnlocked(int32_t item) {
+    const Game::ProgressData* progress = RootProgressData();
+    return progress != nullptr && progress->IsItemUnlocked(item);
+}
+
 }  // namespace
 
 EventIdleScene_Gfx::EventIdleScene_Gfx() = default;
@@ -251,13 +258,33 @@ void RootEvent::SyncMatchValidator() {
     for (int kind = 0; kind < NetUtil::MatchRecord::kKinds; ++kind) {
         record.kinds[kind].word = static_cast<int32_t>(progressData_->GetPoints(kind));
         for (int f = 0; f < NetUtil::MatchRecord::kFighters; ++f) {
-            record.kinds[kind].fighters[f] = {
-                progressData_->GetFighterPoints(kind, f),
-                progressData_->GetFighterBestPoints(kind, f),
-                static_cast<int16_t>(progressData_->GetFighterGrade(kind, f))};
+            const uint32_t counters =
+                static_cast<uint32_t>(progressData_->GetFighterTopGrade(kind, f, 0)) |
+                static_cast<uint32_t>(progressData_->GetFighterTopGrade(kind, f, 1)) << 8;
+            record.kinds[kind].fighters[f] = {progressData_->GetFighterGrade(kind, f),
+                                              progressData_->GetFighterPoints(kind, f),
+                                              static_cast<int16_t>(counters)};
         }
     }
     matchValidator_->SetRecord(record);
+}
+
+void RootEvent::UpdateOnlinePoints() {
+    if (!matchValidator_ || !progressData_) return;
+    const NetUtil::MatchRecord& record = matchValidator_->GetRecord();
+    Game::ValidatedPoints validated;
+    for (int kind = 0; kind < Game::ValidatedPoints::kKinds; ++kind) {
+        Game::ValidatedPoints::Kind& to = validated.kinds[kind];
+        matchValidator_->GetPending(kind, &to.state, &to.fighter);
+        to.points = static_cast<uint32_t>(record.kinds[kind].word);
+        to.count = NetUtil::MatchRecord::FighterSlots(kind);
+        for (int f = 0; f < to.count; ++f) {
+            const NetUtil::MatchFighterEntry& entry = record.kinds[kind].fighters[f];
+            const uint16_t counters = static_cast<uint16_t>(entry.c);
+            to.entries[f] = {entry.a, entry.b, {counters & 0xFF, counters >> 8}};
+        }
+    }
+    progressData_->UpdateOnlinePoints(validated);
 }
 
 void RootEvent::GetBattleDisplayOptions(BattleDisplayOptions* out) const {
@@ -302,9 +329,9 @@ void RootEvent::SetResourceTrace(std::vector<std::string>* trace) {
     resourceTrace = trace;
 }
 
-void RootEvent::RecordBattleResult(int32_t a, int32_t b) {
+void RootEvent::RecordBattleResult(int32_t id, int32_t amount) {
     RootEvent* root = GetInstance();
-    if (root != nullptr && root->progressData_) root->progressData_->RecordBattleResult(a, b);
+    if (root != nullptr && root->progressData_) root->progressData_->AddModeCount(id, amount);
 }
 
 bool RootEvent::IsNavigationLoaded() const {
@@ -375,6 +402,9 @@ public:
     void SyncMatchValidator() override {
         if (RootEvent* root = RootEvent::GetInstance()) root->SyncMatchValidator();
     }
+    void UpdateOnlinePoints() override {
+        if (RootEvent* root = RootEvent::GetInstance()) root->UpdateOnlinePoints();
+    }
     NetUtil::TitleStorageConf* GetTitleStorage() override {
         return FromRoot(&RootEvent::GetTitleStorage);
     }
@@ -402,6 +432,10 @@ RootServicesView rootServicesView;
 RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {
     Game::SetRootOptionDataSource(&RootOptionData);
     Game::SetRootProgressDataSource(&RootProgressData);
+    // The unlock notices (below the records and the tables) ask the progress data whether a
+    // kind's items are all unlocked, and name a colour's or an appeal's fighter by sort key.
+    Game::UnlockMessage::SetUnlockTest(&IsRootItemUnlocked);
+    Game::UnlockMessage::SetSortKeyFighter(&Game::FindFighterBySortKey);
     // A replay played back from the channel ends on the offline result screens' menu.
     Network::ReplayChannel::SetResultMenuMaker(&Result::MakeReplayResultMenu);
 }

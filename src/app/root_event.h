@@ -76,8 +76,9 @@ public:
     static RootEvent* Find() { return GetInstance(); }
     // Makes GetInstance look at this controller (the application's root; null: none).
     static void SetApplicationController(Event::IEventController* controller);
-    // The battle system's result-record callback: forwards to the progress data when present.
-    static void RecordBattleResult(int32_t a, int32_t b);
+    // The battle system's record callback (record id, amount): the mode counts of the progress
+    // data, when present.
+    static void RecordBattleResult(int32_t id, int32_t amount);
     static MessageBoxUtil* GetMessageBox();
 
     explicit RootEvent(const Event::EventCreateParam* param);
@@ -114,6 +115,9 @@ public:
 
     // Hands the match validator the online match record kept in the progress data.
     void SyncMatchValidator();
+    // Takes the validator's record (each kind's points, fighter entries, state and fighter)
+    // into the progress data.
+    void UpdateOnlinePoints();
     void GetBattleDisplayOptions(BattleDisplayOptions* out) const;
     // 1 when the fighter's voice plays (fighters 0 to 43), else 0.
     int32_t GetFighterVoiceFlag(int32_t fighter) const;

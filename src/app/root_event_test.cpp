@@ -328,13 +328,20 @@ TEST_F(RootEventTest, ScenesWaitWhileAnOnlineSessionIsStillBusy) {
     Ssnsys::SetSessionHolderOverride(nullptr);
 }
 
-TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsReachTheProgressData) {
+TEST_F(RootEventTest, SignOutDropsTheSaveDataAndBattleRecordsCountTheModes) {
     StartGame();
     ASSERT_TRUE(RunUntil("Title"));
     RootEvent* game = RootEvent::GetInstance();
-    RootEvent::RecordBattleResult(3, 7);
-    EXPECT_EQ(game->GetProgressData()->GetRecordCount(), 1);
-    EXPECT_EQ(game->GetProgressData()->GetLastB(), 7);
+    // The battle's records (id, amount) count the modes: ids 20, 25 and 48 into event counters
+    // 0, 4 and 7; an id without a counter counts nothing.
+    for (const auto& [id, amount] : {std::pair{20, 1}, std::pair{25, 2}, std::pair{48, 3},
+                                     std::pair{3, 7}, std::pair{21, 0}})
+        RootEvent::RecordBattleResult(id, amount);
+    const Game::PlayerRecord& record = game->GetProgressData()->GetPlayerRecord();
+    for (int counter = 0; counter < Game::PlayerRecord::kEventCounters; ++counter)
+        EXPECT_EQ(record.GetEventCount(counter),
+                  counter == 0 ? 1 : counter == 4 ? 2 : counter == 7 ? 3 : 0)
+            << counter;
     CsSys::SetSystemStatus(CsSys::kStatusSignedOut);
     Frame();
     Frame();
@@ -391,21 +398,50 @@ TEST_F(RootEventTest, AccessorsReadTheOptionAndProgressData) {
         EXPECT_EQ(game->GetFighterVoiceFlag(v.fighter), v.expected);
     }
 
+    // The validator's entries: the grade, the fighter points and the two top-grade counters.
     Game::ProgressData* progress = game->GetProgressData();
     progress->SetPoints(2, 99);
-    progress->SetFighterPoints(1, 43, 7);
-    progress->SetFighterBestPoints(1, 43, 8);
-    progress->SetFighterGrade(1, 43, 9);
+    progress->SetFighterPoints(2, 43, 7);
+    progress->SetFighterBestPoints(2, 43, 8);
+    progress->SetFighterGrade(2, 43, 9);
+    progress->SetFighterTopGrade(2, 43, 0, 3);
+    progress->SetFighterTopGrade(2, 43, 1, 4);
     progress->SetFighterPoints(0, 5, 1234);
     game->SyncMatchValidator();
-    const NetUtil::MatchRecord& record = game->GetMatchValidator()->GetRecord();
-    EXPECT_EQ(game->GetMatchValidator()->GetSyncCount(), 1);
+    NetUtil::MatchValidator* validator = game->GetMatchValidator();
+    NetUtil::MatchRecord record = validator->GetRecord();
+    EXPECT_EQ(validator->GetSyncCount(), 1);
     EXPECT_EQ(record.kinds[2].word, 99);
-    EXPECT_EQ(record.kinds[1].fighters[43].a, 7);
-    EXPECT_EQ(record.kinds[1].fighters[43].b, 8);
-    EXPECT_EQ(record.kinds[1].fighters[43].c, 9);
-    EXPECT_EQ(record.kinds[0].fighters[43].a, 0);
-    EXPECT_EQ(record.kinds[0].fighters[5].a, 1234);
+    EXPECT_EQ(record.kinds[2].fighters[43].a, 9);
+    EXPECT_EQ(record.kinds[2].fighters[43].b, 7);
+    EXPECT_EQ(record.kinds[2].fighters[43].c, 0x0403);
+    EXPECT_EQ(record.kinds[0].fighters[43].b, 0);
+    EXPECT_EQ(record.kinds[0].fighters[5].b, 1234);
+
+    // A validated record comes back into the progress data: the points, every entry of the
+    // kind's slots (39 for kinds 0 and 1), and a match left unfinished clears its fighter's
+    // online state.
+    record.kinds[0].word = 500;
+    record.kinds[0].fighters[5].b = 2000;
+    record.kinds[0].fighters[5].c = 0x0201;
+    record.kinds[2].state = 4;
+    record.kinds[2].fighter = 43;
+    progress->SetFighterPoints(0, 40, 66);
+    progress->SetFighterState(43, 2);
+    validator->ScriptLoad(1, NetUtil::MatchValidator::kLoaded, record);
+    validator->StartLoad();
+    validator->Update();
+    ASSERT_EQ(validator->GetState(), NetUtil::MatchValidator::kLoaded);
+    game->UpdateOnlinePoints();
+    EXPECT_EQ(progress->GetPoints(0), 500u);
+    EXPECT_EQ(progress->GetFighterPoints(0, 5), 2000);
+    EXPECT_EQ(progress->GetFighterBestPoints(0, 5), 2000);
+    EXPECT_EQ(progress->GetFighterTopGrade(0, 5, 0), 1);
+    EXPECT_EQ(progress->GetFighterTopGrade(0, 5, 1), 2);
+    EXPECT_EQ(progress->GetFighterPoints(0, 40), 0) << "past the kind's 39 slots";
+    EXPECT_EQ(progress->GetFighterPoints(2, 43), 7);
+    EXPECT_EQ(progress->GetFighterGrade(2, 43), 9);
+    EXPECT_EQ(progress->GetPlayerRecord().GetFighterWord(43, Game::PlayerRecord::kOnlineState), 0);
 }
 
 TEST_F(RootEventTest, BattleMusicFollowsTheRootSceneSoundOption) {

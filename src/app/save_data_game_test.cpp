@@ -1,12 +1,13 @@
 // Whole-game runs of the save data: the first start creates the save files through the title's
 // sign-in sequence, a later save whose files fail at their close reports the failure and shows
 // its dialogs, and the next start loads the old save; a replay stored in the local battle log
-// is read back on the next start, and found damaged once its file changed.
+// is read back on the next start, and found damaged once its file changed; the unlocks earned
+// in one start wait in the save data and are shown at the next start's main menu.
 //
-// No scene of the running game asks for a save or stores a replay yet (the menus and battles
-// that do are still least forms), so the runs drive the running game's own controller from the
-// frame hook, on the game's thread between two frames, as such a scene would: a notice posted
-// or a replay stored, the data marked changed and a save requested.
+// The runs drive the running game's own controller and progress data from the frame hook, on
+// the game's thread between two frames, as a scene of the game would: a notice posted, a
+// fighter's use counted or an arcade clear recorded, a replay stored, the data marked changed
+// and a save requested.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/save_dialogs.h"
+#include "data/tables/fighter_table.h"
 #include "engine/em_crc32.h"
 #include "input/pad_system.h"
 #include "platform/afx_system.h"
@@ -34,6 +36,8 @@
 #include "services/save_data_io.h"
 #include "scenes/offline/game_title.h"
 #include "ui/message_box_util.h"
+#include "ui/message_box_window.h"
+#include "ui/text_tags.h"
 
 namespace Prelk {
 namespace {
@@ -88,19 +92,28 @@ protected:
     // `settled`, when given, sees the root scene once, on the first frame after the title's
     // sign-in has run all its steps (the loaded options applied).
     using RootStep = std::function<void(GameEvents::RootEvent&)>;
+    // `atMenu`, when given, sees the root scene every frame while the main menu runs, and the
+    // run ends only once it answers true. With an empty `answers` map marked `kByPads` no
+    // answer source is set: the dialogs wait for the player's pads.
+    using MenuStep = std::function<bool(GameEvents::RootEvent&, Game::SaveDataController&)>;
+    static inline const std::map<std::string, int32_t> kByPads{};
     Run Play(const std::map<std::string, int32_t>& answers,
              const ControllerStep& afterLoad = nullptr,
-             const ControllerStep& afterRequest = nullptr, const RootStep& settled = nullptr) {
+             const ControllerStep& afterRequest = nullptr, const RootStep& settled = nullptr,
+             const MenuStep& atMenu = nullptr) {
         Run run;
         // Each start is a new process as far as the platform's stand-ins go.
         Win::WindowTest::Reset();
         D3D9::ResetTestMachine();
         WinInput::XInputReset();
         WinInput::XInputPlug(0);
-        Game::SaveDialogs::SetAnswerSource([&](const Game::SaveDialogRequest& d) {
-            const auto found = answers.find(d.textId);
-            return found != answers.end() ? found->second : d.cursor;
-        });
+        if (&answers != &kByPads) {
+            Game::SaveDialogs::SetAnswerSource([&](const Game::SaveDialogRequest& d) {
+                const auto found = answers.find(d.textId);
+                return found != answers.end() ? found->second : d.cursor;
+            });
+        }
+        bool menuDone = !atMenu;
         int32_t presses = 0;
         int32_t lastHandle = GameEvents::MessageBoxUtil::GetLastHandle();
         bool saving = false;
@@ -114,8 +127,11 @@ protected:
             const int32_t handle = GameEvents::MessageBoxUtil::GetLastHandle();
             if (handle != lastHandle) run.dialogs.push_back(Game::SaveDialogs::GetLastTextId());
             lastHandle = handle;
-            if (Testing::CurrentRootScene() == "MainMenu") run.reachedMainMenu = true;
             Game::SaveDataController* saveData = root->GetSaveDataController();
+            if (Testing::CurrentRootScene() == "MainMenu") {
+                run.reachedMainMenu = true;
+                if (!menuDone && saveData != nullptr) menuDone = atMenu(*root, *saveData);
+            }
             auto* title = dynamic_cast<GameEvents::GameTitleWin32*>(
                 root->GetChildController()->GetCurrentEvent());
             if (!signedIn && title != nullptr && title->GetSignInStep() >= 9) {
@@ -156,10 +172,12 @@ protected:
             // threads, not of the unpaced frames, and so does the main menu's load after it (no
             // scene is current meanwhile): the frames of settling count once both have let go.
             const std::string scene = Testing::CurrentRootScene();
-            if (endAt != 0 && (scene == "Title" || scene.empty()))
+            if (endAt != 0 && (scene == "Title" || scene.empty() || !menuDone))
                 endAt = std::max(endAt, frame + kSettleFrames);
-            // The run ends once the title has led on to the main menu, or a while after.
-            if (endAt != 0 && (frame >= endAt || (run.reachedMainMenu && (!settled || signedIn))))
+            // The run ends once the title has led on to the main menu (and the menu step is
+            // done), or a while after.
+            if (endAt != 0 &&
+                (frame >= endAt || (run.reachedMainMenu && (!settled || signedIn) && menuDone)))
                 Win::WindowTest::SetCloseAfterFrames(frame + 1);
         });
         Game::SaveDialogs::SetAnswerSource(nullptr);
@@ -237,6 +255,120 @@ TEST_F(SaveDataGameTest, AFailedSaveReportsItselfAndTheNextStartLoadsTheOldSave)
     const Run fifth = Play({});
     EXPECT_EQ(fifth.loadState, Game::kSaveStateSucceeded);
     EXPECT_EQ(fifth.loadedNotices, (std::deque<uint32_t>{0x00070003}));
+}
+
+// One start earns unlocks, a fighter used 17 times and an arcade cleared at the top difficulty,
+// and saves after them with flags 6, as a versus battle does: the notices wait in the save data.
+// The next start's main menu shows them at its entry save in code order, the colour and appeal
+// notices naming their fighter, each answered with the player's pad. The start after that shows
+// none and keeps what was earned.
+TEST_F(SaveDataGameTest, UnlocksEarnedInOneStartAreShownAtTheNextStartsMainMenu) {
+    // Fighter 20's sort key is 19: its notices carry 19, and must name fighter 20, not 19.
+    constexpr int32_t kFighter = 20;
+    const int32_t key = Game::GetFighterSortKey(kFighter);
+    ASSERT_EQ(key, 19);
+    ASSERT_EQ(Game::FindFighterBySortKey(key), kFighter);
+    constexpr int32_t kCleared = 5;
+    constexpr const char* kNotices[] = {"ID_DLG_3001", "ID_DLG_3003", "ID_DLG_3004",
+                                        "ID_DLG_3005", "ID_DLG_3006", "ID_DLG_3014"};
+    // In the first start nobody answers a notice, so its main menu's save never gets past the
+    // first of them.
+    std::map<std::string, int32_t> firstAnswers = {{"ID_DLG_0002", 0}};
+    for (const char* notice : kNotices) firstAnswers[notice] = -1;
+    const Run first = Play(firstAnswers, [&](Game::SaveDataController& saveData) {
+        Game::ProgressData* progress = GameEvents::RootEvent::GetInstance()->GetProgressData();
+        for (int use = 0; use < 17; ++use) progress->CountFighterUse(kFighter);
+        Game::ArcadeClearRecord clear;
+        clear.players = 1;
+        clear.player[0] = {1, kCleared, 0, 1000};
+        clear.difficulty = 7;
+        clear.winner = 0;
+        progress->RecordArcadeClear(clear);
+        saveData.RequestSave(6);
+    });
+    ASSERT_EQ(first.loadState, Game::kSaveStateSucceeded);
+    ASSERT_EQ(first.saveState, Game::kSaveStateSucceeded);
+
+    // Second start: the main menu's save shows them; a press of the pad answers each.
+    struct Notice {
+        int32_t handle;
+        std::string id;
+        std::u16string text;
+    };
+    std::vector<Notice> notices;
+    bool pressed = false;
+    bool saved = false;
+    bool saving = false;
+    const Run second =
+        Play(kByPads, nullptr, nullptr, nullptr,
+             [&](GameEvents::RootEvent& root, Game::SaveDataController& saveData) {
+                 GameEvents::MessageBoxUtil* box = root.GetDialogService();
+                 GameEvents::MessageBoxWindow* window = box != nullptr ? box->GetWindow() : nullptr;
+                 WinInput::XInputGamepad pad;
+                 if (window != nullptr && window->IsWaitingInput() &&
+                     window->GetTextId().rfind("ID_DLG_30", 0) == 0) {
+                     if (notices.empty() || notices.back().handle != window->GetHandle()) {
+                         Notice shown{window->GetHandle(), window->GetTextId(), u""};
+                         std::u16string key16;
+                         Cmn::Utf8ToWide(shown.id, &key16);
+                         bool html = false;
+                         if (window->GetWindowMovie()->IsValid())
+                             window->GetWindowMovie()->GetRecord()->translator.Translate(
+                                 key16, &shown.text, &html);
+                         notices.push_back(shown);
+                     }
+                     // A press, then a release: the dialog takes a new press only.
+                     pad.buttons = pressed ? 0 : WinInput::kXInputA;
+                     pressed = !pressed;
+                 }
+                 WinInput::XInputSetGamepad(0, pad);
+                 saving = saving || saveData.IsBusy();
+                 saved = saving && !saveData.IsBusy();
+                 return saved;
+             });
+    EXPECT_TRUE(saved) << "the main menu's save did not end";
+    EXPECT_EQ(second.loadedNotices,
+              (std::deque<uint32_t>{0x00020013, 0x00010013, 0x0004FFFF, 0x0008FFFF, 0x0006FFFF,
+                                    0x0007FFFF}));
+    std::vector<std::string> shownIds;
+    for (const Notice& n : notices) shownIds.push_back(n.id);
+    EXPECT_EQ(shownIds, (std::vector<std::string>{"ID_DLG_3003", "ID_DLG_3004", "ID_DLG_3001",
+                                                  "ID_DLG_3014", "ID_DLG_3005", "ID_DLG_3006"}));
+    EXPECT_EQ(second.dialogs.back(), "ID_DLG_0004") << "the save after the notices";
+    const std::u16string name = Game::GetLocalizedFighterName(kFighter);
+    const std::u16string other = Game::GetLocalizedFighterName(key);
+    ASSERT_GE(notices.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_NE(notices[i].text.find(name), std::u16string::npos) << notices[i].id;
+        EXPECT_EQ(notices[i].text.find(other), std::u16string::npos) << notices[i].id;
+        EXPECT_EQ(notices[i].text.find(u"[CHARANAME]"), std::u16string::npos) << notices[i].id;
+    }
+
+    // Third start: no notice is left; the uses and the items stay.
+    struct Kept {
+        int32_t uses = -1;
+        std::vector<int32_t> items;
+    } kept;
+    bool thirdSaving = false;
+    const Run third = Play(
+        {}, nullptr, nullptr,
+        [&](GameEvents::RootEvent& root) {
+            const Game::ProgressData* progress = root.GetProgressData();
+            kept.uses = progress->GetPlayerRecord().GetFighterWord(
+                kFighter, Game::PlayerRecord::kUseCount);
+            for (int32_t item : {289 + 9 * key, 8 + 8 * key, 597, 1096, 1264, 992 + kCleared,
+                                 1027 + kCleared})
+                if (progress->IsItemUnlocked(item)) kept.items.push_back(item);
+        },
+        [&](GameEvents::RootEvent&, Game::SaveDataController& saveData) {
+            thirdSaving = thirdSaving || saveData.IsBusy();
+            return thirdSaving && !saveData.IsBusy();
+        });
+    EXPECT_TRUE(third.loadedNotices.empty());
+    EXPECT_TRUE(third.dialogs.empty());
+    EXPECT_EQ(kept.uses, 17);
+    EXPECT_EQ(kept.items, (std::vector<int32_t>{289 + 9 * key, 8 + 8 * key, 597, 1096, 1264,
+                                                992 + kCleared, 1027 + kCleared}));
 }
 
 // The option scene's way with the options: a working copy edited, handed back with CopyFrom,

@@ -214,6 +214,19 @@ public:
         *out = record->bytes[byte];
         return true;
     }
+    bool GetFighterUse(int32_t fighter, int32_t* out) override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        if (progress == nullptr || fighter < 0 || fighter >= Game::PlayerRecord::kFighters)
+            return false;
+        *out = progress->GetPlayerRecord().GetFighterWord(fighter, Game::PlayerRecord::kUseCount);
+        return true;
+    }
+    bool GetItemUnlocked(int32_t item, int32_t* out) override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        if (progress == nullptr) return false;
+        *out = progress->IsItemUnlocked(item) ? 1 : 0;
+        return true;
+    }
     int32_t GetCharaSelectJoined() override {
         const GameEvents::VsCharaSelect* scene = GameEvents::VsCharaSelect::GetShown();
         return scene != nullptr ? scene->GetJoinState() : -1;

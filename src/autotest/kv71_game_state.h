@@ -99,6 +99,10 @@ public:
     // the panel runs, and the view shown (0 the pad's, 1 the keyboard's); -1 otherwise.
     virtual int32_t GetPauseListStep() { return -1; }
     virtual int32_t GetPauseListView() { return -1; }
+    // The use word of a fighter (0..43) and whether an unlock item is unlocked (0 or 1); false
+    // without progress data or for a fighter out of range.
+    virtual bool GetFighterUse(int32_t, int32_t*) { return false; }
+    virtual bool GetItemUnlocked(int32_t, int32_t*) { return false; }
 };
 
 // The running game.

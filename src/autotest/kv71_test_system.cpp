@@ -3,9 +3,12 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -236,6 +239,29 @@ bool KV71TestSystem::GetCustomByte(const char* name, int* out) {
     return true;
 }
 
+bool KV71TestSystem::GetProgressValue(const char* name, int* out) {
+    char code[4] = {};
+    int used = 0;
+    int32_t value = 0;
+    constexpr const char* kUnlock = "unlock.";
+    constexpr size_t kUnlockLength = 7;
+    if (std::sscanf(name, "progress.use.%3[A-Z0-9]%n", code, &used) == 1 && name[used] == '\0') {
+        const int32_t fighter = Game::FindFighterByCode(code);
+        if (fighter < 0 || !GetGameStateSource()->GetFighterUse(fighter, &value)) return false;
+    } else if (std::strncmp(name, kUnlock, kUnlockLength) == 0 &&
+               std::isdigit(static_cast<unsigned char>(name[kUnlockLength])) != 0) {
+        char* end = nullptr;
+        const long item = std::strtol(name + kUnlockLength, &end, 10);
+        if (*end != '\0' || item > INT32_MAX ||
+            !GetGameStateSource()->GetItemUnlocked(static_cast<int32_t>(item), &value))
+            return false;
+    } else {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
 bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     IGameStateSource* source = GetGameStateSource();
     if (std::strcmp(name, "save.state") == 0) {
@@ -277,6 +303,7 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetBattleState();
     } else if (GetSetupWord(name, out)) {
     } else if (GetCustomByte(name, out)) {
+    } else if (GetProgressValue(name, out)) {
     } else if (std::strcmp(name, "progress.playtime") == 0) {
         const int64_t seconds = source->GetPlayTime();
         *out = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);

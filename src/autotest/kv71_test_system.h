@@ -61,8 +61,11 @@ public:
     // system's life-cycle state) and the words of the battle's set-up image: "setup.stage" and
     // "1p.setup.<n>", "2p.setup.<n>" (word n of that player's block), and "1p.custom.<code>.<n>",
     // "2p.custom.<code>.<n>" (byte n of the choices the progress data remembers for that
-    // player and fighter).
+    // player and fighter), "progress.use.<code>" (the fighter's use count) and "unlock.<item>"
+    // (1 when the unlock item is unlocked, else 0).
     bool GetIntValue(const char* name, int* out) override;
+    // The progress values above; false for other names and unknown codes.
+    static bool GetProgressValue(const char* name, int* out);
     // The set-up words above; false for other names and words past the player's block.
     static bool GetSetupWord(const char* name, int* out);
     // The remembered choices above; false for other names, unknown codes and bytes past a record.

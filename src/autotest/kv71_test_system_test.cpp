@@ -62,6 +62,14 @@ public:
         *out = customBytes[byte];
         return true;
     }
+    bool GetFighterUse(int32_t fighter, int32_t* out) override {
+        *out = fighter * 10;
+        return true;
+    }
+    bool GetItemUnlocked(int32_t item, int32_t* out) override {
+        *out = item == 289 ? 1 : 0;
+        return true;
+    }
 
     Event::IEventController* root = nullptr;
     std::vector<uint8_t> setupImage;
@@ -294,6 +302,18 @@ TEST_F(Kv71GameApiTest, RememberedChoicesAreReadByPlayerCodeAndByte) {
                     "Value '2p.custom.XXX.1' not known or not an integer value", "nothing",
                     "Value '2p.custom.VAQ.9' not known or not an integer value", "nothing",
                     "Value '2p.custom.VAQ.1x' not known or not an integer value", "nothing"}));
+}
+
+TEST_F(Kv71GameApiTest, FighterUsesByCodeAndUnlocksByItem) {
+    // Fighter 1 is "VAQ", fighter 43 the roster's last.
+    EXPECT_THAT(RunBody("show(getValueInt('progress.use.VAQ')) show(getValueInt('unlock.289'))"
+                        " show(getValueInt('unlock.288')) show(getValueInt('progress.use.XXX'))"
+                        " show(getValueInt('unlock.')) show(getValueInt('unlock.289x'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "10", "1", "0",
+                    "Value 'progress.use.XXX' not known or not an integer value", "nothing",
+                    "Value 'unlock.' not known or not an integer value", "nothing",
+                    "Value 'unlock.289x' not known or not an integer value", "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, EventNamesByDepth) {

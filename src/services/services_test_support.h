@@ -92,6 +92,22 @@ protected:
         Steam::SteamTest::Reset();
     }
 
+    // The platform system with the user's achievement states received, so that unlocks reach
+    // the Steam stand-in (`Achieved` reads them there).
+    void StartAchievements() {
+        ASSERT_EQ(Create(), 1);
+        AchievementInfo& info = AchievementInfo::GetInstance();
+        info.RequestStats();
+        for (int i = 0; i < 4; ++i) {
+            Steam::SteamAPI_RunCallbacks();
+            info.Update();
+        }
+        ASSERT_EQ(info.GetState(), 0);
+    }
+    static bool Achieved(int32_t id) {
+        return Steam::SteamTest::GetAchievementState(GetAchievementApiName(id));
+    }
+
     Prelk::Testing::TempDir dir_;
     Prelk::Testing::ScopedHome home_{dir_.Path()};
     FakeHost host_;

@@ -38,13 +38,21 @@ function roadPress(name)
 end
 
 -- The main menu takes a choice once the list it shows has opened and its entry save (asked for
--- in the frames after it starts) is over.
+-- in the frames after it starts) is over. The save first shows the unlock notices that wait, one
+-- dialog each ("ID_DLG_30.."), and each takes a press.
 function roadMenuReady(list)
     roadWaitFor("the main menu's list " .. list, 600, function()
         return getEvent() == "MainMenu" and getValueInt("menu.list") == list
     end)
     wait(10)
-    roadWaitFor("the main menu's save", 1200, function() return getValueInt("save.state") ~= 1 end)
+    roadWaitFor("the main menu's save", 1200, function()
+        local shown = getValueString("dialog")
+        if string.sub(shown, 1, 9) == "ID_DLG_30" then
+            log("road: the notice " .. shown)
+            input("PAD_A_CROSS", 2, 2)
+        end
+        return getValueInt("save.state") ~= 1
+    end)
     wait(20)
 end
 
@@ -227,6 +235,8 @@ registerTest("versus_road", [[
     input("PAD_START", 3, 2)
     roadVersusAgainstComputerAgain()
     checkEq(getValueInt("progress.vs.rounds"), 1, "one round against the computer")
+    -- Player 1's side keeps the grid's first fighter, "MAV": the select counts its use.
+    local uses = getValueInt("progress.use.MAV")
     roadCharaSelectBothSides()
     -- The cursor starts on the random cell: down, right and right to "USA", decided.
     roadStageSelectReady()
@@ -241,6 +251,7 @@ registerTest("versus_road", [[
     check(getValueInt("battle.state") >= 3, "the battle is announced only once it has loaded")
     roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
     checkEq(getValueInt("setup.stage"), 2, "the battle takes the stage decided, USA")
+    checkEq(getValueInt("progress.use.MAV"), uses + 1, "the select counted player 1's fighter")
     roadVersusResult(1)
     -- The menu's cursor starts on "play again".
     roadPress("PAD_A_CROSS")

@@ -411,4 +411,9 @@ OptionData* GetRootOptionData() {
     return rootOptionDataSource != nullptr ? rootOptionDataSource() : nullptr;
 }
 
+bool IsRootLatestEditionOn() {
+    const OptionData* options = GetRootOptionData();
+    return options == nullptr || options->IsLatestEditionEnabled() != 0;
+}
+
 }  // namespace Prelk::Game

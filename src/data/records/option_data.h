@@ -132,5 +132,7 @@ private:
 using OptionDataSource = OptionData* (*)();
 void SetRootOptionDataSource(OptionDataSource source);
 OptionData* GetRootOptionData();
+// The root scene's latest-edition switch; on while there are no root options.
+bool IsRootLatestEditionOn();
 
 }  // namespace Prelk::Game

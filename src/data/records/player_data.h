@@ -58,6 +58,7 @@ public:
         kBestDifficulty = 2,
         kRivalsWon = 3,
         kTrialMask = 4,
+        kBestScore = 5,  // 5 and 6: score kinds 0 and 1
         kFighterPoints = 7,
         kFighterBestPoints = 8,
         kFighterGrade = 9,
@@ -65,8 +66,12 @@ public:
         kTopGradeWins = 11,
         kBattles = 12,
         kWins = 13,
+        kStatistics = 14,  // 14..24: eleven battle statistics
         kMatchBattles = 25,
         kMatchWins = 26,
+        kMatchStreak = 27,
+        kMatchBestStreak = 28,
+        kMatchStatistics = 29,  // 29..39: the same for match type 0
         kOnlineState = 40,
     };
 
@@ -92,6 +97,18 @@ public:
     void SetBestPoints(uint32_t value) { bestPoints_ = value; }
     uint32_t GetBestPointsTotal() const { return bestPointsTotal_; }
     void SetBestPointsTotal(uint32_t value) { bestPointsTotal_ = value; }
+    int32_t GetBestStreakType1() const { return bestStreakType1_; }
+    void SetBestStreakType1(int32_t value) { bestStreakType1_ = value; }
+    // The online match modes' two event counts (saturating).
+    int32_t GetEventCountA() const { return eventCountA_; }
+    int32_t GetEventCountB() const { return eventCountB_; }
+    void CountEventA() { eventCountA_ = SaturatingAdd(eventCountA_, 1); }
+    void CountEventB() { eventCountB_ = SaturatingAdd(eventCountB_, 1); }
+    // The current and the best win streak of match type 0.
+    int32_t GetStreak() const { return streak_; }
+    void SetStreak(int32_t value) { streak_ = value; }
+    int32_t GetBestStreak() const { return bestStreak_; }
+    void SetBestStreak(int32_t value) { bestStreak_ = value; }
 
     // Words of the fighter records; 0 (and no change) outside fighters 0..43 and words 0..130.
     int32_t GetFighterWord(int fighter, int word) const;

@@ -266,18 +266,9 @@ class EventAchievementTest : public CsSys::Testing::ServicesFixture {
 protected:
     void SetUp() override {
         ServicesFixture::SetUp();
-        ASSERT_EQ(CsSys::Create(), 1);
-        CsSys::AchievementInfo& info = CsSys::AchievementInfo::GetInstance();
-        info.RequestStats();
-        for (int i = 0; i < 4; ++i) {
-            Steam::SteamAPI_RunCallbacks();
-            info.Update();
-        }
-        ASSERT_EQ(info.GetState(), 0);
+        StartAchievements();
     }
-    static bool Unlocked(int32_t id) {
-        return Steam::SteamTest::GetAchievementState(CsSys::GetAchievementApiName(id));
-    }
+    static bool Unlocked(int32_t id) { return Achieved(id); }
 };
 
 TEST_F(EventAchievementTest, CountersUnlockTheirAchievementsAtTheirGoals) {

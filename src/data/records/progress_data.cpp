@@ -45,11 +45,6 @@ int ReadNetworkB(Cmn::Deserializer& reader, int32_t* record) {
     return 1;
 }
 
-bool LatestEditionOn() {
-    const OptionData* options = GetRootOptionData();
-    return options == nullptr || options->IsLatestEditionEnabled() != 0;
-}
-
 ProgressDataSource rootProgressDataSource = nullptr;
 
 }  // namespace
@@ -126,8 +121,6 @@ void ProgressCharaCustomDataListObject::Reset() {
 
 ProgressData::ProgressData()
     : SerialObject("PGR", kDeclaredBytes, 1, 0),
-      unlock_(kUnlockBytes),
-      extensionBase_(kExtensionBaseBytes),
       spd_(this, ParamRecord::Kind::kParams),
       eob_(this, ParamRecord::Kind::kBalanceSwitch),
       dss_(this, ParamRecord::Kind::kDelayStanding) {
@@ -159,13 +152,10 @@ void ProgressData::Reset() {
     custom_.mismatch = 0;
     player_.Reset();
     status_.Reset();
-    std::fill(unlock_.begin(), unlock_.end(), 0);
-    unlockExtension_ = 0;
+    unlock_.Reset();
     std::memset(online_, 0, sizeof online_);
     onlineIds_[0] = onlineIds_[1] = onlineIds_[2] = -1;
-    std::fill(extensionBase_.begin(), extensionBase_.end(), 0);
-    editions_[0].Reset();
-    editions_[1].Reset();
+    extension_.Reset();
     transient_[0] = transient_[1] = transient_[2] = 0;
     transient_[3] = 3;
     spdWords_[0] = spdWords_[1] = 0;
@@ -186,9 +176,9 @@ int ProgressData::Serialize(Cmn::Serializer& writer) const {
         if (WriteNetworkB(writer, networkB_[r]) == 0) return 0;
     if (earlier_[0].Write(writer) == 0 || earlier_[1].Write(writer) == 0 ||
         writer.Write(player_) == 0 || writer.Write(status_) == 0 ||
-        writer.WriteBytes(unlock_.data(), kUnlockBytes) == 0 || writer.Write(custom_) == 0)
+        writer.Write(unlock_) == 0 || writer.Write(custom_) == 0)
         return 0;
-    return writer.WriteBytes(extensionBase_.data(), kExtensionBaseBytes);
+    return writer.Write(extension_);
 }
 
 int ProgressData::Deserialize(Cmn::Deserializer& reader) {
@@ -202,15 +192,14 @@ int ProgressData::ReadBody(Cmn::Deserializer& reader) {
     for (auto& record : versus_)
         if (reader.ReadWords(record, 3) == 0) return 0;
     if (reader.ReadWords(battleSettings_.data(), 9) == 0) return 0;
-    if (battleSettings_[1] > 2 && !LatestEditionOn()) battleSettings_[1] = 0;
+    if (battleSettings_[1] > 2 && !IsRootLatestEditionOn()) battleSettings_[1] = 0;
     if (reader.ReadWords(replayDisplay_, 2) == 0) return 0;
     for (int r = 0; r < kStoredNetworkRecords; ++r)
         if (reader.ReadWords(networkA_[r], 5) == 0) return 0;
     for (int r = 0; r < kStoredNetworkRecords; ++r)
         if (ReadNetworkB(reader, networkB_[r]) == 0) return 0;
     if (earlier_[0].Read(reader) == 0 || earlier_[1].Read(reader) == 0 ||
-        reader.Read(player_) == 0 || reader.Read(status_) == 0 ||
-        reader.ReadBytes(unlock_.data(), kUnlockBytes) == 0)
+        reader.Read(player_) == 0 || reader.Read(status_) == 0 || reader.Read(unlock_) == 0)
         return 0;
     if (reader.Read(custom_) == 0) {
         if (custom_.mismatch == 0) return 0;
@@ -224,11 +213,7 @@ int ProgressData::ReadBody(Cmn::Deserializer& reader) {
         }
         custom_.mismatch = 0;
     }
-    if (reader.ReadBytes(extensionBase_.data(), kExtensionBaseBytes) == 0) return 0;
-    // A part of another format keeps its defaults, as the extension info will read it.
-    if (extensionBase_[0] != kExtensionFormat)
-        std::fill(extensionBase_.begin(), extensionBase_.end(), 0);
-    return 1;
+    return reader.Read(extension_);
 }
 
 void ProgressData::RegisterExtensionRecords(std::vector<SerialObject*>* records) {
@@ -236,6 +221,7 @@ void ProgressData::RegisterExtensionRecords(std::vector<SerialObject*>* records)
     records->push_back(&spd_);
     records->push_back(&eob_);
     records->push_back(&dss_);
+    extension_.RegisterRecords(records);
     records->push_back(player_.GetLaterFightersRecord());
     records->push_back(player_.GetLatestTrialsRecord());
 }
@@ -268,7 +254,10 @@ int ProgressData::ParamRecord::Serialize(Cmn::Serializer& writer) const {
             for (int i = 1; i <= 6; ++i)
                 if (writer.WriteU8(static_cast<uint8_t>(list.Get(f)->bytes[i])) == 0) return 0;
     }
-    return writer.WriteWords(p.spdWords_, 2) && writer.WriteU8(p.unlockExtension_) ? 1 : 0;
+    return writer.WriteWords(p.spdWords_, 2) &&
+                   writer.WriteU8(p.unlock_.GetExtensionFlag().value)
+               ? 1
+               : 0;
 }
 
 int ProgressData::ParamRecord::Deserialize(Cmn::Deserializer& reader) {
@@ -294,7 +283,9 @@ int ProgressData::ParamRecord::Deserialize(Cmn::Deserializer& reader) {
                 list.Get(f)->bytes[i] = static_cast<int8_t>(value);
             }
     }
-    return reader.ReadWords(p.spdWords_, 2) && reader.ReadU8(&p.unlockExtension_) ? 1 : 0;
+    return reader.ReadWords(p.spdWords_, 2) && reader.ReadU8(&p.unlock_.GetExtensionFlag().value)
+               ? 1
+               : 0;
 }
 
 // ---- accessors ----
@@ -357,15 +348,6 @@ VersusSettings ProgressData::GetVersusSettings(VersusKind kind) const {
     return settings;
 }
 
-void ProgressData::CountFighterUse(int32_t fighter) {
-    if (!ValidFighter(fighter)) return;
-    PlayerRecord& record = GetPlayerRecord();
-    const int32_t uses = record.GetFighterWord(fighter, PlayerRecord::kUseCount);
-    // The word stops at its largest value rather than turning negative.
-    if (uses < INT32_MAX) record.SetFighterWord(fighter, PlayerRecord::kUseCount, uses + 1);
-    MarkChanged();
-}
-
 int32_t ProgressData::GetVersusWord(int record, int word) const {
     if (record < 0 || record >= kVersusRecords || word < 0 || word >= kVersusWords) return 0;
     return versus_[record][word];
@@ -410,8 +392,10 @@ void ProgressData::SetCharaCustomData(int list, int fighter, const CharaCustomDa
 }
 
 void ProgressData::SetPlayerStatus(const PlayerStatus& status) {
-    // The title and icon reward waits for the extension info, which holds both.
-    if (status_.Differs(status)) MarkChanged();
+    if (status_.Differs(status)) {
+        MarkChanged();
+        CheckTitleIconReward();
+    }
     status_.CopyFrom(status);
 }
 
@@ -421,11 +405,11 @@ void ProgressData::SetFightRequest(const FightRequest& request, bool markChanged
 }
 
 const RDPlayerRecord* ProgressData::EditionRecord(int kind) const {
-    return kind == 1 || kind == 2 ? &editions_[kind - 1] : nullptr;
+    return kind == 1 || kind == 2 ? &extension_.GetEditionRecord(kind) : nullptr;
 }
 
 RDPlayerRecord* ProgressData::EditionRecord(int kind) {
-    return kind == 1 || kind == 2 ? &editions_[kind - 1] : nullptr;
+    return kind == 1 || kind == 2 ? &extension_.GetEditionRecord(kind) : nullptr;
 }
 
 uint32_t ProgressData::GetPoints(int kind) const {

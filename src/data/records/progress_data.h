@@ -1,19 +1,22 @@
 // The player's progress, record "PGR" of the first save image: the settings the offline modes
 // remember, the network menus' settings, the character-select choices per fighter, the player
 // record, the online status and fight request, the unlock data and the arcade extension info.
-// The parts later editions added travel in records of the second image ("SPD", "EOB", "DSS" and
-// the player data's). The root scene keeps one for the whole run.
-//
-// The unlock data and the arcade extension info's part inside "PGR" have no reader here yet:
-// their bytes are kept as the image held them and written back unchanged (zero when new).
+// The parts later editions added travel in records of the second image ("SPD", "EOB", "DSS",
+// the player data's and the arcade extension info's). The root scene keeps one for the whole
+// run. Besides its accessors it holds the operations that turn what happens in the game into
+// progress and rewards (progress_rewards.cpp): fighter use, arcade clears, bonus scores, trials,
+// online battles, the validated online points and the modes' counters, with the unlocks they
+// grant.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "data/records/arcade_extension_info.h"
 #include "data/records/fight_request.h"
 #include "data/records/player_data.h"
+#include "data/records/unlock_data.h"
 #include "data/save/serial_object.h"
 
 namespace Prelk::Game {
@@ -64,6 +67,72 @@ public:
     int32_t mismatch = 0;
 };
 
+// What an arcade battle's set-up and result tell a clear: the players (the first local one is
+// the player's), the arcade difficulty and the winning side. The battle side fills it.
+struct ArcadeClearRecord {
+    struct Player {
+        int32_t local = 0;  // 1: a local player
+        int32_t fighter = -1;
+        int32_t continues = 0;
+        int32_t clearTime = 0;  // the result's clear-time value
+    };
+    int32_t players = 0;  // 0..2 blocks in use
+    Player player[2];
+    int32_t difficulty = 0;
+    int32_t winner = -1;  // the winning side
+};
+
+// What an online battle's set-up and result tell the records: the battle block's online flag,
+// match type and regulation, the winning side and per player the fields read of both.
+struct OnlineBattleRecord {
+    static constexpr int kStatistics = 11;
+    struct Player {
+        int32_t local = 0;  // 1: a local player
+        int32_t fighter = -1;
+        uint32_t points = 0;
+        int32_t fighterPoints = 0;
+        int32_t grade = 0;
+        int32_t topGrade[2] = {};  // the two top-grade counter bytes
+        int32_t streak = 0;
+        int32_t bonus[2] = {};
+        // The result's statistics and the set-up's: the battle adds the difference.
+        int32_t statistics[kStatistics] = {};
+        int32_t statisticsBefore[kStatistics] = {};
+    };
+    int32_t online = 0;  // the battle block's online flag word: 1 online
+    int32_t matchType = 0;
+    int32_t regulation = 0;
+    int32_t players = 0;
+    Player player[2];
+    int32_t winner = -1;
+};
+
+// The match validator's record as the progress data takes it: per match kind its state, the
+// fighter its last match named, the points and the fighter entries (entries past the count
+// read as zero).
+struct ValidatedPoints {
+    static constexpr int kKinds = 3;
+    static constexpr int kFighters = 44;
+    struct Entry {
+        int32_t grade = 0;
+        int32_t points = 0;
+        int32_t topGrade[2] = {};
+    };
+    struct Kind {
+        int32_t state = 0;
+        int32_t fighter = -1;
+        uint32_t points = 0;
+        int32_t count = 0;
+        Entry entries[kFighters];
+    };
+    Kind kinds[kKinds];
+};
+
+// The match kind (0..2) a regulation id plays under.
+int32_t GetMatchKind(int32_t regulation);
+// An online mode's fighter state after a match (pure).
+int32_t NextFighterState(int32_t state, int32_t a, int32_t b, bool flag);
+
 // The versus kinds the main menu stores.
 enum class VersusKind : int32_t { kPlayers = 0, kAgainstComputer = 1, kComputers = 2 };
 
@@ -90,10 +159,6 @@ public:
     static constexpr int kNetworkRecords = 5;
     static constexpr int kNetworkAWords = 7;
     static constexpr int kNetworkBWords = 9;
-    static constexpr int32_t kUnlockBytes = 2213;
-    static constexpr int32_t kExtensionBaseBytes = 1734;
-    // The extension info's part is read only when it carries this format byte.
-    static constexpr uint8_t kExtensionFormat = 11;
     static constexpr int kMatchKinds = 3;
     static constexpr uint32_t kPointsLimit = 99999999;
 
@@ -108,9 +173,9 @@ public:
     int Deserialize(Cmn::Deserializer& reader) override;
     void Reset() override;
 
-    // The records of the second image: "SPD", "EOB", "DSS", "SPR" and "SPP", appended to the
-    // list that image registers in order. The arcade extension info's records are not built
-    // yet and stay kept by the save data.
+    // The records of the second image: "SPD", "EOB", "DSS", the arcade extension info's "VRI",
+    // "VFI", "CUS", "CRE", "SIS" and "RPR", then "SPR" and "SPP", appended to the list that
+    // image registers in order.
     void RegisterExtensionRecords(std::vector<SerialObject*>* records);
     SerialObject* GetParamRecord() { return &spd_; }
     SerialObject* GetBalanceSwitchRecord() { return &eob_; }
@@ -170,12 +235,20 @@ public:
     void SetStatusPanelFlag(int32_t flag) { menuFlags_[0] = flag; }
     int32_t GetMissingFontFlag() const { return menuFlags_[1]; }
     void SetMissingFontFlag(int32_t flag) { menuFlags_[1] = flag; }
-    // The bonus stage chosen last (0 or 1) and the challenge menu's seen marks: bit 0 bonus
-    // stage 1, bit 1 bonus stage 2, bit 2 the bonus stage switch (kept for the run).
+    // The bonus stage chosen last (0 or 1, kept for the run).
     int32_t GetLastBonusStage() const { return lastBonusStage_; }
     void SetLastBonusStage(int32_t stage) { lastBonusStage_ = stage; }
-    bool IsBonusSeen(int bit) const { return (bonusSeen_ >> bit & 1u) != 0; }
-    void SetBonusSeen(int bit) { bonusSeen_ |= 1u << bit; }
+    // Bonus stages 0 and 1 open with their best-score items (598, 599), the arcade's bonus
+    // stage switch with the first arcade clear (1264).
+    bool IsBonusStageUnlocked(int stage) const;
+    bool IsBonusSwitchUnlocked() const;
+    // The menus' seen marks of them: bit 0 bonus stage 1, bit 1 bonus stage 2 (the unlock
+    // data's two menu notices), bit 2 the bonus stage switch (its last mark).
+    bool IsBonusSeen(int bit) const;
+    void SetBonusSeen(int bit);
+    // The main menu's plain first-visit flag (kept for the run).
+    int32_t GetMenuVisitFlag() const { return menuVisited_; }
+    void SetMenuVisitFlag(int32_t flag) { menuVisited_ = flag; }
 
     // ---- character select choices ----
     // List 0..1 and fighter 0..43; null otherwise.
@@ -222,29 +295,66 @@ public:
     void SetTrialSetFlag(int32_t flag) { trialSet_ = flag; }
     // States 0..3 of fighters 0..43; marks the save data changed.
     void SetFighterState(int fighter, int32_t state);
-    // Counts one more use of fighters 0..43 (others: nothing) and marks the save data changed.
-    void CountFighterUse(int32_t fighter);
     // The favourite fighter once a battle of `fighter` is counted (the caller stores it).
     int32_t UpdateFavouriteFighter(int32_t fighter) const;
 
-    // ---- battle records handed over by the battle system ----
-    void RecordBattleResult(int32_t a, int32_t b) {
-        ++records_;
-        lastA_ = a;
-        lastB_ = b;
-    }
-    int32_t GetRecordCount() const { return records_; }
-    int32_t GetLastA() const { return lastA_; }
-    int32_t GetLastB() const { return lastB_; }
+    // ---- unlock items: 0..1264 the unlock data, 1265 its extension flag, 2000..2064 and
+    // 3000..3060 the latest edition's icons and titles, 4000..5999 always unlocked ----
+    UnlockData& GetUnlockData() { return unlock_; }
+    const UnlockData& GetUnlockData() const { return unlock_; }
+    ArcadeExtensionInfo& GetExtensionInfo() { return extension_; }
+    const ArcadeExtensionInfo& GetExtensionInfo() const { return extension_; }
+    bool IsItemUnlocked(int32_t item) const;
+    // Items outside the ranges above are ignored.
+    void SetUnlockFlag(int32_t item, int32_t value);
+    // An item not yet unlocked is set, marks the save data changed and queues its notice
+    // (its kind, id). The last icon item among 1096..1262 brings item 1263 too, silently.
+    void Unlock(int32_t item, int32_t id);
+    void Lock(int32_t item);
+    bool IsTitleUnlocked(int32_t title) const;
+    bool IsIconUnlocked(int32_t icon) const;
+    bool IsTitleNew(int32_t title) const;
+    void MarkTitleSeen(int32_t title);
+    bool IsIconNew(int32_t icon) const;
+    void MarkIconSeen(int32_t icon);
+    // The title and icon in force, and the player's choice of them.
+    int32_t GetSelectedTitle() const { return extension_.GetTitle(); }
+    int32_t GetSelectedIcon() const { return extension_.GetIcon(); }
+    void SelectTitle(int32_t title);
+    void SelectIcon(int32_t icon);
+    // A title and an icon of one's own (neither 0 nor the defaults) earn item 596.
+    void CheckTitleIconReward();
+    // The main menu's two first-visit flags: the first time each is set it asks for a save.
+    void MarkFirstMenuVisitA();
+    void MarkFirstMenuVisitB();
+
+    // ---- progress and rewards (progress_rewards.cpp). Counters stop at INT_MAX; fighters
+    // outside 0..43 and trials outside 0..23 are ignored ----
+    // One more use of the fighter; the first 35 fighters earn their appeals and colours.
+    void CountFighterUse(int32_t fighter);
+    void SetRivalWin(int32_t fighter, int32_t rival);
+    void SetBestCarry(int32_t fighter, int32_t value);
+    // Score kinds 0 and 1; others change nothing.
+    void RecordBonusScore(int32_t fighter, int32_t kind, int32_t score, bool reward);
+    void RecordArcadeClear(const ArcadeClearRecord& clear);
+    void RecordTrialClear(int32_t fighter, int32_t trial);
+    void RecordOnlineBattle(const OnlineBattleRecord& battle);
+    void UpdateOnlinePoints(const ValidatedPoints& validated);
+    void RecordLobbyMatch(bool counted, bool countEvent8, bool achievement40, int32_t a,
+                          int32_t b);
+    void CountOnlineEvent(bool counted);
+    void MarkArcadeChallenge();
+    void GrantLobbyReward();
+    void ConsumeEntryFlags(int32_t kind, bool counted);
+    // A battle's record (id, amount): ids 20, 21, 22, 23, 25, 30, 31 and 48 count into event
+    // counters 0..7; other ids do nothing.
+    void AddModeCount(int32_t key, int32_t amount);
+    void AddReplayBattleCount();
+    void RecordFollowSetting();
 
     // Set whenever the progress data marked the save data changed, until cleared.
     bool IsChanged() const { return changed_; }
     void ClearChanged() { changed_ = false; }
-
-    // The kept bytes (tests and the records still to come read them).
-    const std::vector<uint8_t>& GetUnlockBytes() const { return unlock_; }
-    std::vector<uint8_t>& GetExtensionBaseBytes() { return extensionBase_; }
-    uint8_t GetUnlockExtensionByte() const { return unlockExtension_; }
 
 private:
     // "SPD", "EOB" and "DSS".
@@ -261,6 +371,8 @@ private:
     };
 
     void MarkChanged();
+    // Sets the item and, for the icon items, item 1263 once 1096..1262 all are.
+    void SetItemWithCompletion(int32_t item);
     const RDPlayerRecord* EditionRecord(int kind) const;
     RDPlayerRecord* EditionRecord(int kind);
     static bool ValidFighter(int fighter) { return fighter >= 0 && fighter < 44; }
@@ -279,13 +391,10 @@ private:
     ProgressCharaCustomDataListObject custom_;
     PlayerData player_;
     PlayerStatus status_;
-    std::vector<uint8_t> unlock_;
-    uint8_t unlockExtension_ = 0;
+    UnlockData unlock_;
     int32_t online_[14] = {};
     int32_t onlineIds_[3] = {-1, -1, -1};
-    std::vector<uint8_t> extensionBase_;
-    // The edition records of match kinds 1 and 2; the extension info will store them.
-    RDPlayerRecord editions_[2];
+    ArcadeExtensionInfo extension_;
     int32_t transient_[4] = {0, 0, 0, 3};
     ParamRecord spd_;
     ParamRecord eob_;
@@ -295,12 +404,9 @@ private:
     int32_t orvexBalance_ = 0;
     MenuCursors menuCursors_;
     int32_t lastBonusStage_ = 0;
-    uint32_t bonusSeen_ = 0;
+    int32_t menuVisited_ = 0;
 
     bool changed_ = false;
-    int32_t records_ = 0;
-    int32_t lastA_ = 0;
-    int32_t lastB_ = 0;
 };
 
 // The progress data of the running root scene (null while none runs), as the option data's.

@@ -1,5 +1,6 @@
 // The progress record "PGR" with its nested list record and the records of the second image:
-// fresh bytes, version refusal, the wrong list tag, the kept parts, and the accessors' ranges.
+// fresh bytes, version refusal, the wrong list tag, where the unlock data and the extension part
+// sit, and the accessors' ranges.
 #include "data/records/progress_data.h"
 
 #include <gtest/gtest.h>
@@ -82,11 +83,18 @@ TEST(ProgressDataTest, FreshRecordWritesItsDefaults) {
     EXPECT_EQ(WordAt(pgr, kPlayerAt + 44 + 8), -1);  // fighter 0's difficulty
     const int32_t request[7] = {-1, 2, 3, 1, 0, 1, -1};
     for (int w = 0; w < 7; ++w) EXPECT_EQ(WordAt(pgr, kStatusAt + 12 + 4 * w), request[w]) << w;
-    EXPECT_EQ(Bytes(pgr.begin() + kUnlockAt, pgr.begin() + kCustomAt), Bytes(2213, 0));
+    // Nothing unlocked, nothing seen but title 0 and icon 0.
+    Bytes unlock(2213, 0);
+    unlock[1265 + 2] = unlock[1265 + 647] = 1;
+    EXPECT_EQ(Bytes(pgr.begin() + kUnlockAt, pgr.begin() + kCustomAt), unlock);
     const Bytes header = {4, 0, 0, 0, 'C', 'C', 'D', 0, 0, 5, 0, 0, 1, 0, 0, 0};
     EXPECT_EQ(Bytes(pgr.begin() + kCustomAt, pgr.begin() + kCustomAt + 16), header);
-    EXPECT_EQ(Bytes(pgr.begin() + kExtensionAt, pgr.begin() + ProgressData::kWrittenBytes),
-              Bytes(1734, 0));
+    // The extension part: its format byte, the replay channel's choice and value, the earlier
+    // menu selection, the eight edition values, then the first follow entry's id blob.
+    const Bytes extension = {11, 1, 0, 0, 0, 0xB8, 0x0B, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2, 2, 2, 2,
+                             0,  0, 0, 0, 0, 0,    0,    0, 8, 0, 0, 0};
+    EXPECT_EQ(Bytes(pgr.begin() + kExtensionAt, pgr.begin() + kExtensionAt + extension.size()),
+              extension);
     EXPECT_EQ(Bytes(pgr.begin() + ProgressData::kWrittenBytes, pgr.end()),
               Bytes(32768 - 24015, 0));
 
@@ -121,8 +129,10 @@ TEST(ProgressDataTest, EditsSurviveAWriteAndARead) {
     progress.SetCharaCustomData(0, 2, choice);
     progress.SetBalanceSwitch(1);
     progress.GetPlayerRecord().SetFighterWord(5, PlayerRecord::kWins, 4);
-    progress.GetExtensionBaseBytes()[0] = ProgressData::kExtensionFormat;
-    progress.GetExtensionBaseBytes()[100] = 42;
+    progress.SetUnlockFlag(1264, 1);
+    progress.MarkTitleSeen(9);
+    progress.GetExtensionInfo().SetTitle(15);
+    progress.GetExtensionInfo().SetLatestIconBit(2064, 1);
 
     ProgressData loaded;
     ASSERT_TRUE(Load(loaded, Write(progress)));
@@ -145,7 +155,10 @@ TEST(ProgressDataTest, EditsSurviveAWriteAndARead) {
     EXPECT_EQ(loaded.GetCharaCustomData(0, 2)->bytes[6], 5);
     EXPECT_EQ(loaded.GetBalanceSwitch(), 1);
     EXPECT_EQ(loaded.GetPlayerRecord().GetFighterWord(5, PlayerRecord::kWins), 4);
-    EXPECT_EQ(loaded.GetExtensionBaseBytes()[100], 42);
+    EXPECT_TRUE(loaded.IsItemUnlocked(1264));
+    EXPECT_FALSE(loaded.IsTitleNew(9));
+    EXPECT_EQ(loaded.GetExtensionInfo().GetEarlierTitle(), 15);
+    EXPECT_TRUE(loaded.IsItemUnlocked(2064));
     // The fight request's first setting reads back as 0 or 1, the stored value kept beside it.
     EXPECT_EQ(loaded.GetFightRequest().Setting0, 0);
     EXPECT_EQ(loaded.GetFightRequest().RawSetting0, -1);
@@ -185,8 +198,7 @@ TEST(ProgressDataTest, AListRecordUnderAnotherTagStartsFromTheEarlierLists) {
     choice.bytes[2] = 4;
     progress.SetCharaCustomData(0, 7, choice);
     progress.GetPlayerRecord().SetFighterWord(1, PlayerRecord::kBattles, 3);
-    progress.GetExtensionBaseBytes()[0] = ProgressData::kExtensionFormat;
-    progress.GetExtensionBaseBytes()[1733] = 9;
+    progress.GetExtensionInfo().SetIcon(9);
     Bytes pgr = Write(progress);
     // The earlier list's fighter 7 says colour 1; the latest list (colour 4) sits under "XYZ".
     pgr[kEarlierListsAt + 7 * 6 + 1] = 1;
@@ -197,7 +209,7 @@ TEST(ProgressDataTest, AListRecordUnderAnotherTagStartsFromTheEarlierLists) {
     EXPECT_EQ(loaded.GetCharaCustomData(0, 7)->bytes[0], -1);
     EXPECT_EQ(loaded.GetCharaCustomData(0, 7)->bytes[8], 14);
     EXPECT_EQ(loaded.GetPlayerRecord().GetFighterWord(1, PlayerRecord::kBattles), 3);
-    EXPECT_EQ(loaded.GetExtensionBaseBytes()[1733], 9);
+    EXPECT_EQ(loaded.GetExtensionInfo().GetEarlierIcon(), 9);
     // Written again under its own tag.
     const Bytes again = Write(loaded);
     EXPECT_EQ(Bytes(again.begin() + kCustomAt + 4, again.begin() + kCustomAt + 7),
@@ -209,16 +221,28 @@ TEST(ProgressDataTest, AListRecordUnderAnotherTagStartsFromTheEarlierLists) {
     EXPECT_FALSE(Load(loaded, pgr));
 }
 
-TEST(ProgressDataTest, KeptPartsOfAnotherFormatKeepTheirDefaults) {
+TEST(ProgressDataTest, TheUnlockDataAndTheExtensionPartAreReadWhereThePgrPutsThem) {
     ProgressData progress;
-    progress.GetExtensionBaseBytes()[0] = 10;
-    progress.GetExtensionBaseBytes()[50] = 3;
     Bytes pgr = Write(progress);
-    pgr[kUnlockAt + 2212] = 0x5A;
+    pgr[kUnlockAt + 600] = 1;             // item 600's flag
+    pgr[kUnlockAt + 1265 + 947] = 0x5A;   // the last mark: bit 0 is not set
+    pgr[kUnlockAt + 1265 + 948 - 2] = 1;  // icon 299 seen
+    pgr[kExtensionAt + 1726] = 7;         // the earlier icon
     ProgressData loaded;
     ASSERT_TRUE(Load(loaded, pgr));
-    EXPECT_EQ(loaded.GetExtensionBaseBytes(), std::vector<uint8_t>(1734, 0));
-    EXPECT_EQ(loaded.GetUnlockBytes()[2212], 0x5A);
+    EXPECT_TRUE(loaded.IsItemUnlocked(600));
+    EXPECT_TRUE(loaded.IsTitleUnlocked(1));
+    EXPECT_TRUE(loaded.GetUnlockData().IsLastMarkNew());
+    EXPECT_FALSE(loaded.IsIconNew(299));
+    EXPECT_EQ(loaded.GetExtensionInfo().GetEarlierIcon(), 7);
+    // An extension part of another format ends the read there: it keeps its values.
+    pgr[kExtensionAt] = 10;
+    ProgressData other;
+    other.GetExtensionInfo().SetMenuSelection(80);
+    ASSERT_TRUE(Load(other, pgr));
+    EXPECT_EQ(other.GetExtensionInfo().GetEarlierIcon(), 0);
+    EXPECT_EQ(other.GetExtensionInfo().GetLatestMenuSelection(), 80);
+    EXPECT_TRUE(other.IsItemUnlocked(600));
 }
 
 OptionData* rootOptions = nullptr;

@@ -11,8 +11,8 @@ void RootRecordSource::GetRecords(SaveRecords* records) {
     records->option = option_;
     records->progress = progress_;
     // The second image's order: the option data's account, controller and voice records, the
-    // progress data's, then the option data's sound record. The arcade extension info's records
-    // are not built yet: the save data keeps them as stored.
+    // progress data's (its arcade extension info's among them), then the option data's sound
+    // record.
     std::vector<SerialObject*>& second = records->second;
     if (option_ != nullptr) {
         option_->RegisterYoutubeRecord(&second);

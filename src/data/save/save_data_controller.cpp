@@ -13,7 +13,8 @@ namespace Prelk::Game {
 namespace {
 constexpr const char* kImageFiles[3] = {"save.dat", "save-vrim.dat", "replays-vrim.dat"};
 
-// The records of the second image this program does not read yet: tag, declared size, version.
+// The fifteen records of the second image (tag, declared size, version), kept as stored for each
+// tag the record source hands no record in for (a controller run without the root scene's).
 struct KeptRecordSpec {
     const char* tag;
     uint32_t size;

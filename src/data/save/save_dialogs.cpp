@@ -25,9 +25,12 @@ void SaveDialogs::SetAnswerSource(AnswerSource source) {
 int32_t SaveDialogs::Open(const SaveDialogRequest& dialog) {
     current = dialog;
     GameEvents::MessageBoxUtil* service = GetService();
-    currentHandle = service != nullptr ? service->Open(static_cast<uint32_t>(dialog.kind),
-                                                       dialog.textId, dialog.cursor, 0, 1)
-                                       : 0;
+    const GameEvents::MessageBoxTag tags[2] = {{current.tag.c_str(), current.tagText.c_str()}, {}};
+    currentHandle =
+        service != nullptr
+            ? service->Open(static_cast<uint32_t>(dialog.kind), dialog.textId, dialog.cursor, 0, 1,
+                            current.tag.empty() ? nullptr : tags)
+            : 0;
     return currentHandle;
 }
 

@@ -21,6 +21,9 @@ struct SaveDialogRequest {
     std::string textId;  // "ID_DLG_0002"
     int32_t kind = kSaveDialogOk;
     int32_t cursor = 0;  // the button the cursor starts on: 0 first (yes, OK), 1 second (no)
+    // A tag the text fills in ("[CHARANAME]") and its text; none while the tag is empty.
+    std::u16string tag{};
+    std::u16string tagText{};
 };
 
 class SaveDialogs {

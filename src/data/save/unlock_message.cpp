@@ -4,10 +4,49 @@
 #include <algorithm>
 
 #include "data/save/save_dialogs.h"
+#include "services/achievement.h"
+#include "ui/text_tags.h"
 
 namespace Prelk::Game {
 
+namespace {
+UnlockMessage::UnlockTest unlockTest = nullptr;
+UnlockMessage::SortKeyFighter sortKeyFighter = nullptr;
+
+// The kinds whose items lead to an achievement once all are unlocked.
+struct CompletedKind {
+    int32_t kind;
+    int32_t achievement;
+    int32_t first;
+    int32_t last;
+};
+constexpr CompletedKind kCompletedKinds[] = {
+    {1, 1, 1, 280}, {2, 2, 281, 595}, {7, 3, 600, 1065}, {8, 4, 1096, 1263}};
+// The kinds whose notice names a fighter.
+constexpr uint32_t kColourKind = 1;
+constexpr uint32_t kAppealKind = 2;
+}  // namespace
+
 UnlockMessage::UnlockMessage() : SerialObject("ULM", 400, 1, 0) {}
+
+void UnlockMessage::SetUnlockTest(UnlockTest test) {
+    unlockTest = test;
+}
+
+void UnlockMessage::SetSortKeyFighter(SortKeyFighter fighter) {
+    sortKeyFighter = fighter;
+}
+
+void UnlockMessage::CheckKindCompleted(int32_t kind) {
+    if (unlockTest == nullptr) return;
+    for (const CompletedKind& k : kCompletedKinds) {
+        if (k.kind != kind) continue;
+        for (int32_t item = k.first; item <= k.last; ++item)
+            if (!unlockTest(item)) return;
+        CsSys::AchievementInfo::GetInstance().Unlock(k.achievement);
+        return;
+    }
+}
 
 const char* UnlockMessage::GetNoticeText(uint32_t code) {
     const uint32_t kind = code >> 16;
@@ -50,10 +89,16 @@ void UnlockMessage::Post(int32_t kind, int32_t id) {
 
 void UnlockMessage::StartPass() {
     if (passState_ != 0) return;
+    bool pending = false;
     {
         std::lock_guard<std::mutex> hold(queue_->lock);
-        if (queue_->codes.empty()) return;
-        std::sort(queue_->codes.begin(), queue_->codes.end());
+        pending = !queue_->codes.empty();
+        if (pending) std::sort(queue_->codes.begin(), queue_->codes.end());
+    }
+    if (!pending) {
+        // Nothing to show: a completion earned without a notice of its own is granted now.
+        for (const CompletedKind& k : kCompletedKinds) CheckKindCompleted(k.kind);
+        return;
     }
     if (markDirty_) markDirty_();
     dialog_ = 0;
@@ -85,8 +130,19 @@ void UnlockMessage::ShowNext() {
         remain = !queue_->codes.empty();
     }
     const char* text = GetNoticeText(code);
-    if (text != nullptr) dialog_ = SaveDialogs::Open({text, kSaveDialogOk, 0});
+    const uint32_t kind = code >> 16;
+    SaveDialogRequest dialog{text != nullptr ? text : "", kSaveDialogOk, 0};
+    if (kind == kColourKind || kind == kAppealKind) {
+        uint32_t key = code & 0xFFFFu;
+        if (key == 0xFFFFu) key = 0;
+        const int32_t id = static_cast<int32_t>(key);
+        const TextTag name = MakeCharaNameTag(sortKeyFighter != nullptr ? sortKeyFighter(id) : id);
+        dialog.tag = name.tag;
+        dialog.tagText = name.replacement;
+    }
+    if (text != nullptr) dialog_ = SaveDialogs::Open(dialog);
     if (text != nullptr && dialog_ != 0) {
+        CheckKindCompleted(static_cast<int32_t>(kind));
         passState_ = 2;
     } else {
         passState_ = remain ? 1 : 0;

@@ -1,6 +1,10 @@
 // The queue of unlock notices ("ULM"): codes (kind << 16) | (id & 0xFFFF) waiting to be shown,
 // kept in the save data so that a notice earned just before the game ended is still shown, and
-// the pass that shows them as dialogs before a save.
+// the pass that shows them as dialogs before a save. A notice of a colour or an appeal names the
+// fighter (its id is the fighter's sort key). Showing a notice, or a pass with none, also grants
+// the achievement of a kind whose items are all unlocked. The unlocks and the fighters' sort
+// keys belong to the records and tables above the save data: the root scene installs the two
+// questions.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +30,18 @@ public:
     // The notice text of a code's kind (and id), null for a kind with no notice.
     static const char* GetNoticeText(uint32_t code);
 
+    // Whether an unlock item is unlocked; without one no kind counts as completed.
+    using UnlockTest = bool (*)(int32_t item);
+    // The fighter with a sort key (-1 when none); without one the key is taken as the fighter.
+    using SortKeyFighter = int32_t (*)(int32_t sortKey);
+    static void SetUnlockTest(UnlockTest test);
+    static void SetSortKeyFighter(SortKeyFighter fighter);
+
     // Queues the notice unless the same code is already waiting.
     void Post(int32_t kind, int32_t id);
+    // Kinds 1, 2, 7 and 8 (colours, appeals, titles, icons): when every item of the kind's
+    // range is unlocked, its achievement (1, 2, 3, 4) is unlocked. Other kinds have none.
+    static void CheckKindCompleted(int32_t kind);
     // Called when the pass makes the data worth saving (set by the owner).
     void SetMarkDirty(std::function<void()> markDirty) { markDirty_ = std::move(markDirty); }
 

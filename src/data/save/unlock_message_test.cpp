@@ -6,30 +6,52 @@
 #include <vector>
 
 #include "data/save/save_dialogs.h"
+#include "services/services_test_support.h"
 #include "ui/message_box_util.h"
+#include "ui/text_tags.h"
 
 namespace Prelk::Game {
 namespace {
 
 GameEvents::MessageBoxUtil* box = nullptr;
+std::vector<bool> unlocked;
 
-class UnlockMessageTest : public ::testing::Test {
+class UnlockMessageTest : public CsSys::Testing::ServicesFixture {
 protected:
     void SetUp() override {
+        ServicesFixture::SetUp();
+        StartAchievements();
         box = &service_;
         SaveDialogs::SetServiceSource([] { return box; });
         SaveDialogs::SetAnswerSource([this](const SaveDialogRequest& d) {
             shown_.push_back(d.textId);
+            tags_.push_back(d.tagText);
             return 0;
+        });
+        unlocked.assign(1300, false);
+        UnlockMessage::SetUnlockTest([](int32_t item) {
+            return item >= 0 && item < static_cast<int32_t>(unlocked.size()) && unlocked[item];
         });
     }
     void TearDown() override {
+        UnlockMessage::SetUnlockTest(nullptr);
+        UnlockMessage::SetSortKeyFighter(nullptr);
         SaveDialogs::SetAnswerSource(nullptr);
         SaveDialogs::SetServiceSource(nullptr);
         box = nullptr;
+        ServicesFixture::TearDown();
+    }
+    void RunPass(UnlockMessage& notices) {
+        notices.StartPass();
+        for (int frame = 0; frame < 50 && !notices.IsPassDone(); ++frame) notices.UpdatePass();
+        EXPECT_TRUE(notices.IsPassDone());
+    }
+    static void Unlock(int32_t first, int32_t last) {
+        for (int32_t item = first; item <= last; ++item) unlocked[item] = true;
     }
     GameEvents::MessageBoxUtil service_{nullptr, 0, 0};
     std::vector<std::string> shown_;
+    std::vector<std::u16string> tags_;
 };
 
 TEST_F(UnlockMessageTest, PostingTwiceQueuesOneNoticeAndThePassShowsThemInCodeOrder) {
@@ -51,6 +73,47 @@ TEST_F(UnlockMessageTest, PostingTwiceQueuesOneNoticeAndThePassShowsThemInCodeOr
     notices.StartPass();
     EXPECT_TRUE(notices.IsPassDone());
     EXPECT_EQ(dirty, 1);
+}
+
+TEST_F(UnlockMessageTest, ColourAndAppealNoticesNameTheFighterOfTheirSortKey) {
+    // Sort key 19 is fighter 20's.
+    UnlockMessage::SetSortKeyFighter([](int32_t key) { return key == 19 ? 20 : key; });
+    UnlockMessage notices;
+    notices.Post(2, 19);
+    notices.Post(1, 19);
+    notices.Post(7, 19);
+    RunPass(notices);
+    EXPECT_EQ(shown_, (std::vector<std::string>{"ID_DLG_3003", "ID_DLG_3004", "ID_DLG_3005"}));
+    const std::u16string name = GetLocalizedFighterName(20);
+    ASSERT_FALSE(name.empty());
+    ASSERT_NE(name, std::u16string(GetLocalizedFighterName(19)));
+    EXPECT_EQ(tags_, (std::vector<std::u16string>{name, name, u""}));
+}
+
+TEST_F(UnlockMessageTest, AKindWhoseItemsAreAllUnlockedGrantsItsAchievement) {
+    UnlockMessage notices;
+    // An empty pass looks at every kind: all colours (1..280) unlocked, not all appeals.
+    Unlock(1, 280);
+    Unlock(281, 594);
+    RunPass(notices);
+    EXPECT_TRUE(Achieved(1));
+    EXPECT_FALSE(Achieved(2));
+    EXPECT_TRUE(shown_.empty());
+    // A notice shown looks at its own kind.
+    Unlock(595, 595);
+    Unlock(1096, 1263);
+    notices.Post(8, -1);
+    RunPass(notices);
+    EXPECT_TRUE(Achieved(4));
+    EXPECT_FALSE(Achieved(2)) << "only kind 8's notice was shown";
+    UnlockMessage::CheckKindCompleted(2);
+    EXPECT_TRUE(Achieved(2));
+    Unlock(600, 1064);
+    UnlockMessage::CheckKindCompleted(7);
+    EXPECT_FALSE(Achieved(3)) << "item 1065 is still locked";
+    Unlock(1065, 1065);
+    UnlockMessage::CheckKindCompleted(7);
+    EXPECT_TRUE(Achieved(3));
 }
 
 TEST_F(UnlockMessageTest, NoticeTextsByKind) {

@@ -17,6 +17,12 @@ void MatchValidator::ScriptLoad(int32_t frames, int32_t state, const MatchRecord
     scriptedRecord_ = record;
 }
 
+void MatchValidator::GetPending(int kind, int32_t* state, int32_t* fighter) const {
+    const bool known = kind >= 0 && kind < MatchRecord::kKinds;
+    if (state != nullptr) *state = known ? record_.kinds[kind].state : kNoRecord;
+    if (fighter != nullptr) *fighter = known ? record_.kinds[kind].fighter : -1;
+}
+
 void MatchValidator::Update() {
     ++updates_;
     if (state_ != kLoading || --framesLeft_ > 0) return;

@@ -9,21 +9,29 @@
 
 namespace Prelk::NetUtil {
 
+// A fighter's entry: the second value (the grade), the first value (the fighter points) and the
+// 16-bit value (the two top-grade counter bytes, the match counter in the low byte).
 struct MatchFighterEntry {
     int32_t a = 0;
     int32_t b = 0;
     int16_t c = 0;
 };
 
-// The three online match kinds, each with one word and 44 fighter entries.
+// The three online match kinds, each with its points word and 44 fighter entries, and, as a
+// validated record gives them back, the kind's state (the outcome of its last match; 4 a match
+// left unfinished) and the fighter that match was played with (-1 none).
 struct MatchRecord {
     static constexpr int kKinds = 3;
     static constexpr int kFighters = 44;
     struct Kind {
         int32_t word = 0;
         MatchFighterEntry fighters[kFighters];
+        int32_t state = 3;
+        int32_t fighter = -1;
     };
     Kind kinds[kKinds];
+    // The fighter slots a kind's record has: 39 for kinds 0 and 1, 44 for kind 2.
+    static int FighterSlots(int kind) { return kind == 2 ? 44 : 39; }
 };
 
 class MatchValidator {
@@ -37,6 +45,8 @@ public:
         ++syncs_;
     }
     const MatchRecord& GetRecord() const { return record_; }
+    // The state and the fighter of a match kind's last match (3 and -1 outside 0..2).
+    void GetPending(int kind, int32_t* state, int32_t* fighter) const;
     int GetSyncCount() const { return syncs_; }
     // Starts loading the validated record; it ends at an update.
     void StartLoad();

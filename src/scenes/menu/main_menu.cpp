@@ -16,7 +16,6 @@
 #include "platform/config_store.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/menu_root_queries.h"
-#include "scenes/menu/menu_unlocks.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/screen_marks.h"
 #include "services/cs_sys.h"
@@ -82,22 +81,11 @@ NetUtil::MatchValidator* Validator() {
     return root != nullptr ? root->GetMatchValidator() : nullptr;
 }
 
-void MarkSaveDirty() {
-    Game::SaveDataController::GetInstance().MarkDirty();
-}
-
-// The validated record's online points go into the progress data.
-void TakeValidatedPoints(const NetUtil::MatchRecord& record, Game::ProgressData* progress) {
-    if (progress == nullptr) return;
-    for (int kind = 0; kind < NetUtil::MatchRecord::kKinds; ++kind) {
-        const NetUtil::MatchRecord::Kind& k = record.kinds[kind];
-        progress->SetPoints(kind, static_cast<uint32_t>(k.word < 0 ? 0 : k.word));
-        for (int f = 0; f < NetUtil::MatchRecord::kFighters; ++f) {
-            progress->SetFighterPoints(kind, f, k.fighters[f].a);
-            progress->SetFighterBestPoints(kind, f, k.fighters[f].b);
-        }
-    }
-}
+// The player titles and icons (unlock items) the title storage configuration grants or locks.
+constexpr int32_t kStorageTitleFirst = 1066;
+constexpr int32_t kStorageTitleLast = 1095;
+constexpr int32_t kStorageIconFirst = 2000;
+constexpr int32_t kStorageIconLast = 2063;
 
 bool UpdateInfoOpen() {
     IRootServices* root = Root();
@@ -145,24 +133,21 @@ void MainMenu::Initialize() {
     // locked again.
     NetUtil::TitleStorageConf* storage = services != nullptr ? services->GetTitleStorage() : nullptr;
     if (stored != nullptr && storage != nullptr) {
-        const int changes = storage->Apply(
-            Game::kStorageTitleFirst, Game::kStorageTitleLast, Game::kStorageIconFirst,
-            Game::kStorageIconLast, [stored](int32_t id, bool listed) {
-                return id >= Game::kStorageIconFirst ? Game::SetIconUnlocked(*stored, id, listed)
-                                                     : Game::SetTitleUnlocked(*stored, id, listed);
-            });
-        if (changes > 0) MarkSaveDirty();
+        // Each change marks the save data changed; a granted one queues its notice.
+        storage->Apply(kStorageTitleFirst, kStorageTitleLast, kStorageIconFirst, kStorageIconLast,
+                       [stored](int32_t item, bool listed) {
+                           const bool was = stored->IsItemUnlocked(item);
+                           if (listed)
+                               stored->Unlock(item, -1);
+                           else
+                               stored->Lock(item);
+                           return stored->IsItemUnlocked(item) != was;
+                       });
     }
     // A selected title or icon that is not available any more falls back to the default.
     if (stored != nullptr) {
-        if (!Game::IsTitleUnlocked(*stored, Game::GetSelectedTitle(*stored))) {
-            Game::SetSelectedTitle(*stored, 0);
-            MarkSaveDirty();
-        }
-        if (!Game::IsIconUnlocked(*stored, Game::GetSelectedIcon(*stored))) {
-            Game::SetSelectedIcon(*stored, 0);
-            MarkSaveDirty();
-        }
+        if (!stored->IsTitleUnlocked(stored->GetSelectedTitle())) stored->SelectTitle(0);
+        if (!stored->IsIconUnlocked(stored->GetSelectedIcon())) stored->SelectIcon(0);
     }
     // The on/off word of the fight request is not saved: after a reload it is taken again from
     // the first setting, which the movie shows.
@@ -191,7 +176,11 @@ void MainMenu::Initialize() {
     IRootServices* root = Root();
     NavigationResource* guides = root != nullptr ? root->GetNavigationResource() : nullptr;
     for (Navigation& guide : guides_) guide.Load(guides);
-    if (Game::MarkMenuVisited()) MarkSaveDirty();
+    if (stored != nullptr) {
+        stored->SetMenuVisitFlag(1);
+        stored->MarkFirstMenuVisitA();
+        stored->MarkFirstMenuVisitB();
+    }
     if (EditionMark* edition = Edition()) edition->Load();
     listening_ = true;
     Comsys::GetOnlineStateNotifier()->AddListener(this);
@@ -619,7 +608,7 @@ void MainMenu::UpdateValidation(Eva::EmTaskHandle*) {
     const int32_t state = validator != nullptr ? validator->GetState() : -1;
     switch (state) {
         case NetUtil::MatchValidator::kLoaded:
-            TakeValidatedPoints(validator->GetRecord(), Game::GetRootProgressData());
+            if (IRootServices* root = Root()) root->UpdateOnlinePoints();
             break;
         case NetUtil::MatchValidator::kNoRecord:
         case NetUtil::MatchValidator::kNoUsableRecord:

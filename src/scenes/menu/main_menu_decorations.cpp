@@ -17,7 +17,6 @@
 #include "scene/event_controller.h"
 #include "scenes/menu/main_menu_item.h"
 #include "scenes/menu/menu_root_queries.h"
-#include "scenes/menu/menu_unlocks.h"
 #include "scenes/offline/boot/root_services.h"
 #include "services/cs_sys.h"
 #include "ui/gfx_manager.h"
@@ -431,8 +430,8 @@ void MainMenuPlayerStatus::Load(int32_t layer) {
     int32_t region = NetUtil::GetLocalRegion();
     if (region < 0) region = kMainMenuDefaultRegion;
     const ProgressData* progress = GetRootProgressData();
-    const int32_t title = progress != nullptr ? GetSelectedTitle(*progress) : 0;
-    const int32_t icon = progress != nullptr ? GetSelectedIcon(*progress) : 0;
+    const int32_t title = progress != nullptr ? progress->GetSelectedTitle() : 0;
+    const int32_t icon = progress != nullptr ? progress->GetSelectedIcon() : 0;
     users->GetFlagTexture(&pictures_[0], region);
     // 0 selects the default.
     users->GetTitleTexture(&pictures_[1], title, title == 0);

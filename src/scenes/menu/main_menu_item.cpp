@@ -15,7 +15,6 @@
 #include "platform/app_settings.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/menu_root_queries.h"
-#include "scenes/menu/menu_unlocks.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
@@ -414,8 +413,8 @@ void MainMenuItem::SendSettings() {
           Num(request.Setting3), Num(request.Setting4), Num(request.Setting5),
           Num(request.Setting6)});
     const BonusUnlockItems items =
-        GetBonusUnlockItems(IsBonusStageUnlocked(*progress, 0), IsBonusStageUnlocked(*progress, 1),
-                            IsBonusSwitchUnlocked(*progress));
+        GetBonusUnlockItems(progress->IsBonusStageUnlocked(0), progress->IsBonusStageUnlocked(1),
+                            progress->IsBonusSwitchUnlocked());
     for (const char* name : items.names)
         if (name != nullptr) Call("UnlockItem", {GFx::Value(name)});
 }
@@ -423,17 +422,19 @@ void MainMenuItem::SendSettings() {
 void MainMenuItem::SetNewMarks() {
     ProgressData* progress = Progress();
     if (progress == nullptr) return;
-    // Until the unlocks are built every bonus stage counts as unlocked.
     if (currentList_ == kListChallenge) {
-        const bool a = !progress->IsBonusSeen(kSeenBonus1);
-        const bool b = !progress->IsBonusSeen(kSeenBonus2);
+        const bool a = progress->IsBonusStageUnlocked(0) && !progress->IsBonusSeen(kSeenBonus1);
+        const bool b = progress->IsBonusStageUnlocked(1) && !progress->IsBonusSeen(kSeenBonus2);
         if (a && b)
             Call("SetNewIcon", {GFx::Value("BONUS_AB")});
         else if (a)
             Call("SetNewIcon", {GFx::Value("BONUS_A")});
         else if (b)
-            Call("SetNewIcon", {GFx::Value("BONUS_B")});
-    } else if (currentList_ == kListArcade && !progress->IsBonusSeen(kSeenBonusSwitch)) {
+            // With bonus stage 1 locked, stage 2 stands in the menu's first place.
+            Call("SetNewIcon",
+                 {GFx::Value(progress->IsBonusStageUnlocked(0) ? "BONUS_B" : "BONUS_A")});
+    } else if (currentList_ == kListArcade && progress->IsBonusSwitchUnlocked() &&
+               !progress->IsBonusSeen(kSeenBonusSwitch)) {
         Call("SetNewIcon", {GFx::Value("BONUS_STAGE")});
         progress->SetBonusSeen(kSeenBonusSwitch);
     }
@@ -447,8 +448,8 @@ void MainMenuItem::WriteArcade(const GFx::ValueArray& args) {
     words[0] = DifficultyFromIndex(Arg(args, 0));
     words[1] = RoundsFromIndex(Arg(args, 1));
     words[2] = TimeFromIndex(timeIndex);
-    // The bonus stage switch is open until the unlocks are built: the player's choice holds.
-    words[3] = ArgOn(args, 3) ? 1 : 0;
+    // Until the switch is unlocked the bonus stages stay on.
+    words[3] = !progress->IsBonusSwitchUnlocked() || ArgOn(args, 3) ? 1 : 0;
     words[4] = RecordReplayAllowed() && ArgOn(args, 4) && timeIndex != kNoTimeLimitIndex ? 1 : 0;
     progress->SetArcadeSettings(words);
 }

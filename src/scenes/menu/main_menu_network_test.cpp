@@ -39,6 +39,7 @@ public:
     UpdateInfo::UpdateInfo* GetUpdateInfo() override { return nullptr; }
     NetUtil::MatchValidator* GetMatchValidator() override { return &validator; }
     void SyncMatchValidator() override { ++syncs; }
+    void UpdateOnlinePoints() override { ++updates; }
     NetUtil::TitleStorageConf* GetTitleStorage() override { return &storage; }
     EditionMark* GetEditionMark() override { return &edition; }
     void GetBattleDisplayOptions(BattleDisplayOptions* out) override { *out = {}; }
@@ -48,6 +49,7 @@ public:
     NetUtil::TitleStorageConf storage;
     EditionMark edition;
     int syncs = 0;
+    int updates = 0;
 };
 
 // Answers: "ID_DLG_WARNBENCH2" by `benchAnswer`, every other question as the first button.
@@ -213,9 +215,6 @@ TEST_F(MainMenuNetworkTest, FightRequestsOffNeverTouchTheNetwork) {
 }
 
 TEST_F(MainMenuNetworkTest, ValidationByTheValidatorsStateAndTime) {
-    NetUtil::MatchRecord validated;
-    validated.kinds[1].word = 777;
-    validated.kinds[2].fighters[5] = {12, 34, 0};
     const struct {
         const char* what;
         int32_t frames;  // the validator's load
@@ -237,9 +236,9 @@ TEST_F(MainMenuNetworkTest, ValidationByTheValidatorsStateAndTime) {
     for (const auto& r : rows) {
         Arrivals().clear();
         root_.syncs = 0;
-        progress_.SetPoints(1, 5);
+        root_.updates = 0;
         FightRequests(1, 0, 1);
-        root_.validator.ScriptLoad(r.frames, r.state, validated);
+        root_.validator.ScriptLoad(r.frames, r.state);
         MainMenu* menu = Start();
         ASSERT_NE(menu, nullptr) << r.what;
         menu->OnFightRequestDecided();
@@ -249,10 +248,8 @@ TEST_F(MainMenuNetworkTest, ValidationByTheValidatorsStateAndTime) {
         if (r.refused) dialogs.push_back("ID_DLG_1701");
         EXPECT_EQ(Dialogs(menu), dialogs) << r.what;
         EXPECT_EQ(root_.syncs, r.syncs) << r.what;
-        EXPECT_EQ(progress_.GetPoints(1), r.state == 0 ? 777u : 5u) << r.what;
-        if (r.state == 0) {
-            EXPECT_EQ(progress_.GetFighterBestPoints(2, 5), 34) << r.what;
-        }
+        // A loaded record's points go into the progress data.
+        EXPECT_EQ(root_.updates, r.state == 0 ? 1 : 0) << r.what;
         // A refusal switches fight requests off for the next visit.
         EXPECT_EQ(progress_.GetFightRequest().Reserved, r.refused ? 0 : 1) << r.what;
         if (r.refused) {

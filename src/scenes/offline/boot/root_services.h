@@ -68,6 +68,8 @@ public:
     virtual NetUtil::MatchValidator* GetMatchValidator() = 0;
     // Hands the progress data's online records to the match validator.
     virtual void SyncMatchValidator() {}
+    // Takes the validated online points of the match validator into the progress data.
+    virtual void UpdateOnlinePoints() {}
     virtual NetUtil::TitleStorageConf* GetTitleStorage() = 0;
     // The edition logo drawn over every scene.
     virtual EditionMark* GetEditionMark() { return nullptr; }
