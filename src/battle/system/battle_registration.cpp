@@ -8,6 +8,7 @@
 #include "battle/fighter/chara_loader.h"
 #include "battle/fighter/chara_world_fighter.h"
 #include "battle/hud/hud_loader.h"
+#include "battle/hud/training/training_battle_host.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_hosts.h"
@@ -41,6 +42,7 @@ std::vector<ILoader*> GameLoaders() {
     Com::SetBattleHost(GetComUnitHost());
     Stage::SetBattleHost(GetStageBattleHost());
     Sound::SetBattleHost(GetSoundBattleHost());
+    Hud::Training::SetBattleHost(GetTrainingHudHost());
     SetBattleWorldFighterSource(&Chara::GetBattleWorldFighter);
     LoaderTraverser::SetGameLoaderSource(&GameLoaders);
     return true;

@@ -1,0 +1,47 @@
+// A versus battle of the two sample fighters with their introductions, through the real battle
+// system: each fighter's introduction script shows its subtitle line on its own side (the
+// fighter ZEB line 0, VAQ line 1) and takes it away as it ends, so no line is left by the fight.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "battle/hud/hud_sample_battle_test_support.h"
+#include "battle/hud/hud_unit.h"
+#include "battle/hud/subtitle/subtitle_unit.h"
+
+namespace Prelk::Game::Battle::Hud::Subtitle {
+namespace {
+
+class SubtitleSampleBattleTest : public Testing::HudSampleBattleTest {};
+
+TEST_F(SubtitleSampleBattleTest, EachIntroductionShowsItsLineOnItsOwnSide) {
+    LoadCommonHud();
+    request_ = Battle::Testing::MakeSampleVersusRequest(0, 1, 21);
+    ASSERT_NE(request_, nullptr);
+    for (int32_t side = 0; side < 2; ++side) request_->SetSpecialFlag(side, 1);
+    request_->RequestAll();
+    StartLoaded();
+    Frames(1);
+    auto* hud = dynamic_cast<Hud::Unit*>(system_->GetUnit(kUnitHud));
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->GetSubtitle(), nullptr);
+    Subtitle::View* view = hud->GetSubtitle()->GetSubtitleView();
+    ASSERT_NE(view, nullptr) << "no subtitle pictures for the sample fighters";
+    EXPECT_EQ(view->GetPlayer(0)->GetLineCount(), 3);
+    // The lines shown frame by frame, each change once: (side 0's index, side 1's index).
+    std::vector<std::pair<int32_t, int32_t>> shown;
+    for (int32_t i = 0; i < 3000 && !system_->IsFighting(); ++i) {
+        const std::pair<int32_t, int32_t> now{view->GetPlayer(0)->GetCurrentIndex(),
+                                              view->GetPlayer(1)->GetCurrentIndex()};
+        if (shown.empty() || shown.back() != now) shown.push_back(now);
+        Frames(1);
+    }
+    ASSERT_TRUE(system_->IsFighting());
+    // Side 0's introduction runs from the first frame, then side 1's.
+    const std::vector<std::pair<int32_t, int32_t>> expected = {{0, -1}, {-1, -1}, {-1, 1}, {-1, -1}};
+    EXPECT_EQ(shown, expected);
+}
+
+}  // namespace
+}  // namespace Prelk::Game::Battle::Hud::Subtitle
