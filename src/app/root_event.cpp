@@ -379,6 +379,7 @@ public:
         return FromRoot(&RootEvent::GetTitleStorage);
     }
     EditionMark* GetEditionMark() override { return FromRoot(&RootEvent::GetEditionMark); }
+    NetIcon* GetNetIcon() override { return FromRoot(&RootEvent::GetNetIcon); }
     void GetBattleDisplayOptions(BattleDisplayOptions* out) override {
         if (out == nullptr) return;
         *out = BattleDisplayOptions{};
