@@ -30,6 +30,7 @@
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/result_screens.h"
+#include "scenes/offline/training_mode.h"
 #include "scenes/offline/vs_mode.h"
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"

@@ -130,6 +130,10 @@ bool IntrusionNotifier::IsFinished() const {
     return bind_ == nullptr || !bind_->IsReady() || frame_ > kNoticeLastFrame;
 }
 
+bool IntrusionNotifier::HasFailed() const {
+    return bind_ != nullptr && (bind_->IsError() || (built_ && control_ == nullptr));
+}
+
 void IntrusionNotifier::Release() {
     Stop();
     ClearChildren(false);

@@ -45,6 +45,8 @@ public:
     void Render();
     // True without a file, or after the last frame.
     bool IsFinished() const;
+    // The file was asked for and cannot be used: the notice will not play.
+    bool HasFailed() const;
     // Forgets the animation and the file.
     void Release();
 
