@@ -49,6 +49,7 @@ namespace {
 
 TrainingMode* g_activeMode = nullptr;
 TrainingBattle* g_activeBattle = nullptr;
+TrainingCharaSelect* g_shownCharaSelect = nullptr;
 IMatchmakingHost* g_matchmakingHost = nullptr;
 TrainingJoinRequest g_joinRequest;
 
@@ -416,7 +417,12 @@ TrainingCharaSelect::TrainingCharaSelect(const Event::EventCreateParam* param)
     : EventBase(param) {}
 
 TrainingCharaSelect::~TrainingCharaSelect() {
+    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
     Finalize();
+}
+
+TrainingCharaSelect* TrainingCharaSelect::GetShown() {
+    return g_shownCharaSelect;
 }
 
 void TrainingCharaSelect::Initialize() {
@@ -443,6 +449,7 @@ int TrainingCharaSelect::IsInitialized() {
 
 void TrainingCharaSelect::Start() {
     AnnounceScene(GetName());
+    g_shownCharaSelect = this;
     if (Event::IEventController* owner = GetParentController()) {
         const uint32_t group = kTrainingCharaSelectGroup;
         owner->AddUpdateTask(&updateTask_, kTrainingScenePriority, group, 0, "UPDATE");
@@ -516,6 +523,7 @@ void TrainingCharaSelect::PostUpdateTask(Eva::EmTaskHandle*) {
 }
 
 void TrainingCharaSelect::Stop() {
+    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
     updateTask_.Kill();
     checkTask_.Kill();
     renderTask_.Kill();

@@ -148,6 +148,8 @@ public:
 
     const CharaSelect::SelectInfo& GetSelectInfo() const { return info_; }
     CharaSelect::Control* GetControl() const { return control_; }
+    // The training's character select on screen (from its start to its stop), else null.
+    static TrainingCharaSelect* GetShown();
 
 private:
     void UpdateTask(Eva::EmTaskHandle* handle);
