@@ -9,6 +9,7 @@
 #include "battle/hud/hud_sample_battle_test_support.h"
 #include "battle/hud/hud_unit.h"
 #include "battle/hud/subtitle/subtitle_unit.h"
+#include "render/assets/em_texture_list.h"
 
 namespace Prelk::Game::Battle::Hud::Subtitle {
 namespace {
@@ -28,7 +29,16 @@ TEST_F(SubtitleSampleBattleTest, EachIntroductionShowsItsLineOnItsOwnSide) {
     ASSERT_NE(hud->GetSubtitle(), nullptr);
     Subtitle::View* view = hud->GetSubtitle()->GetSubtitleView();
     ASSERT_NE(view, nullptr) << "no subtitle pictures for the sample fighters";
-    EXPECT_EQ(view->GetPlayer(0)->GetLineCount(), 3);
+    // Each side's three line pictures, of the sizes the sample data makes them.
+    const uint32_t sizes[3][2] = {{320, 32}, {480, 32}, {640, 48}};
+    for (int32_t side = 0; side < 2; ++side) {
+        ASSERT_EQ(view->GetPlayer(side)->GetLineCount(), 3) << side;
+        const Eva::EmTextureList* lines = view->GetPlayer(side)->GetDisplay()->GetTextures();
+        for (int32_t line = 0; line < 3; ++line) {
+            EXPECT_EQ(lines->GetWidth(line), sizes[line][0]) << side << " " << line;
+            EXPECT_EQ(lines->GetHeight(line), sizes[line][1]) << side << " " << line;
+        }
+    }
     // The lines shown frame by frame, each change once: (side 0's index, side 1's index).
     std::vector<std::pair<int32_t, int32_t>> shown;
     for (int32_t i = 0; i < 3000 && !system_->IsFighting(); ++i) {
