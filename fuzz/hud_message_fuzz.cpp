@@ -171,15 +171,18 @@ public:
     bool HasTextures(int32_t) override { return true; }
     // The subtitles' pictures: three lines of the sample data's sizes for both sides.
     std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t) override {
-        static std::shared_ptr<Sprite::ITextureResource> lines = [] {
-            static const std::string bundle =
-                NameBundle({NamePicture(320), NamePicture(480), NamePicture(640)});
+        static const std::string bundle =
+            NameBundle({NamePicture(320), NamePicture(480), NamePicture(640)});
+        // Kept for the process's life, as the panel's list is.
+        static Eva::EmTextureList* list = [] {
             int32_t error = 0;
             Eva::EmTextureList* made =
                 Eva::EmTextureList::CreateFromEmb(bundle.data(), bundle.size(), 0, &error);
             Check(made != nullptr && made->GetCount() == 3);
-            return std::make_shared<NameTextures>(made);
+            return made;
         }();
+        static std::shared_ptr<Sprite::ITextureResource> lines =
+            std::make_shared<NameTextures>(list);
         return lines;
     }
 
