@@ -117,10 +117,11 @@ function roadCharaSelectDone(player)
 end
 
 -- One side's choice: the fighter under its cursor on the grid, then the costume, super-move
--- and handicap windows, each decided as it opens.
-function roadCharaSelectDecide(player)
+-- and handicap windows (or the kinds given, for a screen that opens fewer), each decided as it
+-- opens.
+function roadCharaSelectDecide(player, kinds)
     roadPress("PAD_A_CROSS")
-    for _, kind in ipairs({ "costume", "super-move", "handicap" }) do
+    for _, kind in ipairs(kinds or { "costume", "super-move", "handicap" }) do
         roadCharaSelectWindow(player, kind)
         roadPress("PAD_A_CROSS")
     end
@@ -414,8 +415,11 @@ registerTest("menu_to_training", [[
     roadPress("PAD_A_CROSS")
     roadWaitFor("the training mode", 600, function() return getEvent() == "TrainingMode" end)
     roadWaitFor("the training's character select", 600, roadSceneIs("CharaSelect"))
-    -- One pad chooses the player's fighter and the dummy's.
-    roadCharaSelectBothSides()
+    -- One pad chooses the player's fighter and the dummy's; the training's select opens the
+    -- costume and super-move windows but no handicap window (its flags hold no 0x2000).
+    roadCharaSelectReady()
+    roadCharaSelectDecide(1, { "costume", "super-move" })
+    roadCharaSelectDecide(2, { "costume", "super-move" })
     roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromChr"))
     roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
     roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
