@@ -2,8 +2,10 @@
 // variant, rounds, stage, display options, scores), the HUD unit is built over the sample HUD
 // layouts (data-src/hud/layouts, compiled as the sample data compiles them), and the rest of
 // the input is a stream of battle messages of every kind with any words (NaN and infinities
-// included) between frames of update and render. Whatever the words, nothing crashes, every
-// shown gauge stays inside its range and the transform stack is balanced after each frame.
+// included) between frames of update and render, with the training display's battle answers
+// (settings, record state and time, attack figures, input histories of any count) taken from
+// the input too. Whatever the words, nothing crashes, every shown gauge stays inside its range
+// and the transform stack is balanced after each frame.
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include "battle/base/message.h"
 #include "battle/hud/announce/announce_unit.h"
 #include "battle/hud/base/hud_packages.h"
+#include "battle/hud/base/hud_script_trigger.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
 #include "battle/hud/cursor/cursor_unit.h"
 #include "battle/hud/hud_loader.h"
@@ -28,6 +31,9 @@
 #include "battle/hud/notice/notice_unit.h"
 #include "battle/hud/result/result_single_view.h"
 #include "battle/hud/result/result_unit.h"
+#include "battle/hud/subtitle/subtitle_unit.h"
+#include "battle/hud/training/training_battle_host.h"
+#include "battle/hud/training/training_unit.h"
 #include "fuzz_check.h"
 #include "sprite_fuzz_device.h"
 #include "platform/afx_command_buffer.h"
@@ -43,6 +49,7 @@
 #include "ui/sprite/sprite_renderer.h"
 #include "ui/sprite/sprite_transform.h"
 #include "ui/sprite_factory.h"
+#include "ui/subtitle_display.h"
 
 namespace {
 
@@ -162,10 +169,91 @@ public:
         *out = package >= 0 && package < Hud::kPackageCount ? factories_[package] : nullptr;
     }
     bool HasTextures(int32_t) override { return true; }
+    // The subtitles' pictures: three lines of the sample data's sizes for both sides.
+    std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t) override {
+        static const std::string bundle =
+            NameBundle({NamePicture(320), NamePicture(480), NamePicture(640)});
+        // Kept for the process's life, as the panel's list is.
+        static Eva::EmTextureList* list = [] {
+            int32_t error = 0;
+            Eva::EmTextureList* made =
+                Eva::EmTextureList::CreateFromEmb(bundle.data(), bundle.size(), 0, &error);
+            Check(made != nullptr && made->GetCount() == 3);
+            return made;
+        }();
+        static std::shared_ptr<Sprite::ITextureResource> lines =
+            std::make_shared<NameTextures>(list);
+        return lines;
+    }
 
 private:
     std::shared_ptr<Sprite::Factory> factories_[Hud::kPackageCount];
 };
+
+// ---- Training display: the battle's answers come from the input.
+class TrainingAnswers final : public Hud::Training::IBattleHost {
+public:
+    int32_t settings[13] = {};
+    int32_t recordState = 0;
+    int32_t recordTime = 0;
+    int32_t attack[2][7] = {};
+    int32_t history[2][Hud::Training::kHistoryWords] = {};
+    int32_t count[2] = {};
+
+    int32_t GetSetting(int32_t n) const override { return n >= 0 && n < 13 ? settings[n] : 0; }
+    int32_t GetRecordState() const override { return recordState; }
+    int32_t GetRecordTime() const override { return recordTime; }
+    void GetAttackData(int32_t side, int32_t out[7]) const override {
+        if (side == 0 || side == 1) std::memcpy(out, attack[side], sizeof attack[side]);
+    }
+    int32_t GetInputHistory(int32_t side, int32_t words[Hud::Training::kHistoryWords])
+        const override {
+        if (side != 0 && side != 1) return 0;
+        std::memcpy(words, history[side], sizeof history[side]);
+        return count[side];
+    }
+};
+TrainingAnswers gTrainingAnswers;
+
+// What the training display shows stays inside what its controls can show.
+void CheckTrainingDisplay(Hud::Unit& unit) {
+    Hud::Training::Unit* training = unit.GetTraining();
+    Hud::Training::View* view = training != nullptr ? training->GetTrainingView() : nullptr;
+    if (view == nullptr) return;
+    constexpr uint32_t kLimits[7] = {9999, 999, 9999, 9999, 99, 9999, 9999};
+    for (int32_t side = 0; side < 2; ++side) {
+        for (int32_t i = 0; i < Hud::Training::kAttackValueCount; ++i)
+            Check(view->GetAttackData(side)->GetValue(i) <= kLimits[i]);
+        for (int32_t row = 0; row < Hud::Training::kKeyRows; ++row) {
+            const uint32_t flags = view->GetKeyDisplay(side)->GetRow(row);
+            Check((flags & ~0x7FFFu) == 0);
+            // At most one direction icon.
+            const uint32_t directions = flags & Hud::Training::kRowDirections;
+            Check((directions & (directions - 1)) == 0 || directions == (0x008u | 0x020u));
+        }
+    }
+    const int32_t mode = view->GetRecording()->GetShownMode();
+    Check(mode >= 0 && mode <= 2);
+}
+
+// ---- Subtitles: every slot of both sides' displays in a known state with a bounded counter.
+void CheckSubtitles(Hud::Unit& unit) {
+    Hud::Subtitle::Unit* subtitles = unit.GetSubtitle();
+    Hud::Subtitle::View* view = subtitles != nullptr ? subtitles->GetSubtitleView() : nullptr;
+    if (view == nullptr) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        const Hud::Subtitle::Player* player = view->GetPlayer(side);
+        Check(player->GetCurrentIndex() >= -1 && player->GetCurrentIndex() < 3);
+        Check(player->GetCurrentSlot() == 0 || player->GetCurrentSlot() == 1);
+        const SubtitleDisplay* display = player->GetDisplay();
+        for (int32_t slot = 0; slot < display->GetSlotCount(); ++slot) {
+            const SubtitleDisplay::Slot* s = display->GetSlot(slot);
+            Check(s->state >= SubtitleDisplay::kFree && s->state <= SubtitleDisplay::kFadingIn);
+            Check(s->counter >= -1 && s->counter <= Hud::Subtitle::kFadeInFrames);
+            Check(SubtitleDisplay::SlotAlpha(*s) <= 255u);
+        }
+    }
+}
 
 Afx::CommandArena* Setup() {
     static Afx::CommandArena* arena = [] {
@@ -177,6 +265,7 @@ Afx::CommandArena* Setup() {
               0);
         static SamplePackages packages;
         Hud::SetPackageSource(&packages);
+        Hud::Training::SetBattleHost(&gTrainingAnswers);
         return a;
     }();
     return arena;
@@ -198,6 +287,55 @@ private:
     size_t size_;
     size_t at_ = 0;
 };
+
+// A display of its own with any lines and any screen: placements are finite or refused.
+void FuzzSubtitleDisplay(Reader& in) {
+    SubtitleDisplay display;
+    display.SetAnchor(std::bit_cast<float>(in.Word()), std::bit_cast<float>(in.Word()));
+    display.SetScale(std::bit_cast<float>(in.Word()));
+    const int32_t steps = in.Byte() % 24;
+    for (int32_t i = 0; i < steps; ++i) {
+        SubtitleLine line;
+        line.index = in.Word();
+        line.shownFrames = static_cast<int8_t>(in.Byte());
+        line.fadeInFrames = static_cast<int8_t>(in.Byte());
+        line.fadeOutFrames = static_cast<int8_t>(in.Byte());
+        line.xOffset = std::bit_cast<float>(in.Word());
+        line.yOffset = std::bit_cast<float>(in.Word());
+        const int32_t slot = static_cast<int8_t>(in.Byte());
+        switch (in.Byte() % 4) {
+            case 0:
+                display.ShowLine(slot, line);
+                break;
+            case 1:
+                display.HideLine(slot);
+                break;
+            case 2:
+                display.Clear();
+                break;
+            default:
+                display.Update();
+                break;
+        }
+        for (int32_t n = 0; n < display.GetSlotCount(); ++n)
+            Check(SubtitleDisplay::SlotAlpha(*display.GetSlot(n)) <= 255u);
+        SubtitleScreen screen;
+        screen.width = static_cast<int16_t>(in.Word());
+        screen.height = static_cast<int16_t>(in.Word());
+        screen.viewportWidth = static_cast<int16_t>(in.Word());
+        screen.viewportHeight = static_cast<int16_t>(in.Word());
+        screen.aspectRatio = static_cast<float>(in.Byte()) / 64.0f;
+        screen.aspectMode = static_cast<int8_t>(in.Byte()) % 6;
+        SubtitlePlacement place;
+        // Finite inputs place finitely (or are refused): no division by a zero viewport side.
+        if (display.Place(SubtitleLine{}, 320.0f, 32.0f, screen, &place) &&
+            std::isfinite(display.GetX()) && std::isfinite(display.GetY()) &&
+            std::isfinite(display.GetScale()) && std::fabs(display.GetScale()) < 1e6f &&
+            std::fabs(display.GetX()) < 1e6f && std::fabs(display.GetY()) < 1e6f)
+            Check(std::isfinite(place.centreX) && std::isfinite(place.centreY) &&
+                  std::isfinite(place.width) && std::isfinite(place.height));
+    }
+}
 
 // ---- Zoruv combo names, continued: a name display over a bundle of 0 to 300 pictures of
 // fuzzed widths. Whatever the index, a name shown is shifted by half its picture's width, the
@@ -288,6 +426,8 @@ void Frame(Hud::Unit& unit, Afx::CommandArena* arena) {
     // Every push of a frame is popped within it.
     Check(Eva::EmSpriteTransform::GetTop()->x == 0.0f &&
           Eva::EmSpriteTransform::GetTop()->y == 0.0f);
+    CheckTrainingDisplay(unit);
+    CheckSubtitles(unit);
     if (Hud::Cockpit::Unit* cockpit = unit.GetCockpit())
         if (Hud::Cockpit::View* view = cockpit->GetCockpitView())
             for (int32_t p = 0; p < 2; ++p) {
@@ -394,7 +534,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 unit->Receive(Hud::NoticeMessage(kind, words, Hud::kHudWordCount));
                 unit->Receive(Hud::AnnounceMessage(kind, words, Hud::kHudWordCount));
                 unit->Receive(Hud::ResultMessage(kind, words, Hud::kHudWordCount));
-                unit->Receive(Hud::SubtitleMessage(kind));
+                // ---- Subtitles: a request of any command, side and index; a script trigger
+                // of the subtitles' kinds from no fighter; the view shown and hidden directly on
+                // any side; and now and then a display of its own.
+                unit->Receive(Hud::SubtitleMessage(kind, words[0], words[1], words[2]));
+                unit->Receive(Hud::SubtitleMessage(kind & 3, words[0] & 3, words[1], words[2]));
+                {
+                    Action::ScriptEventRecord record{};
+                    record.category = Hud::kTriggerCategoryHud;
+                    record.kind = static_cast<uint16_t>(words[3] & 1);
+                    record.argument[0] = words[4];
+                    unit->Receive(Action::ScriptTriggerMessage(nullptr, record));
+                    if (Hud::Subtitle::Unit* subtitles = unit->GetSubtitle())
+                        if (Hud::Subtitle::View* view = subtitles->GetSubtitleView()) {
+                            view->Show(words[5] % 3, words[6] % 5 - 1);
+                            view->Hide(words[7] % 3);
+                        }
+                    CheckSubtitles(*unit);
+                    if ((words[8] & 0x30) == 0x30) FuzzSubtitleDisplay(in);
+                }
+                // ---- end of subtitles
+                // ---- Training display: the battle's answers from the words: any settings,
+                // record state and time, attack figures, and input histories with counts of -1
+                // to 40; then a frame.
+                {
+                    TrainingAnswers& a = gTrainingAnswers;
+                    a.settings[Hud::Training::kSettingAttackData] = words[0] % 5;
+                    a.settings[Hud::Training::kSettingInputs] = words[1] % 5;
+                    a.recordState = words[2] % 8;
+                    a.recordTime = words[3];
+                    for (int32_t side = 0; side < 2; ++side) {
+                        for (int32_t i = 0; i < 7; ++i) a.attack[side][i] = words[(4 + i + side) % 12];
+                        a.count[side] = static_cast<int32_t>(in.Byte() % 42) - 1;
+                        for (int32_t& w : a.history[side]) w = in.Byte() | in.Byte() << 8;
+                    }
+                    Frame(*unit, arena);
+                }
+                // ---- end of training display
                 // ---- Continue and cursors: their messages with the same words, then one frame
                 // followed in a battle whose camera, fighters' points and items come from the
                 // words: NaN, infinities, huge values and points on the camera's plane (w = 0).

@@ -1,8 +1,9 @@
 // Writes the sample data of the battle HUD and the battle sound: every HUD package's sprite
 // layout (compiled from <layout-folder>/<package>.txt, tools/ems_make.md, or a one-node layout
 // named after the package when there is no such file) and texture list (one texture bundle for
-// all of them) in the common and the language folders, each roster fighter's "chara", "uc" and
-// "subtitle" textures and its comment archive with the texture of every comment id; and cue
+// all of them) in the common and the language folders, each roster fighter's "chara" and "uc"
+// textures, its "subtitle" line pictures (three lines: 320 x 32, 480 x 32 and 640 x 48 pixels)
+// and its comment archive with the texture of every comment id; and cue
 // sheets (the audio kit stand-in's format, tools/cue_sheet_make.md) for the common battle
 // sounds, every music id and every narration the sound loader can choose, with the wave-data
 // archives of the sheets that have one. Names come from the loaders' own tables. With a music
@@ -26,9 +27,11 @@
 #include "data/tables/stage_table.h"
 #include "engine/em_archive_writer.h"
 #include "engine/em_emz_writer.h"
+#include "render/core/em_bundle.h"
 #include "render/assets/em_model.h"
 #include "shim/audio/cue_sheet_format.h"
 #include "shim/audio/wave_block.h"
+#include "tools/text_picture.h"
 #include "tools/sound/cue_sheet_text.h"
 #include "ui/sprite/sprite_layout_text.h"
 
@@ -80,6 +83,47 @@ std::string Layout(const std::string& name) {
     return Emz(std::string(bytes.begin(), bytes.end()));
 }
 
+// The subtitle lines' pictures: a plate as wide as its line, a band of light word marks on a
+// dark ground and a transparent margin, different for each line.
+constexpr int32_t kSubtitleSizes[3][2] = {{320, 32}, {480, 32}, {640, 48}};
+
+std::string SubtitlePicture(int32_t width, int32_t height, int32_t line) {
+    std::string text;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            char c = '2';
+            if (y < 2 || y >= height - 2 || x < 2 || x >= width - 2) {
+                c = '.';
+            } else if (y == 2 || y == height - 3 || x == 2 || x == width - 3) {
+                c = '8';
+            } else if (y >= height / 4 && y < height - height / 4 && x >= 8 && x < width - 8) {
+                // Words of 18 to 42 pixels with 8-pixel gaps; the line number shifts them.
+                const int32_t cell = (x - 8 + line * 13) % 50;
+                const int32_t word = 18 + ((x - 8 + line * 13) / 50 * 7 + line * 5) % 25;
+                if (cell < word) c = 'F';
+            }
+            text += c;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string SubtitleBundle() {
+    std::vector<Prelk::Eva::EmBundleEntry> entries;
+    for (int32_t line = 0; line < 3; ++line) {
+        std::string dds, error;
+        if (!Prelk::Tools::PictureToDds(
+                SubtitlePicture(kSubtitleSizes[line][0], kSubtitleSizes[line][1], line), &dds,
+                &error)) {
+            std::fprintf(stderr, "hud_sound_pack: subtitle line %d: %s\n", line, error.c_str());
+            failed = true;
+        }
+        entries.push_back({"line_" + std::to_string(line) + ".dds", dds});
+    }
+    return Prelk::Eva::EmWriteBundle(entries);
+}
+
 void WriteHud(const std::string& texture, const std::string& ucNames, const std::string& language) {
     const std::string common = "battle\\hud\\CMN\\";
     const std::string local = "battle\\hud\\" + language + "\\";
@@ -103,9 +147,11 @@ void WriteHud(const std::string& texture, const std::string& ucNames, const std:
         failed = true;
         return;
     }
+    const std::string subtitles = Emz(SubtitleBundle());
     for (int32_t fighter = 0; fighter < 44; ++fighter) {
         const std::string own = local + Prelk::Game::GetFighterCode(fighter) + "\\";
-        for (const char* name : {"chara", "subtitle"}) Write(own + name + ".tex.emz", texture);
+        Write(own + "chara.tex.emz", texture);
+        Write(own + "subtitle.tex.emz", subtitles);
         Write(own + "uc.tex.emz", ucNames);
         Write(own + "comment.eaf", archive);
     }

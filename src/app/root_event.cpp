@@ -32,6 +32,7 @@
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/result_screens.h"
+#include "scenes/offline/training_mode.h"
 #include "scenes/offline/vs_mode.h"
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"
@@ -409,6 +410,7 @@ public:
         return FromRoot(&RootEvent::GetTitleStorage);
     }
     EditionMark* GetEditionMark() override { return FromRoot(&RootEvent::GetEditionMark); }
+    NetIcon* GetNetIcon() override { return FromRoot(&RootEvent::GetNetIcon); }
     void GetBattleDisplayOptions(BattleDisplayOptions* out) override {
         if (out == nullptr) return;
         *out = BattleDisplayOptions{};

@@ -11,6 +11,7 @@
 #include "battle/hud/pause/panel_pause_menu_manager.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/training_manager.h"
 #include "battle/world/stage/stage_unit.h"
 #include "data/menu/select/chara_select_control.h"
 #include "data/records/option_settings.h"
@@ -19,6 +20,7 @@
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/main_menu.h"
+#include "scenes/offline/training_mode.h"
 #include "scenes/offline/vs_mode.h"
 #include "ui/message_box_util.h"
 
@@ -231,6 +233,9 @@ public:
         const GameEvents::VsCharaSelect* scene = GameEvents::VsCharaSelect::GetShown();
         return scene != nullptr ? scene->GetJoinState() : -1;
     }
+    int32_t GetTrainingSetting(int32_t n) override {
+        return Game::Battle::Training::Manager::GetInstance()->GetSetting(n);
+    }
     int32_t GetBattleState() override {
         return Game::Battle::System::GetInstance()->GetLifeCycleState();
     }
@@ -268,10 +273,13 @@ private:
                    ? &manager->GetCommandList()
                    : nullptr;
     }
-    // The control of the character select on screen; its only kind is this edition's.
+    // The control of the character select on screen (the versus or the training one); its only
+    // kind is this edition's.
     static GameEvents::CharaSelect::Control* ShownCharaSelect() {
-        const GameEvents::VsCharaSelect* select = GameEvents::VsCharaSelect::GetShown();
-        return select != nullptr ? select->GetControl() : nullptr;
+        if (const GameEvents::VsCharaSelect* select = GameEvents::VsCharaSelect::GetShown())
+            return select->GetControl();
+        const GameEvents::TrainingCharaSelect* training = GameEvents::TrainingCharaSelect::GetShown();
+        return training != nullptr ? training->GetControl() : nullptr;
     }
     // The root scene's current scene when it is the main menu.
     GameEvents::MainMenu* CurrentMainMenu() {

@@ -301,6 +301,10 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetPauseListView();
     } else if (std::strcmp(name, "battle.state") == 0) {
         *out = source->GetBattleState();
+    } else if (int setting = 0, used = 0;
+               std::sscanf(name, "training.setting.%d%n", &setting, &used) == 1 &&
+               name[used] == '\0') {
+        *out = source->GetTrainingSetting(setting);
     } else if (GetSetupWord(name, out)) {
     } else if (GetCustomByte(name, out)) {
     } else if (GetProgressValue(name, out)) {

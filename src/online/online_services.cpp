@@ -5,6 +5,7 @@
 #include <cstring>
 #include <algorithm>
 
+#include "online/session/session_holder.h"
 #include "services/cs_sys.h"
 
 namespace Prelk {
@@ -92,6 +93,11 @@ StreamHolder_Win32* GetStreamHolder() {
 }  // namespace Comsys
 
 namespace Ssnsys {
+
+void SessionSystem::Update() {
+    OnlineServiceBase::Update();
+    UpdateSessions();
+}
 
 SessionSystem* GetSessionSystem() {
     static SessionSystem instance;

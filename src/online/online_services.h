@@ -98,6 +98,8 @@ namespace Ssnsys {
 class SessionSystem : public OnlineServiceBase {
 public:
     SessionSystem() : OnlineServiceBase("SessionSystem") {}
+    // The service's update, then one frame of the sessions' and the lobby search's work.
+    void Update();
     void LateUpdate() { Log("LateUpdate"); }
 };
 SessionSystem* GetSessionSystem();

@@ -125,10 +125,11 @@ function roadCharaSelectDone(player)
 end
 
 -- One side's choice: the fighter under its cursor on the grid, then the costume, super-move
--- and handicap windows, each decided as it opens.
-function roadCharaSelectDecide(player)
+-- and handicap windows (or the kinds given, for a screen that opens fewer), each decided as it
+-- opens.
+function roadCharaSelectDecide(player, kinds)
     roadPress("PAD_A_CROSS")
-    for _, kind in ipairs({ "costume", "super-move", "handicap" }) do
+    for _, kind in ipairs(kinds or { "costume", "super-move", "handicap" }) do
         roadCharaSelectWindow(player, kind)
         roadPress("PAD_A_CROSS")
     end
@@ -535,3 +536,40 @@ registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "playe
                         "versus_pause_exit", "versus_pause_command_list",
                         "versus_pause_character_change", "versus_pause_continue",
                         "super_move_back_out" })
+
+-- From the main menu's top list: training, started; ends when the training battle fights.
+registerTest("menu_to_training", [[
+    roadMenuReady(0)
+    -- The top list starts on arcade: down four to training, decided, then its start.
+    for _ = 1, 4 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(7)
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the training mode", 600, function() return getEvent() == "TrainingMode" end)
+    roadWaitFor("the training's character select", 600, roadSceneIs("CharaSelect"))
+    -- One pad chooses the player's fighter and the dummy's; the training's select opens the
+    -- costume and super-move windows but no handicap window (its flags hold no 0x2000).
+    roadCharaSelectReady()
+    roadCharaSelectDecide(1, { "costume", "super-move" })
+    roadCharaSelectDecide(2, { "costume", "super-move" })
+    roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromChr"))
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    -- The training rules: no round count, the training stage, the dummy steered by the battle.
+    checkEq(getValueInt("setup.stage"), 0, "the training stage")
+    checkEq(getValueInt("2p.setup.7"), 2, "player 2 is the dummy")
+    checkEq(getValueInt("training.setting.8"), 0, "no attack data before the options change it")
+    checkEq(getValueInt("training.setting.9"), 0, "no inputs before the options change them")
+]])
+
+-- In the training battle, the first side's motion: down, down-forward, forward with the light
+-- punch (the whole-game tests read the input display it leaves).
+registerTest("training_inputs", [[
+    wait(30)
+    input({ "PAD_LSTICK_DOWN" }, 3, 0)
+    input({ "PAD_LSTICK_DOWN", "PAD_LSTICK_RIGHT" }, 3, 0)
+    input({ "PAD_LSTICK_RIGHT", "PAD_X_SQUARE" }, 3, 30)
+    checkEq(getBattleFlow(), "FIGHT", "the training battle goes on")
+]])
+
+registerSuite("training", { "title_to_menu", "menu_to_training", "training_inputs" })

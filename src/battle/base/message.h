@@ -187,15 +187,26 @@ using CursorMessage = WordsMessage<kHudCursor>;
 using ResultMessage = WordsMessage<kHudResult>;
 using ContinueMessage = WordsMessage<kHudContinue>;
 
-// The subtitle of a side's finished introduction; -2 hides it.
+// A subtitle request: command 0 shows line `index` on `side`, 1 hides the line of `hideSide`, 2
+// hides both sides' lines.
+inline constexpr int32_t kSubtitleShow = 0;
+inline constexpr int32_t kSubtitleHide = 1;
+inline constexpr int32_t kSubtitleHideBoth = 2;
 class SubtitleMessage : public HudMessage {
 public:
-    explicit SubtitleMessage(int32_t side) : side_(side) {}
+    SubtitleMessage(int32_t command, int32_t side, int32_t index, int32_t hideSide)
+        : command_(command), side_(side), index_(index), hideSide_(hideSide) {}
     int32_t GetHudKind() const override { return kHudSubtitle; }
+    int32_t GetCommand() const { return command_; }
     int32_t GetSide() const { return side_; }
+    int32_t GetIndex() const { return index_; }
+    int32_t GetHideSide() const { return hideSide_; }
 
 private:
+    int32_t command_;
     int32_t side_;
+    int32_t index_;
+    int32_t hideSide_;
 };
 
 }  // namespace Hud

@@ -9,9 +9,12 @@
 #include "battle/hud/base/hud_packages.h"
 #include "battle/hud/base/hud_setup_view.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
+#include "battle/hud/continue/continue_unit.h"
+#include "battle/hud/cursor/cursor_unit.h"
 #include "battle/hud/hud_loader.h"
-#include "battle/hud/hud_sub_units.h"
 #include "battle/hud/notice/notice_unit.h"
+#include "battle/hud/result/result_unit.h"
+#include "battle/hud/subtitle/subtitle_unit.h"
 #include "battle/hud/training/training_unit.h"
 
 namespace Prelk::Game::Battle::Hud {
@@ -26,6 +29,10 @@ public:
     bool HasTextures(int32_t package) override {
         const Package& p = Loader::GetInstance()->GetPackage(package);
         return p.Textures != nullptr && p.Textures->IsReady();
+    }
+    std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t package) override {
+        if (!HasTextures(package)) return nullptr;
+        return Loader::GetInstance()->GetPackage(package).Textures;
     }
 };
 

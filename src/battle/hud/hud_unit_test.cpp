@@ -12,9 +12,13 @@
 #include "battle/hud/announce/announce_unit.h"
 #include "battle/hud/base/hud_packages.h"
 #include "battle/hud/base/hud_setup_view.h"
+#include "battle/hud/base/hud_test_support.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
-#include "battle/hud/hud_sub_units.h"
+#include "battle/hud/continue/continue_unit.h"
+#include "battle/hud/cursor/cursor_unit.h"
 #include "battle/hud/notice/notice_unit.h"
+#include "battle/hud/result/result_unit.h"
+#include "battle/hud/subtitle/subtitle_unit.h"
 #include "battle/hud/training/training_unit.h"
 #include "battle/testing/battle_system_test_base.h"
 #include "ui/sprite_factory.h"
@@ -31,6 +35,9 @@ public:
         *out = std::make_shared<Sprite::Factory>(nullptr, nullptr);
     }
     bool HasTextures(int32_t) override { return true; }
+    std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t) override {
+        return std::make_shared<Testing::MemoryTextureResource>(nullptr);
+    }
 };
 
 TEST(HudChoiceTest, SubUnitsPerBattleInOrder) {
@@ -200,7 +207,7 @@ TEST_F(HudUnitTest, NoViewWithoutPackages) {
         EXPECT_FALSE(static_cast<SubUnit*>(s)->HasUpdateTask());
 }
 
-class HudBattleTest : public Testing::BattleSystemTestBase {
+class HudBattleTest : public Battle::Testing::BattleSystemTestBase {
 protected:
     void BeforeSystemStart() override { SetPackageSource(&packages_); }
     void ReleaseBeforeShutdown() override { SetPackageSource(nullptr); }

@@ -10,6 +10,7 @@
 #include "battle/fighter/chara_world_fighter.h"
 #include "battle/hud/hud_loader.h"
 #include "battle/hud/pause/pause_battle_host.h"
+#include "battle/hud/training/training_battle_host.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/unit_hosts.h"
@@ -44,6 +45,7 @@ std::vector<ILoader*> GameLoaders() {
     Stage::SetBattleHost(GetStageBattleHost());
     Sound::SetBattleHost(GetSoundBattleHost());
     Game::Pause::SetBattleHost(GetPauseMenuHost());
+    Hud::Training::SetBattleHost(GetTrainingHudHost());
     SetBattleWorldFighterSource(&Chara::GetBattleWorldFighter);
     LoaderTraverser::SetGameLoaderSource(&GameLoaders);
     return true;

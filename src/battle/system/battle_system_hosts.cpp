@@ -228,7 +228,11 @@ void SystemFlowHost::PlayKnockOutVoices() {
 }
 
 void SystemFlowHost::SendSubtitle(int32_t side) {
-    s_.Broadcast(Hud::SubtitleMessage(side));
+    // -2 clears both sides; a side's finished introduction takes its line away.
+    if (side == -2)
+        s_.Broadcast(Hud::SubtitleMessage(Hud::kSubtitleHideBoth, 0, 0, 0));
+    else
+        s_.Broadcast(Hud::SubtitleMessage(Hud::kSubtitleHide, 0, 0, side));
 }
 
 void SystemFlowHost::RecordInputHistory() {

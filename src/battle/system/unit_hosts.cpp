@@ -1,5 +1,6 @@
-// The running battle's answers to the host interfaces its command recognisers and computer
-// opponent own: thin adapters over the battle system, its units and its fighters.
+// The running battle's answers to the host interfaces its units own (the command recognisers,
+// the computer opponent, the stage, the sound and the training display): thin adapters over the
+// battle system, its units, its fighters and the training manager.
 #include "battle/system/unit_hosts.h"
 
 #include "battle/base/fixed16.h"
@@ -10,8 +11,10 @@
 #include "battle/fighter/chara_actor.h"
 #include "battle/fighter/chara_state_kind.h"
 #include "battle/fighter/chara_unit.h"
+#include "battle/hud/training/training_battle_host.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
+#include "battle/system/training_manager.h"
 #include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_unit.h"
 #include "battle/sound/sound_battle_host.h"
@@ -308,6 +311,44 @@ Sound::IBattleHost* GetSoundBattleHost() {
 
 Com::IHost* GetComUnitHost() {
     static Com::BattleHost host;
+    return &host;
+}
+
+namespace Hud::Training {
+namespace {
+
+// What the training display reads of the training manager.
+class BattleHost final : public IBattleHost {
+public:
+    int32_t GetSetting(int32_t n) const override { return Manager()->GetSetting(n); }
+    int32_t GetRecordState() const override { return Manager()->GetRecordState(); }
+    int32_t GetRecordTime() const override {
+        int32_t time = 0;
+        Manager()->GetRecordTime(&time);
+        return time;
+    }
+    void GetAttackData(int32_t side, int32_t out[7]) const override {
+        Manager()->GetDamageInfo(side, out);
+    }
+    int32_t GetInputHistory(int32_t side, int32_t words[kHistoryWords]) const override {
+        Battle::Training::InputHistoryRecord record;
+        Manager()->GetInputHistory(side, &record);
+        for (int32_t i = 0; i < record.count && i < kHistoryWords; ++i)
+            words[i] = record.words[i];
+        return record.count;
+    }
+
+private:
+    static Battle::Training::Manager* Manager() {
+        return Battle::Training::Manager::GetInstance();
+    }
+};
+
+}  // namespace
+}  // namespace Hud::Training
+
+Hud::Training::IBattleHost* GetTrainingHudHost() {
+    static Hud::Training::BattleHost host;
     return &host;
 }
 

@@ -1,6 +1,6 @@
 // What the running battle answers the host interfaces its units own (the command recognisers'
-// and the computer opponent's view of the battle, the pause menus' view). The battle system
-// installs them.
+// and the computer opponent's view of the battle, the stage's, the sound's, the pause menus' and
+// the training display's). The battle system installs them.
 #pragma once
 
 namespace Prelk::Game::Pause {
@@ -21,11 +21,15 @@ class IBattleHost;
 namespace Sound {
 class IBattleHost;
 }
+namespace Hud::Training {
+class IBattleHost;
+}
 
 Command::IHost* GetCommandUnitHost();
 Com::IHost* GetComUnitHost();
 Stage::IBattleHost* GetStageBattleHost();
 Sound::IBattleHost* GetSoundBattleHost();
 Game::Pause::IBattleHost* GetPauseMenuHost();
+Hud::Training::IBattleHost* GetTrainingHudHost();
 
 }  // namespace Prelk::Game::Battle

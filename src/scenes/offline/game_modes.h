@@ -1,6 +1,7 @@
-// The offline mode scenes still in their least form (the versus mode is vs_mode.h), the
-// benchmark and the manual.
-// For now each becomes ready at once, announces itself and leaves through its flow-table exit.
+// The offline mode scenes still in their least form (the versus mode is vs_mode.h, the training
+// mode training_mode.h), the benchmark and the manual. For now each becomes ready at once,
+// announces itself and leaves through its flow-table exit. And the terminal scene, which ends
+// the mode it runs in.
 #pragma once
 
 #include "scene/timed_exit_event.h"
@@ -12,13 +13,6 @@ class ArcadeMode final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 120;
     explicit ArcadeMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// Least form: leaves after 120 frames.
-class TrainingMode final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit TrainingMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
 };
 
 // Least form: leaves after 120 frames.
@@ -47,6 +41,21 @@ class GameManual final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 120;
     explicit GameManual(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+};
+
+// Ends the flow it runs in: on its first update it reports (0, 0) to its controller's listener,
+// so the mode that contains it leaves by its root flow row with exit code 0. Modes reach it
+// through rows such as "RankedMatchMode, 1, Terminal".
+class TerminalEvent final : public Event::EventBase {
+public:
+    explicit TerminalEvent(const Event::EventCreateParam* param) : EventBase(param) {}
+    void Start() override;
+    void Stop() override { updateTask_.Kill(); }
+
+private:
+    void Update(Eva::EmTaskHandle* handle);
+
+    Eva::EmTaskHandle updateTask_;
 };
 
 }  // namespace Prelk::GameEvents

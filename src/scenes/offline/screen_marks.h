@@ -9,7 +9,8 @@
 
 namespace Prelk::GameEvents {
 
-// Ready once its movie has loaded.
+// Ready once its movie has loaded. Its state is the pair {shown, kind}: the training mode shows
+// {1, 1} while its fight-request lobby is open and {0, 1} otherwise.
 class NetIcon : public Game::LoadedResource {
 public:
     void Initialize() { Load(); }
@@ -18,10 +19,18 @@ public:
     void Draw() { ++draws_; }
     int GetUpdateCount() const { return updates_; }
     int GetDrawCount() const { return draws_; }
+    void SetState(int32_t shown, int32_t kind) {
+        shown_ = shown;
+        kind_ = kind;
+    }
+    int32_t GetShown() const { return shown_; }
+    int32_t GetKind() const { return kind_; }
 
 private:
     int updates_ = 0;
     int draws_ = 0;
+    int32_t shown_ = 0;
+    int32_t kind_ = 0;
 };
 
 // The edition logo over everything, shown, faded out and cancelled by the menus. Least form:

@@ -12,6 +12,7 @@
 #include "input/pad_types.h"
 #include "scene/timed_exit_event.h"
 #include "scenes/offline/boot/root_services.h"
+#include "scenes/offline/mode_helpers.h"
 #include "scenes/offline/vs_battle.h"
 #include "services/cs_sys.h"
 #include "sound/sound_manager.h"
@@ -38,47 +39,6 @@ const char kVsPreBattleFlowTable[] =
 namespace {
 
 VsMode* g_activeMode = nullptr;
-// The regulation id of the latest edition, used without option data.
-constexpr int32_t kLatestRegulation = 14;
-
-template <class T>
-void Install(Eva::EmTaskHandle* handle, T* scene, void (T::*step)(Eva::EmTaskHandle*)) {
-    if (!handle->IsNull()) handle->SetFunctor(new Eva::EmTaskFunctor<T>(scene, step));
-}
-
-// Both controllers a mode makes use the root scene's fades and loading screen.
-void PrepareController(Event::IEventController* controller, const char* flow) {
-    if (controller == nullptr) return;
-    if (Event::IEventFlow* table = controller->GetEventFlow()) table->Load(flow);
-    IRootServices* root = GetRootServices();
-    if (root == nullptr) return;
-    for (const char* name : {"NOP", "BLACK", "WHITE"})
-        if (Event::ITransition* fade = root->GetTransition(name))
-            controller->RegisterTransition(name, fade);
-    if (Event::IEventIdleScene* idle = root->GetIdleScene()) controller->SetIdleScene(0, idle);
-}
-
-Game::Menu::SoundPlayer* MenuSoundPlayer(int32_t index) {
-    IRootServices* root = GetRootServices();
-    Game::Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr;
-    return sounds != nullptr ? sounds->GetPlayer(index) : nullptr;
-}
-
-Game::Menu::Character* MenuPortraits() {
-    IRootServices* root = GetRootServices();
-    return root != nullptr ? root->GetMenuPortraits() : nullptr;
-}
-
-void CurrentOptions(int* previousEdition, int* latestEdition, int32_t* regulation) {
-    *previousEdition = 1;
-    *latestEdition = 1;
-    *regulation = kLatestRegulation;
-    if (const Game::OptionData* options = Game::GetRootOptionData()) {
-        *previousEdition = options->IsPreviousEditionEnabled();
-        *latestEdition = options->IsLatestEditionEnabled();
-        *regulation = options->GetEditionRegulationId();
-    }
-}
 
 int32_t CurrentVersusKind() {
     const Game::ProgressData* progress = Game::GetRootProgressData();
@@ -88,11 +48,6 @@ int32_t CurrentVersusKind() {
 Game::VersusSettings CurrentVersusSettings() {
     const Game::ProgressData* progress = Game::GetRootProgressData();
     return progress != nullptr ? progress->GetCurrentVersusSettings() : Game::VersusSettings{};
-}
-
-void Announce(const char* name) {
-    std::printf("scene: %s\n", name);
-    std::fflush(stdout);
 }
 
 }  // namespace
@@ -124,14 +79,22 @@ void FillCharaSelectInfo(CharaSelect::SelectInfo* info, const VsMode& mode, int3
     // One pad chooses for both sides unless two players play.
     if (versusKind != 0) flags |= CharaSelect::kSharedController;
     info->flags = flags;
+    const PlayerSelection* selections[2] = {&mode.GetPlayerStatus(0).selection,
+                                            &mode.GetPlayerStatus(1).selection};
+    FillCharaSelectPlayers(info, selections, true, regulation);
+}
+
+void FillCharaSelectPlayers(CharaSelect::SelectInfo* info,
+                            const PlayerSelection* const (&selections)[2], bool presetHandicap,
+                            int32_t regulation) {
     const Game::ProgressData* progress = Game::GetRootProgressData();
     for (int32_t side = 0; side < 2; ++side) {
         CharaSelect::PlayerSelection& record = info->player[side];
         record.regulation = static_cast<uint8_t>(regulation);
-        const PlayerSelection& selection = mode.GetPlayerStatus(side).selection;
+        const PlayerSelection& selection = *selections[side];
         if (const char* code = Game::GetFighterCode(selection.cursorFighter)) {
             CharaSelect::SetCode(record.fighterCode, code);
-            record.handicap = static_cast<uint8_t>(selection.bytes[7]);
+            if (presetHandicap) record.handicap = static_cast<uint8_t>(selection.bytes[7]);
         }
         for (int32_t f = 0; f < Game::CharaCustomDataList::kFighters; ++f) {
             const Game::CharaCustomData* remembered =
@@ -161,8 +124,19 @@ Versus::MatchInfo MakeVersusMatchInfo(const VsMode& mode, int previousEdition, i
         info.settings[3] = settings.replaySaving;
         if (settings.versionChoice != 0) f |= 0x4000;
     }
+    const PlayerSelection* selections[2] = {&mode.GetPlayerStatus(0).selection,
+                                            &mode.GetPlayerStatus(1).selection};
+    FillMatchPlayers(&info, selections, mode.GetStageCode());
+    if (flags != nullptr) *flags = f;
+    info.extraFlags = f;
+    return info;
+}
+
+void FillMatchPlayers(Versus::MatchInfo* out, const PlayerSelection* const (&selections)[2],
+                      const char* stageCode) {
+    Versus::MatchInfo& info = *out;
     for (int32_t side = 0; side < 2; ++side) {
-        const PlayerSelection& selection = mode.GetPlayerStatus(side).selection;
+        const PlayerSelection& selection = *selections[side];
         if (selection.valid == 0) continue;
         Versus::PlayerInfo& player = info.player[side];
         CharaSelect::SetCode(player.fighterCode, Game::GetFighterCode(selection.bytes[0]));
@@ -172,11 +146,9 @@ Versus::MatchInfo MakeVersusMatchInfo(const VsMode& mode, int previousEdition, i
         player.edition = static_cast<uint8_t>(selection.bytes[8]);
         player.music = selection.bytes[5];
         if (side == 0)
-            std::snprintf(info.stageCode, sizeof info.stageCode, "%s", mode.GetStageCode());
+            std::snprintf(info.stageCode, sizeof info.stageCode, "%s",
+                          stageCode != nullptr ? stageCode : "");
     }
-    if (flags != nullptr) *flags = f;
-    info.extraFlags = f;
-    return info;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -213,15 +185,15 @@ void VsMode::Initialize() {
     if (child == nullptr) return;
     child->RegisterCreator("PreBattle", &Event::CreateScene<VsPreBattle>);
     child->RegisterCreator("Battle", &Event::CreateScene<VsBattle>);
-    PrepareController(child, kVsModeFlowTable);
+    PrepareModeController(child, kVsModeFlowTable);
 }
 
 void VsMode::Start() {
     EventBaseWithEC::Start();
-    Announce(GetName());
+    AnnounceScene(GetName());
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kVsModeTaskPriority, 0, 0, "UPDATE");
-        Install(&updateTask_, this, &VsMode::FirstUpdate);
+        InstallStep(&updateTask_, this, &VsMode::FirstUpdate);
         owner->AddRenderTask(&renderTask_, kVsModeTaskPriority, 0, 0, "RENDER");
     }
     if (Event::IEventController* child = GetChildController()) {
@@ -260,18 +232,31 @@ struct VsPreBattle::Background {
     bool given = false;  // the archive failed: the scene runs without its background
 };
 
+namespace {
+const PreBattleScenes kVsPreBattleScenes = {
+    kVsPreBattleFlowTable,
+    &Event::CreateScene<VsCharaSelect>,
+    &Event::CreateScene<VsStageSelect>,
+    &Event::CreateScene<VsVersus>,
+    {"VS PRE-BATTLE UPDATE", "VS PRE-BATTLE RENDER", "VS PRE-BATTLE POST-UPDATE"}};
+}  // namespace
+
 VsPreBattle::VsPreBattle(const Event::EventCreateParam* param)
-    : EventBaseWithEC(param), background_(std::make_unique<Background>()) {}
+    : VsPreBattle(param, kVsPreBattleScenes) {}
+
+VsPreBattle::VsPreBattle(const Event::EventCreateParam* param, const PreBattleScenes& scenes)
+    : EventBaseWithEC(param), scenes_(scenes), background_(std::make_unique<Background>()) {}
 
 VsPreBattle::~VsPreBattle() = default;
 
 void VsPreBattle::Initialize() {
     EventBaseWithEC::Initialize();
     if (Event::IEventController* child = GetChildController()) {
-        child->RegisterCreator("CharaSelect", &Event::CreateScene<VsCharaSelect>);
-        child->RegisterCreator("StageSelect", &Event::CreateScene<VsStageSelect>);
-        child->RegisterCreator("VersusFromChr", &Event::CreateScene<VsVersus>);
-        PrepareController(child, kVsPreBattleFlowTable);
+        child->RegisterCreator("CharaSelect", scenes_.charaSelect);
+        if (scenes_.stageSelect != nullptr)
+            child->RegisterCreator("StageSelect", scenes_.stageSelect);
+        child->RegisterCreator("VersusFromChr", scenes_.versus);
+        PrepareModeController(child, scenes_.flowTable);
     }
     if (!background_->resource.Load(kVsPreBattleArchive, nullptr, nullptr, nullptr))
         background_->given = true;
@@ -299,14 +284,14 @@ int VsPreBattle::IsInitialized() {
 
 void VsPreBattle::Start() {
     EventBaseWithEC::Start();
-    Announce(GetName());
+    AnnounceScene(GetName());
     if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, 0, 0, "VS PRE-BATTLE UPDATE");
-        owner->AddRenderTask(&renderTask_, kVsSceneTaskPriority, 0, 0, "VS PRE-BATTLE RENDER");
-        Install(&renderTask_, this, &VsPreBattle::RenderTask);
+        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, 0, 0, scenes_.taskNames[0]);
+        owner->AddRenderTask(&renderTask_, kVsSceneTaskPriority, 0, 0, scenes_.taskNames[1]);
+        InstallStep(&renderTask_, this, &VsPreBattle::RenderTask);
         owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, 0, 0,
-                                 "VS PRE-BATTLE POST-UPDATE");
-        Install(&postUpdateTask_, this, &VsPreBattle::PostUpdateTask);
+                                 scenes_.taskNames[2]);
+        InstallStep(&postUpdateTask_, this, &VsPreBattle::PostUpdateTask);
     }
     if (Event::IEventController* child = GetChildController()) {
         child->ChangeEvent("CharaSelect", 0, 0, 0);
@@ -391,7 +376,7 @@ void VsCharaSelect::Initialize() {
     int previousEdition = 1;
     int latestEdition = 1;
     int32_t regulation = 0;
-    CurrentOptions(&previousEdition, &latestEdition, &regulation);
+    CurrentEditionOptions(&previousEdition, &latestEdition, &regulation);
     if (const VsMode* mode = VsMode::FromScene(this, 2))
         FillCharaSelectInfo(&info_, *mode, versusKind_, previousEdition, latestEdition, regulation);
     control_ = CharaSelect::CreateControl(&info_, MenuSoundPlayer(0), MenuPortraits());
@@ -406,20 +391,20 @@ int VsCharaSelect::IsInitialized() {
 }
 
 void VsCharaSelect::Start() {
-    Announce(GetName());
+    AnnounceScene(GetName());
     g_shownCharaSelect = this;
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsCharaSelectGroup, 0, "UPDATE");
-        Install(&updateTask_, this, &VsCharaSelect::UpdateTask);
+        InstallStep(&updateTask_, this, &VsCharaSelect::UpdateTask);
         owner->AddUpdateTask(&checkTask_, kVsCheckTaskPriority, kVsCharaSelectGroup, 0,
                              "CHECKSTATE");
-        Install(&checkTask_, this, &VsCharaSelect::CheckStateTask);
+        InstallStep(&checkTask_, this, &VsCharaSelect::CheckStateTask);
         owner->AddRenderTask(&renderTask_, kVsSelectRenderPriority, kVsCharaSelectGroup, 0,
                              "RENDER");
-        Install(&renderTask_, this, &VsCharaSelect::RenderTask);
+        InstallStep(&renderTask_, this, &VsCharaSelect::RenderTask);
         owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsCharaSelectGroup, 0,
                                  "POSTUPDATE");
-        Install(&postUpdateTask_, this, &VsCharaSelect::PostUpdateTask);
+        InstallStep(&postUpdateTask_, this, &VsCharaSelect::PostUpdateTask);
     }
     if (control_ != nullptr) control_->Start();
     // Stage select loads while the fighters are chosen.
@@ -575,15 +560,15 @@ int VsStageSelect::IsInitialized() {
 }
 
 void VsStageSelect::Start() {
-    Announce(GetName());
+    AnnounceScene(GetName());
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0, "UPDATE");
-        Install(&updateTask_, this, &VsStageSelect::UpdateTask);
+        InstallStep(&updateTask_, this, &VsStageSelect::UpdateTask);
         owner->AddRenderTask(&renderTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0, "RENDER");
-        Install(&renderTask_, this, &VsStageSelect::RenderTask);
+        InstallStep(&renderTask_, this, &VsStageSelect::RenderTask);
         owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0,
                                  "POSTUPDATE");
-        Install(&postUpdateTask_, this, &VsStageSelect::PostUpdateTask);
+        InstallStep(&postUpdateTask_, this, &VsStageSelect::PostUpdateTask);
     }
     if (control_ != nullptr) control_->Start();
     if (Event::IEventController* owner = GetParentController())
@@ -635,7 +620,10 @@ namespace {
 VsVersus* g_shownVersus = nullptr;
 }  // namespace
 
-VsVersus::VsVersus(const Event::EventCreateParam* param) : EventBase(param) {}
+VsVersus::VsVersus(const Event::EventCreateParam* param) : VsVersus(param, kVsVersusGroup) {}
+
+VsVersus::VsVersus(const Event::EventCreateParam* param, uint32_t group)
+    : EventBase(param), group_(group) {}
 
 VsVersus::~VsVersus() {
     Finalize();
@@ -656,27 +644,33 @@ int VsVersus::IsInitialized() {
 }
 
 void VsVersus::Start() {
-    Announce(GetName());
+    AnnounceScene(GetName());
     g_shownVersus = this;
     if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsVersusGroup, 0, "UPDATE");
-        Install(&updateTask_, this, &VsVersus::UpdateTask);
-        owner->AddUpdateTask(&checkTask_, kVsCheckTaskPriority, kVsVersusGroup, 0, "CHECKSTATE");
-        Install(&checkTask_, this, &VsVersus::CheckStateTask);
-        owner->AddRenderTask(&renderTask_, kVsSelectRenderPriority, kVsVersusGroup, 0, "RENDER");
-        Install(&renderTask_, this, &VsVersus::RenderTask);
-        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsVersusGroup, 0,
+        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, group_, 0, "UPDATE");
+        InstallStep(&updateTask_, this, &VsVersus::UpdateTask);
+        owner->AddUpdateTask(&checkTask_, kVsCheckTaskPriority, group_, 0, "CHECKSTATE");
+        InstallStep(&checkTask_, this, &VsVersus::CheckStateTask);
+        owner->AddRenderTask(&renderTask_, kVsSelectRenderPriority, group_, 0, "RENDER");
+        InstallStep(&renderTask_, this, &VsVersus::RenderTask);
+        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, group_, 0,
                                  "POSTUPDATE");
-        Install(&postUpdateTask_, this, &VsVersus::PostUpdateTask);
+        InstallStep(&postUpdateTask_, this, &VsVersus::PostUpdateTask);
     }
+    Versus::MatchInfo info;
+    if (control_ != nullptr && MakeMatchInfo(&info)) control_->SetupPlayers(info);
+}
+
+bool VsVersus::MakeMatchInfo(Versus::MatchInfo* out) {
     const VsMode* mode = VsMode::FromScene(this, 2);
-    if (control_ == nullptr || mode == nullptr) return;
+    if (mode == nullptr) return false;
     int previousEdition = 1;
     int latestEdition = 1;
     int32_t regulation = 0;
-    CurrentOptions(&previousEdition, &latestEdition, &regulation);
-    control_->SetupPlayers(MakeVersusMatchInfo(*mode, previousEdition, latestEdition,
-                                               CurrentVersusSettings(), nullptr));
+    CurrentEditionOptions(&previousEdition, &latestEdition, &regulation);
+    *out = MakeVersusMatchInfo(*mode, previousEdition, latestEdition, CurrentVersusSettings(),
+                               nullptr);
+    return true;
 }
 
 void VsVersus::UpdateTask(Eva::EmTaskHandle*) {

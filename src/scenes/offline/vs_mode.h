@@ -74,6 +74,11 @@ void WriteSelection(const CharaSelect::PlayerSelection& record, PlayerSelection*
 // The settings block of a character select: flags and the players' starting codes.
 void FillCharaSelectInfo(CharaSelect::SelectInfo* info, const VsMode& mode, int32_t versusKind,
                          int previousEdition, int latestEdition, int32_t regulation);
+// The players' part of it: each side's balance version, the fighter its cursor starts on (with
+// its handicap when asked) and the choices the progress data remembers for every fighter.
+void FillCharaSelectPlayers(CharaSelect::SelectInfo* info,
+                            const PlayerSelection* const (&selections)[2], bool presetHandicap,
+                            int32_t regulation);
 // The input word the stage select takes: player 1's new presses (player 2's when player 1 has
 // none) of the buttons, with player 1's (else player 2's) repeating directions.
 uint32_t StageSelectInputWord(uint32_t trigger1, uint32_t trigger2, uint32_t repeat1,
@@ -116,7 +121,16 @@ private:
     bool resultShown_ = false;
 };
 
-class VsPreBattle final : public Event::EventBaseWithEC {
+// The scenes a pre-battle scene runs in its own controller, and the names of its tasks.
+struct PreBattleScenes {
+    const char* flowTable;
+    Event::EventCreator charaSelect;
+    Event::EventCreator stageSelect;  // null: the mode has no stage select
+    Event::EventCreator versus;
+    const char* taskNames[3];  // update, render, post-update
+};
+
+class VsPreBattle : public Event::EventBaseWithEC {
 public:
     explicit VsPreBattle(const Event::EventCreateParam* param);
     ~VsPreBattle() override;
@@ -131,10 +145,14 @@ public:
 
     bool IsBackgroundDrawn() const { return drawBackground_; }
 
+protected:
+    VsPreBattle(const Event::EventCreateParam* param, const PreBattleScenes& scenes);
+
 private:
     void RenderTask(Eva::EmTaskHandle* handle);
     void PostUpdateTask(Eva::EmTaskHandle* handle);
 
+    const PreBattleScenes& scenes_;
     struct Background;
     std::unique_ptr<Background> background_;
     Eva::EmTaskHandle updateTask_;
@@ -207,7 +225,7 @@ private:
     StageSelect::Control* control_ = nullptr;
 };
 
-class VsVersus final : public Event::EventBase {
+class VsVersus : public Event::EventBase {
 public:
     explicit VsVersus(const Event::EventCreateParam* param);
     ~VsVersus() override;
@@ -222,6 +240,12 @@ public:
     // The versus screen that runs, null when none (the harness reads it).
     static VsVersus* GetShown();
 
+protected:
+    // A versus screen whose tasks carry that group mask.
+    VsVersus(const Event::EventCreateParam* param, uint32_t group);
+    // What the screen shows of the players; false without a mode to take it from.
+    virtual bool MakeMatchInfo(Versus::MatchInfo* out);
+
 private:
     void UpdateTask(Eva::EmTaskHandle* handle);
     void CheckStateTask(Eva::EmTaskHandle* handle);
@@ -233,11 +257,15 @@ private:
     Eva::EmTaskHandle renderTask_;
     Eva::EmTaskHandle postUpdateTask_;
     std::unique_ptr<Versus::Control> control_;
+    uint32_t group_ = kVsVersusGroup;
 };
 
 // The match info the versus screen is handed: each valid selection's fighter and choices, the
 // stage, and the edition flags with the current settings' first four words.
 Versus::MatchInfo MakeVersusMatchInfo(const VsMode& mode, int previousEdition, int latestEdition,
                                       const Game::VersusSettings& settings, uint32_t* flags);
+// The players' part of it: each valid selection's fighter and choices, the stage with side 0.
+void FillMatchPlayers(Versus::MatchInfo* info, const PlayerSelection* const (&selections)[2],
+                      const char* stageCode);
 
 }  // namespace Prelk::GameEvents

@@ -27,4 +27,9 @@ std::shared_ptr<Sprite::Factory> GetFactory(int32_t package) {
     return out;
 }
 
+std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t package) {
+    IPackageSource* source = GetPackageSource();
+    return source != nullptr ? source->GetTextureResource(package) : nullptr;
+}
+
 }  // namespace Prelk::Game::Battle::Hud

@@ -7,7 +7,8 @@
 
 namespace Prelk::Game::Sprite {
 class Factory;
-}
+class ITextureResource;
+}  // namespace Prelk::Game::Sprite
 
 namespace Prelk::Game::Battle::Hud {
 
@@ -35,6 +36,11 @@ public:
     virtual void CreateFactory(std::shared_ptr<Sprite::Factory>* out, int32_t package) = 0;
     // Whether the package's textures are loaded (the subtitles have no layout).
     virtual bool HasTextures(int32_t package) = 0;
+    // The package's textures once they are loaded, else empty: the subtitles draw the pictures
+    // themselves.
+    virtual std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t /*package*/) {
+        return nullptr;
+    }
 };
 
 // The source in use: the one a test installed, else the default; null when neither is.
@@ -46,5 +52,7 @@ void SetDefaultPackageSource(IPackageSource* source);
 
 // The factory of a package through the source in use; empty without one.
 std::shared_ptr<Sprite::Factory> GetFactory(int32_t package);
+// The loaded textures of a package through the source in use; empty without them.
+std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t package);
 
 }  // namespace Prelk::Game::Battle::Hud

@@ -66,11 +66,11 @@ void SubUnit::Terminate() {
 }
 
 void SubUnit::OnUpdate(Eva::EmTaskHandle*) {
-    if (view_ != nullptr) view_->UpdateView();
+    if (view_ != nullptr) UpdateDisplay();
 }
 
 void SubUnit::OnRender(Eva::EmTaskHandle*) {
-    if (view_ != nullptr) view_->RenderView();
+    if (view_ != nullptr) RenderDisplay();
 }
 
 }  // namespace Prelk::Game::Battle::Hud

@@ -85,6 +85,11 @@ protected:
     virtual bool StartsWithTasks() const { return true; }
     // After the tasks are made and the view started.
     virtual void OnTasksRegistered() {}
+    // The update task's work, with the view present: a sub-unit that pulls what it shows from
+    // the battle does so here before the view's update.
+    virtual void UpdateDisplay() { view_->UpdateView(); }
+    // The render task's work, with the view present.
+    virtual void RenderDisplay() { view_->RenderView(); }
 
 private:
     SubUnitTraits traits_;

@@ -56,6 +56,10 @@ public:
     bool HasTextures(int32_t package) override {
         return package >= 0 && package < kPackageCount && textures[package];
     }
+    std::shared_ptr<Sprite::ITextureResource> GetTextureResource(int32_t package) override {
+        return HasTextures(package) ? textureResources[package] : nullptr;
+    }
+    std::shared_ptr<Sprite::ITextureResource> textureResources[kPackageCount];
 };
 
 inline std::string ReadLayoutText(const std::string& name) {
@@ -86,12 +90,14 @@ protected:
                 std::make_shared<MemorySpriteResource>(layout),
                 std::make_shared<MemoryTextureResource>(textureList_));
             packages_.textures[p] = true;
+            packages_.textureResources[p] = std::make_shared<MemoryTextureResource>(textureList_);
         }
         SetPackageSource(&packages_);
     }
     void TearDown() override {
         SetPackageSource(nullptr);
         for (auto& f : packages_.factories) f.reset();
+        for (auto& t : packages_.textureResources) t.reset();
         Eva::Testing::SpriteTest::TearDown();
     }
 

@@ -3,13 +3,12 @@
 
 #include <new>
 
-#include "battle/action/action_actor.h"
 #include "battle/base/battle_records.h"
 #include "battle/base/system_link.h"
-#include "battle/base/type_cast_cache.h"
 #include "battle/fighter/chara_unit.h"
 #include "battle/hud/base/hud_messages.h"
 #include "battle/hud/base/hud_packages.h"
+#include "battle/hud/base/hud_script_trigger.h"
 #include "ui/user_resource.h"
 
 namespace Prelk::Game::Battle::Hud::Cockpit {
@@ -25,17 +24,7 @@ constexpr uint32_t kTrialHidden = 0xBFFFFFFF;
 // Seven round results per player, 0 for none; five mark positions.
 constexpr int32_t kRoundResults = 7;
 // The fighter's script event that starts a zoruv combo: its value is the combo's name index.
-constexpr int32_t kTriggerCategoryHud = 5;
 constexpr int32_t kTriggerUcStart = 10;
-
-// The side whose fighter sent a message; -1 for any other sender.
-int32_t SideOf(const Action::Actor* source) {
-    ISystem* system = ISystem::GetInstance();
-    if (system == nullptr || source == nullptr) return -1;
-    for (int32_t side = 0; side < 2; ++side)
-        if (CachedCast<const Action::Actor>(system->GetActor(side)) == source) return side;
-    return -1;
-}
 
 }  // namespace
 
@@ -162,11 +151,11 @@ void Unit::OnMessage(const Message& message) {
             OnFlow(static_cast<const FlowMessage&>(message).GetState());
             break;
         case kMessageTrigger: {
-            const auto* script = dynamic_cast<const Action::ScriptTriggerMessage*>(&message);
-            if (script == nullptr) break;
-            const TriggerFields t = DecodeTrigger(*script);
+            ScriptTrigger trigger;
+            if (!DecodeScriptTrigger(message, &trigger)) break;
+            const TriggerFields& t = trigger.fields;
             if (t.category == kTriggerCategoryHud && t.kind == kTriggerUcStart)
-                view->ShowUcName(SideOf(script->GetSource()), t.value);
+                view->ShowUcName(trigger.side, t.value);
             break;
         }
         case kMessageSystem: {

@@ -1,8 +1,10 @@
 // A training battle of the two sample fighters through the real battle system: storing the
 // battle state, changing both fighters' gauges and restoring gives the cockpit's super and zoruv
-// gauges back as they were stored, and the training display acknowledges both with its signs.
+// gauges back as they were stored, and the training display acknowledges both with its signs;
+// a motion of the first side's pad reaches the training display's input rows.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 
 #include "battle/base/memento.h"
@@ -11,6 +13,8 @@
 #include "battle/hud/hud_sample_battle_test_support.h"
 #include "battle/hud/hud_unit.h"
 #include "battle/hud/training/training_unit.h"
+#include "battle/system/training_manager.h"
+#include "input/pad_types.h"
 #include "ui/sprite/sprite_node.h"
 
 namespace Prelk::Game::Battle::Hud {
@@ -97,6 +101,30 @@ TEST_F(TrainingSampleBattleTest, StoreChangeRestoreGivesTheStoredGaugesAndPlaysB
     // The battle goes on from the stored gauges: the fighters report them again.
     Frames(20);
     for (int32_t p = 0; p < 2; ++p) EXPECT_LT(view_->GetSc(p)->GetGauge().target, 1.0f) << p;
+}
+
+TEST_F(TrainingSampleBattleTest, DownDownForwardForwardWithLightPunchFillTheTopThreeRows) {
+    Battle::Training::Manager::GetInstance()->SetSetting(Training::kSettingInputs, 1);
+    BeginTraining();
+    Training::View* view = hud_->GetTraining()->GetTrainingView();
+    ASSERT_NE(view, nullptr);
+    // Side 0 faces right: forward is right; the light punch is X.
+    for (uint32_t hold : {uint32_t{Pad::Down}, uint32_t{Pad::Down}, uint32_t{Pad::Down | Pad::Right},
+                          uint32_t{Pad::Down | Pad::Right}, uint32_t{Pad::Right | Pad::X}, 0u}) {
+        pads_.hold[0] = hold;
+        Frames(1);
+    }
+    pads_.Clear();
+    Frames(2);
+    const Training::KeyDisplay* keys = view->GetKeyDisplay(0);
+    // Forward (frame 5) with LP (frame 9), down-forward (2), down (1); nothing older.
+    EXPECT_EQ(keys->GetRow(0), 0x020u | 0x200u);
+    EXPECT_EQ(keys->GetRow(1), 0x004u);
+    EXPECT_EQ(keys->GetRow(2), 0x002u);
+    EXPECT_EQ(keys->GetRow(3), 0u);
+    const uint32_t shown = view->GetDisplayMasks().masks[Training::kShownSwitch];
+    EXPECT_NE(shown & Training::kLayerKeys0, 0u);
+    EXPECT_EQ(shown & (Training::kLayerKeys1 | Training::kLayerAttack0), 0u);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ namespace GameEvents {
 
 class EditionMark;
 class MessageBoxUtil;
+class NetIcon;
 class MessageBoxQueueWrapper;
 class MessageBoxResource;
 class NavigationResource;
@@ -73,6 +74,8 @@ public:
     virtual NetUtil::TitleStorageConf* GetTitleStorage() = 0;
     // The edition logo drawn over every scene.
     virtual EditionMark* GetEditionMark() { return nullptr; }
+    // The network activity icon drawn over every scene.
+    virtual NetIcon* GetNetIcon() { return nullptr; }
     // The options' display words for a battle request; the defaults without a root scene.
     virtual void GetBattleDisplayOptions(BattleDisplayOptions* out) = 0;
     // 1 when the fighter's voice plays (fighters 0 to 43), else 0.

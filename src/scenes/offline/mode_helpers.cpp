@@ -1,0 +1,57 @@
+// The mode scenes' shared helpers.
+#include "scenes/offline/mode_helpers.h"
+
+#include <cstdio>
+
+#include "data/menu/menu_resources.h"
+#include "data/records/option_data.h"
+#include "scenes/offline/boot/root_services.h"
+
+namespace Prelk::GameEvents {
+namespace {
+
+// The regulation id of the latest edition, used without option data.
+constexpr int32_t kLatestRegulation = 14;
+
+}  // namespace
+
+// Both controllers a mode makes use the root scene's fades and loading screen.
+void PrepareModeController(Event::IEventController* controller, const char* flow) {
+    if (controller == nullptr) return;
+    if (Event::IEventFlow* table = controller->GetEventFlow()) table->Load(flow);
+    IRootServices* root = GetRootServices();
+    if (root == nullptr) return;
+    for (const char* name : {"NOP", "BLACK", "WHITE"})
+        if (Event::ITransition* fade = root->GetTransition(name))
+            controller->RegisterTransition(name, fade);
+    if (Event::IEventIdleScene* idle = root->GetIdleScene()) controller->SetIdleScene(0, idle);
+}
+
+Game::Menu::SoundPlayer* MenuSoundPlayer(int32_t index) {
+    IRootServices* root = GetRootServices();
+    Game::Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr;
+    return sounds != nullptr ? sounds->GetPlayer(index) : nullptr;
+}
+
+Game::Menu::Character* MenuPortraits() {
+    IRootServices* root = GetRootServices();
+    return root != nullptr ? root->GetMenuPortraits() : nullptr;
+}
+
+void CurrentEditionOptions(int* previousEdition, int* latestEdition, int32_t* regulation) {
+    *previousEdition = 1;
+    *latestEdition = 1;
+    *regulation = kLatestRegulation;
+    if (const Game::OptionData* options = Game::GetRootOptionData()) {
+        *previousEdition = options->IsPreviousEditionEnabled();
+        *latestEdition = options->IsLatestEditionEnabled();
+        *regulation = options->GetEditionRegulationId();
+    }
+}
+
+void AnnounceScene(const char* name) {
+    std::printf("scene: %s\n", name);
+    std::fflush(stdout);
+}
+
+}  // namespace Prelk::GameEvents
