@@ -106,6 +106,13 @@ void RunUserText(const void* script, size_t size) {
 
 // ---- A pause-menu manager's round ----
 
+// The manager keeps a movie's definition by its archive's name and the movie's: the next input
+// of the same name would run the cached script, not its own. Purging drops the definitions and
+// the records of the movies that are gone, so every input also frees what it made.
+void ForgetMovies() {
+    GFx::Manager::GetInstance()->PurgeMovies();
+}
+
 // Reads the input's bytes in order; past the end every read is 0.
 class Bytes {
 public:
@@ -309,7 +316,9 @@ void RunPauseRound(const uint8_t* data, size_t size) {
     world.dialogs.Reset();
     world.pads.pads.trigger[player] = 0;
     world.pads.pads.repeat[player] = 0;
+    movie.Reset();
     table->Clear();
+    ForgetMovies();
 }
 
 // One callback argument of a panel: the menus' values, the panels' own texts, or ids that are
@@ -523,6 +532,7 @@ void RunPanelRound(const uint8_t* data, size_t size) {
     world.pads.pads.repeat[0] = world.pads.pads.repeat[1] = 0;
     world.progress.SetBattleSettings(Prelk::Game::ProgressData::BattleSettings{});
     table->Clear();
+    ForgetMovies();
 }
 
 }  // namespace
