@@ -86,9 +86,10 @@ TEST_F(TrainingOptionsTest, EveryChangeIsStoredAndSetAtOnce) {
         std::vector<int32_t> settings, words;
     } const cases[] = {
         // Off: the recovery entry's 2 stores 3; vitality entries store 0, 5, 7, 8; B5 is not
-        // read; the gauge entry is truncated from the number itself.
+        // read; the gauge entry is truncated from the number itself, page A's through a float
+        // (0.99999999 is 1.0f).
         {false,
-         {N(0), N(1), N(2), N(1), N(2)},
+         {N(0), N(1), N(2), N(0.99999999), N(2)},
          {N(1), N(3), N(1), N(4), N(2.9999999), N(2)},
          {0, 1, 3, 1, 2, 5, 8, 2, 1, 2, 0},
          {1, 3, 1, 2, 5, 8, 2, 1, 2, 0, 0}},
