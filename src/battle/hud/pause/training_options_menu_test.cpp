@@ -173,8 +173,11 @@ TEST_F(TrainingOptionsTest, LeavingWithTheDummyOnPlayerTwoWaitsForTheirControlle
     // START without a second controller: the dialog, and the menu stays.
     EXPECT_EQ(Fire(*menu_.GetMovie(), {GFx::Value("onCancel"), GFx::Value("START")}).GetString(), "cancel");
     ASSERT_NE(menu_.GetDeviceDialog(), 0);
-    ShowDialog();
+    const GameEvents::MessageBoxWindow* window = ShowDialog();
     EXPECT_EQ(dialogs_->GetShownTextId(), kDeviceDialog);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetFlags(), kDeviceDialogFlags) << "no buttons, no backdrop";
+    EXPECT_EQ(window->GetCursor(), 1);
     EXPECT_TRUE(Calls("SetSignal").empty());
     menu_.Update(true);
     EXPECT_NE(menu_.GetDeviceDialog(), 0) << "nobody pressed anything";
