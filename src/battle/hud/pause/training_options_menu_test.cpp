@@ -262,6 +262,32 @@ TEST_F(TrainingOptionsTest, ClosingWithTheDummyOnPlayerTwoFreesEveryController) 
     EXPECT_EQ(menu_.GetDummyMode(), 0);
 }
 
+TEST_F(TrainingOptionsTest, TheOpeningPlayersPadReachesTheMovieOnlyWithTheInput) {
+    menu_.Open(1, &observer);
+    struct Case {
+        uint32_t pressed, repeat;
+        bool hasInput;
+        std::vector<std::string> inputs;
+    } const cases[] = {
+        {0x1000, 0, true, {"Input(\"START\")"}},
+        {0x80, 0, true, {"Input(\"CANCEL\")"}},
+        {0, 0x8, true, {"Input(\"RIGHT\")"}},
+        // Buttons the options take no part in.
+        {0x2000 | 0x10 | 0x20, 0x100, true, {}},
+        {0x1000, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        // The other player's pad says nothing to the options.
+        pads.trigger[0] = 0x1000;
+        pads.trigger[1] = c.pressed;
+        pads.repeat[1] = c.repeat;
+        Look();
+        menu_.Update(c.hasInput);
+        EXPECT_EQ(Calls("Input"), c.inputs) << c.pressed << " " << c.repeat;
+    }
+    pads.trigger[0] = pads.trigger[1] = pads.repeat[1] = 0;
+}
+
 TEST_F(TrainingOptionsTest, TheManagersItemSwitchesReachTheMovie) {
     menu_.EnableItem(4, false);
     menu_.HideItem(9, true);
