@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,32 +15,36 @@
 #include "shim/gfx/gfx_script.h"
 #include "ui/gfx_manager.h"
 #include "ui/image_archive.h"
-#include "ui/image_archive_test_support.h"
 
 namespace {
 
 using namespace Prelk;
 using Prelk::Fuzz::Check;
 
+// The icons' img:// names, as the move lists' texts write them.
+constexpr const char* kIconNames[] = {
+    "P",      "K",      "RAPID",  "CMD_2C",  "CMD_4C",    "CMD_1C",    "CMD_0",   "CMD_1",
+    "CMD_2",  "CMD_3",  "CMD_4",  "CMD_5",   "CMD_6",     "CMD_7",     "CMD_8",   "CMD_9",
+    "CMD_236", "CMD_214", "CMD_41236", "CMD_63214", "CMD_623", "CMD_421", "CMD_46", "CMD_319",
+    "CMD_12369", ">>",  "+",      "BREAK",   "POW",       "X2",        "FONT_8DD1"};
+
 // A move list's notation key: every icon by its img:// name.
 std::string ListMovie() {
     std::string script = "stage(1280, 720, 60)\n";
     int i = 0;
-    for (const char* name :
-         {"P", "K", "RAPID", "CMD_2C", "CMD_4C", "CMD_1C", "CMD_0", "CMD_1", "CMD_2", "CMD_3",
-          "CMD_4", "CMD_5", "CMD_6", "CMD_7", "CMD_8", "CMD_9", "CMD_236", "CMD_214", "CMD_41236",
-          "CMD_63214", "CMD_623", "CMD_421", "CMD_46", "CMD_319", "CMD_12369", ">>", "+", "BREAK",
-          "POW", "X2", "FONT_8DD1"})
+    for (const char* name : kIconNames)
         script += "image('i" + std::to_string(i++) + "', {src = '" + name + "', w = 32, h = 32})\n";
     return script;
 }
 
+// A registered picture is under one of the icons' names or none.
 bool KnownName(const std::string& name) {
-    if (name.empty()) return true;
-    for (const std::string& file : GameEvents::Testing::CommandIconFiles())
-        if (!GameEvents::CommandIconName(file).empty() && GameEvents::CommandIconName(file) == name)
-            return true;
-    return false;
+    static const std::set<std::string> known = [] {
+        std::set<std::string> names = {""};
+        for (const char* icon : kIconNames) names.insert(std::string("img://") + icon);
+        return names;
+    }();
+    return known.count(name) != 0;
 }
 
 }  // namespace
@@ -66,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const GFx::FileTable& table = *icons.GetFileTable();
     Check(accepted == (icons.GetBytes() != nullptr));
     Check(accepted || table.GetCount() == 0);
+    uint32_t named = 0;  // pictures a movie can ask for: under an icon's name, with bytes
     if (accepted) {
         const uint8_t* base = icons.GetBytes()->data();
         const size_t n = icons.GetBytes()->size();
@@ -79,12 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             const auto* p = static_cast<const uint8_t*>(e.data);
             Check(p >= base && e.size <= n && p - base <= static_cast<ptrdiff_t>(n - e.size));
+            if (!e.name.empty()) ++named;
         }
     }
     if (icons.GetLoadOptions()->GetLoader()->table != icons.GetFileTable()) Check(false);
 
-    // A list movie reads the pictures through the archive's load options.
-    if (!accepted || table.GetCount() == 0) return 0;
+    // A list movie reads the pictures through the archive's load options; one that could ask
+    // for none of them would read nothing of the input.
+    if (named == 0) return 0;
     GFx::Manager* ui = GFx::Manager::GetInstance();
     GFx::MovieCreateParams params;
     params.loadOptions = &icons.GetLoadOptions();

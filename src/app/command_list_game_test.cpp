@@ -90,7 +90,9 @@ TEST_F(CommandListGameTest, TheListStandsFullScreenOverTheBackgroundWithThePortr
         }
         backgrounds = CountDisplays(decoded, "key 3 33 12 2");
         layer3 = CountDisplays(decoded, "key 3 33 12 3");
-        const uint32_t backgroundKey = Eva::EmPackSortKey({3, 33, 12, 2});
+        // UI layer 2's key: 0xE1C00002.
+        const uint32_t backgroundKey = 0xE1C00002;
+        static_assert(0xE1C00002 == ((3u << 30) | (33u << 24) | (12u << 20) | 2u));
         for (const Eva::Testing::RecordedDraw& d : Eva::Testing::FindRecordedDraws(*merged))
             if (d.sortKey == backgroundKey && d.stride == sizeof(Eva::EmColorTexVertex)) portrait = true;
         Pause::CommandList& list = manager->GetCommandList();

@@ -11,8 +11,9 @@
 namespace Prelk::GameEvents {
 
 const std::string& CommandIconName(const std::string& fileName) {
-    // Built once and kept: a file the table does not know is entered under an empty name.
-    static std::map<std::string, std::string> names = {
+    // Built once and kept; a file the table does not know is entered under an empty name (and
+    // leaves the table as it is: a container's unknown names do not pile up in it).
+    static const std::map<std::string, std::string> names = {
         {"cmd_p.dds", "img://P"},
         {"cmd_k.dds", "img://K"},
         {"cmd_rapid.dds", "img://RAPID"},
@@ -45,7 +46,9 @@ const std::string& CommandIconName(const std::string& fileName) {
         {"cmd_x2.dds", "img://X2"},
         {"font_8dd1.dds", "img://FONT_8DD1"},
     };
-    return names[fileName];
+    static const std::string none;
+    const auto it = names.find(fileName);
+    return it != names.end() ? it->second : none;
 }
 
 ImageArchive::ImageArchive() {

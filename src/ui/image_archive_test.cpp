@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -31,9 +32,10 @@ protected:
         FileFixture::TearDown();
     }
     // Polls as a screen does each frame until the registration answers (the file thread works
-    // meanwhile).
+    // meanwhile; a loaded machine may take long, so the wait goes by time).
     static bool Settle(ImageArchive& icons) {
-        for (int i = 0; i < 2000000; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (icons.RegisterCommandIcons()) return true;
             std::this_thread::yield();
         }

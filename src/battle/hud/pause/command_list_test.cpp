@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -126,7 +127,7 @@ TEST_F(CommandListTest, PadsReachTheListAsSignalsOnlyWithTheInput) {
 }
 
 TEST_F(CommandListTest, CancelReopensTheFighterSelectAtOnceAndClosesAfterTheBackOut) {
-        OpenScripted();
+    OpenScripted();
     List();
     EXPECT_EQ(Fire(*list_.GetListMovie(), {GFx::Value("onCancel")}).GetString(), "cancel");
     EXPECT_EQ(Notices(), (std::vector<int32_t>{kNotifyOpenFighterSelect}));
@@ -152,7 +153,7 @@ TEST_F(CommandListTest, StartInTheListLeavesThePause) {
 }
 
 TEST_F(CommandListTest, TheViewFollowsTheDeviceAndStartInItLeavesThePause) {
-        OpenScripted();
+    OpenScripted();
     List();
     pads.SetDeviceKind(0, Pad::kPadKindKeyboard);
     Frame(kCommandViewButton);
@@ -210,7 +211,9 @@ TEST_F(CommandListTest, AListThatCannotLoadGoesBackToTheFighterSelect) {
     // once the file thread has looked.
     for (const int32_t fighter : {44, 3}) {
         list_.Load(fighter);
-        for (int i = 0; i < 200000 && !list_.IsReady(); ++i) std::this_thread::yield();
+        // The file thread's answer is waited for by time: a loaded machine takes long.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!list_.IsReady() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
         ASSERT_TRUE(list_.IsReady()) << fighter;
         EXPECT_TRUE(list_.HasFailed()) << fighter;
         list_.Open(0, &observer);

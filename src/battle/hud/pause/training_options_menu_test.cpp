@@ -86,9 +86,10 @@ TEST_F(TrainingOptionsTest, EveryChangeIsStoredAndSetAtOnce) {
         std::vector<int32_t> settings, words;
     } const cases[] = {
         // Off: the recovery entry's 2 stores 3; vitality entries store 0, 5, 7, 8; B5 is not
-        // read; the gauge entry is truncated from the number itself.
+        // read; the gauge entry is truncated from the number itself, page A's through a float
+        // (0.99999999 is 1.0f).
         {false,
-         {N(0), N(1), N(2), N(1), N(2)},
+         {N(0), N(1), N(2), N(0.99999999), N(2)},
          {N(1), N(3), N(1), N(4), N(2.9999999), N(2)},
          {0, 1, 3, 1, 2, 5, 8, 2, 1, 2, 0},
          {1, 3, 1, 2, 5, 8, 2, 1, 2, 0, 0}},
@@ -172,8 +173,11 @@ TEST_F(TrainingOptionsTest, LeavingWithTheDummyOnPlayerTwoWaitsForTheirControlle
     // START without a second controller: the dialog, and the menu stays.
     EXPECT_EQ(Fire(*menu_.GetMovie(), {GFx::Value("onCancel"), GFx::Value("START")}).GetString(), "cancel");
     ASSERT_NE(menu_.GetDeviceDialog(), 0);
-    ShowDialog();
+    const GameEvents::MessageBoxWindow* window = ShowDialog();
     EXPECT_EQ(dialogs_->GetShownTextId(), kDeviceDialog);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetFlags(), kDeviceDialogFlags) << "no buttons, no backdrop";
+    EXPECT_EQ(window->GetCursor(), 1);
     EXPECT_TRUE(Calls("SetSignal").empty());
     menu_.Update(true);
     EXPECT_NE(menu_.GetDeviceDialog(), 0) << "nobody pressed anything";
@@ -256,6 +260,32 @@ TEST_F(TrainingOptionsTest, ClosingWithTheDummyOnPlayerTwoFreesEveryController) 
     EXPECT_EQ(pads.GetJoined(1), -1);
     EXPECT_EQ(pads.GetJoinRequest(), 1);
     EXPECT_EQ(menu_.GetDummyMode(), 0);
+}
+
+TEST_F(TrainingOptionsTest, TheOpeningPlayersPadReachesTheMovieOnlyWithTheInput) {
+    menu_.Open(1, &observer);
+    struct Case {
+        uint32_t pressed, repeat;
+        bool hasInput;
+        std::vector<std::string> inputs;
+    } const cases[] = {
+        {0x1000, 0, true, {"Input(\"START\")"}},
+        {0x80, 0, true, {"Input(\"CANCEL\")"}},
+        {0, 0x8, true, {"Input(\"RIGHT\")"}},
+        // Buttons the options take no part in.
+        {0x2000 | 0x10 | 0x20, 0x100, true, {}},
+        {0x1000, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        // The other player's pad says nothing to the options.
+        pads.trigger[0] = 0x1000;
+        pads.trigger[1] = c.pressed;
+        pads.repeat[1] = c.repeat;
+        Look();
+        menu_.Update(c.hasInput);
+        EXPECT_EQ(Calls("Input"), c.inputs) << c.pressed << " " << c.repeat;
+    }
+    pads.trigger[0] = pads.trigger[1] = pads.repeat[1] = 0;
 }
 
 TEST_F(TrainingOptionsTest, TheManagersItemSwitchesReachTheMovie) {

@@ -94,7 +94,7 @@ TEST_F(TrialTaskListTest, TheTrialsTasksAreListedWithTextsThatStopAtTheirFields)
 }
 
 TEST_F(TrialTaskListTest, TheButtonClosesOnlyOnceTheFadeInEndedAndTheFadeOutEndsThePause) {
-        TrialDouble trial;
+    TrialDouble trial;
     Adopt(&trial);
     list_.Open(1, &observer);
     EXPECT_EQ(SoundCues(), (std::vector<int64_t>{20}));
