@@ -446,6 +446,19 @@ void Frame(Hud::Unit& unit, Afx::CommandArena* arena) {
             }
 }
 
+// A frame of the training display alone: the answers just taken reach its rows, numbers and
+// sign (the other sub-units' frames come with the frame operations).
+void TrainingFrame(Hud::Unit& unit, Afx::CommandArena* arena) {
+    Hud::Training::Unit* training = unit.GetTraining();
+    if (training == nullptr || training->GetTrainingView() == nullptr) return;
+    training->UpdateDisplay();
+    Fuzz::NextSpriteFrame(arena);
+    training->RenderDisplay();
+    Check(Eva::EmSpriteTransform::GetTop()->x == 0.0f &&
+          Eva::EmSpriteTransform::GetTop()->y == 0.0f);
+    CheckTrainingDisplay(unit);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -568,7 +581,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         a.count[side] = static_cast<int32_t>(in.Byte() % 42) - 1;
                         for (int32_t& w : a.history[side]) w = in.Byte() | in.Byte() << 8;
                     }
-                    Frame(*unit, arena);
+                    TrainingFrame(*unit, arena);
                 }
                 // ---- end of training display
                 // ---- Continue and cursors: their messages with the same words, then one frame

@@ -3,6 +3,7 @@
 
 #include "app/root_event.h"
 #include "online/session/session_holder.h"
+#include "scenes/offline/intrusion_detector.h"
 #include "scenes/offline/screen_marks.h"
 
 namespace Prelk {
@@ -31,6 +32,29 @@ void StopSessionSearch() {
     Ssnsys::GetSessionFinder()->Cancel();
 }
 
+// The fight-request session: the session holder's active one (none while it holds none).
+int32_t SessionMembers() {
+    Ssnsys::ISessionHolder* holder = Ssnsys::GetSessionHolder();
+    const Ssnsys::ISession* session = holder->IsAnySessionActive() ? holder->GetSession() : nullptr;
+    return session != nullptr ? session->GetMemberCount() : -1;
+}
+
+bool SessionEnding() {
+    const Ssnsys::ISession* session = Ssnsys::GetSessionHolder()->GetSession();
+    return session != nullptr && session->GetState() == Ssnsys::kSessionLeaving;
+}
+
+void DisableDetector() {
+    GameEvents::DisableIntrusionDetector();
+}
+
+// The root's network icon pair {shown, kind}.
+void SetMatchingStatus(int32_t shown, int32_t kind) {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    if (GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr)
+        icon->SetState(shown, kind);
+}
+
 GameEvents::EditionMark* Edition() {
     GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
     return root != nullptr ? root->GetEditionMark() : nullptr;
@@ -57,12 +81,14 @@ Game::Pause::MenuServices GamePauseMenuServices() {
     services.getProgressData = &Progress;
     services.leaveSession = &LeaveSession;
     services.stopSessionSearch = &StopSessionSearch;
+    services.getSessionMembers = &SessionMembers;
+    services.isSessionEnding = &SessionEnding;
+    services.disableIntrusionDetector = &DisableDetector;
+    services.setMatchingStatus = &SetMatchingStatus;
     services.showEditionMark = &ShowEditionMark;
     services.fadeOutEditionMark = &FadeOutEditionMark;
     services.cancelEditionMark = &CancelEditionMark;
-    // The session holder keeps no sessions of its own yet, so it has no members to count: the
-    // menus see no fight-request session (the neutral answer). The fight-request detector, the
-    // network icon's state and the matching status come with the modes that use them.
+    // The arcade's network icon switch comes with the arcade mode.
     return services;
 }
 

@@ -1,7 +1,8 @@
 // The whole game over the built sample data: in the training road's battle, with the input
-// display switched on for the first side, down, down-forward and forward with the light punch
-// leave the top three rows forward (frame 5) with LP (frame 9), down-forward (2) and down (1),
-// and the device draws their icons where the rows stand; and in the versus road's battle a
+// display switched on for the first side through the pause menu's training options, down,
+// down-forward and forward with the light punch leave the top three rows forward (frame 5) with
+// LP (frame 9), down-forward (2) and down (1), and the device draws their icons where the rows
+// stand; and in the versus road's battle a
 // fighter's introduction draws its subtitle line centred with its bottom edge at 91 % of the
 // screen's height.
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@ constexpr float kRowX = 40.0f;
 constexpr float kRowY = 300.0f;
 constexpr float kStep = 24.0f;
 constexpr float kIconHalf = 10.0f;
-// Fight frames before the test switches the input display on.
-constexpr int32_t kSwitchAfter = 5;
+// The battle's stop flags that count as paused (bits 0, 2 and 3), as the harness reads them.
+constexpr uint32_t kPausedFlags = 13;
 
 std::vector<D3D9::CallRecord> TakeRecords() {
     D3D9::Device* device = Afx::Device::GetInstance().GetD3DDevice();
@@ -62,21 +63,20 @@ class TrainingGameTest : public Testing::WholeGameTest {};
 TEST_F(TrainingGameTest, AMotionOfTheFirstSideFillsTheInputRowsAndTheirIconsAreDrawn) {
     D3D9::ResetTestMachine();
     D3D9::TestMachine().callLog = true;
-    bool switchedOn = false;
-    int32_t fighting = 0;
     uint32_t rows[3] = {};
+    bool moved = false;
+    bool frozen = false;
     bool drawn = false;
+    int32_t inputSetting = -1;
     const auto onFrame = [&](Afx::System&, uint64_t) {
         const std::vector<D3D9::CallRecord> records = TakeRecords();
-        if (GameEvents::TrainingBattle::GetActive() == nullptr) return;
+        if (frozen || GameEvents::TrainingBattle::GetActive() == nullptr) return;
         Battle::System* system = Battle::System::GetInstance();
         if (!system->IsFighting()) return;
-        // After the suite's own look at the settings as the battle began.
-        if (++fighting < kSwitchAfter) return;
-        if (!switchedOn) {
-            // What the training options' page B does for the inputs: the first side's.
-            Battle::Training::Manager::GetInstance()->SetSetting(Hud::Training::kSettingInputs, 1);
-            switchedOn = true;
+        // The rows as the motion left them: the next pause (the suite's snapshot) clears the
+        // history, and the walk after it leaves other rows.
+        if ((system->GetStopFlags() & kPausedFlags) != 0) {
+            frozen = moved;
             return;
         }
         Hud::Unit* hud = BattleHud();
@@ -93,10 +93,17 @@ TEST_F(TrainingGameTest, AMotionOfTheFirstSideFillsTheInputRowsAndTheirIconsAreD
                     HasIcon(quads, kRowX, kRowY + kStep) && HasIcon(quads, kRowX, kRowY + 2 * kStep);
         }
         for (int32_t r = 0; r < 3; ++r) rows[r] = keys->GetRow(r);
+        if (rows[0] != 0) {
+            moved = true;
+            inputSetting =
+                Battle::Training::Manager::GetInstance()->GetSetting(Hud::Training::kSettingInputs);
+        }
     };
     EXPECT_EQ(RunGame({"-runsuite", "training"}, kFrameCap, onFrame), 0) << "the training suite";
 
-    ASSERT_TRUE(switchedOn) << "the training battle never fought";
+    ASSERT_TRUE(frozen) << "no motion filled the rows before the next pause";
+    // The pause menu's training options switched the first side's inputs on.
+    EXPECT_EQ(inputSetting, 1);
     EXPECT_EQ(rows[0], 0x020u | 0x200u) << "forward with LP";
     EXPECT_EQ(rows[1], 0x004u) << "down-forward";
     EXPECT_EQ(rows[2], 0x002u) << "down";

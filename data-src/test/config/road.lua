@@ -559,6 +559,100 @@ registerTest("menu_to_training", [[
     checkEq(getValueInt("2p.setup.7"), 2, "player 2 is the dummy")
     checkEq(getValueInt("training.setting.8"), 0, "no attack data before the options change it")
     checkEq(getValueInt("training.setting.9"), 0, "no inputs before the options change them")
+    -- Where the round put the fighters and its clock at the fight: a restart gives them again.
+    trainingStartX = { getCharacterX(1), getCharacterX(2) }
+    trainingFightFrame = getRoundFrame()
+]])
+
+-- The training menu's items: continue, restart, training_options, button_config, command_list,
+-- character_change, store_memento, restore_memento, off_fight_req (off while fight requests are
+-- off: the cursor passes over it) and exit. Down to an item from "continue", decided.
+function roadTrainingChoose(downs)
+    for _ = 1, downs do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+end
+
+-- The pause menu has closed and the battle goes on.
+function roadTrainingGoesOn()
+    roadWaitFor("the training going on", 120, function() return not isBattlePaused() end)
+    checkEq(getValueInt("pause.focus"), -1, "the pause menu has closed")
+end
+
+-- Both fighters stand where they stood (the positions of getCharacterX).
+function roadTrainingStandAt(x, what)
+    for player = 1, 2 do
+        check(math.abs(getCharacterX(player) - x[player]) < 0.01,
+              "player " .. player .. " " .. what .. ": " .. getCharacterX(player) .. " against " ..
+              x[player])
+    end
+end
+
+-- START, "training_options", page B: the attack data and the inputs switched on (the
+-- eighth and ninth rows, after page A's five), back to the menu, "continue": the battle takes
+-- the settings, the first side's inputs and the second side's attack data.
+registerTest("training_options", [[
+    roadPauseFight()
+    roadTrainingChoose(2)
+    roadWaitFor("the training options", 600, function() return getValueInt("pause.focus") == 1 end)
+    -- Their page fades in before it takes input.
+    wait(15)
+    for _ = 1, 7 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_LSTICK_RIGHT")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_LSTICK_RIGHT")
+    -- Each change reaches the battle at once, still paused.
+    checkEq(getValueInt("training.setting.8"), 2, "the attack data shown while paused")
+    check(isBattlePaused(), "the options keep the battle paused")
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the menu again", 120, function() return getValueInt("pause.focus") == 0 end)
+    wait(15)
+    -- The menu's cursor stayed on "training_options": up to "continue".
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_A_CROSS")
+    roadTrainingGoesOn()
+    checkEq(getValueInt("training.setting.8"), 2, "the attack data of the second side")
+    checkEq(getValueInt("training.setting.9"), 1, "the inputs of the first side")
+]])
+
+-- "store_memento" keeps the battle as it stands; the first side walks away; "restore_memento"
+-- puts both fighters back where they stood.
+registerTest("training_memento", [[
+    roadPauseFight()
+    roadTrainingChoose(6)
+    roadTrainingGoesOn()
+    local stored = { getCharacterX(1), getCharacterX(2) }
+    input("PAD_LSTICK_RIGHT", 60, 10)
+    check(math.abs(getCharacterX(1) - stored[1]) > 0.1, "player 1 walked from where it was stored")
+    roadPauseFight()
+    roadTrainingChoose(7)
+    roadTrainingGoesOn()
+    roadTrainingStandAt(stored, "stands where it was stored")
+    wait(10)
+    roadTrainingStandAt(stored, "still stands there")
+]])
+
+-- "restart", answered yes: the round starts anew, the fighters where the round first put them.
+registerTest("training_restart", [[
+    input("PAD_LSTICK_RIGHT", 40, 10)
+    roadPauseFight()
+    local before = getRoundFrame()
+    roadPauseChooseConfirmed(1, "ID_DLG_2007")
+    roadWaitFor("the round to end", 600, function() return getBattleFlow() ~= "FIGHT" end)
+    roadWaitFor("a new round", 6000, function() return getBattleFlow() == "FIGHT" end)
+    checkLt(getRoundFrame(), before, "the round clock starts again")
+    if trainingStartX ~= nil then
+        checkLe(getRoundFrame(), trainingFightFrame + 2, "the new round's fight begins as the first")
+        roadTrainingStandAt(trainingStartX, "stands where the round began")
+    end
+]])
+
+-- "exit", answered yes: the training ends and the main menu comes back.
+registerTest("training_exit", [[
+    roadPauseFight()
+    roadPauseChooseConfirmed(8, "ID_DLG_2000")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("pause.focus"), -1, "no pause menu outside the battle")
 ]])
 
 -- In the training battle, the first side's motion: down, down-forward, forward with the light
@@ -571,4 +665,6 @@ registerTest("training_inputs", [[
     checkEq(getBattleFlow(), "FIGHT", "the training battle goes on")
 ]])
 
-registerSuite("training", { "title_to_menu", "menu_to_training", "training_inputs" })
+registerSuite("training", { "title_to_menu", "menu_to_training", "training_options",
+                            "training_inputs", "training_memento", "training_restart",
+                            "training_exit" })

@@ -14,8 +14,6 @@
 namespace Prelk::GameEvents {
 namespace {
 
-int32_t gPauseResumeRequest = 0;
-
 // A setting value 0..3 through one row of a conversion table; others keep the field.
 void Map(int32_t value, const int32_t (&row)[4], int32_t* field) {
     if (value < 0 || value > 3 || row[value] < 0) return;
@@ -152,12 +150,14 @@ int32_t FightRequestPresence(int32_t matchType) {
     return matchType >= kMatchRanked && matchType <= kMatchTournament ? matchType - 1 : 3;
 }
 
+// One word with the pause menus: the training menu suspends the waiting (1) and asks for it
+// again (2) through it.
 int32_t GetPauseResumeRequest() {
-    return gPauseResumeRequest;
+    return Game::FightRequestPause;
 }
 
 void SetPauseResumeRequest(int32_t value) {
-    gPauseResumeRequest = value;
+    Game::FightRequestPause = value;
 }
 
 IMatchmakingHost* GetGameMatchmakingHost() {

@@ -47,7 +47,8 @@ const char* ChallengerSceneName(int32_t matchType);
 int32_t FightRequestPresence(int32_t matchType);
 
 // Set to 2 when a pause panel, option page or selection window of the battle was left, which
-// asks the matchmaking to take up its lobby again; 0 otherwise. The pause menus set it too.
+// asks the matchmaking to take up its lobby again; 0 otherwise; 1 while a pause menu holds the
+// waiting. It is the pause menus' `Game::FightRequestPause`.
 int32_t GetPauseResumeRequest();
 void SetPauseResumeRequest(int32_t value);
 

@@ -239,9 +239,10 @@ TEST_F(TrainingMatchmakingRunTest, BackFromAPauseTheLobbyIsTakenUpOrHostedAgain)
     Session()->SetPeerListening(false);
     DisableIntrusionDetector();
     host_.icon = 0;
-    SetPauseResumeRequest(2);
+    // The training menu, going back to the battle, asks through the pause menus' word.
+    Game::FightRequestPause = Game::kFightRequestResume;
     Frame();
-    EXPECT_EQ(GetPauseResumeRequest(), 0);
+    EXPECT_EQ(Game::FightRequestPause, Game::kFightRequestWaiting);
     EXPECT_TRUE(Session()->IsJoinable());
     EXPECT_TRUE(Session()->IsPeerListening());
     EXPECT_TRUE(GetIntrusionDetector()->IsEnabled());

@@ -51,7 +51,6 @@ TrainingMode* g_activeMode = nullptr;
 TrainingBattle* g_activeBattle = nullptr;
 TrainingCharaSelect* g_shownCharaSelect = nullptr;
 IMatchmakingHost* g_matchmakingHost = nullptr;
-TrainingJoinRequest g_joinRequest;
 
 // The training stage and the battle's fixed rules.
 constexpr int32_t kTrainingStage = 0;
@@ -129,6 +128,7 @@ void FillTrainingRequest(Game::Request* request, const PlayerSelection (&players
     request->SetModeRule(nullptr);
     request->SetContinueAllowed(0);
     request->SetWinTarget(0);
+    request->SetPauseMenuManager(in.pauseMenu);
     request->SetDisplayOptions(in.display);
     request->SetUiLayer(in.uiLayer);
     request->SetBattleParam49(1);
@@ -567,10 +567,6 @@ bool TrainingVersus::MakeMatchInfo(Versus::MatchInfo* out) {
 // ---------------------------------------------------------------------------------------------
 // TrainingBattle
 
-void SetTrainingJoinRequest(const TrainingJoinRequest& source) {
-    g_joinRequest = source;
-}
-
 TrainingBattle::TrainingBattle(const Event::EventCreateParam* param)
     : EventBase(param), matchmaking_(TrainingMode::GetMatchmakingHost()) {
     // The training options the player chose last time.
@@ -593,15 +589,24 @@ void TrainingBattle::Initialize() {
     const TrainingMode* mode = TrainingMode::FromScene(this, 1);
     if (request_ != nullptr && mode != nullptr) {
         const PlayerSelection players[2] = {mode->GetSelection(0), mode->GetSelection(1)};
-        FillTrainingRequest(request_, players, GatherRequestInputs());
+        TrainingRequestInputs in = GatherRequestInputs();
+        in.pauseMenu = &pause_;
+        FillTrainingRequest(request_, players, in);
         setUp_ = VsBattle::GetServices()->Setup(request_);
     }
     std::printf("scene: %s: %s\n", GetName(),
                 setUp_ ? "the training battle is set up" : "the training battle cannot be set up");
     std::fflush(stdout);
+    pause_.SetOffline();
+    pause_.LoadResources();
+    pauseLoaded_ = true;
+    // A choice of an earlier battle must not end this one.
+    pause_.ClearState();
 }
 
 int TrainingBattle::IsInitialized() {
+    // Polled every frame: the ready test steps the menu's own load.
+    if (!pause_.IsReady()) return 0;
     if (!setUp_) return 1;
     IVsBattleServices* services = VsBattle::GetServices();
     if (services->Load()) return 1;
@@ -682,7 +687,8 @@ void TrainingBattle::BattleUpdate(Eva::EmTaskHandle*) {
 void TrainingBattle::JoinStep() {
     TrainingMode* mode = TrainingMode::FromScene(this, 1);
     Pad::System* pads = Pad::System::GetInstance();
-    if (g_joinRequest.get != nullptr && g_joinRequest.get() && pads != nullptr) {
+    // The training options' device reset asks both players to press in turn.
+    if (pads != nullptr && pads->GetJoinRequest() != 0) {
         if (mode != nullptr) mode->SetJoining(true);
         if (joinState_ == 0 || joinState_ == 1) {
             const int32_t player = joinState_;
@@ -700,7 +706,7 @@ void TrainingBattle::JoinStep() {
     }
     const bool idle = dialogs_ == nullptr || (!dialogs_->IsActive(0) && dialogs_->GetRequestHandle() == 0);
     if ((idle && joinState_ == -1) || dialogs_ == nullptr) {
-        if (g_joinRequest.clear != nullptr) g_joinRequest.clear();
+        if (pads != nullptr) pads->SetJoinRequest(0);
         joinState_ = 0;
         if (mode != nullptr) mode->SetJoining(false);
     }
@@ -711,11 +717,13 @@ void TrainingBattle::AfterLeaving(Eva::EmTaskHandle*) {
 }
 
 void TrainingBattle::PostUpdateTask(Eva::EmTaskHandle*) {
+    pause_.Update();
     if (dialogs_ != nullptr) dialogs_->Update();
 }
 
 void TrainingBattle::RenderTask(Eva::EmTaskHandle*) {
     if (started_) VsBattle::GetServices()->Render();
+    pause_.Draw();
     if (dialogs_ != nullptr) dialogs_->Render();
 }
 
@@ -740,12 +748,16 @@ void TrainingBattle::Finalize() {
         setUp_ = false;
         started_ = false;
     }
+    if (pauseLoaded_) {
+        pause_.UnloadResources();
+        pauseLoaded_ = false;
+    }
     if (request_ != nullptr) {
         request_->Destroy();
         request_ = nullptr;
     }
     SetPauseResumeRequest(0);
-    if (g_joinRequest.clear != nullptr) g_joinRequest.clear();
+    if (Pad::System* pads = Pad::System::GetInstance()) pads->SetJoinRequest(0);
 }
 
 }  // namespace Prelk::GameEvents

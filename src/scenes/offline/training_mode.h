@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "battle/base/battle_setup.h"
+#include "battle/hud/pause/training_pause_menu_manager.h"
 #include "battle/system/training_manager.h"
 #include "data/menu/select/chara_select_control.h"
 #include "data/records/progress_data.h"
@@ -64,9 +65,12 @@ struct TrainingRequestInputs {
     Game::BattleDisplayOptions display;
     int32_t (*voiceFlag)(int32_t fighter) = nullptr;
     Game::Battle::IUiLayer* uiLayer = nullptr;
+    // The scene's pause menu, which the battle opens when a player pauses.
+    Game::Pause::IPauseMenuManager* pauseMenu = nullptr;
 };
 // Fills the request of a training battle (the request is reset first): computer level 3,
-// 99 seconds, no round count, battle kind 3, the training stage, player 2 the dummy.
+// 99 seconds, no round count, battle kind 3, the training stage, player 2 the dummy, the
+// scene's pause menu.
 void FillTrainingRequest(Game::Request* request, const PlayerSelection (&players)[2],
                          const TrainingRequestInputs& in);
 
@@ -179,14 +183,6 @@ protected:
     bool MakeMatchInfo(Versus::MatchInfo* out) override;
 };
 
-// Where the second player's join request comes from (the training pause menu's device reset
-// sets it) and how it is cleared; the pad system's once it keeps one.
-struct TrainingJoinRequest {
-    bool (*get)() = nullptr;
-    void (*clear)() = nullptr;
-};
-void SetTrainingJoinRequest(const TrainingJoinRequest& source);
-
 class TrainingBattle final : public Event::EventBase {
 public:
     explicit TrainingBattle(const Event::EventCreateParam* param);
@@ -202,6 +198,7 @@ public:
     const TrainingMatchmaking& GetMatchmaking() const { return matchmaking_; }
     int32_t GetJoinState() const { return joinState_; }
     MessageBoxUtil* GetDialogs() const { return dialogs_.get(); }
+    Game::Pause::TrainingPauseMenuManager& GetPauseMenu() { return pause_; }
     // The training battle that runs, null when none (the harness reads it).
     static TrainingBattle* GetActive();
 
@@ -222,6 +219,8 @@ private:
     int32_t dialog_ = 0;
     int32_t joinState_ = 0;
     TrainingMatchmaking matchmaking_;
+    Game::Pause::TrainingPauseMenuManager pause_;
+    bool pauseLoaded_ = false;
     bool setUp_ = false;
     bool started_ = false;
 };

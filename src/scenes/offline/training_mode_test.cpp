@@ -103,7 +103,10 @@ TEST(TrainingRequestTest, RulesAndPlayersOfTheTrainingBattle) {
     TrainingRequestInputs in;
     in.regulation = 13;
     in.voiceFlag = [](int32_t fighter) { return fighter == 12 ? 0 : 1; };
+    Game::Pause::TrainingPauseMenuManager pauseMenu;
+    in.pauseMenu = &pauseMenu;
     FillTrainingRequest(request.get(), players, in);
+    EXPECT_EQ(request->GetPauseMenuManager(), &pauseMenu);
     const Game::BattleSetup& s = *request->GetSetup();
     EXPECT_EQ(s.Block.Rule.RoundCount, 0);
     EXPECT_EQ(s.Block.Rule.TimeLimit.raw, 99 << 16);
@@ -201,12 +204,13 @@ public:
     NetIcon* GetNetIcon() override { return &icon; }
 };
 
-bool gJoinRequest = false;
-
 class TrainingModeTest : public Testing::VsModeTest {
 protected:
     void SetUp() override {
         VsModeTest::SetUp();
+        // The training battle waits for its pause menu's movie.
+        dir_.Write("ui/pause_menu/training.emz",
+                   Testing::MovieArchive("pause_menu.gfx", Testing::kLoadReportingMovie));
         Ssnsys::ResetSessionsForTesting();
         ReleaseIntrusionDetector();
         SetPauseResumeRequest(0);
@@ -216,14 +220,13 @@ protected:
         root_.resource = dialogMovies_.GetResource();
         SetRootServices(&root_);
         TrainingMode::SetMatchmakingHost(&host_);
-        gJoinRequest = false;
-        SetTrainingJoinRequest({[] { return gJoinRequest; }, [] { gJoinRequest = false; }});
+        Pad::System::GetInstance()->SetJoinRequest(0);
         controller_->GetEventFlow()->Load("TrainingMode, 0, MainMenu\n");
         controller_->RegisterCreator("TrainingMode", &Event::CreateScene<TrainingMode>);
     }
     void TearDown() override {
         VsModeTest::TearDown();
-        SetTrainingJoinRequest({});
+        Pad::System::GetInstance()->SetJoinRequest(0);
         TrainingMode::SetMatchmakingHost(nullptr);
         SetRootServices(nullptr);
         Comsys::GetOnlineStateNotifier()->SetOnline(false);
@@ -271,6 +274,9 @@ TEST_F(TrainingModeTest, TheRoadLeadsThroughTheSelectsIntoTheBattleAndItsExitsBa
     EXPECT_EQ(battle_.setups, 1);
     EXPECT_EQ(battle_.setup.Block.Rule.BattleKind, Game::kBattleKindTraining);
     EXPECT_EQ(battle_.setup.Players[1].ControlKind, Game::kControlComputer);
+    // The battle opens the scene's own training pause menu, loaded before the battle started.
+    EXPECT_EQ(battle_.setup.Block.PauseMenu, &Current<TrainingBattle>()->GetPauseMenu());
+    EXPECT_TRUE(Current<TrainingBattle>()->GetPauseMenu().GetMenu().IsLoaded());
     EXPECT_TRUE(Current<TrainingMode>()->GetSelection(0).valid != 0);
     // Fight requests off: no session, no search, no icon.
     EXPECT_FALSE(Ssnsys::GetSessionHolder()->IsAnySessionActive());
@@ -299,7 +305,9 @@ TEST_F(TrainingModeTest, AfterADeviceResetBothPlayersAreAskedToPressInTurn) {
     TrainingBattle* battle = Current<TrainingBattle>();
     MessageBoxUtil* dialogs = battle->GetDialogs();
     ASSERT_NE(dialogs, nullptr);
-    gJoinRequest = true;
+    // What the training options leave when the dummy was the second player's controller.
+    Pad::System* pads = Pad::System::GetInstance();
+    pads->SetJoinRequest(1);
     for (int i = 0; i < 5; ++i) TrainingFrame();
     EXPECT_TRUE(Current<TrainingMode>()->IsJoining());
     ASSERT_NE(dialogs->GetRequestHandle() | dialogs->GetCurrentHandle(), 0);
@@ -314,8 +322,8 @@ TEST_F(TrainingModeTest, AfterADeviceResetBothPlayersAreAskedToPressInTurn) {
     TrainingFrame();
     Press(0);
     // Both pressed: once no prompt is left, the join request is done with.
-    for (int i = 0; i < 60 && gJoinRequest; ++i) TrainingFrame();
-    EXPECT_FALSE(gJoinRequest);
+    for (int i = 0; i < 60 && pads->GetJoinRequest() != 0; ++i) TrainingFrame();
+    EXPECT_EQ(pads->GetJoinRequest(), 0);
     EXPECT_EQ(battle->GetJoinState(), 0);
     EXPECT_FALSE(Current<TrainingMode>()->IsJoining());
 }
@@ -343,6 +351,30 @@ TEST_F(TrainingModeTest, AChallengerSuspendsTheTrainingAndLeadsIntoTheRankedMatc
     // Its end (exit 0) gives a new training battle.
     ASSERT_TRUE(TrainingUntil("Battle", 600));
     EXPECT_EQ(battle_.setups, 2);
+}
+
+TEST_F(TrainingModeTest, AChallengerWithoutASceneToMeetLeavesTheLobbyAndTrainingGoesOn) {
+    FightRequestsOn(&host_);
+    host_.settings.matchType = 0;  // no match type: no scene is named for it
+    RunToTrainingBattle();
+    for (int i = 0; i < 10; ++i) TrainingFrame();
+    Ssnsys::Session* hosted = Ssnsys::GetEmbeddedSessionHolder()->GetHostSession();
+    ASSERT_EQ(hosted->GetState(), Ssnsys::kSessionInLobby);
+    hosted->AddRemoteMember();
+    TrainingFrame();
+    // The suspended tasks run again: the battle updates, nothing replaces it.
+    const int32_t updates = battle_.updates;
+    for (int i = 0; i < 3; ++i) TrainingFrame();
+    EXPECT_GT(battle_.updates, updates);
+    EXPECT_FALSE(Current<TrainingMode>()->IsShowingChallenger());
+    EXPECT_EQ(Deepest(), "Battle");
+    // The lobby was left; the battle hosts a new one, alone, and shows the icon again.
+    for (int i = 0; i < 10; ++i) TrainingFrame();
+    EXPECT_EQ(hosted->GetState(), Ssnsys::kSessionInLobby);
+    EXPECT_EQ(hosted->GetMemberCount(), 1);
+    EXPECT_EQ(host_.icon, 1);
+    ASSERT_NE(GetIntrusionDetector(), nullptr);
+    EXPECT_TRUE(GetIntrusionDetector()->IsEnabled());
 }
 
 TEST_F(TrainingModeTest, TheRankedMatchsExitOneEndsTheModeThroughTheTerminal) {
