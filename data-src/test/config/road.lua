@@ -181,11 +181,11 @@ function roadVersusResult(battles)
     wait(30)
 end
 
--- From the versus page: player against computer with the settings kept from before, started.
--- The page's cursor is on the kind chosen last (player against player unless remembered).
-function roadStartAgainstComputer(remembered)
+-- From the versus page (its cursor on player against player): player against computer with the
+-- settings kept from before, started.
+function roadStartAgainstComputer()
     roadMenuReady(2)
-    if not remembered then roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_LSTICK_DOWN")
     roadPress("PAD_A_CROSS")
     roadMenuReady(4)
     for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
@@ -504,11 +504,10 @@ registerTest("versus_pause_continue", [[
 ]])
 
 registerTest("super_move_back_out", [[
-    -- Back on the top list (as versus_pause_continue left it) the cursor is on versus and the
-    -- versus page remembers player against computer.
+    -- Back on the top list (as versus_pause_continue left it) the cursor is on versus.
     roadMenuReady(0)
     roadPress("PAD_A_CROSS")
-    roadStartAgainstComputer(true)
+    roadStartAgainstComputer()
     roadCharaSelectReady()
     -- Player 1's side: a fighter, its costume, then back out of the super-move window.
     roadPress("PAD_A_CROSS")
