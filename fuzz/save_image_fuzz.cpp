@@ -209,8 +209,8 @@ const std::vector<uint8_t>& FreshImage(int which) {
 
 // Lays `over` on the area of the record `tag` in `image` (past its first `offset` bytes); false
 // when the image has no such record.
-bool Overlay(std::vector<uint8_t>* image, const char* tag, uint32_t offset,
-             const std::vector<uint8_t>& over) {
+bool Overlay(std::vector<uint8_t>* image, const char* tag, uint32_t offset, const uint8_t* over,
+             size_t overSize) {
     uint32_t count = 0;
     std::memcpy(&count, image->data() + Prelk::Game::kSaveImageFraming - 4, 4);
     size_t at = Prelk::Game::kSaveImageFraming;
@@ -218,8 +218,8 @@ bool Overlay(std::vector<uint8_t>* image, const char* tag, uint32_t offset,
         uint32_t size = 0;
         std::memcpy(&size, image->data() + at + 8, 4);
         if (std::memcmp(image->data() + at + 4, tag, 4) == 0 && offset < size) {
-            const size_t n = std::min<size_t>(over.size(), size - offset);
-            if (n > 0) std::memcpy(image->data() + at + 16 + offset, over.data(), n);
+            const size_t n = std::min<size_t>(overSize, size - offset);
+            if (n > 0) std::memcpy(image->data() + at + 16 + offset, over, n);
             return true;
         }
         at += 16 + static_cast<size_t>(size);
@@ -230,11 +230,13 @@ bool Overlay(std::vector<uint8_t>* image, const char* tag, uint32_t offset,
 void CheckRecordArea(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) return;
     const RecordArea& area = kRecordAreas[bytes[0] % std::size(kRecordAreas)];
-    std::vector<uint8_t> image = FreshImage(area.image);
-    const std::vector<uint8_t> over(bytes.begin() + 1, bytes.end());
+    // One buffer for every input: a fresh image's 40 to 50 kilobytes are copied into it, not
+    // allocated again.
+    static std::vector<uint8_t> image;
+    image = FreshImage(area.image);
     char tag[4] = {};
     std::memcpy(tag, area.tag, 3);
-    if (!Overlay(&image, tag, area.offset, over)) std::abort();
+    if (!Overlay(&image, tag, area.offset, bytes.data() + 1, bytes.size() - 1)) std::abort();
     FixImage(&image, 1, area.image == 0 ? 1 : 2);
     CheckImage(area.image, image);
 }

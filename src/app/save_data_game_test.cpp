@@ -348,6 +348,7 @@ TEST_F(SaveDataGameTest, UnlocksEarnedInOneStartAreShownAtTheNextStartsMainMenu)
     struct Kept {
         int32_t uses = -1;
         std::vector<int32_t> items;
+        int32_t visits[2] = {-1, -1};  // the main menu's first-visit flags once its save ended
     } kept;
     bool thirdSaving = false;
     const Run third = Play(
@@ -360,13 +361,18 @@ TEST_F(SaveDataGameTest, UnlocksEarnedInOneStartAreShownAtTheNextStartsMainMenu)
                                  1027 + kCleared})
                 if (progress->IsItemUnlocked(item)) kept.items.push_back(item);
         },
-        [&](GameEvents::RootEvent&, Game::SaveDataController& saveData) {
+        [&](GameEvents::RootEvent& root, Game::SaveDataController& saveData) {
             thirdSaving = thirdSaving || saveData.IsBusy();
-            return thirdSaving && !saveData.IsBusy();
+            if (!thirdSaving || saveData.IsBusy()) return false;
+            const Game::ArcadeExtensionInfo& info = root.GetProgressData()->GetExtensionInfo();
+            for (int which = 0; which < 2; ++which) kept.visits[which] = info.GetOneTimeFlag(which);
+            return true;
         });
     EXPECT_TRUE(third.loadedNotices.empty());
     EXPECT_TRUE(third.dialogs.empty());
     EXPECT_EQ(kept.uses, 17);
+    EXPECT_EQ(kept.visits[0], 1) << "the main menu marks its first visits";
+    EXPECT_EQ(kept.visits[1], 1);
     EXPECT_EQ(kept.items, (std::vector<int32_t>{289 + 9 * key, 8 + 8 * key, 597, 1096, 1264,
                                                 992 + kCleared, 1027 + kCleared}));
 }

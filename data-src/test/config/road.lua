@@ -238,6 +238,10 @@ registerTest("versus_road", [[
     checkEq(getValueInt("progress.vs.rounds"), 1, "one round against the computer")
     -- Player 1's side keeps the grid's first fighter, "MAV": the select counts its use.
     local uses = getValueInt("progress.use.MAV")
+    -- The use it reaches earns an appeal (odd uses) or a colour (even uses) of MAV, sort key 34.
+    local row = uses + 1
+    local earned = row % 2 == 1 and 586 + (row + 1) / 2 or 272 + row / 2
+    if row <= 17 then checkEq(getValueInt("unlock." .. earned), 0, "MAV's next item waits") end
     roadCharaSelectBothSides()
     -- The cursor starts on the random cell: down, right and right to "USA", decided.
     roadStageSelectReady()
@@ -253,6 +257,7 @@ registerTest("versus_road", [[
     roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
     checkEq(getValueInt("setup.stage"), 2, "the battle takes the stage decided, USA")
     checkEq(getValueInt("progress.use.MAV"), uses + 1, "the select counted player 1's fighter")
+    if row <= 17 then checkEq(getValueInt("unlock." .. earned), 1, "the use earned its item") end
     roadVersusResult(1)
     -- The menu's cursor starts on "play again".
     roadPress("PAD_A_CROSS")

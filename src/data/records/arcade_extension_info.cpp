@@ -1,6 +1,7 @@
 // The arcade extension info and its stored forms.
 #include "data/records/arcade_extension_info.h"
 
+#include <bit>
 #include <initializer_list>
 
 #include "data/records/option_data.h"
@@ -289,9 +290,12 @@ void ArcadeExtensionInfo::SetObtained(int32_t n, bool flag) {
 }
 
 std::vector<int32_t> ArcadeExtensionInfo::GetObtainedItems() const {
+    // Word by word: a set of 2000 bits is mostly empty.
+    using Set = decltype(vrim_.extraItems);
     std::vector<int32_t> items;
-    for (int n = 0; n < decltype(vrim_.extraItems)::kBits; ++n)
-        if (vrim_.extraItems.Test(n)) items.push_back(kExtraItemFirst + n);
+    for (int word = 0; word < Set::kWords; ++word)
+        for (uint32_t bits = vrim_.extraItems.GetWord(word); bits != 0; bits &= bits - 1)
+            items.push_back(kExtraItemFirst + 32 * word + std::countr_zero(bits));
     return items;
 }
 

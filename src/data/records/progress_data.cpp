@@ -75,19 +75,14 @@ int CharaCustomDataList::Write(Cmn::Serializer& writer) const {
     for (int f = 0; f < kEarlierFighters; ++f) {
         const int8_t* b = records_[f].bytes;
         const int8_t stored[6] = {b[1], b[2], b[3], b[4], b[5], static_cast<int8_t>(b[6] % 2)};
-        for (int8_t value : stored)
-            if (writer.WriteU8(static_cast<uint8_t>(value)) == 0) return 0;
+        if (writer.WriteBytes(stored, 6) == 0) return 0;
     }
     return 1;
 }
 
 int CharaCustomDataList::Read(Cmn::Deserializer& reader) {
     for (int f = 0; f < kEarlierFighters; ++f) {
-        for (int i = 1; i <= 6; ++i) {
-            uint8_t value = 0;
-            if (reader.ReadU8(&value) == 0) return 0;
-            records_[f].bytes[i] = static_cast<int8_t>(value);
-        }
+        if (reader.ReadBytes(&records_[f].bytes[1], 6) == 0) return 0;
     }
     return 1;
 }

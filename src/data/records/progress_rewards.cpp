@@ -18,7 +18,6 @@ constexpr int32_t kFighters = PlayerRecord::kFighters;
 // The fighters that earn colours, appeals, trials and the arcade's earlier titles.
 constexpr int32_t kOriginalRoster = 35;
 constexpr int32_t kTrials = 24;
-constexpr uint32_t kPointsLimit = ProgressData::kPointsLimit;
 
 constexpr int32_t kExtensionFlagItem = UnlockData::kItems;  // 1265
 constexpr int32_t kTitleRewardItem = 596;

@@ -1,8 +1,12 @@
+// The unlock notices: the queue and its stored form, the pass that shows them in code order
+// with their fighters' names, and the achievements of completed kinds.
 #include "data/save/unlock_message.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/save/save_dialogs.h"
@@ -73,6 +77,44 @@ TEST_F(UnlockMessageTest, PostingTwiceQueuesOneNoticeAndThePassShowsThemInCodeOr
     notices.StartPass();
     EXPECT_TRUE(notices.IsPassDone());
     EXPECT_EQ(dirty, 1);
+}
+
+// Notices posted from another thread while passes sort and pop the queue on this one: each is
+// shown once, whether it arrived before a pass began, during one or after the last.
+TEST_F(UnlockMessageTest, NoticesPostedWhilePassesRunAreEachShownOnce) {
+    UnlockMessage notices;
+    constexpr int32_t kPosted = 600;
+    std::atomic<bool> done{false};
+    std::atomic<int> passes{0};
+    std::thread poster([&] {
+        // Half before any pass, the rest once passes run.
+        for (int32_t id = 0; id < kPosted / 2; ++id) notices.Post(7, id);
+        while (passes.load() == 0) std::this_thread::yield();
+        for (int32_t id = kPosted / 2; id < kPosted; ++id) notices.Post(7, id);
+        done.store(true);
+    });
+    std::vector<uint8_t> area(400);
+    bool finished = false;
+    bool stuck = false;
+    while (!finished && !stuck) {
+        finished = done.load();
+        notices.StartPass();
+        // Two steps a notice (shown, answered) at most.
+        for (int step = 0; step < 4 * kPosted && !notices.IsPassDone(); ++step)
+            notices.UpdatePass();
+        stuck = !notices.IsPassDone();
+        passes.fetch_add(1);
+        // A save writes the queue between passes.
+        Cmn::Serializer w;
+        w.Attach(area.data(), 400);
+        EXPECT_EQ(w.Write(notices), 1);
+    }
+    poster.join();
+    EXPECT_FALSE(stuck) << "a pass did not end";
+    EXPECT_TRUE(notices.GetPending().empty());
+    // Distinct codes: one lost or shown twice changes the count.
+    EXPECT_EQ(shown_.size(), static_cast<size_t>(kPosted));
+    EXPECT_EQ(shown_.front(), "ID_DLG_3005");
 }
 
 TEST_F(UnlockMessageTest, ColourAndAppealNoticesNameTheFighterOfTheirSortKey) {
