@@ -969,14 +969,19 @@ private:
         if (device.GetRenderStateValue(kRsFogEnable) != 0) form |= kFormFogged;
         const ProgramKey key{vs, ps, form};
         ProgramRecord* record = nullptr;
+        // A pair that did not link in one form is not tried again in another: it is named once.
+        bool pairFailed = false;
         {
             std::lock_guard<std::mutex> hold(resourcesLock_);
             auto it = programs_.find(key);
             if (it != programs_.end()) record = &it->second;
+            for (auto other = programs_.lower_bound(ProgramKey{vs, ps, kFormPlain});
+                 other != programs_.end() && other->first.vs == vs && other->first.ps == ps; ++other)
+                pairFailed = pairFailed || other->second.failed;
         }
         if (record == nullptr) {
-            const GLuint v = CompileShader(vs, GL_VERTEX_SHADER, kFormPlain);
-            const GLuint p = CompileShader(ps, GL_FRAGMENT_SHADER, form);
+            const GLuint v = pairFailed ? 0 : CompileShader(vs, GL_VERTEX_SHADER, kFormPlain);
+            const GLuint p = pairFailed ? 0 : CompileShader(ps, GL_FRAGMENT_SHADER, form);
             ProgramRecord made;
             if (v == 0 || p == 0) {
                 made.failed = true;

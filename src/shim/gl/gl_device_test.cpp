@@ -432,6 +432,29 @@ TEST_F(GlDeviceTest, TheFogMixesTowardItsColourOnlyWhileItIsOn) {
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 
+// A program pair whose stages compile but do not meet (the pixel program reads an input of
+// another type than the vertex program writes) is named once and its draws are skipped, in
+// whichever forms the alpha test and the fog ask for.
+TEST_F(GlDeviceTest, APairThatDoesNotLinkIsNamedOnceWhateverItsForm) {
+    UseProgram(kColourVs, "// MismatchedPs\n#version 330 core\nin vec3 vD0;\n"
+                          "layout(location = 0) out vec4 oC0;\n"
+                          "void main() { oC0 = vec4(vD0, 1.0); }\n");
+    device_->SetRenderState(kRsAlphaRef, 0x80);
+    device_->SetRenderState(kRsAlphaFunc, 5);
+    for (const uint32_t alphaTest : {0u, 1u, 0u}) {
+        device_->SetRenderState(kRsAlphaTestEnable, alphaTest);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
+        Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+    }
+    const DeviceReport report = GetDeviceReport(*device_);
+    EXPECT_EQ(report.failedPrograms, 1u);
+    EXPECT_EQ(report.skippedDraws, 3u);
+    EXPECT_EQ(report.glErrors, 0u);
+}
+
 // An empty program text (a shader table's entry with no body) is refused before the driver sees
 // it: no GL error is left behind and the frame goes on.
 TEST_F(GlDeviceTest, EmptyProgramSkipsItsDrawsWithoutAGlError) {
