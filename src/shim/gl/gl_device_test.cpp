@@ -198,6 +198,16 @@ protected:
         ASSERT_EQ(device_->DrawPrimitiveUP(kPrimTriangleList, 1, v, sizeof(Vertex)), kOk);
     }
 
+    // A frame cleared to 0x102030 under a white triangle whose program cannot draw: the clear
+    // colour stays.
+    void DrawNothingOverTheClear() {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
+        Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+    }
+
     std::vector<uint8_t> Frame() {
         uint32_t w = 0, h = 0;
         std::vector<uint8_t> rgba;
@@ -443,11 +453,7 @@ TEST_F(GlDeviceTest, APairThatDoesNotLinkIsNamedOnceWhateverItsForm) {
     device_->SetRenderState(kRsAlphaFunc, 5);
     for (const uint32_t alphaTest : {0u, 1u, 0u}) {
         device_->SetRenderState(kRsAlphaTestEnable, alphaTest);
-        ASSERT_EQ(device_->BeginScene(), kOk);
-        device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
-        Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
-        device_->EndScene();
-        EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+        DrawNothingOverTheClear();
     }
     const DeviceReport report = GetDeviceReport(*device_);
     EXPECT_EQ(report.failedPrograms, 1u);
@@ -463,11 +469,7 @@ TEST_F(GlDeviceTest, EmptyProgramSkipsItsDrawsWithoutAGlError) {
     made_.push_back(v);
     UseProgram(kColourVs, kColourPs);
     device_->SetVertexShader(v);
-    ASSERT_EQ(device_->BeginScene(), kOk);
-    device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
-    Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
-    device_->EndScene();
-    EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+    DrawNothingOverTheClear();
     const DeviceReport report = GetDeviceReport(*device_);
     EXPECT_EQ(report.skippedDraws, 1u);
     EXPECT_EQ(report.glErrors, 0u);
