@@ -3,11 +3,12 @@
 // program of steps, each either a movie callback of a control or window fired with an argument
 // array of any length and types (numbers from a table with NaN, the infinities and 1e300, raw
 // doubles, strings, booleans, none), or one of the operations their scenes call (buttons and pad
-// words, updates, moves and decisions by code, the remote operations with any player and code,
-// listeners, the skip press, the battle's loaded state, the frame time). The controls' states
-// stay in their ranges, the cursor on the grid, the decided codes codes of the tables, the
-// player records' choices in range, every answer one the movies expect; nothing reads or writes
-// outside its object.
+// words, updates, moves and decisions by code, the remote operations with any player, code and
+// super move, listeners, the skip press, the battle's loaded state, the frame time). The
+// controls' states stay in their ranges, the cursor on the grid, the decided codes codes of the
+// tables, the player records' choices in range (a super move below the variants of the window
+// it is chosen in, a handicap of 0 to 4), every answer one the movies expect; nothing reads or
+// writes outside its object.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -24,7 +25,9 @@
 #include "data/menu/select/chara_select_control.h"
 #include "data/menu/select/chara_select_listener.h"
 #include "data/menu/select/movie_custom_window.h"
+#include "data/menu/select/movie_handicap_window.h"
 #include "data/menu/select/movie_selector_window.h"
+#include "data/menu/select/movie_uc_window.h"
 #include "data/menu/select/stage_select_control.h"
 #include "data/tables/fighter_table.h"
 #include "data/menu/select/versus_control.h"
@@ -51,8 +54,11 @@ constexpr const char* kVersusCallbacks[] = {"START_STROKE", "ACTOR_FRAMEIN", "SK
                                             "FADE_OUT",     "NEXT_EVENT",    "UPDATE_IMAGE",
                                             "LOAD_COMPLETE", "REQUEST_SE",   "UNKNOWN"};
 constexpr const char* kCodes[] = {"USA", "RND", "RN2", "ELV", "", "ZZZZZZ", "JUR"};
-constexpr const char* kCharaCallbacks[] = {"CHARA_SELECT", "CHARA_IMAGE", "REQUEST_SE",
-                                           "CUSTOM_SELECT", "EVENT_NEXT", "UNKNOWN"};
+constexpr const char* kCharaCallbacks[] = {"CHARA_SELECT",  "CHARA_IMAGE", "REQUEST_SE",
+                                           "CUSTOM_SELECT", "UC_SELECT",   "HANDICAP_SELECT",
+                                           "EVENT_NEXT",    "UNKNOWN"};
+// Super moves the other side may send: in range, past it, negative, the int's ends.
+constexpr int32_t kSuperMoves[] = {0, 1, 2, 3, -1, 127, -128, INT32_MAX, INT32_MIN};
 // Codes a scene or the other side may hand the character select: fighters, the random cells,
 // an empty grid cell, nonsense.
 constexpr const char* kFighterCodes[] = {"MAV", "DEQ", "ZEB", "VAQ", "RND", "RN2", "NUL",
@@ -71,9 +77,9 @@ std::string ReadMovie(const char* path) {
     return text;
 }
 
-// The costume window's script for a side, as the sample data's build fills it in.
-std::string CustomMovie(const char* side, const char* x) {
-    std::string text = ReadMovie("chara_select/custom.gfx.in");
+// A per-player window's script for a side, as the sample data's build fills it in.
+std::string WindowMovie(const char* script, const char* side, const char* x) {
+    std::string text = ReadMovie(script);
     for (const auto& [key, value] : {std::pair<std::string, std::string>{"@SIDE@", side},
                                      std::pair<std::string, std::string>{"@WINDOW_X@", x}})
         for (size_t at = text.find(key); at != std::string::npos; at = text.find(key))
@@ -267,8 +273,10 @@ public:
 
 // The character select's movies as the sample data packs them, each with a "fire" function the
 // target calls its callbacks through.
+constexpr int kCharaMovies = 8;
+
 struct CharaMovies {
-    std::string texts[4];
+    std::string texts[kCharaMovies];
     GFx::FileTableHandle table;
 };
 
@@ -278,16 +286,28 @@ const CharaMovies& CharaSelectMovies() {
         CharaMovies m;
         m.texts[0] = ReadMovie("chara_select/CharaSelectBg.gfx") + kFire;
         m.texts[1] = ReadMovie("chara_select/Selector.gfx") + kFire;
-        m.texts[2] = CustomMovie("left", "120") + kFire;
-        m.texts[3] = CustomMovie("right", "760") + kFire;
+        const char* scripts[3] = {"chara_select/custom.gfx.in", "chara_select/uc_selector.gfx.in",
+                                  "chara_select/handicap.gfx.in"};
+        for (int i = 0; i < 3; ++i) {
+            m.texts[2 + 2 * i] = WindowMovie(scripts[i], "left", "120") + kFire;
+            m.texts[3 + 2 * i] = WindowMovie(scripts[i], "right", "760") + kFire;
+        }
         GFx::FileTable::Create(&m.table);
         m.table->SetName("fuzz.chara_select");
-        const char* names[4] = {"CharaSelectBg.gfx", "Selector.gfx", "CustomL.gfx", "CustomR.gfx"};
-        for (int i = 0; i < 4; ++i)
+        const char* names[kCharaMovies] = {
+            "CharaSelectBg.gfx", "Selector.gfx",    "CustomL.gfx",   "CustomR.gfx",
+            "UcSelectorL.gfx",   "UcSelectorR.gfx", "HandicapL.gfx", "HandicapR.gfx"};
+        for (int i = 0; i < kCharaMovies; ++i)
             m.table->AddFile(names[i], m.texts[i].data(), static_cast<uint32_t>(m.texts[i].size()));
         return m;
     }();
     return movies;
+}
+
+// The movie of a per-player window (costume, super move, handicap; null for the dummy).
+const GFx::MovieHandle* WindowMovieOf(GameEvents::CharaSelect::IMovieWindow* window) {
+    auto* player = dynamic_cast<GameEvents::CharaSelect::PlayerMovieWindow*>(window);
+    return player != nullptr ? &player->GetMovie() : nullptr;
 }
 
 // What a record's code may be: a fighter's, a grid cell's, or the one the scene put there.
@@ -332,22 +352,28 @@ void RunCharaSelect(Reader& in, Game::Testing::ScriptedSource& pads) {
     }
     control->Start();
     control->AddListener(&listener);
+    // The handicap window reads a pad only while that pad's menu input is on.
+    const uint8_t menuInput = in.Byte();
+    for (int32_t pad = 0; pad < 2; ++pad)
+        pads.pads.SetPlayerEnabled(pad, (menuInput >> pad & 1) == 0);
     for (int step = 0; step < 96 && !in.Done(); ++step) {
         const uint8_t op = in.Byte();
         switch (op % 12) {
             case 0: case 1: {
-                // A callback through one of the five movies.
-                const int32_t which = in.Byte() % 4;
+                // A callback through one of the nine movies.
+                const int32_t which = in.Byte() % 8;
+                const int32_t side = which & 1;
                 const GFx::MovieHandle* movie =
-                    which == 0 ? &control->GetBackground()
-                    : which == 1
-                        ? &static_cast<DLC4::MovieSelectorWindow*>(control->GetSelector())->GetMovie()
-                        : &static_cast<DLC4::MovieCustomWindow*>(control->GetCustomWindow(which - 2))
-                               ->GetMovie();
+                    which == 0   ? &control->GetBackground()
+                    : which == 1 ? &static_cast<DLC4::MovieSelectorWindow*>(control->GetSelector())
+                                        ->GetMovie()
+                    : which < 4 ? WindowMovieOf(control->GetCustomWindow(side))
+                    : which < 6 ? WindowMovieOf(control->GetSuperMoveWindow(side))
+                                : WindowMovieOf(control->GetHandicapWindow(side));
                 GFx::ValueArray args = Arguments(in);
                 args.insert(args.begin(),
                             GFx::Value(kCharaCallbacks[in.Byte() % std::size(kCharaCallbacks)]));
-                if (movie->IsValid()) movie->Invoke("fire", args, nullptr);
+                if (movie != nullptr && movie->IsValid()) movie->Invoke("fire", args, nullptr);
                 break;
             }
             case 2: case 3: {
@@ -367,7 +393,10 @@ void RunCharaSelect(Reader& in, Game::Testing::ScriptedSource& pads) {
                 switch (in.Byte() % 4) {
                     case 0: control->SelectRemoteFighter(player, code); break;
                     case 1: control->DecideRemoteFighter(player); break;
-                    case 2: control->SelectRemoteSuperMove(player, static_cast<int8_t>(in.Byte())); break;
+                    case 2:
+                        control->SelectRemoteSuperMove(
+                            player, kSuperMoves[in.Byte() % std::size(kSuperMoves)]);
+                        break;
                     default: control->DecideRemoteSuperMove(player); break;
                 }
                 break;
@@ -398,6 +427,16 @@ void RunCharaSelect(Reader& in, Game::Testing::ScriptedSource& pads) {
             Check(record.appeal >= -1 && record.appeal < 10);
             Check(record.comment >= -1 && record.comment < 11);
             Check(control->GetStepIndex(side) >= 0 && control->GetStepIndex(side) <= 6);
+            // While a side chooses its super move, the choice is one its window offers.
+            auto* superMove = static_cast<DLC4::MovieUCWindow*>(control->GetSuperMoveWindow(side));
+            if (control->GetCurrentWindow(side) == superMove && superMove != nullptr)
+                Check(superMove->GetVariantCount() >= 1 && superMove->GetVariantCount() <= 3 &&
+                      record.superMove < superMove->GetVariantCount());
+            for (IMovieWindow* window :
+                 {control->GetSuperMoveWindow(side), control->GetHandicapWindow(side),
+                  control->GetDummyWindow(side)})
+                Check(window == nullptr ||
+                      (window->GetState() >= kWindowOpened && window->GetState() <= kWindowDone));
         }
     }
     for (int32_t pad = 0; pad < 2; ++pad) pads.pads.trigger[pad] = pads.pads.repeat[pad] = 0;

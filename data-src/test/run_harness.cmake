@@ -133,3 +133,11 @@ if(LOG)
     message(FATAL_ERROR "${ARGS}: no log line contains \"${LOG}\"")
   endif()
 endif()
+# A run that passed keeps its home and its logs but not its copy of the data: a build folder holds
+# a copy per test, and several build folders on one machine would fill its disk. A failed run
+# stops above and keeps everything for a look.
+file(GLOB passed_logs ${WORK}/data/test/*.log)
+if(passed_logs)
+  file(COPY ${passed_logs} DESTINATION ${WORK}/logs)
+endif()
+file(REMOVE_RECURSE ${WORK}/data)

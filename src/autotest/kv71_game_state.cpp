@@ -198,6 +198,10 @@ public:
             control != nullptr ? control->GetCurrentWindow(player) : nullptr;
         return window != nullptr ? window->GetState() : -1;
     }
+    int32_t GetCharaSelectStep(int32_t player) override {
+        auto* control = static_cast<GameEvents::CharaSelect::ControlDLC4*>(ShownCharaSelect());
+        return control != nullptr ? control->GetStepIndex(player) : -1;
+    }
     bool GetCharaCustomByte(int32_t list, int32_t fighter, int32_t byte, int32_t* out) override {
         const Game::ProgressData* progress = Game::GetRootProgressData();
         const Game::CharaCustomData* record =

@@ -79,6 +79,9 @@ public:
     // window a player is in there (-1 in the grid or without one).
     virtual int32_t GetCharaSelectState() { return -1; }
     virtual int32_t GetCharaSelectWindow(int32_t) { return -1; }
+    // A player's step there (which window comes next: 1 after the costume window opened, 3
+    // after the super-move window, 6 after the handicap window), -1 without one.
+    virtual int32_t GetCharaSelectStep(int32_t) { return -1; }
     // How many sides the players have claimed there with a press (two players only), else -1.
     virtual int32_t GetCharaSelectJoined() { return -1; }
     // The battle system's life-cycle state, and the image of its working set-up (the running

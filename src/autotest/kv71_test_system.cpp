@@ -263,6 +263,8 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetCharaSelectState();
     } else if (std::strcmp(name, "1p.chara.window") == 0 || std::strcmp(name, "2p.chara.window") == 0) {
         *out = source->GetCharaSelectWindow(name[0] == '1' ? 0 : 1);
+    } else if (std::strcmp(name, "1p.chara.step") == 0 || std::strcmp(name, "2p.chara.step") == 0) {
+        *out = source->GetCharaSelectStep(name[0] == '1' ? 0 : 1);
     } else if (std::strcmp(name, "chara.joined") == 0) {
         *out = source->GetCharaSelectJoined();
     } else if (std::strcmp(name, "battle.state") == 0) {

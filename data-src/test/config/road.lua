@@ -80,7 +80,11 @@ end
 -- menu comes back. (The save suite returns this way too.)
 function roadCancelVersusSelect()
     roadCharaSelectReady()
-    -- Backing out of the grid asks whether to leave; its cursor starts on "no": up to "yes".
+    roadLeaveCharaSelect()
+end
+
+-- Backing out of the grid asks whether to leave; its cursor starts on "no": up to "yes".
+function roadLeaveCharaSelect()
     roadPress("PAD_B_CIRCLE")
     roadWaitFor("the question to leave the character select", 600,
                 function() return getValueString("dialog") == "ID_DLG_2000" end)
@@ -94,15 +98,33 @@ function roadCharaSelectReady()
     roadWaitFor("the character select", 1200, function() return getValueInt("chara.state") == 1 end)
 end
 
--- One side's choice: the fighter under its cursor on the grid, then the costume window (open
--- once its opening has played) decided as it opens.
+-- A player's windows after the grid, by the player's step while each is open.
+roadWindowSteps = { costume = 1, ["super-move"] = 3, handicap = 6 }
+
+-- Until the player's window of that kind has played its opening and takes input.
+function roadCharaSelectWindow(player, kind)
+    local step = roadWindowSteps[kind]
+    roadWaitFor("player " .. player .. "'s " .. kind .. " window", 300, function()
+        return getValueInt(player .. "p.chara.step") == step and
+               getValueInt(player .. "p.chara.window") == 2
+    end)
+end
+
+-- Until the player has gone through its last window and is back on the grid.
+function roadCharaSelectDone(player)
+    roadWaitFor("player " .. player .. "'s choice", 300,
+                function() return getValueInt(player .. "p.chara.window") == -1 end)
+end
+
+-- One side's choice: the fighter under its cursor on the grid, then the costume, super-move
+-- and handicap windows, each decided as it opens.
 function roadCharaSelectDecide(player)
-    local window = player .. "p.chara.window"
     roadPress("PAD_A_CROSS")
-    roadWaitFor("player " .. player .. "'s costume window", 300,
-                function() return getValueInt(window) == 2 end)
-    roadPress("PAD_A_CROSS")
-    roadWaitFor("player " .. player .. "'s choice", 300, function() return getValueInt(window) == -1 end)
+    for _, kind in ipairs({ "costume", "super-move", "handicap" }) do
+        roadCharaSelectWindow(player, kind)
+        roadPress("PAD_A_CROSS")
+    end
+    roadCharaSelectDone(player)
 end
 
 -- One pad chooses both sides against the computer: player 1's side, then player 2's.
@@ -150,11 +172,13 @@ function roadVersusResult(battles)
     wait(30)
 end
 
--- From the main menu's top list (the title put its cursors back on their first items): player
--- against computer with the settings kept from before, started.
-function roadVersusAgainstComputerAgain()
+-- From the main menu's top list: player against computer with the settings kept from before,
+-- started. The title puts the top list's cursor back on its first item; without a title between
+-- (onVersus) it is still on versus. The versus page's cursor is on player against player either
+-- way.
+function roadVersusAgainstComputerAgain(onVersus)
     roadMenuReady(0)
-    roadPress("PAD_LSTICK_DOWN")
+    if not onVersus then roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadMenuReady(2)
     roadPress("PAD_LSTICK_DOWN")
@@ -255,13 +279,13 @@ function roadPress2(name)
     pad2(name, 2, 4)
 end
 
--- A player's costume window: costume steps right, then down to the colour row and its steps
--- right, then up twice (over the costume row, round to the version row at the bottom) and the
--- version's steps (negative: left), decided; the player is back on the grid after its closing.
-function roadCharaSelectDress(player, press, costume, colour, version)
-    local window = player .. "p.chara.window"
-    roadWaitFor("player " .. player .. "'s costume window", 300,
-                function() return getValueInt(window) == 2 end)
+-- A player's windows after the grid. The costume window: costume steps right, then down to the
+-- colour row and its steps right, then up twice (over the costume row, round to the version row
+-- at the bottom) and the version's steps (negative: left), decided. The super-move window: its
+-- steps down, decided. The handicap window: its steps left (each a level: handicap 4, 3, 2, 1),
+-- decided; the player is back on the grid after its closing.
+function roadCharaSelectDress(player, press, costume, colour, version, superMove, handicapLevel)
+    roadCharaSelectWindow(player, "costume")
     for _ = 1, costume do press("PAD_LSTICK_RIGHT") end
     press("PAD_LSTICK_DOWN")
     for _ = 1, colour do press("PAD_LSTICK_RIGHT") end
@@ -269,19 +293,34 @@ function roadCharaSelectDress(player, press, costume, colour, version)
     press("PAD_LSTICK_UP")
     for _ = 1, math.abs(version) do press(version < 0 and "PAD_LSTICK_LEFT" or "PAD_LSTICK_RIGHT") end
     press("PAD_A_CROSS")
-    roadWaitFor("player " .. player .. "'s choice", 300, function() return getValueInt(window) == -1 end)
+    roadCharaSelectWindow(player, "super-move")
+    for _ = 1, superMove do press("PAD_LSTICK_DOWN") end
+    press("PAD_A_CROSS")
+    roadCharaSelectWindow(player, "handicap")
+    for _ = 1, handicapLevel do press("PAD_LSTICK_LEFT") end
+    press("PAD_A_CROSS")
+    roadCharaSelectDone(player)
 end
+
+-- The player block's behaviour settings start at its word 58; the handicap goes into two of
+-- them.
+roadHandicapWords = { 58 + 26, 58 + 28 }
 
 -- What a player chose, in the battle's set-up words and in the choices the progress data
 -- remembers for the fighter.
-function roadCheckDressed(player, code, fighter, costume, colour, regulation)
+function roadCheckDressed(player, code, fighter, costume, colour, regulation, superMove, handicap)
     local p = player .. "p."
     checkEq(getValueInt(p .. "setup.0"), fighter, "player " .. player .. " fights as " .. code)
     checkEq(getValueInt(p .. "setup.1"), costume, "player " .. player .. "'s costume")
     checkEq(getValueInt(p .. "setup.2"), colour, "player " .. player .. "'s colour")
+    checkEq(getValueInt(p .. "setup.19"), superMove, "player " .. player .. "'s super move")
+    for _, word in ipairs(roadHandicapWords) do
+        checkEq(getValueInt(p .. "setup." .. word), handicap, "player " .. player .. "'s handicap")
+    end
     checkEq(getValueInt(p .. "setup.173"), regulation, "player " .. player .. "'s version")
     checkEq(getValueInt(p .. "custom." .. code .. ".1"), costume, "player " .. player .. "'s costume kept")
     checkEq(getValueInt(p .. "custom." .. code .. ".2"), colour, "player " .. player .. "'s colour kept")
+    checkEq(getValueInt(p .. "custom." .. code .. ".6"), superMove, "player " .. player .. "'s super move kept")
     checkEq(getValueInt(p .. "custom." .. code .. ".8"), regulation, "player " .. player .. "'s version kept")
 end
 
@@ -315,22 +354,52 @@ registerTest("player_versus_player", [[
     -- Each pad steers its own side. Player 1 from "MAV" up to "ZEB", into the costume window;
     -- meanwhile player 2 from "DEQ" up and right over the row's end (the empty cell is passed,
     -- the row wraps) to "VAQ". The versions picked (one and three steps left of the one each
-    -- window opens on) are ones the sample data holds those fighters' balance for.
+    -- window opens on) are ones the sample data holds those fighters' balance for; both offer
+    -- two super moves. Player 1 takes the second and handicap 2 (three levels left), player 2
+    -- the first and handicap 4 (one level left).
     roadPress("PAD_LSTICK_UP")
     roadPress("PAD_A_CROSS")
     roadPress2("PAD_LSTICK_UP")
     for _ = 1, 5 do roadPress2("PAD_LSTICK_RIGHT") end
-    roadCharaSelectDress(1, roadPress, 1, 1, -1)
+    roadCharaSelectDress(1, roadPress, 1, 1, -1, 1, 3)
     roadPress2("PAD_A_CROSS")
-    roadCharaSelectDress(2, roadPress2, 2, 3, -3)
+    roadCharaSelectDress(2, roadPress2, 2, 3, -3, 0, 1)
     -- The stage select: the random cell, decided.
     roadStageSelectReady()
     roadPress("PAD_A_CROSS")
     roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
-    roadCheckDressed(1, "ZEB", 0, 1, 1, 4)
-    roadCheckDressed(2, "VAQ", 1, 2, 3, 1)
+    roadCheckDressed(1, "ZEB", 0, 1, 1, 4, 1, 2)
+    roadCheckDressed(2, "VAQ", 1, 2, 3, 1, 0, 4)
     roadVersusResult(1)
     roadLeaveVersus()
 ]])
 
-registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player" })
+registerTest("super_move_back_out", [[
+    -- Back on the top list (as player_versus_player left it) the cursor is on versus and the
+    -- versus page remembers player against player.
+    roadVersusAgainstComputerAgain(true)
+    roadCharaSelectReady()
+    -- Player 1's side: a fighter, its costume, then back out of the super-move window.
+    roadPress("PAD_A_CROSS")
+    roadCharaSelectWindow(1, "costume")
+    roadPress("PAD_A_CROSS")
+    roadCharaSelectWindow(1, "super-move")
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the grid again", 300, function()
+        return getValueInt("1p.chara.window") == -1 and getValueInt("1p.chara.step") == 0
+    end)
+    checkEq(getValueInt("chara.state"), 1, "the screen still selects")
+    -- Another fighter, right of the first: its windows start over at the costume window.
+    roadPress("PAD_LSTICK_RIGHT")
+    roadPress("PAD_A_CROSS")
+    roadCharaSelectWindow(1, "costume")
+    roadPress("PAD_A_CROSS")
+    roadCharaSelectWindow(1, "super-move")
+    -- Back to the grid, and back once more: the question to leave, answered yes.
+    roadPress("PAD_B_CIRCLE")
+    roadCharaSelectDone(1)
+    roadLeaveCharaSelect()
+]])
+
+registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "player_versus_player",
+                        "super_move_back_out" })

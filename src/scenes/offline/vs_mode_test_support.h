@@ -183,7 +183,11 @@ inline std::string CharaSelectArchive() {
         {"CharaSelectBg.gfx", CharaSelectMovieScript("", 0, ""), true},
         {"Selector.gfx", CharaSelectMovieScript("CHARA_SELECT", 2, "fadein"), true},
         {"CustomL.gfx", CharaSelectMovieScript("CUSTOM_SELECT", 1, "framein"), true},
-        {"CustomR.gfx", CharaSelectMovieScript("CUSTOM_SELECT", 1, "framein"), true}};
+        {"CustomR.gfx", CharaSelectMovieScript("CUSTOM_SELECT", 1, "framein"), true},
+        {"UcSelectorL.gfx", CharaSelectMovieScript("UC_SELECT", 1, "framein"), true},
+        {"UcSelectorR.gfx", CharaSelectMovieScript("UC_SELECT", 1, "framein"), true},
+        {"HandicapL.gfx", CharaSelectMovieScript("HANDICAP_SELECT", 1, "framein"), true},
+        {"HandicapR.gfx", CharaSelectMovieScript("HANDICAP_SELECT", 1, "framein"), true}};
     const std::string bundle = Eva::EmWriteBundle(entries, true);
     return Eva::Testing::AsString(Eva::EmPackEmz(bundle.data(), bundle.size()));
 }
@@ -221,6 +225,9 @@ protected:
         Game::Menu::MenuHooks hooks;
         hooks.getRootDialogs = [] { return TestRootDialogs(); };
         Game::Menu::SetMenuHooks(hooks);
+        // Both players' menu input is on, as the game's pad system starts.
+        for (int player = 0; player < 2; ++player)
+            Pad::System::GetInstance()->SetPlayerEnabled(player, 1);
         Arrivals().clear();
         progress_.SetVersusKind(1);
         progress_.SetVersusRecord(1, {7, 1, static_cast<int32_t>(0xFFFE0000), 1, 1});

@@ -14,7 +14,9 @@
 #include "data/menu/option_ui_controller.h"
 #include "data/menu/select/chara_select_listener.h"
 #include "data/menu/select/movie_custom_window.h"
+#include "data/menu/select/movie_handicap_window.h"
 #include "data/menu/select/movie_selector_window.h"
+#include "data/menu/select/movie_uc_window.h"
 #include "data/records/option_data.h"
 #include "data/tables/fighter_table.h"
 #include "engine/em_file.h"
@@ -214,8 +216,17 @@ void ControlDLC4::CreateWindows() {
         if (custom_[side] == nullptr)
             custom_[side] = std::make_unique<DLC4::MovieCustomWindow>(
                 files, &loaded.translation, side, SideController(side), editionSelectable_);
-    // The super-move, handicap and dummy windows are not built yet: their steps end the
-    // player's sequence where they are shown.
+    for (int32_t side = 0; side < 2; ++side)
+        if (superMove_[side] == nullptr)
+            superMove_[side] = std::make_unique<DLC4::MovieUCWindow>(files, &loaded.translation,
+                                                                     side, SideController(side));
+    for (int32_t side = 0; side < 2; ++side)
+        if (handicap_[side] == nullptr)
+            handicap_[side] = std::make_unique<DLC4::MovieHandicapWindow>(
+                files, &loaded.translation, side, SideController(side));
+    for (int32_t side = 0; side < 2; ++side)
+        if (dummy_[side] == nullptr)
+            dummy_[side] = std::make_unique<DLC4::MovieUCDummyWindow>(side);
 }
 
 bool ControlDLC4::IsReady() {

@@ -114,6 +114,9 @@ public:
     const GFx::MovieHandle& GetBackground() const { return background_; }
     IMovieWindow* GetSelector() const { return selector_.get(); }
     IMovieWindow* GetCustomWindow(int32_t side) const { return custom_[side & 1].get(); }
+    IMovieWindow* GetSuperMoveWindow(int32_t side) const { return superMove_[side & 1].get(); }
+    IMovieWindow* GetHandicapWindow(int32_t side) const { return handicap_[side & 1].get(); }
+    IMovieWindow* GetDummyWindow(int32_t side) const { return dummy_[side & 1].get(); }
     IMovieWindow* GetCurrentWindow(int32_t side) const { return current_[side & 1]; }
     int32_t GetStepIndex(int32_t side) const { return step_[side & 1]; }
     bool IsCommitted(int32_t side) const { return committed_[side & 1]; }

@@ -88,6 +88,9 @@ protected:
         Game::Menu::MenuHooks hooks;
         hooks.getRootDialogs = [] { return rootDialogs; };
         Game::Menu::SetMenuHooks(hooks);
+        // The handicap window reads only a controller whose menu input is on.
+        pads_.pads.SetPlayerEnabled(0, 1);
+        pads_.pads.SetPlayerEnabled(1, 1);
     }
     void TearDown() override {
         if (control_ != nullptr) {
@@ -107,10 +110,9 @@ protected:
     }
 
     void WriteArchive(bool withBackground = true) {
-        std::vector<std::pair<std::string, std::string>> entries = {
-            {"Selector.gfx", kWindowMovieScript},
-            {"CustomL.gfx", kWindowMovieScript},
-            {"CustomR.gfx", kWindowMovieScript}};
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const char* name : Testing::kWindowMovies)
+            entries.push_back({name, kWindowMovieScript});
         if (withBackground) entries.push_back({"CharaSelectBg.gfx", kWindowMovieScript});
         dir_.Write("ui/chara_select/chara_select_dlc4_tu.emz",
                    Eva::Testing::AsString(Eva::EmPackEmz(Bundle(entries).data(),
@@ -159,6 +161,16 @@ protected:
     // The costume window of the side has played its opening and takes input.
     void CustomOpened(int32_t side) {
         Fire(Custom(side), "CUSTOM_SELECT", GFx::ValueArray{GFx::Value::Number(1)});
+    }
+    // The side's current window has played its opening: it takes input (1) or waits (6).
+    void CurrentOpened(int32_t side, double event = 1) {
+        IMovieWindow* current = control_->GetCurrentWindow(side);
+        ASSERT_NE(current, nullptr);
+        const char* callback = current == control_->GetCustomWindow(side)      ? "CUSTOM_SELECT"
+                               : current == control_->GetSuperMoveWindow(side) ? "UC_SELECT"
+                                                                               : "HANDICAP_SELECT";
+        Fire(static_cast<PlayerMovieWindow*>(current)->GetMovie(), callback,
+             GFx::ValueArray{GFx::Value::Number(event)});
     }
     std::vector<std::string> SelectorCommands(const char* path) { return Calls(Selector(), path); }
     // The last cursor display the grid was given for the player.
@@ -308,7 +320,7 @@ TEST_F(ControlTest, AMissingArchiveOrBackgroundLeavesTheScreen) {
     }
 }
 
-TEST_F(ControlTest, BothPlayersGoThroughTheirCostumeWindowsToTheEnd) {
+TEST_F(ControlTest, EachPlayerWalksCostumeCommitSuperMoveNoticeAndHandicapToTheEnd) {
     Heard heard;
     RecordingListener listener(&heard);
     Open(kVersusFlags);
@@ -317,35 +329,86 @@ TEST_F(ControlTest, BothPlayersGoThroughTheirCostumeWindowsToTheEnd) {
     // Player 0 decides "MAV" on the grid: its costume window opens, the grid shows it decided.
     Frame(0, Pad::A);
     EXPECT_EQ(control_->GetCurrentWindow(0), control_->GetCustomWindow(0));
+    EXPECT_EQ(control_->GetStepIndex(0), 1);
     EXPECT_EQ(CursorDisplay(0), "1") << "shown decided";
-    CustomOpened(0);
+    CurrentOpened(0);
     Frame(0, 0, Pad::Right);  // the next costume
     ASSERT_EQ(static_cast<DLC4::MovieCustomWindow*>(control_->GetCustomWindow(0))->GetCostume(), 1);
     Frame(0, Pad::A);
-    // Decided: the commit told the listeners and stored the choice; the super-move window is
-    // not built, so the player's sequence ends there (with 11 more seconds on the clock).
-    EXPECT_EQ(control_->GetCurrentWindow(0), nullptr);
-    EXPECT_TRUE(control_->IsCommitted(0));
+    // Decided: the commit told the listeners and stored the choice; the super-move window
+    // opens, with 11 more seconds on the clock.
+    EXPECT_EQ(control_->GetCurrentWindow(0), control_->GetSuperMoveWindow(0));
     EXPECT_EQ(control_->GetStepIndex(0), 3);
+    EXPECT_TRUE(control_->IsCommitted(0));
     EXPECT_FLOAT_EQ(control_->GetCountdown(), 41.0f);
     EXPECT_EQ(info_.player[0].costume, 1);
     EXPECT_EQ(info_.player[0].custom[kMav].bytes[1], 1) << "stored in the record's list";
     ASSERT_EQ(heard.calls.size(), 2u);
     EXPECT_EQ(heard.calls[0], "cursor 0 MAV");
     EXPECT_EQ(heard.calls[1].rfind("decide 0 MAV 1,", 0), 0u) << heard.calls[1];
-    // Player 1 the same way; then every side has finished.
+    // Its movie waits for both fighters; player 1's decision shows it.
+    CurrentOpened(0, kWindowWaiting);
+    Frame();
+    EXPECT_EQ(control_->GetCurrentWindow(0)->GetState(), kWindowWaiting);
     Frame(1, Pad::A);
-    ASSERT_EQ(control_->GetCurrentWindow(1), control_->GetCustomWindow(1));
-    CustomOpened(1);
-    Frame(1, Pad::A);
+    EXPECT_EQ(control_->GetCurrentWindow(1), control_->GetCustomWindow(1));
+    EXPECT_EQ(control_->GetCurrentWindow(0)->GetState(), kWindowInput);
+    EXPECT_EQ(LastCall(static_cast<PlayerMovieWindow*>(control_->GetSuperMoveWindow(0))->GetMovie(),
+                       "this.wnd.SetVisible"),
+              "true");
+    // The second variant, decided: the notice tells it, and the handicap window opens.
+    Frame(0, 0, Pad::Down);
+    Frame(0, Pad::A);
+    EXPECT_EQ(control_->GetCurrentWindow(0), control_->GetHandicapWindow(0));
+    EXPECT_EQ(control_->GetStepIndex(0), 6);
+    EXPECT_EQ(heard.calls.back(), "super 0 1");
+    EXPECT_EQ(info_.player[0].custom[kMav].bytes[6], 1);
+    CurrentOpened(0);
+    Frame(0, 0, Pad::Left);  // level 1: handicap 4
+    Frame(0, Pad::A);
+    EXPECT_EQ(control_->GetCurrentWindow(0), nullptr);
+    EXPECT_EQ(control_->GetStepIndex(0), 0) << "ran to the end";
+    EXPECT_EQ(info_.player[0].handicap, 4);
+    EXPECT_EQ(info_.player[0].superMove, 1);
+    // Player 1 through the same three windows, deciding as each opens; then both have finished.
+    for (IMovieWindow* window : {control_->GetCustomWindow(1), control_->GetSuperMoveWindow(1),
+                                 control_->GetHandicapWindow(1)}) {
+        ASSERT_EQ(control_->GetCurrentWindow(1), window);
+        CurrentOpened(1);
+        Frame(1, Pad::A);
+    }
+    EXPECT_EQ(control_->GetCurrentWindow(1), nullptr);
     EXPECT_TRUE(control_->IsCommitted(1));
-    EXPECT_EQ(heard.calls.size(), 4u);
+    EXPECT_EQ(heard.calls.size(), 6u);
+    EXPECT_EQ(heard.calls.back(), "super 1 0");
     EXPECT_EQ(control_->GetState(), kStateSelecting);
     Frame();
     EXPECT_EQ(control_->GetState(), kStateFadingOut);
     EXPECT_EQ(LastCall(control_->GetBackground(), "SendSignal"), "\"FADE_OUT\",0");
     Fire(control_->GetBackground(), "EVENT_NEXT", GFx::ValueArray{});
     EXPECT_EQ(control_->GetState(), kStateFinished);
+}
+
+TEST_F(ControlTest, BackingOutOfTheSuperMoveWindowReturnsThePlayerToTheGrid) {
+    Open(kVersusFlags);
+    Frame(0, Pad::A);
+    CurrentOpened(0);
+    Frame(0, Pad::A);
+    ASSERT_EQ(control_->GetCurrentWindow(0), control_->GetSuperMoveWindow(0));
+    CurrentOpened(0);
+    Frame(0, Pad::B);
+    EXPECT_EQ(control_->GetCurrentWindow(0), nullptr);
+    EXPECT_EQ(control_->GetStepIndex(0), 0);
+    EXPECT_EQ(static_cast<DLC4::MovieSelectorWindow*>(control_->GetSelector())->GetCursorState(0),
+              DLC4::kCursorSelecting)
+        << "the grid was told to let the player choose again";
+    Frame();
+    EXPECT_EQ(CursorDisplay(0), "0");
+    // Chosen again, the player starts over at the costume window.
+    Frame(0, 0, Pad::Right);
+    Frame(0, Pad::A);
+    EXPECT_EQ(control_->GetCurrentWindow(0), control_->GetCustomWindow(0));
+    EXPECT_STRNE(info_.player[0].fighterCode, "MAV");
 }
 
 TEST_F(ControlTest, BackingOutOfAWindowReturnsThePlayerToTheGridWithItsChoiceKept) {
@@ -402,9 +465,10 @@ TEST_F(ControlTest, TheCountdownForcesTheDecisionsAndASuperMoveStepRestartsIt) {
     for (int i = 0; i < 28 * 60 + 10 && control_->GetCountdown() > 0.0f; ++i) Frame();
     ASSERT_LE(control_->GetCountdown(), 0.0f);
     // Time is up: the grid decided both players by force. Player 0's costume step is skipped
-    // with no time left; its super-move step adds 11 seconds, so player 1's costume window opens.
+    // with no time left; its super-move step adds 11 seconds, so its super-move window and
+    // player 1's costume window open.
     Frame();
-    EXPECT_EQ(control_->GetCurrentWindow(0), nullptr);
+    EXPECT_EQ(control_->GetCurrentWindow(0), control_->GetSuperMoveWindow(0));
     EXPECT_TRUE(control_->IsCommitted(0));
     EXPECT_EQ(control_->GetCurrentWindow(1), control_->GetCustomWindow(1));
     EXPECT_GT(control_->GetCountdown(), 10.0f);
@@ -415,6 +479,19 @@ TEST_F(ControlTest, TheCountdownForcesTheDecisionsAndASuperMoveStepRestartsIt) {
     // The last second shown before time was up, then the first whole second passed since.
     EXPECT_EQ(seconds[seconds.size() - 2], "0");
     EXPECT_EQ(seconds.back(), "9");
+    // Up again: player 0's super move is decided as it stands and the listeners hear it; with
+    // no time left its handicap step is skipped and it has finished. Player 1's costume window
+    // takes its values as they stand, and its super-move step gives the clock 11 seconds.
+    Testing::TimeUpListener timeUps;
+    control_->AddListener(&timeUps);
+    CurrentOpened(0);
+    for (int i = 0; i < 12 * 60 && control_->GetCountdown() > 0.0f; ++i) Frame();
+    Frame();
+    EXPECT_EQ(timeUps.heard, std::vector<int32_t>{1});
+    EXPECT_EQ(control_->GetCurrentWindow(0), nullptr);
+    EXPECT_EQ(control_->GetStepIndex(0), 0);
+    EXPECT_EQ(control_->GetCurrentWindow(1), control_->GetSuperMoveWindow(1));
+    EXPECT_GT(control_->GetCountdown(), 10.0f);
 }
 
 TEST_F(ControlTest, TheLeaveDialogAsksAndItsAnswerLeavesOrResumes) {
@@ -482,7 +559,8 @@ TEST_F(ControlTest, ARemoteSideNeverOpensTheLeaveDialogAndItsChoicesComeThroughT
     GameEvents::Testing::DialogMovies movies;
     MessageBoxUtil dialogs(movies.GetResource(), -16, 256);
     rootDialogs = &dialogs;
-    Open(kVersusFlags | kPlayer1Remote);
+    // As the online screen runs it: no handicap window.
+    Open((kVersusFlags & ~kHandicapWindow) | kPlayer1Remote);
     Frame(0, Pad::B);
     EXPECT_EQ(control_->GetLeaveDialog(), 0);
     control_->SelectRemoteFighter(1, "ZEB");
@@ -493,10 +571,29 @@ TEST_F(ControlTest, ARemoteSideNeverOpensTheLeaveDialogAndItsChoicesComeThroughT
     control_->DecideRemoteFighter(-1);
     control_->DecideRemoteFighter(1);
     Frame();
-    // A remote side runs no costume window; its dummy window is not built, so it has finished.
-    // (Its fighter code is the other side's to send.)
-    EXPECT_EQ(control_->GetCurrentWindow(1), nullptr);
+    // A remote side runs no costume window but the super-move window, unseen; it takes the
+    // other side's variant. (Its fighter code is the other side's to send.)
     EXPECT_TRUE(control_->IsCommitted(1));
+    ASSERT_EQ(control_->GetCurrentWindow(1), control_->GetSuperMoveWindow(1));
+    CurrentOpened(1, kWindowWaiting);
+    control_->SelectRemoteSuperMove(1, 1);
+    control_->SelectRemoteSuperMove(1, 7);
+    control_->SelectRemoteSuperMove(3, 0);
+    EXPECT_EQ(info_.player[1].superMove, 1);
+    // The first decision ends the window, the second its stand-in; then the side has finished.
+    control_->DecideRemoteSuperMove(1);
+    Frame();
+    EXPECT_EQ(control_->GetCurrentWindow(1), control_->GetDummyWindow(1));
+    Frame();
+    EXPECT_EQ(control_->GetCurrentWindow(1), control_->GetDummyWindow(1)) << "waits";
+    control_->DecideRemoteSuperMove(-1);
+    control_->DecideRemoteSuperMove(0);
+    Frame();
+    EXPECT_EQ(control_->GetCurrentWindow(1), control_->GetDummyWindow(1));
+    control_->DecideRemoteSuperMove(1);
+    Frame();
+    EXPECT_EQ(control_->GetCurrentWindow(1), nullptr);
+    EXPECT_EQ(control_->GetStepIndex(1), 0);
     // The dialog movies go with this test.
     control_->Stop();
     control_->Delete();

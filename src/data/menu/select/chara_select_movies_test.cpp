@@ -1,18 +1,26 @@
 // The character select's sample movies play their openings and closings as the windows expect:
-// the grid reports itself ready and ended and places both portraits, the costume windows take
-// input after their opening and end after their closing.
+// the grid reports itself ready and ended and places both portraits, the per-player windows take
+// input after their opening and end after their closing, a remote side's super-move window waits
+// unseen until it is shown; the screen's texts hold every super-move variant's.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/menu/select/chara_select_window_test_support.h"
 #include "data/menu/select/movie_custom_window.h"
+#include "data/menu/select/movie_handicap_window.h"
 #include "data/menu/select/movie_selector_window.h"
+#include "data/menu/select/movie_uc_window.h"
+#include "data/tables/fighter_table.h"
 #include "testsupport/sample_data.h"
+#include "ui/gfx_text_tables.h"
 
 namespace Prelk::GameEvents::CharaSelect {
 namespace {
@@ -31,7 +39,7 @@ class CharaSelectMovieTest : public Testing::WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        for (const char* movie : {"Selector.gfx", "CustomL.gfx", "CustomR.gfx"}) {
+        for (const char* movie : Testing::kWindowMovies) {
             std::string script = BuiltMovie(movie);
             if (script.empty()) GTEST_SKIP() << "the sample data is not built";
             files_.emplace_back(movie, std::move(script));
@@ -88,6 +96,77 @@ TEST_F(CharaSelectMovieTest, BothCostumeWindowsTakeInputAfterTheirOpeningAndEndA
         Play(window.GetMovie());
         EXPECT_EQ(window.GetState(), kWindowDone) << side;
     }
+}
+
+TEST_F(CharaSelectMovieTest, TheSuperMoveWindowsTakeInputAfterTheirOpeningOrWaitUnseen) {
+    for (const bool remote : {false, true}) {
+        for (int32_t side = 0; side < 2; ++side) {
+            SCOPED_TRACE(std::to_string(side) + (remote ? " remote" : " local"));
+            Flags(kPlayer0Takes | kPlayer1Takes | kSuperMoveWindow | kMayBackOut |
+                  (remote ? (side == 0 ? kPlayer0Remote : kPlayer1Remote) : 0));
+            DLC4::MovieUCWindow window(Table("ui\\chara_select", files_), nullptr, side,
+                                       remote ? -1 : side);
+            ASSERT_TRUE(window.Open(&context_));
+            window.Start();
+            window.ProcessInput();
+            Play(window.GetMovie());
+            if (remote) {
+                EXPECT_EQ(window.GetState(), kWindowWaiting);
+                window.SendCommand(kCommandShowSuperMove, GFx::ValueArray{GFx::Value::Number(0)});
+                Play(window.GetMovie());
+            }
+            EXPECT_EQ(window.GetState(), kWindowInput);
+            window.Close();
+            window.ProcessInput();
+            Play(window.GetMovie());
+            EXPECT_EQ(window.GetState(), kWindowDone);
+        }
+    }
+}
+
+TEST_F(CharaSelectMovieTest, TheHandicapWindowsMoveTheirBarWithinItsRangeAndEnd) {
+    for (int32_t side = 0; side < 2; ++side) {
+        SCOPED_TRACE(side);
+        info_.player[side].handicap = 2;  // level 3
+        DLC4::MovieHandicapWindow window(Table("ui\\chara_select", files_), nullptr, side, side);
+        ASSERT_TRUE(window.Open(&context_));
+        window.Start();
+        window.ProcessInput();
+        Play(window.GetMovie());
+        EXPECT_EQ(window.GetState(), kWindowInput);
+        for (const bool inside : {true, false}) {
+            GFx::Value moved;
+            ASSERT_TRUE(window.GetMovie().Invoke("this.wnd.InputLeft", GFx::ValueArray{}, &moved));
+            EXPECT_EQ(moved.GetBool(), inside) << "from level " << (inside ? 3 : 4);
+        }
+        window.Close();
+        window.ProcessInput();
+        Play(window.GetMovie());
+        EXPECT_EQ(window.GetState(), kWindowDone);
+    }
+}
+
+TEST(CharaSelectTexts, EveryLanguageHoldsTheTextOfEverySuperMoveVariant) {
+    const std::filesystem::path data = Prelk::Testing::FindSampleData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    const std::filesystem::path folder = data / "resource" / "ui" / "chara_select" / "localize";
+    int languages = 0;
+    for (const auto& language : std::filesystem::directory_iterator(folder)) {
+        SCOPED_TRACE(language.path().filename().string());
+        std::ifstream in(language.path() / "chara_select.m4s", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
+        std::vector<Game::M4sText> texts;
+        ASSERT_TRUE(Game::ReadM4sTable(bytes.data(), bytes.size(), &texts));
+        std::set<std::string> ids;
+        for (const Game::M4sText& text : texts) ids.insert(text.id);
+        for (int32_t fighter = 0; fighter < Game::kFighterCount; ++fighter)
+            for (int32_t variant = 0; variant < DLC4::kMaxSuperMoves; ++variant)
+                EXPECT_EQ(ids.count(DLC4::GetSuperMoveTextId(fighter, variant)), 1u)
+                    << DLC4::GetSuperMoveTextId(fighter, variant);
+        ++languages;
+    }
+    EXPECT_EQ(languages, 13);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "data/menu/menu_hooks.h"
 #include "data/menu/menu_resources.h"
+#include "data/menu/select/chara_select_listener.h"
 #include "data/menu/select/movie_window.h"
 #include "data/menu/select/select_info.h"
 #include "data/menu/select/window_sound_manager.h"
@@ -18,7 +19,8 @@
 
 namespace Prelk::GameEvents::CharaSelect::Testing {
 
-// A movie whose tables under "this" answer any function name.
+// A movie whose tables under "this" take a call of any function name into the call log (the call
+// itself fails: the function is made only when the script reads it).
 inline constexpr const char* kAnyTablesMovie =
     "stage(1280, 720, 60)\n"
     "local function any()\n"
@@ -33,8 +35,36 @@ inline constexpr const char* kAnyTablesMovie =
     "this.timer = any()\n";
 
 // The same; fire(name, ...) calls the game.
-inline const std::string kWindowMovieScript =
+inline const std::string kFiringMovieScript =
     std::string(kAnyTablesMovie) + "function fire(name, ...) return external(name, ...) end\n";
+// The same, whose handicap moves succeed.
+inline const std::string kWindowMovieScript = kFiringMovieScript +
+                                              "function this.wnd.InputLeft() return true end\n"
+                                              "function this.wnd.InputRight() return true end\n";
+
+// A sound player whose effects start, and which remembers their cues.
+class RecordingSoundPlayer final : public Game::Menu::SoundPlayer {
+public:
+    std::vector<int32_t> cues;
+
+protected:
+    bool StartSe(int32_t cue) override {
+        cues.push_back(cue);
+        return true;
+    }
+};
+
+// The windows' movies, as the screen's archive holds them.
+inline constexpr const char* kWindowMovies[] = {
+    "Selector.gfx",    "CustomL.gfx",   "CustomR.gfx",  "UcSelectorL.gfx",
+    "UcSelectorR.gfx", "HandicapL.gfx", "HandicapR.gfx"};
+
+// A listener that remembers the kinds of time up it heard.
+class TimeUpListener final : public IControlListener {
+public:
+    void OnTimeUp(int32_t kind) override { heard.push_back(kind); }
+    std::vector<int32_t> heard;
+};
 
 // Portraits that remember what they were told.
 class RecordingPortraits final : public Game::Menu::ICharacter {
@@ -76,9 +106,9 @@ protected:
     }
     // The files of the control's resource: the windows' movies as the test script.
     GFx::FileTableHandle Files() {
-        return Table("ui\\chara_select", {{"Selector.gfx", kWindowMovieScript},
-                                          {"CustomL.gfx", kWindowMovieScript},
-                                          {"CustomR.gfx", kWindowMovieScript}});
+        std::vector<std::pair<std::string, std::string>> movies;
+        for (const char* name : kWindowMovies) movies.emplace_back(name, kWindowMovieScript);
+        return Table("ui\\chara_select", movies);
     }
     // The screen's flags, given to the record and the sounds.
     void Flags(uint32_t flags) {
@@ -121,7 +151,7 @@ protected:
     }
 
     Game::Testing::ScriptedSource pads_;
-    Game::Menu::SoundPlayer sound_;
+    RecordingSoundPlayer sound_;
     SelectInfo info_;
     std::unique_ptr<MovieWindowSoundManager> manager_;
     std::vector<IControlListener*> listeners_;

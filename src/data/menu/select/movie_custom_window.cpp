@@ -56,10 +56,6 @@ constexpr int32_t kPackCostumes = 4;
 constexpr int32_t kCommentLast = 10;
 constexpr int32_t kAppealLast = 9;
 
-// Where the window sits when only the first player plays.
-constexpr float kSingleX = 143.0f;
-constexpr float kSingleY = 112.0f;
-
 const Game::UnlockData& NothingEarned() {
     static const Game::UnlockData none;
     return none;
@@ -212,8 +208,7 @@ bool MovieCustomWindow::Open(WindowContext* context) {
     else
         StepVersion(1);
 
-    if ((context->info->flags & (kPlayer0Takes | kPlayer1Takes)) == kPlayer0Takes)
-        SetPosition(kSingleX, kSingleY);
+    PlaceForOnePlayer();
     return true;
 }
 
@@ -347,15 +342,6 @@ void MovieCustomWindow::Cancel() {
     state_ = kWindowCancelled;
     PlaySound(kSoundWindowCancel);
     clip_.Invoke("wnd.Cancel");
-}
-
-void MovieCustomWindow::SendCommand(int32_t id, const GFx::ValueArray& /*args*/) {
-    if (context_ == nullptr) return;
-    if (id == kCommandSelectAgain && state_ == kWindowAsksLeave)
-        state_ = kWindowInput;
-    else if (id == kCommandTimeUp && state_ != kWindowDone && state_ != kWindowDecided &&
-             state_ != kWindowCancelled)
-        Decide();
 }
 
 }  // namespace Prelk::GameEvents::CharaSelect::DLC4

@@ -42,7 +42,6 @@ public:
                       int32_t side, int32_t controller, bool editionSelectable);
 
     bool Open(WindowContext* context) override;
-    void SendCommand(int32_t id, const GFx::ValueArray& args) override;
     // The unlock data the colour and appeal rows follow; null: nothing earned.
     void SetUnlockData(const Game::UnlockData* unlock) { unlock_ = unlock; }
 
@@ -70,7 +69,7 @@ private:
     void StepVersion(int32_t step);
     bool OffersVersion(int32_t version) const;
     void SendVersion() const;
-    void Decide();
+    void Decide() override;
     void Cancel();
     void WriteBack() const;
 

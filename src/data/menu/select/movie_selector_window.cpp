@@ -22,14 +22,6 @@ namespace Prelk::GameEvents::CharaSelect::DLC4 {
 
 namespace {
 
-// The argument at `index` as a player (or portrait layer) number: false unless it is 0 or 1.
-bool ReadMoviePlayer(const GFx::ValueArray& args, size_t index, int32_t* out) {
-    int32_t number = -1;
-    if (!Game::MovieArgToInt(args, index, &number) || (number != 0 && number != 1)) return false;
-    *out = number;
-    return true;
-}
-
 constexpr const char* kGrid[kGridRows][kGridColumns] = {
     {"HOV", "ZEB", "VAQ", "ZUM", "TUQ", "RUZ", "YOM", "KAZ", "VEP", "SUL", "PEJ", "FIP", "DUV",
      "NOZ", "TOZ", "NUL"},

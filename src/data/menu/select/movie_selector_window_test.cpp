@@ -6,7 +6,6 @@
 #include <limits>
 #include <memory>
 
-#include "data/menu/select/chara_select_listener.h"
 #include "data/menu/select/chara_select_window_test_support.h"
 #include "data/tables/fighter_table.h"
 #include "input/pad_types.h"
@@ -17,12 +16,6 @@ namespace Prelk::GameEvents::CharaSelect::DLC4 {
 namespace {
 
 constexpr uint32_t kTwoPlayers = kPlayer0Takes | kPlayer1Takes | kMayBackOut;
-
-class TimeUpListener final : public IControlListener {
-public:
-    void OnTimeUp(int32_t kind) override { heard.push_back(kind); }
-    std::vector<int32_t> heard;
-};
 
 class SelectorTest : public Testing::WindowTest {
 protected:
@@ -116,7 +109,7 @@ TEST_F(SelectorTest, TheRandomCellDecidesARealFighterAndKeepsShowingRandom) {
 TEST_F(SelectorTest, ALockedCellIsRefusedByHandAndDrawnAtRandomWhenTimeIsUp) {
     Make(kTwoPlayers | kLatestEditionMasked | kCountdown, "TOZ");
     EXPECT_EQ(Calls(window_->GetMovie(), "this.wnd.setIconState").size(), 5u);
-    TimeUpListener listener;
+    Testing::TimeUpListener listener;
     listeners_.push_back(&listener);
     Frame(0, Pad::A);
     EXPECT_EQ(window_->GetState(), kSelectorRunning);

@@ -12,6 +12,21 @@
 
 namespace Prelk::GameEvents::CharaSelect {
 
+namespace {
+
+// Where a window sits when only the first player plays.
+constexpr float kSinglePlayerX = 143.0f;
+constexpr float kSinglePlayerY = 112.0f;
+
+}  // namespace
+
+bool ReadMoviePlayer(const GFx::ValueArray& args, size_t index, int32_t* out) {
+    int32_t number = -1;
+    if (!Game::MovieArgToInt(args, index, &number) || (number != 0 && number != 1)) return false;
+    *out = number;
+    return true;
+}
+
 WindowFiles GetWindowFiles(const Game::FlashResource& resource) {
     WindowFiles out;
     resource.GetFileTable(&out.files);
@@ -51,6 +66,11 @@ bool PlayerMovieWindow::BeginOpen(WindowContext* context) {
     state_ = kWindowOpened;
     fadeRequest_ = kFadeNone;
     return true;
+}
+
+void PlayerMovieWindow::PlaceForOnePlayer() {
+    if ((context_->info->flags & (kPlayer0Takes | kPlayer1Takes)) == kPlayer0Takes)
+        SetPosition(kSinglePlayerX, kSinglePlayerY);
 }
 
 bool PlayerMovieWindow::Start() {
@@ -98,6 +118,14 @@ void PlayerMovieWindow::PostUpdate() {
 
 void PlayerMovieWindow::SetPosition(float x, float y) {
     CallClip("wnd.SetPosition", GFx::ValueArray{GFx::Value::Number(x), GFx::Value::Number(y)});
+}
+
+void PlayerMovieWindow::SendCommand(int32_t id, const GFx::ValueArray& /*args*/) {
+    if (context_ == nullptr || context_->info == nullptr) return;
+    if (id == kCommandSelectAgain && state_ == kWindowAsksLeave)
+        state_ = kWindowInput;
+    else if (id == kCommandTimeUp && AwaitsDecision())
+        Decide();
 }
 
 void PlayerMovieWindow::PlaySound(int32_t id) const {

@@ -84,6 +84,9 @@ public:
     virtual void SetFrozen(bool /*frozen*/) {}
 };
 
+// The argument at `index` as a player (or portrait layer) number: false unless it is 0 or 1.
+bool ReadMoviePlayer(const GFx::ValueArray& args, size_t index, int32_t* out);
+
 // The control's resource files and translation, as the windows make their movies from them.
 struct WindowFiles {
     GFx::FileTableHandle files;
@@ -114,6 +117,9 @@ public:
     int32_t GetState() override { return state_; }
     void PostUpdate() override;
     void SetPosition(float x, float y) override;
+    // The commands every per-player window takes: 2 lets a window that asked for the leave
+    // dialog take input again, 13 (time up) decides one still waiting for its decision.
+    void SendCommand(int32_t id, const GFx::ValueArray& args) override;
     void SetFrozen(bool frozen) override { frozen_ = frozen; }
 
     const GFx::MovieHandle& GetMovie() const { return movie_; }
@@ -131,8 +137,16 @@ protected:
     virtual void ReadInput(uint32_t trigger, uint32_t repeat) = 0;
     // What a window asks on top of the common input conditions.
     virtual bool WindowTakesInput() const { return true; }
+    // The window's choice as it stands goes into the record.
+    virtual void Decide() = 0;
+    // Not decided, backed out or finished yet.
+    bool AwaitsDecision() const {
+        return state_ != kWindowDone && state_ != kWindowDecided && state_ != kWindowCancelled;
+    }
     // The common life-cycle steps of Open: context stored, state 0, no fade.
     bool BeginOpen(WindowContext* context);
+    // On a screen of the first player alone the window moves to that player's place.
+    void PlaceForOnePlayer();
     void PlaySound(int32_t id) const;
     void CallClip(const char* name, const GFx::ValueArray& args) const;
 

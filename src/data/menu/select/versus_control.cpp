@@ -17,6 +17,7 @@
 #include "ui/display_queries.h"
 #include "ui/gfx_manager.h"
 #include "ui/movie_functions.h"
+#include "ui/sprite/sprite_action_player.h"
 #include "ui/sprite/sprite_node.h"
 #include "ui/sprite/sprite_renderer.h"
 #include "ui/ui_language.h"
@@ -28,6 +29,14 @@ namespace {
 
 constexpr const char* kStrokeNodes[3] = {"vs_stroke", "vs_glare", "vs_spray"};
 constexpr uint32_t kStrokeLayers[3] = {1, 1, 2};
+// Each node's draw mode: the flags word its sprite filter reads (bit 0 the program that also
+// writes the second target, bit 1 that target's blend) and the filter's outline texture, a
+// number in the stroke's texture list.
+struct DrawMode {
+    uint32_t flags;
+    int32_t texture;
+};
+constexpr DrawMode kStrokeModes[3] = {{1, 3}, {3, 3}, {1, 2}};
 constexpr const char* kBackgroundMovie = "VersusBg.gfx";
 constexpr const char* kForegroundMovie = "VersusFg.gfx";
 constexpr int32_t kBackgroundSlot = 1;
@@ -44,6 +53,16 @@ constexpr int32_t kRequestCues[7] = {0, 24, 1, 2, 25, 31, 26};
 constexpr int32_t kStageVoiceRequest = 2;
 constexpr int32_t kIntroVoiceRequest = 26;
 constexpr uint32_t kValueLimit = 100000000;
+
+// The players keep these words until they restart, so the mode is set after the node restarts.
+void SetDrawMode(Eva::EmSpriteNode* node, const DrawMode& mode) {
+    if (Eva::EmSpriteActionPlayer* player = node->GetPlayer()) {
+        Eva::EmSpriteCallbackParams* params = player->GetCallbackParams();
+        params->flags = mode.flags;
+        params->words[0] = mode.texture;
+    }
+    for (int32_t i = 0; i < node->GetChildCount(); ++i) SetDrawMode(node->GetChild(i), mode);
+}
 
 void Log(const char* what) {
     std::printf("versus screen: %s\n", what);
@@ -88,6 +107,7 @@ uint32_t Stroke::Start() {
     for (int i = 0; i < 3; ++i) {
         nodes_[i]->Restart();
         list->Add(nodes_[i], kStrokeLayers[i], 0);
+        SetDrawMode(nodes_[i].get(), kStrokeModes[i]);
     }
     Control::Start();
     return 1;

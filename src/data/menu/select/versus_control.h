@@ -112,6 +112,8 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override {}
+    // "vs_stroke", "vs_glare", "vs_spray" (null when the package lacks it).
+    Eva::EmSpriteNode* GetNode(int32_t i) const { return nodes_[i].get(); }
 
 private:
     Game::Sprite::NodeHandle nodes_[3];

@@ -15,6 +15,12 @@
 #include "data/tables/fighter_table.h"
 #include "input/pad_system.h"
 #include "ui/gfx_ui_test_support.h"
+#include "ui/sprite/sprite_action_player.h"
+#include "ui/sprite/sprite_callbacks.h"
+#include "ui/sprite/sprite_callbacks_test_support.h"
+#include "ui/sprite/sprite_controls.h"
+#include "ui/sprite/sprite_draw_list.h"
+#include "ui/sprite/sprite_resources.h"
 
 namespace Prelk::GameEvents::Versus {
 namespace {
@@ -144,6 +150,97 @@ protected:
     std::shared_ptr<Package> package_;
     std::unique_ptr<Control> control_;
 };
+
+
+// The stroke's three nodes hand their sprite filter a draw mode: the flags word (bit 0 the
+// two-target program, bit 1 the second target's blend) and the outline texture's number.
+class StrokeDrawModeTest : public Game::Sprite::Testing::SpriteCallbackTest {
+protected:
+    void SetUp() override {
+        SpriteCallbackTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::string layout;
+        for (const char* name : {"vs_stroke", "vs_glare", "vs_spray"})
+            layout += std::string("action ") + name +
+                      " length=300 rect=-64,-32,64,32\ntrack cell\nkey 0 step 0 0 0 1 1\n"
+                      "track callback\nkey 0 step 0 255 255 192\n";
+        layout += "node vs_stroke action=vs_stroke\nnode vs_glare action=vs_glare\n"
+                  "node vs_spray action=vs_spray\n";
+        const Eva::EmSpriteLayout* compiled = Compile(layout);
+        ASSERT_NE(compiled, nullptr);
+        // Four textures of different sizes, so that the one bound shows which number was asked.
+        const std::string& bundle = bundles_.emplace_back(Eva::Testing::MakeBundle(
+            {Eva::Testing::MakeDds(16, 16), Eva::Testing::MakeDds(8, 8),
+             Eva::Testing::MakeDds(32, 8), Eva::Testing::MakeDds(8, 32)}));
+        textures_ = std::make_shared<Game::Sprite::TextureResource>(bundle.data(), bundle.size());
+        factory_ = std::make_shared<Game::Sprite::Factory>(
+            std::make_shared<Game::Sprite::SpriteResource>(compiled, layouts_.back().size()),
+            textures_);
+        ASSERT_TRUE(factory_->IsReady());
+        list_ = Game::Sprite::CreateDrawList();
+    }
+    void TearDown() override {
+        list_ = {};
+        factory_.reset();
+        textures_.reset();
+        SpriteCallbackTest::TearDown();
+    }
+
+    struct Drawn {
+        const void* outline;  // the texture on sampler 1
+        bool secondTarget;    // the second target's blend switched on around the quad
+    };
+    // Updates and draws the list; answers each quad's outline texture and second target.
+    std::vector<Drawn> Draw() {
+        list_->Update(0xFFFFFFFF, 0);
+        ClearArena();
+        list_->Render(View(), 0xFFFFFFFF, 0, 0);
+        std::vector<Drawn> drawn;
+        Drawn next{nullptr, false};
+        for (const std::string& line : Decoded()) {
+            if (line.rfind("Texture 1 ", 0) == 0)
+                next.outline =
+                    arena_.GetObject(static_cast<uint32_t>(std::stoul(line.substr(10))));
+            if (line == "PsBool 3 1: 1") next.secondTarget = true;
+            if (line.rfind("DrawPrimitiveUP", 0) == 0) {
+                drawn.push_back(next);
+                next = Drawn{nullptr, false};
+            }
+        }
+        return drawn;
+    }
+    const void* Texture(int32_t number) const {
+        return textures_->GetTextureList()->GetTexture(number)->GetDeviceTexture();
+    }
+
+    std::shared_ptr<Game::Sprite::TextureResource> textures_;
+    std::shared_ptr<Game::Sprite::Factory> factory_;
+    dtl::shared_ptr<Game::Sprite::DrawList> list_;
+};
+
+TEST_F(StrokeDrawModeTest, EachNodeDrawsWithItsModeAfterEveryStart) {
+    Stroke stroke(factory_, list_.get(), 0xFFFFFFFF);
+    const int32_t mrt = Eva::EmShaderTable::GetInstance()->FindIndex("MrtSpriteStrokeT2");
+    ASSERT_GE(mrt, 0);
+    // A second start follows a stop: the restart clears what the players were told.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(stroke.Start(), 1u);
+        const std::vector<Drawn> drawn = Draw();
+        ASSERT_EQ(drawn.size(), 3u);
+        // In list order: the stroke and the glare (layer 1), then the spray.
+        EXPECT_EQ(drawn[0].outline, Texture(3));
+        EXPECT_FALSE(drawn[0].secondTarget);
+        EXPECT_EQ(drawn[1].outline, Texture(3));
+        EXPECT_TRUE(drawn[1].secondTarget);
+        EXPECT_EQ(drawn[2].outline, Texture(2));
+        EXPECT_FALSE(drawn[2].secondTarget);
+        for (int32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(stroke.GetNode(i)->GetPlayer()->GetDrawState()->shader, mrt) << i;
+        stroke.Stop();
+        EXPECT_EQ(list_->GetCount(), 0u);
+    }
+}
 
 TEST_F(VersusTest, ReadyOnlyAfterThePackageTheMoviesAndBothLoadReports) {
     package_->ready = false;
