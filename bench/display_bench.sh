@@ -25,13 +25,13 @@ unset XDG_DOCUMENTS_DIR XDG_DATA_HOME
 # The suite's log is named by the minute and appended to: what the run being measured wrote is
 # what the newest log holds past the size it had before the run (`mark` notes it).
 mark() {
-  marked=$(ls -t test/demo_*.log 2>/dev/null | head -1)
+  marked=$(ls -t test/demo_*.log 2>/dev/null | head -1 || true)
   marked_size=0
-  [ -n "$marked" ] && marked_size=$(stat -c %s "$marked")
+  if [ -n "$marked" ]; then marked_size=$(stat -c %s "$marked"); fi
 }
 fresh() {
   local log
-  log=$(ls -t test/demo_*.log 2>/dev/null | head -1)
+  log=$(ls -t test/demo_*.log 2>/dev/null | head -1 || true)
   [ -n "$log" ] || return 0
   if [ "$log" = "$marked" ]; then tail -c +$((marked_size + 1)) "$log"; else cat "$log"; fi
 }
