@@ -9,6 +9,10 @@
 # each fight frame (all its threads, the rasterizer's among them), which a loaded machine
 # changes far less than the frames a second.
 #   bench/display_bench.sh [build-dir] [frames]
+# With PRELK_BENCH_PERF=1 (and perf installed) the OpenGL run's fight is sampled too, and its
+# profile's top entries are printed: the share of the rasterizer's threads against the game's,
+# of each module (the rasterizer's generated code shows as "[JIT]"), and the game's own
+# functions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -52,15 +56,24 @@ ticks() {
 # Runs the suite; prints its start and end, the fight's frames and seconds, and the game's
 # processor ticks from the fight's start to its end (the log is looked at every 0.1 s).
 run() {
-  local start end pid part c0="" c1=""
+  local start end pid part c0="" c1="" perf_pid=""
   mark
   start=$(date +%s.%N)
   ../xkvviird "$@" -runsuite demo --unthrottled --frames "$frames" >/dev/null 2>&1 &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     part=$(fresh)
-    [ -z "$c0" ] && [[ "$part" == *"the fight after"* ]] && c0=$(ticks "$pid")
-    [ -n "$c0" ] && [ -z "$c1" ] && [[ "$part" == *"the fight ran"* ]] && c1=$(ticks "$pid")
+    if [ -z "$c0" ] && [[ "$part" == *"the fight after"* ]]; then
+      c0=$(ticks "$pid")
+      if [ "${PRELK_BENCH_PERF:-0}" = 1 ] && [ "$1" = --window ]; then
+        perf record -F 250 -g -p "$pid" -o "$home/perf.data" >/dev/null 2>&1 &
+        perf_pid=$!
+      fi
+    fi
+    if [ -n "$c0" ] && [ -z "$c1" ] && [[ "$part" == *"the fight ran"* ]]; then
+      c1=$(ticks "$pid")
+      if [ -n "$perf_pid" ]; then kill -INT "$perf_pid"; wait "$perf_pid" || true; fi
+    fi
     sleep 0.1
   done
   wait "$pid" || true
@@ -86,3 +99,14 @@ awk -v f="$frames" -v s1="$s1" -v e1="$e1" -v s2="$s2" -v e2="$e2" -v n1="${n1:-
 }'
 echo "battles: recorder ${b1:-none}; OpenGL ${b2:-none}"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -f "$home/perf.data" ]; then
+  report() { perf report -i "$home/perf.data" --no-children --stdio -g none "$@" 2>/dev/null |
+             grep -v '^#' | grep -v '^$'; }
+  echo "profile of the OpenGL fight, by thread (the rasterizer's threads together):"
+  report --sort comm | awk '{n = $2; sub(/-[0-9]+$/, "-*", n); share[n] += $1}
+    END {for (n in share) printf "  %6.2f%%  %s\n", share[n], n}' | sort -rn | head -6
+  echo "by module:"
+  report --sort dso | head -6 | sed 's/^/  /'
+  echo "the game's own functions:"
+  report --sort sym --dsos xkvviird | head -8 | sed 's/^/  /'
+fi
