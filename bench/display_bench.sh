@@ -103,10 +103,11 @@ if [ -f "$home/perf.data" ]; then
   report() { perf report -i "$home/perf.data" --no-children --stdio -g none "$@" 2>/dev/null |
              grep -v '^#' | grep -v '^$'; }
   echo "profile of the OpenGL fight, by thread (the rasterizer's threads together):"
-  report --sort comm | awk '{n = $2; sub(/-[0-9]+$/, "-*", n); share[n] += $1}
+  report --sort comm | awk '{p = $1; $1 = ""; n = substr($0, 2); sub(/-[0-9]+ *$/, "-*", n)
+    share[n] += p}
     END {for (n in share) printf "  %6.2f%%  %s\n", share[n], n}' | sort -rn | head -6
   echo "by module:"
   report --sort dso | head -6 | sed 's/^/  /'
   echo "the game's own functions:"
-  report --sort sym --dsos xkvviird | head -8 | sed 's/^/  /'
+  report --sort sym --dsos xkvviird | head -8 | cut -c1-100 | sed 's/^/  /'
 fi
