@@ -3,8 +3,16 @@
 # OpenGL (SDL's offscreen video, Mesa's software rasterizer when no GPU is there) and recorded
 # only (--headless), side by side in one run: the whole run, and the demo battle's fight alone
 # as the suite measures it in its log. Frame pacing is off, so each figure is how fast the
-# frames can be made.
+# frames can be made. The attract loop draws its fighters and stage at random, so each run names
+# the battle it measured; the machine's load before and after is printed too (the rasterizer's
+# threads share the cores with whatever else runs), and the processor time the game took for
+# each fight frame (all its threads, the rasterizer's among them), which a loaded machine
+# changes far less than the frames a second.
 #   bench/display_bench.sh [build-dir] [frames]
+# With PRELK_BENCH_PERF=1 (and perf installed) the OpenGL run's fight is sampled too, and its
+# profile's top entries are printed: the share of the rasterizer's threads against the game's,
+# of each module (the rasterizer's generated code shows as "[JIT]"), and the game's own
+# functions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -12,28 +20,94 @@ frames=${2:-2400}
 export PRELK_ASSET_PUBLIC_KEY
 PRELK_ASSET_PUBLIC_KEY=$(cat "$build_dir/keys/asset_public.hex")
 cd "$build_dir/sample-data"
+# A home of its own: the default settings (1280 x 720, windowed) whatever the user's are, and
+# no single-instance lock shared with a game someone else runs meanwhile.
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+export HOME="$home" XDG_RUNTIME_DIR="$home"
+unset XDG_DOCUMENTS_DIR XDG_DATA_HOME
+# The suite's log is named by the minute and appended to: what the run being measured wrote is
+# what the newest log holds past the size it had before the run (`mark` notes it).
+mark() {
+  marked=$(ls -t test/demo_*.log 2>/dev/null | head -1 || true)
+  marked_size=0
+  if [ -n "$marked" ]; then marked_size=$(stat -c %s "$marked"); fi
+}
+fresh() {
+  local log
+  log=$(ls -t test/demo_*.log 2>/dev/null | head -1 || true)
+  [ -n "$log" ] || return 0
+  if [ "$log" = "$marked" ]; then tail -c +$((marked_size + 1)) "$log"; else cat "$log"; fi
+}
 # The fight's own figure: the suite's log line "the fight ran N frames in S s" of the run.
 fight() {
-  local log
-  log=$(ls -t test/demo_*.log 2>/dev/null | head -1)
-  [ -n "$log" ] || { echo "0 0"; return; }
-  grep -o 'the fight ran [0-9]* frames in [0-9.]* s' "$log" | tail -1 | awk '{print $4, $7}'
+  local f
+  f=$(fresh | grep -o 'the fight ran [0-9]* frames in [0-9.]* s' | tail -1 | awk '{print $4, $7}')
+  echo "${f:-0 0}"
 }
+# The battle the run drew: "stage S, A against B".
+battle() {
+  fresh | grep -o 'stage [A-Z0-9]*, [A-Z0-9]* against [A-Z0-9]*' | tail -1
+}
+# The game's processor time so far in clock ticks (user and system, all threads).
+ticks() {
+  awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0
+}
+# Runs the suite; prints its start and end, the fight's frames and seconds, and the game's
+# processor ticks from the fight's start to its end (the log is looked at every 0.1 s).
 run() {
-  local start end
+  local start end pid part c0="" c1="" perf_pid=""
+  mark
   start=$(date +%s.%N)
-  ../xkvviird "$@" -runsuite demo --unthrottled --frames "$frames" >/dev/null 2>&1 || true
+  ../xkvviird "$@" -runsuite demo --unthrottled --frames "$frames" >/dev/null 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    part=$(fresh)
+    if [ -z "$c0" ] && [[ "$part" == *"the fight after"* ]]; then
+      c0=$(ticks "$pid")
+      if [ "${PRELK_BENCH_PERF:-0}" = 1 ] && [ "$1" = --window ]; then
+        perf record -F 250 -g -p "$pid" -o "$home/perf.data" >/dev/null 2>&1 &
+        perf_pid=$!
+      fi
+    fi
+    if [ -n "$c0" ] && [ -z "$c1" ] && [[ "$part" == *"the fight ran"* ]]; then
+      c1=$(ticks "$pid")
+      if [ -n "$perf_pid" ]; then kill -INT "$perf_pid"; wait "$perf_pid" || true; fi
+    fi
+    sleep 0.1
+  done
+  wait "$pid" || true
   end=$(date +%s.%N)
-  echo "$start $end $(fight)"
+  echo "$start $end $(fight) $(( ${c1:-0} - ${c0:-0} ))"
 }
-read -r s1 e1 n1 t1 < <(run --headless)
-read -r s2 e2 n2 t2 < <(run --window)
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run"
+run --headless >"$home/headless"
+read -r s1 e1 n1 t1 c1 <"$home/headless"
+b1=$(battle)
+run --window >"$home/window"
+read -r s2 e2 n2 t2 c2 <"$home/window"
+b2=$(battle)
 awk -v f="$frames" -v s1="$s1" -v e1="$e1" -v s2="$s2" -v e2="$e2" -v n1="${n1:-0}" \
-    -v t1="${t1:-0}" -v n2="${n2:-0}" -v t2="${t2:-0}" 'BEGIN {
-  printf "%-28s %10s %12s %14s %14s\n", "backend", "seconds", "frames/s", "fight frames",
-         "fight frames/s";
-  printf "%-28s %10.2f %12.1f %14d %14.1f\n", "recorder alone (--headless)", e1 - s1,
-         f / (e1 - s1), n1, (t1 > 0 ? n1 / t1 : 0);
-  printf "%-28s %10.2f %12.1f %14d %14.1f\n", "OpenGL (--window)", e2 - s2, f / (e2 - s2), n2,
-         (t2 > 0 ? n2 / t2 : 0);
+    -v t1="${t1:-0}" -v n2="${n2:-0}" -v t2="${t2:-0}" -v c1="${c1:-0}" -v c2="${c2:-0}" \
+    -v hz="$(getconf CLK_TCK)" 'BEGIN {
+  printf "%-28s %10s %12s %14s %14s %16s\n", "backend", "seconds", "frames/s", "fight frames",
+         "fight frames/s", "CPU ms/fight fr.";
+  printf "%-28s %10.2f %12.1f %14d %14.1f %16.1f\n", "recorder alone (--headless)", e1 - s1,
+         f / (e1 - s1), n1, (t1 > 0 ? n1 / t1 : 0), (n1 > 0 ? c1 * 1000 / hz / n1 : 0);
+  printf "%-28s %10.2f %12.1f %14d %14.1f %16.1f\n", "OpenGL (--window)", e2 - s2, f / (e2 - s2), n2,
+         (t2 > 0 ? n2 / t2 : 0), (n2 > 0 ? c2 * 1000 / hz / n2 : 0);
 }'
+echo "battles: recorder ${b1:-none}; OpenGL ${b2:-none}"
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+if [ -f "$home/perf.data" ]; then
+  report() { perf report -i "$home/perf.data" --no-children --stdio -g none "$@" 2>/dev/null |
+             grep -v '^#' | grep -v '^$'; }
+  echo "profile of the OpenGL fight, by thread (the rasterizer's threads together):"
+  report --sort comm | awk '{p = $1; $1 = ""; n = substr($0, 2); sub(/-[0-9]+ *$/, "-*", n)
+    share[n] += p}
+    END {for (n in share) printf "  %6.2f%%  %s\n", share[n], n}' | sort -rn | head -6
+  echo "by module:"
+  report --sort dso | head -6 | sed 's/^/  /'
+  echo "the game's own functions:"
+  report --sort sym --dsos xkvviird | head -8 | cut -c1-100 | sed 's/^/  /'
+fi

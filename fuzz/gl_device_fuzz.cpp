@@ -1,7 +1,8 @@
 // Fuzzes the OpenGL backend of the graphics device, drawn offscreen: the input is a shader pair
 // (a vertex and a pixel program text, split at the first zero byte) or a texture file (DDS) that
 // is drawn with a sampling program, as the shader tables and texture bundles hand them to the
-// device; the first byte picks which. Whatever the bytes, the backend must neither crash nor let
+// device; the first byte picks which, and for a program pair whether the alpha test and the fog
+// are on (the device compiles a pixel program in a form of its own for each). Whatever the bytes, the backend must neither crash nor let
 // the driver abort: a program that does not compile is named and its draw skipped, a texture the
 // device refuses is not made, and no GL error is left behind.
 #include <cstdint>
@@ -20,6 +21,9 @@ namespace {
 
 using namespace Prelk;
 using Prelk::Fuzz::Check;
+
+// The fog switch's render state, which the stand-in's header does not name.
+constexpr uint32_t kRsFogEnable = 28;
 
 const char* kVs =
     "// FuzzVs\n#version 330 core\nlayout(location = 0) in vec4 iPosition;\n"
@@ -126,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool programInput = (data[0] & 1) == 0;
     device->SetVertexShader(programInput ? vs : fixture.samplingVs);
     device->SetPixelShader(programInput ? ps : fixture.samplingPs);
+    // Alpha test "greater than 0x80" and the fog, each on by a bit of the first byte.
+    device->SetRenderState(D3D9::kRsAlphaTestEnable, programInput ? (data[0] >> 1) & 1 : 0);
+    device->SetRenderState(D3D9::kRsAlphaFunc, 5);
+    device->SetRenderState(D3D9::kRsAlphaRef, 0x80);
+    device->SetRenderState(kRsFogEnable, programInput ? (data[0] >> 2) & 1 : 0);
     DrawQuad(device);
     device->SetTexture(0, nullptr);
     device->SetVertexShader(nullptr);

@@ -66,8 +66,13 @@ struct Entry {
 extern char** environ;
 
 // Runs the validator on one program file; true when it accepts it. No shell is involved.
-bool Validate(const std::string& validator, const std::string& path) {
-    std::vector<std::string> words = {validator, path};
+bool Validate(const std::string& validator, const std::string& path,
+              const std::vector<std::string>& defines = {}) {
+    std::vector<std::string> words = {validator};
+    // The validator takes defines only as it links, which a single stage does as well.
+    if (!defines.empty()) words.push_back("-l");
+    for (const std::string& d : defines) words.push_back("-D" + d);
+    words.push_back(path);
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -188,7 +193,10 @@ int main(int argc, char** argv) {
             std::ofstream file(path, std::ios::binary | std::ios::trunc);
             file << item.data;
             file.close();
-            if (!file || !Validate(argv[5], path)) {
+            // A pixel program is also drawn with the alpha test and the fog, which the device
+            // adds through these defines: the program must compile with them as well.
+            if (!file || !Validate(argv[5], path) ||
+                (stage == "frag" && !Validate(argv[5], path, {"PRELK_ALPHA_TEST", "PRELK_FOG"}))) {
                 std::fprintf(stderr, "shader_pack: the program %s (%s) is refused\n",
                              name.c_str(), path.c_str());
                 ok = false;

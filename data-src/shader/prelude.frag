@@ -150,10 +150,17 @@ void main() {
     // the depth of the low-resolution passes read it there.
     oC1 = vec4(0.0, 0.0, 0.0, clamp(vFadeRange, 0.0, 1.0));
     ps_main();
+    // The device compiles the alpha-tested form only for draws whose alpha test can fail (a
+    // program that may discard is shaded before the depth test, even where a nearer surface
+    // hides it), and the fogged form only for draws with the fog on.
+#ifdef PRELK_ALPHA_TEST
     if (!AlphaPasses(oC0.a)) discard;
+#endif
+#ifdef PRELK_FOG
     if (prelk_fog.x > 0.5) {
         float depth = 1.0 / gl_FragCoord.w;
         float f = clamp((prelk_fog.z - depth) / max(prelk_fog.z - prelk_fog.y, 1e-6), 0.0, 1.0);
         oC0.rgb = mix(prelk_fogColor.rgb, oC0.rgb, f);
     }
+#endif
 }

@@ -28,6 +28,9 @@ out vec4 vT3;
 out float vFadeRange;
 // The clip-space position the program computes, in the device's convention (depth 0 to 1).
 vec4 oPos;
+// Half a pixel of the viewport in clip units (1 / width, 1 / height), set by the device: the
+// device's pixel centres lie on whole screen coordinates, GL's half a pixel further on.
+uniform vec2 prelk_halfPixel;
 
 // A point through the four rows at r (a transposed matrix: one dot product per output).
 vec4 Transform4(vec4 p, int r) {
@@ -77,6 +80,9 @@ void main() {
     // The clip w of a perspective projection is the point's depth in the view.
     vFadeRange = c[50].z + oPos.w * c[50].w;
     // The device's depth runs from 0 to 1 and its rows from the top: frames are kept top row
-    // first, so y turns over here and turns back when the frame is shown.
-    gl_Position = vec4(oPos.x, -oPos.y, 2.0 * oPos.z - oPos.w, oPos.w);
+    // first, so y turns over here and turns back when the frame is shown. The picture moves on
+    // by half a pixel, so that a pixel covers what the device's pixel covers: a screen quad
+    // drawn from -0.5 maps its texels one to one onto the pixels.
+    gl_Position = vec4(oPos.x + oPos.w * prelk_halfPixel.x, -oPos.y + oPos.w * prelk_halfPixel.y,
+                       2.0 * oPos.z - oPos.w, oPos.w);
 }

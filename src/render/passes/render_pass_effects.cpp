@@ -110,6 +110,10 @@ void Linear(EmRenderState* state, uint32_t sampler) {
     state->SetSamplerFilter(sampler, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
                             Eva::kEmFilterLinear, 1);
 }
+void Point(EmRenderState* state, uint32_t sampler) {
+    state->SetSamplerFilter(sampler, Eva::kEmFilterPoint, Eva::kEmFilterPoint,
+                            Eva::kEmFilterPoint, 1);
+}
 void Clamp(EmRenderState* state, uint32_t sampler) {
     state->SetSamplerAddress(sampler, Eva::kEmAddressClamp, Eva::kEmAddressClamp);
 }
@@ -119,6 +123,25 @@ void Vector(EmRenderState* state, bool pixel, uint32_t reg, float x, float y, fl
         state->SetPsConstants(reg, v, 1);
     else
         state->SetVsConstants(reg, v, 1);
+}
+
+// Whether the pass's screen quad, drawn over the whole pass from (ox, oy), reads the texture the
+// pass binds on `sampler` at its texels' centres: the quad starts half a texel back and the
+// texture has the pass's size, so that its texels fall one to one on the pixels.
+bool ReadsTexelCentres(const Frame& f, uint32_t sampler, float ox, float oy) {
+    const PassSize size = f.Size();
+    if (ox != kOffset || oy != kOffset || size.quadWidth != size.width ||
+        size.quadHeight != size.height)
+        return false;
+    const TargetSet& set = f.pass->targetsBegin;
+    for (uint32_t i = 0; i < set.textureCount && i < kTargetSetTextures; ++i) {
+        const TargetTexture& t = set.textures[i];
+        if (t.sampler != sampler || t.handle == kKeepBinding || t.handle == kNoBinding) continue;
+        const Eva::EmRenderTarget* target = Eva::EmTextureManager::GetInstance()->GetTarget(t.handle);
+        return target != nullptr && float(target->width) == size.width &&
+               float(target->height) == size.height;
+    }
+    return false;
 }
 
 // The quad's draw around its vertex data.
@@ -808,7 +831,16 @@ void DrawEdgeDetect(Eva::EmTaskHandle* task) {
     if (edges ? ApplyEffect(f.view, effect) : ApplyProgram(f.view, kProgramCopy)) {
         f.state->SetPsConstants(1, color, 1);
         Vector(f.state, true, 3, edge.cutoff, 0.0f, 0.0f, 0.0f);
-        for (uint32_t s : {0u, 10u, 11u}) Linear(f.state, s);
+        // Every program of the pass reads the scene at whole texels from the pixel's own: where
+        // those are the texels' centres the linear filter gives the texels themselves, as the
+        // point filter does at a fraction of the rasterizer's work (the pass is one of the
+        // frame's dearest).
+        if (ReadsTexelCentres(f, 0, edge.offset, edge.offset))
+            Point(f.state, 0);
+        else
+            Linear(f.state, 0);
+        Linear(f.state, 10);
+        Linear(f.state, 11);
         Clamp(f.state, 0);
         Clamp(f.state, 11);
         const PassSize size = f.Size();
@@ -885,7 +917,12 @@ void DrawColorFilter(Eva::EmTaskHandle* task) {
         if (!filtered) applied = ApplyProgram(f.view, kProgramCopy);
         if (applied) {
             if (filtered) UploadColorFilter(f.state, cf);
-            Linear(f.state, 0);
+            // One scene texel to one pixel from the half-texel offset reads the texels'
+            // centres, where the point filter gives what the linear one would.
+            if (!superSampled && ReadsTexelCentres(f, 0, kOffset, kOffset))
+                Point(f.state, 0);
+            else
+                Linear(f.state, 0);
             const PassSize size = f.Size();
             if (superSampled)
                 DrawQuadUVStep(f.view, size.width, size.height, size.quadWidth, size.quadHeight,

@@ -239,6 +239,40 @@ TEST_F(EffectTest, BelowTheHighestModelQualityTheEdgePassCopiesTheScene) {
                          {"PsFloat 1 1: 0.8 0.8 1 0.3"}));  // the style's edge colour vector
 }
 
+// The edge pass and the colour filter read the scene one texel to one pixel from the half-texel
+// offset: there the point filter gives what the linear one would, and they ask for it on the
+// scene's sampler. An edge offset that puts the reads between texels keeps the linear filter;
+// the edge pass's samplers 10 and 11 stay linear.
+TEST_F(EffectTest, TheFullSizePassesReadTheSceneByPointWhereItsTexelsFallOnThePixels) {
+    const EdgeParams saved = GetEdgeParams();
+    const struct {
+        const char* pass;
+        int32_t group;
+        float edgeOffset;
+        const char* sceneFilter;
+    } cases[] = {{"EdgeDetect", kGroupEdge, -0.5f, "SamplerFilter 0 0x00010101"},
+                 {"EdgeDetect", kGroupEdge, -0.25f, "SamplerFilter 0 0x00020202"},
+                 {"EdgeDetect", kGroupEdge, -0.5f, "SamplerFilter 0 0x00010101"},
+                 {"ColorFilter", kGroupFinal, -0.5f, "SamplerFilter 0 0x00010101"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pass << " " << c.edgeOffset);
+        EdgeParams edge = saved;
+        edge.offset = c.edgeOffset;
+        SetEdgeParams(edge);
+        System()->GetCommandArena()->Reset();
+        State()->SetSamplerFilter(0, Eva::kEmFilterNone, Eva::kEmFilterNone, Eva::kEmFilterNone, 1);
+        RunPass(c.pass);
+        const Lines lines = Under(Recorded(), c.group, 0);
+        EXPECT_TRUE(Contains(lines, {c.sceneFilter})) << ::testing::PrintToString(lines);
+        if (c.group == kGroupEdge) {
+            EXPECT_TRUE(
+                Contains(lines, {"SamplerFilter 10 0x00020202", "SamplerFilter 11 0x00020202"}));
+        }
+        EXPECT_EQ(Draws(lines), 1);
+    }
+    SetEdgeParams(saved);
+}
+
 TEST_F(EffectTest, TheTwoGradationPassesNeverBothDraw) {
     GradationParams* block = GetGradationParams();
     block->enable = 1;

@@ -16,6 +16,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -113,8 +114,49 @@ struct BufferRecord {
     std::vector<PendingRange> pending;
 };
 
+// The forms a program text is compiled in: the pixel programs carry the alpha test and the fog,
+// which the device does after the program, only where they are on. A program that may discard
+// its pixel loses the rasterizer's depth test before shading (which spares the shading of every
+// pixel a nearer one already hides), and the rasterizer works out both sides of a branch for
+// every pixel, so a fog that is off would still be paid for.
+using ProgramForm = uint32_t;
+constexpr ProgramForm kFormPlain = 0;
+constexpr ProgramForm kFormAlphaTested = 1;
+constexpr ProgramForm kFormFogged = 2;
+constexpr uint32_t kForms = 4;
+
+// The lines the sample data's pixel prelude tests for each part of a form.
+std::string FormDefines(ProgramForm form) {
+    std::string lines;
+    if ((form & kFormAlphaTested) != 0) lines += "#define PRELK_ALPHA_TEST\n";
+    if ((form & kFormFogged) != 0) lines += "#define PRELK_FOG\n";
+    return lines;
+}
+
+// The text with `lines` after its #version line (a directive must follow it), or first when it
+// has none.
+std::string WithLinesAfterVersion(const char* text, size_t size, const std::string& lines) {
+    std::string out(text, size);
+    if (lines.empty()) return out;
+    size_t at = 0;
+    for (size_t pos = 0; pos < out.size();) {
+        const size_t end = out.find('\n', pos);
+        const size_t next = end == std::string::npos ? out.size() : end + 1;
+        if (out.compare(pos, 8, "#version") == 0) {
+            at = next;
+            break;
+        }
+        pos = next;
+    }
+    if (at == out.size() && (out.empty() || out.back() != '\n')) out += '\n', ++at;
+    out.insert(at, lines);
+    return out;
+}
+
 struct ShaderRecord {
-    GLuint name = 0;
+    std::array<GLuint, kForms> name{};
+    std::array<bool, kForms> made{};
+    // A form that did not compile fails the shader: it is named once, and its draws are skipped.
     bool failed = false;
 };
 
@@ -130,7 +172,9 @@ struct ProgramRecord {
     GLuint name = 0;
     bool failed = false;
     GLint vc = -1, vb = -1, pc = -1, pb = -1;
-    GLint alphaFunc = -1, alphaRef = -1, fog = -1, fogColor = -1;
+    GLint alphaFunc = -1, alphaRef = -1, fog = -1, fogColor = -1, halfPixel = -1;
+    // The viewport size its half-pixel uniform was last set for.
+    uint32_t halfPixelWidth = 0, halfPixelHeight = 0;
     uint64_t constantsSeen = ~uint64_t(0);
 };
 
@@ -428,9 +472,13 @@ public:
         const Rect s = srcRect ? *srcRect : Rect{0, 0, int32_t(sd.width), int32_t(sd.height)};
         const Rect d = dstRect ? *dstRect : Rect{0, 0, int32_t(dd.width), int32_t(dd.height)};
         glDisable(GL_SCISSOR_TEST);
+        // A copy of the same size reads every texel at its centre, where the linear filter gives
+        // the texel itself: asked as nearest, the driver copies memory instead of drawing.
+        const bool scaled =
+            s.right - s.left != d.right - d.left || s.bottom - s.top != d.bottom - d.top;
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                           depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
-                          !depth && filter >= kTexfLinear ? GL_LINEAR : GL_NEAREST);
+                          !depth && scaled && filter >= kTexfLinear ? GL_LINEAR : GL_NEAREST);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         targetsValid_ = false;
@@ -497,10 +545,11 @@ public:
             buffers_.erase(it);
         }
         if (auto it = shaders_.find(key); it != shaders_.end()) {
-            if (it->second.name != 0) deadShaders_.push_back(it->second.name);
+            for (const GLuint name : it->second.name)
+                if (name != 0) deadShaders_.push_back(name);
             shaders_.erase(it);
             for (auto p = programs_.begin(); p != programs_.end();) {
-                if (p->first.first == key || p->first.second == key) {
+                if (p->first.vs == key || p->first.ps == key) {
                     if (p->second.name != 0) deadPrograms_.push_back(p->second.name);
                     p = programs_.erase(p);
                 } else {
@@ -629,7 +678,8 @@ private:
                 for (auto& [key, r] : programs_)
                     if (r.name) glDeleteProgram(r.name);
                 for (auto& [key, r] : shaders_)
-                    if (r.name) glDeleteShader(r.name);
+                    for (const GLuint name : r.name)
+                        if (name != 0) glDeleteShader(name);
                 glDeleteSamplers(kMaxSamplers, samplers_.data());
                 glDeleteBuffers(1, &streamVertices_);
                 glDeleteBuffers(1, &streamIndices_);
@@ -852,11 +902,12 @@ private:
 
     // ---- programs ----
 
-    GLuint CompileShader(Shader* shader, GLenum kind) {
+    GLuint CompileShader(Shader* shader, GLenum kind, ProgramForm form) {
         {
             std::lock_guard<std::mutex> hold(resourcesLock_);
             auto it = shaders_.find(shader);
-            if (it != shaders_.end()) return it->second.failed ? 0 : it->second.name;
+            if (it != shaders_.end() && (it->second.failed || it->second.made[form]))
+                return it->second.failed ? 0 : it->second.name[form];
         }
         const std::vector<uint8_t>& text = shader->Bytecode();
         const std::string name = ShaderName(text);
@@ -873,27 +924,29 @@ private:
             return 0;
         }
         GLuint object = glCreateShader(kind);
-        const GLchar* source = reinterpret_cast<const GLchar*>(text.data());
-        const GLint length = GLint(size);
+        const auto* chars = reinterpret_cast<const char*>(text.data());
+        const std::string formed = WithLinesAfterVersion(chars, size, FormDefines(form));
+        const GLchar* source = formed.c_str();
+        const GLint length = GLint(formed.size());
         glShaderSource(object, 1, &source, &length);
         glCompileShader(object);
         GLint ok = GL_FALSE;
         glGetShaderiv(object, GL_COMPILE_STATUS, &ok);
-        ShaderRecord r;
         if (ok != GL_TRUE) {
             char log[1024] = {0};
             glGetShaderInfoLog(object, sizeof(log) - 1, nullptr, log);
             std::fprintf(stderr, "GL device: shader %s does not compile; its draws are skipped: %s\n",
                          name.c_str(), log);
             glDeleteShader(object);
-            r.failed = true;
+            object = 0;
             ++report_.failedPrograms;
-        } else {
-            r.name = object;
         }
         std::lock_guard<std::mutex> hold(resourcesLock_);
-        shaders_[shader] = r;
-        return r.name;
+        ShaderRecord& r = shaders_[shader];
+        r.made[form] = true;
+        r.name[form] = object;
+        if (object == 0) r.failed = true;
+        return object;
     }
 
     ProgramRecord* UseProgram(Device& device) {
@@ -908,16 +961,27 @@ private:
             }
             return nullptr;
         }
-        std::pair<const void*, const void*> key{vs, ps};
+        // The alpha test can fail only when it is on with a comparison other than "always".
+        const uint32_t alphaFunc = device.GetRenderStateValue(kRsAlphaFunc);
+        ProgramForm form = kFormPlain;
+        if (device.GetRenderStateValue(kRsAlphaTestEnable) != 0 && alphaFunc >= 1 && alphaFunc <= 7)
+            form |= kFormAlphaTested;
+        if (device.GetRenderStateValue(kRsFogEnable) != 0) form |= kFormFogged;
+        const ProgramKey key{vs, ps, form};
         ProgramRecord* record = nullptr;
+        // A pair that did not link in one form is not tried again in another: it is named once.
+        bool pairFailed = false;
         {
             std::lock_guard<std::mutex> hold(resourcesLock_);
             auto it = programs_.find(key);
             if (it != programs_.end()) record = &it->second;
+            for (auto other = programs_.lower_bound(ProgramKey{vs, ps, kFormPlain});
+                 other != programs_.end() && other->first.vs == vs && other->first.ps == ps; ++other)
+                pairFailed = pairFailed || other->second.failed;
         }
         if (record == nullptr) {
-            const GLuint v = CompileShader(vs, GL_VERTEX_SHADER);
-            const GLuint p = CompileShader(ps, GL_FRAGMENT_SHADER);
+            const GLuint v = pairFailed ? 0 : CompileShader(vs, GL_VERTEX_SHADER, kFormPlain);
+            const GLuint p = pairFailed ? 0 : CompileShader(ps, GL_FRAGMENT_SHADER, form);
             ProgramRecord made;
             if (v == 0 || p == 0) {
                 made.failed = true;
@@ -966,6 +1030,7 @@ private:
         r.alphaRef = glGetUniformLocation(r.name, "prelk_alphaRef");
         r.fog = glGetUniformLocation(r.name, "prelk_fog");
         r.fogColor = glGetUniformLocation(r.name, "prelk_fogColor");
+        r.halfPixel = glGetUniformLocation(r.name, "prelk_halfPixel");
         for (uint32_t i = 0; i < kMaxSamplers; ++i) {
             const std::string sampler = "s" + std::to_string(i);
             const GLint at = glGetUniformLocation(r.name, sampler.c_str());
@@ -1168,6 +1233,14 @@ private:
                 glDisable(GL_POLYGON_OFFSET_FILL);
             }
         }
+        // Half a pixel of the viewport: the device's pixel centres lie on whole coordinates.
+        if (program.halfPixel >= 0 &&
+            (program.halfPixelWidth != vp.width || program.halfPixelHeight != vp.height)) {
+            program.halfPixelWidth = vp.width;
+            program.halfPixelHeight = vp.height;
+            glUniform2f(program.halfPixel, vp.width != 0 ? 1.0f / float(vp.width) : 0.0f,
+                        vp.height != 0 ? 1.0f / float(vp.height) : 0.0f);
+        }
         // Alpha test and fog happen in the pixel program, through its uniforms.
         if (program.alphaFunc >= 0)
             glUniform1i(program.alphaFunc,
@@ -1190,10 +1263,12 @@ private:
             Object* object = device.GetBoundTexture(unit);
             GLuint name = 0;
             GLenum target = GL_TEXTURE_2D;
+            bool singleLevel = false;
             if (object != nullptr) {
                 auto* texture = static_cast<Texture*>(object);
                 name = TextureName(texture);
                 target = texture->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+                singleLevel = texture->GetLevelCount() <= 1;
             }
             if (boundTextures_[unit] != name || boundTargetKinds_[unit] != target) {
                 glActiveTexture(GL_TEXTURE0 + unit);
@@ -1207,13 +1282,20 @@ private:
             std::array<uint32_t, kSamplerStateCount> states{};
             for (uint32_t s = 0; s < kSamplerStateCount; ++s)
                 states[s] = device.GetSamplerStateValue(unit, s);
-            if (samplerValid_[unit] && states == samplerStates_[unit]) continue;
+            if (samplerValid_[unit] && states == samplerStates_[unit] &&
+                singleLevel == samplerSingleLevel_[unit])
+                continue;
             const GLuint sampler = samplers_[unit];
             glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(AddressMode(states[kSampAddressU])));
             glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(AddressMode(states[kSampAddressV])));
             glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(AddressMode(states[kSampAddressW])));
+            // A texture of one level reads the same with the mip filter as without it; without
+            // it the rasterizer need not work out a level for every pixel (the render targets
+            // the passes read are all of one level).
             glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER,
-                                GLint(MinFilter(states[kSampMinFilter], states[kSampMipFilter])));
+                                GLint(MinFilter(states[kSampMinFilter],
+                                                singleLevel ? uint32_t(kTexfNone)
+                                                            : states[kSampMipFilter])));
             glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER,
                                 GLint(MagFilter(states[kSampMagFilter])));
             glSamplerParameterf(sampler, GL_TEXTURE_LOD_BIAS, FloatOf(states[kSampMipMapLodBias]));
@@ -1221,6 +1303,7 @@ private:
             const auto border = ColorOf(states[kSampBorderColor]);
             glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, border.data());
             samplerStates_[unit] = states;
+            samplerSingleLevel_[unit] = singleLevel;
             samplerValid_[unit] = true;
         }
     }
@@ -1317,7 +1400,15 @@ private:
     std::unordered_map<const void*, TextureRecord> textures_;
     std::unordered_map<const void*, BufferRecord> buffers_;
     std::unordered_map<const void*, ShaderRecord> shaders_;
-    std::map<std::pair<const void*, const void*>, ProgramRecord> programs_;
+    struct ProgramKey {
+        const void* vs;
+        const void* ps;
+        ProgramForm form;
+        bool operator<(const ProgramKey& o) const {
+            return std::tie(vs, ps, form) < std::tie(o.vs, o.ps, o.form);
+        }
+    };
+    std::map<ProgramKey, ProgramRecord> programs_;
     std::vector<GLuint> deadTextures_, deadBuffers_, deadShaders_, deadPrograms_;
     std::set<uint32_t> refusedFormats_;
     Counters report_;
@@ -1332,6 +1423,7 @@ private:
     std::array<GLenum, kMaxSamplers> boundTargetKinds_{};
     std::array<std::array<uint32_t, kSamplerStateCount>, kMaxSamplers> samplerStates_{};
     std::array<bool, kMaxSamplers> samplerValid_{};
+    std::array<bool, kMaxSamplers> samplerSingleLevel_{};
     std::array<Attachment, kMaxRenderTargets + 1> boundTargets_{};
     // The colour targets of the frame being drawn, and of the one presented last.
     std::vector<DrawnTarget> frameTargets_, lastFrameTargets_;

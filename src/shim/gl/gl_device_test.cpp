@@ -169,17 +169,18 @@ protected:
         for (uint32_t s = 0; s < 4; ++s) device_->SetTexture(s, t);
     }
 
-    // An 8x8 texture whose texels (B G R A) `texel`(x, y) gives.
+    // A texture (8x8 unless `edge` says) whose texels (B G R A) `texel`(x, y) gives.
     template <class Texel>
-    Texture* PatternTexture(Texel texel) {
+    Texture* PatternTexture(Texel texel, uint32_t edge = 8) {
         Texture* t = nullptr;
-        EXPECT_EQ(device_->CreateTexture(8, 8, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
+        EXPECT_EQ(device_->CreateTexture(edge, edge, 1, 0, kFmtA8R8G8B8, kPoolManaged, &t), kOk);
         made_.push_back(t);
         LockedRect r;
         EXPECT_EQ(t->LockRect(0, 0, &r), kOk);
-        for (uint32_t y = 0; y < 8; ++y)
-            for (uint32_t x = 0; x < 8; ++x)
-                std::memcpy(static_cast<uint8_t*>(r.bits) + (y * 8 + x) * 4, texel(x, y).data(), 4);
+        for (uint32_t y = 0; y < edge; ++y)
+            for (uint32_t x = 0; x < edge; ++x)
+                std::memcpy(static_cast<uint8_t*>(r.bits) + (y * edge + x) * 4,
+                            texel(x, y).data(), 4);
         t->UnlockRect(0, 0);
         return t;
     }
@@ -195,6 +196,16 @@ protected:
         const Vertex v[3] = {{x0, y0, z, colour, 0, 0}, {x1, y1, z, colour, 1, 0},
                              {x2, y2, z, colour, 0, 1}};
         ASSERT_EQ(device_->DrawPrimitiveUP(kPrimTriangleList, 1, v, sizeof(Vertex)), kOk);
+    }
+
+    // A frame cleared to 0x102030 under a white triangle whose program cannot draw: the clear
+    // colour stays.
+    void DrawNothingOverTheClear() {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
+        Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
     }
 
     std::vector<uint8_t> Frame() {
@@ -287,6 +298,169 @@ TEST_F(GlDeviceTest, ProgramThatDoesNotCompileSkipsItsDrawsAndTheFrameGoesOn) {
     EXPECT_EQ(report.glErrors, 0u);
 }
 
+// A screen quad drawn as the passes draw theirs (from -0.5 to the size less half a pixel, through
+// the screen matrix, the texture's corners at its corners) maps every texel onto its pixel:
+// the device's pixel centres lie on whole coordinates. A picture half a pixel off would read
+// between texels, blurred by the linear filter and a pixel over with the point filter.
+TEST_F(GlDeviceTest, AScreenQuadMapsItsTexelsOneToOneOntoThePixels) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    UseProgram(vertex.at("ScreenRect_VS"), pixel.at("ScreenRect_PS"));
+    const auto texel = [](uint32_t x, uint32_t y) {
+        return std::array<uint8_t, 4>{uint8_t(x * 4), uint8_t(y * 4), uint8_t(((x * 7) ^ y) * 4),
+                                      255};
+    };
+    device_->SetTexture(0, PatternTexture(texel, kSize));
+    // The screen matrix of the passes' quads, rows transposed into c0-c3.
+    const float w = float(kSize), h = float(kSize);
+    const float screen[16] = {2.0f / w, 0, 0, -1, 0, -2.0f / h, 0, 1, 0, 0, 1, 0, 0, 0, 0, 1};
+    device_->SetVertexShaderConstantF(0, screen, 4);
+    const Vertex quad[4] = {{-0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 0, 0},
+                            {w - 0.5f, -0.5f, 0.5f, 0xFFFFFFFFu, 1, 0},
+                            {w - 0.5f, h - 0.5f, 0.5f, 0xFFFFFFFFu, 1, 1},
+                            {-0.5f, h - 0.5f, 0.5f, 0xFFFFFFFFu, 0, 1}};
+    device_->SetRenderState(kRsCullMode, 1);
+    const struct {
+        const char* filter;
+        uint32_t value;
+    } filters[] = {{"point", 1}, {"linear", 2}};
+    for (const auto& f : filters) {
+        SCOPED_TRACE(f.filter);
+        for (uint32_t state : {kSampMinFilter, kSampMagFilter, kSampMipFilter})
+            device_->SetSamplerState(0, state, f.value);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        ASSERT_EQ(device_->DrawPrimitiveUP(kPrimTriangleFan, 2, quad, sizeof(Vertex)), kOk);
+        device_->EndScene();
+        const auto rgba = Frame();
+        uint32_t wrong = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const auto t = texel(x, y);
+                const uint32_t want = uint32_t(t[2]) << 16 | uint32_t(t[1]) << 8 | t[0];
+                if (Pixel(rgba, x, y) != want && wrong++ < 4)
+                    ADD_FAILURE() << "pixel " << x << ", " << y << " is " << std::hex
+                                  << Pixel(rgba, x, y) << ", its texel " << want;
+            }
+        EXPECT_EQ(wrong, 0u);
+    }
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// The alpha test the device does after the program: a texel whose alpha fails the comparison
+// leaves the pixel as it was, one that passes draws; with the test off or comparing "always"
+// everything draws, and switched on again it holds again (the program runs in two forms, the
+// one without the test where it cannot fail).
+TEST_F(GlDeviceTest, TheAlphaTestKeepsOnlyThePixelsWhoseAlphaPasses) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    UseProgram(vertex.at("ScreenRect_VS"), pixel.at("ScreenRect_PS"));
+    // Left half alpha 0x40, right half 0xC0, both white.
+    device_->SetTexture(0, PatternTexture([](uint32_t x, uint32_t) {
+        return std::array<uint8_t, 4>{255, 255, 255, uint8_t(x < 4 ? 0x40 : 0xC0)};
+    }));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device_->SetVertexShaderConstantF(0, identity, 4);
+    for (uint32_t state : {kSampMinFilter, kSampMagFilter}) device_->SetSamplerState(0, state, 1);
+    const Vertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                            {1, 1, 0.5f, 0xFFFFFFFFu, 1, 0},
+                            {1, -1, 0.5f, 0xFFFFFFFFu, 1, 1},
+                            {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 1}};
+    device_->SetRenderState(kRsCullMode, 1);
+    device_->SetRenderState(kRsAlphaRef, 0x80);
+    const struct {
+        const char* what;
+        uint32_t enable, func;
+        bool left, right;  // drawn
+    } cases[] = {
+        {"off", 0, 5, true, true},
+        {"greater", 1, 5, false, true},
+        {"off again", 0, 5, true, true},
+        {"less, on again", 1, 2, true, false},
+        {"always", 1, 8, true, true},
+        {"never", 1, 1, false, false},
+        {"greater again", 1, 5, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device_->SetRenderState(kRsAlphaTestEnable, c.enable);
+        device_->SetRenderState(kRsAlphaFunc, c.func);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000080u, 1.0f, 0);
+        ASSERT_EQ(device_->DrawPrimitiveUP(kPrimTriangleFan, 2, quad, sizeof(Vertex)), kOk);
+        device_->EndScene();
+        const auto rgba = Frame();
+        EXPECT_EQ(Pixel(rgba, kSize / 4, kSize / 2), c.left ? 0xFFFFFFu : 0x000080u);
+        EXPECT_EQ(Pixel(rgba, kSize * 3 / 4, kSize / 2), c.right ? 0xFFFFFFu : 0x000080u);
+    }
+    EXPECT_EQ(GetDeviceReport(*device_).failedPrograms, 0u);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// The fog the device lays over the program's colour by the point's depth in the view, toward
+// the fog colour: half way at the middle of its range, none with the fog off, and again once it
+// is on again (the program runs in a form without the fog while it is off).
+TEST_F(GlDeviceTest, TheFogMixesTowardItsColourOnlyWhileItIsOn) {
+    constexpr uint32_t kFogEnable = 28, kFogColor = 34, kFogStart = 36, kFogEnd = 37;
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    UseProgram(vertex.at("ScreenRect_VS"), pixel.at("ScreenRect_PS"));
+    device_->SetTexture(0, PatternTexture([](uint32_t, uint32_t) {
+        return std::array<uint8_t, 4>{255, 255, 255, 255};
+    }));
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device_->SetVertexShaderConstantF(0, identity, 4);
+    // The quad lies at depth 1 in the view (its clip w), the middle of the range 0 to 2.
+    const auto bits = [](float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    device_->SetRenderState(kFogColor, 0xFF000000u);
+    device_->SetRenderState(kFogStart, bits(0.0f));
+    device_->SetRenderState(kFogEnd, bits(2.0f));
+    const Vertex quad[4] = {{-1, 1, 0.5f, 0xFFFFFFFFu, 0, 0},
+                            {1, 1, 0.5f, 0xFFFFFFFFu, 1, 0},
+                            {1, -1, 0.5f, 0xFFFFFFFFu, 1, 1},
+                            {-1, -1, 0.5f, 0xFFFFFFFFu, 0, 1}};
+    device_->SetRenderState(kRsCullMode, 1);
+    for (const uint32_t fog : {0u, 1u, 0u, 1u}) {
+        SCOPED_TRACE(fog != 0 ? "fog on" : "fog off");
+        device_->SetRenderState(kFogEnable, fog);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000080u, 1.0f, 0);
+        ASSERT_EQ(device_->DrawPrimitiveUP(kPrimTriangleFan, 2, quad, sizeof(Vertex)), kOk);
+        device_->EndScene();
+        const uint32_t red = Pixel(Frame(), kSize / 2, kSize / 2) >> 16;
+        if (fog != 0) {
+            EXPECT_NEAR(double(red), 127.5, 1.5);
+        } else {
+            EXPECT_EQ(red, 255u);
+        }
+    }
+    EXPECT_EQ(GetDeviceReport(*device_).failedPrograms, 0u);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// A program pair whose stages compile but do not meet (the pixel program reads an input of
+// another type than the vertex program writes) is named once and its draws are skipped, in
+// whichever forms the alpha test and the fog ask for.
+TEST_F(GlDeviceTest, APairThatDoesNotLinkIsNamedOnceWhateverItsForm) {
+    UseProgram(kColourVs, "// MismatchedPs\n#version 330 core\nin vec3 vD0;\n"
+                          "layout(location = 0) out vec4 oC0;\n"
+                          "void main() { oC0 = vec4(vD0, 1.0); }\n");
+    device_->SetRenderState(kRsAlphaRef, 0x80);
+    device_->SetRenderState(kRsAlphaFunc, 5);
+    for (const uint32_t alphaTest : {0u, 1u, 0u}) {
+        device_->SetRenderState(kRsAlphaTestEnable, alphaTest);
+        DrawNothingOverTheClear();
+    }
+    const DeviceReport report = GetDeviceReport(*device_);
+    EXPECT_EQ(report.failedPrograms, 1u);
+    EXPECT_EQ(report.skippedDraws, 3u);
+    EXPECT_EQ(report.glErrors, 0u);
+}
+
 // An empty program text (a shader table's entry with no body) is refused before the driver sees
 // it: no GL error is left behind and the frame goes on.
 TEST_F(GlDeviceTest, EmptyProgramSkipsItsDrawsWithoutAGlError) {
@@ -295,11 +469,7 @@ TEST_F(GlDeviceTest, EmptyProgramSkipsItsDrawsWithoutAGlError) {
     made_.push_back(v);
     UseProgram(kColourVs, kColourPs);
     device_->SetVertexShader(v);
-    ASSERT_EQ(device_->BeginScene(), kOk);
-    device_->Clear(0, nullptr, kClearTarget, 0xFF102030u, 1.0f, 0);
-    Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
-    device_->EndScene();
-    EXPECT_EQ(Pixel(Frame(), 4, 4), 0x102030u);
+    DrawNothingOverTheClear();
     const DeviceReport report = GetDeviceReport(*device_);
     EXPECT_EQ(report.skippedDraws, 1u);
     EXPECT_EQ(report.glErrors, 0u);
