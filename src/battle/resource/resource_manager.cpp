@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <utility>
 
 #include "battle/resource/battle_resource.h"
+#include "engine/em_file_loader.h"
 #include "engine/em_refused_files.h"
 #include "engine/em_thread.h"
 #include "platform/thread.h"
@@ -122,7 +124,16 @@ bool ResourceManager::IsStarted() const {
 
 void ResourceManager::WaitIdle() {
     std::unique_lock<std::mutex> hold(lock_);
-    idle_.wait(hold, [this] { return !initialized_ || !busy_; });
+    // A resource waiting for its file keeps the thread busy, and the file loader reads only a
+    // budget of bytes per wake, which the game's frame end gives it: a caller blocked here has
+    // no frame end, so while it waits it wakes the loader itself (after the lock, which the
+    // loader's callbacks take).
+    while (!idle_.wait_for(hold, std::chrono::milliseconds(2),
+                           [this] { return !initialized_ || !busy_; })) {
+        hold.unlock();
+        Eva::EmFileLoader::GetInstance()->WakeIfBusy();
+        hold.lock();
+    }
 }
 
 int32_t ResourceManager::GetActiveCount() const {

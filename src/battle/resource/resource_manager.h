@@ -50,7 +50,8 @@ public:
 
     bool IsStarted() const;
     // Blocks until the thread has nothing it can do: no command is queued and every resource it
-    // holds is built, failed or waiting for its build flag. Returns at once when not started.
+    // holds is built, failed or waiting for its build flag; meanwhile it wakes the file loader,
+    // so files of more than one pass arrive without a frame end. Returns at once when not started.
     void WaitIdle();
     // Inspection (stable once WaitIdle returned).
     int32_t GetActiveCount() const;

@@ -6,13 +6,18 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "battle/resource/battle_resource.h"
 #include "battle/resource/resource_test_support.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_file_test_support.h"
 #include "render/assets/em_material_set.h"
 #include "render/assets/em_material_source.h"
 #include "render/assets/em_model.h"
@@ -224,6 +229,44 @@ TEST_F(ResourceManagerTest, AResourceWaitingForItsFileSleepsUntilTheFileWakesThe
         resource->Release();
         Settle();
     }
+}
+
+// A file larger than the loader reads in one wake: a caller waiting for the thread to be idle
+// gets no frame end to wake the loader again, and must not wait forever.
+class ResourceManagerFileTest : public Eva::Testing::FileFixture {
+protected:
+    void SetUp() override {
+        FileFixture::SetUp();
+        Eva::EmFileLoaderSettings settings;
+        settings.bytesPerPass = 256;
+        Eva::EmFileLoader::Initialize(&settings);
+        ASSERT_TRUE(Eva::EmFileLoader::GetInstance()->IsInitialized());
+        ASSERT_EQ(ResourceManager::GetInstance()->Initialize(), 1);
+    }
+    void TearDown() override {
+        ResourceManager::GetInstance()->Finalize();
+        Eva::EmFileLoader::Shutdown();
+        FileFixture::TearDown();
+    }
+};
+
+TEST_F(ResourceManagerFileTest, WaitIdleLastsUntilAFileOfManyPassesHasArrived) {
+    Write("big.ema", std::string(64 * 1024, 'x'));
+    auto* resource = new CountingResource("big.ema");
+    ResourceManager::GetInstance()->Add(resource);
+    std::promise<void> idle;
+    std::future<void> waited = idle.get_future();
+    std::thread waiter([&] {
+        ResourceManager::GetInstance()->WaitIdle();
+        idle.set_value();
+    });
+    if (waited.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "WaitIdle never returned: the file stopped after its first pass";
+        ResourceManager::GetInstance()->Finalize();  // lets the waiter go
+    }
+    waiter.join();
+    EXPECT_EQ(resource->GetState(), kResourceLoaded);
+    resource->Release();
 }
 
 TEST_F(ResourceManagerTest, StartAndStopRules) {
