@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/em_file_loader.h"
+#include "engine/em_file_test_support.h"
 #include "shim/gfx/gfx_kit_test_support.h"
 #include "ui/gfx_manager.h"
 
@@ -65,6 +67,24 @@ protected:
 
 private:
     std::list<std::string> bytes_;
+};
+
+// The UI manager and the engine's file loader, both started for one test over its own folder.
+class UiFileTest : public Eva::Testing::FileFixture {
+protected:
+    void SetUp() override {
+        FileFixture::SetUp();
+        Eva::EmFileLoader::Initialize(nullptr);
+        ui->Shutdown();
+        ui->Initialize(nullptr);
+    }
+    void TearDown() override {
+        ui->Shutdown();
+        Eva::EmFileLoader::Shutdown();
+        FileFixture::TearDown();
+    }
+
+    Manager* ui = Manager::GetInstance();
 };
 
 }  // namespace Prelk::GFx::Testing

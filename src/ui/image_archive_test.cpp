@@ -11,25 +11,21 @@
 #include "engine/em_file_test_support.h"
 #include "engine/em_refused_files.h"
 #include "ui/gfx_manager.h"
+#include "ui/gfx_ui_test_support.h"
 #include "ui/image_archive_test_support.h"
 
 namespace Prelk::GameEvents {
 namespace {
 
-class ImageArchiveTest : public Eva::Testing::FileFixture {
+class ImageArchiveTest : public GFx::Testing::UiFileTest {
 protected:
     void SetUp() override {
-        FileFixture::SetUp();
-        Eva::EmFileLoader::Initialize(nullptr);
+        UiFileTest::SetUp();
         Eva::EmForgetRefusedFiles();
-        ui->Shutdown();
-        ui->Initialize(nullptr);
     }
     void TearDown() override {
-        ui->Shutdown();
         Eva::EmForgetRefusedFiles();
-        Eva::EmFileLoader::Shutdown();
-        FileFixture::TearDown();
+        UiFileTest::TearDown();
     }
     // Polls as a screen does each frame until the registration answers (the file thread works
     // meanwhile; a loaded machine may take long, so the wait goes by time).
@@ -46,7 +42,6 @@ protected:
         for (uint32_t i = 0; i < table.GetCount(); ++i) out.push_back(table.GetEntry(i).name);
         return out;
     }
-    GFx::Manager* ui = GFx::Manager::GetInstance();
 };
 
 TEST_F(ImageArchiveTest, EveryIconIsRegisteredUnderItsNameAndAnUnknownOneUnderNone) {

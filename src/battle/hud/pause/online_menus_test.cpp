@@ -259,21 +259,7 @@ TEST_F(OnlineMenusTest, TheSampleMenusAnswerTheirItemsOptionsAndPlayers) {
 }
 
 // The archives read, and the names their tables are kept under.
-class OnlineMenuArchiveTest : public Eva::Testing::FileFixture {
-protected:
-    void SetUp() override {
-        FileFixture::SetUp();
-        Eva::EmFileLoader::Initialize(nullptr);
-        ui->Shutdown();
-        ui->Initialize(nullptr);
-    }
-    void TearDown() override {
-        ui->Shutdown();
-        Eva::EmFileLoader::Shutdown();
-        FileFixture::TearDown();
-    }
-    GFx::Manager* ui = GFx::Manager::GetInstance();
-};
+class OnlineMenuArchiveTest : public GFx::Testing::UiFileTest {};
 
 TEST_F(OnlineMenuArchiveTest, EachArchiveIsReadAndItsTableKeptUnderTheBaseArchivesName) {
     const std::string script = ScriptedMovie(kMenuFunctions);
