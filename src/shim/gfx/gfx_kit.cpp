@@ -2,6 +2,7 @@
 #include "shim/gfx/gfx_kit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdio>
 
@@ -258,7 +259,66 @@ void SaySetUpStopped(const std::string& url, const std::string& error) {
     std::fflush(stderr);
 }
 
+// What set-up runs declared, by script and limits. A set-up run sees nothing but its script
+// (without a view no external call or trace is made, and its libraries read no clock and no
+// file), so the same script under the same limits declares the same again: a screen that makes
+// its movies anew each time it opens runs each script once per view, not once more for its
+// definition. Only set-ups that succeeded are kept, a bounded number of them. (A script that
+// declared from math.random would repeat its first draw.)
+struct KnownDeclarations {
+    std::string script;
+    std::pair<uint64_t, std::chrono::milliseconds> limits;
+    float width = 0, height = 0, frameRate = 0;
+    std::vector<FontDesc> fonts;
+    std::map<std::string, uint32_t> exports;
+};
+
+constexpr size_t kKnownScripts = 64;
+constexpr size_t kKnownScriptBytes = 4u << 20;
+
+struct DeclarationMemory {
+    std::mutex lock;
+    std::vector<KnownDeclarations> known;  // oldest first
+    size_t bytes = 0;
+};
+
+DeclarationMemory& Declarations() {
+    static DeclarationMemory memory;
+    return memory;
+}
+
 }  // namespace
+
+bool MovieDef::TakeKnownDeclarations() {
+    DeclarationMemory& memory = Declarations();
+    const auto limits = ScriptHost::CurrentLimits();
+    std::lock_guard<std::mutex> hold(memory.lock);
+    for (const KnownDeclarations& k : memory.known) {
+        if (k.limits != limits || k.script != script_) continue;
+        width_ = k.width;
+        height_ = k.height;
+        frameRate_ = k.frameRate;
+        fonts_ = k.fonts;
+        declaredExports_ = k.exports;
+        return true;
+    }
+    return false;
+}
+
+void MovieDef::RememberDeclarations() const {
+    if (script_.size() > kKnownScriptBytes) return;
+    DeclarationMemory& memory = Declarations();
+    KnownDeclarations k{script_, ScriptHost::CurrentLimits(), width_, height_, frameRate_,
+                        fonts_, declaredExports_};
+    std::lock_guard<std::mutex> hold(memory.lock);
+    while (!memory.known.empty() && (memory.known.size() >= kKnownScripts ||
+                                     memory.bytes + script_.size() > kKnownScriptBytes)) {
+        memory.bytes -= memory.known.front().script.size();
+        memory.known.erase(memory.known.begin());
+    }
+    memory.bytes += script_.size();
+    memory.known.push_back(std::move(k));
+}
 
 std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string script,
                                            const LoaderStates& states) {
@@ -268,12 +328,16 @@ std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string s
     def->script_ = std::move(script);
     def->states_ = states;
     // The set-up run reads the declarations (stage, exports, fonts); each view runs it anew.
-    ScriptHost host(def.get(), nullptr);
-    std::string error;
-    if (!host.Run(url, def->script_, &error)) {
-        if (states.log) states.log->LogMessage("Movie %s failed: %s", url.c_str(), error.c_str());
-        if (host.WasStopped()) SaySetUpStopped(url, error);
-        return nullptr;
+    if (!def->TakeKnownDeclarations()) {
+        ScriptHost host(def.get(), nullptr);
+        std::string error;
+        if (!host.Run(url, def->script_, &error)) {
+            if (states.log)
+                states.log->LogMessage("Movie %s failed: %s", url.c_str(), error.c_str());
+            if (host.WasStopped()) SaySetUpStopped(url, error);
+            return nullptr;
+        }
+        def->RememberDeclarations();
     }
     for (const FontDesc& f : def->fonts_) def->sheets_[f.name] = std::make_shared<FontSheet>(f);
     return def;

@@ -296,6 +296,11 @@ public:
 
 private:
     friend class ScriptHost;
+    // Takes the declarations of an earlier set-up of the same script under the same limits;
+    // false when there is none.
+    bool TakeKnownDeclarations();
+    void RememberDeclarations() const;
+
     std::string url_;
     std::string script_;
     LoaderStates states_;

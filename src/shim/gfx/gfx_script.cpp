@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 
 extern "C" {
 #include <lauxlib.h>
@@ -129,6 +130,10 @@ void ScriptHost::SetLimitsForTesting(uint64_t instructions, std::chrono::millise
     TimeLimitMilliseconds().store(time.count() > 0 ? time.count() : kScriptTimeLimit.count());
 }
 
+std::pair<uint64_t, std::chrono::milliseconds> ScriptHost::CurrentLimits() {
+    return {InstructionBudget().load(), std::chrono::milliseconds(TimeLimitMilliseconds().load())};
+}
+
 ScriptHost* ScriptHost::Self(lua_State* L) {
     lua_getfield(L, LUA_REGISTRYINDEX, kHostKey);
     auto* host = static_cast<ScriptHost*>(lua_touserdata(L, -1));
@@ -138,9 +143,8 @@ ScriptHost* ScriptHost::Self(lua_State* L) {
 
 ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) {
     limits_.memoryCap = kScriptMemoryCap;
-    limits_.instructionLimit = InstructionBudget().load();
-    limits_.timeLimit = std::chrono::milliseconds(TimeLimitMilliseconds().load());
-    L_ = Lua::NewState(&limits_, nullptr, nullptr);
+    std::tie(limits_.instructionLimit, limits_.timeLimit) = CurrentLimits();
+    L_ = Lua::NewState(&limits_, &ScriptMemory::Allocate, &memory_);
     if (L_ == nullptr) return;
     Thunk t{this,
             [](lua_State* L, void* self) {
@@ -199,7 +203,9 @@ ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) 
 }
 
 ScriptHost::~ScriptHost() {
-    if (L_ != nullptr) lua_close(L_);
+    if (L_ == nullptr) return;
+    memory_.BeginClose();
+    lua_close(L_);
 }
 
 bool ScriptHost::Call(int nargs, int nresults, std::string* error) {

@@ -23,9 +23,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "lua/lua_limits.h"
 #include "shim/gfx/gfx_kit.h"
+#include "shim/gfx/script_memory.h"
 
 namespace Prelk::GFxKit {
 
@@ -65,6 +67,8 @@ public:
     // Smaller limits for hosts made from now on (0: the defaults above): fuzz runs make millions
     // of movies, and an endless script must cost them little.
     static void SetLimitsForTesting(uint64_t instructions, std::chrono::milliseconds time);
+    // The instruction budget and the processor-time limit hosts made now get.
+    static std::pair<uint64_t, std::chrono::milliseconds> CurrentLimits();
 
 private:
     static int LStage(lua_State* L);
@@ -104,8 +108,9 @@ private:
     lua_State* L_ = nullptr;
     MovieDef* def_;
     MovieView* view_;
-    // The state's allocator's user data: stays in place as long as the state.
+    // The state's allocator's user data: stay in place as long as the state.
     Lua::Limits limits_;
+    ScriptMemory memory_;
     // Calls into the script running now: one the game makes while another runs (answering an
     // external call) shares its budget and deadline.
     int callDepth_ = 0;
