@@ -18,6 +18,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "data/menu/menu_hooks.h"
@@ -310,16 +311,19 @@ const GFx::MovieHandle* WindowMovieOf(GameEvents::CharaSelect::IMovieWindow* win
     return player != nullptr ? &player->GetMovie() : nullptr;
 }
 
-// What a record's code may be: a fighter's, a grid cell's, or the one the scene put there.
+// What a record's code may be: a fighter's, a grid cell's, or the one the scene put there. The
+// codes are gathered once: the checks run after every step.
 bool IsKnownCode(const char* code, const std::string& initial) {
-    if (code == initial) return true;
-    if (Game::FindFighterByCode(code) >= 0 && Game::FindFighterByCode(code) < Game::kFighterCount)
-        return true;
-    for (int32_t row = 0; row < GameEvents::CharaSelect::DLC4::kGridRows; ++row)
-        for (int32_t column = 0; column < GameEvents::CharaSelect::DLC4::kGridColumns; ++column)
-            if (std::strcmp(code, GameEvents::CharaSelect::DLC4::GetGridCode(row, column)) == 0)
-                return true;
-    return false;
+    static const std::set<std::string> known = [] {
+        std::set<std::string> codes;
+        for (int32_t row = 0; row < GameEvents::CharaSelect::DLC4::kGridRows; ++row)
+            for (int32_t column = 0; column < GameEvents::CharaSelect::DLC4::kGridColumns; ++column)
+                codes.insert(GameEvents::CharaSelect::DLC4::GetGridCode(row, column));
+        for (int32_t fighter = 0; fighter < Game::kFighterCount; ++fighter)
+            if (const char* c = Game::GetFighterCode(fighter)) codes.insert(c);
+        return codes;
+    }();
+    return code == initial || known.count(code) != 0;
 }
 
 void RunCharaSelect(Reader& in, Game::Testing::ScriptedSource& pads) {
@@ -478,8 +482,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Game::SetPadQuerySource(nullptr);
             break;
     }
-    // The manager's list of movies holds each gone movie's record until a purge: without one
-    // every input would seem to leak.
-    GFx::Manager::GetInstance()->PurgeMovies();
+    // The manager's list of movies holds each gone movie's record until a purge, and the
+    // displays of frames nobody drew until kDisplayKeepFrames purges: without them every input
+    // would seem to leak, and each such input would be run twice and the heap searched.
+    for (uint64_t purge = 0; purge < GFx::kDisplayKeepFrames; ++purge)
+        GFx::Manager::GetInstance()->PurgeMovies();
     return 0;
 }
