@@ -208,6 +208,67 @@ TEST_F(GfxKitTest, SmallerLimitsApplyToMoviesMadeAfterThem) {
     stoppedWith("more than 2000000 instructions");
 }
 
+// A definition made again from the same script takes the declarations of its first set-up,
+// but only under the same limits and for the very same text: a set-up the limits now stop
+// still fails, and a script one byte apart declares its own. (The definitions are looked at
+// alone: a view's run declares again.)
+TEST_F(GfxKitTest, ASetUpIsTakenAgainOnlyForTheSameScriptUnderTheSameLimits) {
+    const std::string script =
+        "stage(640, 360, 30)\nexport('Hit', 'sound')\n"
+        "local n = 0 for i = 1, 5000 do n = n + i end\n";
+    loader.states.opener = opener;
+    loader.states.log = log;
+    auto define = [&](const std::string& text) {
+        opener->files["d.gfx"] = text;
+        return loader.CreateMovie("d.gfx", 0);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        std::shared_ptr<MovieDef> made = define(script);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetWidth(), 640);
+        EXPECT_EQ(made->GetHeight(), 360);
+        EXPECT_EQ(made->GetFrameRate(), 30);
+        const ExportedResource* hit = made->GetResource("Hit");
+        ASSERT_NE(hit, nullptr);
+        EXPECT_EQ(hit->typeCode, 0x200u);
+    }
+    ScriptHost::SetLimitsForTesting(1000, std::chrono::milliseconds(0));
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(define(script), nullptr);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("set-up stopped"), std::string::npos);
+    ScriptHost::SetLimitsForTesting(0, std::chrono::milliseconds(0));
+    std::string other = script;
+    other[6] = '3';  // stage(340, ...)
+    std::shared_ptr<MovieDef> made = define(other);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetWidth(), 340);
+}
+
+// A movie made again runs the chunk compiled the first time, which still names its script and
+// lines in errors; the same text under another name is compiled for that name.
+TEST_F(GfxKitTest, AScriptCompiledBeforeStillNamesItsLines) {
+    const std::string script = "function Ok() return 1 end\n\nfunction Fail() error('late') end\n";
+    auto failure = [&](const std::string& name) {
+        opener->files[name] = script;
+        loader.states.opener = opener;
+        loader.states.log = log;
+        std::shared_ptr<MovieDef> made = loader.CreateMovie(name, 0);
+        std::unique_ptr<MovieView> view = made ? MovieView::Create(made, MemoryParams{}) : nullptr;
+        if (view == nullptr) return std::string("not made");
+        KitValue r;
+        EXPECT_TRUE(view->Invoke("Ok", &r, nullptr, 0));
+        EXPECT_EQ(r.number, 1);
+        EXPECT_FALSE(view->Invoke("Fail", &r, nullptr, 0));
+        return view->GetCallLog().back().args.at(0);
+    };
+    const std::string first = failure("lines.gfx");
+    EXPECT_NE(first.find("lines.gfx\"]:3: late"), std::string::npos) << first;
+    EXPECT_EQ(failure("lines.gfx"), first);
+    const std::string renamed = failure("renamed.gfx");
+    EXPECT_NE(renamed.find("renamed.gfx\"]:3: late"), std::string::npos) << renamed;
+}
+
 // A call the game makes while another runs (answering an external call) goes on with the outer
 // call's budget: a movie that calls out in a loop cannot renew its budget that way.
 TEST_F(GfxKitTest, CallsMadeDuringACallShareItsBudget) {

@@ -8,7 +8,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <tuple>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -121,6 +125,80 @@ std::atomic<uint64_t>& InstructionBudget() {
 std::atomic<int64_t>& TimeLimitMilliseconds() {
     static std::atomic<int64_t> limit{kScriptTimeLimit.count()};
     return limit;
+}
+
+// Scripts compiled before, by chunk name and text, as Lua dumps them: a movie made again (each
+// time its screen opens) loads its compiled chunk instead of compiling its text anew. Only the
+// host's own dumps of chunks it compiled from text come back this way (a precompiled script
+// handed in is still refused), a bounded number of them.
+struct CompiledScript {
+    std::string name;
+    std::string script;
+    std::shared_ptr<const std::string> chunk;
+};
+
+constexpr size_t kCompiledScripts = 64;
+constexpr size_t kCompiledBytes = 8u << 20;
+
+struct CompiledScripts {
+    std::mutex lock;
+    std::vector<CompiledScript> known;  // oldest first
+    size_t bytes = 0;
+};
+
+CompiledScripts& Compiled() {
+    static CompiledScripts compiled;
+    return compiled;
+}
+
+std::shared_ptr<const std::string> FindCompiled(const std::string& name, const std::string& script) {
+    CompiledScripts& compiled = Compiled();
+    std::lock_guard<std::mutex> hold(compiled.lock);
+    for (const CompiledScript& c : compiled.known)
+        if (c.name == name && c.script == script) return c.chunk;
+    return nullptr;
+}
+
+void RememberCompiled(const std::string& name, const std::string& script, std::string chunk) {
+    const size_t bytes = script.size() + chunk.size();
+    if (bytes > kCompiledBytes) return;
+    CompiledScripts& compiled = Compiled();
+    std::lock_guard<std::mutex> hold(compiled.lock);
+    while (!compiled.known.empty() && (compiled.known.size() >= kCompiledScripts ||
+                                       compiled.bytes + bytes > kCompiledBytes)) {
+        compiled.bytes -= compiled.known.front().script.size() + compiled.known.front().chunk->size();
+        compiled.known.erase(compiled.known.begin());
+    }
+    compiled.bytes += bytes;
+    compiled.known.push_back(
+        {name, script, std::make_shared<const std::string>(std::move(chunk))});
+}
+
+// lua_Writer into a string; a failed append ends the dump (no exception may cross Lua).
+int WriteChunk(lua_State*, const void* bytes, size_t size, void* out) {
+    try {
+        static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), size);
+        return 0;
+    } catch (...) {
+        return 1;
+    }
+}
+
+// lua_Reader of a whole chunk at once.
+struct ChunkReader {
+    const std::string* chunk;
+    bool done = false;
+};
+
+const char* ReadChunk(lua_State*, void* data, size_t* size) {
+    auto* r = static_cast<ChunkReader*>(data);
+    if (r->done) {
+        *size = 0;
+        return nullptr;
+    }
+    r->done = true;
+    *size = r->chunk->size();
+    return r->chunk->data();
 }
 
 }  // namespace
@@ -243,34 +321,42 @@ bool ScriptHost::Run(const std::string& chunkName, const std::string& script, st
         if (error) *error = "precompiled scripts are not accepted";
         return false;
     }
+    const std::shared_ptr<const std::string> compiled = FindCompiled(chunkName, script);
     struct Args {
         const std::string* script;
         const std::string* name;
+        const std::string* compiled;  // null: compile the text, and dump what it gives
+        std::string* dump;
         ScriptHost* host;
         bool ok;
+        bool dumped;
         std::string* error;
-    } a{&script, &chunkName, this, false, error};
+    };
+    std::string dump;
+    Args a{&script, &chunkName, compiled.get(), &dump, this, false, false, error};
     Thunk t{this,
             [](lua_State* L, void* data) {
                 auto* a = static_cast<Args*>(data);
+                ChunkReader reader{a->compiled};
                 const int status =
-                    luaL_loadbuffer(L, a->script->data(), a->script->size(), a->name->c_str());
+                    a->compiled != nullptr
+                        ? lua_load(L, &ReadChunk, &reader, a->name->c_str())
+                        : luaL_loadbuffer(L, a->script->data(), a->script->size(),
+                                          a->name->c_str());
                 if (status != 0) {
                     if (a->error) *a->error = ErrorText(L, status);
                     lua_pop(L, 1);
                     return;
                 }
+                if (a->compiled == nullptr) a->dumped = lua_dump(L, &WriteChunk, a->dump) == 0;
                 a->ok = a->host->Call(0, 0, a->error);
             },
             &a};
     const int status = lua_cpcall(L_, &RunThunk, &t);
-    if (status != 0) {
-        if (error) *error = ErrorText(L_, status);
-        lua_settop(L_, 0);
-        return false;
-    }
+    if (status != 0 && error) *error = ErrorText(L_, status);
     lua_settop(L_, 0);
-    return a.ok;
+    if (a.dumped) RememberCompiled(chunkName, script, std::move(dump));
+    return status == 0 && a.ok;
 }
 
 bool ScriptHost::PushPath(const char* path, bool parentOnly) {
