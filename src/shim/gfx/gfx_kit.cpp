@@ -10,6 +10,7 @@
 #include "shim/d3d9/d3d9_objects.h"
 #include "shim/d3d9/d3dx_texture.h"
 #include "shim/gfx/gfx_script.h"
+#include "shim/gfx/script_memo.h"
 
 namespace Prelk::GFxKit {
 
@@ -273,51 +274,30 @@ struct KnownDeclarations {
     std::map<std::string, uint32_t> exports;
 };
 
-constexpr size_t kKnownScripts = 64;
-constexpr size_t kKnownScriptBytes = 4u << 20;
-
-struct DeclarationMemory {
-    std::mutex lock;
-    std::vector<KnownDeclarations> known;  // oldest first
-    size_t bytes = 0;
-};
-
-DeclarationMemory& Declarations() {
-    static DeclarationMemory memory;
-    return memory;
+ScriptMemo<KnownDeclarations>& Declarations() {
+    static ScriptMemo<KnownDeclarations> memo(64, 4u << 20);
+    return memo;
 }
 
 }  // namespace
 
 bool MovieDef::TakeKnownDeclarations() {
-    DeclarationMemory& memory = Declarations();
     const auto limits = ScriptHost::CurrentLimits();
-    std::lock_guard<std::mutex> hold(memory.lock);
-    for (const KnownDeclarations& k : memory.known) {
-        if (k.limits != limits || k.script != script_) continue;
-        width_ = k.width;
-        height_ = k.height;
-        frameRate_ = k.frameRate;
-        fonts_ = k.fonts;
-        declaredExports_ = k.exports;
-        return true;
-    }
-    return false;
+    return Declarations().Find(
+        [&](const KnownDeclarations& k) { return k.limits == limits && k.script == script_; },
+        [this](const KnownDeclarations& k) {
+            width_ = k.width;
+            height_ = k.height;
+            frameRate_ = k.frameRate;
+            fonts_ = k.fonts;
+            declaredExports_ = k.exports;
+        });
 }
 
 void MovieDef::RememberDeclarations() const {
-    if (script_.size() > kKnownScriptBytes) return;
-    DeclarationMemory& memory = Declarations();
-    KnownDeclarations k{script_, ScriptHost::CurrentLimits(), width_, height_, frameRate_,
-                        fonts_, declaredExports_};
-    std::lock_guard<std::mutex> hold(memory.lock);
-    while (!memory.known.empty() && (memory.known.size() >= kKnownScripts ||
-                                     memory.bytes + script_.size() > kKnownScriptBytes)) {
-        memory.bytes -= memory.known.front().script.size();
-        memory.known.erase(memory.known.begin());
-    }
-    memory.bytes += script_.size();
-    memory.known.push_back(std::move(k));
+    Declarations().Add({script_, ScriptHost::CurrentLimits(), width_, height_, frameRate_, fonts_,
+                        declaredExports_},
+                       script_.size());
 }
 
 std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string script,

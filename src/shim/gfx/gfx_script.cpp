@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -21,6 +20,7 @@ extern "C" {
 }
 
 #include "lua/lua_guards.h"
+#include "shim/gfx/script_memo.h"
 
 namespace Prelk::GFxKit {
 
@@ -137,41 +137,21 @@ struct CompiledScript {
     std::shared_ptr<const std::string> chunk;
 };
 
-constexpr size_t kCompiledScripts = 64;
-constexpr size_t kCompiledBytes = 8u << 20;
-
-struct CompiledScripts {
-    std::mutex lock;
-    std::vector<CompiledScript> known;  // oldest first
-    size_t bytes = 0;
-};
-
-CompiledScripts& Compiled() {
-    static CompiledScripts compiled;
-    return compiled;
+ScriptMemo<CompiledScript>& Compiled() {
+    static ScriptMemo<CompiledScript> memo(64, 8u << 20);
+    return memo;
 }
 
 std::shared_ptr<const std::string> FindCompiled(const std::string& name, const std::string& script) {
-    CompiledScripts& compiled = Compiled();
-    std::lock_guard<std::mutex> hold(compiled.lock);
-    for (const CompiledScript& c : compiled.known)
-        if (c.name == name && c.script == script) return c.chunk;
-    return nullptr;
+    std::shared_ptr<const std::string> chunk;
+    Compiled().Find([&](const CompiledScript& c) { return c.name == name && c.script == script; },
+                    [&](const CompiledScript& c) { chunk = c.chunk; });
+    return chunk;
 }
 
 void RememberCompiled(const std::string& name, const std::string& script, std::string chunk) {
     const size_t bytes = script.size() + chunk.size();
-    if (bytes > kCompiledBytes) return;
-    CompiledScripts& compiled = Compiled();
-    std::lock_guard<std::mutex> hold(compiled.lock);
-    while (!compiled.known.empty() && (compiled.known.size() >= kCompiledScripts ||
-                                       compiled.bytes + bytes > kCompiledBytes)) {
-        compiled.bytes -= compiled.known.front().script.size() + compiled.known.front().chunk->size();
-        compiled.known.erase(compiled.known.begin());
-    }
-    compiled.bytes += bytes;
-    compiled.known.push_back(
-        {name, script, std::make_shared<const std::string>(std::move(chunk))});
+    Compiled().Add({name, script, std::make_shared<const std::string>(std::move(chunk))}, bytes);
 }
 
 // lua_Writer into a string; a failed append ends the dump (no exception may cross Lua).
