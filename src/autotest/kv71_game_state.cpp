@@ -1,6 +1,7 @@
 // The game state the test queries read, and the name tables.
 #include "autotest/kv71_game_state.h"
 
+#include <climits>
 #include <cstring>
 
 #include "battle/action/action_file.h"
@@ -17,10 +18,13 @@
 #include "data/records/option_settings.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
+#include "online/session/session_holder.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/main_menu.h"
+#include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/training_mode.h"
+#include "scenes/offline/screen_marks.h"
 #include "scenes/offline/vs_mode.h"
 #include "ui/message_box_util.h"
 
@@ -253,6 +257,19 @@ public:
         Game::Pause::CommandList* list = OpenCommandList();
         if (list == nullptr || list->GetCurrentView() == nullptr) return -1;
         return list->GetCurrentView() == list->GetKeyViewMovie() ? 1 : 0;
+    }
+    SessionView GetSession() override {
+        SessionView view;
+        const Ssnsys::ISession* session = Ssnsys::GetSessionHolder()->GetSession();
+        view.state = session->GetState();
+        view.host = session->IsHost();
+        view.members = session->GetMemberCount();
+        const uint32_t searches = Ssnsys::GetEmbeddedSessionFinder()->GetSearchCount();
+        view.searches = searches > INT32_MAX ? INT32_MAX : static_cast<int32_t>(searches);
+        GameEvents::IRootServices* root = GameEvents::GetRootServices();
+        const GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr;
+        view.netIconShown = icon != nullptr && icon->GetShown() != 0;
+        return view;
     }
     std::vector<uint8_t> GetBattleSetupImage() override {
         std::vector<uint8_t> image(Game::kBattleSetupBytes);
