@@ -22,6 +22,8 @@
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/main_menu.h"
+#include "scenes/offline/chara_select_scene.h"
+#include "scenes/offline/versus_scene.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/training_mode.h"
 #include "scenes/offline/screen_marks.h"
@@ -193,7 +195,7 @@ public:
         return mode != nullptr && mode->IsResultShown() ? 1 : 0;
     }
     int32_t GetVersusScreenProgress() override {
-        const GameEvents::VsVersus* screen = GameEvents::VsVersus::GetShown();
+        const GameEvents::VersusScene* screen = GameEvents::VersusScene::GetShown();
         const GameEvents::Versus::Control* control = screen != nullptr ? screen->GetControl() : nullptr;
         return control != nullptr ? control->GetProgress() : -1;
     }
@@ -234,7 +236,8 @@ public:
         return true;
     }
     int32_t GetCharaSelectJoined() override {
-        const GameEvents::VsCharaSelect* scene = GameEvents::VsCharaSelect::GetShown();
+        const auto* scene =
+            dynamic_cast<const GameEvents::VsCharaSelect*>(GameEvents::CharaSelectScene::GetShown());
         return scene != nullptr ? scene->GetJoinState() : -1;
     }
     int32_t GetTrainingSetting(int32_t n) override {
@@ -293,10 +296,8 @@ private:
     // The control of the character select on screen (the versus or the training one); its only
     // kind is this edition's.
     static GameEvents::CharaSelect::Control* ShownCharaSelect() {
-        if (const GameEvents::VsCharaSelect* select = GameEvents::VsCharaSelect::GetShown())
-            return select->GetControl();
-        const GameEvents::TrainingCharaSelect* training = GameEvents::TrainingCharaSelect::GetShown();
-        return training != nullptr ? training->GetControl() : nullptr;
+        const GameEvents::CharaSelectScene* select = GameEvents::CharaSelectScene::GetShown();
+        return select != nullptr ? select->GetControl() : nullptr;
     }
     // The root scene's current scene when it is the main menu.
     GameEvents::MainMenu* CurrentMainMenu() {
