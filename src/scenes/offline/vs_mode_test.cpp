@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "data/records/option_data.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
 #include "scene/event_flow.h"
@@ -222,6 +224,55 @@ TEST_F(VsModeTest, TheVersusScreenGetsBothPlayersAndTheStage) {
     EXPECT_EQ(info.extraFlags, 0x1400u | 0x2000u | 0x4000u);
     EXPECT_EQ(info.settings[1], 1);
 }
+
+// The option data's edition flag byte, and the versus screen's flags (previous edition 0x1400;
+// latest 0x2000 with the version choice 0x4000, which only the latest edition offers).
+struct EditionCase {
+    uint8_t flagByte;
+    uint32_t shown;
+};
+
+Game::OptionData*& EditionOptions() {
+    static Game::OptionData* options = nullptr;
+    return options;
+}
+
+class VsVersusEditionsTest : public Testing::VsModeTest,
+                             public ::testing::WithParamInterface<EditionCase> {
+protected:
+    void SetUp() override {
+        Testing::VsModeTest::SetUp();
+        ASSERT_EQ(options_.CreateSettings(), 1);
+        Game::OptionDLC2Setting flags;
+        flags.SetFlagByte(GetParam().flagByte);
+        ASSERT_EQ(options_.SetEditionFlags(flags), 1);
+        EditionOptions() = &options_;
+        Game::SetRootOptionDataSource([] { return EditionOptions(); });
+    }
+    void TearDown() override {
+        Game::SetRootOptionDataSource(nullptr);
+        EditionOptions() = nullptr;
+        Testing::VsModeTest::TearDown();
+    }
+    Game::OptionData options_;
+};
+
+TEST_P(VsVersusEditionsTest, TheVersusScreenShowsTheEditionsThatAreOn) {
+    StartMode();
+    Press(Pad::A);
+    ASSERT_TRUE(UpdateUntil("VersusFromChr"));
+    Press(0);
+    const VsVersus* versus = Current<VsVersus>();
+    ASSERT_NE(versus, nullptr);
+    EXPECT_EQ(versus->GetControl()->GetMatchInfo().extraFlags, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, VsVersusEditionsTest,
+                         ::testing::Values(EditionCase{0, 0x1400u | 0x2000u | 0x4000u},
+                                           EditionCase{8, 0x1400u}, EditionCase{12, 0u}),
+                         [](const ::testing::TestParamInfo<EditionCase>& info) {
+                             return "FlagByte" + std::to_string(info.param.flagByte);
+                         });
 
 TEST_F(VsModeTest, TwoPlayersJoinInTurnBeforeEitherCanChoose) {
     progress_.SetVersusKind(0);
