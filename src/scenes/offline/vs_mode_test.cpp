@@ -258,11 +258,7 @@ protected:
 };
 
 TEST_P(VsVersusEditionsTest, TheVersusScreenShowsTheEditionsThatAreOn) {
-    StartMode();
-    Press(Pad::A);
-    ASSERT_TRUE(UpdateUntil("VersusFromChr"));
-    Press(0);
-    const VsVersus* versus = Current<VsVersus>();
+    const VsVersus* versus = RunToVersusScreen();
     ASSERT_NE(versus, nullptr);
     EXPECT_EQ(versus->GetControl()->GetMatchInfo().extraFlags, GetParam().shown);
 }

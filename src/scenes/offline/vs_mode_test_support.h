@@ -354,6 +354,14 @@ protected:
         Press(0);
         ASSERT_NE(Current<VsBattle>(), nullptr);
     }
+    // Decides in both selects: the versus screen is shown (null when it never came).
+    const VsVersus* RunToVersusScreen() {
+        StartMode();
+        Press(Pad::A);
+        const bool shown = UpdateUntil("VersusFromChr");
+        Press(0);
+        return shown ? Current<VsVersus>() : nullptr;
+    }
     VsMode* Mode() { return Current<VsMode>(); }
 
     Prelk::Testing::TempDir dir_;
