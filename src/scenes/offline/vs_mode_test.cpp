@@ -21,50 +21,32 @@ using Testing::VsModeTest;
 
 struct FlowRow {
     const char* table;
-    const char* from;
-    int32_t exit;
-    const char* to;
-    const char* out;
-    float outFrames;
-    const char* in;
-    float inFrames;
+    Testing::FlowRowCase row;
 };
 
 void PrintTo(const FlowRow& r, std::ostream* out) {
-    *out << r.from << ", " << r.exit;
+    *out << r.row.from << ", " << r.row.exit;
 }
 
 class VsFlowTest : public ::testing::TestWithParam<FlowRow> {};
 
 TEST_P(VsFlowTest, EachRowLeadsWithItsFades) {
     const FlowRow& r = GetParam();
-    std::unique_ptr<Event::EventFlow, void (*)(Event::EventFlow*)> flow(
-        Event::EventFlow::Create(nullptr, -1, nullptr), [](Event::EventFlow* f) { f->Release(); });
-    flow->Load(std::string(r.table) == "mode" ? kVsModeFlowTable : kVsPreBattleFlowTable);
-    const Event::EventFlowRow* row = flow->Find(r.from, r.exit);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->to, r.to);
-    EXPECT_EQ(row->outFadeColour, r.out);
-    EXPECT_EQ(row->inFadeColour, r.in);
-    // A row without fades leaves its frames at the table's default, which nothing reads.
-    if (*r.out != '\0') {
-        EXPECT_EQ(row->outFadeFrames, r.outFrames);
-    }
-    if (*r.in != '\0') {
-        EXPECT_EQ(row->inFadeFrames, r.inFrames);
-    }
+    Testing::ExpectFlowRow(std::string(r.table) == "mode" ? kVsModeFlowTable : kVsPreBattleFlowTable,
+                           r.row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, VsFlowTest,
-    ::testing::Values(FlowRow{"mode", "PreBattle", 0, "Battle", "BLACK", 30.0f, "NOP", 1.0f},
-                      FlowRow{"mode", "PreBattle", 1, "End", "", 0.0f, "", 0.0f},
-                      FlowRow{"mode", "Battle", 0, "PreBattle", "BLACK", 60.0f, "BLACK", 60.0f},
-                      FlowRow{"mode", "Battle", 1, "END", "", 0.0f, "", 0.0f},
-                      FlowRow{"pre", "CharaSelect", 0, "StageSelect", "NOP", 1.0f, "WHITE", 60.0f},
-                      FlowRow{"pre", "CharaSelect", 1, "END", "", 0.0f, "", 0.0f},
-                      FlowRow{"pre", "StageSelect", 0, "VersusFromChr", "NOP", 1.0f, "NOP", 1.0f},
-                      FlowRow{"pre", "VersusFromChr", 0, "END", "BLACK", 1.0f, "NOP", 1.0f}));
+    ::testing::Values(
+        FlowRow{"mode", {"PreBattle", 0, "Battle", "BLACK", 30.0f, "NOP", 1.0f}},
+        FlowRow{"mode", {"PreBattle", 1, "End", "", 0.0f, "", 0.0f}},
+        FlowRow{"mode", {"Battle", 0, "PreBattle", "BLACK", 60.0f, "BLACK", 60.0f}},
+        FlowRow{"mode", {"Battle", 1, "END", "", 0.0f, "", 0.0f}},
+        FlowRow{"pre", {"CharaSelect", 0, "StageSelect", "NOP", 1.0f, "WHITE", 60.0f}},
+        FlowRow{"pre", {"CharaSelect", 1, "END", "", 0.0f, "", 0.0f}},
+        FlowRow{"pre", {"StageSelect", 0, "VersusFromChr", "NOP", 1.0f, "NOP", 1.0f}},
+        FlowRow{"pre", {"VersusFromChr", 0, "END", "BLACK", 1.0f, "NOP", 1.0f}}));
 
 // ---- the character select's settings and the selections it writes ----
 
