@@ -495,15 +495,7 @@ int TrainingBattle::IsInitialized() {
     // Polled every frame: the ready test steps the menu's own load.
     if (!pause_.IsReady()) return 0;
     if (!setUp_) return 1;
-    IVsBattleServices* services = VsBattle::GetServices();
-    if (services->Load()) return 1;
-    if (services->IsLoadFailed()) {
-        std::printf("scene: %s: the training battle failed to load\n", GetName());
-        std::fflush(stdout);
-        setUp_ = false;
-        return 1;
-    }
-    return 0;
+    return PollBattleLoad(VsBattle::GetServices(), GetName(), "training", &setUp_);
 }
 
 void TrainingBattle::Start() {
