@@ -18,7 +18,7 @@ CharaSelectScene::CharaSelectScene(const Event::EventCreateParam* param) : Event
 
 CharaSelectScene::~CharaSelectScene() {
     if (g_shown == this) g_shown = nullptr;
-    Release();
+    ReleaseControl();
 }
 
 CharaSelectScene* CharaSelectScene::GetShown() {
@@ -117,10 +117,10 @@ void CharaSelectScene::Stop() {
 }
 
 void CharaSelectScene::Finalize() {
-    Release();
+    ReleaseControl();
 }
 
-void CharaSelectScene::Release() {
+void CharaSelectScene::ReleaseControl() {
     if (dialogs_ != nullptr) {
         dialogs_->Reset();
         dialogs_.reset();

@@ -55,7 +55,8 @@ private:
     void PostUpdateTask(Eva::EmTaskHandle* handle);
     // The settings' per-fighter choices of both sides into the progress data.
     void StoreRemembered();
-    void Release();
+    // The dialog service and the control go; the scene itself is its controller's to release.
+    void ReleaseControl();
 
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle checkTask_;
