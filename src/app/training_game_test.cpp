@@ -19,6 +19,7 @@
 #include "battle/hud/training/training_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/training_manager.h"
+#include "online/session/session_holder.h"
 #include "platform/afx_device.h"
 #include "platform/afx_system.h"
 #include "scenes/offline/training_mode.h"
@@ -99,7 +100,11 @@ TEST_F(TrainingGameTest, AMotionOfTheFirstSideFillsTheInputRowsAndTheirIconsAreD
                 Battle::Training::Manager::GetInstance()->GetSetting(Hud::Training::kSettingInputs);
         }
     };
+    // The suite's last walk meets a challenger in the lobby its search finds.
+    Ssnsys::ResetSessionsForTesting();
+    Ssnsys::GetSessionScript().matchingLobbies = 1;
     EXPECT_EQ(RunGame({"-runsuite", "training"}, kFrameCap, onFrame), 0) << "the training suite";
+    Ssnsys::ResetSessionsForTesting();
 
     ASSERT_TRUE(frozen) << "no motion filled the rows before the next pause";
     // The pause menu's training options switched the first side's inputs on.

@@ -1,6 +1,7 @@
 // The game state the test queries read, and the name tables.
 #include "autotest/kv71_game_state.h"
 
+#include <climits>
 #include <cstring>
 
 #include "battle/action/action_file.h"
@@ -17,10 +18,15 @@
 #include "data/records/option_settings.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
+#include "online/session/session_holder.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/main_menu.h"
+#include "scenes/offline/chara_select_scene.h"
+#include "scenes/offline/versus_scene.h"
+#include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/training_mode.h"
+#include "scenes/offline/screen_marks.h"
 #include "scenes/offline/vs_mode.h"
 #include "ui/message_box_util.h"
 
@@ -189,7 +195,7 @@ public:
         return mode != nullptr && mode->IsResultShown() ? 1 : 0;
     }
     int32_t GetVersusScreenProgress() override {
-        const GameEvents::VsVersus* screen = GameEvents::VsVersus::GetShown();
+        const GameEvents::VersusScene* screen = GameEvents::VersusScene::GetShown();
         const GameEvents::Versus::Control* control = screen != nullptr ? screen->GetControl() : nullptr;
         return control != nullptr ? control->GetProgress() : -1;
     }
@@ -230,7 +236,8 @@ public:
         return true;
     }
     int32_t GetCharaSelectJoined() override {
-        const GameEvents::VsCharaSelect* scene = GameEvents::VsCharaSelect::GetShown();
+        const auto* scene =
+            dynamic_cast<const GameEvents::VsCharaSelect*>(GameEvents::CharaSelectScene::GetShown());
         return scene != nullptr ? scene->GetJoinState() : -1;
     }
     int32_t GetTrainingSetting(int32_t n) override {
@@ -254,6 +261,19 @@ public:
         if (list == nullptr || list->GetCurrentView() == nullptr) return -1;
         return list->GetCurrentView() == list->GetKeyViewMovie() ? 1 : 0;
     }
+    SessionView GetSession() override {
+        SessionView view;
+        const Ssnsys::ISession* session = Ssnsys::GetSessionHolder()->GetSession();
+        view.state = session->GetState();
+        view.host = session->IsHost();
+        view.members = session->GetMemberCount();
+        const uint32_t searches = Ssnsys::GetEmbeddedSessionFinder()->GetSearchCount();
+        view.searches = searches > INT32_MAX ? INT32_MAX : static_cast<int32_t>(searches);
+        GameEvents::IRootServices* root = GameEvents::GetRootServices();
+        const GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr;
+        view.netIconShown = icon != nullptr && icon->GetShown() != 0;
+        return view;
+    }
     std::vector<uint8_t> GetBattleSetupImage() override {
         std::vector<uint8_t> image(Game::kBattleSetupBytes);
         Game::WriteBattleSetup(*Game::Battle::System::GetInstance()->GetSetup(), image.data());
@@ -276,10 +296,8 @@ private:
     // The control of the character select on screen (the versus or the training one); its only
     // kind is this edition's.
     static GameEvents::CharaSelect::Control* ShownCharaSelect() {
-        if (const GameEvents::VsCharaSelect* select = GameEvents::VsCharaSelect::GetShown())
-            return select->GetControl();
-        const GameEvents::TrainingCharaSelect* training = GameEvents::TrainingCharaSelect::GetShown();
-        return training != nullptr ? training->GetControl() : nullptr;
+        const GameEvents::CharaSelectScene* select = GameEvents::CharaSelectScene::GetShown();
+        return select != nullptr ? select->GetControl() : nullptr;
     }
     // The root scene's current scene when it is the main menu.
     GameEvents::MainMenu* CurrentMainMenu() {

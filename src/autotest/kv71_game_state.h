@@ -37,6 +37,18 @@ struct FighterView {
     size_t actionSize = 0;
 };
 
+// The fight-request session as the queries see it: the session holder's current session (its
+// state: 0 idle, 1 creating, 2 in a lobby, 4 leaving, 8 joining; whether it hosts; its members),
+// the searches the session finder has started since the program began, and whether the root
+// scene's network icon is shown.
+struct SessionView {
+    int32_t state = 0;
+    bool host = false;
+    int32_t members = 0;
+    int32_t searches = 0;
+    bool netIconShown = false;
+};
+
 class IGameStateSource {
 public:
     virtual ~IGameStateSource() = default;
@@ -105,6 +117,7 @@ public:
     // without progress data or for a fighter out of range.
     virtual bool GetFighterUse(int32_t, int32_t*) { return false; }
     virtual bool GetItemUnlocked(int32_t, int32_t*) { return false; }
+    virtual SessionView GetSession() { return {}; }
 };
 
 // The running game.

@@ -262,6 +262,27 @@ bool KV71TestSystem::GetProgressValue(const char* name, int* out) {
     return true;
 }
 
+bool KV71TestSystem::GetSessionValue(const char* name, int* out) {
+    struct Named {
+        const char* name;
+        int (*read)(const SessionView&);
+    };
+    static constexpr Named kNamed[] = {
+        {"session.state", [](const SessionView& v) { return static_cast<int>(v.state); }},
+        {"session.host", [](const SessionView& v) { return v.host ? 1 : 0; }},
+        {"session.members", [](const SessionView& v) { return static_cast<int>(v.members); }},
+        {"session.searches", [](const SessionView& v) { return static_cast<int>(v.searches); }},
+        {"neticon.shown", [](const SessionView& v) { return v.netIconShown ? 1 : 0; }},
+    };
+    for (const Named& n : kNamed) {
+        if (std::strcmp(name, n.name) == 0) {
+            *out = n.read(GetGameStateSource()->GetSession());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     IGameStateSource* source = GetGameStateSource();
     if (std::strcmp(name, "save.state") == 0) {
@@ -301,6 +322,7 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetPauseListView();
     } else if (std::strcmp(name, "battle.state") == 0) {
         *out = source->GetBattleState();
+    } else if (GetSessionValue(name, out)) {
     } else if (int setting = 0, used = 0;
                std::sscanf(name, "training.setting.%d%n", &setting, &used) == 1 &&
                name[used] == '\0') {

@@ -61,9 +61,13 @@ public:
     // system's life-cycle state) and the words of the battle's set-up image: "setup.stage" and
     // "1p.setup.<n>", "2p.setup.<n>" (word n of that player's block), and "1p.custom.<code>.<n>",
     // "2p.custom.<code>.<n>" (byte n of the choices the progress data remembers for that
-    // player and fighter), "progress.use.<code>" (the fighter's use count) and "unlock.<item>"
-    // (1 when the unlock item is unlocked, else 0).
+    // player and fighter), "progress.use.<code>" (the fighter's use count), "unlock.<item>"
+    // (1 when the unlock item is unlocked, else 0) and the fight-request session's values.
     bool GetIntValue(const char* name, int* out) override;
+    // "session.state", "session.host" (1 when it hosts), "session.members",
+    // "session.searches" (the lobby searches started so far) and "neticon.shown" (1 while the
+    // root scene's network icon is shown); false for other names.
+    static bool GetSessionValue(const char* name, int* out);
     // The progress values above; false for other names and unknown codes.
     static bool GetProgressValue(const char* name, int* out);
     // The set-up words above; false for other names and words past the player's block.

@@ -70,6 +70,7 @@ public:
         *out = item == 289 ? 1 : 0;
         return true;
     }
+    SessionView GetSession() override { return session; }
 
     Event::IEventController* root = nullptr;
     std::vector<uint8_t> setupImage;
@@ -92,6 +93,7 @@ public:
     int32_t replaysUsed = 0;
     int64_t playTime = 0;
     float gamma = 1.0f;
+    SessionView session;
 };
 
 class Kv71GameApiTest : public HarnessTest {
@@ -314,6 +316,29 @@ TEST_F(Kv71GameApiTest, FighterUsesByCodeAndUnlocksByItem) {
                     "Value 'progress.use.XXX' not known or not an integer value", "nothing",
                     "Value 'unlock.' not known or not an integer value", "nothing",
                     "Value 'unlock.289x' not known or not an integer value", "nothing"}));
+}
+
+TEST_F(Kv71GameApiTest, TheSessionValuesReadTheCurrentSessionTheSearchesAndTheIcon) {
+    const std::string body =
+        "show(getValueInt('session.state')) show(getValueInt('session.host'))"
+        " show(getValueInt('session.members')) show(getValueInt('session.searches'))"
+        " show(getValueInt('neticon.shown'))";
+    const struct {
+        SessionView view;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {SessionView{}, {"0", "0", "0", "0", "0"}},
+        {SessionView{2, true, 1, 0, true}, {"2", "1", "1", "0", "1"}},
+        {SessionView{8, false, 1, 3, false}, {"8", "0", "1", "3", "0"}},
+    };
+    for (const auto& c : cases) {
+        game.session = c.view;
+        EXPECT_THAT(RunBody(body), ElementsAreArray(c.shown));
+    }
+    EXPECT_THAT(RunBody("show(getValueInt('session.member')) show(getValueInt('Session.State'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "Value 'session.member' not known or not an integer value", "nothing",
+                    "Value 'Session.State' not known or not an integer value", "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, EventNamesByDepth) {

@@ -541,6 +541,20 @@ registerSuite("road", { "title_to_menu", "menu_to_versus", "versus_road", "playe
                         "versus_pause_character_change", "versus_pause_continue",
                         "super_move_back_out" })
 
+-- From the training's start to its battle's fight: one pad chooses the player's fighter and
+-- the dummy's; the training's select opens the costume and super-move windows but no handicap
+-- window (its flags hold no 0x2000).
+function roadTrainingToFight()
+    roadWaitFor("the training mode", 600, function() return getEvent() == "TrainingMode" end)
+    roadWaitFor("the training's character select", 600, roadSceneIs("CharaSelect"))
+    roadCharaSelectReady()
+    roadCharaSelectDecide(1, { "costume", "super-move" })
+    roadCharaSelectDecide(2, { "costume", "super-move" })
+    roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromChr"))
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+end
+
 -- From the main menu's top list: training, started; ends when the training battle fights.
 registerTest("menu_to_training", [[
     roadMenuReady(0)
@@ -548,22 +562,19 @@ registerTest("menu_to_training", [[
     for _ = 1, 4 do roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadMenuReady(7)
+    -- Its rows: fight requests (off), then start.
+    roadPress("PAD_LSTICK_DOWN")
     roadPress("PAD_A_CROSS")
-    roadWaitFor("the training mode", 600, function() return getEvent() == "TrainingMode" end)
-    roadWaitFor("the training's character select", 600, roadSceneIs("CharaSelect"))
-    -- One pad chooses the player's fighter and the dummy's; the training's select opens the
-    -- costume and super-move windows but no handicap window (its flags hold no 0x2000).
-    roadCharaSelectReady()
-    roadCharaSelectDecide(1, { "costume", "super-move" })
-    roadCharaSelectDecide(2, { "costume", "super-move" })
-    roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromChr"))
-    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
-    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    roadTrainingToFight()
     -- The training rules: no round count, the training stage, the dummy steered by the battle.
     checkEq(getValueInt("setup.stage"), 0, "the training stage")
     checkEq(getValueInt("2p.setup.7"), 2, "player 2 is the dummy")
     checkEq(getValueInt("training.setting.8"), 0, "no attack data before the options change it")
     checkEq(getValueInt("training.setting.9"), 0, "no inputs before the options change them")
+    -- Fight requests are off: no lobby, no network icon, no dialog.
+    checkEq(getValueInt("session.state"), 0, "no session without fight requests")
+    checkEq(getValueInt("neticon.shown"), 0, "no network icon without fight requests")
+    checkEq(getValueString("dialog"), "", "no dialog without fight requests")
     -- Where the round put the fighters and its clock at the fight: a restart gives them again.
     trainingStartX = { getCharacterX(1), getCharacterX(2) }
     trainingFightFrame = getRoundFrame()
@@ -670,6 +681,55 @@ registerTest("training_inputs", [[
     checkEq(getBattleFlow(), "FIGHT", "the training battle goes on")
 ]])
 
+-- The training battle hosts its lobby: open, the player alone in it, the network icon shown.
+function roadTrainingHosts()
+    roadWaitFor("the hosted lobby", 120, function()
+        return getValueInt("session.state") == 2 and getValueInt("session.host") == 1
+    end)
+    checkEq(getValueInt("session.members"), 1, "the player alone in the lobby")
+    checkEq(getValueInt("neticon.shown"), 1, "the network icon while the lobby is open")
+end
+
+-- Training with fight requests on (the training page's first row, one step right: ranked
+-- match): the battle hosts a lobby and, 2000 to 3600 frames on, searches for another player's.
+-- The run's sessions find one (the suite runs with PRELK_SESSION_LOBBIES=1): the battle joins
+-- it, its host is the challenger, and after the notice the training gives way to the ranked
+-- match, whose end brings a new training battle that hosts again. There the pause menu's
+-- "off_fight_req" (usable now, before "exit"), answered yes, leaves the lobby and hides the
+-- icon; "exit" ends the training.
+registerTest("training_fight_requests", [[
+    -- Back on the top list, its cursor on training (as training_exit left it).
+    roadMenuReady(0)
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(7)
+    roadPress("PAD_LSTICK_RIGHT")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadTrainingToFight()
+    roadTrainingHosts()
+    local searches = getValueInt("session.searches")
+    roadWaitFor("a lobby search", 3700, function()
+        return getValueInt("session.searches") > searches
+    end)
+    roadWaitFor("the ranked match", 900, roadSceneIs("RankedMatchMode"))
+    checkEq(getValueInt("session.host"), 0, "the player joined the lobby found")
+    checkEq(getValueInt("session.members"), 2, "the lobby holds its host and the player")
+    checkEq(getValueInt("neticon.shown"), 0, "no network icon once the challenger came")
+    roadWaitFor("a new training battle", 1200, roadSceneIs("Battle"))
+    roadWaitFor("its fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    roadTrainingHosts()
+    roadPauseFight()
+    roadPauseChooseConfirmed(8, "ID_DLG_1702")
+    roadTrainingGoesOn()
+    roadWaitFor("the lobby left", 60, function() return getValueInt("session.state") == 0 end)
+    checkEq(getValueInt("neticon.shown"), 0, "no network icon with fight requests off")
+    -- "off_fight_req" is passed over again.
+    roadPauseFight()
+    roadPauseChooseConfirmed(8, "ID_DLG_2000")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("session.state"), 0, "no session after the training")
+]])
+
 registerSuite("training", { "title_to_menu", "menu_to_training", "training_options",
                             "training_inputs", "training_memento", "training_restart",
-                            "training_exit" })
+                            "training_exit", "training_fight_requests" })

@@ -1,7 +1,9 @@
 // The in-process sessions, their holder and the lobby search.
 #include "online/session/session_holder.h"
 
+#include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 
 namespace Prelk::Ssnsys {
 namespace {
@@ -10,8 +12,11 @@ struct Sessions {
     SessionHolder holder;
     SessionFinder finder;
     ISessionHolder* override = nullptr;
-    SessionScript script;
+    SessionScript script = SessionScriptFromEnvironment(std::getenv(kSessionLobbiesVariable));
 };
+
+// The lobby ids of the matching lobbies: apart from any a test lists, one set per search.
+constexpr uint64_t kMatchingLobbyIds = 0x5C00000000000000ull;
 
 Sessions& sessions() {
     static Sessions instance;
@@ -191,6 +196,15 @@ void SessionFinder::Update() {
         if (static_cast<int32_t>(results_.size()) >= keep) break;
         results_.push_back(room);
     }
+    for (int32_t i = 0; i < sessions().script.matchingLobbies; ++i) {
+        if (static_cast<int32_t>(results_.size()) >= keep) break;
+        Room room;
+        room.lobbyId = kMatchingLobbyIds + static_cast<uint64_t>(searches_) * kMaxMatchingLobbies +
+                       static_cast<uint64_t>(i);
+        room.attributes = lastSearch_;
+        room.members = 1;
+        results_.push_back(room);
+    }
 }
 
 // ---- access ----
@@ -215,6 +229,17 @@ void UpdateSessions() {
 
 SessionScript& GetSessionScript() {
     return sessions().script;
+}
+
+SessionScript SessionScriptFromEnvironment(const char* lobbies) {
+    SessionScript script;
+    if (lobbies == nullptr || *lobbies < '0' || *lobbies > '9') return script;
+    char* end = nullptr;
+    errno = 0;
+    const long count = std::strtol(lobbies, &end, 10);
+    if (errno != 0 || *end != '\0' || count > kMaxMatchingLobbies) return script;
+    script.matchingLobbies = static_cast<int32_t>(count);
+    return script;
 }
 
 SessionHolder* GetEmbeddedSessionHolder() {

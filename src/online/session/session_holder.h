@@ -2,7 +2,8 @@
 // sessions and the lobby search. The sessions and the finder live in process for now: a created
 // lobby opens after a few frames, a join ends after a few frames as scripted, a search finds the
 // lobbies scripted for it, and remote members come and go when a test says so;
-// nothing reaches the platform's lobbies yet. A holder override lets another holder stand in
+// nothing reaches the platform's lobbies yet. A whole-program run scripts its searches through
+// the environment (kSessionLobbiesVariable). A holder override lets another holder stand in
 // (the session system's own switch; tests use it to play a busy session).
 #pragma once
 
@@ -244,15 +245,25 @@ void SetSessionHolderOverride(ISessionHolder* holder);
 void UpdateSessions();
 
 // How the in-process sessions behave, for tests: the frames a create, a join
-// and a search take, whether joins succeed, and the lobbies a search finds.
+// and a search take, whether joins succeed, and the lobbies a search finds: the listed ones,
+// then as many more as `matchingLobbies` says, each of the kind searched for and held by its
+// host alone (joining one meets another player).
 struct SessionScript {
     int32_t createFrames = 2;
     int32_t joinFrames = 2;
     bool joinSucceeds = true;
     int32_t searchFrames = 2;
     std::vector<Room> lobbies;
+    int32_t matchingLobbies = 0;
 };
 SessionScript& GetSessionScript();
+// The variable whose whole number (0 to kMaxMatchingLobbies) is the matching lobbies every
+// search of the program finds, so that a whole-program run meets another player; unset, or
+// anything else, finds none.
+inline constexpr const char* kSessionLobbiesVariable = "PRELK_SESSION_LOBBIES";
+inline constexpr int32_t kMaxMatchingLobbies = 8;
+// The script a program starts with for that variable's value (null: unset).
+SessionScript SessionScriptFromEnvironment(const char* lobbies);
 // The embedded holder and finder, whatever override is set.
 SessionHolder* GetEmbeddedSessionHolder();
 SessionFinder* GetEmbeddedSessionFinder();

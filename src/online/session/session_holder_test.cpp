@@ -130,5 +130,50 @@ TEST_F(SessionHolderTest, ASearchFindsTheScriptedLobbiesUpToItsResultCount) {
     EXPECT_EQ(finder->GetResultCount(), 0);
 }
 
+TEST_F(SessionHolderTest, MatchingLobbiesFollowTheListedOnesOfTheKindSearchedForHeldByTheirHost) {
+    GetSessionScript().lobbies = {Room{11, {}, 3}};
+    GetSessionScript().matchingLobbies = 3;
+    SessionAttributesEx search;
+    search.mode = 2;
+    search.condition3 = 1;
+    search.resultCount = 3;
+    ISessionFinder* finder = GetSessionFinder();
+    finder->Search(search);
+    Frames(2);
+    ASSERT_EQ(finder->GetResultCount(), 3);
+    EXPECT_EQ(finder->GetResult(0)->lobbyId, 11u);
+    for (int32_t i = 1; i < 3; ++i) {
+        const Room* room = finder->GetResult(i);
+        EXPECT_EQ(room->attributes.mode, 2);
+        EXPECT_EQ(room->attributes.condition3, 1);
+        EXPECT_EQ(room->members, 1);
+        EXPECT_NE(room->lobbyId, finder->GetResult(i - 1)->lobbyId);
+    }
+    // Joining one meets its host.
+    SessionJoinInfo join;
+    join.room = *finder->GetResult(1);
+    ISession* session = GetSessionHolder()->JoinSession(join);
+    Frames(2);
+    EXPECT_EQ(session->GetMemberCount(), 2);
+    EXPECT_TRUE(session->HasMetToLobby());
+}
+
+TEST(SessionScriptTest, TheEnvironmentGivesTheMatchingLobbiesOfAWholeNumberInRangeOnly) {
+    struct Case {
+        const char* value;
+        int32_t lobbies;
+    };
+    const Case cases[] = {
+        {nullptr, 0}, {"", 0}, {"0", 0}, {"1", 1}, {"3", 3}, {"8", 8}, {"9", 0},
+        {"12", 0},    {"-1", 0}, {" 2", 0}, {"2x", 0}, {"two", 0}, {"99999999999999999999", 0},
+    };
+    for (const Case& c : cases) {
+        const SessionScript script = SessionScriptFromEnvironment(c.value);
+        EXPECT_EQ(script.matchingLobbies, c.lobbies) << (c.value != nullptr ? c.value : "unset");
+        EXPECT_TRUE(script.lobbies.empty());
+        EXPECT_TRUE(script.joinSucceeds);
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Ssnsys

@@ -54,4 +54,13 @@ void AnnounceScene(const char* name) {
     std::fflush(stdout);
 }
 
+Event::EventBase* SceneAbove(const Event::EventBase* scene, int depth) {
+    const Event::EventBase* event = scene;
+    for (int i = 0; i < depth && event != nullptr; ++i) {
+        Event::IEventController* controller = event->GetParentController();
+        event = controller != nullptr ? controller->GetOwner() : nullptr;
+    }
+    return const_cast<Event::EventBase*>(event);
+}
+
 }  // namespace Prelk::GameEvents

@@ -1,11 +1,13 @@
 // What the offline mode scenes share: a step installed on a task, the fades and loading screen
 // every mode's controller takes from the root scene, the menus' sound players and portraits,
-// the edition options, and the scene's line on the console.
+// the edition options, the scene's line on the console, and the way between a mode and the
+// scenes of its controllers.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/em_task.h"
+#include "scene/event_base.h"
 #include "scene/event_controller.h"
 
 namespace Prelk::Game::Menu {
@@ -31,5 +33,8 @@ Game::Menu::Character* MenuPortraits();
 void CurrentEditionOptions(int* previousEdition, int* latestEdition, int32_t* regulation);
 // "scene: <name>" on the console.
 void AnnounceScene(const char* name);
+// The scene that owns the controller `depth` levels up from a scene (1: the owner of the
+// scene's own controller); null above the top.
+Event::EventBase* SceneAbove(const Event::EventBase* scene, int depth);
 
 }  // namespace Prelk::GameEvents

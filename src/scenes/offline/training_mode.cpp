@@ -8,7 +8,6 @@
 #include "battle/input/replay_system.h"
 #include "battle/system/request.h"
 #include "battle/system/training_manager.h"
-#include "data/menu/menu_resources.h"
 #include "data/records/option_data.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
@@ -18,11 +17,11 @@
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/intrusion_detector.h"
 #include "scenes/offline/mode_helpers.h"
+#include "scenes/offline/scene_tasks.h"
 #include "scenes/offline/vs_battle.h"
 #include "services/cs_sys.h"
 #include "sound/sound_manager.h"
 #include "ui/message_box_util.h"
-#include "ui/update_info.h"
 
 namespace Prelk::GameEvents {
 
@@ -49,7 +48,6 @@ namespace {
 
 TrainingMode* g_activeMode = nullptr;
 TrainingBattle* g_activeBattle = nullptr;
-TrainingCharaSelect* g_shownCharaSelect = nullptr;
 IMatchmakingHost* g_matchmakingHost = nullptr;
 
 // The training stage and the battle's fixed rules.
@@ -163,7 +161,7 @@ void FillTrainingRequest(Game::Request* request, const PlayerSelection (&players
 // ---------------------------------------------------------------------------------------------
 // TrainingMode
 
-TrainingMode::TrainingMode(const Event::EventCreateParam* param) : EventBaseWithEC(param) {}
+TrainingMode::TrainingMode(const Event::EventCreateParam* param) : ModeScene(param) {}
 
 TrainingMode::~TrainingMode() {
     if (listening_) Comsys::GetOnlineStateNotifier()->RemoveListener(this);
@@ -175,12 +173,7 @@ TrainingMode* TrainingMode::GetActive() {
 }
 
 TrainingMode* TrainingMode::FromScene(const Event::EventBase* scene, int depth) {
-    const Event::EventBase* event = scene;
-    for (int i = 0; i < depth && event != nullptr; ++i) {
-        Event::IEventController* controller = event->GetParentController();
-        event = controller != nullptr ? controller->GetOwner() : nullptr;
-    }
-    return dynamic_cast<TrainingMode*>(const_cast<Event::EventBase*>(event));
+    return dynamic_cast<TrainingMode*>(SceneAbove(scene, depth));
 }
 
 void TrainingMode::SetMatchmakingHost(IMatchmakingHost* host) {
@@ -221,32 +214,19 @@ int TrainingMode::IsInitialized() {
     return notifier_.IsReady() || notifier_.HasFailed() ? 1 : 0;
 }
 
-void TrainingMode::Start() {
-    EventBaseWithEC::Start();
-    AnnounceScene(GetName());
-    if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kTrainingModePriority, 0, 0, "UPDATE");
-        InstallStep(&updateTask_, this, &TrainingMode::FirstUpdate);
-        owner->AddRenderTask(&renderTask_, kTrainingModePriority, 0, 0, "RENDER");
-        InstallStep(&renderTask_, this, &TrainingMode::RenderTask);
-        owner->AddUpdateTask(&onlineTask_, kTrainingOnlinePriority, 0, 0, "ONLINE");
-        InstallStep(&onlineTask_, this, &TrainingMode::DetectChallenger);
-    }
-    if (Event::IEventController* child = GetChildController()) {
-        child->ChangeEvent("PreBattle", 0, 0, 0);
-        child->ActivateNext();
-    }
+void TrainingMode::AddModeTasks(Event::IEventController* owner) {
+    owner->AddUpdateTask(&onlineTask_, kCheckTaskPriority, 0, 0, "ONLINE");
+    InstallStep(&onlineTask_, this, &TrainingMode::DetectChallenger);
+}
+
+void TrainingMode::AfterStart() {
     // The mode keeps no arcade status: the network detector needs none.
     if (fightRequests_) CreateIntrusionDetector(kNetIntrusionDetector, nullptr);
     CsSys::SetPresenceState(0, kTrainingPresence);
     CsSys::SetPresenceState(1, FightRequestPresence(GetMatchmakingHost()->GetSettings().matchType));
 }
 
-void TrainingMode::FirstUpdate(Eva::EmTaskHandle* handle) {
-    handle->SetFunctor(nullptr);
-}
-
-void TrainingMode::RenderTask(Eva::EmTaskHandle*) {
+void TrainingMode::Render() {
     if (showingChallenger_) notifier_.Render();
 }
 
@@ -267,25 +247,19 @@ void TrainingMode::Finalize() {
     }
     ReleaseIntrusionDetector();
     onlineTask_.Kill();
-    EventBaseWithEC::Finalize();
-    updateTask_.Kill();
-    renderTask_.Kill();
+    ModeScene::Finalize();
     notifier_.Release();
     if (g_activeMode == this) g_activeMode = nullptr;
 }
 
-int TrainingMode::OnNotify(int32_t code, const char* eventName, const char*, intptr_t word1,
-                           intptr_t word2) {
+int TrainingMode::OnNotify(int32_t code, const char* eventName, const char* controllerName,
+                           intptr_t word1, intptr_t word2) {
     if (code == Event::kEventNotifyStopped && eventName != nullptr &&
         std::strcmp(eventName, "Battle") == 0) {
         notifier_.Stop();
         return 0;
     }
-    if (code != Event::kEventNotifySignal || word2 != 0) return 0;
-    if (word1 != 0 && word1 != 1) return 0;
-    if (Event::IEventController* owner = GetParentController())
-        owner->ExitCurrent(static_cast<int32_t>(word1), 0, 0, 0, 1);
-    return 0;
+    return ModeScene::OnNotify(code, eventName, controllerName, word1, word2);
 }
 
 void TrainingMode::OnOffline() {
@@ -305,7 +279,7 @@ void TrainingMode::OnOffline() {
     }
     GetMatchmakingHost()->SetNetIcon(false);
     refusing_ = true;
-    InstallStep(&updateTask_, this, &TrainingMode::RefusalStep);
+    InstallStep(GetUpdateTask(), this, &TrainingMode::RefusalStep);
 }
 
 void TrainingMode::RefusalStep(Eva::EmTaskHandle* handle) {
@@ -411,130 +385,46 @@ const PreBattleScenes kTrainingPreBattleScenes = {
 }  // namespace
 
 TrainingPreBattle::TrainingPreBattle(const Event::EventCreateParam* param)
-    : VsPreBattle(param, kTrainingPreBattleScenes) {}
+    : PreBattleScene(param, kTrainingPreBattleScenes) {}
 
 TrainingCharaSelect::TrainingCharaSelect(const Event::EventCreateParam* param)
-    : EventBase(param) {}
-
-TrainingCharaSelect::~TrainingCharaSelect() {
-    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
-    Finalize();
-}
-
-TrainingCharaSelect* TrainingCharaSelect::GetShown() {
-    return g_shownCharaSelect;
-}
+    : CharaSelectScene(param) {}
 
 void TrainingCharaSelect::Initialize() {
     int previousEdition = 1;
     int latestEdition = 1;
     int32_t regulation = 0;
     CurrentEditionOptions(&previousEdition, &latestEdition, &regulation);
+    CharaSelect::SelectInfo& info = GetSettings();
     uint32_t flags = kTrainingCharaSelectFlags;
     if (!previousEdition) flags |= CharaSelect::kPreviousEditionMasked;
     if (!latestEdition) flags |= CharaSelect::kLatestEditionMasked;
-    info_.flags = flags;
+    info.flags = flags;
     if (const TrainingMode* mode = TrainingMode::FromScene(this, 2)) {
         const PlayerSelection* selections[2] = {&mode->GetSelection(0), &mode->GetSelection(1)};
-        FillCharaSelectPlayers(&info_, selections, false, regulation);
+        FillCharaSelectPlayers(&info, selections, false, regulation);
     }
-    control_ = CharaSelect::CreateControl(&info_, MenuSoundPlayer(0), MenuPortraits());
     // The version choice is always on in training.
-    if (control_ != nullptr) control_->Initialize(true);
+    CreateControl(true);
 }
 
-int TrainingCharaSelect::IsInitialized() {
-    return control_ == nullptr || control_->IsReady() ? 1 : 0;
-}
-
-void TrainingCharaSelect::Start() {
-    AnnounceScene(GetName());
-    g_shownCharaSelect = this;
-    if (Event::IEventController* owner = GetParentController()) {
-        const uint32_t group = kTrainingCharaSelectGroup;
-        owner->AddUpdateTask(&updateTask_, kTrainingScenePriority, group, 0, "UPDATE");
-        InstallStep(&updateTask_, this, &TrainingCharaSelect::UpdateTask);
-        owner->AddUpdateTask(&checkTask_, kTrainingOnlinePriority, group, 0, "CHECKSTATE");
-        InstallStep(&checkTask_, this, &TrainingCharaSelect::CheckStateTask);
-        owner->AddRenderTask(&renderTask_, kTrainingSelectRenderPriority, group, 0, "RENDER");
-        InstallStep(&renderTask_, this, &TrainingCharaSelect::RenderTask);
-        owner->AddPostUpdateTask(&postUpdateTask_, kTrainingScenePriority, group, 0,
-                                 "POSTUPDATE");
-        InstallStep(&postUpdateTask_, this, &TrainingCharaSelect::PostUpdateTask);
-    }
-    if (control_ != nullptr) control_->Start();
-    // The versus screen loads while the fighters are chosen.
-    if (Event::IEventController* owner = GetParentController())
-        owner->ChangeEventByFlow(GetName(), 0, 0, 0);
+void TrainingCharaSelect::AfterStart() {
     if (Pad::System* pads = Pad::System::GetInstance()) pads->SetAssignmentRecord(0);
 }
 
-void TrainingCharaSelect::UpdateTask(Eva::EmTaskHandle*) {
-    IRootServices* root = GetRootServices();
-    const UpdateInfo::UpdateInfo* info = root != nullptr ? root->GetUpdateInfo() : nullptr;
-    if (info != nullptr && info->GetWindowState() != 0) return;
-    if (control_ != nullptr) control_->Update();
-}
-
-void TrainingCharaSelect::StoreRemembered() {
-    Game::ProgressData* progress = Game::GetRootProgressData();
-    if (progress == nullptr) return;
-    for (int32_t side = 0; side < 2; ++side)
-        for (int32_t f = 0; f < Game::CharaCustomDataList::kFighters; ++f)
-            progress->SetCharaCustomData(side, f, info_.player[side].custom[f]);
-}
-
-void TrainingCharaSelect::CheckStateTask(Eva::EmTaskHandle* handle) {
-    if (control_ == nullptr) return;
-    const int32_t state = control_->GetState();
-    Event::IEventController* owner = GetParentController();
-    if (state == CharaSelect::kStateFinished) {
-        if (Pad::System* pads = Pad::System::GetInstance()) pads->SetDeviceMode(0);
-        if (TrainingMode* mode = TrainingMode::FromScene(this, 2)) {
-            for (int32_t side = 0; side < 2; ++side) {
-                PlayerSelection& selection = mode->GetSelection(side);
-                PlayerSelection chosen = selection;
-                WriteSelection(info_.player[side], &chosen);
-                // Bytes 3 and 7 (the kept word and the handicap) keep the mode's values.
-                chosen.bytes[3] = selection.bytes[3];
-                chosen.bytes[7] = selection.bytes[7];
-                selection = chosen;
-            }
-        }
-        StoreRemembered();
-        if (owner != nullptr) owner->ExitCurrent(0, 0, 0, 1, 1);
-        handle->SetFunctor(nullptr);
-    } else if (state == CharaSelect::kStateLeft) {
-        StoreRemembered();
-        if (owner != nullptr) {
-            owner->CancelNext();
-            owner->Signal(1, 0);
-        }
-        handle->SetFunctor(nullptr);
+void TrainingCharaSelect::WriteSelections() {
+    if (Pad::System* pads = Pad::System::GetInstance()) pads->SetDeviceMode(0);
+    TrainingMode* mode = TrainingMode::FromScene(this, 2);
+    if (mode == nullptr) return;
+    for (int32_t side = 0; side < 2; ++side) {
+        PlayerSelection& selection = mode->GetSelection(side);
+        PlayerSelection chosen = selection;
+        WriteSelection(GetSelectInfo().player[side], &chosen);
+        // Bytes 3 and 7 (the kept word and the handicap) keep the mode's values.
+        chosen.bytes[3] = selection.bytes[3];
+        chosen.bytes[7] = selection.bytes[7];
+        selection = chosen;
     }
-}
-
-void TrainingCharaSelect::RenderTask(Eva::EmTaskHandle*) {
-    if (control_ != nullptr) control_->Render();
-}
-
-void TrainingCharaSelect::PostUpdateTask(Eva::EmTaskHandle*) {
-    if (control_ != nullptr) control_->PostUpdate();
-}
-
-void TrainingCharaSelect::Stop() {
-    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
-    updateTask_.Kill();
-    checkTask_.Kill();
-    renderTask_.Kill();
-    postUpdateTask_.Kill();
-    if (control_ != nullptr) control_->Stop();
-}
-
-void TrainingCharaSelect::Finalize() {
-    if (control_ == nullptr) return;
-    control_->Delete();
-    control_ = nullptr;
 }
 
 Versus::MatchInfo MakeTrainingMatchInfo(const PlayerSelection (&players)[2], int previousEdition,
@@ -550,15 +440,12 @@ Versus::MatchInfo MakeTrainingMatchInfo(const PlayerSelection (&players)[2], int
 }
 
 TrainingVersus::TrainingVersus(const Event::EventCreateParam* param)
-    : VsVersus(param, kTrainingVersusGroup) {}
+    : VersusScene(param, kTrainingVersusGroup) {}
 
-bool TrainingVersus::MakeMatchInfo(Versus::MatchInfo* out) {
+bool TrainingVersus::MakeMatchInfo(int previousEdition, int latestEdition,
+                                   Versus::MatchInfo* out) {
     const TrainingMode* mode = TrainingMode::FromScene(this, 2);
     if (mode == nullptr) return false;
-    int previousEdition = 1;
-    int latestEdition = 1;
-    int32_t regulation = 0;
-    CurrentEditionOptions(&previousEdition, &latestEdition, &regulation);
     const PlayerSelection players[2] = {mode->GetSelection(0), mode->GetSelection(1)};
     *out = MakeTrainingMatchInfo(players, previousEdition, latestEdition);
     return true;
@@ -608,15 +495,7 @@ int TrainingBattle::IsInitialized() {
     // Polled every frame: the ready test steps the menu's own load.
     if (!pause_.IsReady()) return 0;
     if (!setUp_) return 1;
-    IVsBattleServices* services = VsBattle::GetServices();
-    if (services->Load()) return 1;
-    if (services->IsLoadFailed()) {
-        std::printf("scene: %s: the training battle failed to load\n", GetName());
-        std::fflush(stdout);
-        setUp_ = false;
-        return 1;
-    }
-    return 0;
+    return PollBattleLoad(VsBattle::GetServices(), GetName(), "training", &setUp_);
 }
 
 void TrainingBattle::Start() {
@@ -624,15 +503,15 @@ void TrainingBattle::Start() {
     g_activeBattle = this;
     if (Event::IEventController* owner = GetParentController()) {
         const uint32_t group = kTrainingBattleGroup;
-        owner->AddUpdateTask(&updateTask_, kTrainingScenePriority, group, 0, "UPDATE");
+        owner->AddUpdateTask(&updateTask_, kSceneTaskPriority, group, 0, "UPDATE");
         InstallStep(&updateTask_, this, &TrainingBattle::BattleUpdate);
-        owner->AddPostUpdateTask(&postUpdateTask_, kTrainingScenePriority, group, 0,
+        owner->AddPostUpdateTask(&postUpdateTask_, kSceneTaskPriority, group, 0,
                                  "POSTUPDATE");
         InstallStep(&postUpdateTask_, this, &TrainingBattle::PostUpdateTask);
-        owner->AddRenderTask(&renderTask_, kTrainingScenePriority, group, 0, "RENDER");
+        owner->AddRenderTask(&renderTask_, kSceneTaskPriority, group, 0, "RENDER");
         InstallStep(&renderTask_, this, &TrainingBattle::RenderTask);
         // No work until hosting starts.
-        owner->AddUpdateTask(&onlineTask_, kTrainingOnlinePriority, group, 0, "ONLINE");
+        owner->AddUpdateTask(&onlineTask_, kCheckTaskPriority, group, 0, "ONLINE");
     }
     IRootServices* root = GetRootServices();
     if (MessageBoxResource* resource = root != nullptr ? root->GetMessageBoxResource() : nullptr)

@@ -17,8 +17,12 @@
 #include "engine/em_task.h"
 #include "online/online_services.h"
 #include "scene/event_base.h"
+#include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/intrusion_notifier.h"
+#include "scenes/offline/mode_scene.h"
+#include "scenes/offline/pre_battle_scene.h"
 #include "scenes/offline/training_matchmaking.h"
+#include "scenes/offline/versus_scene.h"
 #include "scenes/offline/vs_mode.h"
 
 namespace Prelk::Game {
@@ -32,12 +36,8 @@ class MessageBoxUtil;
 extern const char kTrainingModeFlowTable[];
 extern const char kTrainingPreBattleFlowTable[];
 
-inline constexpr uint32_t kTrainingModePriority = 0x1000000;
-inline constexpr uint32_t kTrainingScenePriority = 0x10000000;
-inline constexpr uint32_t kTrainingOnlinePriority = 0x11000000;
-inline constexpr uint32_t kTrainingSelectRenderPriority = 0x5000000;
-// The phases' group masks; a challenger suspends all three.
-inline constexpr uint32_t kTrainingCharaSelectGroup = 1;
+// The later phases' group masks (the character select's is kCharaSelectGroup); a challenger
+// suspends all three.
 inline constexpr uint32_t kTrainingVersusGroup = 2;
 inline constexpr uint32_t kTrainingBattleGroup = 4;
 inline constexpr uint32_t kTrainingChallengerGroups = 7;
@@ -74,14 +74,13 @@ struct TrainingRequestInputs {
 void FillTrainingRequest(Game::Request* request, const PlayerSelection (&players)[2],
                          const TrainingRequestInputs& in);
 
-class TrainingMode final : public Event::EventBaseWithEC, public Comsys::IOnlineStateListener {
+class TrainingMode final : public ModeScene, public Comsys::IOnlineStateListener {
 public:
     explicit TrainingMode(const Event::EventCreateParam* param);
     ~TrainingMode() override;
 
     void Initialize() override;
     int IsInitialized() override;
-    void Start() override;
     void Stop() override;
     void Finalize() override;
     int OnNotify(int32_t code, const char* eventName, const char* controllerName, intptr_t word1,
@@ -111,18 +110,18 @@ public:
     static IMatchmakingHost* GetMatchmakingHost();
 
 private:
-    void FirstUpdate(Eva::EmTaskHandle* handle);
+    void AddModeTasks(Event::IEventController* owner) override;
+    void AfterStart() override;
+    // The challenger notice while it is shown.
+    void Render() override;
     void RefusalStep(Eva::EmTaskHandle* handle);
     void RefusalWait(Eva::EmTaskHandle* handle);
-    void RenderTask(Eva::EmTaskHandle* handle);
     void DetectChallenger(Eva::EmTaskHandle* handle);
     void ShowChallenger(Eva::EmTaskHandle* handle);
     // Suspends (or resumes) the phases' tasks of every controller down the chain.
     void SuspendChain(bool suspend);
     bool FightRequestsEnabled() const;
 
-    Eva::EmTaskHandle updateTask_;
-    Eva::EmTaskHandle renderTask_;
     Eva::EmTaskHandle onlineTask_;
     PlayerSelection selections_[2];
     Arcade::IntrusionNotifier notifier_;
@@ -134,40 +133,20 @@ private:
     bool refusing_ = false;
 };
 
-class TrainingPreBattle final : public VsPreBattle {
+class TrainingPreBattle final : public PreBattleScene {
 public:
     explicit TrainingPreBattle(const Event::EventCreateParam* param);
 };
 
-class TrainingCharaSelect final : public Event::EventBase {
+class TrainingCharaSelect final : public CharaSelectScene {
 public:
     explicit TrainingCharaSelect(const Event::EventCreateParam* param);
-    ~TrainingCharaSelect() override;
 
     void Initialize() override;
-    int IsInitialized() override;
-    void Start() override;
-    void Stop() override;
-    void Finalize() override;
-
-    const CharaSelect::SelectInfo& GetSelectInfo() const { return info_; }
-    CharaSelect::Control* GetControl() const { return control_; }
-    // The training's character select on screen (from its start to its stop), else null.
-    static TrainingCharaSelect* GetShown();
 
 private:
-    void UpdateTask(Eva::EmTaskHandle* handle);
-    void CheckStateTask(Eva::EmTaskHandle* handle);
-    void RenderTask(Eva::EmTaskHandle* handle);
-    void PostUpdateTask(Eva::EmTaskHandle* handle);
-    void StoreRemembered();
-
-    Eva::EmTaskHandle updateTask_;
-    Eva::EmTaskHandle checkTask_;
-    Eva::EmTaskHandle renderTask_;
-    Eva::EmTaskHandle postUpdateTask_;
-    CharaSelect::SelectInfo info_;
-    CharaSelect::Control* control_ = nullptr;
+    void AfterStart() override;
+    void WriteSelections() override;
 };
 
 // The training's selections into the match info of a versus screen: the edition flags (0x1400
@@ -175,12 +154,12 @@ private:
 Versus::MatchInfo MakeTrainingMatchInfo(const PlayerSelection (&players)[2], int previousEdition,
                                         int latestEdition);
 
-class TrainingVersus final : public VsVersus {
+class TrainingVersus final : public VersusScene {
 public:
     explicit TrainingVersus(const Event::EventCreateParam* param);
 
-protected:
-    bool MakeMatchInfo(Versus::MatchInfo* out) override;
+private:
+    bool MakeMatchInfo(int previousEdition, int latestEdition, Versus::MatchInfo* out) override;
 };
 
 class TrainingBattle final : public Event::EventBase {

@@ -28,42 +28,22 @@ using Testing::Arrivals;
 TEST(TrainingFlowTest, EachRowLeadsWithItsFades) {
     struct Row {
         bool mode;
-        const char* from;
-        int32_t exit;
-        const char* to;
-        const char* out;
-        float outFrames;
-        const char* in;
-        float inFrames;
+        Testing::FlowRowCase row;
     };
     const Row rows[] = {
-        {true, "PreBattle", 0, "Battle", "BLACK", 30.0f, "NOP", 1.0f},
-        {true, "PreBattle", 1, "End", "", 0.0f, "", 0.0f},
-        {true, "Battle", 0, "PreBattle", "BLACK", 60.0f, "BLACK", 60.0f},
-        {true, "Battle", 1, "END", "", 0.0f, "", 0.0f},
-        {true, "RankedMatchMode", 0, "Battle", "BLACK", 10.0f, "BLACK", 60.0f},
-        {true, "RankedMatchMode", 1, "Terminal", "BLACK", 10.0f, "BLACK", 60.0f},
-        {false, "CharaSelect", 0, "VersusFromChr", "NOP", 1.0f, "WHITE", 60.0f},
-        {false, "CharaSelect", 1, "END", "", 0.0f, "", 0.0f},
-        {false, "VersusFromChr", 0, "END", "BLACK", 1.0f, "NOP", 1.0f},
+        {true, {"PreBattle", 0, "Battle", "BLACK", 30.0f, "NOP", 1.0f}},
+        {true, {"PreBattle", 1, "End", "", 0.0f, "", 0.0f}},
+        {true, {"Battle", 0, "PreBattle", "BLACK", 60.0f, "BLACK", 60.0f}},
+        {true, {"Battle", 1, "END", "", 0.0f, "", 0.0f}},
+        {true, {"RankedMatchMode", 0, "Battle", "BLACK", 10.0f, "BLACK", 60.0f}},
+        {true, {"RankedMatchMode", 1, "Terminal", "BLACK", 10.0f, "BLACK", 60.0f}},
+        {false, {"CharaSelect", 0, "VersusFromChr", "NOP", 1.0f, "WHITE", 60.0f}},
+        {false, {"CharaSelect", 1, "END", "", 0.0f, "", 0.0f}},
+        {false, {"VersusFromChr", 0, "END", "BLACK", 1.0f, "NOP", 1.0f}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.from << ", " << r.exit);
-        std::unique_ptr<Event::EventFlow, void (*)(Event::EventFlow*)> flow(
-            Event::EventFlow::Create(nullptr, -1, nullptr),
-            [](Event::EventFlow* f) { f->Release(); });
-        flow->Load(r.mode ? kTrainingModeFlowTable : kTrainingPreBattleFlowTable);
-        const Event::EventFlowRow* row = flow->Find(r.from, r.exit);
-        ASSERT_NE(row, nullptr);
-        EXPECT_EQ(row->to, r.to);
-        EXPECT_EQ(row->outFadeColour, r.out);
-        EXPECT_EQ(row->inFadeColour, r.in);
-        if (*r.out != '\0') {
-            EXPECT_EQ(row->outFadeFrames, r.outFrames);
-        }
-        if (*r.in != '\0') {
-            EXPECT_EQ(row->inFadeFrames, r.inFrames);
-        }
+        SCOPED_TRACE(testing::Message() << r.row.from << ", " << r.row.exit);
+        Testing::ExpectFlowRow(r.mode ? kTrainingModeFlowTable : kTrainingPreBattleFlowTable, r.row);
     }
     // Training has no stage select.
     std::unique_ptr<Event::EventFlow, void (*)(Event::EventFlow*)> flow(

@@ -279,6 +279,16 @@ void VsBattle::Initialize() {
     summary_ = std::make_unique<Result::Vs>();
 }
 
+int PollBattleLoad(IVsBattleServices* services, const char* scene, const char* kind,
+                   bool* setUp) {
+    if (services->Load()) return 1;
+    if (!services->IsLoadFailed()) return 0;
+    std::printf("scene: %s: the %s battle failed to load\n", scene, kind);
+    std::fflush(stdout);
+    *setUp = false;
+    return 1;
+}
+
 int VsBattle::IsInitialized() {
     IVsBattleServices* services = GetServices();
     // Each is polled every frame: each ready test steps its own load.
@@ -287,14 +297,7 @@ int VsBattle::IsInitialized() {
     const bool summary = summary_->Prepare();
     if (!resultMenu || !pauseMenu || !summary) return 0;
     if (!setUp_) return 1;
-    if (services->Load()) return 1;
-    if (services->IsLoadFailed()) {
-        std::printf("scene: %s: the versus battle failed to load\n", GetName());
-        std::fflush(stdout);
-        setUp_ = false;
-        return 1;
-    }
-    return 0;
+    return PollBattleLoad(services, GetName(), "versus", &setUp_);
 }
 
 void VsBattle::InstallBattleTasks() {

@@ -66,6 +66,11 @@ public:
     virtual Result::IResultDialogs* GetResultDialogs() { return nullptr; }
 };
 
+// One frame of the load of a battle that was set up: 1 once it has loaded, or once it failed
+// (said on the console with the battle's kind, and *setUp cleared, so it never starts); else 0.
+int PollBattleLoad(IVsBattleServices* services, const char* scene, const char* kind,
+                   bool* setUp);
+
 inline constexpr uint32_t kVsBattleTaskPriority = 0x10000000;
 inline constexpr uint32_t kVsBattleMainPriority = 0x1000100;
 inline constexpr uint32_t kVsBattleGroup = 8;

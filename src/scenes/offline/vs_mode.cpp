@@ -1,26 +1,20 @@
-// The offline versus mode and its pre-battle scenes.
+// The offline versus mode and its scenes.
 #include "scenes/offline/vs_mode.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "data/menu/menu_resources.h"
-#include "data/records/option_data.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
 #include "input/pad_system.h"
 #include "input/pad_types.h"
 #include "scene/timed_exit_event.h"
-#include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/mode_helpers.h"
+#include "scenes/offline/scene_tasks.h"
 #include "scenes/offline/vs_battle.h"
 #include "services/cs_sys.h"
 #include "sound/sound_manager.h"
-#include "ui/flash_resource.h"
-#include "ui/gfx_manager.h"
 #include "ui/message_box_util.h"
-#include "ui/movie_functions.h"
-#include "ui/update_info.h"
 
 namespace Prelk::GameEvents {
 
@@ -154,7 +148,7 @@ void FillMatchPlayers(Versus::MatchInfo* out, const PlayerSelection* const (&sel
 // ---------------------------------------------------------------------------------------------
 // VsMode
 
-VsMode::VsMode(const Event::EventCreateParam* param) : EventBaseWithEC(param) {}
+VsMode::VsMode(const Event::EventCreateParam* param) : ModeScene(param) {}
 
 VsMode::~VsMode() {
     if (g_activeMode == this) g_activeMode = nullptr;
@@ -165,12 +159,7 @@ VsMode* VsMode::GetActive() {
 }
 
 VsMode* VsMode::FromScene(const Event::EventBase* scene, int depth) {
-    const Event::EventBase* event = scene;
-    for (int i = 0; i < depth && event != nullptr; ++i) {
-        Event::IEventController* controller = event->GetParentController();
-        event = controller != nullptr ? controller->GetOwner() : nullptr;
-    }
-    return dynamic_cast<VsMode*>(const_cast<Event::EventBase*>(event));
+    return dynamic_cast<VsMode*>(SceneAbove(scene, depth));
 }
 
 void VsMode::SetStageCode(const char* code) {
@@ -188,49 +177,17 @@ void VsMode::Initialize() {
     PrepareModeController(child, kVsModeFlowTable);
 }
 
-void VsMode::Start() {
-    EventBaseWithEC::Start();
-    AnnounceScene(GetName());
-    if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kVsModeTaskPriority, 0, 0, "UPDATE");
-        InstallStep(&updateTask_, this, &VsMode::FirstUpdate);
-        owner->AddRenderTask(&renderTask_, kVsModeTaskPriority, 0, 0, "RENDER");
-    }
-    if (Event::IEventController* child = GetChildController()) {
-        child->ChangeEvent("PreBattle", 0, 0, 0);
-        child->ActivateNext();
-    }
+void VsMode::AfterStart() {
     CsSys::SetPresenceState(0, kVsPresenceVersus);
 }
 
-void VsMode::FirstUpdate(Eva::EmTaskHandle* handle) {
-    handle->SetFunctor(nullptr);
-}
-
 void VsMode::Finalize() {
-    EventBaseWithEC::Finalize();
-    updateTask_.Kill();
-    renderTask_.Kill();
+    ModeScene::Finalize();
     if (g_activeMode == this) g_activeMode = nullptr;
-}
-
-int VsMode::OnNotify(int32_t code, const char*, const char*, intptr_t word1, intptr_t word2) {
-    if (code != Event::kEventNotifySignal || word2 != 0) return 0;
-    if (word1 != 0 && word1 != 1) return 0;
-    // Exit code 1 has no row in the root table: the mode goes on.
-    if (Event::IEventController* owner = GetParentController())
-        owner->ExitCurrent(static_cast<int32_t>(word1), 0, 0, 0, 1);
-    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
 // VsPreBattle
-
-struct VsPreBattle::Background {
-    Game::FlashResource resource;
-    GFx::MovieHandle movie;
-    bool given = false;  // the archive failed: the scene runs without its background
-};
 
 namespace {
 const PreBattleScenes kVsPreBattleScenes = {
@@ -242,133 +199,15 @@ const PreBattleScenes kVsPreBattleScenes = {
 }  // namespace
 
 VsPreBattle::VsPreBattle(const Event::EventCreateParam* param)
-    : VsPreBattle(param, kVsPreBattleScenes) {}
-
-VsPreBattle::VsPreBattle(const Event::EventCreateParam* param, const PreBattleScenes& scenes)
-    : EventBaseWithEC(param), scenes_(scenes), background_(std::make_unique<Background>()) {}
-
-VsPreBattle::~VsPreBattle() = default;
-
-void VsPreBattle::Initialize() {
-    EventBaseWithEC::Initialize();
-    if (Event::IEventController* child = GetChildController()) {
-        child->RegisterCreator("CharaSelect", scenes_.charaSelect);
-        if (scenes_.stageSelect != nullptr)
-            child->RegisterCreator("StageSelect", scenes_.stageSelect);
-        child->RegisterCreator("VersusFromChr", scenes_.versus);
-        PrepareModeController(child, scenes_.flowTable);
-    }
-    if (!background_->resource.Load(kVsPreBattleArchive, nullptr, nullptr, nullptr))
-        background_->given = true;
-}
-
-int VsPreBattle::IsInitialized() {
-    Background& b = *background_;
-    if (b.movie.IsValid() || b.given) return 1;
-    if (b.resource.HasFailed()) {
-        std::printf("scene: %s: the background %s did not load\n", GetName(), kVsPreBattleArchive);
-        b.given = true;
-        return 1;
-    }
-    if (!b.resource.IsLoaded()) return 0;
-    GFx::FileTableHandle files;
-    b.resource.GetFileTable(&files);
-    GFx::Manager::GetInstance()->CreateMovie(&b.movie, kVsPreBattleMovie, files, nullptr, 0);
-    if (!b.movie.IsValid()) {
-        std::printf("scene: %s: no movie %s\n", GetName(), kVsPreBattleMovie);
-        b.given = true;
-    }
-    b.resource.Unload();
-    return 1;
-}
-
-void VsPreBattle::Start() {
-    EventBaseWithEC::Start();
-    AnnounceScene(GetName());
-    if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, 0, 0, scenes_.taskNames[0]);
-        owner->AddRenderTask(&renderTask_, kVsSceneTaskPriority, 0, 0, scenes_.taskNames[1]);
-        InstallStep(&renderTask_, this, &VsPreBattle::RenderTask);
-        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, 0, 0,
-                                 scenes_.taskNames[2]);
-        InstallStep(&postUpdateTask_, this, &VsPreBattle::PostUpdateTask);
-    }
-    if (Event::IEventController* child = GetChildController()) {
-        child->ChangeEvent("CharaSelect", 0, 0, 0);
-        child->ActivateNext();
-    }
-}
-
-void VsPreBattle::RenderTask(Eva::EmTaskHandle*) {
-    if (!drawBackground_ || !background_->movie.IsValid()) return;
-    const uint32_t key = kVsSelectRenderPriority;
-    Game::DrawMovieWithKey(&background_->movie, &key);
-}
-
-void VsPreBattle::PostUpdateTask(Eva::EmTaskHandle*) {
-    Game::AdvanceMovie(&background_->movie);
-}
-
-void VsPreBattle::Stop() {
-    updateTask_.Kill();
-    renderTask_.Kill();
-    postUpdateTask_.Kill();
-}
-
-void VsPreBattle::Finalize() {
-    EventBaseWithEC::Finalize();
-    updateTask_.Kill();
-    renderTask_.Kill();
-    postUpdateTask_.Kill();
-    background_->movie.Reset();
-    background_->resource.Unload();
-    if (Game::Menu::Character* portraits = MenuPortraits()) portraits->Cancel();
-}
-
-int VsPreBattle::OnNotify(int32_t code, const char* eventName, const char*, intptr_t word1,
-                          intptr_t word2) {
-    const auto named = [eventName](const char* name) {
-        return eventName != nullptr && std::strcmp(eventName, name) == 0;
-    };
-    Event::IEventController* mode = GetParentController();
-    if (code == Event::kEventNotifyStarted && named("CharaSelect")) {
-        drawBackground_ = true;
-        // The scenes prepared from now on load behind the select screens, without a loading
-        // screen of their own.
-        if (Event::IEventController* child = GetChildController()) child->ClearIdleScenes();
-    } else if (code == Event::kEventNotifyStarted && named("VersusFromChr")) {
-        // The battle loads while the versus screen is shown.
-        if (mode != nullptr) mode->ChangeEventByFlow(GetName(), 0, 0, 0);
-    } else if (code == Event::kEventNotifyStopped && named("VersusFromChr")) {
-        drawBackground_ = false;
-    } else if (code == Event::kEventNotifySignal && mode != nullptr) {
-        if (word1 == 0 && word2 == 0) {
-            mode->ExitCurrent(0, 0, 0, 1, 1);
-        } else {
-            // The select was left: no battle follows, and the mode ends.
-            mode->CancelNext();
-            mode->Signal(0, 0);
-        }
-    }
-    return 0;
-}
+    : PreBattleScene(param, kVsPreBattleScenes) {}
 
 // ---------------------------------------------------------------------------------------------
 // VsCharaSelect
 
-namespace {
-VsCharaSelect* g_shownCharaSelect = nullptr;
-}  // namespace
-
-VsCharaSelect::VsCharaSelect(const Event::EventCreateParam* param) : EventBase(param) {}
+VsCharaSelect::VsCharaSelect(const Event::EventCreateParam* param) : CharaSelectScene(param) {}
 
 VsCharaSelect::~VsCharaSelect() {
-    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
     Finalize();
-}
-
-VsCharaSelect* VsCharaSelect::GetShown() {
-    return g_shownCharaSelect;
 }
 
 void VsCharaSelect::Initialize() {
@@ -378,54 +217,28 @@ void VsCharaSelect::Initialize() {
     int32_t regulation = 0;
     CurrentEditionOptions(&previousEdition, &latestEdition, &regulation);
     if (const VsMode* mode = VsMode::FromScene(this, 2))
-        FillCharaSelectInfo(&info_, *mode, versusKind_, previousEdition, latestEdition, regulation);
-    control_ = CharaSelect::CreateControl(&info_, MenuSoundPlayer(0), MenuPortraits());
-    if (control_ != nullptr) control_->Initialize(CurrentVersusSettings().versionChoice != 0);
-    IRootServices* root = GetRootServices();
-    if (MessageBoxResource* resource = root != nullptr ? root->GetMessageBoxResource() : nullptr)
-        dialogs_ = std::make_unique<MessageBoxUtil>(resource, 0, 255);
+        FillCharaSelectInfo(&GetSettings(), *mode, versusKind_, previousEdition, latestEdition,
+                            regulation);
+    CreateControl(CurrentVersusSettings().versionChoice != 0);
+    CreateDialogs();
 }
 
-int VsCharaSelect::IsInitialized() {
-    return control_ == nullptr || control_->IsReady() ? 1 : 0;
-}
-
-void VsCharaSelect::Start() {
-    AnnounceScene(GetName());
-    g_shownCharaSelect = this;
-    if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsCharaSelectGroup, 0, "UPDATE");
-        InstallStep(&updateTask_, this, &VsCharaSelect::UpdateTask);
-        owner->AddUpdateTask(&checkTask_, kVsCheckTaskPriority, kVsCharaSelectGroup, 0,
-                             "CHECKSTATE");
-        InstallStep(&checkTask_, this, &VsCharaSelect::CheckStateTask);
-        owner->AddRenderTask(&renderTask_, kVsSelectRenderPriority, kVsCharaSelectGroup, 0,
-                             "RENDER");
-        InstallStep(&renderTask_, this, &VsCharaSelect::RenderTask);
-        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsCharaSelectGroup, 0,
-                                 "POSTUPDATE");
-        InstallStep(&postUpdateTask_, this, &VsCharaSelect::PostUpdateTask);
-    }
-    if (control_ != nullptr) control_->Start();
-    // Stage select loads while the fighters are chosen.
-    if (Event::IEventController* owner = GetParentController())
-        owner->ChangeEventByFlow(GetName(), 0, 0, 0);
+void VsCharaSelect::AfterStart() {
     joinState_ = 0;
-    if (versusKind_ == 0) {
-        // Two players: each side waits for its player to claim it.
-        if (control_ != nullptr) {
-            control_->SetPlayerActive(0, false);
-            control_->SetPlayerActive(1, false);
-        }
-        if (Pad::System* pads = Pad::System::GetInstance()) {
-            pads->SetPlayerEnabled(0, 0);
-            pads->SetPlayerEnabled(1, 0);
-            // Every device is free again and neither player holds one: a side is bound to
-            // the device that claims it.
-            pads->ReleaseDeviceClaims();
-            pads->SetJoined(0, 0);
-            pads->SetJoined(1, 0);
-        }
+    if (versusKind_ != 0) return;
+    // Two players: each side waits for its player to claim it.
+    if (CharaSelect::Control* control = GetControl()) {
+        control->SetPlayerActive(0, false);
+        control->SetPlayerActive(1, false);
+    }
+    if (Pad::System* pads = Pad::System::GetInstance()) {
+        pads->SetPlayerEnabled(0, 0);
+        pads->SetPlayerEnabled(1, 0);
+        // Every device is free again and neither player holds one: a side is bound to
+        // the device that claims it.
+        pads->ReleaseDeviceClaims();
+        pads->SetJoined(0, 0);
+        pads->SetJoined(1, 0);
     }
 }
 
@@ -433,13 +246,15 @@ void VsCharaSelect::JoinStep() {
     if (joinState_ >= 2) return;
     Pad::System* pads = Pad::System::GetInstance();
     if (pads == nullptr) return;
+    CharaSelect::Control* control = GetControl();
+    MessageBoxUtil* dialogs = GetDialogs();
     const int32_t player = joinState_;
     if ((pads->GetTrigger(player) & kVsJoinButtons) != 0) {
-        if (dialogs_ != nullptr && dialog_ != 0) dialogs_->Close(dialog_);
+        if (dialogs != nullptr && dialog_ != 0) dialogs->Close(dialog_);
         dialog_ = 0;
         Game::Sound::PlayGameSe(kVsJoinSe, 0);
         joinState_ = player + 1;
-        if (control_ != nullptr) control_->SetPlayerActive(player, true);
+        if (control != nullptr) control->SetPlayerActive(player, true);
         pads->SetPlayerEnabled(player, 1);
         // From now on the side reads only the device that claimed it, so two players steer
         // their own sides.
@@ -449,25 +264,13 @@ void VsCharaSelect::JoinStep() {
         pads->ResetInput(Pad::A | kVsJoinButtons, 0, 0, Pad::A | kVsJoinButtons, 0);
         return;
     }
-    if (control_ != nullptr && control_->GetState() == CharaSelect::kStateSelecting &&
-        dialogs_ != nullptr && !dialogs_->IsActive(0) && dialogs_->GetRequestHandle() == 0)
-        dialog_ = dialogs_->Open(kVsJoinDialogFlags, kVsJoinDialogs[player], 0, player);
+    if (control != nullptr && control->GetState() == CharaSelect::kStateSelecting &&
+        dialogs != nullptr && !dialogs->IsActive(0) && dialogs->GetRequestHandle() == 0)
+        dialog_ = dialogs->Open(kVsJoinDialogFlags, kVsJoinDialogs[player], 0, player);
 }
 
-void VsCharaSelect::UpdateTask(Eva::EmTaskHandle*) {
-    IRootServices* root = GetRootServices();
-    const UpdateInfo::UpdateInfo* info = root != nullptr ? root->GetUpdateInfo() : nullptr;
-    if (info != nullptr && info->GetWindowState() != 0) return;
+void VsCharaSelect::BeforeControlUpdate() {
     if (versusKind_ == 0) JoinStep();
-    if (control_ != nullptr) control_->Update();
-}
-
-void VsCharaSelect::StoreRemembered() {
-    Game::ProgressData* progress = Game::GetRootProgressData();
-    if (progress == nullptr) return;
-    for (int32_t side = 0; side < 2; ++side)
-        for (int32_t f = 0; f < Game::CharaCustomDataList::kFighters; ++f)
-            progress->SetCharaCustomData(side, f, info_.player[side].custom[f]);
 }
 
 void VsCharaSelect::WriteSelections() {
@@ -476,60 +279,15 @@ void VsCharaSelect::WriteSelections() {
     VsMode* mode = VsMode::FromScene(this, 2);
     if (mode == nullptr) return;
     for (int32_t side = 0; side < 2; ++side)
-        WriteSelection(info_.player[side], &mode->GetPlayerStatus(side).selection);
+        WriteSelection(GetSelectInfo().player[side], &mode->GetPlayerStatus(side).selection);
     if (versusKind_ != 2)
         if (Game::ProgressData* progress = Game::GetRootProgressData())
             progress->CountFighterUse(mode->GetPlayerStatus(0).selection.bytes[0]);
 }
 
-void VsCharaSelect::CheckStateTask(Eva::EmTaskHandle* handle) {
-    if (control_ == nullptr) return;
-    const int32_t state = control_->GetState();
-    Event::IEventController* owner = GetParentController();
-    if (state == CharaSelect::kStateFinished) {
-        WriteSelections();
-        StoreRemembered();
-        if (owner != nullptr) owner->ExitCurrent(0, 0, 0, 1, 1);
-        handle->SetFunctor(nullptr);
-    } else if (state == CharaSelect::kStateLeft) {
-        StoreRemembered();
-        if (owner != nullptr) {
-            owner->CancelNext();
-            owner->Signal(1, 0);
-        }
-        handle->SetFunctor(nullptr);
-    }
-}
-
-void VsCharaSelect::RenderTask(Eva::EmTaskHandle*) {
-    if (control_ != nullptr) control_->Render();
-    if (dialogs_ != nullptr) dialogs_->Render();
-}
-
-void VsCharaSelect::PostUpdateTask(Eva::EmTaskHandle*) {
-    if (control_ != nullptr) control_->PostUpdate();
-    if (dialogs_ != nullptr) dialogs_->Update();
-}
-
-void VsCharaSelect::Stop() {
-    if (g_shownCharaSelect == this) g_shownCharaSelect = nullptr;
-    updateTask_.Kill();
-    checkTask_.Kill();
-    renderTask_.Kill();
-    postUpdateTask_.Kill();
-    if (control_ != nullptr) control_->Stop();
-}
-
 void VsCharaSelect::Finalize() {
-    if (dialogs_ != nullptr) {
-        dialogs_->Reset();
-        dialogs_.reset();
-    }
+    CharaSelectScene::Finalize();
     dialog_ = 0;
-    if (control_ != nullptr) {
-        control_->Delete();
-        control_ = nullptr;
-    }
     joinState_ = 0;
     if (Pad::System* pads = Pad::System::GetInstance()) {
         pads->SetPlayerEnabled(0, 1);
@@ -562,11 +320,11 @@ int VsStageSelect::IsInitialized() {
 void VsStageSelect::Start() {
     AnnounceScene(GetName());
     if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0, "UPDATE");
+        owner->AddUpdateTask(&updateTask_, kSceneTaskPriority, kVsStageSelectGroup, 0, "UPDATE");
         InstallStep(&updateTask_, this, &VsStageSelect::UpdateTask);
-        owner->AddRenderTask(&renderTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0, "RENDER");
+        owner->AddRenderTask(&renderTask_, kSceneTaskPriority, kVsStageSelectGroup, 0, "RENDER");
         InstallStep(&renderTask_, this, &VsStageSelect::RenderTask);
-        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, kVsStageSelectGroup, 0,
+        owner->AddPostUpdateTask(&postUpdateTask_, kSceneTaskPriority, kVsStageSelectGroup, 0,
                                  "POSTUPDATE");
         InstallStep(&postUpdateTask_, this, &VsStageSelect::PostUpdateTask);
     }
@@ -616,94 +374,14 @@ void VsStageSelect::Finalize() {
 // ---------------------------------------------------------------------------------------------
 // VsVersus
 
-namespace {
-VsVersus* g_shownVersus = nullptr;
-}  // namespace
+VsVersus::VsVersus(const Event::EventCreateParam* param) : VersusScene(param, kVsVersusGroup) {}
 
-VsVersus::VsVersus(const Event::EventCreateParam* param) : VsVersus(param, kVsVersusGroup) {}
-
-VsVersus::VsVersus(const Event::EventCreateParam* param, uint32_t group)
-    : EventBase(param), group_(group) {}
-
-VsVersus::~VsVersus() {
-    Finalize();
-    if (g_shownVersus == this) g_shownVersus = nullptr;
-}
-
-VsVersus* VsVersus::GetShown() {
-    return g_shownVersus;
-}
-
-void VsVersus::Initialize() {
-    control_ = std::make_unique<Versus::Control>(MenuSoundPlayer(1), MenuPortraits());
-    control_->Load(0);
-}
-
-int VsVersus::IsInitialized() {
-    return control_ == nullptr || control_->IsReady() ? 1 : 0;
-}
-
-void VsVersus::Start() {
-    AnnounceScene(GetName());
-    g_shownVersus = this;
-    if (Event::IEventController* owner = GetParentController()) {
-        owner->AddUpdateTask(&updateTask_, kVsSceneTaskPriority, group_, 0, "UPDATE");
-        InstallStep(&updateTask_, this, &VsVersus::UpdateTask);
-        owner->AddUpdateTask(&checkTask_, kVsCheckTaskPriority, group_, 0, "CHECKSTATE");
-        InstallStep(&checkTask_, this, &VsVersus::CheckStateTask);
-        owner->AddRenderTask(&renderTask_, kVsSelectRenderPriority, group_, 0, "RENDER");
-        InstallStep(&renderTask_, this, &VsVersus::RenderTask);
-        owner->AddPostUpdateTask(&postUpdateTask_, kVsSceneTaskPriority, group_, 0,
-                                 "POSTUPDATE");
-        InstallStep(&postUpdateTask_, this, &VsVersus::PostUpdateTask);
-    }
-    Versus::MatchInfo info;
-    if (control_ != nullptr && MakeMatchInfo(&info)) control_->SetupPlayers(info);
-}
-
-bool VsVersus::MakeMatchInfo(Versus::MatchInfo* out) {
+bool VsVersus::MakeMatchInfo(int previousEdition, int latestEdition, Versus::MatchInfo* out) {
     const VsMode* mode = VsMode::FromScene(this, 2);
     if (mode == nullptr) return false;
-    int previousEdition = 1;
-    int latestEdition = 1;
-    int32_t regulation = 0;
-    CurrentEditionOptions(&previousEdition, &latestEdition, &regulation);
     *out = MakeVersusMatchInfo(*mode, previousEdition, latestEdition, CurrentVersusSettings(),
                                nullptr);
     return true;
-}
-
-void VsVersus::UpdateTask(Eva::EmTaskHandle*) {
-    if (control_ != nullptr) control_->Update();
-}
-
-void VsVersus::CheckStateTask(Eva::EmTaskHandle* handle) {
-    if (control_ == nullptr || control_->GetProgress() != Versus::kProgressFinished) return;
-    handle->SetFunctor(nullptr);
-    if (Event::IEventController* owner = GetParentController()) owner->Signal(0, 0);
-}
-
-void VsVersus::RenderTask(Eva::EmTaskHandle*) {
-    if (control_ != nullptr) control_->Render();
-}
-
-void VsVersus::PostUpdateTask(Eva::EmTaskHandle*) {
-    if (control_ != nullptr) control_->PostUpdate();
-}
-
-void VsVersus::Stop() {
-    updateTask_.Kill();
-    checkTask_.Kill();
-    renderTask_.Kill();
-    postUpdateTask_.Kill();
-    if (control_ != nullptr) control_->Stop();
-}
-
-void VsVersus::Finalize() {
-    if (g_shownVersus == this) g_shownVersus = nullptr;
-    if (control_ == nullptr) return;
-    control_->Unload();
-    control_.reset();
 }
 
 }  // namespace Prelk::GameEvents

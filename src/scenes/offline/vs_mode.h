@@ -14,18 +14,18 @@
 #include "data/records/progress_data.h"
 #include "engine/em_task.h"
 #include "scene/event_base.h"
+#include "scenes/offline/chara_select_scene.h"
+#include "scenes/offline/mode_scene.h"
+#include "scenes/offline/pre_battle_scene.h"
+#include "scenes/offline/versus_scene.h"
 
 namespace Prelk::GameEvents {
 
 class MessageBoxUtil;
 class VsMode;
 
-inline constexpr uint32_t kVsModeTaskPriority = 0x1000000;
-inline constexpr uint32_t kVsSceneTaskPriority = 0x10000000;
-inline constexpr uint32_t kVsCheckTaskPriority = 0x11000000;
-inline constexpr uint32_t kVsSelectRenderPriority = 0x5000000;
-// The phases' group masks, so that a challenger could suspend them.
-inline constexpr uint32_t kVsCharaSelectGroup = 1;
+// The later phases' group masks (the character select's is kCharaSelectGroup), so that a
+// challenger could suspend them.
 inline constexpr uint32_t kVsStageSelectGroup = 2;
 inline constexpr uint32_t kVsVersusGroup = 4;
 
@@ -42,8 +42,6 @@ inline constexpr int32_t kVsPresenceVersus = 3;
 
 extern const char kVsModeFlowTable[];
 extern const char kVsPreBattleFlowTable[];
-inline constexpr const char* kVsPreBattleArchive = "ui\\pre_battle\\pre_battle.emz";
-inline constexpr const char* kVsPreBattleMovie = "BackGround.gfx";
 
 // One player's confirmed choice: nine selection bytes (fighter, costume, colour, kept, value 4,
 // music, value 6, handicap, balance version), the fighter the next select's cursor starts on
@@ -84,16 +82,13 @@ void FillCharaSelectPlayers(CharaSelect::SelectInfo* info,
 uint32_t StageSelectInputWord(uint32_t trigger1, uint32_t trigger2, uint32_t repeat1,
                               uint32_t repeat2);
 
-class VsMode final : public Event::EventBaseWithEC {
+class VsMode final : public ModeScene {
 public:
     explicit VsMode(const Event::EventCreateParam* param);
     ~VsMode() override;
 
     void Initialize() override;
-    void Start() override;
     void Finalize() override;
-    int OnNotify(int32_t code, const char* eventName, const char* controllerName, intptr_t word1,
-                 intptr_t word2) override;
 
     VsPlayerStatus& GetPlayerStatus(int32_t player) { return status_[player & 1]; }
     const VsPlayerStatus& GetPlayerStatus(int32_t player) const { return status_[player & 1]; }
@@ -111,89 +106,35 @@ public:
     static VsMode* FromScene(const Event::EventBase* scene, int depth);
 
 private:
-    void FirstUpdate(Eva::EmTaskHandle* handle);
+    void AfterStart() override;
 
-    Eva::EmTaskHandle updateTask_;
-    Eva::EmTaskHandle renderTask_;
     VsPlayerStatus status_[2];
     char stageCode_[StageSelect::kCodeBytes] = "TRN";
     int32_t stageCursor_ = -1;
     bool resultShown_ = false;
 };
 
-// The scenes a pre-battle scene runs in its own controller, and the names of its tasks.
-struct PreBattleScenes {
-    const char* flowTable;
-    Event::EventCreator charaSelect;
-    Event::EventCreator stageSelect;  // null: the mode has no stage select
-    Event::EventCreator versus;
-    const char* taskNames[3];  // update, render, post-update
-};
-
-class VsPreBattle : public Event::EventBaseWithEC {
+class VsPreBattle final : public PreBattleScene {
 public:
     explicit VsPreBattle(const Event::EventCreateParam* param);
-    ~VsPreBattle() override;
-
-    void Initialize() override;
-    int IsInitialized() override;
-    void Start() override;
-    void Stop() override;
-    void Finalize() override;
-    int OnNotify(int32_t code, const char* eventName, const char* controllerName, intptr_t word1,
-                 intptr_t word2) override;
-
-    bool IsBackgroundDrawn() const { return drawBackground_; }
-
-protected:
-    VsPreBattle(const Event::EventCreateParam* param, const PreBattleScenes& scenes);
-
-private:
-    void RenderTask(Eva::EmTaskHandle* handle);
-    void PostUpdateTask(Eva::EmTaskHandle* handle);
-
-    const PreBattleScenes& scenes_;
-    struct Background;
-    std::unique_ptr<Background> background_;
-    Eva::EmTaskHandle updateTask_;
-    Eva::EmTaskHandle renderTask_;
-    Eva::EmTaskHandle postUpdateTask_;
-    bool drawBackground_ = false;
 };
 
-class VsCharaSelect final : public Event::EventBase {
+class VsCharaSelect final : public CharaSelectScene {
 public:
     explicit VsCharaSelect(const Event::EventCreateParam* param);
     ~VsCharaSelect() override;
 
     void Initialize() override;
-    int IsInitialized() override;
-    void Start() override;
-    void Stop() override;
     void Finalize() override;
 
-    const CharaSelect::SelectInfo& GetSelectInfo() const { return info_; }
-    CharaSelect::Control* GetControl() const { return control_; }
     int32_t GetJoinState() const { return joinState_; }
-    // The character select on screen (from its start to its stop), else null.
-    static VsCharaSelect* GetShown();
 
 private:
-    void UpdateTask(Eva::EmTaskHandle* handle);
-    void CheckStateTask(Eva::EmTaskHandle* handle);
-    void RenderTask(Eva::EmTaskHandle* handle);
-    void PostUpdateTask(Eva::EmTaskHandle* handle);
+    void AfterStart() override;
+    void BeforeControlUpdate() override;
+    void WriteSelections() override;
     void JoinStep();
-    void StoreRemembered();
-    void WriteSelections();
 
-    Eva::EmTaskHandle updateTask_;
-    Eva::EmTaskHandle checkTask_;
-    Eva::EmTaskHandle renderTask_;
-    Eva::EmTaskHandle postUpdateTask_;
-    CharaSelect::SelectInfo info_;
-    CharaSelect::Control* control_ = nullptr;
-    std::unique_ptr<MessageBoxUtil> dialogs_;
     int32_t dialog_ = 0;
     int32_t joinState_ = 0;
     int32_t versusKind_ = 0;
@@ -225,39 +166,12 @@ private:
     StageSelect::Control* control_ = nullptr;
 };
 
-class VsVersus : public Event::EventBase {
+class VsVersus final : public VersusScene {
 public:
     explicit VsVersus(const Event::EventCreateParam* param);
-    ~VsVersus() override;
-
-    void Initialize() override;
-    int IsInitialized() override;
-    void Start() override;
-    void Stop() override;
-    void Finalize() override;
-
-    Versus::Control* GetControl() const { return control_.get(); }
-    // The versus screen that runs, null when none (the harness reads it).
-    static VsVersus* GetShown();
-
-protected:
-    // A versus screen whose tasks carry that group mask.
-    VsVersus(const Event::EventCreateParam* param, uint32_t group);
-    // What the screen shows of the players; false without a mode to take it from.
-    virtual bool MakeMatchInfo(Versus::MatchInfo* out);
 
 private:
-    void UpdateTask(Eva::EmTaskHandle* handle);
-    void CheckStateTask(Eva::EmTaskHandle* handle);
-    void RenderTask(Eva::EmTaskHandle* handle);
-    void PostUpdateTask(Eva::EmTaskHandle* handle);
-
-    Eva::EmTaskHandle updateTask_;
-    Eva::EmTaskHandle checkTask_;
-    Eva::EmTaskHandle renderTask_;
-    Eva::EmTaskHandle postUpdateTask_;
-    std::unique_ptr<Versus::Control> control_;
-    uint32_t group_ = kVsVersusGroup;
+    bool MakeMatchInfo(int previousEdition, int latestEdition, Versus::MatchInfo* out) override;
 };
 
 // The match info the versus screen is handed: each valid selection's fighter and choices, the

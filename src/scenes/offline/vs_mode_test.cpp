@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "data/records/option_data.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
 #include "scene/event_flow.h"
@@ -19,50 +21,32 @@ using Testing::VsModeTest;
 
 struct FlowRow {
     const char* table;
-    const char* from;
-    int32_t exit;
-    const char* to;
-    const char* out;
-    float outFrames;
-    const char* in;
-    float inFrames;
+    Testing::FlowRowCase row;
 };
 
 void PrintTo(const FlowRow& r, std::ostream* out) {
-    *out << r.from << ", " << r.exit;
+    *out << r.row.from << ", " << r.row.exit;
 }
 
 class VsFlowTest : public ::testing::TestWithParam<FlowRow> {};
 
 TEST_P(VsFlowTest, EachRowLeadsWithItsFades) {
     const FlowRow& r = GetParam();
-    std::unique_ptr<Event::EventFlow, void (*)(Event::EventFlow*)> flow(
-        Event::EventFlow::Create(nullptr, -1, nullptr), [](Event::EventFlow* f) { f->Release(); });
-    flow->Load(std::string(r.table) == "mode" ? kVsModeFlowTable : kVsPreBattleFlowTable);
-    const Event::EventFlowRow* row = flow->Find(r.from, r.exit);
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->to, r.to);
-    EXPECT_EQ(row->outFadeColour, r.out);
-    EXPECT_EQ(row->inFadeColour, r.in);
-    // A row without fades leaves its frames at the table's default, which nothing reads.
-    if (*r.out != '\0') {
-        EXPECT_EQ(row->outFadeFrames, r.outFrames);
-    }
-    if (*r.in != '\0') {
-        EXPECT_EQ(row->inFadeFrames, r.inFrames);
-    }
+    Testing::ExpectFlowRow(std::string(r.table) == "mode" ? kVsModeFlowTable : kVsPreBattleFlowTable,
+                           r.row);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, VsFlowTest,
-    ::testing::Values(FlowRow{"mode", "PreBattle", 0, "Battle", "BLACK", 30.0f, "NOP", 1.0f},
-                      FlowRow{"mode", "PreBattle", 1, "End", "", 0.0f, "", 0.0f},
-                      FlowRow{"mode", "Battle", 0, "PreBattle", "BLACK", 60.0f, "BLACK", 60.0f},
-                      FlowRow{"mode", "Battle", 1, "END", "", 0.0f, "", 0.0f},
-                      FlowRow{"pre", "CharaSelect", 0, "StageSelect", "NOP", 1.0f, "WHITE", 60.0f},
-                      FlowRow{"pre", "CharaSelect", 1, "END", "", 0.0f, "", 0.0f},
-                      FlowRow{"pre", "StageSelect", 0, "VersusFromChr", "NOP", 1.0f, "NOP", 1.0f},
-                      FlowRow{"pre", "VersusFromChr", 0, "END", "BLACK", 1.0f, "NOP", 1.0f}));
+    ::testing::Values(
+        FlowRow{"mode", {"PreBattle", 0, "Battle", "BLACK", 30.0f, "NOP", 1.0f}},
+        FlowRow{"mode", {"PreBattle", 1, "End", "", 0.0f, "", 0.0f}},
+        FlowRow{"mode", {"Battle", 0, "PreBattle", "BLACK", 60.0f, "BLACK", 60.0f}},
+        FlowRow{"mode", {"Battle", 1, "END", "", 0.0f, "", 0.0f}},
+        FlowRow{"pre", {"CharaSelect", 0, "StageSelect", "NOP", 1.0f, "WHITE", 60.0f}},
+        FlowRow{"pre", {"CharaSelect", 1, "END", "", 0.0f, "", 0.0f}},
+        FlowRow{"pre", {"StageSelect", 0, "VersusFromChr", "NOP", 1.0f, "NOP", 1.0f}},
+        FlowRow{"pre", {"VersusFromChr", 0, "END", "BLACK", 1.0f, "NOP", 1.0f}}));
 
 // ---- the character select's settings and the selections it writes ----
 
@@ -222,6 +206,51 @@ TEST_F(VsModeTest, TheVersusScreenGetsBothPlayersAndTheStage) {
     EXPECT_EQ(info.extraFlags, 0x1400u | 0x2000u | 0x4000u);
     EXPECT_EQ(info.settings[1], 1);
 }
+
+// The option data's edition flag byte, and the versus screen's flags (previous edition 0x1400;
+// latest 0x2000 with the version choice 0x4000, which only the latest edition offers).
+struct EditionCase {
+    uint8_t flagByte;
+    uint32_t shown;
+};
+
+Game::OptionData*& EditionOptions() {
+    static Game::OptionData* options = nullptr;
+    return options;
+}
+
+class VsVersusEditionsTest : public Testing::VsModeTest,
+                             public ::testing::WithParamInterface<EditionCase> {
+protected:
+    void SetUp() override {
+        Testing::VsModeTest::SetUp();
+        ASSERT_EQ(options_.CreateSettings(), 1);
+        Game::OptionDLC2Setting flags;
+        flags.SetFlagByte(GetParam().flagByte);
+        ASSERT_EQ(options_.SetEditionFlags(flags), 1);
+        EditionOptions() = &options_;
+        Game::SetRootOptionDataSource([] { return EditionOptions(); });
+    }
+    void TearDown() override {
+        Game::SetRootOptionDataSource(nullptr);
+        EditionOptions() = nullptr;
+        Testing::VsModeTest::TearDown();
+    }
+    Game::OptionData options_;
+};
+
+TEST_P(VsVersusEditionsTest, TheVersusScreenShowsTheEditionsThatAreOn) {
+    const VsVersus* versus = RunToVersusScreen();
+    ASSERT_NE(versus, nullptr);
+    EXPECT_EQ(versus->GetControl()->GetMatchInfo().extraFlags, GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, VsVersusEditionsTest,
+                         ::testing::Values(EditionCase{0, 0x1400u | 0x2000u | 0x4000u},
+                                           EditionCase{8, 0x1400u}, EditionCase{12, 0u}),
+                         [](const ::testing::TestParamInfo<EditionCase>& info) {
+                             return "FlagByte" + std::to_string(info.param.flagByte);
+                         });
 
 TEST_F(VsModeTest, TwoPlayersJoinInTurnBeforeEitherCanChoose) {
     progress_.SetVersusKind(0);

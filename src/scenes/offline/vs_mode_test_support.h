@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "platform/afx_system.h"
 #include "render/core/em_bundle.h"
 #include "scene/event_controller.h"
+#include "scene/event_flow.h"
 #include "scene/timed_exit_event.h"
 #include "scenes/offline/boot/game_logos_test_support.h"
 #include "scenes/offline/vs_battle.h"
@@ -35,6 +37,36 @@
 #include "ui/pad_queries.h"
 
 namespace Prelk::GameEvents::Testing {
+
+// A row a mode's flow table holds: where an exit leads and with which fades.
+struct FlowRowCase {
+    const char* from;
+    int32_t exit;
+    const char* to;
+    const char* out;
+    float outFrames;
+    const char* in;
+    float inFrames;
+};
+
+// The flow table text holds the row as given. A row without fades leaves its frames at the
+// table's default, which nothing reads.
+inline void ExpectFlowRow(const char* table, const FlowRowCase& r) {
+    std::unique_ptr<Event::EventFlow, void (*)(Event::EventFlow*)> flow(
+        Event::EventFlow::Create(nullptr, -1, nullptr), [](Event::EventFlow* f) { f->Release(); });
+    flow->Load(table);
+    const Event::EventFlowRow* row = flow->Find(r.from, r.exit);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->to, r.to);
+    EXPECT_EQ(row->outFadeColour, r.out);
+    EXPECT_EQ(row->inFadeColour, r.in);
+    if (*r.out != '\0') {
+        EXPECT_EQ(row->outFadeFrames, r.outFrames);
+    }
+    if (*r.in != '\0') {
+        EXPECT_EQ(row->inFadeFrames, r.inFrames);
+    }
+}
 
 // A replay image of `size` bytes with the given mark and version in its header.
 inline std::vector<uint8_t> ReplayImage(const char* magic, uint16_t version) {
@@ -353,6 +385,14 @@ protected:
         ASSERT_TRUE(UpdateUntil("Battle"));
         Press(0);
         ASSERT_NE(Current<VsBattle>(), nullptr);
+    }
+    // Decides in both selects: the versus screen is shown (null when it never came).
+    const VsVersus* RunToVersusScreen() {
+        StartMode();
+        Press(Pad::A);
+        const bool shown = UpdateUntil("VersusFromChr");
+        Press(0);
+        return shown ? Current<VsVersus>() : nullptr;
     }
     VsMode* Mode() { return Current<VsMode>(); }
 
