@@ -9,6 +9,10 @@
 # each fight frame (all its threads, the rasterizer's among them), which a loaded machine
 # changes far less than the frames a second.
 #   bench/display_bench.sh [build-dir] [frames]
+# The software rasterizer draws on LP_NUM_THREADS threads, 8 unless the caller sets another
+# number: the goal is counted on 8 cores (on a machine of more, its own default of one thread a
+# core also took a few per cent more processor time a frame while other work shared the cores).
+# The run prints the number it used.
 # With PRELK_BENCH_PERF=1 (and perf installed) the OpenGL run's fight is sampled too, and its
 # profile's top entries are printed: the share of the rasterizer's threads against the game's,
 # of each module (the rasterizer's generated code shows as "[JIT]"), and the game's own
@@ -18,6 +22,7 @@ cd "$(dirname "$0")/.."
 build_dir=${1:-build}
 frames=${2:-2400}
 export PRELK_ASSET_PUBLIC_KEY
+export LP_NUM_THREADS=${LP_NUM_THREADS:-8}
 PRELK_ASSET_PUBLIC_KEY=$(cat "$build_dir/keys/asset_public.hex")
 cd "$build_dir/sample-data"
 # A home of its own: the default settings (1280 x 720, windowed) whatever the user's are, and
@@ -80,7 +85,7 @@ run() {
   end=$(date +%s.%N)
   echo "$start $end $(fight) $(( ${c1:-0} - ${c0:-0} ))"
 }
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run, $LP_NUM_THREADS rasterizer threads"
 run --headless >"$home/headless"
 read -r s1 e1 n1 t1 c1 <"$home/headless"
 b1=$(battle)

@@ -269,6 +269,10 @@ public:
             glDebugMessageCallback(&DebugMessage, nullptr);
         }
 #endif
+        // SDL's offscreen video shows its windows nowhere: what Present would copy into one is
+        // memory no one reads.
+        const char* video = SDL_GetCurrentVideoDriver();
+        windowUnseen_ = video != nullptr && std::strcmp(video, "offscreen") == 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
         s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
         glGenVertexArrays(1, &vao_);
@@ -310,17 +314,10 @@ public:
         GLint level = 0;
         GLenum target = GL_TEXTURE_2D;
         if (Surface* bb = backBuffer_.load(); bb != nullptr && SurfaceTexture(bb, &back, &level, &target)) {
-            int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(window_, &w, &h);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
-            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back,
-                                   0);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glDisable(GL_SCISSOR_TEST);
-            // Frames are kept top row first; the window's rows count from the bottom.
-            const GLint bw = static_cast<GLint>(backWidth_), bh = static_cast<GLint>(backHeight_);
-            glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
-                              bw == w && bh == h ? GL_NEAREST : GL_LINEAR);
+            // The frame is copied into the window only where the window is seen: the copy turns
+            // it over, which the rasterizer draws like a full-screen pass. Unseen, the frame stays
+            // in the back buffer, where read-back and screenshots take it.
+            if (!windowUnseen_) CopyToWindow(back);
             targetsValid_ = false;
             std::vector<Screenshot> due;
             TakeScreenshotsDue(presented_, &due);
@@ -693,6 +690,20 @@ private:
         }
         if (ownWindow_ != nullptr) SDL_DestroyWindow(ownWindow_);
         ownWindow_ = nullptr;
+    }
+
+    // The frame into the window, scaled to its drawable where the sizes differ.
+    void CopyToWindow(GLuint back) {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, back, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        // Frames are kept top row first; the window's rows count from the bottom.
+        const GLint bw = static_cast<GLint>(backWidth_), bh = static_cast<GLint>(backHeight_);
+        glBlitFramebuffer(0, 0, bw, bh, 0, h, w, 0, GL_COLOR_BUFFER_BIT,
+                          bw == w && bh == h ? GL_NEAREST : GL_LINEAR);
     }
 
     void CheckErrors(const char* call) {
@@ -1392,6 +1403,7 @@ private:
     ContextLease lease_;
     bool inScene_ = false;
     GLint maxTextureSize_ = 8192;
+    bool windowUnseen_ = false;
     bool s3tc_ = true;
     uint64_t presented_ = 0;
 
