@@ -105,8 +105,9 @@ awk -v f="$frames" -v s1="$s1" -v e1="$e1" -v s2="$s2" -v e2="$e2" -v n1="${n1:-
 echo "battles: recorder ${b1:-none}; OpenGL ${b2:-none}"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -f "$home/perf.data" ]; then
+  # (The lists are cut short by head: the report's end of a closed pipe is no failure.)
   report() { perf report -i "$home/perf.data" --no-children --stdio -g none "$@" 2>/dev/null |
-             grep -v '^#' | grep -v '^$'; }
+             grep -v '^#' | grep -v '^$' || true; }
   echo "profile of the OpenGL fight, by thread (the rasterizer's threads together):"
   report --sort comm | awk '{p = $1; $1 = ""; n = substr($0, 2); sub(/-[0-9]+ *$/, "-*", n)
     share[n] += p}

@@ -18,6 +18,7 @@
 
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/gl/gl_display.h"
+#include "shim/gl/gl_png.h"
 
 namespace Prelk::Gl {
 namespace {
@@ -102,6 +103,7 @@ protected:
         ResetTestMachine();
         DisplayOptions options;
         options.offscreen = true;
+        options.screenshots = screenshots_;
         std::string why;
         ASSERT_TRUE(InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
         d3d_ = Direct3DCreate9(kSdkVersion);
@@ -222,6 +224,8 @@ protected:
         return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
     }
 
+    // The screenshots the next SetUp's display writes.
+    std::vector<Screenshot> screenshots_;
     Direct3D* d3d_ = nullptr;
     Device* device_ = nullptr;
     VertexDeclaration* decl_ = nullptr;
@@ -240,6 +244,39 @@ TEST_F(GlDeviceTest, ClearAndDrawLandWhereTheDevicePutsThem) {
     EXPECT_EQ(Pixel(rgba, 2, 2), 0x00FF00u) << "the top-left corner is drawn";
     EXPECT_EQ(Pixel(rgba, 2, kSize - 3), 0xFF0000u) << "the bottom keeps the clear colour";
     EXPECT_EQ(Pixel(rgba, kSize - 3, kSize - 3), 0xFF0000u);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// Presented under the offscreen video, whose window nothing shows, each frame stays in the back
+// buffer: the read-back after the present and the frame's screenshot both hold it.
+TEST_F(GlDeviceTest, APresentedFrameIsWhatTheReadBackAndItsScreenshotShow) {
+    const uint32_t colours[2] = {0x204060u, 0x608020u};
+    std::vector<std::string> paths;
+    for (uint64_t frame = 1; frame <= 2; ++frame) {
+        paths.push_back(::testing::TempDir() + "/presented_" + std::to_string(frame) + ".png");
+        std::remove(paths.back().c_str());
+        screenshots_.push_back({frame, paths.back()});
+    }
+    TearDown();
+    SetUp();
+    StartScreenshotClock();
+    for (const uint32_t colour : colours) {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF000000u | colour, 1.0f, 0);
+        device_->EndScene();
+        ASSERT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), kOk);
+        EXPECT_EQ(Pixel(Frame(), kSize / 2, kSize / 2), colour);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths[i]);
+        uint32_t w = 0, h = 0;
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(ReadPng(paths[i], &w, &h, &rgba)) << "no screenshot written";
+        ASSERT_EQ(w, kSize);
+        ASSERT_EQ(h, kSize);
+        EXPECT_EQ(Pixel(rgba, kSize / 2, kSize / 2), colours[i]);
+        std::remove(paths[i].c_str());
+    }
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 
