@@ -28,6 +28,7 @@
 #include "ui/font_file_util.h"
 #include "ui/flash_resource.h"
 #include "ui/gfx_manager.h"
+#include "ui/gfx_ui_test_support.h"
 #include "ui/loaded_resource.h"
 #include "ui/message_box_util.h"
 #include "ui/shared_ui_resources.h"
@@ -488,23 +489,11 @@ TEST(LoadedResourceTest, LoadCompletesOnPollUnlessHeld) {
     EXPECT_FALSE(r.IsLoaded());
 }
 
-class IdleSceneTest : public Eva::Testing::FileFixture {
+class IdleSceneTest : public GFx::Testing::UiFileTest {
 protected:
-    void SetUp() override {
-        FileFixture::SetUp();
-        Eva::EmFileLoader::Initialize(nullptr);
-        ui->Shutdown();
-        ui->Initialize(nullptr);
-    }
-    void TearDown() override {
-        ui->Shutdown();
-        Eva::EmFileLoader::Shutdown();
-        FileFixture::TearDown();
-    }
     static void Settle(EventIdleScene_Gfx& idle) {
         for (int i = 0; i < 2000000 && !idle.IsResourceSettled(); ++i) std::this_thread::yield();
     }
-    GFx::Manager* ui = GFx::Manager::GetInstance();
 };
 
 TEST_F(IdleSceneTest, LoadingMovieShowsAndRunsOnlyAfterSixtyFrames) {
