@@ -8,7 +8,7 @@
 
 #include "battle/hud/base/hud_queue.h"
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 #include "ui/user_text.h"
 
 namespace Prelk::Game::Battle::Hud::Announce {
@@ -105,7 +105,7 @@ struct Resources {
     UserTextHandle versionText;
 };
 
-class View final : public ControlContainer, public IHudView {
+class View final : public ControlView {
 public:
     explicit View(const Resources& resources);
     ~View() override;
@@ -114,7 +114,7 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override;
-    void Render();
+    void Render() override;
 
     void Enqueue(const Request& request) { queue_.Push(request); }
     // Stops the announcement playing and the banner and forgets every waiting request.
@@ -128,10 +128,6 @@ public:
     IControl* GetControl(int32_t kind, int32_t player = 0) const;
     Edition* GetBanner() const { return banner_.get(); }
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
-    void UpdateView() override { Update(); }
-    void RenderView() override { Render(); }
     DisplayMasks& GetDisplayMasks() override { return masks_; }
 
 private:

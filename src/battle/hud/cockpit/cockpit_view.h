@@ -10,7 +10,7 @@
 
 #include "battle/base/memento.h"
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 #include "battle/hud/cockpit/cockpit_gauges.h"
 #include "battle/hud/cockpit/cockpit_names.h"
 #include "battle/hud/cockpit/cockpit_plates.h"
@@ -72,7 +72,7 @@ struct Resources {
     bool edition = false;
 };
 
-class View final : public ControlContainer, public IHudView {
+class View final : public ControlView {
 public:
     explicit View(const Resources& resources);
     ~View() override;
@@ -81,15 +81,11 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override;
-    void Render();
+    void Render() override;
     // The super and zoruv gauges keep their states under the key.
     void SaveMemento(const GameMementoKey& key);
     void RestoreMemento(const GameMementoKey& key);
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
-    void UpdateView() override { Update(); }
-    void RenderView() override { Render(); }
     DisplayMasks& GetDisplayMasks() override { return masks_; }
 
     void SetDisplayMask(int32_t index, bool on, uint32_t bits) { masks_.Set(index, on, bits); }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 
 namespace Prelk::Game::Battle::Hud::Continue {
 
@@ -72,7 +72,7 @@ private:
     uint32_t wanted_ = 0;
 };
 
-class View final : public ControlContainer, public IHudView {
+class View final : public ControlView {
 public:
     explicit View(std::shared_ptr<Sprite::Factory> factory);
     ~View() override;
@@ -82,12 +82,8 @@ public:
     // Forgets what was shown and stops every control.
     void Stop() override;
     void Update() override;
-    void Render();
+    void Render() override;
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
-    void UpdateView() override { Update(); }
-    void RenderView() override { Render(); }
     DisplayMasks& GetDisplayMasks() override { return masks_; }
 
     // The messages. A side other than 0 and 1 is ignored; while the banner is shown, the side

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 
 namespace Prelk::Game::Battle::Hud::Cursor {
 
@@ -103,7 +103,7 @@ private:
     int32_t kind_ = kWeaponMarker;
 };
 
-class View final : public ControlContainer, public IHudView {
+class View final : public ControlView {
 public:
     View(std::shared_ptr<Sprite::Factory> cursor, std::shared_ptr<Sprite::Factory> text);
     ~View() override;
@@ -112,12 +112,9 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override;
-    void Render();
+    void Render() override;
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
     void UpdateView() override;
-    void RenderView() override { Render(); }
     DisplayMasks& GetDisplayMasks() override { return masks_; }
 
     // Whatever runs before each update (the unit follows the battle there).

@@ -9,7 +9,7 @@
 
 #include "battle/hud/base/hud_queue.h"
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 
 namespace Prelk::Game::Battle::Hud::Notice {
 
@@ -152,7 +152,7 @@ private:
     BoundedQueue<Record, kQueueLength> bonuses_;
 };
 
-class View final : public ControlContainer, public IHudView {
+class View final : public ControlView {
 public:
     explicit View(const std::shared_ptr<Sprite::Factory>& factory);
     ~View() override;
@@ -160,7 +160,7 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override;
-    void Render();
+    void Render() override;
 
     // Player indices other than 0 and 1 are ignored.
     void Post(int32_t player, const Record& record);
@@ -172,10 +172,6 @@ public:
     float GetOffset() const { return offset_; }
     Player* GetPlayer(int32_t player) const;
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
-    void UpdateView() override { Update(); }
-    void RenderView() override { Render(); }
     DisplayMasks& GetDisplayMasks() override { return masks_; }
 
 private:

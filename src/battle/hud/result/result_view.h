@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 #include "battle/hud/result/result_data.h"
 #include "engine/em_math.h"
 
@@ -63,7 +63,7 @@ private:
     NodeHandle node_;
 };
 
-class View : public ControlContainer, public IHudView {
+class View : public ControlView {
 public:
     explicit View(const PanelPose& pose);
 
@@ -71,7 +71,7 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override {}
-    virtual void Render();
+    void Render() override;
     // Shows the final state at once (the unit never asks for it).
     virtual void Finish() {}
     virtual bool IsFinished() const { return !IsStarted(); }
@@ -84,10 +84,6 @@ public:
     void SetDisplayMask(int32_t index, bool on, uint32_t bits) { masks_.Set(index, on, bits); }
     const Eva::EmMatrix& GetPanelMatrix() const { return panel_; }
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
-    void UpdateView() override { Update(); }
-    void RenderView() override { Render(); }
     DisplayMasks& GetDisplayMasks() override { return masks_; }
 
 protected:

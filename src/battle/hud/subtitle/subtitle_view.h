@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 #include "ui/subtitle_display.h"
 
 namespace Prelk::Game::Battle::Hud::Subtitle {
@@ -53,7 +53,7 @@ private:
     int32_t currentIndex_ = -1;
 };
 
-class View final : public ControlContainer, public IHudView {
+class View final : public ControlView {
 public:
     View(std::shared_ptr<Sprite::ITextureResource> side0,
          std::shared_ptr<Sprite::ITextureResource> side1);
@@ -63,12 +63,8 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override;
-    void Render();
+    void Render() override;
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
-    void UpdateView() override { Update(); }
-    void RenderView() override { Render(); }
     // The four switch words: a line draws only while all four are on.
     DisplayMasks& GetDisplayMasks() override { return switches_; }
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "battle/hud/base/hud_sprites.h"
-#include "battle/hud/base/hud_view.h"
+#include "battle/hud/base/hud_control_view.h"
 #include "battle/hud/training/training_controls.h"
 #include "battle/hud/training/training_memento.h"
 
@@ -25,7 +25,7 @@ inline constexpr int32_t kShownSwitch = 1;
 // Sort key of the display's pass: layer, group, sub-group, order.
 inline constexpr uint32_t kTrainingPassKey[4] = {3, 33, 12, 0};
 
-class View final : public ControlContainer, public IHudView {
+class View final : public ControlView {
 public:
     View(std::shared_ptr<Sprite::Factory> package, float verticalOffset);
     ~View() override;
@@ -33,12 +33,8 @@ public:
     uint32_t Start() override;
     void Stop() override;
     void Update() override;
-    void Render();
+    void Render() override;
 
-    bool StartView() override { return Start() != 0; }
-    void StopView() override { Stop(); }
-    void UpdateView() override { Update(); }
-    void RenderView() override { Render(); }
     // The four switch words: a control draws while its layer bits are set in all four.
     DisplayMasks& GetDisplayMasks() override { return masks_; }
 
