@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,6 +13,9 @@
 #include "app/app.h"
 #include "app/root_event.h"
 #include "battle/system/battle_system.h"
+#include "battle/world/vfx/vfx_effect_container.h"
+#include "battle/world/vfx/vfx_particle.h"
+#include "battle/world/vfx/vfx_trace_container.h"
 #include "engine/em_archive_writer.h"
 #include "engine/em_file_loader.h"
 #include "engine/em_file_system.h"
@@ -21,6 +26,7 @@
 #include "platform/afx_gpu_resource.h"
 #include "platform/afx_system.h"
 #include "platform/error_codes.h"
+#include "render/assets/em_material.h"
 #include "render/assets/em_material_set.h"
 #include "render/core/em_render_system.h"
 #include "render/passes/render_canvas.h"
@@ -30,6 +36,7 @@
 #include "sound/sound.h"
 #include "sound/sound_resource.h"
 #include "sound/sound_test_support.h"
+#include "testsupport/sample_data.h"
 #include "testsupport/temp_dir.h"
 
 namespace Prelk {
@@ -311,6 +318,34 @@ TEST_F(BootEventTest, SearchFoldersAndArchivesAreMountedInOrder) {
     ASSERT_EQ(file->GetState(), Eva::kEmFileStateComplete);
     EXPECT_EQ(std::string(static_cast<const char*>(file->GetData()), 3), "tu3");
     file->Release();
+}
+
+// The sample data's shader tables hold every program the game names in code: the post effects
+// of the render passes and the effects' default materials. Without the effects' programs their
+// particles and trails drew with whatever program the draw before them had left, in its place
+// and colour.
+TEST_F(BootEventTest, TheSampleShaderTablesHoldTheProgramsTheGameNames) {
+    const std::filesystem::path built = Testing::FindSampleData();
+    if (built.empty()) GTEST_SKIP() << "the sample data is not built";
+    std::filesystem::create_directories(dir_.Path() / "resource");
+    std::filesystem::copy(built / "resource" / "shader", dir_.Path() / "resource" / "shader",
+                          std::filesystem::copy_options::recursive);
+    std::vector<std::string> names = RunBoot(5);
+    ASSERT_TRUE(std::find(names.begin(), names.end(), "SoundInit") != names.end())
+        << "the boot stopped at " << names.back();
+    for (int32_t i = 0; i < RenderPass::kEffectShaderCount; ++i)
+        EXPECT_GE(RenderPass::GetEffectShader(i), 0) << RenderPass::GetEffectShaderName(i);
+    const Eva::EmShaderTable* programs = Eva::EmShaderTable::GetInstance();
+    for (const char* program :
+         {Game::Battle::Vfx::kParticleDefaultProgram, Game::Battle::Vfx::kTraceDefaultProgram}) {
+        SCOPED_TRACE(program);
+        const int32_t index = programs->FindIndex(program);
+        EXPECT_GE(index, Eva::kEmBuiltInPrograms) << "a program of the data";
+        std::unique_ptr<Eva::EmMaterialSet> defaults(Game::Battle::Vfx::MakeDefaultMaterials(program));
+        ASSERT_NE(defaults, nullptr);
+        ASSERT_NE(defaults->GetMaterial(0), nullptr);
+        EXPECT_EQ(defaults->GetMaterial(0)->GetProgramIndex(), index);
+    }
 }
 
 TEST_F(BootEventTest, AMissingShaderTableEndsTheProgramNamingTheFile) {

@@ -233,7 +233,7 @@ ParticleContainer::~ParticleContainer() {
 }
 
 void ParticleContainer::Init(int32_t capacity) {
-    if (defaults_ == nullptr) defaults_ = MakeDefaultMaterials("VfxDecalColor");
+    if (defaults_ == nullptr) defaults_ = MakeDefaultMaterials(kParticleDefaultProgram);
     BuildPool(capacity, kParticleCapacity);
 }
 

@@ -33,6 +33,8 @@ inline constexpr int32_t kParticleHandleKind = 0x1000000;
 // The effect flag only particles read: drawn in the camera's axes.
 inline constexpr uint32_t kEffectCameraRelative = 0x20000000;
 inline constexpr uint32_t kParticleSortOrder = 8;
+// The default material set's one material is made for this program.
+inline constexpr char kParticleDefaultProgram[] = "VfxDecalColor";
 
 class Particle final : public Effect {
 public:
