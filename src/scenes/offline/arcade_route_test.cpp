@@ -99,6 +99,37 @@ std::vector<int32_t> Kinds(const IRoute& route) {
     return kinds;
 }
 
+TEST_F(ArcadeRouteTest, FreshRecordsAndAFreshRun) {
+    const StageRecord fresh;
+    EXPECT_EQ(fresh.winsSoFar, -1);
+    EXPECT_EQ(fresh.reserved, 3);
+    EXPECT_EQ(fresh.altColor, 1);
+    EXPECT_EQ(fresh.slot, -1);
+    EXPECT_EQ(fresh.kind, 0);
+    EXPECT_EQ(fresh.opponent, 0);
+    EXPECT_EQ(fresh.humanPairing, 0);
+    // The run's last stage starts all zero; nothing is remembered.
+    const RunProgress progress;
+    EXPECT_EQ(progress.last.record.winsSoFar, 0);
+    EXPECT_EQ(progress.last.record.reserved, 0);
+    EXPECT_EQ(progress.last.record.altColor, 0);
+    EXPECT_EQ(progress.last.record.slot, 0);
+    EXPECT_EQ(progress.last.resultKind, kResultNone);
+    EXPECT_EQ(progress.rememberedSubBoss, -1);
+    EXPECT_EQ(progress.wins, 0);
+    EXPECT_EQ(progress.losses, 0);
+
+    const RunState run(CreateRoute(0, 3, 1));
+    EXPECT_EQ(run.fresh, 1);
+    EXPECT_EQ(run.replaced, 0);
+    EXPECT_EQ(run.finished, 0);
+    EXPECT_EQ(run.rivalChoice, 0);
+    EXPECT_EQ(run.current.kind, kStageNormal);
+    EXPECT_EQ(run.current.nextKind, kStageNormal);
+    EXPECT_EQ(run.current.winsSoFar, 0);
+    EXPECT_EQ(run.current.reserved, -1);  // from the presets
+}
+
 TEST_F(ArcadeRouteTest, TheRouteTextsParseToTheirMasks) {
     const RouteMasks& masks = GetRouteMasks();
     EXPECT_EQ(masks.normalFlags, 0x7fdc2u);
