@@ -99,12 +99,12 @@ inline constexpr const char* kSecondBonusFlagsText = "10000000111111111011100001
 
 // The parsed route masks, built on first use and kept for the program run.
 struct RouteMasks {
-    uint64_t firstOpponents;    // M1: stages 1 to 3
-    uint64_t laterOpponents;    // M2
-    uint32_t stages;            // T
-    uint32_t normalFlags;       // F1
-    uint32_t firstBonusFlags;   // F2
-    uint32_t secondBonusFlags;  // F3
+    uint64_t firstOpponents;  // the first three battles
+    uint64_t laterOpponents;  // the later normal battles
+    uint32_t stages;          // every normal battle
+    uint32_t normalFlags;     // every stage but the bonus stages
+    uint32_t firstBonusFlags;
+    uint32_t secondBonusFlags;
 };
 const RouteMasks& GetRouteMasks();
 
