@@ -2,6 +2,8 @@
 // taken in ascending order, so a seeded generator gives the same choices.
 #include "data/tables/game_helpers.h"
 
+#include <cstring>
+
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
 #include "engine/em_random.h"
@@ -28,6 +30,15 @@ int32_t CountSetBits(uint64_t mask, int32_t bits) {
 }
 
 }  // namespace
+
+uint64_t MaskFromBitText(const char* text) {
+    uint64_t mask = 0;
+    if (text == nullptr) return mask;
+    const size_t length = std::strlen(text);
+    for (size_t i = 0; i < length && i < 64; ++i)
+        if (text[length - 1 - i] == '1') mask |= uint64_t{1} << i;
+    return mask;
+}
 
 int32_t GetRandomFighter(uint64_t mask, int previousEdition, int latestEdition) {
     const int32_t pool = latestEdition != 0     ? kFighterCount

@@ -18,6 +18,10 @@ constexpr uint64_t kAllFightersMask = (uint64_t{1} << 44) - 1;
 constexpr uint32_t kAllStagesMask = (uint32_t{1} << 30) - 1;
 // Stages no random choice gives.
 constexpr uint32_t kUnrandomStagesMask = (1u << 22) | (1u << 23);
+// A mask from a text of '0' and '1' read from its last character (bit 0) to its first; the
+// fighter and stage masks of the demo and the arcade routes are written this way. Characters
+// other than '1' are clear bits; only the last 64 characters count.
+uint64_t MaskFromBitText(const char* text);
 
 // A uniform choice among the fighters of the mask below the pool size: 44 with the latest
 // edition, else 39 with the previous one, else 35. 0 when the mask leaves none.

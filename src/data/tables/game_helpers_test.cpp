@@ -122,6 +122,23 @@ TEST_F(RandomChoiceTest, StagesNeverIncludeTwentyTwoAndTwentyThree) {
     EXPECT_EQ(seen.size(), all.size());
 }
 
+TEST(BitTextTest, TheLastCharacterIsBitZero) {
+    const struct {
+        const char* text;
+        uint64_t mask;
+    } cases[] = {
+        {"", 0},
+        {"1", 1},
+        {"10", 0b10},
+        {"0x1", 0b001},  // only '1' sets a bit
+        // 65 characters: the first one would be bit 64, which a mask does not have.
+        {"11000000000000000000000000000000000000000000000000000000000000001",
+         (uint64_t{1} << 63) | 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MaskFromBitText(c.text), c.mask) << c.text;
+    EXPECT_EQ(MaskFromBitText(nullptr), 0u);
+}
+
 TEST(RosterTest, RosterParts) {
     const struct {
         int32_t fighter;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 
 #include "battle/base/battle_hooks.h"
 #include "battle/system/battle_system.h"
@@ -65,14 +64,6 @@ IDemoBattle* GameDemo::GetBattle() {
     return g_battle != nullptr ? g_battle : &g_systemBattle;
 }
 
-uint64_t MaskFromBitText(const char* text) {
-    uint64_t mask = 0;
-    const size_t length = std::strlen(text);
-    for (size_t i = 0; i < length && i < 64; ++i)
-        if (text[length - 1 - i] == '1') mask |= uint64_t{1} << i;
-    return mask;
-}
-
 void FillDemoRequest(Game::Request* request, int previousEdition, int latestEdition) {
     request->Reset();
     request->SetComDifficulty(kDemoComDifficulty);
@@ -95,7 +86,7 @@ void FillDemoRequest(Game::Request* request, int previousEdition, int latestEdit
     request->SetRandomSeed(
         static_cast<int32_t>(static_cast<uint32_t>(seedA) * static_cast<uint32_t>(seedB)));
 
-    uint64_t fighters = MaskFromBitText(kDemoFighterMaskText);
+    uint64_t fighters = Game::MaskFromBitText(kDemoFighterMaskText);
     int32_t chosen[2];
     chosen[0] = Game::GetRandomFighter(fighters, previousEdition, latestEdition);
     fighters &= ~(uint64_t{1} << chosen[0]);
@@ -109,7 +100,7 @@ void FillDemoRequest(Game::Request* request, int previousEdition, int latestEdit
         request->SetVoiceFlag(side,
                               options != nullptr ? options->GetFighterVoiceFlag(chosen[side]) : 1);
     }
-    uint32_t stages = static_cast<uint32_t>(MaskFromBitText(kDemoStageMaskText));
+    uint32_t stages = static_cast<uint32_t>(Game::MaskFromBitText(kDemoStageMaskText));
     const int32_t stage = Game::GetRandomStage(&stages);
     request->SetStage(stage);
     request->SetBgmId(stage);

@@ -50,9 +50,6 @@ inline constexpr const char* kDemoStageMaskText = "11111100011111111011111111111
 inline constexpr const char* kDemoLogoPathUs = "ui\\advertise\\demo\\demo_title_logo_r.emz";
 inline constexpr const char* kDemoLogoPath = "ui\\advertise\\demo\\demo_title_logo_tm.emz";
 
-// A bit mask from a text of '0' and '1' read from its last character (bit 0) to its first.
-uint64_t MaskFromBitText(const char* text);
-
 // Resets the request and fills it as the demo's battle: benchmark kind (two computer sides, no
 // battle sound), no time limit, three rounds, two different random fighters and a random stage.
 // The flags are the option data's previous- and latest-edition flags.

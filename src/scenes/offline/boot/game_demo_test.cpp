@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/system/request.h"
+#include "data/tables/game_helpers.h"
 #include "engine/em_random.h"
 #include "scenes/offline/boot/game_logos_test_support.h"
 
@@ -55,11 +56,11 @@ TEST(DemoRequestTest, FightersDifferAndStageAndFightersAvoidTheExcludedOnes) {
 }
 
 TEST(DemoRequestTest, BitTextsAreReadFromTheirLastCharacter) {
-    EXPECT_EQ(MaskFromBitText("110"), 0b110u);
-    const uint64_t fighters = MaskFromBitText(kDemoFighterMaskText);
+    EXPECT_EQ(Game::MaskFromBitText("110"), 0b110u);
+    const uint64_t fighters = Game::MaskFromBitText(kDemoFighterMaskText);
     EXPECT_EQ(fighters,
               ((uint64_t{1} << 44) - 1) & ~(uint64_t{0x7} << 16) & ~(uint64_t{0xF} << 35));
-    const uint64_t stages = MaskFromBitText(kDemoStageMaskText);
+    const uint64_t stages = Game::MaskFromBitText(kDemoStageMaskText);
     EXPECT_EQ(stages, ((uint64_t{1} << 30) - 1) & ~uint64_t{1} & ~(uint64_t{1} << 12) &
                           ~(uint64_t{0x7} << 21));
 }
