@@ -18,7 +18,7 @@
 #include "battle/base/memento.h"
 #include "battle/base/unit.h"
 #include "battle/com/com_host.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/request.h"

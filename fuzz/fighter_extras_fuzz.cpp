@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "battle/action/action_actor.h"
-#include "battle/fighter/ex_force.h"
-#include "battle/fighter/secondary.h"
+#include "battle/fighter/extras/ex_force.h"
+#include "battle/fighter/extras/secondary.h"
 
 namespace {
 

@@ -35,8 +35,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/fighter/animation_file_check.h"
-#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/loading/animation_file_check.h"
+#include "battle/fighter/actor/chara_actor.h"
 #include "render/assets/em_animation.h"
 #include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model_instance.h"

@@ -1,8 +1,8 @@
 // Compiles the text form of a secondary-motion file into a .bsr file and checks it the way the
 // game does at load, so that a written file is one the game accepts.
 //   bsr_make <source.txt> <output.bsr>
-#include "battle/fighter/secondary_compiler.h"
-#include "battle/fighter/secondary_file.h"
+#include "battle/fighter/extras/secondary_compiler.h"
+#include "battle/fighter/extras/secondary_file.h"
 #include "source_compiler_main.h"
 
 int main(int argc, char** argv) {

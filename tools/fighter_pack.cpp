@@ -25,7 +25,7 @@
 #include <iterator>
 #include <string>
 
-#include "battle/fighter/balance_version.h"
+#include "battle/fighter/loading/balance_version.h"
 #include "data/tables/fighter_table.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_source.h"

@@ -19,7 +19,7 @@
 #include "app/whole_game_test_support.h"
 #include "battle/action/action_actor.h"
 #include "battle/base/unit.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/world/effect/effect_unit.h"
 #include "battle/sound/battle_sound.h"

@@ -12,9 +12,9 @@
 
 #include "app/demo_battle_test_support.h"
 #include "app/display_game_test_support.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_state_kind.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_state_kind.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "input/em_gamepad_manager.h"
 #include "input/em_keyboard_manager.h"

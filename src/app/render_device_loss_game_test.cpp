@@ -18,9 +18,9 @@
 
 #include "app/whole_game_test_support.h"
 #include "battle/base/unit.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_unit.h"
-#include "battle/fighter/fighter_rig.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_unit.h"
+#include "battle/fighter/body/fighter_rig.h"
 #include "battle/system/battle_system.h"
 #include "platform/afx_device.h"
 #include "platform/debug_print.h"

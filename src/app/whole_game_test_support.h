@@ -18,9 +18,9 @@
 
 #include "app/game_main.h"
 #include "app/root_event.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_unit.h"
-#include "battle/fighter/fighter_rig.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_unit.h"
+#include "battle/fighter/body/fighter_rig.h"
 #include "battle/system/battle_system.h"
 #include "autotest/test_system.h"
 #include "engine/em_random.h"

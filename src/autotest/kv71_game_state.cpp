@@ -6,8 +6,8 @@
 
 #include "battle/action/action_file.h"
 #include "battle/base/battle_setup.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/hud/pause/pause_menu_manager.h"
 #include "battle/hud/pause/panel_pause_menu_manager.h"
 #include "battle/hud/pause/pause_unit.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "battle/base/battle_setup.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/request.h"
 #include "battle/testing/demo_request_test_support.h"
 #include "battle/testing/sample_battle_fixture.h"

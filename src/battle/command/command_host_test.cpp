@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "battle/command/command_test_support.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_state_kind.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_state_kind.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/testing/battle_system_test_base.h"
 
 namespace Prelk::Game::Battle::Command {

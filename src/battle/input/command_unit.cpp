@@ -7,7 +7,7 @@
 #include "battle/base/type_cast_cache.h"
 #include "battle/command/command_host.h"
 #include "battle/command/command_impl.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/input/network_unit.h"
 #include "battle/input/replay_system.h"
 #include "engine/em_task.h"

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "battle/base/game_manager_link.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_state_kind.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_state_kind.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/game_manager.h"
 #include "battle/testing/sample_battle_fixture.h"

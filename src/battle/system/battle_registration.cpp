@@ -6,8 +6,8 @@
 // directly.
 #include "battle/com/com_host.h"
 #include "battle/command/command_host.h"
-#include "battle/fighter/chara_loader.h"
-#include "battle/fighter/chara_world_fighter.h"
+#include "battle/fighter/loading/chara_loader.h"
+#include "battle/fighter/actor/chara_world_fighter.h"
 #include "battle/hud/hud_loader.h"
 #include "battle/hud/pause/pause_battle_host.h"
 #include "battle/hud/training/training_battle_host.h"

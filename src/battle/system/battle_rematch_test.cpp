@@ -9,8 +9,8 @@
 #include <string>
 
 #include "battle/base/battle_records.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/flow.h"
 #include "battle/system/game_manager.h"

@@ -13,7 +13,7 @@
 #include "battle/base/message_hub.h"
 #include "battle/base/unit.h"
 #include "battle/com/com_unit.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/hud/hud_unit.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/input/command_unit.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/input/network_unit.h"
 #include "battle/input/replay_system.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "battle/base/battle_hooks.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/view/camera_unit.h"
 #include "engine/em_task.h"

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "battle/base/flow_state.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_members.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_members.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_unit.h"

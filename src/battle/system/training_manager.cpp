@@ -6,7 +6,7 @@
 
 #include "battle/base/unit.h"
 #include "battle/command/command.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/system/battle_system.h"
 
 namespace Prelk::Game::Battle::Training {

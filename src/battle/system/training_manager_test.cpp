@@ -10,7 +10,7 @@
 
 #include "battle/command/command.h"
 #include "battle/command/command_test_support.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/request.h"

@@ -11,7 +11,7 @@
 
 #include "battle/base/message.h"
 #include "battle/base/unit.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/sound/sound_unit.h"
 #include "input/pad_system.h"

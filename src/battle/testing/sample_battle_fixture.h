@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "battle/base/unit.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/sample_data_session_test_support.h"

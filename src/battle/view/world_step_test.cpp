@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/actor/chara_actor.h"
 #include "battle/hud/hud_unit.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/system/battle_system.h"

@@ -4,7 +4,7 @@
 #include "battle/action/action_actor.h"
 #include "battle/base/system_link.h"
 #include "battle/base/type_cast_cache.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 
 namespace Prelk::Game::Battle::Hud {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "battle/action/action_actor.h"
-#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/actor/chara_actor.h"
 #include "battle/hud/cockpit/cockpit_unit.h"
 #include "battle/hud/hud_sample_battle_test_support.h"
 #include "battle/hud/hud_unit.h"

@@ -5,7 +5,7 @@
 
 #include "battle/base/battle_records.h"
 #include "battle/base/system_link.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/hud/base/hud_messages.h"
 #include "battle/hud/base/hud_packages.h"
 #include "battle/hud/base/hud_script_trigger.h"

@@ -10,12 +10,12 @@
 #include "battle/base/type_cast_cache.h"
 #include "battle/base/unit.h"
 #include "battle/com/com_host.h"
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_actor_targets.h"
-#include "battle/fighter/chara_hit.h"
-#include "battle/fighter/chara_members.h"
-#include "battle/fighter/chara_unit.h"
-#include "battle/fighter/item.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_actor_targets.h"
+#include "battle/fighter/actor/chara_hit.h"
+#include "battle/fighter/actor/chara_members.h"
+#include "battle/fighter/actor/chara_unit.h"
+#include "battle/fighter/items/item.h"
 
 namespace Prelk::Game::Battle::Effect {
 namespace {

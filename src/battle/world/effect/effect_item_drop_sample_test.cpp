@@ -6,8 +6,8 @@
 
 #include <cmath>
 
-#include "battle/fighter/chara_unit.h"
-#include "battle/fighter/item.h"
+#include "battle/fighter/actor/chara_unit.h"
+#include "battle/fighter/items/item.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/effect/effect_unit.h"
 

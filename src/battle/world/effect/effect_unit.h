@@ -12,9 +12,9 @@
 
 #include "battle/base/unit.h"
 #include "battle/com/com_host.h"
-#include "battle/fighter/chara_actor_targets.h"
-#include "battle/fighter/chara_collision.h"
-#include "battle/fighter/chara_members.h"
+#include "battle/fighter/actor/chara_actor_targets.h"
+#include "battle/fighter/actor/chara_collision.h"
+#include "battle/fighter/actor/chara_members.h"
 #include "battle/world/effect/effect_actor.h"
 #include "battle/world/effect/effect_manager.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "battle/fighter/chara_frame_driver_test_support.h"
+#include "battle/fighter/actor/chara_frame_driver_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/world/effect/effect_unit.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "battle/base/game_manager_link.h"
-#include "battle/fighter/chara_collision.h"
+#include "battle/fighter/actor/chara_collision.h"
 #include "battle/system/game_manager.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/stage/stage_script_host.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/actor/chara_actor.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/view/camera_unit.h"
 #include "battle/world/stage/stage_object_test_support.h"

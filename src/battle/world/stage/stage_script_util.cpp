@@ -4,7 +4,7 @@
 #include "battle/action/battle_actor.h"
 #include "battle/base/battle_setup.h"
 #include "battle/base/system_link.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/world/stage/stage_battle_host.h"
 #include "battle/world/stage/stage_script_args.h"
 #include "battle/world/stage/stage_script_tables.h"

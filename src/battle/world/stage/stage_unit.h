@@ -19,9 +19,9 @@
 
 #include "battle/base/job_manager.h"
 #include "battle/base/unit.h"
-#include "battle/fighter/chara_actor_targets.h"
-#include "battle/fighter/chara_collision.h"
-#include "battle/fighter/chara_members.h"
+#include "battle/fighter/actor/chara_actor_targets.h"
+#include "battle/fighter/actor/chara_collision.h"
+#include "battle/fighter/actor/chara_members.h"
 #include "battle/view/world_links.h"
 #include "battle/world/stage/stage_collisions.h"
 #include "battle/world/stage/stage_object_manager.h"

@@ -8,7 +8,7 @@
 #include "battle/base/game_manager_link.h"
 #include "battle/base/message.h"
 #include "battle/base/system_link.h"
-#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/actor/chara_actor.h"
 #include "battle/world/stage/stage_object.h"
 #include "battle/world/stage/stage_object_manager.h"
 #include "battle/world/stage/stage_script_args.h"

@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
-#include "battle/fighter/chara_collision.h"
-#include "battle/fighter/chara_hit_test_support.h"
-#include "battle/fighter/chara_state_kind.h"
+#include "battle/fighter/actor/chara_collision.h"
+#include "battle/fighter/actor/chara_hit_test_support.h"
+#include "battle/fighter/actor/chara_state_kind.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/world/stage/stage_unit.h"
 

@@ -2,7 +2,7 @@
 // update reads, gathered on the main thread before the object jobs run.
 #include "battle/action/battle_actor.h"
 #include "battle/base/system_link.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/view/camera_unit.h"
 #include "battle/world/stage/stage_battle_host.h"
 #include "battle/world/stage/stage_object_manager.h"

@@ -17,7 +17,7 @@
 
 #include "battle/base/job_manager.h"
 #include "battle/base/message.h"
-#include "battle/fighter/chara_hit_test_support.h"
+#include "battle/fighter/actor/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/view/render_param.h"
 #include "battle/world/stage/stage_collisions.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "battle/base/system_link.h"
-#include "battle/fighter/chara_actor.h"
+#include "battle/fighter/actor/chara_actor.h"
 
 namespace Prelk::Game::Battle::Vfx {
 

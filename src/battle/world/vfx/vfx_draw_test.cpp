@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/fighter/chara_hit_test_support.h"
+#include "battle/fighter/actor/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/view/light_unit.h"
 #include "battle/world/vfx/vfx_bank_writer.h"

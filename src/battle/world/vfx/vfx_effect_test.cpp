@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/fighter/afterimage.h"
+#include "battle/fighter/actor/afterimage.h"
 #include "battle/testing/battle_system_test_base.h"
 #include "battle/view/render_param.h"
 #include "battle/world/vfx/vfx_bvs_writer.h"

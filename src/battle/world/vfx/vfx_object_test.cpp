@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/fighter/chara_hit_test_support.h"
+#include "battle/fighter/actor/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/world/vfx/vfx_bank_writer.h"
 #include "battle/world/vfx/vfx_bvs_writer.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "battle/action/action_actor.h"
-#include "battle/fighter/chara_hit_test_support.h"
+#include "battle/fighter/actor/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/world/vfx/vfx_bvs_writer.h"
 #include "battle/world/vfx/vfx_orientation.h"

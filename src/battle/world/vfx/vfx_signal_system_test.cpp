@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_hit_test_support.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/world/vfx/vfx_bvs_compiler.h"
 #include "battle/world/vfx/vfx_color_fade.h"

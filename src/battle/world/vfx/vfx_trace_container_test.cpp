@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_state_kind.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_state_kind.h"
 #include "battle/system/battle_system.h"
 #include "battle/testing/sample_battle_fixture.h"
 #include "battle/world/vfx/vfx_trace_container.h"

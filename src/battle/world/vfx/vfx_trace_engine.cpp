@@ -8,7 +8,7 @@
 #include <new>
 
 #include "battle/action/battle_actor.h"
-#include "battle/fighter/afterimage.h"
+#include "battle/fighter/actor/afterimage.h"
 #include "render/core/em_camera.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_shader_table.h"

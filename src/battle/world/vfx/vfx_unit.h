@@ -18,9 +18,9 @@
 #include <memory>
 
 #include "battle/base/unit.h"
-#include "battle/fighter/chara_actor_targets.h"
-#include "battle/fighter/chara_hit.h"
-#include "battle/fighter/chara_members.h"
+#include "battle/fighter/actor/chara_actor_targets.h"
+#include "battle/fighter/actor/chara_hit.h"
+#include "battle/fighter/actor/chara_members.h"
 #include "battle/view/world_links.h"
 #include "battle/world/effect/effect_object_link.h"
 #include "battle/world/vfx/vfx_color_fade.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "battle/base/message.h"
-#include "battle/fighter/chara_collision.h"
-#include "battle/fighter/chara_hit_test_support.h"
+#include "battle/fighter/actor/chara_collision.h"
+#include "battle/fighter/actor/chara_hit_test_support.h"
 #include "battle/testing/world_battle_test_support.h"
 #include "battle/view/render_param.h"
 #include "battle/world/vfx/vfx_bvs_writer.h"

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "battle/fighter/chara_actor.h"
-#include "battle/fighter/chara_state_kind.h"
-#include "battle/fighter/chara_unit.h"
+#include "battle/fighter/actor/chara_actor.h"
+#include "battle/fighter/actor/chara_state_kind.h"
+#include "battle/fighter/actor/chara_unit.h"
 #include "battle/resource/loader_traverser.h"
 #include "battle/resource/resource_manager.h"
 #include "battle/resource/sample_data_session_test_support.h"
