@@ -1,12 +1,16 @@
 -- The road of a first visit, as a player takes it with a pad:
 --   xkvviird -runsuite road
--- Each wait has a frame cap, so a stall fails the run instead of holding it.
+-- Each wait has a frame cap and a wall-clock bound, so a stall fails the run instead of holding it.
 
 function roadWaitFor(what, cap, cond, every)
     every = every or 1
     local frames = 0
+    -- Loads run on their own threads behind the frames: on a loaded machine an unthrottled run
+    -- passes many frames while a load waits for a core. A wait fails only once both its frames
+    -- and twice their time at 60 a second (at least 20 s) of the wall clock have passed.
+    local deadline = os.time() + math.max(20, math.ceil(cap / 30))
     while not cond() do
-        if frames >= cap then
+        if frames >= cap and os.time() >= deadline then
             check(false, "timed out waiting for " .. what)
             error("road: no " .. what .. " within " .. cap .. " frames")
         end

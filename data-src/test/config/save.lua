@@ -9,8 +9,12 @@
 function saveWaitFor(what, cap, cond, every)
     every = every or 1
     local frames = 0
+    -- Loads run on their own threads behind the frames: on a loaded machine an unthrottled run
+    -- passes many frames while a load waits for a core. A wait fails only once both its frames
+    -- and twice their time at 60 a second (at least 20 s) of the wall clock have passed.
+    local deadline = os.time() + math.max(20, math.ceil(cap / 30))
     while not cond() do
-        if frames >= cap then
+        if frames >= cap and os.time() >= deadline then
             check(false, "timed out waiting for " .. what)
             error("save: no " .. what .. " within " .. cap .. " frames")
         end
