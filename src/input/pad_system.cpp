@@ -593,6 +593,17 @@ void System::SetMenuMode(int on) {
     }
 }
 
+void BattleKeys::Enter() {
+    System::GetInstance()->SetMenuMode(0);
+    held_ = true;
+}
+
+void BattleKeys::Leave() {
+    if (!held_) return;
+    held_ = false;
+    System::GetInstance()->SetMenuMode(1);
+}
+
 void System::ResetBindings(int device, int kind) {
     if (kind == kPadKindKeyboard) {
         if (device >= 2) {

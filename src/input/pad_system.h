@@ -347,4 +347,18 @@ private:
     bool xinputR3Removed_ = false;
 };
 
+// A battle scene's hold on the battle key tables: the players' devices read their battle
+// bindings from Enter (the scene's start) until Leave (its stop), which gives the menus their
+// tables back and un-joins both players. Leave without Enter changes nothing, so a battle
+// stopped before it started leaves the select screens' joins alone.
+class BattleKeys {
+public:
+    void Enter();
+    void Leave();
+    bool IsHeld() const { return held_; }
+
+private:
+    bool held_ = false;
+};
+
 }  // namespace Prelk::Pad
