@@ -564,7 +564,7 @@ uint32_t* System::GetKeyConfig(int player) {
     // player's own slot: the device index the player takes by default.
     const int device = players_[player].device >= 0 ? players_[player].device : player;
     DeviceBindings* bindings = GetDeviceBindings(device);
-    return bindings != nullptr ? bindings->battleButtons : nullptr;
+    return bindings != nullptr ? bindings->leading : nullptr;
 }
 
 void System::SetVibrationEnabled(int player, int on) {

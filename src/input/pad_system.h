@@ -201,8 +201,9 @@ public:
     uint32_t FindBinding(uint32_t mask) override;
     const char* GetKeyTextId(uint32_t code) override;
     // The key configuration of the player's device (device index `player` while none is
-    // assigned): its battle button table, entry b the game mask of device bit b, the attack
-    // slots at entries 4..11. Null for a player outside 0..1 or a device without bindings.
+    // assigned): the record's words from its start, the attack slots at entries 4..11 (in its
+    // leading words, apart from the button tables, whose entries 4..11 are the stick's
+    // directions, Back and Start). Null for a player outside 0..1 or a device without bindings.
     uint32_t* GetKeyConfig(int player);
     // Reads the pad profiles and installs their maps into the gamepad slots (Initialize).
     void LoadDeviceConfig();
