@@ -2,16 +2,21 @@
 // pushed as SDL events, as a person's keys arrive, go through the raw-input keyboard, the
 // keyboard manager and the pad system. With the first keyboard's default keys, Return starts at
 // the title and answers the save dialog, which leads to the main menu; in a versus battle set up
-// for the test on local pads, the right arrow walks player 1's fighter forward and the punch key
-// makes it attack; a pad plugged in mid-battle reaches a pad slot, its start button the pad
-// system, and unplugged while held it leaves nothing held.
+// for the test on local pads (the demo's scene reads the battle keys while it fights), the right
+// arrow walks player 1's fighter forward and the punch key makes it attack; a pad plugged in
+// mid-battle reaches a pad slot, its start button the pad system, and unplugged while held it
+// leaves nothing held. Two players on the one keyboard walk player against player from the
+// title to the battle, each on their own keys, and fight there with the battle keys.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/demo_battle_test_support.h"
 #include "app/display_game_test_support.h"
+#include "autotest/kv71_test_system.h"
 #include "battle/fighter/actor/chara_actor.h"
 #include "battle/fighter/actor/chara_state_kind.h"
 #include "battle/fighter/actor/chara_unit.h"
@@ -164,9 +169,6 @@ TEST_F(KeyboardGameTest, KeysMovePlayerOnesFighterAndAPadPluggedInMidBattleIsRea
         switch (phase) {
             case kWaitForFight:
                 if (standing < 10) return;
-                // What a battle scene does at its start (the demo's scene, a computer's
-                // battle, leaves the pads on their menu keys): the players' battle keys count.
-                Pad::System::GetInstance()->SetMenuMode(0);
                 EXPECT_TRUE(Gl::Testing::PushKey("Right", true));
                 next(kWalking);
                 return;
@@ -221,6 +223,257 @@ TEST_F(KeyboardGameTest, KeysMovePlayerOnesFighterAndAPadPluggedInMidBattleIsRea
     EXPECT_TRUE(padSeen) << "a pad plugged in mid-battle did not reach a pad slot";
     EXPECT_TRUE(padPressed) << "the pad's start button did not reach the pad system";
     EXPECT_TRUE(padReleased) << "the pad unplugged while held left its button held";
+}
+
+// The deepest scene running under the root scene ("" when none).
+std::string DeepestScene() {
+    GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
+    Event::IEventController* c = root != nullptr ? root->GetChildController() : nullptr;
+    std::string name;
+    while (c != nullptr) {
+        Event::EventBase* current = c->GetCurrentEvent();
+        if (current == nullptr) break;
+        name = current->GetName();
+        c = current->GetChildController();
+    }
+    return name;
+}
+
+// A value the harness reads of the running game (-1000 when it has none).
+int32_t GameValue(const char* name) {
+    int value = -1000;
+    if (!Yorn::Test::TestSystem::GetInstance()->GetIntValue(name, &value)) return -1000;
+    return value;
+}
+
+std::string GameText(const char* name) {
+    std::string value;
+    Yorn::Test::TestSystem::GetInstance()->GetStringValue(name, &value);
+    return value;
+}
+
+bool BattlePaused() {
+    auto* harness = dynamic_cast<Yorn::Test::KV71TestSystem*>(Yorn::Test::TestSystem::GetInstance());
+    return harness != nullptr && harness->IsBattlePaused();
+}
+
+int32_t FighterState(int32_t side) {
+    auto* chara = dynamic_cast<Battle::Chara::Unit*>(
+        Battle::System::GetInstance()->GetUnit(Battle::kUnitChara));
+    const Battle::Chara::Actor* fighter = chara != nullptr ? chara->GetFighter(side) : nullptr;
+    return fighter != nullptr ? fighter->GetStateKind() : -1;
+}
+
+// A road of steps the frame hook walks one at a time: each is asked every frame until it says it
+// is done; one that takes longer than its cap ends the run and is named.
+class KeyRoad {
+public:
+    using Step = std::function<bool()>;
+
+    void Add(std::string what, int32_t cap, Step step) {
+        steps_.push_back({std::move(what), cap, std::move(step)});
+    }
+    void WaitFor(std::string what, int32_t cap, std::function<bool()> cond) {
+        Add(std::move(what), cap, std::move(cond));
+    }
+    void Wait(int32_t frames) {
+        Add("a wait of " + std::to_string(frames) + " frames", frames + 1,
+            [n = 0, frames]() mutable { return ++n >= frames; });
+    }
+    // A key tapped as a player taps it: held two frames, then four frames for the menu to take
+    // it.
+    void Tap(const char* key) {
+        Add(std::string("the key ") + key, 10, [n = 0, key]() mutable {
+            if (n == 0 || n == 2) EXPECT_TRUE(Gl::Testing::PushKey(key, n == 0)) << key;
+            return ++n > 6;
+        });
+    }
+    void Hold(const char* key, bool down) {
+        Add(std::string("the key ") + key + (down ? " down" : " up"), 2, [key, down] {
+            EXPECT_TRUE(Gl::Testing::PushKey(key, down)) << key;
+            return true;
+        });
+    }
+    // False once the road is over (walked or stuck).
+    bool Frame() {
+        if (next_ >= steps_.size() || stuck_) return false;
+        Entry& e = steps_[next_];
+        if (e.step()) {
+            ++next_;
+            frames_ = 0;
+        } else if (++frames_ > e.cap) {
+            stuck_ = true;
+            ADD_FAILURE() << "the road stopped at step " << next_ << ": " << e.what << " (not within "
+                          << e.cap << " frames)";
+        }
+        return next_ < steps_.size() && !stuck_;
+    }
+    bool Walked() const { return next_ == steps_.size(); }
+
+private:
+    struct Entry {
+        std::string what;
+        int32_t cap;
+        Step step;
+    };
+    std::vector<Entry> steps_;
+    size_t next_ = 0;
+    int32_t frames_ = 0;
+    bool stuck_ = false;
+};
+
+// Until the main menu shows the list and its entry save is over, answering the unlock notices
+// that come with it (each a dialog taking a decide).
+void MenuReady(KeyRoad& road, int32_t list) {
+    road.WaitFor("the main menu's list " + std::to_string(list), 3000, [list] {
+        return Testing::CurrentRootScene() == "MainMenu" && GameValue("menu.list") == list;
+    });
+    road.Wait(10);
+    road.WaitFor("the main menu's save", 2000, [n = 0]() mutable {
+        if (GameText("dialog").rfind("ID_DLG_30", 0) == 0) {
+            if (n == 0 || n == 2) EXPECT_TRUE(Gl::Testing::PushKey("Return", n == 0));
+            n = n >= 8 ? 0 : n + 1;
+        }
+        return GameValue("save.state") != 1;
+    });
+    road.Wait(20);
+}
+
+// Windows of a player's choice after the grid, by the player's step while each is open.
+void ChooseFighter(KeyRoad& road, int32_t player, const char* decide) {
+    road.Tap(decide);
+    const std::string p = std::to_string(player) + "p.chara.";
+    for (const auto& [kind, step] : {std::pair<const char*, int32_t>{"costume", 1},
+                                     {"super-move", 3},
+                                     {"handicap", 6}}) {
+        road.WaitFor("player " + std::to_string(player) + "'s " + kind + " window", 400,
+                     [p, step = step] {
+                         return GameValue((p + "step").c_str()) == step &&
+                                GameValue((p + "window").c_str()) == 2;
+                     });
+        road.Tap(decide);
+    }
+    road.WaitFor("player " + std::to_string(player) + "'s choice", 400,
+                 [p] { return GameValue((p + "window").c_str()) == -1; });
+}
+
+// A fighter state seen while a key is held: the key goes down, the state is awaited, the key
+// goes up and the fighter is let stand again.
+void SeeMove(KeyRoad& road, int32_t side, const char* key, Battle::Chara::StateKind kind,
+             bool* seen) {
+    using Battle::Chara::StateKind;
+    using Battle::Chara::ToInt;
+    road.WaitFor("fighter " + std::to_string(side) + " standing", 600,
+                 [side, n = 0]() mutable {
+                     n = FighterState(side) == ToInt(StateKind::Stand) ? n + 1 : 0;
+                     return n >= 10;
+                 });
+    road.Hold(key, true);
+    road.WaitFor(std::string("fighter ") + std::to_string(side) + " moving on " + key, 60,
+                 [side, kind, seen] {
+                     if (FighterState(side) != ToInt(kind)) return false;
+                     *seen = true;
+                     return true;
+                 });
+    road.Hold(key, false);
+}
+
+TEST_F(KeyboardGameTest, TwoPlayersOnTheOneKeyboardWalkPlayerAgainstPlayerToTheBattleAndFight) {
+    using Battle::Chara::StateKind;
+    KeyRoad road;
+    road.WaitFor("the title's start", 6000, [] {
+        GameEvents::GameTitleWin32* title = Testing::CurrentTitle();
+        return title != nullptr && title->IsWaitingForStart();
+    });
+    road.Tap("Return");
+    // No save data yet: the question to create it, its cursor on "no": up to "yes".
+    road.WaitFor("the question to create the save data", 1200,
+                 [] { return GameText("dialog") == "ID_DLG_0002"; });
+    road.Tap("Up");
+    road.Tap("Return");
+    MenuReady(road, 0);
+    // The top list starts on arcade: down to versus; its page starts on player against player.
+    road.Tap("Down");
+    road.Tap("Return");
+    MenuReady(road, 2);
+    road.Tap("Return");
+    MenuReady(road, 3);
+    // One round (3 to 1) of 30 seconds (99 to 30), then down to start.
+    road.Tap("Left");
+    road.Tap("Down");
+    road.Tap("Left");
+    road.Tap("Left");
+    for (int i = 0; i < 3; ++i) road.Tap("Down");
+    road.Tap("Return");
+    road.WaitFor("the character select", 2000, [] { return GameValue("chara.state") == 1; });
+    // Player 1 claims a side with the first slot's decide (Return), player 2 with the second
+    // slot's (Q): each side on the slot that claimed it.
+    road.Tap("Return");
+    road.WaitFor("player 1's side", 60, [] { return GameValue("chara.joined") == 1; });
+    road.Tap("Q");
+    road.WaitFor("player 2's side", 60, [] { return GameValue("chara.joined") == 2; });
+    int32_t devices[2] = {-1, -1};
+    int32_t kinds[2] = {-1, -1};
+    road.Add("the players' devices", 1, [&] {
+        for (int p = 0; p < 2; ++p) {
+            devices[p] = Pad::System::GetInstance()->GetDevice(p);
+            kinds[p] = Pad::System::GetInstance()->GetDeviceKind(p);
+        }
+        return true;
+    });
+    road.Wait(30);
+    // Player 1's cancel (Esc) on the grid asks whether to leave; its cursor starts on "no".
+    road.Tap("Escape");
+    road.WaitFor("the question to leave the character select", 600,
+                 [] { return GameText("dialog") == "ID_DLG_2000"; });
+    road.Tap("Return");
+    road.WaitFor("the grid again", 600, [] {
+        return GameText("dialog").empty() && GameValue("chara.state") == 1;
+    });
+    road.Wait(30);
+    // Each chooses on their own decide key.
+    ChooseFighter(road, 1, "Return");
+    ChooseFighter(road, 2, "Q");
+    road.WaitFor("the stage select", 1200, [] { return DeepestScene() == "StageSelect"; });
+    road.Wait(45);
+    road.Tap("Return");
+    road.WaitFor("the fight", 12000, [] {
+        Battle::System* battle = Battle::System::GetInstance();
+        return DeepestScene() == "Battle" && battle != nullptr && battle->IsFighting();
+    });
+    // The battle keys: player 1 walks forward (right arrow, facing right) and punches (9, X);
+    // player 2 walks forward (C, facing left) and punches (2, Y: the fighter player 2 keeps
+    // has no light punch of its own).
+    bool walked[2] = {false, false};
+    bool punched[2] = {false, false};
+    SeeMove(road, 0, "Right", StateKind::WalkForward, &walked[0]);
+    SeeMove(road, 0, "9", StateKind::Move, &punched[0]);
+    SeeMove(road, 1, "C", StateKind::WalkForward, &walked[1]);
+    SeeMove(road, 1, "2", StateKind::Move, &punched[1]);
+    // Space, the menus' start, does not pause the fight; Return, the battle's, does.
+    road.Tap("Space");
+    road.Add("the fight going on after Space", 30, [n = 0]() mutable {
+        EXPECT_FALSE(BattlePaused()) << "Space paused the fight";
+        return ++n >= 20;
+    });
+    road.Tap("Return");
+    bool paused = false;
+    road.WaitFor("the pause on Return", 60, [&] { return paused = BattlePaused(); });
+
+    const auto onFrame = [&](Afx::System&, uint64_t) {
+        if (!road.Frame()) Afx::System::GetInstance()->RequestExit(0);
+    };
+    EXPECT_EQ(RunGame({}, 60000, onFrame), 0);
+    EXPECT_TRUE(road.Walked());
+    EXPECT_EQ(devices[0], 0) << "player 1 plays on the first keyboard slot";
+    EXPECT_EQ(devices[1], 1) << "player 2 plays on the second keyboard slot";
+    EXPECT_EQ(kinds[0], Pad::kPadKindKeyboard);
+    EXPECT_EQ(kinds[1], Pad::kPadKindKeyboard);
+    EXPECT_TRUE(walked[0]) << "the right arrow did not walk player 1's fighter forward";
+    EXPECT_TRUE(punched[0]) << "9 did not make player 1's fighter punch";
+    EXPECT_TRUE(walked[1]) << "C did not walk player 2's fighter forward";
+    EXPECT_TRUE(punched[1]) << "2 did not make player 2's fighter punch";
+    EXPECT_TRUE(paused) << "Return did not pause the fight";
 }
 
 }  // namespace

@@ -191,6 +191,56 @@ TEST_F(PadAssignmentTest, BattleHandsFreeXInputPadsToPlayersWithoutOne) {
     EXPECT_EQ(pad->GetDevice(1), -1);
 }
 
+TEST_F(PadAssignmentTest, TwoPlayersJoinOnTheSharedKeyboardAndKeepTheirOwnSlotsInMenus) {
+    // One keyboard, read as two slots: player 1's keys on the first, player 2's on the second.
+    const auto kb = PlugKeyboard(1);
+    for (const int freeMode : {1, 0}) {
+        SCOPED_TRACE(freeMode);
+        StartPads();
+        constexpr uint32_t kJoinButtons = Start | A;
+        pad->ReleaseDeviceClaims();
+        pad->SetJoined(0, 0);
+        pad->SetJoined(1, 0);
+        pad->SetFreeMode(freeMode);
+        // Each joins with the decide of its own slot: Return on the first, Q on the second.
+        const struct {
+            uint16_t key;
+            int player;
+        } joins[] = {{kVkReturn, 0}, {'Q', 1}};
+        for (const auto& j : joins) {
+            Key(kb, j.key, true);
+            Frame();
+            EXPECT_EQ(pad->AssignByButton(j.player, kJoinButtons, kInputLayerFree), 1) << j.key;
+            Key(kb, j.key, false);
+            Frame();
+            EXPECT_EQ(pad->GetDevice(j.player), j.player);
+            EXPECT_EQ(pad->GetDeviceKind(j.player), kPadKindKeyboard);
+            EXPECT_EQ(pad->GetJoined(j.player), j.player);
+        }
+        // In the menus each slot drives its own player only, and keys on either slot leave both
+        // players on their slots.
+        const struct {
+            uint16_t key;
+            uint32_t player0, player1;
+        } keys[] = {
+            {0x26, Up, 0},    {0x25, Left, 0},  {kVkReturn, A, 0}, {0x1B, B, 0},
+            {'F', 0, Up},     {'V', 0, Down},   {'C', 0, Left},    {'B', 0, Right},
+            {'Q', 0, A},      {'W', 0, B},      {'1', 0, 0},
+        };
+        for (const auto& k : keys) {
+            Key(kb, k.key, true);
+            Frame();
+            EXPECT_EQ(pad->GetHold(0), k.player0) << k.key;
+            EXPECT_EQ(pad->GetHold(1), k.player1) << k.key;
+            Key(kb, k.key, false);
+            Frame();
+            EXPECT_EQ(pad->GetDevice(0), 0) << k.key;
+            EXPECT_EQ(pad->GetDevice(1), 1) << k.key;
+        }
+        pad->Finalize();
+    }
+}
+
 TEST_F(PadAssignmentTest, StartDeviceIgnoresDirections) {
     WI::XInputPlug(0);
     WI::XInputPlug(2);

@@ -29,10 +29,13 @@ const KeyBinding kFirstKeyboardMenuKeys[kMenuKeyBindingCount] = {
     {0x1B, B},  {0x1B, B},    {0x58, X},    {0x59, Y},     {0x2D, L1},    {0x21, R1},
     {0x4C, L1}, {0x52, R1},   {0x2E, L2},   {0x22, R2},    {0x20, Start}, {0x23, Select},
 };
-// Later keyboards have no menu keys until the player assigns some.
+// Later keyboards walk the menus on their battle keys for the moves, A (Q) to decide and B (W)
+// to cancel, so a second player on the shared keyboard can join and choose; the rest are free
+// for the player to assign.
 const KeyBinding kOtherKeyboardMenuKeys[kMenuKeyBindingCount] = {
-    {0, Up}, {0, Down}, {0, Left}, {0, Right}, {0, A},  {0, A},  {0, B},  {0, B},     {0, X},
-    {0, Y},  {0, L1},   {0, R1},   {0, L1},    {0, R1}, {0, L2}, {0, R2}, {0, Start}, {0, Select},
+    {0x46, Up}, {0x56, Down}, {0x43, Left}, {0x42, Right}, {0x51, A},     {0, A},
+    {0x57, B},  {0, B},       {0, X},       {0, Y},        {0, L1},       {0, R1},
+    {0, L1},    {0, R1},      {0, L2},      {0, R2},       {0, Start},    {0, Select},
 };
 const KeyBinding kFirstKeyboardBattleKeys[kBattleKeyBindingCount] = {
     {0x26, Up},     {0x28, Down},  {0x25, Left},      {0x27, Right},      {0x39, X},

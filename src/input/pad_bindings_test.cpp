@@ -72,7 +72,21 @@ TEST(PadBindingsTest, KeyboardDefaultsAndRecordLayout) {
     EXPECT_EQ(record.battleKeys[kStartKeyBinding].key, 0x09u);
     EXPECT_EQ(record.battleKeys[17].key, 0u);
     EXPECT_EQ(record.battleKeys[17].mask, static_cast<uint32_t>(X | Y | B));
-    EXPECT_EQ(record.menuKeys[4].key, 0u);
+    // A later keyboard walks the menus on its battle keys for the moves, A and B (F, V, C, B,
+    // Q, W); its other menu buttons have no key.
+    const struct {
+        int binding;
+        uint32_t key;
+    } menuKeys[] = {{0, 'F'}, {1, 'V'}, {2, 'C'}, {3, 'B'}, {4, 'Q'}, {6, 'W'}};
+    for (const auto& m : menuKeys) {
+        EXPECT_EQ(record.menuKeys[m.binding].key, m.key) << m.binding;
+        bool inBattle = false;
+        for (const KeyBinding& b : record.battleKeys)
+            inBattle = inBattle || (b.key == m.key && b.mask == record.menuKeys[m.binding].mask);
+        EXPECT_TRUE(inBattle) << m.binding;
+    }
+    for (int i : {5, 7, 8, 9, 10, 11, 12, 13, 14, 15, kStartKeyBinding, 17})
+        EXPECT_EQ(record.menuKeys[i].key, 0u) << i;
     // Word addressing: 19 leading words, then menu keys, battle keys and the two tables.
     record.SetWord(19, 0x26);
     EXPECT_EQ(record.menuKeys[0].key, 0x26u);

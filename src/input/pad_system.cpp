@@ -564,7 +564,7 @@ uint32_t* System::GetKeyConfig(int player) {
     // player's own slot: the device index the player takes by default.
     const int device = players_[player].device >= 0 ? players_[player].device : player;
     DeviceBindings* bindings = GetDeviceBindings(device);
-    return bindings != nullptr ? bindings->battleButtons : nullptr;
+    return bindings != nullptr ? bindings->leading : nullptr;
 }
 
 void System::SetVibrationEnabled(int player, int on) {
@@ -591,6 +591,17 @@ void System::SetMenuMode(int on) {
         p.joined = kNotJoined;
         p.device = 0;
     }
+}
+
+void BattleKeys::Enter() {
+    System::GetInstance()->SetMenuMode(0);
+    held_ = true;
+}
+
+void BattleKeys::Leave() {
+    if (!held_) return;
+    held_ = false;
+    System::GetInstance()->SetMenuMode(1);
 }
 
 void System::ResetBindings(int device, int kind) {

@@ -201,8 +201,9 @@ public:
     uint32_t FindBinding(uint32_t mask) override;
     const char* GetKeyTextId(uint32_t code) override;
     // The key configuration of the player's device (device index `player` while none is
-    // assigned): its battle button table, entry b the game mask of device bit b, the attack
-    // slots at entries 4..11. Null for a player outside 0..1 or a device without bindings.
+    // assigned): the record's words from its start, the attack slots at entries 4..11 (in its
+    // leading words, apart from the button tables, whose entries 4..11 are the stick's
+    // directions, Back and Start). Null for a player outside 0..1 or a device without bindings.
     uint32_t* GetKeyConfig(int player);
     // Reads the pad profiles and installs their maps into the gamepad slots (Initialize).
     void LoadDeviceConfig();
@@ -345,6 +346,20 @@ private:
     bool swallowedAllocated_ = false;
     // Set once the latest-edition balance was found off: the XInput battle default loses R3.
     bool xinputR3Removed_ = false;
+};
+
+// A battle scene's hold on the battle key tables: the players' devices read their battle
+// bindings from Enter (the scene's start) until Leave (its stop), which gives the menus their
+// tables back and un-joins both players. Leave without Enter changes nothing, so a battle
+// stopped before it started leaves the select screens' joins alone.
+class BattleKeys {
+public:
+    void Enter();
+    void Leave();
+    bool IsHeld() const { return held_; }
+
+private:
+    bool held_ = false;
 };
 
 }  // namespace Prelk::Pad

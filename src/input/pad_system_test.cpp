@@ -522,20 +522,27 @@ TEST_F(PadSystemTest, OverlayHandlerIsRegisteredOnlyWithPlatformServices) {
     EXPECT_FALSE(host.handler);
 }
 
-TEST_F(PadSystemTest, KeyConfigIsThePlayersDeviceBattleTableElseItsOwnSlot) {
+TEST_F(PadSystemTest, KeyConfigIsThePlayersDeviceRecordElseItsOwnSlot) {
     WI::XInputPlug(0);
     WI::XInputPlug(1);
     StartPads();
     ASSERT_NE(pad->GetDeviceBindings(1), nullptr);
-    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(0)->battleButtons);
-    EXPECT_EQ(pad->GetKeyConfig(1), pad->GetDeviceBindings(1)->battleButtons);
+    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(0)->leading);
+    EXPECT_EQ(pad->GetKeyConfig(1), pad->GetDeviceBindings(1)->leading);
     pad->AssignDevice(0, 1);
-    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(1)->battleButtons);
+    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(1)->leading);
     EXPECT_EQ(pad->GetKeyConfig(-1), nullptr);
     EXPECT_EQ(pad->GetKeyConfig(2), nullptr);
-    // The attack slots are what the battle reads for device bits 4..11.
-    pad->GetKeyConfig(0)[kKeyConfigAttackEntry] = 0xC00;
-    EXPECT_EQ(pad->GetDeviceBindings(1)->GetBattleButtonMask(kKeyConfigAttackEntry), 0xC00u);
+    // The attack slots are the record's words 4..11; the battle table keeps the stick and
+    // Start, so a pad still moves and pauses in battle.
+    const DeviceBindings before = *pad->GetDeviceBindings(1);
+    for (int slot = 0; slot < 8; ++slot) pad->GetKeyConfig(0)[kKeyConfigAttackEntry + slot] = 0xC00;
+    EXPECT_EQ(pad->GetDeviceBindings(1)->GetWord(kKeyConfigAttackEntry), 0xC00u);
+    for (int b = 0; b < kButtonTableSize; ++b) {
+        EXPECT_EQ(pad->GetDeviceBindings(1)->battleButtons[b], before.battleButtons[b]) << b;
+        EXPECT_EQ(pad->GetDeviceBindings(1)->menuButtons[b], before.menuButtons[b]) << b;
+    }
+    EXPECT_EQ(pad->GetDeviceBindings(1)->GetBattleButtonMask(9), static_cast<uint32_t>(Start));
 }
 
 }  // namespace

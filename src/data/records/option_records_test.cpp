@@ -347,7 +347,7 @@ TEST_F(ApplySettingsTest, StoredValuesReachPadsSoundAndDisplay) {
     StartPads();
     // Before a device is assigned the player's own slot is configured.
     ASSERT_NE(pad->GetKeyConfig(0), nullptr);
-    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(0)->battleButtons);
+    EXPECT_EQ(pad->GetKeyConfig(0), pad->GetDeviceBindings(0)->leading);
     EXPECT_EQ(pad->GetKeyConfig(2), nullptr);
     OptionControllerSetting* controller = data_.GetControllerSetting();
     controller->SetPreset(0, 2);

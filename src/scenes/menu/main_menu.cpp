@@ -262,6 +262,8 @@ void MainMenu::Start() {
     if (Pad::System* pads = Pad::System::GetInstance()) {
         pads->AssignDevice(1, -1);
         pads->ReleaseDeviceClaims();
+        // Until a select binds the players again, the device used last drives its player.
+        pads->SetFreeMode(1);
         pads->SetAssignmentRecord(1);
     }
     CsSys::SetPresenceState(0, 1);

@@ -517,6 +517,7 @@ void TrainingBattle::Start() {
     if (MessageBoxResource* resource = root != nullptr ? root->GetMessageBoxResource() : nullptr)
         dialogs_ = std::make_unique<MessageBoxUtil>(resource, 0, 255);
     joinState_ = 0;
+    battleKeys_.Enter();
     if (setUp_) {
         VsBattle::GetServices()->Start();
         started_ = true;
@@ -614,6 +615,7 @@ void TrainingBattle::Stop() {
     dialog_ = 0;
     matchmaking_.Stop();
     if (started_) VsBattle::GetServices()->Stop();
+    battleKeys_.Leave();
     updateTask_.Kill();
     postUpdateTask_.Kill();
     renderTask_.Kill();

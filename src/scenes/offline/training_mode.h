@@ -15,6 +15,7 @@
 #include "data/menu/select/chara_select_control.h"
 #include "data/records/progress_data.h"
 #include "engine/em_task.h"
+#include "input/pad_system.h"
 #include "online/online_services.h"
 #include "scene/event_base.h"
 #include "scenes/offline/chara_select_scene.h"
@@ -198,6 +199,7 @@ private:
     int32_t dialog_ = 0;
     int32_t joinState_ = 0;
     TrainingMatchmaking matchmaking_;
+    Pad::BattleKeys battleKeys_;
     Game::Pause::TrainingPauseMenuManager pause_;
     bool pauseLoaded_ = false;
     bool setUp_ = false;

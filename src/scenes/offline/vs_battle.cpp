@@ -319,6 +319,8 @@ void VsBattle::Start() {
                              "BATTLE MAIN");
     }
     InstallBattleTasks();
+    // The players fight on their battle keys, the result menu and the pause menu included.
+    battleKeys_.Enter();
     if (setUp_) {
         GetServices()->Start();
         started_ = true;
@@ -504,6 +506,7 @@ void VsBattle::ReplayLast(Eva::EmTaskHandle* handle) {
 
 void VsBattle::Stop() {
     if (started_) GetServices()->Stop();
+    battleKeys_.Leave();
     // Its result screen goes with it.
     if (resultShown_)
         if (VsMode* mode = VsMode::FromScene(this, 1)) mode->SetResultShown(false);

@@ -12,6 +12,7 @@
 #include "battle/hud/pause/vs_pause_menu_manager.h"
 #include "data/records/progress_data.h"
 #include "engine/em_task.h"
+#include "input/pad_system.h"
 #include "scene/event_base.h"
 #include "scenes/offline/result_screens.h"
 
@@ -171,6 +172,7 @@ private:
     bool resultShown_ = false;
     bool setUp_ = false;
     bool started_ = false;
+    Pad::BattleKeys battleKeys_;
 };
 
 }  // namespace Prelk::GameEvents

@@ -239,6 +239,9 @@ void VsCharaSelect::AfterStart() {
         pads->ReleaseDeviceClaims();
         pads->SetJoined(0, 0);
         pads->SetJoined(1, 0);
+        // Once both have joined each plays on its own device only; a player left without
+        // one in the battle is handed a free pad there.
+        pads->SetFreeMode(0);
     }
 }
 
@@ -249,16 +252,16 @@ void VsCharaSelect::JoinStep() {
     CharaSelect::Control* control = GetControl();
     MessageBoxUtil* dialogs = GetDialogs();
     const int32_t player = joinState_;
-    if ((pads->GetTrigger(player) & kVsJoinButtons) != 0) {
+    // The side goes to the device the press came from, claimed for the player: from now on
+    // the side reads only that device, and no other player's press (nor the shared keyboard's
+    // other slot) can take it over. A device claimed by the first side cannot claim the second.
+    if (pads->AssignByButton(player, kVsJoinButtons, pads->GetInputLayer()) != 0) {
         if (dialogs != nullptr && dialog_ != 0) dialogs->Close(dialog_);
         dialog_ = 0;
         Game::Sound::PlayGameSe(kVsJoinSe, 0);
         joinState_ = player + 1;
         if (control != nullptr) control->SetPlayerActive(player, true);
         pads->SetPlayerEnabled(player, 1);
-        // From now on the side reads only the device that claimed it, so two players steer
-        // their own sides.
-        pads->SetJoined(player, 1);
         // The joining press must not act in the select too, nor claim the other side on the
         // next frame while it is still held: the join buttons count as held until let go.
         pads->ResetInput(Pad::A | kVsJoinButtons, 0, 0, Pad::A | kVsJoinButtons, 0);

@@ -8,6 +8,7 @@
 #include "data/records/option_data.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
+#include "input/pad_world_test_support.h"
 #include "scene/event_flow.h"
 #include "scenes/offline/vs_mode_test_support.h"
 
@@ -252,7 +253,38 @@ INSTANTIATE_TEST_SUITE_P(Editions, VsVersusEditionsTest,
                              return "FlagByte" + std::to_string(info.param.flagByte);
                          });
 
-TEST_F(VsModeTest, TwoPlayersJoinInTurnBeforeEitherCanChoose) {
+// XInput's device bits of the buttons the players press.
+constexpr uint32_t kPadBitStart = 1u << 9;
+constexpr uint32_t kPadBitA = 1u << 18;
+constexpr uint32_t kPadBitX = 1u << 19;
+
+// The game's pad system over its devices, with pads 0 and 1 pressed as the harness presses
+// them; taken down after the test.
+class VsJoinTest : public Testing::VsModeTest {
+protected:
+    void SetUp() override {
+        Testing::VsModeTest::SetUp();
+        injected_.injecting = true;
+        Pad::System* pads = Pad::System::GetInstance();
+        pads->SetTestInput(&injected_);
+        pads->Initialize();
+    }
+    void TearDown() override {
+        Pad::System* pads = Pad::System::GetInstance();
+        pads->Finalize();
+        pads->SetTestInput(nullptr);
+        Testing::VsModeTest::TearDown();
+    }
+    // Device bits newly pressed on a pad until the next call.
+    void PressPad(int pad, uint32_t bits) {
+        injected_.words[pad][Pad::kTestPadPressed] = bits;
+        injected_.words[pad][Pad::kTestPadHeld] = bits;
+    }
+
+    Prelk::Testing::FakeTestInput injected_;
+};
+
+TEST_F(VsJoinTest, TwoPlayersJoinInTurnEachOnTheDeviceThatClaimedTheSide) {
     progress_.SetVersusKind(0);
     StartMode();
     VsCharaSelect* select = Current<VsCharaSelect>();
@@ -264,25 +296,37 @@ TEST_F(VsModeTest, TwoPlayersJoinInTurnBeforeEitherCanChoose) {
     EXPECT_FALSE(select->GetControl()->IsPlayerActive(0));
     EXPECT_FALSE(select->GetControl()->IsPlayerActive(1));
     // A press outside the join buttons joins nobody (nor reaches the grid: nobody has joined).
-    Press(Pad::X);
+    PressPad(0, kPadBitX);
     Frame();
     EXPECT_EQ(select->GetJoinState(), 0);
-    // START claims player 1's side; the press does not also choose.
-    Press(Pad::Start);
+    // START on the first pad claims player 1's side for that pad; the press does not also
+    // choose.
+    PressPad(0, kPadBitStart);
     Frame();
     EXPECT_EQ(select->GetJoinState(), 1);
     EXPECT_TRUE(select->GetControl()->IsPlayerActive(0));
     EXPECT_FALSE(select->GetControl()->IsPlayerActive(1));
-    // The side is bound to its device; the other is not yet.
     EXPECT_EQ(pads->GetJoined(0), 0);
+    EXPECT_EQ(pads->GetDevice(0), 0);
+    EXPECT_EQ(pads->GetDeviceKind(0), Pad::kPadKindXInput);
     EXPECT_EQ(pads->GetJoined(1), Pad::kNotJoined);
     EXPECT_EQ(select->GetControl()->GetState(), CharaSelect::kStateSelecting);
-    // The decide button (0x40 of 0x1040) claims player 2's.
-    Press(Pad::A);
+    // The same pad pressing again cannot claim the other side too.
+    PressPad(0, kPadBitStart | kPadBitA);
     Frame();
+    Frame();
+    EXPECT_EQ(select->GetJoinState(), 1);
+    EXPECT_EQ(pads->GetJoined(1), Pad::kNotJoined);
+    PressPad(0, 0);
+    // The decide button (0x40 of 0x1040) on the second pad claims player 2's.
+    PressPad(1, kPadBitA);
+    Frame();
+    PressPad(1, 0);
     EXPECT_EQ(select->GetJoinState(), 2);
     EXPECT_TRUE(select->GetControl()->IsPlayerActive(1));
     EXPECT_EQ(pads->GetJoined(1), 1);
+    EXPECT_EQ(pads->GetDevice(1), 1);
+    EXPECT_EQ(pads->GetDevice(0), 0);
     EXPECT_EQ(select->GetControl()->GetState(), CharaSelect::kStateSelecting);
     // Now each player decides their own side.
     Press(Pad::A);
@@ -308,6 +352,20 @@ TEST_F(VsModeTest, ASecondVisitStartsOnTheFightersAndTheStageChosenBefore) {
     Press(0);
     ASSERT_EQ(Deepest(), "StageSelect");
     EXPECT_STREQ(Current<VsStageSelect>()->GetSelectInfo().cellCode, "KOR");
+}
+
+TEST_F(VsModeTest, TheBattleReadsTheBattleKeysFromItsStartUntilItLeaves) {
+    Pad::System* pads = Pad::System::GetInstance();
+    pads->SetMenuMode(1);  // as the pad system starts
+    ASSERT_NE(RunToVersusScreen(), nullptr);
+    // The battle loading behind the versus screen leaves the menus their keys.
+    EXPECT_NE(pads->IsMenuMode(), 0);
+    ASSERT_TRUE(UpdateUntil("Battle"));
+    EXPECT_EQ(pads->IsMenuMode(), 0);
+    // Back to the character select: the menu keys again.
+    battle_.EndBattle(0, 4);
+    ASSERT_TRUE(UpdateUntil("CharaSelect"));
+    EXPECT_NE(pads->IsMenuMode(), 0);
 }
 
 TEST_F(VsModeTest, OnlyTheModesOwnPairsEndIt) {

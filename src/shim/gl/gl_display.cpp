@@ -173,6 +173,17 @@ private:
             case SDL_KEYUP:
                 TranslateKey(event.key);
                 break;
+            case SDL_QUIT: {
+                // SIGINT (Ctrl+C), SIGTERM or the desktop's quit: the game ends as when its
+                // window is closed, saving its configuration on the way out.
+                std::map<Win::WindowHandle, SDL_Window*> windows;
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    windows = windows_;
+                }
+                for (auto& [game, sdl] : windows) Win::PostMessageW(game, Win::WM_CLOSE, 0, 0);
+                break;
+            }
             case SDL_DISPLAYEVENT: {
                 // Every game window hears of a display change, as top-level windows do.
                 std::map<Win::WindowHandle, SDL_Window*> windows;

@@ -185,6 +185,8 @@ void GameDemo::Start() {
         if (!renderTask_.IsNull())
             renderTask_.SetFunctor(new Eva::EmTaskFunctor<GameDemo>(this, &GameDemo::RenderTask));
     }
+    // Sides on local pads fight on their battle keys; leaving the demo takes any menu key.
+    battleKeys_.Enter();
     if (!failed_) {
         GetBattle()->Start();
         started_ = true;
@@ -195,6 +197,7 @@ void GameDemo::Stop() {
     updateTask_.Kill();
     renderTask_.Kill();
     if (started_) GetBattle()->Stop();
+    battleKeys_.Leave();
 }
 
 void GameDemo::Finalize() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/em_task.h"
+#include "input/pad_system.h"
 #include "scene/event_base.h"
 
 namespace Prelk::Eva {
@@ -109,6 +110,7 @@ private:
     bool started_ = false;
     bool failed_ = false;
     bool left_ = false;
+    Pad::BattleKeys battleKeys_;
 };
 
 }  // namespace Prelk::GameEvents
