@@ -1,0 +1,118 @@
+// The arcade game's own records: each side's player entry, the mode status that runs the
+// continue countdown and the game over, and the status display that calls for a second player
+// and shows the countdown.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "scenes/offline/arcade_route.h"
+#include "scenes/offline/arcade_status.h"
+
+namespace Prelk::Pad {
+class ISystem;
+}
+
+namespace Prelk::GameEvents::Arcade {
+
+// One side of the arcade game.
+struct PlayerEntry {
+    PlayerEntry();
+    PlayerEntry(const PlayerEntry&) = delete;
+    PlayerEntry& operator=(const PlayerEntry&) = delete;
+    // Back to a new entry: counters 0, the default selection, no run, not entered.
+    void Reset();
+
+    int32_t carry0 = 0;  // carried into and out of every battle; 0 after a continue
+    int32_t carry1 = 0;  // carried likewise; the continue count after a continue
+    int32_t continues = 0;
+    int8_t selection[8] = {};  // byte 0 the fighter, then costume, colour and the other choices
+    int8_t selectionExtra = 0;
+    std::unique_ptr<RunState> run;
+    int32_t entered = 0;  // 1 while a human plays the side
+};
+
+inline constexpr int32_t kStateNotInGame = 0;
+inline constexpr int32_t kStatePlaying = 1;
+inline constexpr int32_t kStateContinue = 2;
+inline constexpr int32_t kStateGameOver = 3;
+inline constexpr int32_t kStateOut = 4;
+
+inline constexpr int32_t kContinueCounting = 0;
+inline constexpr int32_t kContinueAccepted = 1;
+inline constexpr int32_t kContinueDeclined = 2;
+
+inline constexpr int32_t kContinueFrames = 600;
+inline constexpr int32_t kGameOverFrames = 240;
+// The start button continues; any of the other buttons hurries the countdown.
+inline constexpr uint32_t kContinueButton = 0x1000;
+inline constexpr uint32_t kHurryButtons = 0xff0;
+
+// Operations for a side other than 0 or 1 do nothing and answer 0.
+class ModeStatus final : public Game::ModeStatus {
+public:
+    // Whether a dialog waits for the player's answer (countdowns stand still meanwhile).
+    using DialogWaitQuery = std::function<bool()>;
+    // Null pads: the process-wide pad system; an empty query asks the root scene's dialogs.
+    explicit ModeStatus(Pad::ISystem* pads = nullptr, DialogWaitQuery dialogWaiting = {});
+
+    void Update() override;
+    void SetPaused(int32_t value) override { locked_ = value; }
+    int32_t IsPlaying(int32_t side) override;
+    void SetSideActive(int32_t side, int32_t value) override;
+    void SetEntryAllowedExcept(int32_t side, int32_t value) override;
+    void SetEntryAllowedAll(int32_t value) override;
+    int32_t CanEnter(int32_t side) override;
+    void SetPlaying(int32_t side) override;
+    void OnSideDefeated(int32_t side) override;
+    void OnContinueAccepted(int32_t side) override { SetPlaying(side); }
+    void OnSideOut(int32_t side) override;
+    void OnGameOver(int32_t side) override;
+    void OnRematch() override {}
+    void OnMatchDecided(int32_t, int32_t, int32_t) override {}
+    int32_t IsLocked() override { return locked_; }
+    int32_t GetContinueState(int32_t side) override;
+    int32_t GetContinueAnswer(int32_t side) override;
+    int32_t GetContinueTime(int32_t side) override;
+
+    int32_t GetGameOverTimer(int32_t side) const;
+    int32_t IsEntryAllowed(int32_t side) const;
+
+private:
+    struct Side {
+        int32_t state = kStateNotInGame;
+        int32_t continueResult = kContinueCounting;
+        int32_t continueCountdown = 0;
+        int32_t gameOverTimer = 0;
+        int32_t entryAllowed = 0;
+    };
+    static bool Valid(int32_t side) { return side == 0 || side == 1; }
+    void ChangeState(Side& side, int32_t state);
+    void CountdownStep(int32_t side);
+    bool DialogWaiting() const;
+    Pad::ISystem* Pads() const;
+
+    Pad::ISystem* pads_;
+    DialogWaitQuery dialogWaiting_;
+    int32_t locked_ = 0;
+    Side sides_[2];
+};
+
+// What the mode does to its entries when the mode status moves on: a side entering the
+// countdown stops being played, a side entering game over starts afresh (player 1's device goes
+// back to the pool unless the run was won), and an accepted continue counts. The last seen
+// states and results are kept here.
+class EntryFollower {
+public:
+    // Takes the current states and results as seen.
+    void Record(Game::ModeStatus& status);
+    // Null pads: the process-wide pad system.
+    void Follow(Game::ModeStatus& status, PlayerEntry (&entries)[2], Pad::ISystem* pads = nullptr);
+
+private:
+    int32_t lastState_[2] = {};
+    int32_t lastResult_[2] = {};
+};
+
+}  // namespace Prelk::GameEvents::Arcade
