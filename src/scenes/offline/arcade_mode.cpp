@@ -1,15 +1,50 @@
 // The arcade game's player entries, mode status and status display.
 #include "scenes/offline/arcade_mode.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "data/records/progress_data.h"
+#include "engine/em_file.h"
+#include "engine/em_file_loader.h"
 #include "input/pad_list.h"
 #include "input/pad_system.h"
+#include "render/assets/em_texture.h"
+#include "render/assets/em_texture_list.h"
+#include "render/core/em_draw.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::GameEvents::Arcade {
+namespace {
+
+// The texture file is kept while its textures live on its bytes.
+constexpr uint32_t kStatusFileFlags = 0x4000;
+constexpr uint32_t kStatusTextureFlags = 3;
+// Sort layer 3, sub-group 12, order 2048: over the battle's HUD.
+constexpr uint32_t kStatusLayer = 3;
+constexpr uint32_t kStatusSubGroup = 12;
+constexpr uint32_t kStatusOrder = 2048;
+constexpr uint32_t kSampler = 0;
+// The two sides' rectangles of the 1280 by 720 screen.
+constexpr float kStatusRects[2][4] = {{372.0f, 64.0f, 560.0f, 92.0f},
+                                      {718.0f, 64.0f, 906.0f, 92.0f}};
+constexpr int32_t kScreenWidth = 1280;
+constexpr int32_t kScreenHeight = 720;
+constexpr double kPi = 3.14159265358979323846;
+
+// Fades out over half a second and stays dark the other half.
+uint32_t BlinkColour(int32_t counter) {
+    const double alpha = std::sin((3.0 * counter + 90.0) * kPi / 180.0);
+    const double clamped = std::clamp(alpha, 0.0, 1.0);
+    const uint32_t a = static_cast<uint32_t>(std::lround(clamped * 255.0));
+    return (a << 24) | 0x00FFFFFFu;
+}
+
+}  // namespace
 
 PlayerEntry::PlayerEntry() {
     Reset();
@@ -175,6 +210,155 @@ void ModeStatus::Update() {
                 break;
         }
     }
+}
+
+std::string StatusTexturePath(const char* language) {
+    return std::string("ui\\arcade_status\\") + (language != nullptr ? language : "") +
+           "\\arcade_status.tex.emz";
+}
+
+StatusDisplay::~StatusDisplay() {
+    ReleaseTexture();
+}
+
+void StatusDisplay::RequestTexture(const char* language) {
+    ReleaseTexture();
+    Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
+    if (loader == nullptr || loader->IsInitialized() == 0) return;
+    request_ = Eva::EmRequestRead(StatusTexturePath(language).c_str(), kStatusFileFlags);
+}
+
+bool StatusDisplay::IsTextureReady() {
+    if (textures_ != nullptr || request_ == nullptr) return true;
+    const int state = request_->GetState();
+    if (state == Eva::kEmFileStateComplete) {
+        if (request_->GetData() != nullptr && request_->GetSize() > 0)
+            textures_ = Eva::EmTextureList::CreateFromEmbKeep(
+                request_->GetData(), static_cast<size_t>(request_->GetSize()),
+                kStatusTextureFlags, nullptr);
+        // A damaged bundle leaves the display without texture.
+        if (textures_ == nullptr) ReleaseTexture();
+        return true;
+    }
+    if (state == Eva::kEmFileStateFailed || request_->GetError() != 0) {
+        ReleaseTexture();
+        return true;
+    }
+    return false;
+}
+
+void StatusDisplay::ReleaseTexture() {
+    // The textures are made in place from the file's bytes: they go first.
+    if (textures_ != nullptr) textures_->Destroy();
+    textures_ = nullptr;
+    if (request_ != nullptr) request_->Release();
+    request_ = nullptr;
+}
+
+void StatusDisplay::On(Game::ModeStatus* status, float offsetX, float offsetY) {
+    status_ = status;
+    offsetX_ = offsetX;
+    offsetY_ = offsetY;
+    on_ = 1;
+}
+
+void StatusDisplay::Off() {
+    on_ = 0;
+    for (Side& side : sides_) side = Side{};
+}
+
+void StatusDisplay::Update(bool battleEnding) {
+    if (on_ == 0 || status_ == nullptr) return;
+    for (int32_t i = 0; i < 2; ++i) {
+        Side& side = sides_[i];
+        const int32_t lastCounter = side.blinkCounter;
+        side = Side{};
+        const int32_t otherState = status_->GetState(1 - i);
+        switch (status_->GetState(i)) {
+            case kStateNotInGame:
+                if (otherState == kStatePlaying || otherState == kStateContinue) {
+                    side.displayState = i + 1;
+                    side.blinkCounter = (lastCounter + 1) % kStatusBlinkFrames;
+                }
+                break;
+            case kStateContinue:
+                side.displayState = kStatusDisplayContinue;
+                // A countdown that stands at its first frame would read 10: the texture's
+                // last digit is 9.
+                side.digit = std::clamp(status_->GetContinueCountdown(i) / 60, 0, 9);
+                break;
+            case kStateGameOver:
+                side.displayState = kStatusDisplayGameOver;
+                break;
+            default:
+                break;
+        }
+        if (status_->CanEnter(i) == 0) {
+            if (status_->IsLocked() != 0 || !battleEnding) {
+                side.displayState = -1;
+            } else if (side.displayState >= 1 && side.displayState <= 3) {
+                side = Side{};
+                side.displayState = kStatusDisplayWait;
+            }
+        }
+    }
+}
+
+int32_t StatusDisplay::CollectQuads(Quad (&out)[4]) const {
+    int32_t count = 0;
+    if (on_ == 0) return 0;
+    const float rowHeight = 1.0f / static_cast<float>(kStatusRows);
+    for (int32_t i = 0; i < 2; ++i) {
+        const Side& side = sides_[i];
+        if (side.displayState < 0) continue;
+        const uint32_t colour = BlinkColour(side.blinkCounter);
+        const float* r = kStatusRects[i];
+        auto add = [&](int32_t row) {
+            out[count++] = Quad{r[0] + offsetX_, r[1] + offsetY_, r[2] + offsetX_, r[3] + offsetY_,
+                                row * rowHeight, (row + 1) * rowHeight, colour};
+        };
+        add(side.displayState);
+        if (side.digit >= 0) add(kStatusDigitRow + side.digit);
+    }
+    return count;
+}
+
+void StatusDisplay::Draw() const {
+    if (textures_ == nullptr) return;
+    const Eva::EmTexture* texture = textures_->GetTexture(0);
+    Eva::EmRenderSystem* render = Eva::EmRenderSystem::GetInstance();
+    Eva::EmRenderView* view = render != nullptr ? render->GetRenderView() : nullptr;
+    if (texture == nullptr || view == nullptr) return;
+    Quad quads[4];
+    const int32_t count = CollectQuads(quads);
+    if (count == 0) return;
+    Eva::EmRenderState* state = view->GetRenderState();
+    state->PushSortKey();
+    state->SetSortKeyParts(kStatusLayer, state->GetSortKeyParts().group, kStatusSubGroup,
+                           kStatusOrder);
+    state->ApplySortKey();
+    int32_t savedWidth = 0;
+    int32_t savedHeight = 0;
+    view->GetScreenSize(&savedWidth, &savedHeight);
+    view->SetScreenSize(kScreenWidth, kScreenHeight);
+    state->SetSamplerFilter(kSampler, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
+                            Eva::kEmFilterLinear, 1);
+    state->SetBlendState(0, Eva::kEmBlendAlpha);
+    state->SetDepthState(0, 0);
+    texture->Bind(view, kSampler);
+    for (int32_t q = 0; q < count; ++q) {
+        const Quad& quad = quads[q];
+        const uint32_t colours[Eva::kEmCornerCount] = {quad.colour, quad.colour, quad.colour,
+                                                       quad.colour};
+        Eva::EmDrawScreenRect(view, Eva::EmRect{quad.left, quad.top, quad.right, quad.bottom},
+                              Eva::EmUvRect{0.0f, quad.v0, 1.0f, quad.v1}, colours, 0.0f);
+    }
+    state->SetSamplerFilter(kSampler, Eva::kEmFilterPoint, Eva::kEmFilterPoint,
+                            Eva::kEmFilterLinear, 1);
+    state->SetDepthState(1, 1);
+    view->SetScreenSize(savedWidth, savedHeight);
+    state->PopSortKey();
+    state->ApplySortKey();
 }
 
 void EntryFollower::Record(Game::ModeStatus& status) {

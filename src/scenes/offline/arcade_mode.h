@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "scenes/offline/arcade_route.h"
 #include "scenes/offline/arcade_status.h"
@@ -13,6 +14,10 @@
 namespace Prelk::Pad {
 class ISystem;
 }
+namespace Prelk::Eva {
+class EmFileRequest;
+class EmTextureList;
+}  // namespace Prelk::Eva
 
 namespace Prelk::GameEvents::Arcade {
 
@@ -113,6 +118,72 @@ public:
 private:
     int32_t lastState_[2] = {};
     int32_t lastResult_[2] = {};
+};
+
+// The status texture's rows: the five display states, then the digits 0 to 9.
+inline constexpr int32_t kStatusRows = 15;
+inline constexpr int32_t kStatusDigitRow = 5;
+inline constexpr int32_t kStatusDisplayWait = 0;
+inline constexpr int32_t kStatusDisplayContinue = 3;
+inline constexpr int32_t kStatusDisplayGameOver = 4;
+inline constexpr int32_t kStatusBlinkFrames = 60;
+
+// "ui\arcade_status\<code>\arcade_status.tex.emz".
+std::string StatusTexturePath(const char* language);
+
+// The call for a second player, the continue countdown and game over above each side of the
+// screen.
+class StatusDisplay {
+public:
+    // One piece the display draws: a screen rectangle of the 1280 by 720 screen, the texture
+    // row shown in it and its colour.
+    struct Quad {
+        float left, top, right, bottom;
+        float v0, v1;
+        uint32_t colour;
+    };
+
+    StatusDisplay() = default;
+    ~StatusDisplay();
+    StatusDisplay(const StatusDisplay&) = delete;
+    StatusDisplay& operator=(const StatusDisplay&) = delete;
+
+    // Asks for the texture of the language (any earlier request is dropped).
+    void RequestTexture(const char* language);
+    // True once the texture is made, or when there is nothing to wait for (no request, or one
+    // that failed: the display then draws nothing).
+    bool IsTextureReady();
+    void ReleaseTexture();
+    Eva::EmTextureList* GetTextures() const { return textures_; }
+
+    void On(Game::ModeStatus* status, float offsetX, float offsetY);
+    void Off();
+    bool IsOn() const { return on_ != 0; }
+
+    // Once a frame while on; `battleEnding` shows the waiting row where a side may not enter.
+    void Update(bool battleEnding);
+    // What Draw shows, in order; the count.
+    int32_t CollectQuads(Quad (&out)[4]) const;
+    void Draw() const;
+
+    int32_t GetDisplayState(int32_t side) const { return sides_[side & 1].displayState; }
+    int32_t GetBlinkCounter(int32_t side) const { return sides_[side & 1].blinkCounter; }
+    int32_t GetDigit(int32_t side) const { return sides_[side & 1].digit; }
+
+private:
+    struct Side {
+        int32_t displayState = -1;
+        int32_t blinkCounter = 0;
+        int32_t digit = -1;
+    };
+
+    Eva::EmFileRequest* request_ = nullptr;
+    Eva::EmTextureList* textures_ = nullptr;
+    Game::ModeStatus* status_ = nullptr;
+    Side sides_[2];
+    int32_t on_ = 0;
+    float offsetX_ = 0.0f;
+    float offsetY_ = 0.0f;
 };
 
 }  // namespace Prelk::GameEvents::Arcade
