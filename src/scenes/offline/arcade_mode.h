@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "scene/timed_exit_event.h"
 #include "scenes/offline/arcade_route.h"
 #include "scenes/offline/arcade_status.h"
 
@@ -187,3 +188,19 @@ private:
 };
 
 }  // namespace Prelk::GameEvents::Arcade
+
+namespace Prelk::GameEvents {
+
+// The arcade game. Least form: it holds the two sides' entries and leaves after 120 frames.
+class ArcadeMode final : public Event::TimedExitEvent {
+public:
+    static constexpr int32_t kFrames = 120;
+    explicit ArcadeMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    // The entry of side 0 or 1; null for any other side.
+    Arcade::PlayerEntry* GetPlayerEntry(int32_t side);
+
+private:
+    Arcade::PlayerEntry entries_[2];
+};
+
+}  // namespace Prelk::GameEvents
