@@ -31,6 +31,7 @@
 #include "scenes/offline/boot/game_boot.h"
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/boot/root_services.h"
+#include "scenes/offline/boot/signout_event.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/result_screens.h"
 #include "scenes/offline/training_mode.h"
