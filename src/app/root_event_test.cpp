@@ -15,6 +15,7 @@
 
 #include "app/root_transitions.h"
 #include "data/records/option_data.h"
+#include "data/menu/sound_player_manager.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "data/save/save_record_source.h"
@@ -30,6 +31,8 @@
 #include "ui/gfx_manager.h"
 #include "ui/gfx_ui_test_support.h"
 #include "ui/loaded_resource.h"
+#include "ui/message_box_queue.h"
+#include "ui/message_box_test_support.h"
 #include "ui/message_box_util.h"
 #include "ui/shared_ui_resources.h"
 #include "ui/update_info.h"
@@ -234,8 +237,20 @@ TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {
     EXPECT_EQ(game->GetDialogService()->GetCurrentHandle(), 0);
     EXPECT_EQ(game->GetTopDialogService()->GetCurrentHandle(), 0);
     EXPECT_GE(game->GetUpdateInfo()->GetResetCount(), 1);
+    // The sign-out notice waits for the player's answer.
+    ASSERT_TRUE(RunUntil("Signout"));
+    MessageBoxUtil* notices = game->GetDialogQueueFrontEnd()->GetQueue()->GetService();
+    for (int i = 0; i < 300 && notices->GetShownTextId() != "ID_DLG_0014"; ++i) Frame();
+    ASSERT_EQ(notices->GetShownTextId(), "ID_DLG_0014");
+    Testing::FinishOpening(*notices);
+    for (int i = 0; i < 100; ++i) Frame();
+    EXPECT_EQ(scenes_.back(), "Signout");
+    ASSERT_TRUE(notices->IsWaitingInput(0));
+    notices->GetWindow()->OnOk();
+    notices->GetWindow()->OnEndAction();
     ASSERT_TRUE(RunUntil("Title"));
     EXPECT_EQ(scenes_, (std::vector<std::string>{"MainMenu", "Signout", "Title"}));
+    EXPECT_TRUE(game->GetMenuSounds()->IsReleased());
 }
 
 TEST_F(RootEventTest, SignOutOutsideTheMainMenuKeepsTheTopDialog) {

@@ -1,19 +1,12 @@
-// The offline mode scenes still in their least form (the versus mode is vs_mode.h, the training
-// mode training_mode.h), the benchmark and the manual. For now each becomes ready at once,
-// announces itself and leaves through its flow-table exit. And the terminal scene, which ends
+// The offline mode scenes still in their least form (the arcade mode is arcade_mode.h, the
+// versus mode vs_mode.h, the training mode training_mode.h), the benchmark and the manual. For
+// now each becomes ready at once, announces itself and leaves through its flow-table exit. And the terminal scene, which ends
 // the mode it runs in.
 #pragma once
 
 #include "scene/timed_exit_event.h"
 
 namespace Prelk::GameEvents {
-
-// Least form: leaves after 120 frames.
-class ArcadeMode final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit ArcadeMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
 
 // Least form: leaves after 120 frames.
 class TrialMode final : public Event::TimedExitEvent {

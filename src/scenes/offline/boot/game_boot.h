@@ -1,4 +1,5 @@
-// The first scene of the root scene, the sign-out scene and the storage notice.
+// The first scene of the root scene and the storage notice (the sign-out notice is
+// signout_event.h).
 // For now each becomes ready at once, announces itself and leaves through its flow-table exit;
 // the boot also reloads the game SE sheet on its way.
 #pragma once
@@ -13,13 +14,6 @@ public:
     static constexpr int32_t kFrames = 1;
     explicit GameBoot(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
     void Start() override;
-};
-
-// Least form: leaves after 30 frames.
-class SignoutEvent final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 30;
-    explicit SignoutEvent(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
 };
 
 // Least form: leaves after 30 frames.
