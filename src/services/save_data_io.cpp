@@ -432,14 +432,15 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
         // A file without its companion cannot be checked, so it is never handed over; but it is
         // there, and reporting it missing would invite a fresh save over it. It reads as not
         // synchronised yet, like a file whose companion is empty.
-        return rs->FileExists(name.c_str()) ? kSaveNotSynced : kSaveMissing;
+        if (!rs->FileExists(name.c_str())) return kSaveMissing;
+        return Damaged("its checksum file is missing", kSaveNotSynced);
     }
     const int32_t checksumSize = rs->GetFileSize(checksumName.c_str());
-    if (checksumSize <= 0) return kSaveNotSynced;
+    if (checksumSize <= 0) return Damaged("its checksum file is empty", kSaveNotSynced);
     if (checksumSize > 4) return Damaged("its checksum file is damaged", kSaveCorrupt);
     uint8_t checksum[4] = {};
     const int32_t got = rs->FileRead(checksumName.c_str(), checksum, sizeof checksum);
-    if (got < 1) return kSaveNotSynced;
+    if (got < 1) return Damaged("its checksum file cannot be read", kSaveNotSynced);
     const uint32_t stored = GetLe32(checksum, got);
     // A stored checksum of 0 is a checksum like any other: the file is always read and checked.
     if (!rs->FileExists(name.c_str())) {
@@ -449,10 +450,17 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
         return kSaveMissing;
     }
     const int32_t size = rs->GetFileSize(name.c_str());
-    if (size <= 0) return Damaged("it is empty", kSaveNotSynced);
+    if (size <= 0) {
+        // The storage answers 0 for a file too large for its sizes: no save file is that large,
+        // and no wait makes it smaller.
+        std::error_code ec;
+        const uintmax_t bytes = fs::file_size(HostPathOfCloudName(name), ec);
+        if (!ec && bytes > 0x7FFFFFFFu) return Damaged("it is larger than 2 GiB", kSaveCorrupt);
+        return Damaged("it is empty", kSaveNotSynced);
+    }
     std::vector<uint8_t> buffer(static_cast<size_t>(size));
     const int32_t read = rs->FileRead(name.c_str(), buffer.data(), size);
-    if (read <= 0) return kSaveNotSynced;
+    if (read <= 0) return Damaged("it cannot be read", kSaveNotSynced);
     buffer.resize(static_cast<size_t>(read));
     // Bytes that fail their checksum never reach the save image.
     if (Crc(buffer) != stored) return Damaged("its bytes fail their checksum", kSaveCorrupt);
@@ -500,6 +508,8 @@ int32_t SaveDataIO_Steam::SaveFile(const SaveFileEntry& entry) {
 // ---- load ----
 
 void SaveDataIO_Steam::LoadStart(Eva::EmTaskHandle* handle) {
+    unreadFiles_.clear();
+    loadFailure_ = 0;
     if (GetSignInPad() == -1) return End(kSaveNoData);
     // Best effort: a save left committed but not rewritten is still read through its record.
     RecoverPendingCommit();
@@ -521,19 +531,34 @@ void SaveDataIO_Steam::LoadDoLoad(Eva::EmTaskHandle* handle) {
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     const bool cloud =
         rs != nullptr && rs->IsCloudEnabledForAccount() && rs->IsCloudEnabledForApp();
-    // A file that is not loaded for what it is (not one still arriving from the cloud) is kept
-    // aside before any save can replace it, and the player hears of it once.
-    if (!(code == kSaveNotSynced && cloud)) SetAsideDamaged(CloudName(entry.name));
     if (code == kSaveNotSynced && cloud) {
+        // Possibly still arriving from the cloud: it is waited for, within the bound, before
+        // anything is said or set aside.
+        syncWhy_ = std::move(damage_);
+        damage_.clear();
+        syncDeadline_ = std::chrono::steady_clock::now() + syncWaitLimit_;
         syncingDialog_ =
             GetPlatformHost().OpenDialog(kSyncingDialogFlags, kSyncingDialogText, 0, 0, true);
         return Next(handle, &SaveDataIO_Steam::LoadWaitForSteamSync, "load_waitForSteamSync");
     }
-    if (code == kSaveNotSynced || code == kSaveMissing) {
-        if (entry.required != 0) return End(code);
+    // An optional file that is simply not there is no failure: its records keep their defaults.
+    const bool absent = (code == kSaveNotSynced || code == kSaveMissing) && damage_.empty();
+    if (absent && entry.required == 0) {
         return Next(handle, &SaveDataIO_Steam::LoadNext, "load_loadNext");
     }
+    if (code == kSaveNotSynced || code == kSaveMissing || code == kSaveCorrupt) {
+        return LoadFailed(handle, code);
+    }
     End(code);
+}
+
+void SaveDataIO_Steam::LoadFailed(Eva::EmTaskHandle* handle, int32_t code) {
+    const SaveFileEntry& entry = files_[static_cast<size_t>(currentIndex_)];
+    // Kept aside before any save can replace it, and the player hears of it once.
+    SetAsideDamaged(CloudName(entry.name));
+    unreadFiles_.push_back(entry.name);
+    if (loadFailure_ == 0) loadFailure_ = code;
+    Next(handle, &SaveDataIO_Steam::LoadNext, "load_loadNext");
 }
 
 void SaveDataIO_Steam::LoadNext(Eva::EmTaskHandle* handle) {
@@ -542,7 +567,7 @@ void SaveDataIO_Steam::LoadNext(Eva::EmTaskHandle* handle) {
         return Next(handle, &SaveDataIO_Steam::LoadDoLoad, "load_doLoad");
     }
     currentIndex_ = 0;
-    End(kSaveSuccess);
+    End(loadFailure_ != 0 ? loadFailure_ : kSaveSuccess);
 }
 
 void SaveDataIO_Steam::LoadWaitForSteamSync(Eva::EmTaskHandle* handle) {
@@ -556,15 +581,26 @@ void SaveDataIO_Steam::LoadWaitForSteamSync(Eva::EmTaskHandle* handle) {
         closeDialog();
         return End(kSaveOffline);
     }
+    if (!CurrentIndexValid()) {
+        closeDialog();
+        return End(kSaveNoData);
+    }
+    if (std::chrono::steady_clock::now() >= syncDeadline_) {
+        // What the cloud has not delivered by now is taken for damaged data.
+        closeDialog();
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::duration<double>>(syncWaitLimit_).count();
+        char waited[96];
+        std::snprintf(waited, sizeof waited, "%s (still so after waiting %g s)",
+                      syncWhy_.empty() ? "it cannot be read" : syncWhy_.c_str(), seconds);
+        damage_ = waited;
+        return LoadFailed(handle, kSaveCorrupt);
+    }
     if (syncCountdown_ > 0) {
         --syncCountdown_;
         return;
     }
     syncCountdown_ = kSyncProbeFrames;
-    if (!CurrentIndexValid()) {
-        closeDialog();
-        return End(kSaveNoData);
-    }
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     const std::string name = CloudName(files_[static_cast<size_t>(currentIndex_)].name);
     if (rs == nullptr) return;

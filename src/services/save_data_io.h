@@ -24,6 +24,7 @@
 // says so once (save_file_set_aside.h).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -53,6 +54,10 @@ constexpr int32_t kSaveQuota = 13;
 constexpr int32_t kSaveOffline = 16;
 
 constexpr int32_t kSyncProbeFrames = 120;
+// How long a load waits for a file the cloud has not delivered whole (empty, or without its
+// companion) before it takes the file for damaged. Wall-clock time: unpaced frames go by
+// thousands a second, so a count of frames would be no bound at all.
+inline constexpr std::chrono::seconds kSyncWaitLimit{10};
 
 // Names in the save folder besides the files themselves.
 inline constexpr const char kChecksumSuffix[] = ".0";
@@ -117,6 +122,11 @@ public:
     int32_t IsLegacyProfilePresent() const { return legacyProfilePresent_; }
     const std::string& GetNewestLegacyProfile() const { return newestLegacyProfile_; }
     int32_t GetSyncingDialog() const { return syncingDialog_; }
+    // Files of the last load that could not be read (damaged, unreadable or missing while
+    // required), by their file-list names, in list order; empty after a complete load.
+    const std::vector<std::string>& GetUnreadFiles() const { return unreadFiles_; }
+    // Tests shorten the synchronisation wait (kSyncWaitLimit otherwise).
+    void SetSyncWaitLimit(std::chrono::steady_clock::duration limit) { syncWaitLimit_ = limit; }
 
     // The cloud name of a file ("<relative>\<save name>\<file>").
     std::string CloudName(const std::string& file) const;
@@ -166,6 +176,9 @@ private:
     void LoadWaitForMounted(Eva::EmTaskHandle* handle);
     void LoadDoLoad(Eva::EmTaskHandle* handle);
     void LoadNext(Eva::EmTaskHandle* handle);
+    // The current file could not be read (`code`): it is set aside when damaged, noted as
+    // unread, and the load goes on with the next file so that every intact one is loaded.
+    void LoadFailed(Eva::EmTaskHandle* handle, int32_t code);
     void LoadWaitForSteamSync(Eva::EmTaskHandle* handle);
     void SaveStart(Eva::EmTaskHandle* handle);
     void SaveWaitForMounted(Eva::EmTaskHandle* handle);
@@ -189,6 +202,11 @@ private:
     std::string newestLegacyProfile_;
     int32_t syncingDialog_ = 0;
     int32_t syncCountdown_ = 0;
+    std::chrono::steady_clock::time_point syncDeadline_{};
+    std::chrono::steady_clock::duration syncWaitLimit_ = kSyncWaitLimit;
+    std::string syncWhy_;  // why the file waited for is not readable yet
+    std::vector<std::string> unreadFiles_;
+    int32_t loadFailure_ = 0;  // the first failure of the running load, 0 while none
     std::vector<SaveCommitEntry> staged_;  // files of the running save written under staged names
     std::string damage_;                   // why the last file read is damaged, "" when it is not
     std::set<std::string> reportedDamage_;  // files set aside and reported in this run

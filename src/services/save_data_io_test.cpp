@@ -304,6 +304,79 @@ TEST_F(SaveDataIOTest, UnsyncedFileWaitsWithTheDialogAndProbesEvery120Frames) {
     EXPECT_EQ(Run(), kSaveNotSynced);
 }
 
+// A file the cloud has not delivered whole (empty, or without its companion) is waited for
+// within a wall-clock bound, however fast the frames go; then it is damaged data: the dialog
+// closes, the file is set aside and named with why, and the load goes on with the next file and
+// ends failed. A file larger than the storage's sizes is never waited for.
+TEST_F(SaveDataIOTest, TheSynchronisationWaitIsBoundedAndThenTheFileIsDamaged) {
+    const std::string name = std::string(kPrefix) + "save.dat";
+    const fs::path host = fs::path(ST::GetRemoteFolder()) / "TARSIL/XKOVRAIVII/XKV7_SaveData";
+    constexpr auto kLimit = std::chrono::milliseconds(300);
+    struct Case {
+        const char* what;
+        bool companion;
+        std::string data;  // "<huge>": a file of 2 GiB and one byte
+        bool waits;
+        const char* why;
+    } const cases[] = {
+        {"an empty file", true, "", true, "it is empty (still so after waiting 0.3 s)"},
+        {"no companion", false, "data", true,
+         "its checksum file is missing (still so after waiting 0.3 s)"},
+        {"over 2 GiB", true, "<huge>", false, "it is larger than 2 GiB"},
+    };
+    Image("save.dat", "x");
+    Image("LIST", "x");
+    List({{"save.dat", 1}, {"LIST", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(host, ec);
+        host_.opened.clear();
+        PutCloud(std::string(kPrefix) + "LIST", "intact");
+        PutCloud(std::string(kPrefix) + "LIST.0", Le32(Eva::EmCrc32("intact", 6)));
+        if (c.companion) PutCloud(name + ".0", Le32(Eva::EmCrc32("data", 4)));
+        if (c.data == "<huge>") {
+            PutCloud(name, "x");
+            fs::resize_file(host / "save.dat", 0x80000001ull);
+        } else {
+            PutCloud(name, c.data);
+        }
+        SaveDataIO_Steam io;
+        io.Initialize(settings_, &accessor_);
+        io.FileList() = io_.FileList();
+        io.SetSyncWaitLimit(kLimit);
+        accessor_.loaded.clear();
+        ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        io.StartLoad();
+        int frames = 0;
+        while (!io.IsIdle() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            io.Update();
+            ++frames;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(io.IsIdle()) << "the load never ended";
+        EXPECT_EQ(io.GetResult(), kSaveCorrupt);
+        EXPECT_EQ(io.GetUnreadFiles(), std::vector<std::string>{"save.dat"});
+        EXPECT_EQ(accessor_.loaded, (std::map<std::string, std::string>{
+                                        {std::string(kPrefix) + "LIST", "intact"}}));
+        if (c.waits) {
+            EXPECT_GE(waited, kLimit);
+            EXPECT_GT(frames, 1000);  // far more unpaced frames than any count of them allows
+            EXPECT_EQ(host_.opened, std::vector<std::string>{"ID_Q_SAVE_SYNCING"});
+        } else {
+            EXPECT_LT(frames, 100);
+            EXPECT_TRUE(host_.opened.empty());
+        }
+        EXPECT_EQ(host_.dialog, 0);
+        const std::string file = (host / "save.dat").string();
+        EXPECT_EQ(said, "The save file " + file + " was not loaded: " + c.why +
+                            ". It is kept as " + file + ".damaged.\n");
+        EXPECT_TRUE(fs::exists(host / "save.dat.damaged"));
+    }
+}
+
 TEST_F(SaveDataIOTest, QuotaComparesTheTotalOnly) {
     ST::SetQuota(0x1000000);
     PutCloud("other", std::string(100, 'x'));  // fewer bytes available than required
