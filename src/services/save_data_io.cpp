@@ -2,6 +2,7 @@
 #include "services/save_data_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,43 @@ RecordWrite WriteCommitRecord(Steam::ISteamRemoteStorage* rs, const std::string&
     return rs->FileExists(recordName.c_str()) ? RecordWrite::Undecided : RecordWrite::Absent;
 }
 
+// The names of the save folder `folder` ("<relative>\\<save name>\\") as the storage lists them,
+// each as the file's name within the folder.
+std::vector<std::string> SaveFolderFiles(Steam::ISteamRemoteStorage* rs, std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::vector<std::string> files;
+    const int32_t count = rs->GetFileCount();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t size = 0;
+        const char* listed = rs->GetFileNameAndSize(i, &size);
+        if (listed == nullptr) continue;
+        std::string name(listed);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
+            name.find('/', folder.size()) == std::string::npos) {
+            files.push_back(name.substr(folder.size()));
+        }
+    }
+    return files;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a name of the save folder is a save file of its own (or the commit record that makes
+// a staged set current), not a companion, a staged copy or a copy set aside.
+bool IsSaveDataFile(const std::string& file) {
+    return !EndsWith(file, kChecksumSuffix) && !EndsWith(file, kStagedSuffix) &&
+           file.find(".damaged") == std::string::npos;
+}
+
+// The system's reason for the storage's last refusal.
+std::string RefusalReason(int error) {
+    return error != 0 ? std::strerror(error) : "the storage refused it";
+}
+
 }  // namespace
 
 SaveDataIO_Steam::SaveDataIO_Steam() {
@@ -231,7 +269,10 @@ int32_t SaveDataIO_Steam::CheckRemoteData() {
     if (GetSignInPad() == -1) return kSaveNoData;
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     if (rs == nullptr) return kSaveUnavailable;
-    if (rs->GetFileCount() == 0) return kSaveMissing;
+    // Only the save's own files count: what a first creation cut off part way left (staged
+    // copies, a companion) is no save data, and neither are copies set aside.
+    const std::vector<std::string> files = SaveFolderFiles(rs, CloudName(""));
+    if (std::none_of(files.begin(), files.end(), IsSaveDataFile)) return kSaveMissing;
     if (rs->IsCloudEnabledForApp()) return kSaveSuccess;
     // Steam's local copy: every required file of the list must be there.
     const std::string folder = GetRemoteFolder();
@@ -278,7 +319,10 @@ int32_t SaveDataIO_Steam::StageRemoteFile(const std::string& name, const void* d
     if (size == 0) return kSaveNoData;
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     if (rs == nullptr || size > 0x7FFFFFFFu) return kSaveWriteFailed;
+    errno = 0;
     if (!rs->FileWrite((name + kStagedSuffix).c_str(), data, static_cast<int32_t>(size))) {
+        const int error = errno;
+        ReportWriteFailure(name, RefusalReason(error));
         return kSaveWriteFailed;
     }
     SaveCommitEntry entry{name, size, Eva::EmCrc32(data, static_cast<int>(size))};
@@ -305,12 +349,17 @@ int32_t SaveDataIO_Steam::CommitStaged() {
     std::vector<uint8_t> bytes;
     for (const SaveCommitEntry& e : staged_) {
         if (!HoldsEntry(rs, e.name + kStagedSuffix, e, &bytes)) {
+            ReportWriteFailure(e.name, "its new bytes did not read back as written");
             DiscardStaged();
             return kSaveWriteFailed;
         }
     }
     const std::string recordName = CloudName(kCommitRecordFile);
-    switch (WriteCommitRecord(rs, recordName, record)) {
+    errno = 0;
+    const RecordWrite written = WriteCommitRecord(rs, recordName, record);
+    const int error = errno;
+    if (written != RecordWrite::Durable) ReportWriteFailure(recordName, RefusalReason(error));
+    switch (written) {
         case RecordWrite::Durable:
             break;
         case RecordWrite::Absent:
@@ -347,30 +396,51 @@ int32_t SaveDataIO_Steam::RecoverPendingCommit() {
         case CommitState::Pending:
             return ApplyCommit(rs, recordName, entries);
         case CommitState::Damaged:
-            return kSaveCorrupt;
+            return ReplaceDamagedRecord(rs, recordName);
         case CommitState::None:
             break;
     }
     // Staged copies without a record belong to a save that never committed.
-    std::string folder = CloudName("");
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    const std::string suffix = kStagedSuffix;
-    std::vector<std::string> stray;
-    const int32_t count = rs->GetFileCount();
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t size = 0;
-        const char* listed = rs->GetFileNameAndSize(i, &size);
-        if (listed == nullptr) continue;
-        std::string name(listed);
-        std::replace(name.begin(), name.end(), '\\', '/');
-        if (name.size() > folder.size() + suffix.size() &&
-            name.compare(0, folder.size(), folder) == 0 &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            stray.push_back(std::move(name));
-        }
+    for (const std::string& file : SaveFolderFiles(rs, CloudName(""))) {
+        if (EndsWith(file, kStagedSuffix)) rs->FileDelete(CloudName(file).c_str());
     }
-    for (const std::string& name : stray) rs->FileDelete(name.c_str());
     return kSaveSuccess;
+}
+
+int32_t SaveDataIO_Steam::ReplaceDamagedRecord(Steam::ISteamRemoteStorage* rs,
+                                               const std::string& recordName) {
+    const std::string host = HostPathOfCloudName(recordName);
+    const std::string aside = SetAsideSaveFile(rs, recordName, host);
+    if (aside.empty()) {
+        std::fprintf(stderr,
+                     "The save's commit record %s is damaged and could not be set aside: no save "
+                     "is loaded until one replaces it.\n",
+                     host.c_str());
+        std::fflush(stderr);
+        return kSaveCorrupt;
+    }
+    // A record is written only once every staged copy it names has read back whole, and the
+    // copies go only after it: copies beside it are the newest save, complete. Without any, the
+    // files in place are (each checked by its companion).
+    std::vector<SaveCommitEntry> staged;
+    for (const std::string& file : SaveFolderFiles(rs, CloudName(""))) {
+        if (!EndsWith(file, kStagedSuffix)) continue;
+        std::vector<uint8_t> bytes;
+        const std::string name = CloudName(file.substr(0, file.size() - strlen(kStagedSuffix)));
+        if (!ReadWhole(rs, name + kStagedSuffix, &bytes)) continue;
+        staged.push_back({name, static_cast<uint32_t>(bytes.size()), Crc(bytes)});
+    }
+    std::fprintf(stderr,
+                 "The save's commit record %s is damaged: it is kept as %s, and the save is "
+                 "loaded from %s.\n",
+                 host.c_str(), aside.c_str(),
+                 staged.empty() ? "the files in place" : "the copies it committed");
+    std::fflush(stderr);
+    if (staged.empty()) return rs->FileDelete(recordName.c_str()) ? kSaveSuccess : kSaveWriteFailed;
+    const std::vector<uint8_t> record = BuildSaveCommitRecord(staged);
+    if (record.empty() || WriteCommitRecord(rs, recordName, record) != RecordWrite::Durable)
+        return kSaveWriteFailed;
+    return ApplyCommit(rs, recordName, staged);
 }
 
 bool SaveDataIO_Steam::PrepareToStage() {
@@ -467,6 +537,12 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
     const int32_t handedOver = HandOver(name, buffer);
     if (handedOver == kSaveCorrupt) Damaged("the game cannot read what it holds", kSaveCorrupt);
     return handedOver;
+}
+
+void SaveDataIO_Steam::ReportWriteFailure(const std::string& name, const std::string& why) {
+    std::fprintf(stderr, "The save file %s could not be written: %s. The save data is as it was.\n",
+                 HostPathOfCloudName(name).c_str(), why.c_str());
+    std::fflush(stderr);
 }
 
 int32_t SaveDataIO_Steam::Damaged(const char* why, int32_t code) {

@@ -13,9 +13,9 @@
 // written only after every staged copy reads back with the size and checksum it records, so the
 // record's arrival makes the save durable, not only atomic. The next request's start finishes
 // a record left behind (a save or transfer does not stage while one is pending) and removes
-// staged copies no record names. A record that cannot be finished (itself damaged, or naming
-// bytes no longer there) fails loads with 12 until the next save's record replaces it; it is
-// never removed unapplied.
+// staged copies no record names. A record that cannot be read is set aside and the newest
+// complete save made current (the staged copies beside it, else the files in place); one that
+// names bytes no longer there fails loads with 12 until the next save's record replaces it.
 //
 // A file whose companion is missing reads as not synchronised (10), never as missing (11): its
 // bytes cannot be checked, so they are not handed over, but reporting the file missing would
@@ -32,6 +32,10 @@
 #include <vector>
 
 #include "services/save_commit_record.h"
+
+namespace Prelk::Steam {
+class ISteamRemoteStorage;
+}
 
 namespace Prelk::Eva {
 class EmTaskList;
@@ -171,6 +175,12 @@ private:
     // once per file and run.
     void SetAsideDamaged(const std::string& name);
     std::string HostPathOfCloudName(const std::string& name);
+    // A save's write the storage refused, or whose bytes did not come back: named on the
+    // standard error with the reason.
+    void ReportWriteFailure(const std::string& name, const std::string& why);
+    // A commit record that cannot be read is set aside (and said so); the newest complete save
+    // becomes current: the staged copies beside it when there are any, else the files in place.
+    int32_t ReplaceDamagedRecord(Steam::ISteamRemoteStorage* rs, const std::string& recordName);
 
     void LoadStart(Eva::EmTaskHandle* handle);
     void LoadWaitForMounted(Eva::EmTaskHandle* handle);
