@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -75,6 +75,7 @@ protected:
         }
     }
     std::string memoryDisk_;
+    uint64_t frameCap_ = kFrameCap;
 
     struct Run {
         int32_t loadState = -1;              // the request state once the title's load ended
@@ -166,7 +167,7 @@ protected:
         // Every run ends itself (above); the cap is only a net. Unpaced frames go by at several
         // thousand a second, so a cap of a few thousand was a second of the title's threads,
         // which a loaded machine can take and more.
-        RunGame({}, kFrameCap, [&](Afx::System& platform, uint64_t frame) {
+        RunGame({}, frameCap_, [&](Afx::System& platform, uint64_t frame) {
             onFrame(platform, frame);
             // The title's last steps (the storage clean-up, the sign-in) go at the pace of their
             // threads, not of the unpaced frames, and so does the main menu's load after it (no
@@ -456,6 +457,36 @@ TEST_F(SaveDataGameTest, OptionsSavedInOneStartAreLoadedAndAppliedInTheNext) {
     EXPECT_EQ(seen.voiceOf39, 1);
     EXPECT_EQ(seen.hudX, -120);
     EXPECT_GE(seen.playTime, savedPlayTime);
+}
+
+// A save file left empty (its companion there, as a cloud still delivering it leaves it) keeps
+// the title waiting only within the wait's wall-clock bound, however fast the unpaced frames
+// go: then the file is damaged data, named and set aside, the damaged-data question comes, and
+// declining it leads on to the main menu with the other files untouched.
+TEST_F(SaveDataGameTest, AnEmptySaveFileLeadsToTheDamagedDataQuestionWithinTheWaitsBound) {
+    const Run first = Play({{"ID_DLG_0002", 0}});
+    ASSERT_EQ(first.loadState, Game::kSaveStateSucceeded);
+    const std::map<std::string, std::string> created = SaveFiles();
+    RewriteSaveFile("save-vrim.dat", "");
+    frameCap_ = 50 * kFrameCap;  // a net only: ten seconds of unpaced frames are many
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    const Run second = Play({{"ID_DLG_0003", 1}});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.loadState, Game::kSaveStateEnded);
+    ASSERT_GE(second.dialogs.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(second.dialogs.end() - 2, second.dialogs.end()),
+              (std::vector<std::string>{"ID_DLG_0003", "ID_DLG_0030"}));
+    EXPECT_TRUE(second.reachedMainMenu);
+    EXPECT_GE(waited, CsSys::kSyncWaitLimit);
+    EXPECT_NE(said.find("save-vrim.dat was not loaded: it is empty (still so after waiting 10 s)"),
+              std::string::npos)
+        << said;
+    const std::map<std::string, std::string> after = SaveFiles();
+    EXPECT_EQ(after.at("save.dat"), created.at("save.dat"));
+    EXPECT_EQ(after.at("LIST"), created.at("LIST"));
+    EXPECT_EQ(after.count("save-vrim.dat.damaged"), 1u);
 }
 
 TEST_F(SaveDataGameTest, DecliningToCreateSaveDataSwitchesSavingOff) {
