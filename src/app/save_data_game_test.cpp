@@ -35,7 +35,10 @@
 #include "sound/sound_manager.h"
 #include "services/save_data_io.h"
 #include "scenes/offline/game_title.h"
+#include "ui/gfx_text_tables.h"
+#include "ui/message_box_resource.h"
 #include "ui/message_box_util.h"
+#include "ui/navigation.h"
 #include "ui/message_box_window.h"
 #include "ui/text_tags.h"
 
@@ -487,6 +490,52 @@ TEST_F(SaveDataGameTest, AnEmptySaveFileLeadsToTheDamagedDataQuestionWithinTheWa
     EXPECT_EQ(after.at("save.dat"), created.at("save.dat"));
     EXPECT_EQ(after.at("LIST"), created.at("LIST"));
     EXPECT_EQ(after.count("save-vrim.dat.damaged"), 1u);
+}
+
+// The texts the sample data gives the dialogs and guides of the way from the title to the
+// network: the title's cloud wait and the main menu's slow-machine warning have words of their
+// own, and the main menu's guide names its status panel's button (no patch table replaces it).
+TEST_F(SaveDataGameTest, TheDialogsAndTheGuideOnTheWayHaveTheirTexts) {
+    std::map<std::string, std::u16string> texts;
+    const Run run = Play({}, nullptr, nullptr, nullptr,
+                         [&](GameEvents::RootEvent& root, Game::SaveDataController&) {
+                             GameEvents::MessageBoxResource* boxes = root.GetDialogResource();
+                             GameEvents::NavigationResource* guides = root.GetNavigationResource();
+                             if (boxes == nullptr || guides == nullptr) return false;
+                             const auto look = [&texts](GFx::TranslationHandle& t, const char* id) {
+                                 if (const char16_t* text = GFx::TranslationDesc::FindText(t, id))
+                                     texts[id] = text;
+                             };
+                             GFx::TranslationHandle dialogTexts;
+                             boxes->GetTranslation(&dialogTexts);
+                             look(dialogTexts, "ID_Q_SAVE_SYNCING");
+                             look(dialogTexts, "ID_DLG_WARNBENCH2");
+                             GFx::TranslationHandle guideTexts;
+                             guides->GetTranslation(&guideTexts);
+                             look(guideTexts, "ID_NAV_0002");
+                             look(guideTexts, "ID_NAV_0003");
+                             return texts.size() == 4;
+                         });
+    EXPECT_TRUE(run.reachedMainMenu);
+    EXPECT_EQ(texts["ID_NAV_0002"], u"Show status");
+    // Whichever of the guide's two tables is applied over the other, in every language.
+    const fs::path localize = Testing::FindSampleData() / "resource/ui/common/openavi/localize";
+    std::error_code ec;
+    for (const auto& language : fs::directory_iterator(localize, ec)) {
+        for (const char* table : {"openavi.m4s", "openavi_patch.m4s"}) {
+            SCOPED_TRACE(language.path().filename().string() + "/" + table);
+            const std::string bytes = ReadFile(language.path() / table);
+            std::vector<Game::M4sText> entries;
+            ASSERT_TRUE(Game::ReadM4sTable(bytes.data(), bytes.size(), &entries));
+            for (const Game::M4sText& e : entries) {
+                if (std::string(e.id) == "ID_NAV_0002")
+                    EXPECT_EQ(std::u16string(e.text), u"Show status");
+            }
+        }
+    }
+    EXPECT_EQ(texts["ID_NAV_0003"], u"Hide status");
+    EXPECT_NE(texts["ID_Q_SAVE_SYNCING"].find(u"cloud"), std::u16string::npos);
+    EXPECT_NE(texts["ID_DLG_WARNBENCH2"].find(u"benchmark"), std::u16string::npos);
 }
 
 TEST_F(SaveDataGameTest, DecliningToCreateSaveDataSwitchesSavingOff) {
