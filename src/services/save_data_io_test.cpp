@@ -364,7 +364,7 @@ TEST_F(SaveDataIOTest, TheSynchronisationWaitIsBoundedAndThenTheFileIsDamaged) {
                                         {std::string(kPrefix) + "LIST", "intact"}}));
         if (c.waits) {
             EXPECT_GE(waited, kLimit);
-            EXPECT_GT(frames, 1000);  // far more unpaced frames than any count of them allows
+            EXPECT_GT(frames, kSyncProbeFrames);  // probed on the way, bounded by the clock only
             EXPECT_EQ(host_.opened, std::vector<std::string>{"ID_Q_SAVE_SYNCING"});
         } else {
             EXPECT_LT(frames, 100);
