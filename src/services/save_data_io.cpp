@@ -446,8 +446,8 @@ int32_t SaveDataIO_Steam::ReplaceDamagedRecord(Steam::ISteamRemoteStorage* rs,
 bool SaveDataIO_Steam::PrepareToStage() {
     staged_.clear();
     const int32_t code = RecoverPendingCommit();
-    // A record that cannot be finished (damaged, or naming bytes no longer there) stays until
-    // this save's own record replaces it. Removing it first would let this save, should it fail,
+    // A record that cannot be finished (naming bytes no longer there, or damaged and not to be
+    // set aside) stays until this save's own record replaces it. Removing it first would let this save, should it fail,
     // leave files of two generations for the next load to hand over as one; while it stays,
     // loads refuse with 12. A record that could be finished but was not (the storage refused a
     // change) stops the save: its files must become current before anything new is staged.

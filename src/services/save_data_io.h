@@ -19,9 +19,11 @@
 //
 // A file whose companion is missing reads as not synchronised (10), never as missing (11): its
 // bytes cannot be checked, so they are not handed over, but reporting the file missing would
-// invite a fresh save over it. A load that finds a file damaged (empty, failing its checksum,
-// refused by the game, or a folder in its place) sets it aside before a save can replace it and
-// says so once (save_file_set_aside.h).
+// invite a fresh save over it. While the cloud may still be delivering such a file, a load waits
+// for it within kSyncWaitLimit of wall-clock time. A load that finds a file damaged (empty for
+// good, failing its checksum, refused by the game, too large, or a folder in its place) sets it
+// aside before a save can replace it, says so once (save_file_set_aside.h), and goes on with
+// the next file, so that every intact one is loaded and only the damaged ones need replacing.
 #pragma once
 
 #include <chrono>
