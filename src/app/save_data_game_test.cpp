@@ -528,8 +528,9 @@ TEST_F(SaveDataGameTest, TheDialogsAndTheGuideOnTheWayHaveTheirTexts) {
             std::vector<Game::M4sText> entries;
             ASSERT_TRUE(Game::ReadM4sTable(bytes.data(), bytes.size(), &entries));
             for (const Game::M4sText& e : entries) {
-                if (std::string(e.id) == "ID_NAV_0002")
+                if (std::string(e.id) == "ID_NAV_0002") {
                     EXPECT_EQ(std::u16string(e.text), u"Show status");
+                }
             }
         }
     }
