@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -35,7 +35,10 @@
 #include "sound/sound_manager.h"
 #include "services/save_data_io.h"
 #include "scenes/offline/game_title.h"
+#include "ui/gfx_text_tables.h"
+#include "ui/message_box_resource.h"
 #include "ui/message_box_util.h"
+#include "ui/navigation.h"
 #include "ui/message_box_window.h"
 #include "ui/text_tags.h"
 
@@ -75,6 +78,7 @@ protected:
         }
     }
     std::string memoryDisk_;
+    uint64_t frameCap_ = kFrameCap;
 
     struct Run {
         int32_t loadState = -1;              // the request state once the title's load ended
@@ -166,7 +170,7 @@ protected:
         // Every run ends itself (above); the cap is only a net. Unpaced frames go by at several
         // thousand a second, so a cap of a few thousand was a second of the title's threads,
         // which a loaded machine can take and more.
-        RunGame({}, kFrameCap, [&](Afx::System& platform, uint64_t frame) {
+        RunGame({}, frameCap_, [&](Afx::System& platform, uint64_t frame) {
             onFrame(platform, frame);
             // The title's last steps (the storage clean-up, the sign-in) go at the pace of their
             // threads, not of the unpaced frames, and so does the main menu's load after it (no
@@ -456,6 +460,83 @@ TEST_F(SaveDataGameTest, OptionsSavedInOneStartAreLoadedAndAppliedInTheNext) {
     EXPECT_EQ(seen.voiceOf39, 1);
     EXPECT_EQ(seen.hudX, -120);
     EXPECT_GE(seen.playTime, savedPlayTime);
+}
+
+// A save file left empty (its companion there, as a cloud still delivering it leaves it) keeps
+// the title waiting only within the wait's wall-clock bound, however fast the unpaced frames
+// go: then the file is damaged data, named and set aside, the damaged-data question comes, and
+// declining it leads on to the main menu with the other files untouched.
+TEST_F(SaveDataGameTest, AnEmptySaveFileLeadsToTheDamagedDataQuestionWithinTheWaitsBound) {
+    const Run first = Play({{"ID_DLG_0002", 0}});
+    ASSERT_EQ(first.loadState, Game::kSaveStateSucceeded);
+    const std::map<std::string, std::string> created = SaveFiles();
+    RewriteSaveFile("save-vrim.dat", "");
+    frameCap_ = 50 * kFrameCap;  // a net only: ten seconds of unpaced frames are many
+    ::testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    const Run second = Play({{"ID_DLG_0003", 1}});
+    const auto waited = std::chrono::steady_clock::now() - start;
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(second.loadState, Game::kSaveStateEnded);
+    ASSERT_GE(second.dialogs.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(second.dialogs.end() - 2, second.dialogs.end()),
+              (std::vector<std::string>{"ID_DLG_0003", "ID_DLG_0030"}));
+    EXPECT_TRUE(second.reachedMainMenu);
+    EXPECT_GE(waited, CsSys::kSyncWaitLimit);
+    EXPECT_NE(said.find("save-vrim.dat was not loaded: it is empty (still so after waiting 10 s)"),
+              std::string::npos)
+        << said;
+    const std::map<std::string, std::string> after = SaveFiles();
+    EXPECT_EQ(after.at("save.dat"), created.at("save.dat"));
+    EXPECT_EQ(after.at("LIST"), created.at("LIST"));
+    EXPECT_EQ(after.count("save-vrim.dat.damaged"), 1u);
+}
+
+// The texts the sample data gives the dialogs and guides of the way from the title to the
+// network: the title's cloud wait and the main menu's slow-machine warning have words of their
+// own, and the main menu's guide names its status panel's button (no patch table replaces it).
+TEST_F(SaveDataGameTest, TheDialogsAndTheGuideOnTheWayHaveTheirTexts) {
+    std::map<std::string, std::u16string> texts;
+    const Run run = Play({}, nullptr, nullptr, nullptr,
+                         [&](GameEvents::RootEvent& root, Game::SaveDataController&) {
+                             GameEvents::MessageBoxResource* boxes = root.GetDialogResource();
+                             GameEvents::NavigationResource* guides = root.GetNavigationResource();
+                             if (boxes == nullptr || guides == nullptr) return false;
+                             const auto look = [&texts](GFx::TranslationHandle& t, const char* id) {
+                                 if (const char16_t* text = GFx::TranslationDesc::FindText(t, id))
+                                     texts[id] = text;
+                             };
+                             GFx::TranslationHandle dialogTexts;
+                             boxes->GetTranslation(&dialogTexts);
+                             look(dialogTexts, "ID_Q_SAVE_SYNCING");
+                             look(dialogTexts, "ID_DLG_WARNBENCH2");
+                             GFx::TranslationHandle guideTexts;
+                             guides->GetTranslation(&guideTexts);
+                             look(guideTexts, "ID_NAV_0002");
+                             look(guideTexts, "ID_NAV_0003");
+                             return texts.size() == 4;
+                         });
+    EXPECT_TRUE(run.reachedMainMenu);
+    EXPECT_EQ(texts["ID_NAV_0002"], u"Show status");
+    // Whichever of the guide's two tables is applied over the other, in every language.
+    const fs::path localize = Testing::FindSampleData() / "resource/ui/common/openavi/localize";
+    std::error_code ec;
+    for (const auto& language : fs::directory_iterator(localize, ec)) {
+        for (const char* table : {"openavi.m4s", "openavi_patch.m4s"}) {
+            SCOPED_TRACE(language.path().filename().string() + "/" + table);
+            const std::string bytes = ReadFile(language.path() / table);
+            std::vector<Game::M4sText> entries;
+            ASSERT_TRUE(Game::ReadM4sTable(bytes.data(), bytes.size(), &entries));
+            for (const Game::M4sText& e : entries) {
+                if (std::string(e.id) == "ID_NAV_0002") {
+                    EXPECT_EQ(std::u16string(e.text), u"Show status");
+                }
+            }
+        }
+    }
+    EXPECT_EQ(texts["ID_NAV_0003"], u"Hide status");
+    EXPECT_NE(texts["ID_Q_SAVE_SYNCING"].find(u"cloud"), std::u16string::npos);
+    EXPECT_NE(texts["ID_DLG_WARNBENCH2"].find(u"benchmark"), std::u16string::npos);
 }
 
 TEST_F(SaveDataGameTest, DecliningToCreateSaveDataSwitchesSavingOff) {

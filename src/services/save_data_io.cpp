@@ -2,6 +2,7 @@
 #include "services/save_data_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -130,6 +131,43 @@ RecordWrite WriteCommitRecord(Steam::ISteamRemoteStorage* rs, const std::string&
     return rs->FileExists(recordName.c_str()) ? RecordWrite::Undecided : RecordWrite::Absent;
 }
 
+// The names of the save folder `folder` ("<relative>\\<save name>\\") as the storage lists them,
+// each as the file's name within the folder.
+std::vector<std::string> SaveFolderFiles(Steam::ISteamRemoteStorage* rs, std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    std::vector<std::string> files;
+    const int32_t count = rs->GetFileCount();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t size = 0;
+        const char* listed = rs->GetFileNameAndSize(i, &size);
+        if (listed == nullptr) continue;
+        std::string name(listed);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (name.size() > folder.size() && name.compare(0, folder.size(), folder) == 0 &&
+            name.find('/', folder.size()) == std::string::npos) {
+            files.push_back(name.substr(folder.size()));
+        }
+    }
+    return files;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() > end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a name of the save folder is a save file of its own (or the commit record that makes
+// a staged set current), not a companion, a staged copy or a copy set aside.
+bool IsSaveDataFile(const std::string& file) {
+    return !EndsWith(file, kChecksumSuffix) && !EndsWith(file, kStagedSuffix) &&
+           file.find(".damaged") == std::string::npos;
+}
+
+// The system's reason for the storage's last refusal.
+std::string RefusalReason(int error) {
+    return error != 0 ? std::strerror(error) : "the storage refused it";
+}
+
 }  // namespace
 
 SaveDataIO_Steam::SaveDataIO_Steam() {
@@ -231,7 +269,10 @@ int32_t SaveDataIO_Steam::CheckRemoteData() {
     if (GetSignInPad() == -1) return kSaveNoData;
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     if (rs == nullptr) return kSaveUnavailable;
-    if (rs->GetFileCount() == 0) return kSaveMissing;
+    // Only the save's own files count: what a first creation cut off part way left (staged
+    // copies, a companion) is no save data, and neither are copies set aside.
+    const std::vector<std::string> files = SaveFolderFiles(rs, CloudName(""));
+    if (std::none_of(files.begin(), files.end(), IsSaveDataFile)) return kSaveMissing;
     if (rs->IsCloudEnabledForApp()) return kSaveSuccess;
     // Steam's local copy: every required file of the list must be there.
     const std::string folder = GetRemoteFolder();
@@ -278,7 +319,10 @@ int32_t SaveDataIO_Steam::StageRemoteFile(const std::string& name, const void* d
     if (size == 0) return kSaveNoData;
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     if (rs == nullptr || size > 0x7FFFFFFFu) return kSaveWriteFailed;
+    errno = 0;
     if (!rs->FileWrite((name + kStagedSuffix).c_str(), data, static_cast<int32_t>(size))) {
+        const int error = errno;
+        ReportWriteFailure(name, RefusalReason(error));
         return kSaveWriteFailed;
     }
     SaveCommitEntry entry{name, size, Eva::EmCrc32(data, static_cast<int>(size))};
@@ -305,12 +349,17 @@ int32_t SaveDataIO_Steam::CommitStaged() {
     std::vector<uint8_t> bytes;
     for (const SaveCommitEntry& e : staged_) {
         if (!HoldsEntry(rs, e.name + kStagedSuffix, e, &bytes)) {
+            ReportWriteFailure(e.name, "its new bytes did not read back as written");
             DiscardStaged();
             return kSaveWriteFailed;
         }
     }
     const std::string recordName = CloudName(kCommitRecordFile);
-    switch (WriteCommitRecord(rs, recordName, record)) {
+    errno = 0;
+    const RecordWrite written = WriteCommitRecord(rs, recordName, record);
+    const int error = errno;
+    if (written != RecordWrite::Durable) ReportWriteFailure(recordName, RefusalReason(error));
+    switch (written) {
         case RecordWrite::Durable:
             break;
         case RecordWrite::Absent:
@@ -347,37 +396,58 @@ int32_t SaveDataIO_Steam::RecoverPendingCommit() {
         case CommitState::Pending:
             return ApplyCommit(rs, recordName, entries);
         case CommitState::Damaged:
-            return kSaveCorrupt;
+            return ReplaceDamagedRecord(rs, recordName);
         case CommitState::None:
             break;
     }
     // Staged copies without a record belong to a save that never committed.
-    std::string folder = CloudName("");
-    std::replace(folder.begin(), folder.end(), '\\', '/');
-    const std::string suffix = kStagedSuffix;
-    std::vector<std::string> stray;
-    const int32_t count = rs->GetFileCount();
-    for (int32_t i = 0; i < count; ++i) {
-        int32_t size = 0;
-        const char* listed = rs->GetFileNameAndSize(i, &size);
-        if (listed == nullptr) continue;
-        std::string name(listed);
-        std::replace(name.begin(), name.end(), '\\', '/');
-        if (name.size() > folder.size() + suffix.size() &&
-            name.compare(0, folder.size(), folder) == 0 &&
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-            stray.push_back(std::move(name));
-        }
+    for (const std::string& file : SaveFolderFiles(rs, CloudName(""))) {
+        if (EndsWith(file, kStagedSuffix)) rs->FileDelete(CloudName(file).c_str());
     }
-    for (const std::string& name : stray) rs->FileDelete(name.c_str());
     return kSaveSuccess;
+}
+
+int32_t SaveDataIO_Steam::ReplaceDamagedRecord(Steam::ISteamRemoteStorage* rs,
+                                               const std::string& recordName) {
+    const std::string host = HostPathOfCloudName(recordName);
+    const std::string aside = SetAsideSaveFile(rs, recordName, host);
+    if (aside.empty()) {
+        std::fprintf(stderr,
+                     "The save's commit record %s is damaged and could not be set aside: no save "
+                     "is loaded until one replaces it.\n",
+                     host.c_str());
+        std::fflush(stderr);
+        return kSaveCorrupt;
+    }
+    // A record is written only once every staged copy it names has read back whole, and the
+    // copies go only after it: copies beside it are the newest save, complete. Without any, the
+    // files in place are (each checked by its companion).
+    std::vector<SaveCommitEntry> staged;
+    for (const std::string& file : SaveFolderFiles(rs, CloudName(""))) {
+        if (!EndsWith(file, kStagedSuffix)) continue;
+        std::vector<uint8_t> bytes;
+        const std::string name = CloudName(file.substr(0, file.size() - strlen(kStagedSuffix)));
+        if (!ReadWhole(rs, name + kStagedSuffix, &bytes)) continue;
+        staged.push_back({name, static_cast<uint32_t>(bytes.size()), Crc(bytes)});
+    }
+    std::fprintf(stderr,
+                 "The save's commit record %s is damaged: it is kept as %s, and the save is "
+                 "loaded from %s.\n",
+                 host.c_str(), aside.c_str(),
+                 staged.empty() ? "the files in place" : "the copies it committed");
+    std::fflush(stderr);
+    if (staged.empty()) return rs->FileDelete(recordName.c_str()) ? kSaveSuccess : kSaveWriteFailed;
+    const std::vector<uint8_t> record = BuildSaveCommitRecord(staged);
+    if (record.empty() || WriteCommitRecord(rs, recordName, record) != RecordWrite::Durable)
+        return kSaveWriteFailed;
+    return ApplyCommit(rs, recordName, staged);
 }
 
 bool SaveDataIO_Steam::PrepareToStage() {
     staged_.clear();
     const int32_t code = RecoverPendingCommit();
-    // A record that cannot be finished (damaged, or naming bytes no longer there) stays until
-    // this save's own record replaces it. Removing it first would let this save, should it fail,
+    // A record that cannot be finished (naming bytes no longer there, or damaged and not to be
+    // set aside) stays until this save's own record replaces it. Removing it first would let this save, should it fail,
     // leave files of two generations for the next load to hand over as one; while it stays,
     // loads refuse with 12. A record that could be finished but was not (the storage refused a
     // change) stops the save: its files must become current before anything new is staged.
@@ -432,14 +502,15 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
         // A file without its companion cannot be checked, so it is never handed over; but it is
         // there, and reporting it missing would invite a fresh save over it. It reads as not
         // synchronised yet, like a file whose companion is empty.
-        return rs->FileExists(name.c_str()) ? kSaveNotSynced : kSaveMissing;
+        if (!rs->FileExists(name.c_str())) return kSaveMissing;
+        return Damaged("its checksum file is missing", kSaveNotSynced);
     }
     const int32_t checksumSize = rs->GetFileSize(checksumName.c_str());
-    if (checksumSize <= 0) return kSaveNotSynced;
+    if (checksumSize <= 0) return Damaged("its checksum file is empty", kSaveNotSynced);
     if (checksumSize > 4) return Damaged("its checksum file is damaged", kSaveCorrupt);
     uint8_t checksum[4] = {};
     const int32_t got = rs->FileRead(checksumName.c_str(), checksum, sizeof checksum);
-    if (got < 1) return kSaveNotSynced;
+    if (got < 1) return Damaged("its checksum file cannot be read", kSaveNotSynced);
     const uint32_t stored = GetLe32(checksum, got);
     // A stored checksum of 0 is a checksum like any other: the file is always read and checked.
     if (!rs->FileExists(name.c_str())) {
@@ -449,16 +520,29 @@ int32_t SaveDataIO_Steam::ReadRemoteFile(const std::string& name) {
         return kSaveMissing;
     }
     const int32_t size = rs->GetFileSize(name.c_str());
-    if (size <= 0) return Damaged("it is empty", kSaveNotSynced);
+    if (size <= 0) {
+        // The storage answers 0 for a file too large for its sizes: no save file is that large,
+        // and no wait makes it smaller.
+        std::error_code ec;
+        const uintmax_t bytes = fs::file_size(HostPathOfCloudName(name), ec);
+        if (!ec && bytes > 0x7FFFFFFFu) return Damaged("it is larger than 2 GiB", kSaveCorrupt);
+        return Damaged("it is empty", kSaveNotSynced);
+    }
     std::vector<uint8_t> buffer(static_cast<size_t>(size));
     const int32_t read = rs->FileRead(name.c_str(), buffer.data(), size);
-    if (read <= 0) return kSaveNotSynced;
+    if (read <= 0) return Damaged("it cannot be read", kSaveNotSynced);
     buffer.resize(static_cast<size_t>(read));
     // Bytes that fail their checksum never reach the save image.
     if (Crc(buffer) != stored) return Damaged("its bytes fail their checksum", kSaveCorrupt);
     const int32_t handedOver = HandOver(name, buffer);
     if (handedOver == kSaveCorrupt) Damaged("the game cannot read what it holds", kSaveCorrupt);
     return handedOver;
+}
+
+void SaveDataIO_Steam::ReportWriteFailure(const std::string& name, const std::string& why) {
+    std::fprintf(stderr, "The save file %s could not be written: %s. The save data is as it was.\n",
+                 HostPathOfCloudName(name).c_str(), why.c_str());
+    std::fflush(stderr);
 }
 
 int32_t SaveDataIO_Steam::Damaged(const char* why, int32_t code) {
@@ -500,6 +584,8 @@ int32_t SaveDataIO_Steam::SaveFile(const SaveFileEntry& entry) {
 // ---- load ----
 
 void SaveDataIO_Steam::LoadStart(Eva::EmTaskHandle* handle) {
+    unreadFiles_.clear();
+    loadFailure_ = 0;
     if (GetSignInPad() == -1) return End(kSaveNoData);
     // Best effort: a save left committed but not rewritten is still read through its record.
     RecoverPendingCommit();
@@ -521,19 +607,34 @@ void SaveDataIO_Steam::LoadDoLoad(Eva::EmTaskHandle* handle) {
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     const bool cloud =
         rs != nullptr && rs->IsCloudEnabledForAccount() && rs->IsCloudEnabledForApp();
-    // A file that is not loaded for what it is (not one still arriving from the cloud) is kept
-    // aside before any save can replace it, and the player hears of it once.
-    if (!(code == kSaveNotSynced && cloud)) SetAsideDamaged(CloudName(entry.name));
     if (code == kSaveNotSynced && cloud) {
+        // Possibly still arriving from the cloud: it is waited for, within the bound, before
+        // anything is said or set aside.
+        syncWhy_ = std::move(damage_);
+        damage_.clear();
+        syncDeadline_ = std::chrono::steady_clock::now() + syncWaitLimit_;
         syncingDialog_ =
             GetPlatformHost().OpenDialog(kSyncingDialogFlags, kSyncingDialogText, 0, 0, true);
         return Next(handle, &SaveDataIO_Steam::LoadWaitForSteamSync, "load_waitForSteamSync");
     }
-    if (code == kSaveNotSynced || code == kSaveMissing) {
-        if (entry.required != 0) return End(code);
+    // An optional file that is simply not there is no failure: its records keep their defaults.
+    const bool absent = (code == kSaveNotSynced || code == kSaveMissing) && damage_.empty();
+    if (absent && entry.required == 0) {
         return Next(handle, &SaveDataIO_Steam::LoadNext, "load_loadNext");
     }
+    if (code == kSaveNotSynced || code == kSaveMissing || code == kSaveCorrupt) {
+        return LoadFailed(handle, code);
+    }
     End(code);
+}
+
+void SaveDataIO_Steam::LoadFailed(Eva::EmTaskHandle* handle, int32_t code) {
+    const SaveFileEntry& entry = files_[static_cast<size_t>(currentIndex_)];
+    // Kept aside before any save can replace it, and the player hears of it once.
+    SetAsideDamaged(CloudName(entry.name));
+    unreadFiles_.push_back(entry.name);
+    if (loadFailure_ == 0) loadFailure_ = code;
+    Next(handle, &SaveDataIO_Steam::LoadNext, "load_loadNext");
 }
 
 void SaveDataIO_Steam::LoadNext(Eva::EmTaskHandle* handle) {
@@ -542,7 +643,7 @@ void SaveDataIO_Steam::LoadNext(Eva::EmTaskHandle* handle) {
         return Next(handle, &SaveDataIO_Steam::LoadDoLoad, "load_doLoad");
     }
     currentIndex_ = 0;
-    End(kSaveSuccess);
+    End(loadFailure_ != 0 ? loadFailure_ : kSaveSuccess);
 }
 
 void SaveDataIO_Steam::LoadWaitForSteamSync(Eva::EmTaskHandle* handle) {
@@ -556,15 +657,26 @@ void SaveDataIO_Steam::LoadWaitForSteamSync(Eva::EmTaskHandle* handle) {
         closeDialog();
         return End(kSaveOffline);
     }
+    if (!CurrentIndexValid()) {
+        closeDialog();
+        return End(kSaveNoData);
+    }
+    if (std::chrono::steady_clock::now() >= syncDeadline_) {
+        // What the cloud has not delivered by now is taken for damaged data.
+        closeDialog();
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::duration<double>>(syncWaitLimit_).count();
+        char waited[96];
+        std::snprintf(waited, sizeof waited, "%s (still so after waiting %g s)",
+                      syncWhy_.empty() ? "it cannot be read" : syncWhy_.c_str(), seconds);
+        damage_ = waited;
+        return LoadFailed(handle, kSaveCorrupt);
+    }
     if (syncCountdown_ > 0) {
         --syncCountdown_;
         return;
     }
     syncCountdown_ = kSyncProbeFrames;
-    if (!CurrentIndexValid()) {
-        closeDialog();
-        return End(kSaveNoData);
-    }
     Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
     const std::string name = CloudName(files_[static_cast<size_t>(currentIndex_)].name);
     if (rs == nullptr) return;

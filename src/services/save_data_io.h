@@ -13,17 +13,20 @@
 // written only after every staged copy reads back with the size and checksum it records, so the
 // record's arrival makes the save durable, not only atomic. The next request's start finishes
 // a record left behind (a save or transfer does not stage while one is pending) and removes
-// staged copies no record names. A record that cannot be finished (itself damaged, or naming
-// bytes no longer there) fails loads with 12 until the next save's record replaces it; it is
-// never removed unapplied.
+// staged copies no record names. A record that cannot be read is set aside and the newest
+// complete save made current (the staged copies beside it, else the files in place); one that
+// names bytes no longer there fails loads with 12 until the next save's record replaces it.
 //
 // A file whose companion is missing reads as not synchronised (10), never as missing (11): its
 // bytes cannot be checked, so they are not handed over, but reporting the file missing would
-// invite a fresh save over it. A load that finds a file damaged (empty, failing its checksum,
-// refused by the game, or a folder in its place) sets it aside before a save can replace it and
-// says so once (save_file_set_aside.h).
+// invite a fresh save over it. While the cloud may still be delivering such a file, a load waits
+// for it within kSyncWaitLimit of wall-clock time. A load that finds a file damaged (empty for
+// good, failing its checksum, refused by the game, too large, or a folder in its place) sets it
+// aside before a save can replace it, says so once (save_file_set_aside.h), and goes on with
+// the next file, so that every intact one is loaded and only the damaged ones need replacing.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <set>
@@ -31,6 +34,10 @@
 #include <vector>
 
 #include "services/save_commit_record.h"
+
+namespace Prelk::Steam {
+class ISteamRemoteStorage;
+}
 
 namespace Prelk::Eva {
 class EmTaskList;
@@ -53,6 +60,10 @@ constexpr int32_t kSaveQuota = 13;
 constexpr int32_t kSaveOffline = 16;
 
 constexpr int32_t kSyncProbeFrames = 120;
+// How long a load waits for a file the cloud has not delivered whole (empty, or without its
+// companion) before it takes the file for damaged. Wall-clock time: unpaced frames go by
+// thousands a second, so a count of frames would be no bound at all.
+inline constexpr std::chrono::seconds kSyncWaitLimit{10};
 
 // Names in the save folder besides the files themselves.
 inline constexpr const char kChecksumSuffix[] = ".0";
@@ -117,6 +128,11 @@ public:
     int32_t IsLegacyProfilePresent() const { return legacyProfilePresent_; }
     const std::string& GetNewestLegacyProfile() const { return newestLegacyProfile_; }
     int32_t GetSyncingDialog() const { return syncingDialog_; }
+    // Files of the last load that could not be read (damaged, unreadable or missing while
+    // required), by their file-list names, in list order; empty after a complete load.
+    const std::vector<std::string>& GetUnreadFiles() const { return unreadFiles_; }
+    // Tests shorten the synchronisation wait (kSyncWaitLimit otherwise).
+    void SetSyncWaitLimit(std::chrono::steady_clock::duration limit) { syncWaitLimit_ = limit; }
 
     // The cloud name of a file ("<relative>\<save name>\<file>").
     std::string CloudName(const std::string& file) const;
@@ -161,11 +177,20 @@ private:
     // once per file and run.
     void SetAsideDamaged(const std::string& name);
     std::string HostPathOfCloudName(const std::string& name);
+    // A save's write the storage refused, or whose bytes did not come back: named on the
+    // standard error with the reason.
+    void ReportWriteFailure(const std::string& name, const std::string& why);
+    // A commit record that cannot be read is set aside (and said so); the newest complete save
+    // becomes current: the staged copies beside it when there are any, else the files in place.
+    int32_t ReplaceDamagedRecord(Steam::ISteamRemoteStorage* rs, const std::string& recordName);
 
     void LoadStart(Eva::EmTaskHandle* handle);
     void LoadWaitForMounted(Eva::EmTaskHandle* handle);
     void LoadDoLoad(Eva::EmTaskHandle* handle);
     void LoadNext(Eva::EmTaskHandle* handle);
+    // The current file could not be read (`code`): it is set aside when damaged, noted as
+    // unread, and the load goes on with the next file so that every intact one is loaded.
+    void LoadFailed(Eva::EmTaskHandle* handle, int32_t code);
     void LoadWaitForSteamSync(Eva::EmTaskHandle* handle);
     void SaveStart(Eva::EmTaskHandle* handle);
     void SaveWaitForMounted(Eva::EmTaskHandle* handle);
@@ -189,6 +214,11 @@ private:
     std::string newestLegacyProfile_;
     int32_t syncingDialog_ = 0;
     int32_t syncCountdown_ = 0;
+    std::chrono::steady_clock::time_point syncDeadline_{};
+    std::chrono::steady_clock::duration syncWaitLimit_ = kSyncWaitLimit;
+    std::string syncWhy_;  // why the file waited for is not readable yet
+    std::vector<std::string> unreadFiles_;
+    int32_t loadFailure_ = 0;  // the first failure of the running load, 0 while none
     std::vector<SaveCommitEntry> staged_;  // files of the running save written under staged names
     std::string damage_;                   // why the last file read is damaged, "" when it is not
     std::set<std::string> reportedDamage_;  // files set aside and reported in this run

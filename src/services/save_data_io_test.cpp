@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <tuple>
 
 #include "engine/em_crc32.h"
@@ -304,6 +305,79 @@ TEST_F(SaveDataIOTest, UnsyncedFileWaitsWithTheDialogAndProbesEvery120Frames) {
     EXPECT_EQ(Run(), kSaveNotSynced);
 }
 
+// A file the cloud has not delivered whole (empty, or without its companion) is waited for
+// within a wall-clock bound, however fast the frames go; then it is damaged data: the dialog
+// closes, the file is set aside and named with why, and the load goes on with the next file and
+// ends failed. A file larger than the storage's sizes is never waited for.
+TEST_F(SaveDataIOTest, TheSynchronisationWaitIsBoundedAndThenTheFileIsDamaged) {
+    const std::string name = std::string(kPrefix) + "save.dat";
+    const fs::path host = fs::path(ST::GetRemoteFolder()) / "TARSIL/XKOVRAIVII/XKV7_SaveData";
+    constexpr auto kLimit = std::chrono::milliseconds(300);
+    struct Case {
+        const char* what;
+        bool companion;
+        std::string data;  // "<huge>": a file of 2 GiB and one byte
+        bool waits;
+        const char* why;
+    } const cases[] = {
+        {"an empty file", true, "", true, "it is empty (still so after waiting 0.3 s)"},
+        {"no companion", false, "data", true,
+         "its checksum file is missing (still so after waiting 0.3 s)"},
+        {"over 2 GiB", true, "<huge>", false, "it is larger than 2 GiB"},
+    };
+    Image("save.dat", "x");
+    Image("LIST", "x");
+    List({{"save.dat", 1}, {"LIST", 1}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(host, ec);
+        host_.opened.clear();
+        PutCloud(std::string(kPrefix) + "LIST", "intact");
+        PutCloud(std::string(kPrefix) + "LIST.0", Le32(Eva::EmCrc32("intact", 6)));
+        if (c.companion) PutCloud(name + ".0", Le32(Eva::EmCrc32("data", 4)));
+        if (c.data == "<huge>") {
+            PutCloud(name, "x");
+            fs::resize_file(host / "save.dat", 0x80000001ull);
+        } else {
+            PutCloud(name, c.data);
+        }
+        SaveDataIO_Steam io;
+        io.Initialize(settings_, &accessor_);
+        io.FileList() = io_.FileList();
+        io.SetSyncWaitLimit(kLimit);
+        accessor_.loaded.clear();
+        ::testing::internal::CaptureStderr();
+        const auto start = std::chrono::steady_clock::now();
+        io.StartLoad();
+        int frames = 0;
+        while (!io.IsIdle() && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+            io.Update();
+            ++frames;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(io.IsIdle()) << "the load never ended";
+        EXPECT_EQ(io.GetResult(), kSaveCorrupt);
+        EXPECT_EQ(io.GetUnreadFiles(), std::vector<std::string>{"save.dat"});
+        EXPECT_EQ(accessor_.loaded, (std::map<std::string, std::string>{
+                                        {std::string(kPrefix) + "LIST", "intact"}}));
+        if (c.waits) {
+            EXPECT_GE(waited, kLimit);
+            EXPECT_GT(frames, kSyncProbeFrames);  // probed on the way, bounded by the clock only
+            EXPECT_EQ(host_.opened, std::vector<std::string>{"ID_Q_SAVE_SYNCING"});
+        } else {
+            EXPECT_LT(frames, 100);
+            EXPECT_TRUE(host_.opened.empty());
+        }
+        EXPECT_EQ(host_.dialog, 0);
+        const std::string file = (host / "save.dat").string();
+        EXPECT_EQ(said, "The save file " + file + " was not loaded: " + c.why +
+                            ". It is kept as " + file + ".damaged.\n");
+        EXPECT_TRUE(fs::exists(host / "save.dat.damaged"));
+    }
+}
+
 TEST_F(SaveDataIOTest, QuotaComparesTheTotalOnly) {
     ST::SetQuota(0x1000000);
     PutCloud("other", std::string(100, 'x'));  // fewer bytes available than required
@@ -570,28 +644,103 @@ TEST_F(SaveDataIOTest, AnUnfinishableRecordStaysUntilASaveReplacesIt) {
     EXPECT_EQ(accessor_.loaded[list], "3rd list");
 }
 
-TEST_F(SaveDataIOTest, ADamagedCommitRecordFailsLoadsUntilTheNextSaveReplacesIt) {
-    Image("save.dat", "kept");
-    List({{"save.dat", 1}});
-    io_.StartSave(0);
-    ASSERT_EQ(Run(), kSaveSuccess);
-    PutCloud(std::string(kPrefix) + "save.commit", "not a record");
-    accessor_.loaded.clear();
-    io_.StartLoad();
-    EXPECT_EQ(Run(), kSaveCorrupt);  // which save is current cannot be told: nothing handed over
-    EXPECT_TRUE(accessor_.loaded.empty());
-    Image("save.dat", "replaced");
-    List({{"save.dat", 1}});
-    io_.StartSave(0);
-    EXPECT_EQ(Run(), kSaveSuccess);
-    io_.StartLoad();
-    EXPECT_EQ(Run(), kSaveSuccess);
-    EXPECT_EQ(accessor_.loaded[std::string(kPrefix) + "save.dat"], "replaced");
+// A commit record that cannot be read is set aside, named with where it is kept, and the
+// newest complete save loads: the files in place when nothing was staged beside it (random bytes
+// over the record of a finished save), the staged copies when it was damaged before they were
+// applied (a save cut off just after its record). Later loads find nothing pending.
+TEST_F(SaveDataIOTest, ADamagedCommitRecordIsSetAsideAndTheNewestCompleteSaveLoads) {
+    const std::string save = std::string(kPrefix) + "save.dat";
+    const std::string list = std::string(kPrefix) + "LIST";
+    const std::string record = std::string(kPrefix) + "save.commit";
+    const fs::path host = fs::path(ST::GetRemoteFolder()) / "TARSIL/XKOVRAIVII/XKV7_SaveData";
+    std::string noise(300, '\0');
+    uint32_t seed = 12345;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    struct Case {
+        const char* what;
+        bool cutAfterRecord;  // the new save stops right after its record is in place
+        const char* save;     // what the load must hand over
+        const char* list;
+        const char* from;
+    } const cases[] = {
+        {"a finished save", false, "new save", "new list", "the files in place"},
+        {"a save cut off after its record", true, "new save", "new list",
+         "the copies it committed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::error_code ec;
+        fs::remove_all(host, ec);
+        ASSERT_NO_FATAL_FAILURE(SaveOldAndPrepareNew());
+        // Two staged copies (a write and a rename each), then the record's write and rename.
+        if (c.cutAfterRecord) ST::InjectStorageFault(4 + 2 - 1, ST::StorageFault::CutAfter);
+        io_.StartSave(0);
+        Run();
+        ST::ClearStorageFaults();
+        if (c.cutAfterRecord) {
+            ASSERT_EQ(CloudBytes(save), "old save");
+        }
+        PutCloud(record, noise);
+
+        SaveDataIO_Steam io;  // the next start
+        io.Initialize(settings_, &accessor_);
+        io.FileList() = io_.FileList();
+        accessor_.loaded.clear();
+        ::testing::internal::CaptureStderr();
+        io.StartLoad();
+        for (int i = 0; i < 1000 && !io.IsIdle(); ++i) io.Update();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(io.GetResult(), kSaveSuccess);
+        EXPECT_EQ(accessor_.loaded[save], c.save);
+        EXPECT_EQ(accessor_.loaded[list], c.list);
+        const std::string file = (host / "save.commit").string();
+        EXPECT_EQ(said, "The save's commit record " + file + " is damaged: it is kept as " + file +
+                            ".damaged, and the save is loaded from " + c.from + ".\n");
+        EXPECT_EQ(CloudBytes(record + ".damaged"), noise);
+        EXPECT_FALSE(Steam::SteamRemoteStorage()->FileExists(record.c_str()));
+        EXPECT_FALSE(Steam::SteamRemoteStorage()->FileExists((save + ".new").c_str()));
+        // The files in place are the new save now, each with its companion.
+        EXPECT_EQ(CloudBytes(save), "new save");
+        EXPECT_EQ(CloudBytes(save + ".0"), Le32(Eva::EmCrc32("new save", 8)));
+    }
+}
+
+// A save the storage refuses names the file and the system's reason on the standard error.
+TEST_F(SaveDataIOTest, AFailedSaveNamesTheFileAndTheReason) {
+    const fs::path host = fs::path(ST::GetRemoteFolder()) / "TARSIL/XKOVRAIVII/XKV7_SaveData";
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        const char* reason;
+    } const cases[] = {
+        {"a full disk", [] { ST::SetDiskFreeBytes(0); }, "No space left on device"},
+        {"over the quota", [] { ST::SetQuota(2); }, "Disk quota exceeded"},
+        {"a failing close", [] { ST::InjectStorageFault(0, ST::StorageFault::CloseFails); },
+         "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.fault();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(io_.WriteRemoteFile(std::string(kPrefix) + "save.dat", "new", 3),
+                  kSaveWriteFailed);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ST::SetDiskFreeBytes(-1);
+        ST::SetQuota(100ull * 1024 * 1024);
+        ST::ClearStorageFaults();
+        EXPECT_EQ(said, "The save file " + (host / "save.dat").string() + " could not be written: " +
+                            c.reason + ". The save data is as it was.\n");
+    }
 }
 
 TEST_F(SaveDataIOTest, RemoteDataIsDecidedFromTheListedFiles) {
     List({{"save.dat", 1}, {"LIST", 1}});
     EXPECT_EQ(io_.CheckRemoteData(), kSaveMissing);  // nothing in the cloud
+    // What a first creation cut off while staging leaves, and copies set aside, are no save.
+    PutCloud(std::string(kPrefix) + "save.dat.new", "x");
+    PutCloud(std::string(kPrefix) + "LIST.0", "x");
+    PutCloud(std::string(kPrefix) + "LIST.damaged-2", "x");
+    EXPECT_EQ(io_.CheckRemoteData(), kSaveMissing);
     PutCloud(std::string(kPrefix) + "save.dat", "x");
     EXPECT_EQ(io_.CheckRemoteData(), kSaveSuccess);  // cloud on for the application
     ST::SetCloudEnabled(true, false);

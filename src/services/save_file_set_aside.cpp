@@ -1,6 +1,7 @@
 // Setting damaged save files aside.
 #include "services/save_file_set_aside.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -14,6 +15,8 @@ namespace fs = std::filesystem;
 
 // Copies set aside before the search gives up: far more than any player accumulates.
 constexpr int kMaxSetAsideCopies = 100;
+// The storage's sizes are 32-bit signed: a larger file reads as empty through it.
+constexpr uintmax_t kLargestStorageFile = 0x7FFFFFFF;
 
 std::string AsideSuffix(int copy) {
     return copy == 1 ? std::string(".damaged") : ".damaged-" + std::to_string(copy);
@@ -34,8 +37,12 @@ std::vector<char> ReadAll(Steam::ISteamRemoteStorage* storage, const std::string
 std::string SetAsideSaveFile(Steam::ISteamRemoteStorage* storage, const std::string& name,
                              const std::string& hostPath) {
     std::error_code ec;
-    if (fs::is_directory(hostPath, ec)) {
-        // The storage cannot copy a folder: it moves on the disk, out of the file's way.
+    std::error_code sizeError;
+    const bool tooLarge = fs::is_regular_file(hostPath, ec) &&
+                          fs::file_size(hostPath, sizeError) > kLargestStorageFile && !sizeError;
+    if (fs::is_directory(hostPath, ec) || tooLarge) {
+        // The storage can copy neither a folder nor a file larger than its sizes go: either
+        // moves on the disk, out of the file's way.
         for (int copy = 1; copy <= kMaxSetAsideCopies; ++copy) {
             const std::string aside = hostPath + AsideSuffix(copy);
             if (fs::exists(aside, ec)) continue;

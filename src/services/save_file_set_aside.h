@@ -1,6 +1,7 @@
 // Save files a load could not use are kept, never deleted: before a later save can replace one,
 // its bytes are copied aside under a name of their own in the same storage ("<name>.damaged",
-// then "<name>.damaged-2" ...), or a folder found in its place is moved aside on the disk.
+// then "<name>.damaged-2" ...), or a folder found in its place (or a file too large for the
+// storage to read) is moved aside on the disk.
 #pragma once
 
 #include <string>

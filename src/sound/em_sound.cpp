@@ -218,13 +218,18 @@ void EmSoundSetDownmixMode(int32_t mode) {
     state->renderer->SetDownmixMode(mode);
 }
 
-int32_t EmSoundLoadCueSheet(int32_t slot, const void* data, uint32_t size) {
+int32_t EmSoundLoadCueSheet(int32_t slot, const void* data, uint32_t size, std::string* why) {
     if (slot < 0 || slot >= kEmSoundCueSheetSlots || data == nullptr || size == 0) return -2;
     if (!Ready()) return 0;
     if (state->sheets[slot] != nullptr) return -2;
     Kit::CueSheet* sheet = Kit::CueSheetCreate();
     if (sheet == nullptr) return -1;
-    if (!Kit::CueSheetLoad(sheet, data, size) || !Kit::CueSheetAttach(sheet, state->object)) {
+    if (!Kit::CueSheetLoad(sheet, data, size)) {
+        if (why != nullptr) *why = Kit::CueSheetGetLoadError(sheet);
+        Kit::CueSheetDestroy(sheet);
+        return -1;
+    }
+    if (!Kit::CueSheetAttach(sheet, state->object)) {
         Kit::CueSheetDestroy(sheet);
         return -1;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace Prelk {
 
@@ -45,7 +46,9 @@ void EmSoundSetCaptureHooks(EmSoundFillHook fill, EmSoundCommitHook commit);
 void EmSoundSetOutputPause(int32_t pause);
 void EmSoundSetDownmixMode(int32_t mode);
 
-int32_t EmSoundLoadCueSheet(int32_t slot, const void* data, uint32_t size);
+// `why`, when given, is told why bytes that are no cue sheet were refused.
+int32_t EmSoundLoadCueSheet(int32_t slot, const void* data, uint32_t size,
+                            std::string* why = nullptr);
 void EmSoundReleaseCueSheet(int32_t slot);
 int32_t EmSoundGetCueCount(int32_t slot);
 const char* EmSoundGetCueUserData(int32_t slot, uint32_t cueId);

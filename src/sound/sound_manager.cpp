@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
+#include <set>
+#include <string>
 
 #include "sound/em_sound.h"
 #include "sound/handle_pool.h"
@@ -39,6 +42,7 @@ struct SoundManager {
     HandlePool<PlayerPayload> players;
     SoundResource* gameSe = nullptr;
     int32_t gameSePlayers[kGameSePlayers] = {kNoHandle, kNoHandle};
+    std::set<std::string> damagedSheetsSaid;
 };
 
 SoundManager* manager = nullptr;
@@ -247,13 +251,20 @@ void PauseGroup(int32_t group, int32_t pause) {
     });
 }
 
-int32_t LoadCueSheet(const void* data, uint32_t size) {
+int32_t LoadCueSheet(const void* data, uint32_t size, const char* name) {
     if (manager == nullptr || !EmSoundIsReady()) return kNoHandle;
     const int32_t handle = manager->sheets.Alloc(1);
     const int32_t* slot = manager->sheets.Find(handle);
     if (slot == nullptr) return kNoHandle;
-    if (EmSoundLoadCueSheet(*slot, data, size) != 0) {
+    std::string why;
+    if (EmSoundLoadCueSheet(*slot, data, size, &why) != 0) {
         manager->sheets.Free(handle, true);
+        const std::string sheet = name != nullptr && *name != '\0' ? name : "(unnamed)";
+        if (!why.empty() && manager->damagedSheetsSaid.insert(sheet).second) {
+            std::fprintf(stderr, "sound: the cue sheet %s is damaged (%s); its sounds play silent\n",
+                         sheet.c_str(), why.c_str());
+            std::fflush(stderr);
+        }
         return kNoHandle;
     }
     return handle;

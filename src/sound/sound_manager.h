@@ -37,7 +37,9 @@ void SetCategoryVolume(int32_t kind, float volume);
 void SetBgmMute(int32_t flag);
 void PauseGroup(int32_t group, int32_t pause);
 
-int32_t LoadCueSheet(const void* data, uint32_t size);
+// A sheet whose bytes are damaged is named (`name`, when given) once on the standard error with
+// the reason; its sounds play silent.
+int32_t LoadCueSheet(const void* data, uint32_t size, const char* name = nullptr);
 int32_t ReleaseCueSheet(int32_t handle);
 int32_t GetCueCount(int32_t handle);
 const char* GetCueUserData(int32_t handle, int32_t cue);

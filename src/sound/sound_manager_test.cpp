@@ -199,6 +199,40 @@ TEST(SoundManagerTest, AOneShotStealsTheOldestUnkeptPlayer) {
     EXPECT_EQ(GetPlayerSlot(shots[4]), -1);
 }
 
+// A cue sheet whose bytes are damaged is refused and named once, with the reason; a sheet that
+// is only refused for want of room says nothing.
+TEST(SoundManagerTest, ADamagedCueSheetIsNamedOnceWithTheReason) {
+    Testing::ScopedSoundLayer sound;
+    const std::string whole = CueSheetImage(3);
+    std::string noise(300, '\0');
+    uint32_t seed = 99;
+    for (char& c : noise) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {{"sound\\cut.csb", whole.substr(0, whole.size() / 2)},
+                 {"sound\\noise.csb", noise}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(LoadCueSheet(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()), c.name),
+                      kNoHandle);
+        }
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string start = std::string("sound: the cue sheet ") + c.name + " is damaged (";
+        EXPECT_EQ(said.rfind(start, 0), 0u) << said;
+        EXPECT_NE(said.find("); its sounds play silent\n"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "said once: " << said;
+        EXPECT_GT(said.size(), start.size() + std::string("); its sounds play silent\n").size())
+            << "no reason given";
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_NE(LoadCueSheet(whole.data(), static_cast<uint32_t>(whole.size()), "sound\\good.csb"),
+              kNoHandle);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(SoundManagerTest, SheetsAndBindsByHandle) {
     Testing::ScopedSoundLayer sound;
     std::vector<int32_t> sheets;

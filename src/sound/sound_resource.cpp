@@ -69,7 +69,8 @@ bool SoundResource::Update() {
             [[fallthrough]];
         case kSoundResourceRegistering: {
             const int size = file_->GetSize();
-            cueSheet_ = LoadCueSheet(file_->GetData(), size > 0 ? static_cast<uint32_t>(size) : 0);
+            cueSheet_ = LoadCueSheet(file_->GetData(), size > 0 ? static_cast<uint32_t>(size) : 0,
+                                     path_.c_str());
             if (cueSheet_ == -1 || waveDataPath_.empty()) {
                 state_ = kSoundResourceReady;
                 return true;

@@ -150,6 +150,21 @@ void SaveDataControllerWin32::AddImageEntries(bool allRequired) {
     }
 }
 
+void SaveDataControllerWin32::AddRepairEntries() {
+    for (const std::string& name : unreadFiles_) {
+        const int image = ImageOf(name.c_str());
+        if (image < 0) {
+            // The load reads "LIST" only of the replay storage's files.
+            replays_.AddListFile();
+            continue;
+        }
+        CsSys::SaveFileEntry e;
+        e.name = name;
+        e.size = images_[image].GetImageSize();
+        io_.FileList().push_back(e);
+    }
+}
+
 int32_t SaveDataControllerWin32::Update() {
     if (discardRequested_ != 0 && io_.IsIdle()) {
         unlockMessage_.Reset();
@@ -169,6 +184,7 @@ void SaveDataControllerWin32::Reset() {
     replays_.Reset();
     state_ = kSaveStateIdle;
     dialog_ = 0;
+    unreadFiles_.clear();
     SwitchSavingOff();
 }
 
@@ -241,6 +257,11 @@ void SaveDataControllerWin32::LoadReadWait(Eva::EmTaskHandle*) {
         SwitchSavingOff();
         Install(&SaveDataControllerWin32::Acknowledge, "acknowledge");
     } else {
+        // A load that went through its list names what it could not read; one stopped early
+        // (no storage, no memory) read too little to keep anything by.
+        const bool wholeList = result == CsSys::kSaveCorrupt || result == CsSys::kSaveMissing ||
+                               result == CsSys::kSaveNotSynced;
+        unreadFiles_ = wholeList ? io_.GetUnreadFiles() : std::vector<std::string>{};
         Ask("ID_DLG_0003", kSaveDialogYesNo, 1);
         CsSys::ClearSystemStatus(kSaveStatusFlag);
         Install(&SaveDataControllerWin32::LoadDamagedAnswer, "load damaged answer");
@@ -304,8 +325,12 @@ void SaveDataControllerWin32::LoadCreate(Eva::EmTaskHandle*) {
     Ask("ID_DLG_0005", kSaveDialogNoButtons, 0);
     countdown_ = kCreateDialogFrames;
     io_.FileList().clear();
-    replays_.AddAllSlotFiles();
-    AddImageEntries(false);
+    if (unreadFiles_.empty()) {
+        replays_.AddAllSlotFiles();
+        AddImageEntries(false);
+    } else {
+        AddRepairEntries();
+    }
     io_.StartSave(1);
     Install(&SaveDataControllerWin32::LoadCreateWait, "load create wait");
 }

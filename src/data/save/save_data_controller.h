@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "data/save/kept_record.h"
@@ -105,6 +106,8 @@ private:
     // True once the countdown has run out and the storage is idle.
     bool WaitForStorage();
     void AddImageEntries(bool allRequired);
+    // The create list after a damaged load: only the files it could not read.
+    void AddRepairEntries();
 
     void Idle(Eva::EmTaskHandle*) {}
     void LoadProbeStarted(Eva::EmTaskHandle*);
@@ -145,6 +148,9 @@ private:
     KeptRecord option_{"OPT", 128, 1, 0};
     KeptRecord progress_{"PGR", 32768, 1, 0};
     std::vector<std::unique_ptr<KeptRecord>> extension_;
+    // The files the running load could not read; a create after it replaces these only, and
+    // the intact files (loaded into the images) stay as they are.
+    std::vector<std::string> unreadFiles_;
 };
 
 class SaveDataController {

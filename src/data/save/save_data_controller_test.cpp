@@ -329,6 +329,64 @@ std::string ImageBytes(size_t size, uint32_t seed) {
     return bytes;
 }
 
+// After a load that found one file damaged, creating the data again replaces that file only:
+// the intact files, the replays and what they hold stay as they were, and the running game
+// keeps what it loaded from them. Which file is damaged is a case of the table.
+TEST_F(SaveDataControllerTest, CreatingAfterADamagedLoadReplacesOnlyTheDamagedFile) {
+    for (const char* damaged : {"save-vrim.dat", "replays-vrim.dat", "save.dat", "LIST"}) {
+        SCOPED_TRACE(damaged);
+        Steam::ISteamRemoteStorage* rs = Steam::SteamRemoteStorage();
+        while (rs->GetFileCount() > 0) {
+            int32_t size = 0;
+            ASSERT_TRUE(rs->FileDelete(rs->GetFileNameAndSize(0, &size)));
+        }
+        SaveDataController start;
+        start.Initialize();
+        Create(&start);
+        const std::string replay = ImageBytes(51200, 7);
+        ReplayDataMetaInfo meta;
+        start.StoreReplay(5, const_cast<char*>(replay.data()), 51200, &meta, nullptr);
+        start.PostUnlockMessage(7, 3);
+        start.MarkDirty();
+        start.RequestSave(kSaveSkipNotices);
+        Finish(&start);
+        ASSERT_EQ(start.GetState(), kSaveStateSucceeded);
+        start.ClearPendingReplays();
+        std::map<std::string, std::string> before = Files();
+        std::string bytes = before.at(damaged);
+        bytes[bytes.size() / 2] ^= 1;  // its companion no longer matches
+        Put(damaged, bytes, false);
+
+        SaveDataController next;
+        next.Initialize();
+        answers_["ID_DLG_0003"] = 0;
+        next.RequestLoad(0);
+        EXPECT_EQ(Finish(&next), (std::vector<std::string>{"ID_DLG_0003", "ID_DLG_0005"}));
+        answers_.clear();
+        EXPECT_EQ(next.GetState(), kSaveStateSucceeded);
+        std::map<std::string, std::string> after = Files();
+        EXPECT_EQ(after[std::string(damaged) + ".damaged"], bytes);  // kept aside
+        EXPECT_NE(after[damaged], bytes);
+        for (const auto& [name, content] : before) {
+            if (name.rfind(damaged, 0) == 0) continue;  // the damaged file and its companion
+            EXPECT_EQ(after[name], content) << name << " was rewritten";
+        }
+        const bool noticeKept = std::string(damaged) != "save.dat";
+        EXPECT_EQ(next.GetPlatform()->GetUnlockMessage().GetPending().size(), noticeKept ? 1u : 0u);
+        next.Finalize();
+
+        // The start after it loads everything, without a dialog.
+        SaveDataController third;
+        third.Initialize();
+        Load(&third);
+        ReplayInfo info;
+        third.GetReplayInfoList().GetInfo(5, &info);
+        EXPECT_EQ(info.size, std::string(damaged) == "LIST" ? 0u : 51200u);
+        third.Finalize();
+        start.Finalize();
+    }
+}
+
 TEST_F(SaveDataControllerTest, ReplaysAreStoredAndReadBackThroughPendingEntries) {
     Create();
     std::string versus = ImageBytes(3000, 1);

@@ -93,6 +93,13 @@ bool UpdateInfoOpen() {
     return info != nullptr && info->GetWindowState() != 0;
 }
 
+// A cancel button newly pressed by either player, on the layer the dialog took.
+bool CancelPressed() {
+    Pad::ISystem* pads = Game::GetPadQuerySource().GetPadSystem();
+    if (pads == nullptr) return false;
+    return (Game::GetPadTrigger(-1, pads->GetInputLayer()) & pads->GetCancelMask()) != 0;
+}
+
 }  // namespace
 
 float MainMenuSystemSpeed() {
@@ -526,6 +533,8 @@ void MainMenu::RunNetworkChecks(bool skipBenchmarkWarning) {
     menuState_ = 1;
     if (!skipBenchmarkWarning && MainMenuSystemSpeed() < kMainMenuMinSystemSpeed) {
         Ask("ID_DLG_WARNBENCH2", MessageBoxFlags::Ok, 0, &MainMenu::AnswerBenchmarkWarning);
+        // Its one button leads to the benchmark; cancel is the way on to the network without it.
+        cancelCloses_ = true;
         return;
     }
     if (CsSys::IsActivePadSignedIn() == 0) {
@@ -680,6 +689,7 @@ int32_t MainMenu::Notify(const char* textId, uint32_t flags) {
 void MainMenu::Ask(const char* textId, uint32_t flags, int32_t cursor,
                    void (MainMenu::*then)(int32_t)) {
     menuState_ = 1;
+    cancelCloses_ = false;
     asked_.push_back({textId, flags});
     MessageBoxUtil* dialogs = Dialogs();
     dialog_ = dialogs != nullptr ? dialogs->Open(flags, textId, cursor) : 0;
@@ -694,9 +704,14 @@ void MainMenu::UpdateDialog(Eva::EmTaskHandle*) {
         answerSource != nullptr && !asked_.empty() ? answerSource(asked_.back().textId) : 1;
     if (dialogs != nullptr && dialog_ != 0) {
         answer = dialogs->GetResult(dialog_);
-        if (answer < 0 && (dialogs->GetRequestHandle() == dialog_ ||
-                           dialogs->GetCurrentHandle() == dialog_))
+        const bool waiting = answer < 0 && (dialogs->GetRequestHandle() == dialog_ ||
+                                            dialogs->GetCurrentHandle() == dialog_);
+        if (waiting && cancelCloses_ && CancelPressed()) {
+            dialogs->Close(dialog_);
+            answer = 1;
+        } else if (waiting) {
             return;
+        }
         if (answer < 0) answer = 1;  // closed from outside without a choice
     }
     dialog_ = 0;

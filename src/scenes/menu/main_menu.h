@@ -187,6 +187,8 @@ private:
     int32_t guideIndex_ = 0;
     int32_t dialog_ = 0;
     void (MainMenu::*answer_)(int32_t) = nullptr;
+    // The dialog asked has one button but closes on the cancel buttons too (answer 1).
+    bool cancelCloses_ = false;
     bool training_ = false;
     int32_t startKind_ = kStartNone;
     int32_t validateFrames_ = 0;

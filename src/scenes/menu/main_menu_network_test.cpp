@@ -15,6 +15,8 @@
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/screen_marks.h"
 #include "services/services_test_support.h"
+#include "input/pad_system.h"
+#include "ui/message_box_test_support.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::GameEvents {
@@ -27,7 +29,7 @@ Game::ProgressData* progress = nullptr;
 // The root services the menu's checks use; the rest are missing.
 class SmallRoot final : public IRootServices {
 public:
-    MessageBoxUtil* GetMessageBox() override { return nullptr; }
+    MessageBoxUtil* GetMessageBox() override { return dialogs; }
     MessageBoxUtil* GetOverlayMessageBox() override { return nullptr; }
     MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override { return nullptr; }
     MessageBoxResource* GetMessageBoxResource() override { return nullptr; }
@@ -48,6 +50,7 @@ public:
     NetUtil::MatchValidator validator;
     NetUtil::TitleStorageConf storage;
     EditionMark edition;
+    MessageBoxUtil* dialogs = nullptr;  // none unless the test shows its dialogs
     int syncs = 0;
     int updates = 0;
 };
@@ -108,6 +111,7 @@ protected:
         root_.validator.Update();
         root_.edition.Update();
         controller_->Update();
+        if (root_.dialogs != nullptr) root_.dialogs->Update();
     }
     MainMenu* Start() {
         EXPECT_EQ(controller_->ChangeEvent("MainMenu", 0, 0, 0), 1);
@@ -190,6 +194,32 @@ TEST_F(MainMenuNetworkTest, TheSlowMachineWarningLeadsToTheBenchmarkOnItsFirstBu
     menu->OnModeSelected(kModeNetwork);
     EXPECT_EQ(Arrived(), "Benchmark");
     EXPECT_EQ(menu->GetExitCode(), 14);
+}
+
+// The warning's one button leads to the benchmark; the cancel buttons close it, and the menu
+// goes on to the network as if it had not been asked.
+TEST_F(MainMenuNetworkTest, CancelClosesTheSlowMachineWarningAndTheNetworkMenuFollows) {
+    MessageBoxUtil dialogs{nullptr, 0, 0};
+    root_.dialogs = &dialogs;
+    MainMenu::SetAnswerSource(nullptr);
+    Platform(true, true);
+    MainMenu* menu = Start();
+    ASSERT_NE(menu, nullptr);
+    menu->OnModeSelected(kModeNetwork);
+    for (int i = 0; i < 10 && dialogs.GetCurrentHandle() == 0; ++i) Frame();
+    ASSERT_NE(dialogs.GetCurrentHandle(), 0);
+    Testing::FinishOpening(dialogs);
+    ASSERT_EQ(dialogs.GetWindow()->GetTextId(), "ID_DLG_WARNBENCH2");
+    EXPECT_EQ(Arrived(30), "");  // it waits for its answer
+    Pad::System* pads = Pad::System::GetInstance();
+    for (int player = 0; player < 2; ++player) pads->SetPlayerEnabled(player, 1);
+    CsSys::SetActivePad(0);  // as the title leaves it
+    pads->ResetInput(0, pads->GetCancelMask(), 0, 0, 0);
+    Frame();
+    pads->ResetInput(0, 0, 0, 0, 0);
+    EXPECT_EQ(Arrived(), "NetworkMode");
+    EXPECT_EQ(Dialogs(menu), std::vector<std::string>{"ID_DLG_WARNBENCH2"});
+    root_.dialogs = nullptr;
 }
 
 TEST_F(MainMenuNetworkTest, FightRequestsOffNeverTouchTheNetwork) {

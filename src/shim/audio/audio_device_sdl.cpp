@@ -2,6 +2,7 @@
 #include "shim/audio/audio_device_sdl.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <vector>
@@ -11,6 +12,25 @@
 namespace Prelk::AudioKit {
 
 namespace {
+
+// ALSA's own error handler prints every step of a failed device search (eight lines on a
+// machine without a sound card) before SDL reports the failure the game names in one line.
+// SDL loads ALSA at run time, so its handler is reached the same way: through the library SDL
+// gets, when there is one.
+extern "C" void QuietAlsaErrors(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaErrors() {
+    static const bool silenced = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (alsa == nullptr) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        // The library stays loaded: SDL's use of it keeps the quiet handler.
+        return set != nullptr && set(&QuietAlsaErrors) == 0;
+    }();
+    (void)silenced;
+}
 
 class SdlSink final : public DeviceSink {
 public:
@@ -22,6 +42,7 @@ public:
     }
 
     bool Open(std::string* why) {
+        SilenceAlsaErrors();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             *why = SDL_GetError();
             return false;

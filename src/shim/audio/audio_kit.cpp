@@ -110,6 +110,7 @@ class CueSheet {
 public:
     int32_t serial = 0;
     bool loaded = false;
+    std::string loadError;
     std::string name;
     std::vector<Cue> cues;
     WaveTable waves;       // the sheet's own
@@ -475,6 +476,7 @@ bool CueSheetLoad(CueSheet* sheet, const void* data, uint32_t size) {
     std::string error;
     CueSheetImage image;
     sheet->loaded = ParseCueSheetImage(data, size, &image, &error);
+    sheet->loadError = sheet->loaded ? std::string() : error.empty() ? "not a cue sheet" : error;
     if (sheet->loaded) {
         sheet->name = std::move(image.name);
         sheet->cues = std::move(image.cues);
@@ -482,6 +484,10 @@ bool CueSheetLoad(CueSheet* sheet, const void* data, uint32_t size) {
     }
     LogText("CueSheetLoad", sheet->loaded ? "ok" : error, sheet->serial);
     return sheet->loaded;
+}
+
+const char* CueSheetGetLoadError(const CueSheet* sheet) {
+    return sheet != nullptr ? sheet->loadError.c_str() : "";
 }
 
 bool CueSheetAttach(CueSheet* sheet, AudioObject* object) {

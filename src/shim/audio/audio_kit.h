@@ -111,6 +111,8 @@ void AudioObjectStopAll(AudioObject* object, int32_t mode);
 class CueSheet;
 CueSheet* CueSheetCreate();
 bool CueSheetLoad(CueSheet* sheet, const void* data, uint32_t size);
+// Why the sheet's last load failed ("" after a good one).
+const char* CueSheetGetLoadError(const CueSheet* sheet);
 bool CueSheetAttach(CueSheet* sheet, AudioObject* object);
 int32_t CueSheetGetCueCount(const CueSheet* sheet);
 // The cue's user-data text, null without that cue.

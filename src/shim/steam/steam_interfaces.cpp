@@ -3,6 +3,7 @@
 #include "shim/steam/steam_interfaces.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -389,20 +390,25 @@ const char* ISteamUserStats::GetAchievementDisplayAttribute(const char* name, co
 
 // ---- remote storage ----
 bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t size) {
+    // A refusal leaves the system's reason in errno, as the file calls under it do.
+    auto refuse = [](int error) {
+        errno = error;
+        return false;
+    };
     const fs::path path = RemotePath(name);
-    if (path.empty() || size < 0 || (data == nullptr && size > 0)) return false;
+    if (path.empty() || size < 0 || (data == nullptr && size > 0)) return refuse(EINVAL);
     Services& s = S();
-    if (s.cutOff || s.okWrites == 0) return false;
+    if (s.cutOff || s.okWrites == 0) return refuse(EIO);
     if (s.okWrites > 0) --s.okWrites;
     std::error_code ec;
     const uint64_t old = fs::is_regular_file(path, ec) ? fs::file_size(path, ec) : 0;
-    if (UsedBytes() - old + static_cast<uint64_t>(size) > s.quota) return false;
+    if (UsedBytes() - old + static_cast<uint64_t>(size) > s.quota) return refuse(EDQUOT);
     fs::create_directories(path.parent_path(), ec);
-    if (ec) return false;
+    if (ec) return refuse(ec.value());
     fs::path temp = path;
     temp += kWritingSuffix;
     StepOutcome write = TakeStep(SteamTest::StorageStep::Write);
-    if (write == StepOutcome::Fail) return false;
+    if (write == StepOutcome::Fail) return refuse(EIO);
     // A disk without room for the bytes loses them at the flush.
     if (write == StepOutcome::Go && s.diskFree >= 0 && size > s.diskFree) {
         write = StepOutcome::FlushFails;
@@ -413,27 +419,29 @@ bool ISteamRemoteStorage::FileWrite(const char* name, const void* data, int32_t 
         Internal::WriteFileDurably(temp, static_cast<const char*>(data),
                                    write == StepOutcome::CutBefore ? size / 2 : size,
                                    cut ? Internal::DiskRefusal::None : RefusalOf(write));
-    if (cut) return false;
+    if (cut) return refuse(EIO);
     if (!written) {
+        const int error = errno;
         fs::remove(temp, ec);
-        return false;
+        return refuse(error);
     }
     const StepOutcome rename = TakeStep(SteamTest::StorageStep::Rename);
     if (rename == StepOutcome::Fail) {
         fs::remove(temp, ec);
-        return false;
+        return refuse(EIO);
     }
-    if (rename == StepOutcome::CutBefore) return false;
+    if (rename == StepOutcome::CutBefore) return refuse(EIO);
     fs::rename(temp, path, ec);
     if (ec) {
+        const int error = ec.value();
         fs::remove(temp, ec);
-        return false;
+        return refuse(error);
     }
     Index(path, size);
     AccountDisk(old, static_cast<uint64_t>(size));
-    if (rename == StepOutcome::CutAfter) return false;
+    if (rename == StepOutcome::CutAfter) return refuse(EIO);
     // The new bytes are in place; the answer says whether they are also sure to stay there.
-    return SyncChangedFolder(path, rename);
+    return SyncChangedFolder(path, rename) || refuse(errno != 0 ? errno : EIO);
 }
 int32_t ISteamRemoteStorage::FileRead(const char* name, void* data, int32_t size) {
     const fs::path path = RemotePath(name);

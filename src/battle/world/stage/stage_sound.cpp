@@ -81,10 +81,10 @@ void Sound::Load(const uint8_t* pack, size_t packSize) {
     uint32_t size = 0;
     if (commonSheet_ < 0)
         if (const uint8_t* data = GetPackEntry(pack, packSize, "SND_CMN.csb", &size))
-            commonSheet_ = Game::Sound::LoadCueSheet(data, size);
+            commonSheet_ = Game::Sound::LoadCueSheet(data, size, "SND_CMN.csb");
     if (ambientSheet_ < 0)
         if (const uint8_t* data = GetPackEntry(pack, packSize, "SND_AMB.csb", &size))
-            ambientSheet_ = Game::Sound::LoadCueSheet(data, size);
+            ambientSheet_ = Game::Sound::LoadCueSheet(data, size, "SND_AMB.csb");
     ambientLoaded_ = true;
     ambientState_ = AmbientState::kIdle;
     ambientLevel_ = 0.0f;

@@ -305,7 +305,6 @@ bool Control::MakeMovie(bool foreground, const GFx::MovieHandle* adopted,
             &movie, foreground ? kForegroundMovie : kBackgroundMovie, table, nullptr,
             foreground ? kForegroundSlot : kBackgroundSlot);
     }
-    // Not made: tried again on the next call.
     if (!movie.IsValid()) return false;
     Game::SendLanguageToMovie(&movie);
     if (foreground && adopted == nullptr) {
@@ -346,11 +345,23 @@ bool Control::IsReady() {
     }
     GFx::FileTableHandle table;
     if (!adopted) resource_.GetFileTable(&table);
+    // A movie that cannot be made from the archive once it has loaded never will be: the
+    // screen ends, as one whose archive did not load.
+    const auto cannotMake = [this](const char* movie) {
+        if (!failureLogged_) {
+            Log((std::string("the movie archive ") + kMovieArchive + " holds no " + movie +
+                 " that can be made; the screen is skipped")
+                    .c_str());
+        }
+        failureLogged_ = true;
+        progress_ = kProgressFinished;
+        return true;
+    };
     if (!background_.IsValid() &&
         !MakeMovie(false, adopted ? &adoptedBackground_ : nullptr, table))
-        return false;
+        return cannotMake(kBackgroundMovie);
     if (!foreground_.IsValid() && !MakeMovie(true, adopted ? &adoptedForeground_ : nullptr, table))
-        return false;
+        return cannotMake(kForegroundMovie);
     if (backgroundLoaded_ && foregroundLoaded_) return true;
     background_.Advance(kMovieStep);
     foreground_.Advance(kMovieStep);

@@ -6,14 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "data/menu/menu_hooks.h"
 #include "data/menu/menu_resources.h"
 #include "data/tables/fighter_table.h"
+#include "engine/em_file_loader.h"
+#include "engine/em_file_test_support.h"
 #include "input/pad_system.h"
+#include "render/core/em_bundle.h"
 #include "ui/gfx_ui_test_support.h"
 #include "ui/sprite/sprite_action_player.h"
 #include "ui/sprite/sprite_callbacks.h"
@@ -284,6 +289,48 @@ TEST_F(VersusTest, AFailedArchiveFinishesTheScreen) {
     control.SetupPlayers(MatchInfo{});
     control.PostUpdate();
     control.Render();
+}
+
+// An archive that loads but holds a movie that cannot be made (cut short in its middle) ends
+// the screen with the movie named, once, instead of asking for the movie again every frame.
+TEST_F(VersusTest, AMovieThatCannotBeMadeFromItsLoadedArchiveFinishesTheScreen) {
+    Prelk::Testing::TempDir dir;
+    Prelk::Testing::ScopedWorkingFolder folder(dir.Path());
+    Eva::EmSetBaseFolder(nullptr);
+    Eva::EmAssetSignList::SetForTesting({});
+    Eva::EmFileLoader::Initialize(nullptr);
+    const std::string whole = kNotingMovie;
+    const std::string cut = whole.substr(0, whole.size() / 2);
+    for (const char* broken : {"VersusBg.gfx", "VersusFg.gfx"}) {
+        SCOPED_TRACE(broken);
+        std::vector<Eva::EmBundleEntry> entries;
+        for (const char* name : {"VersusBg.gfx", "VersusFg.gfx"})
+            entries.push_back({name, std::string(name) == broken ? cut : whole, true});
+        dir.Write("ui/versus/versus/gfx_vrim.emb", Eva::EmWriteBundle(entries, true));
+        Control control(nullptr, nullptr);
+        control.Load(0);
+        testing::internal::CaptureStdout();
+        bool ready = false;
+        const auto start = std::chrono::steady_clock::now();
+        while (!ready && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+            ready = control.IsReady();
+            Eva::EmFileLoader::GetInstance()->WakeIfBusy();
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < 3; ++i) control.IsReady();
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ready);
+        EXPECT_EQ(control.GetProgress(), kProgressFinished);
+        const std::string said = std::string("versus screen: the movie archive ") +
+                                 kMovieArchive + " holds no " + broken +
+                                 " that can be made; the screen is skipped\n";
+        EXPECT_NE(log.find(said), std::string::npos) << log;
+        EXPECT_EQ(log.find(said), log.rfind(said)) << "said once";
+        control.Unload();
+    }
+    Eva::EmFileLoader::Shutdown();
+    Eva::EmAssetSignList::ResetForTesting();
+    Eva::EmSetBaseFolder(nullptr);
 }
 
 TEST_F(VersusTest, ThePlayersDataGoesToTheMoviesAsTheyReadIt) {
