@@ -108,7 +108,7 @@ void GlyphCache::Clear() {
 
 void GlyphCache::EvictPage(size_t index) {
     for (auto it = entries_.begin(); it != entries_.end();)
-        it = it->second.page == index ? entries_.erase(it) : std::next(it);
+        it = it->second.glyph.page && it->second.page == index ? entries_.erase(it) : std::next(it);
     pages_[index].page = std::make_shared<GlyphPage>();
     pages_[index].lastUse = 0;
     evicted_.fetch_add(1);
@@ -125,7 +125,9 @@ bool GlyphCache::Find(const std::shared_ptr<FontFace>& face, uint32_t glyph, uin
         auto it = entries_.find(key);
         if (it != entries_.end()) {
             if (it->second.face.lock() == face) {
-                pages_[it->second.page].lastUse = clock_;
+                // A glyph with no pixels (a space) has no page to keep in use.
+                if (it->second.glyph.page && it->second.page < pages_.size())
+                    pages_[it->second.page].lastUse = clock_;
                 *out = it->second.glyph;
                 return true;
             }

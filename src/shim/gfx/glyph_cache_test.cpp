@@ -113,5 +113,33 @@ TEST_F(GlyphCacheTest, AFullPageIsEmptiedWholeAndTheTextStillDraws) {
     EXPECT_EQ(alpha, Ink(q));
 }
 
+TEST_F(GlyphCacheTest, AGlyphWithoutPixelsIsFoundAgainWithoutAPage) {
+    // A space has no pixels: found twice it keeps no page and costs one rendering, and a page
+    // emptied later does not take it along.
+    GlyphCache& cache = GlyphCache::Get();
+    uint32_t synth = 0;
+    std::shared_ptr<FontFace> face = fonts.Chain("$NormalFont").front()->GetFace(0, &synth);
+    ASSERT_TRUE(face);
+    const uint32_t space = face->GlyphIndex(U' ');
+    const uint64_t before = cache.GetRasterizeCount();
+    for (int i = 0; i < 2; ++i) {
+        CachedGlyph g;
+        ASSERT_TRUE(cache.Find(face, space, 20, kGlyphPlain, &g));
+        EXPECT_FALSE(g.page);
+    }
+    EXPECT_EQ(cache.GetRasterizeCount() - before, 1u);
+    EXPECT_EQ(cache.GetPageCount(), 0u);
+    cache.SetPageLimit(1);
+    std::u16string text;
+    for (char16_t c = 0x4E00; c < 0x4E00 + 80; ++c) text += c;
+    const uint64_t evicted = cache.GetEvictionCount();
+    Frame(text, 150, 1);
+    ASSERT_GT(cache.GetEvictionCount(), evicted);
+    const uint64_t afterFrame = cache.GetRasterizeCount();
+    CachedGlyph g;
+    ASSERT_TRUE(cache.Find(face, space, 20, kGlyphPlain, &g));
+    EXPECT_EQ(cache.GetRasterizeCount(), afterFrame);
+}
+
 }  // namespace
 }  // namespace Prelk::GFxKit
