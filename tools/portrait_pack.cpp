@@ -1,8 +1,8 @@
 // portrait_pack: writes the menus' fighter portraits from one text picture (tools/text_picture.h).
 //   portrait_pack <template.tex.txt> <folder> <code>[:2]...
 // Each code gets "<folder>/sel_<code>.tex.emz": a packed #EMB holding the template, a little
-// lighter or darker by the code, with the code's letters stamped into its name plate, four times
-// enlarged, as the DDS image "sel_<code>.dds". A code written "<code>:2" gets a second picture,
+// lighter or darker by the code, four times enlarged, with the code typeset into its name plate
+// (tools/text_picture.h), as the DDS image "sel_<code>.dds". A code written "<code>:2" gets a second picture,
 // "sel_<code>_r.dds", with the letters turned round: the versus screen draws the right-hand
 // portrait mirrored, so its own picture reads the right way there.
 #include <cstdio>
@@ -20,24 +20,9 @@ namespace {
 constexpr int kScale = 4;
 // The plate's inside in the template: the letters go there.
 constexpr int kPlateLeft = 4, kPlateTop = 45, kPlateWidth = 32;
-constexpr int kLetterScale = 2, kLetterWidth = 3, kLetterHeight = 5, kLetterGap = 2;
-
-// A 3x5 font of the capitals, a row a string.
-const char* const kFont[26][kLetterHeight] = {
-    {"###", "#.#", "###", "#.#", "#.#"}, {"##.", "#.#", "##.", "#.#", "##."},
-    {"###", "#..", "#..", "#..", "###"}, {"##.", "#.#", "#.#", "#.#", "##."},
-    {"###", "#..", "##.", "#..", "###"}, {"###", "#..", "##.", "#..", "#.."},
-    {"###", "#..", "#.#", "#.#", "###"}, {"#.#", "#.#", "###", "#.#", "#.#"},
-    {"###", ".#.", ".#.", ".#.", "###"}, {"..#", "..#", "..#", "#.#", "###"},
-    {"#.#", "#.#", "##.", "#.#", "#.#"}, {"#..", "#..", "#..", "#..", "###"},
-    {"#.#", "###", "###", "#.#", "#.#"}, {"##.", "#.#", "#.#", "#.#", "#.#"},
-    {"###", "#.#", "#.#", "#.#", "###"}, {"###", "#.#", "###", "#..", "#.."},
-    {"###", "#.#", "#.#", "###", "..#"}, {"###", "#.#", "##.", "#.#", "#.#"},
-    {"###", "#..", "###", "..#", "###"}, {"###", ".#.", ".#.", ".#.", ".#."},
-    {"#.#", "#.#", "#.#", "#.#", "###"}, {"#.#", "#.#", "#.#", "#.#", ".#."},
-    {"#.#", "#.#", "###", "###", "#.#"}, {"#.#", "#.#", ".#.", "#.#", "#.#"},
-    {"#.#", "#.#", ".#.", ".#.", ".#."}, {"###", "..#", ".#.", "#..", "###"},
-};
+constexpr int kPlateHeight = 10;
+// The code is typeset in the game's bold face.
+constexpr const char* kPlateFont = "dejavu/DejaVuSans-Bold.ttf";
 
 bool ReadFile(const char* path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
@@ -46,9 +31,10 @@ bool ReadFile(const char* path, std::string* text) {
     return true;
 }
 
-// The template's rows, shaded by the code and with the code in the plate (turned round for
-// a mirrored picture), enlarged, as a text picture.
-std::string Portrait(const std::vector<std::string>& rows, const std::string& code, bool turned) {
+// The template's rows, shaded by the code, enlarged, with the code typeset in the plate
+// (turned round for a mirrored picture), as a DDS image.
+bool Portrait(const std::vector<std::string>& rows, const std::string& code, bool turned,
+              std::string* dds, std::string* error) {
     std::vector<std::string> picture = rows;
     unsigned hash = 0;
     for (char c : code) hash = hash * 31 + static_cast<unsigned char>(c);
@@ -65,31 +51,21 @@ std::string Portrait(const std::vector<std::string>& rows, const std::string& co
             c = digits[shaded];
         }
     }
-    const int letters = static_cast<int>(code.size());
-    const int width = letters * kLetterWidth * kLetterScale + (letters - 1) * kLetterGap;
-    const int left = kPlateLeft + (kPlateWidth - width) / 2;
-    for (int i = 0; i < letters; ++i) {
-        const char letter = code[static_cast<size_t>(i)];
-        if (letter < 'A' || letter > 'Z') continue;
-        for (int y = 0; y < kLetterHeight * kLetterScale; ++y) {
-            for (int x = 0; x < kLetterWidth * kLetterScale; ++x) {
-                if (kFont[letter - 'A'][y / kLetterScale][x / kLetterScale] != '#') continue;
-                int at = left + i * (kLetterWidth * kLetterScale + kLetterGap) + x;
-                const size_t row = static_cast<size_t>(kPlateTop + y);
-                if (row >= picture.size()) continue;
-                if (turned) at = static_cast<int>(picture[row].size()) - 1 - at;
-                if (at >= 0 && at < static_cast<int>(picture[row].size()))
-                    picture[row][static_cast<size_t>(at)] = 'F';
-            }
-        }
-    }
     std::string out;
     for (const std::string& row : picture) {
         std::string wide;
         for (char c : row) wide.append(kScale, c);
         for (int i = 0; i < kScale; ++i) out += wide + "\n";
     }
-    return out;
+    Prelk::Tools::Picture enlarged;
+    if (!Prelk::Tools::ReadPicture(out, &enlarged, error) ||
+        !Prelk::Tools::DrawPictureText(&enlarged, kPlateLeft * kScale, kPlateTop * kScale,
+                                       kPlateWidth * kScale, kPlateHeight * kScale,
+                                       static_cast<float>(kPlateHeight * kScale) * 0.8f, 15,
+                                       "center", kPlateFont, code, turned, error))
+        return false;
+    *dds = Prelk::Tools::PictureDds(enlarged);
+    return true;
 }
 
 }  // namespace
@@ -107,7 +83,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> rows;
     for (const std::string& line : Prelk::Tools::Lines(source))
         if (!line.empty() && line[0] != '#') rows.push_back(line);
-    if (rows.size() < static_cast<size_t>(kPlateTop + kLetterHeight * kLetterScale)) {
+    if (rows.size() < static_cast<size_t>(kPlateTop + kPlateHeight)) {
         std::fprintf(stderr, "portrait_pack: %s: the template has no room for the plate\n", argv[1]);
         return 1;
     }
@@ -118,7 +94,7 @@ int main(int argc, char** argv) {
         std::vector<Prelk::Eva::EmBundleEntry> pictures;
         for (int side = 0; side < (two ? 2 : 1); ++side) {
             std::string dds, error;
-            if (!Prelk::Tools::PictureToDds(Portrait(rows, code, side == 1), &dds, &error)) {
+            if (!Portrait(rows, code, side == 1, &dds, &error)) {
                 std::fprintf(stderr, "portrait_pack: %s: %s\n", code.c_str(), error.c_str());
                 return 1;
             }

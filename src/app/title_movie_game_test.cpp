@@ -88,8 +88,9 @@ TEST_F(TitleMovieGameTest, TheTitleMovieIsToldDrawnAndDecided) {
             const float width = Word(r.data, 7) - Word(r.data, 0);
             const float u0 = Word(r.data, 5), u1 = Word(r.data, 12);
             if (r.args[1] == 2 && width == 480.0f && u0 == 0.0f && u1 == 1.0f) logoDrawn = true;
-            // The prompt's glyphs, before the press brings the dialogs' texts.
-            if (u1 - u0 == 1.0f / 16.0f && pressFrames == 0)
+            // The prompt's glyphs, before the press brings the dialogs' texts: quads of a few
+            // texels of a glyph-cache page, all drawn from the one page.
+            if (u1 > u0 && u1 - u0 < 0.1f && pressFrames == 0)
                 mostGlyphs = std::max(mostGlyphs, r.args[1] / 2);
         }
         // Start is pressed once the title waits for it, and let go again.

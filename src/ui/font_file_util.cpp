@@ -5,6 +5,7 @@
 
 #include "engine/em_file.h"
 #include "engine/em_file_loader.h"
+#include "shim/gfx/font_face.h"
 #include "ui/flash_resource.h"
 #include "ui/gfx_text_tables.h"
 #include "ui/ui_language.h"
@@ -27,9 +28,24 @@ FontFileUtil4GFx::FontFileUtil4GFx() {
     Eva::EmFileLoader::GetInstance();
     GFx::FileTable::Create(&fileTable_);
     GFx::FontConfig::Create(&fontConfig_);
+    // The font files the font movies name are read through the file system, from the same
+    // folders and archives as the movies.
+    GFxKit::SetFontFileReader([](const std::string& path, std::string* bytes) {
+        Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
+        if (loader == nullptr || loader->IsInitialized() == 0) return false;
+        Eva::EmFile* f = Eva::EmFile::Create("FontFileUtil4GFx", __LINE__);
+        if (f == nullptr) return false;
+        const bool ok = f->Load(path.c_str(), kFlashFileFlags, nullptr, 0) == 1 &&
+                        f->GetState() == Eva::kEmFileStateComplete && f->GetData() != nullptr &&
+                        f->GetSize() > 0;
+        if (ok) bytes->assign(static_cast<const char*>(f->GetData()), static_cast<size_t>(f->GetSize()));
+        f->Release();
+        return ok;
+    });
 }
 
 FontFileUtil4GFx::~FontFileUtil4GFx() {
+    GFxKit::SetFontFileReader(nullptr);
     // Requests die with the loader: after its shutdown there is nothing left to release.
     if (Eva::EmFileLoader::GetInstance()->IsInitialized() == 0) requestedFonts_.clear();
     Clear();

@@ -1,9 +1,9 @@
-// The kit's draw-text manager: plain texts in rectangles, drawn with the glyph sheets of one font
-// movie and without a movie of their own. Texts are laid out left to right in glyph cells (the
-// same cells movie text fields use), split at line breaks when multiline and at spaces when
-// word-wrapped, and placed in their rectangle by the horizontal and vertical alignment. Styles
-// and underlines are kept with a text but drawn like plain text: the glyph sheets have no bold
-// or italic cuts, and justified lines are set flush left.
+// The kit's draw-text manager: plain texts in rectangles, drawn with the fonts of one font movie
+// and without a movie of their own. Texts are laid out by the fonts' metrics (text_layout.h):
+// split at line breaks when multiline and at spaces (or between CJK characters) when
+// word-wrapped, placed in their rectangle by the horizontal and vertical alignment, bold and
+// italic from the font's own faces or synthesized. Underlines are kept with a text but not
+// drawn, and justified lines are set flush left.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/d3d9/d3d9_objects.h"
 #include "shim/d3d9/d3dx_texture.h"
+#include "shim/gfx/font_face.h"
 #include "shim/gfx/gfx_script.h"
 #include "shim/gfx/script_memo.h"
 
@@ -238,6 +239,34 @@ D3D9::Texture* FontSheet::AcquireTexture(D3D9::Device* device) {
     return texture_;
 }
 
+std::shared_ptr<FontFace> FontSheet::GetFace(uint32_t style, uint32_t* synthesize) {
+    std::lock_guard<std::mutex> hold(lock_);
+    style &= 3;
+    // The style's own file, else the nearest one that loads: bold italic falls back to bold,
+    // then italic, then regular; what the chosen face lacks is synthesized.
+    const uint32_t order[4][4] = {{kFontRegular, kFontRegular, kFontRegular, kFontRegular},
+                                  {kFontBold, kFontRegular, kFontRegular, kFontRegular},
+                                  {kFontItalic, kFontRegular, kFontRegular, kFontRegular},
+                                  {kFontBoldItalic, kFontBold, kFontItalic, kFontRegular}};
+    for (uint32_t candidate : order[style]) {
+        const std::string& file = desc_.files[candidate];
+        if (file.empty()) continue;
+        if (!tried_[candidate]) {
+            tried_[candidate] = true;
+            std::string error;
+            faces_[candidate] = FontFace::Open(file, opener_.get(), &error);
+            if (!faces_[candidate] && log_)
+                log_->LogMessage("Font \"%s\": its file %s is not used: %s", desc_.name.c_str(),
+                                 file.c_str(), error.c_str());
+        }
+        if (faces_[candidate]) {
+            if (synthesize != nullptr) *synthesize = style & ~candidate;
+            return faces_[candidate];
+        }
+    }
+    return nullptr;
+}
+
 void FontLib::AddFontsFrom(const std::shared_ptr<MovieDef>& def) {
     if (def) defs_.push_back(def);
 }
@@ -319,7 +348,13 @@ std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string s
         }
         def->RememberDeclarations();
     }
-    for (const FontDesc& f : def->fonts_) def->sheets_[f.name] = std::make_shared<FontSheet>(f);
+    // Font files are read later, when a text first needs them, through what this opener reads now.
+    std::shared_ptr<FileOpener> opener = states.opener;
+    if (opener) {
+        if (std::shared_ptr<FileOpener> bound = opener->BindCurrent()) opener = std::move(bound);
+    }
+    for (const FontDesc& f : def->fonts_)
+        def->sheets_[f.name] = std::make_shared<FontSheet>(f, opener, states.log);
     return def;
 }
 

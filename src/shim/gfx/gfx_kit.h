@@ -129,27 +129,47 @@ public:
                           uint32_t count) = 0;
 };
 
-// Glyph sheet of a font a font movie declares: `count` characters from `first`, in cells of
-// cell x cell pixels, `columns` to a row. The kit draws the sheet itself (one box per glyph).
+class FontFace;
+class GlyphPage;
+
+// A font a font movie declares. With font files (engine paths of TrueType or OpenType files,
+// one per style the font has) its glyphs are rendered by FreeType into the glyph cache; a style
+// without a file of its own is synthesized from the regular face. Without files it is a glyph
+// sheet of `count` characters from `first`, in cells of cell x cell pixels, `columns` to a row,
+// that the kit draws itself (one box per glyph).
+enum FontStyleIndex : uint32_t { kFontRegular = 0, kFontBold = 1, kFontItalic = 2, kFontBoldItalic = 3 };
 struct FontDesc {
     std::string name;
     uint32_t first = 32;
     uint32_t count = 96;
     uint32_t columns = 16;
     uint32_t cell = 16;
+    std::string files[4];  // by FontStyleIndex; empty: none
 };
 
 class FontSheet {
 public:
-    explicit FontSheet(FontDesc desc) : desc_(std::move(desc)) {}
+    explicit FontSheet(FontDesc desc, std::shared_ptr<FileOpener> opener = nullptr,
+                       std::shared_ptr<Log> log = nullptr)
+        : desc_(std::move(desc)), opener_(std::move(opener)), log_(std::move(log)) {}
     ~FontSheet();
     const FontDesc& Desc() const { return desc_; }
+    // The box sheet's texture (fonts without files).
     D3D9::Texture* AcquireTexture(D3D9::Device* device);
+    bool HasFiles() const { return !desc_.files[kFontRegular].empty(); }
+    // The face that draws the style (bold 1, italic 2), loaded on first use; *synthesize says
+    // which of the style's parts the face lacks (to be made up when drawn). Null when the font
+    // has no files or none of them loads (each failure is said once in the kit's log).
+    std::shared_ptr<FontFace> GetFace(uint32_t style, uint32_t* synthesize);
 
 private:
     std::mutex lock_;
     FontDesc desc_;
+    std::shared_ptr<FileOpener> opener_;
+    std::shared_ptr<Log> log_;
     D3D9::Texture* texture_ = nullptr;
+    std::shared_ptr<FontFace> faces_[4];
+    bool tried_[4] = {false, false, false, false};
 };
 
 struct FontMapEntry {
@@ -157,19 +177,29 @@ struct FontMapEntry {
     uint32_t flags = 0;
     float scale = 1.0f;
 };
+// A game font name may be mapped more than once: the first mapping draws, the next ones draw
+// the characters it lacks, in order.
 class FontMap {
 public:
     void MapFont(const std::string& font, const std::string& mapped, uint32_t flags, float scale) {
-        entries_[font] = FontMapEntry{mapped, flags, scale};
+        std::vector<FontMapEntry>& list = entries_[font];
+        for (const FontMapEntry& e : list)
+            if (e.mapped == mapped) return;
+        if (list.size() < kMaxMappings) list.push_back(FontMapEntry{mapped, flags, scale});
     }
     const FontMapEntry* Find(const std::string& font) const {
+        auto it = entries_.find(font);
+        return it == entries_.end() || it->second.empty() ? nullptr : &it->second.front();
+    }
+    const std::vector<FontMapEntry>* FindAll(const std::string& font) const {
         auto it = entries_.find(font);
         return it == entries_.end() ? nullptr : &it->second;
     }
     size_t Size() const { return entries_.size(); }
 
 private:
-    std::map<std::string, FontMapEntry> entries_;
+    static constexpr size_t kMaxMappings = 8;
+    std::map<std::string, std::vector<FontMapEntry>> entries_;
 };
 
 class FontLib {
@@ -183,9 +213,11 @@ private:
     std::vector<std::shared_ptr<MovieDef>> defs_;
 };
 
-// One textured quad of a snapshot, in stage units; a null image means a glyph of `font`.
+// One textured quad of a snapshot, in stage units: an image, a glyph of a glyph-cache page, or
+// a glyph of `font`'s box sheet.
 struct DisplayQuad {
     std::shared_ptr<ImageResource> image;
+    std::shared_ptr<GlyphPage> glyphs;
     std::shared_ptr<FontSheet> font;
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;

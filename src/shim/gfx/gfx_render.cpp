@@ -6,6 +6,7 @@
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/d3d9/d3d9_objects.h"
 #include "shim/gfx/gfx_kit.h"
+#include "shim/gfx/glyph_cache.h"
 
 namespace Prelk::GFxKit {
 
@@ -167,8 +168,10 @@ void Renderer::Display(const DisplaySnapshot& snap, const ViewportDesc& vp) {
         batch.clear();
     };
     for (const DisplayQuad& q : snap.quads) {
-        D3D9::Texture* texture = q.image ? q.image->AcquireTexture(device)
-                                         : q.font ? q.font->AcquireTexture(device) : nullptr;
+        D3D9::Texture* texture = q.image    ? q.image->AcquireTexture(device)
+                                 : q.glyphs ? q.glyphs->AcquireTexture(device)
+                                 : q.font   ? q.font->AcquireTexture(device)
+                                            : nullptr;
         if (texture == nullptr) continue;
         if (texture != current) {
             flush();

@@ -21,6 +21,7 @@ extern "C" {
 
 #include "lua/lua_guards.h"
 #include "shim/gfx/script_memo.h"
+#include "shim/gfx/text_layout.h"
 
 namespace Prelk::GFxKit {
 
@@ -40,7 +41,9 @@ constexpr const char* kHostNames[] = {"kind",  "name",   "frame",  "frames", "lo
                                       "text",  "key",    "font",   "size",   "x",     "y",
                                       "w",     "h",      "alpha",  "visible", "src",  "image",
                                       "first", "count",  "columns", "cell",  "onFrame", "onKey",
-                                      "onChar", "down",  "up"};
+                                      "onChar", "down",  "up",    "file",   "bold",   "italic",
+                                      "boldItalic", "align", "valign", "wrap", "multiline",
+                                      "fit",   "color"};
 // The most stack slots converting one value takes (two a level).
 constexpr int kValueStackSlots = 2 * kMaxValueDepth + 8;
 
@@ -754,6 +757,11 @@ int ScriptHost::LFont(lua_State* L) {
         d.count = static_cast<uint32_t>(count);
         d.columns = static_cast<uint32_t>(columns);
         d.cell = static_cast<uint32_t>(cell);
+        const char* const fileKeys[4] = {"file", "bold", "italic", "boldItalic"};
+        for (uint32_t i = 0; i < 4; ++i) {
+            d.files[i] = FieldString(L, 1, fileKeys[i], 1024);
+            if (i > 0 && !d.files[i].empty() && d.files[0].empty()) return false;
+        }
         if (host->def_ != nullptr && host->def_->fonts_.size() < 64)
             host->def_->fonts_.push_back(std::move(d));
         return true;
@@ -895,21 +903,15 @@ void ScriptHost::ReportCappedSnapshot() {
                         def_->GetUrl().c_str(), static_cast<unsigned>(kSnapshotQuads));
 }
 
-std::shared_ptr<FontSheet> ScriptHost::FindFont(const std::string& name) {
-    const LoaderStates& states = def_->GetStates();
-    std::string mapped = name;
-    if (states.fontMap) {
-        if (const FontMapEntry* e = states.fontMap->Find(name)) mapped = e->mapped;
-    }
-    if (std::shared_ptr<FontSheet> own = def_->GetFontSheet(mapped)) return own;
-    if (states.fontLib) {
-        if (std::shared_ptr<FontSheet> lib = states.fontLib->Find(mapped)) return lib;
-    }
+std::vector<std::shared_ptr<FontSheet>> ScriptHost::FindFont(const std::string& name) {
+    std::vector<std::shared_ptr<FontSheet>> chain = ResolveFontChain(def_, name);
+    if (!chain.empty()) return chain;
     for (const std::string& m : missingFonts_)
-        if (m == name) return nullptr;
+        if (m == name) return chain;
     if (missingFonts_.size() < 64) missingFonts_.push_back(name);
-    if (states.log) states.log->LogMessage("Missing \"%s\" font, text not drawn", name.c_str());
-    return nullptr;
+    if (const std::shared_ptr<Log>& log = def_->GetStates().log)
+        log->LogMessage("Missing \"%s\" font, text not drawn", name.c_str());
+    return chain;
 }
 
 void ScriptHost::SnapshotText(DisplaySnapshot* out, int t) {
@@ -928,38 +930,38 @@ void ScriptHost::SnapshotText(DisplaySnapshot* out, int t) {
     std::string fontName = FieldString(L, t, "font", kMaxTextBytes);
     if (fontName.empty()) fontName = "$NormalFont";
     if (text.empty()) return;
-    std::shared_ptr<FontSheet> font = FindFont(fontName);
-    if (!font) return;
-    const FontDesc& d = font->Desc();
-    const double size = FieldNumber(L, t, "size", 24);
-    const float x = static_cast<float>(FieldNumber(L, t, "x", 0));
-    const float y = static_cast<float>(FieldNumber(L, t, "y", 0));
-    const float advance = static_cast<float>(size * 0.6);
-    const uint32_t rows = (d.count + d.columns - 1) / d.columns;
-    const uint32_t alpha = static_cast<uint32_t>(Clamp01(FieldNumber(L, t, "alpha", 1)) * 255);
-    uint32_t drawn = 0;
-    for (size_t i = 0; i < text.size() && drawn < kMaxGlyphsPerText; ++i) {
-        if (out->quads.size() >= kSnapshotQuads) {
-            ReportCappedSnapshot();
-            return;
-        }
-        const uint32_t c = text[i];
-        if (c == u' ' || c < d.first || c >= d.first + d.count) continue;
-        const uint32_t g = c - d.first;
-        DisplayQuad q;
-        q.font = font;
-        q.x0 = x + advance * static_cast<float>(i);
-        q.y0 = y;
-        q.x1 = q.x0 + static_cast<float>(size * 0.5);
-        q.y1 = y + static_cast<float>(size);
-        q.u0 = static_cast<float>(g % d.columns) / static_cast<float>(d.columns);
-        q.v0 = static_cast<float>(g / d.columns) / static_cast<float>(rows);
-        q.u1 = q.u0 + 1.0f / static_cast<float>(d.columns);
-        q.v1 = q.v0 + 1.0f / static_cast<float>(rows);
-        q.color = alpha << 24 | 0xFFFFFF;
-        out->quads.push_back(std::move(q));
-        ++drawn;
-    }
+    const std::vector<std::shared_ptr<FontSheet>> fonts = FindFont(fontName);
+    if (fonts.empty()) return;
+    TextStyle style;
+    style.size = static_cast<float>(FieldNumber(L, t, "size", 24));
+    const double color = FieldNumber(L, t, "color", 0xFFFFFF);
+    const uint32_t rgb = color >= 0 && color <= 0xFFFFFF ? static_cast<uint32_t>(color) : 0xFFFFFFu;
+    style.color = static_cast<uint32_t>(Clamp01(FieldNumber(L, t, "alpha", 1)) * 255) << 24 | rgb;
+    const std::string align = FieldString(L, t, "align", 16);
+    style.align = align == "center" ? kTextCenter : align == "right" ? kTextRight : kTextLeft;
+    const std::string valign = FieldString(L, t, "valign", 16);
+    style.valign = valign == "middle" || valign == "center" ? kTextMiddle
+                   : valign == "bottom"                      ? kTextBottom
+                                                             : kTextTop;
+    style.bold = FieldBool(L, t, "bold", false);
+    style.italic = FieldBool(L, t, "italic", false);
+    style.multiline = FieldBool(L, t, "multiline", false);
+    style.wordWrap = FieldBool(L, t, "wrap", false);
+    // A one-line field that asks to fit is scaled down to its width.
+    style.shrinkToFit = FieldBool(L, t, "fit", false);
+    if (style.wordWrap) style.multiline = true;
+    TextBox box;
+    box.left = static_cast<float>(FieldNumber(L, t, "x", 0));
+    box.top = static_cast<float>(FieldNumber(L, t, "y", 0));
+    box.width = static_cast<float>(FieldNumber(L, t, "w", 0));
+    box.height = static_cast<float>(FieldNumber(L, t, "h", 0));
+    // Glyphs are rendered at the size the stage is shown at in the window.
+    float pixelScale = 1;
+    if (view_ != nullptr && view_->GetViewport().IsSet() && view_->GetViewport().scale > 0)
+        pixelScale = 1.0f / view_->GetViewport().scale;
+    LayoutText(fonts, text, style, box, pixelScale, def_->GetStates().log.get(), kMaxGlyphsPerText,
+               &out->quads);
+    if (out->quads.size() >= kSnapshotQuads) ReportCappedSnapshot();
 }
 
 void ScriptHost::Snapshot(DisplaySnapshot* out) {

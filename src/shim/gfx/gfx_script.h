@@ -6,9 +6,15 @@
 // The movie API a script sees:
 //   stage(width, height [, fps])            size of the stage in stage units
 //   export(name, "image"|"sound"|"clip")    a resource the game may look up by name
-//   font{name=, first=, count=, columns=, cell=}   a glyph sheet (font movies)
+//   font{name=, file=, bold=, italic=, boldItalic=}   a font of font files, one per style
+//                                           (font movies); without file=, a glyph sheet
+//                                           {first=, count=, columns=, cell=} of boxes
 //   image(name, {src=, x=, y=, w=, h=, alpha=, visible=})   a display object; returns its table
-//   text(name, {key= or text=, x=, y=, size=, font=, visible=})  a text field; keys are translated
+//   text(name, {key= or text=, x=, y=, w=, h=, size=, font=, color=0xRRGGBB, alpha=,
+//               align="left"|"center"|"right", valign="top"|"middle"|"bottom", bold=, italic=,
+//               multiline=, wrap=, fit=, visible=})
+//                                           a text field; keys are translated; wrap breaks
+//                                           lines inside w, fit shrinks a line wider than w
 //   timeline(name, frames, loop)            returns {frame=, frames=, loop=, playing=}
 //   external(name, ...)                     calls the game, returns its answer (tables go as
 //                                           arrays or objects: at most kMaxValueDepth deep and
@@ -24,6 +30,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "lua/lua_limits.h"
 #include "shim/gfx/gfx_kit.h"
@@ -103,7 +110,8 @@ private:
     void SnapshotText(DisplaySnapshot* out, int index);
     // Tells the kit's log, once, that the display list was cut at kSnapshotQuads.
     void ReportCappedSnapshot();
-    std::shared_ptr<FontSheet> FindFont(const std::string& name);
+    // The fonts that draw a font name, in fallback order; empty (said once) when none does.
+    std::vector<std::shared_ptr<FontSheet>> FindFont(const std::string& name);
 
     lua_State* L_ = nullptr;
     MovieDef* def_;
