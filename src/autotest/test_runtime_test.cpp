@@ -1,11 +1,15 @@
 // Suites and tests: frame-exact holds and waits, what the pads see, results and errors.
 #include "autotest/test_runtime.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -257,6 +261,89 @@ TEST_F(RuntimeTest, RegisteringDuringARunKeepsTheRunIntact) {
     CommandLine({"-runtest", "grow"});
     EXPECT_EQ(RunToExit(), 0);
     EXPECT_TRUE(Logged("default_20130312_0905.log", "Test ended: \"grow\" - Result: OK"));
+}
+
+}  // namespace
+}  // namespace Prelk::Yorn::Test
+
+namespace Prelk::Yorn::Test {
+namespace {
+
+// What the run's log says right after "Lua stack:" (the error of the test), or "".
+std::string LoggedError(const std::string& root) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root + "/test", error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().rfind("default_", 0) != 0) continue;
+        std::FILE* file = std::fopen(it->path().c_str(), "rb");
+        if (file == nullptr) continue;
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+        std::fclose(file);
+        const size_t stack = text.find("Lua stack:\r\n");
+        if (stack == std::string::npos) continue;
+        const size_t start = text.find('\t', stack);
+        const size_t stop = text.find("\r\n", start);
+        if (start != std::string::npos && stop != std::string::npos)
+            return text.substr(start + 1, stop - start - 1);
+    }
+    return "";
+}
+
+// The child of a death test: runs the test "hostile" of `root` from the command line as the
+// game does, with short limits, and ends with 1 when the reason the run ended (the watch's, or
+// the test's error in the log) is the one the case expects, printing it; 3 when it is another,
+// 4 when there is none, 5 when the run never ends.
+[[noreturn]] void RunHostileTest(const std::string& root, const Prelk::Testing::HostileScript& c) {
+    // The processes a script starts get none of this process's files (the death test's pipe).
+    for (int fd = 3; fd < 1024; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+    const auto say = [&c](const std::string& why) {
+        std::fprintf(stderr, "why: %s\n", why.c_str());
+        std::fflush(stderr);
+        std::_Exit(why.empty() ? 4
+                   : Prelk::Testing::SaysHostileEnd(c.ends, why, "not enough memory") ? 1
+                                                                                    : 3);
+    };
+    // Never destroyed: the process ends from the exit or the stuck function.
+    auto* system = new KV71TestSystem(root + "/");
+    system->SetStuckFunction(say);
+    system->SetExitFunction([&root, &say](int) { say(LoggedError(root)); });
+    system->SetInstructionLimit(2'000'000);
+    system->SetTimeLimit(std::chrono::milliseconds(100));
+    system->SetWallTimeLimit(std::chrono::milliseconds(1000));
+    system->Initialize();
+    char program[] = "xkvviird";
+    char runtest[] = "-runtest";
+    char name[] = "hostile";
+    char* argv[] = {program, runtest, name, nullptr};
+    system->ParseCommandLine(argv, 3);
+    for (int frame = 0; frame < 100'000; ++frame) system->Update();
+    std::_Exit(5);
+}
+
+// Every hostile script, those that any host meets and those that only the harness's libraries
+// allow (finalisers, calls that block), as a test the command line runs: each ends the game
+// within its limits, with exit code 1 and the reason it expects. A finaliser or a blocking call
+// cannot be stopped from outside the thread that runs it, so the watch ends the process.
+TEST(HarnessHostileDeathTest, EveryHostileScriptEndsTheGameWithinItsLimitsAndSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Prelk::Testing::HostileScript> cases = Prelk::Testing::HostileScripts();
+    for (Prelk::Testing::HostileScript& c : Prelk::Testing::HarnessHostileScripts())
+        cases.push_back(std::move(c));
+    for (const Prelk::Testing::HostileScript& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::TempDir dir;
+        dir.Write("test/config/a.lua", "registerTest('hostile', [==[" + c.code + "]==])\n");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(RunHostileTest(dir.Path().string(), c), ::testing::ExitedWithCode(1),
+                    "why: ");
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::seconds(10 * Prelk::Testing::kHostileAllowanceScale));
+    }
 }
 
 }  // namespace

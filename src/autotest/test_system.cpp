@@ -18,6 +18,7 @@ extern "C" {
 #include "autotest/test_lua_api.h"
 #include "engine/em_lua_script.h"
 #include "lua/lua_guards.h"
+#include "lua/lua_libraries.h"
 
 namespace Prelk::Yorn::Test {
 namespace {
@@ -57,7 +58,7 @@ int GuardedSetHook(lua_State* L) {
 }
 
 int OpenLibrariesProtected(lua_State* L) {
-    luaL_openlibs(L);
+    Lua::OpenLocalLibraries(L);
     lua_getglobal(L, LUA_OSLIBNAME);
     lua_pushcfunction(L, LuaExit);
     lua_setfield(L, -2, "exit");
@@ -112,9 +113,16 @@ TestSystem::TestSystem(std::string rootFolder)
     : rootFolder_(std::move(rootFolder)),
       exit_([](int code) { std::exit(code); }),
       console_(WriteConsoleLine),
-      localTime_(CurrentLocalTime) {}
+      localTime_(CurrentLocalTime),
+      stuck_([this](const std::string& why) {
+          console_(true, "test: " + why + ": the game ends, exit code 1");
+          std::_Exit(1);
+      }),
+      watch_([this](const std::string& why) { stuck_(why); }) {}
 
 TestSystem::~TestSystem() {
+    // Closing runs the finalisers still pending.
+    Lua::CallWatch::Scope watched(watch_);
     // The run's nodes hold references into the Lua state: they go first.
     run_.reset();
     if (lua_ != nullptr) lua_close(lua_);
@@ -142,6 +150,7 @@ std::string TestSystem::ToOsPath(std::string_view enginePath) const {
 }
 
 void TestSystem::Initialize() {
+    Lua::CallWatch::Scope watched(watch_);
     if (lua_ != nullptr) {
         run_.reset();
         lua_close(lua_);
@@ -198,6 +207,8 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
     bool lastNamesNothing = false;
     // Why the last switch started nothing, for the console (the last switch wins, as the run).
     std::string problem;
+    // Starting a run ends the one before, which collects its garbage.
+    Lua::CallWatch::Scope watched(watch_);
     for (int i = 1; i + 1 < argc; ++i) {
         std::string_view argument = argv[i];
         const char* name = argv[i + 1];
@@ -382,6 +393,8 @@ void TestSystem::RequestExit(double code) {
 }
 
 void TestSystem::Update() {
+    // Steps create and end tests, which the collector (and its finalisers) may follow anywhere.
+    Lua::CallWatch::Scope watched(watch_);
     bool finished = false;
     if (!pendingExit_.has_value() && state_ == Running && run_) finished = !run_->Step();
     if (pendingExit_.has_value()) {
@@ -416,16 +429,24 @@ void TestSystem::SetTimeLimit(std::chrono::milliseconds limit) {
     ApplyLimits();
 }
 
+void TestSystem::SetWallTimeLimit(std::chrono::milliseconds limit) {
+    wallTimeLimit_ = limit.count() > 0 ? limit : std::chrono::milliseconds(kWallTimeLimit);
+    ApplyLimits();
+}
+
 void TestSystem::ApplyLimits() {
     const bool on = instructionLimit_ != 0;
     limits_.instructionLimit = instructionLimit_;
     limits_.timeLimit = on ? timeLimit_ : std::chrono::milliseconds(0);
     limits_.memoryCap = on ? kMemoryCap : 0;
+    watch_.SetLimits(on ? timeLimit_ : std::chrono::milliseconds(0),
+                     on ? wallTimeLimit_ : std::chrono::milliseconds(0));
     if (!on && lua_ != nullptr) Lua::ClearCall(lua_);
 }
 
 void TestSystem::StartInstructionBudget(lua_State* lua) {
     Lua::StartCall(lua);
+    watch_.Restart();
 }
 
 const SuiteDefinition* TestSystem::FindSuite(std::string_view name) const {

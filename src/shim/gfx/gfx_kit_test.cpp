@@ -154,7 +154,9 @@ TEST_F(GfxKitTest, HostileCallsEndWithinTheirLimitsAndTheMovieGoesOn) {
         EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(
             c.ends, why, "the movie needed more than its 8 MiB of memory"))
             << why;
-        EXPECT_EQ(said, "movie m.gfx: Invoke Hostile stopped: " + why + "\n");
+        // A function the movie lacks is a script error, which stays in the call log.
+        if (c.ends != Prelk::Testing::HostileEnd::Absent)
+            EXPECT_EQ(said, "movie m.gfx: Invoke Hostile stopped: " + why + "\n");
         ASSERT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
         EXPECT_EQ(r.number, 1);
     }

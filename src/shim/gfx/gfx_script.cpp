@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "lua/lua_guards.h"
+#include "lua/lua_libraries.h"
 #include "shim/gfx/script_memo.h"
 
 namespace Prelk::GFxKit {
@@ -44,9 +45,10 @@ constexpr const char* kHostNames[] = {"kind",  "name",   "frame",  "frames", "lo
 // The most stack slots converting one value takes (two a level).
 constexpr int kValueStackSlots = 2 * kMaxValueDepth + 8;
 
-// Removed from the data-script globals: everything that reads files or loads code.
-constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load", "loadstring", "require",
-                                           "module", "newproxy", "gcinfo"};
+// Removed from the base set's globals (lua_libraries.h): everything that reads files or loads
+// code.
+constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load",  "loadstring",
+                                           "require", "module",  "gcinfo"};
 // Movies have no pattern functions; without string.dump no bytecode can be made.
 constexpr const char* kRemovedStringFunctions[] = {"find", "match", "gmatch", "gsub", "dump"};
 
@@ -209,12 +211,7 @@ ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) 
                 auto* host = static_cast<ScriptHost*>(self);
                 lua_pushlightuserdata(L, host);
                 lua_setfield(L, LUA_REGISTRYINDEX, kHostKey);
-                const lua_CFunction libs[] = {luaopen_base, luaopen_string, luaopen_table,
-                                              luaopen_math};
-                for (lua_CFunction open : libs) {
-                    lua_pushcfunction(L, open);
-                    lua_call(L, 0, 0);
-                }
+                Lua::OpenBaseLibraries(L);
                 for (const char* name : kRemovedGlobals) {
                     lua_pushnil(L);
                     lua_setglobal(L, name);
