@@ -120,15 +120,18 @@ TEST_F(RuntimeTest, SuiteResultsAndEntryResolution) {
                             "Test started: \"twice\"", "Check failed in test \"twice\"",
                             "Test ended: \"twice\" - Result: FAILED (1 times)",
                             // A name that is both a suite and a test runs the suite.
+                            // A suite that runs no test fails: it proves nothing.
                             "Suite started: \"both\" (0 tests/suites)",
-                            "Suite ended: \"both\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite \"both\" ran no test",
+                            "Suite ended: \"both\" (0/0 tests/suites passed) - Result: FAILED",
                             "Suite started: \"empty\" (0 tests/suites)",
-                            "Suite ended: \"empty\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite \"empty\" ran no test",
+                            "Suite ended: \"empty\" (0/0 tests/suites passed) - Result: FAILED",
                             "Suite started: \"inner\" (3 tests/suites)", "Test started: \"ok\"",
                             "Test ended: \"ok\" - Result: OK",
                             "No test nor suite named \"ghost\" has been registered",
                             "Suite ended: \"inner\" (1/3 tests/suites passed) - Result: FAILED",
-                            "Suite ended: \"outer\" (3/6 tests/suites passed) - Result: FAILED"));
+                            "Suite ended: \"outer\" (1/6 tests/suites passed) - Result: FAILED"));
 }
 
 TEST_F(RuntimeTest, LuaErrorFailsOnlyItsOwnTest) {
@@ -168,6 +171,48 @@ TEST_F(RuntimeTest, LuaErrorFailsOnlyItsOwnTest) {
     auto stack = std::find(log.begin(), log.end(), "Lua stack:");
     ASSERT_NE(stack, log.end());
     EXPECT_EQ(*(stack + 1), "\t[string \"wait(1); error('boom')\"]:1: boom");
+}
+
+// An error object that is no string is logged by its __tostring, or its type, after the place
+// it was raised, not as a bare type name.
+TEST_F(RuntimeTest, ErrorObjectsAreLoggedByTheirTextOrTypeAndPlace) {
+    const struct {
+        const char* code;
+        std::string logged;  // right after "Lua stack:"
+    } cases[] = {
+        {"wait(1)\nerror({})", ":2: a table raised as the error (it has no __tostring)"},
+        {"error(print)", ":1: a function raised as the error (it has no __tostring)"},
+        {"local e = setmetatable({}, {__tostring = function() return 'no title' end})\n"
+         "wait(1)\nerror(e)",
+         ":3: no title"},
+        // A __tostring that never ends is stopped: the type is said instead.
+        {"error(setmetatable({}, {__tostring = function() while true do end end}))", "table"},
+    };
+    std::string file;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        file += "registerTest('raise" + std::to_string(i) + "', [==[" + cases[i].code + "]==])\n";
+    file += "registerSuite('raise', {'raise0', 'raise1', 'raise2', 'raise3'})\n";
+    Script("a.lua", file);
+    instructionLimit = 2'000'000;
+    Start();
+    CommandLine({"-runsuite", "raise"});
+    EXPECT_EQ(RunToExit(), 1);
+    const std::vector<std::string> log = Messages("raise_20130312_0905.log");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].code);
+        auto started =
+            std::find(log.begin(), log.end(), "Test started: \"raise" + std::to_string(i) + "\"");
+        auto stack = std::find(started, log.end(), "Lua stack:");
+        ASSERT_NE(stack, log.end());
+        ASSERT_NE(stack + 1, log.end());
+        // The place is the test's chunk, named by its code's first line, and the line.
+        if (cases[i].logged[0] == ':') {
+            EXPECT_THAT(*(stack + 1), ::testing::StartsWith("\t[string \""));
+            EXPECT_THAT(*(stack + 1), ::testing::EndsWith("\"]" + cases[i].logged));
+        } else {
+            EXPECT_EQ(*(stack + 1), "\t" + cases[i].logged);
+        }
+    }
 }
 
 TEST_F(RuntimeTest, CodeThatNeverYieldsFailsInsteadOfHoldingTheFrame) {

@@ -2,6 +2,7 @@
 #include "autotest/test_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -222,6 +223,16 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
                 lastNamesNothing = true;
                 continue;
             }
+            if (FindSuite(name) != nullptr) {
+                // The run's entries name suites before tests: the suite would run instead.
+                Log("Test \"%s\" cannot run alone: a suite has the same name", name);
+                problem = "test: the test \"" + std::string(name) +
+                          "\" cannot run alone: a suite has the same name, and a run looks up "
+                          "suites before tests (rename the suite or the test)";
+                StartSuite(nullptr, true);
+                lastNamesNothing = true;
+                continue;
+            }
             defaultSuite_.entries.clear();
             defaultSuite_.entries.push_back(name);
             lastNamesNothing = !StartSuite(&defaultSuite_, true);
@@ -380,15 +391,15 @@ void TestSystem::RequestExit(double code) {
     char call[64];
     std::snprintf(call, sizeof call, "os.exit(%.14g)", code);
     pendingExitVerdict_ = std::string("ended the game with ") + call;
-    if (code >= 0 && code <= 254) {
+    if (code >= 0 && code <= 254 && code == std::floor(code)) {
         pendingExit_ = static_cast<int>(code);
         Log("Exit requested by a script with code %d", *pendingExit_);
         return;
     }
     pendingExit_ = 1;
-    pendingExitVerdict_ += ", which is no exit code from 0 to 254";
-    Log("Exit requested by a script with code %.14g, which is no exit code from 0 to 254: the "
-        "game ends with 1",
+    pendingExitVerdict_ += ", which is no whole number from 0 to 254: the game ends with 1";
+    Log("Exit requested by a script with code %.14g, which is no whole number from 0 to 254: "
+        "the game ends with 1",
         code);
 }
 
@@ -411,7 +422,8 @@ void TestSystem::Update() {
     const bool exitWhenDone = run_->ExitWhenDone();
     const bool passed = run_->Passed();
     if (exitWhenDone) {
-        EndCommandLineRun(passed ? "passed" : "failed", passed ? 0 : 1);
+        const char* verdict = passed ? "passed" : run_->TestsRun() == 0 ? "ran no test" : "failed";
+        EndCommandLineRun(verdict, passed ? 0 : 1);
         return;
     }
     EndRun();

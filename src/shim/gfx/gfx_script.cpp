@@ -19,6 +19,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "lua/lua_errors.h"
 #include "lua/lua_guards.h"
 #include "lua/lua_libraries.h"
 #include "shim/gfx/script_memo.h"
@@ -211,6 +212,8 @@ ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) 
                 auto* host = static_cast<ScriptHost*>(self);
                 lua_pushlightuserdata(L, host);
                 lua_setfield(L, LUA_REGISTRYINDEX, kHostKey);
+                lua_pushcfunction(L, Lua::ErrorHandler);
+                host->handlerRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
                 Lua::OpenBaseLibraries(L);
                 for (const char* name : kRemovedGlobals) {
                     lua_pushnil(L);
@@ -272,9 +275,15 @@ bool ScriptHost::Call(int nargs, int nresults, std::string* error) {
         limits_.memoryRefused = false;
         Lua::StartCall(L_);
     }
+    // Below the function, the handler that names an error object that is no string.
+    const int handler = lua_gettop(L_) - nargs;
+    luaL_checkstack(L_, 1, "no room for the error handler");
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, handlerRef_);
+    lua_insert(L_, handler);
     ++callDepth_;
-    const int status = lua_pcall(L_, nargs, nresults, 0);
+    const int status = lua_pcall(L_, nargs, nresults, handler);
     --callDepth_;
+    lua_remove(L_, handler);
     if (status != 0) {
         stopped_ = limits_.stop != Lua::Stop::None ||
                    (status == LUA_ERRMEM && limits_.memoryRefused);

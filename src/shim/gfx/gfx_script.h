@@ -114,6 +114,9 @@ private:
     // Calls into the script running now: one the game makes while another runs (answering an
     // external call) shares its budget and deadline.
     int callDepth_ = 0;
+    // Lua::ErrorHandler in the registry (LUA_NOREF, -2, until the state is set up): pushing it
+    // from there allocates nothing.
+    int handlerRef_ = -2;
     KitValue externalResult_;
     std::string scratch_;
     bool snapshotCapped_ = false;  // the display list was cut, and the log told so
