@@ -359,7 +359,10 @@ std::string LoggedError(const std::string& root) {
     system->SetExitFunction([&root, &say](int) { say(LoggedError(root)); });
     system->SetInstructionLimit(2'000'000);
     system->SetTimeLimit(std::chrono::milliseconds(100));
-    system->SetWallTimeLimit(std::chrono::milliseconds(1000));
+    // Only what the hook cannot reach meets the wall clock this soon; the others keep the
+    // default, which a loaded machine cannot reach before their processor time runs out.
+    if (c.ends == Prelk::Testing::HostileEnd::Held)
+        system->SetWallTimeLimit(std::chrono::milliseconds(1000));
     system->Initialize();
     char program[] = "xkvviird";
     char runtest[] = "-runtest";

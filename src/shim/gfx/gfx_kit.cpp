@@ -483,9 +483,11 @@ void MovieView::ReportError(const char* entryName, const std::string& call,
     // A call the limits stopped is the kit's own news, said on the standard error whatever the
     // game's log keeps; once per call of the movie, as a movie that spins in every frame is
     // stopped in every frame. A script's own error is said as it comes: the game keeps no log
-    // of the kit's where a person would look.
+    // of the kit's where a person would look. A function the movie does not have is no error
+    // of its script: the game calls some that only some movies define.
     if (stopped && (stopsSaid_.size() >= kCallLogEntries || !stopsSaid_.insert(call).second))
         return;
+    if (!stopped && error == kNoFunction) return;
     std::fprintf(stderr, "movie %s: %s %s: %s\n", def_->GetUrl().c_str(), call.c_str(),
                  stopped ? "stopped" : "failed", error.c_str());
     std::fflush(stderr);

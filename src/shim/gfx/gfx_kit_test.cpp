@@ -212,6 +212,9 @@ TEST_F(GfxKitTest, AnErrorOfEveryFrameIsSaidOnceWithItsCount) {
         "end\n");
     ASSERT_NE(view, nullptr);
     ::testing::internal::CaptureStderr();
+    // A function the movie does not have is no error of its script: nothing is said.
+    KitValue r;
+    EXPECT_FALSE(view->Invoke("onLanguage", &r, nullptr, 0));
     for (int frame = 0; frame < 8; ++frame) view->Advance(1.0f / 60, 2);
     view.reset();
     const std::string said = ::testing::internal::GetCapturedStderr();

@@ -550,7 +550,7 @@ bool ScriptHost::Invoke(const char* path, KitValue* result, const KitValue* args
                 auto* a = static_cast<Args*>(data);
                 if (!a->host->PushPath(a->path, false)) return;
                 if (!lua_isfunction(L, -1)) {
-                    if (a->error) *a->error = "no function";
+                    if (a->error) *a->error = kNoFunction;
                     return;
                 }
                 luaL_checkstack(L, static_cast<int>(a->count) + kValueStackSlots,

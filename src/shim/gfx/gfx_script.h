@@ -42,6 +42,9 @@ inline constexpr size_t kMaxValueCount = 4096;
 // Arguments of one external call.
 inline constexpr int kMaxExternalArguments = 64;
 
+// The error of an Invoke whose path names no function of the movie.
+inline constexpr const char* kNoFunction = "no function";
+
 class ScriptHost {
 public:
     // def: the definition being set up (declarations land there) or the view's definition.
