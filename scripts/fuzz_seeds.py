@@ -42,9 +42,11 @@ def read_table(path=TABLE):
 
 def check_targets(fuzz_folder, table):
     """The problems between the table and the folder's targets, one line each."""
-    targets = {os.path.basename(p)[:-4] for p in glob.glob(os.path.join(fuzz_folder, "*_fuzz.cpp"))}
+    sources = glob.glob(os.path.join(fuzz_folder, "*_fuzz.cpp"))
+    targets = {os.path.basename(p)[:-4] for p in sources}
     problems = [f"fuzz/seeds.txt: no line for {t}" for t in sorted(targets - table.keys())]
-    problems += [f"fuzz/seeds.txt: {t} is no target of fuzz/" for t in sorted(table.keys() - targets)]
+    problems += [f"fuzz/seeds.txt: {t} is no target of fuzz/"
+                 for t in sorted(table.keys() - targets)]
     return problems
 
 
@@ -54,7 +56,8 @@ def pick(files):
         return files
     by_size = sorted(files, key=lambda f: (os.path.getsize(f), f))
     last = len(by_size) - 1
-    chosen = {by_size[round(i * last / (MAX_SEEDS_PER_GLOB - 1))] for i in range(MAX_SEEDS_PER_GLOB)}
+    chosen = {by_size[round(i * last / (MAX_SEEDS_PER_GLOB - 1))]
+              for i in range(MAX_SEEDS_PER_GLOB)}
     return sorted(chosen)
 
 

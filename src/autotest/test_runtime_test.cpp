@@ -324,7 +324,8 @@ std::string LoggedError(const std::string& root) {
         if (file == nullptr) continue;
         std::string text;
         char buffer[4096];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
         std::fclose(file);
         const size_t stack = text.find("Lua stack:\r\n");
         if (stack == std::string::npos) continue;

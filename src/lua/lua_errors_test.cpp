@@ -36,11 +36,13 @@ TEST(LuaErrorsTest, EveryErrorObjectIsSaidWithWhereItWasRaised) {
         {"error('plain')", "movie.gfx:1: plain"},
         {"local x = nil\nreturn x.field", "movie.gfx:2: attempt to index local 'x' (a nil value)"},
         {"\nerror({})", "movie.gfx:2: a table raised as the error (it has no __tostring)"},
-        {"error(function() end)", "movie.gfx:1: a function raised as the error (it has no __tostring)"},
+        {"error(function() end)",
+         "movie.gfx:1: a function raised as the error (it has no __tostring)"},
         {"error()", "movie.gfx:1: a nil raised as the error (it has no __tostring)"},
-        {"local function raise() error(setmetatable({}, {__tostring = function() return 'mine' end})) end\n"
+        {"local mine = setmetatable({}, {__tostring = function() return 'mine' end})\n"
+         "local function raise() error(mine) end\n"
          "raise()",
-         "movie.gfx:1: mine"},
+         "movie.gfx:2: mine"},
         // A __tostring that gives no string is no text.
         {"error(setmetatable({}, {__tostring = function() return {} end}))",
          "movie.gfx:1: a table raised as the error (it has no __tostring)"},

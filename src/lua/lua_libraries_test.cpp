@@ -16,10 +16,11 @@ namespace {
 std::string GlobalTypes(lua_CFunction open, const char* names) {
     lua_State* L = luaL_newstate();
     EXPECT_EQ(lua_cpcall(L, open, nullptr), 0);
-    const std::string code = std::string("local out = {} for name in ('") + names +
-                             "'):gmatch('%S+') do\n"
-                             "  local v = _G for part in name:gmatch('[^.]+') do v = v and v[part] end\n"
-                             "  out[#out + 1] = name .. '=' .. type(v) end return table.concat(out, ' ')";
+    const std::string code =
+        std::string("local out = {} for name in ('") + names +
+        "'):gmatch('%S+') do\n"
+        "  local v = _G for part in name:gmatch('[^.]+') do v = v and v[part] end\n"
+        "  out[#out + 1] = name .. '=' .. type(v) end return table.concat(out, ' ')";
     std::string result;
     if (luaL_dostring(L, code.c_str()) == 0) result = lua_tostring(L, -1);
     lua_close(L);
