@@ -13,7 +13,8 @@ The rules:
 - Every folder holding sources is in the order, and src/CMakeLists.txt builds the folders in
   the same order (bottom-up there).
 
-Every include is read the way the compiler reads it (line continuations joined, comments
+Every file an include names is read as well, whatever its extension. Every include is read the
+way the compiler reads it (line continuations joined, comments
 removed, "#include", "#include_next" and "#import", with or without blanks) and resolved the way
 the build resolves it: "..." against the including file's folder first, then src/; <...>
 against src/ when its first part names a folder of src/, else it is a system header. An include
@@ -168,10 +169,15 @@ def check(root):
     files.sort()
     top_folders = {entry for entry in os.listdir(src) if os.path.isdir(os.path.join(src, entry))}
 
-    # Every include of a file under src/, with its line number, read once.
+    # Every include of a file under src/, with its line number, read once. A file an include
+    # names is read too, whatever its extension (.inc, .hpp, .ipp, .def or none): the compiler
+    # reads it as part of the file that includes it, so an include hidden in it counts.
     includes = {}
     includers = {}
-    for path in files:
+    pending = list(files)
+    seen = set(files)
+    while pending:
+        path = pending.pop(0)
         found = []
         with open(os.path.join(src, path), encoding="utf-8", errors="replace") as handle:
             text = handle.read()
@@ -185,9 +191,12 @@ def check(root):
                 continue
             found.append((number, target))
             includers.setdefault(target, set()).add(path)
+            if target not in seen:
+                seen.add(target)
+                pending.append(target)
         includes[path] = found
 
-    for path in files:
+    for path in sorted(includes):
         folder = os.path.dirname(path)
         if folder.split("/")[0] == TEST_HELPERS:
             continue

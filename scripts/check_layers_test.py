@@ -79,6 +79,16 @@ class CheckLayersTest(unittest.TestCase):
                 self.assertIn("src/bottom/low.cpp:1: includes top/top_value.h (top/ is above "
                               "bottom/)", out)
 
+    def test_a_climbing_include_hidden_in_an_included_file_is_caught_whatever_its_extension(self):
+        for name in ["part.inc", "part.hpp", "part.ipp", "part.def", "PART"]:
+            with self.subTest(name):
+                code, out = run(f'#include "bottom/{name}"\n', {
+                    f"src/bottom/{name}": '#pragma once\n#include "top/top_value.h"\n',
+                })
+                self.assertEqual(code, 1, out)
+                self.assertEqual(out, f"src/bottom/{name}:2: includes top/top_value.h (top/ is "
+                                      "above bottom/)\n")
+
     def test_includes_that_cannot_be_resolved_inside_src_fail(self):
         cases = [
             ("a missing file", '#include "bottom/missing.h"\n', "no such file inside src/"),

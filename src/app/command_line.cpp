@@ -152,7 +152,7 @@ const char* GetUsageText() {
            "  2    the command line was refused (an unknown option, a switch without its value)\n"
            "  3    the working folder holds no game data\n"
            "  N    a test script ended the game with os.exit(N)\n"
-           "       (N from 0 to 254; any other N ends the game with 1)\n";
+           "       (N a whole number from 0 to 254; any other N ends the game with 1)\n";
 }
 
 }  // namespace Prelk

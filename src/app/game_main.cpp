@@ -34,9 +34,20 @@ int32_t GameMain(int32_t argc, char** argv) {
     InstallCrashHandler();
     // A harness switch without its name would leave the game playing with nothing to end it
     // and exiting 0: a typo in a calling script would pass.
-    if (const char* unnamed = FindUnnamedHarnessSwitch(argc, argv)) {
-        std::fprintf(stderr, "%s needs the name of a %s after it\n", unnamed,
-                     std::strcmp(unnamed, "-runtest") == 0 ? "test" : "suite");
+    const char* given = "";
+    if (const char* unnamed = FindUnnamedHarnessSwitch(argc, argv, &given)) {
+        if (std::strcmp(unnamed, "-testinstructionlimit") == 0)
+            std::fprintf(stderr,
+                         "-testinstructionlimit needs a whole number of instructions after it "
+                         "(0 lifts the limits), not \"%s\"\n",
+                         given);
+        else if (*given == '\0')
+            std::fprintf(stderr, "%s needs the name of a %s after it\n", unnamed,
+                         std::strcmp(unnamed, "-runtest") == 0 ? "test" : "suite");
+        else
+            std::fprintf(stderr, "%s needs the name of a %s after it, not the option %s\n",
+                         unnamed, std::strcmp(unnamed, "-runtest") == 0 ? "test" : "suite",
+                         given);
         return kUsageExitCode;
     }
     if (!InitializeSteamApi()) return 1;
@@ -128,13 +139,23 @@ int32_t GameMain(int32_t argc, char** argv) {
     return exitCode;
 }
 
-const char* FindUnnamedHarnessSwitch(int32_t argc, char** argv) {
-    // Walked as the harness reads the line: a switch takes the next argument as its name.
+const char* FindUnnamedHarnessSwitch(int32_t argc, char** argv, const char** value) {
+    // Walked as the harness reads the line: a switch takes the next argument as its value.
     for (int32_t i = 1; i < argc; ++i) {
         const bool harnessSwitch =
             std::strcmp(argv[i], "-runtest") == 0 || std::strcmp(argv[i], "-runsuite") == 0;
-        if (!harnessSwitch && std::strcmp(argv[i], "-testinstructionlimit") != 0) continue;
-        if (i + 1 >= argc) return harnessSwitch ? argv[i] : nullptr;
+        const bool limitSwitch = std::strcmp(argv[i], "-testinstructionlimit") == 0;
+        if (!harnessSwitch && !limitSwitch) continue;
+        const char* next = i + 1 < argc ? argv[i + 1] : "";
+        // An option in the name's place ("-runsuite --unthrottled") means the name was left
+        // out; a limit must be a whole number, or the harness would run with its default.
+        const bool missing = harnessSwitch ? *next == '\0' || *next == '-'
+                                           : std::strcmp(next, "0") != 0 &&
+                                                 ParseFrameCount(next) == 0;
+        if (missing) {
+            if (value != nullptr) *value = next;
+            return argv[i];
+        }
         ++i;
     }
     return nullptr;

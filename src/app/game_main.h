@@ -26,9 +26,12 @@ int32_t ProcessExitCode(int32_t platformExitCode, bool fatalErrorShown);
 uint64_t ParseFrameCount(const char* text);
 // The command line names a harness run ("-runtest NAME" or "-runsuite NAME").
 bool HasHarnessRun(int32_t argc, char** argv);
-// The "-runtest" or "-runsuite" that ends the command line without the name it needs; null when
-// there is none. GameMain refuses such a line with kUsageExitCode before anything starts.
-const char* FindUnnamedHarnessSwitch(int32_t argc, char** argv);
+// The harness switch without the value it needs: a "-runtest" or "-runsuite" with no name after
+// it, or an option in its place ("-runsuite --unthrottled"), or a "-testinstructionlimit" whose
+// value is no whole number. `value` (when not null) gets what stands in the value's place ("" at
+// the end of the line). Null when there is none. GameMain refuses such a line with
+// kUsageExitCode before anything starts.
+const char* FindUnnamedHarnessSwitch(int32_t argc, char** argv, const char** value = nullptr);
 inline constexpr int32_t kUsageExitCode = 2;
 
 // True when Steam is usable; on failure the player is told that Steam must run.

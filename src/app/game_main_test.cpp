@@ -226,20 +226,37 @@ TEST_F(GameMainTest, AHarnessRunEndsTheGameWithItsVerdict) {
     }
 }
 
-// A harness switch that ends the line without its name is refused before anything starts.
-TEST_F(GameMainTest, AHarnessSwitchWithoutItsNameIsRefusedWithTwo) {
+// A harness switch without its value is refused before anything starts: at the end of the line,
+// with an option in the name's place, or with a limit that is no whole number.
+TEST_F(GameMainTest, AHarnessSwitchWithoutItsValueIsRefusedWithTwo) {
     const struct {
         std::vector<std::string> arguments;
         const char* unnamed;  // null: the line is accepted
+        const char* said;     // what the refusal says
     } cases[] = {
-        {{"-runsuite"}, "-runsuite"},
-        {{"-runtest"}, "-runtest"},
-        {{"-runtest", "smoke", "-runsuite"}, "-runsuite"},
-        {{"+connect_lobby", "5", "-runtest"}, "-runtest"},
-        {{"-runsuite", "-runtest"}, nullptr},  // "-runtest" is the suite's name
-        {{"-testinstructionlimit", "-runsuite"}, nullptr},
-        {{"-runsuite", "smoke"}, nullptr},
-        {{}, nullptr},
+        {{"-runsuite"}, "-runsuite", "-runsuite needs the name of a suite after it\n"},
+        {{"-runtest"}, "-runtest", "-runtest needs the name of a test after it\n"},
+        {{"-runtest", "smoke", "-runsuite"}, "-runsuite",
+         "-runsuite needs the name of a suite after it\n"},
+        {{"+connect_lobby", "5", "-runtest"}, "-runtest",
+         "-runtest needs the name of a test after it\n"},
+        {{"-runsuite", "--unthrottled"}, "-runsuite",
+         "-runsuite needs the name of a suite after it, not the option --unthrottled\n"},
+        {{"-runsuite", "-runtest", "smoke"}, "-runsuite",
+         "-runsuite needs the name of a suite after it, not the option -runtest\n"},
+        {{"-testinstructionlimit", "abc", "-runsuite", "smoke"}, "-testinstructionlimit",
+         "-testinstructionlimit needs a whole number of instructions after it (0 lifts the "
+         "limits), not \"abc\"\n"},
+        {{"-runsuite", "smoke", "-testinstructionlimit"}, "-testinstructionlimit",
+         "-testinstructionlimit needs a whole number of instructions after it (0 lifts the "
+         "limits), not \"\"\n"},
+        {{"-testinstructionlimit", "-runsuite", "smoke"}, "-testinstructionlimit",
+         "-testinstructionlimit needs a whole number of instructions after it (0 lifts the "
+         "limits), not \"-runsuite\"\n"},
+        {{"-testinstructionlimit", "0", "-runsuite", "smoke"}, nullptr, ""},
+        {{"-testinstructionlimit", "5000", "-runsuite", "smoke"}, nullptr, ""},
+        {{"-runsuite", "smoke"}, nullptr, ""},
+        {{}, nullptr, ""},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.arguments;
@@ -249,7 +266,7 @@ TEST_F(GameMainTest, AHarnessSwitchWithoutItsNameIsRefusedWithTwo) {
         argv.push_back(nullptr);
         const int32_t argc = static_cast<int32_t>(args.size());
         const char* unnamed = FindUnnamedHarnessSwitch(argc, argv.data());
-        SCOPED_TRACE(args.back());
+        SCOPED_TRACE(args.size() > 1 ? args[1] + " " + args.back() : "nothing");
         if (c.unnamed == nullptr) {
             EXPECT_EQ(unnamed, nullptr);
             continue;
@@ -260,7 +277,7 @@ TEST_F(GameMainTest, AHarnessSwitchWithoutItsNameIsRefusedWithTwo) {
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(GameMain(argc, argv.data()), kUsageExitCode);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_THAT(said, ::testing::HasSubstr(std::string(c.unnamed) + " needs the name of a"));
+        EXPECT_EQ(said, c.said);
         EXPECT_EQ(Win::WindowTest::GetWindowCount(), 0);  // nothing started
     }
 }

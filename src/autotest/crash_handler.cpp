@@ -123,11 +123,50 @@ char gStack[kCrashStackSize];
 void* gFrames[kMaxFrames];
 alignas(16) char gAlternateStack[64 * 1024];
 
+// A signal a process sent rather than a fault the processor raised.
+bool IsSentSignal(int code) {
+    return code == SI_USER || code == SI_QUEUE || code == SI_TKILL;
+}
+
+const char* SentCodeName(int code) {
+    switch (code) {
+        case SI_USER:
+            return "SI_USER";
+        case SI_QUEUE:
+            return "SI_QUEUE";
+        default:
+            return "SI_TKILL";
+    }
+}
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGSEGV:
+            return "SIGSEGV";
+        case SIGABRT:
+            return "SIGABRT";
+        case SIGFPE:
+            return "SIGFPE";
+        case SIGILL:
+            return "SIGILL";
+        case SIGBUS:
+            return "SIGBUS";
+        default:
+            return "?";
+    }
+}
+
 void CrashSignalHandler(int signal, siginfo_t* info, void* context) {
     CrashFault fault;
     fault.signal = signal;
     fault.code = info != nullptr ? info->si_code : 0;
     fault.faultAddress = info != nullptr ? reinterpret_cast<uintptr_t>(info->si_addr) : 0;
+    if (IsSentSignal(fault.code)) {
+        // si_addr shares its place with the sender's pid and uid: it is no address.
+        fault.faultAddress = 0;
+        fault.senderPid = info != nullptr ? static_cast<long>(info->si_pid) : 0;
+    }
+    fault.ownPid = static_cast<long>(getpid());
 #if defined(__x86_64__)
     if (context != nullptr) {
         const auto* uc = static_cast<const ucontext_t*>(context);
@@ -170,6 +209,20 @@ size_t DescribeCrash(const CrashFault& fault, char* out, size_t size) {
     text.Append("Crash occurred at ");
     text.Hex(fault.address);
     text.Append(" - reason: ");
+    // abort() raises its signal on the process itself: that is the program's own end.
+    const bool ownAbort = fault.signal == SIGABRT && fault.senderPid == fault.ownPid;
+    if (IsSentSignal(fault.code) && !ownAbort) {
+        text.Append("SIGNAL ");
+        text.Decimal(fault.signal);
+        text.Append(" (");
+        text.Append(SignalName(fault.signal));
+        text.Append(") SENT BY PROCESS ");
+        text.Decimal(fault.senderPid);
+        text.Append(" (");
+        text.Append(SentCodeName(fault.code));
+        text.Append(")\n");
+        return text.Length();
+    }
     switch (fault.signal) {
         case SIGSEGV: {
             uintptr_t distance = fault.faultAddress > fault.stackPointer

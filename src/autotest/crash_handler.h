@@ -31,9 +31,15 @@ struct CrashFault {
     uintptr_t faultAddress = 0;  // si_addr
     int access = -1;             // memory faults: 0 read, 1 write, -1 unknown
     uintptr_t stackPointer = 0;
+    // A signal another process sent (kill, sigqueue, tgkill: si_code SI_USER, SI_QUEUE or
+    // SI_TKILL) carries its sender's pid where a fault carries its address.
+    long senderPid = 0;  // si_pid of a sent signal
+    long ownPid = 0;     // of the crashing process
 };
 
-// The reason line: "Crash occurred at 0x... - reason: NAME\n". Returns its length.
+// The reason line: "Crash occurred at 0x... - reason: NAME\n", where a sent signal is named
+// with its sender ("SIGNAL 11 (SIGSEGV) SENT BY PROCESS 4321 (SI_USER)") instead of a fault at an
+// address it never had; the program's own abort stays ABORT. Returns its length.
 size_t DescribeCrash(const CrashFault& fault, char* out, size_t size);
 
 // One line per frame of `frames` into out (stopping at the first line that does not fit);

@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <tuple>
 
 #include "testsupport/temp_dir.h"
@@ -49,7 +51,18 @@ TEST(CrashLogger, ReasonTexts) {
         {{SIGFPE, FPE_FLTINV, 0x401000, 0, -1, 0}, "FLT_INVALID_OPERATION\n"},
         {{SIGFPE, FPE_FLTSUB, 0x401000, 0, -1, 0}, "UNKNOWN EXCEPTION\n"},
         {{SIGABRT, 0, 0x401000, 0, -1, 0}, "ABORT\n"},
-        {{SIGTERM, 0, 0x401000, 0, -1, 0}, "UNKNOWN EXCEPTION\n"},
+        {{SIGTERM, SI_KERNEL, 0x401000, 0, -1, 0}, "UNKNOWN EXCEPTION\n"},
+        // Sent by a process: its pid and how, never a fault at an address.
+        {{SIGSEGV, SI_USER, 0x401000, 0, -1, 0x7ffc0000, 4321, 77},
+         "SIGNAL 11 (SIGSEGV) SENT BY PROCESS 4321 (SI_USER)\n"},
+        {{SIGBUS, SI_QUEUE, 0x401000, 0, -1, 0, 4321, 77},
+         "SIGNAL 7 (SIGBUS) SENT BY PROCESS 4321 (SI_QUEUE)\n"},
+        {{SIGFPE, SI_TKILL, 0x401000, 0, -1, 0, 77, 77},
+         "SIGNAL 8 (SIGFPE) SENT BY PROCESS 77 (SI_TKILL)\n"},
+        {{SIGABRT, SI_USER, 0x401000, 0, -1, 0, 4321, 77},
+         "SIGNAL 6 (SIGABRT) SENT BY PROCESS 4321 (SI_USER)\n"},
+        // abort() of the process itself.
+        {{SIGABRT, SI_TKILL, 0x401000, 0, -1, 0, 77, 77}, "ABORT\n"},
     };
     for (const Case& c : cases) EXPECT_EQ(Describe(c.fault), at + c.reason);
 }
@@ -162,6 +175,37 @@ TEST(CrashLoggerDeathTest, SegmentationFaultWritesReasonAndStack) {
     for (size_t at = log.find("(PC: 0x"); at != std::string::npos; at = log.find("(PC: 0x", at + 1))
         ++frames;
     EXPECT_GE(frames, 3u) << log;
+}
+
+// A segmentation fault signal that a process sends is told from a fault: the log names the
+// sender, not an address the signal never had.
+TEST(CrashLoggerDeathTest, ASignalSentByAProcessNamesItsSender) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer owns segmentation faults";
+#endif
+    Testing::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "test");
+    std::string root = dir.Path().string();
+    EXPECT_EXIT(
+        {
+            if (chdir(root.c_str()) != 0) _exit(1);
+            InstallCrashHandler();
+            // Written before the signal, for the parent to compare.
+            const std::string pid = std::to_string(getpid());
+            std::FILE* file = std::fopen("pid.txt", "w");
+            if (file == nullptr) _exit(1);
+            std::fputs(pid.c_str(), file);
+            std::fclose(file);
+            kill(getpid(), SIGSEGV);
+            _exit(2);
+        },
+        ::testing::ExitedWithCode(kCrashExitCode), "");
+    std::string log = ReadOnlyCrashLog(dir.Path() / "test");
+    const std::string pid = dir.Read("pid.txt");
+    EXPECT_NE(log.find(" - reason: SIGNAL 11 (SIGSEGV) SENT BY PROCESS " + pid + " (SI_USER)\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("ACCESS_VIOLATION"), std::string::npos) << log;
 }
 
 TEST(CrashLoggerDeathTest, AbortIsLoggedToo) {

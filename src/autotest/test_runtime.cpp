@@ -2,6 +2,7 @@
 #include "autotest/test_runtime.h"
 
 #include "autotest/test_system.h"
+#include "lua/lua_errors.h"
 
 namespace Prelk::Yorn::Test::Runtime {
 
@@ -20,6 +21,7 @@ bool Suite::Step() {
     if (child_) {
         if (child_->Step()) return true;
         if (child_->Passed()) ++passed_;
+        testsRun_ += child_->TestsRun();
         child_->LogEnd();
         child_.reset();
         ++next_;
@@ -62,11 +64,12 @@ uint32_t Suite::GetPreviousInput(int player) const {
 }
 
 bool Suite::Passed() const {
-    return static_cast<size_t>(passed_) == definition_.entries.size();
+    return TestsRun() > 0 && static_cast<size_t>(passed_) == definition_.entries.size();
 }
 
 void Suite::LogEnd() {
     int total = static_cast<int>(definition_.entries.size());
+    if (TestsRun() == 0) system_.Log("Suite \"%s\" ran no test", definition_.name.c_str());
     system_.Log("Suite ended: \"%s\" (%d/%d tests/suites passed) - Result: %s",
                 definition_.name.c_str(), passed_, total, Passed() ? "OK" : "FAILED");
 }
@@ -128,6 +131,31 @@ bool Test::Step() {
     return false;
 }
 
+namespace {
+
+struct DescribeRequest {
+    lua_State* thread;  // the test's coroutine, dead of its error
+    int index;          // of the error on its stack
+    std::string* text;
+};
+
+// Runs protected on the main state: the coroutine's stack is only read.
+int DescribeProtected(lua_State* L) {
+    auto* request = static_cast<DescribeRequest*>(lua_touserdata(L, 1));
+    lua_settop(L, 0);
+    lua_pushcfunction(L, Lua::DescribeError);
+    lua_pushvalue(request->thread, request->index);
+    lua_xmove(request->thread, L, 1);
+    Lua::PushRaisePlace(request->thread, 0, L);
+    lua_call(L, 2, 1);
+    size_t length = 0;
+    const char* text = lua_tolstring(L, -1, &length);
+    if (text != nullptr) request->text->assign(text, length);
+    return 0;
+}
+
+}  // namespace
+
 void Test::FailWithStack() {
     error_ = true;
     system_.Log("Error while executing test code - %s", definition_.code.c_str());
@@ -136,10 +164,19 @@ void Test::FailWithStack() {
         system_.Log("Lua stack is empty");
         return;
     }
+    // An error object that is no string is said by its __tostring, or its type, after the
+    // place it was raised; its __tostring runs within the harness's limits.
+    std::string described;
+    if (!lua_isstring(thread_, top) && lua_checkstack(thread_, 1) != 0) {
+        DescribeRequest request{thread_, top, &described};
+        system_.StartInstructionBudget(main_);
+        if (lua_cpcall(main_, DescribeProtected, &request) != 0) lua_pop(main_, 1);
+    }
     system_.Log("Lua stack:");
     for (int index = top; index >= 1; --index) {
         const char* text = lua_isstring(thread_, index) ? lua_tostring(thread_, index)
                                                         : luaL_typename(thread_, index);
+        if (index == top && !described.empty()) text = described.c_str();
         system_.Log("\t%s", text);
     }
 }

@@ -33,6 +33,8 @@ public:
     virtual uint32_t GetCurrentInput(int player) const = 0;
     virtual uint32_t GetPreviousInput(int player) const = 0;
     virtual bool Passed() const = 0;
+    // The tests this node has started, its own suites' included (a test counts itself).
+    virtual int TestsRun() const = 0;
     virtual const char* GetName() const = 0;
     // Writes the node's result line; called by whoever ends the node. A node destroyed because
     // its run was replaced ends without a result line.
@@ -51,7 +53,9 @@ public:
     void CheckFailed(const char* message) override;
     uint32_t GetCurrentInput(int player) const override;
     uint32_t GetPreviousInput(int player) const override;
+    // Every entry passed and at least one test ran: a suite that runs no test proves nothing.
     bool Passed() const override;
+    int TestsRun() const override { return testsRun_ + (child_ ? child_->TestsRun() : 0); }
     const char* GetName() const override { return definition_.name.c_str(); }
     void LogEnd() override;
 
@@ -64,6 +68,7 @@ private:
     std::unique_ptr<CodeInstance> child_;
     lua_State* lua_;
     int passed_ = 0;
+    int testsRun_ = 0;  // by the entries that have ended
     bool exitWhenDone_;
 };
 
@@ -79,6 +84,7 @@ public:
     uint32_t GetCurrentInput(int player) const override;
     uint32_t GetPreviousInput(int player) const override;
     bool Passed() const override { return !error_ && failures_ == 0; }
+    int TestsRun() const override { return 1; }
     const char* GetName() const override { return definition_.name.c_str(); }
     void LogEnd() override;
 

@@ -1,11 +1,15 @@
 // Suites and tests: frame-exact holds and waits, what the pads see, results and errors.
 #include "autotest/test_runtime.h"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,15 +120,18 @@ TEST_F(RuntimeTest, SuiteResultsAndEntryResolution) {
                             "Test started: \"twice\"", "Check failed in test \"twice\"",
                             "Test ended: \"twice\" - Result: FAILED (1 times)",
                             // A name that is both a suite and a test runs the suite.
+                            // A suite that runs no test fails: it proves nothing.
                             "Suite started: \"both\" (0 tests/suites)",
-                            "Suite ended: \"both\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite \"both\" ran no test",
+                            "Suite ended: \"both\" (0/0 tests/suites passed) - Result: FAILED",
                             "Suite started: \"empty\" (0 tests/suites)",
-                            "Suite ended: \"empty\" (0/0 tests/suites passed) - Result: OK",
+                            "Suite \"empty\" ran no test",
+                            "Suite ended: \"empty\" (0/0 tests/suites passed) - Result: FAILED",
                             "Suite started: \"inner\" (3 tests/suites)", "Test started: \"ok\"",
                             "Test ended: \"ok\" - Result: OK",
                             "No test nor suite named \"ghost\" has been registered",
                             "Suite ended: \"inner\" (1/3 tests/suites passed) - Result: FAILED",
-                            "Suite ended: \"outer\" (3/6 tests/suites passed) - Result: FAILED"));
+                            "Suite ended: \"outer\" (1/6 tests/suites passed) - Result: FAILED"));
 }
 
 TEST_F(RuntimeTest, LuaErrorFailsOnlyItsOwnTest) {
@@ -164,6 +171,48 @@ TEST_F(RuntimeTest, LuaErrorFailsOnlyItsOwnTest) {
     auto stack = std::find(log.begin(), log.end(), "Lua stack:");
     ASSERT_NE(stack, log.end());
     EXPECT_EQ(*(stack + 1), "\t[string \"wait(1); error('boom')\"]:1: boom");
+}
+
+// An error object that is no string is logged by its __tostring, or its type, after the place
+// it was raised, not as a bare type name.
+TEST_F(RuntimeTest, ErrorObjectsAreLoggedByTheirTextOrTypeAndPlace) {
+    const struct {
+        const char* code;
+        std::string logged;  // right after "Lua stack:"
+    } cases[] = {
+        {"wait(1)\nerror({})", ":2: a table raised as the error (it has no __tostring)"},
+        {"error(print)", ":1: a function raised as the error (it has no __tostring)"},
+        {"local e = setmetatable({}, {__tostring = function() return 'no title' end})\n"
+         "wait(1)\nerror(e)",
+         ":3: no title"},
+        // A __tostring that never ends is stopped: the type is said instead.
+        {"error(setmetatable({}, {__tostring = function() while true do end end}))", "table"},
+    };
+    std::string file;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        file += "registerTest('raise" + std::to_string(i) + "', [==[" + cases[i].code + "]==])\n";
+    file += "registerSuite('raise', {'raise0', 'raise1', 'raise2', 'raise3'})\n";
+    Script("a.lua", file);
+    instructionLimit = 2'000'000;
+    Start();
+    CommandLine({"-runsuite", "raise"});
+    EXPECT_EQ(RunToExit(), 1);
+    const std::vector<std::string> log = Messages("raise_20130312_0905.log");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].code);
+        auto started =
+            std::find(log.begin(), log.end(), "Test started: \"raise" + std::to_string(i) + "\"");
+        auto stack = std::find(started, log.end(), "Lua stack:");
+        ASSERT_NE(stack, log.end());
+        ASSERT_NE(stack + 1, log.end());
+        // The place is the test's chunk, named by its code's first line, and the line.
+        if (cases[i].logged[0] == ':') {
+            EXPECT_THAT(*(stack + 1), ::testing::StartsWith("\t[string \""));
+            EXPECT_THAT(*(stack + 1), ::testing::EndsWith("\"]" + cases[i].logged));
+        } else {
+            EXPECT_EQ(*(stack + 1), "\t" + cases[i].logged);
+        }
+    }
 }
 
 TEST_F(RuntimeTest, CodeThatNeverYieldsFailsInsteadOfHoldingTheFrame) {
@@ -257,6 +306,93 @@ TEST_F(RuntimeTest, RegisteringDuringARunKeepsTheRunIntact) {
     CommandLine({"-runtest", "grow"});
     EXPECT_EQ(RunToExit(), 0);
     EXPECT_TRUE(Logged("default_20130312_0905.log", "Test ended: \"grow\" - Result: OK"));
+}
+
+}  // namespace
+}  // namespace Prelk::Yorn::Test
+
+namespace Prelk::Yorn::Test {
+namespace {
+
+// What the run's log says right after "Lua stack:" (the error of the test), or "".
+std::string LoggedError(const std::string& root) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(root + "/test", error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().filename().string().rfind("default_", 0) != 0) continue;
+        std::FILE* file = std::fopen(it->path().c_str(), "rb");
+        if (file == nullptr) continue;
+        std::string text;
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+            text.append(buffer, n);
+        std::fclose(file);
+        const size_t stack = text.find("Lua stack:\r\n");
+        if (stack == std::string::npos) continue;
+        const size_t start = text.find('\t', stack);
+        const size_t stop = text.find("\r\n", start);
+        if (start != std::string::npos && stop != std::string::npos)
+            return text.substr(start + 1, stop - start - 1);
+    }
+    return "";
+}
+
+// The child of a death test: runs the test "hostile" of `root` from the command line as the
+// game does, with short limits, and ends with 1 when the reason the run ended (the watch's, or
+// the test's error in the log) is the one the case expects, printing it; 3 when it is another,
+// 4 when there is none, 5 when the run never ends.
+[[noreturn]] void RunHostileTest(const std::string& root, const Prelk::Testing::HostileScript& c) {
+    // The processes a script starts get none of this process's files (the death test's pipe).
+    for (int fd = 3; fd < 1024; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+    const auto say = [&c](const std::string& why) {
+        std::fprintf(stderr, "why: %s\n", why.c_str());
+        std::fflush(stderr);
+        std::_Exit(why.empty() ? 4
+                   : Prelk::Testing::SaysHostileEnd(c.ends, why, "not enough memory") ? 1
+                                                                                    : 3);
+    };
+    // Never destroyed: the process ends from the exit or the stuck function.
+    auto* system = new KV71TestSystem(root + "/");
+    system->SetStuckFunction(say);
+    system->SetExitFunction([&root, &say](int) { say(LoggedError(root)); });
+    system->SetInstructionLimit(2'000'000);
+    system->SetTimeLimit(std::chrono::milliseconds(100));
+    // Only what the hook cannot reach meets the wall clock this soon; the others keep the
+    // default, which a loaded machine cannot reach before their processor time runs out.
+    if (c.ends == Prelk::Testing::HostileEnd::Held)
+        system->SetWallTimeLimit(std::chrono::milliseconds(1000));
+    system->Initialize();
+    char program[] = "xkvviird";
+    char runtest[] = "-runtest";
+    char name[] = "hostile";
+    char* argv[] = {program, runtest, name, nullptr};
+    system->ParseCommandLine(argv, 3);
+    for (int frame = 0; frame < 100'000; ++frame) system->Update();
+    std::_Exit(5);
+}
+
+// Every hostile script, those that any host meets and those that only the harness's libraries
+// allow (finalisers, calls that block), as a test the command line runs: each ends the game
+// within its limits, with exit code 1 and the reason it expects. A finaliser or a blocking call
+// cannot be stopped from outside the thread that runs it, so the watch ends the process.
+TEST(HarnessHostileDeathTest, EveryHostileScriptEndsTheGameWithinItsLimitsAndSaysWhy) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::vector<Prelk::Testing::HostileScript> cases = Prelk::Testing::HostileScripts();
+    for (Prelk::Testing::HostileScript& c : Prelk::Testing::HarnessHostileScripts())
+        cases.push_back(std::move(c));
+    for (const Prelk::Testing::HostileScript& c : cases) {
+        SCOPED_TRACE(c.what);
+        Testing::TempDir dir;
+        dir.Write("test/config/a.lua", "registerTest('hostile', [==[" + c.code + "]==])\n");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(RunHostileTest(dir.Path().string(), c), ::testing::ExitedWithCode(1),
+                    "why: ");
+        EXPECT_LT(std::chrono::steady_clock::now() - start,
+                  std::chrono::seconds(10 * Prelk::Testing::kHostileAllowanceScale));
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "autotest/test_system.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@ extern "C" {
 #include "autotest/test_lua_api.h"
 #include "engine/em_lua_script.h"
 #include "lua/lua_guards.h"
+#include "lua/lua_libraries.h"
 
 namespace Prelk::Yorn::Test {
 namespace {
@@ -57,7 +59,7 @@ int GuardedSetHook(lua_State* L) {
 }
 
 int OpenLibrariesProtected(lua_State* L) {
-    luaL_openlibs(L);
+    Lua::OpenLocalLibraries(L);
     lua_getglobal(L, LUA_OSLIBNAME);
     lua_pushcfunction(L, LuaExit);
     lua_setfield(L, -2, "exit");
@@ -112,9 +114,16 @@ TestSystem::TestSystem(std::string rootFolder)
     : rootFolder_(std::move(rootFolder)),
       exit_([](int code) { std::exit(code); }),
       console_(WriteConsoleLine),
-      localTime_(CurrentLocalTime) {}
+      localTime_(CurrentLocalTime),
+      stuck_([this](const std::string& why) {
+          console_(true, "test: " + why + ": the game ends, exit code 1");
+          std::_Exit(1);
+      }),
+      watch_([this](const std::string& why) { stuck_(why); }) {}
 
 TestSystem::~TestSystem() {
+    // Closing runs the finalisers still pending.
+    Lua::CallWatch::Scope watched(watch_);
     // The run's nodes hold references into the Lua state: they go first.
     run_.reset();
     if (lua_ != nullptr) lua_close(lua_);
@@ -142,6 +151,7 @@ std::string TestSystem::ToOsPath(std::string_view enginePath) const {
 }
 
 void TestSystem::Initialize() {
+    Lua::CallWatch::Scope watched(watch_);
     if (lua_ != nullptr) {
         run_.reset();
         lua_close(lua_);
@@ -198,6 +208,8 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
     bool lastNamesNothing = false;
     // Why the last switch started nothing, for the console (the last switch wins, as the run).
     std::string problem;
+    // Starting a run ends the one before, which collects its garbage.
+    Lua::CallWatch::Scope watched(watch_);
     for (int i = 1; i + 1 < argc; ++i) {
         std::string_view argument = argv[i];
         const char* name = argv[i + 1];
@@ -207,6 +219,16 @@ void TestSystem::ParseCommandLine(char** argv, int argc) {
                 Log("No test named \"%s\" has been registered", name);
                 problem = "test: no test named \"" + std::string(name) +
                           "\" is registered (tests: " + ListNames(false) + ")";
+                StartSuite(nullptr, true);
+                lastNamesNothing = true;
+                continue;
+            }
+            if (FindSuite(name) != nullptr) {
+                // The run's entries name suites before tests: the suite would run instead.
+                Log("Test \"%s\" cannot run alone: a suite has the same name", name);
+                problem = "test: the test \"" + std::string(name) +
+                          "\" cannot run alone: a suite has the same name, and a run looks up "
+                          "suites before tests (rename the suite or the test)";
                 StartSuite(nullptr, true);
                 lastNamesNothing = true;
                 continue;
@@ -369,19 +391,21 @@ void TestSystem::RequestExit(double code) {
     char call[64];
     std::snprintf(call, sizeof call, "os.exit(%.14g)", code);
     pendingExitVerdict_ = std::string("ended the game with ") + call;
-    if (code >= 0 && code <= 254) {
+    if (code >= 0 && code <= 254 && code == std::floor(code)) {
         pendingExit_ = static_cast<int>(code);
         Log("Exit requested by a script with code %d", *pendingExit_);
         return;
     }
     pendingExit_ = 1;
-    pendingExitVerdict_ += ", which is no exit code from 0 to 254";
-    Log("Exit requested by a script with code %.14g, which is no exit code from 0 to 254: the "
-        "game ends with 1",
+    pendingExitVerdict_ += ", which is no whole number from 0 to 254: the game ends with 1";
+    Log("Exit requested by a script with code %.14g, which is no whole number from 0 to 254: "
+        "the game ends with 1",
         code);
 }
 
 void TestSystem::Update() {
+    // Steps create and end tests, which the collector (and its finalisers) may follow anywhere.
+    Lua::CallWatch::Scope watched(watch_);
     bool finished = false;
     if (!pendingExit_.has_value() && state_ == Running && run_) finished = !run_->Step();
     if (pendingExit_.has_value()) {
@@ -398,7 +422,8 @@ void TestSystem::Update() {
     const bool exitWhenDone = run_->ExitWhenDone();
     const bool passed = run_->Passed();
     if (exitWhenDone) {
-        EndCommandLineRun(passed ? "passed" : "failed", passed ? 0 : 1);
+        const char* verdict = passed ? "passed" : run_->TestsRun() == 0 ? "ran no test" : "failed";
+        EndCommandLineRun(verdict, passed ? 0 : 1);
         return;
     }
     EndRun();
@@ -416,16 +441,24 @@ void TestSystem::SetTimeLimit(std::chrono::milliseconds limit) {
     ApplyLimits();
 }
 
+void TestSystem::SetWallTimeLimit(std::chrono::milliseconds limit) {
+    wallTimeLimit_ = limit.count() > 0 ? limit : std::chrono::milliseconds(kWallTimeLimit);
+    ApplyLimits();
+}
+
 void TestSystem::ApplyLimits() {
     const bool on = instructionLimit_ != 0;
     limits_.instructionLimit = instructionLimit_;
     limits_.timeLimit = on ? timeLimit_ : std::chrono::milliseconds(0);
     limits_.memoryCap = on ? kMemoryCap : 0;
+    watch_.SetLimits(on ? timeLimit_ : std::chrono::milliseconds(0),
+                     on ? wallTimeLimit_ : std::chrono::milliseconds(0));
     if (!on && lua_ != nullptr) Lua::ClearCall(lua_);
 }
 
 void TestSystem::StartInstructionBudget(lua_State* lua) {
     Lua::StartCall(lua);
+    watch_.Restart();
 }
 
 const SuiteDefinition* TestSystem::FindSuite(std::string_view name) const {

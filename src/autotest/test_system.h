@@ -23,6 +23,7 @@ extern "C" {
 #include "autotest/test_runtime.h"
 #include "input/pad_system_host.h"
 #include "lua/lua_limits.h"
+#include "lua/lua_watch.h"
 
 namespace Prelk::Yorn::Test {
 
@@ -45,10 +46,13 @@ public:
     // between two yields before it fails: a test that never yields, or that loops in the string
     // library's C code, would otherwise hold the game's frame for ever. The limits every Lua
     // host uses (lua/lua_limits.h): no pcall, xpcall handler or coroutine escapes them. With
-    // them comes a memory cap of the harness's state. An instruction limit of 0 switches all
-    // three off.
+    // them comes a memory cap of the harness's state, and a watch (lua/lua_watch.h) over what
+    // the hook cannot reach: a finaliser (Lua runs those with hooks off) that holds the game past
+    // the processor time, or a call that blocks in C (os.execute) past kWallTimeLimit, ends the
+    // process with exit code 1 and says why. An instruction limit of 0 switches all of them off.
     static constexpr uint64_t kDefaultInstructionLimit = 100'000'000;
     static constexpr std::chrono::seconds kTimeLimit{10};
+    static constexpr std::chrono::seconds kWallTimeLimit{30};
     static constexpr size_t kMemoryCap = size_t{1} << 30;
 
     using ExitFunction = std::function<void(int)>;
@@ -125,6 +129,13 @@ public:
     const Lua::Limits& GetLimits() const { return limits_; }
     // The processor time of one stretch (tests make it short); 0 restores kTimeLimit.
     void SetTimeLimit(std::chrono::milliseconds limit);
+    // The wall-clock time of one stretch, for the watch; 0 restores kWallTimeLimit.
+    void SetWallTimeLimit(std::chrono::milliseconds limit);
+    // What the watch does when a script holds the game past its deadline where no hook reaches
+    // it: by default the reason goes to the console and the process ends at once with 1 (the
+    // thread that holds the state can be neither stopped nor waited for). Called on the watch's
+    // thread.
+    void SetStuckFunction(Lua::CallWatch::Expired stuck) { stuck_ = std::move(stuck); }
     // Gives the code about to run on `lua` (a test's coroutine, or the main state) a fresh
     // budget and deadline; called before every resume.
     void StartInstructionBudget(lua_State* lua);
@@ -171,8 +182,13 @@ private:
     std::string pendingExitVerdict_;  // how the script ended the game, for the verdict line
     uint64_t instructionLimit_ = kDefaultInstructionLimit;
     std::chrono::milliseconds timeLimit_{kTimeLimit};
+    std::chrono::milliseconds wallTimeLimit_{kWallTimeLimit};
+    Lua::CallWatch::Expired stuck_;
     // The state's allocator's user data: stays in place as long as the state.
     Lua::Limits limits_;
+    // Watches every stretch in which the harness's state runs (scripts, and the collector with
+    // its finalisers); its thread ends with the system, after the state is closed.
+    Lua::CallWatch watch_;
 };
 
 }  // namespace Prelk::Yorn::Test

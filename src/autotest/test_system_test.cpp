@@ -185,6 +185,88 @@ TEST_F(HarnessTest, ConsoleLineTellsWhatRanHowItEndedAndWhereItLogged) {
     }
 }
 
+// Runs that would prove nothing end with 1 and say why: a test that a suite's name hides (a
+// run looks up suites first, so the suite would run instead), and suites that run no test.
+TEST_F(HarnessTest, RunsThatProveNothingFailAndSayWhy) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;  // the one console line; "<log>" stands for the test folder
+    };
+    const Case cases[] = {
+        {{"-runtest", "twin"},
+         "error: test: the test \"twin\" cannot run alone: a suite has the same name, and a run "
+         "looks up suites before tests (rename the suite or the test), exit code 1"},
+        {{"-runsuite", "hollow"},
+         "test: suite \"hollow\" ran no test, exit code 1, log <log>hollow_20130312_0905.log"},
+        {{"-runsuite", "hollow outer"},
+         "test: suite \"hollow outer\" ran no test, exit code 1, log "
+         "<log>hollow_outer_20130312_0905.log"},
+        {{"-runsuite", "hollow and one"},
+         "test: suite \"hollow and one\" failed, exit code 1, log "
+         "<log>hollow_and_one_20130312_0905.log"},
+    };
+    Script("a.lua",
+           "registerTest('pass', 'check(true)')\n"
+           "registerTest('twin', 'check(true)')\n"
+           "registerSuite('twin', {'pass'})\n"
+           "registerSuite('hollow', {})\n"
+           "registerSuite('hollow outer', {'hollow', 'hollow'})\n"
+           "registerSuite('hollow and one', {'pass', 'hollow'})\n");
+    const std::string logFolder = dir.Path().string() + "/test/";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments[1]);
+        exits.clear();
+        console.clear();
+        Start();
+        CommandLine(c.arguments);
+        EXPECT_EQ(RunToExit(), 1);
+        std::string line = c.line;
+        const size_t at = line.find("<log>");
+        if (at != std::string::npos) line.replace(at, 5, logFolder);
+        EXPECT_THAT(console, ElementsAre(line));
+    }
+    EXPECT_TRUE(Logged("system.log", "Test \"twin\" cannot run alone: a suite has the same name"));
+    EXPECT_TRUE(Logged("hollow_outer_20130312_0905.log", "Suite \"hollow outer\" ran no test"));
+}
+
+// os.exit's code is the process's only for whole numbers from 0 to 254: 255 is a crash's, the
+// system keeps the low eight bits of the rest (256 would end with 0, a pass), and a fraction
+// would be cut.
+TEST_F(HarnessTest, OsExitKeepsOnlyWholeCodesFrom0To254) {
+    struct Case {
+        const char* code;
+        int exitCode;
+        const char* verdict;
+    };
+    const char* const kRefused = ", which is no whole number from 0 to 254: the game ends with 1";
+    const Case cases[] = {
+        {"254", 254, "os.exit(254)"},
+        {"0", 0, "os.exit(0)"},
+        {"255", 1, "os.exit(255)"},
+        {"256", 1, "os.exit(256)"},
+        {"-1", 1, "os.exit(-1)"},
+        {"3.7", 1, "os.exit(3.7)"},
+        {"0/0", 1, nullptr},  // not a number: how it prints differs, the code does not
+    };
+    Script("a.lua", "registerTest('pass', 'check(true)')\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        exits.clear();
+        console.clear();
+        Start();
+        system->AddTest("exits", std::string("os.exit(") + c.code + ")");
+        CommandLine({"-runtest", "exits"});
+        EXPECT_EQ(RunToExit(20), c.exitCode);
+        ASSERT_EQ(console.size(), 1u);
+        if (c.verdict == nullptr) continue;
+        const std::string refused = c.exitCode == 1 ? kRefused : "";
+        EXPECT_THAT(console[0],
+                    ::testing::StartsWith("test: test \"exits\" ended the game with " +
+                                          std::string(c.verdict) + refused + ", exit code " +
+                                          std::to_string(c.exitCode) + ", log "));
+    }
+}
+
 TEST_F(HarnessTest, LastSwitchNamingNothingEndsAtOnceWithOne) {
     struct Case {
         std::vector<std::string> arguments;
@@ -368,7 +450,7 @@ TEST_F(HarnessTest, LogNamesKeepOnlySafeCharacters) {
     EXPECT_EQ(system->GetState(), Idle);
     EXPECT_TRUE(exits.empty());
     EXPECT_TRUE(Logged(cases[3].logName, "Suite ended: \"" + cases[3].suite +
-                                             "\" (0/0 tests/suites passed) - Result: OK"));
+                                             "\" (0/0 tests/suites passed) - Result: FAILED"));
 }
 
 TEST_F(HarnessTest, SecondRunInTheSameMinuteAppendsToTheSameLog) {

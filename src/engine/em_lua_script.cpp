@@ -13,32 +13,23 @@ extern "C" {
 #include "engine/em_heap.h"
 #include "engine/em_lua_chunk.h"
 #include "lua/lua_guards.h"
+#include "lua/lua_libraries.h"
 
 namespace Prelk::Eva {
 namespace {
 
 std::atomic<size_t> g_dataMemoryCap{kEmLuaDataMemoryCap};
 
-struct LibraryEntry {
-    lua_CFunction open;
-    const char* name;
+// Indexed by library mask bit; the lists themselves are the ones every Lua host uses.
+constexpr const Lua::Library* kLibraries[8] = {
+    &Lua::kBaseLibraries[0],  &Lua::kLocalLibraries[0], &Lua::kBaseLibraries[1],
+    &Lua::kBaseLibraries[2],  &Lua::kBaseLibraries[3],  &Lua::kLocalLibraries[1],
+    &Lua::kLocalLibraries[2], &Lua::kLocalLibraries[3],
 };
 
-// Indexed by library mask bit.
-constexpr LibraryEntry kLibraries[8] = {
-    {luaopen_base, ""},
-    {luaopen_package, LUA_LOADLIBNAME},
-    {luaopen_string, LUA_STRLIBNAME},
-    {luaopen_table, LUA_TABLIBNAME},
-    {luaopen_math, LUA_MATHLIBNAME},
-    {luaopen_io, LUA_IOLIBNAME},
-    {luaopen_os, LUA_OSLIBNAME},
-    {luaopen_debug, LUA_DBLIBNAME},
-};
-
-// Base functions removed for data scripts: two read files from disk; `newproxy` makes objects
-// whose finalisers run with hooks off, where no instruction budget reaches them.
-constexpr const char* kDataRemovedGlobals[] = {"dofile", "loadfile", "newproxy"};
+// Base functions removed for data scripts besides those no host offers (lua_libraries.h): they
+// read files from disk.
+constexpr const char* kDataRemovedGlobals[] = {"dofile", "loadfile"};
 
 struct OpenRequest {
     uint32_t mask;
@@ -48,16 +39,15 @@ struct OpenRequest {
 int OpenLibrariesProtected(lua_State* L) {
     const auto* request = static_cast<const OpenRequest*>(lua_touserdata(L, 1));
     uint32_t mask = request->mask & kEmLuaLibAll;
-    if (request->access == EmLuaLibraryAccess::Full && mask == kEmLuaLibAll) {
-        luaL_openlibs(L);
-        return 0;
-    }
     if (request->access == EmLuaLibraryAccess::Data) mask &= kEmLuaDataLibraries;
     for (uint32_t bit = 0; bit < 8; ++bit) {
-        if ((mask & (1u << bit)) == 0) continue;
-        lua_pushcclosure(L, kLibraries[bit].open, 0);
-        lua_pushstring(L, kLibraries[bit].name);
-        lua_call(L, 1, 0);
+        if ((mask & (1u << bit)) != 0) Lua::OpenLibrary(L, *kLibraries[bit]);
+    }
+    if ((mask & kEmLuaLibBase) != 0) {
+        for (const char* name : Lua::kRemovedBaseFunctions) {
+            lua_pushnil(L);
+            lua_setfield(L, LUA_GLOBALSINDEX, name);
+        }
     }
     if (request->access != EmLuaLibraryAccess::Data) return 0;
     if ((mask & kEmLuaLibBase) != 0) {

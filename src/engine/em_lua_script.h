@@ -53,9 +53,9 @@ enum EmLuaLibraryBit : uint32_t {
 // mask they ask for: nothing that reaches files, the OS or native code; and every chunk they
 // load, by the engine or by `load` and `loadstring`, must be source text, never bytecode. Their
 // state holds at most kEmLuaDataMemoryCap bytes, the library functions that loop in C and xpcall
-// are guarded (lua/lua_guards.h) and `newproxy` is gone (a finaliser runs with hooks off, out of
-// reach of any budget or deadline). Local tools such as the test harness keep the full standard
-// set.
+// are guarded (lua/lua_guards.h). No script gets `newproxy` (a finaliser runs with hooks off, out
+// of reach of any budget or deadline; lua/lua_libraries.h). Full access adds package, io, os and
+// debug.
 enum class EmLuaLibraryAccess {
     Data,
     Full,

@@ -14,6 +14,8 @@ enum class HostileEnd {
     Stopped,          // by the instruction budget or the processor-time deadline
     StoppedOrMemory,  // the same, or by the memory cap, whichever the host's limits meet first
     Refused,          // a guarded library call refuses to start its work
+    Absent,           // the script calls a function its host does not offer
+    Held,             // by the host's watch, where no hook reaches (a finaliser, a blocking call)
 };
 
 // The wall-clock allowances of the hostile runs are for loaded machines. A ThreadSanitizer build
@@ -63,6 +65,11 @@ inline bool SaysHostileEnd(HostileEnd ends, std::string_view why, std::string_vi
             return stopped || why.find(memoryWords) != std::string_view::npos;
         case HostileEnd::Refused:
             return why.find("refused") != std::string_view::npos;
+        case HostileEnd::Absent:
+            return why.find("a nil value") != std::string_view::npos;
+        case HostileEnd::Held:
+            return why.find("where no instruction is counted") != std::string_view::npos ||
+                   why.find("of wall-clock time") != std::string_view::npos;
     }
     return false;
 }
@@ -100,6 +107,44 @@ inline std::vector<HostileScript> HostileScripts() {
          false},
         {"table bomb", "local t, i = {}, 0 while true do i = i + 1 t[i] = {i} end",
          HostileEnd::StoppedOrMemory, false},
+        // Lua runs a finaliser with hooks off: no host offers the one way to make one.
+        {"finaliser that loops",
+         "local p = newproxy(true) getmetatable(p).__gc = function() while true do end end\n"
+         "p = nil collectgarbage()",
+         HostileEnd::Absent, false},
+    };
+}
+
+// What only the test harness's scripts can do with the libraries it keeps for them (io, os,
+// debug): finalisers on the io library's files and calls that block in C. Each command that
+// starts a process replaces its shell with `exec` and points the standard streams away, so the
+// process it leaves behind holds none of the caller's.
+inline std::vector<HostileScript> HarnessHostileScripts() {
+    return {
+        {"finaliser that loops, run by a full collection",
+         "debug.setmetatable(io.tmpfile(), {__gc = function() while true do end end})\n"
+         "collectgarbage()",
+         HostileEnd::Held, false},
+        {"finaliser that loops, run by the collector's steps",
+         "debug.setmetatable(io.tmpfile(), {__gc = function() while true do end end})\n"
+         "local t = {} for i = 1, 1e8 do t[i % 64] = {} end",
+         HostileEnd::Held, false},
+        {"finaliser that loops, on the files' shared metatable",
+         "getmetatable(io.stdout).__gc = function() while true do end end\n"
+         "io.tmpfile() collectgarbage()",
+         HostileEnd::Held, false},
+        {"finaliser that loops once the test has passed",
+         "debug.setmetatable(io.tmpfile(), {__gc = function() while true do end end})\n"
+         "check(true)",
+         HostileEnd::Held, false},
+        {"finaliser that blocks",
+         "debug.setmetatable(io.tmpfile(), {__gc = function()\n"
+         "  os.execute('exec sleep 40 </dev/null >/dev/null 2>&1') end}) collectgarbage()",
+         HostileEnd::Held, false},
+        {"call that blocks", "os.execute('exec sleep 40 </dev/null >/dev/null 2>&1')",
+         HostileEnd::Held, false},
+        {"read that blocks", "io.popen('exec sleep 40 </dev/null 2>/dev/null'):read('*a')",
+         HostileEnd::Held, false},
     };
 }
 

@@ -38,7 +38,11 @@ function saveDialogIs(id)
     return function() return getValueString("dialog") == id end
 end
 
+-- Where the first start leaves the play time it saw for the next start to compare with.
+savePlayTimeFile = "test/save_first_start_playtime.txt"
+
 registerTest("save_first_start", [[
+    local started = os.time()
     saveStartFromTheTitle()
     -- No save data yet: the game asks whether to create it, the cursor on "no".
     saveWaitFor("the question to create the save data", 600, saveDialogIs("ID_DLG_0002"))
@@ -55,8 +59,12 @@ registerTest("save_first_start", [[
     checkEq(getValueString("dialog"), "", "no dialog is left")
     -- The new options were applied at the title: brightness level 4 has no gamma change.
     checkEq(string.format("%.2f", getValueFloat("option.gamma")), "1.00", "the default gamma")
+    -- The record was made at the boot, just before this test began: its play time is the
+    -- seconds since then (a minute more for a slow boot), never more.
     local played = getValueInt("progress.playtime")
-    check(played >= 0, "the play time counts from the start")
+    local elapsed = os.difftime(os.time(), started)
+    check(played >= 0 and played <= elapsed + 60,
+          "the play time counts from the boot (" .. played .. " s after " .. elapsed .. " s)")
     log("save: play time saved at the creation: " .. played .. " s")
     -- A versus of one round is set up (the road suite's way) and left at its character select,
     -- and the main menu's entry save stores the settings when the mode comes back.
@@ -65,6 +73,13 @@ registerTest("save_first_start", [[
     roadMenuReady(0)
     saveWaitFor("the entry save", 600, function() return getValueInt("save.state") == 2 end)
     checkEq(getValueInt("progress.vs.rounds"), 1, "one round is kept")
+    -- Each save adds the time since the one before; the next start must load at least this.
+    local saved = getValueInt("progress.playtime")
+    check(saved >= played, "a save adds to the play time (" .. played .. " s, then " .. saved ..
+          " s)")
+    local file = assert(io.open(savePlayTimeFile, "w"))
+    file:write(tostring(saved))
+    file:close()
 ]])
 
 registerTest("save_next_start", [[
@@ -84,7 +99,13 @@ registerTest("save_next_start", [[
     -- first start saved when it created the data (a save adds to it, a load never takes away).
     checkEq(string.format("%.2f", getValueFloat("option.gamma")), "1.00", "the loaded gamma")
     local played = getValueInt("progress.playtime")
-    check(played >= 0, "the saved play time loaded")
+    local file = io.open(savePlayTimeFile, "r")
+    local saved = file and tonumber(file:read("*a"))
+    if file then file:close() end
+    check(saved ~= nil, "the first start left its play time in " .. savePlayTimeFile)
+    check(saved ~= nil and played >= saved,
+          "the saved play time loaded (" .. played .. " s, the first start saved " ..
+          tostring(saved) .. " s)")
     log("save: play time loaded: " .. played .. " s")
     checkEq(getValueInt("progress.vs.rounds"), 1, "the versus settings of the first start")
 ]])

@@ -281,11 +281,12 @@ std::shared_ptr<FontSheet> FontLib::Find(const std::string& name) const {
 
 namespace {
 
-// A movie whose set-up the limits stopped is not made at all; like a stopped call, that is the
-// kit's own news, said on the standard error whatever the game's log keeps, so that a screen
-// without its movie says why.
-void SaySetUpStopped(const std::string& url, const std::string& error) {
-    std::fprintf(stderr, "movie %s: set-up stopped: %s\n", url.c_str(), error.c_str());
+// A movie whose set-up failed is not made at all: said on the standard error whatever the
+// game's log keeps, so that a screen without its movie says why (the limits' stop, or the
+// script's own error with its line and Lua's message).
+void SaySetUpFailed(const std::string& url, const std::string& error, bool stopped) {
+    std::fprintf(stderr, "movie %s: set-up %s: %s\n", url.c_str(), stopped ? "stopped" : "failed",
+                 error.c_str());
     std::fflush(stderr);
 }
 
@@ -343,7 +344,7 @@ std::shared_ptr<MovieDef> MovieDef::Create(const std::string& url, std::string s
         if (!host.Run(url, def->script_, &error)) {
             if (states.log)
                 states.log->LogMessage("Movie %s failed: %s", url.c_str(), error.c_str());
-            if (host.WasStopped()) SaySetUpStopped(url, error);
+            SaySetUpFailed(url, error, host.WasStopped());
             return nullptr;
         }
         def->RememberDeclarations();
@@ -399,7 +400,9 @@ const ExportedResource* MovieDef::GetResource(const std::string& name) {
 
 // ---- views ----
 
-MovieView::~MovieView() = default;
+MovieView::~MovieView() {
+    SayRepeatCount();
+}
 
 std::unique_ptr<MovieView> MovieView::Create(const std::shared_ptr<MovieDef>& def,
                                              const MemoryParams&) {
@@ -412,7 +415,7 @@ std::unique_ptr<MovieView> MovieView::Create(const std::shared_ptr<MovieDef>& de
         if (def->GetStates().log)
             def->GetStates().log->LogMessage("Movie %s failed: %s", def->GetUrl().c_str(),
                                              error.c_str());
-        if (view->script_->WasStopped()) SaySetUpStopped(def->GetUrl(), error);
+        SaySetUpFailed(def->GetUrl(), error, view->script_->WasStopped());
         return nullptr;
     }
     return view;
@@ -504,15 +507,35 @@ void MovieView::ReportError(const char* entryName, const std::string& call,
     if (def_->GetStates().log)
         def_->GetStates().log->LogMessage("Movie %s: %s failed: %s", def_->GetUrl().c_str(),
                                           call.c_str(), error.c_str());
-    // A call the limits stopped is the kit's own news, said on the standard error whatever
-    // the game's log keeps; once per call of the movie, as a movie that spins in every frame
-    // is stopped in every frame.
-    if (script_->WasStopped() && stopsSaid_.size() < kCallLogEntries &&
-        stopsSaid_.insert(call).second) {
-        std::fprintf(stderr, "movie %s: %s stopped: %s\n", def_->GetUrl().c_str(), call.c_str(),
-                     error.c_str());
+    const bool stopped = script_->WasStopped();
+    if (repeated_.count > 0 && repeated_.call == call && repeated_.error == error &&
+        repeated_.stopped == stopped) {
+        ++repeated_.count;
+        return;
+    }
+    SayRepeatCount();
+    repeated_ = {call, error, stopped, 1};
+    // A call the limits stopped is the kit's own news, said on the standard error whatever the
+    // game's log keeps; once per call of the movie, as a movie that spins in every frame is
+    // stopped in every frame. A script's own error is said as it comes: the game keeps no log
+    // of the kit's where a person would look. A function the movie does not have is no error
+    // of its script: the game calls some that only some movies define.
+    if (stopped && (stopsSaid_.size() >= kCallLogEntries || !stopsSaid_.insert(call).second))
+        return;
+    if (!stopped && error == kNoFunction) return;
+    std::fprintf(stderr, "movie %s: %s %s: %s\n", def_->GetUrl().c_str(), call.c_str(),
+                 stopped ? "stopped" : "failed", error.c_str());
+    std::fflush(stderr);
+}
+
+void MovieView::SayRepeatCount() {
+    if (repeated_.count > 1) {
+        std::fprintf(stderr, "movie %s: %s %s %u times in a row: %s\n", def_->GetUrl().c_str(),
+                     repeated_.call.c_str(), repeated_.stopped ? "stopped" : "failed",
+                     repeated_.count, repeated_.error.c_str());
         std::fflush(stderr);
     }
+    repeated_.count = 0;
 }
 
 std::shared_ptr<DisplaySnapshot> MovieView::TakeSnapshot() {

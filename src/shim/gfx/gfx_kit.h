@@ -391,9 +391,13 @@ private:
     friend class ScriptHost;
     MovieView() = default;
     void AddLog(CallLogEntry entry);
-    // A failed call into the script: an error entry, and a line of the kit's log naming the
-    // movie, the call and why.
+    // A failed call into the script: an error entry, a line of the kit's log naming the movie,
+    // the call and why, and the same on the standard error. The same error of the same call
+    // again (a handler that fails in every frame) is only counted; the count is said when
+    // another error comes or the view goes.
     void ReportError(const char* entryName, const std::string& call, const std::string& error);
+    // Says how often the repeated error came, when it came more than once.
+    void SayRepeatCount();
 
     std::shared_ptr<MovieDef> def_;
     std::unique_ptr<ScriptHost> script_;
@@ -411,6 +415,14 @@ private:
     std::vector<size_t> logEntryBytes_;  // what each entry of log_ holds, in bytes
     size_t logBytes_ = 0;
     std::set<std::string> stopsSaid_;  // calls whose stop was said on the standard error
+    // The last error said, and how many times it came in a row.
+    struct RepeatedError {
+        std::string call;
+        std::string error;
+        bool stopped = false;
+        uint32_t count = 0;
+    };
+    RepeatedError repeated_;
 };
 
 // A kit loader slot: the states installed on it and movie definition loading.

@@ -154,40 +154,77 @@ TEST_F(GfxKitTest, HostileCallsEndWithinTheirLimitsAndTheMovieGoesOn) {
         EXPECT_TRUE(Prelk::Testing::SaysHostileEnd(
             c.ends, why, "the movie needed more than its 8 MiB of memory"))
             << why;
-        EXPECT_EQ(said, "movie m.gfx: Invoke Hostile stopped: " + why + "\n");
+        // A function the movie lacks is a script error: it failed rather than stopped.
+        const char* verb = c.ends == Prelk::Testing::HostileEnd::Absent ? "failed" : "stopped";
+        EXPECT_EQ(said, "movie m.gfx: Invoke Hostile " + std::string(verb) + ": " + why + "\n");
         ASSERT_TRUE(view->Invoke("Probe", &r, nullptr, 0));
         EXPECT_EQ(r.number, 1);
     }
 }
 
-// A movie whose own set-up the limits stop is not made, and the standard error says which and
-// why (the screen that wanted it would otherwise go without it in silence). A failure that is
-// not a stop (an error in the script) stays in the kit's log alone.
-TEST_F(GfxKitTest, AMovieWhoseSetUpIsStoppedIsNotMadeAndSaysWhy) {
+// A movie whose own set-up fails is not made, and the standard error says which and why, once
+// (the screen that wanted it would otherwise go without it in silence): the limits' stop, or
+// the script's error with its line and Lua's message, or the error object's type.
+TEST_F(GfxKitTest, AMovieWhoseSetUpFailsIsNotMadeAndSaysWhy) {
     struct Case {
         const char* script;
-        bool said;
+        const char* said;  // null: a stop by the limits
     };
     const Case cases[] = {
-        {"while true do end\n", true},
-        {"xpcall(function() while true do end end, function() while true do end end)\n", true},
-        {"error('broken')\n", false},
+        {"while true do end\n", nullptr},
+        {"xpcall(function() while true do end end, function() while true do end end)\n", nullptr},
+        {"error('broken')\n", "movie m.gfx: set-up failed: [string \"m.gfx\"]:1: broken\n"},
+        {"stage(640, 480)\nlocal menu = nil\nmenu.cursor = 1\n",
+         "movie m.gfx: set-up failed: [string \"m.gfx\"]:3: attempt to index local 'menu' (a nil "
+         "value)\n"},
+        {"\nerror({code = 3})\n",
+         "movie m.gfx: set-up failed: [string \"m.gfx\"]:2: a table raised as the error (it has "
+         "no __tostring)\n"},
+        {"error(setmetatable({}, {__tostring = function() return 'bad stage' end}))\n",
+         "movie m.gfx: set-up failed: [string \"m.gfx\"]:1: bad stage\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(Make(c.script), nullptr);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        if (c.said) {
+        if (c.said == nullptr) {
             EXPECT_EQ(said.rfind("movie m.gfx: set-up stopped: ", 0), 0u) << said;
             EXPECT_TRUE(said.find("instructions") != std::string::npos ||
                         said.find("processor time") != std::string::npos)
                 << said;
             EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
         } else {
-            EXPECT_EQ(said, "");
+            EXPECT_EQ(said, c.said);
         }
     }
+}
+
+// A handler that fails in every frame is said once as it first fails, and with its count when
+// another error comes or the view goes; a function raised as the error is named by its type.
+TEST_F(GfxKitTest, AnErrorOfEveryFrameIsSaidOnceWithItsCount) {
+    auto view = Make(
+        "frames = 0\n"
+        "function onFrame()\n"
+        "  frames = frames + 1\n"
+        "  if frames <= 5 then error('no cursor') end\n"
+        "  error(function() end)\n"
+        "end\n");
+    ASSERT_NE(view, nullptr);
+    ::testing::internal::CaptureStderr();
+    // A function the movie does not have is no error of its script: nothing is said.
+    KitValue r;
+    EXPECT_FALSE(view->Invoke("onLanguage", &r, nullptr, 0));
+    for (int frame = 0; frame < 8; ++frame) view->Advance(1.0f / 60, 2);
+    view.reset();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said,
+              "movie m.gfx: onFrame failed: [string \"m.gfx\"]:4: no cursor\n"
+              "movie m.gfx: onFrame failed 5 times in a row: [string \"m.gfx\"]:4: no cursor\n"
+              "movie m.gfx: onFrame failed: [string \"m.gfx\"]:5: a function raised as the error "
+              "(it has no __tostring)\n"
+              "movie m.gfx: onFrame failed 3 times in a row: [string \"m.gfx\"]:5: a function "
+              "raised as the error (it has no __tostring)\n");
 }
 
 // Smaller limits apply to movies made after they are set and go back to the defaults with 0.

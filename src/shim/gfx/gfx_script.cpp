@@ -19,7 +19,9 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "lua/lua_errors.h"
 #include "lua/lua_guards.h"
+#include "lua/lua_libraries.h"
 #include "shim/gfx/script_memo.h"
 #include "shim/gfx/text_layout.h"
 
@@ -47,9 +49,10 @@ constexpr const char* kHostNames[] = {"kind",  "name",   "frame",  "frames", "lo
 // The most stack slots converting one value takes (two a level).
 constexpr int kValueStackSlots = 2 * kMaxValueDepth + 8;
 
-// Removed from the data-script globals: everything that reads files or loads code.
-constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load", "loadstring", "require",
-                                           "module", "newproxy", "gcinfo"};
+// Removed from the base set's globals (lua_libraries.h): everything that reads files or loads
+// code.
+constexpr const char* kRemovedGlobals[] = {"dofile", "loadfile", "load",  "loadstring",
+                                           "require", "module",  "gcinfo"};
 // Movies have no pattern functions; without string.dump no bytecode can be made.
 constexpr const char* kRemovedStringFunctions[] = {"find", "match", "gmatch", "gsub", "dump"};
 
@@ -212,12 +215,9 @@ ScriptHost::ScriptHost(MovieDef* def, MovieView* view) : def_(def), view_(view) 
                 auto* host = static_cast<ScriptHost*>(self);
                 lua_pushlightuserdata(L, host);
                 lua_setfield(L, LUA_REGISTRYINDEX, kHostKey);
-                const lua_CFunction libs[] = {luaopen_base, luaopen_string, luaopen_table,
-                                              luaopen_math};
-                for (lua_CFunction open : libs) {
-                    lua_pushcfunction(L, open);
-                    lua_call(L, 0, 0);
-                }
+                lua_pushcfunction(L, Lua::ErrorHandler);
+                host->handlerRef_ = luaL_ref(L, LUA_REGISTRYINDEX);
+                Lua::OpenBaseLibraries(L);
                 for (const char* name : kRemovedGlobals) {
                     lua_pushnil(L);
                     lua_setglobal(L, name);
@@ -278,9 +278,15 @@ bool ScriptHost::Call(int nargs, int nresults, std::string* error) {
         limits_.memoryRefused = false;
         Lua::StartCall(L_);
     }
+    // Below the function, the handler that names an error object that is no string.
+    const int handler = lua_gettop(L_) - nargs;
+    luaL_checkstack(L_, 1, "no room for the error handler");
+    lua_rawgeti(L_, LUA_REGISTRYINDEX, handlerRef_);
+    lua_insert(L_, handler);
     ++callDepth_;
-    const int status = lua_pcall(L_, nargs, nresults, 0);
+    const int status = lua_pcall(L_, nargs, nresults, handler);
     --callDepth_;
+    lua_remove(L_, handler);
     if (status != 0) {
         stopped_ = limits_.stop != Lua::Stop::None ||
                    (status == LUA_ERRMEM && limits_.memoryRefused);
@@ -547,7 +553,7 @@ bool ScriptHost::Invoke(const char* path, KitValue* result, const KitValue* args
                 auto* a = static_cast<Args*>(data);
                 if (!a->host->PushPath(a->path, false)) return;
                 if (!lua_isfunction(L, -1)) {
-                    if (a->error) *a->error = "no function";
+                    if (a->error) *a->error = kNoFunction;
                     return;
                 }
                 luaL_checkstack(L, static_cast<int>(a->count) + kValueStackSlots,

@@ -49,6 +49,9 @@ inline constexpr size_t kMaxValueCount = 4096;
 // Arguments of one external call.
 inline constexpr int kMaxExternalArguments = 64;
 
+// The error of an Invoke whose path names no function of the movie.
+inline constexpr const char* kNoFunction = "no function";
+
 class ScriptHost {
 public:
     // def: the definition being set up (declarations land there) or the view's definition.
@@ -122,6 +125,9 @@ private:
     // Calls into the script running now: one the game makes while another runs (answering an
     // external call) shares its budget and deadline.
     int callDepth_ = 0;
+    // Lua::ErrorHandler in the registry (LUA_NOREF, -2, until the state is set up): pushing it
+    // from there allocates nothing.
+    int handlerRef_ = -2;
     KitValue externalResult_;
     std::string scratch_;
     bool snapshotCapped_ = false;  // the display list was cut, and the log told so
