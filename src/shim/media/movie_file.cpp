@@ -96,7 +96,14 @@ struct MovieDecoder::State {
     }
 };
 
-MovieDecoder::MovieDecoder() = default;
+MovieDecoder::MovieDecoder() {
+    // The reasons a movie is refused are the stand-in's to tell, once per file.
+    static const bool quiet = [] {
+        av_log_set_level(AV_LOG_QUIET);
+        return true;
+    }();
+    (void)quiet;
+}
 MovieDecoder::~MovieDecoder() = default;
 
 bool MovieDecoder::OpenFile(const std::string& path, std::string* error) {
@@ -202,10 +209,12 @@ bool MovieDecoder::Start(std::string* error) {
     info_.width = parameters->width;
     info_.height = parameters->height;
     int64_t duration = 0;
-    if (stream->duration > 0)
-        duration = ToUnits(stream->duration, stream->time_base);
-    else if (s.format->duration > 0)
+    // The file's play time first (the longer of its streams, the sound's encoder padding
+    // included); the video stream's own may end at its last picture's start.
+    if (s.format->duration > 0)
         duration = av_rescale(s.format->duration, kUnitsPerSecond, AV_TIME_BASE);
+    else if (stream->duration > 0)
+        duration = ToUnits(stream->duration, stream->time_base);
     info_.duration = std::clamp<int64_t>(duration, 0, kMaxDuration);
     const AVRational rate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
     // Rates outside 1..240 pictures a second are a broken header: pictures keep their own times.
@@ -361,6 +370,8 @@ struct MovieWriter::State {
                 *error = "encoding failed (" + ErrorText(got) + ")";
                 return false;
             }
+            // A picture lasts one frame: the file's play time then ends with the last one.
+            if (codec->codec_type == AVMEDIA_TYPE_VIDEO && packet->duration <= 0) packet->duration = 1;
             av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
             packet->stream_index = stream->index;
             const int written = av_interleaved_write_frame(format, packet);
