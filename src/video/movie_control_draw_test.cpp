@@ -29,20 +29,27 @@ protected:
         View()->SetScreenSize(1280, 720);
         Afx::SetShaderLibrary(new Afx::ShaderLibrary());
         StartFrame();
-        path_ = (folder_.Path() / "grey.wmv").string();
+        path_ = WriteGreyMovie(32, 16);
+    }
+    // One second of flat grey pictures.
+    std::string WriteGreyMovie(int32_t width, int32_t height) {
+        const std::string path =
+            (folder_.Path() / ("grey" + std::to_string(width) + ".wmv")).string();
         Media::MovieWriter writer;
         Media::MovieWriterSettings settings;
-        settings.width = 32;
-        settings.height = 16;
+        settings.width = width;
+        settings.height = height;
         settings.sampleRate = 0;
         std::string error;
-        ASSERT_TRUE(writer.Open(path_, settings, &error)) << error;
-        std::vector<uint8_t> y(32 * 16, 120), chroma(16 * 8, 128);
+        EXPECT_TRUE(writer.Open(path, settings, &error)) << error;
+        std::vector<uint8_t> y(width * height, 120), chroma(width * height / 4, 128);
         for (int n = 0; n < 30; ++n)
-            ASSERT_TRUE(writer.WritePicture(y.data(), chroma.data(), chroma.data(), &error));
-        ASSERT_TRUE(writer.Finish(&error)) << error;
+            EXPECT_TRUE(writer.WritePicture(y.data(), chroma.data(), chroma.data(), &error));
+        EXPECT_TRUE(writer.Finish(&error)) << error;
+        return path;
     }
     void TearDown() override {
+        MovieTextureRenderer::SetTextureDevice(nullptr, {});
         if (control_ != nullptr) control_->Destroy();
         control_ = nullptr;
         Afx::DestroyShaderLibrary();
@@ -105,6 +112,25 @@ TEST_F(MovieControlDrawTest, DrawsTheNewestPictureOverItsAreaOnlyOnceThereIsOne)
     // Nothing stays bound after it.
     for (uint32_t plane = 0; plane < 3; ++plane)
         EXPECT_EQ(TextureAt(played, played.size(), plane), 0u) << plane;
+}
+
+TEST_F(MovieControlDrawTest, TexturesRoundedUpForTheDeviceAreDrawnOnlyWhereThePictureIs) {
+    MovieTextureRenderer::SetTextureDevice(nullptr, {true, false});
+    const std::string path = WriteGreyMovie(48, 16);
+    control_ = MovieControlWin32::Create();
+    ASSERT_EQ(control_->Open(path.c_str(), 0, 1.0f, 0, 0, 1280, 720), kMovieOpenOk);
+    control_->Play();
+    MovieGraphDirectShow::GetInstance()->Update();
+    control_->Draw(View());
+    const std::vector<D3D9::CallRecord> played = PlayFrameRecords();
+    const std::vector<size_t> draws = DrawsAt(played);
+    ASSERT_EQ(draws.size(), 1u);
+    std::vector<Afx::VertexPCT> v(4);
+    ASSERT_GE(played[draws[0]].data.size() * 4, sizeof(Afx::VertexPCT) * 4);
+    std::memcpy(v.data(), played[draws[0]].data.data(), sizeof(Afx::VertexPCT) * 4);
+    // 48 of the texture's 64 columns; the 16 rows fill it.
+    EXPECT_EQ(v[2].u, 0.75f);
+    EXPECT_EQ(v[2].v, 1.0f);
 }
 
 }  // namespace

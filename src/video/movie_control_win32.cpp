@@ -143,8 +143,10 @@ void MovieControlWin32::Draw(Eva::EmRenderView* view) {
     state->SetDepthState(0, 1);
     const float sx = static_cast<float>(width) / kReferenceWidth;
     const float sy = static_cast<float>(height) / kReferenceHeight;
+    // Textures rounded up for the device hold the picture in their top left part.
+    const MovieStatus* status = Player()->GetStatus();
     Afx::DrawTexturedRect({x_ * sx, y_ * sy, (x_ + width_) * sx, (y_ + height_) * sy},
-                          {0.0f, 0.0f, 1.0f, 1.0f}, 0xFFFFFFFFu, 0.0f);
+                          {0.0f, 0.0f, status->right, status->bottom}, 0xFFFFFFFFu, 0.0f);
     for (uint32_t plane = 0; plane < 3; ++plane) {
         state->SetSamplerFilter(plane, Eva::kEmFilterLinear, Eva::kEmFilterPoint,
                                 Eva::kEmFilterPoint, 0);
