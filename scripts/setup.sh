@@ -11,7 +11,7 @@ PACKAGES=(g++ cmake ninja-build ccache pkg-config python3 zlib1g-dev liblua5.1-0
           libcurl4-openssl-dev libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libepoxy-dev libpng-dev glslang-tools libgl1-mesa-dri libegl-mesa0
           libvorbis-dev espeak-ng libfreetype-dev fonts-dejavu-core fonts-droid-fallback
-          fonts-nanum)
+          fonts-nanum libavformat-dev libavcodec-dev libswscale-dev libswresample-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

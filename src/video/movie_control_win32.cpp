@@ -5,6 +5,9 @@
 
 #include "engine/em_file_stream.h"
 #include "engine/em_file_system.h"
+#include "platform/afx_immediate_draw.h"
+#include "render/core/em_render_state.h"
+#include "render/core/em_render_system.h"
 #include "video/movie_graph.h"
 
 namespace Prelk::Movie {
@@ -36,6 +39,14 @@ MovieGraphDirectShow* Player() {
     return MovieGraphDirectShow::GetInstance();
 }
 
+// The immediate-drawing set that turns the Y, U and V planes on samplers 0 to 2 into colour.
+constexpr uint32_t kYuvShaderSet = 6;
+constexpr uint32_t kMovieLayer = 3;
+constexpr uint32_t kMovieSubGroup = 12;
+// The 2D layer's reference size the control's rectangle is given in.
+constexpr float kReferenceWidth = 1280.0f;
+constexpr float kReferenceHeight = 720.0f;
+
 }  // namespace
 
 MovieControlWin32* MovieControlWin32::Create() {
@@ -48,11 +59,15 @@ void MovieControlWin32::Destroy() {
     delete this;
 }
 
-int32_t MovieControlWin32::Open(const char* path, int32_t audioTrack, float volume, int32_t,
-                                int32_t, int32_t, int32_t) {
+int32_t MovieControlWin32::Open(const char* path, int32_t audioTrack, float volume, int32_t x,
+                                int32_t y, int32_t width, int32_t height) {
     Close();
     if (path == nullptr) return kMovieOpenNotFound;
     path_ = Resolve(path);
+    x_ = static_cast<float>(x);
+    y_ = static_cast<float>(y);
+    width_ = static_cast<float>(width);
+    height_ = static_cast<float>(height);
     secondPath_ = AudioTrackPath(path_, audioTrack);
     MovieOpenDescription description;
     description.path = path_.c_str();
@@ -98,7 +113,50 @@ const MovieFrame* MovieControlWin32::GetFrame() const {
 }
 
 void MovieControlWin32::Render() {
-    GetFrame();
+    Eva::EmRenderSystem* system = Eva::EmRenderSystem::GetInstance();
+    if (system != nullptr) Draw(system->GetRenderView());
+}
+
+void MovieControlWin32::Draw(Eva::EmRenderView* view) {
+    const MovieFrame* frame = GetFrame();
+    // Nothing before the first picture.
+    if (view == nullptr || frame == nullptr || frame->planes[0] == nullptr) return;
+    Eva::EmRenderState* state = view->GetRenderState();
+    if (!state->CanRecord()) return;
+    int32_t width = 0;
+    int32_t height = 0;
+    view->GetScreenSize(&width, &height);
+    const Eva::EmSortKeyParts saved = state->GetSortKeyParts();
+    state->SetSortKeyParts(kMovieLayer, state->GetPassGroup(0), kMovieSubGroup, 0);
+    Afx::SetDrawCommandBuffer(state->GetWriter());
+    Afx::SetDebugCommandBuffer(state->GetWriter());
+    Afx::SetScreenSize(width, height);
+    Afx::SetVSScreenMatrix();
+    Afx::BindShaderSet(kYuvShaderSet);
+    for (uint32_t plane = 0; plane < 3; ++plane) {
+        state->SetSamplerFilter(plane, Eva::kEmFilterLinear, Eva::kEmFilterLinear,
+                                Eva::kEmFilterLinear, 0);
+        state->SetSamplerAddress(plane, Eva::kEmAddressWrap, Eva::kEmAddressWrap);
+        state->SetTexture(plane, frame->planes[plane]);
+    }
+    state->SetBlendState(0, Eva::kEmBlendOff);
+    state->SetDepthState(0, 1);
+    const float sx = static_cast<float>(width) / kReferenceWidth;
+    const float sy = static_cast<float>(height) / kReferenceHeight;
+    // Textures rounded up for the device hold the picture in their top left part.
+    const MovieStatus* status = Player()->GetStatus();
+    Afx::DrawTexturedRect({x_ * sx, y_ * sy, (x_ + width_) * sx, (y_ + height_) * sy},
+                          {0.0f, 0.0f, status->right, status->bottom}, 0xFFFFFFFFu, 0.0f);
+    for (uint32_t plane = 0; plane < 3; ++plane) {
+        state->SetSamplerFilter(plane, Eva::kEmFilterLinear, Eva::kEmFilterPoint,
+                                Eva::kEmFilterPoint, 0);
+        state->SetTexture(plane, nullptr);
+    }
+    state->SetDepthState(1, 1);
+    // Whoever records immediate drawing next sets its own buffer.
+    Afx::SetDrawCommandBuffer(nullptr);
+    Afx::SetDebugCommandBuffer(nullptr);
+    state->SetSortKeyParts(saved.layer, saved.group, saved.subGroup, saved.order);
 }
 
 double MovieControlWin32::GetPosition() const {

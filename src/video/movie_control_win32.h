@@ -8,6 +8,10 @@
 
 #include "video/movie_texture_renderer.h"
 
+namespace Prelk::Eva {
+class EmRenderView;
+}
+
 namespace Prelk::Movie {
 
 class MovieControlWin32 {
@@ -28,10 +32,13 @@ public:
     void Stop();
     void SetVolume(float volume);
     float GetVolume() const { return volume_; }
-    // The newest frame's plane textures (null before the first frame). Drawing them needs the
-    // YUV picture shader of the video services; until then the control draws nothing.
+    // The newest frame's plane textures (null before the first frame).
     const MovieFrame* GetFrame() const;
+    // Records the newest frame into the render system's view (Draw: into `view`), over the
+    // area given to Open (in the 2D layer's 1280 x 720), through the YUV picture shader; nothing
+    // before the first frame.
     void Render();
+    void Draw(Eva::EmRenderView* view);
 
     bool IsOpen() const { return open_; }
     bool IsPlaying() const { return playing_; }
@@ -49,6 +56,10 @@ private:
     bool open_ = false;
     bool playing_ = false;
     float volume_ = 1.0f;
+    float x_ = 0.0f;
+    float y_ = 0.0f;
+    float width_ = 1280.0f;
+    float height_ = 720.0f;
     std::string path_;
     std::string secondPath_;
 };

@@ -133,6 +133,9 @@ bool MovieGraphDirectShow::IsPaused() {
 }
 
 void MovieGraphDirectShow::Update() {
+    // Movie time is game time: one frame of the game moves the graph's clock by one frame, so a
+    // run without the frame limit plays a movie in as many frames as one with it.
+    if (graph_ != nullptr) graph_->StepClock(1, kGameFramesPerSecond);
     if (loop_ != 0 && seeking_ != nullptr) {
         // A position that cannot be read says nothing about the end: a broken looping movie
         // is not sought every frame.

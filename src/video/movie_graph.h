@@ -54,6 +54,8 @@ inline constexpr int32_t kMovieOpenNotFound = -7;
 inline constexpr int32_t kMovieOpenCannotRender = -8;
 
 inline constexpr double kMediaUnitsPerSecond = 10000000.0;
+// The frames Update is called for in a second of game time.
+inline constexpr int32_t kGameFramesPerSecond = 60;
 
 class IMovieGraph {
 public:

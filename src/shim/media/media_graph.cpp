@@ -1,10 +1,14 @@
 // The media stand-in's graph, interfaces, filters and pins.
 #include "shim/media/media_graph.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "shim/media/movie_file.h"
+#include "shim/media/movie_stream.h"
 #include "shim/win/host_path.h"
 
 namespace Prelk::Media {
@@ -32,6 +36,14 @@ std::string Narrow(const char16_t* text) {
     for (; text != nullptr && *text != 0; ++text)
         out.push_back(*text < 0x80 ? static_cast<char>(*text) : '?');
     return out;
+}
+
+// A file that cannot be played is named on the console once, however often it is tried.
+void NameUnplayable(const std::string& file, const std::string& why) {
+    static std::set<std::string> named;
+    if (!named.insert(file).second) return;
+    std::printf("media: %s: not played: %s\n", file.c_str(), why.c_str());
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -109,16 +121,20 @@ BaseVideoRenderer::BaseVideoRenderer(const char* classId, const char*, void*, Re
 
 Result MediaControl::Run() {
     graph_->state = kStateRunning;
+    if (graph_->stream_ != nullptr) graph_->stream_->Start();
     return kOk;
 }
 
 Result MediaControl::Pause() {
+    // A paused graph keeps streaming: the picture at the position is ready when it runs again.
     graph_->state = kStatePaused;
+    if (graph_->stream_ != nullptr) graph_->stream_->Start();
     return kOk;
 }
 
 Result MediaControl::Stop() {
     graph_->state = kStateStopped;
+    if (graph_->stream_ != nullptr) graph_->stream_->Stop();
     return kOk;
 }
 
@@ -148,8 +164,13 @@ Result MediaSeeking::GetCurrentPosition(int64_t* position) {
 Result MediaSeeking::SetPositions(int64_t* current, uint32_t currentFlags, int64_t*, uint32_t) {
     if (current == nullptr) return kPointer;
     if (currentFlags == kSeekAbsolute) {
-        graph_->position = *current;
         graph_->seeks.push_back(*current);
+        if (graph_->stream_ != nullptr) {
+            graph_->position = std::clamp<int64_t>(*current, 0, graph_->duration);
+            graph_->stream_->Seek(graph_->position);
+        } else {
+            graph_->position = *current;
+        }
     }
     return kOk;
 }
@@ -174,6 +195,8 @@ GraphBuilder::GraphBuilder() {
 }
 
 GraphBuilder::~GraphBuilder() {
+    // The streaming thread ends before the filters it feeds go.
+    stream_.reset();
     for (BaseFilter* filter : filters_) filter->Release();
     Live().erase(this);
     if (LastGraph() == this) LastGraph() = nullptr;
@@ -211,28 +234,76 @@ Result GraphBuilder::RenderFile(const char16_t* path, const char16_t*) {
     if (path == nullptr) return kPointer;
     const std::string file = Narrow(path);
     rendered.push_back(file);
-    auto scripted = Control().movies.find(file);
-    if (scripted == Control().movies.end()) {
-        std::error_code ec;
-        const bool exists = std::filesystem::is_regular_file(Win::ResolveHostPath(file.c_str()), ec);
-        // Without a decoder an existing file is a stream nothing here can render.
-        return exists ? kUnsupportedStream : kNotFound;
-    }
     MediaType type;
     std::memcpy(type.major, "vids", 4);
     std::memcpy(type.subtype, "YV12", 4);
     type.bitsPerPixel = 12;
-    type.width = scripted->second.width;
-    type.height = scripted->second.height;
+    int64_t length = 0;
+    std::unique_ptr<MovieStream> stream;
+    auto scripted = Control().movies.find(file);
+    if (scripted != Control().movies.end()) {
+        type.width = scripted->second.width;
+        type.height = scripted->second.height;
+        length = scripted->second.duration;
+    } else {
+        const std::string host = Win::ResolveHostPath(file.c_str());
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(host, ec)) return kNotFound;
+        // A file rendered after the movie is its separate sound track, which this graph does
+        // not play.
+        if (renderer != nullptr) return kOk;
+        auto decoder = std::make_unique<MovieDecoder>();
+        std::string why;
+        MoviePicture first;
+        if (!decoder->OpenFile(host, &why)) {
+            NameUnplayable(file, why);
+            return kUnsupportedStream;
+        }
+        // A movie whose first picture cannot be decoded shows nothing: refused at once.
+        const int got = decoder->Next(&first, &why);
+        if (got != 1) {
+            NameUnplayable(file, got == 0 ? "no picture in the stream" : why);
+            return kUnsupportedStream;
+        }
+        type.width = decoder->GetInfo().width;
+        type.height = decoder->GetInfo().height;
+        length = decoder->GetInfo().duration;
+        stream = std::make_unique<MovieStream>(std::move(decoder), std::move(first));
+    }
     for (BaseFilter* filter : filters_) {
         auto* video = dynamic_cast<BaseVideoRenderer*>(filter);
         if (video == nullptr || video->CheckMediaType(type) != kOk) continue;
         if (!Succeeded(video->SetMediaType(type))) return kTypeNotAccepted;
         renderer = video;
-        duration = scripted->second.duration;
+        duration = length;
+        stream_ = std::move(stream);
+        position = 0;
+        clockFrames_ = 0;
+        clockTime_ = 0;
+        delivered_ = 0;
         return kOk;
     }
     return kTypeNotAccepted;
+}
+
+Result GraphBuilder::StepClock(int32_t frames, int32_t perSecond) {
+    if (stream_ == nullptr || frames < 0 || perSecond <= 0) return kFalse;
+    // Frames are counted, not times added, so that 60 steps of 1/60 s are exactly a second.
+    clockFrames_ += frames;
+    const int64_t now = clockFrames_ * kUnitsPerSecond / perSecond;
+    if (state == kStateRunning) position = std::min(position + (now - clockTime_), duration);
+    clockTime_ = now;
+    if (state != kStateStopped) DeliverDue();
+    return kOk;
+}
+
+void GraphBuilder::DeliverDue() {
+    if (stream_ == nullptr || renderer == nullptr) return;
+    stream_->TakeDue(position, [this](const MoviePicture& picture) {
+        renderer->DoRenderSample(
+            Sample{picture.yv12.data(), static_cast<uint32_t>(picture.yv12.size())});
+        ++delivered_;
+    });
 }
 
 Result GraphBuilder::Connect(Pin* out, Pin* in) {

@@ -1,13 +1,19 @@
 // The media stand-in: a filter graph with its control, seeking and basic-audio interfaces,
-// filters and pins with reference counts, and the video renderer base class. No decoder: a movie
-// plays only when a test scripts it (`MediaTest().movies`), with its size, duration and YV12
-// samples delivered on request; any other existing file fails to render as an unsupported
-// stream, a missing one as "not found". Results and the position read can be scripted (a state
-// change still in progress, a failing position read). Main thread only.
+// filters and pins with reference counts, and the video renderer base class. Rendering a movie
+// file opens it with the decoder (movie_file.h) and connects its YV12 pictures to the video
+// renderer that accepts them; a streaming thread decodes ahead (movie_stream.h) and each step of
+// the graph's clock hands the renderer the pictures due at the playing position. The clock is the
+// game's: the game steps it once per frame (StepClock), so a movie plays the same on every run,
+// throttled or not. A file that cannot be played fails as an unsupported stream and the console
+// names it and the reason (once per file), a missing one fails as "not found". Tests may also
+// script movies (`MediaTest().movies`: size and duration, samples delivered on request), results
+// and the position read (a state change still in progress, a failing position read). The graph and
+// its interfaces are used from one thread; the renderer receives samples on that thread too.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +126,7 @@ private:
 };
 
 class GraphBuilder;
+class MovieStream;
 
 // The graph's interfaces share its reference count, as parts of one object.
 class GraphPart {
@@ -174,6 +181,13 @@ public:
     Result AddFilter(BaseFilter* filter, const char16_t* name);
     Result RenderFile(const char16_t* path, const char16_t* playList);
     Result Connect(Pin* out, Pin* in);
+    // The graph's clock: `frames` more frames of `perSecond` a second. A running movie's position
+    // moves on by that time (up to its duration); a running or paused one then hands the renderer
+    // the pictures due. kFalse when the graph plays no decoded movie.
+    Result StepClock(int32_t frames, int32_t perSecond);
+    // Pictures handed to the renderer since the movie was rendered.
+    int32_t GetDeliveredCount() const { return delivered_; }
+    bool HasDecodedMovie() const { return stream_ != nullptr; }
 
     // What the interfaces read and change.
     int32_t state = kStateStopped;
@@ -189,6 +203,14 @@ private:
     MediaSeeking seeking_{this};
     BasicAudio audio_{this};
     std::vector<BaseFilter*> filters_;
+    std::unique_ptr<MovieStream> stream_;
+    int64_t clockFrames_ = 0;
+    int64_t clockTime_ = 0;
+    int32_t delivered_ = 0;
+
+    friend class MediaControl;
+    friend class MediaSeeking;
+    void DeliverDue();
 };
 
 // Creates a filter graph (with a reference for the caller).

@@ -285,10 +285,9 @@ void GameLogoVideo::Initialize() {
     }
     openResult_ = movie_->Open(kMoviePath, 1, volume, 0, 0, 1280, 720);
     if (openResult_ != 0) {
-        // The media stand-in has no video decoder, so only scripted movies open: the logo
-        // counts as over at once, and the line keeps Open's code for whoever looks further.
-        std::printf("scene: %s: the logo movie is not played (no video decoder here, code %d); "
-                    "the logo is skipped\n",
+        // A movie that cannot be opened counts as over at once; the media stand-in has named
+        // the file and the reason, the line keeps Open's code.
+        std::printf("scene: %s: the logo movie is not played (code %d); the logo is skipped\n",
                     GetName(), openResult_);
         std::fflush(stdout);
         CloseMovie();
