@@ -85,6 +85,10 @@ public:
     // screen is shown; 0 without a versus mode.
     virtual int32_t GetVersusBattles(int32_t) { return 0; }
     virtual int32_t IsVersusResultShown() { return 0; }
+    // What the versus result screen shows of player 0 or 1 while it is shown: the wins of the
+    // visit and the win-mark counter of a finish kind (0..6); -1 otherwise.
+    virtual int32_t GetVersusResultWins(int32_t) { return -1; }
+    virtual int32_t GetVersusResultWinMark(int32_t, int32_t) { return -1; }
     // The versus screen's progress (0 to 3) while one is shown, else -1.
     virtual int32_t GetVersusScreenProgress() { return -1; }
     // The versus character select's state while one is shown, else -1; and the state of the

@@ -52,7 +52,10 @@ public:
     // "replay.used" (replay slots holding a replay), "menu.page" and "menu.list" (the main
     // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds),
     // "1p.vs.battles" and "2p.vs.battles" (the versus mode's battles of this visit) and
-    // "vs.result.shown" (1 while the versus result screen is shown), "vs.screen.progress" (the
+    // "vs.result.shown" (1 while the versus result screen is shown), "1p.vs.wins", "2p.vs.wins"
+    // and "1p.vs.winmark.<k>", "2p.vs.winmark.<k>" (what that screen shows of the player: the
+    // visit's wins and the counter of finish kind k, 0..6; -1 while it is not shown),
+    // "vs.screen.progress" (the
     // versus screen's progress, -1 without one), "chara.state" (the versus character select's
     // state, -1 without one), "1p.chara.window" and "2p.chara.window" (the state of the window
     // that player is in there, -1 in the grid), "chara.joined" (the sides claimed there by a
