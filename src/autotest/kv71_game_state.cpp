@@ -253,6 +253,9 @@ public:
     int32_t GetTrainingSetting(int32_t n) override {
         return Game::Battle::Training::Manager::GetInstance()->GetSetting(n);
     }
+    int32_t GetTrainingRecordState() override {
+        return Game::Battle::Training::Manager::GetInstance()->GetRecordState();
+    }
     int32_t GetBattleState() override {
         return Game::Battle::System::GetInstance()->GetLifeCycleState();
     }

@@ -107,8 +107,10 @@ public:
     // for a fighter in player list 0 or 1; false without progress data or for a fighter or byte
     // out of range.
     virtual bool GetCharaCustomByte(int32_t, int32_t, int32_t, int32_t*) { return false; }
-    // Training setting n of the battle's training manager (0 outside 0..12).
+    // Training setting n of the battle's training manager (0 outside 0..12), and the state of
+    // its dummy recording.
     virtual int32_t GetTrainingSetting(int32_t) { return 0; }
+    virtual int32_t GetTrainingRecordState() { return 0; }
     virtual std::vector<uint8_t> GetBattleSetupImage() { return {}; }
     // The panel of the open pause menu that has the input (0 its main menu), -1 while no pause
     // menu is open.

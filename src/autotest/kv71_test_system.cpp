@@ -329,6 +329,8 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetPauseListView();
     } else if (std::strcmp(name, "battle.state") == 0) {
         *out = source->GetBattleState();
+    } else if (std::strcmp(name, "training.record") == 0) {
+        *out = source->GetTrainingRecordState();
     } else if (GetSessionValue(name, out)) {
     } else if (int setting = 0, used = 0;
                std::sscanf(name, "training.setting.%d%n", &setting, &used) == 1 &&

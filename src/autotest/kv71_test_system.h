@@ -59,7 +59,9 @@ public:
     // versus screen's progress, -1 without one), "chara.state" (the versus character select's
     // state, -1 without one), "1p.chara.window" and "2p.chara.window" (the state of the window
     // that player is in there, -1 in the grid), "chara.joined" (the sides claimed there by a
-    // press when two players play), "pause.focus" (the panel of the open pause menu that has
+    // press when two players play), "training.record" (the state of the training dummy's
+    // recording: 0 none, 1 asked for, 2 recording, 4 kept, 5 its play-back asked for, 6
+    // playing back, 7 stopped by a pause), "pause.focus" (the panel of the open pause menu that has
     // the input, 0 its main menu, -1 while no pause menu is open), "battle.state" (the battle
     // system's life-cycle state) and the words of the battle's set-up image: "setup.stage" and
     // "1p.setup.<n>", "2p.setup.<n>" (word n of that player's block), and "1p.custom.<code>.<n>",

@@ -709,6 +709,40 @@ registerTest("training_restart", [[
     end
 ]])
 
+-- START, "training_options", the dummy entry (the first, showing the dummy's mode) steps right;
+-- back to the menu and "continue".
+function roadTrainingDummySteps(steps, mode)
+    roadPauseFight()
+    roadTrainingChoose(2)
+    roadWaitFor("the training options", 600, function() return getValueInt("pause.focus") == 1 end)
+    wait(15)
+    for _ = 1, steps do roadPress("PAD_LSTICK_RIGHT") end
+    checkEq(getValueInt("training.setting.0"), mode, "the dummy's mode")
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the menu again", 120, function() return getValueInt("pause.focus") == 0 end)
+    wait(15)
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_A_CROSS")
+    roadTrainingGoesOn()
+end
+
+-- The dummy's record mode (five steps from stand) asks for a recording: back in the fight the
+-- battle records the dummy for ten seconds and keeps it; the next mode plays it back; one more
+-- step brings the dummy round to standing.
+registerTest("training_dummy_recording", [[
+    roadTrainingDummySteps(5, 5)
+    roadWaitFor("the recording", 60, function() return getValueInt("training.record") == 2 end)
+    roadWaitFor("the recording kept", 700, function() return getValueInt("training.record") == 4 end)
+    -- The options show the dummy's mode as it is: one step on is the play-back.
+    roadTrainingDummySteps(1, 6)
+    roadWaitFor("the play-back", 60, function() return getValueInt("training.record") == 6 end)
+    wait(60)
+    checkEq(getBattleFlow(), "FIGHT", "the training goes on while the dummy plays back")
+    roadTrainingDummySteps(1, 0)
+    checkEq(getValueInt("training.record"), 7, "the pause stopped the play-back")
+]])
+
 -- "exit", answered yes: the training ends and the main menu comes back.
 registerTest("training_exit", [[
     roadPauseFight()
@@ -778,4 +812,5 @@ registerTest("training_fight_requests", [[
 
 registerSuite("training", { "title_to_menu", "menu_to_training", "training_options",
                             "training_inputs", "training_memento", "training_restart",
-                            "training_exit", "training_fight_requests" })
+                            "training_dummy_recording", "training_exit",
+                            "training_fight_requests" })
