@@ -26,6 +26,7 @@
 #include "scenes/offline/versus_scene.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/training_mode.h"
+#include "scenes/offline/vs_battle.h"
 #include "scenes/offline/screen_marks.h"
 #include "scenes/offline/vs_mode.h"
 #include "ui/message_box_util.h"
@@ -194,6 +195,15 @@ public:
         const GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
         return mode != nullptr && mode->IsResultShown() ? 1 : 0;
     }
+    int32_t GetVersusResultWins(int32_t player) override {
+        const GameEvents::Result::VsPlayerInfo* info = ShownVersusResult(player);
+        return info != nullptr ? static_cast<int32_t>(info->Wins) : -1;
+    }
+    int32_t GetVersusResultWinMark(int32_t player, int32_t kind) override {
+        const GameEvents::Result::VsPlayerInfo* info = ShownVersusResult(player);
+        if (info == nullptr || kind < 0 || kind >= 7) return -1;
+        return static_cast<int32_t>(info->WinMarks[kind]);
+    }
     int32_t GetVersusScreenProgress() override {
         const GameEvents::VersusScene* screen = GameEvents::VersusScene::GetShown();
         const GameEvents::Versus::Control* control = screen != nullptr ? screen->GetControl() : nullptr;
@@ -242,6 +252,9 @@ public:
     }
     int32_t GetTrainingSetting(int32_t n) override {
         return Game::Battle::Training::Manager::GetInstance()->GetSetting(n);
+    }
+    int32_t GetTrainingRecordState() override {
+        return Game::Battle::Training::Manager::GetInstance()->GetRecordState();
     }
     int32_t GetBattleState() override {
         return Game::Battle::System::GetInstance()->GetLifeCycleState();
@@ -295,6 +308,18 @@ private:
     }
     // The control of the character select on screen (the versus or the training one); its only
     // kind is this edition's.
+    // The numbers the running versus mode's result screen shows of a player (the summary's, as
+    // handed over by the battle scene), null while no result screen is shown.
+    static const GameEvents::Result::VsPlayerInfo* ShownVersusResult(int32_t player) {
+        GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
+        if (mode == nullptr || !mode->IsResultShown() || (player != 0 && player != 1))
+            return nullptr;
+        Event::IEventController* scenes = mode->GetChildController();
+        const auto* battle = dynamic_cast<const GameEvents::VsBattle*>(
+            scenes != nullptr ? scenes->GetCurrentEvent() : nullptr);
+        const GameEvents::Result::Vs* summary = battle != nullptr ? battle->GetSummary() : nullptr;
+        return summary != nullptr ? &summary->GetInfo(player) : nullptr;
+    }
     static GameEvents::CharaSelect::Control* ShownCharaSelect() {
         const GameEvents::CharaSelectScene* select = GameEvents::CharaSelectScene::GetShown();
         return select != nullptr ? select->GetControl() : nullptr;

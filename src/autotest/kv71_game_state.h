@@ -85,6 +85,10 @@ public:
     // screen is shown; 0 without a versus mode.
     virtual int32_t GetVersusBattles(int32_t) { return 0; }
     virtual int32_t IsVersusResultShown() { return 0; }
+    // What the versus result screen shows of player 0 or 1 while it is shown: the wins of the
+    // visit and the win-mark counter of a finish kind (0..6); -1 otherwise.
+    virtual int32_t GetVersusResultWins(int32_t) { return -1; }
+    virtual int32_t GetVersusResultWinMark(int32_t, int32_t) { return -1; }
     // The versus screen's progress (0 to 3) while one is shown, else -1.
     virtual int32_t GetVersusScreenProgress() { return -1; }
     // The versus character select's state while one is shown, else -1; and the state of the
@@ -103,8 +107,10 @@ public:
     // for a fighter in player list 0 or 1; false without progress data or for a fighter or byte
     // out of range.
     virtual bool GetCharaCustomByte(int32_t, int32_t, int32_t, int32_t*) { return false; }
-    // Training setting n of the battle's training manager (0 outside 0..12).
+    // Training setting n of the battle's training manager (0 outside 0..12), and the state of
+    // its dummy recording.
     virtual int32_t GetTrainingSetting(int32_t) { return 0; }
+    virtual int32_t GetTrainingRecordState() { return 0; }
     virtual std::vector<uint8_t> GetBattleSetupImage() { return {}; }
     // The panel of the open pause menu that has the input (0 its main menu), -1 while no pause
     // menu is open.

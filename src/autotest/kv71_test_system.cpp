@@ -302,6 +302,13 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetVersusBattles(1);
     } else if (std::strcmp(name, "vs.result.shown") == 0) {
         *out = source->IsVersusResultShown();
+    } else if (std::strcmp(name, "1p.vs.wins") == 0 || std::strcmp(name, "2p.vs.wins") == 0) {
+        *out = source->GetVersusResultWins(name[0] == '1' ? 0 : 1);
+    } else if (int kind = 0, used = 0;
+               (name[0] == '1' || name[0] == '2') &&
+               std::sscanf(name + 1, "p.vs.winmark.%d%n", &kind, &used) == 1 &&
+               name[1 + used] == '\0') {
+        *out = source->GetVersusResultWinMark(name[0] == '1' ? 0 : 1, kind);
     } else if (std::strcmp(name, "replay.used") == 0) {
         *out = source->GetUsedReplaySlots();
     } else if (std::strcmp(name, "vs.screen.progress") == 0) {
@@ -322,6 +329,8 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetPauseListView();
     } else if (std::strcmp(name, "battle.state") == 0) {
         *out = source->GetBattleState();
+    } else if (std::strcmp(name, "training.record") == 0) {
+        *out = source->GetTrainingRecordState();
     } else if (GetSessionValue(name, out)) {
     } else if (int setting = 0, used = 0;
                std::sscanf(name, "training.setting.%d%n", &setting, &used) == 1 &&

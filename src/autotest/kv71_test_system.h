@@ -52,11 +52,16 @@ public:
     // "replay.used" (replay slots holding a replay), "menu.page" and "menu.list" (the main
     // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds),
     // "1p.vs.battles" and "2p.vs.battles" (the versus mode's battles of this visit) and
-    // "vs.result.shown" (1 while the versus result screen is shown), "vs.screen.progress" (the
+    // "vs.result.shown" (1 while the versus result screen is shown), "1p.vs.wins", "2p.vs.wins"
+    // and "1p.vs.winmark.<k>", "2p.vs.winmark.<k>" (what that screen shows of the player: the
+    // visit's wins and the counter of finish kind k, 0..6; -1 while it is not shown),
+    // "vs.screen.progress" (the
     // versus screen's progress, -1 without one), "chara.state" (the versus character select's
     // state, -1 without one), "1p.chara.window" and "2p.chara.window" (the state of the window
     // that player is in there, -1 in the grid), "chara.joined" (the sides claimed there by a
-    // press when two players play), "pause.focus" (the panel of the open pause menu that has
+    // press when two players play), "training.record" (the state of the training dummy's
+    // recording: 0 none, 1 asked for, 2 recording, 4 kept, 5 its play-back asked for, 6
+    // playing back, 7 stopped by a pause), "pause.focus" (the panel of the open pause menu that has
     // the input, 0 its main menu, -1 while no pause menu is open), "battle.state" (the battle
     // system's life-cycle state) and the words of the battle's set-up image: "setup.stage" and
     // "1p.setup.<n>", "2p.setup.<n>" (word n of that player's block), and "1p.custom.<code>.<n>",

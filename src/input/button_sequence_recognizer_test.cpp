@@ -60,6 +60,13 @@ TEST(ButtonSequenceRecognizerTest, MatchingRules) {
         {"on the 21st frame the attempt restarts, that frame tested against the first step",
          std::vector<In>{{U}} + Idle(20) + std::vector<In>{{U}, {U}, {D}, {A, L}, {B}},
          {25}},
+        {"a step on the 21st frame is too late: it only starts the attempt again",
+         std::vector<In>{{U}} + Idle(20) + std::vector<In>{{U}, {D}, {A, L}, {B}},
+         {}},
+        {"the window starts again with every step",
+         std::vector<In>{{U}} + Idle(19) + std::vector<In>{{U}} + Idle(19) +
+             std::vector<In>{{D}} + Idle(20) + std::vector<In>{{A, L}, {B}},
+         {}},
         {"a wrong press right after the first step is tested against the first step",
          {{U}, {D}, {U}, {U}, {D}, {A, L}, {B}},
          {6}},

@@ -185,6 +185,21 @@ function roadVersusResult(battles)
     wait(30)
 end
 
+-- The finish kinds whose won rounds the versus result counts, in the order it shows them.
+roadFinishKinds = { "knock-out", "double knock-out", "special finish 1", "special finish 2",
+                    "special finish 3", "perfect", "time over" }
+
+-- What the result screen shows of a player: the wins of the visit and, per finish kind, the
+-- rounds won by it (a table of kind names and counts; kinds not named show 0).
+function roadCheckResultShown(player, wins, finishes)
+    local p = player .. "p."
+    checkEq(getValueInt(p .. "vs.wins"), wins, "player " .. player .. "'s wins shown")
+    for k, kind in ipairs(roadFinishKinds) do
+        checkEq(getValueInt(p .. "vs.winmark." .. (k - 1)), finishes[kind] or 0,
+                "player " .. player .. "'s rounds won by " .. kind .. " shown")
+    end
+end
+
 -- From the versus page (its cursor on player against player): player against computer with the
 -- settings kept from before, started.
 function roadStartAgainstComputer()
@@ -263,10 +278,15 @@ registerTest("versus_road", [[
     checkEq(getValueInt("progress.use.MAV"), uses + 1, "the select counted player 1's fighter")
     if row <= 17 then checkEq(getValueInt("unlock." .. earned), 1, "the use earned its item") end
     roadVersusResult(1)
+    -- Player 1 stands still for the round: the computer wins it when the time is up.
+    roadCheckResultShown(1, 0, {})
+    roadCheckResultShown(2, 1, { ["time over"] = 1 })
     -- The menu's cursor starts on "play again".
     roadPress("PAD_A_CROSS")
     roadWaitFor("the battle again", 600, function() return getValueInt("vs.result.shown") == 0 end)
     roadVersusResult(2)
+    roadCheckResultShown(1, 0, {})
+    roadCheckResultShown(2, 2, { ["time over"] = 2 })
     -- Back to the selects, the second item: the stage cursor starts on "USA"; up twice to "TRN"
     -- (the column wraps to the bottom row), right twice to the second random cell "RN2".
     roadPress("PAD_LSTICK_DOWN")
@@ -295,6 +315,8 @@ registerTest("versus_road", [[
     check(stage >= 0 and stage <= 29 and stage ~= 22 and stage ~= 23,
           "the random cell decided a stage of the table: " .. stage)
     roadVersusResult(3)
+    -- The counts go on over the visit, through the selects too.
+    roadCheckResultShown(2, 3, { ["time over"] = 3 })
     roadLeaveVersus()
     checkEq(getValueInt("replay.used"), 3, "each battle kept its replay")
 ]])
@@ -328,7 +350,8 @@ function roadCharaSelectDress(player, press, costume, colour, version, superMove
 end
 
 -- The player block's behaviour settings start at its word 58; the handicap goes into two of
--- them.
+-- them, the start settings of the vitality gauges: handicaps 4, 3 and 2 as they are (three
+-- quarters, half, a quarter), the heaviest, 1, as 9 (an eighth).
 roadHandicapWords = { 58 + 26, 58 + 28 }
 
 -- What a player chose, in the battle's set-up words and in the choices the progress data
@@ -381,21 +404,44 @@ registerTest("player_versus_player", [[
     -- the row wraps) to "VAQ". The versions picked (one and three steps left of the one each
     -- window opens on) are ones the sample data holds those fighters' balance for; both offer
     -- two super moves. Player 1 takes the second and handicap 2 (three levels left), player 2
-    -- the first and handicap 4 (one level left).
+    -- the first and the heaviest handicap, 1 (four levels left).
     roadPress("PAD_LSTICK_UP")
     roadPress("PAD_A_CROSS")
     roadPress2("PAD_LSTICK_UP")
     for _ = 1, 5 do roadPress2("PAD_LSTICK_RIGHT") end
     roadCharaSelectDress(1, roadPress, 1, 1, -1, 1, 3)
     roadPress2("PAD_A_CROSS")
-    roadCharaSelectDress(2, roadPress2, 2, 3, -3, 0, 1)
+    roadCharaSelectDress(2, roadPress2, 2, 3, -3, 0, 4)
     -- The stage select: the random cell, decided.
     roadStageSelectReady()
     roadPress("PAD_A_CROSS")
     roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
     roadCheckDressed(1, "ZEB", 0, 1, 1, 4, 1, 2)
-    roadCheckDressed(2, "VAQ", 1, 2, 3, 1, 0, 4)
-    roadVersusResult(1)
+    roadCheckDressed(2, "VAQ", 1, 2, 3, 1, 0, 9)
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    -- The heaviest handicap leaves player 2 an eighth of its vitality to fight with.
+    roadWaitFor("player 2's vitality shown", 120, function()
+        return math.abs(getValueFloat("2p.hud.vital") - 0.125) < 0.005
+    end)
+    -- Player 1 walks up to player 2, who stands still, and jabs until the round is over.
+    local steps = 0
+    while getBattleFlow() == "FIGHT" do
+        if steps >= 300 then
+            check(false, "player 1 knocks player 2 out within 300 steps and jabs")
+            error("road: no knock-out")
+        end
+        if getDistance() > 1.0 then
+            input("PAD_LSTICK_RIGHT", 4, 0)
+        else
+            input("PAD_X_SQUARE", 2, 10)
+        end
+        steps = steps + 1
+    end
+    log("road: the fight ended after " .. steps .. " steps and jabs")
+    roadWaitFor("the result", 6000, function() return getValueInt("vs.result.shown") == 1 end)
+    roadCheckResultShown(1, 1, { ["knock-out"] = 1 })
+    roadCheckResultShown(2, 0, {})
+    wait(30)
     roadLeaveVersus()
 ]])
 
@@ -667,6 +713,40 @@ registerTest("training_restart", [[
     end
 ]])
 
+-- START, "training_options", the dummy entry (the first, showing the dummy's mode) steps right;
+-- back to the menu and "continue".
+function roadTrainingDummySteps(steps, mode)
+    roadPauseFight()
+    roadTrainingChoose(2)
+    roadWaitFor("the training options", 600, function() return getValueInt("pause.focus") == 1 end)
+    wait(15)
+    for _ = 1, steps do roadPress("PAD_LSTICK_RIGHT") end
+    checkEq(getValueInt("training.setting.0"), mode, "the dummy's mode")
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the menu again", 120, function() return getValueInt("pause.focus") == 0 end)
+    wait(15)
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_LSTICK_UP")
+    roadPress("PAD_A_CROSS")
+    roadTrainingGoesOn()
+end
+
+-- The dummy's record mode (five steps from stand) asks for a recording: back in the fight the
+-- battle records the dummy for ten seconds and keeps it; the next mode plays it back; one more
+-- step brings the dummy round to standing.
+registerTest("training_dummy_recording", [[
+    roadTrainingDummySteps(5, 5)
+    roadWaitFor("the recording", 60, function() return getValueInt("training.record") == 2 end)
+    roadWaitFor("the recording kept", 700, function() return getValueInt("training.record") == 4 end)
+    -- The options show the dummy's mode as it is: one step on is the play-back.
+    roadTrainingDummySteps(1, 6)
+    roadWaitFor("the play-back", 60, function() return getValueInt("training.record") == 6 end)
+    wait(60)
+    checkEq(getBattleFlow(), "FIGHT", "the training goes on while the dummy plays back")
+    roadTrainingDummySteps(1, 0)
+    checkEq(getValueInt("training.record"), 7, "the pause stopped the play-back")
+]])
+
 -- "exit", answered yes: the training ends and the main menu comes back.
 registerTest("training_exit", [[
     roadPauseFight()
@@ -736,4 +816,5 @@ registerTest("training_fight_requests", [[
 
 registerSuite("training", { "title_to_menu", "menu_to_training", "training_options",
                             "training_inputs", "training_memento", "training_restart",
-                            "training_exit", "training_fight_requests" })
+                            "training_dummy_recording", "training_exit",
+                            "training_fight_requests" })

@@ -11,7 +11,7 @@ namespace {
 
 constexpr BehaviourSettingRange kBinaryOn{0, 1, 1};
 constexpr BehaviourSettingRange kBinaryOff{0, 1, 0};
-constexpr BehaviourSettingRange kGaugeStart{0, 8, 0};
+constexpr BehaviourSettingRange kGaugeStart{0, kGaugeStartEighth, 0};
 constexpr BehaviourSettingRange kPercent{-100, 100, 0};
 
 constexpr BehaviourSettingRange kBehaviourRanges[kBehaviourSettingCount] = {

@@ -50,6 +50,10 @@ inline constexpr int32_t kSettingVitality2Start = 28;
 inline constexpr int32_t kSettingSuperStart = 30;
 inline constexpr int32_t kSettingRevengeStart = 33;
 inline constexpr int32_t kSettingStunStart = 36;
+// A start value of these settings beyond the empty, quarter, half, three-quarter and full ones:
+// an eighth of the maximum, the vitality of the versus mode's heaviest handicap (an empty gauge
+// would lose the round before it starts).
+inline constexpr int32_t kGaugeStartEighth = 9;
 
 // Seven words filled by the root scene from the display options.
 struct BattleDisplayOptions {

@@ -122,7 +122,7 @@ TEST(BattleSetupTest, DefaultsOfAFreshRecord) {
     const struct {
         int32_t index, byDefault, min, max;
     } settings[] = {{0, 1, 0, 1},       {7, 1, 0, 2},  {9, 1, 0, 3},       {21, 0, -100, 200},
-                    {23, 0, 0, 1},      {26, 0, 0, 8}, {27, 0, -100, 100}, {36, 0, 0, 8},
+                    {23, 0, 0, 1},      {26, 0, 0, 9}, {27, 0, -100, 100}, {36, 0, 0, 9},
                     {40, 0, -100, 100}, {42, 1, 0, 1}};
     for (const auto& c : settings) {
         SCOPED_TRACE(c.index);

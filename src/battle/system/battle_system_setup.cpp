@@ -51,6 +51,8 @@ Fixed16 StartValue(int32_t setting, Fixed16 value, Fixed16 maximum) {
         case 5:
         case 7:
             return maximum;
+        case kGaugeStartEighth:
+            return Fixed16::FromFloat(maximum.ToFloat() * 0.125f);
         default:
             return value;
     }

@@ -507,6 +507,25 @@ TEST_F(BattleSystemTest, GaugesComeFromTheFighterTableAndTheStartSettings) {
     EXPECT_EQ(p1->SuperGauge, Fixed16::FromInt(0));
 }
 
+TEST_F(BattleSystemTest, TheVitalityStartSettingsGiveTheirShareOfTheMaximum) {
+    const struct {
+        int32_t setting;
+        float share;
+    } cases[] = {{0, 1.0f},  {1, 0.0f}, {2, 0.25f}, {3, 0.5f},
+                 {4, 0.75f}, {5, 1.0f}, {6, 0.0f},  {kGaugeStartEighth, 0.125f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        request_->SetFighter(0, -1);  // 1000 without a table entry
+        request_->SetBehaviourSetting(0, kSettingVitalityStart, c.setting);
+        request_->SetBehaviourSetting(0, kSettingVitality2Start, c.setting);
+        ASSERT_NE(system_->Setup(request_), nullptr);
+        const BattlePlayerSetup* p = system_->GetPlayerSetup(0);
+        EXPECT_EQ(p->Vitality, Fixed16::FromFloat(1000.0f * c.share));
+        EXPECT_EQ(p->Vitality2, Fixed16::FromFloat(1000.0f * c.share));
+        system_->Teardown();
+    }
+}
+
 TEST_F(BattleSystemTest, TheSecondRoundCarriesTheSuperGaugeUnlessTheSettingEmptiesIt) {
     const struct {
         int32_t setting;

@@ -31,6 +31,12 @@ public:
     void SetTrainingSetting(int32_t index, int32_t value) override {
         Training::Manager::GetInstance()->SetSetting(index, value);
     }
+    int32_t GetTrainingRecordState() const override {
+        return Training::Manager::GetInstance()->GetRecordState();
+    }
+    void SetTrainingRecordState(int32_t state) override {
+        Training::Manager::GetInstance()->SetRecordState(state);
+    }
     void SaveState() override { System::GetInstance()->SaveState(); }
     void RestoreState() override { System::GetInstance()->RestoreState(); }
     void SetTrainingShortcutLatch(uint32_t latch) override {

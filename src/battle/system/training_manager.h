@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "battle/base/damage_source.h"
 #include "battle/base/fixed16.h"
 #include "battle/base/memento.h"
 
@@ -60,24 +61,6 @@ struct InputHistoryRecord {
     int32_t words[kHistorySize];
     int32_t frames[kHistorySize];
     int32_t count;
-};
-
-// What the training display shows of a fighter (16.16 except the hit count).
-struct DamageFigures {
-    Fixed16 lastDamage;
-    Fixed16 lastDamagePercent;
-    Fixed16 comboDamage;
-    Fixed16 maxComboDamage;
-    int32_t maxComboHits = 0;
-    Fixed16 stun;
-    Fixed16 stunMax;
-};
-
-// The fighter's side of GetDamageInfo; the fighter actor answers it.
-class IDamageSource {
-public:
-    virtual ~IDamageSource() = default;
-    virtual DamageFigures GetDamageFigures() const = 0;
 };
 
 class Manager final : public IMementoable {

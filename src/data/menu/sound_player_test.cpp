@@ -364,6 +364,28 @@ TEST_F(SoundPlayerTest, TheLobbyDrawsAStageOrAFighterMusicSheet) {
     EXPECT_EQ(Files().count(expected), 1u);
 }
 
+// A release at once gives back its own use and every use whose fade is still running; the fade
+// then has nothing left to give back.
+TEST_F(SoundPlayerTest, AReleaseAtOnceAlsoGivesBackTheUsesWhoseFadesArePending) {
+    SoundPlayer* select = Ready(0);
+    Ready(0);
+    Ready(0);
+    ASSERT_EQ(select->GetUses(), 3);
+    ASSERT_TRUE(select->PlayBgm(0));
+    EXPECT_EQ(select->ReleaseWithFade(30.0f, 0), SoundPlayer::kFadingBgm);
+    EXPECT_EQ(select->GetPendingReleases(), 1);
+    select->Release();
+    EXPECT_EQ(select->GetUses(), 1) << "its own use and the pending one";
+    EXPECT_EQ(select->GetPendingReleases(), 0);
+    EXPECT_TRUE(select->IsLoaded());
+    for (int i = 0; i < 40; ++i) manager_->Update();
+    EXPECT_EQ(select->GetUses(), 1) << "the fade's end gives nothing back twice";
+    EXPECT_TRUE(select->IsLoaded());
+    select->Release();
+    EXPECT_EQ(select->GetUses(), 0);
+    EXPECT_FALSE(select->IsLoaded());
+}
+
 // The manager: the menu music and the players; releasing all gives one use of each back.
 TEST_F(SoundPlayerTest, ReleaseAllUnloadsTheMusicAndGivesOneUseOfEachBack) {
     MenuBgm* bgm = manager_->GetMenuBgm();

@@ -46,6 +46,7 @@ constexpr ModePage kModePages[] = {
     {kModeChallenge, 5, Game::kListChallenge}, {kModeTraining, 6, Game::kListTraining},
     {kModePlayerData, 3, Game::kListTop},
 };
+constexpr int32_t kTopPage = 0;
 constexpr int32_t kPlayerDataPage = 3;
 constexpr int32_t kNetworkPage = 4;
 constexpr int32_t kTrainingPage = 6;
@@ -414,6 +415,8 @@ void MainMenu::OnModeSelected(int32_t kind) {
             menuState_ = 2;
             currentList_ = Game::kListTop;
             targetList_ = Game::kListTop;
+            // The page and its effects stay; the title names the top list again.
+            title_.RequestTitle(kTopPage, kTitleBackIn);
             item_.OpenList(Game::kListTop, false);
             CrossFade(kTopTrack);
             return;

@@ -178,6 +178,8 @@ public:
     void Start(Event::IEventController* controller);
     void RequestTitle(int32_t titleId, int32_t action);
     int32_t GetTitleId() const { return titleId_; }
+    // The action the movie is sent with the next title (-1 when none waits).
+    int32_t GetPendingAction() const { return titlePending_ ? action_ : -1; }
     void Unload() override;
     // The picture archive as if it had arrived (tests and the fuzz target); false when refused,
     // which leaves the title without its movie.

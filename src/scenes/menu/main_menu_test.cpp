@@ -167,9 +167,14 @@ TEST_F(MainMenuTest, PagesChangeAndTheTopListComesBackOnItsPage) {
     EXPECT_EQ(menu->GetMenuState(), 2);
     EXPECT_EQ(menu->GetVfx()->GetKind(), 2);
     EXPECT_EQ(menu->GetBG()->GetCurrentPage(), 2);
+    EXPECT_EQ(menu->GetTitle()->GetTitleId(), 2);
     menu->OnModeSelected(kModeBackToTop);
     EXPECT_EQ(menu->GetCurrentList(), Game::kListTop);
     EXPECT_EQ(menu->GetCurrentPage(), 2) << "the page stays as it is";
+    EXPECT_EQ(menu->GetTitle()->GetTitleId(), 0) << "the title names the top list again";
+    const char* action = Game::MainMenuTitleActionName(menu->GetTitle()->GetPendingAction());
+    ASSERT_NE(action, nullptr);
+    EXPECT_STREQ(action, "BACK_IN");
     // The page already shown reopens its list.
     menu->OnModeSelected(kModeVersus);
     EXPECT_EQ(menu->GetCurrentList(), Game::kListVersus);

@@ -231,6 +231,25 @@ TEST_F(TrainingMatchmakingRunTest, NoSearchInATwoHumanBattleOrOfflineAndNoneFoun
     }
 }
 
+// A challenger in the hosted lobby makes two members: no search while they are there; once
+// the player is alone again the search comes.
+TEST_F(TrainingMatchmakingRunTest, NoSearchWhileAChallengerIsInTheLobby) {
+    Ssnsys::SessionFinder* finder = Ssnsys::GetEmbeddedSessionFinder();
+    matchmaking_.StartHosting();
+    for (int32_t i = 0; i < 3; ++i) Frame();
+    ASSERT_EQ(Session()->GetState(), Ssnsys::kSessionInLobby);
+    Ssnsys::GetEmbeddedSessionHolder()->GetHostSession()->AddRemoteMember();
+    ASSERT_EQ(Session()->GetMemberCount(), 2);
+    const uint32_t searches = finder->GetSearchCount();
+    matchmaking_.SetCountdown(0);
+    for (int32_t f = 0; f < 20; ++f) Frame();
+    EXPECT_EQ(finder->GetSearchCount(), searches);
+    Ssnsys::GetEmbeddedSessionHolder()->GetHostSession()->RemoveRemoteMember();
+    matchmaking_.SetCountdown(0);
+    for (int32_t f = 0; f < 5; ++f) Frame();
+    EXPECT_EQ(finder->GetSearchCount(), searches + 1);
+}
+
 TEST_F(TrainingMatchmakingRunTest, BackFromAPauseTheLobbyIsTakenUpOrHostedAgain) {
     matchmaking_.StartHosting();
     for (int32_t i = 0; i < 3; ++i) Frame();

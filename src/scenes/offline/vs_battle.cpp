@@ -37,6 +37,7 @@ namespace {
 constexpr int32_t kFinishRecordBase = 43;
 constexpr int32_t kWinMarkKinds = 7;
 constexpr int32_t kHandicapEntries[2] = {26, 28};
+constexpr int32_t kHeaviestHandicap = 1;
 constexpr int32_t kAchievementRegulation = 14;
 constexpr int32_t kAchievementComputerRegulation = 13;
 constexpr int32_t kAchievementComLevel = 7;
@@ -166,7 +167,7 @@ void FillVsRequest(Game::Request* request, const VsMode& mode, const VsRequestIn
             request->SetSelection4(side, Game::SelectPairingId(selection.bytes[5]));
             request->SetVoiceFlag(side, in.voiceFlag != nullptr ? in.voiceFlag(fighter) : 1);
             for (const int32_t entry : kHandicapEntries)
-                request->SetBehaviourSetting(side, entry, selection.bytes[7]);
+                request->SetBehaviourSetting(side, entry, HandicapStartSetting(selection.bytes[7]));
             request->SetRegulation(side, selection.bytes[8]);
             const bool human = IsHumanSide(in.kind, side);
             request->SetControlKind(side, human ? kControlLocal : kControlComputer);
@@ -188,6 +189,11 @@ void FillVsRequest(Game::Request* request, const VsMode& mode, const VsRequestIn
     }
 }
 
+int32_t HandicapStartSetting(int32_t handicap) {
+    // The heaviest handicap is the battle's empty start: the fighter would lose at once.
+    return handicap == kHeaviestHandicap ? Game::kGaugeStartEighth : handicap;
+}
+
 bool EarnsVsAchievement(const BattleSetup& setup, int32_t winner) {
     int32_t human = -1;
     bool computer = false;
@@ -206,26 +212,25 @@ bool EarnsVsAchievement(const BattleSetup& setup, int32_t winner) {
 }
 
 Result::VsPlayerInfo CountVsBattle(VsPlayerStatus* status, const Game::Battle::BattleResult& result,
-                                   const BattleSetup& began, int32_t side) {
+                                   int32_t side) {
     const Game::Battle::BattleResultSide& own = result.sides[side];
     ++status->battles;
     status->tally = own.setup.SideParam24;
     const bool won = result.matchWinner == side;
     if (won) ++status->wins;
-    // The records carry on from battle to battle: this battle's won rounds of each finish kind
-    // are what its records added to the ones it began with.
-    for (int32_t k = 0; k < kWinMarkKinds; ++k) {
-        const int64_t added = static_cast<int64_t>(own.setup.ExtraWords[kFinishRecordBase + k]) -
-                              began.Players[side].ExtraWords[kFinishRecordBase + k];
-        if (added > 0) status->winMarks[k] += static_cast<uint32_t>(added);
-    }
+    // The records go from battle to battle through the status (and a rematch carries them in the
+    // battle itself), starting empty when the mode is entered: the result's records of the
+    // finish kinds already count every round won since then.
     std::memcpy(status->info, own.setup.ExtraWords, sizeof status->info);
     Result::VsPlayerInfo info;
     info.IsWinner = won ? 1 : 0;
     info.Battles = static_cast<uint32_t>(status->battles);
     info.Wins = status->wins;
     info.Tally = status->tally;
-    std::copy(std::begin(status->winMarks), std::end(status->winMarks), info.WinMarks);
+    for (int32_t k = 0; k < kWinMarkKinds; ++k) {
+        const int32_t rounds = own.setup.ExtraWords[kFinishRecordBase + k];
+        info.WinMarks[k] = static_cast<uint32_t>(std::max(rounds, 0));
+    }
     return info;
 }
 
@@ -383,7 +388,7 @@ void VsBattle::ShowResult() {
         if (EarnsVsAchievement(*setup, result->matchWinner))
             services->UnlockAchievement(kVsAchievement);
         for (int32_t side = 0; side < 2; ++side)
-            info[side] = CountVsBattle(&mode->GetPlayerStatus(side), *result, *setup, side);
+            info[side] = CountVsBattle(&mode->GetPlayerStatus(side), *result, side);
     }
     summary_->SetPlayerInfo(info);
     summary_->Start();

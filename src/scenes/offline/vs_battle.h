@@ -103,14 +103,18 @@ struct VsRequestInputs {
 
 // Fills the request for the next battle of the mode (the request is reset first).
 void FillVsRequest(Game::Request* request, const VsMode& mode, const VsRequestInputs& in);
+// The start setting of the vitality gauges a handicap value of the character select gives: 0
+// none, then 4, 3, 2 (three quarters, half, a quarter of the vitality) and 1, the heaviest, an
+// eighth.
+int32_t HandicapStartSetting(int32_t handicap);
 // Whether the battle just won unlocks the achievement: the first human side won, the battle
 // is played on balance version 14, the other side is a computer at level 7 with the same
 // fighter, the human on version 14 and the computer on 13.
 bool EarnsVsAchievement(const Game::BattleSetup& setup, int32_t winner);
-// Adds one battle to a player's status from the battle's result and the set-up it began with,
-// and gives what the summary shows.
+// Adds one battle to a player's status from the battle's result, and gives what the summary
+// shows: the win-mark counters are the result's records of the rounds won by each finish kind.
 Result::VsPlayerInfo CountVsBattle(VsPlayerStatus* status, const Game::Battle::BattleResult& result,
-                                   const Game::BattleSetup& began, int32_t side);
+                                   int32_t side);
 // Whether an image is one this game stores: the "#BRP" mark and a version it reads.
 bool IsStorableReplay(const uint8_t* image, uint32_t size);
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "battle/system/mode_rule.h"
 #include "battle/system/request.h"
 #include "data/tables/stage_table.h"
@@ -129,6 +132,34 @@ TEST(VsRequest, APlayerWithoutAValidSelectionKeepsTheRequestsDefaults) {
     fresh->Destroy();
 }
 
+// The handicap window's values (0 none, 4 to 1 ever heavier) start both vitality gauges; the
+// heaviest leaves an eighth, not the battle's empty start, which would lose the round at once.
+TEST(VsRequest, TheHandicapStartsTheVitalityGaugesAndTheHeaviestLeavesAnEighth) {
+    const struct {
+        int8_t handicap;
+        int32_t setting;
+    } cases[] = {{0, 0}, {4, 4}, {3, 3}, {2, 2}, {1, Game::kGaugeStartEighth}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.handicap));
+        Event::EventCreateParam param;
+        param.name = "VSMode";
+        VsMode mode(&param);
+        for (int side = 0; side < 2; ++side) {
+            mode.GetPlayerStatus(side).selection.bytes[7] = c.handicap;
+            mode.GetPlayerStatus(side).selection.valid = 1;
+        }
+        Game::Request* request = Game::Request::Create(nullptr, -1);
+        VsRequestInputs in;
+        in.kind = 0;
+        FillVsRequest(request, mode, in);
+        for (int side = 0; side < 2; ++side) {
+            EXPECT_EQ(request->GetSetup()->Players[side].BehaviourSettings[26], c.setting);
+            EXPECT_EQ(request->GetSetup()->Players[side].BehaviourSettings[28], c.setting);
+        }
+        request->Destroy();
+    }
+}
+
 // ---- the achievement ----
 
 struct AchievementCase {
@@ -179,34 +210,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(VsCount, WinsStreakAndFinishMarksAddUpOverTheVisit) {
     VsPlayerStatus status;
-    Game::BattleSetup began;
-    began.Players[0].ExtraWords[43] = 2;  // two won rounds of finish kind 1 before this battle
+    // The battle's records of the rounds won: three of finish kind 1 (one of them in this
+    // battle, the others carried in from the visit's earlier battles) and one of kind 7.
     Game::Battle::BattleResult result;
     result.matchWinner = 0;
     result.sides[0].setup.SideParam24 = 3;
+    result.sides[0].setup.ExtraWords[42] = 5;  // a record of another kind
     result.sides[0].setup.ExtraWords[43] = 3;
     result.sides[0].setup.ExtraWords[49] = 1;
-    Result::VsPlayerInfo info = CountVsBattle(&status, result, began, 0);
+    result.sides[0].setup.ExtraWords[50] = 4;  // rounds the opponent won by kind 1
+    Result::VsPlayerInfo info = CountVsBattle(&status, result, 0);
     EXPECT_EQ(info.IsWinner, 1u);
     EXPECT_EQ(info.Battles, 1u);
     EXPECT_EQ(info.Wins, 1u);
     EXPECT_EQ(info.Tally, 3);
-    EXPECT_EQ(info.WinMarks[0], 1u);
-    EXPECT_EQ(info.WinMarks[6], 1u);
-    EXPECT_EQ(status.info[43], 3);
+    const uint32_t first[7] = {3, 0, 0, 0, 0, 0, 1};
+    EXPECT_TRUE(std::equal(std::begin(first), std::end(first), std::begin(info.WinMarks)));
+    EXPECT_EQ(status.info[43], 3) << "the records go on into the next battle";
 
     // The next battle is lost: battles go on, wins stay, the streak comes back as the battle
-    // hands it.
-    began.Players[0].ExtraWords[43] = 3;
-    began.Players[0].ExtraWords[49] = 1;
+    // hands it, and the counters are the records it hands back.
     result.matchWinner = 1;
     result.sides[0].setup.SideParam24 = 0;
-    info = CountVsBattle(&status, result, began, 0);
+    result.sides[0].setup.ExtraWords[47] = 2;
+    info = CountVsBattle(&status, result, 0);
     EXPECT_EQ(info.IsWinner, 0u);
     EXPECT_EQ(info.Battles, 2u);
     EXPECT_EQ(info.Wins, 1u);
     EXPECT_EQ(info.Tally, 0);
-    EXPECT_EQ(info.WinMarks[0], 1u);
+    const uint32_t second[7] = {3, 0, 0, 0, 2, 0, 1};
+    EXPECT_TRUE(std::equal(std::begin(second), std::end(second), std::begin(info.WinMarks)));
 }
 
 // ---- replay images ----

@@ -61,9 +61,8 @@ struct VsPlayerStatus {
     // The player's records from the last battle, passed into the next.
     int32_t info[Game::kExtraWordCount] = {};
     PlayerSelection selection;
-    // Battles won and won rounds of each finish kind since the mode was entered.
+    // Battles won since the mode was entered.
     uint32_t wins = 0;
-    uint32_t winMarks[7] = {};
 };
 
 // The character select's record of one player rebuilt as the mode's selection; a fighter code

@@ -194,15 +194,21 @@ TEST_F(MixTest, PanAndItsSheetMapsPlaceTheVoice) {
 
 TEST_F(MixTest, ALoopRepeatsItsRegionWithoutAGap) {
     // Frames 0..99 once, then 40..99 over and over: every output frame names its wave frame.
-    CueSheet* sheet = Sheet({PcmWave(Ramp(100), 40, 100)}, true);
-    Player* player = Play(sheet, 0);
-    for (int i = 0; i < 3; ++i) Execute();
-    for (size_t n = 0; n < Frames(); ++n) {
-        const int16_t expected = static_cast<int16_t>(n < 100 ? n : 40 + (n - 100) % 60);
-        ASSERT_EQ(Left(n), expected) << "frame " << n;
+    // The region ends where the wave ends, or before frames that are never heard (frame 100
+    // and on hold their own values, which no output frame may name).
+    for (const int16_t length : {int16_t{100}, int16_t{130}}) {
+        SCOPED_TRACE(length);
+        Quiet();
+        CueSheet* sheet = Sheet({PcmWave(Ramp(length), 40, 100)}, true);
+        Player* player = Play(sheet, 0);
+        for (int i = 0; i < 3; ++i) Execute();
+        for (size_t n = 0; n < Frames(); ++n) {
+            const int16_t expected = static_cast<int16_t>(n < 100 ? n : 40 + (n - 100) % 60);
+            ASSERT_EQ(Left(n), expected) << "frame " << n;
+        }
+        EXPECT_EQ(PlayerGetStatus(player), kPlayerPlaying);
+        EXPECT_EQ(GetPlayerInfo(player).positionSamples, 40 + (3 * kChunk - 100) % 60);
     }
-    EXPECT_EQ(PlayerGetStatus(player), kPlayerPlaying);
-    EXPECT_EQ(GetPlayerInfo(player).positionSamples, 40 + (3 * kChunk - 100) % 60);
     // A looped Vorbis wave runs on past its end too, and seamlessly: no step between its last
     // frame and its first is larger than the sine's own steps.
     Quiet();

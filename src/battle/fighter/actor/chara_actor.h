@@ -19,6 +19,7 @@
 
 #include "battle/action/action_actor.h"
 #include "battle/action/engine.h"
+#include "battle/base/damage_source.h"
 #include "battle/base/memento.h"
 #include "battle/base/message_hub.h"
 #include "battle/com/com_host.h"
@@ -174,7 +175,8 @@ int32_t GetSpecialOpponentPercent(int32_t charaId);
 class Actor : public Action::Actor,
               public IActor,
               public IMessageReceivable,
-              public Com::IFighterState {
+              public Com::IFighterState,
+              public Training::IDamageSource {
 public:
     // The byte image and its size word, then the states of the animators, the action actor's
     // memento; engines keep themselves under the same key.
@@ -356,6 +358,9 @@ public:
     void GetMaxComboDamage(int32_t* out) const { *out = fields_.maxComboDamage; }
     int32_t GetComboHits() const { return fields_.comboHits; }
     int32_t GetMaxComboHits() const { return fields_.maxComboHits; }
+    // The training display's figures: the last damage taken, its share of what was asked, the
+    // combo's damage, the best combo's damage and hits, and the stun gauge.
+    Training::DamageFigures GetDamageFigures() const override;
     int32_t GetHitHeight() const { return fields_.hitHeight; }
     // The whole-frame parts of recoveryLeft and recoveryTime, as signed 16-bit values.
     float GetRecoveryLeft() const override {

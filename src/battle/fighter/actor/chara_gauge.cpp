@@ -175,6 +175,19 @@ void Actor::AddVitality(int32_t a, uint32_t flags) {
     }
 }
 
+Training::DamageFigures Actor::GetDamageFigures() const {
+    const ActorFields& f = fields_;
+    Training::DamageFigures figures;
+    figures.lastDamage = Fixed16{f.lastDamage};
+    figures.lastDamagePercent = Fixed16{f.lastDamagePercent};
+    figures.comboDamage = Fixed16{f.comboDamage};
+    figures.maxComboDamage = Fixed16{f.maxComboDamage};
+    figures.maxComboHits = f.maxComboHits;
+    figures.stun = Fixed16{f.stun};
+    figures.stunMax = Fixed16{f.stunMax};
+    return figures;
+}
+
 int32_t Actor::ApplyDamage(int32_t a, uint32_t flags, int32_t n) {
     ActorFields& f = fields_;
     ISystem* system = ISystem::GetInstance();

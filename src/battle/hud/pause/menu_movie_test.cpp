@@ -281,7 +281,8 @@ TEST_F(MenuMovieTest, TheTrainingMenuClearsTheLatchedShortcutsWhenItDraws) {
     EXPECT_EQ(battle.latch, 0u) << "buttons pressed in the menu store and restore nothing after";
 }
 
-// Continuing sets the shared word to 2 at the end of the fade; a switch-off keeps it 1.
+// Continuing sets the shared word to 2 at the end of the fade; a switch-off of the waiting
+// session keeps it 1; with no session the switch-off changes nothing and the pause ends.
 TEST_F(MenuMovieTest, TrainingFightRequestWordAfterContinueAndAfterASwitchOff) {
     std::unique_ptr<MenuMovie> menu = Opened(Kind::kTraining);
     FightRequestPause = kFightRequestSuspended;
@@ -290,12 +291,33 @@ TEST_F(MenuMovieTest, TrainingFightRequestWordAfterContinueAndAfterASwitchOff) {
     FadeEnds(*menu);
     EXPECT_EQ(FightRequestPause, kFightRequestResume);
 
-    // Switched off without a session: the player's choice is kept all the same.
+    // Confirmed without a session: the pause ends with result 0 and the fight-request record
+    // stays as it is.
+    FightRequest before = progress.GetFightRequest();
+    before.Reserved = 1;
+    before.Setting0 = 1;
+    progress.SetFightRequest(before, false);
     Opened(Kind::kTraining).swap(menu);
+    observer.kinds.clear();
     menu->OnEnter("off_fight_req");
     ShowDialog();
     EXPECT_EQ(dialogs_->GetShownTextId(), "ID_DLG_1702");
     EXPECT_EQ(DialogCursor(), kCursorSecond);
+    AnswerDialog(true);
+    menu->Update(false);
+    EXPECT_EQ(progress.GetFightRequest().Reserved, before.Reserved);
+    EXPECT_EQ(progress.GetFightRequest().Setting0, before.Setting0);
+    EXPECT_TRUE(Calls(*menu, "SetFightReq").empty());
+    EXPECT_EQ(sessionLeaves, 0);
+    FadeEnds(*menu);
+    EXPECT_EQ(observer.kinds, (Kinds{kNotifyContinue, kNotifyMenuClosed}));
+    EXPECT_EQ(progress.GetFightRequest().Reserved, before.Reserved);
+
+    // With the session waiting alone: it is left and fight requests go off.
+    sessionMembers = 1;
+    Opened(Kind::kTraining).swap(menu);
+    observer.kinds.clear();
+    menu->OnEnter("off_fight_req");
     AnswerDialog(true);
     menu->Update(false);
     EXPECT_EQ(FightRequestPause, kFightRequestSuspended);
@@ -304,6 +326,7 @@ TEST_F(MenuMovieTest, TrainingFightRequestWordAfterContinueAndAfterASwitchOff) {
     const auto fightReq = Calls(*menu, "SetFightReq");
     ASSERT_EQ(fightReq.size(), 1u);
     EXPECT_EQ(fightReq[0][0], "false");
+    EXPECT_EQ(sessionLeaves, 1);
     FadeEnds(*menu);
     EXPECT_EQ(FightRequestPause, kFightRequestSuspended) << "switched off: it stays 1";
     EXPECT_EQ(observer.kinds, (Kinds{kNotifyContinue, kNotifyMenuClosed}));

@@ -135,12 +135,9 @@ bool TrainingMenu::TakeAnswer(int32_t answer) {
         }
         CsSys::SetPresenceState(kPresenceKind, kPresenceFightRequestsOff);
         LeaveSession();
-    } else if (selection_ == kNotifyContinue) {
-        // The player asked to switch fight requests off: that is kept without a session too.
-        StoreFightRequestsOff(progress);
-        Call("SetFightReq", GFx::ValueArray{GFx::Value::Boolean(false)});
-        fightRequestsOff_ = true;
     }
+    // Without a session there is nothing to switch off: the record stays as it is and the
+    // pause ends.
     FadeOut();
     if (selection_ != kNotifyExit && selection_ != kNotifyCharacterChange)
         selection_ = kNotifyContinue;

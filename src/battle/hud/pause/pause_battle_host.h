@@ -24,6 +24,10 @@ public:
     // ---- Training ----
     virtual int32_t GetTrainingSetting(int32_t /*index*/) const { return 0; }
     virtual void SetTrainingSetting(int32_t /*index*/, int32_t /*value*/) {}
+    // The dummy recording's state (0 idle, 1 recording asked for, 4 a recording exists, 5 its
+    // play-back asked for; the battle moves the others).
+    virtual int32_t GetTrainingRecordState() const { return 0; }
+    virtual void SetTrainingRecordState(int32_t /*state*/) {}
     // The battle snapshot.
     virtual void SaveState() {}
     virtual void RestoreState() {}

@@ -66,6 +66,8 @@ public:
     void SetTrainingSetting(int32_t index, int32_t value) override {
         if (index >= 0 && index < 13) settings[index] = value;
     }
+    int32_t GetTrainingRecordState() const override { return recordState; }
+    void SetTrainingRecordState(int32_t state) override { recordState = state; }
     void SaveState() override { ++saves; }
     void RestoreState() override { ++restores; }
     void SetTrainingShortcutLatch(uint32_t value) override {
@@ -80,6 +82,7 @@ public:
     int32_t source = -1;
     int32_t trial = 0;
     int32_t settings[13] = {0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 3, 1, 0};
+    int32_t recordState = 0;
     int32_t saves = 0;
     int32_t restores = 0;
     uint32_t latch = 0x20000;

@@ -66,6 +66,22 @@ void StoreWords(const ProgressData::BattleSettings& words) {
     if (ProgressData* progress = GetMenuProgressData()) progress->SetBattleSettings(words);
 }
 
+// The dummy's record and play-back modes ask the battle to record the dummy's actions or to
+// play them back: it starts either once the pause is over (each report of the page asks again,
+// so a new recording replaces the last). Another mode withdraws a request not yet taken.
+void AskForDummyRecording(int32_t dummyMode) {
+    IBattleHost* host = GetBattleHost();
+    if (dummyMode == kDummyRecord) {
+        host->SetTrainingRecordState(kRecordAsked);
+    } else if (dummyMode == kDummyPlayBack) {
+        host->SetTrainingRecordState(kPlayBackAsked);
+    } else {
+        const int32_t state = host->GetTrainingRecordState();
+        if (state == kRecordAsked || state == kPlayBackAsked)
+            host->SetTrainingRecordState(kRecordIdle);
+    }
+}
+
 std::string ArgString(const GFx::ValueArray& args) {
     return !args.empty() && args[0].GetType() == GFx::Value::kString ? args[0].GetString()
                                                                       : std::string();
@@ -272,7 +288,7 @@ const char* TrainingOptionsMenu::OnNotifyOptionsA(const GFx::ValueArray& args) {
     const bool latest = LatestEdition();
     const bool online = OnlineTraining();
     ProgressData::BattleSettings w = StoredWords();
-    // Online, the session's rules stand: only the counter-hit entry and the dummy change.
+    // Online, the session's rules stand: only the stun entry and the dummy change.
     if (!online) {
         w[0] = Entry(args, 1);
         if (latest)
@@ -285,6 +301,7 @@ const char* TrainingOptionsMenu::OnNotifyOptionsA(const GFx::ValueArray& args) {
     StoreWords(w);
     dummyMode_ = Entry(args, 0);
     SetSetting(0, dummyMode_);
+    AskForDummyRecording(dummyMode_);
     SetSetting(1, w[0]);
     SetSetting(2, latest ? w[10] : w[1]);
     SetSetting(3, w[2]);

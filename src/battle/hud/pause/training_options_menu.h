@@ -23,8 +23,16 @@ inline constexpr const char* kLatestTrainingOptionsArchive = "ui\\pause_menu\\tr
 inline constexpr const char* kTrainingOptionsTexts = "training_options.m4s";
 inline constexpr int32_t kTrainingOptionsLoaderSlot = 2;
 inline constexpr uint32_t kTrainingOptionsInputs = 0x10CF;
-// The dummy's mode in which the second player's controller drives it.
+// The dummy's mode in which the second player's controller drives it, and the modes that
+// record the dummy's actions and play them back.
 inline constexpr int32_t kDummySecondPlayer = 4;
+inline constexpr int32_t kDummyRecord = 5;
+inline constexpr int32_t kDummyPlayBack = 6;
+// The dummy recording's states the options ask for: a recording, its play-back, and none
+// (a request the battle has not taken yet is withdrawn this way).
+inline constexpr int32_t kRecordIdle = 0;
+inline constexpr int32_t kRecordAsked = 1;
+inline constexpr int32_t kPlayBackAsked = 5;
 // The dialog that asks player 2 for a controller, and how it opens: no buttons, no backdrop.
 inline constexpr const char* kDeviceDialog = "ID_DLG_2500";
 inline constexpr uint32_t kDeviceDialogFlags = 0x4004;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "battle/hud/pause/pause_panels_test_support.h"
@@ -129,6 +130,53 @@ TEST_F(TrainingOptionsTest, EveryChangeIsStoredAndSetAtOnce) {
         EXPECT_EQ(menu_.GetDummyMode(), settings[0]);
         battle = Testing::ScriptedBattle{};
     }
+}
+
+// The dummy's record and play-back modes ask the battle for a recording or its play-back;
+// another mode withdraws a request the battle has not taken, and leaves what it has done.
+TEST_F(TrainingOptionsTest, TheDummysRecordAndPlayBackModesAskTheBattle) {
+    const struct {
+        int32_t before, dummy, after;
+    } cases[] = {
+        {0, 5, 1}, {4, 5, 1}, {7, 5, 1},  // recording, also again over a recording
+        {4, 6, 5}, {0, 6, 5}, {1, 6, 5},  // its play-back
+        {1, 0, 0}, {5, 3, 0},             // a request not taken yet is withdrawn
+        {4, 0, 4}, {7, 2, 7}, {2, 1, 2},  // what the battle has moved stays
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.dummy));
+        battle.recordState = c.before;
+        Fire(*menu_.GetMovie(), {GFx::Value("onNotifyOptionsA"), N(c.dummy), N(0), N(0), N(0), N(0)});
+        EXPECT_EQ(battle.settings[0], c.dummy);
+        EXPECT_EQ(battle.recordState, c.after);
+    }
+}
+
+// What the sample texts call each entry names the setting the entry changes.
+TEST_F(TrainingOptionsTest, TheSampleTextsNameTheSettingOfEachEntry) {
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    std::ifstream in(std::string(source) + "/data-src/ui/pause_menu/localize/training_options.txt");
+    ASSERT_TRUE(in.good());
+    std::map<std::string, std::string> texts;
+    for (std::string line; std::getline(in, line);) {
+        const size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        texts[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    const struct {
+        const char* key;
+        int32_t setting;
+        const char* text;
+    } entries[] = {
+        {"ID_TRAINING_A0", 0, "Dummy"},          {"ID_TRAINING_A1", 1, "Guard"},
+        {"ID_TRAINING_A2", 2, "Recovery"},       {"ID_TRAINING_A3", 3, "Dummy acts"},
+        {"ID_TRAINING_A4", 4, "Stun"},           {"ID_TRAINING_B0", 6, "Super gauge"},
+        {"ID_TRAINING_B1", 7, "Revenge gauge"},  {"ID_TRAINING_B2", 8, "Attack data"},
+        {"ID_TRAINING_B3", 9, "Input display"},  {"ID_TRAINING_B4", 10, "Computer level"},
+        {"ID_TRAINING_B5", 12, "Input delay"},
+    };
+    for (const auto& e : entries) EXPECT_EQ(texts[e.key], e.text) << e.key << ", setting " << e.setting;
 }
 
 TEST_F(TrainingOptionsTest, OnlineTheSessionsRulesStandAndOnlySomeChangesAreKept) {
@@ -327,16 +375,43 @@ TEST_F(TrainingOptionsTest, TheSampleMovieShowsBothPagesAndReportsEveryChange) {
     input("DOWN");
     input("RIGHT");
     EXPECT_EQ(battle.settings[6], 7);
-    // The defaults row (last), then cancel: the fade-out's end reports back to the menu.
+    // The defaults row (last): the pages show the defaults and tell them back, so the battle's
+    // settings take them too. Then cancel: the fade-out's end reports back to the menu.
     input("UP");
     input("UP");
+    battle.settings[10] = 5;
     Look();
     input("DECIDE");
     EXPECT_EQ(Calls("SetTrainingOptionsA").size(), 1u);
+    const int32_t defaults[13] = {0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 3, 1, 0};
+    for (int32_t i = 0; i < 13; ++i) EXPECT_EQ(battle.settings[i], defaults[i]) << i;
     input("CANCEL");
     EXPECT_EQ(menu.GetSelection(), kNotifyBackToMenu);
     frames(10);
     EXPECT_EQ(Notices(), (std::vector<int32_t>{kNotifyBackToMenu, kNotifyTrainingOptionsClosed}));
+}
+
+// The sample movie's dummy entry reaches the record and play-back modes: each asks the battle.
+TEST_F(TrainingOptionsTest, TheSampleMoviesDummyRecordsAndPlaysBack) {
+    const std::string script = SampleScript("pause_menu/training_options.gfx");
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    SetEditions(true, true);
+    menu_.AdoptMovie(PanelMovie(script, "ui\\pause_menu\\training_options.emz"));
+    GFx::MovieHandle* movie = menu_.GetMovie();
+    for (int i = 0; i < 11; ++i) movie->Advance(1.0f / 60.0f);
+    ASSERT_TRUE(menu_.IsReady());
+    menu_.Open(0, &observer);
+    const int32_t modes[] = {1, 2, 3, 4, 5, 6, 0};
+    const int32_t states[] = {0, 0, 0, 0, 1, 5, 0};
+    for (int32_t step = 0; step < 7; ++step) {
+        movie->Invoke("Input", GFx::ValueArray{GFx::Value("RIGHT")}, nullptr);
+        EXPECT_EQ(battle.settings[0], modes[step]) << step;
+        EXPECT_EQ(battle.recordState, states[step]) << step;
+    }
+    // Left from stand wraps round to the play-back.
+    movie->Invoke("Input", GFx::ValueArray{GFx::Value("LEFT")}, nullptr);
+    EXPECT_EQ(battle.settings[0], 6);
+    EXPECT_EQ(battle.recordState, 5);
 }
 
 }  // namespace

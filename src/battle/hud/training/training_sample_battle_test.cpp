@@ -127,5 +127,53 @@ TEST_F(TrainingSampleBattleTest, DownDownForwardForwardWithLightPunchFillTheTopT
     EXPECT_EQ(shown & (Training::kLayerKeys1 | Training::kLayerAttack0), 0u);
 }
 
+// Setting 8 at 2 shows the second side's attack data: the dummy's figures, taken from its
+// fighter, once side 0 has walked up to it and a jab has landed.
+TEST_F(TrainingSampleBattleTest, AJabThatLandsShowsTheDummysDamageOnItsAttackData) {
+    Battle::Training::Manager::GetInstance()->SetSetting(Training::kSettingAttackData, 2);
+    BeginTraining();
+    Training::View* view = hud_->GetTraining()->GetTrainingView();
+    ASSERT_NE(view, nullptr);
+    const auto distance = [this] {
+        return Fighter(1)->GetPartPosition(25)[0] - Fighter(0)->GetPartPosition(25)[0];
+    };
+    for (int32_t i = 0; i < 300 && distance() > 1.0f; ++i) {
+        pads_.hold[0] = Pad::Right;
+        Frames(1);
+    }
+    ASSERT_LE(distance(), 1.0f) << "side 0 walked up to the dummy";
+    const int32_t before = Vitality(1);
+    for (int32_t i = 0; i < 300 && Vitality(1) == before; ++i) {
+        pads_.hold[0] = i % 12 == 0 ? Pad::X : 0;
+        Frames(1);
+    }
+    pads_.Clear();
+    ASSERT_LT(Vitality(1), before) << "a jab landed";
+    Frames(2);
+
+    const Chara::Actor* dummy = Fighter(1);
+    int32_t last = 0, percent = 0, combo = 0, best = 0, stun = 0, stunMax = 0;
+    dummy->GetLastDamage(&last);
+    dummy->GetLastDamagePercent(&percent);
+    dummy->GetComboDamage(&combo);
+    dummy->GetMaxComboDamage(&best);
+    dummy->GetStun(&stun);
+    dummy->GetStunMax(&stunMax);
+    const uint32_t expected[7] = {
+        static_cast<uint32_t>(last >> 16),  static_cast<uint32_t>(percent >> 16),
+        static_cast<uint32_t>(combo >> 16), static_cast<uint32_t>(best >> 16),
+        static_cast<uint32_t>(dummy->GetMaxComboHits()), static_cast<uint32_t>(stun >> 16),
+        static_cast<uint32_t>(stunMax >> 16)};
+    const Training::AttackData* shown = view->GetAttackData(1);
+    ASSERT_NE(shown, nullptr);
+    for (int32_t i = 0; i < 7; ++i) EXPECT_EQ(shown->GetValue(i), expected[i]) << i;
+    EXPECT_GT(shown->GetValue(0), 0u) << "the jab's damage";
+    EXPECT_GE(shown->GetValue(4), 1u) << "its combo counts the hit";
+    EXPECT_GT(shown->GetValue(6), 0u) << "the stun limit";
+    const uint32_t switches = view->GetDisplayMasks().masks[Training::kShownSwitch];
+    EXPECT_NE(switches & Training::kLayerAttack1, 0u);
+    EXPECT_EQ(switches & Training::kLayerAttack0, 0u);
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Battle::Hud

@@ -218,9 +218,13 @@ TEST_F(TrainingUnitTest, TheRecordingSignFollowsTheRecordStateAndShiftsItsSecond
     Frame(*unit);
     EXPECT_EQ(sign->GetShownMode(), 1);
     EXPECT_EQ(attached(), (std::vector<bool>{true, true, false}));
+    // Two digits fill both digit cells from where the node stands; one digit sits a cell (16
+    // units) further left, in the cell of the tens.
     const float at17 = sign->GetNode(1)->GetTransform()->x;
+    EXPECT_EQ(at17, 0.0f);
     host_.recordTime = (7 << 16) | 0x8000;
     Frame(*unit);
+    EXPECT_EQ(sign->GetNode(1)->GetTransform()->x, -16.0f);
     EXPECT_EQ(at17 - sign->GetNode(1)->GetTransform()->x, 16.0f);
     host_.recordState = kRecordStateExists;
     Frame(*unit);

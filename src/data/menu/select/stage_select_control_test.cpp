@@ -93,6 +93,23 @@ TEST(StageSelectGrid, DirectionsWrapWithinTheirRowOrColumn) {
     for (const Case& c : cases)
         EXPECT_EQ(ControlDlc4::StepCursor(c.from, c.direction), c.to)
             << c.from << " by " << c.direction;
+    // From every cell each direction lands on a cell of the table, and the opposite direction
+    // comes back: the last row's down goes round to the first row, the first row's up to the
+    // last.
+    const struct {
+        uint32_t direction, back;
+    } pairs[] = {{Pad::Up, Pad::Down}, {Pad::Down, Pad::Up}, {Pad::Left, Pad::Right},
+                 {Pad::Right, Pad::Left}};
+    for (int32_t cell = 0; cell < kCells; ++cell) {
+        for (const auto& p : pairs) {
+            const int32_t to = ControlDlc4::StepCursor(cell, p.direction);
+            ASSERT_GE(to, 0) << cell << " by " << p.direction;
+            ASSERT_LT(to, kCells) << cell << " by " << p.direction;
+            EXPECT_EQ(ControlDlc4::StepCursor(to, p.back), cell) << cell << " by " << p.direction;
+        }
+    }
+    for (int32_t column = 0; column < kColumns; ++column)
+        EXPECT_EQ(ControlDlc4::StepCursor(kCells - kColumns + column, Pad::Down), column);
 }
 
 TEST_F(StageSelectTest, StartShowsTheScenesCellAndMovesReachTheMovieAndListeners) {
