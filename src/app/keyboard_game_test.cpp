@@ -284,7 +284,9 @@ public:
     // it.
     void Tap(const char* key) {
         Add(std::string("the key ") + key, 10, [n = 0, key]() mutable {
-            if (n == 0 || n == 2) EXPECT_TRUE(Gl::Testing::PushKey(key, n == 0)) << key;
+            if (n == 0 || n == 2) {
+                EXPECT_TRUE(Gl::Testing::PushKey(key, n == 0)) << key;
+            }
             return ++n > 6;
         });
     }
@@ -331,7 +333,9 @@ void MenuReady(KeyRoad& road, int32_t list) {
     road.Wait(10);
     road.WaitFor("the main menu's save", 2000, [n = 0]() mutable {
         if (GameText("dialog").rfind("ID_DLG_30", 0) == 0) {
-            if (n == 0 || n == 2) EXPECT_TRUE(Gl::Testing::PushKey("Return", n == 0));
+            if (n == 0 || n == 2) {
+                EXPECT_TRUE(Gl::Testing::PushKey("Return", n == 0));
+            }
             n = n >= 8 ? 0 : n + 1;
         }
         return GameValue("save.state") != 1;
