@@ -255,7 +255,7 @@ TEST_F(GlDeviceTest, APresentedFrameIsWhatTheReadBackAndItsScreenshotShow) {
     for (uint64_t frame = 1; frame <= 2; ++frame) {
         paths.push_back(::testing::TempDir() + "/presented_" + std::to_string(frame) + ".png");
         std::remove(paths.back().c_str());
-        screenshots_.push_back({frame, paths.back()});
+        screenshots_.push_back({frame, paths.back(), ""});
     }
     TearDown();
     SetUp();
