@@ -1,7 +1,8 @@
 // dds_make: writes a small uncompressed DDS texture (32-bit A8R8G8B8, one level) from a text
 // picture: one line per row, one hexadecimal digit per pixel giving its grey level (0 black,
-// F white), fully opaque. All rows must be as long as the first.
-//   dds_make <picture.txt> <output.dds>
+// F white), fully opaque. All rows must be as long as the first. With --alpha the digit is the
+// pixel's coverage instead: white, from 0 (clear) to F (opaque), for the effects' soft shapes.
+//   dds_make [--alpha] <picture.txt> <output.dds>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -32,8 +33,13 @@ int HexValue(char c) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool coverage = argc == 4 && std::strcmp(argv[1], "--alpha") == 0;
+    if (coverage) {
+        --argc;
+        ++argv;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: dds_make <picture.txt> <output.dds>\n");
+        std::fprintf(stderr, "usage: dds_make [--alpha] <picture.txt> <output.dds>\n");
         return 2;
     }
     std::ifstream in(argv[1]);
@@ -79,8 +85,11 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "dds_make: '%c' is not a hexadecimal digit\n", c);
                 return 1;
             }
-            const uint8_t grey = static_cast<uint8_t>(v * 17);
-            out.insert(out.end(), {grey, grey, grey, 0xFF});  // B, G, R, A
+            const uint8_t level = static_cast<uint8_t>(v * 17);
+            if (coverage)
+                out.insert(out.end(), {0xFF, 0xFF, 0xFF, level});  // B, G, R, A
+            else
+                out.insert(out.end(), {level, level, level, 0xFF});
         }
     }
     std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);

@@ -98,27 +98,40 @@ void WriteBalanceFile(const std::string& enginePath, const std::string& bytes) {
 }
 
 // Each fighter's colour textures are the hatching tile tinted with a colour of its own, so that
-// two different fighters on the screen are told apart at a glance. The hues step round the
-// colour circle by the golden ratio: neighbouring fighters never get near each other's hue.
+// two different fighters on the screen are told apart at a glance, and every costume and colour
+// a player picks shows. The fighter's own hue steps round the colour circle by the golden ratio
+// (neighbouring fighters never get near each other's hue); its colours 1..10 turn it a tenth of
+// the circle each; the costume (1..8) picks how light and how strong the tint is.
 struct Tint {
     float r, g, b;
 };
 
-Tint FighterTint(int fighter) {
-    const double turns = fighter * 0.6180339887498949;
+Tint HsvTint(double turns, float saturation, float value) {
     const double hue = (turns - static_cast<int>(turns)) * 6.0;
     const int sector = static_cast<int>(hue);
     const float f = static_cast<float>(hue - sector);
-    // Saturation 0.6 at full value: the strokes stay readable on every tint.
-    const float low = 0.4f, falling = 1.0f - 0.6f * f, rising = 0.4f + 0.6f * f;
+    const float low = value * (1.0f - saturation);
+    const float falling = value * (1.0f - saturation * f);
+    const float rising = value * (1.0f - saturation * (1.0f - f));
     switch (sector % 6) {
-        case 0: return {1.0f, rising, low};
-        case 1: return {falling, 1.0f, low};
-        case 2: return {low, 1.0f, rising};
-        case 3: return {low, falling, 1.0f};
-        case 4: return {rising, low, 1.0f};
-        default: return {1.0f, low, falling};
+        case 0: return {value, rising, low};
+        case 1: return {falling, value, low};
+        case 2: return {low, value, rising};
+        case 3: return {low, falling, value};
+        case 4: return {rising, low, value};
+        default: return {value, low, falling};
     }
+}
+
+constexpr double kGoldenTurn = 0.6180339887498949;
+// Costumes 1..8: full value down to about half, the even ones paler. Saturation 0.6 at full value
+// (costume 1) keeps the strokes readable.
+constexpr float kCostumeValue[8] = {1.0f, 0.95f, 0.86f, 0.8f, 0.72f, 0.66f, 0.58f, 0.52f};
+constexpr float kCostumeSaturation[8] = {0.6f, 0.35f, 0.75f, 0.45f, 0.9f, 0.3f, 0.7f, 0.5f};
+
+Tint FighterTint(int fighter, int costume, int colour) {
+    const double turns = fighter * kGoldenTurn + (colour - 1) / 10.0;
+    return HsvTint(turns, kCostumeSaturation[(costume - 1) & 7], kCostumeValue[(costume - 1) & 7]);
 }
 
 // The bundle with the pixels of its first uncompressed 32-bit DDS image (blue, green, red,
@@ -218,7 +231,6 @@ int main(int argc, char** argv) {
     for (int fighter = 0; fighter < 44; ++fighter) {
         const std::string code = Prelk::Game::GetFighterCode(fighter);
         const std::string base = chara + code + "\\" + code;
-        const std::string colours = Tinted(bundle, FighterTint(fighter));
         for (const char* name : {".obj", ".fce", ".cam", ".uc1", ".uc2", ".dm1"}) {
             const std::string& clips = std::strcmp(name, ".cam") == 0 ? cameras : motions;
             Write(base + name + ".ema", clips);
@@ -246,7 +258,8 @@ int main(int argc, char** argv) {
             }
             for (int k = 1; k <= 10; ++k) {
                 Write(costume + "_" + TwoDigits(k) + ".obj.emm", material);
-                Write(costume + "_" + TwoDigits(k) + ".col.emb", colours);
+                Write(costume + "_" + TwoDigits(k) + ".col.emb",
+                      Tinted(bundle, FighterTint(fighter, c, k)));
             }
         }
         // The action script and command file in every directory of the default versions.

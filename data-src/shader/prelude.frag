@@ -111,9 +111,37 @@ float MotionShare(vec2 velocity) {
     return clamp((length(velocity) - 1.0 / 255.0) * 16.0, 0.0, 1.0);
 }
 
-// The colour fade of models: toward the colour of c51 by c51.w.
+// The colour fade of models (a fighter's flash, glow or tint), each colour by its own alpha: c51
+// tints the colour (multiplies it), c52 adds a glow and c53 a rim where the surface turns away
+// from the eye (vT0.z where the vertex program gives it). The neutral fade (c51 white, c52 and
+// c53 black) and the zero registers before any fade leave the colour as it is; even a fade at
+// full strength keeps the model's own shading under its tint.
 vec3 Faded(vec3 rgb) {
-    return mix(rgb, c[51].rgb, clamp(c[51].w, 0.0, 1.0));
+    vec3 tinted = mix(rgb, rgb * c[51].rgb, clamp(c[51].w, 0.0, 1.0));
+    float edge = clamp(vT0.z, 0.0, 1.0);
+    return tinted + c[52].rgb * clamp(c[52].w, 0.0, 1.0) +
+           c[53].rgb * clamp(c[53].w, 0.0, 1.0) * edge * edge;
+}
+
+// The fighter's own look over its lit colour, by how far the surface turns away from the eye
+// (vT0.z, 0 where the vertex program gives none): its special look c56 (a colour laid on, and in
+// w a pale sheen at the silhouette), its rim colour c100 by the rim's strength c100.w, and its
+// outline at the silhouette: c102 (x, y the outline's scale, z its width, w how sharp its inner
+// edge is), in the colour c103 by c103.w. The fighter's drawing puts all of them back to 0
+// after it draws, so the stage and whatever else shares these programs shows none of them.
+vec3 FighterLook(vec3 rgb) {
+    float edge = clamp(vT0.z, 0.0, 1.0);
+    rgb += c[56].rgb * (0.35 + 0.65 * edge);
+    rgb = mix(rgb, vec3(1.0), clamp(c[56].w, 0.0, 1.0) * edge * edge);
+    rgb += c[100].rgb * max(c[100].w, 0.0) * edge * edge;
+    if (c[103].w > 0.0) {
+        float width = clamp(c[102].z / max(c[102].x * c[102].y, 1e-3), 0.0, 1.0);
+        float soft = width / max(c[102].w, 1.0);
+        float inner = 1.0 - width;
+        float line = clamp((edge - inner) / max(soft, 1e-3), 0.0, 1.0);
+        rgb = mix(rgb, c[103].rgb, line * clamp(c[103].w, 0.0, 1.0));
+    }
+    return rgb;
 }
 
 // The sprite colour rule: texel times the diffuse colour, plus the second colour in rgb.

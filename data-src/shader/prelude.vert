@@ -66,6 +66,16 @@ vec3 SkinNormal(vec3 n) {
     return r;
 }
 
+// How far a normal n turns away from the eye, from 0 (facing it) to 1 (across the line of
+// sight): the rows c0-c3 (world-view-projection) take n into clip space, where the view's own
+// axes come back by the rows' lengths (x and y scaled by the projection, w the depth axis).
+float EdgeAmount(vec3 n) {
+    vec3 v = vec3(dot(n, c[0].xyz) / max(length(c[0].xyz), 1e-6),
+                  dot(n, c[1].xyz) / max(length(c[1].xyz), 1e-6),
+                  dot(n, c[3].xyz) / max(length(c[3].xyz), 1e-6));
+    return 1.0 - abs(v.z) / max(length(v), 1e-6);
+}
+
 // @body
 
 void main() {

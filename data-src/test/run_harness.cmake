@@ -6,6 +6,7 @@
 #         [-DCONSOLE=<file of patterns>] [-DREMOVE=<data file>] [-DNODATA=ON] [-DAS_GIVEN=ON]
 #         [-DAGAIN="<game arguments of a second run>"]
 #         [-DNOKEY=ON] [-DHOME_FOLDER=<folder made below the run's home>]
+#         [-DSHOT=<PNG file in the data folder>:<width>x<height>]
 #         -DWORK=<scratch folder> [-DLIMIT=<seconds the run may take, 60 by default>]
 #         -P run_harness.cmake
 # CONSOLE names a file of regular expressions, one a line, that lines of the game's console
@@ -15,7 +16,8 @@
 # second time once the first run passed, on the same data and home (what the first run saved is
 # there), and expects the same exit code; the log text may come from either run. NOKEY runs
 # without the asset public key (the built-in one is used); HOME_FOLDER makes a folder below the
-# run's home first (where the settings file goes, for instance).
+# run's home first (where the settings file goes, for instance). SHOT names a PNG the run must
+# have written in its working folder, of that width and height.
 # The run gets its own copy of the data (so its logs and extra suites stay out of the sample
 # data), its own home (settings) and runtime folder (single-instance lock), so that it neither
 # touches the user's files nor meets another game started by the tests. No frame limit is
@@ -131,6 +133,30 @@ if(LOG)
   string(FIND "${text}" "${LOG}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "${ARGS}: no log line contains \"${LOG}\"")
+  endif()
+endif()
+if(SHOT)
+  string(REGEX MATCH "^(.+):([0-9]+)x([0-9]+)$" shot_parts "${SHOT}")
+  set(shot_file ${folder}/${CMAKE_MATCH_1})
+  set(shot_width ${CMAKE_MATCH_2})
+  set(shot_height ${CMAKE_MATCH_3})
+  if(NOT EXISTS ${shot_file})
+    message(FATAL_ERROR "${ARGS}: no screenshot ${shot_file}")
+  endif()
+  # The PNG signature, then the IHDR chunk: its length and name, width and height big-endian.
+  file(READ ${shot_file} shot_head LIMIT 24 HEX)
+  string(SUBSTRING "${shot_head}" 0 16 shot_signature)
+  string(SUBSTRING "${shot_head}" 24 8 shot_chunk)
+  if(NOT shot_signature STREQUAL "89504e470d0a1a0a" OR NOT shot_chunk STREQUAL "49484452")
+    message(FATAL_ERROR "${ARGS}: ${shot_file} is no PNG (it starts ${shot_head})")
+  endif()
+  string(SUBSTRING "${shot_head}" 32 8 shot_w)
+  string(SUBSTRING "${shot_head}" 40 8 shot_h)
+  math(EXPR shot_w "0x${shot_w}")
+  math(EXPR shot_h "0x${shot_h}")
+  if(NOT shot_w EQUAL shot_width OR NOT shot_h EQUAL shot_height)
+    message(FATAL_ERROR
+      "${ARGS}: ${shot_file} is ${shot_w}x${shot_h}, the window ${shot_width}x${shot_height}")
   endif()
 endif()
 # A run that passed keeps its home and its logs but not its copy of the data: a build folder holds

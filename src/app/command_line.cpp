@@ -1,7 +1,9 @@
 // The stand-in options and the usage text.
 #include "app/command_line.h"
 
+#include <cctype>
 #include <cstring>
+#include <utility>
 #include <string_view>
 
 #include "app/game_main.h"
@@ -13,6 +15,30 @@ namespace {
 bool TakesValue(std::string_view argument) {
     return argument == "-runtest" || argument == "-runsuite" ||
            argument == "-testinstructionlimit" || argument == "+connect_lobby";
+}
+
+// A scene's name as the console prints it: letters, digits and '_'.
+bool IsSceneName(std::string_view name) {
+    if (name.empty()) return false;
+    for (const char c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+}
+
+// "N:FILE" (frame N of the first battle) or "SCENE+N:FILE" (frame N after SCENE first started).
+bool ParseScreenshot(std::string_view text, ScreenshotRequest* shot) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos || colon + 1 >= text.size()) return false;
+    std::string_view when = text.substr(0, colon);
+    const size_t plus = when.rfind('+');
+    if (plus != std::string_view::npos) {
+        if (!IsSceneName(when.substr(0, plus))) return false;
+        shot->scene = std::string(when.substr(0, plus));
+        when = when.substr(plus + 1);
+    }
+    shot->frame = ParseFrameCount(std::string(when).c_str());
+    shot->path = std::string(text.substr(colon + 1));
+    return shot->frame != 0;
 }
 
 }  // namespace
@@ -48,20 +74,15 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
         }
         if (argument == "--screenshot") {
             const char* value = i + 1 < argc ? argv[i + 1] : "";
-            const std::string_view text = value;
-            const size_t colon = text.find(':');
-            const uint64_t frame =
-                colon == std::string_view::npos
-                    ? 0
-                    : ParseFrameCount(std::string(text.substr(0, colon)).c_str());
-            if (frame == 0 || colon + 1 >= text.size()) {
+            ScreenshotRequest shot;
+            if (!ParseScreenshot(value, &shot)) {
                 options.action = CommandLineAction::Refuse;
-                options.refusal = std::string("--screenshot needs N:FILE.png, a frame above 0 and "
-                                              "a file, not \"") +
+                options.refusal = std::string("--screenshot needs N:FILE.png or SCENE+N:FILE.png, "
+                                              "a frame above 0 and a file, not \"") +
                                   value + "\"";
                 break;
             }
-            options.screenshots.push_back({frame, std::string(text.substr(colon + 1))});
+            options.screenshots.push_back(std::move(shot));
             ++i;
             continue;
         }
@@ -126,6 +147,9 @@ const char* GetUsageText() {
            "  --screenshot N:FILE.png write frame N of the first battle as a PNG, counted from\n"
            "                          its first drawn frame (repeatable; implies --window;\n"
            "                          nothing is written when no battle is drawn)\n"
+           "  --screenshot SCENE+N:FILE.png\n"
+           "                          write the frame drawn N frames after the scene SCENE (as\n"
+           "                          the console's \"scene: SCENE\" line names it) first started\n"
            "\n"
            "Stand-in options (headless runs):\n"
            "  --frames N              close the window after N frames\n"

@@ -1,7 +1,7 @@
 // The program's command line before the game reads it: the stand-in options ("--frames N",
-// "--unthrottled", "--window", "--headless", "--screenshot N:FILE.png", "--audio-out FILE.wav"),
-// the usage text of "--help"/"-h", and the refusal of "-" and "--" options that nothing takes (a
-// mistyped option would otherwise leave the attract loop running for ever).
+// "--unthrottled", "--window", "--headless", "--screenshot [SCENE+]N:FILE.png", "--audio-out
+// FILE.wav"), the usage text of "--help"/"-h", and the refusal of "-" and "--" options that
+// nothing takes (a mistyped option would otherwise leave the attract loop running for ever).
 #pragma once
 
 #include <cstdint>
@@ -17,8 +17,11 @@ enum class CommandLineAction { Run, Help, Refuse };
 enum class DisplayChoice { Auto, Window, Headless };
 
 struct ScreenshotRequest {
-    uint64_t frame = 0;  // the frame presented with that number, from 1
+    // The frame presented with that number, from 1: of the first battle, or after the scene
+    // named first started.
+    uint64_t frame = 0;
     std::string path;
+    std::string scene;  // empty: the first battle
 };
 
 struct StandInOptions {

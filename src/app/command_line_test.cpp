@@ -97,10 +97,68 @@ TEST(CommandLineTest, HelpAndRefusals) {
     }
 }
 
+TEST(CommandLineTest, ScreenshotsNameAFrameOfTheFirstBattleOrAfterAScene) {
+    struct Case {
+        std::string value;
+        bool taken;
+        uint64_t frame;
+        std::string scene, path;
+    } cases[] = {
+        {"200:battle.png", true, 200, "", "battle.png"},
+        {"MainMenu+30:menu.png", true, 30, "MainMenu", "menu.png"},
+        {"CharaSelect+200:out/cs.png", true, 200, "CharaSelect", "out/cs.png"},
+        // The first colon ends the frame: the file's own name may hold more.
+        {"Title+5:a:b.png", true, 5, "Title", "a:b.png"},
+        {"Logo_2+1:x.png", true, 1, "Logo_2", "x.png"},
+        {"", false, 0, "", ""},
+        {"200", false, 0, "", ""},
+        {"200:", false, 0, "", ""},
+        {"0:x.png", false, 0, "", ""},
+        {"Title:x.png", false, 0, "", ""},
+        {"Title+0:x.png", false, 0, "", ""},
+        {"Title+:x.png", false, 0, "", ""},
+        {"+5:x.png", false, 0, "", ""},
+        {"Title++5:x.png", false, 0, "", ""},
+        {"Main Menu+5:x.png", false, 0, "", ""},
+        {"Title+5x:x.png", false, 0, "", ""},
+        {"Title+-5:x.png", false, 0, "", ""},
+    };
+    for (Case& c : cases) {
+        std::vector<std::string> line = {"xkvviird", "--screenshot", c.value, "--frames", "9"};
+        const StandInOptions options = Parse(line);
+        if (!c.taken) {
+            EXPECT_EQ(options.action, CommandLineAction::Refuse) << c.value;
+            EXPECT_THAT(options.refusal, HasSubstr("SCENE+N:FILE.png")) << c.value;
+            EXPECT_THAT(options.refusal, HasSubstr("\"" + c.value + "\"")) << c.value;
+            continue;
+        }
+        ASSERT_EQ(options.action, CommandLineAction::Run) << c.value;
+        ASSERT_EQ(options.screenshots.size(), 1u) << c.value;
+        EXPECT_EQ(options.screenshots[0].frame, c.frame) << c.value;
+        EXPECT_EQ(options.screenshots[0].scene, c.scene) << c.value;
+        EXPECT_EQ(options.screenshots[0].path, c.path) << c.value;
+        // A screenshot is drawn: it asks for the window; the rest goes on being read.
+        EXPECT_EQ(options.display, DisplayChoice::Window) << c.value;
+        EXPECT_EQ(options.frames, 9u) << c.value;
+    }
+    // Repeatable, both forms together, in their order; --headless draws nothing to write.
+    std::vector<std::string> both = {"xkvviird", "--screenshot", "Title+3:t.png",
+                                     "--screenshot", "40:b.png"};
+    const StandInOptions options = Parse(both);
+    ASSERT_EQ(options.screenshots.size(), 2u);
+    EXPECT_EQ(options.screenshots[0].scene, "Title");
+    EXPECT_EQ(options.screenshots[1].scene, "");
+    EXPECT_EQ(options.screenshots[1].frame, 40u);
+    std::vector<std::string> headless = {"xkvviird", "--headless", "--screenshot",
+                                         "Title+3:t.png"};
+    EXPECT_EQ(Parse(headless).action, CommandLineAction::Refuse);
+}
+
 TEST(CommandLineTest, UsageNamesEveryOptionAndExitCode) {
     const std::string usage = GetUsageText();
     for (const char* word : {"--frames N", "--unthrottled", "--help", "-runsuite NAME",
                              "-runtest NAME", "-testinstructionlimit N", "+connect_lobby ID",
+                             "--screenshot N:FILE.png", "--screenshot SCENE+N:FILE.png",
                              "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "os.exit(N)"})
         EXPECT_THAT(usage, HasSubstr(word));
 }

@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
             Prelk::Gl::DisplayOptions display;
             display.offscreen = !attached;
             for (const auto& shot : options.screenshots)
-                display.screenshots.push_back({shot.frame, shot.path});
+                display.screenshots.push_back({shot.frame, shot.path, shot.scene});
             std::string why;
             if (!Prelk::Gl::InstallDisplay(display, &why)) {
                 std::fprintf(stderr, "no window: %s\n", why.c_str());

@@ -1,8 +1,8 @@
 // The whole game over the built sample data loads the menus' fighter portraits through the
 // battle resource manager (the hook the application installs): once the title is up, the root
 // scene's portraits take two fighters, become ready, hold the sample pictures (side 1 its own
-// picture where the portrait carries one) and draw both as quads under the HUD group's key, side
-// 1 mirrored.
+// picture, which every sample portrait carries: drawn mirrored, its name reads the right way) and
+// draw both as quads under the HUD group's key, side 1 mirrored.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,17 +23,17 @@ namespace {
 class MenuPortraitsGameTest : public Testing::WholeGameTest {};
 
 TEST_F(MenuPortraitsGameTest, TheTitleLoadsAndDrawsTwoSamplePortraits) {
-    // The sample data gives "MAV" side 1's own picture, "DEQ" one picture for both sides.
-    const int32_t mav = Game::FindFighterByCode("MAV");
+    // "ZEB" stands for every fighter: side 1 gets its own picture of it.
+    const int32_t zeb = Game::FindFighterByCode("ZEB");
     const int32_t deq = Game::FindFighterByCode("DEQ");
-    ASSERT_GE(mav, 0);
+    ASSERT_GE(zeb, 0);
     ASSERT_GE(deq, 0);
     Game::Menu::Character* portraits = nullptr;
     int framesToReady = -1;
     int asked = 0;
     // Looked at while the game runs: its end releases the textures.
     const Eva::EmTexture* sidePictures[2] = {nullptr, nullptr};
-    const Eva::EmTexture* mavFirst = nullptr;
+    const Eva::EmTexture* zebFirst = nullptr;
     uint32_t width = 0, height = 0;
     std::vector<Eva::Testing::RecordedDraw> draws;
     std::vector<Eva::EmColorTexVertex> vertices;
@@ -44,9 +44,9 @@ TEST_F(MenuPortraitsGameTest, TheTitleLoadsAndDrawsTwoSamplePortraits) {
         if (portraits == nullptr) {
             portraits = root->GetMenuPortraits();
             ASSERT_NE(portraits, nullptr);
-            // Side 0 first shows "MAV", then "DEQ" takes its place; side 1 shows "MAV".
-            portraits->SetFighter(mav, 0, false);
-            portraits->SetFighter(mav, 1, false);
+            // Side 0 first shows "ZEB", then "DEQ" takes its place; side 1 shows "ZEB".
+            portraits->SetFighter(zeb, 0, false);
+            portraits->SetFighter(zeb, 1, false);
             for (int32_t side = 0; side < 2; ++side) {
                 const float rect[4] = {side == 0 ? 320.0f : 960.0f, 360.0f, 0.0f, 0.0f};
                 portraits->SetRect(rect, side, 1);
@@ -59,8 +59,8 @@ TEST_F(MenuPortraitsGameTest, TheTitleLoadsAndDrawsTwoSamplePortraits) {
             ++asked;
             if (!portraits->IsReady()) return;
             framesToReady = asked;
-            portraits->SetFighter(mav, 0, false);
-            mavFirst = portraits->GetEntry(0, 1).picture;
+            portraits->SetFighter(zeb, 0, false);
+            zebFirst = portraits->GetEntry(0, 1).picture;
             portraits->SetFighter(deq, 0, false);
             return;
         }
@@ -91,11 +91,11 @@ TEST_F(MenuPortraitsGameTest, TheTitleLoadsAndDrawsTwoSamplePortraits) {
     RunGame({}, 3000, onFrame);
 
     ASSERT_GT(framesToReady, 0) << "the portraits never became ready";
-    ASSERT_NE(mavFirst, nullptr);
+    ASSERT_NE(zebFirst, nullptr);
     ASSERT_NE(sidePictures[0], nullptr);
     ASSERT_NE(sidePictures[1], nullptr);
-    EXPECT_NE(sidePictures[1], mavFirst) << "side 1 takes the portrait's own second picture";
-    EXPECT_NE(sidePictures[0], mavFirst);
+    EXPECT_NE(sidePictures[1], zebFirst) << "side 1 takes the portrait's own second picture";
+    EXPECT_NE(sidePictures[0], zebFirst);
     EXPECT_EQ(width, 160u);
     EXPECT_EQ(height, 240u);
     ASSERT_EQ(draws.size(), 3u) << "side 0's two layers and side 1's current portrait";

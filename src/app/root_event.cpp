@@ -22,6 +22,7 @@
 #include "online/scenes/network_mode.h"
 #include "online/session/match_validator.h"
 #include "online/session/session_holder.h"
+#include "scene/scene_announce.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
 #include "scenes/menu/marketplace_event.h"
@@ -530,8 +531,7 @@ int RootEvent::IsReadyToFinalize() {
 
 void RootEvent::Start() {
     EventBaseWithEC::Start();
-    std::printf("scene: Game\n");
-    std::fflush(stdout);
+    Event::AnnounceSceneStart("Game");
     GFx::FontConfigHandle fontConfig;
     Game::FontFileUtil4GFx::GetInstance()->GetTranslation(&fontConfig);
     GFx::Manager::GetInstance()->SetupFonts(&fontConfig, 0, 0);

@@ -38,6 +38,7 @@
 #include "render/passes/render_canvas.h"
 #include "render/passes/render_pass.h"
 #include "scene/event_controller.h"
+#include "scene/scene_announce.h"
 #include "services/cs_sys.h"
 #include "services/lobby_text.h"
 #include "services/platform_host.h"
@@ -199,6 +200,8 @@ void UserApp::OnStart(int32_t, int32_t) {
     pads->SetTestInput(Yorn::Test::TestSystem::GetInstance());
     pads->Initialize();
     Yorn::Test::SetRootSceneView(&rootSceneView);
+    // --screenshot SCENE+N counts from the scene's first start.
+    Event::SetSceneStartListener([](const char* name) { Gl::NoteSceneStarted(name); });
     // The sprite renderer is up (engine start-up): its callback table gets the game's callbacks.
     Game::Sprite::RegisterSpriteCallbacks();
     GFx::Manager* ui = GFx::Manager::GetInstance();
@@ -348,6 +351,7 @@ void UserApp::OnEnd(int32_t) {
     pads->SetHost(nullptr);
     pads->SetTestInput(nullptr);
     Yorn::Test::SetRootSceneView(nullptr);
+    Event::SetSceneStartListener(nullptr);
     Game::Sound::Finalize();
     CsSys::Shutdown();
     CsSys::SetPlatformHost(nullptr);

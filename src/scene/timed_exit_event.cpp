@@ -1,7 +1,7 @@
 // Least-form scenes.
 #include "scene/timed_exit_event.h"
 
-#include <cstdio>
+#include "scene/scene_announce.h"
 
 namespace Prelk::Event {
 
@@ -13,8 +13,7 @@ TimedExitEvent::TimedExitEvent(const EventCreateParam* param, int32_t frames)
     : EventBase(param), framesLeft_(frames) {}
 
 void TimedExitEvent::Start() {
-    std::printf("scene: %s\n", GetName());
-    std::fflush(stdout);
+    AnnounceSceneStart(GetName());
     IEventController* owner = GetParentController();
     if (owner == nullptr || framesLeft_ < 0) return;
     owner->AddUpdateTask(&updateTask_, kScenePriority, 0, 0, "UPDATE");

@@ -15,6 +15,7 @@
 #include "platform/afx_system.h"
 #include "platform/config_store.h"
 #include "scene/event_controller.h"
+#include "scene/scene_announce.h"
 #include "scenes/menu/menu_root_queries.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/screen_marks.h"
@@ -214,8 +215,7 @@ int MainMenu::IsInitialized() {
 }
 
 void MainMenu::Start() {
-    std::printf("scene: %s\n", GetName());
-    std::fflush(stdout);
+    Event::AnnounceSceneStart(GetName());
     Event::IEventController* owner = GetParentController();
     if (owner != nullptr) {
         owner->AddUpdateTask(&updateTask_, kMainMenuPriority, 0, 0, "UPDATE");

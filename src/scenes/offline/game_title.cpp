@@ -11,6 +11,7 @@
 #include "data/save/save_data_controller.h"
 #include "data/tables/game_helpers.h"
 #include "input/pad_system.h"
+#include "scene/scene_announce.h"
 #include "services/cs_sys.h"
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/boot/root_services.h"
@@ -132,8 +133,7 @@ int GameTitleWin32::IsInitialized() {
 }
 
 void GameTitleWin32::Start() {
-    std::printf("scene: %s\n", GetName());
-    std::fflush(stdout);
+    Event::AnnounceSceneStart(GetName());
     promptLeft_ = kTitlePromptFrames;
     attractLeft_ = kTitleAttractFrames;
     waitingForStart_ = false;

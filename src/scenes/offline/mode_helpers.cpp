@@ -5,6 +5,7 @@
 
 #include "data/menu/menu_resources.h"
 #include "data/records/option_data.h"
+#include "scene/scene_announce.h"
 #include "scenes/offline/boot/root_services.h"
 
 namespace Prelk::GameEvents {
@@ -50,8 +51,7 @@ void CurrentEditionOptions(int* previousEdition, int* latestEdition, int32_t* re
 }
 
 void AnnounceScene(const char* name) {
-    std::printf("scene: %s\n", name);
-    std::fflush(stdout);
+    Event::AnnounceSceneStart(name);
 }
 
 Event::EventBase* SceneAbove(const Event::EventBase* scene, int depth) {

@@ -18,6 +18,7 @@
 #include "engine/em_random.h"
 #include "online/online_services.h"
 #include "online/scenes/replay_slots.h"
+#include "scene/scene_announce.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/vs_mode.h"
 #include "services/achievement.h"
@@ -313,8 +314,7 @@ void VsBattle::InstallBattleTasks() {
 }
 
 void VsBattle::Start() {
-    std::printf("scene: %s\n", GetName());
-    std::fflush(stdout);
+    Event::AnnounceSceneStart(GetName());
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&updateTask_, kVsBattleTaskPriority, kVsBattleGroup, 0, "UPDATE");
         owner->AddPostUpdateTask(&postUpdateTask_, kVsBattleTaskPriority, kVsBattleGroup, 0,

@@ -255,7 +255,7 @@ TEST_F(GlDeviceTest, APresentedFrameIsWhatTheReadBackAndItsScreenshotShow) {
     for (uint64_t frame = 1; frame <= 2; ++frame) {
         paths.push_back(::testing::TempDir() + "/presented_" + std::to_string(frame) + ".png");
         std::remove(paths.back().c_str());
-        screenshots_.push_back({frame, paths.back()});
+        screenshots_.push_back({frame, paths.back(), ""});
     }
     TearDown();
     SetUp();
@@ -717,6 +717,65 @@ TEST_F(GlDeviceTest, TheSampleProgramsTakeTheFightersShadowMap) {
         else
             EXPECT_EQ(left, right) << "a shadow from a caster behind the ground";
     }
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
+// A fighter's program over a surface seen edge-on (no normal: all of it lies on the silhouette)
+// under a grey light: the neutral registers leave its shaded colour; the outline paints it in
+// the outline's colour; the special look adds its colour; the registers put back to 0 give the
+// shaded colour again; a colour fade at full strength tints the shaded colour instead of
+// painting the fade's colour flat.
+TEST_F(GlDeviceTest, TheFightersProgramsShowTheirLookOutlineAndFadeOnlyWhileSet) {
+    std::map<std::string, std::string> vertex = Programs("VsUserShader.txt", "prelude.vert");
+    std::map<std::string, std::string> pixel = Programs("PsUserShader.txt", "prelude.frag");
+    BindWhite();
+    device_->SetRenderState(kRsCullMode, 1);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    device_->SetVertexShaderConstantF(0, identity, 4);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
+    const float direction[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+    const float light[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+    device_->SetPixelShaderConstantF(61, ambient, 1);
+    device_->SetPixelShaderConstantF(64, direction, 1);
+    device_->SetPixelShaderConstantF(65, light, 1);
+    UseProgram(vertex.at("ModelShadowed_W_VS"), pixel.at("Standard_W_PS"));
+    const auto draw = [&] {
+        EXPECT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+        const uint32_t p = Pixel(Frame(), kSize / 2, kSize / 2);
+        return std::array<int, 3>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+    };
+    const float none[4][4] = {};
+    const auto neutral = [&] {
+        device_->SetPixelShaderConstantF(56, &none[0][0], 1);
+        device_->SetPixelShaderConstantF(100, &none[0][0], 4);
+        device_->SetPixelShaderConstantF(51, &none[0][0], 3);
+    };
+    neutral();
+    const std::array<int, 3> shaded = draw();
+    EXPECT_NEAR(shaded[0], 128, 3) << "ambient and light: half of white";
+    EXPECT_EQ(shaded[0], shaded[2]);
+
+    const float outline[2][4] = {{8, 4, 6, 3}, {1, 0, 0, 1}};
+    device_->SetPixelShaderConstantF(102, outline[0], 2);
+    EXPECT_EQ(draw(), (std::array<int, 3>{255, 0, 0})) << "the outline's colour";
+    neutral();
+    const float look[4] = {0.0f, 0.5f, 0.0f, 0.0f};
+    device_->SetPixelShaderConstantF(56, look, 1);
+    const std::array<int, 3> looked = draw();
+    EXPECT_GT(looked[1], shaded[1] + 60) << "the look's green laid on";
+    EXPECT_NEAR(looked[0], shaded[0], 2);
+    neutral();
+    EXPECT_EQ(draw(), shaded) << "the neutral registers show no look and no outline";
+
+    const float fade[4] = {0.2f, 0.4f, 1.0f, 1.0f};
+    device_->SetPixelShaderConstantF(51, fade, 1);
+    const std::array<int, 3> faded = draw();
+    EXPECT_NEAR(faded[2], shaded[2], 3) << "the shading stays under the tint";
+    EXPECT_NEAR(faded[0], shaded[0] / 5, 3);
+    EXPECT_EQ(GetDeviceReport(*device_).failedPrograms, 0u);
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 

@@ -264,7 +264,9 @@ struct DisplayState {
     std::mutex lock;
     std::unique_ptr<SdlWindows> windows;
     std::vector<Screenshot> screenshots;
-    // The screenshots' frames count from the present that follows StartScreenshotClock.
+    // The screenshots' frames count from the present that follows StartScreenshotClock, or, for
+    // those naming a scene, from the present that follows that scene's first start.
+    std::map<std::string, uint64_t> sceneBases;
     bool clockStarted = false;
     uint64_t clockBase = 0;
     uint64_t lastPresented = 0;
@@ -330,6 +332,7 @@ bool InstallDisplay(const DisplayOptions& options, std::string* error) {
     ReadDisplayModes();
     state.windows = std::make_unique<SdlWindows>();
     state.screenshots = options.screenshots;
+    state.sceneBases.clear();
     state.clockStarted = false;
     state.clockBase = state.lastPresented = 0;
     Win::SetNativeWindows(state.windows.get());
@@ -388,14 +391,26 @@ void StartScreenshotClock() {
     state.clockBase = state.lastPresented;
 }
 
+void NoteSceneStarted(const std::string& name) {
+    DisplayState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    state.sceneBases.emplace(name, state.lastPresented);
+}
+
 void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due) {
     DisplayState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     state.lastPresented = presentedFrame;
-    if (!state.clockStarted || presentedFrame <= state.clockBase) return;
     auto& list = state.screenshots;
     for (auto it = list.begin(); it != list.end();) {
-        if (it->frame == presentedFrame - state.clockBase) {
+        bool counting = state.clockStarted;
+        uint64_t base = state.clockBase;
+        if (!it->scene.empty()) {
+            const auto started = state.sceneBases.find(it->scene);
+            counting = started != state.sceneBases.end();
+            base = counting ? started->second : 0;
+        }
+        if (counting && presentedFrame > base && it->frame == presentedFrame - base) {
             due->push_back(*it);
             it = list.erase(it);
         } else {

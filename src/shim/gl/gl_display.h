@@ -1,7 +1,8 @@
 // The real display: SDL's video with one window per game window and an OpenGL 3.3 core device
 // behind the graphics-device stand-in. Installing it makes every window the game creates a real
 // window whose events arrive as window messages, and every device draw on OpenGL; the screenshot
-// requests write frames as PNG files, counted from the moment the game starts their clock.
+// requests write frames as PNG files, counted from the moment the game starts their clock or from
+// the first start of the scene they name.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,11 @@
 namespace Prelk::Gl {
 
 struct Screenshot {
-    uint64_t frame = 0;  // frame presented after the clock started, counted from 1
+    // The frame presented after the clock started, counted from 1; with a scene, after that
+    // scene first started.
+    uint64_t frame = 0;
     std::string path;
+    std::string scene;  // empty: the clock of the first battle
 };
 
 struct DisplayOptions {
@@ -48,6 +52,9 @@ void RemoveEventSink(int32_t id);
 // Starts counting the screenshots' frames: frame 1 is the next frame presented. Only the first
 // call counts; until one comes no screenshot is written.
 void StartScreenshotClock();
+// A scene started: the screenshots named after it count their frames from the next frame
+// presented, if it is the scene's first start.
+void NoteSceneStarted(const std::string& name);
 // The screenshots due at this present (the device's present count), taken off the list.
 void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due);
 

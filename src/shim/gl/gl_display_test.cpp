@@ -259,7 +259,7 @@ TEST(ScreenshotClockTest, FramesCountFromTheFirstStartOfTheClock) {
     D3D9::ResetTestMachine();
     DisplayOptions options;
     options.offscreen = true;
-    options.screenshots = {{1, "one.png"}, {3, "three.png"}};
+    options.screenshots = {{1, "one.png", ""}, {3, "three.png", ""}};
     std::string why;
     ASSERT_TRUE(InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
     const auto due = [](uint64_t presented) {
@@ -277,6 +277,38 @@ TEST(ScreenshotClockTest, FramesCountFromTheFirstStartOfTheClock) {
     StartScreenshotClock();
     EXPECT_EQ(due(7), "three.png");
     EXPECT_EQ(due(8), "");
+    UninstallDisplay();
+}
+
+// A screenshot naming a scene counts from that scene's first start, whatever the battle clock
+// does; a later start of the same scene, or another scene's start, does not move its count.
+TEST(ScreenshotClockTest, SceneFramesCountFromTheSceneFirstStart) {
+    D3D9::ResetTestMachine();
+    DisplayOptions options;
+    options.offscreen = true;
+    options.screenshots = {{2, "title.png", "Title"}, {1, "menu.png", "MainMenu"},
+                           {2, "battle.png", ""}};
+    std::string why;
+    ASSERT_TRUE(InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
+    const auto due = [](uint64_t presented) {
+        std::vector<Screenshot> shots;
+        TakeScreenshotsDue(presented, &shots);
+        std::string names;
+        for (const Screenshot& s : shots) names += s.path;
+        return names;
+    };
+    EXPECT_EQ(due(1), "");
+    NoteSceneStarted("Logo");
+    EXPECT_EQ(due(2), "");
+    NoteSceneStarted("Title");
+    EXPECT_EQ(due(3), "");
+    StartScreenshotClock();
+    NoteSceneStarted("Title");
+    EXPECT_EQ(due(4), "title.png");
+    EXPECT_EQ(due(5), "battle.png");
+    NoteSceneStarted("MainMenu");
+    EXPECT_EQ(due(6), "menu.png");
+    EXPECT_EQ(due(7), "");
     UninstallDisplay();
 }
 

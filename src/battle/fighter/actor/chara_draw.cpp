@@ -114,14 +114,30 @@ void VsMatrix(CharaRenderRecord& r, uint32_t reg, const Eva::EmMatrix& m) {
     VsVectors(r, reg, &t.m[0][0], 4);
 }
 
-// The renderer's per-object colour constants back to their defaults: scale (1, 1), the rest 0.
+// The look register's neutral value: no special look.
+constexpr float kNeutralLook[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+
+bool HasLook(const FighterDrawView& f) {
+    for (float v : f.lookValue)
+        if (v != 0.0f) return true;
+    return false;
+}
+
+// The renderer's per-object colour constants back to their defaults: scale (1, 1), the rest 0,
+// and with them the outline's parameters and colour to 0 (no outline). The stage and whatever
+// draws after the fighter share the fighters' programs, which read these registers: a
+// fighter's rim or outline left there would draw on them too.
 void ResetObjectColors(CharaRenderRecord& r) {
     const CharaColorConstants defaults;
-    const float vectors[2][4] = {{defaults.color[0], defaults.color[1], defaults.color[2],
+    const float vectors[4][4] = {{defaults.color[0], defaults.color[1], defaults.color[2],
                                   defaults.color[3]},
                                  {defaults.scale[0], defaults.scale[1], defaults.scale[2],
-                                  defaults.scale[3]}};
-    PsVectors(r, kCharaColorRegister, &vectors[0][0], 2);
+                                  defaults.scale[3]},
+                                 {},
+                                 {}};
+    static_assert(kCharaOutlineRegister == kCharaColorRegister + 2,
+                  "the outline's registers follow the colour's");
+    PsVectors(r, kCharaColorRegister, &vectors[0][0], 4);
     r.Note("object colours default");
 }
 
@@ -261,6 +277,8 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
                          (flags & kDrawTextureOverride) != 0 ? f.skeletalTextures : nullptr,
                          f.colorCurve);
     if (drawn && f.fadeActive) ApplyFade(r, kNeutralFade);
+    // The special look is the model's alone: the neutral one (none) is back for what draws next.
+    if (drawn && HasLook(f)) PsVectors(r, kCharaLookRegister, kNeutralLook, 1);
     ClearCentre(r);
     Restore(r, material, texture);
 }

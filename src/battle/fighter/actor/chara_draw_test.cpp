@@ -223,12 +223,14 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         "SetPixelShaderConstantF 102 2 (8,4,6.9,3) (0.7,0.8,0.2,1)",
         "SetPixelShaderConstantF 51 3 (1,1,1,0) (0,0,0,1) (0,0,0,1)",
         "SetPixelShaderConstantF 56 1 (0,0.55,0.65,0)",
-        "SetPixelShaderConstantF 100 2 (0,0,0,0) (1,1,0,0)",
+        // after its draw the look, the colours and the outline are neutral again
+        "SetPixelShaderConstantF 56 1 (0,0,0,0)",
+        "SetPixelShaderConstantF 100 4 (0,0,0,0) (1,1,0,0) (0,0,0,0) (0,0,0,0)",
         "SetPixelShaderConstantF 100 2 (0,0,0,0.55) (1,1,0,0)",
         "SetPixelShaderConstantF 51 3 (1,0.25,0.25,0.75) (0.5,0,0,0.75) (0,0,0,0.75)",
         "SetPixelShaderConstantF 56 1 (0,0,0,0)",
         "SetPixelShaderConstantF 51 3 (1,1,1,0) (0,0,0,1) (0,0,0,1)",
-        "SetPixelShaderConstantF 100 2 (0,0,0,0) (1,1,0,0)",
+        "SetPixelShaderConstantF 100 4 (0,0,0,0) (1,1,0,0) (0,0,0,0) (0,0,0,0)",
         // group 11: stencil (0, 0, 8, 1)
         "SetRenderState STENCILENABLE 0", "SetRenderState STENCILFUNC 8",
         "SetRenderState STENCILREF 0", "SetRenderState STENCILMASK 8",
@@ -263,6 +265,69 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         const int32_t drop = f->playerIndex;
         EXPECT_EQ(references, (Log{"SetRenderState STENCILREF " + std::to_string(250 - drop),
                                    "SetRenderState STENCILREF " + std::to_string(248 - drop)}));
+    }
+}
+
+// The pixel registers a played frame leaves behind: each "SetPixelShaderConstantF R N (..) .."
+// line folded in, register by register.
+std::map<int, std::string> PixelRegistersAfter(const Log& played) {
+    std::map<int, std::string> registers;
+    const std::string head = "SetPixelShaderConstantF ";
+    for (const std::string& line : played) {
+        if (line.rfind(head, 0) != 0) continue;
+        size_t at = head.size();
+        int reg = std::stoi(line.substr(at));
+        at = line.find('(', at);
+        while (at != std::string::npos) {
+            const size_t end = line.find(')', at);
+            registers[reg++] = line.substr(at, end - at + 1);
+            at = line.find('(', end);
+        }
+    }
+    return registers;
+}
+
+// What draws after the fighters (the stage in the main group, with the same programs) finds the
+// look, rim colour and outline registers neutral, whatever look and outline a fighter drew with;
+// the rim's scale is back at its default.
+TEST_F(CharaDrawDeviceTest, WhatDrawsAfterAFighterSeesNoLookRimOrOutline) {
+    struct Case {
+        const char* name;
+        int32_t colorId;
+        bool fading;
+    };
+    for (const Case& c : {Case{"outlined colour", 10, false}, Case{"other colour", 3, false},
+                          Case{"outlined colour, flashing", 10, true}}) {
+        SCOPED_TRACE(c.name);
+        // The first fighter draws in colour 10 with no look of its own; the second, which draws
+        // last, in the case's colour with a look.
+        FighterDrawView f0 = MakeFighter(0);
+        f0.colorId = 10;
+        f0.colors.outline[0] = 0.6f;
+        FighterDrawView f1 = MakeFighter(1);
+        f1.colorId = c.colorId;
+        f1.fadeActive = c.fading;
+        f1.colors = CharaColorConstants{{0.1f, 0.2f, 0.3f, 0.5f}, {1.5f, 1.25f, 0.0f, 0.0f},
+                                        {0.7f, 0.8f, 0.0f, 0.0f}};
+        const float look[4] = {0.9f, 0.4f, 0.5f, 0.0f};
+        std::copy(std::begin(look), std::end(look), f1.lookValue);
+        const FighterDrawView* fighters[2] = {&f0, &f1};
+        CharaRenderRecord r;
+        r.renderState = State();
+        StartCharaFrame();
+        RunCharaDrawTask(r, fighters, CharaDrawFrame{true, nullptr, 0, 1.0f}, nullptr);
+        State()->EndCommandList();
+        const Log played = PlayFrame();
+        std::map<int, std::string> registers = PixelRegistersAfter(played);
+        const bool lookShown = std::find(played.begin(), played.end(),
+                                         "SetPixelShaderConstantF 56 1 (0.9,0.4,0.5,0)") !=
+                               played.end();
+        EXPECT_TRUE(lookShown) << "the fighter drew with its look";
+        EXPECT_EQ(registers[56], "(0,0,0,0)");
+        EXPECT_EQ(registers[100], "(0,0,0,0)");
+        EXPECT_EQ(registers[101], "(1,1,0,0)");
+        EXPECT_EQ(registers[102], "(0,0,0,0)");
+        EXPECT_EQ(registers[103], "(0,0,0,0)");
     }
 }
 

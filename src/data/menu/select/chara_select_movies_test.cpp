@@ -4,6 +4,7 @@
 // unseen until it is shown; the screen's texts hold every super-move variant's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +20,7 @@
 #include "data/menu/select/movie_selector_window.h"
 #include "data/menu/select/movie_uc_window.h"
 #include "data/tables/fighter_table.h"
+#include "shim/gfx/gfx_kit.h"
 #include "testsupport/sample_data.h"
 #include "ui/gfx_text_tables.h"
 
@@ -143,6 +145,60 @@ TEST_F(CharaSelectMovieTest, TheHandicapWindowsMoveTheirBarWithinItsRangeAndEnd)
         window.ProcessInput();
         Play(window.GetMovie());
         EXPECT_EQ(window.GetState(), kWindowDone);
+    }
+}
+
+// The bounds, in stage units, of what an open window's movie draws (its glyphs and pictures);
+// empty (left above right) when it draws nothing.
+struct Bounds {
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+};
+Bounds DrawnBounds(const GFx::MovieHandle& movie) {
+    Bounds b;
+    const std::shared_ptr<GFxKit::DisplaySnapshot> shot = movie.GetRecord()->view->TakeSnapshot();
+    for (const GFxKit::DisplayQuad& q : shot->quads) {
+        b.left = std::min({b.left, q.x0, q.x1});
+        b.right = std::max({b.right, q.x0, q.x1});
+        b.top = std::min({b.top, q.y0, q.y1});
+        b.bottom = std::max({b.bottom, q.y0, q.y1});
+    }
+    return b;
+}
+
+// Each side's costume, super-move and handicap windows draw inside that side's panel of the
+// background movie (left 60-480, right 800-1220, both from 100 to 400 down): a window of the
+// right side drawn left of its panel stands over the screen's middle.
+TEST_F(CharaSelectMovieTest, EachSidesWindowsDrawInsideThatSidesPanel) {
+    constexpr float kPanelLeft[2] = {60.0f, 800.0f};
+    constexpr float kPanelWidth = 420.0f, kPanelTop = 100.0f, kPanelBottom = 400.0f;
+    Flags(kPlayer0Takes | kPlayer1Takes | kCustomWindow | kSuperMoveWindow | kMayBackOut);
+    // Each movie carries a font of its own here, so that its texts draw their glyphs.
+    std::vector<std::pair<std::string, std::string>> lettered = files_;
+    for (auto& [name, script] : lettered)
+        script = "font{name = '$NormalFont', first = 32, count = 96, columns = 16, cell = 16}\n" +
+                 script;
+    for (int32_t side = 0; side < 2; ++side) {
+        DLC4::MovieCustomWindow custom(Table("ui\\chara_select", lettered), nullptr, side, side,
+                                       true);
+        DLC4::MovieUCWindow super(Table("ui\\chara_select", lettered), nullptr, side, side);
+        DLC4::MovieHandicapWindow handicap(Table("ui\\chara_select", lettered), nullptr, side,
+                                           side);
+        PlayerMovieWindow* windows[] = {&custom, &super, &handicap};
+        for (PlayerMovieWindow* window : windows) {
+            SCOPED_TRACE("side " + std::to_string(side) + ", window " +
+                         std::to_string(window == &custom ? 0 : window == &super ? 1 : 2));
+            ASSERT_TRUE(window->Open(&context_));
+            window->Start();
+            window->ProcessInput();
+            Play(window->GetMovie());
+            ASSERT_EQ(window->GetState(), kWindowInput);
+            const Bounds b = DrawnBounds(window->GetMovie());
+            ASSERT_LT(b.left, b.right) << "the open window draws nothing";
+            EXPECT_GE(b.left, kPanelLeft[side]);
+            EXPECT_LE(b.right, kPanelLeft[side] + kPanelWidth);
+            EXPECT_GE(b.top, kPanelTop);
+            EXPECT_LE(b.bottom, kPanelBottom);
+        }
     }
 }
 

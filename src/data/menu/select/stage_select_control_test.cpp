@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "input/pad_types.h"
 #include "platform/afx_system.h"
 #include "platform/timer.h"
+#include "testsupport/sample_data.h"
 #include "ui/gfx_ui_test_support.h"
 
 namespace Prelk::GameEvents::StageSelect {
@@ -259,6 +261,40 @@ TEST_F(StageSelectTest, AFailedArchiveEndsTheScreenAndKeepsTheScenesStage) {
     control_->Render();
     EXPECT_EQ(control_->GetState(), kStateDecided);
     EXPECT_STREQ(info_.decidedCode, "TRN");
+}
+
+}  // namespace
+}  // namespace Prelk::GameEvents::StageSelect
+
+namespace Prelk::GameEvents::StageSelect {
+namespace {
+
+// The sample stage select shows the preview of the stage under its cursor, one picture of the
+// archive per cell, and no two cells' pictures are the same: moving over the grid, each cell's
+// code names the picture shown, and the data build wrote that picture.
+class StageSelectSampleTest : public GFx::Testing::UiTest {};
+
+TEST_F(StageSelectSampleTest, EveryCellShowsItsOwnStagesPreview) {
+    const std::string script = Testing::ReadBuiltDataSource("stage_select/StageSelect.gfx");
+    if (script.empty()) GTEST_SKIP() << "the sample data is not built";
+    GFx::MovieHandle movie = Movie(script);
+    ASSERT_TRUE(movie.IsValid());
+    for (int frame = 0; frame < 60; ++frame) movie.Advance(1.0f / 60);
+    std::set<std::string> pictures;
+    for (int cell = 0; cell < kCells; ++cell) {
+        const std::string code = kCellCodes[cell];
+        ASSERT_TRUE(movie.Invoke("SendSignal",
+                                 GFx::ValueArray{GFx::Value("MOVE_CURSOR"), GFx::Value(code.c_str())},
+                                 nullptr));
+        GFx::Value shown;
+        ASSERT_TRUE(movie.GetVariable("preview", &shown)) << code;
+        EXPECT_EQ(std::string(shown.GetString()), "stg_" + code);
+        const std::string picture = Testing::ReadBuiltDataSource("stage_select/stg_" + code + ".txt");
+        EXPECT_FALSE(picture.empty()) << "no preview of " << code;
+        // Without its first line, the note naming the stage.
+        pictures.insert(picture.substr(picture.find('\n') + 1));
+    }
+    EXPECT_EQ(pictures.size(), size_t(kCells)) << "two stages share a preview";
 }
 
 }  // namespace

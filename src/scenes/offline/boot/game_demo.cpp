@@ -16,6 +16,7 @@
 #include "render/assets/em_texture_list.h"
 #include "render/core/em_draw.h"
 #include "render/core/em_render_system.h"
+#include "scene/scene_announce.h"
 #include "scenes/offline/boot/game_logos.h"
 
 namespace Prelk::GameEvents {
@@ -167,8 +168,7 @@ int GameDemo::IsInitialized() {
 }
 
 void GameDemo::Start() {
-    std::printf("scene: %s\n", GetName());
-    std::fflush(stdout);
+    Event::AnnounceSceneStart(GetName());
     if (logoRequest_ != nullptr && logoRequest_->GetState() == Eva::kEmFileStateComplete &&
         logoRequest_->GetError() == 0 && logoRequest_->GetData() != nullptr &&
         logoRequest_->GetSize() > 0) {

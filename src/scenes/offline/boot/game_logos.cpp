@@ -13,6 +13,7 @@
 #include "render/assets/em_texture_list.h"
 #include "render/core/em_draw.h"
 #include "render/core/em_render_system.h"
+#include "scene/scene_announce.h"
 #include "services/cs_sys.h"
 #include "video/movie_control_win32.h"
 
@@ -31,8 +32,7 @@ constexpr uint32_t kAddressBorder = 4;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
 void AnnounceScene(const char* name) {
-    std::printf("scene: %s\n", name);
-    std::fflush(stdout);
+    Event::AnnounceSceneStart(name);
 }
 
 }  // namespace
