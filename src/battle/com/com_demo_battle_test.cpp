@@ -11,9 +11,11 @@
 #include "battle/base/battle_setup.h"
 #include "battle/fighter/actor/chara_actor.h"
 #include "battle/fighter/actor/chara_unit.h"
+#include "battle/fighter/items/item.h"
 #include "battle/system/request.h"
 #include "battle/testing/demo_request_test_support.h"
 #include "battle/testing/sample_battle_fixture.h"
+#include "battle/view/camera_unit.h"
 #include "battle/world/effect/effect_unit.h"
 
 namespace Prelk::Game::Battle::Com {
@@ -114,6 +116,54 @@ TEST_F(ComDemoBattleTest, AComputerSideThrowsAProjectileWithinTheDemo) {
             flying = effects->CountFlyingActors(0) + effects->CountFlyingActors(1);
         }
         EXPECT_GT(flying, 0) << "no projectile in " << kDemoFrames << " frames";
+        EndDemo();
+    }
+}
+
+// A camera clip is a sample fighter's launcher's (a crouching move): a computer side counts as
+// standing, so the launcher must be among its picks without the crouching state. Under the
+// demo's rules, with these fighters and seeds (draws under which a side launches; not every
+// draw does), the battle camera is the animation's blend within the demo.
+TEST_F(ComDemoBattleTest, AComputerSidePlaysACameraClipWithinTheDemo) {
+    const DemoCase c{"even against odd", {0, 1}, 3};
+    const int32_t seeds[] = {-626627309, 1401181143, -2119232319, 113005316};
+    for (const int32_t seed : seeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        BeginDemo(c, seed);
+        if (HasFatalFailure()) return;
+        auto* camera = dynamic_cast<Camera::Unit*>(system_->GetUnit(kUnitCamera));
+        ASSERT_NE(camera, nullptr);
+        bool clip = false;
+        for (int32_t frame = 0; frame < kDemoFrames && !clip; ++frame) {
+            Frames(1);
+            clip = camera->GetCurrentCamera() != nullptr &&
+                   camera->GetCurrentCamera() == camera->GetBlendCamera();
+        }
+        EXPECT_TRUE(clip) << "no camera clip in " << kDemoFrames << " frames";
+        EndDemo();
+    }
+}
+
+// Items in flight: roster fighter 9 carries two items and throws one away when hits wear it
+// out; against the knife fighter, under the demo's rules, an item flies within the demo.
+TEST_F(ComDemoBattleTest, AnItemFliesWithinTheDemo) {
+    const DemoCase c{"the claw fighter against the knife fighter", {9, 28}, 3};
+    for (const int32_t seed : kSeeds) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        BeginDemo(c, seed);
+        if (HasFatalFailure()) return;
+        auto* unit = dynamic_cast<Chara::Unit*>(system_->GetUnit(kUnitChara));
+        ASSERT_NE(unit, nullptr);
+        const Chara::ItemCollection* items = unit->GetItemCollection();
+        ASSERT_NE(items, nullptr);
+        ASSERT_GT(items->GetCount(), 0);
+        bool flying = false;
+        for (int32_t frame = 0; frame < kDemoFrames && !flying; ++frame) {
+            Frames(1);
+            for (int32_t i = 0; i < items->GetCount() && !flying; ++i)
+                flying = items->GetItem(i)->GetState().state == Chara::kItemFlying;
+        }
+        EXPECT_TRUE(flying) << "no item in flight in " << kDemoFrames << " frames";
         EndDemo();
     }
 }
