@@ -144,7 +144,7 @@ TEST_F(TrainingSampleBattleTest, AJabThatLandsShowsTheDummysDamageOnItsAttackDat
     ASSERT_LE(distance(), 1.0f) << "side 0 walked up to the dummy";
     const int32_t before = Vitality(1);
     for (int32_t i = 0; i < 300 && Vitality(1) == before; ++i) {
-        pads_.hold[0] = i % 12 == 0 ? Pad::X : 0;
+        pads_.hold[0] = i % 12 == 0 ? static_cast<uint32_t>(Pad::X) : 0u;
         Frames(1);
     }
     pads_.Clear();
