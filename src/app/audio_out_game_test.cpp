@@ -325,7 +325,9 @@ TEST_F(AudioOutGameTest, TheAttractDemosBattleIsHeardWhereItsHitsLand) {
         const double hit = Level(demo.mix, at, at + 2 * kChunk);
         const double before = Level(demo.mix, at > 8 * kChunk ? at - 8 * kChunk : 0, at);
         weakest = std::min(weakest, hit - before);
-        EXPECT_GT(hit, -30.0) << "the hit at " << at << " is not heard";
+        // A guarded hit (a fireball's chip damage) sounds the guard's tick, quieter than a hit
+        // that lands: the floor is the versus recording's.
+        EXPECT_GT(hit, -36.0) << "the hit at " << at << " is not heard";
     }
     std::printf("demo recording: %.1f s of battle at %.1f dB, %zu hits (the weakest %.1f dB over "
                 "the moment before)\n",
