@@ -102,6 +102,9 @@ bool MoviePlayer::Open(int32_t fighter, int32_t kind, int32_t audioLanguage, int
 }
 
 void MoviePlayer::LoadSubtitles(const std::string& path) {
+    // A second Open's subtitles replace the first one's.
+    lines_.clear();
+    if (file_ != nullptr) file_->Release();
     subtitlePath_ = path;
     file_ = Eva::EmFile::Create(__FILE__, __LINE__);
     if (file_ == nullptr) return;
