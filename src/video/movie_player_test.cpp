@@ -142,6 +142,18 @@ TEST_F(MoviePlayerTest, TheSubtitleFileFollowsTheSoundsLanguageAndFallsBackToThe
     }
 }
 
+TEST_F(MoviePlayerTest, ASecondOpenReplacesTheFirstOnesLines) {
+    WriteMovie("ZEB");
+    WriteSubtitles("ZEB_E.emz", 3, "0,1,0\n1,2,1\n");
+    WriteSubtitles("ZEB.emz", 3, "0,1,2\n");
+    Testing::ScopedWorkingFolder inside(folder_.Path());
+    ASSERT_TRUE(player_.Open(zeb_, MoviePlayer::kPrologue, 1, 1, 1.0f, 0));
+    ASSERT_EQ(player_.GetLineCount(), 2);
+    ASSERT_TRUE(player_.Open(zeb_, MoviePlayer::kPrologue, 2, 1, 1.0f, 0));
+    ASSERT_EQ(player_.GetLineCount(), 1);
+    EXPECT_EQ(player_.GetLine(0)->record.index, 2);
+}
+
 TEST_F(MoviePlayerTest, OpenFailsForAFighterOutOfRangeOrAMissingMovie) {
     WriteMovie("ZEB");
     Testing::ScopedWorkingFolder inside(folder_.Path());
