@@ -239,7 +239,9 @@ TEST_F(MoviePlayerTest, LinesShowAtTheirStartGoAtTheirEndAndASixthWaitsForAFreeS
         const std::vector<int32_t> slots = SlotIndices(display);
         SCOPED_TRACE("frame " + std::to_string(frame) + " at " + std::to_string(at));
         // Nothing before its start.
-        if (at < 0.5f) EXPECT_EQ(slots, std::vector<int32_t>(5, -1));
+        if (at < 0.5f) {
+            EXPECT_EQ(slots, std::vector<int32_t>(5, -1));
+        }
         if (at >= 0.5f && at < 0.75f) {
             // The first five take the slots in order at once; the sixth waits.
             EXPECT_EQ(slots, (std::vector<int32_t>{0, 1, 2, 3, 4}));
@@ -252,8 +254,12 @@ TEST_F(MoviePlayerTest, LinesShowAtTheirStartGoAtTheirEndAndASixthWaitsForAFreeS
         if (sixthAt < 0 && Holds(slots, 5)) sixthAt = frame;
         if (crossedShown < 0 && Holds(slots, 6)) crossedShown = frame;
         if (crossedShown > 0 && crossedGone < 0 && !Showing(display, 6)) crossedGone = frame;
-        if (at >= 1.0f) EXPECT_FALSE(Showing(display, 1));
-        if (at >= 1.6f && at < 1.9f) EXPECT_TRUE(Showing(display, 7));
+        if (at >= 1.0f) {
+            EXPECT_FALSE(Showing(display, 1));
+        }
+        if (at >= 1.6f && at < 1.9f) {
+            EXPECT_TRUE(Showing(display, 7));
+        }
     }
     // The sixth line gets slot 0 once the first line's fade-out (10 frames) has freed it.
     ASSERT_GT(firstGoneAt, 0);
