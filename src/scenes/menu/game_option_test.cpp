@@ -26,6 +26,7 @@
 #include "scenes/offline/boot/game_logos_test_support.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/menu/option_pages_test_support.h"
+#include "ui/message_box_queue.h"
 #include "ui/gfx_ui_test_support.h"
 #include "ui/pad_queries_test_support.h"
 
@@ -121,7 +122,7 @@ class TestRoot final : public IRootServices {
 public:
     MessageBoxUtil* GetMessageBox() override { return nullptr; }
     MessageBoxUtil* GetOverlayMessageBox() override { return nullptr; }
-    MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override { return nullptr; }
+    MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override { return &notices; }
     MessageBoxResource* GetMessageBoxResource() override { return nullptr; }
     NavigationResource* GetNavigationResource() override { return nullptr; }
     Event::IEventIdleScene* GetIdleScene() override { return nullptr; }
@@ -138,6 +139,7 @@ public:
         return n == "NOP" ? &nop : n == "BLACK" ? &black : n == "WHITE" ? &white : nullptr;
     }
     RecordingTransition nop, black, white;
+    MessageBoxQueueWrapper notices{dtl::shared_ptr<MessageBoxQueue>(new MessageBoxQueue(nullptr))};
 };
 
 Game::ProgressData* progress = nullptr;
@@ -382,6 +384,28 @@ TEST_F(GameOptionTest, TheDataEntryFadesAndReturns) {
     Go("END", "");
     ASSERT_TRUE(WaitFor("MENU"));
     EXPECT_EQ(progress_.GetMenuCursors().topList, 0);
+}
+
+TEST_F(GameOptionTest, LeavingTheDataEntryWhileASaveRunsWaitsWithANoticeAndKeepsTheData) {
+    Enter();
+    Leave("SELECTED_DATA");
+    ASSERT_TRUE(Until([&] { return ScreenName() == "DATA"; }));
+    auto* data = dynamic_cast<OptionDataEvent*>(Screen());
+    ASSERT_NE(data, nullptr);
+    save_.RequestSave(0);
+    ASSERT_TRUE(save_.IsBusy());
+    Go("END", "");
+    Frames(10);
+    const int32_t notice = data->GetNotice();
+    ASSERT_NE(notice, 0) << "the notice shows while the save runs";
+    EXPECT_EQ(root_.notices.GetQueue()->GetWaitingCount(), 1u);
+    EXPECT_EQ(ScreenName(), "DATA") << "the screen waits for the save";
+    EXPECT_FALSE(save_.IsDiscardRequested()) << "the loaded data is kept";
+    for (int i = 0; i < 20 && save_.IsBusy(); ++i) save_.Update();
+    ASSERT_FALSE(save_.IsBusy());
+    ASSERT_TRUE(WaitFor("MENU"));
+    EXPECT_FALSE(root_.notices.IsStillWanted(notice)) << "withdrawn once the save ended";
+    EXPECT_FALSE(save_.IsDiscardRequested());
 }
 
 TEST_F(GameOptionTest, TheTitleAndIconButtonsLeaveOnlyWithThePanelShown) {

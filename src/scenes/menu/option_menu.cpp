@@ -175,7 +175,12 @@ void OptionUIMenu::RunningStep() {
 void OptionUIMenu::DialogStep() {
     MessageBoxUtil* dialogs = Dialogs();
     // Without an edition dialog there is nothing to wait for: IsActive would match any dialog.
-    if (dialog_ != kNoDialog && dialogs != nullptr && dialogs->IsActive(dialog_)) return;
+    // The dialog counts as open from its request on: its window comes at the service's next
+    // update.
+    if (dialog_ != kNoDialog && dialogs != nullptr &&
+        (dialogs->IsActive(dialog_) ||
+         (dialogs->GetRequestHandle() == dialog_ && dialogs->GetCurrentHandle() != dialog_)))
+        return;
     state_ = kRunning;
     if (dialog_ != kNoDialog && dialogs != nullptr && dialogs->GetResult(dialog_) == 0) {
         ToggleEdition();
