@@ -2,6 +2,7 @@
 #include "autotest/kv71_game_state.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "battle/action/action_file.h"
@@ -21,7 +22,10 @@
 #include "online/session/session_holder.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
+#include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
+#include "data/records/option_data.h"
+#include "sound/sound_manager.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/versus_scene.h"
 #include "scenes/offline/boot/root_services.h"
@@ -324,6 +328,80 @@ private:
         const GameEvents::CharaSelectScene* select = GameEvents::CharaSelectScene::GetShown();
         return select != nullptr ? select->GetControl() : nullptr;
     }
+    // ---- the options (the option screens and the mix) ----
+    bool GetOptionValue(const char* name, float* out) override {
+        int index = 0;
+        int used = 0;
+        if (std::sscanf(name, "audio.category.%d%n", &index, &used) == 1 && name[used] == '\0') {
+            if (index < 0 || index >= 8) return false;
+            *out = Game::Sound::GetCategoryVolume(index);
+            return true;
+        }
+        const Game::OptionData* options = ShownOptions();
+        if (options == nullptr || std::strncmp(name, "option.", 7) != 0) return false;
+        const char* field = name + 7;
+        const auto* sound = options->GetSoundSetting();
+        const auto* display = options->GetDisplaySetting();
+        const auto* voice = options->GetVoiceSetting();
+        const auto* hud = options->GetHUDPositionSetting();
+        const auto* flags = options->GetEditionFlags();
+        if (std::strcmp(field, "flags") == 0 && flags != nullptr) {
+            *out = static_cast<float>(flags->GetFlagByte());
+            return true;
+        }
+        if (hud != nullptr && field[0] == 'h' && std::strncmp(field, "hud.", 4) == 0 &&
+            field[5] == '\0') {
+            const char axis = field[4];
+            if (axis != 'x' && axis != 'y' && axis != 'z') return false;
+            *out = static_cast<float>(axis == 'x' ? hud->GetX() : axis == 'y' ? hud->GetY()
+                                                                              : hud->GetZ());
+            return true;
+        }
+        if (std::sscanf(field, "sound.%d%n", &index, &used) == 1 && field[used] == '\0' &&
+            sound != nullptr && index >= 0 && index < Game::OptionSoundSetting::kBytes) {
+            const int8_t bytes[] = {sound->GetParam1(), sound->GetParam2(), sound->GetParam3(),
+                                    sound->GetParam4(), sound->GetParam6(), sound->GetParam5()};
+            *out = bytes[index];
+            return true;
+        }
+        if (std::sscanf(field, "display.%d%n", &index, &used) == 1 && field[used] == '\0' &&
+            display != nullptr && index >= 0 && index < Game::OptionDisplaySetting::kBytes) {
+            const int values[] = {display->GetParam1(), display->GetParam2(),
+                                  display->GetParam3(), display->GetParam4()};
+            *out = static_cast<float>(values[index]);
+            return true;
+        }
+        if (std::sscanf(field, "voice.%d%n", &index, &used) == 1 && field[used] == '\0' &&
+            voice != nullptr && index >= 0 && index < 2 + Game::OptionVoiceSetting::kFighters) {
+            *out = static_cast<float>(index == 0   ? voice->GetParam1()
+                                      : index == 1 ? voice->GetParam2()
+                                                   : voice->GetFlagByte(index - 2));
+            return true;
+        }
+        return false;
+    }
+    bool GetOptionText(const char* name, std::string* out) override {
+        if (std::strcmp(name, "option.scene") != 0) return false;
+        GameEvents::GameOption* option = CurrentOption();
+        Event::IEventController* screens = option != nullptr ? option->GetChildController() : nullptr;
+        Event::EventBase* screen = screens != nullptr ? screens->GetCurrentEvent() : nullptr;
+        *out = screen != nullptr ? screen->GetName() : "";
+        return true;
+    }
+    GameEvents::GameOption* CurrentOption() {
+        Event::IEventController* root = GetRootController();
+        Event::EventBase* game = root != nullptr ? root->GetCurrentEvent() : nullptr;
+        Event::IEventController* scenes = game != nullptr ? game->GetChildController() : nullptr;
+        Event::EventBase* scene = scenes != nullptr ? scenes->GetCurrentEvent() : nullptr;
+        return dynamic_cast<GameEvents::GameOption*>(scene);
+    }
+    // The working copy while the option screens run, else the game's options.
+    const Game::OptionData* ShownOptions() {
+        GameEvents::GameOption* option = CurrentOption();
+        if (option != nullptr && option->GetWorkingCopy() != nullptr) return option->GetWorkingCopy();
+        return Game::GetRootOptionData();
+    }
+
     // The root scene's current scene when it is the main menu.
     GameEvents::MainMenu* CurrentMainMenu() {
         Event::IEventController* root = GetRootController();

@@ -124,6 +124,13 @@ public:
     virtual bool GetFighterUse(int32_t, int32_t*) { return false; }
     virtual bool GetItemUnlocked(int32_t, int32_t*) { return false; }
     virtual SessionView GetSession() { return {}; }
+    // The options: "option.sound.N", "option.display.N", "option.voice.N" (the records'
+    // bytes), "option.flags", "option.hud.x|y|z" (of the option screens' working copy while
+    // they run, else of the game's options) and "audio.category.N" (the mix's volume); false
+    // for another name.
+    virtual bool GetOptionValue(const char*, float*) { return false; }
+    // "option.scene": the option screen that runs ("" outside the options).
+    virtual bool GetOptionText(const char*, std::string*) { return false; }
 };
 
 // The running game.

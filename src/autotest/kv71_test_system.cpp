@@ -168,6 +168,7 @@ bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
         *out = GetGameStateSource()->GetAppliedGamma();
         return true;
     }
+    if (GetGameStateSource()->GetOptionValue(name, out)) return true;
     // The vitality the cockpit shows (eased, 0..1), while a battle has a cockpit.
     static constexpr const char* kShownVitality[2] = {"1p.hud.vital", "2p.hud.vital"};
     for (int32_t player = 0; player < 2; ++player)
@@ -366,6 +367,7 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
             return true;
         }
     }
+    if (GetGameStateSource()->GetOptionText(name, out)) return true;
     if (std::strcmp(name, "topevent") == 0) {
         *out = GetEventName(1);
         return true;
