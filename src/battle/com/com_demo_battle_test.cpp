@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "battle/base/battle_setup.h"
 #include "battle/fighter/actor/chara_actor.h"
@@ -165,6 +166,53 @@ TEST_F(ComDemoBattleTest, AnItemFliesWithinTheDemo) {
         }
         EXPECT_TRUE(flying) << "no item in flight in " << kDemoFrames << " frames";
         EndDemo();
+    }
+}
+
+// A deliberate throw: the sample fighters' item toss is a move only a fighter holding its first
+// item can start, so the claw fighter's computer side picks it from range. With the claw fighter
+// on either side and these seeds (draws under which a toss is not cut short by a hit every time),
+// it starts the toss within the demo and, still in the toss, its own first item is in flight.
+TEST_F(ComDemoBattleTest, AComputerItemFighterTossesItsItemWithinTheDemo) {
+    constexpr int32_t kTossAction = 214;
+    struct TossCase {
+        DemoCase demo;
+        int32_t side;  // the claw fighter's
+        std::vector<int32_t> seeds;
+    };
+    const TossCase cases[] = {
+        {{"the claw fighter against the knife fighter", {9, 28}, 3},
+         0,
+         {-626627309, 2027808452, 1401181143, -2119232319, 113005316}},
+        {{"an even fighter against the claw fighter", {0, 9}, 20},
+         1,
+         {-626627309, 2027808452, 1401181143, 113005316}},
+    };
+    for (const TossCase& t : cases) {
+        for (const int32_t seed : t.seeds) {
+            SCOPED_TRACE(testing::Message() << t.demo.what << ", seed " << seed);
+            BeginDemo(t.demo, seed);
+            if (HasFatalFailure()) return;
+            auto* unit = dynamic_cast<Chara::Unit*>(system_->GetUnit(kUnitChara));
+            ASSERT_NE(unit, nullptr);
+            const Chara::Actor* thrower = unit->GetFighter(t.side);
+            ASSERT_NE(thrower, nullptr);
+            const Chara::ItemCollection* items = unit->GetItemCollection();
+            ASSERT_NE(items, nullptr);
+            bool tossed = false;
+            bool flying = false;
+            for (int32_t frame = 0; frame < kDemoFrames && !flying; ++frame) {
+                Frames(1);
+                if (thrower->GetCurrentAction() != kTossAction) continue;
+                tossed = true;
+                const auto* item = items->GetItem(thrower->Fields().itemRefs[0]);
+                flying = item != nullptr && item->GetState().state == Chara::kItemFlying;
+            }
+            EXPECT_TRUE(tossed) << "the claw fighter never started the toss in " << kDemoFrames
+                                << " frames";
+            EXPECT_TRUE(flying) << "no tossed item in flight during the toss";
+            EndDemo();
+        }
     }
 }
 
