@@ -27,6 +27,8 @@
 #include "scenes/offline/vs_mode_test_support.h"
 #include "ui/message_box_test_support.h"
 #include "ui/message_box_util.h"
+#include "ui/sprite/sprite_test_support.h"
+#include "ui/ui_language.h"
 
 namespace Prelk::GameEvents {
 namespace {
@@ -179,9 +181,21 @@ Game::ProgressData*& ArcadeProgress() {
     return progress;
 }
 
-class ArcadeModeSceneTest : public ::testing::Test {
+// The challenger notice's file: one node "Intrusion" over a plate, bound with its texture.
+constexpr const char* kNoticeLayout = R"(
+action plate length=200 rect=-8,-8,8,8 whole
+track cell
+key 0 step 0 0 0 8 8
+node Intrusion
+node plate parent=Intrusion action=plate
+)";
+
+// The sprite machinery is up (the notice draws with it) besides the scenes.
+class ArcadeModeSceneTest : public Eva::Testing::SpriteTest {
 protected:
     void SetUp() override {
+        SpriteTest::SetUp();
+        if (HasFatalFailure()) return;
         folder_.emplace(dir_.Path());
         Eva::EmSetBaseFolder(nullptr);
         Eva::EmAssetSignList::SetForTesting({});
@@ -220,6 +234,24 @@ protected:
         Eva::EmSetBaseFolder(nullptr);
         folder_.reset();
         ResetPads();
+        SpriteTest::TearDown();
+    }
+    void WriteNotice() {
+        const Eva::EmSpriteLayout* layout = Compile(kNoticeLayout);
+        const std::string layoutBytes(reinterpret_cast<const char*>(layout), layouts_.back().size());
+        const std::string bundle = Eva::EmWriteBundle(
+            {{"intrusion.ems", layoutBytes, true},
+             {"intrusion.tex.emb", Eva::Testing::MakeBundle({Eva::Testing::MakeDds(8, 8)}), true}},
+            true);
+        dir_.Write(std::string("ui/intrusion/") + Game::GetUiLanguageCode() + "/intrusion.emz",
+                   Eva::Testing::AsString(Eva::EmPackEmz(bundle.data(), bundle.size())));
+    }
+    // Player 2 on keyboard 1, joined.
+    static void SeatPlayerTwo() {
+        Pad::System* pads = Pad::System::GetInstance();
+        pads->SetDeviceKind(1, Pad::kPadKindKeyboard);
+        pads->AssignDevice(1, 1);
+        pads->SetJoined(1, 1);
     }
     // Player 1 on keyboard 0, player 2 without a device; no presses.
     static void ResetPads() {
@@ -424,6 +456,81 @@ TEST_F(ArcadeModeSceneTest, LeavingTheModeReleasesPlayerTwosDeviceAndHidesTheIco
     EXPECT_EQ(Pad::System::GetInstance()->GetDevice(1), Pad::kNoDevice);
     EXPECT_EQ(root_.icon.GetShown(), 0);
     EXPECT_EQ(root_.icon.GetKind(), 1);
+}
+
+// ---- a second player breaking in ----
+
+TEST_F(ArcadeModeSceneTest, PlayerTwosStartHoldsTheBattleForTheNoticeToFrame201ThenThePreBattle) {
+    WriteNotice();
+    Script().openEntry = true;
+    StartMode();
+    ASSERT_TRUE(Mode()->GetNotifier().IsReady());
+    Script().preBattleExit = 0;
+    ASSERT_TRUE(Until("Battle"));
+    SeatPlayerTwo();
+    Press(Pad::Start);
+    Frame();
+    Press(0);
+    ASSERT_TRUE(Mode()->IsShowingNotice());
+    EXPECT_EQ(Mode()->GetModeStatus().GetState(1), Arcade::kStatePlaying);
+    const int32_t updates = Script().battleUpdates;
+    for (int i = 0; i < 200; ++i) Frame();
+    EXPECT_TRUE(Mode()->IsShowingNotice());
+    EXPECT_EQ(Mode()->GetNotifier().GetFrame(), 200);
+    EXPECT_EQ(Deepest(), "Battle");
+    EXPECT_EQ(Script().battleUpdates, updates);  // the battle is held
+    Frame();
+    EXPECT_FALSE(Mode()->IsShowingNotice());
+    ASSERT_TRUE(Until("PreBattle", 30));
+    EXPECT_EQ(Script().preBattleStarts, 2);
+    EXPECT_EQ(Script().battleUpdates, updates);
+}
+
+TEST_F(ArcadeModeSceneTest, AChallengerDuringTheOthersCountdownTakesOverAtOnceAndClosesItsEntry) {
+    WriteNotice();
+    Script().openEntry = true;
+    StartMode();
+    Script().preBattleExit = 0;
+    ASSERT_TRUE(Until("Battle"));
+    Arcade::ModeStatus& status = Mode()->GetModeStatus();
+    status.StartContinue(0);
+    Frame();
+    SeatPlayerTwo();
+    Press(Pad::Start);
+    Frame();
+    Press(0);
+    EXPECT_FALSE(Mode()->IsShowingNotice());
+    EXPECT_EQ(status.IsEntryAllowed(0), 0);
+    // Player 1's countdown stands: the challenger holds the side.
+    const int32_t countdown = status.GetContinueCountdown(0);
+    ASSERT_TRUE(Until("PreBattle", 30));
+    EXPECT_EQ(status.GetContinueCountdown(0), countdown);
+    EXPECT_EQ(status.GetState(1), Arcade::kStatePlaying);
+}
+
+TEST_F(ArcadeModeSceneTest, WithoutItsNoticeTheChallengerComesAtOnce) {
+    Script().openEntry = true;
+    StartMode();  // the notice's file is missing: the mode starts anyway
+    Script().preBattleExit = 0;
+    ASSERT_TRUE(Until("Battle"));
+    SeatPlayerTwo();
+    Press(Pad::Start);
+    Frame();
+    Press(0);
+    ASSERT_TRUE(Until("PreBattle", 30));
+    EXPECT_EQ(Mode()->GetModeStatus().GetState(1), Arcade::kStatePlaying);
+}
+
+TEST_F(ArcadeModeSceneTest, PlayerOnesStartBreaksNothingIn) {
+    Script().openEntry = true;
+    StartMode();
+    Script().preBattleExit = 0;
+    ASSERT_TRUE(Until("Battle"));
+    Press(Pad::Start);  // player 2 has no device; player 1's is its own
+    for (int i = 0; i < 5; ++i) Frame();
+    Press(0);
+    EXPECT_EQ(Deepest(), "Battle");
+    EXPECT_EQ(Mode()->GetModeStatus().GetState(1), Arcade::kStateNotInGame);
 }
 
 // ---- a remote challenger ----
