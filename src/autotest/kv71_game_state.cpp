@@ -22,6 +22,7 @@
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/main_menu.h"
+#include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/versus_scene.h"
 #include "scenes/offline/boot/root_services.h"
@@ -285,6 +286,22 @@ public:
         GameEvents::IRootServices* root = GameEvents::GetRootServices();
         const GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr;
         view.netIconShown = icon != nullptr && icon->GetShown() != 0;
+        return view;
+    }
+    // The arcade mode's status, notice and runs.
+    ArcadeView GetArcade() override {
+        ArcadeView view;
+        GameEvents::ArcadeMode* mode = GameEvents::ArcadeMode::GetActive();
+        if (mode == nullptr) return view;
+        GameEvents::Arcade::ModeStatus& status = mode->GetModeStatus();
+        for (int32_t side = 0; side < 2; ++side) {
+            view.state[side] = status.GetState(side);
+            view.countdown[side] = status.GetContinueCountdown(side);
+            const GameEvents::Arcade::PlayerEntry* entry = mode->GetPlayerEntry(side);
+            if (entry != nullptr && entry->run != nullptr)
+                view.stage[side] = entry->run->progress.GetStageNumber();
+        }
+        if (mode->IsShowingNotice()) view.notice = mode->GetNotifier().GetKind();
         return view;
     }
     std::vector<uint8_t> GetBattleSetupImage() override {

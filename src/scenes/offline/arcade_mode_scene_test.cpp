@@ -25,6 +25,8 @@
 #include "scenes/offline/screen_marks.h"
 #include "scenes/offline/training_matchmaking.h"
 #include "scenes/offline/vs_mode_test_support.h"
+#include "services/cs_system.h"
+#include "services/services_test_support.h"
 #include "ui/message_box_test_support.h"
 #include "ui/message_box_util.h"
 #include "ui/sprite/sprite_test_support.h"
@@ -457,6 +459,58 @@ TEST_F(ArcadeModeSceneTest, LeavingTheModeReleasesPlayerTwosDeviceAndHidesTheIco
     EXPECT_EQ(root_.icon.GetShown(), 0);
     EXPECT_EQ(root_.icon.GetKind(), 1);
 }
+
+// ---- the platform presence ----
+
+struct PresenceCase {
+    bool fightRequests;
+    int32_t mode;
+    int32_t subState;
+};
+
+void PrintTo(const PresenceCase& c, std::ostream* out) {
+    *out << (c.fightRequests ? "on" : "off") << ", mode " << c.mode;
+}
+
+class ArcadePresenceTest : public ArcadeModeSceneTest,
+                           public ::testing::WithParamInterface<PresenceCase> {
+protected:
+    void SetUp() override {
+        ArcadeModeSceneTest::SetUp();
+        Steam::SteamTest::Reset();
+        Steam::SteamTest::SetInitResult(true);
+        ASSERT_TRUE(Steam::SteamAPI_Init());
+        CsSys::SetPlatformHost(&host_);
+        ASSERT_EQ(CsSys::Create(), 1);
+    }
+    void TearDown() override {
+        ArcadeModeSceneTest::TearDown();
+        CsSys::Shutdown();
+        CsSys::SetPlatformHost(nullptr);
+        Steam::SteamTest::Reset();
+    }
+    CsSys::Testing::FakeHost host_;
+};
+
+// The arcade, and which fight requests it takes: a mode outside the three (damaged save data)
+// takes none.
+TEST_P(ArcadePresenceTest, TheArcadeShowsWhichFightRequestsItTakes) {
+    const PresenceCase& c = GetParam();
+    FightRequests(c.fightRequests, c.mode);
+    // What the menu left, unlike what the arcade shows.
+    CsSys::SetPresenceState(0, 0);
+    CsSys::SetPresenceState(1, c.subState == 3 ? 0 : 3);
+    StartMode();
+    auto* platform = static_cast<CsSys::CsSystemSteam*>(CsSys::GetPlatformSystem());
+    EXPECT_EQ(platform->GetPresenceGameState(), kArcadePresence);
+    EXPECT_EQ(platform->GetPresenceSubState(), c.subState);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ArcadePresenceTest,
+                         ::testing::Values(PresenceCase{true, 1, 0}, PresenceCase{true, 2, 1},
+                                           PresenceCase{true, 3, 2}, PresenceCase{true, 4, 3},
+                                           PresenceCase{true, -1, 3}, PresenceCase{false, 2, 1},
+                                           PresenceCase{false, 0, 3}));
 
 // ---- a second player breaking in ----
 
