@@ -818,3 +818,32 @@ registerSuite("training", { "title_to_menu", "menu_to_training", "training_optio
                             "training_inputs", "training_memento", "training_restart",
                             "training_dummy_recording", "training_exit",
                             "training_fight_requests" })
+
+-- From the main menu's top list: arcade, decided, the fight requests' explanation of the first
+-- visit answered, and the settings' start (below difficulty, rounds, time, bonus and record). The arcade mode starts its run on the pre-battle with
+-- player 1 playing and player 2 out of the game; the run's scenes (their least forms for now)
+-- lead through its end back to the main menu.
+registerTest("menu_to_arcade", [[
+    roadMenuReady(0)
+    roadPress("PAD_A_CROSS")
+    -- The first visit explains the fight requests once.
+    roadWaitFor("the fight requests' explanation", 600,
+                function() return getValueString("dialog") == "ID_DLG_1703" end)
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the explanation closed", 600, function() return getValueString("dialog") == "" end)
+    roadMenuReady(1)
+    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the arcade mode", 600, function() return getEvent() == "ArcadeMode" end)
+    roadWaitFor("the arcade's pre-battle", 600, roadSceneIs("PreBattle"))
+    checkEq(getValueInt("1p.arcade.state"), 1, "player 1 plays")
+    checkEq(getValueInt("2p.arcade.state"), 0, "player 2 is out of the game")
+    checkEq(getValueInt("1p.arcade.countdown"), 0, "no continue counts down")
+    checkEq(getValueInt("arcade.notice"), -1, "no notice plays")
+    checkEq(getValueInt("1p.arcade.stage"), 0, "no stage won")
+    roadWaitFor("the arcade's battle", 600, roadSceneIs("Battle"))
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("1p.arcade.state"), 0, "no arcade runs")
+]])
+
+registerSuite("arcade", { "title_to_menu", "menu_to_arcade" })
