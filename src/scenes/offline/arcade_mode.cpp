@@ -447,17 +447,27 @@ IMatchmakingHost* g_arcadeHost = nullptr;
 
 enum HookIndex : int32_t { kHookPrepare = 0, kHookBegin = 1, kHookCheck = 2, kHookEnd = 3 };
 
-// Until the arcade's own pre-battle and battle scenes come: the pre-battle leads into the
-// battle, and the battle ends the game (exit 5), so the mode returns to the menu.
+// Until the arcade's own pre-battle and battle scenes come: the pre-battle keeps player 1 on the
+// device it came with, as the character select does, lets a second player in, as the versus
+// screen does, and leads into the battle; the battle ends the game (exit 5), so the mode
+// returns to the menu.
 class LeastPreBattle final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 60;
     explicit LeastPreBattle(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    void Start() override {
+        TimedExitEvent::Start();
+        Pad::System* pads = Pad::System::GetInstance();
+        if (pads->GetDevice(0) != Pad::kNoDevice) pads->SetJoined(0, 1);
+        if (ArcadeMode* mode = ArcadeMode::FromScene(this, 1))
+            mode->GetModeStatus().SetEntryAllowedAll(1);
+        EnableIntrusionDetector();
+    }
 };
 
 class LeastBattle final : public Event::EventBase {
 public:
-    static constexpr int32_t kFrames = 120;
+    static constexpr int32_t kFrames = 300;
     static constexpr int32_t kExitGameEnd = 5;
     explicit LeastBattle(const Event::EventCreateParam* param) : EventBase(param) {}
     void Start() override {
