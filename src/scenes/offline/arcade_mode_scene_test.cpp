@@ -636,6 +636,10 @@ TEST_F(ArcadeOnlineTest, ARemoteChallengerLeadsIntoTheOnlineModeOfTheFightReques
         EXPECT_EQ(Script().battleUpdates, updates);
         // The progress data keeps that a challenger broke into the run.
         EXPECT_NE(progress_.GetPlayerRecord().GetTransientFlags() & 1u, 0u);
+        // The online match deals with a lost connection itself: the arcade refuses nothing.
+        Comsys::GetOnlineStateNotifier()->SetOnline(false);
+        EXPECT_FALSE(Mode()->IsRefusing());
+        Comsys::GetOnlineStateNotifier()->SetOnline(true);
         // The match's end brings the run back through the progress check.
         ASSERT_TRUE(Until("PreBattle", 400));
         TearDown();
