@@ -9,13 +9,14 @@
 #include "battle/base/battle_setup.h"
 #include "battle/fighter/actor/chara_actor.h"
 #include "battle/fighter/actor/chara_unit.h"
-#include "battle/hud/pause/pause_menu_manager.h"
 #include "battle/hud/pause/panel_pause_menu_manager.h"
+#include "battle/hud/pause/pause_menu_manager.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/system/battle_system.h"
 #include "battle/system/training_manager.h"
 #include "battle/world/stage/stage_unit.h"
 #include "data/menu/select/chara_select_control.h"
+#include "data/records/option_data.h"
 #include "data/records/option_settings.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
@@ -24,15 +25,15 @@
 #include "scene/event_controller.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
-#include "data/records/option_data.h"
-#include "sound/sound_manager.h"
-#include "scenes/offline/chara_select_scene.h"
-#include "scenes/offline/versus_scene.h"
+#include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/boot/root_services.h"
-#include "scenes/offline/training_mode.h"
-#include "scenes/offline/vs_battle.h"
+#include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/screen_marks.h"
+#include "scenes/offline/training_mode.h"
+#include "scenes/offline/versus_scene.h"
+#include "scenes/offline/vs_battle.h"
 #include "scenes/offline/vs_mode.h"
+#include "sound/sound_manager.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk::Yorn::Test {
@@ -289,6 +290,22 @@ public:
         GameEvents::IRootServices* root = GameEvents::GetRootServices();
         const GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr;
         view.netIconShown = icon != nullptr && icon->GetShown() != 0;
+        return view;
+    }
+    // The arcade mode's status, notice and runs.
+    ArcadeView GetArcade() override {
+        ArcadeView view;
+        GameEvents::ArcadeMode* mode = GameEvents::ArcadeMode::GetActive();
+        if (mode == nullptr) return view;
+        GameEvents::Arcade::ModeStatus& status = mode->GetModeStatus();
+        for (int32_t side = 0; side < 2; ++side) {
+            view.state[side] = status.GetState(side);
+            view.countdown[side] = status.GetContinueCountdown(side);
+            const GameEvents::Arcade::PlayerEntry* entry = mode->GetPlayerEntry(side);
+            if (entry != nullptr && entry->run != nullptr)
+                view.stage[side] = entry->run->progress.GetStageNumber();
+        }
+        if (mode->IsShowingNotice()) view.notice = mode->GetNotifier().GetKind();
         return view;
     }
     std::vector<uint8_t> GetBattleSetupImage() override {

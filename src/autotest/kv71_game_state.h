@@ -49,6 +49,16 @@ struct SessionView {
     bool netIconShown = false;
 };
 
+// The arcade game as the queries see it: each side's mode status state (0 out of the game, 1
+// playing, 2 continue countdown, 3 game over, 4 out) and continue countdown in frames, the
+// intrusion notice kind playing (-1 none), and the stages each side's run has won.
+struct ArcadeView {
+    int32_t state[2] = {};
+    int32_t countdown[2] = {};
+    int32_t notice = -1;
+    int32_t stage[2] = {};
+};
+
 class IGameStateSource {
 public:
     virtual ~IGameStateSource() = default;
@@ -131,6 +141,8 @@ public:
     virtual bool GetOptionValue(const char*, float*) { return false; }
     // "option.scene": the option screen that runs ("" outside the options).
     virtual bool GetOptionText(const char*, std::string*) { return false; }
+    // The running arcade mode; the defaults while none runs.
+    virtual ArcadeView GetArcade() { return {}; }
 };
 
 // The running game.

@@ -284,6 +284,29 @@ bool KV71TestSystem::GetSessionValue(const char* name, int* out) {
     return false;
 }
 
+// The arcade mode's values.
+bool KV71TestSystem::GetArcadeValue(const char* name, int* out) {
+    struct Named {
+        const char* name;
+        int (*read)(const ArcadeView&);
+    };
+    static constexpr Named kNamed[] = {
+        {"1p.arcade.state", [](const ArcadeView& v) { return static_cast<int>(v.state[0]); }},
+        {"2p.arcade.state", [](const ArcadeView& v) { return static_cast<int>(v.state[1]); }},
+        {"1p.arcade.countdown",
+         [](const ArcadeView& v) { return static_cast<int>(v.countdown[0]); }},
+        {"arcade.notice", [](const ArcadeView& v) { return static_cast<int>(v.notice); }},
+        {"1p.arcade.stage", [](const ArcadeView& v) { return static_cast<int>(v.stage[0]); }},
+    };
+    for (const Named& n : kNamed) {
+        if (std::strcmp(name, n.name) == 0) {
+            *out = n.read(GetGameStateSource()->GetArcade());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     IGameStateSource* source = GetGameStateSource();
     if (std::strcmp(name, "save.state") == 0) {
@@ -333,6 +356,7 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     } else if (std::strcmp(name, "training.record") == 0) {
         *out = source->GetTrainingRecordState();
     } else if (GetSessionValue(name, out)) {
+    } else if (GetArcadeValue(name, out)) {
     } else if (int setting = 0, used = 0;
                std::sscanf(name, "training.setting.%d%n", &setting, &used) == 1 &&
                name[used] == '\0') {

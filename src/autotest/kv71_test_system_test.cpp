@@ -71,6 +71,7 @@ public:
         return true;
     }
     SessionView GetSession() override { return session; }
+    ArcadeView GetArcade() override { return arcade; }
 
     Event::IEventController* root = nullptr;
     std::vector<uint8_t> setupImage;
@@ -94,6 +95,7 @@ public:
     int64_t playTime = 0;
     float gamma = 1.0f;
     SessionView session;
+    ArcadeView arcade;
 };
 
 class Kv71GameApiTest : public HarnessTest {
@@ -316,6 +318,35 @@ TEST_F(Kv71GameApiTest, FighterUsesByCodeAndUnlocksByItem) {
                     "Value 'progress.use.XXX' not known or not an integer value", "nothing",
                     "Value 'unlock.' not known or not an integer value", "nothing",
                     "Value 'unlock.289x' not known or not an integer value", "nothing"}));
+}
+
+TEST_F(Kv71GameApiTest, TheArcadeValuesReadEachSidesStatusTheNoticeAndTheRun) {
+    const std::string body =
+        "show(getValueInt('1p.arcade.state')) show(getValueInt('2p.arcade.state'))"
+        " show(getValueInt('1p.arcade.countdown')) show(getValueInt('arcade.notice'))"
+        " show(getValueInt('1p.arcade.stage'))";
+    ArcadeView counting;
+    counting.state[0] = 2;
+    counting.state[1] = 1;
+    counting.countdown[0] = 540;
+    counting.countdown[1] = 7;
+    counting.notice = 0;
+    counting.stage[0] = 3;
+    counting.stage[1] = 9;
+    const struct {
+        ArcadeView view;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {ArcadeView{}, {"0", "0", "0", "-1", "0"}},
+        {counting, {"2", "1", "540", "0", "3"}},
+    };
+    for (const auto& c : cases) {
+        game.arcade = c.view;
+        EXPECT_THAT(RunBody(body), ElementsAreArray(c.shown));
+    }
+    EXPECT_THAT(RunBody("show(getValueInt('2p.arcade.stage'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "Value '2p.arcade.stage' not known or not an integer value", "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, TheSessionValuesReadTheCurrentSessionTheSearchesAndTheIcon) {

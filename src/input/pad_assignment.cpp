@@ -106,6 +106,34 @@ int System::AssignByButton(int player, uint32_t mask, uint32_t layer) {
     return 1;
 }
 
+int System::IsPressedAssigning(int player, uint32_t mask, uint32_t layer) {
+    if (!Valid(player) || suspended_ != 0 || layer > inputLayer_) return 0;
+    const PlayerState& self = players_[player];
+    // A joined player's presses come from its own device only.
+    if (self.device != kNoDevice && self.joined == player)
+        return (self.trigger & mask) != 0 ? 1 : 0;
+    if (initialized_ == 0) return 0;
+    // The other player's device is claimed for the search, so that its press cannot make this
+    // player join; its own claim comes back afterwards.
+    const PlayerState& other = players_[1 - player];
+    const bool keyboard = other.kind == kPadKindKeyboard && other.device >= 0 &&
+                          other.device < KeyboardCount();
+    const bool gamepad = IsGamepadKind(other.kind) && other.device >= 0 &&
+                         other.device < GamepadCount();
+    int savedTag = 0;
+    if (keyboard) {
+        savedTag = keyboards_->GetDeviceTag(other.device);
+        keyboards_->SetDeviceTag(other.device, 1);
+    } else if (gamepad) {
+        savedTag = gamepads_->GetDeviceTag(other.device);
+        gamepads_->SetDeviceTag(other.device, 1);
+    }
+    const int assigned = AssignByButton(player, mask, layer);
+    if (keyboard) keyboards_->SetDeviceTag(other.device, savedTag);
+    if (gamepad) gamepads_->SetDeviceTag(other.device, savedTag);
+    return assigned;
+}
+
 void System::ReleaseDeviceClaims() {
     if (gamepads_ != nullptr)
         for (int g = 0; g < gamepads_->GetMaxDeviceCount(); ++g) gamepads_->SetDeviceTag(g, 0);

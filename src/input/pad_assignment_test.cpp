@@ -77,6 +77,58 @@ TEST_F(PadAssignmentTest, AssignByButtonClaimsTheFirstMatchingDevice) {
     }
 }
 
+// A challenger's START: the player's own device, else a free one, which the player then
+// holds; never the device the other player holds, claimed or not.
+TEST_F(PadAssignmentTest, IsPressedAssigningNeverCountsTheOtherPlayersDevice) {
+    WI::XInputPlug(0);
+    WI::XInputPlug(1);
+    StartPads();
+    host.services = true;
+    pad->SetMenuMode(1);
+    auto press = [&](uint32_t user) {
+        SetPad(0, 0);
+        SetPad(1, 0);
+        Frame();
+        SetPad(user, WI::kXInputStart);
+        Frame();
+    };
+    // Player 1 plays on pad 0, which nobody claims any more (as after a character select).
+    press(0);
+    ASSERT_EQ(pad->AssignByButton(0, Start, kInputLayerFree), 1);
+    ASSERT_EQ(pad->GetDevice(0), 0);
+    pad->ReleaseDeviceClaims();
+
+    struct Case {
+        const char* name;
+        uint32_t user;   // the pad pressing START
+        uint32_t layer;  // the system's input layer
+        int result;
+        int joined;  // player 2 joined with pad 1 afterwards (free play moves an unjoined
+                     // player's device to whatever was touched last)
+    };
+    const Case cases[] = {
+        {"player 1's pad", 0, kInputLayerFree, 0, 0},
+        {"a free pad while a dialog holds the input", 1, 5, 0, 0},
+        {"a free pad", 1, kInputLayerFree, 1, 1},
+        {"player 2's own pad again", 1, kInputLayerFree, 1, 1},
+        {"player 1's pad with player 2 on its own", 0, kInputLayerFree, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.user);
+        pad->SetInputLayer(c.layer);
+        EXPECT_EQ(pad->IsPressedAssigning(1, Start, kInputLayerFree), c.result);
+        pad->SetInputLayer(kInputLayerFree);
+        EXPECT_EQ(pad->GetJoined(1), c.joined != 0 ? 1 : -1);
+        if (c.joined != 0) {
+            EXPECT_EQ(pad->GetDevice(1), 1);
+        }
+        // Player 1's pad keeps its own standing.
+        EXPECT_EQ(gamepads->GetDeviceTag(0), 0);
+        EXPECT_EQ(pad->GetDevice(0), 0);
+    }
+}
+
 TEST_F(PadAssignmentTest, AssignByButtonIsRefusedWhileSuspendedOrBelowTheLayer) {
     WI::XInputPlug(0);
     StartPads();

@@ -111,6 +111,11 @@ public:
     // cleared by the battle once both players have joined again.
     virtual void SetJoinRequest(int value) = 0;
     virtual int GetJoinRequest() = 0;
+    // A new press of the mask by the player's own device or, while the player has none (or is
+    // not joined with it), by a device nobody claimed, which then becomes the player's
+    // (AssignByButton). A device the other player holds never counts. Refused while suspended
+    // or below the layer.
+    virtual int IsPressedAssigning(int, uint32_t, uint32_t) { return 0; }
 };
 
 class System : public ISystem {
@@ -134,6 +139,7 @@ public:
     void Update() override;
     int AssignByButton(int player, uint32_t mask, uint32_t layer) override;
     int AssignByButtonKeepLast(int player, uint32_t mask, uint32_t layer) override;
+    int IsPressedAssigning(int player, uint32_t mask, uint32_t layer) override;
     // Every gamepad and keyboard is free to be claimed again by AssignByButton.
     void ReleaseDeviceClaims();
     // The assignment record word the title and the main menu set; a non-zero value also

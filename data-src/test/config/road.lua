@@ -818,3 +818,59 @@ registerSuite("training", { "title_to_menu", "menu_to_training", "training_optio
                             "training_inputs", "training_memento", "training_restart",
                             "training_dummy_recording", "training_exit",
                             "training_fight_requests" })
+
+-- From the main menu's top list: arcade, decided, the fight requests' explanation of the first
+-- visit answered, and the settings' start (below difficulty, rounds, time, bonus and record);
+-- ends when the arcade's battle runs.
+function roadArcadeToBattle(firstVisit)
+    roadMenuReady(0)
+    roadPress("PAD_A_CROSS")
+    if firstVisit then
+        roadWaitFor("the fight requests' explanation", 600,
+                    function() return getValueString("dialog") == "ID_DLG_1703" end)
+        roadPress("PAD_A_CROSS")
+        roadWaitFor("the explanation closed", 600,
+                    function() return getValueString("dialog") == "" end)
+    end
+    roadMenuReady(1)
+    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the arcade mode", 600, function() return getEvent() == "ArcadeMode" end)
+    roadWaitFor("the arcade's pre-battle", 600, roadSceneIs("PreBattle"))
+    checkEq(getValueInt("1p.arcade.state"), 1, "player 1 plays")
+    checkEq(getValueInt("2p.arcade.state"), 0, "player 2 is out of the game")
+    checkEq(getValueInt("1p.arcade.countdown"), 0, "no continue counts down")
+    checkEq(getValueInt("arcade.notice"), -1, "no notice plays")
+    checkEq(getValueInt("1p.arcade.stage"), 0, "no stage won")
+    roadWaitFor("the arcade's battle", 600, roadSceneIs("Battle"))
+end
+
+-- The arcade mode starts its run with player 1 playing and player 2 out of the game; the run's
+-- scenes (their least forms for now) lead through its end back to the main menu. Player 1's
+-- START breaks nothing in.
+registerTest("menu_to_arcade", [[
+    roadArcadeToBattle(true)
+    roadPress("PAD_START")
+    wait(10)
+    checkEq(getValueInt("arcade.notice"), -1, "player 1's START is no challenger")
+    checkEq(getValueInt("2p.arcade.state"), 0, "player 2 is still out of the game")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("1p.arcade.state"), 0, "no arcade runs")
+]])
+
+-- Player 2 breaks into the battle with START on a pad of its own: the battle is held while the
+-- challenger's notice plays to its end, then the next pre-battle has both players playing.
+registerTest("arcade_challenger", [[
+    roadArcadeToBattle(false)
+    wait(10)
+    roadPress2("PAD_START")
+    roadWaitFor("the challenger's notice", 60, function() return getValueInt("arcade.notice") == 0 end)
+    checkEq(getEvent(-1), "Battle", "the battle is held behind the notice")
+    roadWaitFor("the notice's end", 400, function() return getValueInt("arcade.notice") == -1 end)
+    roadWaitFor("the challenger's pre-battle", 200, roadSceneIs("PreBattle"))
+    checkEq(getValueInt("1p.arcade.state"), 1, "player 1 plays on")
+    checkEq(getValueInt("2p.arcade.state"), 1, "player 2 plays")
+    roadWaitFor("the main menu", 2400, roadSceneIs("MainMenu"))
+]])
+
+registerSuite("arcade", { "title_to_menu", "menu_to_arcade", "arcade_challenger" })

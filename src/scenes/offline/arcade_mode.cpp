@@ -1,9 +1,12 @@
-// The arcade game's player entries, mode status and status display.
+// The arcade mode and its player entries, mode status and status display.
 #include "scenes/offline/arcade_mode.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include "battle/system/battle_system.h"
 
 #include "data/records/progress_data.h"
 #include "engine/em_file.h"
@@ -15,8 +18,18 @@
 #include "render/core/em_draw.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
+#include "online/session/session_holder.h"
+#include "scene/timed_exit_event.h"
+#include "scenes/offline/arcade_progress_check.h"
 #include "scenes/offline/boot/root_services.h"
+#include "scenes/offline/game_modes.h"
+#include "scenes/offline/intrusion_detector.h"
+#include "scenes/offline/mode_helpers.h"
+#include "scenes/offline/scene_tasks.h"
+#include "scenes/offline/training_matchmaking.h"
+#include "services/cs_sys.h"
 #include "ui/message_box_util.h"
+#include "ui/ui_language.h"
 
 namespace Prelk::GameEvents::Arcade {
 namespace {
@@ -398,3 +411,375 @@ void EntryFollower::Follow(Game::ModeStatus& status, PlayerEntry (&entries)[2], 
 }
 
 }  // namespace Prelk::GameEvents::Arcade
+
+namespace Prelk::GameEvents {
+
+// Battle exits: 0 the run cleared, 1 the next stage, 2 the next stage after a challenger's
+// battle, 3 and 4 into the online mode of an accepted challenge, 5 the end of the game.
+const char kArcadeModeFlowTable[] =
+    "PreBattle, 0, Battle, BLACK, 10.0f, NOP, 1.0f\n"
+    "PreBattle, 1, End\n"
+    "Battle, 0, Ending, BLACK, 60.0f, BLACK, 60.0f\n"
+    "Battle, 1, PreBattle, BLACK, 60.0f\n"
+    "Battle, 2, PreBattle, BLACK, 60.0f\n"
+    "Battle, 3, TeamBattleMode, BLACK, 60.0f\n"
+    "Battle, 4, TournamentMode, BLACK, 60.0f\n"
+    "Battle, 5, Terminal, BLACK, 60.0f, BLACK, 60.0f\n"
+    "Ending, 0, Credit, BLACK, 60.0f, BLACK, 60.0f\n"
+    "Credit, 0, TFP, BLACK, 300.0f, BLACK, 60.0f\n"
+    "Credit, 1, Gameover, BLACK, 60.0f\n"
+    "TFP, 0, Gameover, BLACK, 60.0f, BLACK, 60.0f\n"
+    "Gameover, 0, Terminal, BLACK, 60.0f, BLACK, 60.0f\n"
+    "RankedMatchMode, 0, ProgressCheck, BLACK, 10.0f, BLACK, 60.0f\n"
+    "RankedMatchMode, 1, Terminal, BLACK, 10.0f, BLACK, 60.0f\n"
+    "TeamBattleMode, 0, ProgressCheck, BLACK, 10.0f, BLACK, 60.0f\n"
+    "TeamBattleMode, 1, Terminal, BLACK, 0.0f, BLACK, 0.0f\n"
+    "TournamentMode, 0, ProgressCheck, BLACK, 10.0f, BLACK, 60.0f\n"
+    "TournamentMode, 1, Terminal, BLACK, 10.0f, BLACK, 60.0f\n"
+    "ProgressCheck, 0, PreBattle, BLACK, 10.0f, BLACK, 60.0f\n"
+    "ProgressCheck, 1, Ending, BLACK, 10.0f, BLACK, 60.0f\n";
+
+namespace {
+
+ArcadeMode* g_activeArcade = nullptr;
+const ArcadeRunScenes* g_runScenes = nullptr;
+IMatchmakingHost* g_arcadeHost = nullptr;
+
+enum HookIndex : int32_t { kHookPrepare = 0, kHookBegin = 1, kHookCheck = 2, kHookEnd = 3 };
+
+// Until the arcade's own pre-battle and battle scenes come: the pre-battle keeps player 1 on the
+// device it came with, as the character select does, lets a second player in, as the versus
+// screen does, and leads into the battle; the battle ends the game (exit 5), so the mode
+// returns to the menu.
+class LeastPreBattle final : public Event::TimedExitEvent {
+public:
+    static constexpr int32_t kFrames = 60;
+    explicit LeastPreBattle(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    void Start() override {
+        TimedExitEvent::Start();
+        Pad::System* pads = Pad::System::GetInstance();
+        if (pads->GetDevice(0) != Pad::kNoDevice) pads->SetJoined(0, 1);
+        if (ArcadeMode* mode = ArcadeMode::FromScene(this, 1))
+            mode->GetModeStatus().SetEntryAllowedAll(1);
+        EnableIntrusionDetector();
+    }
+};
+
+class LeastBattle final : public Event::EventBase {
+public:
+    static constexpr int32_t kFrames = 300;
+    static constexpr int32_t kExitGameEnd = 5;
+    explicit LeastBattle(const Event::EventCreateParam* param) : EventBase(param) {}
+    void Start() override {
+        AnnounceScene(GetName());
+        if (Event::IEventController* owner = GetParentController()) {
+            owner->AddUpdateTask(&task_, kSceneTaskPriority, kArcadeBattleGroup, 0, "UPDATE");
+            InstallStep(&task_, this, &LeastBattle::Update);
+        }
+    }
+    void Stop() override { task_.Kill(); }
+
+private:
+    void Update(Eva::EmTaskHandle* handle) {
+        if (--frames_ > 0) return;
+        handle->SetFunctor(nullptr);
+        if (Event::IEventController* owner = GetParentController())
+            owner->ExitCurrent(kExitGameEnd, 0, 0, 0, 0);
+    }
+    Eva::EmTaskHandle task_;
+    int32_t frames_ = kFrames;
+};
+
+const ArcadeRunScenes kLeastRunScenes = {&Event::CreateScene<LeastPreBattle>,
+                                         &Event::CreateScene<LeastBattle>};
+
+bool NameIs(const char* name, const char* wanted) {
+    return name != nullptr && std::strcmp(name, wanted) == 0;
+}
+
+// The scenes during which going offline refuses nothing: the online matches deal with a lost
+// connection themselves, and the run's closing scenes take no challenger.
+bool RefusalIgnoredDuring(const char* name) {
+    for (const char* scene : {"RankedMatchMode", "TeamBattleMode", "TournamentMode", "Ending",
+                              "Credit", "TFP", "Gameover"})
+        if (NameIs(name, scene)) return true;
+    return false;
+}
+
+}  // namespace
+
+ArcadeMode::ArcadeMode(const Event::EventCreateParam* param) : EventBaseWithEC(param) {}
+
+ArcadeMode::~ArcadeMode() {
+    if (listening_) Comsys::GetOnlineStateNotifier()->RemoveListener(this);
+    if (g_activeArcade == this) g_activeArcade = nullptr;
+}
+
+ArcadeMode* ArcadeMode::GetActive() {
+    return g_activeArcade;
+}
+
+ArcadeMode* ArcadeMode::FromScene(const Event::EventBase* scene, int depth) {
+    return dynamic_cast<ArcadeMode*>(SceneAbove(scene, depth));
+}
+
+void ArcadeMode::SetRunScenes(const ArcadeRunScenes* scenes) {
+    g_runScenes = scenes;
+}
+
+void ArcadeMode::SetMatchmakingHost(IMatchmakingHost* host) {
+    g_arcadeHost = host;
+}
+
+IMatchmakingHost* ArcadeMode::Host() const {
+    return g_arcadeHost != nullptr ? g_arcadeHost : GetGameMatchmakingHost();
+}
+
+int32_t ArcadeMode::FightRequestMode() const {
+    return Host()->GetSettings().matchType;
+}
+
+void ArcadeMode::RunHook(int32_t index) {
+    if (hooks_[index] != nullptr) (this->*hooks_[index])();
+}
+
+void ArcadeMode::Initialize() {
+    EventBaseWithEC::Initialize();
+    g_activeArcade = this;
+    if (Event::IEventController* child = GetChildController()) {
+        const ArcadeRunScenes* run = g_runScenes != nullptr ? g_runScenes : &kLeastRunScenes;
+        child->RegisterCreator("PreBattle", run->preBattle);
+        child->RegisterCreator("Battle", run->battle);
+        child->RegisterCreator("Ending", &Event::CreateScene<Ending>);
+        child->RegisterCreator("Credit", &Event::CreateScene<Credit>);
+        child->RegisterCreator("TFP", &Event::CreateScene<TFP>);
+        child->RegisterCreator("Gameover", &Event::CreateScene<GameoverEvent>);
+        child->RegisterCreator("Terminal", &Event::CreateScene<TerminalEvent>);
+        child->RegisterCreator("ProgressCheck", &Event::CreateScene<ArcadeProgressCheck>);
+        for (const char* match : {"RankedMatchMode", "TeamBattleMode", "TournamentMode"})
+            child->RegisterCreator(match, &Event::CreateScene<OnlineMatchLeast>);
+        PrepareModeController(child, kArcadeModeFlowTable);
+    }
+    notifier_.Load(Arcade::kNoticeChallenger);
+    online_ = Host()->GetSettings().enabled;
+    if (online_) {
+        hooks_[kHookPrepare] = &ArcadeMode::PrepareOnline;
+        hooks_[kHookBegin] = &ArcadeMode::BeginOnline;
+        hooks_[kHookCheck] = &ArcadeMode::CheckOnline;
+        hooks_[kHookEnd] = &ArcadeMode::EndOnline;
+        Comsys::GetOnlineStateNotifier()->AddListener(this);
+        listening_ = true;
+    } else {
+        hooks_[kHookPrepare] = &ArcadeMode::PrepareOffline;
+        hooks_[kHookBegin] = &ArcadeMode::BeginOffline;
+        hooks_[kHookCheck] = &ArcadeMode::CheckOffline;
+        hooks_[kHookEnd] = nullptr;
+    }
+    RunHook(kHookPrepare);
+}
+
+void ArcadeMode::PrepareOffline() {
+    CreateIntrusionDetector(kPadIntrusionDetector, &status_);
+    display_.RequestTexture(Game::GetUiLanguageCode());
+}
+
+void ArcadeMode::PrepareOnline() {
+    CreateIntrusionDetector(kNetIntrusionDetector, &status_);
+}
+
+int ArcadeMode::IsInitialized() {
+    // A notice that cannot load does not hold the mode: a challenger then comes without it.
+    const bool noticeReady = notifier_.IsReady() || notifier_.HasFailed();
+    const bool textureReady = display_.IsTextureReady();
+    return noticeReady && textureReady ? 1 : 0;
+}
+
+void ArcadeMode::Start() {
+    EventBaseWithEC::Start();
+    AnnounceScene(GetName());
+    if (Event::IEventController* owner = GetParentController()) {
+        owner->AddPostUpdateTask(&postUpdateTask_, kModeTaskPriority, 0, 0, "POSTUPDATE");
+        owner->AddUpdateTask(&updateTask_, kModeTaskPriority, 0, 0, "UPDATE");
+        InstallStep(&updateTask_, this, &ArcadeMode::UpdateStep);
+        owner->AddRenderTask(&renderTask_, kModeTaskPriority, 0, 0, "RENDER");
+        InstallStep(&renderTask_, this, &ArcadeMode::RenderStep);
+    }
+    if (Event::IEventController* child = GetChildController()) {
+        child->ChangeEvent("PreBattle", 0, 0, 0);
+        child->ActivateNext();
+    }
+    status_.SetPlaying(0);
+    status_.SetEntryAllowed(0, 1);
+    status_.SetEntryAllowed(1, 0);
+    follower_.Record(status_);
+    CsSys::SetPresenceState(0, kArcadePresence);
+    CsSys::SetPresenceState(1, FightRequestPresence(FightRequestMode()));
+    RunHook(kHookBegin);
+}
+
+void ArcadeMode::BeginOffline() {
+    BattleDisplayOptions display;
+    if (IRootServices* root = GetRootServices()) root->GetBattleDisplayOptions(&display);
+    // The status follows the HUD's position.
+    display_.On(&status_, 0.0f, static_cast<float>(display.HudX));
+}
+
+void ArcadeMode::BeginOnline() {
+    Ssnsys::GetSessionFinder()->ClearResults();
+}
+
+void ArcadeMode::UpdateStep(Eva::EmTaskHandle*) {
+    RunHook(kHookCheck);
+    status_.Update();
+    follower_.Follow(status_, entries_);
+    display_.Update(Game::Battle::System::GetInstance()->IsEnding());
+}
+
+bool ArcadeMode::HoldChainFor(const char* scene) {
+    Event::IEventController* child = GetChildController();
+    if (child == nullptr) return false;
+    SuspendChain(child, kArcadeChallengerGroups, true);
+    return child->ChangeEvent(scene, 0, 0, 0) != 0;
+}
+
+void ArcadeMode::CommitChange() {
+    if (Event::IEventController* child = GetChildController()) {
+        child->StopCurrent();
+        child->ActivateNext();
+    }
+}
+
+void ArcadeMode::CheckOffline() {
+    if (!IsIntrusionDetected()) return;
+    const int32_t challenger = GetIntruder();
+    if (challenger != 0 && challenger != 1) return;
+    const int32_t other = 1 - challenger;
+    std::printf("scene: %s: player %d breaks in\n", GetName(), challenger + 1);
+    std::fflush(stdout);
+    HoldChainFor("PreBattle");
+    status_.SetPlaying(challenger);
+    // The challenger takes over a player who was about to continue: no notice.
+    if (status_.GetState(other) == Arcade::kStateContinue) {
+        CommitChange();
+        status_.SetEntryAllowed(other, 0);
+        return;
+    }
+    notifier_.Start();
+    showingNotice_ = true;
+    markChallenge_ = false;
+    InstallStep(&updateTask_, this, &ArcadeMode::NoticeStep);
+}
+
+void ArcadeMode::CheckOnline() {
+    IMatchmakingHost* host = Host();
+    if (Ssnsys::GetSessionHolder()->GetSession()->GetState() == Ssnsys::kSessionIdle)
+        host->SetNetIcon(false);
+    if (!IsIntrusionDetected()) return;
+    DisableIntrusionDetector();
+    host->SetNetIcon(false);
+    const char* scene = ChallengerSceneName(FightRequestMode());
+    if (scene[0] == '\0') {
+        // Save data naming no match type: no online mode to meet in, the run goes on alone.
+        std::printf("scene: %s: no scene for the challenger's match; the run goes on\n",
+                    GetName());
+        std::fflush(stdout);
+        Ssnsys::GetSessionHolder()->LeaveSession();
+        return;
+    }
+    std::printf("scene: %s: a challenger entered\n", GetName());
+    std::fflush(stdout);
+    HoldChainFor(scene);
+    notifier_.Start();
+    showingNotice_ = true;
+    markChallenge_ = true;
+    InstallStep(&updateTask_, this, &ArcadeMode::NoticeStep);
+}
+
+void ArcadeMode::NoticeStep(Eva::EmTaskHandle* handle) {
+    notifier_.Update();
+    if (!notifier_.IsFinished()) return;
+    if (markChallenge_)
+        if (Game::ProgressData* progress = Game::GetRootProgressData())
+            progress->MarkArcadeChallenge();
+    markChallenge_ = false;
+    CommitChange();
+    notifier_.Stop();
+    showingNotice_ = false;
+    InstallStep(handle, this, &ArcadeMode::UpdateStep);
+}
+
+void ArcadeMode::RenderStep(Eva::EmTaskHandle*) {
+    display_.Draw();
+    if (showingNotice_) notifier_.Render();
+}
+
+void ArcadeMode::OnOffline() {
+    if (!online_) return;
+    Event::IEventController* child = GetChildController();
+    if (child == nullptr) return;
+    Event::EventBase* running = child->GetCurrentEvent();
+    if (running != nullptr) {
+        Event::IEventController* inner = running->GetChildController();
+        if (RefusalIgnoredDuring(running->GetName()) ||
+            (inner != nullptr && RefusalIgnoredDuring(inner->GetName())))
+            return;
+    } else if (!NameIs(child->GetName(), GetName())) {
+        return;
+    }
+    Host()->SetNetIcon(false);
+    IRootServices* root = GetRootServices();
+    MessageBoxUtil* dialogs = root != nullptr ? root->GetMessageBox() : nullptr;
+    if (dialogs == nullptr || refusalDialog_ != 0) return;
+    refusalDialog_ = dialogs->Open(kArcadeRefusalFlags, kArcadeFightRequestRefusal);
+    InstallStep(&postUpdateTask_, this, &ArcadeMode::RefusalWait);
+}
+
+void ArcadeMode::RefusalWait(Eva::EmTaskHandle* handle) {
+    IRootServices* root = GetRootServices();
+    MessageBoxUtil* dialogs = root != nullptr ? root->GetMessageBox() : nullptr;
+    if (dialogs != nullptr && dialogs->GetResult(refusalDialog_) == -1 &&
+        (dialogs->IsActive(refusalDialog_) || dialogs->GetRequestHandle() == refusalDialog_))
+        return;
+    refusalDialog_ = 0;
+    handle->SetFunctor(nullptr);
+}
+
+int ArcadeMode::OnNotify(int32_t code, const char*, const char*, intptr_t, intptr_t) {
+    if (code != Event::kEventNotifySignal || exiting_) return 0;
+    if (Event::IEventController* owner = GetParentController()) {
+        exiting_ = true;
+        owner->ExitCurrent(0, 0, 0, 0, 1);
+    }
+    return 0;
+}
+
+void ArcadeMode::Stop() {
+    if (Pad::System* pads = Pad::System::GetInstance()) pads->AssignDevice(1, Pad::kNoDevice);
+    Host()->SetNetIcon(false);
+    notifier_.Stop();
+    showingNotice_ = false;
+    display_.Off();
+}
+
+void ArcadeMode::Finalize() {
+    EventBaseWithEC::Finalize();
+    updateTask_.Kill();
+    renderTask_.Kill();
+    postUpdateTask_.Kill();
+    ReleaseIntrusionDetector();
+    notifier_.Release();
+    display_.ReleaseTexture();
+    RunHook(kHookEnd);
+    if (g_activeArcade == this) g_activeArcade = nullptr;
+}
+
+void ArcadeMode::EndOnline() {
+    if (listening_) {
+        Comsys::GetOnlineStateNotifier()->RemoveListener(this);
+        listening_ = false;
+    }
+    Ssnsys::GetSessionHolder()->LeaveAllSessions();
+    Ssnsys::GetSessionFinder()->Cancel();
+}
+
+}  // namespace Prelk::GameEvents

@@ -1,6 +1,6 @@
-// The arcade game's own records: each side's player entry, the mode status that runs the
-// continue countdown and the game over, and the status display that calls for a second player
-// and shows the countdown.
+// The arcade mode, the scene around one arcade game, and its own records: each side's player
+// entry, the mode status that runs the continue countdown and the game over, and the status
+// display that calls for a second player and shows the countdown.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "scene/timed_exit_event.h"
+#include "engine/em_task.h"
+#include "online/online_services.h"
+#include "scene/event_base.h"
 #include "scenes/offline/arcade_route.h"
 #include "scenes/offline/arcade_status.h"
+#include "scenes/offline/intrusion_notifier.h"
 
 namespace Prelk::Pad {
 class ISystem;
@@ -191,16 +194,113 @@ private:
 
 namespace Prelk::GameEvents {
 
-// The arcade game. Least form: it holds the two sides' entries and leaves after 120 frames.
-class ArcadeMode final : public Event::TimedExitEvent {
+class IMatchmakingHost;
+
+extern const char kArcadeModeFlowTable[];
+
+// The task groups of the arcade's select, versus and battle phases: a challenger stops all
+// three.
+inline constexpr uint32_t kArcadeSelectGroup = 1;
+inline constexpr uint32_t kArcadeVersusGroup = 2;
+inline constexpr uint32_t kArcadeBattleGroup = 4;
+inline constexpr uint32_t kArcadeChallengerGroups = 7;
+// The platform presence of the arcade (kind 0).
+inline constexpr int32_t kArcadePresence = 2;
+// Offered while fight requests are on and the player went offline.
+inline constexpr const char* kArcadeFightRequestRefusal = "ID_DLG_FIGHT_REQUEST_DISABLED";
+inline constexpr uint32_t kArcadeRefusalFlags = 0x1002;
+
+// The creators of the run's own scenes, the pre-battle and the battle.
+struct ArcadeRunScenes {
+    Event::EventCreator preBattle = nullptr;
+    Event::EventCreator battle = nullptr;
+};
+
+// One arcade game: a child controller runs the pre-battle and battle scenes of the run, the
+// ending scenes and, with fight requests on, the online match a remote challenger leads into.
+// The mode holds both sides' entries, the mode status the battles consult for continues and
+// game over, the status display and the challenger notice; every frame it asks the intrusion
+// detector whether a second player broke in.
+class ArcadeMode final : public Event::EventBaseWithEC, public Comsys::IOnlineStateListener {
 public:
-    static constexpr int32_t kFrames = 120;
-    explicit ArcadeMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+    explicit ArcadeMode(const Event::EventCreateParam* param);
+    ~ArcadeMode() override;
+
+    void Initialize() override;
+    // Once the notice can play (or never will) and the status texture is made (or failed).
+    int IsInitialized() override;
+    void Start() override;
+    void Stop() override;
+    void Finalize() override;
+    // The child controller's signal ends the mode (exit 0 of the root flow).
+    int OnNotify(int32_t code, const char* eventName, const char* controllerName, intptr_t word1,
+                 intptr_t word2) override;
+
+    // With fight requests on, going offline refuses them with a dialog.
+    void OnOnline() override {}
+    void OnOffline() override;
+    void OnStateChanged(int32_t) override {}
+
     // The entry of side 0 or 1; null for any other side.
     Arcade::PlayerEntry* GetPlayerEntry(int32_t side);
+    Arcade::ModeStatus& GetModeStatus() { return status_; }
+    Arcade::StatusDisplay& GetStatusDisplay() { return display_; }
+    Arcade::IntrusionNotifier& GetNotifier() { return notifier_; }
+    // The online variant runs (fight requests were on at Initialize).
+    bool IsOnline() const { return online_; }
+    // The challenger notice plays.
+    bool IsShowingNotice() const { return showingNotice_; }
+    // The refusal dialog waits for its answer.
+    bool IsRefusing() const { return refusalDialog_ != 0; }
+
+    // The mode that runs, null when none (the harness reads it).
+    static ArcadeMode* GetActive();
+    // The mode that owns a scene of its controllers (the battle: depth 1).
+    static ArcadeMode* FromScene(const Event::EventBase* scene, int depth);
+    // The run's scenes the mode registers; null restores the game's.
+    static void SetRunScenes(const ArcadeRunScenes* scenes);
+    // Where the mode reads the fight-request settings and sets the network icon; null restores
+    // the game's.
+    static void SetMatchmakingHost(IMatchmakingHost* host);
 
 private:
+    using Hook = void (ArcadeMode::*)();
+
+    void PrepareOffline();
+    void PrepareOnline();
+    void BeginOffline();
+    void BeginOnline();
+    void CheckOffline();
+    void CheckOnline();
+    void EndOnline();
+    void RunHook(int32_t index);
+
+    void UpdateStep(Eva::EmTaskHandle* handle);
+    void NoticeStep(Eva::EmTaskHandle* handle);
+    void RenderStep(Eva::EmTaskHandle* handle);
+    void RefusalWait(Eva::EmTaskHandle* handle);
+    // Stops what runs down the chain and asks for the scene (not yet committed).
+    bool HoldChainFor(const char* scene);
+    // The scene asked for takes over.
+    void CommitChange();
+    IMatchmakingHost* Host() const;
+    int32_t FightRequestMode() const;
+
+    Hook hooks_[4] = {};
+    Eva::EmTaskHandle updateTask_;
+    Eva::EmTaskHandle renderTask_;
+    Eva::EmTaskHandle postUpdateTask_;
     Arcade::PlayerEntry entries_[2];
+    Arcade::ModeStatus status_;
+    Arcade::EntryFollower follower_;
+    Arcade::StatusDisplay display_;
+    Arcade::IntrusionNotifier notifier_;
+    int32_t refusalDialog_ = 0;
+    bool online_ = false;
+    bool listening_ = false;
+    bool showingNotice_ = false;
+    bool markChallenge_ = false;
+    bool exiting_ = false;
 };
 
 }  // namespace Prelk::GameEvents

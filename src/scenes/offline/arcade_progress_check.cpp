@@ -13,8 +13,6 @@ namespace Prelk::GameEvents {
 namespace {
 
 constexpr uint32_t kUpdatePriority = 0x1000000;
-// Presence kind 0 (the game state) of the arcade; kind 1 says which fight requests it takes.
-constexpr int32_t kArcadePresence = 2;
 
 // 1 ranked match, 2 team battle, 3 tournament; 0 without progress data.
 int32_t FightRequestMode() {

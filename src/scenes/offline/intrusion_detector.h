@@ -6,6 +6,12 @@
 
 #include <cstdint>
 
+#include "battle/base/message_hub.h"
+
+namespace Prelk::Pad {
+class ISystem;
+}
+
 namespace Prelk::Game {
 // The mode's record of which sides play, may enter or are in a continue countdown (the arcade
 // mode's).
@@ -36,15 +42,23 @@ private:
     bool enabled_ = false;
 };
 
-// A start press of the second side. Least form: its rule reads the arcade's mode status, which
-// comes with the arcade mode; until then it detects nothing.
-class PadIntrusionDetector final : public IntrusionDetector {
+// A side that may enter and either accepted its continue with START, or pressed START (a new
+// press of its own device or of a device nobody holds) while the other side plays. Side 0 is
+// asked first. It hears the battle's messages and ignores them.
+class PadIntrusionDetector final : public IntrusionDetector,
+                                   public Game::Battle::IMessageReceivable {
 public:
     using IntrusionDetector::IntrusionDetector;
-    bool Detect() override { return false; }
+    bool Detect() override;
     int32_t GetIntruder() override { return intruder_; }
+    void Receive(const Game::Battle::Message&) override {}
+
+    // The pad system the presses are read from; null is the game's.
+    static void SetPadSystem(Pad::ISystem* pads);
 
 private:
+    bool Qualifies(int32_t side, int32_t partner);
+
     int32_t intruder_ = -1;
 };
 

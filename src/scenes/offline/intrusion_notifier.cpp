@@ -9,6 +9,7 @@
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "sound/sound_manager.h"
+#include "ui/sprite/sprite_renderer.h"
 #include "ui/ui_language.h"
 
 namespace Prelk::GameEvents::Arcade {
@@ -100,7 +101,12 @@ void IntrusionNotifier::Stop() {
 void IntrusionNotifier::Update() {
     if (bind_ == nullptr || !bind_->IsReady()) return;
     ++frame_;
+    // The secret boss's notice is pixel art: its cells are sampled sharp.
+    Eva::EmSpriteRenderer* renderer = Eva::EmSpriteRenderer::GetInstance();
+    const uint32_t savedFilter = renderer->GetFilterFlag();
+    renderer->SetFilterFlag(kind_ == kNoticeSecretBoss ? 1 : 0);
     ControlContainer::Update();
+    renderer->SetFilterFlag(savedFilter);
     if (Game::Sprite::DrawList* list = GetDrawList()) list->Update(0, Eva::kEmSpriteLayerEvery);
 }
 

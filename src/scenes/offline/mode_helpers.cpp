@@ -63,4 +63,25 @@ Event::EventBase* SceneAbove(const Event::EventBase* scene, int depth) {
     return const_cast<Event::EventBase*>(event);
 }
 
+void SuspendChain(Event::IEventController* top, uint32_t groups, bool suspend) {
+    Event::IEventController* controller = top;
+    // Scenes nest a few levels at most; the bound keeps a cycle from hanging the frame.
+    for (int32_t depth = 0; controller != nullptr && depth < 8; ++depth) {
+        for (Eva::IEmTaskList* list :
+             {controller->GetUpdateTaskList(), controller->GetPostUpdateTaskList()}) {
+            if (list == nullptr) continue;
+            if (suspend)
+                list->PauseTasks(groups, 0, Eva::kEmTaskFilterAllFlags, 0);
+            else
+                list->ResumeTasks(groups, 0, Eva::kEmTaskFilterAllFlags, 0);
+        }
+        if (suspend) {
+            controller->HoldTransition();
+            controller->CancelNext();
+        }
+        Event::EventBase* running = controller->GetCurrentEvent();
+        controller = running != nullptr ? running->GetChildController() : nullptr;
+    }
+}
+
 }  // namespace Prelk::GameEvents

@@ -1,7 +1,7 @@
 // What the offline mode scenes share: a step installed on a task, the fades and loading screen
 // every mode's controller takes from the root scene, the menus' sound players and portraits,
-// the edition options, the scene's line on the console, and the way between a mode and the
-// scenes of its controllers.
+// the edition options, the scene's line on the console, the way between a mode and the scenes
+// of its controllers, and the hold a challenger puts on the scenes down a mode's chain.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +36,10 @@ void AnnounceScene(const char* name);
 // The scene that owns the controller `depth` levels up from a scene (1: the owner of the
 // scene's own controller); null above the top.
 Event::EventBase* SceneAbove(const Event::EventBase* scene, int depth);
+// Stops (or lets go on) the tasks of the given groups in the update and post-update lists of
+// every controller from `top` down through each current scene's own controller; a stop also
+// holds the running fade and cancels a scene asked for but not yet committed. A challenger
+// freezes what runs this way before the mode changes to the scene it leads into.
+void SuspendChain(Event::IEventController* top, uint32_t groups, bool suspend);
 
 }  // namespace Prelk::GameEvents

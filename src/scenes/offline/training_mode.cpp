@@ -86,15 +86,6 @@ TrainingRequestInputs GatherRequestInputs() {
     return in;
 }
 
-// The least forms of the online matches a challenger leads into; the ranked match comes back
-// to a new training battle after its frames.
-class OnlineMatchLeast final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit OnlineMatchLeast(const Event::EventCreateParam* param)
-        : TimedExitEvent(param, kFrames) {}
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -307,26 +298,6 @@ void TrainingMode::RefusalWait(Eva::EmTaskHandle* handle) {
     handle->SetFunctor(nullptr);
 }
 
-void TrainingMode::SuspendChain(bool suspend) {
-    Event::IEventController* controller = GetChildController();
-    for (int32_t depth = 0; controller != nullptr && depth < 8; ++depth) {
-        for (Eva::IEmTaskList* list :
-             {controller->GetUpdateTaskList(), controller->GetPostUpdateTaskList()}) {
-            if (list == nullptr) continue;
-            if (suspend)
-                list->PauseTasks(kTrainingChallengerGroups, 0, Eva::kEmTaskFilterAllFlags, 0);
-            else
-                list->ResumeTasks(kTrainingChallengerGroups, 0, Eva::kEmTaskFilterAllFlags, 0);
-        }
-        if (suspend) {
-            controller->HoldTransition();
-            controller->CancelNext();
-        }
-        Event::EventBase* running = controller->GetCurrentEvent();
-        controller = running != nullptr ? running->GetChildController() : nullptr;
-    }
-}
-
 void TrainingMode::DetectChallenger(Eva::EmTaskHandle* handle) {
     IMatchmakingHost* host = GetMatchmakingHost();
     if (Ssnsys::GetSessionHolder()->GetSession()->GetState() == Ssnsys::kSessionIdle)
@@ -334,7 +305,7 @@ void TrainingMode::DetectChallenger(Eva::EmTaskHandle* handle) {
     if (!IsIntrusionDetected()) return;
     DisableIntrusionDetector();
     host->SetNetIcon(false);
-    SuspendChain(true);
+    SuspendChain(GetChildController(), kTrainingChallengerGroups, true);
     Event::IEventController* child = GetChildController();
     const char* scene = ChallengerSceneName(host->GetSettings().matchType);
     const bool requested =
@@ -345,7 +316,7 @@ void TrainingMode::DetectChallenger(Eva::EmTaskHandle* handle) {
         std::printf("scene: %s: no scene for the challenger's match; training goes on\n",
                     GetName());
         std::fflush(stdout);
-        SuspendChain(false);
+        SuspendChain(GetChildController(), kTrainingChallengerGroups, false);
         Ssnsys::GetSessionHolder()->LeaveSession();
         host->SetNetIcon(true);
         SetPauseResumeRequest(2);

@@ -119,8 +119,6 @@ private:
     void RefusalWait(Eva::EmTaskHandle* handle);
     void DetectChallenger(Eva::EmTaskHandle* handle);
     void ShowChallenger(Eva::EmTaskHandle* handle);
-    // Suspends (or resumes) the phases' tasks of every controller down the chain.
-    void SuspendChain(bool suspend);
     bool FightRequestsEnabled() const;
 
     Eva::EmTaskHandle onlineTask_;

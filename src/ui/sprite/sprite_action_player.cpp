@@ -629,8 +629,9 @@ void EmSpriteActionPlayer::BuildQuad(const EmSpriteValue& position, const EmSpri
         drawState_.texture = texture;
         drawState_.addressU = (cell.address & 2) != 0 ? kEmAddressClamp : kEmAddressWrap;
         drawState_.addressV = (cell.address & 1) != 0 ? kEmAddressClamp : kEmAddressWrap;
-        drawState_.minFilter = (cell.filter & 2) != 0 ? kEmFilterPoint : kEmFilterLinear;
-        drawState_.magFilter = (cell.filter & 1) != 0 ? kEmFilterPoint : kEmFilterLinear;
+        const bool point = EmSpriteRenderer::GetInstance()->GetFilterFlag() != 0;
+        drawState_.minFilter = point || (cell.filter & 2) != 0 ? kEmFilterPoint : kEmFilterLinear;
+        drawState_.magFilter = point || (cell.filter & 1) != 0 ? kEmFilterPoint : kEmFilterLinear;
         drawState_.mipFilter = kEmFilterNone;
         drawState_.shader = static_cast<uint16_t>(shaders_[kEmSpriteShaderTextured]);
         if (winmarkBlink_) {

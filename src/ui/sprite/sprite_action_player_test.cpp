@@ -348,6 +348,24 @@ TEST_F(SpriteActionPlayerTest, CellAddressAndFilterFlags) {
     p->Release();
 }
 
+TEST_F(SpriteActionPlayerTest, TheRenderersFilterFlagSamplesEveryCellByPointWhileSet) {
+    EmTextureList* textures = Textures({{8, 8}});
+    EmSpriteActionPlayer* p = Play(
+        "action a rect=0,0,8,8 whole\ntrack cell end=2\nkey 0 step 0 0 0 8 8 0 0\n"
+        "key 1 step 0 0 0 8 8 0 0\nkey 2 step 0 0 0 8 8 0 0\n",
+        "a", textures);
+    EXPECT_EQ(p->GetDrawState()->minFilter, kEmFilterLinear);
+    Renderer()->SetFilterFlag(1);
+    p->Update();
+    EXPECT_EQ(p->GetDrawState()->minFilter, kEmFilterPoint);
+    EXPECT_EQ(p->GetDrawState()->magFilter, kEmFilterPoint);
+    Renderer()->SetFilterFlag(0);
+    p->Update();
+    EXPECT_EQ(p->GetDrawState()->minFilter, kEmFilterLinear);
+    EXPECT_EQ(p->GetDrawState()->magFilter, kEmFilterLinear);
+    p->Release();
+}
+
 // A node with a left-top anchor plays an action with a rotated, scaled, tinted quad under a
 // parent transform; the recorded 112-byte quad holds the vertices worked out by hand.
 TEST_F(SpriteActionPlayerTest, RecordedQuadEqualsGoldenVertices) {

@@ -163,6 +163,10 @@ public:
 
     // ---- state for trees, players and draw lists ----
     bool IsInitialized() const { return initialized_ != 0; }
+    // While set, the players updated sample their cells with point filtering whatever the cells
+    // say (sharp pixel art); the caller sets it around its update and restores it.
+    void SetFilterFlag(uint32_t flag) { filterFlag_ = flag; }
+    uint32_t GetFilterFlag() const { return filterFlag_; }
     int32_t GetFrameStepFixed() const { return frameStep_; }
     const EmMatrix& GetProjection() const { return projection_; }
     const EmSpriteAnchors& GetAnchors() const { return anchors_; }
@@ -208,6 +212,7 @@ private:
     uint32_t spritePass_ = 0;
     uint32_t savedTargetMask_ = 15;
     uint32_t poolGeneration_ = 0;
+    uint32_t filterFlag_ = 0;
 };
 
 }  // namespace Prelk::Eva
