@@ -35,6 +35,10 @@ frames=${2:-2400}
 export PRELK_ASSET_PUBLIC_KEY
 export LP_NUM_THREADS=${LP_NUM_THREADS:-8}
 PRELK_ASSET_PUBLIC_KEY=$(cat "$build_dir/keys/asset_public.hex")
+# PRELK_BENCH_PROGRAM runs another binary than the build folder's as today's (a copy, so that a
+# build meanwhile changes nothing).
+program=${PRELK_BENCH_PROGRAM:-}
+[ -z "$program" ] || program=$(realpath "$program")
 baseline=${PRELK_BENCH_BASELINE:-}
 [ -z "$baseline" ] || baseline=$(realpath "$baseline")
 repeat=${PRELK_BENCH_REPEAT:-1}
@@ -111,7 +115,7 @@ run() {
   echo "$start $end $(fight) $(( ${c1:-0} - ${c0:-0} ))"
 }
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run, $LP_NUM_THREADS rasterizer threads, settings ${PRELK_BENCH_SETTINGS:-defaults}"
-programs=("$(realpath ../xkvviird)")
+programs=("${program:-$(realpath ../xkvviird)}")
 names=("today's build")
 if [ -n "$baseline" ]; then programs+=("$baseline"); names+=("baseline"); fi
 # One line of the table: the name, then start, end, fight frames, fight seconds, ticks.
