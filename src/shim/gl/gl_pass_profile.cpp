@@ -2,6 +2,7 @@
 #include "shim/gl/gl_pass_profile.h"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <time.h>
 
 #include <algorithm>
@@ -55,6 +56,7 @@ ProfileClocks ReadProfileClocks() {
     ProfileClocks c;
     c.wall = Nanoseconds(CLOCK_MONOTONIC);
     c.drawing = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+    c.drawingThread = uint64_t(gettid());
     for (const pid_t tid : RasterizerThreads()) c.rasterizer += Nanoseconds(ThreadClock(tid));
     return c;
 }
@@ -73,7 +75,11 @@ void PassProfile::Close() {
         // A clock read as lower than before (a rasterizer thread found late) charges nothing.
         s.spent.wall = now.wall >= last_.wall ? now.wall - last_.wall : 0;
         s.spent.rasterizer = now.rasterizer >= last_.rasterizer ? now.rasterizer - last_.rasterizer : 0;
-        s.spent.drawing = now.drawing >= last_.drawing ? now.drawing - last_.drawing : 0;
+        // A stretch that began on another thread charges the drawing thread nothing: its clock
+        // cannot be compared with the other's.
+        s.spent.drawing = now.drawingThread == last_.drawingThread && now.drawing >= last_.drawing
+                              ? now.drawing - last_.drawing
+                              : 0;
         frame_.push_back(std::move(s));
     }
     started_ = true;

@@ -18,8 +18,10 @@ struct ProfileClocks {
     uint64_t wall = 0;
     // The rasterizer's own threads together.
     uint64_t rasterizer = 0;
-    // The thread that draws (the driver's front end and the backend itself).
+    // The thread that draws (the driver's front end and the backend itself), and which thread
+    // that is: the context moves between threads, and a thread's clock says nothing of another's.
     uint64_t drawing = 0;
+    uint64_t drawingThread = 0;
 };
 
 // The clocks as this process reads them now: the steady clock, the processor time of the

@@ -100,6 +100,27 @@ TEST(PassProfileTest, ChargesEachStretchWithTheTimeUpToItsEndAndAveragesOverCoun
     }
 }
 
+TEST(PassProfileTest, AStretchBegunOnAnotherThreadChargesTheDrawingThreadNothing) {
+    FakeClock clock;
+    PassProfile profile([&] { return clock.now; }, 1);
+    clock.now.drawingThread = 7;
+    profile.Mark("draw 1280x720");
+    clock.Step(3, 9, 2);
+    // The context moved to a thread whose clock reads far beyond the first one's.
+    clock.now.drawingThread = 8;
+    clock.now.drawing += 5000000000ull;
+    profile.Mark("present");
+    clock.Step(1, 0, 1);
+    profile.EndFrame();
+    const std::vector<Row> rows = Rows(profile.Report());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "draw 1280x720");
+    EXPECT_DOUBLE_EQ(rows[0].wall, 3.0);
+    EXPECT_DOUBLE_EQ(rows[0].rasterizer, 9.0);
+    EXPECT_DOUBLE_EQ(rows[0].drawing, 0.0);
+    EXPECT_DOUBLE_EQ(rows[1].drawing, 1.0);
+}
+
 TEST(PassProfileTest, SaysSoWhenNoFrameWasCounted) {
     FakeClock clock;
     PassProfile profile([&] { return clock.now; }, 12);
