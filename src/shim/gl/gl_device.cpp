@@ -423,7 +423,7 @@ public:
             ++report_.skippedDraws;
             return;
         }
-        ForgetBoundContents();
+        ForgetBoundContents(device);
         ApplyStates(device, *program);
         BindTextures(device);
         UploadConstants(device, *program);
@@ -1314,11 +1314,20 @@ private:
         }
     }
 
-    // A draw may write every bound target.
-    void ForgetBoundContents() {
+    // A draw writes the colour targets its write masks let through, and the depth surface when
+    // its depth or stencil test may write there (GL writes depth only with the test on).
+    void ForgetBoundContents(Device& device) {
         if (known_.empty()) return;
-        for (const Attachment& a : boundTargets_)
-            if (a.name != 0) ForgetContents(a);
+        auto rs = [&](uint32_t s) { return device.GetRenderStateValue(s); };
+        const uint32_t masks[4] = {rs(kRsColorWriteEnable), rs(kRsColorWriteEnable1),
+                                   rs(kRsColorWriteEnable2), rs(kRsColorWriteEnable3)};
+        for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
+            if (boundTargets_[i].name != 0 && (i >= 4 || (masks[i] & 0xF) != 0))
+                ForgetContents(boundTargets_[i]);
+        const bool depthWrites = rs(kRsZEnable) != 0 && rs(kRsZWriteEnable) != 0;
+        const bool stencilWrites = rs(kRsStencilEnable) != 0 && (rs(kRsStencilWriteMask) & 0xFF) != 0;
+        if (boundTargets_[kMaxRenderTargets].name != 0 && (depthWrites || stencilWrites))
+            ForgetContents(boundTargets_[kMaxRenderTargets]);
     }
 
     void ForgetTexture(GLuint name) {

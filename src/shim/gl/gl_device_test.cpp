@@ -299,7 +299,8 @@ TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWrit
     constexpr uint32_t kRed = 0xFF0000u, kGreen = 0x00FF00u;
     struct Case {
         // R clear red, D red with depth 1, Z depth 1 only, B blue, P blue in the top-left 8 x 8,
-        // G a green triangle over everything, C a blue surface copied in whole.
+        // G a green triangle over everything, M the same with colour writes off, W the same
+        // with depth writes on, C a blue surface copied in whole.
         const char* steps;
         uint32_t centre, corner;
         uint64_t skipped;
@@ -307,7 +308,8 @@ TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWrit
     const Case cases[] = {
         {"RR", kRed, kRed, 1},     {"RGR", kRed, kRed, 0},   {"RPR", kRed, kRed, 0},
         {"RCR", kRed, kRed, 0},    {"RBR", kRed, kRed, 0},   {"DRZ", kRed, kRed, 2},
-        {"RZ", kRed, kRed, 0},     {"DGZ", kGreen, kGreen, 0}, {"RPP", kRed, 0x0000FFu, 0},
+        {"RZ", kRed, kRed, 0},     {"DGZ", kGreen, kGreen, 1}, {"RPP", kRed, 0x0000FFu, 0},
+        {"RMR", kRed, kRed, 1},    {"DWZ", kGreen, kGreen, 0}, {"DWR", kRed, kRed, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -341,6 +343,18 @@ TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWrit
                 case 'B': device_->Clear(0, nullptr, kClearTarget, 0xFF0000FFu, 1.0f, 0); break;
                 case 'P': device_->Clear(1, &corner, kClearTarget, 0xFF0000FFu, 1.0f, 0); break;
                 case 'G': Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFF00FF00u); break;
+                case 'M':
+                    device_->SetRenderState(kRsColorWriteEnable, 0);
+                    Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFF00FF00u);
+                    device_->SetRenderState(kRsColorWriteEnable, 0xF);
+                    break;
+                case 'W':
+                    device_->SetRenderState(kRsZEnable, 1);
+                    device_->SetRenderState(kRsZWriteEnable, 1);
+                    device_->SetRenderState(kRsZFunc, 8);
+                    Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFF00FF00u);
+                    device_->SetRenderState(kRsZEnable, 0);
+                    break;
                 case 'C':
                     device_->EndScene();
                     ASSERT_EQ(device_->StretchRect(blue, nullptr, back, nullptr, kTexfNone), kOk);
