@@ -360,30 +360,32 @@ public:
         if (!BindTargets(device)) return;
         const Viewport& vp = device.GetBoundViewport();
         ++report_.clears;
-        const bool whole = rectCount == 0 && CoversBoundTargets(device, vp);
         const bool depthBound = device.GetBoundDepthStencil() != nullptr;
-        const ClearValues values{flags & kClearTarget, color, (flags & kClearZBuffer) && depthBound,
-                                 z, (flags & kClearStencil) && depthBound, stencil & 0xFF};
-        // A target that holds the clear's values already, untouched since its last whole clear
-        // (a canvas cleared every frame that nothing draws into), is left as it is.
-        if (whole && HoldsClear(values)) {
-            ++report_.skippedClears;
+        const ClearValues asked{(flags & kClearTarget) != 0, color,
+                                (flags & kClearZBuffer) && depthBound, z,
+                                (flags & kClearStencil) && depthBound, stencil & 0xFF};
+        // What holds the clear's values everywhere already, untouched since its last whole clear
+        // (a canvas cleared every frame that nothing draws into), is left as it is, whether this
+        // clear reaches all of it or a part: colour, depth and stencil each on their own.
+        const ClearValues values = StillToClear(asked);
+        if (!values.colour && !values.depth && !values.stencil) {
+            if (asked.colour || asked.depth || asked.stencil) ++report_.skippedClears;
             return;
         }
         GLbitfield mask = 0;
-        if (flags & kClearTarget) {
+        if (values.colour) {
             const auto c = ColorOf(color);
             glClearColor(c[0], c[1], c[2], c[3]);
             for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
                 glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             mask |= GL_COLOR_BUFFER_BIT;
         }
-        if ((flags & kClearZBuffer) && device.GetBoundDepthStencil() != nullptr) {
+        if (values.depth) {
             glDepthMask(GL_TRUE);
             glClearDepth(z);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
-        if ((flags & kClearStencil) && device.GetBoundDepthStencil() != nullptr) {
+        if (values.stencil) {
             glStencilMask(0xFF);
             glClearStencil(static_cast<GLint>(stencil & 0xFF));
             mask |= GL_STENCIL_BUFFER_BIT;
@@ -408,7 +410,7 @@ public:
             }
             glDisable(GL_SCISSOR_TEST);
         }
-        NoteClear(values, whole);
+        NoteClear(device, values, rectCount == 0 ? &vp : nullptr);
         // The clear opened every write mask: the draws after it set theirs again.
         ForgetStates({kRsColorWriteEnable, kRsZWriteEnable, kRsStencilWriteMask});
         CheckErrors("Clear");
@@ -1246,41 +1248,40 @@ private:
         return nullptr;
     }
 
-    // The viewport covers every bound target whole.
-    bool CoversBoundTargets(Device& device, const Viewport& vp) {
-        if (vp.x != 0 || vp.y != 0) return false;
-        auto covers = [&](Surface* surface) {
-            if (surface == nullptr) return true;
-            SurfaceDesc d;
-            surface->GetDesc(&d);
-            return vp.width >= d.width && vp.height >= d.height;
-        };
-        for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
-            if (!covers(device.GetBoundRenderTarget(i))) return false;
-        return covers(device.GetBoundDepthStencil());
+    // A clear within the viewport (null: within rectangles) reaches the whole surface.
+    static bool Covers(Surface* surface, const Viewport* vp) {
+        if (surface == nullptr || vp == nullptr || vp->x != 0 || vp->y != 0) return false;
+        SurfaceDesc d;
+        surface->GetDesc(&d);
+        return vp->width >= d.width && vp->height >= d.height;
     }
 
-    bool HoldsClear(const ClearValues& v) {
-        if (!v.colour && !v.depth && !v.stencil) return false;
-        for (uint32_t i = 0; i < kMaxRenderTargets && v.colour; ++i) {
-            const Attachment& a = boundTargets_[i];
-            if (a.name == 0) continue;
-            const Known* k = FindKnown(a);
-            if (k == nullptr || !k->colour || k->argb != v.argb) return false;
+    // The parts of a clear whose bound surfaces do not all hold its values already.
+    ClearValues StillToClear(ClearValues v) {
+        if (v.colour) {
+            bool held = true, any = false;
+            for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
+                const Attachment& a = boundTargets_[i];
+                if (a.name == 0) continue;
+                any = true;
+                const Known* k = FindKnown(a);
+                held = held && k != nullptr && k->colour && k->argb == v.argb;
+            }
+            v.colour = !(held && any);
         }
         const Attachment& d = boundTargets_[kMaxRenderTargets];
-        if (v.depth || v.stencil) {
-            const Known* k = d.name != 0 ? FindKnown(d) : nullptr;
-            if (k == nullptr) return false;
-            if (v.depth && (!k->depth || k->z != v.z)) return false;
-            if (v.stencil && (!k->stencil || k->s != v.s)) return false;
-        }
-        return true;
+        const Known* k = d.name != 0 ? FindKnown(d) : nullptr;
+        if (v.depth && k != nullptr && k->depth && k->z == v.z) v.depth = false;
+        if (v.stencil && k != nullptr && k->stencil && k->s == v.s) v.stencil = false;
+        return v;
     }
 
-    void NoteClear(const ClearValues& v, bool whole) {
-        auto note = [&](const Attachment& a, bool colour) {
+    // After a clear: a surface it reached whole holds its values; one it reached in part still
+    // holds one value everywhere only if that was the clear's.
+    void NoteClear(Device& device, const ClearValues& v, const Viewport* vp) {
+        auto note = [&](const Attachment& a, Surface* surface, bool colour) {
             if (a.name == 0) return;
+            const bool whole = Covers(surface, vp);
             Known* k = FindKnown(a);
             if (k == nullptr) {
                 if (!whole) return;
@@ -1289,20 +1290,21 @@ private:
                 k->at = a;
             }
             if (colour && v.colour) {
-                k->colour = whole;
+                k->colour = whole || (k->colour && k->argb == v.argb);
                 k->argb = v.argb;
             }
             if (!colour && v.depth) {
-                k->depth = whole;
+                k->depth = whole || (k->depth && k->z == v.z);
                 k->z = v.z;
             }
             if (!colour && v.stencil) {
-                k->stencil = whole;
+                k->stencil = whole || (k->stencil && k->s == v.s);
                 k->s = v.s;
             }
         };
-        for (uint32_t i = 0; i < kMaxRenderTargets; ++i) note(boundTargets_[i], true);
-        note(boundTargets_[kMaxRenderTargets], false);
+        for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
+            note(boundTargets_[i], device.GetBoundRenderTarget(i), true);
+        note(boundTargets_[kMaxRenderTargets], device.GetBoundDepthStencil(), false);
     }
 
     void ForgetContents(const Attachment& a) {

@@ -299,6 +299,7 @@ TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWrit
     constexpr uint32_t kRed = 0xFF0000u, kGreen = 0x00FF00u;
     struct Case {
         // R clear red, D red with depth 1, Z depth 1 only, B blue, P blue in the top-left 8 x 8,
+        // Q red there,
         // G a green triangle over everything, M the same with colour writes off, W the same
         // with depth writes on, C a blue surface copied in whole.
         const char* steps;
@@ -310,6 +311,7 @@ TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWrit
         {"RCR", kRed, kRed, 0},    {"RBR", kRed, kRed, 0},   {"DRZ", kRed, kRed, 2},
         {"RZ", kRed, kRed, 0},     {"DGZ", kGreen, kGreen, 1}, {"RPP", kRed, 0x0000FFu, 0},
         {"RMR", kRed, kRed, 1},    {"DWZ", kGreen, kGreen, 0}, {"DWR", kRed, kRed, 0},
+        {"RQ", kRed, kRed, 1},     {"QR", kRed, kRed, 0},    {"RPQR", kRed, kRed, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.steps);
@@ -342,6 +344,7 @@ TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWrit
                 case 'Z': device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0); break;
                 case 'B': device_->Clear(0, nullptr, kClearTarget, 0xFF0000FFu, 1.0f, 0); break;
                 case 'P': device_->Clear(1, &corner, kClearTarget, 0xFF0000FFu, 1.0f, 0); break;
+                case 'Q': device_->Clear(1, &corner, kClearTarget, 0xFFFF0000u, 1.0f, 0); break;
                 case 'G': Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFF00FF00u); break;
                 case 'M':
                     device_->SetRenderState(kRsColorWriteEnable, 0);
