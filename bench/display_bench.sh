@@ -13,6 +13,17 @@
 # number: the goal is counted on 8 cores (on a machine of more, its own default of one thread a
 # core also took a few per cent more processor time a frame while other work shared the cores).
 # The run prints the number it used.
+# Today's build beside another: PRELK_BENCH_BASELINE=/path/to/an/older/xkvviird runs that one too,
+# on the same data, each OpenGL run PRELK_BENCH_REPEAT times (default 1), the two in turn, so
+# that both meet the same load; each run prints the load average of its start.
+# PRELK_BENCH_SETTINGS=lowest (or highest) writes the graphics settings of config.ini first: all at
+# their lowest (no shadows, no motion blur, low models, stage and particles), or all at their
+# highest; the default is the game's own defaults.
+# With PRELK_BENCH_PASSES=1 each build runs once more under its device's pass profile
+# (PRELK_GL_PASS_PROFILE): the rasterizer is made to finish at every change of render targets,
+# every copy and every present, and the table gives each stretch's wall time, the processor time
+# of the rasterizer's threads and of the drawing thread, per battle frame. The probe's waits cost
+# time of their own: its frames are slower than the others, its table says where the work lies.
 # With PRELK_BENCH_PERF=1 (and perf installed) the OpenGL run's fight is sampled too, and its
 # profile's top entries are printed: the share of the rasterizer's threads against the game's,
 # of each module (the rasterizer's generated code shows as "[JIT]"), and the game's own
@@ -24,6 +35,13 @@ frames=${2:-2400}
 export PRELK_ASSET_PUBLIC_KEY
 export LP_NUM_THREADS=${LP_NUM_THREADS:-8}
 PRELK_ASSET_PUBLIC_KEY=$(cat "$build_dir/keys/asset_public.hex")
+# PRELK_BENCH_PROGRAM runs another binary than the build folder's as today's (a copy, so that a
+# build meanwhile changes nothing).
+program=${PRELK_BENCH_PROGRAM:-}
+[ -z "$program" ] || program=$(realpath "$program")
+baseline=${PRELK_BENCH_BASELINE:-}
+[ -z "$baseline" ] || baseline=$(realpath "$baseline")
+repeat=${PRELK_BENCH_REPEAT:-1}
 cd "$build_dir/sample-data"
 # A home of its own: the default settings (1280 x 720, windowed) whatever the user's are, and
 # no single-instance lock shared with a game someone else runs meanwhile.
@@ -31,6 +49,16 @@ home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_RUNTIME_DIR="$home"
 unset XDG_DOCUMENTS_DIR XDG_DATA_HOME
+settings() {
+  local dir="$home/Documents/TARSIL/XKOVRAIVII"
+  mkdir -p "$dir"
+  case "$1" in
+    lowest) printf '[GRAPHICS]\nModelQuality=LOW\nStageQuality=LOW\nSoftShadowQuality=OFF\nSelfShadowQuality=OFF\nMotionBlurQuality=OFF\nParticleQuality=LOW\nExtraTouch=OFF\nMSAA=NONE\n' >"$dir/config.ini" ;;
+    highest) printf '[GRAPHICS]\nModelQuality=HIGH\nStageQuality=HIGH\nSoftShadowQuality=EXTREME\nSelfShadowQuality=HIGH\nMotionBlurQuality=HIGH\nParticleQuality=EXTREME\n' >"$dir/config.ini" ;;
+    *) rm -f "$dir/config.ini" ;;
+  esac
+}
+settings "${PRELK_BENCH_SETTINGS:-defaults}"
 # The suite's log is named by the minute and appended to: what the run being measured wrote is
 # what the newest log holds past the size it had before the run (`mark` notes it).
 mark() {
@@ -61,10 +89,11 @@ ticks() {
 # Runs the suite; prints its start and end, the fight's frames and seconds, and the game's
 # processor ticks from the fight's start to its end (the log is looked at every 0.1 s).
 run() {
-  local start end pid part c0="" c1="" perf_pid=""
+  local start end pid part c0="" c1="" perf_pid="" program=$1
+  shift
   mark
   start=$(date +%s.%N)
-  ../xkvviird "$@" -runsuite demo --unthrottled --frames "$frames" >/dev/null 2>&1 &
+  "$program" "$@" -runsuite demo --unthrottled --frames "$frames" >/dev/null 2>&1 &
   pid=$!
   while kill -0 "$pid" 2>/dev/null; do
     part=$(fresh)
@@ -85,24 +114,44 @@ run() {
   end=$(date +%s.%N)
   echo "$start $end $(fight) $(( ${c1:-0} - ${c0:-0} ))"
 }
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run, $LP_NUM_THREADS rasterizer threads"
-run --headless >"$home/headless"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run, $LP_NUM_THREADS rasterizer threads, settings ${PRELK_BENCH_SETTINGS:-defaults}"
+programs=("${program:-$(realpath ../xkvviird)}")
+names=("today's build")
+if [ -n "$baseline" ]; then programs+=("$baseline"); names+=("baseline"); fi
+# One line of the table: the name, then start, end, fight frames, fight seconds, ticks.
+line() {
+  awk -v name="$1" -v f="$frames" -v s="$2" -v e="$3" -v n="${4:-0}" -v t="${5:-0}" -v c="${6:-0}" \
+      -v load="$7" -v hz="$(getconf CLK_TCK)" 'BEGIN {
+    printf "%-34s %9.2f %10.1f %8d %10.1f %12.1f %12.1f  %s\n", name, e - s, f / (e - s), n,
+           (t > 0 ? n / t : 0), (t > 0 && n > 0 ? t * 1000 / n : 0), (n > 0 ? c * 1000 / hz / n : 0),
+           load }'
+}
+printf "%-34s %9s %10s %8s %10s %12s %12s  %s\n" "run" "seconds" "frames/s" "fight fr" \
+       "fight fr/s" "ms/fight fr" "CPU ms/fr" "load at start"
+load=$(cut -d' ' -f1 /proc/loadavg)
+run "${programs[0]}" --headless >"$home/headless"
 read -r s1 e1 n1 t1 c1 <"$home/headless"
-b1=$(battle)
-run --window >"$home/window"
-read -r s2 e2 n2 t2 c2 <"$home/window"
-b2=$(battle)
-awk -v f="$frames" -v s1="$s1" -v e1="$e1" -v s2="$s2" -v e2="$e2" -v n1="${n1:-0}" \
-    -v t1="${t1:-0}" -v n2="${n2:-0}" -v t2="${t2:-0}" -v c1="${c1:-0}" -v c2="${c2:-0}" \
-    -v hz="$(getconf CLK_TCK)" 'BEGIN {
-  printf "%-28s %10s %12s %14s %14s %16s\n", "backend", "seconds", "frames/s", "fight frames",
-         "fight frames/s", "CPU ms/fight fr.";
-  printf "%-28s %10.2f %12.1f %14d %14.1f %16.1f\n", "recorder alone (--headless)", e1 - s1,
-         f / (e1 - s1), n1, (t1 > 0 ? n1 / t1 : 0), (n1 > 0 ? c1 * 1000 / hz / n1 : 0);
-  printf "%-28s %10.2f %12.1f %14d %14.1f %16.1f\n", "OpenGL (--window)", e2 - s2, f / (e2 - s2), n2,
-         (t2 > 0 ? n2 / t2 : 0), (n2 > 0 ? c2 * 1000 / hz / n2 : 0);
-}'
-echo "battles: recorder ${b1:-none}; OpenGL ${b2:-none}"
+line "recorder alone (--headless)" "$s1" "$e1" "$n1" "$t1" "$c1" "$load"
+battles=("recorder $(battle)")
+for ((r = 1; r <= repeat; ++r)); do
+  for i in "${!programs[@]}"; do
+    load=$(cut -d' ' -f1 /proc/loadavg)
+    run "${programs[$i]}" --window >"$home/window"
+    read -r s2 e2 n2 t2 c2 <"$home/window"
+    line "OpenGL, ${names[$i]} #$r" "$s2" "$e2" "$n2" "$t2" "$c2" "$load"
+    battles+=("${names[$i]} #$r $(battle)")
+  done
+done
+printf 'battles: %s\n' "${battles[@]}"
+if [ "${PRELK_BENCH_PASSES:-0}" = 1 ]; then
+  for i in "${!programs[@]}"; do
+    load=$(cut -d' ' -f1-3 /proc/loadavg)
+    PRELK_GL_PASS_PROFILE="$home/passes_$i" run "${programs[$i]}" --window >/dev/null
+    echo "pass profile of ${names[$i]} (load at start $load; $(battle)):"
+    if [ -s "$home/passes_$i" ]; then sed 's/^/  /' "$home/passes_$i"
+    else echo "  (no profile written: a build without the pass profile)"; fi
+  done
+fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -f "$home/perf.data" ]; then
   # (The lists are cut short by head: the report's end of a closed pipe is no failure.)

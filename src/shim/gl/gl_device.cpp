@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -23,6 +25,7 @@
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/gl/gl_display.h"
 #include "shim/gl/gl_formats.h"
+#include "shim/gl/gl_pass_profile.h"
 #include "shim/gl/gl_png.h"
 
 namespace Prelk::Gl {
@@ -166,6 +169,8 @@ struct Counters {
     std::atomic<uint64_t> refusedTextures{0};
     std::atomic<uint64_t> glErrors{0};
     std::atomic<uint64_t> draws{0};
+    std::atomic<uint64_t> clears{0};
+    std::atomic<uint64_t> skippedClears{0};
 };
 
 struct ProgramRecord {
@@ -273,6 +278,10 @@ public:
         // memory no one reads.
         const char* video = SDL_GetCurrentVideoDriver();
         windowUnseen_ = video != nullptr && std::strcmp(video, "offscreen") == 0;
+        if (const char* path = std::getenv("PRELK_GL_PASS_PROFILE"); path != nullptr && *path) {
+            profilePath_ = path;
+            profile_ = std::make_unique<PassProfile>(&ReadProfileClocks);
+        }
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
         s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
         glGenVertexArrays(1, &vao_);
@@ -301,6 +310,7 @@ public:
         Lease hold(lease_);
         ApplyPresentParameters(device);
         InvalidateState();
+        known_.clear();
         CheckErrors("Reset");
         return kOk;
     }
@@ -317,6 +327,7 @@ public:
             // The frame is copied into the window only where the window is seen: the copy turns
             // it over, which the rasterizer draws like a full-screen pass. Unseen, the frame stays
             // in the back buffer, where read-back and screenshots take it.
+            ProfileMark("present");
             if (!windowUnseen_) CopyToWindow(back);
             targetsValid_ = false;
             std::vector<Screenshot> due;
@@ -324,6 +335,10 @@ public:
             for (const Screenshot& shot : due) WriteScreenshot(device, shot);
         }
         SDL_GL_SwapWindow(window_);
+        if (profile_) {
+            glFinish();
+            profile_->EndFrame();
+        }
         CheckErrors("Present");
         return kOk;
     }
@@ -344,20 +359,33 @@ public:
         Lease hold(lease_);
         if (!BindTargets(device)) return;
         const Viewport& vp = device.GetBoundViewport();
+        ++report_.clears;
+        const bool depthBound = device.GetBoundDepthStencil() != nullptr;
+        const ClearValues asked{(flags & kClearTarget) != 0, color,
+                                (flags & kClearZBuffer) && depthBound, z,
+                                (flags & kClearStencil) && depthBound, stencil & 0xFF};
+        // What holds the clear's values everywhere already, untouched since its last whole clear
+        // (a canvas cleared every frame that nothing draws into), is left as it is, whether this
+        // clear reaches all of it or a part: colour, depth and stencil each on their own.
+        const ClearValues values = StillToClear(asked);
+        if (!values.colour && !values.depth && !values.stencil) {
+            if (asked.colour || asked.depth || asked.stencil) ++report_.skippedClears;
+            return;
+        }
         GLbitfield mask = 0;
-        if (flags & kClearTarget) {
+        if (values.colour) {
             const auto c = ColorOf(color);
             glClearColor(c[0], c[1], c[2], c[3]);
             for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
                 glColorMaski(i, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             mask |= GL_COLOR_BUFFER_BIT;
         }
-        if ((flags & kClearZBuffer) && device.GetBoundDepthStencil() != nullptr) {
+        if (values.depth) {
             glDepthMask(GL_TRUE);
             glClearDepth(z);
             mask |= GL_DEPTH_BUFFER_BIT;
         }
-        if ((flags & kClearStencil) && device.GetBoundDepthStencil() != nullptr) {
+        if (values.stencil) {
             glStencilMask(0xFF);
             glClearStencil(static_cast<GLint>(stencil & 0xFF));
             mask |= GL_STENCIL_BUFFER_BIT;
@@ -382,7 +410,9 @@ public:
             }
             glDisable(GL_SCISSOR_TEST);
         }
-        InvalidateState();
+        NoteClear(device, values, rectCount == 0 ? &vp : nullptr);
+        // The clear opened every write mask: the draws after it set theirs again.
+        ForgetStates({kRsColorWriteEnable, kRsZWriteEnable, kRsStencilWriteMask});
         CheckErrors("Clear");
     }
 
@@ -395,6 +425,7 @@ public:
             ++report_.skippedDraws;
             return;
         }
+        ForgetBoundContents(device);
         ApplyStates(device, *program);
         BindTextures(device);
         UploadConstants(device, *program);
@@ -449,6 +480,9 @@ public:
         const bool depth = LookUpTextureFormat(sd.format).depth;
         if (depth != LookUpTextureFormat(dd.format).depth) return;
         const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+        if (profile_)
+            ProfileMark("copy " + SizeName(sd.width, sd.height) + " to " +
+                        SizeName(dd.width, dd.height));
         const GLenum fromFace = fromTarget == GL_TEXTURE_CUBE_MAP
                                     ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + src->GetFace()
                                     : GL_TEXTURE_2D;
@@ -459,13 +493,12 @@ public:
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, fromFace, from, fromLevel);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, toFace, to, toLevel);
-        if (!depth) {
-            Attachment a;
-            a.name = to;
-            a.level = toLevel;
-            a.face = toFace;
-            NoteDrawnTarget(a, dst);
-        }
+        Attachment copied;
+        copied.name = to;
+        copied.level = toLevel;
+        copied.face = toFace;
+        if (!depth) NoteDrawnTarget(copied, dst);
+        ForgetContents(copied);
         const Rect s = srcRect ? *srcRect : Rect{0, 0, int32_t(sd.width), int32_t(sd.height)};
         const Rect d = dstRect ? *dstRect : Rect{0, 0, int32_t(dd.width), int32_t(dd.height)};
         glDisable(GL_SCISSOR_TEST);
@@ -478,8 +511,9 @@ public:
                           !depth && scaled && filter >= kTexfLinear ? GL_LINEAR : GL_NEAREST);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+        // Only the framebuffers and the scissor test changed: the draws' states and textures
+        // stay as they were.
         targetsValid_ = false;
-        InvalidateState();
         if (!inScene_) CheckErrors("StretchRect");
     }
 
@@ -658,11 +692,33 @@ public:
         r.refusedTextures = report_.refusedTextures.load();
         r.glErrors = report_.glErrors.load();
         r.draws = report_.draws.load();
+        r.clears = report_.clears.load();
+        r.skippedClears = report_.skippedClears.load();
         return r;
     }
 
 private:
+    static std::string SizeName(uint32_t width, uint32_t height) {
+        return std::to_string(width) + "x" + std::to_string(height);
+    }
+
+    // Under the profile: the rasterizer finishes what was asked of it so far, which is charged
+    // to the stretch that ends here.
+    void ProfileMark(const std::string& next) {
+        if (!profile_) return;
+        glFinish();
+        profile_->Mark(next);
+    }
+
     void Shut() {
+        if (profile_ && !profilePath_.empty()) {
+            if (FILE* f = std::fopen(profilePath_.c_str(), "w")) {
+                const std::string table = profile_->Report();
+                std::fwrite(table.data(), 1, table.size(), f);
+                std::fclose(f);
+            }
+            profile_.reset();
+        }
         if (context_ != nullptr) {
             {
                 Lease hold(lease_);
@@ -753,6 +809,7 @@ private:
             programs.swap(deadPrograms_);
         }
         if (!textures.empty()) {
+            for (const GLuint name : textures) ForgetTexture(name);
             glDeleteTextures(GLsizei(textures.size()), textures.data());
             boundTextures_.fill(0);
             targetsValid_ = false;
@@ -821,6 +878,7 @@ private:
                 }
             }
         }
+        if (!pending.empty()) ForgetTexture(name);
         for (const PendingLevel& p : pending) {
             if (p.level >= texture->GetLevelCount() || p.face >= faces) continue;
             const GLenum t =
@@ -1098,6 +1156,23 @@ private:
         return a;
     }
 
+    // A stretch named by the targets it draws into: the first colour target's size (or the
+    // depth's), how many colour targets, whether a depth surface is bound.
+    std::string TargetsName(Device& device,
+                            const std::array<Attachment, kMaxRenderTargets + 1>& want) {
+        Surface* first = device.GetBoundRenderTarget(0);
+        if (first == nullptr) first = device.GetBoundDepthStencil();
+        SurfaceDesc d{};
+        if (first != nullptr) first->GetDesc(&d);
+        uint32_t colours = 0;
+        for (uint32_t i = 0; i < kMaxRenderTargets; ++i) colours += want[i].name != 0 ? 1 : 0;
+        std::string name = "draw " + SizeName(d.width, d.height);
+        if (first != nullptr && first == backBuffer_.load()) name += " back buffer";
+        if (colours > 1) name += " x" + std::to_string(colours);
+        if (want[kMaxRenderTargets].name != 0) name += " +depth";
+        return name;
+    }
+
     // Compared by what GL attaches, not by the surface objects: surface views come and go, and a
     // new one may sit where an old one of another texture was.
     bool BindTargets(Device& device) {
@@ -1107,6 +1182,7 @@ private:
         want[kMaxRenderTargets] = Resolve(device.GetBoundDepthStencil());
         glBindFramebuffer(GL_FRAMEBUFFER, drawFbo_);
         if (targetsValid_ && want == boundTargets_) return targetsComplete_;
+        if (profile_) ProfileMark(TargetsName(device, want));
         boundTargets_ = want;
         targetsValid_ = true;
         std::array<GLenum, kMaxRenderTargets> buffers{};
@@ -1139,7 +1215,135 @@ private:
         return targetsComplete_;
     }
 
+    // ---- what the targets hold after a whole clear ----
+
+    struct ClearValues {
+        bool colour;
+        uint32_t argb;
+        bool depth;
+        float z;
+        bool stencil;
+        uint32_t s;
+    };
+
+    // What an attachment is known to hold everywhere: the values of its last whole clear, as
+    // long as nothing drew, copied or uploaded into it since.
+    struct Known {
+        Attachment at;
+        bool colour = false;
+        uint32_t argb = 0;
+        bool depth = false;
+        float z = 0;
+        bool stencil = false;
+        uint32_t s = 0;
+    };
+
+    static bool SameAttachment(const Attachment& a, const Attachment& b) {
+        return a.name == b.name && a.level == b.level && a.face == b.face;
+    }
+
+    Known* FindKnown(const Attachment& a) {
+        for (Known& k : known_)
+            if (SameAttachment(k.at, a)) return &k;
+        return nullptr;
+    }
+
+    // A clear within the viewport (null: within rectangles) reaches the whole surface.
+    static bool Covers(Surface* surface, const Viewport* vp) {
+        if (surface == nullptr || vp == nullptr || vp->x != 0 || vp->y != 0) return false;
+        SurfaceDesc d;
+        surface->GetDesc(&d);
+        return vp->width >= d.width && vp->height >= d.height;
+    }
+
+    // The parts of a clear whose bound surfaces do not all hold its values already.
+    ClearValues StillToClear(ClearValues v) {
+        if (v.colour) {
+            bool held = true, any = false;
+            for (uint32_t i = 0; i < kMaxRenderTargets; ++i) {
+                const Attachment& a = boundTargets_[i];
+                if (a.name == 0) continue;
+                any = true;
+                const Known* k = FindKnown(a);
+                held = held && k != nullptr && k->colour && k->argb == v.argb;
+            }
+            v.colour = !(held && any);
+        }
+        const Attachment& d = boundTargets_[kMaxRenderTargets];
+        const Known* k = d.name != 0 ? FindKnown(d) : nullptr;
+        if (v.depth && k != nullptr && k->depth && k->z == v.z) v.depth = false;
+        if (v.stencil && k != nullptr && k->stencil && k->s == v.s) v.stencil = false;
+        return v;
+    }
+
+    // After a clear: a surface it reached whole holds its values; one it reached in part still
+    // holds one value everywhere only if that was the clear's.
+    void NoteClear(Device& device, const ClearValues& v, const Viewport* vp) {
+        auto note = [&](const Attachment& a, Surface* surface, bool colour) {
+            if (a.name == 0) return;
+            const bool whole = Covers(surface, vp);
+            Known* k = FindKnown(a);
+            if (k == nullptr) {
+                if (!whole) return;
+                known_.push_back(Known{});
+                k = &known_.back();
+                k->at = a;
+            }
+            if (colour && v.colour) {
+                k->colour = whole || (k->colour && k->argb == v.argb);
+                k->argb = v.argb;
+            }
+            if (!colour && v.depth) {
+                k->depth = whole || (k->depth && k->z == v.z);
+                k->z = v.z;
+            }
+            if (!colour && v.stencil) {
+                k->stencil = whole || (k->stencil && k->s == v.s);
+                k->s = v.s;
+            }
+        };
+        for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
+            note(boundTargets_[i], device.GetBoundRenderTarget(i), true);
+        note(boundTargets_[kMaxRenderTargets], device.GetBoundDepthStencil(), false);
+    }
+
+    void ForgetContents(const Attachment& a) {
+        for (size_t i = 0; i < known_.size(); ++i) {
+            if (SameAttachment(known_[i].at, a)) {
+                known_.erase(known_.begin() + std::ptrdiff_t(i));
+                return;
+            }
+        }
+    }
+
+    // A draw writes the colour targets its write masks let through, and the depth surface when
+    // its depth or stencil test may write there (GL writes depth only with the test on).
+    void ForgetBoundContents(Device& device) {
+        if (known_.empty()) return;
+        auto rs = [&](uint32_t s) { return device.GetRenderStateValue(s); };
+        const uint32_t masks[4] = {rs(kRsColorWriteEnable), rs(kRsColorWriteEnable1),
+                                   rs(kRsColorWriteEnable2), rs(kRsColorWriteEnable3)};
+        for (uint32_t i = 0; i < kMaxRenderTargets; ++i)
+            if (boundTargets_[i].name != 0 && (i >= 4 || (masks[i] & 0xF) != 0))
+                ForgetContents(boundTargets_[i]);
+        const bool depthWrites = rs(kRsZEnable) != 0 && rs(kRsZWriteEnable) != 0;
+        const bool stencilWrites = rs(kRsStencilEnable) != 0 && (rs(kRsStencilWriteMask) & 0xFF) != 0;
+        if (boundTargets_[kMaxRenderTargets].name != 0 && (depthWrites || stencilWrites))
+            ForgetContents(boundTargets_[kMaxRenderTargets]);
+    }
+
+    void ForgetTexture(GLuint name) {
+        known_.erase(std::remove_if(known_.begin(), known_.end(),
+                                    [&](const Known& k) { return k.at.name == name; }),
+                     known_.end());
+    }
+
     // ---- state ----
+
+    // The states given are set again at the next draw, whatever the device holds.
+    void ForgetStates(std::initializer_list<uint32_t> states) {
+        for (uint32_t s : states) forced_.set(s);
+    }
 
     void InvalidateState() {
         appliedValid_ = false;
@@ -1150,7 +1354,7 @@ private:
     bool Changed(const Device& device, std::initializer_list<uint32_t> states) {
         if (!appliedValid_) return true;
         for (uint32_t s : states)
-            if (applied_[s] != device.GetRenderStateValue(s)) return true;
+            if (forced_.test(s) || applied_[s] != device.GetRenderStateValue(s)) return true;
         return false;
     }
 
@@ -1267,6 +1471,7 @@ private:
         }
         for (uint32_t s = 0; s < kRenderStateCount; ++s) applied_[s] = rs(s);
         appliedValid_ = true;
+        forced_.reset();
     }
 
     void BindTextures(Device& device) {
@@ -1443,11 +1648,15 @@ private:
     bool targetsComplete_ = false;
     GLuint currentProgram_ = 0;
     std::array<uint32_t, kRenderStateCount> applied_{};
+    std::bitset<kRenderStateCount> forced_;
     Viewport appliedViewport_;
     bool appliedValid_ = false;
     uint32_t enabledAttributes_ = 0;
     bool warnedFixedFunction_ = false;
     bool warnedTargets_ = false;
+    std::unique_ptr<PassProfile> profile_;
+    std::string profilePath_;
+    std::vector<Known> known_;
 };
 
 }  // namespace

@@ -37,6 +37,9 @@ struct DeviceReport {
     uint64_t refusedTextures = 0;
     uint64_t glErrors = 0;
     uint64_t draws = 0;
+    // Clears asked, and those left out because their targets held the clear's values already.
+    uint64_t clears = 0;
+    uint64_t skippedClears = 0;
 };
 DeviceReport GetDeviceReport(D3D9::Device& device);
 

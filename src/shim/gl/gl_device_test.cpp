@@ -292,6 +292,90 @@ TEST_F(GlDeviceTest, ClearWithRectanglesReachesOnlyThem) {
     EXPECT_EQ(Pixel(rgba, 20, 20), 0x000000u);
 }
 
+// A whole clear whose targets hold its values already is left out; anything that may have
+// written them since (a draw, a clear of a part, a copy into them, another value) makes the next
+// clear happen.
+TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWritesThem) {
+    constexpr uint32_t kRed = 0xFF0000u, kGreen = 0x00FF00u;
+    struct Case {
+        // R clear red, D red with depth 1, Z depth 1 only, B blue, P blue in the top-left 8 x 8,
+        // Q red there,
+        // G a green triangle over everything, M the same with colour writes off, W the same
+        // with depth writes on, C a blue surface copied in whole.
+        const char* steps;
+        uint32_t centre, corner;
+        uint64_t skipped;
+    };
+    const Case cases[] = {
+        {"RR", kRed, kRed, 1},     {"RGR", kRed, kRed, 0},   {"RPR", kRed, kRed, 0},
+        {"RCR", kRed, kRed, 0},    {"RBR", kRed, kRed, 0},   {"DRZ", kRed, kRed, 2},
+        {"RZ", kRed, kRed, 0},     {"DGZ", kGreen, kGreen, 1}, {"RPP", kRed, 0x0000FFu, 0},
+        {"RMR", kRed, kRed, 1},    {"DWZ", kGreen, kGreen, 0}, {"DWR", kRed, kRed, 0},
+        {"RQ", kRed, kRed, 1},     {"QR", kRed, kRed, 0},    {"RPQR", kRed, kRed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        TearDown();
+        SetUp();
+        UseProgram(kColourVs, kColourPs);
+        device_->SetRenderState(kRsCullMode, 1);
+        device_->SetRenderState(kRsZEnable, 0);
+        Surface* back = nullptr;
+        ASSERT_EQ(device_->GetRenderTarget(0, &back), kOk);
+        Texture* blueTexture = nullptr;
+        ASSERT_EQ(device_->CreateTexture(kSize, kSize, 1, kUsageRenderTarget, kFmtA8R8G8B8,
+                                         kPoolDefault, &blueTexture),
+                  kOk);
+        made_.push_back(blueTexture);
+        Surface* blue = nullptr;
+        ASSERT_EQ(blueTexture->GetSurfaceLevel(0, &blue), kOk);
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->SetRenderTarget(0, blue);
+        device_->Clear(0, nullptr, kClearTarget, 0xFF0000FFu, 1.0f, 0);
+        device_->SetRenderTarget(0, back);
+        const uint64_t before = GetDeviceReport(*device_).skippedClears;
+        const Rect corner{0, 0, 8, 8};
+        for (const char* step = c.steps; *step != 0; ++step) {
+            switch (*step) {
+                case 'R': device_->Clear(0, nullptr, kClearTarget, 0xFFFF0000u, 1.0f, 0); break;
+                case 'D':
+                    device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFFFF0000u, 1.0f, 0);
+                    break;
+                case 'Z': device_->Clear(0, nullptr, kClearZBuffer, 0, 1.0f, 0); break;
+                case 'B': device_->Clear(0, nullptr, kClearTarget, 0xFF0000FFu, 1.0f, 0); break;
+                case 'P': device_->Clear(1, &corner, kClearTarget, 0xFF0000FFu, 1.0f, 0); break;
+                case 'Q': device_->Clear(1, &corner, kClearTarget, 0xFFFF0000u, 1.0f, 0); break;
+                case 'G': Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFF00FF00u); break;
+                case 'M':
+                    device_->SetRenderState(kRsColorWriteEnable, 0);
+                    Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFF00FF00u);
+                    device_->SetRenderState(kRsColorWriteEnable, 0xF);
+                    break;
+                case 'W':
+                    device_->SetRenderState(kRsZEnable, 1);
+                    device_->SetRenderState(kRsZWriteEnable, 1);
+                    device_->SetRenderState(kRsZFunc, 8);
+                    Triangle(-1, 1, 3, 1, -1, -3, 0.5f, 0xFF00FF00u);
+                    device_->SetRenderState(kRsZEnable, 0);
+                    break;
+                case 'C':
+                    device_->EndScene();
+                    ASSERT_EQ(device_->StretchRect(blue, nullptr, back, nullptr, kTexfNone), kOk);
+                    ASSERT_EQ(device_->BeginScene(), kOk);
+                    break;
+            }
+        }
+        device_->EndScene();
+        const auto rgba = Frame();
+        EXPECT_EQ(Pixel(rgba, kSize / 2, kSize / 2), c.centre);
+        EXPECT_EQ(Pixel(rgba, 1, 1), c.corner);
+        EXPECT_EQ(GetDeviceReport(*device_).skippedClears - before, c.skipped);
+        EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+        blue->Release();
+        back->Release();
+    }
+}
+
 TEST_F(GlDeviceTest, NearerSurfaceHidesTheFartherOneWhateverTheOrder) {
     UseProgram(kColourVs, kColourPs);
     device_->SetRenderState(kRsCullMode, 1);
