@@ -6,16 +6,20 @@
 -- 60 seconds from the round's start ends it as a failure (the round itself has no time limit).
 -- A battle restarted in place (the next level) finds the car whole again.
 local kClockFrames = 60 * 60
-local kCarX = 2.6
+-- The car stands within the fighter's reach: a lone fighter walks no further right than the
+-- ring's half (x 2.5), so the rear block is reached from inside it.
+local kCarX = 1.6
 
--- name, prop, x, half width, bottom, top, life, light, medium and heavy score, bonus, cover
+-- name, prop, x, half width, bottom, top, life, light, medium and heavy score, bonus, cover.
+-- The bodies reach higher than the panels are drawn (up to a standing fighter's strikes);
+-- a wheel's body is its arch, hit once the block over it is gone.
 local kParts = {
-    {"CAR_FRONT", "CAR_BODY", kCarX - 1.0, 0.5, 0.2, 1.15, 120, 100, 200, 300, 1000},
-    {"CAR_MIDDLE", "CAR_BODY", kCarX, 0.5, 0.2, 1.15, 120, 100, 200, 300, 1000},
-    {"CAR_REAR", "CAR_BODY", kCarX + 1.0, 0.5, 0.2, 1.15, 120, 100, 200, 300, 1000},
-    {"CAR_CABIN", "CAR_CABIN", kCarX, 0.9, 0.5, 1.75, 80, 150, 300, 450, 2000, 2},
-    {"CAR_WHEEL_F", "CAR_WHEEL", kCarX - 1.0, 0.32, 0.0, 0.64, 60, 100, 150, 200, 500, 1},
-    {"CAR_WHEEL_R", "CAR_WHEEL", kCarX + 1.0, 0.32, 0.0, 0.64, 60, 100, 150, 200, 500, 3},
+    {"CAR_FRONT", "CAR_BODY", kCarX - 1.0, 0.5, 0.2, 1.6, 120, 100, 200, 300, 1000},
+    {"CAR_MIDDLE", "CAR_BODY", kCarX, 0.5, 0.2, 1.6, 120, 100, 200, 300, 1000},
+    {"CAR_REAR", "CAR_BODY", kCarX + 1.0, 0.5, 0.2, 1.6, 120, 100, 200, 300, 1000},
+    {"CAR_CABIN", "CAR_CABIN", kCarX, 0.9, 0.9, 1.9, 80, 150, 300, 450, 2000, 2},
+    {"CAR_WHEEL_F", "CAR_WHEEL", kCarX - 1.0, 0.32, 0.0, 1.4, 60, 100, 150, 200, 500, 1},
+    {"CAR_WHEEL_R", "CAR_WHEEL", kCarX + 1.0, 0.32, 0.0, 1.4, 60, 100, 150, 200, 500, 3},
 }
 
 local parts = {}

@@ -1,11 +1,13 @@
 -- The second bonus stage's running script: a stack of barrels in the ring, three on the ground,
 -- two on them and one on top. An upper barrel wakes once the barrel under its left side is
--- broken (until then a hit on that barrel only rocks it for a moment: the child's pause); a
--- broken barrel vanishes. Every barrel broken ends the stage as a success; the stage's own
+-- broken (until then a hit on that barrel only rocks it for a moment: the child's pause), and
+-- drops into the place below; a broken barrel vanishes. Every barrel is hit where a standing
+-- fighter strikes, once it is on the ground. Every barrel broken ends the stage as a success; the stage's own
 -- clock of 60 seconds from the round's start ends it as a failure (the round itself has no time
 -- limit). A battle restarted in place (the next level) finds the stack whole again.
 local kClockFrames = 60 * 60
-local kStackX = 2.4
+-- Within a lone fighter's reach (it walks no further right than x 2.5).
+local kStackX = 1.6
 local kStep = 0.7
 local kHeight = 0.9
 
@@ -28,9 +30,11 @@ for i, d in ipairs(kBarrels) do
     Object.SetPosition(o, d[2], d[3] * kHeight, 0)
     Object.SetCastShadow(o, 1)
     Object.SetReflect(o, 1)
+    -- Its body: a barrel on the ground and what stands on it, up to a standing fighter's
+    -- strikes.
     local c = Bonus.CreateObjectCollision(d[1])
-    Bonus.SetCollisionCenter(c, d[2], d[3] * kHeight + kHeight / 2, 0)
-    Bonus.SetCollisionVertex(c, -0.32, 0.45, 0, 0.32, 0.45, 0, 0.32, -0.45, 0, -0.32, -0.45, 0)
+    Bonus.SetCollisionCenter(c, d[2], 0.9, 0)
+    Bonus.SetCollisionVertex(c, -0.32, 0.7, 0, 0.32, 0.7, 0, 0.32, -0.7, 0, -0.32, -0.7, 0)
     barrels[i] = {object = o, collision = c, data = d}
 end
 for _, b in ipairs(barrels) do
@@ -44,6 +48,7 @@ local function Reset()
         Bonus.SetObjectCollisionParameter(b.collision, 70, 100, 200, 300, d[4])
         Bonus.SuspendCollision(b.collision, d[5] ~= nil)
         Object.SetInvisible(b.object, 0)
+        Object.SetPosition(b.object, d[2], d[3] * kHeight, 0)
         b.shown = true
         b.woken = d[5] == nil
     end
@@ -65,6 +70,7 @@ while true do
             if not b.woken and Bonus.IsDestroyed(barrels[b.data[5]].collision) then
                 b.woken = true
                 Bonus.SuspendCollision(b.collision, false)
+                Object.SetPosition(b.object, b.data[2], (b.data[3] - 1) * kHeight, 0)
             end
             if Bonus.IsDestroyed(b.collision) then
                 if b.shown then
