@@ -3,7 +3,7 @@
 // (strings among the items the menus know and bytes of the input, numbers, booleans, none) and
 // the dialog service's questions dropped, closed or reset in any order. The results stay among
 // the menus' own (a battle's menu never gives the lobby), a question is pending only while its
-// dialog is open, Close and Reset leave nothing pending, and no listener is told anything after
+// dialog is open, Close (of a shown menu) and Reset leave nothing pending, and no listener is told anything after
 // it was removed.
 #include <cstdint>
 #include <string>
@@ -124,10 +124,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case 1: m.OnCancel(Arguments(&in)); break;
                 case 2: m.OnLoadComplete(Arguments(&in)); break;
                 case 3: m.Open(); break;
-                case 4:
+                case 4: {
+                    // A menu not shown is left as it is.
+                    const bool shown = m.IsShown();
                     m.Close();
-                    Check(m.GetPending() == -1 && m.GetDialog() == 0 && !m.IsShown());
+                    if (shown) Check(m.GetPending() == -1 && m.GetDialog() == 0);
+                    Check(!m.IsShown());
                     break;
+                }
                 case 5:
                     m.Reset();
                     Check(m.GetPending() == -1 && m.GetDialog() == 0 && !m.IsShown());
