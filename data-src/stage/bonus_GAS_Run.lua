@@ -27,7 +27,7 @@ for i, d in ipairs(kParts) do
     local o = Object.NewObject(d[1])
     Object.SetResource(o, d[2] .. ".emo", d[2] .. ".emm", 0)
     Object.Create(o)
-    Object.SetGroup(o, "BONUS")
+    Object.SetGroup(o, "OBJECT")
     Object.SetPosition(o, d[3], 0, 0)
     Object.SetCastShadow(o, 1)
     Object.SetReflect(o, 1)

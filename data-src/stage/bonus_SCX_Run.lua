@@ -26,7 +26,7 @@ for i, d in ipairs(kBarrels) do
     local o = Object.NewObject(d[1])
     Object.SetResource(o, "BARREL.emo", "BARREL.emm", 0)
     Object.Create(o)
-    Object.SetGroup(o, "BONUS")
+    Object.SetGroup(o, "OBJECT")
     Object.SetPosition(o, d[2], d[3] * kHeight, 0)
     Object.SetCastShadow(o, 1)
     Object.SetReflect(o, 1)
