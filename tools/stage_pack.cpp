@@ -11,7 +11,8 @@
 // sheets ("<name>.cues.txt", the cue-sheet text of tools/cue_sheet_make.md with the waves
 // inside, as "<NAME>.csb")
 // and light motions ("<name>.light.txt", the model text's light_animation blocks, as
-// "<NAME>.ema"), also in name order.
+// "<NAME>.ema"), also in name order. A code with a running script of its own beside the given
+// one ("bonus_<code>_Run.lua", the bonus stages) takes that one instead.
 //   stage_pack <output folder> <param.lua> <obj.lua> <run.lua> <image.dds> <code>...
 #include <algorithm>
 #include <cctype>
@@ -181,9 +182,17 @@ int main(int argc, char** argv) {
     }
     for (int i = 6; i < argc; ++i) {
         const std::string code = argv[i];
-        std::vector<Prelk::Eva::EmBundleEntry> files = {{code + "_SetupParam.lua", param},
-                                                        {code + "_SetupObj.lua", obj},
-                                                        {code + "_Run.lua", run}};
+        std::string ownRun;
+        const std::filesystem::path ownRunPath =
+            std::filesystem::path(argv[4]).parent_path() / ("bonus_" + code + "_Run.lua");
+        if (std::filesystem::exists(ownRunPath) && !ReadFile(ownRunPath.c_str(), ownRun)) {
+            std::fprintf(stderr, "stage_pack: cannot read %s\n", ownRunPath.c_str());
+            return 1;
+        }
+        std::vector<Prelk::Eva::EmBundleEntry> files = {
+            {code + "_SetupParam.lua", param},
+            {code + "_SetupObj.lua", obj},
+            {code + "_Run.lua", ownRun.empty() ? run : ownRun}};
         files.insert(files.end(), props.begin(), props.end());
         const std::string archive = EmWriteBundle(files);
         const std::string textureArchive =

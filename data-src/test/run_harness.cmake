@@ -6,6 +6,7 @@
 #         [-DCONSOLE=<file of patterns>] [-DREMOVE=<data file>] [-DNODATA=ON] [-DAS_GIVEN=ON]
 #         [-DAGAIN="<game arguments of a second run>"]
 #         [-DNOKEY=ON] [-DHOME_FOLDER=<folder made below the run's home>]
+#         [-DSEED=<home folder copied in as the run's home>]
 #         [-DSHOT=<PNG file in the data folder>:<width>x<height>]
 #         -DWORK=<scratch folder> [-DLIMIT=<seconds the run may take, 60 by default>]
 #         -P run_harness.cmake
@@ -16,7 +17,8 @@
 # second time once the first run passed, on the same data and home (what the first run saved is
 # there), and expects the same exit code; the log text may come from either run. NOKEY runs
 # without the asset public key (the built-in one is used); HOME_FOLDER makes a folder below the
-# run's home first (where the settings file goes, for instance). SHOT names a PNG the run must
+# run's home first (where the settings file goes, for instance); SEED starts the run on a copy of
+# a home that tools/save_make wrote (save data the run loads). SHOT names a PNG the run must
 # have written in its working folder, of that width and height.
 # The run gets its own copy of the data (so its logs and extra suites stay out of the sample
 # data), its own home (settings) and runtime folder (single-instance lock), so that it neither
@@ -34,6 +36,9 @@ else()
 endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/home ${WORK}/runtime)
+if(SEED)
+  file(COPY ${SEED}/ DESTINATION ${WORK}/home)
+endif()
 if(HOME_FOLDER)
   file(MAKE_DIRECTORY ${WORK}/home/${HOME_FOLDER})
 endif()

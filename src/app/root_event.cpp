@@ -29,6 +29,7 @@
 #include "scenes/menu/player_data.h"
 #include "scenes/menu/player_setting.h"
 #include "scenes/offline/arcade_mode.h"
+#include "scenes/offline/bonus_mode.h"
 #include "scenes/offline/boot/game_boot.h"
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/boot/root_services.h"

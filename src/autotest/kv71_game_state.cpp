@@ -26,6 +26,7 @@
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
 #include "scenes/offline/arcade_mode.h"
+#include "scenes/offline/bonus_mode.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/screen_marks.h"
@@ -196,6 +197,18 @@ public:
         const GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
         return mode != nullptr ? mode->GetPlayerStatus(player).battles : 0;
     }
+    // ---- bonus stages ----
+    int32_t GetBonusBest(int32_t kind) override {
+        const GameEvents::BonusMode* mode = GameEvents::BonusMode::GetActive();
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        if (mode == nullptr || progress == nullptr || mode->GetSelection(0).valid == 0) return -1;
+        return GameEvents::BonusBestOf(progress, mode->GetSelection(0).bytes[0], kind);
+    }
+    int32_t IsBonusResultShown() override {
+        const GameEvents::BonusBattle* battle = GameEvents::BonusBattle::GetActive();
+        return battle != nullptr && battle->IsResultShown() ? 1 : 0;
+    }
+    // ---- end of bonus stages ----
     int32_t IsVersusResultShown() override {
         const GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
         return mode != nullptr && mode->IsResultShown() ? 1 : 0;

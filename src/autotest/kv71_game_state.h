@@ -95,6 +95,11 @@ public:
     // screen is shown; 0 without a versus mode.
     virtual int32_t GetVersusBattles(int32_t) { return 0; }
     virtual int32_t IsVersusResultShown() { return 0; }
+    // Bonus stages: the best that player 1's fighter (the running bonus mode's choice) keeps
+    // for bonus kind 0 or 1 (-1 without a bonus mode or a chosen fighter), and 1 while a bonus
+    // battle shows its result menu.
+    virtual int32_t GetBonusBest(int32_t) { return -1; }
+    virtual int32_t IsBonusResultShown() { return 0; }
     // What the versus result screen shows of player 0 or 1 while it is shown: the wins of the
     // visit and the win-mark counter of a finish kind (0..6); -1 otherwise.
     virtual int32_t GetVersusResultWins(int32_t) { return -1; }

@@ -324,6 +324,12 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetVersusBattles(0);
     } else if (std::strcmp(name, "2p.vs.battles") == 0) {
         *out = source->GetVersusBattles(1);
+    } else if (std::strcmp(name, "bonus.result.shown") == 0) {
+        *out = source->IsBonusResultShown();
+    } else if (int kind = 0, used = 0;
+               std::sscanf(name, "bonus.best.%d%n", &kind, &used) == 1 && name[used] == '\0' &&
+               (kind == 0 || kind == 1)) {
+        *out = source->GetBonusBest(kind);
     } else if (std::strcmp(name, "vs.result.shown") == 0) {
         *out = source->IsVersusResultShown();
     } else if (std::strcmp(name, "1p.vs.wins") == 0 || std::strcmp(name, "2p.vs.wins") == 0) {

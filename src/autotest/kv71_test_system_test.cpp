@@ -72,6 +72,8 @@ public:
     }
     SessionView GetSession() override { return session; }
     ArcadeView GetArcade() override { return arcade; }
+    int32_t GetBonusBest(int32_t kind) override { return bonusBest[kind & 1]; }
+    int32_t IsBonusResultShown() override { return bonusResult; }
 
     Event::IEventController* root = nullptr;
     std::vector<uint8_t> setupImage;
@@ -96,6 +98,8 @@ public:
     float gamma = 1.0f;
     SessionView session;
     ArcadeView arcade;
+    int32_t bonusBest[2] = {-1, -1};
+    int32_t bonusResult = 0;
 };
 
 class Kv71GameApiTest : public HarnessTest {
@@ -275,6 +279,19 @@ TEST_F(Kv71GameApiTest, SaveDataValuesAreIntegersAndTheDialogIsItsTextId) {
     game.dialog.clear();
     EXPECT_THAT(RunBody("show(getValueInt('save.enabled')) show(getValueString('dialog'))"),
                 ElementsAreArray(std::vector<std::string>{"0", ""}));
+}
+
+TEST_F(Kv71GameApiTest, BonusValuesReadTheKindsBestAndTheResultMenu) {
+    game.bonusBest[0] = 4500;
+    game.bonusBest[1] = 0;
+    game.bonusResult = 1;
+    EXPECT_THAT(RunBody("show(getValueInt('bonus.best.0')) show(getValueInt('bonus.best.1'))"
+                        " show(getValueInt('bonus.result.shown')) show(getValueInt('bonus.best.2'))"
+                        " show(getValueInt('bonus.best.0x'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "4500", "0", "1", "Value 'bonus.best.2' not known or not an integer value",
+                    "nothing", "Value 'bonus.best.0x' not known or not an integer value",
+                    "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, SetUpWordsAreReadFromTheBattlesImage) {

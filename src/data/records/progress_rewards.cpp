@@ -333,7 +333,8 @@ void ProgressData::RecordBonusScore(int32_t fighter, int32_t kind, int32_t score
     if (!ValidFighter(fighter) || (kind != 0 && kind != 1)) return;
     PlayerRecord& record = GetPlayerRecord();
     const int word = PlayerRecord::kBestScore + kind;
-    const bool improved = record.GetFighterWord(fighter, word) < score;
+    // A negative score (or a best that the save data left negative) is no result to keep.
+    const bool improved = score >= 0 && record.GetFighterWord(fighter, word) < score;
     if (improved) record.SetFighterWord(fighter, word, score);
     if (reward) Unlock(kBonusItem + kind, kind);
     AchieveWhen(Reached(24 + kind, score), 24 + kind);

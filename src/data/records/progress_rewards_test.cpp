@@ -251,6 +251,28 @@ TEST_F(ProgressRewardsTest, BonusScoresKeepTheBestAndTheirRewards) {
     EXPECT_TRUE(Notices().empty());
 }
 
+TEST_F(ProgressRewardsTest, ABonusScoreThatIsNegativeOrNoBetterChangesNothing) {
+    // Save data may hold any word: a best left negative is not beaten by a negative score.
+    progress_.GetPlayerRecord().SetFighterWord(4, PlayerRecord::kBestScore, -100);
+    progress_.GetPlayerRecord().SetFighterWord(4, PlayerRecord::kBestScore + 1, 700);
+    struct Case {
+        int32_t kind, score, best;
+    };
+    for (const Case c : {Case{0, -5, -100}, Case{0, -100, -100}, Case{1, 700, 700},
+                         Case{1, 699, 700}, Case{1, -1, 700}}) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", score " << c.score);
+        ClearDirty();
+        progress_.RecordBonusScore(4, c.kind, c.score, false);
+        EXPECT_EQ(progress_.GetBestScore(4, c.kind), c.best);
+        EXPECT_FALSE(Dirty());
+    }
+    // Zero beats the negative best.
+    ClearDirty();
+    progress_.RecordBonusScore(4, 0, 0, false);
+    EXPECT_EQ(progress_.GetBestScore(4, 0), 0);
+    EXPECT_TRUE(Dirty());
+}
+
 // ---- arcade ----
 
 TEST_F(ProgressRewardsTest, AnArcadeClearUnlocksItsItemsByFighterAndDifficulty) {

@@ -11,8 +11,8 @@ namespace {
 VersusScene* g_shownVersus = nullptr;
 }  // namespace
 
-VersusScene::VersusScene(const Event::EventCreateParam* param, uint32_t group)
-    : EventBase(param), group_(group) {}
+VersusScene::VersusScene(const Event::EventCreateParam* param, uint32_t group, uint32_t layout)
+    : EventBase(param), group_(group), layout_(layout) {}
 
 VersusScene::~VersusScene() {
     Finalize();
@@ -25,7 +25,7 @@ VersusScene* VersusScene::GetShown() {
 
 void VersusScene::Initialize() {
     control_ = std::make_unique<Versus::Control>(MenuSoundPlayer(1), MenuPortraits());
-    control_->Load(0);
+    control_->Load(layout_);
 }
 
 int VersusScene::IsInitialized() {

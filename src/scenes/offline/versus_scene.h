@@ -27,8 +27,8 @@ public:
     static VersusScene* GetShown();
 
 protected:
-    // A versus screen whose tasks carry that group mask.
-    VersusScene(const Event::EventCreateParam* param, uint32_t group);
+    // A versus screen whose tasks carry that group mask, its control loaded with that layout.
+    VersusScene(const Event::EventCreateParam* param, uint32_t group, uint32_t layout = 0);
     // What the screen shows of the players with the editions that are on; false without a mode
     // to take it from.
     virtual bool MakeMatchInfo(int previousEdition, int latestEdition,
@@ -46,6 +46,7 @@ private:
     Eva::EmTaskHandle postUpdateTask_;
     std::unique_ptr<Versus::Control> control_;
     uint32_t group_;
+    uint32_t layout_;
 };
 
 }  // namespace Prelk::GameEvents

@@ -9,6 +9,7 @@
 #include "battle/input/replay_system.h"
 #include "battle/input/replay_system_image.h"
 #include "battle/system/battle_system.h"
+#include "battle/system/game_manager.h"
 #include "battle/system/request.h"
 #include "data/records/option_data.h"
 #include "data/save/replay_info.h"
@@ -59,6 +60,13 @@ public:
     void FadeOutBattleSound(float frames) override { Battle()->FadeOutBattleSound(frames); }
     void ClearDisplayMask(uint32_t bits) override { Battle()->ClearDisplayMask(bits); }
     void Restart() override { Battle()->Restart(nullptr, false); }
+    void RestartWith(const Game::Battle::RestartRecord& record) override {
+        Battle()->Restart(&record, false);
+    }
+    int32_t GetFinishKind() override {
+        const Game::Battle::GameManager* manager = Battle()->GetGameManager();
+        return manager != nullptr ? manager->GetFinishKind() : 0;
+    }
     int32_t GetFlowState() override { return Battle()->GetFlowState(); }
     void Stop() override { Battle()->Stop(); }
     void Teardown() override { Battle()->Teardown(); }

@@ -21,6 +21,10 @@ class Request;
 class ReplayDataMetaInfo;
 }  // namespace Prelk::Game
 
+namespace Prelk::Game::Battle {
+struct RestartRecord;
+}
+
 namespace Prelk::GameEvents {
 
 class VsMode;
@@ -46,6 +50,10 @@ public:
     virtual void FadeOutBattleSound(float frames) = 0;
     virtual void ClearDisplayMask(uint32_t bits) = 0;
     virtual void Restart() = 0;
+    // A restart in place with what the next battle changes (a bonus stage's next level).
+    virtual void RestartWith(const Game::Battle::RestartRecord&) { Restart(); }
+    // How the last round ended (9: a stage cleared in full).
+    virtual int32_t GetFinishKind() { return 0; }
     virtual int32_t GetFlowState() = 0;
     virtual void Stop() = 0;
     virtual void Teardown() = 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "battle/input/replay_system_image.h"
+#include "battle/system/battle_system.h"
 #include "battle/system/request.h"
 #include "data/menu/menu_hooks.h"
 #include "data/menu/select/chara_select_control.h"
@@ -111,6 +112,11 @@ public:
         restartPending = true;
         restartFrames = 3;
     }
+    void RestartWith(const Game::Battle::RestartRecord& record) override {
+        restartRecords.push_back(record);
+        Restart();
+    }
+    int32_t GetFinishKind() override { return finishKind; }
     int32_t GetFlowState() override { return flowState; }
     void Stop() override { ++stops; }
     void Teardown() override { ++teardowns; }
@@ -157,6 +163,8 @@ public:
     std::vector<int32_t> stored;
     std::vector<uint32_t> saves;
     std::vector<int32_t> achievements;
+    std::vector<Game::Battle::RestartRecord> restartRecords;
+    int32_t finishKind = 0;
     int32_t storedKind = -1;
     int32_t slot = 300;
     int32_t setups = 0, starts = 0, updates = 0, restarts = 0, stops = 0, teardowns = 0;

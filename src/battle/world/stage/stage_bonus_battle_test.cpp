@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "battle/base/game_manager_link.h"
 #include "battle/fighter/actor/chara_collision.h"
@@ -129,6 +130,84 @@ TEST_F(StageBonusBattleTest, ScoredObjectsPayTheMainPlayerAndWakeTheirChild) {
     }
     EXPECT_EQ(frames, 25);
 }
+
+// The sample data's two bonus stages, each fought by one fighter alone as the bonus mode asks.
+class SampleBonusStageTest : public StageBonusBattleTest,
+                             public ::testing::WithParamInterface<int32_t> {
+protected:
+    void BeginOn(int32_t stage) {
+        Stage::SetStageQualitySource(&LowQuality);
+        request_ = Testing::MakeSampleVersusRequest(0, -1, 5);
+        ASSERT_NE(request_, nullptr);
+        request_->SetControlKind(1, kControlComputer);
+        request_->SetBattleKind(kBattleKindBonus);
+        request_->SetVariant(kVariantBonus);
+        request_->SetRoundCount(1);
+        request_->SetTimeLimit(kNoTimeLimit);
+        request_->SetStage(stage);
+        request_->RequestAll();
+        StartLoaded();
+        for (int32_t i = 0; i < 2000 && !system_->IsFighting(); ++i) Frames(1);
+        ASSERT_TRUE(system_->IsFighting());
+    }
+    // The stage's scored bodies that can be hit now.
+    std::vector<int32_t> Awake() const {
+        std::vector<int32_t> awake;
+        Stage::CollisionManager& m = StageUnit()->GetCollisions();
+        for (int32_t i = 0; i <= m.GetSlotLimit(Stage::kCollisionObject); ++i)
+            if (m.GetActiveBox(Stage::kCollisionObject, i) != nullptr) awake.push_back(i);
+        return awake;
+    }
+};
+
+TEST_P(SampleBonusStageTest, BreakingEveryObjectClearsTheStageAndPaysThePlayer) {
+    BeginOn(GetParam());
+    GameManager* manager = system_->GetGameManager();
+    ASSERT_FALSE(Awake().empty()) << "the stage has objects to break";
+    const int32_t scoreBefore = manager->GetSideWord(0, kSideScore);
+    Chara::IStageCollisions& collisions = *StageUnit();
+    int32_t broken = 0;
+    for (int32_t i = 0; i < 600 && manager->GetFinishKind() == 0; ++i) {
+        // Heavy hits on whatever can be hit; the covered objects wake as their covers break.
+        for (int32_t slot : Awake()) {
+            collisions.DamageObject(slot, 90);
+            if (StageUnit()->GetCollisions().GetAt(Stage::kCollisionObject, slot)->destroyed)
+                ++broken;
+        }
+        Frames(1);
+    }
+    EXPECT_EQ(manager->GetFinishKind(), kFinishStageSuccess);
+    EXPECT_GE(broken, 5);
+    EXPECT_GT(manager->GetSideWord(0, kSideScore), scoreBefore);
+    const size_t first = Awake().size();
+    // The next level, restarted in place: the objects stand again, whole and unhit.
+    RestartRecord record;
+    system_->Restart(&record, false);
+    for (int32_t i = 0; i < 2000 && !system_->IsFighting(); ++i) Frames(1);
+    ASSERT_TRUE(system_->IsFighting());
+    Frames(2);
+    EXPECT_EQ(manager->GetFinishKind(), 0);
+    EXPECT_GT(Awake().size(), first);
+    for (int32_t slot : Awake())
+        EXPECT_FALSE(StageUnit()->GetCollisions().GetAt(Stage::kCollisionObject, slot)->destroyed);
+}
+
+TEST_P(SampleBonusStageTest, WithNothingBrokenTheStagesClockEndsItAsAFailure) {
+    BeginOn(GetParam());
+    GameManager* manager = system_->GetGameManager();
+    // The clock runs from the round's start, its introduction included: the end comes within
+    // the minute of fighting, not long before it.
+    int32_t frames = 0;
+    while (frames < 60 * 61 && manager->GetFinishKind() == 0) {
+        Frames(1);
+        ++frames;
+    }
+    EXPECT_EQ(manager->GetFinishKind(), kFinishStageFailure);
+    EXPECT_GT(frames, 60 * 50);
+    EXPECT_LE(frames, 60 * 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, SampleBonusStageTest, ::testing::Values(22, 23));
 
 }  // namespace
 }  // namespace Prelk::Game::Battle

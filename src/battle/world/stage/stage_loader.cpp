@@ -404,7 +404,7 @@ bool CacheResource::BuildStage() {
         return false;
     }
     Unit* unit = GetStageUnit();
-    if (unit != nullptr) unit->SetStagePack(pack, packSize);
+    if (unit != nullptr) unit->SetStagePack(pack, packSize, true);
 
     const std::string cubeName = std::string(code) + "_CUBE.emb";
     Eva::EmTextureList* cube = TexturePool::Find(cubeName.c_str());

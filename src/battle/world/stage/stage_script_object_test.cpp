@@ -103,6 +103,18 @@ TEST_F(StageObjectLibraryTest, RefusedFilesLeaveTheObjectWithoutThem) {
     }
 }
 
+// Props read their pack in place: the pack of a new build ends them even when it was read into
+// the old pack's memory, while the battle binding the same pack again keeps them.
+TEST_F(StageObjectLibraryTest, AFreshPackAtTheSameAddressEndsTheOldProps) {
+    const auto* data = reinterpret_cast<const uint8_t*>(pack_.data());
+    stage_->SetStagePack(data, pack_.size());
+    EXPECT_EQ(stage_->GetObjectManager()->Find("crowd"), object_);
+    stage_->SetStagePack(data, pack_.size(), true);
+    EXPECT_EQ(stage_->GetObjectManager()->Find("crowd"), nullptr);
+    EXPECT_EQ(stage_->GetObjectManager()->GetCount(), 0);
+    object_ = nullptr;
+}
+
 // Bones and meshes given by number are range-checked: one outside the model reads zeros and
 // writes nothing.
 TEST_F(StageObjectLibraryTest, NumberedBonesAndMeshesOutsideTheModelDoNothing) {

@@ -718,9 +718,9 @@ void Unit::LoadFog() {
     state->GetWriter()->SetPixelShaderConstantF(kFogMultiplyConstant, fogConstants_, 2);
 }
 
-void Unit::SetStagePack(const uint8_t* data, size_t size) {
+void Unit::SetStagePack(const uint8_t* data, size_t size, bool fresh) {
     // Props use their pack's files in place: another pack ends the props made from this one.
-    if (data != nullptr && pack_ != nullptr && data != pack_) ReleaseObjects();
+    if (data != nullptr && pack_ != nullptr && (fresh || data != pack_)) ReleaseObjects();
     pack_ = data;
     packSize_ = data != nullptr ? size : 0;
 }

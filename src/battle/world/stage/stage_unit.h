@@ -210,8 +210,10 @@ public:
     // The battle camera's eye and target; false without one.
     bool GetCameraPoints(Eva::EmVector4* eye, Eva::EmVector4* target) const;
     int32_t GetStage() const { return stage_; }
-    // The stage pack (owned by the stage loader).
-    void SetStagePack(const uint8_t* data, size_t size);
+    // The stage pack (owned by the stage loader). A fresh pack (a new build) ends the props made
+    // from the pack before it even at the same address: the loader may have freed the old pack
+    // and read the new one into the same memory.
+    void SetStagePack(const uint8_t* data, size_t size, bool fresh = false);
     const uint8_t* GetStagePack() const { return pack_; }
     size_t GetStagePackSize() const { return packSize_; }
     void SetLensFlarePosition(const float position[4]);
