@@ -33,8 +33,8 @@ void SoftwareKeyboard_PC::Open(const std::u16string& title, int32_t, int32_t max
 
 void SoftwareKeyboard_PC::Close() {
     if (field_ == nullptr) return;
-    field_->Hide();
-    field_->Release();
+    field_->Close();
+    field_->UnloadResources();
     delete field_;
     field_ = nullptr;
     DebugText("[YORN] Keyboard Close\n");
@@ -62,19 +62,19 @@ void SoftwareKeyboard_PC::Update() {
                 step_ = 4;
                 return;
             }
-            field_->Open(title_, maxLength_);
+            field_->LoadResources(title_, maxLength_);
             step_ = 2;
             return;
         }
         case 2:
-            if (field_->IsReady()) {
+            if (field_->IsLoaded()) {
                 step_ = 3;
-                field_->Start();
-                field_->Poll();
+                field_->Open();
+                field_->Update();
             }
             return;
         case 3: {
-            const int32_t answer = field_->Poll();
+            const int32_t answer = field_->Update();
             if (answer == 1) return;
             step_ = 4;
             if (answer == 0) {
@@ -96,7 +96,7 @@ void SoftwareKeyboard_PC::Update() {
 }
 
 void SoftwareKeyboard_PC::Draw() {
-    if (step_ == 3 && field_ != nullptr) field_->Draw(kTextFieldLayer);
+    if (step_ == 3 && field_ != nullptr) field_->Render(kTextFieldLayer);
 }
 
 }  // namespace Prelk::CsSys

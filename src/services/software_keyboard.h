@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
-namespace Prelk::CsSys {
+namespace Prelk::GameEvents {
+class InputTextField;
+}
 
-class IInputTextField;
+namespace Prelk::CsSys {
 
 constexpr int32_t kKeyboardClosed = -1;
 constexpr int32_t kKeyboardOpen = 0;
@@ -47,7 +49,7 @@ public:
     int32_t GetStep() const { return step_; }
 
 private:
-    IInputTextField* field_ = nullptr;
+    GameEvents::InputTextField* field_ = nullptr;
     int32_t result_ = kKeyboardClosed;
     int32_t step_ = 0;
     [[maybe_unused]] int32_t reserved_[2] = {};
