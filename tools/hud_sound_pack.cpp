@@ -83,9 +83,14 @@ std::string Layout(const std::string& name) {
     return Emz(std::string(bytes.begin(), bytes.end()));
 }
 
-// The subtitle lines' pictures: a plate as wide as its line, a band of light word marks on a
-// dark ground and a transparent margin, different for each line.
+// The subtitle lines' pictures: a plate as wide as its line, the fighter's words typeset in
+// light on a dark ground, and a transparent margin; each line says something else.
 constexpr int32_t kSubtitleSizes[3][2] = {{320, 32}, {480, 32}, {640, 48}};
+constexpr const char* kSubtitleWords[3] = {
+    "Is that all you have?",
+    "You fought well, but not well enough.",
+    "Get up. This fight is not over yet!",
+};
 
 std::string SubtitlePicture(int32_t width, int32_t height, int32_t line) {
     std::string text;
@@ -96,16 +101,15 @@ std::string SubtitlePicture(int32_t width, int32_t height, int32_t line) {
                 c = '.';
             } else if (y == 2 || y == height - 3 || x == 2 || x == width - 3) {
                 c = '8';
-            } else if (y >= height / 4 && y < height - height / 4 && x >= 8 && x < width - 8) {
-                // Words of 18 to 42 pixels with 8-pixel gaps; the line number shifts them.
-                const int32_t cell = (x - 8 + line * 13) % 50;
-                const int32_t word = 18 + ((x - 8 + line * 13) / 50 * 7 + line * 5) % 25;
-                if (cell < word) c = 'F';
             }
             text += c;
         }
         text += '\n';
     }
+    const int32_t size = height * 5 / 8;
+    text += "@text 8 4 " + std::to_string(width - 16) + " " + std::to_string(height - 8) + " " +
+            std::to_string(size) + " F center dejavu/DejaVuSans.ttf " + kSubtitleWords[line] +
+            "\n";
     return text;
 }
 
