@@ -40,6 +40,7 @@
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"
 #include "services/cs_sys.h"
+#include "services/software_keyboard.h"
 #include "ui/flash_resource.h"
 #include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"
@@ -642,6 +643,8 @@ void RootEvent::PostUpdateFrame(Eva::EmTaskHandle*) {
     if (dialog_) dialog_->Update();
     if (editionMark_) editionMark_->Update();
     if (updateInfo_) updateInfo_->Update();
+    // The platform's text entry runs over whatever scene asked for it.
+    if (CsSys::SoftwareKeyboard* keyboard = CsSys::GetSoftwareKeyboard()) keyboard->Update();
 }
 
 void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
@@ -650,6 +653,7 @@ void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
     if (topDialog_) topDialog_->Render();
     if (editionMark_) editionMark_->Draw();
     if (updateInfo_) updateInfo_->Draw();
+    if (CsSys::SoftwareKeyboard* keyboard = CsSys::GetSoftwareKeyboard()) keyboard->Draw();
 }
 
 int RootEvent::OnNotify(int32_t code, const char*, const char*, intptr_t, intptr_t) {

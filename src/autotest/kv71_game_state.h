@@ -124,6 +124,14 @@ public:
     virtual bool GetFighterUse(int32_t, int32_t*) { return false; }
     virtual bool GetItemUnlocked(int32_t, int32_t*) { return false; }
     virtual SessionView GetSession() { return {}; }
+    // Text entry and update notices: the software keyboard's result (0 open; once the entry
+    // ended, 1 accepted or 2 cancelled; -1 before any) and its last text in UTF-8; the update information's state word,
+    // the kind it showed last (-1 none) and the save data's seen mask.
+    virtual int32_t GetKeyboardResult() { return -1; }
+    virtual std::string GetKeyboardText() { return std::string(); }
+    virtual int32_t GetUpdateInfoState() { return 0; }
+    virtual int32_t GetUpdateInfoKind() { return -1; }
+    virtual int32_t GetUpdateInfoSeen() { return 0; }
 };
 
 // The running game.

@@ -28,6 +28,7 @@ void SoftwareKeyboard_PC::Open(const std::u16string& title, int32_t, int32_t max
     title_ = title;
     maxLength_ = maxLength;
     result_ = kKeyboardOpen;
+    lastResult_ = kKeyboardClosed;
     step_ = 1;
 }
 
@@ -59,6 +60,7 @@ void SoftwareKeyboard_PC::Update() {
             if (field_ == nullptr) {
                 // No text field can be shown: the input ends as cancelled.
                 result_ = kKeyboardCancelled;
+                lastResult_ = result_;
                 step_ = 4;
                 return;
             }
@@ -83,6 +85,7 @@ void SoftwareKeyboard_PC::Update() {
             } else if (answer == 2) {
                 result_ = kKeyboardCancelled;
             }
+            lastResult_ = result_;
             return;
         }
         case 4:

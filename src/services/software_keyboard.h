@@ -47,6 +47,9 @@ public:
     void Draw() override;
 
     int32_t GetStep() const { return step_; }
+    // How the latest entry ended (accepted or cancelled), kept until the next Open; -1 before
+    // any ended. The result itself is closed again a frame after the entry ends.
+    int32_t GetLastResult() const { return lastResult_; }
 
 private:
     GameEvents::InputTextField* field_ = nullptr;
@@ -56,6 +59,7 @@ private:
     std::u16string text_;
     std::u16string title_;
     int32_t maxLength_ = 0;
+    int32_t lastResult_ = kKeyboardClosed;
 };
 
 }  // namespace Prelk::CsSys

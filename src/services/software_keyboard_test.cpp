@@ -101,9 +101,12 @@ TEST_F(SoftwareKeyboardTest, AcceptedEntryThroughTheGamepadTextInput) {
     EXPECT_EQ(std::u16string(keyboard_.GetText()), u"Zoe \u2605");
     keyboard_.Update();  // closes
     EXPECT_EQ(keyboard_.GetResult(), kKeyboardClosed);
+    EXPECT_EQ(keyboard_.GetLastResult(), kKeyboardAccepted);  // how it ended stays readable
     EXPECT_EQ(field_.hides, 1);
     EXPECT_EQ(field_.releases, 1);
     EXPECT_EQ(field_.destroyed, 1);
+    keyboard_.Open(u"", 0, 16, 0);
+    EXPECT_EQ(keyboard_.GetLastResult(), kKeyboardClosed);
 }
 
 TEST_F(SoftwareKeyboardTest, WindowTextFieldCancelAndFailure) {

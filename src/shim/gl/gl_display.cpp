@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -415,6 +416,32 @@ void NoteSceneStarted(const std::string& name) {
     DisplayState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     state.sceneBases.emplace(name, state.lastPresented);
+}
+
+bool PushTextInput(const std::string& utf8) {
+    {
+        DisplayState& state = State();
+        std::lock_guard<std::mutex> hold(state.lock);
+        if (!state.installed) return false;
+    }
+    constexpr size_t kPiece = sizeof(SDL_TextInputEvent::text) - 1;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t end = std::min(utf8.size(), at + kPiece);
+        // Back to a character's first byte, unless the piece would be empty (bytes that are not
+        // UTF-8 go as they are, and the receiver replaces them).
+        size_t cut = end;
+        while (cut > at && cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        if (cut > at) end = cut;
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, utf8.data() + at, end - at);
+        if (SDL_PushEvent(&e) != 1) return false;
+        at = end;
+    }
+    return true;
 }
 
 bool RequestNextFrameScreenshot(const std::string& path, std::string* why) {
