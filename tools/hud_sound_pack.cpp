@@ -128,6 +128,39 @@ std::string SubtitleBundle() {
     return Prelk::Eva::EmWriteBundle(entries);
 }
 
+// The announcements' words, typeset in the bold face: one band of 480 x 96 pixels a title,
+// in the order the announcement layout's cells read them, and the round numbers (48 x 64 a cell;
+// cell n reads n + 1, as the rounds count from 0) as the package's second texture.
+constexpr const char* kAnnounceWords[14] = {
+    "ROUND", "FINAL ROUND", "EXTRA ROUND", "FIGHT!", "K.O.", "DOUBLE K.O.", "TIME OVER",
+    "DRAW", "PERFECT", "YOU WIN", "YOU LOSE", "SUCCESS", "CLEAR", "READY... GO!"};
+
+std::string AnnounceBundle() {
+    const std::string font = " F center dejavu/DejaVuSans-Bold.ttf ";
+    std::string words = "@canvas 480 1344 .\n";
+    for (int32_t band = 0; band < 14; ++band) {
+        // The round's word leaves the right of its band to the number the layout draws there.
+        const int32_t width = band == 0 ? 280 : 480;
+        words += "@text 0 " + std::to_string(band * 96 + 8) + " " + std::to_string(width) +
+                 " 80 72" + font + kAnnounceWords[band] + "\n";
+    }
+    std::string digits = "@canvas 480 64 .\n";
+    for (int32_t d = 0; d < 10; ++d)
+        digits += "@text " + std::to_string(d * 48) + " 0 48 64 64" + font + std::to_string(d + 1) +
+                  "\n";
+    std::vector<Prelk::Eva::EmBundleEntry> entries;
+    for (const auto& [name, source] : {std::pair<const char*, const std::string*>{"words.dds", &words},
+                                       {"digits.dds", &digits}}) {
+        std::string dds, error;
+        if (!Prelk::Tools::PictureToDds(*source, &dds, &error)) {
+            std::fprintf(stderr, "hud_sound_pack: announcement %s: %s\n", name, error.c_str());
+            failed = true;
+        }
+        entries.push_back({name, dds});
+    }
+    return Prelk::Eva::EmWriteBundle(entries);
+}
+
 void WriteHud(const std::string& texture, const std::string& ucNames, const std::string& language) {
     const std::string common = "battle\\hud\\CMN\\";
     const std::string local = "battle\\hud\\" + language + "\\";
@@ -135,8 +168,11 @@ void WriteHud(const std::string& texture, const std::string& ucNames, const std:
         const Hud::PackageRow row = Hud::GetPackageRow(package, Hud::kPartLayout);
         if (package != 17 && package != 18) Write(common + row.name + ".ems.emz", Layout(row.name));
         const Hud::PackageRow textures = Hud::GetPackageRow(package, Hud::kPartTexture);
-        if (package <= 10)
-            Write((textures.localised ? local : common) + textures.name + ".tex.emz", texture);
+        if (package <= 10) {
+            const bool words = std::string(textures.name) == "announce";
+            Write((textures.localised ? local : common) + textures.name + ".tex.emz",
+                  words ? Emz(AnnounceBundle()) : texture);
+        }
     }
     // The comment archive holds the texture of every comment id; entries share nothing but
     // are tiny.

@@ -2,15 +2,25 @@
 // WMV2 video (640 x 360, 30 pictures a second) and WMA2 stereo sound (tools/movie_make.md).
 //   movie_make logo <picture.txt> <out.wmv>   a text picture gliding in and out of black, 3 s
 //   movie_make bars <out.wmv>                 eight colour bars, 2 s
+//   movie_make prologue <script.txt> <work folder> <movie folder>
+//                                             a fighter's prologue: its movie, its spoken lines
+//                                             in two languages and its subtitle files
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/em_emz_writer.h"
+#include "render/core/em_bundle.h"
 #include "shim/media/movie_file.h"
+#include "sound/speech.h"
+#include "text_picture.h"
 
 namespace {
 
@@ -153,14 +163,264 @@ int MakeBars(const std::string& out) {
     return 0;
 }
 
+// ---- Prologues ----
+
+struct SpokenLine {
+    double start = 0.0;
+    double end = 0.0;
+    std::string english;
+    std::string japanese;
+};
+
+struct PrologueScript {
+    std::string code;
+    double seconds = 4.0;
+    double colour[3] = {0.2, 0.2, 0.2};  // the background, R G B in 0..1
+    std::string caption;
+    std::vector<SpokenLine> lines;
+};
+
+constexpr const char* kCaptionFont = "dejavu/DejaVuSans-Bold.ttf";
+constexpr const char* kLineFont = "dejavu/DejaVuSans.ttf";
+constexpr int kLineWidth = 960;
+constexpr int kLineHeight = 48;
+constexpr int kPrologueVideoBitRate = 400000;
+
+// "code X", "seconds S", "colour R G B", "caption TEXT", "line START END ENGLISH | JAPANESE";
+// '#' lines are notes.
+bool ReadScript(const std::string& path, PrologueScript* script, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    for (std::string text; std::getline(in, text);) {
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+        if (text.empty() || text[0] == '#') continue;
+        std::istringstream line(text);
+        std::string word;
+        line >> word;
+        if (word == "code") {
+            line >> script->code;
+        } else if (word == "seconds") {
+            line >> script->seconds;
+        } else if (word == "colour") {
+            line >> script->colour[0] >> script->colour[1] >> script->colour[2];
+        } else if (word == "caption") {
+            std::getline(line >> std::ws, script->caption);
+        } else if (word == "line") {
+            SpokenLine spoken;
+            std::string rest;
+            line >> spoken.start >> spoken.end;
+            std::getline(line >> std::ws, rest);
+            const size_t bar = rest.find(" | ");
+            if (bar == std::string::npos) {
+                *error = path + ": a line without its Japanese text: " + text;
+                return false;
+            }
+            spoken.english = rest.substr(0, bar);
+            spoken.japanese = rest.substr(bar + 3);
+            script->lines.push_back(spoken);
+        } else {
+            *error = path + ": unknown line: " + text;
+            return false;
+        }
+        if (!line && !line.eof()) {
+            *error = path + ": bad line: " + text;
+            return false;
+        }
+    }
+    if (script->code.size() != 3 || script->seconds < 2.0 || script->seconds > 6.0) {
+        *error = path + ": a prologue needs a 3-letter code and 2 to 6 seconds";
+        return false;
+    }
+    return true;
+}
+
+// An uncompressed A8R8G8B8 DDS of the picture (one level).
+std::string DdsOf(const Prelk::Tools::Picture& picture) {
+    std::vector<uint8_t> out(128, 0);
+    auto put = [&](size_t at, uint32_t value) { std::memcpy(out.data() + at, &value, 4); };
+    std::memcpy(out.data(), "DDS ", 4);
+    put(4, 124);
+    put(8, 0x1 | 0x2 | 0x4 | 0x8 | 0x1000);
+    put(12, picture.height);
+    put(16, picture.width);
+    put(20, picture.width * 4);
+    put(76, 32);
+    put(80, 0x40 | 0x1);
+    put(88, 32);
+    put(92, 0x00FF0000u);
+    put(96, 0x0000FF00u);
+    put(100, 0x000000FFu);
+    put(104, 0xFF000000u);
+    put(108, 0x1000);
+    for (uint32_t pixel : picture.pixels)
+        for (int shift : {0, 8, 16, 24}) out.push_back(static_cast<uint8_t>(pixel >> shift));
+    return std::string(out.begin(), out.end());
+}
+
+bool WriteBytes(const std::string& path, const void* data, size_t size, std::string* error) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!out) *error = "cannot write " + path;
+    return static_cast<bool>(out);
+}
+
+// The movie: the fighter's colour under its caption, fading in and out of black, the caption
+// rising a little as it comes in. No sound of its own: its lines are in the sound files.
+bool MakePrologueMovie(const PrologueScript& script, const std::string& out, std::string* error) {
+    Prelk::Tools::Picture caption;
+    caption.width = kWidth;
+    caption.height = kHeight;
+    caption.pixels.assign(size_t{kWidth} * kHeight, 0xFF000000u);
+    if (!Prelk::Tools::DrawPictureText(&caption, 40, 120, kWidth - 80, 96, 72.0f, 15, "center",
+                                       kCaptionFont, script.caption, false, error))
+        return false;
+    Prelk::Media::MovieWriter writer;
+    Prelk::Media::MovieWriterSettings settings;
+    settings.sampleRate = 0;
+    settings.videoBitRate = kPrologueVideoBitRate;
+    if (!writer.Open(out, settings, error)) return false;
+    Planes planes;
+    const int pictures = static_cast<int>(std::lround(script.seconds * kRate));
+    for (int n = 0; n < pictures; ++n) {
+        const double t = static_cast<double>(n) / kRate;
+        const double fade = std::clamp(std::min(t / 0.5, (script.seconds - t) / 0.5), 0.0, 1.0);
+        const int rise = static_cast<int>(std::lround(24.0 * (1.0 - std::min(t / 1.5, 1.0))));
+        for (int y = 0; y < kHeight; ++y) {
+            // The background darkens towards the bottom.
+            const double shade = 1.0 - 0.6 * y / kHeight;
+            const int sy = std::min(kHeight - 1, y + rise);
+            for (int x = 0; x < kWidth; ++x) {
+                const double ink = (caption.pixels[static_cast<size_t>(sy) * kWidth + x] & 0xFF) / 255.0;
+                double rgb[3];
+                for (int c = 0; c < 3; ++c)
+                    rgb[c] = fade * (ink + (1.0 - ink) * script.colour[c] * shade);
+                uint8_t yy = 0, uu = 0, vv = 0;
+                RgbToYuv(rgb[0], rgb[1], rgb[2], &yy, &uu, &vv);
+                planes.y[static_cast<size_t>(y) * kWidth + x] = yy;
+                if (x % 2 == 0 && y % 2 == 0) {
+                    planes.u[static_cast<size_t>(y / 2) * (kWidth / 2) + x / 2] = uu;
+                    planes.v[static_cast<size_t>(y / 2) * (kWidth / 2) + x / 2] = vv;
+                }
+            }
+        }
+        if (!writer.WritePicture(planes.y.data(), planes.u.data(), planes.v.data(), error))
+            return false;
+    }
+    return writer.Finish(error);
+}
+
+// A line's sound when espeak-ng cannot speak it: a murmur of syllables, a soft vowel-like tone
+// for every few letters, so that the line is still heard where it is said.
+std::vector<float> Murmur(const std::string& text, double pitch) {
+    const size_t syllables = std::max<size_t>(1, text.size() / 3);
+    const double syllable = 0.16;
+    std::vector<float> out(static_cast<size_t>(syllables * syllable * kSampleRate));
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double within = std::fmod(t, syllable) / syllable;
+        const double envelope = std::sin(M_PI * within);
+        const double f = pitch * (1.0 + 0.08 * std::sin(2 * M_PI * 3.0 * t));
+        out[i] = static_cast<float>(0.3 * envelope *
+                                    (std::sin(2 * M_PI * f * t) + 0.4 * std::sin(4 * M_PI * f * t)));
+    }
+    return out;
+}
+
+// One language's sound file: each line spoken from its start time.
+bool MakePrologueSound(const PrologueScript& script, bool japanese, const std::string& work,
+                       const std::string& out, std::string* error) {
+    std::vector<float> stereo(static_cast<size_t>(script.seconds * kSampleRate) * 2, 0.0f);
+    for (const SpokenLine& line : script.lines) {
+        const std::string& text = japanese ? line.japanese : line.english;
+        Prelk::SoundTools::Speech speech;
+        std::string why;
+        std::vector<float> mono;
+        double rate = kSampleRate;
+        if (Prelk::SoundTools::Speak(japanese ? "ja" : "en-us", 160, text, work, &speech, &why)) {
+            rate = speech.rate;
+            for (int16_t v : speech.samples) mono.push_back(static_cast<float>(v / 32768.0 * 0.9));
+        } else {
+            mono = Murmur(text, japanese ? 220.0 : 180.0);
+        }
+        // Resampled by nearest frames to the file's rate, cut at the movie's end.
+        const size_t from = static_cast<size_t>(line.start * kSampleRate);
+        const size_t frames = static_cast<size_t>(mono.size() * kSampleRate / rate);
+        for (size_t i = 0; i < frames && from + i < stereo.size() / 2; ++i) {
+            const float v = mono[std::min(mono.size() - 1, static_cast<size_t>(i * rate / kSampleRate))];
+            stereo[2 * (from + i)] += v;
+            stereo[2 * (from + i) + 1] += v;
+        }
+    }
+    Prelk::Media::MovieWriter writer;
+    Prelk::Media::MovieWriterSettings settings;
+    settings.width = 0;
+    if (!writer.Open(out, settings, error)) return false;
+    return writer.WriteSound(stereo.data(), stereo.size() / 2, error) && writer.Finish(error);
+}
+
+// A subtitle file: an "#EMB" of two entries, the line pictures (an "#EMB" of DDS textures, one a
+// line, in line order) and the timing text ("start,end,index" a line, each ended by LF), packed
+// as #EMZ.
+bool MakeSubtitles(const PrologueScript& script, const std::string& out, std::string* error) {
+    std::vector<Prelk::Eva::EmBundleEntry> pictures;
+    std::string timing;
+    for (size_t i = 0; i < script.lines.size(); ++i) {
+        const SpokenLine& line = script.lines[i];
+        Prelk::Tools::Picture picture;
+        picture.width = kLineWidth;
+        picture.height = kLineHeight;
+        picture.pixels.assign(size_t{kLineWidth} * kLineHeight, 0u);
+        if (!Prelk::Tools::DrawPictureText(&picture, 0, 0, kLineWidth, kLineHeight, 34.0f, 15,
+                                           "center", kLineFont, line.english, false, error))
+            return false;
+        pictures.push_back({"line" + std::to_string(i) + ".dds", DdsOf(picture)});
+        char row[64];
+        std::snprintf(row, sizeof row, "%.2f,%.2f,%zu\n", line.start, line.end, i);
+        timing += row;
+    }
+    const std::string archive = Prelk::Eva::EmWriteBundle(
+        {{"lines.emb", Prelk::Eva::EmWriteBundle(pictures)}, {"timing.txt", timing}});
+    const std::vector<uint8_t> packed = Prelk::Eva::EmPackEmz(archive.data(), archive.size(), 9);
+    return WriteBytes(out, packed.data(), packed.size(), error);
+}
+
+int MakePrologue(const std::string& scriptPath, const std::string& work, const std::string& root) {
+    PrologueScript script;
+    std::string error;
+    if (!ReadScript(scriptPath, &script, &error)) return Fail(error);
+    const std::filesystem::path folder = std::filesystem::path(root) / "prologue";
+    const std::filesystem::path subtitles = folder / "subtitle" / "ENG";
+    std::error_code ec;
+    std::filesystem::create_directories(subtitles, ec);
+    std::filesystem::create_directories(work, ec);
+    const std::string base = (folder / script.code).string();
+    if (!MakePrologueMovie(script, base + ".wmv", &error)) return Fail(base + ".wmv: " + error);
+    for (bool japanese : {false, true}) {
+        const std::string sound = base + (japanese ? "_J.wma" : "_E.wma");
+        if (!MakePrologueSound(script, japanese, work, sound, &error)) return Fail(sound + ": " + error);
+    }
+    // English subtitles: the file for the English sound, and the one without a suffix that the
+    // Japanese sound falls back on.
+    for (const char* name : {"_E.emz", ".emz"}) {
+        const std::string file = (subtitles / (script.code + name)).string();
+        if (!MakeSubtitles(script, file, &error)) return Fail(file + ": " + error);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "logo" && argc == 4) return MakeLogo(argv[2], argv[3]);
     if (mode == "bars" && argc == 3) return MakeBars(argv[2]);
+    if (mode == "prologue" && argc == 5) return MakePrologue(argv[2], argv[3], argv[4]);
     std::fprintf(stderr,
                  "usage: movie_make logo <picture.txt> <out.wmv>\n"
-                 "       movie_make bars <out.wmv>\n");
+                 "       movie_make bars <out.wmv>\n"
+                 "       movie_make prologue <script.txt> <work folder> <movie folder>\n");
     return 2;
 }

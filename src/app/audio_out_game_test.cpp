@@ -4,7 +4,8 @@
 // three-track music of stage 3): the music is heard from the battle's first frame to its last,
 // the round call is heard where the round starts, and every hit the battle reports (a fall of
 // vitality) is heard in the frame's chunk where it lands. And the attract demo itself, as
-// `./run.sh` plays it: its fighters are heard, and two runs of it write the same samples.
+// `./run.sh` plays it: its fighters are heard, and two runs of it write the same samples. And
+// the logo movie at boot: its sound is heard while it plays.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -233,21 +234,24 @@ TEST_F(AudioOutGameTest, AVersusBattleIsHeardFromItsStartWithItsRoundCallAndEver
         },
         [this] { return Now(); });
     const std::filesystem::path wav = files_.Path() / "versus.wav";
-    // Where the title first came up: its prompt plays a game sound, nothing before it does.
+    // Where the title first came up: its prompt plays a game sound; before it only the logo
+    // movie's does.
     uint64_t titleAt = 0;
+    uint64_t logoEnd = 0;
     EXPECT_EQ(RunRecorded(wav, {},
                           [&](Afx::System&, uint64_t frame) {
-                              if (titleAt == 0 && Testing::CurrentRootScene() == "Title")
-                                  titleAt = Now();
+                              const std::string scene = Testing::CurrentRootScene();
+                              if (titleAt == 0 && scene == "Title") titleAt = Now();
+                              if (titleAt == 0 && scene == "LogoVideo") logoEnd = Now() + kChunk;
                               listener.Frame(frame);
                           }),
               0);
     GameEvents::GameDemo::SetBattle(nullptr);
     const std::vector<int16_t> whole = ReadWav(wav);
     ASSERT_EQ(listener.battles.size(), 2u) << "the demo's scene did not run two battles";
-    // Before the title (the logos, the loads) nothing plays.
-    ASSERT_GT(titleAt, 0u);
-    EXPECT_LT(Level(whole, 0, titleAt), -90.0);
+    // Between the logo movie and the title (the picture logos, the loads) nothing plays.
+    ASSERT_GT(titleAt, logoEnd);
+    EXPECT_LT(Level(whole, logoEnd, titleAt), -90.0);
     listener.Cut(whole);
     const BattleHeard& all = listener.battles[0];
     const BattleHeard& music = listener.battles[1];
@@ -304,6 +308,40 @@ TEST_F(AudioOutGameTest, AVersusBattleIsHeardFromItsStartWithItsRoundCallAndEver
                 "(rising %.1f dB), %zu hits (the weakest %.1f dB)\n",
                 static_cast<double>(length) / 2 / 48000.0, quietest, all.roundCalls.size(),
                 callRise, all.hits.size(), weakest);
+}
+
+TEST_F(AudioOutGameTest, TheLogoMoviesSoundIsHeardWhileItPlaysAndNotBeforeOrAfter) {
+    // The logo movie (3 s) carries its own sound, a chord that fades in over its first half
+    // second and out over its last: heard in the recording where the logo scene plays it.
+    const std::filesystem::path wav = files_.Path() / "logo.wav";
+    uint64_t logoFrom = 0;
+    uint64_t logoEnd = 0;
+    uint64_t titleAt = 0;
+    EXPECT_EQ(RunRecorded(wav, {},
+                          [&](Afx::System&, uint64_t frame) {
+                              const std::string scene = Testing::CurrentRootScene();
+                              if (scene == "LogoVideo" && titleAt == 0) {
+                                  if (logoEnd == 0) logoFrom = Now();
+                                  logoEnd = Now() + kChunk;
+                              }
+                              if (scene == "Title" && titleAt == 0) {
+                                  titleAt = Now();
+                                  Win::WindowTest::SetCloseAfterFrames(frame + 1);
+                              }
+                          }),
+              0);
+    const std::vector<int16_t> whole = ReadWav(wav);
+    ASSERT_GT(logoEnd, logoFrom) << "the logo movie's scene never ran";
+    ASSERT_GT(titleAt, logoEnd) << "the title never came";
+    // The scene lasts the movie: 180 frames of the game's clock, whatever the machine's pace.
+    EXPECT_GE(logoEnd - logoFrom, 3u * 48000 - 2 * kChunk);
+    EXPECT_LE(logoEnd - logoFrom, 3u * 48000 + 30 * kChunk);
+    const double middle = Level(whole, logoFrom + 36000, logoFrom + 108000);
+    EXPECT_GT(middle, -30.0) << "the logo movie's chord is not heard";
+    EXPECT_LT(Level(whole, 0, logoFrom), -90.0);
+    EXPECT_LT(Level(whole, logoEnd, titleAt), -90.0);
+    std::printf("logo recording: %.2f s of logo movie, its middle at %.1f dB\n",
+                static_cast<double>(logoEnd - logoFrom) / 48000.0, middle);
 }
 
 TEST_F(AudioOutGameTest, TheAttractDemosBattleIsHeardWhereItsHitsLand) {

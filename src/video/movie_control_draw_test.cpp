@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/afx_device.h"
+#include "platform/afx_display.h"
 #include "platform/afx_immediate_draw.h"
+#include "platform/afx_system.h"
 #include "render/core/em_render_state_test_support.h"
 #include "shim/d3d9/d3d9_call_log.h"
 #include "shim/d3d9/d3d9_objects.h"
@@ -114,23 +117,121 @@ TEST_F(MovieControlDrawTest, DrawsTheNewestPictureOverItsAreaOnlyOnceThereIsOne)
         EXPECT_EQ(TextureAt(played, played.size(), plane), 0u) << plane;
 }
 
-TEST_F(MovieControlDrawTest, TexturesRoundedUpForTheDeviceAreDrawnOnlyWhereThePictureIs) {
-    MovieTextureRenderer::SetTextureDevice(nullptr, {true, false});
-    const std::string path = WriteGreyMovie(48, 16);
+// The device's texture rules give the texture rectangle the player reports, while the plane
+// textures are made at the picture's own size and drawn whole.
+TEST_F(MovieControlDrawTest, TheTextureRectangleFollowsTheDevicesRulesAndThePlanesThePicture) {
+    struct Case {
+        const char* name;
+        TextureRules rules;
+        int32_t width, height;
+        int32_t textureWidth, textureHeight;
+        float right, bottom;
+    };
+    const Case cases[] = {
+        {"640 x 360, powers of two", {true, false}, 640, 360, 1024, 512, 0.625f, 0.703125f},
+        {"640 x 360, any size", {false, false}, 640, 360, 640, 360, 1.0f, 1.0f},
+        {"48 x 16, square powers of two", {true, true}, 48, 16, 64, 64, 0.75f, 0.25f},
+        {"48 x 16, square", {false, true}, 48, 16, 48, 48, 1.0f, 16.0f / 48.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MovieTextureRenderer::SetTextureDevice(nullptr, c.rules);
+        const std::string path = WriteGreyMovie(c.width, c.height);
+        control_ = MovieControlWin32::Create();
+        ASSERT_EQ(control_->Open(path.c_str(), 0, 1.0f, 0, 0, 1280, 720), kMovieOpenOk);
+        const MovieStatus* status = MovieGraphDirectShow::GetInstance()->GetStatus();
+        EXPECT_EQ(status->textureWidth, c.textureWidth);
+        EXPECT_EQ(status->textureHeight, c.textureHeight);
+        EXPECT_EQ(status->right, c.right);
+        EXPECT_EQ(status->bottom, c.bottom);
+        control_->Play();
+        StartFrame();
+        MovieGraphDirectShow::GetInstance()->Update();
+        const MovieFrame* frame = control_->GetFrame();
+        ASSERT_NE(frame, nullptr);
+        const uint32_t sizes[3][2] = {{static_cast<uint32_t>(c.width), static_cast<uint32_t>(c.height)},
+                                      {static_cast<uint32_t>(c.width / 2), static_cast<uint32_t>(c.height / 2)},
+                                      {static_cast<uint32_t>(c.width / 2), static_cast<uint32_t>(c.height / 2)}};
+        for (uint32_t plane = 0; plane < 3; ++plane) {
+            D3D9::SurfaceDesc desc;
+            ASSERT_EQ(frame->planes[plane]->GetLevelDesc(0, &desc), D3D9::kOk);
+            EXPECT_EQ(desc.width, sizes[plane][0]) << plane;
+            EXPECT_EQ(desc.height, sizes[plane][1]) << plane;
+        }
+        control_->Draw(View());
+        const std::vector<D3D9::CallRecord> played = PlayFrameRecords();
+        const std::vector<size_t> draws = DrawsAt(played);
+        ASSERT_EQ(draws.size(), 1u);
+        std::vector<Afx::VertexPCT> v(4);
+        ASSERT_GE(played[draws[0]].data.size() * 4, sizeof(Afx::VertexPCT) * 4);
+        std::memcpy(v.data(), played[draws[0]].data.data(), sizeof(Afx::VertexPCT) * 4);
+        // Every texel of the planes is the picture's.
+        EXPECT_EQ(v[0].u, 0.0f);
+        EXPECT_EQ(v[0].v, 0.0f);
+        EXPECT_EQ(v[2].u, 1.0f);
+        EXPECT_EQ(v[2].v, 1.0f);
+        control_->Destroy();
+        control_ = nullptr;
+    }
+}
+
+TEST_F(MovieControlDrawTest, FullScreenTheAspectSettingPlacesThePicture) {
+    struct Case {
+        const char* name;
+        int32_t width, height, mode, configuredWidth, configuredHeight;
+        MovieControlWin32::Rect want;
+    };
+    const Case cases[] = {
+        // Automatic on 16:10: a band 1080 high, 60 from the top and the bottom.
+        {"1920 x 1200 automatic", 1920, 1200, Afx::kAspectAuto, 1920, 1200, {0, 60, 1920, 1140}},
+        {"16:9 the whole view", 1920, 1200, Afx::kAspect16x9, 1920, 1200, {0, 0, 1920, 1200}},
+        {"4:3 the middle three quarters", 1024, 768, Afx::kAspect4x3, 1024, 768, {0, 96, 1024, 672}},
+        {"16:10 the middle nine tenths", 1280, 800, Afx::kAspect16x10, 1280, 800, {0, 40, 1280, 760}},
+        // Automatic on a resolution wider than 16:9: a centred 16:9 column.
+        {"2560 x 1080 automatic", 2560, 1080, Afx::kAspectAuto, 2560, 1080,
+         {(2560 - 1080 * 1.7778f) / 2, 0, (2560 + 1080 * 1.7778f) / 2, 1080}},
+        {"1280 x 720 automatic", 1280, 720, Afx::kAspectAuto, 1280, 720, {0, 0, 1280, 720}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MovieControlWin32::Rect r = MovieControlWin32::FullScreenRect(
+            c.width, c.height, c.mode, c.configuredWidth, c.configuredHeight);
+        EXPECT_FLOAT_EQ(r.left, c.want.left);
+        EXPECT_FLOAT_EQ(r.top, c.want.top);
+        EXPECT_FLOAT_EQ(r.right, c.want.right);
+        EXPECT_FLOAT_EQ(r.bottom, c.want.bottom);
+    }
+}
+
+TEST_F(MovieControlDrawTest, AFullScreenDrawOnA1920By1200ViewRecordsTheBandAndNothingBeforeAPicture) {
+    Afx::System platform;
+    Afx::System::SetInstanceOverride(&platform);
+    platform.SetAspectMode(Afx::kAspectAuto);
+    platform.GetDisplaySettings()->width = 1920;
+    platform.GetDisplaySettings()->height = 1200;
+    View()->SetScreenSize(1920, 1200);
+    StartFrame(1920, 1200);
     control_ = MovieControlWin32::Create();
-    ASSERT_EQ(control_->Open(path.c_str(), 0, 1.0f, 0, 0, 1280, 720), kMovieOpenOk);
+    ASSERT_EQ(control_->Open(path_.c_str(), 0, 1.0f, 0, 0, 1280, 720), kMovieOpenOk);
     control_->Play();
+    // Before the first picture: nothing recorded, full screen or not.
+    control_->Draw(View(), true);
+    control_->Draw(View(), false);
+    EXPECT_TRUE(DrawsAt(PlayFrameRecords()).empty());
+    StartFrame(1920, 1200);
     MovieGraphDirectShow::GetInstance()->Update();
-    control_->Draw(View());
+    control_->Draw(View(), true);
     const std::vector<D3D9::CallRecord> played = PlayFrameRecords();
+    Afx::System::SetInstanceOverride(nullptr);
     const std::vector<size_t> draws = DrawsAt(played);
     ASSERT_EQ(draws.size(), 1u);
     std::vector<Afx::VertexPCT> v(4);
-    ASSERT_GE(played[draws[0]].data.size() * 4, sizeof(Afx::VertexPCT) * 4);
     std::memcpy(v.data(), played[draws[0]].data.data(), sizeof(Afx::VertexPCT) * 4);
-    // 48 of the texture's 64 columns; the 16 rows fill it.
-    EXPECT_EQ(v[2].u, 0.75f);
-    EXPECT_EQ(v[2].v, 1.0f);
+    // Half a pixel up and left of the band's corners.
+    EXPECT_EQ(v[0].x, -0.5f);
+    EXPECT_EQ(v[0].y, 59.5f);
+    EXPECT_EQ(v[2].x, 1919.5f);
+    EXPECT_EQ(v[2].y, 1139.5f);
 }
 
 }  // namespace

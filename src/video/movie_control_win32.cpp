@@ -5,7 +5,10 @@
 
 #include "engine/em_file_stream.h"
 #include "engine/em_file_system.h"
+#include "platform/afx_device.h"
+#include "platform/afx_display.h"
 #include "platform/afx_immediate_draw.h"
+#include "platform/afx_system.h"
 #include "render/core/em_render_state.h"
 #include "render/core/em_render_system.h"
 #include "video/movie_graph.h"
@@ -60,7 +63,7 @@ void MovieControlWin32::Destroy() {
 }
 
 int32_t MovieControlWin32::Open(const char* path, int32_t audioTrack, float volume, int32_t x,
-                                int32_t y, int32_t width, int32_t height) {
+                                int32_t y, int32_t width, int32_t height, int32_t loop) {
     Close();
     if (path == nullptr) return kMovieOpenNotFound;
     path_ = Resolve(path);
@@ -72,6 +75,7 @@ int32_t MovieControlWin32::Open(const char* path, int32_t audioTrack, float volu
     MovieOpenDescription description;
     description.path = path_.c_str();
     description.secondPath = secondPath_.empty() ? nullptr : secondPath_.c_str();
+    description.loop = loop;
     const int32_t result = Player()->Open(description);
     if (result != kMovieOpenOk) return result;
     open_ = true;
@@ -117,7 +121,40 @@ void MovieControlWin32::Render() {
     if (system != nullptr) Draw(system->GetRenderView());
 }
 
+void MovieControlWin32::SetRect(float x, float y, float width, float height) {
+    x_ = x;
+    y_ = y;
+    width_ = width;
+    height_ = height;
+}
+
+MovieControlWin32::Rect MovieControlWin32::FullScreenRect(int32_t width, int32_t height,
+                                                          int32_t aspectMode,
+                                                          int32_t configuredWidth,
+                                                          int32_t configuredHeight) {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    switch (aspectMode) {
+        case Afx::kAspect16x9: return {0.0f, 0.0f, w, h};
+        case Afx::kAspect4x3: return {0.0f, 0.125f * h, w, 0.875f * h};
+        case Afx::kAspect16x10: return {0.0f, 0.05f * h, w, 0.95f * h};
+        default: break;
+    }
+    // Automatic: a resolution wider than 16:9 gets a centred 16:9 column, any other a centred
+    // 16:9 band.
+    if (static_cast<int64_t>(configuredHeight) * 16 < static_cast<int64_t>(configuredWidth) * 9) {
+        const float column = h * 1.7778f;
+        return {(w - column) * 0.5f, 0.0f, (w + column) * 0.5f, h};
+    }
+    const float band = w * 0.5625f;
+    return {0.0f, (h - band) * 0.5f, w, (h + band) * 0.5f};
+}
+
 void MovieControlWin32::Draw(Eva::EmRenderView* view) {
+    Draw(view, false);
+}
+
+void MovieControlWin32::Draw(Eva::EmRenderView* view, bool fullScreen) {
     const MovieFrame* frame = GetFrame();
     // Nothing before the first picture.
     if (view == nullptr || frame == nullptr || frame->planes[0] == nullptr) return;
@@ -143,10 +180,20 @@ void MovieControlWin32::Draw(Eva::EmRenderView* view) {
     state->SetDepthState(0, 1);
     const float sx = static_cast<float>(width) / kReferenceWidth;
     const float sy = static_cast<float>(height) / kReferenceHeight;
-    // Textures rounded up for the device hold the picture in their top left part.
-    const MovieStatus* status = Player()->GetStatus();
-    Afx::DrawTexturedRect({x_ * sx, y_ * sy, (x_ + width_) * sx, (y_ + height_) * sy},
-                          {0.0f, 0.0f, status->right, status->bottom}, 0xFFFFFFFFu, 0.0f);
+    Rect area{x_ * sx, y_ * sy, (x_ + width_) * sx, (y_ + height_) * sy};
+    if (fullScreen) {
+        // The configured resolution (the display settings' back buffer), the view's own size
+        // while none is set.
+        Afx::System* system = Afx::System::GetInstance();
+        const Afx::DisplaySettings* settings = system != nullptr ? system->GetDisplaySettings() : nullptr;
+        const bool configured = settings != nullptr && settings->width > 0 && settings->height > 0;
+        area = FullScreenRect(width, height, system != nullptr ? system->GetAspectMode() : 0,
+                              configured ? static_cast<int32_t>(settings->width) : width,
+                              configured ? static_cast<int32_t>(settings->height) : height);
+    }
+    // The plane textures are of the picture's size: the whole of each is drawn.
+    Afx::DrawTexturedRect({area.left, area.top, area.right, area.bottom}, {0.0f, 0.0f, 1.0f, 1.0f},
+                          0xFFFFFFFFu, 0.0f);
     for (uint32_t plane = 0; plane < 3; ++plane) {
         state->SetSamplerFilter(plane, Eva::kEmFilterLinear, Eva::kEmFilterPoint,
                                 Eva::kEmFilterPoint, 0);

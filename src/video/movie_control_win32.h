@@ -22,9 +22,9 @@ public:
     void Destroy();
 
     // Opens a movie with its audio track, volume (0..1) and the view area it plays into; 0 on
-    // success, else the player's failure code.
+    // success, else the player's failure code. A looping movie starts again at its end.
     int32_t Open(const char* path, int32_t audioTrack, float volume, int32_t x, int32_t y,
-                 int32_t width, int32_t height);
+                 int32_t width, int32_t height, int32_t loop = 0);
     void Close();
     void Play();
     // 1 pauses, anything else resumes.
@@ -35,10 +35,23 @@ public:
     // The newest frame's plane textures (null before the first frame).
     const MovieFrame* GetFrame() const;
     // Records the newest frame into the render system's view (Draw: into `view`), over the
-    // area given to Open (in the 2D layer's 1280 x 720), through the YUV picture shader; nothing
-    // before the first frame.
+    // area given to Open or SetRect (in the 2D layer's 1280 x 720), through the YUV picture
+    // shader; nothing before the first frame. Full screen, the picture covers the view as the
+    // display's aspect setting asks (FullScreenRect).
     void Render();
     void Draw(Eva::EmRenderView* view);
+    void Draw(Eva::EmRenderView* view, bool fullScreen);
+    // The area used when not full screen, in the 2D layer's 1280 x 720.
+    void SetRect(float x, float y, float width, float height);
+
+    // Where a full-screen movie goes on a view of `width` x `height` pixels: the aspect mode
+    // (0 automatic, 1 4:3, 2 16:9, 3 16:10) and, for the automatic mode, the configured
+    // resolution decide. {left, top, right, bottom} in pixels.
+    struct Rect {
+        float left, top, right, bottom;
+    };
+    static Rect FullScreenRect(int32_t width, int32_t height, int32_t aspectMode,
+                               int32_t configuredWidth, int32_t configuredHeight);
 
     bool IsOpen() const { return open_; }
     bool IsPlaying() const { return playing_; }

@@ -205,7 +205,8 @@ TEST_F(MovieGraphTest, TheRendererCopiesYv12SamplesIntoThreeSlots) {
     EXPECT_EQ(player_.GetFrame(3), nullptr);
     EXPECT_EQ(player_.GetFrame(-2), nullptr);
 
-    // Textures rounded up to powers of two and made square when the device asks.
+    // The texture rectangle is rounded up to powers of two and made square when the device
+    // asks; the plane textures keep the picture's size.
     MovieTextureRenderer::SetTextureDevice(device_, {true, true});
     Media::MediaTest().movies[kMovie] = {20, 6, 10000000};
     ASSERT_EQ(Open(), kMovieOpenOk);
@@ -213,15 +214,18 @@ TEST_F(MovieGraphTest, TheRendererCopiesYv12SamplesIntoThreeSlots) {
     EXPECT_EQ(status->textureWidth, 32);
     EXPECT_EQ(status->textureHeight, 32);
     EXPECT_FLOAT_EQ(status->right, 20.0f / 32.0f);
-    // Rows land at the texture's pitch: the second row of luma starts at 32, not at 20.
+    // Rows land at the texture's pitch: the second row of luma starts at the pitch.
     std::vector<uint8_t> wide(20 * 6 * 3 / 2, 0);
     for (int32_t x = 0; x < 20; ++x) wide[20 + x] = 7;
     ASSERT_EQ(Media::DeliverSample(wide), Media::kOk);
     const MovieFrame* first = player_.GetFrame(-1);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->planes[1]->LevelPitch(0), 16u);
-    EXPECT_EQ(first->planes[0]->LevelMemory(0, 0)[32], 7);
-    EXPECT_EQ(first->planes[0]->LevelMemory(0, 0)[20], 0);
+    EXPECT_EQ(first->planes[0]->LevelWidth(0), 20u);
+    EXPECT_EQ(first->planes[1]->LevelWidth(0), 10u);
+    const uint32_t pitch = first->planes[0]->LevelPitch(0);
+    ASSERT_GE(pitch, 20u);
+    EXPECT_EQ(first->planes[0]->LevelMemory(0, 0)[pitch], 7);
+    EXPECT_EQ(first->planes[0]->LevelMemory(0, 0)[pitch - 1], 0);
 }
 
 TEST(MoviePinsTest, FindPinKeepsTheMatchAndReleasesTheRest) {

@@ -94,11 +94,12 @@ Media::Result MovieTextureRenderer::SetMediaType(const Media::MediaType& type) {
     ReleaseTextures();
     D3D9::Device* device = Device();
     if (device == nullptr) return Media::kFail;
+    // The planes' textures are of the picture's own size (the rounded size above is only
+    // reported): every texel is a pixel of the picture, drawn from 0 to 1.
     for (MovieFrame& frame : frames_) {
         for (int32_t plane = 0; plane < 3; ++plane) {
-            const uint32_t w = static_cast<uint32_t>(plane == 0 ? d.textureWidth : d.textureWidth / 2);
-            const uint32_t h =
-                static_cast<uint32_t>(plane == 0 ? d.textureHeight : d.textureHeight / 2);
+            const uint32_t w = static_cast<uint32_t>(plane == 0 ? d.width : d.width / 2);
+            const uint32_t h = static_cast<uint32_t>(plane == 0 ? d.height : d.height / 2);
             if (device->CreateTexture(w > 0 ? w : 1, h > 0 ? h : 1, 1, D3D9::kUsageDynamic,
                                       D3D9::kFmtL8, D3D9::kPoolDefault,
                                       &frame.planes[plane]) != D3D9::kOk) {

@@ -1,6 +1,8 @@
 // The movie player's own video renderer filter: accepts YV12 video only, keeps three frame slots
-// of three plane textures (luma, then the two chroma planes) and copies every delivered sample
-// into the next slot, row by row with the texture pitch.
+// of three plane textures (luma, then the two chroma planes, at the picture's size and half of
+// it) and copies every delivered sample into the next slot, row by row with the texture pitch.
+// The texture rectangle it reports is the picture's share of the size the device would round
+// textures up to (powers of two, squares).
 #pragma once
 
 #include <cstdint>

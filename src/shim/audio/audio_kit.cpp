@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <set>
 
 #include "shim/audio/audio_device_sdl.h"
@@ -27,6 +28,18 @@ struct LogRecord {
 
 // Named waves, first of a name wins; shared with the voices that play them.
 using WaveTable = std::map<std::string, WaveBytes>;
+
+}  // namespace
+
+class SoundStream {
+public:
+    std::deque<float> queue;  // interleaved stereo
+    float volume = 1.0f;
+    float gain = 1.0f;  // reached at the end of the last chunk
+    bool mixed = false;  // before the first chunk a new volume holds at once
+};
+
+namespace {
 
 struct Kit {
     KitTestControl control;
@@ -57,6 +70,9 @@ struct Kit {
     std::vector<int16_t> chunk;
     uint64_t mixedFrames = 0;
     MixRecording recording;
+    // By creation serial, as the objects.
+    std::map<int32_t, SoundStream*> streams;
+    int32_t nextStreamSerial = 0;
 };
 
 Kit& State() {
@@ -717,6 +733,51 @@ void OutputDestroy(SoundOutput* output) {
     delete output;
 }
 
+// ---- Sound streams ----
+
+SoundStream* SoundStreamCreate() {
+    auto* stream = new SoundStream();
+    State().streams[State().nextStreamSerial++] = stream;
+    return stream;
+}
+
+void SoundStreamDestroy(SoundStream* stream) {
+    if (stream == nullptr) return;
+    auto& streams = State().streams;
+    for (auto it = streams.begin(); it != streams.end(); ++it) {
+        if (it->second != stream) continue;
+        streams.erase(it);
+        break;
+    }
+    delete stream;
+}
+
+void SoundStreamPush(SoundStream* stream, const float* frames, uint32_t count) {
+    if (stream == nullptr || frames == nullptr) return;
+    const size_t room = size_t{kMaxStreamQueueFrames} * kOutputChannels - stream->queue.size();
+    const size_t values = std::min(size_t{count} * kOutputChannels, room);
+    for (size_t i = 0; i < values; ++i)
+        stream->queue.push_back(std::isfinite(frames[i]) ? std::clamp(frames[i], -1.0f, 1.0f) : 0.0f);
+}
+
+void SoundStreamClear(SoundStream* stream) {
+    if (stream != nullptr) stream->queue.clear();
+}
+
+void SoundStreamSetVolume(SoundStream* stream, float volume) {
+    if (stream == nullptr) return;
+    stream->volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+    if (!stream->mixed) stream->gain = stream->volume;
+}
+
+uint32_t SoundStreamGetQueued(const SoundStream* stream) {
+    return stream != nullptr ? static_cast<uint32_t>(stream->queue.size() / kOutputChannels) : 0;
+}
+
+int32_t GetLiveSoundStreamCount() {
+    return static_cast<int32_t>(State().streams.size());
+}
+
 // ---- Per-frame work ----
 
 void Execute() {
@@ -742,6 +803,20 @@ void Execute() {
         }
     }
     for (auto& voice : kit.releasing) voice->Mix(kit.mixBuffer.data(), frames, &error);
+    for (auto& [serial, stream] : kit.streams) {
+        const uint32_t take = std::min<uint32_t>(frames, SoundStreamGetQueued(stream));
+        // The gain moves to the stream's volume over the chunk, so a volume step makes no click.
+        for (uint32_t i = 0; i < take; ++i) {
+            const float gain = stream->gain + (stream->volume - stream->gain) *
+                                                  static_cast<float>(i + 1) / static_cast<float>(frames);
+            kit.mixBuffer[2 * size_t{i}] += gain * stream->queue[2 * size_t{i}];
+            kit.mixBuffer[2 * size_t{i} + 1] += gain * stream->queue[2 * size_t{i} + 1];
+        }
+        stream->queue.erase(stream->queue.begin(),
+                            stream->queue.begin() + static_cast<ptrdiff_t>(take) * kOutputChannels);
+        stream->gain = stream->volume;
+        stream->mixed = true;
+    }
     kit.releasing.erase(std::remove_if(kit.releasing.begin(), kit.releasing.end(),
                                        [](const auto& voice) { return voice->HasEnded(); }),
                         kit.releasing.end());

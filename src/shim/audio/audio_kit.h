@@ -169,6 +169,26 @@ struct PlayerInfo {
 };
 PlayerInfo GetPlayerInfo(const Player* player);
 
+// ---- Sound streams ----
+
+// Sound that another stand-in decodes (a movie's sound track) and hands the kit as it plays:
+// each stream is a voice of its own in the mix, after the cues, in creation order. The frames
+// pushed are 48 kHz stereo in -1..1; Execute takes one chunk's worth of what is queued (less when
+// less is queued, and then what is missing is silence, not a later start). At most
+// kMaxStreamQueueFrames wait: beyond them pushed frames are dropped.
+inline constexpr uint32_t kMaxStreamQueueFrames = 2 * kOutputRate;
+class SoundStream;
+SoundStream* SoundStreamCreate();
+void SoundStreamDestroy(SoundStream* stream);
+void SoundStreamPush(SoundStream* stream, const float* frames, uint32_t count);
+// Drops what is queued (a stop or a seek).
+void SoundStreamClear(SoundStream* stream);
+// A factor 0..1 (anything else is brought into that range, a value that is not a number is
+// silence); the gain reaches it over the next chunk.
+void SoundStreamSetVolume(SoundStream* stream, float volume);
+uint32_t SoundStreamGetQueued(const SoundStream* stream);
+int32_t GetLiveSoundStreamCount();
+
 // ---- Renderer and outputs ----
 
 SoundRenderer* RendererCreate(int32_t rate, int32_t channels, int32_t mixing);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <vector>
 #include <condition_variable>
 #include <mutex>
 
@@ -213,6 +215,42 @@ TEST(AudioOutputTest, TheOutputThreadFeedsTheHooksUntilStopped) {
     const uint32_t after = commits.load();
     output.Step();
     EXPECT_EQ(commits.load(), after + 1);
+}
+
+// A sound stream (a movie's sound): what is pushed is mixed a chunk a frame at its volume, odd
+// values are heard as silence or clipped, and the queue holds at most its bound.
+TEST_F(AudioKitTest, ASoundStreamIsMixedAChunkAFrameAtItsVolumeWithinItsBound) {
+    KitTest().keepMix = true;
+    SoundStream* stream = SoundStreamCreate();
+    SoundStreamSetVolume(stream, 0.5f);
+    const uint32_t chunk = KitTest().frameSamples;
+    // One and a half chunks of 0.5, a NaN and a value beyond full scale at their start.
+    std::vector<float> pushed(3 * chunk, 0.5f);
+    pushed[0] = std::nanf("");
+    pushed[1] = 8.0f;
+    SoundStreamPush(stream, pushed.data(), 3 * chunk / 2);
+    EXPECT_EQ(SoundStreamGetQueued(stream), 3 * chunk / 2);
+    Execute();
+    Execute();
+    Execute();
+    const std::vector<int16_t>& mix = KitTest().mix;
+    ASSERT_EQ(mix.size(), 6u * chunk);
+    EXPECT_EQ(mix[0], 0);                // the NaN
+    EXPECT_EQ(mix[1], 16384);            // 8 clipped to 1, at half volume
+    EXPECT_EQ(mix[2 * chunk - 2], 8192);  // 0.5 at half volume
+    EXPECT_EQ(mix[3 * chunk - 2], 8192);  // the half chunk of the second frame
+    EXPECT_EQ(mix[3 * chunk + 2], 0);     // then silence: nothing is queued
+    EXPECT_EQ(mix[5 * chunk], 0);
+    EXPECT_EQ(SoundStreamGetQueued(stream), 0u);
+    // The queue keeps at most its bound; a clear empties it.
+    std::vector<float> lots(2 * (kMaxStreamQueueFrames + chunk), 0.25f);
+    SoundStreamPush(stream, lots.data(), kMaxStreamQueueFrames + chunk);
+    EXPECT_EQ(SoundStreamGetQueued(stream), kMaxStreamQueueFrames);
+    SoundStreamClear(stream);
+    EXPECT_EQ(SoundStreamGetQueued(stream), 0u);
+    EXPECT_EQ(GetLiveSoundStreamCount(), 1);
+    SoundStreamDestroy(stream);
+    EXPECT_EQ(GetLiveSoundStreamCount(), 0);
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include "shim/media/media_graph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
+#include "shim/audio/audio_kit.h"
 #include "shim/media/movie_file.h"
 #include "shim/media/movie_stream.h"
 #include "shim/win/host_path.h"
@@ -135,6 +137,7 @@ Result MediaControl::Pause() {
 Result MediaControl::Stop() {
     graph_->state = kStateStopped;
     if (graph_->stream_ != nullptr) graph_->stream_->Stop();
+    graph_->ClearSound();
     return kOk;
 }
 
@@ -168,6 +171,7 @@ Result MediaSeeking::SetPositions(int64_t* current, uint32_t currentFlags, int64
         if (graph_->stream_ != nullptr) {
             graph_->position = std::clamp<int64_t>(*current, 0, graph_->duration);
             graph_->stream_->Seek(graph_->position);
+            graph_->SeekSound();
         } else {
             graph_->position = *current;
         }
@@ -178,6 +182,8 @@ Result MediaSeeking::SetPositions(int64_t* current, uint32_t currentFlags, int64
 Result BasicAudio::PutVolume(int32_t level) {
     if (level < -10000 || level > 0) return kFail;
     graph_->volume = level;
+    for (auto& track : graph_->sounds_)
+        AudioKit::SoundStreamSetVolume(track.stream, graph_->SoundVolume());
     return kOk;
 }
 
@@ -197,6 +203,7 @@ GraphBuilder::GraphBuilder() {
 GraphBuilder::~GraphBuilder() {
     // The streaming thread ends before the filters it feeds go.
     stream_.reset();
+    DropSound();
     for (BaseFilter* filter : filters_) filter->Release();
     Live().erase(this);
     if (LastGraph() == this) LastGraph() = nullptr;
@@ -249,11 +256,19 @@ Result GraphBuilder::RenderFile(const char16_t* path, const char16_t*) {
         const std::string host = Win::ResolveHostPath(file.c_str());
         std::error_code ec;
         if (!std::filesystem::is_regular_file(host, ec)) return kNotFound;
-        // A file rendered after the movie is its separate sound track, which this graph does
-        // not play.
-        if (renderer != nullptr) return kOk;
-        auto decoder = std::make_unique<MovieDecoder>();
         std::string why;
+        // A file rendered after the movie is a separate sound track of it.
+        if (renderer != nullptr) {
+            if (stream_ == nullptr) return kOk;  // a scripted movie plays no sound
+            auto sound = std::make_unique<SoundDecoder>();
+            if (!sound->OpenFile(host, &why)) {
+                NameUnplayable(file, why);
+                return kUnsupportedStream;
+            }
+            AddSoundTrack(std::move(sound));
+            return kOk;
+        }
+        auto decoder = std::make_unique<MovieDecoder>();
         MoviePicture first;
         if (!decoder->OpenFile(host, &why)) {
             NameUnplayable(file, why);
@@ -276,11 +291,20 @@ Result GraphBuilder::RenderFile(const char16_t* path, const char16_t*) {
         if (!Succeeded(video->SetMediaType(type))) return kTypeNotAccepted;
         renderer = video;
         duration = length;
+        const bool decoded = stream != nullptr;
         stream_ = std::move(stream);
         position = 0;
         clockFrames_ = 0;
         clockTime_ = 0;
         delivered_ = 0;
+        DropSound();
+        if (decoded) {
+            // The movie's own sound, when it has one (a movie without sound is no fault).
+            auto sound = std::make_unique<SoundDecoder>();
+            std::string none;
+            if (sound->OpenFile(Win::ResolveHostPath(file.c_str()), &none))
+                AddSoundTrack(std::move(sound));
+        }
         return kOk;
     }
     return kTypeNotAccepted;
@@ -293,6 +317,7 @@ Result GraphBuilder::StepClock(int32_t frames, int32_t perSecond) {
     const int64_t now = clockFrames_ * kUnitsPerSecond / perSecond;
     if (state == kStateRunning) position = std::min(position + (now - clockTime_), duration);
     clockTime_ = now;
+    if (state == kStateRunning) FeedSound();
     if (state != kStateStopped) DeliverDue();
     return kOk;
 }
@@ -304,6 +329,68 @@ void GraphBuilder::DeliverDue() {
             Sample{picture.yv12.data(), static_cast<uint32_t>(picture.yv12.size())});
         ++delivered_;
     });
+}
+
+float GraphBuilder::SoundVolume() const {
+    // The level is in hundredths of a decibel, -10000 the silence.
+    return volume <= -10000 ? 0.0f : static_cast<float>(std::pow(10.0, volume / 2000.0));
+}
+
+void GraphBuilder::AddSoundTrack(std::unique_ptr<SoundDecoder> decoder) {
+    SoundTrack track;
+    track.decoder = std::move(decoder);
+    track.stream = AudioKit::SoundStreamCreate();
+    AudioKit::SoundStreamSetVolume(track.stream, SoundVolume());
+    track.start = position * kSoundRate / kUnitsPerSecond;
+    if (position > 0) track.decoder->Seek(position);
+    sounds_.push_back(std::move(track));
+}
+
+void GraphBuilder::FeedSound() {
+    // The sound up to the playing position: the kit mixes it in the same frame, so what is heard
+    // follows the game's clock as the pictures do.
+    const int64_t target = position * kSoundRate / kUnitsPerSecond;
+    for (SoundTrack& track : sounds_) {
+        while (!track.ended && track.start + track.fed < target) {
+            if (track.pendingAt >= track.pending.size()) {
+                track.pending.clear();
+                track.pendingAt = 0;
+                std::string why;
+                if (track.decoder->Next(&track.pending, &why) != 1) {
+                    track.ended = true;  // the end, or sound that stops decoding: silence
+                    break;
+                }
+                continue;
+            }
+            const int64_t have = static_cast<int64_t>(track.pending.size() - track.pendingAt) / 2;
+            const int64_t take = std::min(have, target - track.start - track.fed);
+            AudioKit::SoundStreamPush(track.stream, track.pending.data() + track.pendingAt,
+                                      static_cast<uint32_t>(take));
+            track.pendingAt += static_cast<size_t>(take) * 2;
+            track.fed += take;
+        }
+    }
+}
+
+void GraphBuilder::SeekSound() {
+    for (SoundTrack& track : sounds_) {
+        AudioKit::SoundStreamClear(track.stream);
+        track.decoder->Seek(position);
+        track.pending.clear();
+        track.pendingAt = 0;
+        track.fed = 0;
+        track.start = position * kSoundRate / kUnitsPerSecond;
+        track.ended = false;
+    }
+}
+
+void GraphBuilder::ClearSound() {
+    for (SoundTrack& track : sounds_) AudioKit::SoundStreamClear(track.stream);
+}
+
+void GraphBuilder::DropSound() {
+    for (SoundTrack& track : sounds_) AudioKit::SoundStreamDestroy(track.stream);
+    sounds_.clear();
 }
 
 Result GraphBuilder::Connect(Pin* out, Pin* in) {

@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+namespace Prelk::AudioKit {
+class SoundStream;
+}
+
 namespace Prelk::Media {
 
 using Result = int32_t;
@@ -127,6 +131,7 @@ private:
 
 class GraphBuilder;
 class MovieStream;
+class SoundDecoder;
 
 // The graph's interfaces share its reference count, as parts of one object.
 class GraphPart {
@@ -188,6 +193,10 @@ public:
     // Pictures handed to the renderer since the movie was rendered.
     int32_t GetDeliveredCount() const { return delivered_; }
     bool HasDecodedMovie() const { return stream_ != nullptr; }
+    // The sound tracks that play with the movie: the movie file's own sound and each separate
+    // sound file rendered after it. Each is a sound stream of the audio kit, fed while the graph
+    // runs with the sound up to the playing position, at the graph's volume.
+    int32_t GetSoundTrackCount() const { return static_cast<int32_t>(sounds_.size()); }
 
     // What the interfaces read and change.
     int32_t state = kStateStopped;
@@ -208,9 +217,27 @@ private:
     int64_t clockTime_ = 0;
     int32_t delivered_ = 0;
 
+    struct SoundTrack {
+        std::unique_ptr<SoundDecoder> decoder;
+        AudioKit::SoundStream* stream = nullptr;
+        std::vector<float> pending;  // decoded, not yet handed to the kit
+        size_t pendingAt = 0;        // values of `pending` already handed
+        int64_t fed = 0;             // frames handed since the position the track started at
+        int64_t start = 0;           // that position, in frames
+        bool ended = false;
+    };
+    std::vector<SoundTrack> sounds_;
+
     friend class MediaControl;
     friend class MediaSeeking;
+    friend class BasicAudio;
     void DeliverDue();
+    void AddSoundTrack(std::unique_ptr<SoundDecoder> decoder);
+    void FeedSound();
+    void SeekSound();
+    void ClearSound();
+    void DropSound();
+    float SoundVolume() const;
 };
 
 // Creates a filter graph (with a reference for the caller).

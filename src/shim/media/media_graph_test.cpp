@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "shim/audio/audio_kit.h"
 #include "testsupport/sample_data.h"
 #include "shim/media/movie_file.h"
 #include "testsupport/temp_dir.h"
@@ -114,6 +116,176 @@ protected:
     void TearDown() override { ResetMediaTest(); }
     Testing::TempDir folder_;
 };
+
+// ---- Sound ----
+
+constexpr int32_t kToneRate = 44100;
+
+// Stereo sound of `seconds`: silence but for a tone of `hertz` at `level` from `from` to `to`.
+std::vector<float> ToneBetween(double seconds, double from, double to, double hertz, double level) {
+    std::vector<float> out(static_cast<size_t>(seconds * kToneRate) * 2, 0.0f);
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / kToneRate;
+        if (t >= from && t < to)
+            out[2 * i] = out[2 * i + 1] = static_cast<float>(level * std::sin(2 * M_PI * hertz * t));
+    }
+    return out;
+}
+
+// A counting movie of `seconds` with `sound`, or (no pictures) a sound file.
+std::string WriteSoundMovie(const Testing::TempDir& folder, const std::string& name, int32_t seconds,
+                            const std::vector<float>& sound, bool pictures) {
+    const std::string path = (folder.Path() / name).string();
+    MovieWriter writer;
+    MovieWriterSettings settings;
+    settings.width = pictures ? kW : 0;
+    settings.height = kH;
+    settings.framesPerSecond = kRate;
+    settings.sampleRate = kToneRate;
+    std::string error;
+    EXPECT_TRUE(writer.Open(path, settings, &error)) << error;
+    std::vector<uint8_t> y(kW * kH), chroma(kW * kH / 4, 128);
+    for (int32_t n = 0; pictures && n < seconds * kRate; ++n) {
+        std::fill(y.begin(), y.end(), CountingLevel(n));
+        EXPECT_TRUE(writer.WritePicture(y.data(), chroma.data(), chroma.data(), &error)) << error;
+    }
+    EXPECT_TRUE(writer.WriteSound(sound.data(), sound.size() / 2, &error)) << error;
+    EXPECT_TRUE(writer.Finish(&error)) << error;
+    return path;
+}
+
+// The root mean square of the kit's kept mix over output seconds [from, to) (full scale 1).
+double MixLevel(double from, double to) {
+    const std::vector<int16_t>& mix = AudioKit::KitTest().mix;
+    const size_t a = static_cast<size_t>(from * AudioKit::kOutputRate) * 2;
+    const size_t b = std::min(mix.size(), static_cast<size_t>(to * AudioKit::kOutputRate) * 2);
+    if (b <= a) return -1.0;
+    double sum = 0.0;
+    for (size_t i = a; i < b; ++i) sum += (mix[i] / 32768.0) * (mix[i] / 32768.0);
+    return std::sqrt(sum / static_cast<double>(b - a));
+}
+
+class MediaSoundTest : public MediaGraphTest {
+protected:
+    void SetUp() override {
+        MediaGraphTest::SetUp();
+        AudioKit::ResetKitTest();
+        AudioKit::KitTest().keepMix = true;
+    }
+    void TearDown() override {
+        AudioKit::ResetKitTest();
+        MediaGraphTest::TearDown();
+    }
+    // Game frames as the game runs them: the graph's clock, then the kit's mix.
+    static void Frames(Graph& g, int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            g.graph->StepClock(1, 60);
+            AudioKit::Execute();
+        }
+    }
+};
+
+// A tone of 0.5 is heard at about 0.35 (its root mean square); silence at 0.
+constexpr double kToneLevel = 0.5 / M_SQRT2;
+
+TEST_F(MediaSoundTest, TheMoviesSoundIsMixedAtItsPlaceOnTheGamesClock) {
+    // Silent for a second, then a tone for a second, then silent again.
+    const std::string path =
+        WriteSoundMovie(folder_, "tone.wmv", 3, ToneBetween(3.0, 1.0, 2.0, 440.0, 0.5), true);
+    Graph g;
+    ASSERT_EQ(g.Render(path), kOk);
+    ASSERT_EQ(g.graph->GetSoundTrackCount(), 1);
+    // Not running: nothing is heard.
+    Frames(g, 30);
+    EXPECT_LT(MixLevel(0.0, 0.5), 0.001);
+    AudioKit::KitTest().mix.clear();
+    g.control->Run();
+    Frames(g, 180);
+    // Mix second n is movie second n: the tone in the middle one only.
+    EXPECT_LT(MixLevel(0.05, 0.95), 0.01);
+    EXPECT_NEAR(MixLevel(1.05, 1.95), kToneLevel, 0.05);
+    EXPECT_LT(MixLevel(2.05, 2.95), 0.01);
+    // It sets in where the movie has it, within a few milliseconds (the encoder's delay, a
+    // frame of the sound, is not heard as an early start).
+    double onset = -1.0;
+    for (double t = 0.5; t < 1.5 && onset < 0; t += 0.002)
+        if (MixLevel(t, t + 0.002) > kToneLevel / 2) onset = t;
+    EXPECT_NEAR(onset, 1.0, 0.008);
+}
+
+TEST_F(MediaSoundTest, PauseStopSeekAndVolumeActOnTheSound) {
+    const std::string path =
+        WriteSoundMovie(folder_, "steady.wmv", 3, ToneBetween(3.0, 0.0, 3.0, 330.0, 0.5), true);
+    Graph g;
+    ASSERT_EQ(g.Render(path), kOk);
+    BasicAudio* audio = nullptr;
+    g.graph->QueryBasicAudio(&audio);
+    g.control->Run();
+    Frames(g, 30);  // mix 0 .. 0.5 s: playing
+    g.control->Pause();
+    Frames(g, 30);  // 0.5 .. 1 s: paused
+    g.control->Run();
+    ASSERT_EQ(audio->PutVolume(-2000), kOk);  // a tenth
+    Frames(g, 30);  // 1 .. 1.5 s: a tenth as loud
+    g.control->Stop();
+    Frames(g, 30);  // 1.5 .. 2 s: stopped
+    audio->PutVolume(0);
+    int64_t target = kUnitsPerSecond / 2;
+    int64_t none = 0;
+    g.seeking->SetPositions(&target, kSeekAbsolute, &none, kSeekNoPositioning);
+    g.control->Run();
+    Frames(g, 30);  // 2 .. 2.5 s: from 0.5 s again, whole
+    audio->PutVolume(-10000);
+    Frames(g, 30);  // 2.5 .. 3 s: silent at the lowest level
+    audio->Release();
+    struct Span {
+        double from, to, level;
+    };
+    for (const Span& span : {Span{0.05, 0.45, kToneLevel}, Span{0.55, 0.95, 0.0},
+                             Span{1.05, 1.45, kToneLevel / 10}, Span{1.55, 1.95, 0.0},
+                             Span{2.05, 2.45, kToneLevel}, Span{2.55, 2.95, 0.0}}) {
+        SCOPED_TRACE(span.from);
+        EXPECT_NEAR(MixLevel(span.from, span.to), span.level, span.level / 8 + 0.002);
+    }
+}
+
+TEST_F(MediaSoundTest, ASeparateSoundFilePlaysWithASilentMovie) {
+    const std::string movie = WriteCountingMovie(folder_, "talk.wmv", 2);
+    const std::string sound =
+        WriteSoundMovie(folder_, "talk_E.wma", 2, ToneBetween(2.0, 0.5, 1.5, 500.0, 0.5), false);
+    std::vector<int16_t> runs[2];
+    for (std::vector<int16_t>& heard : runs) {
+        AudioKit::KitTest().mix.clear();
+        Graph g;
+        ASSERT_EQ(g.Render(movie), kOk);
+        ASSERT_EQ(g.graph->RenderFile(Wide(sound).c_str(), nullptr), kOk);
+        EXPECT_EQ(g.graph->GetSoundTrackCount(), 2);
+        g.control->Run();
+        Frames(g, 120);
+        EXPECT_LT(MixLevel(0.05, 0.45), 0.01);
+        EXPECT_NEAR(MixLevel(0.55, 1.45), kToneLevel, 0.05);
+        EXPECT_LT(MixLevel(1.55, 1.95), 0.01);
+        heard = AudioKit::KitTest().mix;
+    }
+    // The same samples on every run.
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(AudioKit::GetLiveSoundStreamCount(), 0);
+}
+
+TEST_F(MediaSoundTest, ASoundFileThatCannotBePlayedIsNamedAndTheMovieStillPlays) {
+    const std::string movie = WriteCountingMovie(folder_, "quiet.wmv", 1);
+    const std::string broken = folder_.Write("quiet_J.wma", std::string(3000, '\x11')).string();
+    Graph g;
+    ASSERT_EQ(g.Render(movie), kOk);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(g.graph->RenderFile(Wide(broken).c_str(), nullptr), kUnsupportedStream);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("media: " + broken + ": not played: "), std::string::npos) << out;
+    EXPECT_EQ(g.graph->GetSoundTrackCount(), 1);
+    g.control->Run();
+    Frames(g, 10);
+    EXPECT_EQ(g.renderer->samples, 5);
+}
 
 TEST_F(MediaGraphTest, TheColourBarMovieDecodesToItsYuvLevels) {
     const std::filesystem::path data = Testing::FindSampleData();

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
@@ -68,12 +69,86 @@ int64_t ToUnits(int64_t value, AVRational base) {
     return av_rescale_q(value, base, AVRational{1, static_cast<int>(kUnitsPerSecond)});
 }
 
-}  // namespace
-
-struct MovieDecoder::State {
+// The container of a file or of bytes in memory, opened as ASF only.
+struct Container {
     MemorySource memory;
     AVIOContext* io = nullptr;
     AVFormatContext* format = nullptr;
+
+    Container() = default;
+    Container(const Container&) = delete;
+    Container& operator=(const Container&) = delete;
+    ~Container() {
+        avformat_close_input(&format);
+        if (io != nullptr) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    bool OpenFile(const std::string& path, std::string* error) {
+        format = avformat_alloc_context();
+        if (format == nullptr) {
+            *error = "out of memory";
+            return false;
+        }
+        format->protocol_whitelist = av_strdup("file");
+        const int opened = avformat_open_input(&format, path.c_str(), av_find_input_format("asf"),
+                                               nullptr);
+        if (opened < 0) {
+            format = nullptr;  // freed by the failed open
+            *error = "not a movie file (" + ErrorText(opened) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    bool OpenMemory(const uint8_t* data, size_t size, std::string* error) {
+        memory = MemorySource{data, size, 0};
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kMemoryBlock));
+        if (buffer == nullptr) {
+            *error = "out of memory";
+            return false;
+        }
+        io = avio_alloc_context(buffer, kMemoryBlock, 0, &memory, ReadMemory, nullptr, SeekMemory);
+        if (io == nullptr) {
+            av_free(buffer);
+            *error = "out of memory";
+            return false;
+        }
+        format = avformat_alloc_context();
+        if (format == nullptr) {
+            *error = "out of memory";
+            return false;
+        }
+        format->pb = io;
+        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        const int opened = avformat_open_input(&format, nullptr, av_find_input_format("asf"), nullptr);
+        if (opened < 0) {
+            format = nullptr;
+            *error = "not a movie file (" + ErrorText(opened) + ")";
+            return false;
+        }
+        return true;
+    }
+
+    // Reads the streams' descriptions, with the codecs limited to the game's own.
+    bool FindStreams(std::string* error) {
+        format->codec_whitelist = av_strdup(kAllCodecs);
+        format->probesize = 1 << 20;
+        format->max_analyze_duration = 2 * AV_TIME_BASE;
+        const int found = avformat_find_stream_info(format, nullptr);
+        if (found < 0) {
+            *error = "unreadable streams (" + ErrorText(found) + ")";
+            return false;
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+struct MovieDecoder::State : Container {
     AVCodecContext* codec = nullptr;
     AVPacket* packet = nullptr;
     AVFrame* frame = nullptr;
@@ -88,11 +163,6 @@ struct MovieDecoder::State {
         av_frame_free(&frame);
         av_packet_free(&packet);
         avcodec_free_context(&codec);
-        avformat_close_input(&format);
-        if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
     }
 };
 
@@ -108,66 +178,17 @@ MovieDecoder::~MovieDecoder() = default;
 
 bool MovieDecoder::OpenFile(const std::string& path, std::string* error) {
     state_ = std::make_unique<State>();
-    state_->format = avformat_alloc_context();
-    if (state_->format == nullptr) {
-        *error = "out of memory";
-        return false;
-    }
-    state_->format->protocol_whitelist = av_strdup("file");
-    const AVInputFormat* asf = av_find_input_format("asf");
-    AVDictionary* options = nullptr;
-    const int opened = avformat_open_input(&state_->format, path.c_str(), asf, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        state_->format = nullptr;  // freed by the failed open
-        *error = "not a movie file (" + ErrorText(opened) + ")";
-        return false;
-    }
-    return Start(error);
+    return state_->OpenFile(path, error) && Start(error);
 }
 
 bool MovieDecoder::OpenMemory(const uint8_t* data, size_t size, std::string* error) {
     state_ = std::make_unique<State>();
-    state_->memory = MemorySource{data, size, 0};
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kMemoryBlock));
-    if (buffer == nullptr) {
-        *error = "out of memory";
-        return false;
-    }
-    state_->io = avio_alloc_context(buffer, kMemoryBlock, 0, &state_->memory, ReadMemory, nullptr,
-                                    SeekMemory);
-    if (state_->io == nullptr) {
-        av_free(buffer);
-        *error = "out of memory";
-        return false;
-    }
-    state_->format = avformat_alloc_context();
-    if (state_->format == nullptr) {
-        *error = "out of memory";
-        return false;
-    }
-    state_->format->pb = state_->io;
-    state_->format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    const int opened = avformat_open_input(&state_->format, nullptr, av_find_input_format("asf"),
-                                           nullptr);
-    if (opened < 0) {
-        state_->format = nullptr;
-        *error = "not a movie file (" + ErrorText(opened) + ")";
-        return false;
-    }
-    return Start(error);
+    return state_->OpenMemory(data, size, error) && Start(error);
 }
 
 bool MovieDecoder::Start(std::string* error) {
     State& s = *state_;
-    s.format->codec_whitelist = av_strdup(kAllCodecs);
-    s.format->probesize = 1 << 20;
-    s.format->max_analyze_duration = 2 * AV_TIME_BASE;
-    const int found = avformat_find_stream_info(s.format, nullptr);
-    if (found < 0) {
-        *error = "unreadable streams (" + ErrorText(found) + ")";
-        return false;
-    }
+    if (!s.FindStreams(error)) return false;
     const AVCodec* decoder = nullptr;
     s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
     if (s.stream < 0 || decoder == nullptr) {
@@ -325,6 +346,220 @@ bool MovieDecoder::Seek(int64_t time) {
     avcodec_flush_buffers(s.codec);
     s.draining = false;
     s.lastTime = 0;
+    return sought >= 0;
+}
+
+// ---- Sound ----
+
+namespace {
+// A sound stream of another rate or channel count than these is a broken header.
+constexpr int kMinSoundRate = 8000;
+constexpr int kMaxSoundRate = 96000;
+constexpr int kMaxSoundChannels = 8;
+// A decoded frame longer than this is refused (Windows Media audio frames hold 2048 at most).
+constexpr int kMaxSoundFrameSamples = 16384;
+}  // namespace
+
+struct SoundDecoder::State : Container {
+    AVCodecContext* codec = nullptr;
+    AVPacket* packet = nullptr;
+    AVFrame* frame = nullptr;
+    SwrContext* resample = nullptr;
+    int stream = -1;
+    bool draining = false;
+    bool flushed = false;  // the resampler's tail has been taken
+    // The sound's timeline: each decoded frame goes where its own time puts it. The decoder's
+    // frames carry the time of the packet that completed them, one frame after their start
+    // (their overlap with the next one): the first frame of a file starts a frame in.
+    int64_t produced = 0;  // output frames handed out, from the start
+    std::vector<float> converted;
+
+    ~State() {
+        swr_free(&resample);
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+        avcodec_free_context(&codec);
+    }
+
+    // Appends the converted frames to *out where `time` (stream time base) puts them: after
+    // silence for a gap, without the frames that lie before what was handed out already.
+    void Place(int64_t time, int samples, int rate, std::vector<float>* out) {
+        size_t skip = 0;
+        if (time != AV_NOPTS_VALUE) {
+            const AVStream* st = format->streams[stream];
+            const int64_t start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
+            const int64_t at = av_rescale_q(time - start, st->time_base, AVRational{1, kSoundRate}) -
+                               av_rescale(samples, kSoundRate, rate);
+            // A gap or an overlap of at most a second is the timeline's; more is a broken time.
+            if (at > produced && at - produced <= kSoundRate) {
+                out->insert(out->end(), static_cast<size_t>(at - produced) * 2, 0.0f);
+                produced = at;
+            } else if (at < produced && produced - at <= kSoundRate) {
+                skip = std::min(converted.size(), static_cast<size_t>(produced - at) * 2);
+            }
+        }
+        out->insert(out->end(), converted.begin() + static_cast<ptrdiff_t>(skip), converted.end());
+        produced += static_cast<int64_t>(converted.size() - skip) / 2;
+    }
+
+    // Converts `samples` input frames (null: the resampler's tail) and appends them to *out.
+    bool Convert(const uint8_t** data, int samples, std::vector<float>* out) {
+        const int room = swr_get_out_samples(resample, samples);
+        if (room < 0) return false;
+        if (room == 0) return true;
+        const size_t at = out->size();
+        out->resize(at + static_cast<size_t>(room) * 2);
+        auto* target = reinterpret_cast<uint8_t*>(out->data() + at);
+        const int made = swr_convert(resample, &target, room, data, samples);
+        if (made < 0) {
+            out->resize(at);
+            return false;
+        }
+        out->resize(at + static_cast<size_t>(made) * 2);
+        return true;
+    }
+};
+
+SoundDecoder::SoundDecoder() {
+    av_log_set_level(AV_LOG_QUIET);
+}
+SoundDecoder::~SoundDecoder() = default;
+
+bool SoundDecoder::OpenFile(const std::string& path, std::string* error) {
+    state_ = std::make_unique<State>();
+    return state_->OpenFile(path, error) && Start(error);
+}
+
+bool SoundDecoder::OpenMemory(const uint8_t* data, size_t size, std::string* error) {
+    state_ = std::make_unique<State>();
+    return state_->OpenMemory(data, size, error) && Start(error);
+}
+
+bool SoundDecoder::Start(std::string* error) {
+    State& s = *state_;
+    if (!s.FindStreams(error)) return false;
+    const AVCodec* decoder = nullptr;
+    s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+    if (s.stream < 0 || decoder == nullptr) {
+        *error = "no sound stream this game plays";
+        return false;
+    }
+    const AVCodecParameters* parameters = s.format->streams[s.stream]->codecpar;
+    if (parameters->codec_id != AV_CODEC_ID_WMAV1 && parameters->codec_id != AV_CODEC_ID_WMAV2) {
+        *error = std::string("sound codec ") + avcodec_get_name(parameters->codec_id) +
+                 " is not one this game plays";
+        return false;
+    }
+    if (parameters->sample_rate < kMinSoundRate || parameters->sample_rate > kMaxSoundRate ||
+        parameters->ch_layout.nb_channels < 1 ||
+        parameters->ch_layout.nb_channels > kMaxSoundChannels) {
+        *error = "sound of " + std::to_string(parameters->sample_rate) + " Hz and " +
+                 std::to_string(parameters->ch_layout.nb_channels) + " channels is refused";
+        return false;
+    }
+    s.codec = avcodec_alloc_context3(decoder);
+    if (s.codec == nullptr || avcodec_parameters_to_context(s.codec, parameters) < 0) {
+        *error = "out of memory";
+        return false;
+    }
+    s.codec->thread_count = 1;
+    const int opened = avcodec_open2(s.codec, decoder, nullptr);
+    if (opened < 0) {
+        *error = "the sound decoder refuses the stream (" + ErrorText(opened) + ")";
+        return false;
+    }
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    if (swr_alloc_set_opts2(&s.resample, &stereo, AV_SAMPLE_FMT_FLT, kSoundRate,
+                            &s.codec->ch_layout, s.codec->sample_fmt, s.codec->sample_rate, 0,
+                            nullptr) < 0 ||
+        swr_init(s.resample) < 0) {
+        *error = "the sound cannot be converted";
+        return false;
+    }
+    s.packet = av_packet_alloc();
+    s.frame = av_frame_alloc();
+    if (s.packet == nullptr || s.frame == nullptr) {
+        *error = "out of memory";
+        return false;
+    }
+    return true;
+}
+
+int SoundDecoder::Next(std::vector<float>* out, std::string* error) {
+    if (state_ == nullptr || state_->codec == nullptr) {
+        *error = "not open";
+        return -1;
+    }
+    State& s = *state_;
+    int packets = 0;
+    int failures = 0;
+    while (packets < kMaxPacketsWithoutPicture && failures < kMaxFailuresInARow) {
+        const int received = avcodec_receive_frame(s.codec, s.frame);
+        if (received == 0) {
+            AVFrame* f = s.frame;
+            // The decoder's layout is fixed at open: a frame that claims another is skipped.
+            const bool usable = f->nb_samples > 0 && f->nb_samples <= kMaxSoundFrameSamples &&
+                                f->format == s.codec->sample_fmt &&
+                                f->sample_rate == s.codec->sample_rate &&
+                                f->ch_layout.nb_channels == s.codec->ch_layout.nb_channels;
+            s.converted.clear();
+            const bool converted =
+                usable && s.Convert(const_cast<const uint8_t**>(f->extended_data), f->nb_samples,
+                                    &s.converted);
+            const int64_t time = f->best_effort_timestamp;
+            const int samples = f->nb_samples;
+            av_frame_unref(f);
+            if (!converted) {
+                ++failures;
+                continue;
+            }
+            s.Place(time, samples, s.codec->sample_rate, out);
+            return 1;
+        }
+        if (received == AVERROR_EOF) {
+            if (!s.flushed) {
+                s.flushed = true;
+                const size_t before = out->size();
+                if (s.Convert(nullptr, 0, out) && out->size() > before) return 1;
+            }
+            return 0;
+        }
+        if (received != AVERROR(EAGAIN)) {
+            ++failures;
+            continue;
+        }
+        if (s.draining) return 0;
+        const int read = av_read_frame(s.format, s.packet);
+        if (read < 0) {
+            s.draining = true;
+            avcodec_send_packet(s.codec, nullptr);
+            continue;
+        }
+        ++packets;
+        if (s.packet->stream_index == s.stream && avcodec_send_packet(s.codec, s.packet) < 0)
+            ++failures;
+        av_packet_unref(s.packet);
+    }
+    *error = failures >= kMaxFailuresInARow ? "the sound cannot be decoded"
+                                            : "no sound in the stream";
+    return -1;
+}
+
+bool SoundDecoder::Seek(int64_t time) {
+    if (state_ == nullptr || state_->codec == nullptr) return false;
+    State& s = *state_;
+    const AVStream* stream = s.format->streams[s.stream];
+    int64_t target = av_rescale_q(std::max<int64_t>(time, 0),
+                                  AVRational{1, static_cast<int>(kUnitsPerSecond)}, stream->time_base);
+    if (stream->start_time != AV_NOPTS_VALUE) target += stream->start_time;
+    const int sought = av_seek_frame(s.format, s.stream, target, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(s.codec);
+    // What the resampler still holds belongs to the old position.
+    swr_close(s.resample);
+    swr_init(s.resample);
+    s.draining = false;
+    s.flushed = false;
+    s.produced = av_rescale(std::max<int64_t>(time, 0), kSoundRate, kUnitsPerSecond);
     return sought >= 0;
 }
 

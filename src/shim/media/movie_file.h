@@ -57,6 +57,36 @@ private:
     MovieInfo info_;
 };
 
+// The sound of a movie file or of a separate sound file (ASF with Windows Media audio), decoded
+// and resampled to the audio kit's rate (kSoundRate, stereo). Rates and channel counts outside
+// what such files hold are refused; a stream that keeps failing ends.
+inline constexpr int32_t kSoundRate = 48000;
+
+class SoundDecoder {
+public:
+    SoundDecoder();
+    ~SoundDecoder();
+    SoundDecoder(const SoundDecoder&) = delete;
+    SoundDecoder& operator=(const SoundDecoder&) = delete;
+
+    // False with the reason in *error (also when the file holds no sound this game plays).
+    bool OpenFile(const std::string& path, std::string* error);
+    bool OpenMemory(const uint8_t* data, size_t size, std::string* error);
+
+    // The next stretch of sound, interleaved stereo at kSoundRate in -1..1, appended to *out:
+    // 1, or 0 at the end of the stream, or -1 (the reason in *error) when it cannot be read
+    // further.
+    int Next(std::vector<float>* out, std::string* error);
+    // Goes back to `time` (100 ns units); Next then goes on from there.
+    bool Seek(int64_t time);
+
+private:
+    struct State;
+    bool Start(std::string* error);
+
+    std::unique_ptr<State> state_;
+};
+
 struct MovieWriterSettings {
     int32_t width = 640;  // 0: sound only
     int32_t height = 360;
