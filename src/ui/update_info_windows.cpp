@@ -80,6 +80,14 @@ bool FunctionKeyDown() {
 
 }  // namespace
 
+int32_t ChosenPage(const GFx::Value& answer) {
+    // Only a page the table has: anything else from the movie counts as cancelled.
+    const double n = answer.GetNumber();
+    const bool page = answer.GetType() == GFx::Value::kNumber && std::isfinite(n) && n >= 0 &&
+                      n < kDetailKinds && n == std::floor(n);
+    return page ? static_cast<int32_t>(n) : kNoMoreKind;
+}
+
 Game::UserTextureHandle LoadUpdateInfoPicture(int32_t number) {
     Game::UserTextureHandle picture;
     if (Game::UserResource* users = GetUpdateInfoHost().GetUserResource())
@@ -243,11 +251,7 @@ int32_t UpdateInfoWnd_Index::Update() {
     if (state == "DECIDE" && chosen_ == kNoKind) {
         GFx::Value index;
         movie_.InvokeNoArgs("GetIndex", &index);
-        // Only a page the table has: anything else from the movie counts as cancelled.
-        const double n = index.GetNumber();
-        const bool page = index.GetType() == GFx::Value::kNumber && std::isfinite(n) && n >= 0 &&
-                          n < kDetailKinds && n == std::floor(n);
-        chosen_ = page ? static_cast<int32_t>(n) : kNoMoreKind;
+        chosen_ = ChosenPage(index);
     } else if (state == "CANCEL" && chosen_ == kNoKind) {
         chosen_ = kNoMoreKind;
     } else if (state == "END") {

@@ -28,6 +28,10 @@ struct DetailPage {
 };
 extern const DetailPage kDetailPages[kDetailKinds];
 
+// The page an index's "GetIndex" answer chooses: a whole number 0-10, anything else the cancel
+// (kNoMoreKind).
+int32_t ChosenPage(const GFx::Value& answer);
+
 // The picture of a page: the user-content picture of that number (tests install their own).
 using PictureSource = Game::UserTextureHandle (*)(int32_t number);
 Game::UserTextureHandle LoadUpdateInfoPicture(int32_t number);
