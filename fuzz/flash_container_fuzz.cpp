@@ -78,10 +78,10 @@ void RunMovies(const GFx::FileTableHandle& table) {
             const GFx::Value& v = variable.Get();
             Check(v.GetType() >= GFx::Value::kNone && v.GetType() <= GFx::Value::kWString);
         }
-        ui->AddKeyTarget(&movie);
+        ui->AddKeyboardMovie(&movie);
         ui->HandleKeyMessage(GFx::kKeyDownMessage, 'A');
         ui->HandleKeyMessage(GFx::kCharMessage, u'x');
-        ui->RemoveKeyTarget(&movie);
+        ui->RemoveKeyboardMovie(&movie);
         for (int f = 0; f < 3; ++f) movie.Advance(1.0f / 60.0f);
         const std::shared_ptr<Prelk::GFxKit::DisplaySnapshot> snap =
             movie.GetRecord()->view->TakeSnapshot();

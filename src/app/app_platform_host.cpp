@@ -1,6 +1,8 @@
 // The platform services' view of the game.
 #include "app/app_platform_host.h"
 
+#include <new>
+
 #include "app/boot_event.h"
 #include "app/game_language.h"
 #include "app/root_event.h"
@@ -11,6 +13,7 @@
 #include "online/scenes/network_mode.h"
 #include "scene/event_controller.h"
 #include "sound/sound.h"
+#include "ui/input_text_field.h"
 #include "ui/message_box_util.h"
 
 namespace Prelk {
@@ -99,6 +102,11 @@ int32_t AppPlatformHost::FindFighterByCode(const std::string& code) {
 
 int32_t AppPlatformHost::GetContentSelectionFlag(int32_t index) {
     return index == 0 || index == 1 ? ContentSelectionFlags[index] : 0;
+}
+
+GameEvents::InputTextField* AppPlatformHost::CreateTextField(bool padKind) {
+    if (padKind) return new (std::nothrow) GameEvents::InputTextfieldPad;
+    return new (std::nothrow) GameEvents::InputTextFieldWindow;
 }
 
 }  // namespace Prelk

@@ -30,6 +30,8 @@ public:
 
     int32_t FindFighterByCode(const std::string& code) override;
     int32_t GetContentSelectionFlag(int32_t index) override;
+    // The gamepad entry when the platform shows it, else the game's text-entry window.
+    GameEvents::InputTextField* CreateTextField(bool padKind) override;
 };
 
 }  // namespace Prelk

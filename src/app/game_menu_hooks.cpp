@@ -87,7 +87,7 @@ GameEvents::MessageBoxUtil* RootDialogs() {
 void CloseUpdateInfo() {
     GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
     if (GameEvents::UpdateInfo::UpdateInfo* info = root != nullptr ? root->GetUpdateInfo() : nullptr)
-        info->Close();
+        info->RequestClose();
 }
 
 }  // namespace

@@ -41,6 +41,7 @@
 #include "scenes/offline/game_title.h"
 #include "scenes/offline/screen_marks.h"
 #include "services/cs_sys.h"
+#include "services/software_keyboard.h"
 #include "ui/flash_resource.h"
 #include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"
@@ -433,6 +434,37 @@ public:
     }
 };
 RootServicesView rootServicesView;
+
+// The update information's view of the root scene: the seen mask of the progress data's
+// extension record, the ordinary dialog service and the user content.
+class RootUpdateInfoHost final : public UpdateInfo::UpdateInfoHost {
+public:
+    uint32_t GetSeenMask() override {
+        const Game::ProgressData* progress = Progress();
+        return progress != nullptr ? progress->GetExtensionInfo().GetUpdateInfoMask() : 0;
+    }
+    void SetSeenMask(uint32_t mask) override {
+        Game::ProgressData* progress = Progress();
+        if (progress == nullptr) return;
+        progress->GetExtensionInfo().SetUpdateInfoMask(mask);
+        Game::SaveDataController::GetInstance().MarkDirty();
+    }
+    MessageBoxUtil* GetDialogService() override {
+        RootEvent* root = RootEvent::GetInstance();
+        return root != nullptr ? root->GetDialogService() : nullptr;
+    }
+    Game::UserResource* GetUserResource() override {
+        RootEvent* root = RootEvent::GetInstance();
+        return root != nullptr ? root->GetUserResource() : nullptr;
+    }
+
+private:
+    static Game::ProgressData* Progress() {
+        RootEvent* root = RootEvent::GetInstance();
+        return root != nullptr ? root->GetProgressData() : nullptr;
+    }
+};
+RootUpdateInfoHost rootUpdateInfoHost;
 }  // namespace
 
 RootEvent::RootEvent(const Event::EventCreateParam* param) : EventBaseWithEC(param) {
@@ -496,6 +528,7 @@ void RootEvent::Initialize() {
     Ssnsys::GetSessionFinder()->ClearResults();
     Make(editionMark_, new EditionMark, "edition mark");
     Make(updateInfo_, new UpdateInfo::UpdateInfo, "update info");
+    UpdateInfo::SetUpdateInfoHost(&rootUpdateInfoHost);
     child->ChangeEvent("Boot", 0, 0, 0);
     child->ActivateNext();
 }
@@ -585,7 +618,7 @@ void RootEvent::UpdateFrame(Eva::EmTaskHandle*) {
 
 void RootEvent::HandleSignOut() {
     CsSys::ClearSystemStatus(CsSys::kStatusSignedOut);
-    if (updateInfo_) updateInfo_->Reset();
+    if (updateInfo_) updateInfo_->RequestClose();
     if (dialog_) dialog_->CloseCurrent();
     Event::IEventController* child = GetChildController();
     if (child == nullptr) return;
@@ -611,6 +644,8 @@ void RootEvent::PostUpdateFrame(Eva::EmTaskHandle*) {
     if (dialog_) dialog_->Update();
     if (editionMark_) editionMark_->Update();
     if (updateInfo_) updateInfo_->Update();
+    // The platform's text entry runs over whatever scene asked for it.
+    if (CsSys::SoftwareKeyboard* keyboard = CsSys::GetSoftwareKeyboard()) keyboard->Update();
 }
 
 void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
@@ -618,12 +653,13 @@ void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
     if (dialog_) dialog_->Render();
     if (topDialog_) topDialog_->Render();
     if (editionMark_) editionMark_->Draw();
-    if (updateInfo_) updateInfo_->Render();
+    if (updateInfo_) updateInfo_->Draw();
+    if (CsSys::SoftwareKeyboard* keyboard = CsSys::GetSoftwareKeyboard()) keyboard->Draw();
 }
 
 int RootEvent::OnNotify(int32_t code, const char*, const char*, intptr_t, intptr_t) {
     if (code == Event::kEventNotifyStopped) {
-        if (updateInfo_) updateInfo_->Reset();
+        if (updateInfo_) updateInfo_->RequestClose();
     } else if (code == Event::kEventNotifySignal) {
         if (Event::IEventController* owner = GetParentController())
             owner->ExitCurrent(0, 0, 0, 0, 1);
@@ -649,6 +685,7 @@ void RootEvent::Finalize() {
 void RootEvent::ReleaseResources() {
     Drop(editionMark_, "edition mark");
     Drop(updateInfo_, "update info");
+    if (&UpdateInfo::GetUpdateInfoHost() == &rootUpdateInfoHost) UpdateInfo::SetUpdateInfoHost(nullptr);
     Drop(dialogQueue_, "dialog queue");
     if (dialog_) dialog_->Reset();
     Drop(dialog_, "dialog service");

@@ -236,7 +236,7 @@ TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {
     Frame();
     EXPECT_EQ(game->GetDialogService()->GetCurrentHandle(), 0);
     EXPECT_EQ(game->GetTopDialogService()->GetCurrentHandle(), 0);
-    EXPECT_GE(game->GetUpdateInfo()->GetResetCount(), 1);
+    EXPECT_GE(game->GetUpdateInfo()->GetCloseRequestCount(), 1);
     // The sign-out notice waits for the player's answer.
     ASSERT_TRUE(RunUntil("Signout"));
     MessageBoxUtil* notices = game->GetDialogQueueFrontEnd()->GetQueue()->GetService();

@@ -8,6 +8,7 @@ extern "C" {
 #include <lua.h>
 }
 
+#include "autotest/dev_text.h"
 #include "autotest/test_lua_api.h"
 #include "autotest/test_system.h"
 #include "shim/gl/gl_display.h"
@@ -43,6 +44,9 @@ int DevScreenshot(lua_State* L) {
 // In the order of registration. Each feature's calls are rows of this list.
 constexpr luaL_Reg kDevFunctions[] = {
     {"screenshot", DevScreenshot},
+    {"openTextInput", DevOpenTextInput},
+    {"typeText", DevTypeText},
+    {"showUpdateInfo", DevShowUpdateInfo},
 };
 
 }  // namespace

@@ -34,8 +34,12 @@
 #include "scenes/offline/versus_scene.h"
 #include "scenes/offline/vs_battle.h"
 #include "scenes/offline/vs_mode.h"
+#include "services/cs_sys.h"
+#include "services/software_keyboard.h"
+#include "services/utf_text.h"
 #include "sound/sound_manager.h"
 #include "ui/message_box_util.h"
+#include "ui/update_info.h"
 
 namespace Prelk::Yorn::Test {
 
@@ -440,6 +444,39 @@ private:
         Event::EventBase* scene = scenes != nullptr ? scenes->GetCurrentEvent() : nullptr;
         if (scene == nullptr || std::strcmp(scene->GetName(), "MainMenu") != 0) return nullptr;
         return static_cast<GameEvents::MainMenu*>(scene);
+    }
+
+    // ---- text entry and update notices ----
+    int32_t GetKeyboardResult() override {
+        // While an entry runs its result (0); once it ended, how it ended.
+        auto* keyboard = dynamic_cast<CsSys::SoftwareKeyboard_PC*>(CsSys::GetSoftwareKeyboard());
+        if (keyboard == nullptr) return -1;
+        return keyboard->IsOpen() ? keyboard->GetResult() : keyboard->GetLastResult();
+    }
+    std::string GetKeyboardText() override {
+        CsSys::SoftwareKeyboard* keyboard = CsSys::GetSoftwareKeyboard();
+        const char16_t* text = keyboard != nullptr ? keyboard->GetText() : nullptr;
+        return text != nullptr ? CsSys::WideToUtf8(text) : std::string();
+    }
+    int32_t GetUpdateInfoState() override {
+        const GameEvents::UpdateInfo::UpdateInfo* info = RootUpdateInfo();
+        return info != nullptr ? info->GetWindowState() : 0;
+    }
+    int32_t GetUpdateInfoKind() override {
+        const GameEvents::UpdateInfo::UpdateInfo* info = RootUpdateInfo();
+        return info != nullptr ? info->GetLastKind() : -1;
+    }
+    int32_t GetUpdateInfoSeen() override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        return progress != nullptr
+                   ? static_cast<int32_t>(progress->GetExtensionInfo().GetUpdateInfoMask())
+                   : 0;
+    }
+
+private:
+    static GameEvents::UpdateInfo::UpdateInfo* RootUpdateInfo() {
+        GameEvents::IRootServices* root = GameEvents::GetRootServices();
+        return root != nullptr ? root->GetUpdateInfo() : nullptr;
     }
 };
 

@@ -148,6 +148,14 @@ public:
     virtual bool GetOptionText(const char*, std::string*) { return false; }
     // The running arcade mode; the defaults while none runs.
     virtual ArcadeView GetArcade() { return {}; }
+    // Text entry and update notices: the software keyboard's result (0 open; once the entry
+    // ended, 1 accepted or 2 cancelled; -1 before any) and its last text in UTF-8; the update information's state word,
+    // the kind it showed last (-1 none) and the save data's seen mask.
+    virtual int32_t GetKeyboardResult() { return -1; }
+    virtual std::string GetKeyboardText() { return std::string(); }
+    virtual int32_t GetUpdateInfoState() { return 0; }
+    virtual int32_t GetUpdateInfoKind() { return -1; }
+    virtual int32_t GetUpdateInfoSeen() { return 0; }
 };
 
 // The running game.

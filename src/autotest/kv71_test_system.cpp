@@ -370,6 +370,15 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     } else if (GetSetupWord(name, out)) {
     } else if (GetCustomByte(name, out)) {
     } else if (GetProgressValue(name, out)) {
+    } else if (std::strcmp(name, "keyboard.result") == 0) {
+        // Text entry and update notices.
+        *out = source->GetKeyboardResult();
+    } else if (std::strcmp(name, "updateinfo.state") == 0) {
+        *out = source->GetUpdateInfoState();
+    } else if (std::strcmp(name, "updateinfo.kind") == 0) {
+        *out = source->GetUpdateInfoKind();
+    } else if (std::strcmp(name, "updateinfo.seen") == 0) {
+        *out = source->GetUpdateInfoSeen();
     } else if (std::strcmp(name, "progress.playtime") == 0) {
         const int64_t seconds = source->GetPlayTime();
         *out = seconds > INT32_MAX ? INT32_MAX : static_cast<int>(seconds);
@@ -398,6 +407,10 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
         }
     }
     if (GetGameStateSource()->GetOptionText(name, out)) return true;
+    if (std::strcmp(name, "keyboard.text") == 0) {
+        *out = GetGameStateSource()->GetKeyboardText();
+        return true;
+    }
     if (std::strcmp(name, "topevent") == 0) {
         *out = GetEventName(1);
         return true;

@@ -6,23 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace Prelk::CsSys {
+#include "services/input_text_field.h"
 
-// A text field the software keyboard drives; operations in the order the keyboard uses them.
-class IInputTextField {
-public:
-    virtual ~IInputTextField() = default;
-    virtual void Open(const std::u16string& title, int32_t maxLength) = 0;
-    virtual bool IsReady() = 0;
-    virtual void Start() = 0;
-    virtual void Draw(int32_t layer) = 0;
-    // 0 accepted, 1 still running, 2 cancelled (others: failed).
-    virtual int32_t Poll() = 0;
-    virtual void Hide() = 0;
-    virtual void Release() = 0;
-    // The entered text in UTF-8.
-    virtual std::string GetText() = 0;
-};
+namespace Prelk::CsSys {
 
 class IPlatformHost {
 public:
@@ -66,7 +52,7 @@ public:
 
     // Text fields of the UI: the pad kind follows the platform's gamepad text input, the window
     // kind shows the game's own text-field window. Null when none can be made.
-    virtual IInputTextField* CreateTextField(bool padKind) {
+    virtual GameEvents::InputTextField* CreateTextField(bool padKind) {
         (void)padKind;
         return nullptr;
     }

@@ -51,7 +51,7 @@ public:
         return it == fighters.end() ? -1 : it->second;
     }
     int32_t GetContentSelectionFlag(int32_t index) override { return index == 1 ? selection : 0; }
-    IInputTextField* CreateTextField(bool padKind) override {
+    GameEvents::InputTextField* CreateTextField(bool padKind) override {
         fieldKinds.push_back(padKind);
         return makeField ? makeField(padKind) : nullptr;
     }
@@ -71,7 +71,7 @@ public:
     std::map<std::string, int32_t> fighters{{"AAA", 0}, {"BBB", 5}, {"ZZZ", 43}, {"RND", -2}};
     int32_t selection = 1;
     std::vector<bool> fieldKinds;
-    IInputTextField* (*makeField)(bool) = nullptr;
+    GameEvents::InputTextField* (*makeField)(bool) = nullptr;
 };
 
 class ServicesFixture : public ::testing::Test {

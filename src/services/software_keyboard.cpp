@@ -28,13 +28,14 @@ void SoftwareKeyboard_PC::Open(const std::u16string& title, int32_t, int32_t max
     title_ = title;
     maxLength_ = maxLength;
     result_ = kKeyboardOpen;
+    lastResult_ = kKeyboardClosed;
     step_ = 1;
 }
 
 void SoftwareKeyboard_PC::Close() {
     if (field_ == nullptr) return;
-    field_->Hide();
-    field_->Release();
+    field_->Close();
+    field_->UnloadResources();
     delete field_;
     field_ = nullptr;
     DebugText("[YORN] Keyboard Close\n");
@@ -59,22 +60,23 @@ void SoftwareKeyboard_PC::Update() {
             if (field_ == nullptr) {
                 // No text field can be shown: the input ends as cancelled.
                 result_ = kKeyboardCancelled;
+                lastResult_ = result_;
                 step_ = 4;
                 return;
             }
-            field_->Open(title_, maxLength_);
+            field_->LoadResources(title_, maxLength_);
             step_ = 2;
             return;
         }
         case 2:
-            if (field_->IsReady()) {
+            if (field_->IsLoaded()) {
                 step_ = 3;
-                field_->Start();
-                field_->Poll();
+                field_->Open();
+                field_->Update();
             }
             return;
         case 3: {
-            const int32_t answer = field_->Poll();
+            const int32_t answer = field_->Update();
             if (answer == 1) return;
             step_ = 4;
             if (answer == 0) {
@@ -83,6 +85,7 @@ void SoftwareKeyboard_PC::Update() {
             } else if (answer == 2) {
                 result_ = kKeyboardCancelled;
             }
+            lastResult_ = result_;
             return;
         }
         case 4:
@@ -96,7 +99,7 @@ void SoftwareKeyboard_PC::Update() {
 }
 
 void SoftwareKeyboard_PC::Draw() {
-    if (step_ == 3 && field_ != nullptr) field_->Draw(kTextFieldLayer);
+    if (step_ == 3 && field_ != nullptr) field_->Render(kTextFieldLayer);
 }
 
 }  // namespace Prelk::CsSys

@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
-namespace Prelk::CsSys {
+namespace Prelk::GameEvents {
+class InputTextField;
+}
 
-class IInputTextField;
+namespace Prelk::CsSys {
 
 constexpr int32_t kKeyboardClosed = -1;
 constexpr int32_t kKeyboardOpen = 0;
@@ -45,15 +47,19 @@ public:
     void Draw() override;
 
     int32_t GetStep() const { return step_; }
+    // How the latest entry ended (accepted or cancelled), kept until the next Open; -1 before
+    // any ended. The result itself is closed again a frame after the entry ends.
+    int32_t GetLastResult() const { return lastResult_; }
 
 private:
-    IInputTextField* field_ = nullptr;
+    GameEvents::InputTextField* field_ = nullptr;
     int32_t result_ = kKeyboardClosed;
     int32_t step_ = 0;
     [[maybe_unused]] int32_t reserved_[2] = {};
     std::u16string text_;
     std::u16string title_;
     int32_t maxLength_ = 0;
+    int32_t lastResult_ = kKeyboardClosed;
 };
 
 }  // namespace Prelk::CsSys

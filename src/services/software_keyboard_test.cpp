@@ -27,23 +27,23 @@ struct FieldState {
 };
 FieldState* theField = nullptr;
 
-class FakeField : public IInputTextField {
+class FakeField : public GameEvents::InputTextField {
 public:
     ~FakeField() override { ++theField->destroyed; }
-    void Open(const std::u16string& title, int32_t maxLength) override {
+    void LoadResources(const std::u16string& title, int32_t maxLength) override {
         ++theField->opens;
         theField->title = title;
         theField->maxLength = maxLength;
     }
-    bool IsReady() override { return theField->ready; }
-    void Start() override { ++theField->starts; }
-    void Draw(int32_t layer) override { theField->drawLayers.push_back(layer); }
-    int32_t Poll() override {
+    bool IsLoaded() override { return theField->ready; }
+    void Open() override { ++theField->starts; }
+    void Render(int32_t layer) override { theField->drawLayers.push_back(layer); }
+    int32_t Update() override {
         const size_t i = std::min(theField->pollIndex++, theField->polls.size() - 1);
         return theField->polls[i];
     }
-    void Hide() override { ++theField->hides; }
-    void Release() override { ++theField->releases; }
+    void Close() override { ++theField->hides; }
+    void UnloadResources() override { ++theField->releases; }
     std::string GetText() override { return theField->text; }
 };
 
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         ServicesFixture::SetUp();
         theField = &field_;
-        host_.makeField = [](bool) -> IInputTextField* { return new FakeField; };
+        host_.makeField = [](bool) -> GameEvents::InputTextField* { return new FakeField; };
     }
     void TearDown() override {
         keyboard_.Close();
@@ -101,9 +101,12 @@ TEST_F(SoftwareKeyboardTest, AcceptedEntryThroughTheGamepadTextInput) {
     EXPECT_EQ(std::u16string(keyboard_.GetText()), u"Zoe \u2605");
     keyboard_.Update();  // closes
     EXPECT_EQ(keyboard_.GetResult(), kKeyboardClosed);
+    EXPECT_EQ(keyboard_.GetLastResult(), kKeyboardAccepted);  // how it ended stays readable
     EXPECT_EQ(field_.hides, 1);
     EXPECT_EQ(field_.releases, 1);
     EXPECT_EQ(field_.destroyed, 1);
+    keyboard_.Open(u"", 0, 16, 0);
+    EXPECT_EQ(keyboard_.GetLastResult(), kKeyboardClosed);
 }
 
 TEST_F(SoftwareKeyboardTest, WindowTextFieldCancelAndFailure) {

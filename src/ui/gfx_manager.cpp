@@ -200,14 +200,14 @@ bool Manager::HasCallback(const std::string& name) const {
     return ui_ && ui_->globalCallbacks->count(name) != 0;
 }
 
-void Manager::AddKeyTarget(const MovieHandle* handle) {
+void Manager::AddKeyboardMovie(const MovieHandle* handle) {
     if (!ui_ || handle == nullptr) return;
     for (const MovieHandle* h : ui_->keyTargets)
         if (h == handle) return;
     ui_->keyTargets.push_back(handle);
 }
 
-void Manager::RemoveKeyTarget(const MovieHandle* handle) {
+void Manager::RemoveKeyboardMovie(const MovieHandle* handle) {
     if (!ui_) return;
     auto& t = ui_->keyTargets;
     for (auto it = t.begin(); it != t.end(); ++it) {

@@ -85,8 +85,8 @@ public:
                                    const char* name);
     void AddGlobalCallback(const char* name, const GlobalCallback& function);
     void SetFontMissingCallback(const dtl::function<void()>& function);
-    void AddKeyTarget(const MovieHandle* handle);
-    void RemoveKeyTarget(const MovieHandle* handle);
+    void AddKeyboardMovie(const MovieHandle* handle);
+    void RemoveKeyboardMovie(const MovieHandle* handle);
     void HandleKeyMessage(uint32_t message, uintptr_t wParam);
     void PurgeMovies();
     void OnDeviceLost();

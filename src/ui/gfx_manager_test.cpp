@@ -103,9 +103,9 @@ TEST_F(UiTest, KeyMessagesReachEveryTargetAsKitEvents) {
     MovieHandle a = Movie(kKeyScript);
     MovieHandle b = Movie(kKeyScript, 1);
     ui->HandleKeyMessage(kKeyDownMessage, 'A');  // no targets yet: ignored
-    ui->AddKeyTarget(&a);
-    ui->AddKeyTarget(&a);  // listed once
-    ui->AddKeyTarget(&b);
+    ui->AddKeyboardMovie(&a);
+    ui->AddKeyboardMovie(&a);  // listed once
+    ui->AddKeyboardMovie(&b);
     struct Case {
         uint32_t message;
         uintptr_t code;
@@ -129,8 +129,8 @@ TEST_F(UiTest, KeyMessagesReachEveryTargetAsKitEvents) {
         EXPECT_EQ(sa.GetString(), c.seen) << c.code;
         EXPECT_EQ(sb.GetString(), c.seen) << c.code;
     }
-    ui->RemoveKeyTarget(&a);
-    ui->RemoveKeyTarget(&a);  // absent: nothing
+    ui->RemoveKeyboardMovie(&a);
+    ui->RemoveKeyboardMovie(&a);  // absent: nothing
     a.SetVariable("seen", Value(""));
     ui->HandleKeyMessage(kKeyDownMessage, 'B');
     Value sa;

@@ -32,6 +32,15 @@ namespace Prelk::Gl {
 
 namespace {
 
+std::mutex& OverlayLock() {
+    static std::mutex lock;
+    return lock;
+}
+PresentOverlay& OverlayFunction() {
+    static PresentOverlay overlay;
+    return overlay;
+}
+
 using namespace D3D9;
 
 // Render states the backend reads that the stand-in's header does not name.
@@ -328,6 +337,7 @@ public:
             // it over, which the rasterizer draws like a full-screen pass. Unseen, the frame stays
             // in the back buffer, where read-back and screenshots take it.
             ProfileMark("present");
+            PaintOverlay(back, level, target);
             if (!windowUnseen_) CopyToWindow(back);
             targetsValid_ = false;
             std::vector<Screenshot> due;
@@ -749,6 +759,31 @@ private:
     }
 
     // The frame into the window, scaled to its drawable where the sizes differ.
+    void PaintOverlay(GLuint back, GLint level, GLenum target) {
+        std::vector<OverlayRect> rects;
+        {
+            std::lock_guard<std::mutex> hold(OverlayLock());
+            if (!OverlayFunction()) return;
+            OverlayFunction()(static_cast<int32_t>(backWidth_), static_cast<int32_t>(backHeight_),
+                              &rects);
+        }
+        if (rects.empty()) return;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, back, level);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_SCISSOR_TEST);
+        for (const OverlayRect& r : rects) {
+            if (r.w <= 0 || r.h <= 0) continue;
+            glScissor(r.x, r.y, r.w, r.h);
+            glClearColor(((r.rgb >> 16) & 0xFF) / 255.0f, ((r.rgb >> 8) & 0xFF) / 255.0f,
+                         (r.rgb & 0xFF) / 255.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+        // The device's own state (scissor, colour mask, clear colour) is set again as it stands.
+        InvalidateState();
+    }
+
     void CopyToWindow(GLuint back) {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -1692,6 +1727,11 @@ bool ProbeContext(std::string* error) {
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);
     return ok;
+}
+
+void SetPresentOverlay(PresentOverlay overlay) {
+    std::lock_guard<std::mutex> hold(OverlayLock());
+    OverlayFunction() = std::move(overlay);
 }
 
 std::unique_ptr<Backend> MakeDeviceBackend(const PresentParameters& params) {

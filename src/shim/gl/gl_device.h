@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,17 @@ namespace Prelk::Gl {
 bool ProbeContext(std::string* error);
 
 std::unique_ptr<D3D9::Backend> MakeDeviceBackend(const D3D9::PresentParameters& params);
+
+// What a platform overlay paints over the finished frame just before it is presented (and
+// before screenshots take it): solid rectangles in frame pixels, top row first, painted in order.
+struct OverlayRect {
+    int32_t x = 0, y = 0, w = 0, h = 0;
+    uint32_t rgb = 0;  // 0xRRGGBB
+};
+// Called on the presenting thread with the frame's size; it fills `out` (empty: nothing shown).
+// Null removes the overlay. The function must be safe to call from that thread.
+using PresentOverlay = std::function<void(int32_t width, int32_t height, std::vector<OverlayRect>* out)>;
+void SetPresentOverlay(PresentOverlay overlay);
 
 // Reads the device's back buffer as RGBA rows, top row first (tests, screenshots). False when
 // the device has no GL backend.

@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/gl/gl_device.h"
 #include "shim/gl/gl_keys.h"
+#include "shim/win/imm.h"
 #include "shim/win/native_windows.h"
 #include "shim/win/window.h"
 
@@ -173,6 +176,15 @@ private:
             case SDL_KEYUP:
                 TranslateKey(event.key);
                 break;
+            case SDL_TEXTINPUT:
+                // Characters of any script and layout; the keys make only the control ones.
+                Win::TypeText(FindGameWindowOrFirst(event.text.windowID),
+                              BoundedText(event.text.text, sizeof event.text.text));
+                break;
+            case SDL_TEXTEDITING:
+                Win::EditText(FindGameWindowOrFirst(event.edit.windowID),
+                              BoundedText(event.edit.text, sizeof event.edit.text));
+                break;
             case SDL_QUIT: {
                 // SIGINT (Ctrl+C), SIGTERM or the desktop's quit: the game ends as when its
                 // window is closed, saving its configuration on the way out.
@@ -249,6 +261,13 @@ private:
         const KeyMessage m = KeyMessageOf(e.keysym.sym, e.keysym.scancode, e.keysym.mod,
                                           e.type == SDL_KEYDOWN, e.repeat != 0);
         if (m.message != 0) Win::PostMessageW(window, m.message, m.wParam, m.lParam);
+    }
+
+    // An event's text up to its terminator, never past its array.
+    static std::string BoundedText(const char* text, size_t size) {
+        size_t n = 0;
+        while (n < size && text[n] != '\0') ++n;
+        return std::string(text, n);
     }
 
     static constexpr uint32_t kWmDisplayChange = 0x007E;
@@ -336,6 +355,8 @@ bool InstallDisplay(const DisplayOptions& options, std::string* error) {
     state.clockStarted = false;
     state.clockBase = state.lastPresented = 0;
     Win::SetNativeWindows(state.windows.get());
+    // Typed characters arrive as text events (SDL_TEXTINPUT, SDL_TEXTEDITING).
+    SDL_StartTextInput();
     D3D9::SetBackendFactory(
         [](const D3D9::PresentParameters& params) { return MakeDeviceBackend(params); });
     state.installed = true;
@@ -395,6 +416,32 @@ void NoteSceneStarted(const std::string& name) {
     DisplayState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     state.sceneBases.emplace(name, state.lastPresented);
+}
+
+bool PushTextInput(const std::string& utf8) {
+    {
+        DisplayState& state = State();
+        std::lock_guard<std::mutex> hold(state.lock);
+        if (!state.installed) return false;
+    }
+    constexpr size_t kPiece = sizeof(SDL_TextInputEvent::text) - 1;
+    size_t at = 0;
+    while (at < utf8.size()) {
+        size_t end = std::min(utf8.size(), at + kPiece);
+        // Back to a character's first byte, unless the piece would be empty (bytes that are not
+        // UTF-8 go as they are, and the receiver replaces them).
+        size_t cut = end;
+        while (cut > at && cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80)
+            --cut;
+        if (cut > at) end = cut;
+        SDL_Event e;
+        std::memset(&e, 0, sizeof e);
+        e.type = SDL_TEXTINPUT;
+        std::memcpy(e.text.text, utf8.data() + at, end - at);
+        if (SDL_PushEvent(&e) != 1) return false;
+        at = end;
+    }
+    return true;
 }
 
 bool RequestNextFrameScreenshot(const std::string& path, std::string* why) {

@@ -59,6 +59,9 @@ void NoteSceneStarted(const std::string& name);
 // Writes the next frame presented to path as a PNG. False, with the reason, when no display is
 // installed (a headless run draws nothing).
 bool RequestNextFrameScreenshot(const std::string& path, std::string* why);
+// Queues the text as SDL's text-input events, as a keyboard's typing would make them (pieces cut
+// at character boundaries to fit an event); false without a display.
+bool PushTextInput(const std::string& utf8);
 // The screenshots due at this present (the device's present count), taken off the list.
 void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due);
 

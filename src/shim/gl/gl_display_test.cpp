@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/gl/gl_device.h"
 #include "shim/gl/gl_keys.h"
+#include "shim/win/imm.h"
 #include "shim/win/native_windows.h"
 #include "shim/win/window.h"
 
@@ -179,6 +181,100 @@ TEST_F(GlDisplayTest, KeysBecomeKeyMessagesWithTheirWordBits) {
         EXPECT_EQ((word >> 30) & 1, c.before ? 1u : 0u);
     }
     EXPECT_EQ(KeyMessageOf(SDLK_CAPSLOCK, SDL_SCANCODE_CAPSLOCK, 0, true, false).message, 0u);
+}
+
+// What the window got as characters: WM_CHAR's units in order.
+std::u16string CharsSeen() {
+    std::u16string units;
+    for (const Seen& s : seen)
+        if (s.message == Win::WM_CHAR) units.push_back(static_cast<char16_t>(s.wParam));
+    return units;
+}
+
+TEST_F(GlDisplayTest, TextEventsBecomeUtf16Characters) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        std::u16string units;
+    } const cases[] = {
+        {"a name with a character past U+FFFF", "Zo\xC3\xAB \xF0\x9F\xA5\x8A",
+         u"Zo\u00EB \xD83E\xDD4A"},
+        {"a cut sequence", "a\xE3\x81", u"a\uFFFD\uFFFD"},
+        {"a stray continuation and an overlong form", "\x80\xC0\xAF", u"\uFFFD\uFFFD\uFFFD"},
+        {"an encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        seen.clear();
+        SDL_Event e;
+        std::memset(&e, 0, sizeof(e));
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(sdl_);
+        std::memcpy(e.text.text, c.typed.data(), c.typed.size());
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        Pump();
+        EXPECT_EQ(CharsSeen(), c.units);
+    }
+}
+
+TEST_F(GlDisplayTest, KeysMakeOnlyControlCharactersUnderTheDisplay) {
+    // Letters, digits and space come from the text events; backspace and return stay keys that
+    // type their control character.
+    const struct {
+        Win::WPARAM key;
+        std::u16string chars;
+    } cases[] = {{'A', u""}, {'7', u""}, {Win::VK_SPACE, u""}, {Win::VK_BACK, u"\b"},
+                 {Win::VK_RETURN, u"\r"}};
+    for (const auto& c : cases) {
+        seen.clear();
+        Win::Msg msg{window_, Win::WM_KEYDOWN, c.key, 1, 0};
+        Win::TranslateMessage(&msg);
+        Pump();
+        EXPECT_EQ(CharsSeen(), c.chars) << c.key;
+    }
+}
+
+TEST_F(GlDisplayTest, EditingShowsACompositionThatTheTextCommits) {
+    auto push = [&](uint32_t type, const char* text) {
+        SDL_Event e;
+        std::memset(&e, 0, sizeof(e));
+        e.type = type;
+        if (type == SDL_TEXTEDITING) {
+            e.edit.windowID = SDL_GetWindowID(sdl_);
+            std::strncpy(e.edit.text, text, sizeof e.edit.text - 1);
+        } else {
+            e.text.windowID = SDL_GetWindowID(sdl_);
+            std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        }
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        Pump();
+    };
+    auto composition = [&](uint32_t which) {
+        Win::InputContext context = Win::ImmGetContext(window_);
+        char16_t buffer[16] = {};
+        const int32_t bytes = Win::ImmGetCompositionStringW(context, which, buffer, sizeof buffer);
+        return std::u16string(buffer, bytes > 0 ? bytes / 2 : 0);
+    };
+    push(SDL_TEXTEDITING, "\xE3\x81\x8B");  // "か"
+    EXPECT_EQ(Messages(), (std::vector<uint32_t>{Win::WM_IME_STARTCOMPOSITION, Win::WM_IME_COMPOSITION}));
+    EXPECT_EQ(seen.back().lParam, static_cast<Win::LPARAM>(Win::GCS_COMPSTR));
+    EXPECT_EQ(composition(Win::GCS_COMPSTR), u"\u304B");
+    seen.clear();
+    push(SDL_TEXTINPUT, "\xE5\x8A\x9B");  // "力", the chosen word
+    EXPECT_EQ(Messages(), (std::vector<uint32_t>{Win::WM_IME_COMPOSITION, Win::WM_IME_ENDCOMPOSITION}));
+    EXPECT_EQ(seen.front().lParam, static_cast<Win::LPARAM>(Win::GCS_RESULTSTR));
+    EXPECT_EQ(composition(Win::GCS_RESULTSTR), u"\u529B");
+    EXPECT_EQ(CharsSeen(), u"");
+    // A composition given up: shown empty, then ended with no result; later text is typed.
+    seen.clear();
+    push(SDL_TEXTEDITING, "x");
+    push(SDL_TEXTEDITING, "");
+    EXPECT_FALSE(Win::ImmIsComposing(window_));
+    EXPECT_EQ(Messages().back(), Win::WM_IME_ENDCOMPOSITION);
+    EXPECT_EQ(composition(Win::GCS_COMPSTR), u"");
+    seen.clear();
+    push(SDL_TEXTINPUT, "y");
+    EXPECT_EQ(CharsSeen(), u"y");
 }
 
 TEST_F(GlDisplayTest, ResetToANewSizeKeepsTheTextures) {

@@ -7,6 +7,7 @@
 #include <deque>
 #include <utility>
 
+#include "shim/steam/gamepad_text_overlay.h"
 #include "shim/steam/steam_internal.h"
 #include "shim/steam/steam_test_api.h"
 
@@ -72,6 +73,8 @@ void SteamAPI_RunCallbacks() {
     Client& c = TheClient();
     ++c.runCallbacksCount;
     if (!c.initialized) return;
+    // The gamepad entry reads the pads first: what it posts now is delivered in this pump.
+    GamepadTextOverlay::Get().Step();
     // Callbacks posted while delivering wait for the next pump.
     std::deque<Queued> batch;
     batch.swap(c.queue);

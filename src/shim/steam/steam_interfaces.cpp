@@ -12,6 +12,7 @@
 #include <set>
 #include <system_error>
 
+#include "shim/steam/gamepad_text_overlay.h"
 #include "shim/steam/steam_api.h"
 #include "shim/steam/steam_callbacks.h"
 #include "shim/steam/steam_internal.h"
@@ -317,12 +318,20 @@ uint32_t ISteamUtils::GetAppID() {
 }
 bool ISteamUtils::ShowGamepadTextInput(int32_t inputMode, int32_t lineMode, const char* description,
                                        uint32_t maxLength, const char* existingText) {
-    (void)existingText;
-    if (!S().gamepadTextAvailable) return false;
+    GamepadTextOverlay& overlay = GamepadTextOverlay::Get();
+    const bool bigPicture = overlay.IsBigPicture();
+    if (!S().gamepadTextAvailable && !bigPicture) return false;
     S().gamepadRequests.push_back(SteamTest::GamepadTextRequest{
         inputMode, lineMode, description != nullptr ? description : "", maxLength});
     S().enteredText.clear();
+    // The big-picture client shows its entry; otherwise a test ends it.
+    if (bigPicture)
+        return overlay.Show(description != nullptr ? description : "", maxLength,
+                            existingText != nullptr ? existingText : "");
     return true;
+}
+void SetEnteredGamepadText(const std::string& text) {
+    S().enteredText = text;
 }
 uint32_t ISteamUtils::GetEnteredGamepadTextLength() {
     return static_cast<uint32_t>(S().enteredText.size() + 1);
@@ -525,6 +534,10 @@ namespace SteamTest {
 
 void ResetServices() {
     S() = Services{};
+    GamepadTextOverlay::Get().Reset();
+}
+void SetBigPicture(std::optional<bool> on) {
+    GamepadTextOverlay::Get().SetBigPictureForTesting(on);
 }
 void SetLocalUser(uint64_t steamId, const std::string& personaName) {
     S().steamId = steamId;

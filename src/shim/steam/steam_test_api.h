@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ int32_t GetLobbyDataRequestCount(uint64_t lobbyId);
 void SetAppId(uint32_t appId);
 void SetLanguage(const std::string& language);
 void SetGamepadTextInputAvailable(bool available);
+// The big-picture client's own gamepad entry (gamepad_text_overlay.h); nullopt goes back to the
+// environment variable.
+void SetBigPicture(std::optional<bool> on);
 struct GamepadTextRequest {
     int32_t inputMode = 0;
     int32_t lineMode = 0;

@@ -110,10 +110,14 @@ int32_t TranslateMessage(const Msg* msg) {
     if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN) return 0;
     const WPARAM key = msg->wParam;
     char16_t character = 0;
-    if (key >= '0' && key <= '9') character = static_cast<char16_t>(key);
-    if (key >= 'A' && key <= 'Z') character = static_cast<char16_t>(key - 'A' + 'a');
-    if (key == VK_SPACE || key == VK_RETURN || key == VK_BACK)
-        character = static_cast<char16_t>(key);
+    if (key == VK_RETURN || key == VK_BACK) character = static_cast<char16_t>(key);
+    // Under the real display the characters come from its text input, in every script and
+    // layout; only the virtual window makes its few from the keys.
+    if (GetNativeWindows() == nullptr) {
+        if (key >= '0' && key <= '9') character = static_cast<char16_t>(key);
+        if (key >= 'A' && key <= 'Z') character = static_cast<char16_t>(key - 'A' + 'a');
+        if (key == VK_SPACE) character = static_cast<char16_t>(key);
+    }
     if (character == 0) return 0;
     const uint32_t charMessage = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
     PostMessageW(msg->window, charMessage, character, msg->lParam);
