@@ -1,5 +1,5 @@
 // The offline mode scenes still in their least form (the arcade mode is arcade_mode.h, the
-// versus mode vs_mode.h, the training mode training_mode.h), the benchmark and the manual. For
+// versus mode vs_mode.h, the training mode training_mode.h, the benchmark game_benchmark.h; the manual is scenes/menu/game_manual.h). For
 // now each becomes ready at once, announces itself and leaves through its flow-table exit. And the terminal scene, which ends
 // the mode it runs in.
 #pragma once
@@ -20,20 +20,6 @@ class BonusMode final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 120;
     explicit BonusMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// Least form: leaves after 120 frames.
-class GameBenchmark final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit GameBenchmark(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// Least form: leaves after 120 frames.
-class GameManual final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit GameManual(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
 };
 
 // Ends the flow it runs in: on its first update it reports (0, 0) to its controller's listener,
