@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/game_speed.h"
 #include "app/root_transitions.h"
+#include "app/system_settings.h"
 #include "battle/system/mode_rule.h"
 #include "data/menu/menu_resources.h"
 #include "data/records/option_data.h"
@@ -23,6 +25,7 @@
 #include "online/session/match_validator.h"
 #include "online/session/session_holder.h"
 #include "scene/scene_announce.h"
+#include "scenes/menu/game_manual.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
 #include "scenes/menu/marketplace_event.h"
@@ -34,6 +37,7 @@
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/boot/signout_event.h"
+#include "scenes/offline/game_benchmark.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/result_screens.h"
 #include "scenes/offline/training_mode.h"
@@ -424,6 +428,12 @@ public:
     int32_t GetFighterVoiceFlag(int32_t fighter) override {
         RootEvent* root = RootEvent::GetInstance();
         return root != nullptr ? root->GetFighterVoiceFlag(fighter) : 0;
+    }
+    void SetSystemSpeed(float speed) override {
+        // The settings keep it for the configuration; frame pacing follows it as well.
+        ISystemSpeed& kept = SystemSettings::GetInstance().GetSpeedControl();
+        kept.SetSystemSpeed(speed);
+        if (&kept != &GetGameSpeedControl()) Prelk::SetSystemSpeed(speed);
     }
     Event::ITransition* GetTransition(const char* name) override {
         if (name == nullptr) return nullptr;

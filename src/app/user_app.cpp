@@ -39,6 +39,7 @@
 #include "render/passes/render_pass.h"
 #include "scene/event_controller.h"
 #include "scene/scene_announce.h"
+#include "scenes/offline/game_benchmark.h"
 #include "services/cs_sys.h"
 #include "services/lobby_text.h"
 #include "services/platform_host.h"
@@ -120,6 +121,24 @@ Game::Battle::SystemHooks BattleHooks() {
         GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
         if (Game::UserResource* users = root != nullptr ? root->GetUserResource() : nullptr)
             users->EnableUserTextDrawing();
+    };
+    return hooks;
+}
+
+// The benchmark's rank and speed: kept by the system settings and written into the running
+// configuration at once, so the main menu's check reads them before the game ends.
+GameEvents::BenchmarkHooks BenchmarkHooks() {
+    GameEvents::BenchmarkHooks hooks;
+    hooks.setSystemRank = [](char rank) { SystemSettings::GetInstance().SetSystemRank(rank); };
+    hooks.storeResults = [](char rank, float speed) {
+        Afx::System* system = Afx::System::GetInstance();
+        Afx::ConfigStore* store = system != nullptr ? system->GetConfig() : nullptr;
+        if (store == nullptr) return;
+        char text[64];
+        std::snprintf(text, sizeof text, "%c", rank);
+        store->SetValue("SYSTEM/SystemRank", text);
+        std::snprintf(text, sizeof text, "%.5f", static_cast<double>(speed < 1.0f ? 1.0f : speed));
+        store->SetValue("SYSTEM/SystemSpeed", text);
     };
     return hooks;
 }
@@ -216,6 +235,7 @@ void UserApp::OnStart(int32_t, int32_t) {
     Game::Battle::SetPauseHooks(GameBattlePauseHooks());
     Game::Pause::SetMenuServices(GamePauseMenuServices());
     Game::Menu::SetMenuHooks(GameMenuHooks());
+    GameEvents::SetBenchmarkHooks(BenchmarkHooks());
     // Every battle's rounds and results reach the console as the battle announces them.
     static BattleConsole battleConsole;
     Game::Battle::System::GetInstance()->SetWatcher(&battleConsole);
@@ -362,6 +382,7 @@ void UserApp::OnEnd(int32_t) {
     Game::Battle::SetPauseHooks(Game::Battle::PauseHooks{});
     Game::Pause::SetMenuServices(Game::Pause::MenuServices{});
     Game::Menu::SetMenuHooks(Game::Menu::MenuHooks{});
+    GameEvents::SetBenchmarkHooks(GameEvents::BenchmarkHooks{});
     Game::Battle::Stage::SetStageQualitySource(nullptr);
 }
 

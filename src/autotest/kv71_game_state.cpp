@@ -23,10 +23,12 @@
 #include "online/session/session_holder.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
+#include "scenes/menu/game_manual.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
 #include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/bonus_mode.h"
+#include "scenes/offline/game_benchmark.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/screen_marks.h"
@@ -329,6 +331,35 @@ public:
         std::vector<uint8_t> image(Game::kBattleSetupBytes);
         Game::WriteBattleSetup(*Game::Battle::System::GetInstance()->GetSetup(), image.data());
         return image;
+    }
+
+    // The benchmark and the manual.
+    int32_t GetBenchStep() override {
+        const GameEvents::GameBenchmark* bench = GameEvents::GameBenchmark::GetRunning();
+        return bench != nullptr ? bench->GetStep() : -1;
+    }
+    std::string GetBenchRank() override {
+        const GameEvents::GameBenchmark* bench = GameEvents::GameBenchmark::GetRunning();
+        if (bench == nullptr || bench->GetStep() < GameEvents::GameBenchmark::kStepShowing)
+            return {};
+        return std::string(1, bench->GetResults().rank);
+    }
+    float GetBenchAverage() override {
+        const GameEvents::GameBenchmark* bench = GameEvents::GameBenchmark::GetRunning();
+        if (bench == nullptr || bench->GetStep() < GameEvents::GameBenchmark::kStepShowing)
+            return 0.0f;
+        return bench->GetResults().average;
+    }
+    int32_t GetManualView() override {
+        GameEvents::GameManual* manual = GameEvents::GameManual::GetRunning();
+        return manual != nullptr && manual->GetPages() != nullptr
+                   ? manual->GetPages()->GetViewState()
+                   : -1;
+    }
+    int32_t GetManualPage() override {
+        GameEvents::GameManual* manual = GameEvents::GameManual::GetRunning();
+        return manual != nullptr && manual->GetPages() != nullptr ? manual->GetPages()->GetPage()
+                                                                  : -1;
     }
 
 private:

@@ -156,6 +156,15 @@ public:
     virtual int32_t GetUpdateInfoState() { return 0; }
     virtual int32_t GetUpdateInfoKind() { return -1; }
     virtual int32_t GetUpdateInfoSeen() { return 0; }
+    // The benchmark and the manual: the running benchmark's step (0 loading, 1 measuring, 2 its
+    // result coming in, 3 waiting for decide, 4 leaving, 5 left; -1 while none runs), its rank
+    // letter and average once its results are in ("" and 0 before); the running manual's view
+    // (0 pages, 1 zoomed) and the page it shows (0 the cover), -1 while none runs.
+    virtual int32_t GetBenchStep() { return -1; }
+    virtual std::string GetBenchRank() { return {}; }
+    virtual float GetBenchAverage() { return 0.0f; }
+    virtual int32_t GetManualView() { return -1; }
+    virtual int32_t GetManualPage() { return -1; }
 };
 
 // The running game.

@@ -164,6 +164,10 @@ bool KV71TestSystem::GetFloatValue(const char* name, float* out) {
         *out = GetDistance();
         return true;
     }
+    if (std::strcmp(name, "bench.average") == 0) {
+        *out = GetGameStateSource()->GetBenchAverage();
+        return true;
+    }
     if (std::strcmp(name, "option.gamma") == 0) {
         *out = GetGameStateSource()->GetAppliedGamma();
         return true;
@@ -341,6 +345,12 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetVersusResultWinMark(name[0] == '1' ? 0 : 1, kind);
     } else if (std::strcmp(name, "replay.used") == 0) {
         *out = source->GetUsedReplaySlots();
+    } else if (std::strcmp(name, "bench.step") == 0) {
+        *out = source->GetBenchStep();
+    } else if (std::strcmp(name, "manual.view") == 0) {
+        *out = source->GetManualView();
+    } else if (std::strcmp(name, "manual.page") == 0) {
+        *out = source->GetManualPage();
     } else if (std::strcmp(name, "vs.screen.progress") == 0) {
         *out = source->GetVersusScreenProgress();
     } else if (std::strcmp(name, "chara.state") == 0) {
@@ -423,6 +433,11 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
     // none.
     if (std::strcmp(name, "dialog") == 0) {
         *out = GetGameStateSource()->GetShownDialog();
+        return true;
+    }
+    // The running benchmark's rank letter once its results are in.
+    if (std::strcmp(name, "bench.rank") == 0) {
+        *out = GetGameStateSource()->GetBenchRank();
         return true;
     }
     return false;

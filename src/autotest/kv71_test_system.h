@@ -48,7 +48,8 @@ public:
     void RegisterGameApi() override;
     bool GetBoolValue(const char* name, bool* out) override;
     bool GetFloatValue(const char* name, float* out) override;
-    // "save.state" (the save data's request state), "save.enabled" (1 while saving is on),
+    // "bench.step" (the running benchmark's step, -1 without one), "manual.view" and
+    // "manual.page" (the running manual's view and page, -1 without one), "save.state" (the save data's request state), "save.enabled" (1 while saving is on),
     // "replay.used" (replay slots holding a replay), "menu.page" and "menu.list" (the main
     // menu's, -1 outside it), "progress.vs.rounds" (the player-against-computer rounds),
     // "1p.vs.battles" and "2p.vs.battles" (the versus mode's battles of this visit) and

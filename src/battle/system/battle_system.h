@@ -160,6 +160,9 @@ public:
     void Finish(int32_t resultCode);
 
     int32_t GetLifeCycleState() const { return state_; }
+    // Set while a scene shows its result over the battle (the benchmark's result screen).
+    void SetResultBackdrop(int32_t on) { resultBackdrop_ = on; }
+    int32_t GetResultBackdrop() const { return resultBackdrop_; }
     // How many of the flow's and the time stop's bounded waits gave up since the set-up.
     int32_t GetBoundedWaitCount() const { return boundedWaits_; }
     int32_t GetUnitPhase() const { return unitPhase_; }
@@ -419,6 +422,7 @@ public:
     int32_t RestoreMemento(Memento* memento, const GameMementoKey& key) override;
 
 private:
+    int32_t resultBackdrop_ = 0;
     struct SystemMemento;
     friend class SystemFlowHost;
     friend class SystemManagerHost;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "shim/d3d9/d3d9_types.h"
 
@@ -64,6 +65,11 @@ public:
     virtual void BufferWritten(Buffer& buffer, uint32_t offset, uint32_t size) = 0;
     // The object goes; any thread.
     virtual void ObjectDestroyed(DeviceChild& object) = 0;
+
+    // What carries the calls out, in the driver's words (empty: nothing to tell).
+    virtual std::string DescribeAdapter() const { return {}; }
+    // Bytes of texture memory the driver reports free; 0 when it offers no way to ask.
+    virtual uint64_t AvailableTextureMemory() { return 0; }
 };
 
 // Makes the backend of each new device; null makes none (the recorder alone). A factory that

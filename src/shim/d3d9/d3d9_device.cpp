@@ -2,6 +2,7 @@
 #include "shim/d3d9/d3d9_device.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace Prelk::D3D9 {
@@ -207,7 +208,40 @@ Result Direct3D::CreateDevice(uint32_t adapter, uint32_t type, uintptr_t window,
     return kOk;
 }
 
+Result Direct3D::GetAdapterIdentifier(uint32_t adapter, uint32_t, AdapterIdentifier* out) const {
+    if (out == nullptr || adapter >= GetAdapterCount()) return kErrInvalidCall;
+    *out = AdapterIdentifier{};
+    std::string description;
+    {
+        std::lock_guard<std::mutex> hold(devicesLock_);
+        for (Device* device : devices_) {
+            if (device->GetBackend() == nullptr) continue;
+            description = device->GetBackend()->DescribeAdapter();
+            if (!description.empty()) break;
+        }
+    }
+    if (description.empty()) description = kRecordingAdapterDescription;
+    std::snprintf(out->description, sizeof out->description, "%s", description.c_str());
+    std::snprintf(out->driver, sizeof out->driver, "%s", "prelk");
+    std::snprintf(out->deviceName, sizeof out->deviceName, "%s", "\\\\.\\DISPLAY1");
+    return kOk;
+}
+
+void Direct3D::DeviceMade(Device* device) {
+    std::lock_guard<std::mutex> hold(devicesLock_);
+    devices_.push_back(device);
+}
+
+void Direct3D::DeviceGone(Device* device) {
+    std::lock_guard<std::mutex> hold(devicesLock_);
+    std::erase(devices_, device);
+}
+
 // ---- Device ----
+
+uint64_t Device::GetAvailableTextureMem() const {
+    return backend_ ? backend_->AvailableTextureMemory() : 0;
+}
 
 Device::Device(Direct3D* d3d, uint32_t type, uint32_t flags, const PresentParameters& params,
                const Caps& caps)
@@ -218,6 +252,7 @@ Device::Device(Direct3D* d3d, uint32_t type, uint32_t flags, const PresentParame
       params_(params),
       caps_(caps) {
     d3d_->AddRef();
+    d3d_->DeviceMade(this);
     log_.SetEnabled(d3d_->GetMachine().callLog);
     CreateImplicitSurfaces();
     SetDefaultStates();
@@ -232,6 +267,7 @@ Device::~Device() {
         for (DeviceChild* child : children_) child->Orphan();
     }
     backend_.reset();
+    d3d_->DeviceGone(this);
     d3d_->Release();
 }
 

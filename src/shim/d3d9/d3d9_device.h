@@ -55,9 +55,31 @@ Machine& TestMachine();
 // D24S8 depth buffers and 2, 4 and 8 samples; no call log unless the environment asks for one.
 void ResetTestMachine();
 
+// What the adapter tells of itself. The description names what carries the device's calls out.
+struct AdapterIdentifier {
+    char driver[512] = {};
+    char description[512] = {};
+    char deviceName[32] = {};
+    uint32_t vendorId = 0;
+    uint32_t deviceId = 0;
+};
+
+// The adapter's description when no backend describes it: the recorder alone.
+inline constexpr const char* kRecordingAdapterDescription = "Recording device";
+
 class Direct3D final : public Object {
 public:
     explicit Direct3D(const Machine& machine);
+
+    // One adapter, always.
+    uint32_t GetAdapterCount() const { return 1; }
+    // Adapter 0: the description of the live device's backend (the display's vendor and
+    // renderer), else "Recording device".
+    Result GetAdapterIdentifier(uint32_t adapter, uint32_t flags, AdapterIdentifier* out) const;
+    // The devices made by this object say when they come and go, so the adapter can describe
+    // what draws.
+    void DeviceMade(Device* device);
+    void DeviceGone(Device* device);
 
     Machine& GetMachine() { return machine_; }
     Result GetDeviceCaps(uint32_t adapter, uint32_t type, Caps* out) const;
@@ -75,6 +97,8 @@ public:
 
 private:
     Machine machine_;
+    mutable std::mutex devicesLock_;
+    std::vector<Device*> devices_;
 };
 
 Direct3D* Direct3DCreate9(uint32_t sdkVersion);
@@ -140,6 +164,8 @@ public:
 
     // ---- the device's own operations ----
     Result TestCooperativeLevel() const { return cooperative_; }
+    // Bytes of texture memory the driver reports free; 0 when it tells nothing (the recorder).
+    uint64_t GetAvailableTextureMem() const;
     Result GetDeviceCaps(Caps* out) const;
     Result Reset(PresentParameters* params);
     Result Present(const Rect* src, const Rect* dst, uintptr_t window, const void* dirty);

@@ -62,6 +62,18 @@ TEST_F(D3D9ShimTest, AdapterAnswersWhatTheMachineScripts) {
     EXPECT_EQ(second, nullptr);
 }
 
+// Without a backend nothing but the recorder draws: the adapter says so and no driver reports
+// free memory; there is only adapter 0.
+TEST_F(D3D9ShimTest, TheRecorderDescribesItselfAsTheOneAdapter) {
+    EXPECT_EQ(d3d->GetAdapterCount(), 1u);
+    AdapterIdentifier id;
+    ASSERT_EQ(d3d->GetAdapterIdentifier(0, 0, &id), kOk);
+    EXPECT_STREQ(id.description, "Recording device");
+    EXPECT_EQ(d3d->GetAdapterIdentifier(1, 0, &id), kErrInvalidCall);
+    EXPECT_EQ(d3d->GetAdapterIdentifier(0, 0, nullptr), kErrInvalidCall);
+    EXPECT_EQ(device->GetAvailableTextureMem(), 0u);
+}
+
 TEST_F(D3D9ShimTest, ObjectsKeepRealMemory) {
     Texture* tex = nullptr;
     ASSERT_EQ(device->CreateTexture(8, 4, 0, 0, kFmtA8R8G8B8, kPoolManaged, &tex), kOk);

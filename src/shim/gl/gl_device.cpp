@@ -247,6 +247,17 @@ void APIENTRY DebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei
 }
 #endif
 
+// The memory-information extensions' queries (not in the core headers' names we use).
+constexpr GLenum kGpuMemoryAvailableNvx = 0x9049;
+constexpr GLenum kTextureFreeMemoryAti = 0x87FC;
+
+// A driver string, bounded; empty when the driver gives none.
+std::string DriverString(GLenum name) {
+    const auto* text = reinterpret_cast<const char*>(glGetString(name));
+    if (text == nullptr) return {};
+    return std::string(text, strnlen(text, 256));
+}
+
 class GlDevice final : public Backend {
 public:
     explicit GlDevice(const PresentParameters& params) : params_(params) {}
@@ -293,6 +304,12 @@ public:
         }
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize_);
         s3tc_ = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+        adapter_ = DriverString(GL_VENDOR);
+        const std::string renderer = DriverString(GL_RENDERER);
+        if (!adapter_.empty() && !renderer.empty()) adapter_ += ' ';
+        adapter_ += renderer;
+        memoryNvx_ = epoxy_has_gl_extension("GL_NVX_gpu_memory_info");
+        memoryAti_ = epoxy_has_gl_extension("GL_ATI_meminfo");
         glGenVertexArrays(1, &vao_);
         glBindVertexArray(vao_);
         glGenFramebuffers(1, &drawFbo_);
@@ -313,6 +330,20 @@ public:
     }
 
     void Detach(Device&) override {}
+
+    std::string DescribeAdapter() const override { return adapter_; }
+
+    uint64_t AvailableTextureMemory() override {
+        if (!memoryNvx_ && !memoryAti_) return 0;
+        Lease hold(lease_);
+        // Both extensions answer in KiB.
+        GLint kib[4] = {};
+        if (memoryNvx_)
+            glGetIntegerv(kGpuMemoryAvailableNvx, kib);
+        else
+            glGetIntegerv(kTextureFreeMemoryAti, kib);
+        return kib[0] > 0 ? static_cast<uint64_t>(kib[0]) * 1024u : 0;
+    }
 
     Result Reset(Device& device, const PresentParameters& params) override {
         params_ = params;
@@ -1645,6 +1676,9 @@ private:
     GLint maxTextureSize_ = 8192;
     bool windowUnseen_ = false;
     bool s3tc_ = true;
+    std::string adapter_;
+    bool memoryNvx_ = false;
+    bool memoryAti_ = false;
     uint64_t presented_ = 0;
 
     // Shared with the threads that load and release objects.

@@ -247,6 +247,27 @@ TEST_F(GlDeviceTest, ClearAndDrawLandWhereTheDevicePutsThem) {
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 
+// The adapter names the driver that draws (its vendor and renderer), not the recorder; once the
+// device is gone the recorder's name is back.
+TEST_F(GlDeviceTest, TheAdapterIsDescribedByTheDriverWhileTheDeviceLives) {
+    AdapterIdentifier id;
+    ASSERT_EQ(d3d_->GetAdapterIdentifier(0, 0, &id), kOk);
+    const std::string description = id.description;
+    EXPECT_FALSE(description.empty());
+    EXPECT_NE(description, kRecordingAdapterDescription);
+    for (char c : description) EXPECT_TRUE(c >= 0x20 && c < 0x7f) << description;
+    // Whatever the driver offers, asking is safe; without an extension the answer is 0.
+    (void)device_->GetAvailableTextureMem();
+    for (Object* o : made_) o->Release();
+    made_.clear();
+    if (decl_) decl_->Release();
+    decl_ = nullptr;
+    device_->Release();
+    device_ = nullptr;
+    ASSERT_EQ(d3d_->GetAdapterIdentifier(0, 0, &id), kOk);
+    EXPECT_STREQ(id.description, kRecordingAdapterDescription);
+}
+
 // Presented under the offscreen video, whose window nothing shows, each frame stays in the back
 // buffer: the read-back after the present and the frame's screenshot both hold it.
 TEST_F(GlDeviceTest, APresentedFrameIsWhatTheReadBackAndItsScreenshotShow) {

@@ -50,6 +50,7 @@ public:
         // No battle was set up (the demo gave up on its request): nothing to wait for.
         return battle->GetLifeCycleState() == Game::Battle::kSystemIdle;
     }
+    void SetResultBackdrop(int32_t on) override { Battle()->SetResultBackdrop(on); }
 };
 
 SystemDemoBattle g_systemBattle;

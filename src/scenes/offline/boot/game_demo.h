@@ -41,6 +41,8 @@ public:
     // Whether the title may leave for the demo: the battle's load has finished, failed, or has
     // nothing to wait for.
     virtual bool IsLoadSettled() = 0;
+    // The battle stands behind a result screen (the benchmark's).
+    virtual void SetResultBackdrop(int32_t) {}
 };
 
 inline constexpr int32_t kDemoFrames = 1800;

@@ -83,6 +83,8 @@ public:
     // The root scene's fades ("NOP", "BLACK", "WHITE"), which the modes' own controllers
     // register too; null for another name or without them.
     virtual Event::ITransition* GetTransition(const char*) { return nullptr; }
+    // The system speed frame pacing follows (the benchmark's measure); nothing without a root.
+    virtual void SetSystemSpeed(float) {}
 };
 
 // Null while no root scene runs.
