@@ -49,6 +49,18 @@ struct SessionView {
     bool netIconShown = false;
 };
 
+// The boot and the marks over every screen: the boot's step (0 once it left) and whether its
+// fonts are ready, as it last stood; the edition function of the edition mark's last show ("" before
+// any) and its type; the network icon's state and the height last sent to its movie.
+struct MarksView {
+    int32_t bootStep = -1;
+    int32_t bootFonts = 0;
+    std::string editionCall;
+    int32_t editionType = 0;
+    int32_t netIconState = 0;
+    int32_t netIconY = 0;
+};
+
 class IGameStateSource {
 public:
     virtual ~IGameStateSource() = default;
@@ -124,6 +136,7 @@ public:
     virtual bool GetFighterUse(int32_t, int32_t*) { return false; }
     virtual bool GetItemUnlocked(int32_t, int32_t*) { return false; }
     virtual SessionView GetSession() { return {}; }
+    virtual MarksView GetMarks() { return {}; }
 };
 
 // The running game.
