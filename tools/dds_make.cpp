@@ -1,14 +1,19 @@
 // dds_make: writes a small uncompressed DDS texture (32-bit A8R8G8B8, one level) from a text
-// picture: one line per row, one hexadecimal digit per pixel giving its grey level (0 black,
-// F white), fully opaque. All rows must be as long as the first. With --alpha the digit is the
-// pixel's coverage instead: white, from 0 (clear) to F (opaque), for the effects' soft shapes.
+// picture (tools/text_picture.h): one line per row, one hexadecimal digit per pixel giving its
+// grey level (0 black, F white), fully opaque, with words typeset over the rows by "@text"
+// lines, or a "@canvas" of words. All rows must be as long as the first. With --alpha the digit
+// is the pixel's coverage instead: white, from 0 (clear) to F (opaque), for the effects' soft
+// shapes.
 //   dds_make [--alpha] <picture.txt> <output.dds>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "text_picture.h"
 
 namespace {
 
@@ -42,10 +47,25 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: dds_make [--alpha] <picture.txt> <output.dds>\n");
         return 2;
     }
-    std::ifstream in(argv[1]);
+    std::ifstream in(argv[1], std::ios::binary);
     if (!in) {
         std::fprintf(stderr, "dds_make: cannot read %s\n", argv[1]);
         return 1;
+    }
+    if (!coverage) {
+        const std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string dds, error;
+        if (!Prelk::Tools::PictureToDds(source, &dds, &error)) {
+            std::fprintf(stderr, "dds_make: %s: %s\n", argv[1], error.c_str());
+            return 1;
+        }
+        std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
+        file.write(dds.data(), static_cast<std::streamsize>(dds.size()));
+        if (!file) {
+            std::fprintf(stderr, "dds_make: cannot write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
     }
     std::vector<std::string> rows;
     for (std::string line; std::getline(in, line);) {

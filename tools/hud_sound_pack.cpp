@@ -83,9 +83,14 @@ std::string Layout(const std::string& name) {
     return Emz(std::string(bytes.begin(), bytes.end()));
 }
 
-// The subtitle lines' pictures: a plate as wide as its line, a band of light word marks on a
-// dark ground and a transparent margin, different for each line.
+// The subtitle lines' pictures: a plate as wide as its line, the fighter's words typeset in
+// light on a dark ground, and a transparent margin; each line says something else.
 constexpr int32_t kSubtitleSizes[3][2] = {{320, 32}, {480, 32}, {640, 48}};
+constexpr const char* kSubtitleWords[3] = {
+    "Is that all you have?",
+    "You fought well, but not well enough.",
+    "Get up. This fight is not over yet!",
+};
 
 std::string SubtitlePicture(int32_t width, int32_t height, int32_t line) {
     std::string text;
@@ -96,16 +101,15 @@ std::string SubtitlePicture(int32_t width, int32_t height, int32_t line) {
                 c = '.';
             } else if (y == 2 || y == height - 3 || x == 2 || x == width - 3) {
                 c = '8';
-            } else if (y >= height / 4 && y < height - height / 4 && x >= 8 && x < width - 8) {
-                // Words of 18 to 42 pixels with 8-pixel gaps; the line number shifts them.
-                const int32_t cell = (x - 8 + line * 13) % 50;
-                const int32_t word = 18 + ((x - 8 + line * 13) / 50 * 7 + line * 5) % 25;
-                if (cell < word) c = 'F';
             }
             text += c;
         }
         text += '\n';
     }
+    const int32_t size = height * 5 / 8;
+    text += "@text 8 4 " + std::to_string(width - 16) + " " + std::to_string(height - 8) + " " +
+            std::to_string(size) + " F center dejavu/DejaVuSans.ttf " + kSubtitleWords[line] +
+            "\n";
     return text;
 }
 
@@ -124,6 +128,39 @@ std::string SubtitleBundle() {
     return Prelk::Eva::EmWriteBundle(entries);
 }
 
+// The announcements' words, typeset in the bold face: one band of 480 x 96 pixels a title,
+// in the order the announcement layout's cells read them, and the round numbers (48 x 64 a cell;
+// cell n reads n + 1, as the rounds count from 0) as the package's second texture.
+constexpr const char* kAnnounceWords[14] = {
+    "ROUND", "FINAL ROUND", "EXTRA ROUND", "FIGHT!", "K.O.", "DOUBLE K.O.", "TIME OVER",
+    "DRAW", "PERFECT", "YOU WIN", "YOU LOSE", "SUCCESS", "CLEAR", "READY... GO!"};
+
+std::string AnnounceBundle() {
+    const std::string font = " F center dejavu/DejaVuSans-Bold.ttf ";
+    std::string words = "@canvas 480 1344 .\n";
+    for (int32_t band = 0; band < 14; ++band) {
+        // The round's word leaves the right of its band to the number the layout draws there.
+        const int32_t width = band == 0 ? 280 : 480;
+        words += "@text 0 " + std::to_string(band * 96 + 8) + " " + std::to_string(width) +
+                 " 80 72" + font + kAnnounceWords[band] + "\n";
+    }
+    std::string digits = "@canvas 480 64 .\n";
+    for (int32_t d = 0; d < 10; ++d)
+        digits += "@text " + std::to_string(d * 48) + " 0 48 64 64" + font + std::to_string(d + 1) +
+                  "\n";
+    std::vector<Prelk::Eva::EmBundleEntry> entries;
+    for (const auto& [name, source] : {std::pair<const char*, const std::string*>{"words.dds", &words},
+                                       {"digits.dds", &digits}}) {
+        std::string dds, error;
+        if (!Prelk::Tools::PictureToDds(*source, &dds, &error)) {
+            std::fprintf(stderr, "hud_sound_pack: announcement %s: %s\n", name, error.c_str());
+            failed = true;
+        }
+        entries.push_back({name, dds});
+    }
+    return Prelk::Eva::EmWriteBundle(entries);
+}
+
 void WriteHud(const std::string& texture, const std::string& ucNames, const std::string& language) {
     const std::string common = "battle\\hud\\CMN\\";
     const std::string local = "battle\\hud\\" + language + "\\";
@@ -131,8 +168,11 @@ void WriteHud(const std::string& texture, const std::string& ucNames, const std:
         const Hud::PackageRow row = Hud::GetPackageRow(package, Hud::kPartLayout);
         if (package != 17 && package != 18) Write(common + row.name + ".ems.emz", Layout(row.name));
         const Hud::PackageRow textures = Hud::GetPackageRow(package, Hud::kPartTexture);
-        if (package <= 10)
-            Write((textures.localised ? local : common) + textures.name + ".tex.emz", texture);
+        if (package <= 10) {
+            const bool words = std::string(textures.name) == "announce";
+            Write((textures.localised ? local : common) + textures.name + ".tex.emz",
+                  words ? Emz(AnnounceBundle()) : texture);
+        }
     }
     // The comment archive holds the texture of every comment id; entries share nothing but
     // are tiny.

@@ -3,7 +3,7 @@
 // pixel; lines starting with '#' are notes. Shared by the data builders.
 // Words are not drawn as pixels but typeset with FreeType from the game's own fonts: a picture
 // whose first line (after the notes) is "@canvas W H G" is W x H pixels of grey G (or '.'),
-// and each line after it
+// and each line after it (or after a picture's pixel rows, to caption a drawn frame)
 //   @text X Y W H SIZE G ALIGN FONT TEXT...
 // writes TEXT (UTF-8) in grey G into the box at X,Y of W x H pixels, SIZE pixels to the em
 // (shrunk until it fits the box), centred in the box's height and placed by ALIGN (left,
@@ -148,7 +148,30 @@ inline bool PicturePixel(char c, uint32_t* pixel) {
     return true;
 }
 
-// The picture a source describes: rows of pixels, or a canvas with its texts.
+// Typesets the "@text" lines rows[first..] into the picture.
+inline bool DrawPictureTexts(Picture* picture, const std::vector<std::string>& rows, size_t first,
+                             std::string* error) {
+    for (size_t i = first; i < rows.size(); ++i) {
+        std::istringstream line(rows[i]);
+        std::string word, align, font, text;
+        int x = 0, y = 0, bw = 0, bh = 0;
+        float size = 0;
+        char grey = 0;
+        uint32_t ink = 0;
+        if (!(line >> word >> x >> y >> bw >> bh >> size >> grey >> align >> font) ||
+            word != "@text" || !PicturePixel(grey, &ink) || grey == '.') {
+            *error = "bad text line: " + rows[i];
+            return false;
+        }
+        std::getline(line >> std::ws, text);
+        if (!DrawPictureText(picture, x, y, bw, bh, size, static_cast<int>(ink & 0xFF) / 17,
+                             align, font, text, false, error))
+            return false;
+    }
+    return true;
+}
+
+// The picture a source describes: rows of pixels, or a canvas, each with the texts set on it.
 inline bool ReadPicture(const std::string& source, Picture* picture, std::string* error) {
     std::vector<std::string> rows;
     for (const std::string& line : Lines(source))
@@ -170,30 +193,25 @@ inline bool ReadPicture(const std::string& source, Picture* picture, std::string
         picture->width = w;
         picture->height = h;
         picture->pixels.assign(size_t{w} * h, fill);
-        for (size_t i = 1; i < rows.size(); ++i) {
-            std::istringstream line(rows[i]);
-            std::string word, align, font, text;
-            int x = 0, y = 0, bw = 0, bh = 0;
-            float size = 0;
-            char grey = 0;
-            uint32_t ink = 0;
-            if (!(line >> word >> x >> y >> bw >> bh >> size >> grey >> align >> font) ||
-                word != "@text" || !PicturePixel(grey, &ink) || grey == '.') {
-                *error = "bad text line: " + rows[i];
-                return false;
-            }
-            std::getline(line >> std::ws, text);
-            if (!DrawPictureText(picture, x, y, bw, bh, size, static_cast<int>(ink & 0xFF) / 17,
-                                 align, font, text, false, error))
-                return false;
+        return DrawPictureTexts(picture, rows, 1, error);
+    }
+    // Pixel rows, then the words typeset over them (a drawn frame with its caption).
+    size_t firstText = rows.size();
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].rfind("@text ", 0) == 0) {
+            firstText = i;
+            break;
         }
-        return true;
+    if (firstText == 0) {
+        *error = "words without a picture under them";
+        return false;
     }
     const uint32_t w = static_cast<uint32_t>(rows[0].size());
     picture->width = w;
-    picture->height = static_cast<uint32_t>(rows.size());
+    picture->height = static_cast<uint32_t>(firstText);
     picture->pixels.clear();
-    for (const std::string& row : rows) {
+    for (size_t r = 0; r < firstText; ++r) {
+        const std::string& row = rows[r];
         if (row.size() != w) {
             *error = "rows differ in length";
             return false;
@@ -207,7 +225,7 @@ inline bool ReadPicture(const std::string& source, Picture* picture, std::string
             picture->pixels.push_back(pixel);
         }
     }
-    return true;
+    return DrawPictureTexts(picture, rows, firstText, error);
 }
 
 // The picture as a 32-bit A8R8G8B8 DDS image.

@@ -61,6 +61,10 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
             options.unthrottled = true;
             continue;
         }
+        if (argument == "--dev-harness") {
+            options.devHarness = true;
+            continue;
+        }
         if (argument == "--window" || argument == "--headless") {
             const DisplayChoice choice =
                 argument == "--window" ? DisplayChoice::Window : DisplayChoice::Headless;
@@ -164,6 +168,8 @@ const char* GetUsageText() {
            "  -runtest NAME           run the test NAME alone, then end the game with its verdict\n"
            "  -testinstructionlimit N Lua instructions a test may run without yielding "
            "(0: no limits)\n"
+           "  --dev-harness           give the harness's scripts the test-only table dev\n"
+           "                          (dev.screenshot(FILE.png): the next frame drawn, as a PNG)\n"
            "\n"
            "Game:\n"
            "  +connect_lobby ID       join the lobby ID (as the first argument only)\n"

@@ -1,6 +1,6 @@
 // The program's command line before the game reads it: the stand-in options ("--frames N",
 // "--unthrottled", "--window", "--headless", "--screenshot [SCENE+]N:FILE.png", "--audio-out
-// FILE.wav"), the usage text of "--help"/"-h", and the refusal of "-" and "--" options that
+// FILE.wav", "--dev-harness"), the usage text of "--help"/"-h", and the refusal of "-" and "--" options that
 // nothing takes (a mistyped option would otherwise leave the attract loop running for ever).
 #pragma once
 
@@ -31,6 +31,7 @@ struct StandInOptions {
     DisplayChoice display = DisplayChoice::Auto;  // Headless: no real device, no window, no sound
     std::vector<ScreenshotRequest> screenshots;
     std::string audioOut;  // the mix's WAV file, empty for none
+    bool devHarness = false;  // the harness registers its test-only `dev` table
     // The program name and the arguments the game reads, in order (the stand-in options taken
     // out), ending with a null pointer.
     std::vector<char*> gameArgs;

@@ -53,6 +53,10 @@ TEST(CommandLineTest, StandInOptionsAreTakenOutAndTheRestGoesToTheGame) {
          0,
          false,
          {"xkvviird", "-runsuite", "demo", "<end>"}},
+        {{"xkvviird", "-runsuite", "options", "--dev-harness"},
+         0,
+         false,
+         {"xkvviird", "-runsuite", "options", "<end>"}},
     };
     for (Case& c : cases) {
         const StandInOptions options = Parse(c.line);
@@ -63,6 +67,7 @@ TEST(CommandLineTest, StandInOptionsAreTakenOutAndTheRestGoesToTheGame) {
         const bool sound = c.line.size() > 1 && c.line[1] == "--headless";
         EXPECT_EQ(options.display == DisplayChoice::Headless, sound) << c.line.back();
         EXPECT_EQ(options.audioOut, sound ? "run.wav" : "") << c.line.back();
+        EXPECT_EQ(options.devHarness, c.line.back() == "--dev-harness") << c.line.back();
     }
 }
 
@@ -158,7 +163,7 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndExitCode) {
     const std::string usage = GetUsageText();
     for (const char* word : {"--frames N", "--unthrottled", "--help", "-runsuite NAME",
                              "-runtest NAME", "-testinstructionlimit N", "+connect_lobby ID",
-                             "--screenshot N:FILE.png", "--screenshot SCENE+N:FILE.png",
+                             "--screenshot N:FILE.png", "--screenshot SCENE+N:FILE.png", "--dev-harness",
                              "\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "os.exit(N)"})
         EXPECT_THAT(usage, HasSubstr(word));
 }

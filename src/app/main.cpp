@@ -10,6 +10,7 @@
 #include "app/command_line.h"
 #include "app/game_main.h"
 #include "app/shutdown_watchdog.h"
+#include "autotest/dev_table.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
 #include "shim/audio/audio_kit.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.unthrottled) Prelk::Afx::SetFramePacingEnabled(false);
+    Prelk::Yorn::Test::SetDevHarnessEnabled(options.devHarness);
     if (options.frames != 0) Prelk::Afx::SetHeadlessFrameLimit(options.frames);
     if (!options.audioOut.empty()) {
         std::string error;

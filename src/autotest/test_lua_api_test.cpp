@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "autotest/dev_table.h"
 #include "autotest/harness_test_support.h"
 
 namespace Prelk::Yorn::Test {
@@ -192,6 +193,27 @@ TEST_F(LuaApiTest, RegistrationLogAndPlatformQueries) {
     EXPECT_EQ(system->FindTest("t")->code.rfind("registerTest", 0), 0u);
     EXPECT_EQ(system->FindTest("only code")->code, "only code");
     EXPECT_EQ(system->FindSuite("list")->entries, (std::vector<std::string>{"a", "2"}));
+}
+
+// The test-only table exists only under --dev-harness; its screenshot call, with nothing drawn
+// (no display here), answers false with the reason and logs it instead of pretending.
+TEST_F(LuaApiTest, DevTableOnlyUnderTheSwitchAndItsScreenshotSaysWhyItIsRefused) {
+    SetDevHarnessEnabled(false);
+    EXPECT_THAT(RunBody(kShow + "show(dev)\n"), ElementsAreArray(std::vector<std::string>{"nil"}));
+    SetDevHarnessEnabled(true);
+    std::vector<std::string> lines = RunBody(
+        kShow + "show(type(dev.screenshot))\n"
+                "local ok, why = dev.screenshot('x.png'); show(ok); log(tostring(why ~= nil))\n"
+                "local fine, err = pcall(dev.screenshot, 3); show(fine)\n"
+                "fine = pcall(dev.screenshot, ''); show(fine)\n");
+    SetDevHarnessEnabled(false);
+    ASSERT_EQ(lines.size(), 6u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines[0], "function");
+    EXPECT_EQ(lines[1].rfind("dev.screenshot x.png refused: no display", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2], "false");
+    EXPECT_EQ(lines[3], "true");
+    EXPECT_EQ(lines[4], "false");
+    EXPECT_EQ(lines[5], "false");
 }
 
 TEST_F(LuaApiTest, InputAndWaitOutsideATestDoNothing) {

@@ -14,6 +14,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "autotest/dev_table.h"
 #include "autotest/kv71_test_system.h"
 #include "autotest/test_buttons.h"
 #include "autotest/test_lua_api.h"
@@ -166,6 +167,7 @@ void TestSystem::Initialize() {
     lua_cpcall(lua_, OpenLibrariesProtected, nullptr);
     RegisterTestLuaApi(lua_, this);
     RegisterGameApi();
+    RegisterDevTable(lua_);
 
     std::string folder = std::string(kTestFolder) + kConfigFolder;
     Log("Loading test definitions and configurations from directory %sconfig\\", kTestFolder);

@@ -31,3 +31,18 @@ registerTest("wait_frames", [[
 ]])
 
 registerSuite("smoke", { "api_checks", "pad_injection", "wait_frames" })
+
+-- The test-only table (under --dev-harness): a screenshot asked for by a script is the next frame
+-- drawn, written as a PNG where the game runs.
+registerTest("dev_screenshot", [[
+    check(dev ~= nil, "the game was started with --dev-harness")
+    local ok, why = dev.screenshot("dev_shot.png")
+    check(ok, tostring(why))
+    wait(3)
+    local file = io.open("dev_shot.png", "rb")
+    check(file ~= nil, "the next frame was written")
+    if file then
+        checkEq(file:read(8), "\137PNG\r\n\26\n", "a PNG")
+        file:close()
+    end
+]])

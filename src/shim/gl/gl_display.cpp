@@ -397,12 +397,32 @@ void NoteSceneStarted(const std::string& name) {
     state.sceneBases.emplace(name, state.lastPresented);
 }
 
+bool RequestNextFrameScreenshot(const std::string& path, std::string* why) {
+    DisplayState& state = State();
+    std::lock_guard<std::mutex> hold(state.lock);
+    if (!state.installed) {
+        if (why != nullptr) *why = "no display: a headless run draws no frame (start with --window)";
+        return false;
+    }
+    Screenshot shot;
+    shot.path = path;
+    shot.nextFrame = true;
+    state.screenshots.push_back(std::move(shot));
+    return true;
+}
+
 void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due) {
     DisplayState& state = State();
     std::lock_guard<std::mutex> hold(state.lock);
     state.lastPresented = presentedFrame;
     auto& list = state.screenshots;
     for (auto it = list.begin(); it != list.end();) {
+        if (it->nextFrame) {
+            due->push_back(*it);
+            due->back().frame = presentedFrame;
+            it = list.erase(it);
+            continue;
+        }
         bool counting = state.clockStarted;
         uint64_t base = state.clockBase;
         if (!it->scene.empty()) {

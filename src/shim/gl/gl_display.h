@@ -20,6 +20,7 @@ struct Screenshot {
     uint64_t frame = 0;
     std::string path;
     std::string scene;  // empty: the clock of the first battle
+    bool nextFrame = false;  // due at the next present, whatever the clocks say
 };
 
 struct DisplayOptions {
@@ -55,6 +56,9 @@ void StartScreenshotClock();
 // A scene started: the screenshots named after it count their frames from the next frame
 // presented, if it is the scene's first start.
 void NoteSceneStarted(const std::string& name);
+// Writes the next frame presented to path as a PNG. False, with the reason, when no display is
+// installed (a headless run draws nothing).
+bool RequestNextFrameScreenshot(const std::string& path, std::string* why);
 // The screenshots due at this present (the device's present count), taken off the list.
 void TakeScreenshotsDue(uint64_t presentedFrame, std::vector<Screenshot>* due);
 

@@ -312,5 +312,32 @@ TEST(ScreenshotClockTest, SceneFramesCountFromTheSceneFirstStart) {
     UninstallDisplay();
 }
 
+// A next-frame request (the test harness's screenshot) is due at the very next present, before
+// any clock starts; without a display it is refused with a reason and nothing waits.
+TEST(ScreenshotClockTest, NextFrameRequestIsDueAtTheNextPresentOnly) {
+    D3D9::ResetTestMachine();
+    std::string why;
+    EXPECT_FALSE(RequestNextFrameScreenshot("none.png", &why));
+    EXPECT_NE(why.find("headless"), std::string::npos) << why;
+    DisplayOptions options;
+    options.offscreen = true;
+    options.screenshots = {{1, "battle.png", ""}};
+    ASSERT_TRUE(InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
+    const auto due = [](uint64_t presented) {
+        std::vector<Screenshot> shots;
+        TakeScreenshotsDue(presented, &shots);
+        std::string names;
+        for (const Screenshot& s : shots) names += s.path + "@" + std::to_string(s.frame) + " ";
+        return names;
+    };
+    EXPECT_EQ(due(1), "");
+    ASSERT_TRUE(RequestNextFrameScreenshot("a.png", &why));
+    ASSERT_TRUE(RequestNextFrameScreenshot("b.png", &why));
+    EXPECT_EQ(due(2), "a.png@2 b.png@2 ");
+    EXPECT_EQ(due(3), "");
+    UninstallDisplay();
+    EXPECT_FALSE(RequestNextFrameScreenshot("after.png", &why));
+}
+
 }  // namespace
 }  // namespace Prelk::Gl
