@@ -71,6 +71,7 @@ public:
         return true;
     }
     SessionView GetSession() override { return session; }
+    MarksView GetMarks() override { return marks; }
 
     Event::IEventController* root = nullptr;
     std::vector<uint8_t> setupImage;
@@ -94,6 +95,7 @@ public:
     int64_t playTime = 0;
     float gamma = 1.0f;
     SessionView session;
+    MarksView marks;
 };
 
 class Kv71GameApiTest : public HarnessTest {
@@ -339,6 +341,29 @@ TEST_F(Kv71GameApiTest, TheSessionValuesReadTheCurrentSessionTheSearchesAndTheIc
                 ElementsAreArray(std::vector<std::string>{
                     "Value 'session.member' not known or not an integer value", "nothing",
                     "Value 'Session.State' not known or not an integer value", "nothing"}));
+}
+
+TEST_F(Kv71GameApiTest, TheBootAndTheMarksAreReadAsTheyStand) {
+    const std::string body =
+        "show(getValueInt('boot.step')) show(getValueInt('boot.fonts'))"
+        " show(getValueString('edition.call')) show(getValueInt('edition.type'))"
+        " show(getValueInt('neticon.state')) show(getValueInt('neticon.y'))";
+    const struct {
+        MarksView view;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {MarksView{}, {"-1", "0", "", "0", "0", "0"}},
+        {MarksView{5, 0, "", 0, 0, 0}, {"5", "0", "", "0", "0", "0"}},
+        {MarksView{0, 1, "SetVRIM", 1, 4, 852}, {"0", "1", "SetVRIM", "1", "4", "852"}},
+    };
+    for (const auto& c : cases) {
+        game.marks = c.view;
+        EXPECT_THAT(RunBody(body), ElementsAreArray(c.shown));
+    }
+    EXPECT_THAT(RunBody("show(getValueInt('edition.call')) show(getValueInt('boot.Step'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "Value 'edition.call' not known or not an integer value", "nothing",
+                    "Value 'boot.Step' not known or not an integer value", "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, EventNamesByDepth) {
