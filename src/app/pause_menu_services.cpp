@@ -4,7 +4,7 @@
 #include "app/root_event.h"
 #include "online/session/session_holder.h"
 #include "scenes/offline/intrusion_detector.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 
 namespace Prelk {
 
@@ -48,11 +48,11 @@ void DisableDetector() {
     GameEvents::DisableIntrusionDetector();
 }
 
-// The root's network icon pair {shown, kind}.
-void SetMatchingStatus(int32_t shown, int32_t kind) {
+// The root's network icon record {state, changed}.
+void SetMatchingStatus(int32_t state, int32_t changed) {
     GameEvents::RootEvent* root = GameEvents::RootEvent::GetInstance();
     if (GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr)
-        icon->SetState(shown, kind);
+        icon->SetState(state, changed);
 }
 
 GameEvents::EditionMark* Edition() {

@@ -34,6 +34,7 @@
 #include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/bonus_mode.h"
 #include "scenes/offline/boot/game_boot.h"
+#include "scenes/offline/boot/storage_notice.h"
 #include "scenes/offline/boot/game_logos.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/boot/signout_event.h"
@@ -43,7 +44,7 @@
 #include "scenes/offline/training_mode.h"
 #include "scenes/offline/vs_mode.h"
 #include "scenes/offline/game_title.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "services/cs_sys.h"
 #include "services/software_keyboard.h"
 #include "ui/flash_resource.h"
@@ -420,6 +421,12 @@ public:
     }
     EditionMark* GetEditionMark() override { return FromRoot(&RootEvent::GetEditionMark); }
     NetIcon* GetNetIcon() override { return FromRoot(&RootEvent::GetNetIcon); }
+    void ReloadMessageBox() override {
+        if (RootEvent* root = RootEvent::GetInstance()) root->ReloadMessageBox();
+    }
+    void ReloadOpenAvi() override {
+        if (RootEvent* root = RootEvent::GetInstance()) root->ReloadOpenAvi();
+    }
     void GetBattleDisplayOptions(BattleDisplayOptions* out) override {
         if (out == nullptr) return;
         *out = BattleDisplayOptions{};
@@ -519,7 +526,7 @@ void RootEvent::Initialize() {
     fonts->LoadFonts();
     if (resourceTrace != nullptr) resourceTrace->push_back("+fonts");
     Make(netIcon_, new NetIcon, "network icon");
-    netIcon_->Initialize();
+    netIcon_->Load();
     Make(matchValidator_, new NetUtil::MatchValidator, "match validator");
     Make(titleStorage_, new NetUtil::TitleStorageConf, "title storage");
     Make(dialogResource_, new MessageBoxResource, "dialog resource");
@@ -545,7 +552,6 @@ void RootEvent::Initialize() {
 
 void RootEvent::PollLoads() {
     Game::FontFileUtil4GFx::GetInstance()->Poll();
-    if (netIcon_) netIcon_->Poll();
     // The message boxes register their movies on the main thread once the files are in.
     if (dialogResource_) dialogResource_->IsLoaded();
     if (navigation_) navigation_->IsLoaded();
@@ -556,7 +562,8 @@ int RootEvent::IsInitialized() {
     PollLoads();
     const bool idleLoaded = idleScene_ && idleScene_->IsResourceSettled();
     if (!idleLoaded || !Game::FontFileUtil4GFx::GetInstance()->IsLoaded()) return 0;
-    if (!netIcon_ || !netIcon_->IsReady()) return 0;
+    // A missing icon archive does not hold the boot: the icon then draws nothing.
+    if (!netIcon_ || !netIcon_->CreateMovie()) return 0;
     // Missing message-box movies do not hold the boot: the dialogs then draw nothing.
     if (!dialogResource_ || !dialogResource_->IsSettled()) return 0;
     // A user-text movie that failed to load does not hold the boot: its texts stay undrawn.
@@ -608,6 +615,7 @@ void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
     Game::RecordToFileController::SetInstance(recordToFile_.get());
     Make(videoUpload_, new Game::VideoUploadController, "video upload");
     videoUpload_->Initialize();
+    Game::VideoUploadController::SetInstance(videoUpload_.get());
     handle->SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::UpdateFrame));
 }
 
@@ -659,7 +667,7 @@ void RootEvent::PostUpdateFrame(Eva::EmTaskHandle*) {
 }
 
 void RootEvent::RenderFrame(Eva::EmTaskHandle*) {
-    if (netIcon_) netIcon_->Draw();
+    if (netIcon_) netIcon_->Render();
     if (dialog_) dialog_->Render();
     if (topDialog_) topDialog_->Render();
     if (editionMark_) editionMark_->Draw();
@@ -705,6 +713,7 @@ void RootEvent::ReleaseResources() {
     Drop(topDialog_, "top dialog service");
     if (dialogResource_) dialogResource_->Unload();
     Drop(dialogResource_, "dialog resource");
+    if (netIcon_) netIcon_->Unload();
     Drop(netIcon_, "network icon");
     if (navigation_) navigation_->Release();
     Drop(navigation_, "button guide");
@@ -724,6 +733,8 @@ void RootEvent::ReleaseResources() {
     if (Game::RecordToFileController::GetInstance() == recordToFile_.get())
         Game::RecordToFileController::SetInstance(nullptr);
     Drop(recordToFile_, "record to file");
+    if (Game::VideoUploadController::GetInstance() == videoUpload_.get())
+        Game::VideoUploadController::SetInstance(nullptr);
     Drop(videoUpload_, "video upload");
 }
 

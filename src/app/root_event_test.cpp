@@ -25,6 +25,7 @@
 #include "render/core/em_bundle.h"
 #include "scene/event_controller.h"
 #include "scenes/offline/boot/game_logos.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "services/cs_sys.h"
 #include "ui/font_file_util.h"
 #include "ui/flash_resource.h"
@@ -250,6 +251,32 @@ TEST_F(RootEventTest, SignOutClosesTheDialogsAndReturnsToTitleThroughSignout) {
     notices->GetWindow()->OnEndAction();
     ASSERT_TRUE(RunUntil("Title"));
     EXPECT_EQ(scenes_, (std::vector<std::string>{"MainMenu", "Signout", "Title"}));
+    EXPECT_TRUE(game->GetMenuSounds()->IsReleased());
+}
+
+// Nothing in the game asks for the storage notice yet: the root scene changes to it as a
+// storage problem would, and the notice leads back to the title.
+TEST_F(RootEventTest, TheStorageNoticeRunsUnderTheRootAndLeadsToTheTitle) {
+    StartGame();
+    ASSERT_TRUE(RunUntil("Title"));
+    RootEvent* game = RootEvent::GetInstance();
+    Event::IEventController* child = game->GetChildController();
+    child->CancelNext();
+    child->StopAll();
+    ASSERT_EQ(child->ChangeEvent("StorageNotice", 0, 0, 0), 1);
+    child->ActivateNext();
+    ASSERT_TRUE(RunUntil("StorageNotice"));
+    MessageBoxUtil* overlay = game->GetTopDialogService();
+    for (int i = 0; i < 300 && overlay->GetShownTextId() != "ID_TU_DLG_0002"; ++i) Frame();
+    ASSERT_EQ(overlay->GetShownTextId(), "ID_TU_DLG_0002");
+    EXPECT_EQ(game->GetEditionMark()->GetRequests().back(), "Unload");
+    Testing::FinishOpening(*overlay);
+    for (int i = 0; i < 60; ++i) Frame();
+    EXPECT_EQ(scenes_.back(), "StorageNotice") << "it waits for the answer";
+    ASSERT_TRUE(overlay->IsWaitingInput(0));
+    overlay->GetWindow()->OnOk();
+    overlay->GetWindow()->OnEndAction();
+    ASSERT_TRUE(RunUntil("Title"));
     EXPECT_TRUE(game->GetMenuSounds()->IsReleased());
 }
 

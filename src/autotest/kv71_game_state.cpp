@@ -28,10 +28,11 @@
 #include "scenes/menu/main_menu.h"
 #include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/bonus_mode.h"
-#include "scenes/offline/game_benchmark.h"
+#include "scenes/offline/boot/game_boot.h"
 #include "scenes/offline/boot/root_services.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "scenes/offline/chara_select_scene.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/game_benchmark.h"
 #include "scenes/offline/training_mode.h"
 #include "scenes/offline/versus_scene.h"
 #include "scenes/offline/vs_battle.h"
@@ -308,7 +309,23 @@ public:
         view.searches = searches > INT32_MAX ? INT32_MAX : static_cast<int32_t>(searches);
         GameEvents::IRootServices* root = GameEvents::GetRootServices();
         const GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr;
-        view.netIconShown = icon != nullptr && icon->GetShown() != 0;
+        view.netIconShown = icon != nullptr && icon->GetState() != 0;
+        return view;
+    }
+    // ---- the boot, the edition mark and the network icon ----
+    MarksView GetMarks() override {
+        MarksView view;
+        view.bootStep = GameEvents::GameBoot::GetLastStep();
+        view.bootFonts = GameEvents::GameBoot::GetLastFontsReady();
+        GameEvents::IRootServices* root = GameEvents::GetRootServices();
+        if (const GameEvents::EditionMark* mark = root != nullptr ? root->GetEditionMark() : nullptr) {
+            view.editionCall = mark->GetLastCall();
+            view.editionType = mark->GetType();
+        }
+        if (const GameEvents::NetIcon* icon = root != nullptr ? root->GetNetIcon() : nullptr) {
+            view.netIconState = icon->GetState();
+            view.netIconY = icon->GetSentY();
+        }
         return view;
     }
     // The arcade mode's status, notice and runs.

@@ -59,6 +59,18 @@ struct ArcadeView {
     int32_t stage[2] = {};
 };
 
+// The boot and the marks over every screen: the boot's step (0 once it left) and whether its
+// fonts are ready, as it last stood; the edition function of the edition mark's last show ("" before
+// any) and its type; the network icon's state and the height last sent to its movie.
+struct MarksView {
+    int32_t bootStep = -1;
+    int32_t bootFonts = 0;
+    std::string editionCall;
+    int32_t editionType = 0;
+    int32_t netIconState = 0;
+    int32_t netIconY = 0;
+};
+
 class IGameStateSource {
 public:
     virtual ~IGameStateSource() = default;
@@ -165,6 +177,7 @@ public:
     virtual float GetBenchAverage() { return 0.0f; }
     virtual int32_t GetManualView() { return -1; }
     virtual int32_t GetManualPage() { return -1; }
+    virtual MarksView GetMarks() { return {}; }
 };
 
 // The running game.

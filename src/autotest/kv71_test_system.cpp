@@ -267,6 +267,28 @@ bool KV71TestSystem::GetProgressValue(const char* name, int* out) {
     return true;
 }
 
+// The boot, the edition mark and the network icon.
+bool KV71TestSystem::GetMarksValue(const char* name, int* out) {
+    struct Named {
+        const char* name;
+        int (*read)(const MarksView&);
+    };
+    static constexpr Named kNamed[] = {
+        {"boot.step", [](const MarksView& v) { return static_cast<int>(v.bootStep); }},
+        {"boot.fonts", [](const MarksView& v) { return static_cast<int>(v.bootFonts); }},
+        {"edition.type", [](const MarksView& v) { return static_cast<int>(v.editionType); }},
+        {"neticon.state", [](const MarksView& v) { return static_cast<int>(v.netIconState); }},
+        {"neticon.y", [](const MarksView& v) { return static_cast<int>(v.netIconY); }},
+    };
+    for (const Named& n : kNamed) {
+        if (std::strcmp(name, n.name) == 0) {
+            *out = n.read(GetGameStateSource()->GetMarks());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool KV71TestSystem::GetSessionValue(const char* name, int* out) {
     struct Named {
         const char* name;
@@ -373,6 +395,7 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
         *out = source->GetTrainingRecordState();
     } else if (GetSessionValue(name, out)) {
     } else if (GetArcadeValue(name, out)) {
+    } else if (GetMarksValue(name, out)) {
     } else if (int setting = 0, used = 0;
                std::sscanf(name, "training.setting.%d%n", &setting, &used) == 1 &&
                name[used] == '\0') {
@@ -438,6 +461,10 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
     // The running benchmark's rank letter once its results are in.
     if (std::strcmp(name, "bench.rank") == 0) {
         *out = GetGameStateSource()->GetBenchRank();
+        return true;
+    }
+    if (std::strcmp(name, "edition.call") == 0) {
+        *out = GetGameStateSource()->GetMarks().editionCall;
         return true;
     }
     return false;

@@ -75,6 +75,9 @@ public:
     // root scene's network icon is shown); false for other names.
     static bool GetSessionValue(const char* name, int* out);
     static bool GetArcadeValue(const char* name, int* out);
+    // "boot.step", "boot.fonts", "edition.type", "neticon.state" and "neticon.y"; false for
+    // other names ("edition.call" is a string value).
+    static bool GetMarksValue(const char* name, int* out);
     // The progress values above; false for other names and unknown codes.
     static bool GetProgressValue(const char* name, int* out);
     // The set-up words above; false for other names and words past the player's block.

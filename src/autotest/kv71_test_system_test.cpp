@@ -74,6 +74,7 @@ public:
     ArcadeView GetArcade() override { return arcade; }
     int32_t GetBonusBest(int32_t kind) override { return bonusBest[kind & 1]; }
     int32_t IsBonusResultShown() override { return bonusResult; }
+    MarksView GetMarks() override { return marks; }
 
     Event::IEventController* root = nullptr;
     std::vector<uint8_t> setupImage;
@@ -100,6 +101,7 @@ public:
     ArcadeView arcade;
     int32_t bonusBest[2] = {-1, -1};
     int32_t bonusResult = 0;
+    MarksView marks;
 };
 
 class Kv71GameApiTest : public HarnessTest {
@@ -387,6 +389,29 @@ TEST_F(Kv71GameApiTest, TheSessionValuesReadTheCurrentSessionTheSearchesAndTheIc
                 ElementsAreArray(std::vector<std::string>{
                     "Value 'session.member' not known or not an integer value", "nothing",
                     "Value 'Session.State' not known or not an integer value", "nothing"}));
+}
+
+TEST_F(Kv71GameApiTest, TheBootAndTheMarksAreReadAsTheyStand) {
+    const std::string body =
+        "show(getValueInt('boot.step')) show(getValueInt('boot.fonts'))"
+        " show(getValueString('edition.call')) show(getValueInt('edition.type'))"
+        " show(getValueInt('neticon.state')) show(getValueInt('neticon.y'))";
+    const struct {
+        MarksView view;
+        std::vector<std::string> shown;
+    } cases[] = {
+        {MarksView{}, {"-1", "0", "", "0", "0", "0"}},
+        {MarksView{5, 0, "", 0, 0, 0}, {"5", "0", "", "0", "0", "0"}},
+        {MarksView{0, 1, "SetVRIM", 1, 4, 852}, {"0", "1", "SetVRIM", "1", "4", "852"}},
+    };
+    for (const auto& c : cases) {
+        game.marks = c.view;
+        EXPECT_THAT(RunBody(body), ElementsAreArray(c.shown));
+    }
+    EXPECT_THAT(RunBody("show(getValueInt('edition.call')) show(getValueInt('boot.Step'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "Value 'edition.call' not known or not an integer value", "nothing",
+                    "Value 'boot.Step' not known or not an integer value", "nothing"}));
 }
 
 TEST_F(Kv71GameApiTest, EventNamesByDepth) {

@@ -114,18 +114,39 @@ Stats_Steam* Stats_Steam::GetInstance() {
 
 namespace {
 uint64_t lobbyToJoin = 0;
-int32_t lobbyToJoinFlag = 0;
+uint64_t inviter = 0;
+uint64_t requestedLobby = 0;
+bool requestedLobbyWaiting = false;
 }  // namespace
 
-void SetLobbyToJoin(uint32_t lobbyLow, uint32_t lobbyHigh, int32_t flag, int32_t) {
+void SetLobbyToJoin(uint32_t lobbyLow, uint32_t lobbyHigh, int32_t inviterLow,
+                    int32_t inviterHigh) {
     lobbyToJoin = (static_cast<uint64_t>(lobbyHigh) << 32) | lobbyLow;
-    lobbyToJoinFlag = flag;
+    inviter = (static_cast<uint64_t>(static_cast<uint32_t>(inviterHigh)) << 32) |
+              static_cast<uint32_t>(inviterLow);
+}
+bool HasLobbyToJoin() {
+    return lobbyToJoin != 0;
 }
 uint64_t GetLobbyToJoin() {
     return lobbyToJoin;
 }
 int32_t GetLobbyToJoinFlag() {
-    return lobbyToJoinFlag;
+    return static_cast<int32_t>(static_cast<uint32_t>(inviter));
+}
+uint64_t GetInviterId() {
+    return inviter;
+}
+void SetRequestedLobby(uint64_t lobbyId, uint64_t inviterId) {
+    requestedLobby = lobbyId;
+    inviter = inviterId;
+    requestedLobbyWaiting = lobbyId != 0;
+}
+uint64_t GetRequestedLobby() {
+    return requestedLobby;
+}
+bool IsRequestedLobbyWaiting() {
+    return requestedLobbyWaiting;
 }
 
 VoiceChatEngine* VoiceChatEngine::GetActive() {

@@ -117,10 +117,21 @@ public:
     static Stats_Steam* GetInstance();
 };
 
-// The lobby to join once the game is up (from "+connect_lobby"); (0, 0, 0, 0) clears it.
-void SetLobbyToJoin(uint32_t lobbyLow, uint32_t lobbyHigh, int32_t flag, int32_t reserved);
+// The pending invitation, shared by the sessions and the start-up code: the accepted lobby with
+// its inviter, and the lobby requested from the platform (waiting for its data) with its inviter.
+// The lobby to join once the game is up (from "+connect_lobby", whose inviter is 1): the lobby's
+// two words and the inviter's two words; (0, 0, 0, 0) clears it.
+void SetLobbyToJoin(uint32_t lobbyLow, uint32_t lobbyHigh, int32_t inviterLow, int32_t inviterHigh);
+bool HasLobbyToJoin();
 uint64_t GetLobbyToJoin();
+// The inviter's low word, as given.
 int32_t GetLobbyToJoinFlag();
+uint64_t GetInviterId();
+// Asks for the lobby's data from the platform: the lobby waits unless it is 0 (which clears the
+// request).
+void SetRequestedLobby(uint64_t lobbyId, uint64_t inviterId);
+uint64_t GetRequestedLobby();
+bool IsRequestedLobbyWaiting();
 
 // The voice processor of the active session; null while no session with voice exists.
 class VoiceChatEngine {

@@ -214,6 +214,12 @@ void AchievementInfo::Update() {
 
 void AchievementInfo::RequestStats() {
     if (achievement_.engine_ == nullptr) return;
+    // Without the platform's interfaces nobody can answer: the request fails at once rather
+    // than running for ever (the boot waits for it to end).
+    if (!achievement_.engine_->HasInterfaces()) {
+        achievement_.requestState_ = 3;
+        return;
+    }
     achievement_.requestState_ = 1;
     achievement_.engine_->RequestStats();
 }

@@ -4,6 +4,7 @@
 
 #include "services/debug_text.h"
 #include "services/services_test_support.h"
+#include "shim/steam/steam_api.h"
 #include "shim/steam/steam_callbacks.h"
 
 #include <cstdio>
@@ -33,6 +34,19 @@ protected:
         ASSERT_EQ(Info().GetState(), 0);
     }
 };
+
+TEST_F(AchievementTest, ARequestWithoutThePlatformFailsAtOnce) {
+    AchievementInfo::GetInstance().ResetForTest();
+    Steam::SteamAPI_Shutdown();
+    Info().Initialize();
+    ASSERT_FALSE(Info().GetEngine()->HasInterfaces());
+    Info().RequestStats();
+    EXPECT_EQ(Info().GetState(), 3) << "nobody can answer: it must not stay running";
+    Frames(4);
+    EXPECT_EQ(Info().GetState(), 3);
+    AchievementInfo::GetInstance().ResetForTest();
+    ASSERT_TRUE(Steam::SteamAPI_Init());
+}
 
 TEST_F(AchievementTest, StatisticsArriveThenUnlocksAreStored) {
     ST::SetAchievementState("ACH_ID_HIT_SM", true);

@@ -7,6 +7,7 @@
 #include "engine/em_file_loader.h"
 #include "shim/gfx/font_face.h"
 #include "ui/flash_resource.h"
+#include "ui/gfx_manager.h"
 #include "ui/gfx_text_tables.h"
 #include "ui/ui_language.h"
 
@@ -146,6 +147,23 @@ void FontFileUtil4GFx::Clear() {
 
 void FontFileUtil4GFx::GetTranslation(GFx::FontConfigHandle* out) const {
     if (out != nullptr) *out = fontConfig_;
+}
+
+void RefreshFontLibrary() {
+    FontFileUtil4GFx* fonts = FontFileUtil4GFx::GetInstance();
+    fonts->Clear();
+    fonts->AddLanguageFonts();
+    fonts->LoadFonts();
+}
+
+bool IsFontLibraryReady() {
+    return FontFileUtil4GFx::GetInstance()->IsLoaded();
+}
+
+void ReloadFontLibrary() {
+    GFx::FontConfigHandle config;
+    FontFileUtil4GFx::GetInstance()->GetTranslation(&config);
+    GFx::Manager::GetInstance()->SetupFonts(&config, 1, 1);
 }
 
 }  // namespace Prelk::Game

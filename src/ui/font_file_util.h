@@ -64,4 +64,14 @@ private:
     bool held_ = false;
 };
 
+// The font library of the selected language, as the boot reloads it.
+// Clears the font list, lists the language's font movie and map again and requests them.
+void RefreshFontLibrary();
+// The requested font movies have all been taken in (or failed).
+bool IsFontLibraryReady();
+// Hands the loaded fonts to the UI manager's font set-up. Safe off the main thread while the
+// main thread waits for it: the UI manager locks its loaders, and nothing else touches the
+// font list until the set-up is over.
+void ReloadFontLibrary();
+
 }  // namespace Prelk::Game

@@ -81,6 +81,7 @@ MovieHandle* Manager::CreateMovie(MovieHandle* out, const char* movieName,
     out->Reset();
     if (!ui_ || movieName == nullptr) return out;
     if (slot < 0 || slot >= kLoaderSlots) slot = 0;
+    std::lock_guard<std::recursive_mutex> loaders(loaderLock_);
     UiSystem& ui = *ui_;
     GFxKit::Loader& loader = ui.loaders[slot];
     ui.movieOpeners[slot]->SetFileTable(table);
@@ -123,6 +124,7 @@ void Manager::WrapView(MovieHandle* out, std::unique_ptr<GFxKit::MovieView> view
 }
 
 void Manager::SetupFonts(const FontConfigHandle* config, int32_t slot, int32_t loadOnThread) {
+    std::lock_guard<std::recursive_mutex> loaders(loaderLock_);
     fontConfig_ = config != nullptr ? *config : FontConfigHandle();
     if (!ui_) return;
     UiSystem& ui = *ui_;
@@ -164,6 +166,7 @@ TextManager* Manager::CreateTextManager(TextManager* out, FontConfigHandle confi
     if (out == nullptr) return nullptr;
     out->Reset();
     if (!ui_) return out;
+    std::lock_guard<std::recursive_mutex> loaders(loaderLock_);
     UiSystem& ui = *ui_;
     std::shared_ptr<GFxKit::MovieDef> def;
     const FileTableHandle* fonts = config ? &config->GetFileTable() : nullptr;
@@ -278,6 +281,7 @@ int32_t Manager::OnDeviceReset() {
         D3D9::PresentParameters params;
         device.GetPresentParameters(&params);
         ui_->renderer->SetDependentVideoMode(device.GetD3DDevice(), params, kVideoModeFlags);
+        std::lock_guard<std::recursive_mutex> loaders(loaderLock_);
         for (auto& l : ui_->loaders) l.states.renderConfig = ui_->renderConfig;
     }
     return deviceResetResult_;

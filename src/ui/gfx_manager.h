@@ -77,7 +77,8 @@ public:
     void Initialize(Afx::CommandBuffer* writer);
     MovieHandle* CreateMovie(MovieHandle* out, const char* movieName, const FileTableHandle& table,
                              const MovieCreateParams* params, int32_t slot);
-    // Main thread only: it re-installs the states of every loader slot.
+    // Re-installs the states of every loader slot. The boot runs it on its font thread while the
+    // main thread may create movies: both hold the loaders' lock.
     void SetupFonts(const FontConfigHandle* config, int32_t slot, int32_t loadOnThread);
     // A draw-text manager over the font movie at `index` of the configuration's font table
     // (loaded through slot 0); without it the manager has no fonts and draws nothing.
@@ -144,6 +145,8 @@ private:
     uint64_t purgeCount_ = 0;
     int32_t deviceResetResult_ = 0;
     mutable std::mutex displayLock_;  // the render thread takes what the main thread queues
+    // The loader slots' states: the font set-up may run off the main thread.
+    std::recursive_mutex loaderLock_;
     std::map<uint32_t, PendingDisplay> pending_;
     std::map<uint32_t, PendingText> pendingTexts_;
     uint32_t nextDisplay_ = 0;

@@ -43,6 +43,19 @@ private:
     int cleanups_ = 0;
 };
 
-class VideoUploadController : public VideoControllerBase {};
+class VideoUploadController : public VideoControllerBase {
+public:
+    // The uploader the root scene keeps, null while none runs.
+    static VideoUploadController* GetInstance() { return instance_; }
+    static void SetInstance(VideoUploadController* uploader) { instance_ = uploader; }
+    // Takes the texts of the selected language again (the boot, after the fonts). The uploader
+    // holds no texts yet: the reloads are counted.
+    void ReloadTexts() { ++textReloads_; }
+    int GetTextReloadCount() const { return textReloads_; }
+
+private:
+    static inline VideoUploadController* instance_ = nullptr;
+    int textReloads_ = 0;
+};
 
 }  // namespace Prelk::Game

@@ -18,7 +18,7 @@
 #include "scene/scene_announce.h"
 #include "scenes/menu/menu_root_queries.h"
 #include "scenes/offline/boot/root_services.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "services/cs_sys.h"
 #include "sound/sound_manager.h"
 #include "ui/gfx_manager.h"

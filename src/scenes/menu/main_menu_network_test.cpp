@@ -13,7 +13,7 @@
 #include "scenes/menu/main_menu.h"
 #include "scenes/offline/boot/game_logos_test_support.h"
 #include "scenes/offline/boot/root_services.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "services/services_test_support.h"
 #include "input/pad_system.h"
 #include "ui/message_box_test_support.h"
@@ -341,7 +341,8 @@ TEST_F(MainMenuNetworkTest, TheEditionMarkShowsOnEachPageAndFadesBetweenThem) {
     MainMenu* menu = Start();
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(root_.edition.GetRequests().front(), "Load");
-    EXPECT_EQ(root_.edition.GetShown(), "show 0") << "the first page shows it";
+    ASSERT_GE(root_.edition.GetRequests().size(), 2u);
+    EXPECT_EQ(root_.edition.GetRequests()[1], "Show 0") << "the first page shows it";
     menu->OnModeSelected(kModeVersus);
     // The outgoing effect ends at once without its movie: the mark fades out, then shows again.
     for (int i = 0; i < 6; ++i) Frame();

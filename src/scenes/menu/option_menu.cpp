@@ -9,7 +9,7 @@
 #include "scenes/menu/main_menu_decorations.h"
 #include "scenes/menu/menu_root_queries.h"
 #include "scenes/offline/boot/root_services.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "sound/sound_manager.h"
 #include "ui/font_file_util.h"
 #include "ui/gfx_manager.h"

@@ -22,7 +22,7 @@
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/intrusion_detector.h"
 #include "scenes/offline/scene_tasks.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "scenes/offline/training_matchmaking.h"
 #include "scenes/offline/vs_mode_test_support.h"
 #include "services/cs_system.h"

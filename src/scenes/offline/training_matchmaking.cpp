@@ -8,7 +8,7 @@
 #include "online/session/match_validator.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/intrusion_detector.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "services/cs_sys.h"
 
 namespace Prelk::GameEvents {

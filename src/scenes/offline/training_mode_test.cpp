@@ -15,7 +15,7 @@
 #include "scene/event_flow.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/intrusion_detector.h"
-#include "scenes/offline/screen_marks.h"
+#include "scenes/offline/boot/screen_marks.h"
 #include "scenes/offline/vs_mode_test_support.h"
 
 namespace Prelk::GameEvents {

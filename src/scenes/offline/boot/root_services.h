@@ -76,6 +76,10 @@ public:
     virtual EditionMark* GetEditionMark() { return nullptr; }
     // The network activity icon drawn over every scene.
     virtual NetIcon* GetNetIcon() { return nullptr; }
+    // Load the dialog movies and texts, and the button guide, again (the boot, after a language
+    // change may have happened).
+    virtual void ReloadMessageBox() {}
+    virtual void ReloadOpenAvi() {}
     // The options' display words for a battle request; the defaults without a root scene.
     virtual void GetBattleDisplayOptions(BattleDisplayOptions* out) = 0;
     // 1 when the fighter's voice plays (fighters 0 to 43), else 0.
