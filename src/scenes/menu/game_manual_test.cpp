@@ -248,7 +248,9 @@ TEST(ManualSceneTest, AManualWithoutItsFilesLeavesAtOnce) {
     for (; frames < 20 && Testing::Arrivals().empty(); ++frames) controller->Update();
     EXPECT_LE(frames, 5);
     EXPECT_EQ(Testing::Arrivals().size(), 1u);
-    if (!Testing::Arrivals().empty()) EXPECT_EQ(Testing::Arrivals()[0].name, "MainMenu");
+    if (!Testing::Arrivals().empty()) {
+        EXPECT_EQ(Testing::Arrivals()[0].name, "MainMenu");
+    }
     controller->StopAll();
     for (int i = 0; i < 100 && controller->IsEmpty() == 0; ++i) controller->Update();
     controller->Release();

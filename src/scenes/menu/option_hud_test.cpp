@@ -152,8 +152,12 @@ TEST_F(OptionHUDTest, StartAndTheBarsByTheMovieState) {
     for (const auto& r : rows) {
         page_.Dispatch("MSG_STATE_CHANGE", {GFx::Value(r.state)});
         EXPECT_EQ(page_.GetBar(0)->IsHidden(), r.hidden0) << r.state;
-        if (r.hidden1 >= 0) EXPECT_EQ(page_.GetBar(1)->IsHidden(), r.hidden1) << r.state;
-        if (r.hidden2 >= 0) EXPECT_EQ(page_.GetBar(2)->IsHidden(), r.hidden2) << r.state;
+        if (r.hidden1 >= 0) {
+            EXPECT_EQ(page_.GetBar(1)->IsHidden(), r.hidden1) << r.state;
+        }
+        if (r.hidden2 >= 0) {
+            EXPECT_EQ(page_.GetBar(2)->IsHidden(), r.hidden2) << r.state;
+        }
     }
     EXPECT_EQ(page_.Dispatch("MSG_STATE_CHANGE", {N(3)}).GetString(), "");
 }

@@ -456,8 +456,8 @@ TEST_F(ArcadeModeSceneTest, LeavingTheModeReleasesPlayerTwosDeviceAndHidesTheIco
     for (int i = 0; i < 300 && ArcadeMode::GetActive() != nullptr; ++i) Frame();
     ASSERT_EQ(ArcadeMode::GetActive(), nullptr);
     EXPECT_EQ(Pad::System::GetInstance()->GetDevice(1), Pad::kNoDevice);
-    EXPECT_EQ(root_.icon.GetShown(), 0);
-    EXPECT_EQ(root_.icon.GetKind(), 1);
+    EXPECT_EQ(root_.icon.GetState(), 0);
+    EXPECT_EQ(root_.icon.GetChanged(), 1);
 }
 
 // ---- the platform presence ----
@@ -628,7 +628,7 @@ TEST_F(ArcadeOnlineTest, ARemoteChallengerLeadsIntoTheOnlineModeOfTheFightReques
         hosted->AddRemoteMember();
         Frame();
         EXPECT_TRUE(hosted->HasMetToLobby());
-        EXPECT_EQ(root_.icon.GetShown(), 0);
+        EXPECT_EQ(root_.icon.GetState(), 0);
         EXPECT_FALSE(GetIntrusionDetector()->IsEnabled());
         // The battle is held while the notice runs (it has no file here: it ends at once).
         const int32_t updates = Script().battleUpdates;
