@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -78,12 +79,16 @@ protected:
         if (!name.empty() && (scenes_.empty() || scenes_.back() != name)) scenes_.push_back(name);
     }
     // Runs frames until the root scene's current scene has that name.
+    // The boot's fonts load on a thread of their own, in real time: the wait gives up only once
+    // its frames are done and 20 s have passed, however fast the frames run.
     bool RunUntil(const char* scene, int limit = 3000) {
-        for (int i = 0; i < limit; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0;; ++i) {
             Frame();
             if (!scenes_.empty() && scenes_.back() == scene) return true;
+            if (i >= limit && std::chrono::steady_clock::now() - start > std::chrono::seconds(20))
+                return false;
         }
-        return false;
     }
     void StartGame() {
         root_->ChangeEvent("Game", 0, 0, 0);
