@@ -175,6 +175,9 @@ TEST_F(GameBootTest, TheStatisticsStateDecidesWhetherToRequestAndWait) {
         systems_.calls.clear();
         SetUp();
         systems_.stats = c.state;
+        // The font thread is held, so that a boot waiting for it is still there to be read
+        // however fast the thread would run.
+        systems_.releaseReload = false;
         Boot();
         for (int i = 0; i < 20; ++i) controller_->Update();
         ASSERT_NE(Scene(), nullptr);
