@@ -139,6 +139,40 @@ StandInOptions ParseStandInOptions(int argc, char** argv) {
     return options;
 }
 
+bool ParseRandomSeedSetting(const char* text, uint32_t* seed, std::string* why) {
+    why->clear();
+    if (text == nullptr || *text == '\0') return false;
+    const std::string value(text);
+    const bool hex = value.size() > 2 && value[0] == '0' && (value[1] == 'x' || value[1] == 'X');
+    const size_t first = hex ? 2 : 0;
+    uint64_t number = 0;
+    for (size_t i = first; i < value.size(); ++i) {
+        const char c = value[i];
+        uint32_t digit;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<uint32_t>(c - '0');
+        } else if (hex && c >= 'a' && c <= 'f') {
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        } else if (hex && c >= 'A' && c <= 'F') {
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        } else {
+            *why = "PRELK_RANDOM_SEED \"" + value + "\" is not a 32-bit number";
+            return false;
+        }
+        number = number * (hex ? 16 : 10) + digit;
+        if (number > 0xFFFFFFFFull) {
+            *why = "PRELK_RANDOM_SEED \"" + value + "\" is above 4294967295";
+            return false;
+        }
+    }
+    if (first == value.size()) {
+        *why = "PRELK_RANDOM_SEED \"" + value + "\" has no digits";
+        return false;
+    }
+    *seed = static_cast<uint32_t>(number);
+    return true;
+}
+
 const char* GetUsageText() {
     return "Usage: xkvviird [options]\n"
            "Runs the game in the current folder, which must hold its data (./run.sh runs it in\n"

@@ -42,6 +42,12 @@ struct StandInOptions {
 // harness's and the lobby's) is never read as an option, so a suite may be named "--x".
 StandInOptions ParseStandInOptions(int argc, char** argv);
 
+// PRELK_RANDOM_SEED: a decimal or 0x-hexadecimal 32-bit number that seeds the engine's shared
+// generator at start, so that a run's opponents, stages and fights repeat run after run. Unset
+// or empty answers false with `why` empty; anything else that is not such a number answers false
+// and says why, and the clock seed stays.
+bool ParseRandomSeedSetting(const char* text, uint32_t* seed, std::string* why);
+
 // The options the game takes and its exit codes, as "--help" prints them.
 const char* GetUsageText();
 

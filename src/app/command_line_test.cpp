@@ -168,5 +168,32 @@ TEST(CommandLineTest, UsageNamesEveryOptionAndExitCode) {
         EXPECT_THAT(usage, HasSubstr(word));
 }
 
+TEST(CommandLineTest, RandomSeedSettingTakesA32BitNumberOrSaysWhy) {
+    struct Case {
+        const char* text;
+        bool taken;
+        uint32_t seed;
+        bool explained;
+    };
+    const Case cases[] = {
+        {nullptr, false, 0, false},      {"", false, 0, false},
+        {"0", true, 0, false},           {"12345", true, 12345, false},
+        {"4294967295", true, 0xFFFFFFFFu, false},
+        {"4294967296", false, 0, true},  {"0x1F", true, 31, false},
+        {"0XfFfFfFfF", true, 0xFFFFFFFFu, false},
+        {"0x100000000", false, 0, true}, {"0x", false, 0, true},
+        {"-1", false, 0, true},          {"12a", false, 0, true},
+        {" 7", false, 0, true},          {"99999999999999999999999", false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text != nullptr ? c.text : "<unset>");
+        uint32_t seed = 77;
+        std::string why = "left over";
+        EXPECT_EQ(ParseRandomSeedSetting(c.text, &seed, &why), c.taken);
+        EXPECT_EQ(seed, c.taken ? c.seed : 77u);
+        EXPECT_EQ(!why.empty(), c.explained) << why;
+    }
+}
+
 }  // namespace
 }  // namespace Prelk

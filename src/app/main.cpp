@@ -11,6 +11,7 @@
 #include "app/game_main.h"
 #include "app/shutdown_watchdog.h"
 #include "autotest/dev_table.h"
+#include "engine/em_random.h"
 #include "platform/afx_frame_graphics.h"
 #include "platform/afx_system.h"
 #include "shim/audio/audio_kit.h"
@@ -49,6 +50,15 @@ int main(int argc, char** argv) {
         }
     }
     if (options.unthrottled) Prelk::Afx::SetFramePacingEnabled(false);
+    {
+        uint32_t seed = 0;
+        std::string why;
+        if (Prelk::ParseRandomSeedSetting(std::getenv("PRELK_RANDOM_SEED"), &seed, &why)) {
+            Prelk::Eva::EmRandom::GetInstance().SetSeed(seed);
+        } else if (!why.empty()) {
+            std::fprintf(stderr, "%s: the clock seeds the game\n", why.c_str());
+        }
+    }
     Prelk::Yorn::Test::SetDevHarnessEnabled(options.devHarness);
     if (options.frames != 0) Prelk::Afx::SetHeadlessFrameLimit(options.frames);
     if (!options.audioOut.empty()) {
