@@ -85,6 +85,7 @@ uint32_t System::Swallowed(int slot, int kind) const {
 }
 
 int System::GamepadCount() const {
+    if (gamepads_ == nullptr) return 0;
     return std::min(gamepads_->GetDeviceCount(), static_cast<int>(records_.size()));
 }
 

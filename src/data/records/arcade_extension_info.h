@@ -129,6 +129,8 @@ public:
     void SetObtained(int32_t n, bool flag);
     // The ids 4000 + n of the obtained items, ascending.
     std::vector<int32_t> GetObtainedItems() const;
+    // The owned special titles: the same ids, as the title settings list them.
+    std::vector<int32_t> GetOwnedSpecialTitles() const { return GetObtainedItems(); }
 
     // ---- the rest ----
     RDPlayerRecord& GetEditionRecord(int kind) { return kind == 2 ? vrim_.edition : edition1_; }
