@@ -33,9 +33,11 @@ struct Seed {
         int32_t fighter, index, value;
     };
     std::vector<Word> words;
+    // Owned special titles (4000..5999).
+    std::vector<int32_t> owned;
 };
 
-// One line: "item N" or "word FIGHTER INDEX VALUE"; '#' starts a comment. False (with the
+// One line: "item N", "word FIGHTER INDEX VALUE" or "owned FIRST [LAST]"; '#' starts a comment. False (with the
 // reason) for anything else, a number that does not read, or a value outside its range.
 bool ParseLine(const std::string& text, Seed* seed, std::string* error) {
     const std::string line = text.substr(0, text.find('#'));
@@ -71,6 +73,26 @@ bool ParseLine(const std::string& text, Seed* seed, std::string* error) {
             return false;
         }
         seed->words.push_back(w);
+        return true;
+    }
+    if (key == "owned") {
+        // The owned special titles FIRST..LAST (LAST left out: FIRST alone).
+        int32_t first = -1;
+        if (!(in >> first)) {
+            *error = "\"owned\" takes a title and, for a run, the last one";
+            return false;
+        }
+        int32_t last = first;
+        if ((in >> last) && (in >> rest)) {
+            *error = "\"owned\" takes a title and, for a run, the last one";
+            return false;
+        }
+        if (first < 4000 || last > 5999 || last < first) {
+            *error = "owned titles " + std::to_string(first) + ".." + std::to_string(last) +
+                     " are not a run inside 4000..5999";
+            return false;
+        }
+        for (int32_t title = first; title <= last; ++title) seed->owned.push_back(title);
         return true;
     }
     *error = "unknown key \"" + key + "\"";
@@ -169,6 +191,8 @@ int main(int argc, char** argv) {
         } else {
             // Silently, as a save the player made long ago: no notices wait for the next start.
             for (int32_t item : seed.items) progress.SetUnlockFlag(item, 1);
+            for (int32_t title : seed.owned)
+                progress.GetExtensionInfo().SetObtained(title - Prelk::Game::kExtraItemFirst, true);
             for (const Seed::Word& w : seed.words)
                 progress.GetPlayerRecord().SetFighterWord(w.fighter, w.index, w.value);
             controller.MarkDirty();
@@ -189,7 +213,7 @@ int main(int argc, char** argv) {
     Prelk::CsSys::SetPlatformHost(nullptr);
     Prelk::Steam::SteamAPI_Shutdown();
     if (status == 0)
-        std::printf("save_make: %s: %zu item(s), %zu word(s)\n", home.c_str(), seed.items.size(),
-                    seed.words.size());
+        std::printf("save_make: %s: %zu item(s), %zu word(s), %zu owned title(s)\n", home.c_str(),
+                    seed.items.size(), seed.words.size(), seed.owned.size());
     return status;
 }

@@ -15,7 +15,11 @@ set(bad_cases
   "word 44 5 100|fighter 44 is outside the roster"
   "word 0 131 100|word 131 is outside a fighter's record"
   "word 0 5|\"word\" takes a fighter, a word index and a value"
-  "unlock 598|unknown key \"unlock\"")
+  "unlock 598|unknown key \"unlock\""
+  "owned|\"owned\" takes a title and, for a run, the last one"
+  "owned 4000 4001 4002|\"owned\" takes a title and, for a run, the last one"
+  "owned 3999 4000|owned titles 3999..4000 are not a run inside 4000..5999"
+  "owned 4010 4000|owned titles 4010..4000 are not a run inside 4000..5999")
 set(n 0)
 foreach(case ${bad_cases})
   math(EXPR n "${n} + 1")
@@ -38,11 +42,16 @@ foreach(case ${bad_cases})
   endif()
 endforeach()
 
-file(WRITE ${WORK}/good.txt "# both bonus stages\nitem 598\n\nitem 599 # and a best\nword 0 5 1234\n")
+file(WRITE ${WORK}/good.txt
+     "# both bonus stages\nitem 598\n\nitem 599 # and a best\nword 0 5 1234\nowned 4000 4036\nowned 4100\n")
 execute_process(COMMAND ${TOOL} ${WORK}/home ${WORK}/good.txt RESULT_VARIABLE result
                 ERROR_VARIABLE error OUTPUT_VARIABLE output)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "a good seed failed (${result}): ${error}")
+endif()
+string(FIND "${output}" "2 item(s), 1 word(s), 38 owned title(s)" counted)
+if(counted EQUAL -1)
+  message(FATAL_ERROR "the good seed was not read whole: ${output}")
 endif()
 file(GLOB_RECURSE saves ${WORK}/home/*/save.dat)
 if(NOT saves)

@@ -26,6 +26,7 @@
 #include "scenes/menu/game_manual.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
+#include "scenes/menu/player_setting.h"
 #include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/bonus_mode.h"
 #include "scenes/offline/boot/game_boot.h"
@@ -492,6 +493,32 @@ private:
         Event::EventBase* scene = scenes != nullptr ? scenes->GetCurrentEvent() : nullptr;
         if (scene == nullptr || std::strcmp(scene->GetName(), "MainMenu") != 0) return nullptr;
         return static_cast<GameEvents::MainMenu*>(scene);
+    }
+
+    // ---- icon and title settings ----
+    bool GetSettingValue(const char* name, int32_t* out) override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        if (std::strcmp(name, "progress.icon") == 0) {
+            *out = progress != nullptr ? progress->GetSelectedIcon() : -1;
+            return true;
+        }
+        if (std::strcmp(name, "progress.title") == 0) {
+            *out = progress != nullptr ? progress->GetSelectedTitle() : -1;
+            return true;
+        }
+        const bool page = std::strcmp(name, "setting.page") == 0;
+        const bool cue = std::strcmp(name, "setting.cue") == 0;
+        if (!page && !cue && std::strcmp(name, "setting.busy") != 0) return false;
+        Event::IEventController* root = GetRootController();
+        Event::EventBase* game = root != nullptr ? root->GetCurrentEvent() : nullptr;
+        Event::IEventController* scenes = game != nullptr ? game->GetChildController() : nullptr;
+        const auto* setting = dynamic_cast<const GameEvents::PlayerSetting::SettingScene*>(
+            scenes != nullptr ? scenes->GetCurrentEvent() : nullptr);
+        if (setting == nullptr)
+            *out = -1;
+        else
+            *out = page ? setting->GetPage() : cue ? setting->GetLastCue() : setting->IsBusy() ? 1 : 0;
+        return true;
     }
 
     // ---- text entry and update notices ----

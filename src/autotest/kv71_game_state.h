@@ -178,6 +178,10 @@ public:
     virtual int32_t GetManualView() { return -1; }
     virtual int32_t GetManualPage() { return -1; }
     virtual MarksView GetMarks() { return {}; }
+    // Icon and title settings: "setting.page", "setting.busy" and "setting.cue" (the last game
+    // sound cue it played) of the setting scene that runs (-1 while none does), "progress.icon" and "progress.title" the selections the
+    // progress data holds (-1 without it); false for another name.
+    virtual bool GetSettingValue(const char*, int32_t*) { return false; }
 };
 
 // The running game.

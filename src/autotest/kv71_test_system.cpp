@@ -403,6 +403,9 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     } else if (GetSetupWord(name, out)) {
     } else if (GetCustomByte(name, out)) {
     } else if (GetProgressValue(name, out)) {
+    } else if (int32_t setting = 0; source->GetSettingValue(name, &setting)) {
+        // Icon and title settings.
+        *out = setting;
     } else if (std::strcmp(name, "keyboard.result") == 0) {
         // Text entry and update notices.
         *out = source->GetKeyboardResult();

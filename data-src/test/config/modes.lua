@@ -175,5 +175,132 @@ registerTest("bonus_best_kept", [[
     checkEq(getValueInt("bonus.best.1"), 0, "the second stage's record stays 0")
 ]])
 
-registerSuite("modes", { "bonus_road", "bonus_failure_and_character_change" })
-registerSuite("modes_again", { "bonus_best_kept" })
+-- ---- icon and title settings ----
+-- The main menu's player card leads to the icon and title settings (X and Y while the status
+-- panel shows); the home is seeded with icons 1..11 and titles 1..5 earned and 37 special
+-- titles owned (data-src/test/saves/modes.txt).
+
+-- To the main menu from where the earlier tests left the game: a bonus battle is left through
+-- its pause menu's character change and the character select's question; a start at the boot
+-- goes through the title.
+function modesSettingsToMainMenu()
+    if getEvent() == "MainMenu" then return end
+    if string.sub(getEvent(), 1, 14) == "BonusStageMode" then
+        roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+        roadPauseFight()
+        roadPauseChooseConfirmed(4, "ID_DLG_2002")
+        roadWaitFor("the character select after the pause", 1200, roadSceneIs("CharaSelect"))
+        roadCharaSelectReady()
+        roadLeaveCharaSelect()
+    else
+        modesStartFromTheTitle()
+    end
+end
+
+-- Until the setting scene `name` runs and takes input.
+function modesSettingReady(name)
+    roadWaitFor(name, 1200, function()
+        return getEvent() == name and getValueInt("setting.page") >= 0 and
+                   getValueInt("setting.busy") == 0
+    end)
+    wait(10)
+end
+
+-- A page-switch press (L1 or R1 of the page movie), then until the page has come in.
+function modesSettingPage(button)
+    local before = getValueInt("setting.page")
+    input(button, 2, 2)
+    roadWaitFor("the page after " .. before, 300, function()
+        return getValueInt("setting.page") ~= before and getValueInt("setting.busy") == 0
+    end)
+    wait(6)
+end
+
+function modesSettingMoves(button, count)
+    for _ = 1, count do input(button, 2, 4) end
+end
+
+registerTest("settings_road", [[
+    modesSettingsToMainMenu()
+    roadMenuReady(0)
+    -- The status panel shows with R1; X is its icon shortcut.
+    roadPress("PAD_RIGHT_BUMPER")
+    wait(30)
+    roadPress("PAD_X_SQUARE")
+    modesSettingReady("PlayerIconSetting")
+    -- Nothing chosen yet: the latest edition's default icon 2020, on the last page.
+    checkEq(getValueInt("progress.icon"), 2020, "the default icon is in force")
+    checkEq(getValueInt("setting.page"), 5, "the scene opens on the default icon's page")
+    -- R1 past the last page comes round to the first: the earned icons 1..11 carry their new
+    -- marks, the rest show the locked placeholder.
+    modesSettingPage("PAD_RIGHT_BUMPER")
+    checkEq(getValueInt("setting.page"), 0, "the next page after the last is the first")
+    modesShot(20, "settings_icons_new_and_locked.png")
+    -- L1 twice, back to the always-unlocked icons 1000..1015; the cursor kept its place (row 1,
+    -- where only icon 1015 is): up to icon 1000, right to 1003, decided.
+    modesSettingPage("PAD_LEFT_BUMPER")
+    checkEq(getValueInt("setting.page"), 5, "the page before the first is the last")
+    modesSettingPage("PAD_LEFT_BUMPER")
+    checkEq(getValueInt("setting.page"), 4, "the always-unlocked icons 1000..1015")
+    modesSettingMoves("PAD_LSTICK_UP", 1)
+    modesSettingMoves("PAD_LSTICK_RIGHT", 3)
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the card's new icon", 300, function()
+        return getValueInt("progress.icon") == 1003 and getValueInt("setting.busy") == 0
+    end)
+    checkEq(getValueInt("setting.cue"), 20, "a chosen icon plays its cue")
+    modesShot(20, "settings_icon_chosen.png")
+    -- Y: the title settings, handed the same way back.
+    roadPress("PAD_Y_TRIANGLE")
+    modesSettingReady("PlayerTitleSetting")
+    checkEq(getValueInt("progress.title"), 3060, "the default title is in force")
+    -- 18 pages of block 0, 2 of the new edition's, 2 of the latest, 2 of the 37 owned: the
+    -- default title 3060 is on page 21; R1 until page 0, past the owned list.
+    local pages = 0
+    while getValueInt("setting.page") ~= 0 do
+        modesSettingPage("PAD_RIGHT_BUMPER")
+        pages = pages + 1
+        if getValueInt("setting.page") == 22 then modesShot(20, "settings_owned_titles.png") end
+        check(pages <= 3, "page 0 comes within three pages")
+        if pages > 3 then error("modes: the title pages never came round") end
+    end
+    -- The cursor stood on 3060 (column 0, row 6): up to title 0, right to the earned title 2.
+    modesSettingMoves("PAD_LSTICK_UP", 6)
+    modesSettingMoves("PAD_LSTICK_RIGHT", 2)
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the card's new title", 300, function()
+        return getValueInt("progress.title") == 2 and getValueInt("setting.busy") == 0
+    end)
+    modesShot(20, "settings_title_page.png")
+    -- Down two rows: title 10, not earned. Its cue, and nothing changes.
+    modesSettingMoves("PAD_LSTICK_DOWN", 2)
+    roadPress("PAD_A_CROSS")
+    wait(10)
+    checkEq(getValueInt("setting.cue"), 23, "a locked title plays its cue")
+    checkEq(getValueInt("progress.title"), 2, "and is not chosen")
+    checkEq(getValueInt("setting.busy"), 0, "nor does it hold the scene")
+    -- Cancel: back where the icon scene was opened from.
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    -- A title and an icon of one's own earn a reward: its notice is answered, and the entry
+    -- save writes the choices.
+    roadMenuReady(0)
+    checkEq(getValueInt("unlock.596"), 1, "an own title and icon earn their reward")
+    roadWaitFor("the entry save", 600, function()
+        local state = getValueInt("save.state")
+        return state == 0 or state == 2
+    end)
+]])
+
+registerTest("settings_kept", [[
+    modesSettingsToMainMenu()
+    roadMenuReady(0)
+    checkEq(getValueInt("progress.icon"), 1003, "the chosen icon is loaded")
+    checkEq(getValueInt("progress.title"), 2, "the chosen title is loaded")
+    -- The status panel (R1) is the player card: the loaded icon and title on it.
+    roadPress("PAD_RIGHT_BUMPER")
+    modesShot(60, "settings_main_menu_card.png")
+]])
+
+registerSuite("modes", { "bonus_road", "bonus_failure_and_character_change", "settings_road" })
+registerSuite("modes_again", { "bonus_best_kept", "settings_kept" })
