@@ -135,12 +135,18 @@ int32_t PageBlockManager::GetCellId(int32_t page, int32_t cell) const {
 }
 
 bool PageBlockManager::FindShownId(int32_t id, int32_t* page, int32_t* cell) const {
-    if (!IsCatalogueId(id)) return false;
-    const int32_t at = GetPageOfId(id);
-    for (int32_t c = 0; c < itemsPerPage_; ++c) {
-        if (GetCellId(at, c) != id) continue;
-        *page = at;
-        *cell = c;
+    // The block GetPageOfId reads: the first whose range holds the id.
+    for (const PageBlock& block : blocks_) {
+        if (id < block.firstId || id >= block.endId) continue;
+        int32_t at = id - block.firstId;
+        if (block.listFlag != 0) {
+            const auto found = std::find(block.idList.begin(), block.idList.end(), id);
+            if (found == block.idList.end()) return false;
+            at = static_cast<int32_t>(found - block.idList.begin());
+        }
+        if (itemsPerPage_ <= 0 || at / itemsPerPage_ >= block.pageCount) return false;
+        *page = block.firstPage + at / itemsPerPage_;
+        *cell = at % itemsPerPage_;
         return true;
     }
     return false;
