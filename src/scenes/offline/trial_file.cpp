@@ -110,7 +110,7 @@ bool TrialFile::HasFailed() const {
     return request_->GetState() == kFailedState || request_->GetError() != 0;
 }
 
-bool TrialFile::Bytes(const uint8_t** data, size_t* size) const {
+bool TrialFile::GetBytes(const uint8_t** data, size_t* size) const {
     if (adopted_) {
         *data = bytes_.data();
         *size = bytes_.size();
@@ -126,7 +126,7 @@ bool TrialFile::Bytes(const uint8_t** data, size_t* size) const {
 const TrialFile::Parsed* TrialFile::Checked() const {
     const uint8_t* data = nullptr;
     size_t size = 0;
-    if (!Bytes(&data, &size)) return nullptr;
+    if (!GetBytes(&data, &size)) return nullptr;
     if (parsed_ != nullptr && parsed_->data == data && parsed_->size == size) return parsed_.get();
 
     auto parsed = std::make_unique<Parsed>();

@@ -114,6 +114,8 @@ public:
     bool HasFailed() const;
     // Bytes that stand for a loaded file (tests and the fuzzer).
     void AdoptBytes(std::vector<uint8_t> bytes, int32_t fighter);
+    // The loaded file's bytes; false while there are none.
+    bool GetBytes(const uint8_t** data, size_t* size) const;
 
     // The level's 112 bytes, or null (file not loaded or broken, level outside the trials).
     const uint8_t* GetEntry(int32_t level) const;
@@ -149,7 +151,6 @@ private:
     // The checked file, parsed once its bytes are in; null while they are not.
     const Parsed* Checked() const;
     const Clg::StepRecord* StepAt(int32_t level, int32_t step, Clg::StepRecord* out) const;
-    bool Bytes(const uint8_t** data, size_t* size) const;
 
     Eva::EmFileRequest* request_ = nullptr;
     bool adopted_ = false;
