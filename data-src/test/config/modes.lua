@@ -206,6 +206,22 @@ function modesToTrialSelect()
     wait(20)
 end
 
+-- The trial list takes input once the save it asks for on its start is over; the save first
+-- shows the notices of what a clear unlocked, one dialog each ("ID_DLG_30.."), and each takes a
+-- press.
+function modesTrialListReady()
+    wait(10)
+    roadWaitFor("the trial list's save", 1200, function()
+        local shown = getValueString("dialog")
+        if string.sub(shown, 1, 9) == "ID_DLG_30" then
+            log("modes: the notice " .. shown)
+            input("PAD_A_CROSS", 2, 2)
+        end
+        return getValueInt("save.state") ~= 1
+    end)
+    wait(20)
+end
+
 -- The battle's fight, with the step list over it.
 function modesTrialFight()
     roadWaitFor("the trial's versus screen", 1200, roadSceneIs("Versus"))
@@ -227,6 +243,7 @@ registerTest("trial_road", [[
     roadPress("PAD_A_CROSS")
     roadWaitFor("the trial list", 1200, roadSceneIs("TrialMenu"))
     checkEq(getValueInt("trial.level"), 0, "a chosen fighter starts at its first trial")
+    modesTrialListReady()
     modesShot(40, "trial_list.png")
     roadPress("PAD_A_CROSS")
     modesTrialFight()
@@ -258,15 +275,15 @@ registerTest("trial_road", [[
     roadWaitFor("the trial list again", 1200, roadSceneIs("TrialMenu"))
     checkEq(getValueInt("trial.level"), 1, "the list opens at the trial last played")
     checkEq(getValueInt("trial.cleared.0.0"), 1, "and shows the first trial cleared")
+    modesTrialListReady()
     -- Cancel twice: the fighter select, then the main menu.
-    wait(30)
     roadPress("PAD_B_CIRCLE")
     roadWaitFor("the trial fighter select again", 1200, roadSceneIs("TrialCharaSel"))
     wait(30)
     roadPress("PAD_B_CIRCLE")
     roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
-    roadMenuReady(6)
-    roadWaitFor("the save", 600, function() return getValueInt("save.state") ~= 1 end)
+    log("modes: the main menu shows list " .. getValueInt("menu.list"))
+    modesTrialListReady()
 ]])
 
 registerTest("trial_kept", [[

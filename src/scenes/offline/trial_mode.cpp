@@ -409,6 +409,10 @@ void TrialMenu::Start() {
         return;
     }
     InstallStep(&updateTask_, this, &TrialMenu::FirstUpdate);
+    if (!movie_.IsValid()) {
+        std::printf("scene: %s: its movie did not load\n", GetName());
+        std::fflush(stdout);
+    }
     if (movie_.IsValid()) {
         movie_.AddCallback("onDecide", [this](const GFx::ValueArray& args) {
             const int32_t level = ArgInt(args, 0);
