@@ -250,7 +250,9 @@ registerTest("trial_road", [[
     checkEq(getValueInt("trial.step"), 0, "the trial starts at its first step")
     modesTrialPress("PAD_X_SQUARE")
     checkEq(getValueInt("trial.step"), 1, "the jab is the first step")
+    -- The shot is written at a later frame: the script waits for it before the next press.
     modesShot(10, "trial_battle.png")
+    wait(10)
     modesTrialPress("PAD_RIGHT_BUMPER")
     checkEq(getValueInt("trial.step"), 2, "the straight is the second")
     roadWaitFor("the trial's result menu", 1200, function() return getValueInt("trial.result.shown") == 1 end)
