@@ -47,14 +47,6 @@ constexpr uint32_t kGuideLayer = 255;
 constexpr int32_t kVersusGroup = 1;
 constexpr int32_t kDummyFighter = kTrialDummyFighter;
 
-int32_t ArgInt(const GFx::ValueArray& args, size_t i) {
-    if (i >= args.size() || args[i].GetType() != GFx::Value::kNumber) return -1;
-    const double v = args[i].GetNumber();
-    // NaN and numbers outside the trials' range count as none.
-    if (!(v >= -1.0 && v <= 1000.0)) return -1;
-    return static_cast<int32_t>(std::floor(v));
-}
-
 bool LatestSet() {
     const Game::ProgressData* progress = Game::GetRootProgressData();
     return progress != nullptr && progress->GetTrialSetFlag() == 1;
@@ -85,6 +77,14 @@ void SendLanguage(GFx::MovieHandle* movie) {
 
 // ---------------------------------------------------------------------------------------------
 // Rules
+
+int32_t TrialMovieNumber(const GFx::ValueArray& args, size_t index) {
+    if (index >= args.size() || args[index].GetType() != GFx::Value::kNumber) return -1;
+    const double v = args[index].GetNumber();
+    // NaN and numbers outside the trials' range count as none.
+    if (!(v >= -1.0 && v <= 1000.0)) return -1;
+    return static_cast<int32_t>(std::floor(v));
+}
 
 const std::string& ShownTrialPercentage() {
     return g_shownPercentage;
@@ -234,7 +234,7 @@ int TrialCharaSel::IsInitialized() {
 
 void TrialCharaSel::SetUpMovie() {
     movie_.AddCallback("onSelectCharacter", [this](const GFx::ValueArray& args) {
-        return GFx::Value(OnSelect(ArgInt(args, 0)));
+        return GFx::Value(OnSelect(TrialMovieNumber(args, 0)));
     });
     movie_.AddCallback("onCancel",
                        [this](const GFx::ValueArray&) { return GFx::Value(OnCancel()); });
@@ -415,7 +415,7 @@ void TrialMenu::Start() {
     }
     if (movie_.IsValid()) {
         movie_.AddCallback("onDecide", [this](const GFx::ValueArray& args) {
-            const int32_t level = ArgInt(args, 0);
+            const int32_t level = TrialMovieNumber(args, 0);
             if (!decided_ && data_ != nullptr && level >= 0 && level < kTrialLevels) {
                 decided_ = true;
                 DecideTrialSlots(data_, level);
@@ -433,7 +433,7 @@ void TrialMenu::Start() {
             return GFx::Value::Number(1.0);
         });
         movie_.AddCallback("onCursorMove", [this](const GFx::ValueArray& args) {
-            const int32_t level = ArgInt(args, 0);
+            const int32_t level = TrialMovieNumber(args, 0);
             if (level >= 0 && level < kTrialLevels) ListLevel(level);
             return GFx::Value::Number(1.0);
         });

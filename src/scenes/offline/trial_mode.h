@@ -44,6 +44,10 @@ inline constexpr const char* kTrialFileMissingDialog = "ID_DLG_TRIAL_FILE_MISSIN
 // The share of cleared trials the fighter select showed last ("" before; the harness reads it).
 const std::string& ShownTrialPercentage();
 
+// A number a movie called back with, as a level or sort key: -1 (none) for NaN, for anything
+// outside -1..1000 and for what is no number; else truncated toward minus infinity.
+int32_t TrialMovieNumber(const GFx::ValueArray& args, size_t index);
+
 // The archives of a set.
 const char* TrialSelectArchive(bool latestSet);
 const char* TrialListArchive(bool latestSet);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -74,6 +76,25 @@ TEST(TrialNoticeTest, TheNoticeShowsOnceAndNeverWithTheLatestSet) {
     for (const Case& c : cases)
         EXPECT_EQ(ShowsTrialNotice(c.previousOn, c.latest, c.shown), c.notice)
             << c.previousOn << c.latest << c.shown;
+}
+
+TEST(TrialMovieNumberTest, NaNAndNumbersOutOfRangeAreNone) {
+    struct Case {
+        GFx::Value value;
+        int32_t number;
+    } const cases[] = {
+        {GFx::Value::Number(3.0), 3},
+        {GFx::Value::Number(23.9), 23},
+        {GFx::Value::Number(-1.0), -1},
+        {GFx::Value::Number(std::nan("")), -1},
+        {GFx::Value::Number(1e12), -1},
+        {GFx::Value::Number(-5.0), -1},
+        {GFx::Value::Number(std::numeric_limits<double>::infinity()), -1},
+        {GFx::Value("7"), -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TrialMovieNumber(GFx::ValueArray{c.value}, 0), c.number) << c.value.GetNumber();
+    EXPECT_EQ(TrialMovieNumber(GFx::ValueArray{}, 0), -1);
 }
 
 TEST(TrialSlotsTest, ADecidedTrialLeavesTheFighterWithItsSettingAndTheDummy) {
