@@ -1,5 +1,5 @@
 // The trial mode: one player picks a fighter, then one of its 24 trials, watches the versus
-// screen and fights the dummy (Part of the battle: trial_battle.h). The mode's controller runs
+// screen and fights the dummy (the battle is trial_battle.h). The mode's controller runs
 // "TrialCharaSel" (the fighter select), "TrialMenu" (the trial list with each trial's steps),
 // "Versus" and "Battle"; every way out of the battle returns to the list at the level last
 // played, and the fighter select's cancel leaves the mode. The latest edition's trial set (the
