@@ -29,6 +29,7 @@
 #include "scenes/menu/player_setting.h"
 #include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/bonus_mode.h"
+#include "scenes/offline/trial_mode.h"
 #include "scenes/offline/boot/game_boot.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/boot/screen_marks.h"
@@ -217,6 +218,25 @@ public:
         return battle != nullptr && battle->IsResultShown() ? 1 : 0;
     }
     // ---- end of bonus stages ----
+    // ---- trials ----
+    int32_t GetTrialLevel() override {
+        GameEvents::TrialMode* mode = GameEvents::TrialMode::GetActive();
+        return mode != nullptr ? mode->GetTrialData().level : -1;
+    }
+    int32_t GetTrialStep() override {
+        const GameEvents::TrialBattle* battle = GameEvents::TrialBattle::GetActive();
+        return battle != nullptr ? battle->GetLastStep() : -1;
+    }
+    int32_t IsTrialCleared(int32_t fighter, int32_t level) override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        return progress != nullptr && progress->IsTrialCleared(fighter, level) ? 1 : 0;
+    }
+    int32_t IsTrialResultShown() override {
+        const GameEvents::TrialBattle* battle = GameEvents::TrialBattle::GetActive();
+        return battle != nullptr && battle->IsResultShown() ? 1 : 0;
+    }
+    std::string GetTrialPercentage() override { return GameEvents::ShownTrialPercentage(); }
+    // ---- end of trials ----
     int32_t IsVersusResultShown() override {
         const GameEvents::VsMode* mode = GameEvents::VsMode::GetActive();
         return mode != nullptr && mode->IsResultShown() ? 1 : 0;

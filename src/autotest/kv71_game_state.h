@@ -112,6 +112,15 @@ public:
     // battle shows its result menu.
     virtual int32_t GetBonusBest(int32_t) { return -1; }
     virtual int32_t IsBonusResultShown() { return 0; }
+    // Trials: the running trial mode's level (-1 without one), the step the running trial battle
+    // heard last (-1 without one), whether trial L of fighter F is cleared in the set in play,
+    // 1 while the trial battle shows its result menu, and the share of cleared trials the
+    // fighter select showed last ("" before).
+    virtual int32_t GetTrialLevel() { return -1; }
+    virtual int32_t GetTrialStep() { return -1; }
+    virtual int32_t IsTrialCleared(int32_t, int32_t) { return 0; }
+    virtual int32_t IsTrialResultShown() { return 0; }
+    virtual std::string GetTrialPercentage() { return {}; }
     // What the versus result screen shows of player 0 or 1 while it is shown: the wins of the
     // visit and the win-mark counter of a finish kind (0..6); -1 otherwise.
     virtual int32_t GetVersusResultWins(int32_t) { return -1; }

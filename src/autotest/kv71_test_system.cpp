@@ -356,6 +356,18 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
                std::sscanf(name, "bonus.best.%d%n", &kind, &used) == 1 && name[used] == '\0' &&
                (kind == 0 || kind == 1)) {
         *out = source->GetBonusBest(kind);
+    // ---- trials ----
+    } else if (std::strcmp(name, "trial.level") == 0) {
+        *out = source->GetTrialLevel();
+    } else if (std::strcmp(name, "trial.step") == 0) {
+        *out = source->GetTrialStep();
+    } else if (std::strcmp(name, "trial.result.shown") == 0) {
+        *out = source->IsTrialResultShown();
+    } else if (int fighter = 0, level = 0, used = 0;
+               std::sscanf(name, "trial.cleared.%d.%d%n", &fighter, &level, &used) == 2 &&
+               name[used] == '\0') {
+        *out = source->IsTrialCleared(fighter, level);
+    // ---- end of trials ----
     } else if (std::strcmp(name, "vs.result.shown") == 0) {
         *out = source->IsVersusResultShown();
     } else if (std::strcmp(name, "1p.vs.wins") == 0 || std::strcmp(name, "2p.vs.wins") == 0) {
@@ -459,6 +471,11 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
     // none.
     if (std::strcmp(name, "dialog") == 0) {
         *out = GetGameStateSource()->GetShownDialog();
+        return true;
+    }
+    // The share of cleared trials the trial mode's fighter select showed last.
+    if (std::strcmp(name, "trial.percentage") == 0) {
+        *out = GetGameStateSource()->GetTrialPercentage();
         return true;
     }
     // The running benchmark's rank letter once its results are in.

@@ -2,7 +2,10 @@
 -- seeded with the unlocks an arcade run grants far into it (data-src/test/saves/modes.txt):
 --   xkvviird -runsuite modes         bonus stage 1 played, broken, again and left; bonus stage 2
 --                                    played to its failure and left by the pause
---   xkvviird -runsuite modes_again   the next start on the same home: the best is still there
+--                                    the trial mode: a trial performed, the next, the task list
+--                                    and the way back
+--   xkvviird -runsuite modes_again   the next start on the same home: the best is still there,
+--                                    and the trial's clear
 -- The waits are the road suite's (road.lua): each has a frame cap and a wall-clock bound.
 
 -- The title's start on a home with save data: it loads without a question.
@@ -175,6 +178,128 @@ registerTest("bonus_best_kept", [[
     checkEq(getValueInt("bonus.best.1"), 0, "the second stage's record stays 0")
 ]])
 
+-- ---- trials ----
+-- The trial mode, from the challenge menu's top item: ZEB's first trial (a standing jab, then a
+-- standing straight) performed on the dummy, the next trial from the result menu, the task list
+-- alone by SELECT, the pause's way back to the trial list with the first trial marked cleared,
+-- and out to the main menu. The next start reads the clear back.
+
+-- From the main menu's top list: the challenge menu, its trial item (its top one), decided;
+-- ends in the trial mode's fighter select. The earlier edition's notice, shown once in a run,
+-- is taken with a press.
+function modesToTrialSelect()
+    roadMenuReady(0)
+    for _ = 1, 8 do roadPress("PAD_LSTICK_UP") end
+    for _ = 1, 3 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(6)
+    for _ = 1, 3 do roadPress("PAD_LSTICK_UP") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the trial mode", 600, function() return getEvent() == "TrialMode" end)
+    roadWaitFor("the trial fighter select", 600, roadSceneIs("TrialCharaSel"))
+    wait(30)
+    if getValueString("dialog") == "ID_TU3_DLG_0300" then
+        log("modes: the earlier edition's trial notice")
+        input("PAD_A_CROSS", 2, 2)
+        roadWaitFor("the notice closed", 600, function() return getValueString("dialog") == "" end)
+    end
+    wait(20)
+end
+
+-- The trial list takes input once the save it asks for on its start is over; the save first
+-- shows the notices of what a clear unlocked, one dialog each ("ID_DLG_30.."), and each takes a
+-- press.
+function modesTrialListReady()
+    wait(10)
+    roadWaitFor("the trial list's save", 1200, function()
+        local shown = getValueString("dialog")
+        if string.sub(shown, 1, 9) == "ID_DLG_30" then
+            log("modes: the notice " .. shown)
+            input("PAD_A_CROSS", 2, 2)
+        end
+        return getValueInt("save.state") ~= 1
+    end)
+    wait(20)
+end
+
+-- The battle's fight, with the step list over it.
+function modesTrialFight()
+    roadWaitFor("the trial's versus screen", 1200, roadSceneIs("Versus"))
+    roadWaitFor("the trial battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the trial's fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    checkEq(getValueInt("2p.setup.0"), 26, "the dummy is fighter 26")
+    wait(30)
+end
+
+-- A button pressed once in the fight, then time for the move to play out.
+function modesTrialPress(button)
+    input(button, 2, 40)
+end
+
+registerTest("trial_road", [[
+    modesToTrialSelect()
+    check(getValueString("trial.percentage") ~= "", "the select shows the share of cleared trials")
+    -- The cursor starts on the first fighter (ZEB): decided.
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the trial list", 1200, roadSceneIs("TrialMenu"))
+    checkEq(getValueInt("trial.level"), 0, "a chosen fighter starts at its first trial")
+    modesTrialListReady()
+    modesShot(40, "trial_list.png")
+    roadPress("PAD_A_CROSS")
+    modesTrialFight()
+    checkEq(getValueInt("trial.step"), 0, "the trial starts at its first step")
+    modesTrialPress("PAD_X_SQUARE")
+    checkEq(getValueInt("trial.step"), 1, "the jab is the first step")
+    -- The shot is written at a later frame: the script waits for it before the next press.
+    modesShot(10, "trial_battle.png")
+    wait(10)
+    modesTrialPress("PAD_RIGHT_BUMPER")
+    checkEq(getValueInt("trial.step"), 2, "the straight is the second")
+    roadWaitFor("the trial's result menu", 1200, function() return getValueInt("trial.result.shown") == 1 end)
+    checkEq(getValueInt("trial.cleared.0.0"), 1, "the first trial is cleared")
+    modesShot(40, "trial_result.png")
+    -- "next_level": the next trial in place, its steps listed.
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the next trial", 1200, function() return getValueInt("trial.level") == 1 end)
+    roadWaitFor("the next trial's fight", 6000, function()
+        return getValueInt("trial.result.shown") == 0 and getBattleFlow() == "FIGHT"
+    end)
+    checkEq(getValueInt("trial.step"), 0, "the next trial starts at its first step")
+    -- SELECT shows the task list alone; SELECT closes it and the trial goes on.
+    input("PAD_BACK_SELECT", 2, 2)
+    roadWaitFor("the task list", 120, function() return getValueInt("pause.focus") == 1 end)
+    wait(30)
+    input("PAD_BACK_SELECT", 2, 2)
+    roadWaitFor("the task list closed", 240, function() return not isBattlePaused() end)
+    -- The pause's exit (continue, restart, next_level, button_config, command_list, exit).
+    roadPauseFight()
+    roadPauseChooseConfirmed(5, "ID_DLG_2004")
+    roadWaitFor("the trial list again", 1200, roadSceneIs("TrialMenu"))
+    checkEq(getValueInt("trial.level"), 1, "the list opens at the trial last played")
+    checkEq(getValueInt("trial.cleared.0.0"), 1, "and shows the first trial cleared")
+    modesTrialListReady()
+    -- Cancel twice: the fighter select, then the main menu.
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the trial fighter select again", 1200, roadSceneIs("TrialCharaSel"))
+    wait(30)
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    log("modes: the main menu shows list " .. getValueInt("menu.list"))
+    modesTrialListReady()
+]])
+
+registerTest("trial_kept", [[
+    -- Out of the bonus battle bonus_best_kept left running: the pause's exit (continue, restart,
+    -- button_config, command_list, character_change, exit).
+    roadPauseFight()
+    roadPauseChooseConfirmed(5, "ID_DLG_2000")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    checkEq(getValueInt("trial.cleared.0.0"), 1, "the clear of the first start is loaded")
+    modesToTrialSelect()
+    checkEq(getValueString("trial.percentage"), "0.12 %", "one of 840 trials cleared")
+]])
+-- ---- end of trials ----
+
 -- ---- icon and title settings ----
 -- The main menu's player card leads to the icon and title settings (X and Y while the status
 -- panel shows); the home is seeded with icons 1..11 and titles 1..5 earned and 37 special
@@ -302,5 +427,6 @@ registerTest("settings_kept", [[
     modesShot(60, "settings_main_menu_card.png")
 ]])
 
-registerSuite("modes", { "bonus_road", "bonus_failure_and_character_change", "settings_road" })
-registerSuite("modes_again", { "bonus_best_kept", "settings_kept" })
+registerSuite("modes", { "bonus_road", "bonus_failure_and_character_change", "trial_road",
+                         "settings_road" })
+registerSuite("modes_again", { "bonus_best_kept", "trial_kept", "settings_kept" })

@@ -11,6 +11,8 @@
 
 namespace Prelk::Game {
 
+class TrialStatus;
+
 namespace Pause {
 class IPauseMenuManager;
 }
@@ -172,7 +174,8 @@ struct BattleBlock {
     int32_t MainPlayer = 0;
     int32_t NetworkStart = 0;
     Battle::IModeRule* ModeRule = nullptr;
-    const void* Context2 = nullptr;  // read by the game manager
+    // A trial's listener of its steps (not owned).
+    TrialStatus* Context2 = nullptr;
     int32_t Pair[2] = {0, 0};
     Battle::IUiLayer* UiLayer = nullptr;
     Battle::ISceneContext* Context3 = nullptr;

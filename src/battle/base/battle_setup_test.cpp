@@ -101,7 +101,7 @@ BattleSetup FilledSetup() {
     b.Rule.RuleParam17 = 2.5f;
     b.Rule.ReplaySpeed = 1.25f;
     b.UiLayer = &ui;
-    b.Context2 = &ui;
+    b.Context2 = reinterpret_cast<TrialStatus*>(&ui);
     b.Listener = &roundListener;
     // Any address will do: the pointer is only written, never followed.
     b.PauseMenu = reinterpret_cast<Pause::IPauseMenuManager*>(&ui);

@@ -1,10 +1,13 @@
 // The System's answers to its flow, its game manager and its pause handling.
 #include "battle/system/battle_system_hosts.h"
+
 #include "battle/world/stage/stage_unit.h"
 
 #include <algorithm>
 #include <iterator>
 
+#include "battle/base/trial_status.h"
+#include "battle/fighter/actor/chara_actor.h"
 #include "battle/fighter/actor/chara_unit.h"
 #include "battle/hud/pause/pause_unit.h"
 #include "battle/input/network_unit.h"
@@ -482,6 +485,17 @@ void SystemManagerHost::ResetFighterFlow() {
 bool SystemManagerHost::IsWatchedBattle() const {
     const Network::Unit* network = s_.FindUnit<Network::Unit>(kUnitNetwork);
     return network != nullptr && network->IsWatchedBattle();
+}
+
+// The trial scene's status hears the step to perform next.
+void SystemManagerHost::OnTrialStep(int32_t counter) {
+    if (TrialStatus* status = s_.working_.Block.Context2) status->OnStep(counter);
+}
+
+int32_t SystemManagerHost::GetCurrentAction(int32_t side) const {
+    const Chara::IActor* actor = s_.GetActor(side);
+    const Chara::Actor* fighter = actor != nullptr ? actor->AsCharaActor() : nullptr;
+    return fighter != nullptr ? fighter->GetCurrentAction() : -1;
 }
 
 void SystemManagerHost::SetControlKind(int32_t side, int32_t kind) {

@@ -95,6 +95,8 @@ public:
     void StartRoundMusic() override;
     bool IsPauseOrMenuOpen() const override;
     void SetControlKind(int32_t side, int32_t kind) override;
+    void OnTrialStep(int32_t counter) override;
+    int32_t GetCurrentAction(int32_t side) const override;
     void UpdateTraining() override;
     int32_t GetTrainingRecordState() const override;
     void SetTrainingRecordState(int32_t state) override;

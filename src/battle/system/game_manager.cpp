@@ -2,6 +2,7 @@
 #include "battle/system/game_manager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "battle/system/mode_rule.h"
@@ -137,6 +138,9 @@ void GameManager::StartRound() {
     finalRound_ = lastRound_ || roundCount_ == 1;
     firstAttackMask_ = BattleKind() == kBattleKindTrial ? -1 : 0;
     if (BattleKind() == kBattleKindTrial) {
+        // The calling scene's entry carries the trial (a retry or the next trial may bring
+        // another).
+        if (setup_->Block.Context3 != nullptr) SetTrialRecord(setup_->Block.Context3->GetTrialRecord());
         trialSide_ = MainSide();
         trialState_ = 0;
         trialIndex_ = 0;
@@ -194,12 +198,23 @@ bool GameManager::TrialJudge() {
 
 void GameManager::TrialStepTest(int32_t side, int32_t eventKind, int32_t value) {
     const TrialStep* step = CurrentTrialStep();
-    if (step == nullptr || side != trialSide_ || trialState_ != 1 || step->eventKind != eventKind) {
-        return;
-    }
+    if (step == nullptr || side != trialSide_ || trialState_ != 1) return;
     bool listed = false;
-    for (int32_t i = 0; i < step->valueCount && i < kTrialValues; ++i) {
-        listed = listed || step->values[i] == value;
+    if (step->conditions != nullptr) {
+        if (trialCounter_ < 0 || trialCounter_ >= step->length) return;
+        const TrialCondition& condition = step->conditions[trialCounter_];
+        if (condition.eventKind != eventKind || condition.values == nullptr) return;
+        for (int32_t i = 0; i < condition.valueCount && !listed; ++i) {
+            int32_t accepted = 0;
+            std::memcpy(&accepted, condition.values + static_cast<size_t>(i) * sizeof(accepted),
+                        sizeof(accepted));
+            listed = accepted == value;
+        }
+    } else {
+        if (step->eventKind != eventKind) return;
+        for (int32_t i = 0; i < step->valueCount && i < kTrialValues; ++i) {
+            listed = listed || step->values[i] == value;
+        }
     }
     if (!listed) return;
     ++trialCounter_;

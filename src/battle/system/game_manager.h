@@ -61,8 +61,16 @@ struct GameMessageRecord {
 };
 
 // A trial: its steps, each cleared by a number of listed action (event kind 0) or hit (1)
-// values. Step kinds 3 and 4 come with a demonstration by the dummy.
+// values. Step kinds 3 and 4 come with a demonstration by the dummy. A step read from a trial
+// file is one of its step lists: `length` records, each with its own condition, the counter-th
+// of which the next event must meet; its accepted values stay in the file (32-bit little-endian,
+// not aligned).
 inline constexpr int32_t kTrialValues = 8;
+struct TrialCondition {
+    int32_t eventKind = 0;
+    int32_t valueCount = 0;
+    const uint8_t* values = nullptr;
+};
 struct TrialStep {
     int32_t kind = 0;
     uint32_t flags = 0;
@@ -70,6 +78,8 @@ struct TrialStep {
     int32_t length = 1;
     int32_t valueCount = 0;
     int32_t values[kTrialValues] = {};
+    // `length` conditions, or null for the one condition above.
+    const TrialCondition* conditions = nullptr;
 };
 struct TrialRecord {
     const TrialStep* steps = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -415,6 +416,50 @@ TEST_F(GameManagerTest, TrialStepsAdvanceByListedEventsAndEndTheRound) {
     EXPECT_EQ(manager_->GetFinishKind(), kFinishStageSuccess);
     EXPECT_EQ(manager_->GetRoundWinner(), 0);
     EXPECT_EQ(host_.trialSteps, (std::vector<int32_t>{0, 1, 2, 0, 1}));
+}
+
+// A trial entry of the calling scene: one step list of two records with their own conditions,
+// their accepted values packed as a trial file keeps them.
+struct ListedTrial final : ISceneContext {
+    ListedTrial() {
+        const int32_t values[3] = {200, 5, 6};
+        std::memcpy(bytes, values, sizeof(values));
+        conditions[0] = {0, 1, bytes};
+        conditions[1] = {1, 2, bytes + 4};
+        step.kind = 0;
+        step.length = 2;
+        step.conditions = conditions;
+        record = {&step, 1};
+    }
+    int32_t GetSelectionValue() const override { return 0; }
+    const TrialRecord* GetTrialRecord() const override { return &record; }
+    uint8_t bytes[12] = {};
+    TrialCondition conditions[2];
+    TrialStep step;
+    TrialRecord record;
+};
+
+TEST_F(GameManagerTest, EachRoundTakesTheScenesTrialAndTestsTheConditionOfTheStepItIsAt) {
+    ListedTrial trial;
+    setup_.Block.Rule.BattleKind = kBattleKindTrial;
+    setup_.Block.Context3 = &trial;
+    manager_ = GameManager::Create(&setup_);
+    manager_->SetHost(&host_);
+    manager_->Begin();
+    EXPECT_FALSE(manager_->JudgeRound());  // prepares the list
+    manager_->TrialHitEvent(0, 5);         // the second record's condition, out of turn
+    EXPECT_EQ(manager_->GetTrialCounter(), 0);
+    host_.action[0] = 200;
+    EXPECT_FALSE(manager_->JudgeRound());
+    EXPECT_EQ(manager_->GetTrialCounter(), 1);
+    EXPECT_FALSE(manager_->JudgeRound());  // the same action again: the next record wants a hit
+    EXPECT_EQ(manager_->GetTrialCounter(), 1);
+    manager_->TrialHitEvent(0, 6);
+    EXPECT_EQ(manager_->GetTrialState(), 2);
+    EXPECT_FALSE(manager_->JudgeRound());  // the list done: the trial is
+    EXPECT_TRUE(manager_->JudgeRound());
+    EXPECT_EQ(manager_->GetFinishKind(), kFinishStageSuccess);
+    EXPECT_EQ(host_.trialSteps, (std::vector<int32_t>{0, 1, 2}));
 }
 
 TEST_F(GameManagerTest, TheMatchResultShowsTheSideTheScreenBelongsTo) {

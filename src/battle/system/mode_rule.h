@@ -104,11 +104,16 @@ public:
     virtual void Draw() = 0;
 };
 
-// The calling scene's context object of a rematch (the set-up's `Context3`).
+struct TrialRecord;
+
+// The calling scene's context object of a rematch (the set-up's `Context3`). A trial's entry is
+// one: its selection value is the player setting the trial asks for, and it carries the trial
+// record each round attaches.
 class ISceneContext {
 public:
     virtual ~ISceneContext() = default;
     virtual int32_t GetSelectionValue() const = 0;
+    virtual const TrialRecord* GetTrialRecord() const { return nullptr; }
 };
 
 }  // namespace Prelk::Game::Battle

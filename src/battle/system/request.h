@@ -122,7 +122,7 @@ public:
     int32_t GetMainPlayer() const { return setup_.Block.MainPlayer; }
     int32_t GetNetworkStart() const { return setup_.Block.NetworkStart; }
     Battle::IModeRule* GetModeRule() const { return setup_.Block.ModeRule; }
-    const void* GetContext2() const { return setup_.Block.Context2; }
+    TrialStatus* GetContext2() const { return setup_.Block.Context2; }
     int32_t GetPair() const { return setup_.Block.Pair[0]; }
     Battle::IUiLayer* GetUiLayer() const { return setup_.Block.UiLayer; }
     Battle::ISceneContext* GetContext3() const { return setup_.Block.Context3; }
@@ -228,7 +228,7 @@ public:
     // Changes no load request.
     void SetNetworkStart(int32_t value) { setup_.Block.NetworkStart = value; }
     void SetModeRule(Battle::IModeRule* value) { SetBlock(&BattleBlock::ModeRule, value); }
-    void SetContext2(const void* value) { SetBlock(&BattleBlock::Context2, value); }
+    void SetContext2(TrialStatus* value) { SetBlock(&BattleBlock::Context2, value); }
     void SetPair(int32_t first, int32_t second);
     void SetUiLayer(Battle::IUiLayer* value) { SetBlock(&BattleBlock::UiLayer, value); }
     void SetContext3(Battle::ISceneContext* value) { SetBlock(&BattleBlock::Context3, value); }

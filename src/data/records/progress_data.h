@@ -293,6 +293,10 @@ public:
     bool IsTrialCleared(int fighter, int trial) const;
     int32_t GetTrialSetFlag() const { return trialSet_; }
     void SetTrialSetFlag(int32_t flag) { trialSet_ = flag; }
+    // Whether the trial mode showed its notice of the earlier edition's trials in this run (not
+    // saved).
+    int32_t GetTrialNoticeFlag() const { return trialNotice_; }
+    void SetTrialNoticeFlag(int32_t flag) { trialNotice_ = flag; }
     // States 0..3 of fighters 0..43; marks the save data changed.
     void SetFighterState(int fighter, int32_t state);
     // The favourite fighter once a battle of `fighter` is counted (the caller stores it).
@@ -401,6 +405,7 @@ private:
     ParamRecord dss_;
     int32_t spdWords_[2] = {};
     int32_t trialSet_ = 0;
+    int32_t trialNotice_ = 0;
     int32_t orvexBalance_ = 0;
     MenuCursors menuCursors_;
     int32_t lastBonusStage_ = 0;

@@ -1,7 +1,7 @@
 // The offline mode scenes still in their least form (the arcade mode is arcade_mode.h, the
 // versus mode vs_mode.h, the training mode training_mode.h, the bonus stages bonus_mode.h, the
-// benchmark game_benchmark.h; the manual is scenes/menu/game_manual.h); the scenes that close an
-// arcade run and the online matches a challenger leads into, as the modes register them. For
+// trial mode trial_mode.h, the benchmark game_benchmark.h; the manual is
+// scenes/menu/game_manual.h); the scenes that close an arcade run and the online matches a challenger leads into, as the modes register them. For
 // now each becomes ready at once, announces itself and leaves through its flow-table exit 0. And
 // the terminal scene, which ends the mode it runs in.
 #pragma once
@@ -9,13 +9,6 @@
 #include "scene/timed_exit_event.h"
 
 namespace Prelk::GameEvents {
-
-// Least form: leaves after 120 frames.
-class TrialMode final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit TrialMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
 
 // The arcade run's ending movie. Least form: leaves after 120 frames.
 class Ending final : public Event::TimedExitEvent {

@@ -6,7 +6,8 @@
 
 namespace Prelk::GameEvents {
 
-ModeScene::ModeScene(const Event::EventCreateParam* param) : EventBaseWithEC(param) {}
+ModeScene::ModeScene(const Event::EventCreateParam* param, const char* firstPhase)
+    : EventBaseWithEC(param), firstPhase_(firstPhase) {}
 
 void ModeScene::Start() {
     EventBaseWithEC::Start();
@@ -19,7 +20,7 @@ void ModeScene::Start() {
         AddModeTasks(owner);
     }
     if (Event::IEventController* child = GetChildController()) {
-        child->ChangeEvent("PreBattle", 0, 0, 0);
+        child->ChangeEvent(firstPhase_, 0, 0, 0);
         child->ActivateNext();
     }
     AfterStart();

@@ -1,5 +1,5 @@
 // The mode scene the offline flows share: a mode over its own controller of phases, which it
-// starts on "PreBattle"; its update task empties itself on its first run, its render task draws
+// starts on "PreBattle" (or the first phase it names); its update task empties itself on its first run, its render task draws
 // what the mode shows over its phases, and a phase's signal (0, 0) or (1, 0) leaves the mode by
 // the root flow with that exit code.
 #pragma once
@@ -20,7 +20,7 @@ public:
                  intptr_t word2) override;
 
 protected:
-    explicit ModeScene(const Event::EventCreateParam* param);
+    explicit ModeScene(const Event::EventCreateParam* param, const char* firstPhase = "PreBattle");
 
     // The mode's update task, which a mode may give other work after its first run.
     Eva::EmTaskHandle* GetUpdateTask() { return &updateTask_; }
@@ -38,6 +38,7 @@ private:
 
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle renderTask_;
+    const char* firstPhase_;
 };
 
 }  // namespace Prelk::GameEvents

@@ -68,6 +68,7 @@ public:
         return manager != nullptr ? manager->GetFinishKind() : 0;
     }
     int32_t GetFlowState() override { return Battle()->GetFlowState(); }
+    uint32_t GetStateBits() override { return Battle()->GetStopFlags() & 3u; }
     void Stop() override { Battle()->Stop(); }
     void Teardown() override { Battle()->Teardown(); }
     bool IsPlayedBack(int32_t side) override {

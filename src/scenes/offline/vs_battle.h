@@ -55,6 +55,8 @@ public:
     // How the last round ended (9: a stage cleared in full).
     virtual int32_t GetFinishKind() { return 0; }
     virtual int32_t GetFlowState() = 0;
+    // The battle's pause bits (bit 0 and bit 1: a pause stands); 0 by default.
+    virtual uint32_t GetStateBits() { return 0; }
     virtual void Stop() = 0;
     virtual void Teardown() = 0;
     virtual bool IsPlayedBack(int32_t side) = 0;

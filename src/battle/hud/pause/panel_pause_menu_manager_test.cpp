@@ -221,6 +221,33 @@ TEST_F(ManagerTest, ModeOneEndsThePauseAtOnceExceptInATrialWhichShowsItsTaskList
     EXPECT_EQ(trial->GetPanelStep(TrialPauseMenuManager::kTaskList), kStepClose);
 }
 
+TEST_F(ManagerTest, TheTrialManagerSaysItWaitsForItsTaskListAndAsksForAReloadAfterTheButtonPage) {
+    auto* trial = static_cast<TrialPauseMenuManager*>(Ready(kTrial).manager.release());
+    std::unique_ptr<TrialPauseMenuManager> owned(trial);
+    for (int i = 0; i < 200000 && !trial->GetTaskList().IsReady(); ++i) std::this_thread::yield();
+    ASSERT_TRUE(trial->GetTaskList().IsReady());
+    EXPECT_FALSE(trial->IsWaitingForTaskList());
+    trial->Open(0, kOpenAlternative);
+    trial->Update();
+    EXPECT_TRUE(trial->IsWaitingForTaskList()) << "the scene is to show the list";
+    trial->ShowTaskList();
+    trial->Update();
+    EXPECT_FALSE(trial->IsWaitingForTaskList());
+    const GFx::MovieHandle& tasks = *trial->GetTaskList().GetMovie();
+    ASSERT_EQ(Testing::MovieCalls(tasks, "SetAction").size(), 1u);
+
+    EXPECT_FALSE(trial->IsReloadRequested());
+    trial->Notify(kNotifyButtonConfigClosed, 0);
+    EXPECT_TRUE(trial->IsReloadRequested());
+    trial->ClearReloadRequest();
+    EXPECT_FALSE(trial->IsReloadRequested());
+    // Told to go on, the list on show is filled anew.
+    trial->GoOn();
+    trial->Update();
+    EXPECT_EQ(Testing::MovieCalls(tasks, "SetAction").size(), 2u);
+    EXPECT_EQ(trial->GetPanelStep(TrialPauseMenuManager::kTaskList), kStepRunning);
+}
+
 TEST_F(ManagerTest, NothingHasTheInputInTheFrameTheMenuOpened) {
     for (int32_t c = 0; c < kClasses; ++c) {
         SCOPED_TRACE(kClassNames[c]);

@@ -58,6 +58,15 @@ void TrialPauseMenuManager::ShowTaskList() {
     SetStep(kTaskList, kStepShow);
 }
 
+void TrialPauseMenuManager::Notify(int32_t kind, int32_t argument) {
+    if (kind == kNotifyButtonConfigClosed) reloadRequested_ = true;
+    PanelPauseMenuManager::Notify(kind, argument);
+}
+
+void TrialPauseMenuManager::GoOn() {
+    if (Step(kTaskList) == kStepRunning) SetStep(kTaskList, kStepShowAgain);
+}
+
 void TrialPauseMenuManager::StepOwnPanel() {
     switch (Step(kTaskList)) {
         case kStepLoaded:
@@ -93,6 +102,7 @@ int32_t TrialPauseMenuManager::GetFighterSelectMode() const {
 }
 
 void TrialPauseMenuManager::UnloadResources() {
+    reloadRequested_ = false;
     taskList_.Unload();
     PanelPauseMenuManager::UnloadResources();
 }

@@ -25,10 +25,12 @@ inline constexpr const char* kCommandListCommonTexts = "command_list_common.m4s"
 inline constexpr uint32_t kTrialTaskCloseButton = 0x2000;
 
 // The trial the list shows, as the trial scene holds it: its fighter, its number, and per trial
-// number the tasks with four text fields of 32 bytes each (not always terminated).
+// number the tasks with four text fields of up to 48 bytes each (not always terminated): a
+// field holds a text id as the trial file stores it (31 characters at most) or resolved, which
+// may make it longer.
 class ITrialRecord {
 public:
-    static constexpr size_t kTaskFieldBytes = 32;
+    static constexpr size_t kTaskFieldBytes = 48;
     static constexpr int32_t kTaskFields = 4;
 
     virtual ~ITrialRecord() = default;

@@ -17,7 +17,7 @@ namespace {
 using Testing::SampleScript;
 using Testing::ScriptedMovie;
 
-// A trial record: trials of tasks, each field 32 bytes as the trial file keeps them.
+// A trial record: trials of tasks, each field as many bytes as a record may hand out.
 class TrialDouble final : public ITrialRecord {
 public:
     int32_t GetFighter() const override { return fighter; }
@@ -30,7 +30,7 @@ public:
         if (task < 0 || task >= GetTaskCount(trial) || field < 0 || field >= kTaskFields) return nullptr;
         return tasks[trial][task][field].data();
     }
-    // A field of exactly 32 bytes from the text, zero-filled.
+    // A field of exactly kTaskFieldBytes bytes from the text, zero-filled.
     static std::array<char, kTaskFieldBytes> Field(const std::string& text) {
         std::array<char, kTaskFieldBytes> f{};
         std::memcpy(f.data(), text.data(), std::min(text.size(), f.size()));
@@ -66,7 +66,7 @@ protected:
 
 TEST_F(TrialTaskListTest, TheTrialsTasksAreListedWithTextsThatStopAtTheirFields) {
     TrialDouble trial;
-    const std::string full(40, 'x');  // fills its 32 bytes, no NUL
+    const std::string full(60, 'x');  // fills its bytes, no NUL
     trial.tasks = {{}, {{TrialDouble::Field("ID_CMD_ZEB_1"), TrialDouble::Field("CMD_236,P"),
                          TrialDouble::Field(""), TrialDouble::Field(full)},
                         {TrialDouble::Field("Hop"), TrialDouble::Field("K"), TrialDouble::Field("a"),
@@ -78,7 +78,7 @@ TEST_F(TrialTaskListTest, TheTrialsTasksAreListedWithTextsThatStopAtTheirFields)
         {0, {"SetAction(0)", "ClearAllTask()", "UpdateTasks()"}},
         {1,
          {"SetAction(0)", "ClearAllTask()",
-          "SetTask(0,\"ID_CMD_ZEB_1\",\"CMD_236,P\",\"\",\"" + std::string(32, 'x') + "\")",
+          "SetTask(0,\"ID_CMD_ZEB_1\",\"CMD_236,P\",\"\",\"" + std::string(ITrialRecord::kTaskFieldBytes, 'x') + "\")",
           "SetTask(1,\"Hop\",\"K\",\"a\",\"b\")", "UpdateTasks()"}},
         // A trial number the record does not hold lists nothing.
         {2, {"SetAction(0)", "ClearAllTask()", "UpdateTasks()"}},
