@@ -15,6 +15,9 @@ set(bad_cases
   "word 44 5 100|fighter 44 is outside the roster"
   "word 0 131 100|word 131 is outside a fighter's record"
   "word 0 5|\"word\" takes a fighter, a word index and a value"
+  "ranked 3 0 100 1|match kind 3 is outside 0..2"
+  "ranked 2 0 100|\"ranked\" takes a match kind, a fighter, points and a grade"
+  "ranked 2 0 100 10|points or grade out of range"
   "unlock 598|unknown key \"unlock\"")
 set(n 0)
 foreach(case ${bad_cases})
