@@ -415,18 +415,14 @@ void PlayerData::TransitionStep() {
         next = kStepSelect;
         break;
     case 2:
-    case 13:
-        Leave(0);
-        if (pending_ == 13)
-            if (Game::Menu::MenuBgm* music = Music()) music->FadeOut(kMusicFrames);
-        return;
     case 3:
-        Leave(2);
-        if (Game::Menu::MenuBgm* music = Music()) music->FadeOut(kMusicFrames);
-        return;
     case 4:
     case 5:
-        Leave(2);
+    case 13:
+        // The setting scenes and the replay channel come back here through the first word.
+        Leave(pending_ == 2 || pending_ == 13 ? 0 : 2);
+        if (FadesMusic(pending_))
+            if (Game::Menu::MenuBgm* music = Music()) music->FadeOut(kMusicFrames);
         return;
     case 6:
     case 10:

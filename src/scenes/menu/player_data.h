@@ -54,6 +54,9 @@ public:
     };
 
     explicit PlayerData(const Event::EventCreateParam* param);
+    // Whether the transition work fades the menu music out (the replay channel and the battle
+    // log leave the menus' music behind; the main menu keeps it).
+    static bool FadesMusic(int32_t pending) { return pending == 3 || pending == 13; }
     ~PlayerData() override;
 
     void Initialize() override;
