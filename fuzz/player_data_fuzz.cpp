@@ -157,11 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game::SetRootProgressDataSource([] { return progress; });
     size_t at = FillRecord(data, size, record);
 
-    // Every page of every fighter, and fighters outside the roster.
+    // Every page, of a fighter the input picks (one outside the roster too).
+    const int32_t picked = at < size ? data[at++] % 46 - 1 : 0;
     for (int32_t window = 0; window < 3; ++window) {
         CheckText(GameEvents::PlayerDataPages::BuildPlayerRecordText(record, window),
                   window == 0 ? 5 : 17, window == 0 ? 5 : 19);
-        for (int32_t fighter = -1; fighter <= 44; ++fighter) {
+        for (int32_t fighter : {picked, 34, 35}) {
             const std::string text =
                 GameEvents::PlayerDataPages::BuildCharacterRecordText(record, window, fighter);
             const size_t least = window == 0 ? 4 : window == 1 ? 15 : 44;
@@ -210,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         movie->GetMovie()->SetVariable("index", GFx::Value::Number(Number(a)));
                     break;
                 case 3:
-                    pads.pads.trigger[0] = uint32_t{a} | uint32_t{b & 0x1F} << 8;
+                    pads.pads.trigger[0] = uint32_t{a} | static_cast<uint32_t>(b & 0x1F) << 8;
                     break;
                 case 4:
                     scene.GetStatus()->SetButtonEnabled(a & 1);

@@ -186,8 +186,10 @@ public:
     }
     int64_t GetPlayTime() override {
         const Game::ProgressData* progress = Game::GetRootProgressData();
-        return progress != nullptr ? static_cast<int64_t>(progress->GetPlayerRecord().GetPlayTime())
-                                   : 0;
+        // Read as the last save or page left it: the harness takes no clock into the record.
+        return progress != nullptr
+                   ? static_cast<int64_t>(progress->GetPlayerRecord().GetSampledPlayTime())
+                   : 0;
     }
     float GetAppliedGamma() override { return Game::GetLastAppliedGamma(); }
     int32_t GetMenuPage() override {

@@ -91,6 +91,9 @@ public:
     // the last sample (nothing when it went back) and takes the clock as the new sample, so a
     // page that reads it every frame sees the time run.
     uint64_t GetPlayTime() const;
+    // The total as of the last sample (a save or a read), without taking the clock in: what the
+    // save data holds after a save.
+    uint64_t GetSampledPlayTime() const { return playTime_; }
     void SetPlayTime(uint64_t seconds) { playTime_ = seconds; }
     int32_t GetFavouriteFighter() const { return favourite_; }
     void SetFavouriteFighter(int32_t fighter) { favourite_ = fighter; }
