@@ -261,5 +261,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Game::SetPadQuerySource(nullptr);
     Game::SetRootProgressDataSource(nullptr);
     progress = nullptr;
+    // The manager's list of movies holds each gone movie's record until a purge, and the
+    // displays of frames nobody drew until kDisplayKeepFrames purges: without them every input
+    // would seem to leak, and each such input would be run twice and the heap searched.
+    for (uint64_t purge = 0; purge < GFx::kDisplayKeepFrames; ++purge)
+        GFx::Manager::GetInstance()->PurgeMovies();
     return 0;
 }
