@@ -302,7 +302,12 @@ void PlayerData::MenuState() {
             guideB_.Fade(0);
         }
     }
-    switch (lastResult_) {
+    // A page already waiting to come in wins: another page's result would swap in the waiting
+    // window under the other page's state.
+    const bool waiting = pendingMain_ != nullptr;
+    switch (waiting && (lastResult_ == kPdPlayerRecord || lastResult_ == kPdCharacterSelect)
+                ? kPdNothing
+                : lastResult_) {
     case kPdExit:
         SetPanelActive(false);
         exitCode_ = 0;
@@ -346,6 +351,8 @@ void PlayerData::PageState() {
         }
         return;
     }
+    // Every other result opens a page: one already waiting wins (see the menu state).
+    if (pendingMain_ != nullptr) return;
     switch (step_) {
     case kStepPlayerRecord:
         if (result == kPdBack) {

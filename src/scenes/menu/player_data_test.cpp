@@ -263,16 +263,31 @@ TEST_F(PlayerDataSceneTest, ADecisionOnNoFighterKeepsTheSelect) {
     EXPECT_NE(scene.GetMainWindow(), nullptr) << "the select is still there";
 }
 
-TEST_F(PlayerDataSceneTest, ASecondResultWhileAWindowWaitsChangesOnlyTheTransition) {
+// A page's result while another page waits to come in would swap the waiting window in under
+// the other page's state: the waiting page wins.
+TEST_F(PlayerDataSceneTest, AResultWhileAPageWaitsChangesNothing) {
     PlayerData& scene = Started();
     Send("ID_MENU", "GOTO_PLAYER_RECORD");
     IPlayerDataUI* pending = scene.GetPendingMainWindow();
     IPlayerDataUI* title = scene.GetWindowTitle();
     Send("ID_MENU", "GOTO_CHARACTER_SELECT");
-    EXPECT_EQ(scene.GetPendingMainWindow(), pending) << "the opener stopped at the full slot";
+    EXPECT_EQ(scene.GetPendingMainWindow(), pending);
     EXPECT_EQ(scene.GetWindowTitle(), title);
-    EXPECT_EQ(scene.GetPendingTransition(), 1);
+    EXPECT_EQ(scene.GetPendingTransition(), 0);
     EXPECT_EQ(scene.GetRenderSkipMask(), kSkipMain);
+    Finish();
+    EXPECT_EQ(scene.GetPageState(), PlayerData::kStepPlayerRecord);
+    EXPECT_EQ(scene.GetMainWindow(), pending);
+
+    // The same on a page: the next window waits, going back is not taken.
+    Send("ID_SCR_WND", "GOTO_NEXT_WND");
+    IPlayerDataUI* next = scene.GetPendingMainWindow();
+    Send("ID_SCR_WND", "GOTO_MENU");
+    EXPECT_EQ(scene.GetPendingTransition(), 6);
+    Finish();
+    EXPECT_EQ(scene.GetPageState(), PlayerData::kStepPlayerRecord);
+    EXPECT_EQ(scene.GetMainWindow(), next);
+    EXPECT_NE(dynamic_cast<PlayerDataUIPlayerRecord*>(scene.GetMainWindow()), nullptr);
 }
 
 TEST_F(PlayerDataSceneTest, XAndYLeadToTheSettingsOnlyFromTheShownActivePanel) {
