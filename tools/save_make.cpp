@@ -35,9 +35,15 @@ struct Seed {
     std::vector<Word> words;
     // Owned special titles (4000..5999).
     std::vector<int32_t> owned;
+    // A fighter's ranked points and grade of one match kind.
+    struct Ranked {
+        int32_t kind, fighter, points, grade;
+    };
+    std::vector<Ranked> ranked;
 };
 
-// One line: "item N", "word FIGHTER INDEX VALUE" or "owned FIRST [LAST]"; '#' starts a comment. False (with the
+// One line: "item N", "word FIGHTER INDEX VALUE", "owned FIRST [LAST]" or "ranked KIND FIGHTER
+// POINTS GRADE"; '#' starts a comment. False (with the
 // reason) for anything else, a number that does not read, or a value outside its range.
 bool ParseLine(const std::string& text, Seed* seed, std::string* error) {
     const std::string line = text.substr(0, text.find('#'));
@@ -93,6 +99,28 @@ bool ParseLine(const std::string& text, Seed* seed, std::string* error) {
             return false;
         }
         for (int32_t title = first; title <= last; ++title) seed->owned.push_back(title);
+        return true;
+    }
+    if (key == "ranked") {
+        Seed::Ranked r{};
+        if (!(in >> r.kind >> r.fighter >> r.points >> r.grade) || (in >> rest)) {
+            *error = "\"ranked\" takes a match kind, a fighter, points and a grade";
+            return false;
+        }
+        if (r.kind < 0 || r.kind >= ProgressData::kMatchKinds) {
+            *error = "match kind " + std::to_string(r.kind) + " is outside 0..2";
+            return false;
+        }
+        if (r.fighter < 0 || r.fighter >= Prelk::Game::CharaCustomDataList::kFighters) {
+            *error = "fighter " + std::to_string(r.fighter) + " is outside the roster";
+            return false;
+        }
+        if (r.points < 0 || static_cast<uint32_t>(r.points) > ProgressData::kPointsLimit ||
+            r.grade < 0 || r.grade > 9) {
+            *error = "points or grade out of range";
+            return false;
+        }
+        seed->ranked.push_back(r);
         return true;
     }
     *error = "unknown key \"" + key + "\"";
@@ -195,6 +223,11 @@ int main(int argc, char** argv) {
                 progress.GetExtensionInfo().SetObtained(title - Prelk::Game::kExtraItemFirst, true);
             for (const Seed::Word& w : seed.words)
                 progress.GetPlayerRecord().SetFighterWord(w.fighter, w.index, w.value);
+            for (const Seed::Ranked& r : seed.ranked) {
+                progress.SetFighterPoints(r.kind, r.fighter, r.points);
+                progress.SetFighterBestPoints(r.kind, r.fighter, r.points);
+                progress.SetFighterGrade(r.kind, r.fighter, r.grade);
+            }
             controller.MarkDirty();
             controller.RequestSave(Prelk::Game::kSaveSkipNotices);
             if (!Finish(&controller, &box) ||

@@ -19,7 +19,10 @@ set(bad_cases
   "owned|\"owned\" takes a title and, for a run, the last one"
   "owned 4000 4001 4002|\"owned\" takes a title and, for a run, the last one"
   "owned 3999 4000|owned titles 3999..4000 are not a run inside 4000..5999"
-  "owned 4010 4000|owned titles 4010..4000 are not a run inside 4000..5999")
+  "owned 4010 4000|owned titles 4010..4000 are not a run inside 4000..5999"
+  "ranked 3 0 100 1|match kind 3 is outside 0..2"
+  "ranked 2 0 100|\"ranked\" takes a match kind, a fighter, points and a grade"
+  "ranked 2 0 100 10|points or grade out of range")
 set(n 0)
 foreach(case ${bad_cases})
   math(EXPR n "${n} + 1")

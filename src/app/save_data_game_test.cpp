@@ -409,10 +409,11 @@ TEST_F(SaveDataGameTest, OptionsSavedInOneStartAreLoadedAndAppliedInTheNext) {
             saveData.RequestSave(Game::kSaveSkipNotices);
         },
         [&](Game::SaveDataController&) {
+            // What the save wrote: reading the play time itself would take the clock in.
             savedPlayTime = GameEvents::RootEvent::GetInstance()
                                 ->GetProgressData()
                                 ->GetPlayerRecord()
-                                .GetPlayTime();
+                                .GetSampledPlayTime();
         });
     ASSERT_EQ(first.saveState, Game::kSaveStateSucceeded);
     EXPECT_EQ(SaveFiles().at("save-vrim.dat").size(), 51042u);

@@ -20,12 +20,15 @@
 #include "data/records/option_settings.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
+#include "data/tables/fighter_table.h"
 #include "online/session/session_holder.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/game_manual.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/main_menu.h"
+#include "data/menu/simple_chara_select_window.h"
+#include "scenes/menu/player_data.h"
 #include "scenes/menu/player_setting.h"
 #include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/bonus_mode.h"
@@ -185,8 +188,10 @@ public:
     }
     int64_t GetPlayTime() override {
         const Game::ProgressData* progress = Game::GetRootProgressData();
-        return progress != nullptr ? static_cast<int64_t>(progress->GetPlayerRecord().GetPlayTime())
-                                   : 0;
+        // Read as the last save or page left it: the harness takes no clock into the record.
+        return progress != nullptr
+                   ? static_cast<int64_t>(progress->GetPlayerRecord().GetSampledPlayTime())
+                   : 0;
     }
     float GetAppliedGamma() override { return Game::GetLastAppliedGamma(); }
     int32_t GetMenuPage() override {
@@ -433,6 +438,7 @@ private:
     }
     // ---- the options (the option screens and the mix) ----
     bool GetOptionValue(const char* name, float* out) override {
+        if (GetPlayerDataValue(name, out)) return true;
         int index = 0;
         int used = 0;
         if (std::sscanf(name, "audio.category.%d%n", &index, &used) == 1 && name[used] == '\0') {
@@ -484,6 +490,7 @@ private:
         return false;
     }
     bool GetOptionText(const char* name, std::string* out) override {
+        if (GetPlayerDataText(name, out)) return true;
         if (std::strcmp(name, "option.scene") != 0) return false;
         GameEvents::GameOption* option = CurrentOption();
         Event::IEventController* screens = option != nullptr ? option->GetChildController() : nullptr;
@@ -503,6 +510,58 @@ private:
         GameEvents::GameOption* option = CurrentOption();
         if (option != nullptr && option->GetWorkingCopy() != nullptr) return option->GetWorkingCopy();
         return Game::GetRootOptionData();
+    }
+
+    // ---- the player data scene: "pd.state" (0 menu, 1 player record, 2 select, 3 character
+    // record), "pd.window" (the record window shown, -1 off the record pages), "pd.fighter" (the
+    // fighter shown, or the one the select opened on), "pd.cursor" (the menu item kept),
+    // "pd.text" (the record window's last page text), "record.F.W" (a fighter's record word)
+    GameEvents::PlayerData* CurrentPlayerData() {
+        Event::IEventController* root = GetRootController();
+        Event::EventBase* game = root != nullptr ? root->GetCurrentEvent() : nullptr;
+        Event::IEventController* scenes = game != nullptr ? game->GetChildController() : nullptr;
+        Event::EventBase* scene = scenes != nullptr ? scenes->GetCurrentEvent() : nullptr;
+        return dynamic_cast<GameEvents::PlayerData*>(scene);
+    }
+    bool GetPlayerDataValue(const char* name, float* out) {
+        // "record.F.W": word W of fighter F's record, as the record pages read it.
+        int fighter = 0, word = 0, used = 0;
+        if (std::sscanf(name, "record.%d.%d%n", &fighter, &word, &used) == 2 && name[used] == '\0') {
+            const Game::ProgressData* progress = Game::GetRootProgressData();
+            if (progress == nullptr) return false;
+            *out = static_cast<float>(progress->GetPlayerRecord().GetFighterWord(fighter, word));
+            return true;
+        }
+        if (std::strncmp(name, "pd.", 3) != 0) return false;
+        GameEvents::PlayerData* scene = CurrentPlayerData();
+        if (scene == nullptr) return false;
+        GameEvents::IPlayerDataUI* main = scene->GetMainWindow();
+        const GameEvents::PlayerDataPageParam* page = main != nullptr ? main->GetPageParam() : nullptr;
+        if (std::strcmp(name, "pd.state") == 0) {
+            *out = static_cast<float>(scene->GetPageState());
+        } else if (std::strcmp(name, "pd.window") == 0) {
+            *out = page != nullptr ? static_cast<float>(page->window) : -1.0f;
+        } else if (std::strcmp(name, "pd.fighter") == 0) {
+            // On the select: the fighter it opened on.
+            const int32_t key = scene->GetShownSortKey();
+            const GameEvents::SimpleCharaSelectWindow* select = scene->GetSelectWindow();
+            *out = static_cast<float>(key >= 0 ? Game::FindFighterBySortKey(key)
+                                      : scene->GetPageState() == 2 && select != nullptr
+                                          ? select->GetParam().fighter
+                                          : -1);
+        } else if (std::strcmp(name, "pd.cursor") == 0) {
+            *out = static_cast<float>(GameEvents::GetPlayerDataMenuCursor());
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool GetPlayerDataText(const char* name, std::string* out) {
+        if (std::strcmp(name, "pd.text") != 0) return false;
+        GameEvents::PlayerData* scene = CurrentPlayerData();
+        if (scene == nullptr) return false;
+        *out = scene->GetShownText();
+        return true;
     }
 
     // The root scene's current scene when it is the main menu.

@@ -427,6 +427,141 @@ registerTest("settings_kept", [[
     modesShot(60, "settings_main_menu_card.png")
 ]])
 
+-- ---- player data ----
+-- The player data scene from the main menu (its item six down from arcade), walked by the pad:
+-- the player record's three windows, the character record of ZEB (fighter 0, first in the
+-- select) and VAQ (fighter 1, the next one), the local battle log and back, and the exit. The
+-- expected values are read from the records the seed and the walks before left.
+
+-- The scene's numbers and the record words (the harness gives them as floats).
+function pdInt(name)
+    return math.floor(getValueFloat(name))
+end
+
+-- The page text's fields.
+function pdFields()
+    local fields = {}
+    local text = getValueString("pd.text")
+    local start = 1
+    while true do
+        local at = string.find(text, ",", start, true)
+        if at == nil then fields[#fields + 1] = string.sub(text, start) break end
+        fields[#fields + 1] = string.sub(text, start, at - 1)
+        start = at + 1
+    end
+    return fields
+end
+
+-- The page `state` (0 menu, 1 player record, 2 select, 3 character record) on window `window`
+-- (nil: any), once its movies have played in.
+function pdWait(what, state, window)
+    roadWaitFor(what, 1200, function()
+        return getEvent(-1) == "PlayerData" and pdInt("pd.state") == state and
+            (window == nil or pdInt("pd.window") == window)
+    end)
+    wait(20)
+end
+
+function pdTrialsOf(fighter)
+    local mask, count = pdInt("record." .. fighter .. ".4"), 0
+    for _ = 0, 23 do
+        if mask % 2 == 1 then count = count + 1 end
+        mask = math.floor(mask / 2)
+    end
+    return count
+end
+
+registerTest("player_data_road", [[
+    roadMenuReady(0)
+    for _ = 1, 8 do roadPress("PAD_LSTICK_UP") end
+    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the player data scene", 1200, roadSceneIs("PlayerData"))
+    pdWait("the player data menu", 0)
+    for _ = 1, 5 do roadPress("PAD_LSTICK_UP") end
+
+    -- The player record: play time, arcade best, trials, the bonus stages' bests.
+    roadPress("PAD_A_CROSS")
+    pdWait("the general player page", 1, 0)
+    local trials, best1, best2 = 0, 0, 0
+    for f = 0, 43 do
+        if f < 35 then trials = trials + pdTrialsOf(f) end
+        best1 = math.max(best1, pdInt("record." .. f .. ".5"))
+        best2 = math.max(best2, pdInt("record." .. f .. ".6"))
+    end
+    local general = pdFields()
+    checkEq(#general, 5, "the general page's five values (" .. getValueString("pd.text") .. ")")
+    checkEq(general[3], string.format("%.2f %%", trials * 100 / 840), "the trials cleared")
+    log("player data: " .. trials .. " trial(s) cleared: " .. general[3])
+    checkEq(general[4], tostring(best1), "bonus stage 1's best")
+    check(best1 > 0, "the bonus walk left a best")
+    checkEq(general[5], tostring(best2), "bonus stage 2's best")
+    modesShot(30, "player_data_general.png")
+    roadPress("PAD_LSTICK_RIGHT")
+    pdWait("the network versus page", 1, 1)
+    local network = pdFields()
+    checkEq(#network, 17, "the network page's values")
+    checkEq(network[1] .. "," .. network[2] .. "," .. network[3], "4,2,50.00 %", "the seeded network battles")
+    roadPress("PAD_LSTICK_RIGHT")
+    pdWait("the ranked match page", 1, 2)
+    local ranked = pdFields()
+    checkEq(ranked[3], "1200 BP", "the seeded ranked points")
+    checkEq(ranked[5] .. "," .. ranked[6] .. "," .. ranked[7], "6,3,50.00 %", "the seeded ranked battles")
+    roadPress("PAD_B_CIRCLE")
+    pdWait("the menu again", 0)
+
+    -- The character record: ZEB first in the select.
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    pdWait("the fighter select", 2)
+    checkEq(pdInt("pd.fighter"), 0, "the select opens on the first fighter")
+    modesShot(20, "player_data_select.png")
+    roadPress("PAD_A_CROSS")
+    pdWait("ZEB's general page", 3, 0)
+    checkEq(pdInt("pd.fighter"), 0, "ZEB's record")
+    local expected = pdInt("record.0.0") .. "," .. pdInt("record.0.1") .. "," ..
+        pdTrialsOf(0) .. " / 24," .. pdInt("record.0.5") .. "," .. pdInt("record.0.6")
+    checkEq(getValueString("pd.text"), expected, "ZEB's general page")
+    modesShot(30, "player_data_character.png")
+    roadPress("PAD_LSTICK_RIGHT")
+    pdWait("ZEB's ranked page", 3, 1)
+    local versus = pdFields()
+    checkEq(versus[1] .. "," .. versus[2] .. "," .. versus[3] .. "," .. versus[4],
+            "1200 BP,1200 BP,ID_RMB_0102,1300", "ZEB's grade")
+    checkEq(versus[5] .. "," .. versus[6] .. "," .. versus[7], "6,3,50.00 %", "ZEB's ranked battles")
+    roadPress("PAD_LSTICK_RIGHT")
+    pdWait("ZEB's win rates", 3, 2)
+    -- The harness hands over the text's start only: the rates against the first fighters.
+    local rates = pdFields()
+    checkEq(rates[1], "0.00 %", "against ZEB")
+    checkEq(rates[2], "50.00 %", "against VAQ")
+    roadPress("PAD_RIGHT_BUMPER")
+    roadWaitFor("VAQ's record", 600, function() return pdInt("pd.fighter") == 1 end)
+    pdWait("VAQ's win rates", 3, 2)
+
+    -- Back: the select on VAQ, then the menu.
+    roadPress("PAD_B_CIRCLE")
+    pdWait("the select again", 2)
+    checkEq(pdInt("pd.fighter"), 1, "the select opens on the fighter shown")
+    roadPress("PAD_B_CIRCLE")
+    pdWait("the menu after the select", 0)
+    checkEq(pdInt("pd.cursor"), 1, "the menu keeps the character record's item")
+
+    -- The local battle log and back: the menu on its item.
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the local battle log", 1200, roadSceneIs("LocalBattleLog"))
+    roadWaitFor("player data again", 1200, roadSceneIs("PlayerData"))
+    pdWait("the menu after the log", 0)
+    checkEq(pdInt("pd.cursor"), 3, "the menu opens on the battle log's item")
+
+    -- The last item leaves for the main menu.
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+]])
+
 registerSuite("modes", { "bonus_road", "bonus_failure_and_character_change", "trial_road",
-                         "settings_road" })
+                         "settings_road", "player_data_road" })
 registerSuite("modes_again", { "bonus_best_kept", "trial_kept", "settings_kept" })

@@ -81,10 +81,19 @@ void PlayerRecord::Reset() {
     transientFlags_ = 0;
 }
 
-int PlayerRecord::Serialize(Cmn::Serializer& writer) const {
+uint64_t PlayerRecord::GetPlayTime() const {
     const uint64_t now = ReadPlayClock();
     if (now >= clockMark_) playTime_ += now - clockMark_;
     clockMark_ = now;
+    return playTime_;
+}
+
+float PlayerRecord::GetPairRate(int32_t battles, int32_t wins) {
+    return Rate(wins, battles);
+}
+
+int PlayerRecord::Serialize(Cmn::Serializer& writer) const {
+    GetPlayTime();
     const int32_t header[9] = {favourite_,
                                bestStreakType1_,
                                eventCountA_,

@@ -87,7 +87,13 @@ public:
     // Sets the mark first, so time before the load does not count.
     int Deserialize(Cmn::Deserializer& reader);
 
-    uint64_t GetPlayTime() const { return playTime_; }
+    // The total seconds played. Each call first adds the whole seconds the clock moved on since
+    // the last sample (nothing when it went back) and takes the clock as the new sample, so a
+    // page that reads it every frame sees the time run.
+    uint64_t GetPlayTime() const;
+    // The total as of the last sample (a save or a read), without taking the clock in: what the
+    // save data holds after a save.
+    uint64_t GetSampledPlayTime() const { return playTime_; }
     void SetPlayTime(uint64_t seconds) { playTime_ = seconds; }
     int32_t GetFavouriteFighter() const { return favourite_; }
     void SetFavouriteFighter(int32_t fighter) { favourite_ = fighter; }
@@ -125,6 +131,9 @@ public:
     float GetMatchWinRate() const;
     float GetFighterWinRate(int fighter) const;
     float GetFighterMatchWinRate(int fighter) const;
+    // The rate of one (battles, wins) pair: 0 when either is 0 or less, 1 when wins reach
+    // battles, else wins / battles.
+    static float GetPairRate(int32_t battles, int32_t wins);
     // Trials 0..23 cleared in word 4 or 41.
     int32_t CountTrials(int fighter) const;
     int32_t CountLatestTrials(int fighter) const;

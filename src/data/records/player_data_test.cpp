@@ -87,6 +87,25 @@ TEST_F(PlayerDataTest, PlayTimeGrowsBySavesAndNotByTimeBeforeALoad) {
     EXPECT_EQ(loaded.GetPlayTime(), 180u);
 }
 
+// The general player page reads the play time every frame and must see it run without a save.
+TEST_F(PlayerDataTest, ReadingThePlayTimeTakesTheClockIn) {
+    PlayerRecord record;
+    record.SetPlayTime(3600);
+    clockSeconds = 530;
+    EXPECT_EQ(record.GetPlayTime(), 3630u);
+    EXPECT_EQ(record.GetPlayTime(), 3630u);
+    clockSeconds = 531;
+    EXPECT_EQ(record.GetPlayTime(), 3631u);
+    // A clock that went back adds nothing and becomes the new sample.
+    clockSeconds = 20;
+    EXPECT_EQ(record.GetPlayTime(), 3631u);
+    clockSeconds = 25;
+    EXPECT_EQ(record.GetPlayTime(), 3636u);
+    // A save after reading counts no second twice.
+    Write(record, PlayerRecord::kStoredBytes);
+    EXPECT_EQ(record.GetPlayTime(), 3636u);
+}
+
 TEST_F(PlayerDataTest, CountersStopAtIntMax) {
     PlayerRecord record;
     record.SetFighterWord(3, PlayerRecord::kBattles, INT_MAX);
@@ -121,6 +140,7 @@ TEST_F(PlayerDataTest, RatesAndCompletions) {
         EXPECT_FLOAT_EQ(record.GetMatchWinRate(), r.rate);
         EXPECT_FLOAT_EQ(record.GetFighterMatchWinRate(9), r.rate);
         EXPECT_FLOAT_EQ(record.GetFighterWinRate(9), 0.0f);
+        EXPECT_FLOAT_EQ(PlayerRecord::GetPairRate(r.battles, r.wins), r.rate);
     }
     PlayerRecord record;
     EXPECT_FLOAT_EQ(record.GetLatestTrialCompletion(), 0.0f);

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "battle/hud/pause/menu_services.h"
 #include "battle/hud/pause/pause_battle_host.h"
 #include "data/menu/option_ui_controller.h"
 #include "data/menu/simple_chara_select_window.h"
@@ -219,6 +220,7 @@ void PanelPauseMenuManager::StepFighterSelect() {
                                          GameEvents::SimpleCharaSelectWindow(GetFighterSelectMode()));
                 window = fighterSelect_.get();
                 if (window == nullptr) return;
+                window->SetGuideResource(GetMenuGuides());
             }
             window->LoadResources();
             steps_[panel] = kStepWaitLoad;

@@ -349,7 +349,7 @@ TEST_F(ManagerTest, TheCommandListIsReachedThroughTheFighterSelectWindow) {
         m.menu->OnEndAction("backout");
         EXPECT_EQ(manager.GetFocus(), layout.fighterSelect);
         EXPECT_TRUE(manager.IsFullScreen());
-        ASSERT_TRUE(UpdateUntil(manager, [&] {
+        ASSERT_TRUE(LoadUntil(manager, [&] {
             return manager.GetPanelStep(layout.fighterSelect) == kStepRunning;
         }));
         GameEvents::SimpleCharaSelectWindow* window = manager.GetFighterSelect();
@@ -365,6 +365,9 @@ TEST_F(ManagerTest, TheCommandListIsReachedThroughTheFighterSelectWindow) {
         Release();
         EXPECT_EQ(manager.GetPendingNotify(), kNotifyOpenCommandList);
         EXPECT_EQ(manager.GetPanelStep(layout.commandList), kStepIdle) << "not before the close";
+        // The window's closing plays out in the movie's next frames.
+        window->GetMovie()->Advance(1.0f / 60.0f);
+        window->GetMovie()->Advance(1.0f / 60.0f);
         manager.Update();
         EXPECT_EQ(manager.GetFocus(), layout.commandList);
         EXPECT_TRUE(manager.IsFullScreen());
@@ -383,7 +386,7 @@ TEST_F(ManagerTest, TheCommandListIsReachedThroughTheFighterSelectWindow) {
         manager.Update();
         Release();
         EXPECT_EQ(manager.GetFocus(), layout.fighterSelect);
-        ASSERT_TRUE(UpdateUntil(manager, [&] { return Takes(manager, layout.fighterSelect); }));
+        ASSERT_TRUE(LoadUntil(manager, [&] { return Takes(manager, layout.fighterSelect); }));
         EXPECT_EQ(manager.GetPanelStep(layout.commandList), kStepIdle);
 
         // Backing out of the window: the main menu again (8, 18), without a command list.
@@ -392,7 +395,7 @@ TEST_F(ManagerTest, TheCommandListIsReachedThroughTheFighterSelectWindow) {
         Release();
         EXPECT_EQ(manager.GetFocus(), 0);
         EXPECT_FALSE(manager.IsFullScreen());
-        ASSERT_TRUE(UpdateUntil(manager, [&] { return manager.HasInput(0); }));
+        ASSERT_TRUE(LoadUntil(manager, [&] { return manager.HasInput(0); }, window->GetMovie()));
         EXPECT_EQ(Count(Signals(*m.menu), "\"FADE_IN\""), 2) << "opened, then shown again";
         EXPECT_EQ(manager.GetPanelStep(layout.commandList), kStepIdle);
         EXPECT_EQ(manager.GetResult(), kResultNone);
@@ -403,14 +406,15 @@ TEST_F(ManagerTest, LeavingFromTheWindowEndsThePauseOnceTheWindowIsGone) {
     Made m = Opened(kArcade);
     m.manager->Notify(kNotifyOpenFighterSelect, 0);
     m.manager->Notify(kNotifyMenuClosed, 0);
-    ASSERT_TRUE(UpdateUntil(*m.manager, [&] { return Takes(*m.manager, 2); }));
+    ASSERT_TRUE(LoadUntil(*m.manager, [&] { return Takes(*m.manager, 2); }));
     Press(Pad::Start);
     m.manager->Update();
     Release();
     EXPECT_TRUE(m.manager->GetCloseAfter());
     EXPECT_EQ(FightRequestPause, kFightRequestResume) << "the window's abort";
     EXPECT_EQ(m.manager->GetResult(), kResultNone);
-    ASSERT_TRUE(UpdateUntil(*m.manager, [&] { return m.manager->GetResult() != kResultNone; }));
+    ASSERT_TRUE(LoadUntil(*m.manager, [&] { return m.manager->GetResult() != kResultNone; },
+                          m.manager->GetFighterSelect()->GetMovie()));
     EXPECT_EQ(m.manager->GetResult(), kResultContinue);
     EXPECT_FALSE(m.manager->GetCloseAfter());
 }

@@ -54,6 +54,24 @@ inline constexpr const char* kInstantListScript =
 inline constexpr const char* kInstantViewScript =
     "stage(1280, 720, 60)\n"
     "function SetAction(a) if a == 'FADE_OUT' then external('onEndAction', 'fade_out') end end\n";
+// The fighter-select window: DECIDE reports the fighter it opened on, CANCEL goes back, the
+// game's "ABORT" aborts; the closing ends the next frame.
+inline constexpr const char* kInstantSelectScript =
+    "stage(1280, 720, 60)\n"
+    "local position, closing = 0, 0\n"
+    "function SetCharacterId(k) position = k end\n"
+    "local function send(m, ...) closing = 2 external('EI_CALL_BACK', 'ID_CHARACTER_SELECT', m, ...) end\n"
+    "function Input(name)\n"
+    "  if closing > 0 then return end\n"
+    "  if name == 'DECIDE' then send('GO_NEXT', position)\n"
+    "  elseif name == 'CANCEL' then send('GO_BACK')\n"
+    "  elseif name == 'ABORT' then send('ABORT') end\n"
+    "end\n"
+    "function onFrame()\n"
+    "  if closing > 0 then closing = closing - 1\n"
+    "    if closing == 0 then external('EI_CALL_BACK', 'ID_CHARACTER_SELECT', 'MSG_FINISHED') end\n"
+    "  end\n"
+    "end\n";
 inline constexpr const char* kInstantTasksScript =
     "stage(1280, 720, 60)\n"
     "function SetLanguage(code) end\nfunction ClearAllTask() end\nfunction SetTask(...) end\n"
@@ -72,6 +90,8 @@ inline void WritePanelArchives(const Prelk::Testing::TempDir& dir) {
     write("ui/command_list/command_list.emz", {{"command_list.gfx", kInstantListScript},
                                                {"view_description.gfx", kInstantViewScript},
                                                {"view_description_key.gfx", kInstantViewScript}});
+    write("ui/common/simple_chara_select/simple_chara_select.emz",
+          {{"simple_character_select.gfx", kInstantSelectScript}});
     write("ui/trial_mode/trial_pause_tasks.emz", {{"trial_pause_tasks.gfx", kInstantTasksScript}});
 }
 
