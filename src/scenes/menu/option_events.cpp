@@ -1,6 +1,7 @@
 // The option scene's sub-scenes.
 #include "scenes/menu/option_events.h"
 
+#include "data/menu/option_ui_controller.h"
 #include "data/save/save_data_controller.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/option_display.h"
@@ -55,6 +56,8 @@ void OptionPageEvent::Initialize() {
         page_ = MakePage(OptionWorkingCopy(this));
         if (auto* value = dynamic_cast<OptionValuePage*>(page_.get()))
             value->SetGuideResource(Guides());
+        else if (auto* controller = dynamic_cast<OptionUIController*>(page_.get()))
+            controller->SetGuideResource(Guides());
     }
     page_->LoadResources();
 }
@@ -126,6 +129,14 @@ int32_t OptionVoiceEvent::ExitCodeOf(int32_t result) const {
 
 std::unique_ptr<IOptionUI> OptionVoiceEvent::MakePage(Game::OptionData* options) {
     return std::make_unique<OptionUIVoice>(options);
+}
+
+int32_t OptionControllerEvent::ExitCodeOf(int32_t result) const {
+    return result == OptionUIController::kResultClosed ? 0 : -1;
+}
+
+std::unique_ptr<IOptionUI> OptionControllerEvent::MakePage(Game::OptionData* options) {
+    return std::make_unique<OptionUIController>(options, 0);
 }
 
 // ---- the HUD sub-scene ----
