@@ -29,6 +29,7 @@ registerTest("devices_set", [[
     optionsPress("PAD_A_CROSS")
     roadWaitFor("the options", 1200, function() return getEvent() == "Option" end)
     optionsOn("MENU")
+    -- The controller is the fifth item.
     optionsPress("PAD_LSTICK_DOWN", 4)
     optionsPress("PAD_A_CROSS")
     optionsOn("CONTROLLER")

@@ -81,6 +81,7 @@ void GameOption::PrepareController(Event::IEventController* child) {
     child->RegisterCreator("VOICE", &Create<OptionVoiceEvent>);
     child->RegisterCreator("HUD", &Create<OptionHUDEvent>);
     child->RegisterCreator("CONTROLLER", &Create<OptionControllerEvent>);
+    child->RegisterCreator("GFX", &Create<OptionGfxEvent>);
     child->RegisterCreator("DATA", &Create<OptionDataEvent>);
     if (Event::IEventFlow* flow = child->GetEventFlow()) flow->Load(kOptionFlow);
     IRootServices* root = GetRootServices();

@@ -5,6 +5,7 @@
 #include "data/save/save_data_controller.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/option_display.h"
+#include "scenes/menu/option_gfx.h"
 #include "scenes/menu/option_hud.h"
 #include "scenes/menu/option_sound.h"
 #include "scenes/offline/boot/root_services.h"
@@ -58,6 +59,8 @@ void OptionPageEvent::Initialize() {
             value->SetGuideResource(Guides());
         else if (auto* controller = dynamic_cast<OptionUIController*>(page_.get()))
             controller->SetGuideResource(Guides());
+        else if (auto* gfx = dynamic_cast<OptionUIGfx*>(page_.get()))
+            gfx->SetGuideResource(Guides());
     }
     page_->LoadResources();
 }
@@ -137,6 +140,14 @@ int32_t OptionControllerEvent::ExitCodeOf(int32_t result) const {
 
 std::unique_ptr<IOptionUI> OptionControllerEvent::MakePage(Game::OptionData* options) {
     return std::make_unique<OptionUIController>(options, 0);
+}
+
+int32_t OptionGfxEvent::ExitCodeOf(int32_t result) const {
+    return result == kOptionBackToMenu ? 0 : -1;
+}
+
+std::unique_ptr<IOptionUI> OptionGfxEvent::MakePage(Game::OptionData*) {
+    return std::make_unique<OptionUIGfx>();
 }
 
 // ---- the HUD sub-scene ----
