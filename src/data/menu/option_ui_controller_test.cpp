@@ -80,6 +80,7 @@ protected:
         OptionUIController::ResetCursorBlock();
         Game::FightRequestPause = Game::kFightRequestWaiting;
         root_.CreateSettings();
+        working_.CreateSettings();
         rootOptions = &root_;
         Game::SetRootOptionDataSource([] { return rootOptions; });
         dialogBox = &box_;
