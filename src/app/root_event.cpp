@@ -443,6 +443,7 @@ public:
         kept.SetSystemSpeed(speed);
         if (&kept != &GetGameSpeedControl()) Prelk::SetSystemSpeed(speed);
     }
+    void SetGameSpeed(float speed) override { Prelk::SetGameSpeed(speed); }
     Event::ITransition* GetTransition(const char* name) override {
         if (name == nullptr) return nullptr;
         if (std::strcmp(name, "NOP") == 0) return &transitionNop;

@@ -21,6 +21,7 @@
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "data/tables/fighter_table.h"
+#include "input/pad_system.h"
 #include "online/session/session_holder.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
@@ -441,6 +442,7 @@ private:
         if (GetPlayerDataValue(name, out)) return true;
         int index = 0;
         int used = 0;
+        if (GetKeyConfigValue(name, out)) return true;
         if (std::sscanf(name, "audio.category.%d%n", &index, &used) == 1 && name[used] == '\0') {
             if (index < 0 || index >= 8) return false;
             *out = Game::Sound::GetCategoryVolume(index);
@@ -488,6 +490,35 @@ private:
             return true;
         }
         return false;
+    }
+    // ---- the controller options: the live key configuration ----
+    // "keyconfig.<device>.<mask>": of the device at that place of the pad system's device list,
+    // the key code a keyboard gives the game mask (0 none), or the pad button giving it in its
+    // battle table (-1 none; an XInput pad's d-pad entries, which follow its stick, left out).
+    static bool GetKeyConfigValue(const char* name, float* out) {
+        int device = 0;
+        unsigned mask = 0;
+        int used = 0;
+        if (std::sscanf(name, "keyconfig.%d.%u%n", &device, &mask, &used) != 2 ||
+            name[used] != '\0')
+            return false;
+        Pad::System* pads = Pad::System::GetInstance();
+        if (device < 0 || device >= pads->GetDeviceCount()) return false;
+        const int kind = pads->GetDeviceKindAt(device);
+        const Pad::DeviceBindings* b = pads->GetDeviceBindings(pads->GetDeviceIndexAt(device));
+        if (b == nullptr) return false;
+        if (kind == Pad::kPadKindKeyboard) {
+            *out = static_cast<float>(b->FindBattleKey(mask));
+            return true;
+        }
+        *out = -1.0f;
+        for (int j = kind == Pad::kPadKindXInput ? 4 : 0; j < Pad::kButtonTableSize; ++j) {
+            if (b->battleButtons[j] == mask) {
+                *out = static_cast<float>(j);
+                break;
+            }
+        }
+        return true;
     }
     bool GetOptionText(const char* name, std::string* out) override {
         if (GetPlayerDataText(name, out)) return true;

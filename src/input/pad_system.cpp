@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "input/device_bindings_edit.h"
 #include "input/em_gamepad_manager.h"
@@ -622,8 +623,12 @@ void System::ResetBindings(int device, int kind) {
     }
 }
 
-void System::ResetSpareBindings(int, int) {
-    // The spare list is never filled, so there is no record to reset.
+void System::ResetSpareBindings(int device, int kind) {
+    // The same defaults as the live list gets, written into the working list (the controller
+    // options page fills it with a copy of the live list).
+    std::swap(records_, spareRecords_);
+    ResetBindings(device, kind);
+    std::swap(records_, spareRecords_);
 }
 
 void System::LoadKeyConfig() {

@@ -269,6 +269,12 @@ public:
     int IsMenuMode() const { return menuMode_; }
     const PlayerState& GetPlayerState(int player) const { return players_[player & 1]; }
     int GetRecordCount() const { return static_cast<int>(records_.size()); }
+    // The working list the controller options page edits (same indexes as the live list).
+    std::vector<DeviceBindings>& GetSpareBindingsList() { return spareRecords_; }
+    // The keyboard manager the system reads (the one given until Initialize).
+    Eva::EmKeyboardManager* GetKeyboards() const {
+        return keyboards_ != nullptr ? keyboards_ : keyboardsGiven_;
+    }
     float GetCursorIdleSeconds() const { return cursorIdleSeconds_; }
 
 private:

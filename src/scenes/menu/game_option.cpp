@@ -74,13 +74,14 @@ void GameOption::TakeGameOptions() {
 
 void GameOption::PrepareController(Event::IEventController* child) {
     if (child == nullptr) return;
-    // The screens Options 2 adds (controller, video upload, graphics) keep their places here.
     child->RegisterCreator("MENU", &Create<OptionMenuEvent>);
     child->RegisterCreator("SOUND", &Create<OptionSoundEvent>);
     child->RegisterCreator("DISPLAY", &Create<OptionDisplayEvent>);
     child->RegisterCreator("DISPLAY_FROM_HUD", &Create<OptionDisplayEvent>);
     child->RegisterCreator("VOICE", &Create<OptionVoiceEvent>);
     child->RegisterCreator("HUD", &Create<OptionHUDEvent>);
+    child->RegisterCreator("CONTROLLER", &Create<OptionControllerEvent>);
+    child->RegisterCreator("GFX", &Create<OptionGfxEvent>);
     child->RegisterCreator("DATA", &Create<OptionDataEvent>);
     if (Event::IEventFlow* flow = child->GetEventFlow()) flow->Load(kOptionFlow);
     IRootServices* root = GetRootServices();

@@ -1,9 +1,11 @@
 // The option scene's sub-scenes.
 #include "scenes/menu/option_events.h"
 
+#include "data/menu/option_ui_controller.h"
 #include "data/save/save_data_controller.h"
 #include "scenes/menu/game_option.h"
 #include "scenes/menu/option_display.h"
+#include "scenes/menu/option_gfx.h"
 #include "scenes/menu/option_hud.h"
 #include "scenes/menu/option_sound.h"
 #include "scenes/offline/boot/root_services.h"
@@ -55,6 +57,10 @@ void OptionPageEvent::Initialize() {
         page_ = MakePage(OptionWorkingCopy(this));
         if (auto* value = dynamic_cast<OptionValuePage*>(page_.get()))
             value->SetGuideResource(Guides());
+        else if (auto* controller = dynamic_cast<OptionUIController*>(page_.get()))
+            controller->SetGuideResource(Guides());
+        else if (auto* gfx = dynamic_cast<OptionUIGfx*>(page_.get()))
+            gfx->SetGuideResource(Guides());
     }
     page_->LoadResources();
 }
@@ -126,6 +132,22 @@ int32_t OptionVoiceEvent::ExitCodeOf(int32_t result) const {
 
 std::unique_ptr<IOptionUI> OptionVoiceEvent::MakePage(Game::OptionData* options) {
     return std::make_unique<OptionUIVoice>(options);
+}
+
+int32_t OptionControllerEvent::ExitCodeOf(int32_t result) const {
+    return result == OptionUIController::kResultClosed ? 0 : -1;
+}
+
+std::unique_ptr<IOptionUI> OptionControllerEvent::MakePage(Game::OptionData* options) {
+    return std::make_unique<OptionUIController>(options, 0);
+}
+
+int32_t OptionGfxEvent::ExitCodeOf(int32_t result) const {
+    return result == kOptionBackToMenu ? 0 : -1;
+}
+
+std::unique_ptr<IOptionUI> OptionGfxEvent::MakePage(Game::OptionData*) {
+    return std::make_unique<OptionUIGfx>();
 }
 
 // ---- the HUD sub-scene ----

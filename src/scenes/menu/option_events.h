@@ -75,6 +75,27 @@ protected:
     std::unique_ptr<IOptionUI> MakePage(Game::OptionData* options) override;
 };
 
+// The controller page on the option scene's working copy, for player 0.
+class OptionControllerEvent final : public OptionPageEvent {
+public:
+    explicit OptionControllerEvent(const Event::EventCreateParam* param)
+        : OptionPageEvent(param) {}
+    int32_t ExitCodeOf(int32_t result) const override;
+
+protected:
+    std::unique_ptr<IOptionUI> MakePage(Game::OptionData* options) override;
+};
+
+// The graphics page; its result 8 goes back to the menu.
+class OptionGfxEvent final : public OptionPageEvent {
+public:
+    explicit OptionGfxEvent(const Event::EventCreateParam* param) : OptionPageEvent(param) {}
+    int32_t ExitCodeOf(int32_t result) const override;
+
+protected:
+    std::unique_ptr<IOptionUI> MakePage(Game::OptionData* options) override;
+};
+
 class OptionHUDEvent final : public Event::EventBase {
 public:
     explicit OptionHUDEvent(const Event::EventCreateParam* param);

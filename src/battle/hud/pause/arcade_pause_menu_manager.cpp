@@ -13,7 +13,7 @@ void ArcadePauseMenuManager::Close() {
 void ArcadePauseMenuManager::UpdateInput() {
     const int32_t step = GetPanelStep(kButtonConfig);
     if (step != kStepRunning && step != kStepClose) return;
-    if (GameEvents::OptionUIController* page = GetButtonConfig()) page->ProcessInput();
+    if (GameEvents::OptionUIController* page = GetButtonConfig()) page->Update();
 }
 
 }  // namespace Prelk::Game::Pause

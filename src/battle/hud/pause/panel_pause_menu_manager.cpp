@@ -172,25 +172,25 @@ void PanelPauseMenuManager::StepButtonConfig() {
             break;
         case kStepLoaded:
             if (page == nullptr) break;
-            page->Open();
+            page->Start();
             steps_[panel] = kStepRunning;
             break;
         case kStepRunning:
             if (page == nullptr || !HasInput(panel)) break;
-            page->ProcessInput();
-            page->Step();
-            if (page->GetState() == GameEvents::OptionUIController::kStateBack) {
+            page->Update();
+            page->PostUpdate();
+            if (page->GetResult() == GameEvents::OptionUIController::kResultBack) {
                 Notify(kNotifyButtonConfigClosed, 0);
                 Notify(kNotifyBackToMenu, 0);
-            } else if (page->GetState() == GameEvents::OptionUIController::kStateLeave) {
+            } else if (page->GetResult() == GameEvents::OptionUIController::kResultLeave) {
                 Notify(kNotifyButtonConfigClosed, 0);
                 closeAfter_ = true;
             }
             break;
         case kStepClose:
             if (page == nullptr) break;
-            page->Step();
-            if (page->GetState() == GameEvents::OptionUIController::kStateClosed)
+            page->PostUpdate();
+            if (page->GetResult() == GameEvents::OptionUIController::kResultClosed)
                 steps_[panel] = kStepUnload;
             break;
         case kStepUnload:
@@ -315,7 +315,7 @@ void PanelPauseMenuManager::Draw() {
     auto shown = [this](int32_t panel) {
         return panel >= 0 && (steps_[panel] == kStepRunning || steps_[panel] == kStepClose);
     };
-    if (buttonConfig_ != nullptr && shown(layout_.buttonConfig)) buttonConfig_->Render(kPanelLayer);
+    if (buttonConfig_ != nullptr && shown(layout_.buttonConfig)) buttonConfig_->Draw(kPanelLayer);
     if (fighterSelect_ != nullptr && shown(layout_.fighterSelect))
         fighterSelect_->Render(kPanelLayer);
 }

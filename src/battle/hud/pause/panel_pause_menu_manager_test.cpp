@@ -437,7 +437,9 @@ TEST_F(ManagerTest, TheButtonConfigurationGoesBackOrLeavesThePause) {
         manager.Update();
         manager.GetMenu().OnEnter("button_config");
         manager.GetMenu().OnEndAction("backout");
-        ASSERT_TRUE(UpdateUntil(manager, [&] {
+        // The page reads its movie file on the file thread (absent here: the page runs
+        // without its movie).
+        ASSERT_TRUE(LoadUntil(manager, [&] {
             return manager.GetPanelStep(TrainingPauseMenuManager::kButtonConfig) == kStepRunning;
         }));
         GameEvents::OptionUIController* page = manager.GetButtonConfig();
@@ -445,6 +447,8 @@ TEST_F(ManagerTest, TheButtonConfigurationGoesBackOrLeavesThePause) {
         EXPECT_EQ(page->GetPlayer(), 1);
         EXPECT_EQ(page->GetOptions(), nullptr) << "its own copy of the options";
         EXPECT_EQ(page->IsOnlineSession(), c.online);
+        // The page takes the list input from its second update on.
+        manager.Update();
         Press(c.press, 1);
         manager.Update();
         Release();

@@ -312,7 +312,7 @@ void ControlDLC4::Render() {
     Game::DrawMovieWithKey(&background_, &kBackgroundSortKey);
     if (portraits_ != nullptr) portraits_->Render();
     if (LatestEditionEnabled() && pageState_ == 4 && page_ != nullptr)
-        page_->Render(kPageRenderLayer);
+        page_->Draw(kPageRenderLayer);
     for (IMovieWindow* window : Windows()) window->Render();
 }
 
@@ -630,23 +630,23 @@ void ControlDLC4::StepPage() {
             if (page_->CreateMovie()) pageState_ = 2;
             break;
         case 2:
-            page_->Open();
+            page_->Start();
             pageState_ = 4;
             break;
         case 4: {
-            page_->ProcessInput();
-            page_->Step();
-            const int32_t page = page_->GetState();
-            if (page == OptionUIController::kStateBack || page == OptionUIController::kStateLeave)
+            page_->Update();
+            page_->PostUpdate();
+            const int32_t page = page_->GetResult();
+            if (page == OptionUIController::kResultBack || page == OptionUIController::kResultLeave)
                 pageState_ = 5;
             else if (countdown_ <= kPageClosingSeconds || state_ == kStateFadingOut)
                 pageState_ = 6;
             break;
         }
         case 5:
-            page_->Step();
+            page_->PostUpdate();
             Freeze(false);
-            if (page_->GetState() == OptionUIController::kStateClosed) pageState_ = 6;
+            if (page_->GetResult() == OptionUIController::kResultClosed) pageState_ = 6;
             break;
         case 6:
             page_->UnloadResources();

@@ -640,10 +640,13 @@ TEST_F(ControlTest, HeldF1OpensTheKeyPageForPlayer1AndItClosesOnBackOrNearTheEnd
     keys.Key(0x70, false);
     keys.Key(0x70, true);
     Frame();
-    // Requested, loaded, opened: running by the fourth frame, the windows frozen meanwhile.
+    // Requested, loaded (its movie file on the file thread), opened, the windows frozen
+    // meanwhile.
     EXPECT_EQ(control_->GetPagePlayer(), 1);
-    Frame();
-    Frame();
+    for (int i = 0; i < 200000 && control_->GetPageState() != 4; ++i) {
+        Frame();
+        std::this_thread::yield();
+    }
     EXPECT_EQ(control_->GetPageState(), 4);
     Frame(0, Pad::A);
     EXPECT_EQ(control_->GetCurrentWindow(0), nullptr) << "the grid is frozen";
@@ -662,7 +665,10 @@ TEST_F(ControlTest, HeldF1OpensTheKeyPageForPlayer1AndItClosesOnBackOrNearTheEnd
     keys.Key(0x70, true);
     Frame();
     keys.Key(0x70, false);
-    for (int i = 0; i < 3; ++i) Frame();
+    for (int i = 0; i < 200000 && control_->GetPageState() != 4; ++i) {
+        Frame();
+        std::this_thread::yield();
+    }
     ASSERT_EQ(control_->GetPageState(), 4);
     for (int i = 0; i < 60 * 60 && control_->GetPageState() == 4; ++i) Frame();
     EXPECT_LE(control_->GetCountdown(), ControlDLC4::kPageClosingSeconds);

@@ -89,6 +89,8 @@ public:
     virtual Event::ITransition* GetTransition(const char*) { return nullptr; }
     // The system speed frame pacing follows (the benchmark's measure); nothing without a root.
     virtual void SetSystemSpeed(float) {}
+    // The game speed (0 for the smooth frame rate, -1 for the others); nothing without a root.
+    virtual void SetGameSpeed(float) {}
 };
 
 // Null while no root scene runs.
