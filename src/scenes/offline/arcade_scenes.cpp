@@ -387,7 +387,10 @@ void ArcadeVersus::TryNext() {
         host->GetValidator(join.points, &join.extraValue);
         join.level = kContentLevel;
         join.edition = host->GetEditionLevel();
-        Ssnsys::GetSessionHolder()->JoinSession(join);
+        // The lobby this player hosted waits for nobody once it joins another.
+        Ssnsys::ISessionHolder* holder = Ssnsys::GetSessionHolder();
+        holder->LeaveSession();
+        holder->JoinSession(join);
         joinFrames_ = 0;
         onlineStep_ = kStepJoining;
         return;
