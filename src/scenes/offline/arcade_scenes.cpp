@@ -207,6 +207,10 @@ Versus::MatchInfo MakeArcadeMatchInfo(const Arcade::PlayerEntry (&entries)[2], i
     return info;
 }
 
+bool ArcadeRoomQualifies(const Ssnsys::Room& room, int32_t matchType) {
+    return room.memberValue >= (matchType == kMatchTeamBattle ? 4 : 2);
+}
+
 // ---------------------------------------------------------------------------------------------
 // ArcadePreBattle
 
@@ -378,10 +382,10 @@ void ArcadeVersus::Host() {
 void ArcadeVersus::TryNext() {
     Ssnsys::ISessionFinder* finder = Ssnsys::GetSessionFinder();
     IMatchmakingHost* host = MatchHost();
-    const int32_t wanted = host->GetSettings().matchType == kMatchTeamBattle ? 4 : 2;
+    const int32_t matchType = host->GetSettings().matchType;
     while (nextResult_ < finder->GetResultCount()) {
         const Ssnsys::Room* room = finder->GetResult(nextResult_++);
-        if (room == nullptr || room->memberValue < wanted) continue;
+        if (room == nullptr || !ArcadeRoomQualifies(*room, matchType)) continue;
         Ssnsys::SessionJoinInfo join;
         join.room = *room;
         host->GetValidator(join.points, &join.extraValue);

@@ -11,6 +11,7 @@
 #include "data/menu/select/versus_control.h"
 #include "data/records/progress_data.h"
 #include "engine/em_task.h"
+#include "online/session/session_holder.h"
 #include "scenes/offline/arcade_mode.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/pre_battle_scene.h"
@@ -64,6 +65,10 @@ uint32_t ArcadeVersusLoadFlags(Game::ModeStatus& status, const Arcade::PlayerEnt
 // opponent of the other side's run, and the stage of the run (the intruder's home stage in a
 // challenger battle).
 Versus::MatchInfo MakeArcadeMatchInfo(const Arcade::PlayerEntry (&entries)[2], int32_t intruder);
+
+// Whether a found lobby may be joined: its member value (its slot count) reaches 4 for a team
+// battle, else 2.
+bool ArcadeRoomQualifies(const Ssnsys::Room& room, int32_t matchType);
 
 class ArcadePreBattle final : public PreBattleScene {
 public:
