@@ -2,17 +2,17 @@
 --   PRELK_RANDOM_SEED=7 PRELK_SESSION_LOBBIES=1 xkvviird -runsuite arcade
 -- then, on the same home, xkvviird -runtest arcade_again. The seed makes the opponents, stages
 -- and fights repeat run after run. The continue's countdown drawn offscreen:
---   PRELK_RANDOM_SEED=7 xkvviird --window --dev-harness -runsuite arcade_countdown
+--   PRELK_RANDOM_SEED=7 xkvviird --window --dev-harness -runsuite arcade_drawn
 -- The waits are the road suite's (road.lua).
 
 -- What the first run leaves for the second to read back.
 arcadeKeptFile = "arcade_kept.txt"
 
--- From the main menu's top list: arcade, decided, the fight requests' explanation of the first
--- visit answered; the settings: difficulty 0 (three steps left), one round (one step left), 30
--- seconds (two steps left), down over bonus stages and record to start, decided (or, with
--- fightRequests, the fight requests' row first: one step right to ranked matches).
-function arcadeFromMenu(firstVisit, fightRequests)
+-- From the main menu's top list: arcade, decided; on the first visit the fight requests'
+-- explanation answered and the settings chosen: difficulty 0 (three steps left), one round (one
+-- step left), 30 seconds (two steps left); then down over bonus stages and record to start,
+-- decided. Later visits keep the settings.
+function arcadeFromMenu(firstVisit)
     roadMenuReady(0)
     roadPress("PAD_A_CROSS")
     if firstVisit then
@@ -23,16 +23,16 @@ function arcadeFromMenu(firstVisit, fightRequests)
                     function() return getValueString("dialog") == "" end)
     end
     roadMenuReady(1)
-    for _ = 1, 3 do roadPress("PAD_LSTICK_LEFT") end
-    roadPress("PAD_LSTICK_DOWN")
-    roadPress("PAD_LSTICK_LEFT")
-    roadPress("PAD_LSTICK_DOWN")
-    roadPress("PAD_LSTICK_LEFT")
-    roadPress("PAD_LSTICK_LEFT")
-    for _ = 1, 3 do roadPress("PAD_LSTICK_DOWN") end
-    if fightRequests then
+    if firstVisit then
+        for _ = 1, 3 do roadPress("PAD_LSTICK_LEFT") end
         roadPress("PAD_LSTICK_DOWN")
-        roadPress("PAD_LSTICK_RIGHT")
+        roadPress("PAD_LSTICK_LEFT")
+        roadPress("PAD_LSTICK_DOWN")
+        roadPress("PAD_LSTICK_LEFT")
+        roadPress("PAD_LSTICK_LEFT")
+        for _ = 1, 3 do roadPress("PAD_LSTICK_DOWN") end
+    else
+        for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
     end
     roadPress("PAD_A_CROSS")
     roadWaitFor("the arcade mode", 600, function() return getEvent() == "ArcadeMode" end)
@@ -98,7 +98,7 @@ function arcadeCheckComputerBattle()
 end
 
 registerTest("arcade_road", [[
-    arcadeFromMenu(true, false)
+    arcadeFromMenu(true)
     roadWaitFor("the character select", 600, roadSceneIs("CharaSelect"))
     checkEq(getValueInt("1p.arcade.state"), 1, "player 1 plays")
     checkEq(getValueInt("2p.arcade.state"), 0, "player 2 is out of the game")
@@ -201,12 +201,84 @@ registerTest("arcade_road", [[
     kept:close()
 ]])
 
-registerSuite("arcade", { "title_to_menu", "arcade_road" })
+-- Fight requests switched on for ranked matches on the training page (its first row, one
+-- step right), the training left through its pause menu's character change and its character
+-- select; then the arcade (up four from
+-- training): the first versus screen hosts a lobby and shows the network icon; the first
+-- battle's search finds the run's lobby (the suite runs with PRELK_SESSION_LOBBIES=1), the next
+-- versus screen joins it and its host challenges: the notice, the ranked match, the progress
+-- check and the run's versus screen again, without the icon; the pause menu's "exit" (past
+-- "off_fight_req", its question's cursor on "no") ends the arcade.
+registerTest("arcade_fight_requests", [[
+    roadMenuReady(0)
+    for _ = 1, 4 do roadPress("PAD_LSTICK_DOWN") end
+    roadPress("PAD_A_CROSS")
+    roadMenuReady(7)
+    roadPress("PAD_LSTICK_RIGHT")
+    roadPress("PAD_LSTICK_DOWN")
+    roadPress("PAD_A_CROSS")
+    roadTrainingToFight()
+    roadTrainingHosts()
+    -- The training's "exit" would switch fight requests off: its "character_change" keeps them,
+    -- and leaving its character select goes back to the menu.
+    roadPauseFight()
+    roadPauseChooseConfirmed(5, "ID_DLG_2002")
+    roadWaitFor("the training's character select", 1200, roadSceneIs("CharaSelect"))
+    roadCharaSelectReady()
+    roadLeaveCharaSelect()
+    roadWaitFor("the training's lobby left", 300, function() return getValueInt("session.state") == 0 end)
+    roadMenuReady(0)
+    for _ = 1, 4 do roadPress("PAD_LSTICK_UP") end
+    arcadeFromMenu(false)
+    roadWaitFor("the character select", 600, roadSceneIs("CharaSelect"))
+    arcadeChoose({ 1 }, "Prologue")
+    roadWaitFor("the versus screen", 600, roadSceneIs("VersusFromBtl"))
+    roadWaitFor("the versus screen's lobby", 300, function()
+        return getValueInt("session.state") == 2 and getValueInt("session.host") == 1
+    end)
+    checkEq(getValueInt("neticon.shown"), 1, "the network icon while the lobby is open")
+    arcadeBattle()
+    local searches = getValueInt("session.searches")
+    arcadeFight()
+    roadWaitFor("the battle's end", 3000, function()
+        return getValueInt("1p.arcade.state") == 2 or getEvent(-1) ~= "Battle"
+    end)
+    check(getValueInt("session.searches") > searches, "the battle searched for a lobby")
+    if getValueInt("1p.arcade.state") == 2 then
+        roadPress("PAD_START")
+        roadWaitFor("the character select after the continue", 1200, roadSceneIs("CharaSelect"))
+        arcadeChoose({ 1 }, "VersusFromChr")
+    end
+    roadWaitFor("the challenger's notice", 1200, function() return getValueInt("arcade.notice") == 0 end)
+    -- The arcade's scenes in turn, each watched every frame (the progress check takes only a
+    -- few), then the pre-battle's versus screen.
+    local order = { "RankedMatchMode", "ProgressCheck", "PreBattle" }
+    local seen = 1
+    local joined = -1
+    roadWaitFor("the ranked match, the progress check and the next pre-battle", 2400,
+                function()
+        local scene = getEvent(2)
+        if scene == order[seen] then
+            if seen == 1 then joined = 1 - getValueInt("session.host") end
+            seen = seen + 1
+        end
+        return seen > #order
+    end)
+    roadWaitFor("the run's versus screen", 600, roadSceneIs("VersusFromBtl"))
+    checkEq(joined, 1, "the player joined the lobby found")
+    checkEq(getValueInt("neticon.shown"), 0, "no network icon once the challenger came")
+    arcadeBattle()
+    roadPauseFight()
+    roadPauseChooseConfirmed(5, "ID_DLG_2011")
+    roadWaitFor("the main menu", 2400, roadSceneIs("MainMenu"))
+]])
+
+registerSuite("arcade", { "title_to_menu", "arcade_road", "arcade_fight_requests" })
 
 -- A first battle without input: player 1 loses, and the continue's countdown is drawn two
 -- seconds in ("CONTINUE?" and its digit over the battle).
 registerTest("arcade_countdown", [[
-    arcadeFromMenu(true, false)
+    arcadeFromMenu(true)
     roadWaitFor("the character select", 600, roadSceneIs("CharaSelect"))
     arcadeChoose({ 1 }, "Prologue")
     arcadeBattle()
@@ -221,7 +293,7 @@ registerTest("arcade_countdown", [[
     log("arcade: the countdown's picture at " .. countdown .. " frames left")
 ]])
 
-registerSuite("arcade_countdown", { "title_to_menu", "arcade_countdown" })
+registerSuite("arcade_drawn", { "title_to_menu", "arcade_countdown" })
 
 -- The next start on the same home reads the fighter's uses and the replays back.
 registerTest("arcade_again", [[

@@ -260,9 +260,8 @@ SessionFinder* GetEmbeddedSessionFinder() {
 void ResetSessionsForTesting() {
     Sessions& s = sessions();
     s.holder.LeaveAllSessions();
-    s.finder.Cancel();
-    s.finder.ClearResults();
-    s.finder.SetLongProbe(false);
+    // A fresh finder: no search, no results, its count back at 0.
+    s.finder = SessionFinder{};
     s.script = SessionScript{};
 }
 

@@ -351,6 +351,8 @@ void ArcadeVersus::OfflineStart() {
 }
 
 void ArcadeVersus::OnlineStart() {
+    std::printf("scene: %s: fight requests on\n", GetName());
+    std::fflush(stdout);
     if (Event::IEventController* owner = GetParentController()) {
         owner->AddUpdateTask(&onlineTask_, kCheckTaskPriority, GetGroup(), 0, "ONLINE");
         InstallStep(&onlineTask_, this, &ArcadeVersus::OnlineTask);
@@ -376,6 +378,8 @@ void ArcadeVersus::Host() {
     a.edition = host->GetEditionLevel();
     a.level = kContentLevel;
     holder->CreateSession(a);
+    std::printf("scene: %s: hosts a session for fight requests\n", GetName());
+    std::fflush(stdout);
     onlineStep_ = kStepHosting;
 }
 
@@ -395,6 +399,8 @@ void ArcadeVersus::TryNext() {
         Ssnsys::ISessionHolder* holder = Ssnsys::GetSessionHolder();
         holder->LeaveSession();
         holder->JoinSession(join);
+        std::printf("scene: %s: joins a session found for fight requests\n", GetName());
+        std::fflush(stdout);
         joinFrames_ = 0;
         onlineStep_ = kStepJoining;
         return;
