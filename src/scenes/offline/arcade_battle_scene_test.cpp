@@ -230,6 +230,20 @@ TEST_F(ArcadeSceneTest, NoReplayIsStoredWithSavingOffOrASidePlayedBack) {
     EXPECT_EQ(battle_.imagesBuilt, 0);
 }
 
+TEST_F(ArcadeSceneTest, ABattleAgainstTheComputerEndsTheSharedInput) {
+    StartArcade();
+    Decide("Prologue");
+    for (int i = 0; i < 900 && ArcadeBattle::GetActive() == nullptr; ++i) Step();
+    Pad::System* pads = Pad::System::GetInstance();
+    pads->SetSharedInput(1);
+    // The computer wins: the battle makes it the menu player, and its stop gives the menus back
+    // to player 1.
+    FightTo(1, kArcadeResultLost);
+    EXPECT_EQ(pads->IsSharedInput(), 0);
+    EXPECT_EQ(pads->GetPrimaryPlayer(), 0);
+    pads->SetSharedInput(0);
+}
+
 TEST_F(ArcadeSceneTest, TheVersusScreenOffersTheRunToAChallenger) {
     StartArcade();
     Decide("Prologue");
