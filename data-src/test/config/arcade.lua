@@ -5,8 +5,15 @@
 --   PRELK_RANDOM_SEED=7 xkvviird --window --dev-harness -runsuite arcade_drawn
 -- The waits are the road suite's (road.lua).
 
--- What the first run leaves for the second to read back.
+-- What the first run leaves for the second to read back: the fighter's uses and the replays
+-- once the last arcade of the run has saved.
 arcadeKeptFile = "arcade_kept.txt"
+function arcadeKeep()
+    roadWaitFor("the save ended", 1200, function() return getValueInt("save.state") ~= 1 end)
+    local kept = io.open(arcadeKeptFile, "w")
+    kept:write(getValueInt("progress.use.MAV") .. " " .. getValueInt("replay.used") .. "\n")
+    kept:close()
+end
 
 -- From the main menu's top list: arcade, decided; on the first visit the fight requests'
 -- explanation answered and the settings chosen: difficulty 0 (three steps left), one round (one
@@ -196,9 +203,7 @@ registerTest("arcade_road", [[
     log("arcade: best carry " .. getValueInt("progress.carry.MAV") .. ", best clear " ..
         getValueInt("progress.clear.MAV"))
     checkEq(getValueInt("progress.clear.MAV"), -1, "no run cleared")
-    local kept = io.open(arcadeKeptFile, "w")
-    kept:write(decisions .. " " .. replays .. "\n")
-    kept:close()
+    arcadeKeep()
 ]])
 
 -- Fight requests switched on for ranked matches on the training page (its first row, one
@@ -271,6 +276,7 @@ registerTest("arcade_fight_requests", [[
     roadPauseFight()
     roadPauseChooseConfirmed(5, "ID_DLG_2011")
     roadWaitFor("the main menu", 2400, roadSceneIs("MainMenu"))
+    arcadeKeep()
 ]])
 
 registerSuite("arcade", { "title_to_menu", "arcade_road", "arcade_fight_requests" })
