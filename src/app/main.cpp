@@ -54,7 +54,10 @@ int main(int argc, char** argv) {
         uint32_t seed = 0;
         std::string why;
         if (Prelk::ParseRandomSeedSetting(std::getenv("PRELK_RANDOM_SEED"), &seed, &why)) {
-            Prelk::Eva::EmRandom::GetInstance().SetSeed(seed);
+            Prelk::Eva::EmRandom& shared = Prelk::Eva::EmRandom::GetInstance();
+            shared.SetSeed(seed);
+            // The draws then follow the run's events only, not how long its loads took.
+            shared.SetFrameStepping(false);
         } else if (!why.empty()) {
             std::fprintf(stderr, "%s: the clock seeds the game\n", why.c_str());
         }

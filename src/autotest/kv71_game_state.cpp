@@ -365,11 +365,21 @@ public:
             view.state[side] = status.GetState(side);
             view.countdown[side] = status.GetContinueCountdown(side);
             const GameEvents::Arcade::PlayerEntry* entry = mode->GetPlayerEntry(side);
-            if (entry != nullptr && entry->run != nullptr)
+            if (entry != nullptr && entry->run != nullptr) {
                 view.stage[side] = entry->run->progress.GetStageNumber();
+                view.wins[side] = entry->run->progress.wins;
+            }
         }
         if (mode->IsShowingNotice()) view.notice = mode->GetNotifier().GetKind();
         return view;
+    }
+    bool GetFighterRecordWord(int32_t fighter, int32_t word, int32_t* out) override {
+        const Game::ProgressData* progress = Game::GetRootProgressData();
+        if (progress == nullptr || fighter < 0 || fighter >= Game::PlayerRecord::kFighters ||
+            (word != Game::PlayerRecord::kBestCarry && word != Game::PlayerRecord::kBestDifficulty))
+            return false;
+        *out = progress->GetPlayerRecord().GetFighterWord(fighter, word);
+        return true;
     }
     std::vector<uint8_t> GetBattleSetupImage() override {
         std::vector<uint8_t> image(Game::kBattleSetupBytes);

@@ -57,6 +57,7 @@ struct ArcadeView {
     int32_t countdown[2] = {};
     int32_t notice = -1;
     int32_t stage[2] = {};
+    int32_t wins[2] = {};  // battles each run has won
 };
 
 // The boot and the marks over every screen: the boot's step (0 once it left) and whether its
@@ -159,6 +160,9 @@ public:
     // without progress data or for a fighter out of range.
     virtual bool GetFighterUse(int32_t, int32_t*) { return false; }
     virtual bool GetItemUnlocked(int32_t, int32_t*) { return false; }
+    // The arcade: a word of a fighter's record in the progress data (1 the best carry, 2 the
+    // best cleared difficulty); false without progress data or out of range.
+    virtual bool GetFighterRecordWord(int32_t, int32_t, int32_t*) { return false; }
     virtual SessionView GetSession() { return {}; }
     // The options: "option.sound.N", "option.display.N", "option.voice.N" (the records'
     // bytes), "option.flags", "option.hud.x|y|z" (of the option screens' working copy while

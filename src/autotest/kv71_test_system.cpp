@@ -19,6 +19,7 @@ extern "C" {
 #include "autotest/test_lua_api.h"
 #include "battle/base/battle_setup.h"
 #include "battle/hud/hud_unit.h"
+#include "data/records/player_data.h"
 #include "data/tables/fighter_table.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
@@ -244,6 +245,25 @@ bool KV71TestSystem::GetCustomByte(const char* name, int* out) {
     return true;
 }
 
+// The arcade: "progress.clear.<code>" (the best cleared difficulty, -1 none) and
+// "progress.carry.<code>" (the best carry) of a fighter.
+namespace {
+bool ArcadeRecordWord(const char* name, int32_t* value) {
+    char code[4] = {};
+    int used = 0;
+    int32_t word = -1;
+    if (std::sscanf(name, "progress.clear.%3[A-Z0-9]%n", code, &used) == 1 && name[used] == '\0')
+        word = Game::PlayerRecord::kBestDifficulty;
+    else if (std::sscanf(name, "progress.carry.%3[A-Z0-9]%n", code, &used) == 1 &&
+             name[used] == '\0')
+        word = Game::PlayerRecord::kBestCarry;
+    else
+        return false;
+    const int32_t fighter = Game::FindFighterByCode(code);
+    return fighter >= 0 && GetGameStateSource()->GetFighterRecordWord(fighter, word, value);
+}
+}  // namespace
+
 bool KV71TestSystem::GetProgressValue(const char* name, int* out) {
     char code[4] = {};
     int used = 0;
@@ -253,6 +273,8 @@ bool KV71TestSystem::GetProgressValue(const char* name, int* out) {
     if (std::sscanf(name, "progress.use.%3[A-Z0-9]%n", code, &used) == 1 && name[used] == '\0') {
         const int32_t fighter = Game::FindFighterByCode(code);
         if (fighter < 0 || !GetGameStateSource()->GetFighterUse(fighter, &value)) return false;
+    } else if (ArcadeRecordWord(name, &value)) {
+        // The arcade's records of a fighter.
     } else if (std::strncmp(name, kUnlock, kUnlockLength) == 0 &&
                std::isdigit(static_cast<unsigned char>(name[kUnlockLength])) != 0) {
         char* end = nullptr;
@@ -323,6 +345,7 @@ bool KV71TestSystem::GetArcadeValue(const char* name, int* out) {
          [](const ArcadeView& v) { return static_cast<int>(v.countdown[0]); }},
         {"arcade.notice", [](const ArcadeView& v) { return static_cast<int>(v.notice); }},
         {"1p.arcade.stage", [](const ArcadeView& v) { return static_cast<int>(v.stage[0]); }},
+        {"1p.arcade.wins", [](const ArcadeView& v) { return static_cast<int>(v.wins[0]); }},
     };
     for (const Named& n : kNamed) {
         if (std::strcmp(name, n.name) == 0) {

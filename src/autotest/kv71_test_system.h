@@ -74,6 +74,10 @@ public:
     // "session.searches" (the lobby searches started so far) and "neticon.shown" (1 while the
     // root scene's network icon is shown); false for other names.
     static bool GetSessionValue(const char* name, int* out);
+    // The arcade: "1p.arcade.state", "2p.arcade.state", "1p.arcade.countdown", "arcade.notice",
+    // "1p.arcade.stage" (stages won) and "1p.arcade.wins" (battles won) of the running mode;
+    // "progress.clear.<code>" and "progress.carry.<code>" are progress values (the fighter's
+    // best cleared difficulty and best carry).
     static bool GetArcadeValue(const char* name, int* out);
     // "boot.step", "boot.fonts", "edition.type", "neticon.state" and "neticon.y"; false for
     // other names ("edition.call" is a string value).

@@ -47,8 +47,14 @@ public:
         return static_cast<int32_t>(lo + static_cast<int64_t>(offset));
     }
 
-    // The per-frame step of the shared generator.
-    void FrameStep() { Next(); }
+    // The per-frame step of the shared generator. A run given a fixed seed switches it off:
+    // the number of frames spent waiting for loads varies from run to run, and the draws would
+    // then differ although the seed is the same.
+    void FrameStep() {
+        if (frameStepping_) Next();
+    }
+    void SetFrameStepping(bool on) { frameStepping_ = on; }
+    bool IsFrameStepping() const { return frameStepping_; }
 
     // The engine's shared generator, seeded on first use with the low 32 bits of the calendar
     // time in seconds.
@@ -62,6 +68,7 @@ public:
 
 private:
     uint32_t seed_;
+    bool frameStepping_ = true;
 };
 
 }  // namespace Prelk::Eva

@@ -29,6 +29,17 @@ TEST(EmRandomTest, SequenceFloatsAndFrameStep) {
     EXPECT_EQ(step.GetSeed(), 5u * 1664525u + 1013904223u);
 }
 
+TEST(EmRandomTest, WithoutFrameSteppingTheFramesDrawNothing) {
+    EmRandom r(5);
+    r.SetFrameStepping(false);
+    for (int i = 0; i < 100; ++i) r.FrameStep();
+    EXPECT_EQ(r.GetSeed(), 5u);
+    EXPECT_EQ(r.Next(), 5u * 1664525u + 1013904223u);
+    r.SetFrameStepping(true);
+    r.FrameStep();
+    EXPECT_NE(r.GetSeed(), 5u * 1664525u + 1013904223u);
+}
+
 // The next state from seed 0 is 1013904223 (0x3C6EF35F): low 16 bits 0xF35F = 62303.
 TEST(EmRandomTest, BoundedDrawsUseTheLowSixteenBits) {
     const struct {

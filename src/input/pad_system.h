@@ -247,6 +247,9 @@ public:
     // character select was confirmed, each side plays on what it chose with).
     void SetDeviceMode(int value) { deviceMode_ = value; }
     int GetDeviceMode() const { return deviceMode_; }
+    // Whether one device's input is shared by both players (1) or each plays on its own (0).
+    void SetSharedInput(int value) { sharedInput_ = value; }
+    int IsSharedInput() const { return sharedInput_; }
 
     // The platform overlay was shown (true) or closed.
     void OnOverlayActivated(bool active);
@@ -353,6 +356,7 @@ private:
     int primaryPlayer_ = 0;
     int joinRequest_ = 0;
     int deviceMode_ = 0;
+    int sharedInput_ = 0;
     // Bits of each gamepad slot held when the overlay closed, removed until released.
     std::array<uint32_t, 12> swallowed_{};
     bool swallowedAllocated_ = false;

@@ -323,6 +323,29 @@ void ProgressData::SetArcadeSettings(const std::array<int32_t, 5>& words) {
     if (changed) MarkChanged();
 }
 
+ArcadeSettings ProgressData::GetArcadeSettings() const {
+    ArcadeSettings settings;
+    if (arcade_[0] >= 0 && arcade_[0] <= 7) settings.level = arcade_[0];
+    for (const int32_t rounds : {1, 3, 5, 7})
+        if (arcade_[1] == rounds) settings.rounds = rounds;
+    for (const int32_t time : {30 << 16, 60 << 16, 99 << 16, static_cast<int32_t>(0xFFFE0000)})
+        if (arcade_[2] == time) settings.timeLimit = time;
+    if (arcade_[3] == 0 || arcade_[3] == 1) settings.bonusStages = arcade_[3];
+    const int32_t replay = arcade_[kArcadeReplayWord];
+    if (replay == 0 || replay == 1) settings.replaySaving = replay;
+    return settings;
+}
+
+int32_t ProgressData::GetRivalChoice(int32_t fighter) const {
+    if (fighter < 0 || fighter >= CharaCustomDataList::kFighters) return 1;
+    return arcade_[4 + fighter] == 0 ? 0 : 1;
+}
+
+void ProgressData::SetRivalChoice(int32_t fighter, int32_t choice) {
+    if (fighter < 0 || fighter >= CharaCustomDataList::kFighters) return;
+    arcade_[4 + fighter] = choice;
+}
+
 VersusKind ProgressData::GetCurrentVersusKind() const {
     const int32_t kind = selectedVersusKind_;
     return kind >= 0 && kind < kVersusRecords ? static_cast<VersusKind>(kind) : VersusKind::kPlayers;

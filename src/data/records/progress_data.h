@@ -145,6 +145,15 @@ struct VersusSettings {
     int32_t versionChoice = 1;      // 0 or 1
 };
 
+// The arcade settings as the arcade scenes use them.
+struct ArcadeSettings {
+    int32_t level = 3;              // 0..7
+    int32_t rounds = 3;             // 1, 3, 5 or 7
+    int32_t timeLimit = 99 << 16;   // 16.16 seconds: 30, 60, 99, or -2 for no limit
+    int32_t bonusStages = 1;        // 0 or 1
+    int32_t replaySaving = 1;       // 0 or 1
+};
+
 class ProgressData : public SerialObject {
 public:
     static constexpr uint32_t kDeclaredBytes = 32768;
@@ -202,6 +211,14 @@ public:
     // and the replay word of the arcade block, marking the save data changed only when a word
     // differs.
     void SetArcadeSettings(const std::array<int32_t, 5>& words);
+    // The arcade block as the arcade scenes read it: the save data is read from outside, so a
+    // word outside the values the main menu offers reads as that word's default.
+    ArcadeSettings GetArcadeSettings() const;
+    // The rival a fighter meets next: 0 the first, 1 the second (a stored value other than 0
+    // or 1 reads as 1, the default); 1 for a fighter outside 0..43.
+    int32_t GetRivalChoice(int32_t fighter) const;
+    // Fighters outside 0..43 are ignored.
+    void SetRivalChoice(int32_t fighter, int32_t choice);
     const BattleSettings& GetBattleSettings() const { return battleSettings_; }
     // Marks the save data changed when a word differs, then stores the record.
     void SetBattleSettings(const BattleSettings& settings);

@@ -384,6 +384,56 @@ INSTANTIATE_TEST_SUITE_P(
         VersusWordsCase{"30 whole units", {2, 3, 30, 1, 1}, {2, 3, 99 << 16, 1, 1}},
         VersusWordsCase{"flags of 2", {2, 3, 99 << 16, 2, -1}, {2, 3, 99 << 16, 1, 1}}));
 
+// ---- the arcade settings as the arcade scenes read them ----
+
+struct ArcadeWordsCase {
+    const char* what;
+    std::array<int32_t, 5> words;  // level, rounds, time, bonus stages, replay saving
+    ArcadeSettings read;
+};
+
+void PrintTo(const ArcadeWordsCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class ArcadeSettingsTest : public ::testing::TestWithParam<ArcadeWordsCase> {};
+
+TEST_P(ArcadeSettingsTest, WordsOutsideTheMenusValuesReadAsDefaults) {
+    ProgressData progress;
+    progress.SetArcadeSettings(GetParam().words);
+    const ArcadeSettings s = progress.GetArcadeSettings();
+    const ArcadeSettings& e = GetParam().read;
+    EXPECT_EQ(s.level, e.level);
+    EXPECT_EQ(s.rounds, e.rounds);
+    EXPECT_EQ(s.timeLimit, e.timeLimit);
+    EXPECT_EQ(s.bonusStages, e.bonusStages);
+    EXPECT_EQ(s.replaySaving, e.replaySaving);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, ArcadeSettingsTest,
+    ::testing::Values(
+        ArcadeWordsCase{"as stored", {0, 1, 30 << 16, 0, 0}, {0, 1, 30 << 16, 0, 0}},
+        ArcadeWordsCase{"no time limit", {7, 7, kNoLimit, 1, 1}, {7, 7, kNoLimit, 1, 1}},
+        ArcadeWordsCase{"level 8", {8, 5, 60 << 16, 1, 1}, {3, 5, 60 << 16, 1, 1}},
+        ArcadeWordsCase{"level -1", {-1, 3, 99 << 16, 1, 1}, {3, 3, 99 << 16, 1, 1}},
+        ArcadeWordsCase{"two rounds", {2, 2, 99 << 16, 1, 1}, {2, 3, 99 << 16, 1, 1}},
+        ArcadeWordsCase{"45 seconds", {2, 3, 45 << 16, 1, 1}, {2, 3, 99 << 16, 1, 1}},
+        ArcadeWordsCase{"flags of 2", {2, 3, 99 << 16, 2, -1}, {2, 3, 99 << 16, 1, 1}}));
+
+TEST(ProgressDataTest, ARivalChoiceOtherThanZeroReadsAsTheSecondRival) {
+    ProgressData progress;
+    EXPECT_EQ(progress.GetRivalChoice(4), 1);
+    progress.SetRivalChoice(4, 0);
+    EXPECT_EQ(progress.GetRivalChoice(4), 0);
+    progress.SetRivalChoice(4, 9);
+    EXPECT_EQ(progress.GetRivalChoice(4), 1);
+    // Outside the roster nothing is stored.
+    progress.SetRivalChoice(44, 0);
+    EXPECT_EQ(progress.GetRivalChoice(44), 1);
+    EXPECT_EQ(progress.GetArcadeWord(ProgressData::kArcadeReplayWord), 1);
+}
+
 TEST(ProgressDataTest, AVersusKindOutsideTheThreeCountsAsTwoPlayers) {
     ProgressData progress;
     progress.SetVersusRecord(0, {1, 1, 30 << 16, 0, 0});

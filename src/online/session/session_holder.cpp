@@ -8,6 +8,9 @@
 namespace Prelk::Ssnsys {
 namespace {
 
+// The attributes' mode of a team battle lobby, whose member value is 4.
+constexpr int32_t kTeamBattleLobbyMode = 2;
+
 struct Sessions {
     SessionHolder holder;
     SessionFinder finder;
@@ -101,7 +104,10 @@ void Session::Leave() {
 
 void Session::Step() {
     if (framesLeft_ <= 0 || --framesLeft_ > 0) return;
-    if (state_ == kSessionCreating) {
+    if (state_ == kSessionCreating && !sessions().script.createSucceeds) {
+        state_ = kSessionCreateFailed;
+        lastError_ = 1;
+    } else if (state_ == kSessionCreating) {
         state_ = kSessionInLobby;
         host_ = true;
         members_ = 1;
@@ -203,6 +209,7 @@ void SessionFinder::Update() {
                        static_cast<uint64_t>(i);
         room.attributes = lastSearch_;
         room.members = 1;
+        room.memberValue = lastSearch_.mode == kTeamBattleLobbyMode ? 4 : 2;
         results_.push_back(room);
     }
 }
@@ -253,9 +260,8 @@ SessionFinder* GetEmbeddedSessionFinder() {
 void ResetSessionsForTesting() {
     Sessions& s = sessions();
     s.holder.LeaveAllSessions();
-    s.finder.Cancel();
-    s.finder.ClearResults();
-    s.finder.SetLongProbe(false);
+    // A fresh finder: no search, no results, its count back at 0.
+    s.finder = SessionFinder{};
     s.script = SessionScript{};
 }
 

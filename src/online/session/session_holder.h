@@ -47,6 +47,8 @@ struct Room {
     uint64_t lobbyId = 0;
     SessionAttributes attributes;
     int32_t members = 1;
+    // The lobby's member value: its slot count (2, or 4 for a team battle).
+    int32_t memberValue = 2;
 };
 
 // What a join hands the session besides the room: the joiner's own values.
@@ -66,6 +68,8 @@ inline constexpr int32_t kSessionCreating = 1;
 inline constexpr int32_t kSessionInLobby = 2;
 inline constexpr int32_t kSessionLeaving = 4;
 inline constexpr int32_t kSessionJoining = 8;
+// A create that failed: the session holds no lobby.
+inline constexpr int32_t kSessionCreateFailed = 7;
 
 class ISession {
 public:
@@ -252,6 +256,7 @@ struct SessionScript {
     int32_t createFrames = 2;
     int32_t joinFrames = 2;
     bool joinSucceeds = true;
+    bool createSucceeds = true;
     int32_t searchFrames = 2;
     std::vector<Room> lobbies;
     int32_t matchingLobbies = 0;

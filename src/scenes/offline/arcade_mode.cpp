@@ -20,7 +20,9 @@
 #include "render/core/em_render_system.h"
 #include "online/session/session_holder.h"
 #include "scene/timed_exit_event.h"
+#include "scenes/offline/arcade_battle.h"
 #include "scenes/offline/arcade_progress_check.h"
+#include "scenes/offline/arcade_scenes.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/intrusion_detector.h"
@@ -447,51 +449,9 @@ IMatchmakingHost* g_arcadeHost = nullptr;
 
 enum HookIndex : int32_t { kHookPrepare = 0, kHookBegin = 1, kHookCheck = 2, kHookEnd = 3 };
 
-// Until the arcade's own pre-battle and battle scenes come: the pre-battle keeps player 1 on the
-// device it came with, as the character select does, lets a second player in, as the versus
-// screen does, and leads into the battle; the battle ends the game (exit 5), so the mode
-// returns to the menu.
-class LeastPreBattle final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 60;
-    explicit LeastPreBattle(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-    void Start() override {
-        TimedExitEvent::Start();
-        Pad::System* pads = Pad::System::GetInstance();
-        if (pads->GetDevice(0) != Pad::kNoDevice) pads->SetJoined(0, 1);
-        if (ArcadeMode* mode = ArcadeMode::FromScene(this, 1))
-            mode->GetModeStatus().SetEntryAllowedAll(1);
-        EnableIntrusionDetector();
-    }
-};
-
-class LeastBattle final : public Event::EventBase {
-public:
-    static constexpr int32_t kFrames = 300;
-    static constexpr int32_t kExitGameEnd = 5;
-    explicit LeastBattle(const Event::EventCreateParam* param) : EventBase(param) {}
-    void Start() override {
-        AnnounceScene(GetName());
-        if (Event::IEventController* owner = GetParentController()) {
-            owner->AddUpdateTask(&task_, kSceneTaskPriority, kArcadeBattleGroup, 0, "UPDATE");
-            InstallStep(&task_, this, &LeastBattle::Update);
-        }
-    }
-    void Stop() override { task_.Kill(); }
-
-private:
-    void Update(Eva::EmTaskHandle* handle) {
-        if (--frames_ > 0) return;
-        handle->SetFunctor(nullptr);
-        if (Event::IEventController* owner = GetParentController())
-            owner->ExitCurrent(kExitGameEnd, 0, 0, 0, 0);
-    }
-    Eva::EmTaskHandle task_;
-    int32_t frames_ = kFrames;
-};
-
-const ArcadeRunScenes kLeastRunScenes = {&Event::CreateScene<LeastPreBattle>,
-                                         &Event::CreateScene<LeastBattle>};
+// The run's own scenes.
+const ArcadeRunScenes kGameRunScenes = {&Event::CreateScene<ArcadePreBattle>,
+                                        &Event::CreateScene<ArcadeBattle>};
 
 bool NameIs(const char* name, const char* wanted) {
     return name != nullptr && std::strcmp(name, wanted) == 0;
@@ -547,7 +507,7 @@ void ArcadeMode::Initialize() {
     EventBaseWithEC::Initialize();
     g_activeArcade = this;
     if (Event::IEventController* child = GetChildController()) {
-        const ArcadeRunScenes* run = g_runScenes != nullptr ? g_runScenes : &kLeastRunScenes;
+        const ArcadeRunScenes* run = g_runScenes != nullptr ? g_runScenes : &kGameRunScenes;
         child->RegisterCreator("PreBattle", run->preBattle);
         child->RegisterCreator("Battle", run->battle);
         child->RegisterCreator("Ending", &Event::CreateScene<Ending>);

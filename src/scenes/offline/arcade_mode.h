@@ -243,6 +243,7 @@ public:
 
     // The entry of side 0 or 1; null for any other side.
     Arcade::PlayerEntry* GetPlayerEntry(int32_t side);
+    Arcade::PlayerEntry (&GetPlayerEntries())[2] { return entries_; }
     Arcade::ModeStatus& GetModeStatus() { return status_; }
     Arcade::StatusDisplay& GetStatusDisplay() { return display_; }
     Arcade::IntrusionNotifier& GetNotifier() { return notifier_; }

@@ -57,8 +57,9 @@ void CharaSelectScene::Start() {
     }
     if (control_ != nullptr) control_->Start();
     // The flow's next scene loads while the fighters are chosen.
-    if (Event::IEventController* owner = GetParentController())
-        owner->ChangeEventByFlow(GetName(), 0, 0, 0);
+    if (PreparesNextAtStart())
+        if (Event::IEventController* owner = GetParentController())
+            owner->ChangeEventByFlow(GetName(), 0, 0, 0);
     AfterStart();
 }
 
@@ -85,7 +86,11 @@ void CharaSelectScene::CheckStateTask(Eva::EmTaskHandle* handle) {
     if (state == CharaSelect::kStateFinished) {
         WriteSelections();
         StoreRemembered();
-        if (owner != nullptr) owner->ExitCurrent(0, 0, 0, 1, 1);
+        int32_t code = 0;
+        intptr_t value = 0;
+        bool keepNext = true;
+        ChooseExit(&code, &value, &keepNext);
+        if (owner != nullptr) owner->ExitCurrent(code, value, 0, keepNext ? 1 : 0, 1);
         handle->SetFunctor(nullptr);
     } else if (state == CharaSelect::kStateLeft) {
         StoreRemembered();

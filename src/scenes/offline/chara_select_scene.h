@@ -43,6 +43,16 @@ protected:
 
     // Once the tasks run, the control has started and the next scene is asked for.
     virtual void AfterStart() {}
+    // Whether the flow's next scene (exit 0) is prepared as the select starts, to load behind
+    // it; a flow that may leave by another exit prepares nothing.
+    virtual bool PreparesNextAtStart() { return true; }
+    // The exit once the choices are written: the code, its value and whether the scene
+    // prepared at start is kept (a kept scene takes no value).
+    virtual void ChooseExit(int32_t* code, intptr_t* value, bool* keepNext) {
+        *code = 0;
+        *value = 0;
+        *keepNext = true;
+    }
     // Each frame before the control's update, unless the update-info window is open.
     virtual void BeforeControlUpdate() {}
     // The control has finished: the confirmed choices go into the mode.

@@ -10,6 +10,14 @@
 
 namespace Prelk::GameEvents {
 
+// The prologue movie of a new arcade run, between its character select and its first versus
+// screen. Least form: leaves after 120 frames.
+class Prologue final : public Event::TimedExitEvent {
+public:
+    static constexpr int32_t kFrames = 120;
+    explicit Prologue(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
+};
+
 // The arcade run's ending movie. Least form: leaves after 120 frames.
 class Ending final : public Event::TimedExitEvent {
 public:

@@ -31,6 +31,9 @@ void PreBattleScene::Initialize() {
         if (scenes_.stageSelect != nullptr)
             child->RegisterCreator("StageSelect", scenes_.stageSelect);
         child->RegisterCreator("VersusFromChr", scenes_.versus);
+        if (scenes_.prologue != nullptr) child->RegisterCreator("Prologue", scenes_.prologue);
+        if (scenes_.versusFromBattle != nullptr)
+            child->RegisterCreator("VersusFromBtl", scenes_.versusFromBattle);
         PrepareModeController(child, scenes_.flowTable);
     }
     if (!background_->resource.Load(kPreBattleArchive, nullptr, nullptr, nullptr))
@@ -69,7 +72,8 @@ void PreBattleScene::Start() {
         InstallStep(&postUpdateTask_, this, &PreBattleScene::PostUpdateTask);
     }
     if (Event::IEventController* child = GetChildController()) {
-        child->ChangeEvent("CharaSelect", 0, 0, 0);
+        const bool fromBattle = scenes_.versusFromBattle != nullptr && GetUserWord1() != 0;
+        child->ChangeEvent(fromBattle ? "VersusFromBtl" : "CharaSelect", 0, 0, 0);
         child->ActivateNext();
     }
 }
@@ -111,10 +115,14 @@ int PreBattleScene::OnNotify(int32_t code, const char* eventName, const char*, i
         // The scenes prepared from now on load behind the select screens, without a loading
         // screen of their own.
         if (Event::IEventController* child = GetChildController()) child->ClearIdleScenes();
-    } else if (code == Event::kEventNotifyStarted && named("VersusFromChr")) {
+    } else if (code == Event::kEventNotifyStarted && named("Prologue")) {
+        drawBackground_ = false;
+    } else if (code == Event::kEventNotifyStarted &&
+               (named("VersusFromChr") || named("VersusFromBtl"))) {
         // The battle loads while the versus screen is shown.
         if (mode != nullptr) mode->ChangeEventByFlow(GetName(), 0, 0, 0);
-    } else if (code == Event::kEventNotifyStopped && named("VersusFromChr")) {
+    } else if (code == Event::kEventNotifyStopped &&
+               (named("VersusFromChr") || named("VersusFromBtl"))) {
         drawBackground_ = false;
     } else if (code == Event::kEventNotifySignal && mode != nullptr) {
         if (word1 == 0 && word2 == 0) {

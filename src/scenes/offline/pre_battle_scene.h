@@ -1,7 +1,8 @@
 // The pre-battle scene the offline flows share: the selects and the versus screen in a nested
 // controller over the pre-battle background, which is drawn from the character select's start
-// to the versus screen's stop; the versus screen's start asks the mode for its battle, and a
-// select that is left ends the mode.
+// to the versus screen's stop (a prologue movie hides it); either versus screen's start asks the
+// mode for its battle, and a select that is left ends the mode. A flow that comes back from a
+// battle (a non-zero user word) may start on its second versus screen instead of the select.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,11 @@ struct PreBattleScenes {
     Event::EventCreator stageSelect;  // null: the mode has no stage select
     Event::EventCreator versus;
     const char* taskNames[3];  // update, render, post-update
+    // The prologue movie before a new run's first versus screen; null: none.
+    Event::EventCreator prologue = nullptr;
+    // The versus screen shown when the flow comes back from a battle ("VersusFromBtl"); null:
+    // the flow always starts on its character select.
+    Event::EventCreator versusFromBattle = nullptr;
 };
 
 class PreBattleScene : public Event::EventBaseWithEC {

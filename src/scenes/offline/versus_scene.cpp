@@ -25,11 +25,23 @@ VersusScene* VersusScene::GetShown() {
 
 void VersusScene::Initialize() {
     control_ = std::make_unique<Versus::Control>(MenuSoundPlayer(1), MenuPortraits());
+    if (HoldsLoad()) {
+        control_->Preload();
+        return;
+    }
     control_->Load(layout_);
+    loaded_ = true;
 }
 
 int VersusScene::IsInitialized() {
-    return control_ == nullptr || control_->IsReady() ? 1 : 0;
+    if (control_ == nullptr) return 1;
+    if (!loaded_) {
+        uint32_t flags = 0;
+        if (!GetLoadFlags(&flags)) return 0;
+        control_->Load(flags);
+        loaded_ = true;
+    }
+    return control_->IsReady() ? 1 : 0;
 }
 
 void VersusScene::Start() {
@@ -53,6 +65,7 @@ void VersusScene::Start() {
     CurrentEditionOptions(&previousEdition, &latestEdition, &regulation);
     Versus::MatchInfo info;
     if (MakeMatchInfo(previousEdition, latestEdition, &info)) control_->SetupPlayers(info);
+    AfterStart();
 }
 
 void VersusScene::UpdateTask(Eva::EmTaskHandle*) {
@@ -61,6 +74,7 @@ void VersusScene::UpdateTask(Eva::EmTaskHandle*) {
 
 void VersusScene::CheckStateTask(Eva::EmTaskHandle* handle) {
     if (control_ == nullptr || control_->GetProgress() != Versus::kProgressFinished) return;
+    if (!MayEnd()) return;
     handle->SetFunctor(nullptr);
     if (Event::IEventController* owner = GetParentController()) owner->Signal(0, 0);
 }

@@ -33,6 +33,18 @@ protected:
     // to take it from.
     virtual bool MakeMatchInfo(int previousEdition, int latestEdition,
                                Versus::MatchInfo* out) = 0;
+    // A flow whose sides are known only later holds the control's load: the control is then
+    // preloaded at Initialize and loaded once this gives its flags (false: not yet).
+    virtual bool HoldsLoad() const { return false; }
+    virtual bool GetLoadFlags(uint32_t* flags) {
+        *flags = layout_;
+        return true;
+    }
+    // Once the players are handed to the control (the flow's start hook).
+    virtual void AfterStart() {}
+    // Whether a finished screen may end the scene yet (a session being set up holds it).
+    virtual bool MayEnd() { return true; }
+    uint32_t GetGroup() const { return group_; }
 
 private:
     void UpdateTask(Eva::EmTaskHandle* handle);
@@ -47,6 +59,7 @@ private:
     std::unique_ptr<Versus::Control> control_;
     uint32_t group_;
     uint32_t layout_;
+    bool loaded_ = false;
 };
 
 }  // namespace Prelk::GameEvents
