@@ -33,6 +33,7 @@
 #include "scenes/offline/boot/screen_marks.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/game_benchmark.h"
+#include "scenes/offline/movie_scenes.h"
 #include "scenes/offline/training_mode.h"
 #include "scenes/offline/versus_scene.h"
 #include "scenes/offline/vs_battle.h"
@@ -412,6 +413,16 @@ private:
     }
     // ---- the options (the option screens and the mix) ----
     bool GetOptionValue(const char* name, float* out) override {
+        // ---- the movie scenes and the credits: the movie on screen ----
+        if (std::strcmp(name, "movie.subtitle") == 0) {
+            *out = static_cast<float>(GameEvents::GetMovieSceneStatus().subtitle);
+            return true;
+        }
+        if (std::strcmp(name, "movie.volume") == 0) {
+            *out = GameEvents::GetMovieSceneStatus().volume;
+            return true;
+        }
+        // ---- end of the movie scenes ----
         int index = 0;
         int used = 0;
         if (std::sscanf(name, "audio.category.%d%n", &index, &used) == 1 && name[used] == '\0') {
@@ -463,6 +474,12 @@ private:
         return false;
     }
     bool GetOptionText(const char* name, std::string* out) override {
+        // ---- the movie scenes: the path of the movie on screen ("" for none) ----
+        if (std::strcmp(name, "movie.path") == 0) {
+            *out = GameEvents::GetMovieSceneStatus().path;
+            return true;
+        }
+        // ---- end of the movie scenes ----
         if (std::strcmp(name, "option.scene") != 0) return false;
         GameEvents::GameOption* option = CurrentOption();
         Event::IEventController* screens = option != nullptr ? option->GetChildController() : nullptr;

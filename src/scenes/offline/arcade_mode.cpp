@@ -23,6 +23,7 @@
 #include "scenes/offline/arcade_progress_check.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/game_modes.h"
+#include "scenes/offline/movie_scenes.h"
 #include "scenes/offline/intrusion_detector.h"
 #include "scenes/offline/mode_helpers.h"
 #include "scenes/offline/scene_tasks.h"

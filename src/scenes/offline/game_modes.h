@@ -17,13 +17,6 @@ public:
     explicit TrialMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
 };
 
-// The arcade run's ending movie. Least form: leaves after 120 frames.
-class Ending final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit Ending(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
 // The staff credits after the ending. Least form: leaves after 120 frames, as a roll that ran
 // to its end.
 class Credit final : public Event::TimedExitEvent {
