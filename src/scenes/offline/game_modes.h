@@ -25,20 +25,6 @@ public:
     explicit Credit(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
 };
 
-// The closing picture after credits that ran to their end. Least form: leaves after 120 frames.
-class TFP final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit TFP(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// The game-over screen that closes an arcade run. Least form: leaves after 120 frames.
-class GameoverEvent final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit GameoverEvent(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
 // The ranked match, team battle and tournament as the arcade and training modes enter them for
 // a challenger. Least form: after 120 frames the match is over (exit 0) and the mode goes on.
 class OnlineMatchLeast final : public Event::TimedExitEvent {
