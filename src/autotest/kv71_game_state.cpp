@@ -33,6 +33,7 @@
 #include "scenes/offline/boot/screen_marks.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/game_benchmark.h"
+#include "scenes/offline/credit.h"
 #include "scenes/offline/movie_scenes.h"
 #include "scenes/offline/training_mode.h"
 #include "scenes/offline/versus_scene.h"
@@ -420,6 +421,11 @@ private:
         }
         if (std::strcmp(name, "movie.volume") == 0) {
             *out = GameEvents::GetMovieSceneStatus().volume;
+            return true;
+        }
+        // The records the credits have sent to their roll.
+        if (std::strcmp(name, "credit.records") == 0) {
+            *out = static_cast<float>(GameEvents::GetCreditRecordsSent());
             return true;
         }
         // ---- end of the movie scenes ----

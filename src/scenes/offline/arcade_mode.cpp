@@ -23,6 +23,7 @@
 #include "scenes/offline/arcade_progress_check.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/closing_screens.h"
+#include "scenes/offline/credit.h"
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/movie_scenes.h"
 #include "scenes/offline/intrusion_detector.h"

@@ -1,7 +1,8 @@
 // The offline mode scenes still in their least form (the arcade mode is arcade_mode.h, the
 // versus mode vs_mode.h, the training mode training_mode.h, the bonus stages bonus_mode.h, the
-// benchmark game_benchmark.h; the manual is scenes/menu/game_manual.h); the scenes that close an
-// arcade run and the online matches a challenger leads into, as the modes register them. For
+// benchmark game_benchmark.h; the manual is scenes/menu/game_manual.h; the movies, credits and
+// closing screens of an arcade run movie_scenes.h, credit.h and closing_screens.h); the online
+// matches a challenger leads into, as the modes register them. For
 // now each becomes ready at once, announces itself and leaves through its flow-table exit 0. And
 // the terminal scene, which ends the mode it runs in.
 #pragma once
@@ -15,14 +16,6 @@ class TrialMode final : public Event::TimedExitEvent {
 public:
     static constexpr int32_t kFrames = 120;
     explicit TrialMode(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// The staff credits after the ending. Least form: leaves after 120 frames, as a roll that ran
-// to its end.
-class Credit final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit Credit(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
 };
 
 // The ranked match, team battle and tournament as the arcade and training modes enter them for
