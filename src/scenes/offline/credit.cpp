@@ -61,9 +61,15 @@ float FrameSeconds() {
     return Platform() != nullptr ? Platform()->GetAppTimer()->GetDeltaSeconds() : 1.0f / 60.0f;
 }
 
+// A record's fields as a call's arguments. A movie call takes at most 14: a longer record
+// reaches the roll with its first 14 fields rather than the call being refused and the line
+// lost.
 GFx::ValueArray Fields(const CreditRecord& record) {
     GFx::ValueArray args;
-    for (const std::string& field : record) args.emplace_back(field);
+    for (const std::string& field : record) {
+        if (args.size() == GFx::kMaxInvokeArguments) break;
+        args.emplace_back(field);
+    }
     return args;
 }
 

@@ -358,6 +358,33 @@ TEST_F(CreditSceneTest, TheRollGetsItsSetUpThenOneRecordAFrameAndStartsWithTheVi
     EXPECT_TRUE(Arrivals().empty());
 }
 
+// A movie call takes at most 14 arguments: a record of more fields reaches the roll with its
+// first 14, not dropped.
+TEST_F(CreditSceneTest, ARecordOfMoreFieldsThanACallTakesReachesTheRollWithItsFirst14) {
+    std::string wide;
+    for (int i = 1; i <= 16; ++i) wide += "f" + std::to_string(i) + (i < 16 ? "\t" : "\n");
+    WriteFiles(wide);
+    ASSERT_GT(StartCredits(), 0);
+    Frame();
+    std::vector<std::string> want;
+    for (int i = 1; i <= 14; ++i) want.push_back("\"f" + std::to_string(i) + "\"");
+    int velocities = 0, communicated = 0;
+    for (const GFxKit::CallLogEntry& e : Log()) {
+        if (e.kind != GFxKit::CallLogEntry::kInvoke) continue;
+        if (e.name == "CalculateVelocity") {
+            ++velocities;
+            EXPECT_EQ(e.args, want);
+        }
+        if (e.name == "Communicate") {
+            ++communicated;
+            EXPECT_EQ(e.args, want);
+        }
+    }
+    EXPECT_EQ(velocities, 1);
+    EXPECT_EQ(communicated, 1);
+    EXPECT_EQ(Scene()->GetImpl()->GetRecords().at(0).size(), 16u) << "the record itself is whole";
+}
+
 TEST_F(CreditSceneTest, AnEofFirstGivesNoRecordsButTheRollIsSetUp) {
     WriteFiles("EOF\nDirection\tThe team\n");
     ASSERT_GT(StartCredits(), 0);
