@@ -5,6 +5,10 @@
 //   movie_make prologue <script.txt> <work folder> <movie folder>
 //                                             a fighter's prologue: its movie, its spoken lines
 //                                             in two languages and its subtitle files
+//                                             (or, with "kind ending", its ending)
+//   movie_make opening <out.wmv>              an opening with its name in the corner, 3 s,
+//                                             and its sound beside it (_E.wma)
+//   movie_make theme <out.wmv>                the ending theme with its sound, 10 s
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -173,6 +177,7 @@ struct SpokenLine {
 };
 
 struct PrologueScript {
+    std::string kind = "prologue";  // or "ending": the folder below the movie folder
     std::string code;
     double seconds = 4.0;
     double colour[3] = {0.2, 0.2, 0.2};  // the background, R G B in 0..1
@@ -200,7 +205,9 @@ bool ReadScript(const std::string& path, PrologueScript* script, std::string* er
         std::istringstream line(text);
         std::string word;
         line >> word;
-        if (word == "code") {
+        if (word == "kind") {
+            line >> script->kind;
+        } else if (word == "code") {
             line >> script->code;
         } else if (word == "seconds") {
             line >> script->seconds;
@@ -229,6 +236,10 @@ bool ReadScript(const std::string& path, PrologueScript* script, std::string* er
             *error = path + ": bad line: " + text;
             return false;
         }
+    }
+    if (script->kind != "prologue" && script->kind != "ending") {
+        *error = path + ": the kind is prologue or ending";
+        return false;
     }
     if (script->code.size() != 3 || script->seconds < 2.0 || script->seconds > 6.0) {
         *error = path + ": a prologue needs a 3-letter code and 2 to 6 seconds";
@@ -267,39 +278,53 @@ bool WriteBytes(const std::string& path, const void* data, size_t size, std::str
     return static_cast<bool>(out);
 }
 
-// The movie: the fighter's colour under its caption, fading in and out of black, the caption
-// rising a little as it comes in. No sound of its own: its lines are in the sound files.
-bool MakePrologueMovie(const PrologueScript& script, const std::string& out, std::string* error) {
+// A titled movie: a colour, darker towards the bottom, under a caption, and a small name in the
+// top left corner (empty: none), fading in from black over the first half second and out over
+// the last, the caption rising a little as it comes in. With `sound` the movie carries it.
+bool MakeTitledMovie(const std::string& captionText, const std::string& corner,
+                     const double colour[3], double seconds, int bitRate,
+                     const std::vector<float>* sound, const std::string& out, std::string* error) {
     Prelk::Tools::Picture caption;
     caption.width = kWidth;
     caption.height = kHeight;
     caption.pixels.assign(size_t{kWidth} * kHeight, 0xFF000000u);
-    if (!Prelk::Tools::DrawPictureText(&caption, 40, 120, kWidth - 80, 96, 72.0f, 15, "center",
-                                       kCaptionFont, script.caption, false, error))
+    if (!captionText.empty() &&
+        !Prelk::Tools::DrawPictureText(&caption, 40, 120, kWidth - 80, 96, 72.0f, 15, "center",
+                                       kCaptionFont, captionText, false, error))
+        return false;
+    Prelk::Tools::Picture name;
+    name.width = kWidth;
+    name.height = kHeight;
+    name.pixels.assign(size_t{kWidth} * kHeight, 0xFF000000u);
+    if (!corner.empty() && !Prelk::Tools::DrawPictureText(&name, 16, 12, kWidth / 2, 32, 24.0f, 15,
+                                                          "left", kCaptionFont, corner, false, error))
         return false;
     Prelk::Media::MovieWriter writer;
     Prelk::Media::MovieWriterSettings settings;
-    settings.sampleRate = 0;
-    settings.videoBitRate = kPrologueVideoBitRate;
+    if (sound == nullptr) settings.sampleRate = 0;
+    settings.videoBitRate = bitRate;
     if (!writer.Open(out, settings, error)) return false;
     Planes planes;
-    const int pictures = static_cast<int>(std::lround(script.seconds * kRate));
+    const int pictures = static_cast<int>(std::lround(seconds * kRate));
     for (int n = 0; n < pictures; ++n) {
         const double t = static_cast<double>(n) / kRate;
-        const double fade = std::clamp(std::min(t / 0.5, (script.seconds - t) / 0.5), 0.0, 1.0);
+        const double fade = std::clamp(std::min(t / 0.5, (seconds - t) / 0.5), 0.0, 1.0);
         const int rise = static_cast<int>(std::lround(24.0 * (1.0 - std::min(t / 1.5, 1.0))));
         for (int y = 0; y < kHeight; ++y) {
             // The background darkens towards the bottom.
             const double shade = 1.0 - 0.6 * y / kHeight;
             const int sy = std::min(kHeight - 1, y + rise);
             for (int x = 0; x < kWidth; ++x) {
-                const double ink = (caption.pixels[static_cast<size_t>(sy) * kWidth + x] & 0xFF) / 255.0;
+                const size_t at = static_cast<size_t>(y) * kWidth + x;
+                const double ink = std::max(
+                    (caption.pixels[static_cast<size_t>(sy) * kWidth + x] & 0xFF) / 255.0,
+                    (name.pixels[at] & 0xFF) / 255.0);
                 double rgb[3];
                 for (int c = 0; c < 3; ++c)
-                    rgb[c] = fade * (ink + (1.0 - ink) * script.colour[c] * shade);
+                    rgb[c] = fade * (ink + (1.0 - ink) * colour[c] * shade);
                 uint8_t yy = 0, uu = 0, vv = 0;
                 RgbToYuv(rgb[0], rgb[1], rgb[2], &yy, &uu, &vv);
-                planes.y[static_cast<size_t>(y) * kWidth + x] = yy;
+                planes.y[at] = yy;
                 if (x % 2 == 0 && y % 2 == 0) {
                     planes.u[static_cast<size_t>(y / 2) * (kWidth / 2) + x / 2] = uu;
                     planes.v[static_cast<size_t>(y / 2) * (kWidth / 2) + x / 2] = vv;
@@ -309,7 +334,73 @@ bool MakePrologueMovie(const PrologueScript& script, const std::string& out, std
         if (!writer.WritePicture(planes.y.data(), planes.u.data(), planes.v.data(), error))
             return false;
     }
+    if (sound != nullptr && !writer.WriteSound(sound->data(), sound->size() / 2, error)) return false;
     return writer.Finish(error);
+}
+
+// The movie: the fighter's colour under its caption. No sound of its own: its lines are in the
+// sound files.
+bool MakePrologueMovie(const PrologueScript& script, const std::string& out, std::string* error) {
+    return MakeTitledMovie(script.caption, "", script.colour, script.seconds,
+                           kPrologueVideoBitRate, nullptr, out, error);
+}
+
+// A slow theme: a rising arpeggio of soft tones over a low drone, fading in and out with the
+// picture.
+std::vector<float> Theme(double seconds) {
+    static constexpr double kNotes[] = {220.0, 277.18, 329.63, 440.0, 329.63, 277.18};
+    std::vector<float> out(static_cast<size_t>(seconds * kSampleRate) * 2);
+    for (size_t i = 0; i < out.size() / 2; ++i) {
+        const double t = static_cast<double>(i) / kSampleRate;
+        const double fade = std::clamp(std::min(t / 0.5, (seconds - t) / 0.5), 0.0, 1.0);
+        const double beat = std::fmod(t, 0.5) / 0.5;
+        const double note = kNotes[static_cast<size_t>(t / 0.5) % 6];
+        const double s = 0.15 * fade *
+                         (std::sin(2 * M_PI * note * t) * std::exp(-3.0 * beat) +
+                          0.5 * std::sin(2 * M_PI * 110.0 * t));
+        out[2 * i] = out[2 * i + 1] = static_cast<float>(s);
+    }
+    return out;
+}
+
+bool WriteSoundFile(const std::vector<float>& stereo, const std::string& out, std::string* error) {
+    Prelk::Media::MovieWriter writer;
+    Prelk::Media::MovieWriterSettings settings;
+    settings.width = 0;
+    if (!writer.Open(out, settings, error)) return false;
+    return writer.WriteSound(stereo.data(), stereo.size() / 2, error) && writer.Finish(error);
+}
+
+constexpr double kOpeningSeconds = 3.0;
+constexpr double kThemeSeconds = 10.0;
+
+// An opening: its file name in the corner (so a picture of the screen tells which one played),
+// video only, and its sound beside it in "<name>_E.wma".
+int MakeOpening(const std::string& out) {
+    const std::string name = std::filesystem::path(out).stem().string();
+    const double colour[3] = {0.15, 0.25, 0.55};
+    std::string error;
+    std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+    if (!MakeTitledMovie("Opening", name, colour, kOpeningSeconds, kPrologueVideoBitRate,
+                         nullptr, out, &error))
+        return Fail(out + ": " + error);
+    std::string sound = out;
+    sound.replace(sound.size() - 4, 4, "_E.wma");
+    if (!WriteSoundFile(Theme(kOpeningSeconds), sound, &error)) return Fail(sound + ": " + error);
+    return 0;
+}
+
+// The ending theme the credits roll over: no caption (the roll is drawn over it), its name in
+// the corner, the theme in the movie itself.
+int MakeTheme(const std::string& out) {
+    const double colour[3] = {0.35, 0.2, 0.45};
+    const std::vector<float> sound = Theme(kThemeSeconds);
+    std::string error;
+    std::filesystem::create_directories(std::filesystem::path(out).parent_path());
+    if (!MakeTitledMovie("", std::filesystem::path(out).filename().string(), colour,
+                         kThemeSeconds, kPrologueVideoBitRate, &sound, out, &error))
+        return Fail(out + ": " + error);
+    return 0;
 }
 
 // A line's sound when espeak-ng cannot speak it: a murmur of syllables, a soft vowel-like tone
@@ -354,11 +445,7 @@ bool MakePrologueSound(const PrologueScript& script, bool japanese, const std::s
             stereo[2 * (from + i) + 1] += v;
         }
     }
-    Prelk::Media::MovieWriter writer;
-    Prelk::Media::MovieWriterSettings settings;
-    settings.width = 0;
-    if (!writer.Open(out, settings, error)) return false;
-    return writer.WriteSound(stereo.data(), stereo.size() / 2, error) && writer.Finish(error);
+    return WriteSoundFile(stereo, out, error);
 }
 
 // A subtitle file: an "#EMB" of two entries, the line pictures (an "#EMB" of DDS textures, one a
@@ -391,7 +478,7 @@ int MakePrologue(const std::string& scriptPath, const std::string& work, const s
     PrologueScript script;
     std::string error;
     if (!ReadScript(scriptPath, &script, &error)) return Fail(error);
-    const std::filesystem::path folder = std::filesystem::path(root) / "prologue";
+    const std::filesystem::path folder = std::filesystem::path(root) / script.kind;
     const std::filesystem::path subtitles = folder / "subtitle" / "ENG";
     std::error_code ec;
     std::filesystem::create_directories(subtitles, ec);
@@ -418,9 +505,13 @@ int main(int argc, char** argv) {
     if (mode == "logo" && argc == 4) return MakeLogo(argv[2], argv[3]);
     if (mode == "bars" && argc == 3) return MakeBars(argv[2]);
     if (mode == "prologue" && argc == 5) return MakePrologue(argv[2], argv[3], argv[4]);
+    if (mode == "opening" && argc == 3) return MakeOpening(argv[2]);
+    if (mode == "theme" && argc == 3) return MakeTheme(argv[2]);
     std::fprintf(stderr,
                  "usage: movie_make logo <picture.txt> <out.wmv>\n"
                  "       movie_make bars <out.wmv>\n"
-                 "       movie_make prologue <script.txt> <work folder> <movie folder>\n");
+                 "       movie_make prologue <script.txt> <work folder> <movie folder>\n"
+                 "       movie_make opening <out.wmv>\n"
+                 "       movie_make theme <out.wmv>\n");
     return 2;
 }

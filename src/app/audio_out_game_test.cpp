@@ -238,20 +238,26 @@ TEST_F(AudioOutGameTest, AVersusBattleIsHeardFromItsStartWithItsRoundCallAndEver
     // movie's does.
     uint64_t titleAt = 0;
     uint64_t logoEnd = 0;
+    uint64_t openingAt = 0;
     EXPECT_EQ(RunRecorded(wav, {},
                           [&](Afx::System&, uint64_t frame) {
                               const std::string scene = Testing::CurrentRootScene();
                               if (titleAt == 0 && scene == "Title") titleAt = Now();
                               if (titleAt == 0 && scene == "LogoVideo") logoEnd = Now() + kChunk;
+                              if (openingAt == 0 && scene == "Opening") openingAt = Now();
                               listener.Frame(frame);
                           }),
               0);
     GameEvents::GameDemo::SetBattle(nullptr);
     const std::vector<int16_t> whole = ReadWav(wav);
     ASSERT_EQ(listener.battles.size(), 2u) << "the demo's scene did not run two battles";
-    // Between the logo movie and the title (the picture logos, the loads) nothing plays.
-    ASSERT_GT(titleAt, logoEnd);
-    EXPECT_LT(Level(whole, logoEnd, titleAt), -90.0);
+    // Between the logo movie and the opening (the picture logos, the loads) nothing plays; the
+    // opening then plays its own sound beside its movie.
+    ASSERT_GT(openingAt, logoEnd);
+    ASSERT_GT(titleAt, openingAt);
+    EXPECT_LT(Level(whole, logoEnd, openingAt), -90.0);
+    EXPECT_GT(Level(whole, openingAt + 24000, openingAt + 120000), -40.0)
+        << "the opening's sound is not heard";
     listener.Cut(whole);
     const BattleHeard& all = listener.battles[0];
     const BattleHeard& music = listener.battles[1];
@@ -316,6 +322,7 @@ TEST_F(AudioOutGameTest, TheLogoMoviesSoundIsHeardWhileItPlaysAndNotBeforeOrAfte
     const std::filesystem::path wav = files_.Path() / "logo.wav";
     uint64_t logoFrom = 0;
     uint64_t logoEnd = 0;
+    uint64_t openingAt = 0;
     uint64_t titleAt = 0;
     EXPECT_EQ(RunRecorded(wav, {},
                           [&](Afx::System&, uint64_t frame) {
@@ -324,6 +331,7 @@ TEST_F(AudioOutGameTest, TheLogoMoviesSoundIsHeardWhileItPlaysAndNotBeforeOrAfte
                                   if (logoEnd == 0) logoFrom = Now();
                                   logoEnd = Now() + kChunk;
                               }
+                              if (scene == "Opening" && openingAt == 0) openingAt = Now();
                               if (scene == "Title" && titleAt == 0) {
                                   titleAt = Now();
                                   Win::WindowTest::SetCloseAfterFrames(frame + 1);
@@ -332,14 +340,18 @@ TEST_F(AudioOutGameTest, TheLogoMoviesSoundIsHeardWhileItPlaysAndNotBeforeOrAfte
               0);
     const std::vector<int16_t> whole = ReadWav(wav);
     ASSERT_GT(logoEnd, logoFrom) << "the logo movie's scene never ran";
-    ASSERT_GT(titleAt, logoEnd) << "the title never came";
+    ASSERT_GT(openingAt, logoEnd) << "the opening never came";
+    ASSERT_GT(titleAt, openingAt) << "the title never came";
     // The scene lasts the movie: 180 frames of the game's clock, whatever the machine's pace.
     EXPECT_GE(logoEnd - logoFrom, 3u * 48000 - 2 * kChunk);
     EXPECT_LE(logoEnd - logoFrom, 3u * 48000 + 30 * kChunk);
     const double middle = Level(whole, logoFrom + 36000, logoFrom + 108000);
     EXPECT_GT(middle, -30.0) << "the logo movie's chord is not heard";
     EXPECT_LT(Level(whole, 0, logoFrom), -90.0);
-    EXPECT_LT(Level(whole, logoEnd, titleAt), -90.0);
+    // The logos after it are silent; the opening then plays its own sound beside its movie.
+    EXPECT_LT(Level(whole, logoEnd, openingAt), -90.0);
+    EXPECT_GT(Level(whole, openingAt + 24000, openingAt + 120000), -40.0)
+        << "the opening's sound is not heard";
     std::printf("logo recording: %.2f s of logo movie, its middle at %.1f dB\n",
                 static_cast<double>(logoEnd - logoFrom) / 48000.0, middle);
 }

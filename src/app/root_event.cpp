@@ -40,6 +40,7 @@
 #include "scenes/offline/boot/signout_event.h"
 #include "scenes/offline/game_benchmark.h"
 #include "scenes/offline/game_modes.h"
+#include "scenes/offline/movie_scenes.h"
 #include "scenes/offline/trial_mode.h"
 #include "scenes/offline/result_screens.h"
 #include "scenes/offline/training_mode.h"

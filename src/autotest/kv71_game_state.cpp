@@ -39,6 +39,8 @@
 #include "scenes/offline/boot/screen_marks.h"
 #include "scenes/offline/chara_select_scene.h"
 #include "scenes/offline/game_benchmark.h"
+#include "scenes/offline/credit.h"
+#include "scenes/offline/movie_scenes.h"
 #include "scenes/offline/training_mode.h"
 #include "scenes/offline/versus_scene.h"
 #include "scenes/offline/vs_battle.h"
@@ -450,6 +452,21 @@ private:
     // ---- the options (the option screens and the mix) ----
     bool GetOptionValue(const char* name, float* out) override {
         if (GetPlayerDataValue(name, out)) return true;
+        // ---- the movie scenes and the credits: the movie on screen ----
+        if (std::strcmp(name, "movie.subtitle") == 0) {
+            *out = static_cast<float>(GameEvents::GetMovieSceneStatus().subtitle);
+            return true;
+        }
+        if (std::strcmp(name, "movie.volume") == 0) {
+            *out = GameEvents::GetMovieSceneStatus().volume;
+            return true;
+        }
+        // The records the credits have sent to their roll.
+        if (std::strcmp(name, "credit.records") == 0) {
+            *out = static_cast<float>(GameEvents::GetCreditRecordsSent());
+            return true;
+        }
+        // ---- end of the movie scenes ----
         int index = 0;
         int used = 0;
         if (GetKeyConfigValue(name, out)) return true;
@@ -532,6 +549,12 @@ private:
     }
     bool GetOptionText(const char* name, std::string* out) override {
         if (GetPlayerDataText(name, out)) return true;
+        // ---- the movie scenes: the path of the movie on screen ("" for none) ----
+        if (std::strcmp(name, "movie.path") == 0) {
+            *out = GameEvents::GetMovieSceneStatus().path;
+            return true;
+        }
+        // ---- end of the movie scenes ----
         if (std::strcmp(name, "option.scene") != 0) return false;
         GameEvents::GameOption* option = CurrentOption();
         Event::IEventController* screens = option != nullptr ? option->GetChildController() : nullptr;

@@ -53,13 +53,14 @@ TEST_F(ProjectScriptsTest, SmokeSuitePassesAndDrivesBothPads) {
                        "Suite ended: \"smoke\" (3/3 tests/suites passed) - Result: OK"));
 }
 
-// Without a game no scene ever comes: the demo's capped wait fails the run instead of holding
-// it (the whole game plays the suite through CTest).
+// Without a game no scene ever comes: the demo's capped wait (for the opening, the first scene
+// it waits for by name on the way to the title) fails the run instead of holding it (the whole
+// game plays the suite through CTest).
 TEST_F(ProjectScriptsTest, DemoSuiteFailsWhenTheTitleNeverComes) {
     CommandLine({"-runsuite", "demo"});
     EXPECT_EQ(RunToExit(25000), 1);
     EXPECT_THAT(Messages("demo_20130312_0905.log"),
-                ::testing::Contains(::testing::HasSubstr("timed out waiting for the title")));
+                ::testing::Contains(::testing::HasSubstr("timed out waiting for the opening")));
 }
 
 }  // namespace

@@ -284,6 +284,11 @@ void CCPUInfo::Probe() {
     detail_ = summary_ + "\n" + text;
 }
 
+void CCPUInfo::ProbeCores() {
+    std::string cpuinfo;
+    cores_ = GetSystemInfoSource().ReadText("/proc/cpuinfo", &cpuinfo) ? ParseCpuCores(cpuinfo) : 0;
+}
+
 void CGPUInfo::Probe() {
     ISystemInfoSource& source = GetSystemInfoSource();
     adapter_.clear();

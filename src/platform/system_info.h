@@ -69,6 +69,8 @@ public:
     virtual ~CCPUInfo() = default;
     // Brand, cores and clock; blocks about a second while the clock is measured.
     void Probe();
+    // The cores alone, without the clock measure.
+    void ProbeCores();
 
     const std::string& GetSummary() const { return summary_; }  // "%s %.2f GHz"
     const std::string& GetDetail() const { return detail_; }

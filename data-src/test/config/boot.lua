@@ -13,6 +13,25 @@ registerTest("boot_to_logos", [[
     checkEq(getValueInt("boot.step"), 0, "the boot's chain ran to its end")
 ]])
 
+-- The opening after the logos: the latest edition's movie (the default), cut short by START a
+-- second into it, and the title follows.
+registerTest("opening_start_skip", [[
+    roadWaitFor("the opening", 3000, function() return getEvent() == "Opening" end)
+    checkEq(getValueString("movie.path"), "movie\\opening\\opening.wmv", "the opening's movie")
+    wait(59)
+    dev.screenshot("boot_opening.png")
+    check(getEvent() == "Opening", "the opening still plays after a second")
+    input("PAD_START", 3, 2)
+    -- Its 30-frame fade, then the title: well before the movie's own end (two more seconds).
+    local frames = 0
+    while getEvent() ~= "Title" and frames < 100 do
+        wait(0)
+        frames = frames + 1
+    end
+    log("boot: the title " .. frames .. " frames after START")
+    check(frames <= 60, "START ended the opening")
+]])
+
 registerTest("menu_edition_mark", [[
     roadMenuReady(0)
     -- The mark fades in over a quarter of a second.
@@ -96,5 +115,5 @@ registerTest("training_net_icon", [[
     roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
 ]])
 
-registerSuite("boot", { "boot_to_logos", "title_to_menu", "menu_edition_mark",
+registerSuite("boot", { "boot_to_logos", "opening_start_skip", "title_to_menu", "menu_edition_mark",
                         "training_command_list_edition", "training_net_icon" })

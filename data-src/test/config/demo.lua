@@ -37,14 +37,18 @@ registerTest("attract_loop", [[
     -- loads, so the first scene is asked for by the clock, once every 50 ms (the logos before
     -- the title took over 100 ms even on a fast, idle machine); then frame by frame.
     local asked, seen = getTime(), false
-    waitFor("the title", 20000, function()
+    waitFor("the opening", 20000, function()
         if not seen then
             if getTime() - asked < 0.05 then return false end
             asked = getTime()
             seen = getEvent() ~= ""
         end
-        return seen and getEvent() == "Title"
+        return seen and getEvent() == "Opening"
     end)
+    -- The latest edition (the default) plays its own opening on every machine, to its end (3 s).
+    checkEq(getValueString("movie.path"), "movie\\opening\\opening.wmv", "the opening's movie")
+    local played = waitFor("the title", 600, sceneIs("Title"))
+    check(played >= 170, "the opening played to its end (" .. played .. " frames)")
     -- The title stands for its 600 frames, then for as long as the demo battle loads.
     waitFor("the demo battle", 20000, sceneIs("DemoBattle"))
     waitFor("the fight", 900, function() return getBattleFlow() == "FIGHT" end)

@@ -13,6 +13,7 @@
 #include "scenes/offline/game_modes.h"
 #include "scenes/offline/intrusion_detector.h"
 #include "scenes/offline/mode_helpers.h"
+#include "scenes/offline/movie_scenes.h"
 #include "scenes/offline/scene_tasks.h"
 #include "scenes/offline/training_matchmaking.h"
 #include "scenes/offline/vs_mode.h"

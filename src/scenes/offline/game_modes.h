@@ -1,7 +1,9 @@
 // The offline mode scenes still in their least form (the arcade mode is arcade_mode.h, the
 // versus mode vs_mode.h, the training mode training_mode.h, the bonus stages bonus_mode.h, the
 // trial mode trial_mode.h, the benchmark game_benchmark.h; the manual is
-// scenes/menu/game_manual.h); the scenes that close an arcade run and the online matches a challenger leads into, as the modes register them. For
+// scenes/menu/game_manual.h; the movies, credits and closing screens of an arcade run
+// movie_scenes.h, credit.h and closing_screens.h): the online matches a challenger leads into,
+// as the modes register them. For
 // now each becomes ready at once, announces itself and leaves through its flow-table exit 0. And
 // the terminal scene, which ends the mode it runs in.
 #pragma once
@@ -9,43 +11,6 @@
 #include "scene/timed_exit_event.h"
 
 namespace Prelk::GameEvents {
-
-// The prologue movie of a new arcade run, between its character select and its first versus
-// screen. Least form: leaves after 120 frames.
-class Prologue final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit Prologue(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// The arcade run's ending movie. Least form: leaves after 120 frames.
-class Ending final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit Ending(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// The staff credits after the ending. Least form: leaves after 120 frames, as a roll that ran
-// to its end.
-class Credit final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit Credit(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// The closing picture after credits that ran to their end. Least form: leaves after 120 frames.
-class TFP final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit TFP(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
-// The game-over screen that closes an arcade run. Least form: leaves after 120 frames.
-class GameoverEvent final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 120;
-    explicit GameoverEvent(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
 
 // The ranked match, team battle and tournament as the arcade and training modes enter them for
 // a challenger. Least form: after 120 frames the match is over (exit 0) and the mode goes on.

@@ -105,11 +105,4 @@ private:
     int32_t signInDialog_ = 0;
 };
 
-// Least form: leaves after 90 frames.
-class Opening final : public Event::TimedExitEvent {
-public:
-    static constexpr int32_t kFrames = 90;
-    explicit Opening(const Event::EventCreateParam* param) : TimedExitEvent(param, kFrames) {}
-};
-
 }  // namespace Prelk::GameEvents
