@@ -23,6 +23,7 @@ extern "C" {
 #include "data/tables/fighter_table.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
+#include "shim/steam/gamepad_text_overlay.h"
 
 namespace Prelk::Yorn::Test {
 
@@ -444,6 +445,9 @@ bool KV71TestSystem::GetIntValue(const char* name, int* out) {
     } else if (std::strcmp(name, "keyboard.result") == 0) {
         // Text entry and update notices.
         *out = source->GetKeyboardResult();
+    } else if (std::strcmp(name, "keyboard.overlay") == 0) {
+        // 1 while the platform's gamepad text overlay takes the entry.
+        *out = Steam::GamepadTextOverlay::Get().IsShown() ? 1 : 0;
     } else if (std::strcmp(name, "updateinfo.state") == 0) {
         *out = source->GetUpdateInfoState();
     } else if (std::strcmp(name, "updateinfo.kind") == 0) {

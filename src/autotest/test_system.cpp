@@ -16,11 +16,13 @@ extern "C" {
 
 #include "autotest/dev_table.h"
 #include "autotest/kv71_test_system.h"
+#include "autotest/overlay_pads.h"
 #include "autotest/test_buttons.h"
 #include "autotest/test_lua_api.h"
 #include "engine/em_lua_script.h"
 #include "lua/lua_guards.h"
 #include "lua/lua_libraries.h"
+#include "shim/steam/gamepad_text_overlay.h"
 
 namespace Prelk::Yorn::Test {
 namespace {
@@ -410,6 +412,13 @@ void TestSystem::Update() {
     Lua::CallWatch::Scope watched(watch_);
     bool finished = false;
     if (!pendingExit_.has_value() && state_ == Running && run_) finished = !run_->Step();
+    {
+        // The platform's text overlay reads the pads where a real pad arrives.
+        const bool injecting = state_ == Running && run_ != nullptr;
+        const uint32_t buttons[2] = {injecting ? run_->GetCurrentInput(0) : 0u,
+                                     injecting ? run_->GetCurrentInput(1) : 0u};
+        FeedOverlayPads(injecting && Steam::GamepadTextOverlay::Get().IsShown(), buttons);
+    }
     if (pendingExit_.has_value()) {
         // A script asked to exit: while the scripts loaded, or in the step just taken.
         const int code = *pendingExit_;

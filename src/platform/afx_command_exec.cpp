@@ -606,8 +606,13 @@ void Device::ExecuteFrame(CommandArena* arena, bool draw) {
         ReleaseLists(arena);
     } else if (draw) {
         UpdateStereo();
+        // The warm-up list is shared with the main thread, whose device reset holds this lock
+        // while the driver takes its context: the lock comes first here too, before the scene
+        // holds the context, and is let go once the warm-up has drawn.
+        lock_.Enter();
         device_->BeginScene();
         RunShaderWarmup();
+        lock_.Leave();
         ExecuteLists(arena);
         device_->EndScene();
     } else {
@@ -632,8 +637,9 @@ void Device::UnbindAll() {
 // ---------------------------------------------------------------------------------------------
 // Shader warm-up: every listed shader pair is drawn once into tiny targets, 20 pairs per drawn
 // frame, so that the driver has compiled them before the game needs them. The list is shared
-// with the main thread (the boot sets, polls and clears it), so every use holds the device lock;
-// the main thread never waits for the render thread while it holds that lock.
+// with the main thread (the boot sets, polls and clears it), so every use holds the device lock.
+// A drawn frame takes it before its scene holds the driver's context, the order of a device reset
+// on the main thread, and lets it go before the frame's lists play.
 
 namespace {
 struct HoldLock {
@@ -698,7 +704,6 @@ void Device::ReleaseWarmupObjects() {
 }
 
 void Device::RunShaderWarmup() {
-    HoldLock hold(lock_);
     if (!warmupRunning_ || warmupList_.empty() || !device_) return;
     D3D9::Device& dev = *device_;
     for (auto*& b : warmupBuffers_) {

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "platform/afx_device_resource.h"
 #include "platform/afx_device_test_support.h"
 #include "platform/error_codes.h"
+#include "shim/d3d9/d3d9_backend.h"
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/win/perf_counter.h"
 
@@ -604,6 +609,104 @@ TEST_F(WarmupTest, TheListIsHandedOverWhileTheRenderThreadDraws) {
     EXPECT_LE(largestDraw.load(), kShaderWarmupPairsPerFrame);
     EXPECT_EQ(device.GetShaderWarmupPosition(), 0u);
     EXPECT_TRUE(Frame().empty());
+}
+
+// A driver whose context is one lock: a scene holds it from its start to its end, and a reset
+// takes it, as the GL backend's context lease does.
+class ContextLockBackend final : public D3D9::Backend {
+public:
+    explicit ContextLockBackend(std::function<void()> onSceneStart)
+        : onSceneStart_(std::move(onSceneStart)) {}
+    D3D9::Result Attach(D3D9::Device&) override { return D3D9::kOk; }
+    void Detach(D3D9::Device&) override {}
+    D3D9::Result Reset(D3D9::Device&, const D3D9::PresentParameters&) override {
+        std::lock_guard<std::mutex> hold(context_);
+        return D3D9::kOk;
+    }
+    D3D9::Result Present(D3D9::Device&) override { return D3D9::kOk; }
+    void BeginScene(D3D9::Device&) override {
+        context_.lock();
+        if (onSceneStart_) onSceneStart_();
+    }
+    void EndScene(D3D9::Device&) override { context_.unlock(); }
+    void Clear(D3D9::Device&, uint32_t, const D3D9::Rect*, uint32_t, uint32_t, float,
+               uint32_t) override {}
+    void Draw(D3D9::Device&, const D3D9::DrawCall&) override {}
+    void StretchRect(D3D9::Device&, D3D9::Surface*, const D3D9::Rect*, D3D9::Surface*,
+                     const D3D9::Rect*, uint32_t) override {}
+    D3D9::Result CheckTexture(uint32_t, uint32_t, uint32_t, uint32_t) override {
+        return D3D9::kOk;
+    }
+    void TextureWritten(D3D9::Texture&, uint32_t, uint32_t) override {}
+    void BufferWritten(D3D9::Buffer&, uint32_t, uint32_t) override {}
+    void ObjectDestroyed(D3D9::DeviceChild&) override {}
+
+private:
+    std::mutex context_;
+    std::function<void()> onSceneStart_;
+};
+
+// A reset on the main thread holds the device lock while the driver takes its context; a drawn
+// frame must take the two in that same order, or the two threads can wait for each other for
+// ever. When the render thread's scene starts, the device lock is already its own (another
+// thread cannot have it), and a reset after the frame goes through.
+TEST(DeviceLockOrderTest, ADrawnFrameTakesTheDeviceLockBeforeTheDriversContext) {
+    Device device;
+    std::atomic<bool> lockFreeAtSceneStart{false};
+    std::atomic<bool> sceneStarted{false};
+    std::atomic<bool> probeGotTheLock{false};
+    std::thread probe;
+    D3D9::SetBackendFactory([&](const D3D9::PresentParameters&) {
+        return std::make_unique<ContextLockBackend>([&] {
+            if (sceneStarted.exchange(true)) return;
+            // Another thread asks for the device lock while this scene starts; it may still be
+            // waiting for it when the scene goes on, and is joined after the frame.
+            probe = std::thread([&] {
+                device.Lock();
+                probeGotTheLock.store(true);
+                device.Unlock();
+            });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (!probeGotTheLock.load() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            lockFreeAtSceneStart.store(probeGotTheLock.load());
+        });
+    });
+    ASSERT_EQ(Testing::StartStandInDevice(device, /*callLog=*/false, 64, 64), kOk);
+    const uint8_t code[4] = {};
+    D3D9::VertexShader* vs = nullptr;
+    D3D9::PixelShader* ps = nullptr;
+    ASSERT_EQ(device.GetD3DDevice()->CreateVertexShader(code, 4, &vs), D3D9::kOk);
+    ASSERT_EQ(device.GetD3DDevice()->CreatePixelShader(code, 4, &ps), D3D9::kOk);
+    device.SetShaderWarmupList(std::vector<ShaderWarmupPair>(30, ShaderWarmupPair{vs, ps}));
+    device.StartShaderWarmup();
+
+    std::thread renderThread([&] {
+        Recording r;
+        r.writer.Begin(0);
+        r.writer.AddMarker();
+        r.writer.End();
+        device.ExecuteFrame(&r.arena, true);
+    });
+    renderThread.join();
+    if (probe.joinable()) probe.join();
+    EXPECT_TRUE(sceneStarted.load());
+    EXPECT_FALSE(lockFreeAtSceneStart.load())
+        << "the scene started while the device lock was free: the warm-up takes it inside the "
+           "scene, the reverse of a reset's order";
+    EXPECT_EQ(device.GetShaderWarmupPosition(), kShaderWarmupPairsPerFrame);
+
+    // The main thread's reset, in its order: the device lock, then the driver's context.
+    device.Lock();
+    EXPECT_EQ(device.Reset(), kOk);
+    device.Unlock();
+
+    device.ClearShaderWarmupList();
+    vs->Release();
+    ps->Release();
+    device.Term();
+    D3D9::SetBackendFactory(nullptr);
+    D3D9::ResetTestMachine();
 }
 
 TEST(CommandHandlerTableTest, EveryOpcodeHasHandlers) {

@@ -219,6 +219,7 @@ private:
     void ReadSurfaces();
     void ReleaseSurfaces();
     void ReleaseWarmupObjects();
+    // Called with the device lock held, inside the frame's scene.
     void RunShaderWarmup();
     void ClearShaderWarmupListLocked();
     void InvalidateStateCache();

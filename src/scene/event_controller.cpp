@@ -162,6 +162,8 @@ int EventController::ChangeEvent(const char* name, intptr_t word1, intptr_t word
     lastCreated_ = index;
     EventSlot& slot = slots_[index];
     slot.inUse = 1;
+    slot.madeByRow = 0;
+    slot.rowInFadeColour.clear();
     slot.userWord1 = word1;
     slot.userWord2 = word2;
     slot.request = kEventRequestNone;
@@ -308,6 +310,12 @@ int EventController::ExitCurrent(int32_t exitCode, intptr_t word1, intptr_t word
     // The row is copied: a creator may load more rows into the table.
     const EventFlowRow target = *row;
     if (keepNext == 0 && ChangeEvent(target.to.c_str(), word1, word2, wait) == 0) return 0;
+    if (keepNext == 0) {
+        EventSlot& made = slots_[lastCreated_];
+        made.madeByRow = 1;
+        made.rowInFadeColour = target.inFadeColour;
+        made.rowInFadeFrames = target.inFadeFrames;
+    }
     if (!target.outFadeColour.empty() && target.outFadeFrames != 0.0f) {
         StartFadeOut(target.outFadeColour.c_str(), 1.0f / target.outFadeFrames, 1);
     } else {
@@ -422,7 +430,10 @@ void EventController::Activate(int32_t index) {
     Report(kEventNotifyStarted, index);
     slot.state = kEventRunning;
     slot.request = kEventRequestNone;
-    if (flow_ != nullptr) {
+    if (fadeInByRowTaken_ != 0 && slot.madeByRow != 0) {
+        if (!slot.rowInFadeColour.empty() && slot.rowInFadeFrames != 0.0f)
+            StartFadeIn(slot.rowInFadeColour.c_str(), 1.0f / slot.rowInFadeFrames);
+    } else if (flow_ != nullptr) {
         const EventFlowRow* row = flow_->Find(slot.event->GetName(), 0);
         if (row != nullptr && !row->inFadeColour.empty() && row->inFadeFrames != 0.0f)
             StartFadeIn(row->inFadeColour.c_str(), 1.0f / row->inFadeFrames);

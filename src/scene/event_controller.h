@@ -70,6 +70,11 @@ struct EventSlot {
     intptr_t userWord2 = 0;
     int32_t state = kEventFree;
     int32_t request = kEventRequestNone;
+    // The fade-in of the flow row that made this event (controllers whose fade-ins follow the
+    // row taken); empty when no row made it.
+    std::string rowInFadeColour;
+    float rowInFadeFrames = 0.0f;
+    int32_t madeByRow = 0;
 };
 
 // Built by the controller for a creator; constructors copy controller, name and user words.
@@ -153,6 +158,10 @@ public:
     virtual int32_t IsThreadedRendering() = 0;
     virtual void ReleaseRenderWait() = 0;
     virtual int32_t IsEmpty() = 0;
+    // A controller's arriving scene fades in as its own exit-0 row says; with this set (a child
+    // controller whose table gives each way its own fade-in), as the row that led to it says, and
+    // not at all when that row has no fade-in.
+    virtual void SetFadeInByRowTaken(int32_t on) = 0;
     virtual ~IEventController() = default;
 };
 
@@ -218,6 +227,7 @@ public:
     int32_t IsThreadedRendering() override;
     void ReleaseRenderWait() override { ReleaseRenderWaitNow(); }
     int32_t IsEmpty() override;
+    void SetFadeInByRowTaken(int32_t on) override { fadeInByRowTaken_ = on; }
     ~EventController() override;
 
     // Root controller only, with threaded rendering on: lets the render thread's next frame go.
@@ -256,6 +266,7 @@ private:
     Eva::EmTaskList* lists_[3] = {};
     EventSlot slots_[kEventSlotCount];
     int32_t lastCreated_ = 0;
+    int32_t fadeInByRowTaken_ = 0;
     int32_t current_ = 0;
     std::vector<IEventListener*> listeners_;
     char name_[kEventNameLength] = {};

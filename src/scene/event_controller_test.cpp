@@ -235,6 +235,48 @@ TEST_F(EventControllerTest, ExitWithoutFadeSwitchesAtOnceAndKeepNextUsesThePrepa
     EXPECT_EQ(Step(), (Log{"4 A", "2 B"}));
 }
 
+// Which fade-in a scene arriving along a row starts with: its own exit-0 row's by default; the
+// row taken when the controller is set so (none when that row has none); a scene no row made
+// keeps its own row's either way.
+TEST_F(EventControllerTest, TheArrivingScenesFadeInComesFromItsOwnRowOrFromTheRowTaken) {
+    struct Case {
+        int32_t byRowTaken;
+        int32_t exitCode;  // from A: 1 to B with a WHITE fade-in, 2 to B with none
+        int32_t whites, blacks;
+    } const cases[] = {
+        {0, 1, 0, 1}, {0, 2, 0, 1},  // B's own row: BLACK
+        {1, 1, 1, 0}, {1, 2, 0, 0},  // the row taken: WHITE, or nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "by row " << c.byRowTaken << ", exit " << c.exitCode);
+        RecordingTransition nop, black, white;
+        EventControllerParam param{nullptr, "child"};
+        EventController* child = EventController::Create(nullptr, -1, &param);
+        child->RegisterTransition("NOP", &nop);
+        child->RegisterTransition("BLACK", &black);
+        child->RegisterTransition("WHITE", &white);
+        world_.scripts["A"] = {};
+        world_.scripts["B"] = {};
+        child->RegisterCreator("A", &CreateTestScene);
+        child->RegisterCreator("B", &CreateTestScene);
+        child->GetEventFlow()->Load(
+            "A, 0, END, NOP, 1.0f\nA, 1, B, NOP, 1.0f, WHITE, 2.0f\nA, 2, B, NOP, 1.0f\n"
+            "B, 0, A, NOP, 1.0f, BLACK, 2.0f\n");
+        child->SetFadeInByRowTaken(c.byRowTaken);
+        child->ChangeEvent("A", 0, 0, 0);
+        child->ActivateNext();
+        for (int i = 0; i < 4; ++i) child->Update();
+        ASSERT_STREQ(child->GetCurrentEvent()->GetName(), "A");
+        EXPECT_EQ(white.begins + black.begins, 0) << "A's own row has no fade-in";
+        ASSERT_EQ(child->ExitCurrent(c.exitCode, 0, 0, 0, 0), 1);
+        for (int i = 0; i < 8; ++i) child->Update();
+        ASSERT_STREQ(child->GetCurrentEvent()->GetName(), "B");
+        EXPECT_EQ(white.begins, c.whites);
+        EXPECT_EQ(black.begins, c.blacks);
+        child->Release();
+    }
+}
+
 TEST_F(EventControllerTest, ChangeEventByFlowCreatesTheTargetOfARow) {
     Scene("B");
     controller_->GetEventFlow()->Load("X, 2, B\n");

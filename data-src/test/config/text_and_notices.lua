@@ -23,6 +23,25 @@ function textShot(file)
     wait(3)
 end
 
+-- The platform's gamepad overlay (big picture, PRELK_STEAM_BIG_PICTURE=1) takes the entry on a
+-- letter grid of ten columns and four rows that the pads walk: the direction pad moves (wrapping),
+-- A types the letter, START submits.
+textOverlayGrid = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .-_"
+textOverlayName = "ZOE 42"
+
+function textOverlayType(word)
+    local cursor = 0
+    for i = 1, #word do
+        local at = textOverlayGrid:find(word:sub(i, i), 1, true) - 1
+        local rows = (math.floor(at / 10) - math.floor(cursor / 10)) % 4
+        local columns = (at % 10 - cursor % 10) % 10
+        for _ = 1, rows do input("PAD_DPAD_DOWN", 2, 4) end
+        for _ = 1, columns do input("PAD_DPAD_RIGHT", 2, 4) end
+        input("PAD_A_CROSS", 2, 4)
+        cursor = at
+    end
+end
+
 registerTest("text_entry", [[
     check(dev ~= nil, "the game was started with --dev-harness")
     roadMenuReady(0)
@@ -30,6 +49,17 @@ registerTest("text_entry", [[
     roadWaitFor("the keyboard's field", 600, function() return getValueInt("keyboard.result") == 0 end)
     -- The field's movie loads behind the frames.
     wait(30)
+    if getValueInt("keyboard.overlay") == 1 then
+        log("text: the platform's gamepad overlay takes the entry")
+        textOverlayType(textOverlayName)
+        wait(10)
+        textShot("text_overlay.png")
+        input("PAD_START", 2, 4)
+        checkEq(textKeyboardResult(300), 1, "the overlay's entry was accepted")
+        checkEq(getValueString("keyboard.text"), textOverlayName, "the pads' letters came through")
+        checkEq(getValueInt("keyboard.overlay"), 0, "the overlay is gone")
+        return
+    end
     check(dev.typeText(textName), "the text is typed")
     wait(10)
     textShot("text_field.png")

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <list>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,6 +18,8 @@
 #include "engine/em_file_loader.h"
 #include "platform/afx_system.h"
 #include "render/core/em_bundle.h"
+#include "testsupport/sample_data.h"
+#include "ui/flash_resource.h"
 #include "ui/gfx_ui_test_support.h"
 #include "ui/message_box_test_support.h"
 
@@ -326,6 +332,146 @@ TEST_F(ExitMenuTest, TheTournamentTellsItsListenerAndShowsOnRequest) {
     EXPECT_EQ(Told(menu.GetMovie()),
               (std::vector<std::string>{"SetSignal(\"RESET\")", "SetSignal(\"BACK_IN\")",
                                         "SetSignal(\"BACK_OUT\")"}));
+}
+
+// ---- the sample data's menus ----
+
+// The game's own archives and texts, copied from the built sample data into the test's folder.
+class SampleExitMenuTest : public ExitMenuTest {
+protected:
+    void SetUp() override {
+        ExitMenuTest::SetUp();
+        const std::filesystem::path data = Prelk::Testing::FindSampleData();
+        if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+        const std::filesystem::path resource = data / "resource";
+        for (const char* folder : {"ui/network_mode", "01_tournament/ui/network_mode"}) {
+            std::error_code ec;
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(resource / folder, ec)) {
+                if (!entry.is_regular_file()) continue;
+                std::ifstream in(entry.path(), std::ios::binary);
+                Write(std::filesystem::relative(entry.path(), resource).string(),
+                      std::string(std::istreambuf_iterator<char>(in), {}));
+            }
+        }
+    }
+    template <class Menu>
+    static bool WaitUntilReady(Menu& menu) {
+        Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
+        for (int i = 0; i < 400; ++i) {
+            if (menu.IsReady()) return true;
+            const uint64_t passes = loader->GetPassCount();
+            loader->Wake();
+            loader->WaitForPasses(passes + 1);
+        }
+        return false;
+    }
+    // The player's pads as the game sends them to the movie.
+    static void Press(GFx::MovieHandle& movie, const char* name) {
+        movie.Invoke("Input", GFx::ValueArray{GFx::Value(name)}, nullptr);
+    }
+};
+
+// Each kind's movie lists its items in its own order, and the player's choice reaches the menu
+// as that item: a result at once, a question first, or (lobbies only) the cancel's way back.
+TEST_F(SampleExitMenuTest, EachKindsMovieOffersItsItemsAndAnswersThePlayer) {
+    struct Case {
+        int32_t kind;
+        int downs;  // then DECIDE; -1 presses CANCEL instead
+        int32_t result, pending;
+    } const cases[] = {
+        {0, 0, 1, -1},  {0, 1, 3, -1},  {0, 2, -1, 2},  {0, 3, 1, -1},  // the cursor wraps
+        {0, -1, -1, -1},
+        {1, 0, 0, -1},  {1, 1, -1, 1},  {1, 2, 3, -1},  {1, 3, -1, 2},  {1, -1, 0, -1},
+        {2, 0, 3, -1},  {2, 1, 1, -1},  {2, 2, -1, 2},  {2, -1, -1, -1},
+        {3, 0, 0, -1},  {3, 1, -1, 3},  {3, 2, 1, -1},  {3, 3, -1, 2},  {3, -1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", " << c.downs << " down");
+        FightRequestExitMenu menu;
+        menu.Load(c.kind);
+        ASSERT_TRUE(WaitUntilReady(menu)) << kFightRequestExitMovies[c.kind];
+        menu.Open();
+        GFx::MovieHandle& movie = menu.GetMovie();
+        movie.Advance(1.0f / 60);
+        for (int i = 0; i < c.downs; ++i) Press(movie, "DOWN");
+        Press(movie, c.downs < 0 ? "CANCEL" : "DECIDE");
+        EXPECT_EQ(menu.GetResult(), c.result);
+        EXPECT_EQ(menu.GetPending(), c.pending);
+        // A taken choice switches the movie's input off: a second press does nothing.
+        if (c.result >= 0) {
+            Press(movie, "DECIDE");
+            EXPECT_EQ(menu.GetResult(), c.result);
+        }
+        menu.Close();
+        dialogs_.Reset();
+    }
+}
+
+// A hidden menu takes no input, even when the player presses.
+TEST_F(SampleExitMenuTest, AClosedMenuTakesNoChoice) {
+    FightRequestExitMenu menu;
+    menu.Load(0);
+    ASSERT_TRUE(WaitUntilReady(menu));
+    Press(menu.GetMovie(), "DECIDE");
+    EXPECT_EQ(menu.GetResult(), -1) << "never opened";
+    menu.Open();
+    menu.Close();
+    Press(menu.GetMovie(), "DECIDE");
+    EXPECT_EQ(menu.GetResult(), -1) << "closed again";
+}
+
+// The tournament's two movies offer continue, arcade and the main menu to the listener, and
+// every item the movies show has its text in the menus' tables.
+TEST_F(SampleExitMenuTest, TheTournamentsMoviesTellTheListenerAndEveryItemHasItsText) {
+    for (int32_t kind : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        TournamentFightRequestExitMenu menu;
+        menu.Load(kind);
+        ASSERT_TRUE(WaitUntilReady(menu)) << kTournamentExitMovies[kind];
+        Listener listener;
+        menu.SetListener(&listener);
+        menu.RequestShow();
+        menu.Update();
+        GFx::MovieHandle& movie = menu.GetMovie();
+        // Continue, then each next item, the last DOWN wrapping to the top, then the cancel.
+        Press(movie, "DECIDE");
+        for (int i = 0; i < 3; ++i) {
+            Press(movie, "DOWN");
+            Press(movie, "DECIDE");
+        }
+        Press(movie, "CANCEL");
+        EXPECT_EQ(listener.chosen, (std::vector<int32_t>{0, 1, 2, 0, 0}));
+        menu.SetListener(nullptr);
+        menu.Unload();
+    }
+    const struct {
+        const char* archive;
+        const char* folder;
+        const char* file;
+        std::vector<const char*> ids;
+    } tables[] = {
+        {kFightRequestExitArchive, kFightRequestExitTexts, kFightRequestExitTextFile,
+         {"ID_FRE_TITLE_BATTLE", "ID_FRE_TITLE_LOBBY", "ID_FRE_LOBBY", "ID_FRE_ARCADE",
+          "ID_FRE_TRAINING", "ID_FRE_MAIN_MENU"}},
+        {kTournamentExitArchive, kTournamentExitTexts, kTournamentExitTextFile,
+         {"ID_FRE_TITLE_BATTLE", "ID_FRE_TITLE_CHART", "ID_FRE_CONTINUE", "ID_FRE_ARCADE",
+          "ID_FRE_MAIN_MENU"}},
+    };
+    for (const auto& table : tables) {
+        Game::FlashResource resource;
+        ASSERT_TRUE(resource.Load(table.archive, table.folder, table.file, nullptr));
+        for (int i = 0; i < 2000000 && !resource.IsLoaded() && !resource.HasFailed(); ++i)
+            std::this_thread::yield();
+        ASSERT_TRUE(resource.IsLoaded()) << table.archive;
+        GFx::TranslationHandle texts;
+        resource.GetTranslation(&texts);
+        for (const char* id : table.ids) {
+            const char16_t* text = GFx::TranslationDesc::FindText(texts, id);
+            EXPECT_TRUE(text != nullptr && *text != u'\0') << table.file << " " << id;
+        }
+        resource.Unload();
+    }
 }
 
 }  // namespace

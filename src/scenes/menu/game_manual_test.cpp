@@ -87,6 +87,8 @@ protected:
         std::string pages = GFx::Testing::SampleScript("manual/game_manual.gfx.in");
         const std::string menu = GFx::Testing::SampleScript("manual/manual_menu.gfx");
         if (pages.empty() || menu.empty()) GTEST_SKIP() << "no source folder";
+        // The build fills in the number of page pictures; the sample draws six.
+        pages.replace(pages.find("@PAGE_COUNT@"), 12, "6");
         UseNormalFont();
         GameManual::SetHost(&host_);
         files_ = Table("ui\\manual", {{kManualMenuMovie, menu}, {kManualPageMovie, pages}});
@@ -205,14 +207,14 @@ TEST_F(ManualMovieTest, AChapterIsReadTurnedZoomedPannedAndClosed) {
     Frame("DOWN");
     Frame("DECIDE");
     EXPECT_EQ(Calls(pages, "FadeIn"), 1);
-    EXPECT_EQ(Pages()->GetPage(), 2);  // chapter 1's first page
+    EXPECT_EQ(Pages()->GetPage(), 3);  // chapter 1's first page
     EXPECT_EQ(Pages()->GetPageGuide()->IsHidden(), 0);
     Frames(12);
     Frame("R1");
-    EXPECT_EQ(Pages()->GetPage(), 3);
+    EXPECT_EQ(Pages()->GetPage(), 4);
     Frame("L1");
     Frame("L1");
-    EXPECT_EQ(Pages()->GetPage(), 1);
+    EXPECT_EQ(Pages()->GetPage(), 2);
     Frame("DECIDE");
     EXPECT_EQ(Pages()->GetViewState(), 1);
     EXPECT_EQ(manual_->GetTitle()->GetPendingAction(), kManualTitleZoomed);

@@ -84,6 +84,9 @@ void GameOption::PrepareController(Event::IEventController* child) {
     child->RegisterCreator("GFX", &Create<OptionGfxEvent>);
     child->RegisterCreator("DATA", &Create<OptionDataEvent>);
     if (Event::IEventFlow* flow = child->GetEventFlow()) flow->Load(kOptionFlow);
+    // The table gives each way between the screens its own fade-in (the HUD page arrives from
+    // the display page without one, and from its return screen through black).
+    child->SetFadeInByRowTaken(1);
     IRootServices* root = GetRootServices();
     if (root == nullptr) return;
     for (const char* name : {"NOP", "BLACK", "WHITE"})

@@ -63,12 +63,13 @@ TEST(OptionFlowTest, EachRowLeadsToItsScreenWithItsFades) {
     NamedFade nop("NOP", &fades), black("BLACK", &fades);
     child->RegisterTransition("NOP", &nop);
     child->RegisterTransition("BLACK", &black);
-    child->GetEventFlow()->Load(kOptionFlow);
     for (const char* name : {"MENU", "CONTROLLER", "SOUND", "DISPLAY", "DISPLAY_FROM_HUD", "VOICE",
                              "HUD", "DATA", "YOUTUBE", "GFX"})
         child->RegisterCreator(name, &Event::Testing::CreateTestScene);
-    // The fade out of the row, then the fade in that the arriving screen starts with, and the
-    // frames the fade out takes.
+    // The option scene's own set-up of its controller (its creators come after the test's).
+    GameOption::PrepareController(child);
+    // The fade out of the row, then the fade in that the row gives the arriving screen ("" none),
+    // and the frames the fade out takes.
     const struct {
         const char* from;
         int32_t code;
@@ -77,18 +78,18 @@ TEST(OptionFlowTest, EachRowLeadsToItsScreenWithItsFades) {
         const char* in;
         float frames;
     } rows[] = {{"MENU", 0, "CONTROLLER", "NOP", "NOP", 1},
-                {"MENU", 1, "SOUND", "NOP", "NOP", 1},
-                {"MENU", 2, "DISPLAY", "NOP", "NOP", 1},
-                {"MENU", 3, "DATA", "NOP", "NOP", 1},
-                {"MENU", 4, "YOUTUBE", "NOP", "NOP", 1},
-                {"MENU", 5, "GFX", "NOP", "NOP", 1},
+                {"MENU", 1, "SOUND", "NOP", "", 1},
+                {"MENU", 2, "DISPLAY", "NOP", "", 1},
+                {"MENU", 3, "DATA", "NOP", "", 1},
+                {"MENU", 4, "YOUTUBE", "NOP", "", 1},
+                {"MENU", 5, "GFX", "NOP", "", 1},
                 {"CONTROLLER", 0, "MENU", "NOP", "NOP", 1},
                 {"SOUND", 0, "VOICE", "NOP", "NOP", 1},
-                {"SOUND", 1, "MENU", "NOP", "NOP", 1},
-                {"DISPLAY", 0, "HUD", "BLACK", "BLACK", 30},
-                {"DISPLAY", 1, "MENU", "NOP", "NOP", 1},
+                {"SOUND", 1, "MENU", "NOP", "", 1},
+                {"DISPLAY", 0, "HUD", "BLACK", "NOP", 30},
+                {"DISPLAY", 1, "MENU", "NOP", "", 1},
                 {"DISPLAY_FROM_HUD", 0, "HUD", "BLACK", "BLACK", 30},
-                {"DISPLAY_FROM_HUD", 1, "MENU", "NOP", "NOP", 1},
+                {"DISPLAY_FROM_HUD", 1, "MENU", "NOP", "", 1},
                 {"GFX", 0, "MENU", "NOP", "NOP", 1},
                 {"DATA", 0, "MENU", "NOP", "NOP", 1},
                 {"YOUTUBE", 0, "MENU", "NOP", "NOP", 1},
@@ -104,7 +105,9 @@ TEST(OptionFlowTest, EachRowLeadsToItsScreenWithItsFades) {
         ASSERT_EQ(child->ExitCurrent(r.code, 0, 0, 0, 1), 1) << r.from << " " << r.code;
         for (int i = 0; i < 80; ++i) child->Update();
         EXPECT_STREQ(child->GetCurrentEvent()->GetName(), r.to) << r.from << " " << r.code;
-        EXPECT_EQ(fades, (std::vector<std::string>{r.out, r.in})) << r.from << " " << r.code;
+        std::vector<std::string> expected{r.out};
+        if (*r.in != '\0') expected.push_back(r.in);
+        EXPECT_EQ(fades, expected) << r.from << " " << r.code;
         const float first = std::string(r.out) == "NOP" ? nop.first_ : black.first_;
         EXPECT_NEAR(first, 1.0f / r.frames, 1e-5f) << r.from << " " << r.code;
     }
@@ -306,7 +309,7 @@ TEST_F(GameOptionTest, AChangeOnAPageReachesTheGameOnlyWhenTheFlowEnds) {
     EXPECT_TRUE(Dirty());
 }
 
-TEST_F(GameOptionTest, TheWayThroughTheHUDPageAndBackFadesThroughBlack) {
+TEST_F(GameOptionTest, TheHUDPageArrivesWithoutAFadeAndGoesBackThroughBlack) {
     Enter();
     Leave("GOTO_DISPLAY");
     ASSERT_TRUE(WaitFor("DISPLAY"));
@@ -314,7 +317,7 @@ TEST_F(GameOptionTest, TheWayThroughTheHUDPageAndBackFadesThroughBlack) {
     Leave("GOTO_HUD", 2);
     Until([&] { return ScreenName() == "HUD"; });
     ASSERT_EQ(ScreenName(), "HUD");
-    EXPECT_EQ(root_.black.begins, 2) << "out through black, and the HUD page starts from black";
+    EXPECT_EQ(root_.black.begins, 1) << "out through black; the HUD page arrives without a fade";
     EXPECT_EQ(progress_.GetMenuCursors().versusMenu, 2);
     Frames(5);
     auto* hud = dynamic_cast<OptionHUDEvent*>(Screen());
@@ -325,7 +328,7 @@ TEST_F(GameOptionTest, TheWayThroughTheHUDPageAndBackFadesThroughBlack) {
     hud->GetPage()->GetMovie()->Invoke(
         "Go", {GFx::Value("SLEEPING"), GFx::Value("BACKTO_DISPLAY")}, nullptr);
     ASSERT_TRUE(WaitFor("DISPLAY_FROM_HUD"));
-    EXPECT_EQ(root_.black.begins, 4) << "out and in through black";
+    EXPECT_EQ(root_.black.begins, 3) << "out and in through black";
     GFx::Value calls;
     Page()->Invoke("Calls", {}, &calls);
     EXPECT_NE(calls.GetString().find("SetInitialIndex 2"), std::string::npos)

@@ -300,18 +300,25 @@ void GamepadTextOverlay::Paint(int32_t width, int32_t height,
         if (i == cursor_) out->push_back({gx - 2 * px, gy - 2 * px, 9 * px, 11 * px, kAccent});
         const char c = kGrid[i];
         if (c == ' ') {
-            out->push_back({gx, gy + 6 * px, 5 * px, px, i == cursor_ ? kPanel : kText});
+            // The space key: a bar with raised ends, so that it is not the underscore.
+            const uint32_t ink = i == cursor_ ? kPanel : kText;
+            out->push_back({gx, gy + 6 * px, 5 * px, px, ink});
+            out->push_back({gx, gy + 4 * px, px, 2 * px, ink});
+            out->push_back({gx + 4 * px, gy + 4 * px, px, 2 * px, ink});
         } else {
             PaintGlyph(static_cast<unsigned char>(c), gx, gy, px, i == cursor_ ? kPanel : kText,
                        out);
         }
     }
-    // The buttons' guide.
-    x = left + 4 * px;
+    // The buttons' guide, on two lines: one would run past the panel's edge.
     y = gridTop + kRows * cell * 2 + px;
-    for (const char c : std::string("A: TYPE  X: DELETE  START: OK  B: CANCEL")) {
-        PaintGlyph(static_cast<unsigned char>(c), x, y, px, kDim, out);
-        x += 6 * px;
+    for (const char* line : {"A: TYPE  X: DELETE", "START: OK  B: CANCEL"}) {
+        x = left + 4 * px;
+        for (const char* c = line; *c != '\0'; ++c) {
+            PaintGlyph(static_cast<unsigned char>(*c), x, y, px, kDim, out);
+            x += 6 * px;
+        }
+        y += cell + px;
     }
 }
 

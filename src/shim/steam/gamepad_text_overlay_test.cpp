@@ -125,6 +125,14 @@ TEST_F(GamepadTextOverlayTest, ThePanelIsPaintedOnlyWhileShownAndInsideTheFrame)
             EXPECT_LE(r.x + r.w, w);
             EXPECT_LE(r.y + r.h, h);
         }
+        // The first rectangle is the panel's edge: everything else, the buttons' guide
+        // included, stays on the panel.
+        const Gl::OverlayRect edge = rects.front();
+        for (const Gl::OverlayRect& r : rects) {
+            EXPECT_GE(r.x, edge.x) << w << " x " << h;
+            EXPECT_LE(r.x + r.w, edge.x + edge.w) << w << " x " << h;
+            EXPECT_LE(r.y + r.h, edge.y + edge.h) << w << " x " << h;
+        }
     }
 }
 
