@@ -297,6 +297,9 @@ registerTest("trial_kept", [[
     checkEq(getValueInt("trial.cleared.0.0"), 1, "the clear of the first start is loaded")
     modesToTrialSelect()
     checkEq(getValueString("trial.percentage"), "0.12 %", "one of 840 trials cleared")
+    -- Back to the main menu for the tests after it.
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu after the trial select", 1200, roadSceneIs("MainMenu"))
 ]])
 -- ---- end of trials ----
 
