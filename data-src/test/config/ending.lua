@@ -31,8 +31,15 @@ end
 -- Plays the run until its ending or its end: in a battle the player attacks; a continue that
 -- counts down is taken with START. Answers true at "Ending", false when the run ended without
 -- one (back at the main menu); more than 60 battles fail the test with their count.
+-- A picture of the frame, in a drawn run (--window --dev-harness); a headless run has no
+-- `dev` table and draws nothing, and goes on without it.
+function endingShot(file)
+    if dev ~= nil then dev.screenshot(file) end
+end
+
 function endingPlayRun()
     local battles, inBattle = 0, false
+    movedToZeb = false
     local frames = 0
     while true do
         local scene = getEvent(-1)
@@ -54,6 +61,20 @@ function endingPlayRun()
         inBattle = scene == "Battle"
         if getValueInt("1p.arcade.countdown") > 0 then
             input("PAD_START", 2, 2)
+        elseif scene == "CharaSelect" then
+            -- The first time the cursor goes from "MAV" up to "ZEB", a fighter the sample data
+            -- has an ending movie for; then the fighter under the cursor and every window that
+            -- opens for it, decided (after a continue the run keeps its fighter).
+            local window = getValueInt("1p.chara.window")
+            if not movedToZeb and window == -1 and getValueInt("1p.chara.step") == 0 then
+                roadCharaSelectReady()
+                roadPress("PAD_LSTICK_UP")
+                movedToZeb = true
+            elseif window == 2 or (window == -1 and getValueInt("1p.chara.step") == 0) then
+                input("PAD_A_CROSS", 2, 4)
+            else
+                wait(3)
+            end
         elseif inBattle then
             input("PAD_X_SQUARE", 2, 2)
         else
@@ -85,13 +106,13 @@ end
 registerTest("arcade_run_to_its_end", [[
     endingArcadeStart()
     if not endingPlayRun() then
-        log("ending: the arcade's battles end the run before its ending; nothing more to see")
+        check(false, "the arcade run reaches its ending")
         return
     end
     local path = getValueString("movie.path")
     check(string.match(path, "^movie\\ending\\%u%u%u%.wmv$") ~= nil, "the fighter's ending: " .. path)
     wait(90)
-    dev.screenshot("ending_ending.png")
+    endingShot("ending_ending.png")
     -- The ending plays to its end, then the credits.
     endingFramesUntil("Credit", 1200)
     -- One record a frame once the roll starts, to the data's 18.
@@ -103,21 +124,21 @@ registerTest("arcade_run_to_its_end", [[
     end
     checkEq(records, 18, "every record of the latest edition's data reached the roll")
     wait(120)
-    dev.screenshot("ending_credits.png")
+    endingShot("ending_credits.png")
     check(getValueString("movie.path") == "movie\\credit\\ending.wmv", "the roll is over the theme")
     endingFramesUntil("TFP", 4000)
     wait(200)
-    dev.screenshot("ending_tfp.png")
+    endingShot("ending_tfp.png")
     endingFramesUntil("Gameover", 2000)
     wait(60)
-    dev.screenshot("ending_gameover.png")
+    endingShot("ending_gameover.png")
     roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
 ]])
 
 registerTest("arcade_run_cut_short", [[
     endingArcadeStart()
     if not endingPlayRun() then
-        log("ending: the arcade's battles end the run before its ending; nothing more to see")
+        check(false, "the arcade run reaches its ending")
         return
     end
     -- Once the ending plays, START cuts it short.
