@@ -10,6 +10,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "data/records/progress_data.h"
@@ -78,16 +79,22 @@ protected:
 
 Game::ProgressData* progress = nullptr;
 
-// Every cell of every page holds -1 or an id of that page, which is found on that page again.
-void CheckBlocks(const PageBlockManager& blocks) {
+// Every cell of every page holds -1 or an id of that page, and no id is shown twice. The
+// reverse search is linear in the catalogue, so it is asked for every 13th shown id only, from
+// an offset the input picks: run after run every cell is asked, and one input stays cheap.
+void CheckBlocks(const PageBlockManager& blocks, uint32_t salt) {
     const int32_t total = blocks.GetTotalPages();
     Check(total >= 0);
+    std::unordered_set<int32_t> shown;
+    uint32_t n = salt % 13;
     for (int32_t page = 0; page < total; ++page) {
         for (int32_t cell = 0; cell < blocks.GetItemsPerPage(); ++cell) {
             const int32_t id = blocks.GetCellId(page, cell);
             if (id == -1) continue;
             Check(blocks.IsIdOnPage(id, page));
             Check(blocks.IsCatalogueId(id));
+            Check(shown.insert(id).second);
+            if (n++ % 13 != 0) continue;
             int32_t foundPage = -1, foundCell = -1;
             Check(blocks.FindShownId(id, &foundPage, &foundCell));
             Check(foundPage == page && foundCell == cell);
@@ -162,11 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     titles.AddRangeBlock(0, 0, 615);
     titles.AddRangeBlock(1, 1000, 1048);
     AddTitleBlocks(&titles, stored);
-    CheckBlocks(titles);
+    const uint32_t salt = static_cast<uint32_t>(size) + (size > 0 ? data[size - 1] : 0u);
+    CheckBlocks(titles, salt);
     PageBlockManager icons(75);
     for (const CatalogueBlock& b : kIconCatalogue) icons.AddRangeBlock(b.kind, b.firstId, b.endId);
     Check(icons.GetTotalPages() == 6);
-    CheckBlocks(icons);
+    CheckBlocks(icons, salt);
     for (int32_t page = -1; page <= titles.GetTotalPages(); ++page) {
         (void)GetTitlePageCaption(titles, page);
         (void)GetIconPageCaption(icons, page);
