@@ -559,8 +559,22 @@ registerTest("player_data_road", [[
     pdWait("the menu after the log", 0)
     checkEq(pdInt("pd.cursor"), 3, "the menu opens on the battle log's item")
 
-    -- The last item leaves for the main menu.
-    roadPress("PAD_LSTICK_DOWN")
+    -- The player card (shown since the settings walk's R1; R1 shows it otherwise): X opens the
+    -- icon settings, and their cancel comes back here.
+    if getValueInt("progress.status_panel") ~= 1 then
+        roadPress("PAD_RIGHT_BUMPER")
+        wait(30)
+    end
+    checkEq(getValueInt("progress.status_panel"), 1, "the player card shows")
+    roadPress("PAD_X_SQUARE")
+    modesSettingReady("PlayerIconSetting")
+    checkEq(getValueInt("progress.icon"), 1003, "the icon scene opens with the chosen icon")
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("player data after the icon settings", 1200, roadSceneIs("PlayerData"))
+    pdWait("the menu after the icon settings", 0)
+
+    -- The last item leaves for the main menu (the list stops at its ends).
+    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
 ]])
