@@ -5,6 +5,9 @@
 // versus screen.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "shim/d3d9/d3d9_device.h"
 #include "shim/gfx/gfx_kit.h"
 #include "sound/sound_test_support.h"
+#include "testsupport/sample_data.h"
 
 namespace Prelk::GameEvents {
 namespace {
@@ -137,11 +141,11 @@ protected:
         const std::string bundle = Eva::EmWriteBundle(entries, true);
         return Eva::Testing::AsString(Eva::EmPackEmz(bundle.data(), bundle.size()));
     }
-    void WriteTrials() {
+    void WriteTrials(const char* path = "battle/chara/ZEB/ZEB.clg") {
         std::vector<uint8_t> bytes;
         std::string error;
         ASSERT_TRUE(Game::CompileTrialFile(kTrials, "ZEB", &bytes, &error)) << error;
-        dir_.Write("battle/chara/ZEB/ZEB.clg", std::string(bytes.begin(), bytes.end()));
+        dir_.Write(path, std::string(bytes.begin(), bytes.end()));
     }
     void WritePortrait() {
         const std::string bundle =
@@ -272,6 +276,39 @@ TEST_F(TrialModeSceneTest, TheBattleIsSetUpBehindTheVersusScreenAndTheMenuMusicG
     EXPECT_EQ(battle_.setup.Players[1].Fighter, kTrialDummyFighter);
     EXPECT_NE(Music()->GetState(), Game::Menu::MenuBgm::kPlaying) << "faded out for the battle";
 }
+
+// The sample data's own select, list and portrait of each trial set, each from its folder.
+class SampleTrialScreensTest : public TrialModeSceneTest,
+                               public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SampleTrialScreensTest, EachSetsListShowsItsOwnPortraitOfTheFighter) {
+    const bool latest = GetParam();
+    const std::filesystem::path data = Prelk::Testing::FindSampleData();
+    if (data.empty()) GTEST_SKIP() << "the sample data is not built";
+    const std::string folder = latest ? "ui/zenth_trial_mode/" : "ui/trial_mode/";
+    const std::string prefix = latest ? "zenth_" : "";
+    for (const std::string& file : {folder + prefix + "trial_chara_sel.emz",
+                                    folder + prefix + "trial_menu.emz",
+                                    folder + "trial_menu_chara/ZEB.emz"}) {
+        std::ifstream in(data / "resource" / file, std::ios::binary);
+        ASSERT_TRUE(in) << file;
+        dir_.Write(file, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    WriteTrials(latest ? "battle/chara/ZEB/ZEB_vrim.clg" : "battle/chara/ZEB/ZEB.clg");
+    progress_.SetTrialSetFlag(latest ? 1 : 0);
+    ToTrialList();
+    const Eva::EmTextureList* portrait = TrialMenu::GetActive()->GetPortrait();
+    ASSERT_NE(portrait, nullptr);
+    GFxKit::MovieDef* def = TrialMenu::GetActive()->GetMovie()->GetRecord()->view->GetMovieDef();
+    ASSERT_NE(def->GetImage("chara_graphic"), nullptr) << "the list's own picture";
+    EXPECT_EQ(def->GetImage("chara_graphic")->AcquireTexture(nullptr),
+              portrait->GetTexture(0)->GetDeviceTexture());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sets, SampleTrialScreensTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Latest" : "Base";
+                         });
 
 }  // namespace
 }  // namespace Prelk::GameEvents
