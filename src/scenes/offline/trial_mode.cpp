@@ -401,7 +401,8 @@ void TrialMenu::Initialize() {
     const std::string portrait = TrialPortraitPath(fighter, latest);
     Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
     if (!portrait.empty() && loader != nullptr && loader->IsInitialized() != 0)
-        portraitFile_ = loader->RequestRead(portrait.c_str(), kPortraitLoadFlags, nullptr, 0, nullptr);
+        portraitFile_ =
+            loader->RequestRead(portrait.c_str(), kPortraitLoadFlags, nullptr, 0, nullptr);
     icons_.LoadCommandIcons();
     guide_.Load(GuideResource());
     loaded_ = true;
@@ -427,6 +428,7 @@ void TrialMenu::MakePortrait() {
         movie_.ReplaceImageTexture(kPortraitImage, first->GetDeviceTexture());
     else
         std::printf("scene: %s: the portrait holds no picture\n", GetName());
+    std::fflush(stdout);
 }
 
 void TrialMenu::ReleasePortrait() {
