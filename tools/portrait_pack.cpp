@@ -1,5 +1,7 @@
 // portrait_pack: writes the menus' fighter portraits from one text picture (tools/text_picture.h).
-//   portrait_pack <template.tex.txt> <folder> <code>[:2]...
+//   portrait_pack [--plain] <template.tex.txt> <folder> <code>[:2]...
+// With --plain each code's file is "<folder>/<code>.emz" holding "<code>.dds" (the trial list's
+// portraits); without it the names below.
 // Each code gets "<folder>/sel_<code>.tex.emz": a packed #EMB holding the template, a little
 // lighter or darker by the code, four times enlarged, with the code typeset into its name plate
 // (tools/text_picture.h), as the DDS image "sel_<code>.dds". A code written "<code>:2" gets a second picture,
@@ -71,8 +73,14 @@ bool Portrait(const std::vector<std::string>& rows, const std::string& code, boo
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool plain = argc > 1 && std::string(argv[1]) == "--plain";
+    if (plain) {
+        --argc;
+        ++argv;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: portrait_pack <template.tex.txt> <folder> <code>[:2]...\n");
+        std::fprintf(stderr,
+                     "usage: portrait_pack [--plain] <template.tex.txt> <folder> <code>[:2]...\n");
         return 2;
     }
     std::string source;
@@ -98,11 +106,13 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "portrait_pack: %s: %s\n", code.c_str(), error.c_str());
                 return 1;
             }
-            pictures.push_back({"sel_" + code + (side == 1 ? "_r" : "") + ".dds", dds, true});
+            const std::string stem = plain ? code : "sel_" + code;
+            pictures.push_back({stem + (side == 1 ? "_r" : "") + ".dds", dds, true});
         }
         const std::string bundle = Prelk::Eva::EmWriteBundle(pictures, true);
         const std::vector<std::uint8_t> packed = Prelk::Eva::EmPackEmz(bundle.data(), bundle.size(), 6);
-        const std::string path = std::string(argv[2]) + "/sel_" + code + ".tex.emz";
+        const std::string path =
+            std::string(argv[2]) + (plain ? "/" + code + ".emz" : "/sel_" + code + ".tex.emz");
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(packed.data()),
                   static_cast<std::streamsize>(packed.size()));

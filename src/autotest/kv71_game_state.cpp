@@ -649,6 +649,11 @@ private:
             *out = progress != nullptr ? progress->GetSelectedTitle() : -1;
             return true;
         }
+        // Whether the player card shows on the menus (1) or not (0).
+        if (std::strcmp(name, "progress.status_panel") == 0) {
+            *out = progress != nullptr ? progress->GetStatusPanelFlag() : -1;
+            return true;
+        }
         const bool page = std::strcmp(name, "setting.page") == 0;
         const bool cue = std::strcmp(name, "setting.cue") == 0;
         if (!page && !cue && std::strcmp(name, "setting.busy") != 0) return false;

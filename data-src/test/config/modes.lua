@@ -3,7 +3,7 @@
 --   xkvviird -runsuite modes         bonus stage 1 played, broken, again and left; bonus stage 2
 --                                    played to its failure and left by the pause
 --                                    the trial mode: a trial performed, the next, the task list
---                                    and the way back
+--                                    and the way back; the same in the latest edition's set
 --   xkvviird -runsuite modes_again   the next start on the same home: the best is still there,
 --                                    and the trial's clear
 -- The waits are the road suite's (road.lua): each has a frame cap and a wall-clock bound.
@@ -184,16 +184,17 @@ registerTest("bonus_best_kept", [[
 -- alone by SELECT, the pause's way back to the trial list with the first trial marked cleared,
 -- and out to the main menu. The next start reads the clear back.
 
--- From the main menu's top list: the challenge menu, its trial item (its top one), decided;
--- ends in the trial mode's fighter select. The earlier edition's notice, shown once in a run,
--- is taken with a press.
-function modesToTrialSelect()
+-- From the main menu's top list: the challenge menu, its trial item (its top one; `downs` 3:
+-- its last, the latest edition's trials), decided; ends in the trial mode's fighter select. The
+-- earlier edition's notice, shown once in a run, is taken with a press.
+function modesToTrialSelect(downs)
     roadMenuReady(0)
     for _ = 1, 8 do roadPress("PAD_LSTICK_UP") end
     for _ = 1, 3 do roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadMenuReady(6)
     for _ = 1, 3 do roadPress("PAD_LSTICK_UP") end
+    for _ = 1, (downs or 0) do roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadWaitFor("the trial mode", 600, function() return getEvent() == "TrialMode" end)
     roadWaitFor("the trial fighter select", 600, roadSceneIs("TrialCharaSel"))
@@ -288,6 +289,52 @@ registerTest("trial_road", [[
     modesTrialListReady()
 ]])
 
+-- The latest edition's trials (the challenge menu's last item): their own screens, files, task
+-- list and clears, counted over all 44 fighters.
+registerTest("trial_latest_road", [[
+    modesToTrialSelect(3)
+    checkEq(getValueString("trial.percentage"), "0.00 %", "none of the latest set's 1056 trials")
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the latest set's trial list", 1200, roadSceneIs("TrialMenu"))
+    checkEq(getValueInt("trial.cleared.0.0"), 0, "the other set's clear does not count here")
+    modesTrialListReady()
+    modesShot(40, "trial_latest_list.png")
+    roadPress("PAD_A_CROSS")
+    modesTrialFight()
+    -- SELECT: the latest set's task list alone; SELECT closes it and the trial goes on.
+    input("PAD_BACK_SELECT", 2, 2)
+    roadWaitFor("the latest set's task list", 120, function() return getValueInt("pause.focus") == 1 end)
+    modesShot(20, "trial_latest_tasks.png")
+    wait(20)
+    input("PAD_BACK_SELECT", 2, 2)
+    roadWaitFor("the task list closed", 240, function() return not isBattlePaused() end)
+    wait(30)
+    modesTrialPress("PAD_X_SQUARE")
+    checkEq(getValueInt("trial.step"), 1, "the jab is the first step")
+    wait(10)
+    modesTrialPress("PAD_RIGHT_BUMPER")
+    checkEq(getValueInt("trial.step"), 2, "the straight is the second")
+    roadWaitFor("the trial's result menu", 1200, function() return getValueInt("trial.result.shown") == 1 end)
+    checkEq(getValueInt("trial.cleared.0.0"), 1, "the first trial is cleared in the latest set")
+    -- "next_level", then the pause's exit back to the list and out to the select.
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the next trial", 1200, function() return getValueInt("trial.level") == 1 end)
+    roadWaitFor("the next trial's fight", 6000, function()
+        return getValueInt("trial.result.shown") == 0 and getBattleFlow() == "FIGHT"
+    end)
+    roadPauseFight()
+    roadPauseChooseConfirmed(5, "ID_DLG_2004")
+    roadWaitFor("the trial list again", 1200, roadSceneIs("TrialMenu"))
+    modesTrialListReady()
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the trial fighter select again", 1200, roadSceneIs("TrialCharaSel"))
+    checkEq(getValueString("trial.percentage"), "0.09 %", "one of the latest set's 1056 trials")
+    wait(30)
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
+    modesTrialListReady()
+]])
+
 registerTest("trial_kept", [[
     -- Out of the bonus battle bonus_best_kept left running: the pause's exit (continue, restart,
     -- button_config, command_list, character_change, exit).
@@ -297,9 +344,14 @@ registerTest("trial_kept", [[
     checkEq(getValueInt("trial.cleared.0.0"), 1, "the clear of the first start is loaded")
     modesToTrialSelect()
     checkEq(getValueString("trial.percentage"), "0.12 %", "one of 840 trials cleared")
-    -- Back to the main menu for the tests after it.
     roadPress("PAD_B_CIRCLE")
     roadWaitFor("the main menu after the trial select", 1200, roadSceneIs("MainMenu"))
+    -- The latest set keeps its own clear.
+    modesToTrialSelect(3)
+    checkEq(getValueString("trial.percentage"), "0.09 %", "one of the latest set's 1056 trials")
+    -- Back to the main menu for the tests after it.
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu after the latest trial select", 1200, roadSceneIs("MainMenu"))
 ]])
 -- ---- end of trials ----
 
@@ -559,12 +611,26 @@ registerTest("player_data_road", [[
     pdWait("the menu after the log", 0)
     checkEq(pdInt("pd.cursor"), 3, "the menu opens on the battle log's item")
 
-    -- The last item leaves for the main menu.
-    roadPress("PAD_LSTICK_DOWN")
+    -- The player card (shown since the settings walk's R1; R1 shows it otherwise): X opens the
+    -- icon settings, and their cancel comes back here.
+    if getValueInt("progress.status_panel") ~= 1 then
+        roadPress("PAD_RIGHT_BUMPER")
+        wait(30)
+    end
+    checkEq(getValueInt("progress.status_panel"), 1, "the player card shows")
+    roadPress("PAD_X_SQUARE")
+    modesSettingReady("PlayerIconSetting")
+    checkEq(getValueInt("progress.icon"), 1003, "the icon scene opens with the chosen icon")
+    roadPress("PAD_B_CIRCLE")
+    roadWaitFor("player data after the icon settings", 1200, roadSceneIs("PlayerData"))
+    pdWait("the menu after the icon settings", 0)
+
+    -- The last item leaves for the main menu (the list stops at its ends).
+    for _ = 1, 5 do roadPress("PAD_LSTICK_DOWN") end
     roadPress("PAD_A_CROSS")
     roadWaitFor("the main menu", 1200, roadSceneIs("MainMenu"))
 ]])
 
 registerSuite("modes", { "bonus_road", "bonus_failure_and_character_change", "trial_road",
-                         "settings_road", "player_data_road" })
+                         "trial_latest_road", "settings_road", "player_data_road" })
 registerSuite("modes_again", { "bonus_best_kept", "trial_kept", "settings_kept" })

@@ -6,11 +6,17 @@
 #include <cstdio>
 
 #include "battle/hud/pause/command_list.h"
+#include "data/menu/sound_player_manager.h"
 #include "data/records/option_data.h"
 #include "data/records/progress_data.h"
 #include "data/save/save_data_controller.h"
 #include "data/tables/fighter_table.h"
 #include "data/tables/stage_table.h"
+#include "engine/em_file.h"
+#include "engine/em_file_loader.h"
+#include "input/pad_system.h"
+#include "render/assets/em_texture.h"
+#include "render/assets/em_texture_list.h"
 #include "scene/timed_exit_event.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/offline/mode_helpers.h"
@@ -46,6 +52,15 @@ constexpr uint32_t kMovieLayer = 16;
 constexpr uint32_t kGuideLayer = 255;
 constexpr int32_t kVersusGroup = 1;
 constexpr int32_t kDummyFighter = kTrialDummyFighter;
+constexpr const char* kPortraitImage = "chara_graphic";
+// The portrait is read as it lies or unpacked, whichever the file is.
+constexpr uint32_t kPortraitLoadFlags = Eva::kEmFileDetectCompression;
+
+Game::Menu::MenuBgm* Music() {
+    IRootServices* root = GetRootServices();
+    Game::Menu::SoundPlayerManager* sounds = root != nullptr ? root->GetMenuSounds() : nullptr;
+    return sounds != nullptr ? sounds->GetMenuBgm() : nullptr;
+}
 
 bool LatestSet() {
     const Game::ProgressData* progress = Game::GetRootProgressData();
@@ -98,6 +113,14 @@ const char* TrialSelectArchive(bool latestSet) {
 const char* TrialListArchive(bool latestSet) {
     return latestSet ? "ui\\zenth_trial_mode\\zenth_trial_menu.emz"
                      : "ui\\trial_mode\\trial_menu.emz";
+}
+
+std::string TrialPortraitPath(int32_t fighter, bool latestSet) {
+    const char* code = Game::GetFighterCode(fighter);
+    if (code == nullptr || *code == '\0') return std::string();
+    return std::string(latestSet ? "ui\\zenth_trial_mode\\trial_menu_chara\\"
+                                 : "ui\\trial_mode\\trial_menu_chara\\") +
+           code + ".emz";
 }
 
 std::string TrialPercentageText(int32_t cleared, int32_t total) {
@@ -182,10 +205,16 @@ int TrialMode::OnNotify(int32_t code, const char* eventName, const char* control
                         intptr_t word1, intptr_t word2) {
     // The versus screen's end leads to the battle inside the mode; any other scene's signal
     // (the fighter select's cancel) leaves it.
-    if (code == Event::kEventNotifySignal && eventName != nullptr &&
-        std::string(eventName) == "Versus") {
+    const bool versus = eventName != nullptr && std::string(eventName) == "Versus";
+    if (code == Event::kEventNotifySignal && versus) {
+        // The battle was prepared while the screen ran: it is the next scene.
         if (Event::IEventController* child = GetChildController())
-            child->ExitCurrent(0, 0, 0, 0, 1);
+            child->ExitCurrent(0, 0, 0, 1, 1);
+        return 0;
+    }
+    // The menu music gives way to the battle's.
+    if (code == Event::kEventNotifyStopped && versus) {
+        if (Game::Menu::MenuBgm* music = Music()) music->FadeOut(kTrialMusicFadeFrames);
         return 0;
     }
     return ModeScene::OnNotify(code, eventName, controllerName, word1, word2);
@@ -194,6 +223,8 @@ int TrialMode::OnNotify(int32_t code, const char* eventName, const char* control
 void TrialMode::Finalize() {
     ModeScene::Finalize();
     data_.file.Release();
+    if (Game::Menu::MenuBgm* music = Music())
+        music->CrossFadeTo(kTrialMusicLeaveTrack, kTrialMusicFadeFrames);
     if (g_activeMode == this) g_activeMode = nullptr;
 }
 
@@ -366,9 +397,45 @@ void TrialMenu::Initialize() {
     const std::string texts = Game::Pause::CommandList::CommandListFileName(fighter);
     resource_.Load(TrialListArchive(latest), kListTextFolder,
                    texts.empty() ? nullptr : texts.c_str(), nullptr);
+    if (Game::Menu::MenuBgm* music = Music()) music->Load();
+    const std::string portrait = TrialPortraitPath(fighter, latest);
+    Eva::EmFileLoader* loader = Eva::EmFileLoader::GetInstance();
+    if (!portrait.empty() && loader != nullptr && loader->IsInitialized() != 0)
+        portraitFile_ =
+            loader->RequestRead(portrait.c_str(), kPortraitLoadFlags, nullptr, 0, nullptr);
     icons_.LoadCommandIcons();
     guide_.Load(GuideResource());
     loaded_ = true;
+}
+
+bool TrialMenu::IsPortraitSettled() const {
+    // A portrait that cannot be read leaves the list's own picture: it holds nothing up.
+    return portraitFile_ == nullptr || portraitFile_->GetError() != 0 ||
+           portraitFile_->GetState() == Eva::kEmFileStateComplete ||
+           portraitFile_->GetState() == Eva::kEmFileStateFailed;
+}
+
+void TrialMenu::MakePortrait() {
+    if (portrait_ != nullptr || portraitFile_ == nullptr || !movie_.IsValid()) return;
+    if (portraitFile_->GetState() != Eva::kEmFileStateComplete || portraitFile_->GetError() != 0)
+        return;
+    const void* data = portraitFile_->GetData();
+    const int size = portraitFile_->GetSize();
+    if (data == nullptr || size <= 0) return;
+    portrait_ = Eva::EmTextureList::CreateFromEmb(data, static_cast<size_t>(size), 0, nullptr);
+    const Eva::EmTexture* first = portrait_ != nullptr ? portrait_->GetTexture(0) : nullptr;
+    if (first != nullptr && first->GetDeviceTexture() != nullptr)
+        movie_.ReplaceImageTexture(kPortraitImage, first->GetDeviceTexture());
+    else
+        std::printf("scene: %s: the portrait holds no picture\n", GetName());
+    std::fflush(stdout);
+}
+
+void TrialMenu::ReleasePortrait() {
+    if (portrait_ != nullptr) portrait_->Destroy();
+    portrait_ = nullptr;
+    if (portraitFile_ != nullptr) portraitFile_->Release();
+    portraitFile_ = nullptr;
 }
 
 int TrialMenu::IsInitialized() {
@@ -379,11 +446,19 @@ int TrialMenu::IsInitialized() {
     }
     if (!data_->file.IsLoaded()) return 0;
     if (resource_.HasFailed()) return 1;
-    if (!resource_.IsLoaded() || !icons_.RegisterCommandIcons()) return 0;
+    // Each part is asked every time, so that all of them go on loading meanwhile.
+    const bool icons = icons_.RegisterCommandIcons();
+    Game::Menu::MenuBgm* music = Music();
+    // Music that fails does not hold the list: it then runs silently.
+    const bool musicReady = music == nullptr || music->IsLoaded() || music->HasFailed();
+    if (!resource_.IsLoaded() || !icons || !IsPortraitSettled() || !musicReady) return 0;
     if (!movie_.IsValid()) {
         movie_ =
             Game::MakeResourceMovie(resource_, kListMovie, kMovieSlot, &icons_.GetLoadOptions());
-        if (movie_.IsValid()) SendLanguage(&movie_);
+        if (movie_.IsValid()) {
+            SendLanguage(&movie_);
+            MakePortrait();
+        }
     }
     return 1;
 }
@@ -441,6 +516,9 @@ void TrialMenu::Start() {
     }
     ShowGuide(&guide_);
     Game::SaveDataController::GetInstance().RequestSave(0);
+    if (Game::Menu::MenuBgm* music = Music()) music->Play(kTrialMusicTrack);
+    if (Pad::System* pads = Pad::System::GetInstance())
+        pads->SetAssignmentRecord(kTrialListAssignMode);
 }
 
 void TrialMenu::ListLevel(int32_t level) {
@@ -512,6 +590,7 @@ void TrialMenu::Finalize() {
     loaded_ = false;
     if (movie_.IsValid()) movie_.RemoveCallback(nullptr);
     movie_.Reset();
+    ReleasePortrait();
     resource_.Unload();
     icons_.Release();
     guide_.Unload();
@@ -521,6 +600,11 @@ void TrialMenu::Finalize() {
 // TrialVersus
 
 TrialVersus::TrialVersus(const Event::EventCreateParam* param) : VersusScene(param, kVersusGroup) {}
+
+void TrialVersus::AfterStart() {
+    if (Event::IEventController* owner = GetParentController())
+        owner->ChangeEventByFlow(GetName(), 0, 0, 0);
+}
 
 bool TrialVersus::MakeMatchInfo(int, int, Versus::MatchInfo* out) {
     const TrialModeData* data = FindTrialData(this, 1);

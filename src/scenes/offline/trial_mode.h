@@ -24,6 +24,10 @@
 namespace Prelk::Game {
 class ProgressData;
 }
+namespace Prelk::Eva {
+class EmTextureList;
+class IEmFile;
+}
 
 namespace Prelk::GameEvents {
 
@@ -51,6 +55,15 @@ int32_t TrialMovieNumber(const GFx::ValueArray& args, size_t index);
 // The archives of a set.
 const char* TrialSelectArchive(bool latestSet);
 const char* TrialListArchive(bool latestSet);
+// The fighter's portrait the trial list shows, "" for a fighter without a code.
+std::string TrialPortraitPath(int32_t fighter, bool latestSet);
+// The menu music the list plays: one sub-menu track, faded out as the battle comes and back to
+// the top menu's track when the mode ends.
+inline constexpr int32_t kTrialMusicTrack = 1;
+inline constexpr int32_t kTrialMusicLeaveTrack = 0;
+inline constexpr float kTrialMusicFadeFrames = 30.0f;
+// The list's pad assignment mode: the devices are claimed afresh, as on the main menu.
+inline constexpr int kTrialListAssignMode = 1;
 
 // The share of cleared trials, "37.50 %": `cleared` of `total`, clamped to 0..100 %.
 std::string TrialPercentageText(int32_t cleared, int32_t total);
@@ -135,9 +148,14 @@ public:
     void Finalize() override;
 
     GFx::MovieHandle* GetMovie() { return &movie_; }
+    // The portrait's textures, null before they are made or without a portrait.
+    const Eva::EmTextureList* GetPortrait() const { return portrait_; }
     static TrialMenu* GetActive();
 
 private:
+    bool IsPortraitSettled() const;
+    void MakePortrait();
+    void ReleasePortrait();
     void UpdateTask(Eva::EmTaskHandle* handle);
     void FirstUpdate(Eva::EmTaskHandle* handle);
     void RenderTask(Eva::EmTaskHandle* handle);
@@ -153,6 +171,8 @@ private:
     GameEvents::ImageArchive icons_;
     GFx::MovieHandle movie_;
     Navigation guide_;
+    Eva::IEmFile* portraitFile_ = nullptr;
+    Eva::EmTextureList* portrait_ = nullptr;
     TrialModeData* data_ = nullptr;
     int32_t notice_ = 0;
     bool fileMissing_ = false;
@@ -166,6 +186,8 @@ public:
 
 private:
     bool MakeMatchInfo(int previousEdition, int latestEdition, Versus::MatchInfo* out) override;
+    // The battle is prepared behind the screen.
+    void AfterStart() override;
 };
 
 }  // namespace Prelk::GameEvents

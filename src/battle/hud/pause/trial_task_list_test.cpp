@@ -164,5 +164,51 @@ TEST_F(TrialTaskListTest, TheSampleMovieListsTheTasksWithTheirIconsAndFades) {
     EXPECT_EQ(Notices(), (std::vector<int32_t>{kNotifyTaskListClosed, kNotifyContinue}));
 }
 
+TEST_F(TrialTaskListTest, TheSampleMovieShowsTextIdsAsKeysAndANamedNotationAsText) {
+    const std::string script = SampleScript("trial_mode/trial_pause_tasks.gfx");
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    // What a row's fields hold, read from inside the movie: each text field's key (translated by
+    // the kit) and text, and whether the notation line and its first icon show.
+    const std::string peek =
+        "\nfunction PeekRow(r)\n"
+        "  local row, out = rows[r], {}\n"
+        "  for _, t in ipairs({row.name, row.notation, row.note}) do\n"
+        "    out[#out + 1] = tostring(t.key) .. '=' .. tostring(t.text) .. (t.visible and '' or ' hidden')\n"
+        "  end\n"
+        "  out[#out + 1] = row.icons[1].visible and 'icons' or 'no icons'\n"
+        "  return table.concat(out, ', ')\n"
+        "end\n";
+    GameEvents::ImageArchive icons;
+    Testing::AcceptTestIcons(&icons);
+    struct Case {
+        const char* name;
+        const char* notation;
+        const char* note;
+        const char* more;
+        const char* row;
+    } const cases[] = {
+        {"ID_CMD_ZEB_000", "ID_CMD_ZEB_051", "ID_TRIAL_NOTE", "",
+         "ID_CMD_ZEB_000=, ID_CMD_ZEB_051=, ID_TRIAL_NOTE=, no icons"},
+        {"Rising Shot", "CMD_236,P", "x1", "", "=Rising Shot, nil= hidden, =x1, icons"},
+        {"Hop", "K", "a", "b", "=Hop, nil= hidden, =a b, icons"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GFx::MovieHandle movie = PanelMovie(script + peek, "ui\\trial_mode\\trial_pause_tasks.emz",
+                                            &icons.GetLoadOptions());
+        ASSERT_TRUE(movie.IsValid());
+        TrialDouble trial;
+        trial.tasks = {{{TrialDouble::Field(c.name), TrialDouble::Field(c.notation),
+                         TrialDouble::Field(c.note), TrialDouble::Field(c.more)}}};
+        list_.Load(&trial);
+        list_.AdoptMovie(movie);
+        list_.Open(0, &observer);
+        for (int i = 0; i < 10; ++i) movie.Advance(1.0f / 60.0f);
+        GFx::Value row;
+        ASSERT_TRUE(movie.Invoke("PeekRow", GFx::ValueArray{GFx::Value::Number(1)}, &row));
+        EXPECT_EQ(row.GetType() == GFx::Value::kString ? row.GetString() : "", c.row);
+    }
+}
+
 }  // namespace
 }  // namespace Prelk::Game::Pause
