@@ -24,12 +24,17 @@
 # every copy and every present, and the table gives each stretch's wall time, the processor time
 # of the rasterizer's threads and of the drawing thread, per battle frame. The probe's waits cost
 # time of their own: its frames are slower than the others, its table says where the work lies.
+# With PRELK_BENCH_PIXELS=N (and a baseline) both builds draw the demo battle again with the same
+# random seed and write its frame N as a screenshot, and bench/compare_frames.py compares the two
+# pixel by pixel (the largest and mean channel difference and the share within the golden
+# picture's tolerance): a change that should keep the picture shows that it does.
 # With PRELK_BENCH_PERF=1 (and perf installed) the OpenGL run's fight is sampled too, and its
 # profile's top entries are printed: the share of the rasterizer's threads against the game's,
 # of each module (the rasterizer's generated code shows as "[JIT]"), and the game's own
 # functions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source_dir=$PWD
 build_dir=${1:-build}
 frames=${2:-2400}
 export PRELK_ASSET_PUBLIC_KEY
@@ -151,6 +156,19 @@ if [ "${PRELK_BENCH_PASSES:-0}" = 1 ]; then
     if [ -s "$home/passes_$i" ]; then sed 's/^/  /' "$home/passes_$i"
     else echo "  (no profile written: a build without the pass profile)"; fi
   done
+fi
+pixels=${PRELK_BENCH_PIXELS:-}
+if [ -n "$pixels" ]; then
+  for i in "${!programs[@]}"; do
+    PRELK_RANDOM_SEED=${PRELK_BENCH_SEED:-12345} "${programs[$i]}" -runsuite demo --unthrottled \
+      --frames "$frames" --screenshot "$pixels:$home/frame_$i.png" >/dev/null 2>&1 || true
+  done
+  echo "frame $pixels of the demo battle, today's build against the baseline:"
+  if [ -f "$home/frame_0.png" ] && [ -f "$home/frame_1.png" ]; then
+    echo "  $(python3 "$source_dir/bench/compare_frames.py" "$home/frame_0.png" "$home/frame_1.png")"
+  else
+    echo "  (no frame to compare: a baseline is needed, and both runs must reach the battle)"
+  fi
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -f "$home/perf.data" ]; then
