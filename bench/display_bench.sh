@@ -16,6 +16,9 @@
 # Today's build beside another: PRELK_BENCH_BASELINE=/path/to/an/older/xkvviird runs that one too,
 # on the same data, each OpenGL run PRELK_BENCH_REPEAT times (default 1), the two in turn, so
 # that both meet the same load; each run prints the load average of its start.
+# A baseline whose sample data differs from today's (its programs read the shader registers
+# otherwise) runs in its own copy: PRELK_BENCH_BASELINE_DATA=/path/to/its/sample-data.
+# PRELK_BENCH_SEED=N runs every build with PRELK_RANDOM_SEED=N, so that all draw the same battle.
 # PRELK_BENCH_SETTINGS=lowest (or highest) writes the graphics settings of config.ini first: all at
 # their lowest (no shadows, no motion blur, low models, stage and particles), or all at their
 # highest; the default is the game's own defaults.
@@ -46,8 +49,12 @@ program=${PRELK_BENCH_PROGRAM:-}
 [ -z "$program" ] || program=$(realpath "$program")
 baseline=${PRELK_BENCH_BASELINE:-}
 [ -z "$baseline" ] || baseline=$(realpath "$baseline")
+baseline_data=${PRELK_BENCH_BASELINE_DATA:-}
+[ -z "$baseline_data" ] || baseline_data=$(realpath "$baseline_data")
+[ -z "${PRELK_BENCH_SEED:-}" ] || export PRELK_RANDOM_SEED=$PRELK_BENCH_SEED
 repeat=${PRELK_BENCH_REPEAT:-1}
 cd "$build_dir/sample-data"
+today_data=$PWD
 # A home of its own: the default settings (1280 x 720, windowed) whatever the user's are, and
 # no single-instance lock shared with a game someone else runs meanwhile.
 home=$(mktemp -d)
@@ -122,7 +129,12 @@ run() {
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run, $LP_NUM_THREADS rasterizer threads, settings ${PRELK_BENCH_SETTINGS:-defaults}"
 programs=("${program:-$(realpath ../xkvviird)}")
 names=("today's build")
-if [ -n "$baseline" ]; then programs+=("$baseline"); names+=("baseline"); fi
+datas=("$today_data")
+if [ -n "$baseline" ]; then
+  programs+=("$baseline")
+  names+=("baseline")
+  datas+=("${baseline_data:-$today_data}")
+fi
 # One line of the table: the name, then start, end, fight frames, fight seconds, ticks.
 line() {
   awk -v name="$1" -v f="$frames" -v s="$2" -v e="$3" -v n="${4:-0}" -v t="${5:-0}" -v c="${6:-0}" \
@@ -141,6 +153,7 @@ battles=("recorder $(battle)")
 for ((r = 1; r <= repeat; ++r)); do
   for i in "${!programs[@]}"; do
     load=$(cut -d' ' -f1 /proc/loadavg)
+    cd "${datas[$i]}"
     run "${programs[$i]}" --window >"$home/window"
     read -r s2 e2 n2 t2 c2 <"$home/window"
     line "OpenGL, ${names[$i]} #$r" "$s2" "$e2" "$n2" "$t2" "$c2" "$load"
@@ -151,6 +164,7 @@ printf 'battles: %s\n' "${battles[@]}"
 if [ "${PRELK_BENCH_PASSES:-0}" = 1 ]; then
   for i in "${!programs[@]}"; do
     load=$(cut -d' ' -f1-3 /proc/loadavg)
+    cd "${datas[$i]}"
     PRELK_GL_PASS_PROFILE="$home/passes_$i" run "${programs[$i]}" --window >/dev/null
     echo "pass profile of ${names[$i]} (load at start $load; $(battle)):"
     if [ -s "$home/passes_$i" ]; then sed 's/^/  /' "$home/passes_$i"
@@ -160,6 +174,7 @@ fi
 pixels=${PRELK_BENCH_PIXELS:-}
 if [ -n "$pixels" ]; then
   for i in "${!programs[@]}"; do
+    cd "${datas[$i]}"
     PRELK_RANDOM_SEED=${PRELK_BENCH_SEED:-12345} "${programs[$i]}" -runsuite demo --unthrottled \
       --frames "$frames" --screenshot "$pixels:$home/frame_$i.png" >/dev/null 2>&1 || true
   done

@@ -1746,14 +1746,17 @@ private:
                     glDisableVertexAttribArray(location);
                 }
             }
-            if (!on) {
-                // An input the layout lacks reads as white for colours, zero with w = 1 else.
+            // An input the layout lacks reads as white for colours, zero with w = 1 else. The
+            // value stays until a draw reads that input from an array (GL then leaves it
+            // undefined), so it is set again only after such a draw.
+            if (!on && ((attributeDefaultsSet_ >> location) & 1) == 0) {
                 const bool colour = location == 8 || location == 9;
                 glVertexAttrib4f(location, colour ? 1.0f : 0.0f, colour ? 1.0f : 0.0f,
                                  colour ? 1.0f : 0.0f, 1.0f);
             }
         }
         enabledAttributes_ = used;
+        attributeDefaultsSet_ = ~used;
         return (used & 1) != 0;
     }
 
@@ -1829,6 +1832,8 @@ private:
     Viewport appliedViewport_;
     bool appliedValid_ = false;
     uint32_t enabledAttributes_ = 0;
+    // The inputs no array feeds whose default value is set.
+    uint32_t attributeDefaultsSet_ = 0;
     bool warnedFixedFunction_ = false;
     bool warnedTargets_ = false;
     std::unique_ptr<PassProfile> profile_;
