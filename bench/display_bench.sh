@@ -20,8 +20,8 @@
 # otherwise) runs in its own copy: PRELK_BENCH_BASELINE_DATA=/path/to/its/sample-data.
 # PRELK_BENCH_SEED=N runs every build with PRELK_RANDOM_SEED=N, so that all draw the same battle.
 # PRELK_BENCH_SETTINGS=lowest (or highest) writes the graphics settings of config.ini first: all at
-# their lowest (no shadows, no motion blur, low models, stage and particles), or all at their
-# highest; the default is the game's own defaults.
+# their lowest (no shadows, no motion blur, no depth of field, low models, stage and particles),
+# or all at their highest; the default is the game's own defaults.
 # With PRELK_BENCH_PASSES=1 each build runs once more under its device's pass profile
 # (PRELK_GL_PASS_PROFILE): the rasterizer is made to finish at every change of render targets,
 # every copy and every present, and the table gives each stretch's wall time, the processor time
@@ -65,7 +65,7 @@ settings() {
   local dir="$home/Documents/TARSIL/XKOVRAIVII"
   mkdir -p "$dir"
   case "$1" in
-    lowest) printf '[GRAPHICS]\nModelQuality=LOW\nStageQuality=LOW\nSoftShadowQuality=OFF\nSelfShadowQuality=OFF\nMotionBlurQuality=OFF\nParticleQuality=LOW\nExtraTouch=OFF\nMSAA=NONE\n' >"$dir/config.ini" ;;
+    lowest) printf '[GRAPHICS]\nModelQuality=LOW\nStageQuality=LOW\nSoftShadowQuality=OFF\nSelfShadowQuality=OFF\nMotionBlurQuality=OFF\nParticleQuality=LOW\nExtraTouch=OFF\nMSAA=NONE\nDOF=OFF\n' >"$dir/config.ini" ;;
     highest) printf '[GRAPHICS]\nModelQuality=HIGH\nStageQuality=HIGH\nSoftShadowQuality=EXTREME\nSelfShadowQuality=HIGH\nMotionBlurQuality=HIGH\nParticleQuality=EXTREME\n' >"$dir/config.ini" ;;
     *) rm -f "$dir/config.ini" ;;
   esac
