@@ -16,20 +16,28 @@
 # Today's build beside another: PRELK_BENCH_BASELINE=/path/to/an/older/xkvviird runs that one too,
 # on the same data, each OpenGL run PRELK_BENCH_REPEAT times (default 1), the two in turn, so
 # that both meet the same load; each run prints the load average of its start.
+# A baseline whose sample data differs from today's (its programs read the shader registers
+# otherwise) runs in its own copy: PRELK_BENCH_BASELINE_DATA=/path/to/its/sample-data.
+# PRELK_BENCH_SEED=N runs every build with PRELK_RANDOM_SEED=N, so that all draw the same battle.
 # PRELK_BENCH_SETTINGS=lowest (or highest) writes the graphics settings of config.ini first: all at
-# their lowest (no shadows, no motion blur, low models, stage and particles), or all at their
-# highest; the default is the game's own defaults.
+# their lowest (no shadows, no motion blur, no depth of field, low models, stage and particles),
+# or all at their highest; the default is the game's own defaults.
 # With PRELK_BENCH_PASSES=1 each build runs once more under its device's pass profile
 # (PRELK_GL_PASS_PROFILE): the rasterizer is made to finish at every change of render targets,
 # every copy and every present, and the table gives each stretch's wall time, the processor time
 # of the rasterizer's threads and of the drawing thread, per battle frame. The probe's waits cost
 # time of their own: its frames are slower than the others, its table says where the work lies.
+# With PRELK_BENCH_PIXELS=N (and a baseline) both builds draw the demo battle again with the same
+# random seed and write its frame N as a screenshot, and bench/compare_frames.py compares the two
+# pixel by pixel (the largest and mean channel difference and the share within the golden
+# picture's tolerance): a change that should keep the picture shows that it does.
 # With PRELK_BENCH_PERF=1 (and perf installed) the OpenGL run's fight is sampled too, and its
 # profile's top entries are printed: the share of the rasterizer's threads against the game's,
 # of each module (the rasterizer's generated code shows as "[JIT]"), and the game's own
 # functions.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source_dir=$PWD
 build_dir=${1:-build}
 frames=${2:-2400}
 export PRELK_ASSET_PUBLIC_KEY
@@ -41,8 +49,12 @@ program=${PRELK_BENCH_PROGRAM:-}
 [ -z "$program" ] || program=$(realpath "$program")
 baseline=${PRELK_BENCH_BASELINE:-}
 [ -z "$baseline" ] || baseline=$(realpath "$baseline")
+baseline_data=${PRELK_BENCH_BASELINE_DATA:-}
+[ -z "$baseline_data" ] || baseline_data=$(realpath "$baseline_data")
+[ -z "${PRELK_BENCH_SEED:-}" ] || export PRELK_RANDOM_SEED=$PRELK_BENCH_SEED
 repeat=${PRELK_BENCH_REPEAT:-1}
 cd "$build_dir/sample-data"
+today_data=$PWD
 # A home of its own: the default settings (1280 x 720, windowed) whatever the user's are, and
 # no single-instance lock shared with a game someone else runs meanwhile.
 home=$(mktemp -d)
@@ -53,7 +65,7 @@ settings() {
   local dir="$home/Documents/TARSIL/XKOVRAIVII"
   mkdir -p "$dir"
   case "$1" in
-    lowest) printf '[GRAPHICS]\nModelQuality=LOW\nStageQuality=LOW\nSoftShadowQuality=OFF\nSelfShadowQuality=OFF\nMotionBlurQuality=OFF\nParticleQuality=LOW\nExtraTouch=OFF\nMSAA=NONE\n' >"$dir/config.ini" ;;
+    lowest) printf '[GRAPHICS]\nModelQuality=LOW\nStageQuality=LOW\nSoftShadowQuality=OFF\nSelfShadowQuality=OFF\nMotionBlurQuality=OFF\nParticleQuality=LOW\nExtraTouch=OFF\nMSAA=NONE\nDOF=OFF\n' >"$dir/config.ini" ;;
     highest) printf '[GRAPHICS]\nModelQuality=HIGH\nStageQuality=HIGH\nSoftShadowQuality=EXTREME\nSelfShadowQuality=HIGH\nMotionBlurQuality=HIGH\nParticleQuality=EXTREME\n' >"$dir/config.ini" ;;
     *) rm -f "$dir/config.ini" ;;
   esac
@@ -117,7 +129,12 @@ run() {
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg) on $(getconf _NPROCESSORS_ONLN) cores, $(nproc) of them for this run, $LP_NUM_THREADS rasterizer threads, settings ${PRELK_BENCH_SETTINGS:-defaults}"
 programs=("${program:-$(realpath ../xkvviird)}")
 names=("today's build")
-if [ -n "$baseline" ]; then programs+=("$baseline"); names+=("baseline"); fi
+datas=("$today_data")
+if [ -n "$baseline" ]; then
+  programs+=("$baseline")
+  names+=("baseline")
+  datas+=("${baseline_data:-$today_data}")
+fi
 # One line of the table: the name, then start, end, fight frames, fight seconds, ticks.
 line() {
   awk -v name="$1" -v f="$frames" -v s="$2" -v e="$3" -v n="${4:-0}" -v t="${5:-0}" -v c="${6:-0}" \
@@ -136,6 +153,7 @@ battles=("recorder $(battle)")
 for ((r = 1; r <= repeat; ++r)); do
   for i in "${!programs[@]}"; do
     load=$(cut -d' ' -f1 /proc/loadavg)
+    cd "${datas[$i]}"
     run "${programs[$i]}" --window >"$home/window"
     read -r s2 e2 n2 t2 c2 <"$home/window"
     line "OpenGL, ${names[$i]} #$r" "$s2" "$e2" "$n2" "$t2" "$c2" "$load"
@@ -146,11 +164,26 @@ printf 'battles: %s\n' "${battles[@]}"
 if [ "${PRELK_BENCH_PASSES:-0}" = 1 ]; then
   for i in "${!programs[@]}"; do
     load=$(cut -d' ' -f1-3 /proc/loadavg)
+    cd "${datas[$i]}"
     PRELK_GL_PASS_PROFILE="$home/passes_$i" run "${programs[$i]}" --window >/dev/null
     echo "pass profile of ${names[$i]} (load at start $load; $(battle)):"
     if [ -s "$home/passes_$i" ]; then sed 's/^/  /' "$home/passes_$i"
     else echo "  (no profile written: a build without the pass profile)"; fi
   done
+fi
+pixels=${PRELK_BENCH_PIXELS:-}
+if [ -n "$pixels" ]; then
+  for i in "${!programs[@]}"; do
+    cd "${datas[$i]}"
+    PRELK_RANDOM_SEED=${PRELK_BENCH_SEED:-12345} "${programs[$i]}" -runsuite demo --unthrottled \
+      --frames "$frames" --screenshot "$pixels:$home/frame_$i.png" >/dev/null 2>&1 || true
+  done
+  echo "frame $pixels of the demo battle, today's build against the baseline:"
+  if [ -f "$home/frame_0.png" ] && [ -f "$home/frame_1.png" ]; then
+    echo "  $(python3 "$source_dir/bench/compare_frames.py" "$home/frame_0.png" "$home/frame_1.png")"
+  else
+    echo "  (no frame to compare: a baseline is needed, and both runs must reach the battle)"
+  fi
 fi
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 if [ -f "$home/perf.data" ]; then

@@ -3,7 +3,10 @@
 // (float c0-c223, boolean b0-b15), samplers s0-s15 on texture units 0-15, the inputs the vertex
 // programs write, two colour outputs, and the alpha test and fog that the device applies after
 // the program (set through the prelk_ uniforms by the device).
-uniform vec4 pc[224];
+// The float registers are one buffer that every program shares, as the vertex programs' are.
+layout(std140) uniform PsRegisters {
+    vec4 pc[224];
+};
 uniform bool pb[16];
 #define c pc
 #define b pb

@@ -2,7 +2,11 @@
 // What every vertex program of the sample data shares: the device's constant registers at their
 // numbers (float c0-c255, boolean b0-b15), the inputs at the fixed location of their declaration
 // usage, the outputs the pixel programs read, and the helpers for transforms and skinning.
-uniform vec4 vc[256];
+// The float registers are one buffer that every program shares (the device writes only what
+// changed, once, whichever programs draw after it).
+layout(std140) uniform VsRegisters {
+    vec4 vc[256];
+};
 uniform bool vb[16];
 #define c vc
 #define b vb

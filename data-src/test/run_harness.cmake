@@ -7,6 +7,7 @@
 #         [-DAGAIN="<game arguments of a second run>"]
 #         [-DNOKEY=ON] [-DHOME_FOLDER=<folder made below the run's home>]
 #         [-DSEED=<home folder copied in as the run's home>]
+#         [-DSETTINGS=<file copied in as the run's settings file>]
 #         [-DSHOT=<PNG file in the data folder>:<width>x<height>]
 #         -DWORK=<scratch folder> [-DLIMIT=<seconds the run may take, 60 by default>]
 #         -P run_harness.cmake
@@ -18,7 +19,8 @@
 # there), and expects the same exit code; the log text may come from either run. NOKEY runs
 # without the asset public key (the built-in one is used); HOME_FOLDER makes a folder below the
 # run's home first (where the settings file goes, for instance); SEED starts the run on a copy of
-# a home that tools/save_make wrote (save data the run loads). SHOT names a PNG the run must
+# a home that tools/save_make wrote (save data the run loads); SETTINGS is the settings file the
+# run starts with (config.ini in the home's documents folder). SHOT names a PNG the run must
 # have written in its working folder, of that width and height.
 # The run gets its own copy of the data (so its logs and extra suites stay out of the sample
 # data), its own home (settings) and runtime folder (single-instance lock), so that it neither
@@ -41,6 +43,10 @@ if(SEED)
 endif()
 if(HOME_FOLDER)
   file(MAKE_DIRECTORY ${WORK}/home/${HOME_FOLDER})
+endif()
+if(SETTINGS)
+  file(MAKE_DIRECTORY ${WORK}/home/Documents/TARSIL/XKOVRAIVII)
+  file(COPY_FILE ${SETTINGS} ${WORK}/home/Documents/TARSIL/XKOVRAIVII/config.ini)
 endif()
 file(COPY ${DATA}/ DESTINATION ${WORK}/data PATTERN "*.log" EXCLUDE)
 if(REMOVE)

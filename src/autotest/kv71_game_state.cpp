@@ -23,6 +23,7 @@
 #include "data/tables/fighter_table.h"
 #include "input/pad_system.h"
 #include "online/session/session_holder.h"
+#include "platform/afx_system.h"
 #include "scene/event_base.h"
 #include "scene/event_controller.h"
 #include "scenes/menu/game_manual.h"
@@ -452,6 +453,29 @@ private:
     // ---- the options (the option screens and the mix) ----
     bool GetOptionValue(const char* name, float* out) override {
         if (GetPlayerDataValue(name, out)) return true;
+        // ---- what the presents show (the input latency): "frame.update" (the updates begun, this
+        // one counted), "frame.presents" (the presents made), "frame.shown" (the update whose
+        // lists the last present showed), "frame.threaded" (1 while a rendering thread draws) ----
+        if (std::strncmp(name, "frame.", 6) == 0) {
+            const Afx::System* platform = Afx::System::GetInstance();
+            if (std::strcmp(name, "frame.update") == 0) {
+                *out = static_cast<float>(platform->GetUpdateCount());
+                return true;
+            }
+            if (std::strcmp(name, "frame.presents") == 0) {
+                *out = static_cast<float>(platform->GetPresentedFrames());
+                return true;
+            }
+            if (std::strcmp(name, "frame.shown") == 0) {
+                *out = static_cast<float>(platform->GetShownUpdate());
+                return true;
+            }
+            if (std::strcmp(name, "frame.threaded") == 0) {
+                *out = platform->IsRenderThreadEnabled() != 0 ? 1.0f : 0.0f;
+                return true;
+            }
+        }
+        // ---- end of what the presents show ----
         // ---- the movie scenes and the credits: the movie on screen ----
         if (std::strcmp(name, "movie.subtitle") == 0) {
             *out = static_cast<float>(GameEvents::GetMovieSceneStatus().subtitle);

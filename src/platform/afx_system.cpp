@@ -223,6 +223,7 @@ int32_t SystemBase::Run() {
         } else {
             collector_.Clear();
         }
+        NoteMerged();
         if (renderThreadOn_ == 0) RenderFrame();
         EndFrame();
     }
@@ -235,6 +236,7 @@ void SystemBase::PumpMessages() {
 
 void SystemBase::UpdateFrame() {
     updateStart_ = GetPerformanceCounter();
+    updates_.fetch_add(1);
     if (graphics_ != nullptr && ownCommandsReady_) {
         SubmitCommands(graphics_->GetOwnArena(), 0);
         FrameClear clear;
@@ -270,6 +272,7 @@ void SystemBase::RenderFrame() {
 
 void SystemBase::DrawFrame() {
     renderStart_ = GetPerformanceCounter();
+    drawnUpdate_.store(mergedUpdate_.load());
     // While the device is lost, and for the one frame after a reset, the lists are only released.
     if (graphics_ != nullptr) graphics_->ExecuteFrame(display_.ShouldDraw());
     display_.FrameDrawn();
@@ -278,7 +281,11 @@ void SystemBase::DrawFrame() {
 }
 
 void SystemBase::EndFrame() {
-    if (graphics_ != nullptr) graphics_->Present(TicksToSeconds(updateTicks_));
+    if (graphics_ != nullptr) {
+        graphics_->Present(TicksToSeconds(updateTicks_));
+        shownUpdate_.store(drawnUpdate_.load());
+        presents_.fetch_add(1);
+    }
     application_->OnFrameEnd();
     switch (state_.load()) {
         case kStateModeChangeRequested:

@@ -99,6 +99,13 @@ public:
     Timer* GetAppTimer() { return &appTimer_; }
     int64_t GetUpdateTicks() const { return updateTicks_; }
     int64_t GetRenderTicks() const { return renderTicks_; }
+    // The frame loop's count, for what a present shows: the updates begun so far (the first is
+    // 1), the presents made, and the update whose recorded lists the last present showed (0
+    // before any). With the rendering thread the lists an update records are drawn while the
+    // next update runs, and shown by the present after it.
+    uint64_t GetUpdateCount() const { return updates_.load(); }
+    uint64_t GetPresentedFrames() const { return presents_.load(); }
+    uint64_t GetShownUpdate() const { return shownUpdate_.load(); }
 
     int32_t GetDesktopWidth() const;
     int32_t GetDesktopHeight() const;
@@ -204,6 +211,15 @@ protected:
     int64_t updateStart_ = 0;
     int64_t renderTicks_ = 0;
     int64_t renderStart_ = 0;
+    // Written by the main thread (updates, merges, presents) and the drawing thread (what it
+    // draws), read by both and by tests.
+    std::atomic<uint64_t> updates_{0};
+    std::atomic<uint64_t> mergedUpdate_{0};
+    std::atomic<uint64_t> drawnUpdate_{0};
+    std::atomic<uint64_t> presents_{0};
+    std::atomic<uint64_t> shownUpdate_{0};
+    // The lists of the update just run are the frame's to draw.
+    void NoteMerged() { mergedUpdate_.store(updates_.load()); }
     CommandCollector collector_;
     bool ownCommandsReady_ = false;
     FatalError fatal_;

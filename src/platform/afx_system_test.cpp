@@ -403,6 +403,37 @@ TEST_P(RenderThreadTest, FramesAreDrawnInTheirFrameOrOneFrameLater) {
     }
 }
 
+// What each present shows: with the rendering thread the lists an update records are drawn
+// during the next update and shown by the present after that one, so an update's picture is the
+// second present after it; without the thread the present of its own frame shows it.
+TEST_P(RenderThreadTest, EachPresentShowsTheUpdateWhoseListsItsDrawingPlayed) {
+    const int32_t threaded = GetParam();
+    settings_.renderingThread = threaded;
+    ASSERT_EQ(Init(), 0);
+    struct Seen {
+        uint64_t update, presents, shown;
+    };
+    std::vector<Seen> seen;
+    app_->onUpdate = [&](int32_t n) {
+        graphics_->mergeGeneration = n;
+        seen.push_back({system_->GetUpdateCount(), system_->GetPresentedFrames(),
+                        system_->GetShownUpdate()});
+        if (n == 6) system_->RequestExit(0);
+    };
+    EXPECT_EQ(system_->Run(), kStateEnded);
+    system_->Finalize();
+    ASSERT_EQ(seen.size(), 6u);
+    for (uint64_t n = 1; n <= 6; ++n) {
+        const Seen& s = seen[n - 1];
+        EXPECT_EQ(s.update, n);
+        EXPECT_EQ(s.presents, n - 1) << "update " << n;
+        // The last present was the previous frame's: it showed that frame's update, or, drawn
+        // a frame behind, the one before it.
+        const uint64_t shown = threaded != 0 ? (n >= 2 ? n - 2 : 0) : n - 1;
+        EXPECT_EQ(s.shown, shown) << "update " << n;
+    }
+}
+
 TEST_P(RenderThreadTest, ThousandsOfFramesNeverDeadlock) {
     settings_.renderingThread = GetParam();
     ASSERT_EQ(Init(), 0);

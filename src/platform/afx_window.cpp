@@ -665,6 +665,7 @@ intptr_t System::WindowProc(WindowHandle handle, uint32_t message, uintptr_t wPa
             if (inModalLoop_ != 0) {
                 PumpMessages();
                 if (graphics_ != nullptr) collector_.Merge(*graphics_);
+                NoteMerged();
                 if (renderThreadOn_ == 0) RenderFrame();
                 EndFrame();
             }

@@ -814,6 +814,49 @@ registerTest("training_fight_requests", [[
     checkEq(getValueInt("session.state"), 0, "no session after the training")
 ]])
 
+-- From the update that reads a press to the present that shows the move. The player's fighter
+-- stands in the training; forward is pressed in an update (the harness steps before the pads
+-- are read, so that update reads it) and held; the move is the first update whose battle left the
+-- fighter elsewhere or in another action than its stand; the present that shows the move is the
+-- first whose drawing played that update's lists. The battle's input path hands a word read in
+-- one update to the fighters in the next (offline, its one frame of delay), and a rendering
+-- thread draws each update's lists during the next update, to be shown by the present after
+-- that: the move shows on the third present after the reading update with the thread, on the
+-- second without it.
+registerTest("press_to_present", [[
+    wait(60)
+    local x0, a0 = getCharacterX(1), getAction(1)
+    local reading = getValueFloat("frame.update")
+    local before = getValueFloat("frame.presents")
+    local threaded = getValueFloat("frame.threaded") == 1
+    -- Held through this update; renewed in each one below, so the press stays held.
+    input("PAD_LSTICK_RIGHT", 0)
+    local moved = nil
+    for _ = 1, 120 do
+        -- What the battle made of the update before this one (its tasks run after the harness).
+        if getCharacterX(1) ~= x0 or getAction(1) ~= a0 then
+            moved = getValueFloat("frame.update") - 1
+            break
+        end
+        input("PAD_LSTICK_RIGHT", 0)
+    end
+    check(moved ~= nil, "the fighter moved")
+    if moved == nil then return end
+    roadWaitFor("the present that shows the move", 30, function()
+        return getValueFloat("frame.shown") >= moved
+    end)
+    local presents = getValueFloat("frame.presents") - before
+    log("the press was read in update " .. reading .. ", the fighter moved in update " .. moved ..
+        ", shown by present " .. presents .. " after the reading update" ..
+        (threaded and " (rendering thread on)" or " (rendering thread off)"))
+    checkLe(moved - reading, 1, "the fighter moves in the update after the one that reads the press")
+    checkEq(presents, moved - reading + (threaded and 2 or 1),
+            "the move shows on the present the hand-over gives it")
+    checkLe(presents, threaded and 3 or 2, "the move shows within its presents")
+]])
+
+registerSuite("latency", { "title_to_menu", "menu_to_training", "press_to_present" })
+
 registerSuite("training", { "title_to_menu", "menu_to_training", "training_options",
                             "training_inputs", "training_memento", "training_restart",
                             "training_dummy_recording", "training_exit",

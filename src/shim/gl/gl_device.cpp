@@ -180,16 +180,41 @@ struct Counters {
     std::atomic<uint64_t> draws{0};
     std::atomic<uint64_t> clears{0};
     std::atomic<uint64_t> skippedClears{0};
+    std::atomic<uint64_t> constantUploads{0};
+    std::atomic<uint64_t> constantBytes{0};
 };
+
+// The binding points of the register buffers, for the programs that read their float
+// registers from a uniform block (the sample data's preludes do); a program of plain uniform
+// arrays gets them uploaded as its own uniforms.
+constexpr GLuint kVsRegisterBinding = 0;
+constexpr GLuint kPsRegisterBinding = 1;
 
 struct ProgramRecord {
     GLuint name = 0;
     bool failed = false;
     GLint vc = -1, vb = -1, pc = -1, pb = -1;
+    bool vcBlock = false, pcBlock = false;
     GLint alphaFunc = -1, alphaRef = -1, fog = -1, fogColor = -1, halfPixel = -1;
     // The viewport size its half-pixel uniform was last set for.
     uint32_t halfPixelWidth = 0, halfPixelHeight = 0;
     uint64_t constantsSeen = ~uint64_t(0);
+    // What its own uniforms were last set to: a uniform set again to its value would still make
+    // the driver take the program's uniforms anew at the next draw.
+    std::array<int32_t, D3D9::kMaxConstantsB> vbSet{}, pbSet{};
+    bool boolsSet = false;
+    GLint alphaFuncSet = -1;
+    float alphaRefSet = -1.0f;
+    std::array<float, 4> fogSet{-1.0f, 0.0f, 0.0f, 0.0f}, fogColorSet{-1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// The float registers of one stage as the device last wrote them into its register buffer.
+struct RegisterFile {
+    GLuint buffer = 0;
+    GLuint binding = 0;
+    uint32_t count = 0;
+    std::vector<std::array<float, 4>> written;
+    bool valid = false;
 };
 
 // Which thread holds the context; others wait for it to be let go.
@@ -317,6 +342,8 @@ public:
         glGenFramebuffers(1, &copyFbo_);
         glGenBuffers(1, &streamVertices_);
         glGenBuffers(1, &streamIndices_);
+        MakeRegisterFile(vsRegisters_, kVsRegisterBinding, kMaxVertexConstantsF);
+        MakeRegisterFile(psRegisters_, kPsRegisterBinding, kMaxPixelConstantsF);
         glGenSamplers(kMaxSamplers, samplers_.data());
         for (uint32_t i = 0; i < kMaxSamplers; ++i) glBindSampler(i, samplers_[i]);
         // Front faces wind clockwise on the device's screen; the frames are kept top row first,
@@ -735,6 +762,8 @@ public:
         r.draws = report_.draws.load();
         r.clears = report_.clears.load();
         r.skippedClears = report_.skippedClears.load();
+        r.constantUploads = report_.constantUploads.load();
+        r.constantBytes = report_.constantBytes.load();
         return r;
     }
 
@@ -777,6 +806,8 @@ private:
                 glDeleteSamplers(kMaxSamplers, samplers_.data());
                 glDeleteBuffers(1, &streamVertices_);
                 glDeleteBuffers(1, &streamIndices_);
+                glDeleteBuffers(1, &vsRegisters_.buffer);
+                glDeleteBuffers(1, &psRegisters_.buffer);
                 glDeleteFramebuffers(1, &drawFbo_);
                 glDeleteFramebuffers(1, &readFbo_);
                 glDeleteFramebuffers(1, &copyFbo_);
@@ -1161,6 +1192,16 @@ private:
         r.vb = glGetUniformLocation(r.name, "vb");
         r.pc = glGetUniformLocation(r.name, "pc");
         r.pb = glGetUniformLocation(r.name, "pb");
+        const GLuint vsBlock = glGetUniformBlockIndex(r.name, "VsRegisters");
+        const GLuint psBlock = glGetUniformBlockIndex(r.name, "PsRegisters");
+        if (vsBlock != GL_INVALID_INDEX) {
+            glUniformBlockBinding(r.name, vsBlock, kVsRegisterBinding);
+            r.vcBlock = true;
+        }
+        if (psBlock != GL_INVALID_INDEX) {
+            glUniformBlockBinding(r.name, psBlock, kPsRegisterBinding);
+            r.pcBlock = true;
+        }
         r.alphaFunc = glGetUniformLocation(r.name, "prelk_alphaFunc");
         r.alphaRef = glGetUniformLocation(r.name, "prelk_alphaRef");
         r.fog = glGetUniformLocation(r.name, "prelk_fog");
@@ -1173,14 +1214,68 @@ private:
         }
     }
 
+    void MakeRegisterFile(RegisterFile& file, GLuint binding, uint32_t count) {
+        glGenBuffers(1, &file.buffer);
+        glBindBuffer(GL_UNIFORM_BUFFER, file.buffer);
+        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(count) * 16, nullptr, GL_DYNAMIC_DRAW);
+        glBindBufferBase(GL_UNIFORM_BUFFER, binding, file.buffer);
+        file.binding = binding;
+        file.count = count;
+        file.written.assign(count, {});
+        file.valid = false;
+    }
+
+    // The registers that differ from what the buffer holds, written as one stretch from the
+    // first to the last of them.
+    void WriteRegisters(RegisterFile& file, const float* registers) {
+        uint32_t first = file.count, last = 0;
+        for (uint32_t i = 0; i < file.count; ++i) {
+            if (file.valid && std::memcmp(file.written[i].data(), registers + 4 * i, 16) == 0)
+                continue;
+            first = std::min(first, i);
+            last = i;
+        }
+        if (first == file.count) return;
+        const uint32_t count = last - first + 1;
+        std::memcpy(file.written[first].data(), registers + 4 * first, size_t(count) * 16);
+        file.valid = true;
+        glBindBuffer(GL_UNIFORM_BUFFER, file.buffer);
+        glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(first) * 16, GLsizeiptr(count) * 16,
+                        registers + 4 * first);
+        ++report_.constantUploads;
+        report_.constantBytes += uint64_t(count) * 16;
+    }
+
     void UploadConstants(Device& device, ProgramRecord& r) {
         const uint64_t generation = device.GetConstantsGeneration();
         if (r.constantsSeen == generation) return;
         r.constantsSeen = generation;
-        if (r.vc >= 0) glUniform4fv(r.vc, kMaxVertexConstantsF, device.GetVertexConstantF(0));
-        if (r.pc >= 0) glUniform4fv(r.pc, kMaxPixelConstantsF, device.GetPixelConstantF(0));
-        if (r.vb >= 0) glUniform1iv(r.vb, kMaxConstantsB, device.GetVertexConstantB());
-        if (r.pb >= 0) glUniform1iv(r.pb, kMaxConstantsB, device.GetPixelConstantB());
+        // The register buffers are the device's, shared by every program: what changed is
+        // written once, whichever program draws next.
+        if (registersSeen_ != generation && (r.vcBlock || r.pcBlock)) {
+            registersSeen_ = generation;
+            WriteRegisters(vsRegisters_, device.GetVertexConstantF(0));
+            WriteRegisters(psRegisters_, device.GetPixelConstantF(0));
+        }
+        if (!r.vcBlock && r.vc >= 0) {
+            glUniform4fv(r.vc, kMaxVertexConstantsF, device.GetVertexConstantF(0));
+            ++report_.constantUploads;
+            report_.constantBytes += uint64_t(kMaxVertexConstantsF) * 16;
+        }
+        if (!r.pcBlock && r.pc >= 0) {
+            glUniform4fv(r.pc, kMaxPixelConstantsF, device.GetPixelConstantF(0));
+            ++report_.constantUploads;
+            report_.constantBytes += uint64_t(kMaxPixelConstantsF) * 16;
+        }
+        const bool vbChanged =
+            !r.boolsSet || std::memcmp(r.vbSet.data(), device.GetVertexConstantB(), 64) != 0;
+        const bool pbChanged =
+            !r.boolsSet || std::memcmp(r.pbSet.data(), device.GetPixelConstantB(), 64) != 0;
+        std::memcpy(r.vbSet.data(), device.GetVertexConstantB(), 64);
+        std::memcpy(r.pbSet.data(), device.GetPixelConstantB(), 64);
+        r.boolsSet = true;
+        if (r.vb >= 0 && vbChanged) glUniform1iv(r.vb, kMaxConstantsB, device.GetVertexConstantB());
+        if (r.pb >= 0 && pbChanged) glUniform1iv(r.pb, kMaxConstantsB, device.GetPixelConstantB());
     }
 
     // ---- targets ----
@@ -1522,18 +1617,29 @@ private:
             glUniform2f(program.halfPixel, vp.width != 0 ? 1.0f / float(vp.width) : 0.0f,
                         vp.height != 0 ? 1.0f / float(vp.height) : 0.0f);
         }
-        // Alpha test and fog happen in the pixel program, through its uniforms.
-        if (program.alphaFunc >= 0)
-            glUniform1i(program.alphaFunc,
-                        rs(kRsAlphaTestEnable) != 0 ? GLint(rs(kRsAlphaFunc)) : 8);
-        if (program.alphaRef >= 0)
-            glUniform1f(program.alphaRef, float(rs(kRsAlphaRef) & 0xFF) / 255.0f);
-        if (program.fog >= 0)
-            glUniform4f(program.fog, rs(kRsFogEnable) != 0 ? 1.0f : 0.0f,
-                        FloatOf(rs(kRsFogStart)), FloatOf(rs(kRsFogEnd)), 0.0f);
+        // Alpha test and fog happen in the pixel program, through its uniforms (each set only
+        // when its value changes).
+        if (program.alphaFunc >= 0) {
+            const GLint func = rs(kRsAlphaTestEnable) != 0 ? GLint(rs(kRsAlphaFunc)) : 8;
+            if (func != program.alphaFuncSet) glUniform1i(program.alphaFunc, func);
+            program.alphaFuncSet = func;
+        }
+        if (program.alphaRef >= 0) {
+            const float ref = float(rs(kRsAlphaRef) & 0xFF) / 255.0f;
+            if (ref != program.alphaRefSet) glUniform1f(program.alphaRef, ref);
+            program.alphaRefSet = ref;
+        }
+        if (program.fog >= 0) {
+            const std::array<float, 4> fog{rs(kRsFogEnable) != 0 ? 1.0f : 0.0f,
+                                           FloatOf(rs(kRsFogStart)), FloatOf(rs(kRsFogEnd)), 0.0f};
+            if (fog != program.fogSet) glUniform4fv(program.fog, 1, fog.data());
+            program.fogSet = fog;
+        }
         if (program.fogColor >= 0) {
             const auto c = ColorOf(rs(kRsFogColor));
-            glUniform4f(program.fogColor, c[0], c[1], c[2], 1.0f);
+            const std::array<float, 4> colour{c[0], c[1], c[2], 1.0f};
+            if (colour != program.fogColorSet) glUniform4fv(program.fogColor, 1, colour.data());
+            program.fogColorSet = colour;
         }
         for (uint32_t s = 0; s < kRenderStateCount; ++s) applied_[s] = rs(s);
         appliedValid_ = true;
@@ -1640,14 +1746,17 @@ private:
                     glDisableVertexAttribArray(location);
                 }
             }
-            if (!on) {
-                // An input the layout lacks reads as white for colours, zero with w = 1 else.
+            // An input the layout lacks reads as white for colours, zero with w = 1 else. The
+            // value stays until a draw reads that input from an array (GL then leaves it
+            // undefined), so it is set again only after such a draw.
+            if (!on && ((attributeDefaultsSet_ >> location) & 1) == 0) {
                 const bool colour = location == 8 || location == 9;
                 glVertexAttrib4f(location, colour ? 1.0f : 0.0f, colour ? 1.0f : 0.0f,
                                  colour ? 1.0f : 0.0f, 1.0f);
             }
         }
         enabledAttributes_ = used;
+        attributeDefaultsSet_ = ~used;
         return (used & 1) != 0;
     }
 
@@ -1704,6 +1813,8 @@ private:
     uint32_t backWidth_ = 0, backHeight_ = 0;
     GLuint vao_ = 0, drawFbo_ = 0, readFbo_ = 0, copyFbo_ = 0;
     GLuint streamVertices_ = 0, streamIndices_ = 0;
+    RegisterFile vsRegisters_, psRegisters_;
+    uint64_t registersSeen_ = ~uint64_t(0);
     std::array<GLuint, kMaxSamplers> samplers_{};
     std::array<GLuint, kMaxSamplers + 1> boundTextures_{};
     std::array<GLenum, kMaxSamplers> boundTargetKinds_{};
@@ -1721,6 +1832,8 @@ private:
     Viewport appliedViewport_;
     bool appliedValid_ = false;
     uint32_t enabledAttributes_ = 0;
+    // The inputs no array feeds whose default value is set.
+    uint32_t attributeDefaultsSet_ = 0;
     bool warnedFixedFunction_ = false;
     bool warnedTargets_ = false;
     std::unique_ptr<PassProfile> profile_;

@@ -52,6 +52,10 @@ struct DeviceReport {
     // Clears asked, and those left out because their targets held the clear's values already.
     uint64_t clears = 0;
     uint64_t skippedClears = 0;
+    // Writes of float shader registers (into the register buffers, or a program's own uniform
+    // arrays) and the bytes they carried.
+    uint64_t constantUploads = 0;
+    uint64_t constantBytes = 0;
 };
 DeviceReport GetDeviceReport(D3D9::Device& device);
 

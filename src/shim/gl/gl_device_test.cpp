@@ -247,6 +247,70 @@ TEST_F(GlDeviceTest, ClearAndDrawLandWhereTheDevicePutsThem) {
     EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
 }
 
+// The float registers live in one buffer per stage that every program shares: a program drawn
+// after another reads what the first had, and a change is written once, only the registers it
+// touched, whichever programs draw after it.
+TEST_F(GlDeviceTest, TheRegistersReachEveryProgramAndOnlyWhatChangedIsWritten) {
+    const std::string vs =
+        "// BlockVs\n#version 330 core\n"
+        "layout(std140) uniform VsRegisters { vec4 vc[256]; };\n"
+        "layout(location = 0) in vec4 iPosition;\nout vec4 vD0;\n"
+        "void main() {\n"
+        "    vec4 p = vec4(dot(iPosition, vc[0]), dot(iPosition, vc[1]), dot(iPosition, vc[2]),\n"
+        "                  dot(iPosition, vc[3]));\n"
+        "    gl_Position = vec4(p.x, -p.y, 2.0 * p.z - p.w, p.w);\n"
+        "    vD0 = vc[10];\n"
+        "}\n";
+    const std::string fromVertex =
+        "// VertexColourPs\n#version 330 core\nin vec4 vD0;\n"
+        "layout(location = 0) out vec4 oC0;\nvoid main() { oC0 = vD0; }\n";
+    const std::string fromPixel =
+        "// RegisterPs\n#version 330 core\n"
+        "layout(std140) uniform PsRegisters { vec4 pc[224]; };\n"
+        "layout(location = 0) out vec4 oC0;\nvoid main() { oC0 = pc[5]; }\n";
+    VertexShader* v = nullptr;
+    PixelShader* a = nullptr;
+    PixelShader* b = nullptr;
+    ASSERT_EQ(device_->CreateVertexShader(vs.data(), uint32_t(vs.size()), &v), kOk);
+    ASSERT_EQ(device_->CreatePixelShader(fromVertex.data(), uint32_t(fromVertex.size()), &a), kOk);
+    ASSERT_EQ(device_->CreatePixelShader(fromPixel.data(), uint32_t(fromPixel.size()), &b), kOk);
+    made_.insert(made_.end(), {v, a, b});
+    device_->SetVertexShader(v);
+    device_->SetRenderState(kRsCullMode, 1);
+    const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    device_->SetVertexShaderConstantF(10, green, 1);
+    device_->SetPixelShaderConstantF(5, blue, 1);
+    // Program a over the top-left half, program b over the bottom-right one.
+    auto frame = [&] {
+        ASSERT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        device_->SetPixelShader(a);
+        Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        device_->SetPixelShader(b);
+        Triangle(1, 1, 1, -1, -1, -1, 0.5f, 0xFFFFFFFFu);
+        device_->EndScene();
+    };
+    frame();
+    auto rgba = Frame();
+    EXPECT_EQ(Pixel(rgba, 4, 4), 0x00FF00u);
+    EXPECT_EQ(Pixel(rgba, kSize - 5, kSize - 5), 0x0000FFu);
+    const DeviceReport first = GetDeviceReport(*device_);
+    // One register of the vertex stage changes: sixteen bytes are written, for both programs.
+    device_->SetVertexShaderConstantF(10, red, 1);
+    frame();
+    rgba = Frame();
+    EXPECT_EQ(Pixel(rgba, 4, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(rgba, kSize - 5, kSize - 5), 0x0000FFu) << "the pixel registers stay";
+    const DeviceReport second = GetDeviceReport(*device_);
+    EXPECT_EQ(second.constantUploads - first.constantUploads, 1u);
+    EXPECT_EQ(second.constantBytes - first.constantBytes, 16u);
+    // Registers set again to what they hold write nothing.
+    device_->SetPixelShaderConstantF(5, blue, 1);
+    frame();
+    EXPECT_EQ(GetDeviceReport(*device_).constantBytes, second.constantBytes);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
 // The adapter names the driver that draws (its vendor and renderer), not the recorder; once the
 // device is gone the recorder's name is back.
 TEST_F(GlDeviceTest, TheAdapterIsDescribedByTheDriverWhileTheDeviceLives) {
