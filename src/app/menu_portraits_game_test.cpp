@@ -1,8 +1,8 @@
 // The whole game over the built sample data loads the menus' fighter portraits through the
 // battle resource manager (the hook the application installs): once the title is up, the root
-// scene's portraits take two fighters, become ready, hold the sample pictures (side 1 its own
-// picture, which every sample portrait carries: drawn mirrored, its name reads the right way) and
-// draw both as quads under the HUD group's key, side 1 mirrored.
+// scene's portraits take two fighters, become ready, hold the sample pictures (one a portrait:
+// side 1 draws the same picture mirrored, which holds no name to read backwards; the screens
+// write the name beside it) and draw both as quads under the HUD group's key, side 1 mirrored.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -23,7 +23,7 @@ namespace {
 class MenuPortraitsGameTest : public Testing::WholeGameTest {};
 
 TEST_F(MenuPortraitsGameTest, TheTitleLoadsAndDrawsTwoSamplePortraits) {
-    // "ZEB" stands for every fighter: side 1 gets its own picture of it.
+    // "ZEB" stands for every fighter: side 1 shows its one picture.
     const int32_t zeb = Game::FindFighterByCode("ZEB");
     const int32_t deq = Game::FindFighterByCode("DEQ");
     ASSERT_GE(zeb, 0);
@@ -94,7 +94,7 @@ TEST_F(MenuPortraitsGameTest, TheTitleLoadsAndDrawsTwoSamplePortraits) {
     ASSERT_NE(zebFirst, nullptr);
     ASSERT_NE(sidePictures[0], nullptr);
     ASSERT_NE(sidePictures[1], nullptr);
-    EXPECT_NE(sidePictures[1], zebFirst) << "side 1 takes the portrait's own second picture";
+    EXPECT_EQ(sidePictures[1], zebFirst) << "side 1 draws the portrait's one picture, mirrored";
     EXPECT_NE(sidePictures[0], zebFirst);
     EXPECT_EQ(width, 160u);
     EXPECT_EQ(height, 240u);

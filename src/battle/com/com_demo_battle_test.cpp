@@ -6,6 +6,7 @@
 // draw brings; it is tested here with its fighters fixed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -53,6 +54,20 @@ protected:
         request_ = Request::Create(nullptr, -1);
         ASSERT_NE(request_, nullptr);
         Testing::FillDemoRequest(request_, c.fighters, c.stage, seed);
+        StartLoaded();
+    }
+    // A versus battle of two computer sides with these fighters, stage and seed, under the
+    // demo's rules but for the battle kind.
+    void BeginComVersus(const DemoCase& c, int32_t seed) {
+        request_ = Request::Create(nullptr, -1);
+        ASSERT_NE(request_, nullptr);
+        Testing::FillDemoRequest(request_, c.fighters, c.stage, seed);
+        request_->SetBattleKind(kBattleKindVersus);
+        for (int32_t side = 0; side < 2; ++side) {
+            request_->SetControlKind(side, kControlComputer);
+            request_->SetComLevel(side, Testing::kDemoComDifficulty);
+            request_->SetPadIndex(side, side);
+        }
         StartLoaded();
     }
     void EndDemo() {
@@ -211,6 +226,76 @@ TEST_F(ComDemoBattleTest, AComputerItemFighterTossesItsItemWithinTheDemo) {
             EXPECT_TRUE(tossed) << "the claw fighter never started the toss in " << kDemoFrames
                                 << " frames";
             EXPECT_TRUE(flying) << "no tossed item in flight during the toss";
+            EndDemo();
+        }
+    }
+}
+
+// The knife fighter starts each round without its knife, which lies on the stage between the
+// start positions. Its pick-up is a move the command filter offers only while the knife lies
+// within its reach, and its toss one only while it holds the knife, so a computer side takes the
+// knife from the floor when it comes by, throws it away on purpose and takes it up again. Not in
+// the demo itself: a knife is taken only from a floor the fight shows, which a benchmark battle
+// never does, so these are versus battles of two computer sides, under the demo's rules
+// otherwise. With the knife fighter on either side and these seeds (draws under which a hit
+// does not knock the knife away every time before the toss) it goes through all three within
+// three demos' length, and it bends for its knife only where the knife lies within its reach.
+TEST_F(ComDemoBattleTest, AComputerKnifeFighterTakesTossesAndRetakesItsKnife) {
+    constexpr int32_t kTossAction = 214;
+    constexpr int32_t kPickUpAction = 215;
+    // The knife's reach under the fighters' own regulation (the latest), measured where the
+    // knife fighter stood when the frame before ended.
+    constexpr float kKnifeReach = 0.75f;
+    struct KnifeCase {
+        DemoCase demo;
+        int32_t side;  // the knife fighter's
+        std::vector<int32_t> seeds;
+    };
+    const KnifeCase cases[] = {
+        {{"the knife fighter against an odd fighter", {28, 1}, 3}, 0, {10, 15, 16, 17}},
+        {{"an even fighter against the knife fighter", {0, 28}, 20}, 1, {4, 11}},
+    };
+    for (const KnifeCase& k : cases) {
+        for (const int32_t seed : k.seeds) {
+            SCOPED_TRACE(testing::Message() << k.demo.what << ", seed " << seed);
+            BeginComVersus(k.demo, seed);
+            if (HasFatalFailure()) return;
+            auto* unit = dynamic_cast<Chara::Unit*>(system_->GetUnit(kUnitChara));
+            ASSERT_NE(unit, nullptr);
+            const Chara::Actor* knifer = unit->GetFighter(k.side);
+            ASSERT_NE(knifer, nullptr);
+            const Chara::ItemCollection* items = unit->GetItemCollection();
+            ASSERT_NE(items, nullptr);
+            EXPECT_EQ(knifer->GetItemStock(0), 0) << "the knife fighter starts with its knife";
+            // What the knife fighter went through, in order: 0 nothing yet, 1 took the knife
+            // with its pick-up, 2 had it in flight from its toss, 3 took it up again.
+            int32_t step = 0;
+            int32_t held = 0;
+            int32_t before = -1;  // the action of the frame before
+            for (int32_t frame = 0; frame < 3 * kDemoFrames && step < 3; ++frame) {
+                const auto* knife = items->GetItem(knifer->Fields().itemRefs[0]);
+                ASSERT_NE(knife, nullptr);
+                float at[3];
+                knife->GetPosition(at);
+                const float distance = std::fabs(at[0] - knifer->GetPartPosition(25)[0]);
+                Frames(1);
+                const int32_t action = knifer->GetCurrentAction();
+                if (action == kPickUpAction && before != kPickUpAction) {
+                    EXPECT_LE(distance, kKnifeReach) << "a pick-up started away from the knife";
+                    EXPECT_EQ(held, 0) << "a pick-up started with the knife at hand";
+                }
+                const int32_t now = knifer->GetItemStock(0);
+                if (now != held && now != 0 && action == kPickUpAction && (step == 0 || step == 2))
+                    ++step;
+                if (step == 1 && action == kTossAction &&
+                    knife->GetState().state == Chara::kItemFlying)
+                    step = 2;
+                held = now;
+                before = action;
+            }
+            EXPECT_GE(step, 1) << "the knife fighter never picked its knife up";
+            EXPECT_GE(step, 2) << "the knife fighter never tossed its knife";
+            EXPECT_EQ(step, 3) << "the knife fighter never took its tossed knife up again";
             EndDemo();
         }
     }

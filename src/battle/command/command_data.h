@@ -146,6 +146,9 @@ inline constexpr uint16_t kEntryWeapon1On = 0x10;
 inline constexpr uint16_t kEntryWeapon1Off = 0x20;
 inline constexpr uint16_t kEntryFightStyle = 0x40;
 inline constexpr uint16_t kEntrySelector = 0x80;  // the finish selection must allow `selector`
+// The fighter's own item 0 or 1 lies on the floor within its reach (the item fighters' pick-up).
+inline constexpr uint16_t kEntryItem0Near = 0x100;
+inline constexpr uint16_t kEntryItem1Near = 0x200;
 
 // State masks of the own fighter and the opponent.
 inline constexpr uint16_t kStateStand = 0x01;

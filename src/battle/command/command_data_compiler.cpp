@@ -60,7 +60,8 @@ constexpr NamedValue kFlagNames[] = {
     {"EXIST EFFECT", kEntryExistEffect}, {"TOUCH WALL", kEntryTouchWall},
     {"WEAPON 0 ON", kEntryWeapon0On},    {"WEAPON 0 OFF", kEntryWeapon0Off},
     {"WEAPON 1 ON", kEntryWeapon1On},    {"WEAPON 1 OFF", kEntryWeapon1Off},
-    {"FIGHTSTYLE", kEntryFightStyle},
+    {"FIGHTSTYLE", kEntryFightStyle},    {"ITEM 0 NEAR", kEntryItem0Near},
+    {"ITEM 1 NEAR", kEntryItem1Near},
 };
 constexpr NamedValue kStateNames[] = {
     {"STAND", kStateStand}, {"CROUCH", kStateCrouch}, {"AIR", kStateAir},

@@ -74,6 +74,8 @@ public:
     virtual int32_t GetWallContact() const = 0;
     // Weapon 0 or 1.
     virtual int32_t GetWeaponState(int32_t weapon) const = 0;
+    // The fighter's own item 0 or 1 lies on the floor within its reach to be picked up.
+    virtual bool IsItemNear(int32_t item) const = 0;
     virtual int32_t GetFightingStyle() const = 0;
     virtual uint32_t GetCommandStateBits() const = 0;
     virtual void ClearCommandStateBits(uint32_t mask) = 0;

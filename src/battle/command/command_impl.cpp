@@ -67,6 +67,7 @@ struct FilterInputs {
     int32_t effects = 0;
     int32_t wall = 0;
     int32_t weapon[2] = {0, 0};
+    bool itemNear[2] = {false, false};
     int32_t style = 0;
     uint32_t commandFlags = 0;
     int32_t superGauge = 0;
@@ -84,6 +85,8 @@ bool PassesFlags(const CommandEntry& entry, const FilterInputs& in) {
     if ((flags & kEntryWeapon0Off) != 0 && in.weapon[0] != 0) return false;
     if ((flags & kEntryWeapon1On) != 0 && in.weapon[1] == 0) return false;
     if ((flags & kEntryWeapon1Off) != 0 && in.weapon[1] != 0) return false;
+    if ((flags & kEntryItem0Near) != 0 && !in.itemNear[0]) return false;
+    if ((flags & kEntryItem1Near) != 0 && !in.itemNear[1]) return false;
     if ((flags & kEntryFightStyle) != 0 && in.style != entry.fightStyle) return false;
     if ((flags & kEntrySelector) != 0 && in.finishSelect != 2 && in.finishSelect != entry.selector)
         return false;
@@ -358,6 +361,8 @@ int32_t CommandImpl::Match(MatchResult* result, uint32_t slotMask) {
     in.wall = fighter->GetWallContact();
     in.weapon[0] = fighter->GetWeaponState(0);
     in.weapon[1] = fighter->GetWeaponState(1);
+    in.itemNear[0] = fighter->IsItemNear(0);
+    in.itemNear[1] = fighter->IsItemNear(1);
     in.style = fighter->GetFightingStyle();
     in.commandFlags = fighter->GetCommandStateBits();
     in.superGauge = fighter->GetSuperGauge();

@@ -8,8 +8,8 @@
 //   <directive> [arguments]
 // Frames count from 1 and rise; frames a script skips are fed with no input. Inputs are the
 // battle word's names (UP DOWN LEFT RIGHT LP MP HP LK MK HK START SELECT). Facts are sticky:
-// facing, air, down, damage, crouching, super, level, level-max, wall, weapon0, weapon1, style,
-// flags, distance, height, effects, active, in-command, posture, wants-guard.
+// facing, air, down, damage, crouching, super, level, level-max, wall, weapon0, weapon1, near0,
+// near1, style, flags, distance, height, effects, active, in-command, posture, wants-guard.
 // Expectations, checked after Feed and UpdateCharges of every frame of the line:
 //   match <entry> [keep|consume]   Match over all slots gives that entry; the match is then
 //                          dropped (ClearMatch without the entry), kept pending, or consumed
@@ -54,6 +54,7 @@ public:
     bool crouching = false;
     int32_t wall = 0;
     int32_t weapon[2] = {0, 0};
+    bool itemNear[2] = {false, false};
     int32_t style = 0;
     uint32_t commandBits = 0;
     int32_t superGauge = 0;  // 16.16
@@ -74,6 +75,7 @@ public:
     bool IsCrouching() const override { return crouching; }
     int32_t GetWallContact() const override { return wall; }
     int32_t GetWeaponState(int32_t w) const override { return w == 0 || w == 1 ? weapon[w] : 0; }
+    bool IsItemNear(int32_t i) const override { return (i == 0 || i == 1) && itemNear[i]; }
     int32_t GetFightingStyle() const override { return style; }
     uint32_t GetCommandStateBits() const override { return commandBits; }
     void ClearCommandStateBits(uint32_t mask) override { commandBits &= ~mask; }
@@ -395,6 +397,10 @@ private:
             p.weapon[0] = n;
         else if (key == "weapon1")
             p.weapon[1] = n;
+        else if (key == "near0")
+            p.itemNear[0] = n != 0;
+        else if (key == "near1")
+            p.itemNear[1] = n != 0;
         else if (key == "style")
             p.style = n;
         else if (key == "flags")

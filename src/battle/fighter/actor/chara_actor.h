@@ -768,6 +768,10 @@ public:
     // Fighter 28: bit 0 is set while a lying knife is within 0.5 (0.75 from regulation 2).
     // Both clear the bit first; other fighters are left alone.
     void UpdateItemProximity();
+    // The fighter's own item of that side lies on the floor, where it can be seen, within the
+    // reach that lets a move pick it up: the knife's reach of the fighter flags (0.5, 0.75 from
+    // regulation 2), the claw fighter's 0.625. False for other fighters and sides.
+    bool IsItemNear(int32_t side) const;
     // 1 when this fighter's cancel box takes the opponent's projectile (absorbed or sent back).
     int32_t ReflectProjectile(const BoxEntry* cancelBox, const BoxEntry* projectileBox);
     // The world matrix of a part's model node (the model's pose on the fighter's world matrix).
@@ -785,6 +789,10 @@ public:
     int32_t RestoreMemento(Game::Memento* memento, const GameMementoKey& key) override;
 
 private:
+    // The fighter's own item of that side while it lies on the floor unheld, with the distance
+    // along x from the body point; null for any other item, side or fighter.
+    const impl::Item* LyingItem(int32_t side, float* distance) const;
+    float KnifeReach() const;
     void ClearFields();
     void ResetStateWords();
     void CreateAnimators(const BindSide sides[2]);

@@ -46,6 +46,10 @@ int32_t CommandView::GetWeaponState(int32_t weapon) const {
     return weapon == 0 || weapon == 1 ? actor_->GetItemStock(weapon) : 0;
 }
 
+bool CommandView::IsItemNear(int32_t item) const {
+    return actor_->IsItemNear(item);
+}
+
 int32_t CommandView::GetFightingStyle() const {
     return actor_->GetFightingStyle();
 }

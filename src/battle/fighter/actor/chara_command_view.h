@@ -30,6 +30,7 @@ public:
     int32_t GetWallContact() const override;
     // The fighter's item stock of that weapon.
     int32_t GetWeaponState(int32_t weapon) const override;
+    bool IsItemNear(int32_t item) const override;
     int32_t GetFightingStyle() const override;
     uint32_t GetCommandStateBits() const override;
     void ClearCommandStateBits(uint32_t mask) override;

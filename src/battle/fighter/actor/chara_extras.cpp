@@ -410,22 +410,42 @@ bool CanPickUpIn(int32_t stateKind) {
 }
 }  // namespace
 
+// The distance along x from the body point to the fighter's own item of that side while it
+// lies on the floor and the fighter does not hold it; null when there is no such item.
+const impl::Item* Actor::LyingItem(int32_t side, float* distance) const {
+    const ActorFields& f = fields_;
+    if (side < 0 || side > 1 || itemCollection_ == nullptr) return nullptr;
+    if (f.charaId != kItemFighterClaw && f.charaId != kItemFighterKnife) return nullptr;
+    const impl::Item* item = itemCollection_->GetItem(f.itemRefs[side]);
+    if (item == nullptr || !item->IsOnFloor() || f.itemStock[side] != 0) return nullptr;
+    float at[3];
+    item->GetPosition(at);
+    *distance = std::fabs(at[0] - GetPartPosition(25)[0]);
+    return item;
+}
+
+float Actor::KnifeReach() const {
+    return fields_.regulation >= kKnifeNearRegulation ? kKnifeNearReachLater : kKnifeNearReach;
+}
+
+bool Actor::IsItemNear(int32_t side) const {
+    float distance = 0.0f;
+    const impl::Item* item = LyingItem(side, &distance);
+    if (item == nullptr) return false;
+    if (fields_.charaId == kItemFighterKnife)
+        return item->IsOnFloorAndShown() && distance <= KnifeReach();
+    return distance <= kClawNearReach;
+}
+
 void Actor::UpdateItemProximity() {
     ActorFields& f = fields_;
     if (f.charaId != kItemFighterClaw && f.charaId != kItemFighterKnife) return;
     f.hit.fighterFlags &= ~1u;
-    if (itemCollection_ == nullptr) return;
-    const float* body = GetPartPosition(25);
     for (int32_t side = 0; side < 2; ++side) {
-        const impl::Item* item = itemCollection_->GetItem(f.itemRefs[side]);
-        if (item == nullptr || !item->IsOnFloor() || f.itemStock[side] != 0) continue;
-        float at[3];
-        item->GetPosition(at);
-        const float distance = std::fabs(at[0] - body[0]);
+        float distance = 0.0f;
+        if (LyingItem(side, &distance) == nullptr) continue;
         if (f.charaId == kItemFighterKnife) {
-            const float reach = f.regulation >= kKnifeNearRegulation ? kKnifeNearReachLater
-                                                                     : kKnifeNearReach;
-            if (distance <= reach) f.hit.fighterFlags |= 1u;
+            if (distance <= KnifeReach()) f.hit.fighterFlags |= 1u;
             continue;
         }
         if (f.itemValue[side] != 0) continue;

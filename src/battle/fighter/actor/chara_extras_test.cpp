@@ -368,6 +368,8 @@ TEST_F(CharaExtrasTest, ItemsArePickedUpFromTheFloorOnly) {
 // The routing task's item rules: the reach along x from the body point to an item lying on the
 // floor decides the pick-up (fighter 9, on its feet in a movement state) and bit 0 of the
 // fighter flags (fighter 9 from regulation 5, fighter 28 with a longer reach from regulation 2).
+// A pick-up move's filter asks for the same reach: the knife's of the flag, the claw's of the
+// flag under any regulation; never for an item in flight, nor a knife while the fight is faded.
 TEST_F(CharaExtrasTest, LyingItemsNearTheBodyArePickedUpOrFlagged) {
     struct Case {
         int32_t fighter;
@@ -376,20 +378,21 @@ TEST_F(CharaExtrasTest, LyingItemsNearTheBodyArePickedUpOrFlagged) {
         StateKind state;
         bool pickedUp;
         bool flagged;
+        bool near;  // what a pick-up move's command filter sees (any regulation and state)
     };
     const Case cases[] = {
-        {9, 0.2f, 0, StateKind::Stand, true, false},
-        {9, -0.2f, 5, StateKind::WalkForward, true, true},
-        {9, 0.2f, 5, StateKind::Jump, false, true},
-        {9, 0.2f, 5, StateKind::HitStun, false, true},
-        {9, 0.2f, 5, StateKind::ScriptedAction, false, true},
-        {9, 0.5f, 5, StateKind::Stand, false, true},
-        {9, 0.5f, 4, StateKind::Stand, false, false},
-        {9, 0.7f, 9, StateKind::Stand, false, false},
-        {28, 0.4f, 0, StateKind::Stand, false, true},
-        {28, -0.6f, 1, StateKind::Stand, false, false},
-        {28, 0.6f, 2, StateKind::Jump, false, true},
-        {28, 0.8f, 2, StateKind::Stand, false, false},
+        {9, 0.2f, 0, StateKind::Stand, true, false, true},
+        {9, -0.2f, 5, StateKind::WalkForward, true, true, true},
+        {9, 0.2f, 5, StateKind::Jump, false, true, true},
+        {9, 0.2f, 5, StateKind::HitStun, false, true, true},
+        {9, 0.2f, 5, StateKind::ScriptedAction, false, true, true},
+        {9, 0.5f, 5, StateKind::Stand, false, true, true},
+        {9, 0.5f, 4, StateKind::Stand, false, false, true},
+        {9, 0.7f, 9, StateKind::Stand, false, false, false},
+        {28, 0.4f, 0, StateKind::Stand, false, true, true},
+        {28, -0.6f, 1, StateKind::Stand, false, false, false},
+        {28, 0.6f, 2, StateKind::Jump, false, true, true},
+        {28, 0.8f, 2, StateKind::Stand, false, false, false},
     };
     Start({{9, 0, false}, {28, 0, false}});
     for (const Case& c : cases) {
@@ -409,11 +412,23 @@ TEST_F(CharaExtrasTest, LyingItemsNearTheBodyArePickedUpOrFlagged) {
         A(side).UpdateItemProximity();
         EXPECT_EQ(Fx(side).hit.fighterFlags & 1, 0u);
         EXPECT_EQ(Fx(side).itemStock[0], 0);
-        for (int32_t i = 0; i < 240 && !item->IsOnFloor(); ++i) items_.Update(kFixedOne);
-        ASSERT_TRUE(item->IsOnFloor());
         const float* body = A(side).GetPartPosition(25);
         item->SetPosition(body[0] + c.offset, 0.02f, body[2] - 0.55f, 1.0f);
+        EXPECT_FALSE(A(side).IsItemNear(0)) << "an item in flight";
+        for (int32_t i = 0; i < 240 && !item->IsOnFloor(); ++i) items_.Update(kFixedOne);
+        ASSERT_TRUE(item->IsOnFloor());
+        item->SetPosition(body[0] + c.offset, 0.02f, body[2] - 0.55f, 1.0f);
+        EXPECT_EQ(A(side).IsItemNear(0), c.near);
+        EXPECT_FALSE(A(side).IsItemNear(1)) << "the other item is held";
+        if (c.fighter == kItemFighterKnife) {
+            system_->SetFadeA(0.0f);
+            EXPECT_FALSE(A(side).IsItemNear(0)) << "a knife while the fight is faded out";
+            system_->SetFadeA(1.0f);
+        }
         A(side).UpdateItemProximity();
+        if (c.pickedUp) {
+            EXPECT_FALSE(A(side).IsItemNear(0)) << "a held item";
+        }
         EXPECT_EQ(Fx(side).itemStock[0], c.pickedUp ? 1 : 0);
         EXPECT_EQ(Fx(side).hit.fighterFlags & 1, c.flagged ? 1u : 0u);
     }

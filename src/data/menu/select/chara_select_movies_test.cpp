@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,11 +22,15 @@
 #include "data/menu/select/movie_uc_window.h"
 #include "data/tables/fighter_table.h"
 #include "shim/gfx/gfx_kit.h"
+#include "platform/afx_system.h"
 #include "testsupport/sample_data.h"
+#include "ui/display_queries.h"
 #include "ui/gfx_text_tables.h"
 
 namespace Prelk::GameEvents::CharaSelect {
 namespace {
+
+constexpr int32_t kAspectWide = 2;  // the display's 16:9 mode
 
 // A movie script as the data build wrote it ("" when the sample data is not built).
 std::string BuiltMovie(const std::string& movie) {
@@ -198,6 +203,80 @@ TEST_F(CharaSelectMovieTest, EachSidesWindowsDrawInsideThatSidesPanel) {
             EXPECT_LE(b.right, kPanelLeft[side] + kPanelWidth);
             EXPECT_GE(b.top, kPanelTop);
             EXPECT_LE(b.bottom, kPanelBottom);
+        }
+    }
+}
+
+// The grid places both portraits whole on the wide screen in the gap between the panels, clear
+// of the windows there, and writes each side's fighter name below its own portrait: the cursor
+// fighter's code, "RANDOM" on the random cell. The name is never in the picture, which side 1
+// draws mirrored, so it reads the right way on both sides. With a font of one glyph a letter,
+// the name's glyphs are counted below each portrait.
+TEST_F(CharaSelectMovieTest, EachPortraitStandsWholeOnTheScreenWithItsFightersNameBelowIt) {
+    // The game's window is wide: the grid's placement of a portrait is raised there.
+    Afx::System* system = Afx::System::GetInstance();
+    const int32_t aspect = system != nullptr ? system->GetAspectMode() : 0;
+    if (system != nullptr) system->SetAspectMode(kAspectWide);
+    struct RestoreAspect {
+        Afx::System* system;
+        int32_t mode;
+        ~RestoreAspect() {
+            if (system != nullptr) system->SetAspectMode(mode);
+        }
+    } restore{system, aspect};
+    ASSERT_TRUE(Game::IsWideScreen());
+    constexpr float kHalfWidth = 80.0f, kHalfHeight = 120.0f;  // the sample portraits, 160 x 240
+    constexpr float kPanelLeft[2] = {60.0f, 800.0f};
+    constexpr float kPanelWidth = 420.0f, kPanelTop = 100.0f, kPanelBottom = 400.0f;
+    constexpr float kNameRoom = 48.0f;  // how far below its portrait a name may reach
+    std::vector<std::pair<std::string, std::string>> lettered = files_;
+    for (auto& [name, script] : lettered)
+        script = "font{name = '$NormalFont', first = 32, count = 96, columns = 16, cell = 16}\n" +
+                 script;
+    Testing::RecordingPortraits portraits;
+    DLC4::MovieSelectorWindow grid(Table("ui\\chara_select", lettered), nullptr, &portraits);
+    ASSERT_TRUE(grid.Open(&context_));
+    grid.Start();
+    grid.ProcessInput();
+    Play(grid.GetMovie());
+    ASSERT_EQ(grid.GetState(), DLC4::kSelectorRunning);
+    struct Step {
+        const char* cursor1;  // player 2's cursor cell
+        const char* names[2];
+    };
+    const Step steps[] = {{"VAQ", {"ZEB", "VAQ"}}, {"RND", {"ZEB", "RANDOM"}}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.cursor1);
+        grid.SendCommand(kCommandRemoteCursor,
+                         GFx::ValueArray{GFx::Value::Number(1), GFx::Value(step.cursor1)});
+        grid.ProcessInput();
+        Play(grid.GetMovie());
+        const std::shared_ptr<GFxKit::DisplaySnapshot> shot =
+            grid.GetMovie().GetRecord()->view->TakeSnapshot();
+        for (int32_t side = 0; side < 2; ++side) {
+            SCOPED_TRACE("side " + std::to_string(side));
+            const float left = portraits.centre[side][0] - kHalfWidth;
+            const float right = portraits.centre[side][0] + kHalfWidth;
+            const float top = portraits.centre[side][1] - kHalfHeight;
+            const float bottom = portraits.centre[side][1] + kHalfHeight;
+            EXPECT_GE(left, 0.0f);
+            EXPECT_LE(right, 1280.0f);
+            EXPECT_GE(top, 0.0f);
+            EXPECT_LE(bottom, 720.0f);
+            for (int32_t panel = 0; panel < 2; ++panel)
+                EXPECT_TRUE(right <= kPanelLeft[panel] || left >= kPanelLeft[panel] + kPanelWidth ||
+                            bottom <= kPanelTop || top >= kPanelBottom)
+                    << "the portrait covers panel " << panel;
+            int32_t nameGlyphs = 0;
+            for (const GFxKit::DisplayQuad& q : shot->quads) {
+                if (q.font == nullptr && q.glyphs == nullptr) continue;
+                const float x = (q.x0 + q.x1) / 2, y = (q.y0 + q.y1) / 2;
+                EXPECT_FALSE(x > left && x < right && y > top && y < bottom)
+                    << "a letter over the portrait at " << x << ", " << y;
+                if (x > left && x < right && y > bottom && y < bottom + kNameRoom) ++nameGlyphs;
+            }
+            EXPECT_EQ(nameGlyphs, static_cast<int32_t>(std::strlen(step.names[side])))
+                << "not the name " << step.names[side] << " below the portrait";
         }
     }
 }

@@ -80,7 +80,11 @@ public:
     void RequestPortrait(int32_t /*slot*/) override {}
     void PreloadAll() override {}
     void SetDim(int32_t /*side*/, int32_t /*layer*/, bool /*dim*/) override {}
-    void SetRect(const float /*rect*/[4], int32_t /*side*/, int32_t /*layer*/) override { ++rects; }
+    void SetRect(const float rect[4], int32_t side, int32_t /*layer*/) override {
+        ++rects;
+        centre[side][0] = rect[0];
+        centre[side][1] = rect[1];
+    }
     void SetColor(uint32_t /*argb*/, int32_t /*side*/, int32_t /*layer*/) override {}
     void SetFighter(int32_t slot, int32_t side, bool dim) override {
         fighter[side] = slot;
@@ -91,6 +95,7 @@ public:
     bool dimmed[2] = {};
     bool shown[2] = {};
     int32_t rects = 0;
+    float centre[2][2] = {};  // the last placement of each side
 };
 
 class WindowTest : public GFx::Testing::UiTest {

@@ -8,6 +8,10 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +23,7 @@
 #include "engine/em_file_test_support.h"
 #include "input/pad_system.h"
 #include "render/core/em_bundle.h"
+#include "shim/gfx/gfx_kit.h"
 #include "ui/gfx_ui_test_support.h"
 #include "ui/sprite/sprite_action_player.h"
 #include "ui/sprite/sprite_callbacks.h"
@@ -500,6 +505,62 @@ TEST_F(VersusTest, SoundRequestsAndImagesRefuseNumbersNoIntHolds) {
     Control bare(nullptr, nullptr);
     EXPECT_EQ(bare.Dispatch(true, "UPDATE_IMAGE", cases[0].args).GetString(),
               "error update image external interface.");
+}
+
+// The sample versus screen's front slides each portrait in to rest whole on the wide screen,
+// where the game raises the place the movie asks for by 120, and writes the fighter's name
+// centred below it: side 1's picture is drawn mirrored, so the name is never part of a picture.
+// With a font of one glyph a letter, the name's glyphs are counted below each portrait.
+class VersusSampleTest : public GFx::Testing::UiTest {};
+
+TEST_F(VersusSampleTest, EachPortraitComesToRestWholeWithItsFightersNameBelowIt) {
+    constexpr float kHalfWidth = 80.0f, kHalfHeight = 120.0f;  // the sample portraits, 160 x 240
+    constexpr float kWideLift = 120.0f;
+    constexpr float kNameRoom = 64.0f;  // how far below its portrait a name may reach
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    std::ifstream in(std::string(source) + "/data-src/ui/versus/VersusFg.gfx", std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty()) << "PRELK_SOURCE_DIR names no source folder";
+    GFx::MovieHandle movie = Movie(
+        "font{name = '$NormalFont', first = 32, count = 96, columns = 16, cell = 16}\n" + script);
+    ASSERT_TRUE(movie.IsValid());
+    float centre[2][2] = {{-1e9f, -1e9f}, {-1e9f, -1e9f}};
+    movie.AddCallback("UPDATE_IMAGE", [&](const GFx::ValueArray& args) {
+        const int side = args.size() == 4 ? static_cast<int>(args[0].GetNumber()) : -1;
+        if (side == 0 || side == 1) {
+            centre[side][0] = static_cast<float>(args[1].GetNumber());
+            centre[side][1] = static_cast<float>(args[2].GetNumber()) - kWideLift;
+        }
+        return GFx::Value("update image external interface.");
+    });
+    const char* names[2] = {"ZEB", "VAQ"};
+    ASSERT_TRUE(movie.Invoke("SendInitData",
+                             GFx::ValueArray{GFx::Value::Number(0), GFx::Value::Number(3),
+                                             GFx::Value(names[0]), GFx::Value(names[1]),
+                                             GFx::Value::Number(0), GFx::Value::Number(0),
+                                             GFx::Value::Number(0)},
+                             nullptr));
+    for (int frame = 0; frame < 60; ++frame) movie.Advance(1.0f / 60);
+    const std::shared_ptr<GFxKit::DisplaySnapshot> shot = movie.GetRecord()->view->TakeSnapshot();
+    for (int side = 0; side < 2; ++side) {
+        SCOPED_TRACE("side " + std::to_string(side));
+        const float left = centre[side][0] - kHalfWidth, right = centre[side][0] + kHalfWidth;
+        const float top = centre[side][1] - kHalfHeight, bottom = centre[side][1] + kHalfHeight;
+        EXPECT_GE(left, 0.0f);
+        EXPECT_LE(right, 1280.0f);
+        EXPECT_GE(top, 0.0f);
+        EXPECT_LE(bottom, 720.0f);
+        int glyphs = 0;
+        for (const GFxKit::DisplayQuad& q : shot->quads) {
+            if (q.font == nullptr && q.glyphs == nullptr) continue;
+            const float x = (q.x0 + q.x1) / 2, y = (q.y0 + q.y1) / 2;
+            EXPECT_FALSE(x > left && x < right && y > top && y < bottom)
+                << "a letter over the portrait at " << x << ", " << y;
+            if (x > left && x < right && y > bottom && y < bottom + kNameRoom) ++glyphs;
+        }
+        EXPECT_EQ(glyphs, 3) << "not the name " << names[side] << " below the portrait";
+    }
 }
 
 }  // namespace
