@@ -1,7 +1,7 @@
 -- The option screens that act on the devices, over two starts on one home:
---   xkvviird --window --dev-harness -runsuite options_devices        the controller page moves
---                                                                     the pad's light punch
---   xkvviird --window --dev-harness -runsuite options_devices_again  the key file gives it back
+--   xkvviird --window --dev-harness -runsuite options_devices        the controller page runs,
+--                                                                     the graphics page goes to
+--                                                                     1024 x 768
 -- Each screen is written as a picture (test/devices_*.png) where the dev table is there.
 
 function devicesShot(name)
@@ -30,7 +30,7 @@ registerTest("devices_set", [[
     roadWaitFor("the options", 1200, function() return getEvent() == "Option" end)
     optionsOn("MENU")
     -- The controller is the fifth item.
-    optionsPress("PAD_LSTICK_DOWN", 4)
+    optionsMenuRow(4)
     optionsPress("PAD_A_CROSS")
     optionsOn("CONTROLLER")
     devicesShot("controller")
@@ -49,6 +49,54 @@ registerTest("devices_set", [[
     devicesShot("controller_second")
     optionsPress("PAD_B_CIRCLE")
     optionsOn("MENU")
+    -- The graphics page, one row below.
+    optionsPress("PAD_LSTICK_DOWN")
+    optionsPress("PAD_A_CROSS")
+    optionsOn("GFX")
+    checkEq(optionsValue("gfx.width"), 1280, "the width before")
+    checkEq(optionsValue("gfx.vsync"), 1, "vertical sync before")
+    devicesShot("gfx")
+    -- The cursor starts on the resolution: one size smaller, and vertical sync off. Both only
+    -- wait for the confirmation.
+    optionsPress("PAD_LSTICK_LEFT")
+    optionsPress("PAD_LSTICK_DOWN")
+    optionsPress("PAD_LSTICK_LEFT")
+    checkEq(optionsValue("gfx.width"), 1280, "the width while pending")
+    devicesShot("gfx_pending")
+    -- Confirmed: the device goes to 1024 x 768 at once and asks; unanswered, the question gives
+    -- up after its 15 seconds and the old mode comes back.
+    optionsPress("PAD_A_CROSS")
+    roadWaitFor("the keep-or-revert question", 600,
+                function() return getValueString("dialog") == "ID_DLG_DEVICECHANGE" end)
+    checkEq(optionsValue("gfx.width"), 1024, "the width asked about")
+    checkEq(optionsValue("gfx.height"), 768, "the height asked about")
+    checkEq(optionsValue("gfx.vsync"), 0, "vertical sync asked about")
+    wait(30)
+    devicesShot("gfx_question")
+    roadWaitFor("the question's end", 1200, function() return getValueString("dialog") == "" end)
+    wait(20)
+    checkEq(optionsValue("gfx.width"), 1280, "the width after the time-out")
+    checkEq(optionsValue("gfx.height"), 720, "the height after the time-out")
+    checkEq(optionsValue("gfx.vsync"), 1, "vertical sync after the time-out")
+    checkEq(getValueString("option.scene"), "GFX", "the page stays after the time-out")
+    -- Again, and kept with "yes" (the question's cursor starts on "no"): the page closes.
+    optionsPress("PAD_LSTICK_UP")
+    optionsPress("PAD_LSTICK_LEFT")
+    optionsPress("PAD_LSTICK_DOWN")
+    optionsPress("PAD_LSTICK_LEFT")
+    optionsPress("PAD_A_CROSS")
+    roadWaitFor("the question again", 600,
+                function() return getValueString("dialog") == "ID_DLG_DEVICECHANGE" end)
+    wait(30)
+    input("PAD_LSTICK_UP", 2, 2)
+    wait(10)
+    input("PAD_A_CROSS", 2, 2)
+    roadWaitFor("the answer", 600, function() return getValueString("dialog") == "" end)
+    optionsOn("MENU")
+    checkEq(optionsValue("gfx.width"), 1024, "the kept width")
+    checkEq(optionsValue("gfx.height"), 768, "the kept height")
+    checkEq(optionsValue("gfx.vsync"), 0, "vertical sync kept off")
+    devicesShot("menu_1024")
 ]])
 
 registerSuite("options_devices", { "devices_set" })

@@ -321,8 +321,21 @@ void ReadDisplayModes() {
     std::stable_sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) {
         return a.width != b.width ? a.width < b.width : a.height < b.height;
     });
-    // A driver that lists no modes (the offscreen one) keeps the adapter's usual list.
-    if (!modes.empty()) machine.modes = modes;
+    // A driver that lists no modes (the offscreen one) keeps the adapter's usual list, with the
+    // desktop's own size among them: the desktop always is a mode of its display.
+    if (modes.empty()) {
+        modes = machine.modes;
+        const auto same = [&](const D3D9::DisplayMode& m) {
+            return m.width == machine.desktop.width && m.height == machine.desktop.height;
+        };
+        if (std::none_of(modes.begin(), modes.end(), same)) {
+            modes.push_back(machine.desktop);
+            std::stable_sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) {
+                return a.width != b.width ? a.width < b.width : a.height < b.height;
+            });
+        }
+    }
+    machine.modes = modes;
     // Every target is drawn with one sample: the device offers no multisampling.
     machine.multiSample.clear();
 }
