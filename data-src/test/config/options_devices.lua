@@ -1,7 +1,10 @@
 -- The option screens that act on the devices, over two starts on one home:
---   xkvviird --window --dev-harness -runsuite options_devices        the controller page runs,
---                                                                     the graphics page goes to
+--   xkvviird --window --dev-harness -runsuite options_devices        the controller page moves
+--                                                                     the pad's light punch, the
+--                                                                     graphics page goes to
 --                                                                     1024 x 768
+--   xkvviird --window --dev-harness -runsuite options_devices_again  the key file and the
+--                                                                     configuration give it back
 -- Each screen is written as a picture (test/devices_*.png) where the dev table is there.
 
 function devicesShot(name)
@@ -97,6 +100,84 @@ registerTest("devices_set", [[
     checkEq(optionsValue("gfx.height"), 768, "the kept height")
     checkEq(optionsValue("gfx.vsync"), 0, "vertical sync kept off")
     devicesShot("menu_1024")
+    -- Back on the controller page: the harness's pad is listed after the two keyboard records.
+    -- Its light punch is its X button (bit 19); the right bumper (bit 21) takes it, over the
+    -- heavy punch it gave.
+    checkEq(optionsValue("keyconfig.2.16"), 19, "the pad's light punch before")
+    checkEq(optionsValue("keyconfig.2.1024"), 21, "the pad's heavy punch before")
+    optionsPress("PAD_LSTICK_UP")
+    optionsPress("PAD_A_CROSS")
+    optionsOn("CONTROLLER")
+    optionsPress("PAD_LSTICK_RIGHT", 2)
+    devicesShot("controller_pad")
+    optionsPress("PAD_LSTICK_DOWN", 6)
+    optionsPress("PAD_A_CROSS")
+    roadWaitFor("the assignment's question on the pad", 600,
+                function() return getValueString("dialog") == "ID_DLG_ASSIGNKEY" end)
+    wait(20)
+    input("PAD_RIGHT_BUMPER", 2, 2)
+    roadWaitFor("the question to take a button in use", 600,
+                function() return getValueString("dialog") == "ID_DLG_REPLACE_KEY" end)
+    wait(30)
+    devicesShot("controller_replace")
+    input("PAD_LSTICK_UP", 2, 2)
+    wait(10)
+    input("PAD_A_CROSS", 2, 2)
+    roadWaitFor("the answer to take it", 600, function() return getValueString("dialog") == "" end)
+    wait(30)
+    devicesShot("controller_pad_moved")
+    -- The live list takes the page's list when the page goes.
+    optionsPress("PAD_B_CIRCLE")
+    optionsOn("MENU")
+    checkEq(optionsValue("keyconfig.2.16"), 21, "the pad's light punch on the right bumper")
+    checkEq(optionsValue("keyconfig.2.1024"), -1, "the heavy punch gave its button up")
+    -- Out of the options and into a battle against the computer at 1024 x 768: the right bumper
+    -- punches, the X button no longer does.
+    optionsPress("PAD_B_CIRCLE")
+    roadWaitFor("the main menu", 1200, function() return getEvent() == "MainMenu" end)
+    roadVersusOneRoundAgainstComputer()
+    roadCharaSelectBothSides()
+    roadStageSelectReady()
+    roadPress("PAD_A_CROSS")
+    roadWaitFor("the battle", 6000, roadSceneIs("Battle"))
+    roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
+    log("options_devices: " .. getCharacterName(1) .. " against " .. getCharacterName(2))
+    wait(20)
+    local function actionsAfter(button)
+        local seen = {}
+        input(button, 2, 0)
+        for _ = 1, 20 do
+            seen[getAction(1)] = true
+            wait(1)
+        end
+        local names = {}
+        for name in pairs(seen) do names[#names + 1] = name end
+        table.sort(names)
+        log("options_devices: after " .. button .. ": " .. table.concat(names, " "))
+        return seen
+    end
+    check(not actionsAfter("PAD_X_SQUARE").JAB, "the old button does not punch")
+    wait(30)
+    check(actionsAfter("PAD_RIGHT_BUMPER").JAB, "the new button punches")
+    devicesShot("battle_1024")
+]])
+
+registerTest("devices_kept", [[
+    roadWaitFor("the title", 6000, function() return getEvent() == "Title" end, 20)
+    wait(60)
+    -- The window opens at the kept size, before any menu.
+    checkEq(optionsValue("gfx.width"), 1024, "the kept width at the start")
+    checkEq(optionsValue("gfx.height"), 768, "the kept height at the start")
+    checkEq(optionsValue("gfx.vsync"), 0, "vertical sync kept off at the start")
+    devicesShot("again_title")
+    input("PAD_START", 3, 2)
+    roadWaitFor("the main menu", 3000, function() return getEvent() == "MainMenu" end)
+    roadMenuReady(0)
+    -- The key file gives the pad's layout back.
+    checkEq(optionsValue("keyconfig.2.16"), 21, "the pad's light punch on the right bumper")
+    checkEq(optionsValue("keyconfig.2.1024"), -1, "the heavy punch still without a button")
+    checkEq(optionsValue("keyconfig.0.16"), 57, "keyboard 1's light punch unchanged")
 ]])
 
 registerSuite("options_devices", { "devices_set" })
+registerSuite("options_devices_again", { "devices_kept" })
