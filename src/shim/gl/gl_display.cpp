@@ -336,8 +336,15 @@ void ReadDisplayModes() {
         }
     }
     machine.modes = modes;
-    // Every target is drawn with one sample: the device offers no multisampling.
+    // Multisampling of 2, 4, 8 and 16 samples, each as far as the driver gives it to colour and
+    // depth targets; one quality level (no coverage sampling).
     machine.multiSample.clear();
+    for (uint32_t samples : {2u, 4u, 8u, 16u}) {
+        if (int32_t(samples) > ProbedMaxSamples()) break;
+        for (uint32_t format : {D3D9::kFmtX8R8G8B8, D3D9::kFmtA8R8G8B8, D3D9::kFmtD24S8,
+                                D3D9::kFmtD16})
+            machine.AllowMultiSample(format, samples, 1);
+    }
 }
 
 }  // namespace
