@@ -1377,7 +1377,15 @@ private:
             glFramebufferTexture2D(GL_FRAMEBUFFER,
                                    depth.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
                                    depth.face, depth.name, depth.level);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE && depth.name != 0 && count > 0) {
+            // A depth surface of another sample count than the colour targets': they are drawn
+            // without it (its tests pass, nothing is written to it) rather than not at all.
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0,
+                                   0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+            status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        }
         targetsComplete_ = status == GL_FRAMEBUFFER_COMPLETE;
         if (!targetsComplete_ && !warnedTargets_) {
             std::fprintf(stderr,

@@ -452,16 +452,14 @@ TEST_F(GlDeviceTest, FourSamplesBlendTheEdgePixelsAndAResetSwitchesThemOnAndOff)
               kOk);
     Surface* level = nullptr;
     ASSERT_EQ(red->GetSurfaceLevel(0, &level), kOk);
-    Surface* depth = nullptr;
-    ASSERT_EQ(device_->GetDepthStencilSurface(&depth), kOk);
     ASSERT_EQ(device_->BeginScene(), kOk);
-    // The multisampled depth goes with the multisampled targets only.
-    device_->SetDepthStencilSurface(nullptr);
+    // The one-sample target is cleared with the multisampled depth still bound: the depth is
+    // left out of that clear, the clear is not.
+    const uint64_t skippedBefore = GetDeviceReport(*device_).skippedClears;
     device_->SetRenderTarget(0, level);
     device_->Clear(0, nullptr, kClearTarget, 0xFFFF0000u, 1.0f, 0);
+    EXPECT_EQ(GetDeviceReport(*device_).skippedClears, skippedBefore);
     device_->SetRenderTarget(0, back);
-    device_->SetDepthStencilSurface(depth);
-    depth->Release();
     const Rect corner{0, 0, 16, 16};
     device_->StretchRect(level, nullptr, back, &corner, kTexfLinear);
     device_->EndScene();
