@@ -82,11 +82,15 @@ registerTest("devices_set", [[
     checkEq(optionsValue("gfx.height"), 720, "the height after the time-out")
     checkEq(optionsValue("gfx.vsync"), 1, "vertical sync after the time-out")
     checkEq(getValueString("option.scene"), "GFX", "the page stays after the time-out")
-    -- Again, and kept with "yes" (the question's cursor starts on "no"): the page closes.
+    -- Again with 4 samples (the anti-aliasing list is none, 2x, 4x), and kept with "yes" (the
+    -- question's cursor starts on "no"): the page closes.
     optionsPress("PAD_LSTICK_UP")
     optionsPress("PAD_LSTICK_LEFT")
     optionsPress("PAD_LSTICK_DOWN")
     optionsPress("PAD_LSTICK_LEFT")
+    optionsPress("PAD_LSTICK_DOWN", 2)
+    optionsPress("PAD_LSTICK_RIGHT", 2)
+    devicesShot("gfx_pending_4x")
     optionsPress("PAD_A_CROSS")
     roadWaitFor("the question again", 600,
                 function() return getValueString("dialog") == "ID_DLG_DEVICECHANGE" end)
@@ -99,6 +103,7 @@ registerTest("devices_set", [[
     checkEq(optionsValue("gfx.width"), 1024, "the kept width")
     checkEq(optionsValue("gfx.height"), 768, "the kept height")
     checkEq(optionsValue("gfx.vsync"), 0, "vertical sync kept off")
+    checkEq(optionsValue("gfx.samples"), 4, "the kept samples")
     devicesShot("menu_1024")
     -- Back on the controller page: the harness's pad is listed after the two keyboard records.
     -- Its light punch is its X button (bit 19); the right bumper (bit 21) takes it, over the
@@ -143,22 +148,28 @@ registerTest("devices_set", [[
     roadWaitFor("the fight", 6000, function() return getBattleFlow() == "FIGHT" end)
     log("options_devices: " .. getCharacterName(1) .. " against " .. getCharacterName(2))
     wait(20)
-    local function actionsAfter(button)
-        local seen = {}
-        input(button, 2, 0)
-        for _ = 1, 20 do
-            seen[getAction(1)] = true
-            wait(1)
+    -- Each button is pressed while player 1 stands free (the computer may be hitting them),
+    -- up to five times; what player 1 does in the 20 frames after is logged.
+    local function punches(button)
+        for _ = 1, 5 do
+            roadWaitFor("player 1 standing", 600, function() return getAction(1) == "STAND" end)
+            local seen = {}
+            input(button, 2, 0)
+            for _ = 1, 20 do
+                seen[getAction(1)] = true
+                wait(1)
+            end
+            local names = {}
+            for name in pairs(seen) do names[#names + 1] = name end
+            table.sort(names)
+            log("options_devices: after " .. button .. ": " .. table.concat(names, " "))
+            if seen.JAB then return true end
+            wait(10)
         end
-        local names = {}
-        for name in pairs(seen) do names[#names + 1] = name end
-        table.sort(names)
-        log("options_devices: after " .. button .. ": " .. table.concat(names, " "))
-        return seen
+        return false
     end
-    check(not actionsAfter("PAD_X_SQUARE").JAB, "the old button does not punch")
-    wait(30)
-    check(actionsAfter("PAD_RIGHT_BUMPER").JAB, "the new button punches")
+    check(not punches("PAD_X_SQUARE"), "the old button does not punch")
+    check(punches("PAD_RIGHT_BUMPER"), "the new button punches")
     devicesShot("battle_1024")
 ]])
 
@@ -169,6 +180,7 @@ registerTest("devices_kept", [[
     checkEq(optionsValue("gfx.width"), 1024, "the kept width at the start")
     checkEq(optionsValue("gfx.height"), 768, "the kept height at the start")
     checkEq(optionsValue("gfx.vsync"), 0, "vertical sync kept off at the start")
+    checkEq(optionsValue("gfx.samples"), 4, "the kept samples at the start")
     devicesShot("again_title")
     input("PAD_START", 3, 2)
     roadWaitFor("the main menu", 3000, function() return getEvent() == "MainMenu" end)
