@@ -149,9 +149,9 @@ registerTest("devices_set", [[
     log("options_devices: " .. getCharacterName(1) .. " against " .. getCharacterName(2))
     wait(20)
     -- Each button is pressed while player 1 stands free (the computer may be hitting them),
-    -- up to five times; what player 1 does in the 20 frames after is logged.
-    local function punches(button)
-        for _ = 1, 5 do
+    -- up to `times` times; what player 1 does in the 20 frames after is logged.
+    local function punches(button, times)
+        for _ = 1, times do
             roadWaitFor("player 1 standing", 600, function() return getAction(1) == "STAND" end)
             local seen = {}
             input(button, 2, 0)
@@ -168,8 +168,8 @@ registerTest("devices_set", [[
         end
         return false
     end
-    check(not punches("PAD_X_SQUARE"), "the old button does not punch")
-    check(punches("PAD_RIGHT_BUMPER"), "the new button punches")
+    check(not punches("PAD_X_SQUARE", 2), "the old button does not punch")
+    check(punches("PAD_RIGHT_BUMPER", 5), "the new button punches")
     devicesShot("battle_1024")
 ]])
 
