@@ -28,6 +28,9 @@
 #include "scene/event_controller.h"
 #include "scenes/menu/game_manual.h"
 #include "scenes/menu/game_option.h"
+#include "scenes/menu/option_menu.h"
+#include "platform/afx_system.h"
+#include "ui/movie_functions.h"
 #include "scenes/menu/main_menu.h"
 #include "data/menu/simple_chara_select_window.h"
 #include "scenes/menu/player_data.h"
@@ -494,6 +497,7 @@ private:
         int index = 0;
         int used = 0;
         if (GetKeyConfigValue(name, out)) return true;
+        if (GetDevicePagesValue(name, out)) return true;
         if (std::sscanf(name, "audio.category.%d%n", &index, &used) == 1 && name[used] == '\0') {
             if (index < 0 || index >= 8) return false;
             *out = Game::Sound::GetCategoryVolume(index);
@@ -542,6 +546,47 @@ private:
         }
         return false;
     }
+    // ---- the device option pages: "option.menu.row" (the option menu's cursor row, -1 off
+    // the menu), "gfx.width|height|samples|vsync|framerate" (the platform's display settings
+    // and frame-rate mode) ----
+    bool GetDevicePagesValue(const char* name, float* out) {
+        if (std::strcmp(name, "option.menu.row") == 0) {
+            GameEvents::GameOption* option = CurrentOption();
+            Event::IEventController* screens =
+                option != nullptr ? option->GetChildController() : nullptr;
+            auto* menu = dynamic_cast<GameEvents::OptionMenuEvent*>(
+                screens != nullptr ? screens->GetCurrentEvent() : nullptr);
+            GameEvents::OptionUIMenu* page = menu != nullptr ? menu->GetPage() : nullptr;
+            GFx::Value row;
+            int32_t index = -1;
+            if (page != nullptr && page->GetMovie()->IsValid() &&
+                page->GetMovie()->InvokeNoArgs("GetDynWndItemIndex", &row))
+                Game::MovieArgToInt(GFx::ValueArray{row}, 0, &index);
+            *out = static_cast<float>(index);
+            return true;
+        }
+        if (std::strncmp(name, "gfx.", 4) != 0) return false;
+        Afx::System* system = Afx::System::GetInstance();
+        const Afx::DisplaySettings* d =
+            system != nullptr ? system->GetDisplaySettings() : nullptr;
+        if (d == nullptr) return false;
+        const char* field = name + 4;
+        if (std::strcmp(field, "width") == 0) {
+            *out = static_cast<float>(d->width);
+        } else if (std::strcmp(field, "height") == 0) {
+            *out = static_cast<float>(d->height);
+        } else if (std::strcmp(field, "samples") == 0) {
+            *out = static_cast<float>(d->multiSampleCount);
+        } else if (std::strcmp(field, "vsync") == 0) {
+            *out = d->presentInterval != 0 ? 1.0f : 0.0f;
+        } else if (std::strcmp(field, "framerate") == 0) {
+            *out = static_cast<float>(system->GetFrameRateMode());
+        } else {
+            return false;
+        }
+        return true;
+    }
+    // ---- end of the device option pages ----
     // ---- the controller options: the live key configuration ----
     // "keyconfig.<device>.<mask>": of the device at that place of the pad system's device list,
     // the key code a keyboard gives the game mask (0 none), or the pad button giving it in its

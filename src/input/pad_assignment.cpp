@@ -251,17 +251,24 @@ int System::GetPresentDeviceCount() {
     return KeyboardCountRaw() + gamepads_->GetConnectedCount();
 }
 
+int System::ListedXInputSlots() const {
+    // While the harness plays a suite, its pads are XInput pads whether or not one is plugged
+    // in (their input comes in on those slots), so the device list shows them.
+    if (Injecting()) return Eva::kEmXInputSlots;
+    return gamepads_->GetXInputSlotCount();
+}
+
 int System::GetDeviceKindAt(int index) {
     const int k = KeyboardCountRaw();
     if (index < k) return kPadKindKeyboard;
-    return index - k < gamepads_->GetXInputSlotCount() ? kPadKindXInput : kPadKindDirectInput;
+    return index - k < ListedXInputSlots() ? kPadKindXInput : kPadKindDirectInput;
 }
 
 int System::GetDeviceIndexAt(int index) {
     const int k = KeyboardCountRaw();
     if (index < k) return index;
     const int j = index - k;
-    const int x = gamepads_->GetXInputSlotCount();
+    const int x = ListedXInputSlots();
     // Without a connected XInput pad the list goes on from the keyboards straight to slot 4.
     return j >= x ? j + Eva::kEmXInputSlots - x : j;
 }

@@ -415,5 +415,28 @@ TEST_F(PadAssignmentTest, CombinedDeviceListPutsKeyboardsFirst) {
     EXPECT_EQ(pad->GetPadKind(4), kPadKindDirectInput);
 }
 
+// The harness's pads come in on XInput slots 0 and 1 with no pad plugged in: while it injects,
+// the list shows the XInput slots after the keyboards, as a plugged pad would make it.
+TEST_F(PadAssignmentTest, WhileTheHarnessInjectsItsPadsAreListedAsXInputPads) {
+    PlugKeyboard(1);
+    StartPads();
+    Frame();
+    int k = 0;
+    while (k < pad->GetDeviceCount() && pad->GetDeviceKindAt(k) == kPadKindKeyboard) ++k;
+    ASSERT_EQ(k, 2) << "the shared keyboard and the plugged one";
+    ASSERT_EQ(pad->GetDeviceKindAt(k), kPadKindDirectInput) << "nothing plugged, nothing injected";
+    test.injecting = true;
+    Frame();
+    EXPECT_EQ(pad->GetDeviceKindAt(k - 1), kPadKindKeyboard);
+    EXPECT_EQ(pad->GetDeviceKindAt(k), kPadKindXInput);
+    EXPECT_EQ(pad->GetDeviceIndexAt(k), 0);
+    EXPECT_STREQ(pad->GetDeviceNameAt(k), "ID_X360_CONTROLLER@1");
+    EXPECT_EQ(pad->GetDeviceIndexAt(k + 1), 1);
+    EXPECT_EQ(pad->GetDeviceKindAt(k + 3), kPadKindXInput);
+    test.injecting = false;
+    Frame();
+    EXPECT_EQ(pad->GetDeviceKindAt(k), kPadKindDirectInput) << "the suite's end takes them away";
+}
+
 }  // namespace
 }  // namespace Prelk::Pad

@@ -297,6 +297,9 @@ private:
 
     static bool Valid(int player) { return player >= 0 && player < kPlayerCount; }
     bool Injecting() const;
+    // The XInput slots the device list shows: all four once one is connected (or while the
+    // harness injects its pads), else none.
+    int ListedXInputSlots() const;
     uint32_t DeviceWord(int slot, int kind) const;
     uint32_t Swallowed(int slot, int kind) const;
     int GamepadCount() const;

@@ -33,6 +33,16 @@ function optionsValue(name)
     return math.floor(getValue(name) + 0.5)
 end
 
+-- The option menu opens on the row of the main menu's last choice (both keep their cursor in
+-- one word): the cursor goes down to the given row first.
+function optionsMenuRow(row)
+    for _ = 1, 8 do
+        if optionsValue("option.menu.row") == row then return end
+        optionsPress("PAD_LSTICK_DOWN")
+    end
+    checkEq(optionsValue("option.menu.row"), row, "the option menu's row")
+end
+
 registerTest("options_set", [[
     roadWaitFor("the title", 6000, function() return getEvent() == "Title" end, 20)
     wait(60)
@@ -48,6 +58,7 @@ registerTest("options_set", [[
     optionsPress("PAD_A_CROSS")
     roadWaitFor("the options", 1200, function() return getEvent() == "Option" end)
     optionsOn("MENU")
+    optionsMenuRow(0)
     optionsShot("menu")
     -- Sound: the music from level 7 down to 2, the sound effects up to 9.
     optionsPress("PAD_A_CROSS")

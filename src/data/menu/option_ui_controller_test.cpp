@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 
@@ -15,6 +18,7 @@
 #include "data/records/option_data.h"
 #include "data/records/option_settings.h"
 #include "input/key_config.h"
+#include "input/key_text_table.h"
 #include "input/pad_world_test_support.h"
 #include "platform/afx_system.h"
 #include "ui/gfx_manager.h"
@@ -540,6 +544,28 @@ TEST_F(OptionControllerTest, TheSettingCallbackStoresOnlyValuesInRange) {
         EXPECT_EQ(s.GetVibration(0), c.vibration);
         EXPECT_EQ(s.GetButton(0, 0), c.slot0);
         EXPECT_TRUE(s.IsValid());
+    }
+}
+
+// What the page shows for an XInput pad (its name and the name of every button its battle table
+// may give a function) has its text in the option screens' table, as the keyboards' names do:
+// the movie shows an id it cannot find as the id itself.
+TEST(OptionControllerTextsTest, AnXInputPadsNameAndButtonNamesHaveTheirTexts) {
+    const char* source = std::getenv("PRELK_SOURCE_DIR");
+    if (source == nullptr) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    std::ifstream in(std::string(source) + "/data-src/ui/option/localize/option_tu03.txt");
+    ASSERT_TRUE(in.good());
+    std::set<std::string> ids;
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != '#') ids.insert(line.substr(0, line.find('\t')));
+    for (const char* name : {"ID_X360_CONTROLLER@", "ID_X360_WIRELESS_CONTROLLER@"})
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(ids.count(name + std::to_string(n)), 1u) << name << n;
+    // Bits 0-9, 11-14 and 16-25: the directions, the stick, the buttons and the stick buttons.
+    for (uint32_t bit = 0; bit < 26; ++bit) {
+        const std::string id = ControllerKeyName(Pad::GetKeyTextId(Pad::kKeyTextXInputBase + bit));
+        if (id.rfind("ID_OPT_NONE", 0) == 0) continue;
+        EXPECT_EQ(ids.count(id), 1u) << "bit " << bit << ": " << id;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/graphics_profile.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/message_box_test_support.h"
+#include "ui/gfx_ui_test_support.h"
 #include "ui/message_box_window.h"
 #include "ui/pad_queries_test_support.h"
 
@@ -302,6 +303,44 @@ TEST_F(OptionGfxPageTest, AQualityChangeResetsTheSystemSpeedOnCloseAndTheFrameRa
                     N(1), N(1), N(0)});
     other.UnloadResources();
     EXPECT_EQ(gfx_.systemSpeeds, std::vector<float>{-1.0f});
+}
+
+// The sample page movie over the page: the lists the page sends are shown, and a step of the
+// resolution item comes back as a pending smaller size.
+class OptionGfxSampleMovieTest : public OptionGfxPageTest {
+protected:
+    void SetUp() override {
+        ui_->Shutdown();
+        ui_->Initialize(nullptr);
+        OptionGfxPageTest::SetUp();
+    }
+    void TearDown() override {
+        OptionGfxPageTest::TearDown();
+        ui_->Shutdown();
+    }
+    GFx::Manager* ui_ = GFx::Manager::GetInstance();
+};
+
+TEST_F(OptionGfxSampleMovieTest, TheMovieShowsTheSentListsAndReportsAStepOfTheResolution) {
+    const std::string script = GFx::Testing::SampleScript("option/option_gfx.gfx");
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    GFx::FileTableHandle files;
+    GFx::FileTable::Create(&files);
+    files->SetName("ui\\option\\option_tu03.emz");
+    files->AddFile("option_gfx.gfx", script.data(), static_cast<uint32_t>(script.size()));
+    GFx::MovieHandle movie;
+    ui_->CreateMovie(&movie, "option_gfx.gfx", files, nullptr, 0);
+    ASSERT_TRUE(movie.IsValid());
+    OptionUIGfx page{&gfx_};
+    page.AdoptMovies(movie, GFx::MovieHandle());
+    page.Start();
+    page.PostUpdate();
+    ASSERT_EQ(page.GetResolution(false), 1) << "1280 x 720 is the second entry";
+    ASSERT_TRUE(movie.Invoke("Input", GFx::ValueArray{GFx::Value("LEFT")}, nullptr));
+    EXPECT_TRUE(page.IsPending());
+    EXPECT_EQ(page.GetResolution(true), 0) << "one size smaller: 1024 x 768";
+    EXPECT_EQ(page.GetVerticalSync(true), 1) << "the other items stay as sent";
+    page.UnloadResources();
 }
 
 }  // namespace

@@ -104,6 +104,10 @@ struct PendingLevel {
 struct TextureRecord {
     GLuint name = 0;
     GLenum target = GL_TEXTURE_2D;
+    // A multisampled surface: its samples, and the single-sample texture it is resolved into
+    // wherever it is read (present, copies, read-back).
+    GLsizei samples = 0;
+    GLuint resolve = 0;
     bool made = false;
     bool refused = false;
     // A render target of a float format (level 0 of a plain texture or a surface).
@@ -390,7 +394,7 @@ public:
         GLuint back = 0;
         GLint level = 0;
         GLenum target = GL_TEXTURE_2D;
-        if (Surface* bb = backBuffer_.load(); bb != nullptr && SurfaceTexture(bb, &back, &level, &target)) {
+        if (Surface* bb = backBuffer_.load(); bb != nullptr && ReadableTexture(bb, &back, &level, &target)) {
             // The frame is copied into the window only where the window is seen: the copy turns
             // it over, which the rasterizer draws like a full-screen pass. Unseen, the frame stays
             // in the back buffer, where read-back and screenshots take it.
@@ -539,9 +543,16 @@ public:
         GLuint from = 0, to = 0;
         GLint fromLevel = 0, toLevel = 0;
         GLenum fromTarget = GL_TEXTURE_2D, toTarget = GL_TEXTURE_2D;
-        if (!SurfaceTexture(src, &from, &fromLevel, &fromTarget) ||
+        if (!ReadableTexture(src, &from, &fromLevel, &fromTarget) ||
             !SurfaceTexture(dst, &to, &toLevel, &toTarget))
             return;
+        // Into a multisampled surface the copy goes through its resolve (brought up to date
+        // first): a blit into samples may not scale, and the samples outside the rectangle stay.
+        GLuint samples = 0;
+        if (toTarget == GL_TEXTURE_2D_MULTISAMPLE) {
+            samples = to;
+            if (!ReadableTexture(dst, &to, &toLevel, &toTarget)) return;
+        }
         SurfaceDesc sd, dd;
         src->GetDesc(&sd);
         dst->GetDesc(&dd);
@@ -556,7 +567,7 @@ public:
                                     : GL_TEXTURE_2D;
         const GLenum toFace = toTarget == GL_TEXTURE_CUBE_MAP
                                   ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + dst->GetFace()
-                                  : GL_TEXTURE_2D;
+                                  : toTarget;
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, fromFace, from, fromLevel);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
@@ -577,6 +588,21 @@ public:
         glBlitFramebuffer(s.left, s.top, s.right, s.bottom, d.left, d.top, d.right, d.bottom,
                           depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
                           !depth && scaled && filter >= kTexfLinear ? GL_LINEAR : GL_NEAREST);
+        if (samples != 0) {
+            // The copied rectangle from the resolve into every sample of its pixels.
+            glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, to, 0);
+            glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE,
+                                   samples, 0);
+            const GLint x0 = std::min(d.left, d.right), x1 = std::max(d.left, d.right);
+            const GLint y0 = std::min(d.top, d.bottom), y1 = std::max(d.top, d.bottom);
+            glBlitFramebuffer(x0, y0, x1, y1, x0, y0, x1, y1,
+                              depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                                    : GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+            copied.name = samples;
+            copied.face = GL_TEXTURE_2D_MULTISAMPLE;
+            ForgetContents(copied);
+        }
         glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
         // Only the framebuffers and the scissor test changed: the draws' states and textures
@@ -637,6 +663,7 @@ public:
         const void* key = &object;
         if (auto it = textures_.find(key); it != textures_.end()) {
             if (it->second.name != 0) deadTextures_.push_back(it->second.name);
+            if (it->second.resolve != 0) deadTextures_.push_back(it->second.resolve);
             textures_.erase(it);
         }
         if (auto it = buffers_.find(key); it != buffers_.end()) {
@@ -659,14 +686,20 @@ public:
         if (backBuffer_.load() == key) backBuffer_.store(nullptr);
     }
 
-    bool ReadBack(uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba) {
+    // `resolved`: a multisampled back buffer was resolved for this present already (and the
+    // overlay painted over its resolve), which is read as it is.
+    bool ReadBack(uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgba,
+                  bool resolved = false) {
         Lease hold(lease_);
         GLuint back = 0;
         GLint level = 0;
         GLenum target = GL_TEXTURE_2D;
         Surface* bb = backBuffer_.load();
-        if (bb == nullptr || !SurfaceTexture(bb, &back, &level, &target))
+        if (bb == nullptr || !(resolved ? SurfaceTexture(bb, &back, &level, &target)
+                                        : ReadableTexture(bb, &back, &level, &target)))
             return false;
+        if (target == GL_TEXTURE_2D_MULTISAMPLE) back = ResolveName(bb);
+        if (back == 0) return false;
         *width = backWidth_;
         *height = backHeight_;
         rgba->assign(size_t(backWidth_) * backHeight_ * 4, 0);
@@ -717,7 +750,9 @@ public:
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
         for (const DrawnTarget& t : lastFrameTargets_) {
-            if (t.width == 0 || t.height == 0) continue;
+            // A multisampled target cannot be read as it is (its resolve is read where it is
+            // shown).
+            if (t.width == 0 || t.height == 0 || t.at.face == GL_TEXTURE_2D_MULTISAMPLE) continue;
             glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, t.at.face, t.at.name,
                                    t.at.level);
             if (glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) continue;
@@ -997,17 +1032,9 @@ private:
         return name;
     }
 
-    // A stand-alone surface (render target, depth surface, back buffer) as a GL texture.
-    GLuint SurfaceName(Surface* surface) {
-        {
-            std::lock_guard<std::mutex> hold(resourcesLock_);
-            auto it = textures_.find(surface);
-            if (it != textures_.end() && it->second.made) return it->second.name;
-        }
-        SurfaceDesc d;
-        surface->GetDesc(&d);
-        const TextureFormat f = LookUpTextureFormat(d.format);
-        if (!f.known || f.compressed) return 0;
+    // A single-sample texture of a surface's size and format (a surface, or the resolve of a
+    // multisampled one).
+    GLuint MakeSurfaceTexture(const SurfaceDesc& d, const TextureFormat& f) {
         GLuint name = 0;
         glGenTextures(1, &name);
         glActiveTexture(GL_TEXTURE0 + kMaxSamplers);
@@ -1017,10 +1044,45 @@ private:
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(f.internalFormat), GLsizei(d.width),
                      GLsizei(d.height), 0, f.format, f.type, nullptr);
         boundTextures_[kMaxSamplers] = 0;
+        return name;
+    }
+
+    // A stand-alone surface (render target, depth surface, back buffer) as a GL texture; one of
+    // several samples per pixel is a multisample texture.
+    GLuint SurfaceName(Surface* surface, GLsizei* samples = nullptr) {
+        {
+            std::lock_guard<std::mutex> hold(resourcesLock_);
+            auto it = textures_.find(surface);
+            if (it != textures_.end() && it->second.made) {
+                if (samples != nullptr) *samples = it->second.samples;
+                return it->second.name;
+            }
+        }
+        SurfaceDesc d;
+        surface->GetDesc(&d);
+        const TextureFormat f = LookUpTextureFormat(d.format);
+        if (!f.known || f.compressed) return 0;
+        const GLsizei count = d.multiSampleType >= 2 ? GLsizei(d.multiSampleType) : 0;
+        GLuint name = 0;
+        if (count > 0) {
+            glGenTextures(1, &name);
+            glActiveTexture(GL_TEXTURE0 + kMaxSamplers);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, name);
+            glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, count, f.internalFormat,
+                                    GLsizei(d.width), GLsizei(d.height), GL_TRUE);
+            glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+            boundTextures_[kMaxSamplers] = 0;
+        } else {
+            name = MakeSurfaceTexture(d, f);
+        }
+        if (samples != nullptr) *samples = count;
         std::lock_guard<std::mutex> hold(resourcesLock_);
         TextureRecord& r = textures_[surface];
         r.name = name;
-        r.floatTarget = IsFloatType(f.type);
+        r.samples = count;
+        // Float targets are checked by reading them as plain textures: multisampled ones are
+        // read through their resolve.
+        r.floatTarget = count == 0 && IsFloatType(f.type);
         r.made = true;
         return name;
     }
@@ -1031,11 +1093,57 @@ private:
             *level = GLint(surface->GetLevel());
             *target = container->IsCube() ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
         } else {
-            *name = SurfaceName(surface);
+            GLsizei samples = 0;
+            *name = SurfaceName(surface, &samples);
             *level = 0;
-            *target = GL_TEXTURE_2D;
+            *target = samples > 0 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
         }
         return *name != 0;
+    }
+
+    // The single-sample texture a multisampled surface is resolved into (made at its first use).
+    GLuint ResolveName(Surface* surface) {
+        {
+            std::lock_guard<std::mutex> hold(resourcesLock_);
+            auto it = textures_.find(surface);
+            if (it == textures_.end()) return 0;
+            if (it->second.resolve != 0) return it->second.resolve;
+        }
+        SurfaceDesc d;
+        surface->GetDesc(&d);
+        const GLuint name = MakeSurfaceTexture(d, LookUpTextureFormat(d.format));
+        std::lock_guard<std::mutex> hold(resourcesLock_);
+        textures_[surface].resolve = name;
+        return name;
+    }
+
+    // A surface as a texture that can be read: a multisampled one is first resolved, its samples
+    // averaged into its single-sample texture.
+    bool ReadableTexture(Surface* surface, GLuint* name, GLint* level, GLenum* target) {
+        if (!SurfaceTexture(surface, name, level, target)) return false;
+        if (*target != GL_TEXTURE_2D_MULTISAMPLE) return true;
+        const GLuint resolve = ResolveName(surface);
+        if (resolve == 0) return false;
+        SurfaceDesc d;
+        surface->GetDesc(&d);
+        const bool depth = LookUpTextureFormat(d.format).depth;
+        const GLenum attachment = depth ? GL_DEPTH_STENCIL_ATTACHMENT : GL_COLOR_ATTACHMENT0;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo_);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D_MULTISAMPLE, *name, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, copyFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, resolve, 0);
+        glDisable(GL_SCISSOR_TEST);
+        const GLint w = GLint(d.width), h = GLint(d.height);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h,
+                          depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glFramebufferTexture2D(GL_READ_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, attachment, GL_TEXTURE_2D, 0, 0);
+        targetsValid_ = false;
+        *name = resolve;
+        *level = 0;
+        *target = GL_TEXTURE_2D;
+        return true;
     }
 
     // ---- buffers ----
@@ -1310,7 +1418,7 @@ private:
         GLenum target = GL_TEXTURE_2D;
         if (surface == nullptr || !SurfaceTexture(surface, &a.name, &a.level, &target)) return {};
         a.face = target == GL_TEXTURE_CUBE_MAP ? GL_TEXTURE_CUBE_MAP_POSITIVE_X + surface->GetFace()
-                                               : GL_TEXTURE_2D;
+                                               : target;
         SurfaceDesc d;
         surface->GetDesc(&d);
         a.stencil = LookUpTextureFormat(d.format).format == GL_DEPTH_STENCIL;
@@ -1363,8 +1471,16 @@ private:
         if (depth.name != 0)
             glFramebufferTexture2D(GL_FRAMEBUFFER,
                                    depth.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
-                                   GL_TEXTURE_2D, depth.name, depth.level);
-        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+                                   depth.face, depth.name, depth.level);
+        GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        if (status == GL_FRAMEBUFFER_INCOMPLETE_MULTISAMPLE && depth.name != 0 && count > 0) {
+            // A depth surface of another sample count than the colour targets': they are drawn
+            // without it (its tests pass, nothing is written to it) rather than not at all.
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0,
+                                   0);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+            status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        }
         targetsComplete_ = status == GL_FRAMEBUFFER_COMPLETE;
         if (!targetsComplete_ && !warnedTargets_) {
             std::fprintf(stderr,
@@ -1764,7 +1880,7 @@ private:
         uint32_t w = 0, h = 0;
         std::vector<uint8_t> rgba;
         (void)device;
-        if (!ReadBack(&w, &h, &rgba)) return;
+        if (!ReadBack(&w, &h, &rgba, true)) return;
         std::string error;
         if (!WritePng(shot.path, w, h, rgba, &error)) {
             std::fprintf(stderr, "screenshot of frame %llu to %s failed: %s\n",
@@ -1843,6 +1959,14 @@ private:
 
 }  // namespace
 
+namespace {
+std::atomic<int32_t> probedMaxSamples{1};
+}  // namespace
+
+int32_t ProbedMaxSamples() {
+    return probedMaxSamples.load();
+}
+
 bool ProbeContext(std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -1867,6 +1991,13 @@ bool ProbeContext(std::string* error) {
     }
     PinDriverModules();
     const bool ok = epoxy_gl_version() >= 33;
+    if (ok) {
+        GLint any = 1, colour = 1, depth = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &any);
+        glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colour);
+        glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depth);
+        probedMaxSamples.store(std::max<GLint>(1, std::min({any, colour, depth})));
+    }
     if (!ok && error)
         *error = std::string("the driver offers OpenGL ") +
                  reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", 3.3 core is needed";

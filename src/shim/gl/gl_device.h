@@ -22,6 +22,9 @@ namespace Prelk::Gl {
 // Sets SDL's context attributes and makes a throw-away GL 3.3 core context to see that one can
 // be made (SDL's video must be running). False with the driver's reason otherwise.
 bool ProbeContext(std::string* error);
+// The most samples per pixel the probed driver gives colour and depth targets alike (1 before a
+// probe, or when it gives none).
+int32_t ProbedMaxSamples();
 
 std::unique_ptr<D3D9::Backend> MakeDeviceBackend(const D3D9::PresentParameters& params);
 

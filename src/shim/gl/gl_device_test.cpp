@@ -461,6 +461,84 @@ TEST_F(GlDeviceTest, AClearOfTargetsThatHoldItAlreadyIsLeftOutUntilSomethingWrit
     }
 }
 
+// The driver's multisampling is offered (llvmpipe gives 4 samples): a back buffer of 4 samples
+// blends the pixels a triangle's slanted edge crosses, where one sample leaves each pixel whole;
+// a reset switches between the two, and a scaled copy reaches the samples.
+TEST_F(GlDeviceTest, FourSamplesBlendTheEdgePixelsAndAResetSwitchesThemOnAndOff) {
+    uint32_t levels = 0;
+    ASSERT_EQ(d3d_->CheckDeviceMultiSampleType(0, kDevTypeHal, kFmtX8R8G8B8, true, 4, &levels),
+              kOk)
+        << "the driver gives " << ProbedMaxSamples() << " samples at most";
+    EXPECT_EQ(levels, 1u);
+    EXPECT_EQ(d3d_->CheckDeviceMultiSampleType(0, kDevTypeHal, kFmtD24S8, true, 4, &levels), kOk);
+    const auto blendedEdge = [&](const char* when) {
+        // A reset takes the device's states back to their defaults.
+        device_->SetVertexDeclaration(decl_);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        device_->SetVertexShaderConstantF(0, identity, 4);
+        UseProgram(kColourVs, kColourPs);
+        device_->SetRenderState(kRsCullMode, 1);
+        EXPECT_EQ(device_->BeginScene(), kOk);
+        device_->Clear(0, nullptr, kClearTarget | kClearZBuffer, 0xFF000000u, 1.0f, 0);
+        // The top-left half: its edge runs corner to corner.
+        Triangle(-1, 1, 1, 1, -1, -1, 0.5f, 0xFF00FF00u);
+        device_->EndScene();
+        EXPECT_EQ(device_->Present(nullptr, nullptr, 0, nullptr), kOk);
+        const auto rgba = Frame();
+        uint32_t blended = 0;
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x) {
+                const uint32_t g = (Pixel(rgba, x, y) >> 8) & 0xFF;
+                blended += g > 0 && g < 255 ? 1 : 0;
+            }
+        EXPECT_EQ(Pixel(rgba, 2, 2), 0x00FF00u) << when;
+        EXPECT_EQ(Pixel(rgba, kSize - 3, kSize - 3), 0x000000u) << when;
+        EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u) << when;
+        return blended;
+    };
+    EXPECT_EQ(blendedEdge("one sample"), 0u);
+    PresentParameters params;
+    params.backBufferWidth = kSize;
+    params.backBufferHeight = kSize;
+    params.windowed = true;
+    params.enableAutoDepthStencil = true;
+    params.autoDepthStencilFormat = kFmtD24S8;
+    params.presentationInterval = kPresentIntervalImmediate;
+    params.multiSampleType = 4;
+    ASSERT_EQ(device_->Reset(&params), kOk);
+    EXPECT_GE(blendedEdge("four samples"), kSize / 2) << "about one pixel a row";
+    // A copy into the samples, scaled from a smaller target, lands in the frame.
+    Surface* back = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &back), kOk);
+    Texture* red = nullptr;
+    ASSERT_EQ(device_->CreateTexture(8, 8, 1, kUsageRenderTarget, kFmtA8R8G8B8, kPoolDefault,
+                                     &red),
+              kOk);
+    Surface* level = nullptr;
+    ASSERT_EQ(red->GetSurfaceLevel(0, &level), kOk);
+    ASSERT_EQ(device_->BeginScene(), kOk);
+    // The one-sample target is cleared with the multisampled depth still bound: the depth is
+    // left out of that clear, the clear is not.
+    const uint64_t skippedBefore = GetDeviceReport(*device_).skippedClears;
+    device_->SetRenderTarget(0, level);
+    device_->Clear(0, nullptr, kClearTarget, 0xFFFF0000u, 1.0f, 0);
+    EXPECT_EQ(GetDeviceReport(*device_).skippedClears, skippedBefore);
+    device_->SetRenderTarget(0, back);
+    const Rect corner{0, 0, 16, 16};
+    device_->StretchRect(level, nullptr, back, &corner, kTexfLinear);
+    device_->EndScene();
+    const auto copied = Frame();
+    EXPECT_EQ(Pixel(copied, 4, 4), 0xFF0000u) << "the copy";
+    EXPECT_EQ(Pixel(copied, kSize - 3, kSize - 3), 0x000000u) << "the samples outside it stay";
+    level->Release();
+    red->Release();
+    back->Release();
+    params.multiSampleType = 0;
+    ASSERT_EQ(device_->Reset(&params), kOk);
+    EXPECT_EQ(blendedEdge("one sample again"), 0u);
+    EXPECT_EQ(GetDeviceReport(*device_).glErrors, 0u);
+}
+
 TEST_F(GlDeviceTest, NearerSurfaceHidesTheFartherOneWhateverTheOrder) {
     UseProgram(kColourVs, kColourPs);
     device_->SetRenderState(kRsCullMode, 1);

@@ -321,10 +321,30 @@ void ReadDisplayModes() {
     std::stable_sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) {
         return a.width != b.width ? a.width < b.width : a.height < b.height;
     });
-    // A driver that lists no modes (the offscreen one) keeps the adapter's usual list.
-    if (!modes.empty()) machine.modes = modes;
-    // Every target is drawn with one sample: the device offers no multisampling.
+    // A driver that lists no modes (the offscreen one) keeps the adapter's usual list, with the
+    // desktop's own size among them: the desktop always is a mode of its display.
+    if (modes.empty()) {
+        modes = machine.modes;
+        const auto same = [&](const D3D9::DisplayMode& m) {
+            return m.width == machine.desktop.width && m.height == machine.desktop.height;
+        };
+        if (std::none_of(modes.begin(), modes.end(), same)) {
+            modes.push_back(machine.desktop);
+            std::stable_sort(modes.begin(), modes.end(), [](const auto& a, const auto& b) {
+                return a.width != b.width ? a.width < b.width : a.height < b.height;
+            });
+        }
+    }
+    machine.modes = modes;
+    // Multisampling of 2, 4, 8 and 16 samples, each as far as the driver gives it to colour and
+    // depth targets; one quality level (no coverage sampling).
     machine.multiSample.clear();
+    for (uint32_t samples : {2u, 4u, 8u, 16u}) {
+        if (int32_t(samples) > ProbedMaxSamples()) break;
+        for (uint32_t format : {D3D9::kFmtX8R8G8B8, D3D9::kFmtA8R8G8B8, D3D9::kFmtD24S8,
+                                D3D9::kFmtD16})
+            machine.AllowMultiSample(format, samples, 1);
+    }
 }
 
 }  // namespace

@@ -111,6 +111,25 @@ TEST_F(GlDisplayTest, GameWindowIsARealWindowOfTheClientSize) {
     EXPECT_EQ(Messages(), std::vector<uint32_t>{});
 }
 
+// The offscreen driver lists no modes of its own: the adapter's usual list stands, and the desktop's
+// size (1024 x 768 there) is one of its modes, in size order.
+TEST_F(GlDisplayTest, TheDesktopSizeIsAModeOfTheList) {
+    const D3D9::Machine& machine = D3D9::TestMachine();
+    ASSERT_GT(machine.desktop.width, 0u);
+    bool listed = false;
+    for (size_t i = 0; i < machine.modes.size(); ++i) {
+        const D3D9::DisplayMode& m = machine.modes[i];
+        listed = listed || (m.width == machine.desktop.width && m.height == machine.desktop.height);
+        if (i > 0) {
+            const D3D9::DisplayMode& p = machine.modes[i - 1];
+            EXPECT_TRUE(p.width < m.width || (p.width == m.width && p.height <= m.height))
+                << "mode " << i << " out of order";
+        }
+    }
+    EXPECT_TRUE(listed) << machine.desktop.width << " x " << machine.desktop.height;
+    EXPECT_GE(machine.modes.size(), 6u) << "the usual list is kept";
+}
+
 TEST_F(GlDisplayTest, CloseButtonBecomesWmClose) {
     PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
     Pump();
