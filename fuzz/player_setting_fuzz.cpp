@@ -10,7 +10,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "data/records/progress_data.h"
@@ -79,21 +78,25 @@ protected:
 
 Game::ProgressData* progress = nullptr;
 
-// Every cell of every page holds -1 or an id of that page, and no id is shown twice. The
-// reverse search is linear in the catalogue, so it is asked for every 13th shown id only, from
-// an offset the input picks: run after run every cell is asked, and one input stays cheap.
+// Every cell of the checked pages holds -1 or an id of that page, and no id is shown twice. A
+// third of the pages is checked per input, from an offset the input picks, and the reverse
+// search, linear in the catalogue, for every 13th shown id of those: run after run every cell
+// is asked, and one input stays cheap (the whole table per input cost half the time).
 void CheckBlocks(const PageBlockManager& blocks, uint32_t salt) {
     const int32_t total = blocks.GetTotalPages();
     Check(total >= 0);
-    std::unordered_set<int32_t> shown;
+    std::vector<bool> shown;
     uint32_t n = salt % 13;
-    for (int32_t page = 0; page < total; ++page) {
+    for (int32_t page = static_cast<int32_t>(salt % 3); page < total; page += 3) {
         for (int32_t cell = 0; cell < blocks.GetItemsPerPage(); ++cell) {
             const int32_t id = blocks.GetCellId(page, cell);
             if (id == -1) continue;
+            Check(id >= 0);
             Check(blocks.IsIdOnPage(id, page));
             Check(blocks.IsCatalogueId(id));
-            Check(shown.insert(id).second);
+            if (static_cast<size_t>(id) >= shown.size()) shown.resize(static_cast<size_t>(id) + 1);
+            Check(!shown[static_cast<size_t>(id)]);
+            shown[static_cast<size_t>(id)] = true;
             if (n++ % 13 != 0) continue;
             int32_t foundPage = -1, foundCell = -1;
             Check(blocks.FindShownId(id, &foundPage, &foundCell));
