@@ -9,6 +9,7 @@
 
 #include "platform/app_settings.h"
 #include "platform/graphics_profile.h"
+#include "scenes/menu/option_pages_test_support.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/message_box_test_support.h"
 #include "ui/gfx_ui_test_support.h"
@@ -129,28 +130,6 @@ public:
     int saves = 0;
 };
 
-class DialogOnlyRoot final : public IRootServices {
-public:
-    explicit DialogOnlyRoot(MessageBoxUtil* box) : box_(box) {}
-    MessageBoxUtil* GetMessageBox() override { return box_; }
-    MessageBoxUtil* GetOverlayMessageBox() override { return nullptr; }
-    MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override { return nullptr; }
-    MessageBoxResource* GetMessageBoxResource() override { return nullptr; }
-    NavigationResource* GetNavigationResource() override { return nullptr; }
-    Event::IEventIdleScene* GetIdleScene() override { return nullptr; }
-    Game::UserResource* GetUserResource() override { return nullptr; }
-    Game::Menu::SoundPlayerManager* GetMenuSounds() override { return nullptr; }
-    Game::Menu::Character* GetMenuPortraits() override { return nullptr; }
-    UpdateInfo::UpdateInfo* GetUpdateInfo() override { return nullptr; }
-    NetUtil::MatchValidator* GetMatchValidator() override { return nullptr; }
-    NetUtil::TitleStorageConf* GetTitleStorage() override { return nullptr; }
-    void GetBattleDisplayOptions(BattleDisplayOptions* out) override { *out = {}; }
-    int32_t GetFighterVoiceFlag(int32_t) override { return 1; }
-
-private:
-    MessageBoxUtil* box_;
-};
-
 class OptionGfxPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -206,7 +185,7 @@ protected:
 
     Testing::DialogMovies movies_;
     MessageBoxUtil box_{movies_.GetResource(), -16, 256};
-    DialogOnlyRoot root_{&box_};
+    Testing::DialogOnlyRoot root_{&box_};
     Game::Testing::ScriptedSource source_;
     FakeGfx gfx_;
     OptionUIGfx page_{&gfx_};
