@@ -322,5 +322,57 @@ TEST_F(OptionGfxSampleMovieTest, TheMovieShowsTheSentListsAndReportsAStepOfTheRe
     page.UnloadResources();
 }
 
+// The glyphs the movie draws in the value column of one item's row (the rows are 40 apart from
+// y 130; the values stand right of x 700).
+size_t ValueGlyphs(GFx::MovieHandle* movie, int item) {
+    const float top = 130.0f + 40.0f * static_cast<float>(item);
+    const std::shared_ptr<GFxKit::DisplaySnapshot> snapshot =
+        movie->GetRecord()->view->TakeSnapshot();
+    size_t glyphs = 0;
+    for (const GFxKit::DisplayQuad& q : snapshot->quads)
+        if (q.font != nullptr && q.x0 >= 700.0f && q.y0 >= top - 10.0f && q.y0 < top + 30.0f)
+            ++glyphs;
+    return glyphs;
+}
+
+TEST_F(OptionGfxSampleMovieTest, TheAntiAliasingRowShowsTheKindPickedAfterNone) {
+    const std::string script = GFx::Testing::SampleScript("option/option_gfx.gfx");
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    static const std::string kFont = "font{name='Main'}";
+    GFx::FileTableHandle fontFiles;
+    GFx::FileTable::Create(&fontFiles);
+    fontFiles->SetName("fonts");
+    fontFiles->AddFile("fontfile0", kFont.data(), static_cast<uint32_t>(kFont.size()));
+    GFx::FontConfigHandle fonts;
+    GFx::FontConfig::Create(&fonts);
+    fonts->AddFontMap("$NormalFont", "Main", 0, 1.0f);
+    fonts->SetFileTable(fontFiles);
+    ui_->SetupFonts(&fonts, 0, 0);
+    GFx::FileTableHandle files;
+    GFx::FileTable::Create(&files);
+    files->SetName("ui\\option\\option_tu03.emz");
+    files->AddFile("option_gfx.gfx", script.data(), static_cast<uint32_t>(script.size()));
+    GFx::MovieHandle movie;
+    ui_->CreateMovie(&movie, "option_gfx.gfx", files, nullptr, 0);
+    ASSERT_TRUE(movie.IsValid());
+    OptionUIGfx page{&gfx_};
+    page.AdoptMovies(movie, GFx::MovieHandle());
+    page.Start();
+    for (int i = 0; i < 20; ++i) movie.Advance(1.0f / 60);
+    // Without a text table the "none" entry shows its id.
+    EXPECT_EQ(ValueGlyphs(&movie, kGfxAntiAlias), std::string("ID_OPT_NONE").size());
+    for (const char* name : {"DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT"})
+        ASSERT_TRUE(movie.Invoke("Input", GFx::ValueArray{GFx::Value(name)}, nullptr));
+    ASSERT_EQ(page.GetAntiAlias(true), 2) << "4x is picked";
+    movie.Advance(1.0f / 60);
+    EXPECT_EQ(ValueGlyphs(&movie, kGfxAntiAlias), 2u) << "the row reads 4x";
+    ASSERT_TRUE(movie.Invoke("Input", GFx::ValueArray{GFx::Value("LEFT")}, nullptr));
+    ASSERT_TRUE(movie.Invoke("Input", GFx::ValueArray{GFx::Value("LEFT")}, nullptr));
+    movie.Advance(1.0f / 60);
+    EXPECT_EQ(ValueGlyphs(&movie, kGfxAntiAlias), std::string("ID_OPT_NONE").size())
+        << "back to none";
+    page.UnloadResources();
+}
+
 }  // namespace
 }  // namespace Prelk::GameEvents
