@@ -158,6 +158,8 @@ registerTest("devices_set", [[
     wait(10)
     input("PAD_A_CROSS", 2, 2)
     roadWaitFor("the reset's answer", 600, function() return getValueString("dialog") == "" end)
+    -- The closing window holds the pads a little longer.
+    wait(30)
     checkEq(optionsValue("option.youtube.linked"), 0, "no account linked after the reset")
     checkEq(optionsValue("option.youtube.size"), 2, "the video size after the reset")
     optionsPress("PAD_B_CIRCLE")
