@@ -3,13 +3,14 @@
 // fuzzed platform: a display-mode list of any length and sizes, a capability record with any
 // anti-aliasing kinds, fuzzed current settings. Its "DISPLAY_SETTING" and the controller page's
 // "CONTROLLER_SETTING" get argument lists of any shape (numbers including NaN, the infinities and
-// 1e300, strings, booleans, none, too few or too many), as do the video-upload callbacks
-// ("YOUTUBE_SETTING", "OPENAVI_ID") that neither page takes; page steps under a fuzzed pad (the
-// restore, confirm and cancel buttons) come in between, and the platform's modes and capability
-// record change under a running page. Afterwards the controller record passes its own check,
-// the graphics page's indices lie inside its lists, every applied display mode is one of the
-// list's, every applied multisample count is one of the table's, and every answer is one the
-// pages give.
+// 1e300, strings, booleans, none, too few or too many), as do the video-upload page's
+// "YOUTUBE_SETTING", "RESET_TOKEN" and "OPENAVI_ID" (and every name reaches every page); page
+// steps under a fuzzed pad (the restore, confirm and cancel buttons) come in between, and the
+// platform's modes and capability record change under a running page. Afterwards the controller
+// record passes its own check, the graphics page's indices lie inside its lists, every applied
+// display mode is one of the list's, every applied multisample count is one of the table's, the
+// video size is one of the two and the account's tokens are untouched (no question can be
+// answered here), and every answer is one the pages give.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "platform/afx_system.h"
 #include "platform/graphics_profile.h"
 #include "scenes/menu/option_gfx.h"
+#include "scenes/menu/option_youtube.h"
 #include "ui/gfx_file_table.h"
 #include "ui/gfx_manager.h"
 #include "ui/pad_queries_test_support.h"
@@ -57,7 +59,9 @@ constexpr double kNumbers[] = {0, 1, 2, 3, 4, 5, 8, 10, 11, 12, 14, 15, -1, 2.9,
                                -1e300, 2147483648.0, -2147483649.0};
 constexpr const char* kStrings[] = {"1", "", "0", "ERROR", "OK."};
 constexpr const char* kNames[] = {"CONTROLLER_SETTING", "DISPLAY_SETTING", "YOUTUBE_SETTING",
-                                  "OPENAVI_ID", "OTHER"};
+                                  "OPENAVI_ID", "RESET_TOKEN", "OTHER"};
+constexpr const char* kAuthorization = "Bearer fuzz";
+constexpr const char* kRefresh = "refresh fuzz";
 constexpr const char* kStates[] = {"RUNNING", "EXITINGNOW", "SLEEPING", ""};
 constexpr const char* kCodes[] = {"BACKTO_MENU", "OTHER", ""};
 // The buttons the pages act on: restore defaults, confirm (assign), cancel, start, a direction.
@@ -201,6 +205,16 @@ void CheckGfx(const GameEvents::OptionUIGfx& page, const Longest& longest) {
     }
 }
 
+void CheckVideo(const GameEvents::OptionUIYoutube& page, const Game::OptionData& options) {
+    Check(page.GetState() >= GameEvents::OptionUIYoutube::kStateNew &&
+          page.GetState() <= GameEvents::OptionUIYoutube::kStateLeaving);
+    Check(page.GetShownBar() == 0 || page.GetShownBar() == 1);
+    const Game::OptionYoutubeSetting* account = options.GetYoutubeSetting();
+    Check(account->GetState() == 1 || account->GetState() == 2);
+    Check(std::strcmp(account->GetAuthorization(), kAuthorization) == 0);
+    Check(std::strcmp(account->GetRefreshToken(), kRefresh) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -228,13 +242,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     longest.Note(gfx);
     Game::OptionData options;
     options.CreateSettings();
+    Game::OptionYoutubeSetting* account = options.GetYoutubeSetting();
+    account->SetState(1 + (in.Byte() & 1));
+    account->SetAuthorization(kAuthorization);
+    account->SetRefreshToken(kRefresh);
     {
         GameEvents::OptionUIController controller(&options, in.Byte() & 1);
         GameEvents::OptionUIGfx graphics(&gfx);
+        GameEvents::OptionUIYoutube video(&options);
         controller.AdoptMovie(MakeMovie());
         graphics.AdoptMovies(MakeMovie(), MakeMovie());
+        video.AdoptMovies(MakeMovie(), MakeMovie());
         controller.Start();
         graphics.Start();
+        video.Start();
         // The sizes the page may apply: the listed modes and the settings it was handed.
         std::vector<Afx::DisplayMode> listed = gfx.modes;
         listed.push_back({gfx.current.width, gfx.current.height, 0.0f, 0});
@@ -247,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 args.push_back(MakeValue(kind, in.Byte()));
             }
             const bool toGfx = (op & 1) != 0;
+            // Even operations go to the video page for one bit, the controller page otherwise.
+            const bool toVideo = !toGfx && (count & 8) != 0;
             if ((op & 0xC0) == 0xC0) {
                 // The device's list and capabilities change under the running page (a display
                 // plugged in, a reset to another adapter); a lost device comes back or goes.
@@ -261,28 +284,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 // A frame of a page under the pad, the movie in a fuzzed state.
                 pads->pads.trigger[0] = kButtons[count % std::size(kButtons)];
                 pads->pads.trigger[1] = kButtons[(op >> 2) % std::size(kButtons)];
-                GFx::MovieHandle* movie = toGfx ? graphics.GetMovie() : controller.GetMovie();
+                GFx::MovieHandle* movie = toGfx     ? graphics.GetMovie()
+                                          : toVideo ? video.GetMovie()
+                                                    : controller.GetMovie();
                 movie->SetVariable("state", GFx::Value(kStates[count % std::size(kStates)]));
                 movie->SetVariable("code", GFx::Value(kCodes[(op >> 3) % std::size(kCodes)]));
                 movie->SetVariable("active", GFx::Value::Boolean((op & 2) != 0));
                 if (toGfx) {
                     graphics.PostUpdate();
+                } else if (toVideo) {
+                    video.PostUpdate();
                 } else {
                     controller.Update();
                     controller.PostUpdate();
                 }
                 pads->pads.trigger[0] = pads->pads.trigger[1] = 0;
                 CheckGfx(graphics, longest);
+                CheckVideo(video, options);
                 continue;
             }
             const char* name = kNames[(op >> 2) % std::size(kNames)];
-            const GFx::Value answer =
-                toGfx ? graphics.Dispatch(name, args) : controller.Dispatch(name, args);
-            const bool taken = std::strcmp(name, toGfx ? "DISPLAY_SETTING" : "CONTROLLER_SETTING") == 0;
-            if (taken)
+            // The page of the call: the graphics page for odd operations, else the video page
+            // when the operation's bit 6 is set, else the controller page.
+            const int page = toGfx ? 1 : (op & 0x40) != 0 ? 2 : 0;
+            const GFx::Value answer = page == 1   ? graphics.Dispatch(name, args)
+                                      : page == 2 ? video.Dispatch(name, args)
+                                                  : controller.Dispatch(name, args);
+            const std::string called = name;
+            if (page == 2 && (called == "YOUTUBE_SETTING" || called == "RESET_TOKEN"))
+                Check(Answer(answer, {""}));
+            else if (page == 2 && called == "OPENAVI_ID")
+                Check(Answer(answer, {"OK.", "ERROR"}));
+            else if (called == (page == 1 ? "DISPLAY_SETTING" : "CONTROLLER_SETTING") && page != 2)
                 Check(Answer(answer, {""}));
             else
                 Check(answer.GetType() == GFx::Value::kNone);
+            CheckVideo(video, options);
             Check(options.GetControllerSetting()->IsValid());
             CheckGfx(graphics, longest);
         }
@@ -302,6 +339,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         graphics.UnloadResources();
         Check(gfx.waitFlag == 0);
         controller.UnloadResources();
+        video.UnloadResources();
+        CheckVideo(video, options);
     }
     Check(options.GetControllerSetting()->IsValid());
     Game::SetRootProgressDataSource(nullptr);

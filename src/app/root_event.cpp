@@ -616,9 +616,9 @@ void RootEvent::UpdateFirst(Eva::EmTaskHandle* handle) {
     Make(recordToFile_, new Game::RecordToFileController, "record to file");
     recordToFile_->Initialize();
     Game::RecordToFileController::SetInstance(recordToFile_.get());
-    Make(videoUpload_, new Game::VideoUploadController, "video upload");
+    Make(videoUpload_, new Game::YoutubeUploadController, "video upload");
     videoUpload_->Initialize();
-    Game::VideoUploadController::SetInstance(videoUpload_.get());
+    Game::YoutubeUploadController::SetInstance(videoUpload_.get());
     handle->SetFunctor(new Eva::EmTaskFunctor<RootEvent>(this, &RootEvent::UpdateFrame));
 }
 
@@ -736,8 +736,8 @@ void RootEvent::ReleaseResources() {
     if (Game::RecordToFileController::GetInstance() == recordToFile_.get())
         Game::RecordToFileController::SetInstance(nullptr);
     Drop(recordToFile_, "record to file");
-    if (Game::VideoUploadController::GetInstance() == videoUpload_.get())
-        Game::VideoUploadController::SetInstance(nullptr);
+    if (Game::YoutubeUploadController::GetInstance() == videoUpload_.get())
+        Game::YoutubeUploadController::SetInstance(nullptr);
     Drop(videoUpload_, "video upload");
 }
 

@@ -22,7 +22,7 @@ class ProgressData;
 class SaveDataController;
 class RootRecordSource;
 class RecordToFileController;
-class VideoUploadController;
+class YoutubeUploadController;
 class LoadedResource;
 class FlashResource;
 }  // namespace Game
@@ -110,7 +110,7 @@ public:
     EditionMark* GetEditionMark() const { return editionMark_.get(); }
     Game::SaveDataController* GetSaveDataController() const { return saveData_.get(); }
     Game::RecordToFileController* GetRecordToFile() const { return recordToFile_.get(); }
-    Game::VideoUploadController* GetVideoUpload() const { return videoUpload_.get(); }
+    Game::YoutubeUploadController* GetVideoUpload() const { return videoUpload_.get(); }
     bool IsNavigationLoaded() const;
 
     // Hands the match validator the online match record kept in the progress data.
@@ -155,7 +155,7 @@ private:
     dtl::shared_ptr<Game::RootRecordSource> saveRecords_;
     dtl::shared_ptr<Game::SaveDataController> saveData_;
     dtl::shared_ptr<Game::RecordToFileController> recordToFile_;
-    dtl::shared_ptr<Game::VideoUploadController> videoUpload_;
+    dtl::shared_ptr<Game::YoutubeUploadController> videoUpload_;
 
     Eva::EmTaskHandle updateTask_;
     Eva::EmTaskHandle postUpdateTask_;

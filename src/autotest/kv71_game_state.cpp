@@ -548,8 +548,26 @@ private:
     }
     // ---- the device option pages: "option.menu.row" (the option menu's cursor row, -1 off
     // the menu), "gfx.width|height|samples|vsync|framerate" (the platform's display settings
-    // and frame-rate mode) ----
+    // and frame-rate mode), "option.youtube.size|linked" (the video-upload page) ----
     bool GetDevicePagesValue(const char* name, float* out) {
+        // The video-upload page: "option.youtube.size" (1: 640 x 360, 2: 1280 x 720) and
+        // "option.youtube.linked" (1 while both account tokens are held; never the tokens).
+        if (std::strncmp(name, "option.youtube.", 15) == 0) {
+            const Game::OptionData* options = ShownOptions();
+            const Game::OptionYoutubeSetting* account =
+                options != nullptr ? options->GetYoutubeSetting() : nullptr;
+            if (account == nullptr) return false;
+            if (std::strcmp(name + 15, "size") == 0) {
+                *out = static_cast<float>(account->GetState());
+            } else if (std::strcmp(name + 15, "linked") == 0) {
+                const bool linked = account->GetAuthorization()[0] != '\0' &&
+                                    account->GetRefreshToken()[0] != '\0';
+                *out = linked ? 1.0f : 0.0f;
+            } else {
+                return false;
+            }
+            return true;
+        }
         if (std::strcmp(name, "option.menu.row") == 0) {
             GameEvents::GameOption* option = CurrentOption();
             Event::IEventController* screens =

@@ -1,6 +1,7 @@
 // The display step of the platform application on the window and graphics device stand-ins:
 // full-screen switching with Alt+Enter, a device loss and its reset through the frame loop, and
-// the viewport fit as the platform's own list records it.
+// the viewport fit as the platform's own list records it. And on SDL's offscreen video with the
+// GL device: a changed size resizes the real window, full screen switches it and back.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/error_codes.h"
 #include "shim/d3d9/d3d9_call_log.h"
 #include "shim/d3d9/d3d9_device.h"
+#include "shim/gl/gl_display.h"
 #include "shim/win/message_box.h"
 #include "shim/win/message_queue.h"
 #include "shim/win/perf_counter.h"
@@ -269,6 +271,77 @@ TEST_F(SystemDisplayTest, ViewportFitIsWhatTheFrameClearsAndFollowsAReset) {
                              "StretchRect"};
     EXPECT_EQ(drawn, (std::map<int32_t, Lines>{
                          {1, fitted43}, {2, fitted43}, {4, fitted169}}));
+}
+
+// The same application over SDL's offscreen video and the GL device.
+class SystemRealDisplayTest : public SystemDisplayTest {
+protected:
+    void SetUp() override {
+        // The display adds its desktop to the machine the base has just reset.
+        SystemDisplayTest::SetUp();
+        D3D9::TestMachine().callLog = false;
+        Gl::DisplayOptions options;
+        options.offscreen = true;
+        std::string why;
+        ASSERT_TRUE(Gl::InstallDisplay(options, &why)) << "no GL 3.3 core context here: " << why;
+    }
+    void TearDown() override {
+        SystemDisplayTest::TearDown();
+        Gl::UninstallDisplay();
+    }
+    SDL_Window* Sdl() {
+        return Gl::FindSdlWindow(reinterpret_cast<uintptr_t>(system_->GetWindowHandle()));
+    }
+    // The real window's size and whether it is full screen.
+    std::string Shown() {
+        SDL_Window* sdl = Sdl();
+        if (sdl == nullptr) return "no window";
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl, &w, &h);
+        std::string out = std::to_string(w) + "x" + std::to_string(h);
+        if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) == 0) return out + " window";
+        // Full screen shows the display mode the window asks for.
+        SDL_DisplayMode mode;
+        if (SDL_GetWindowDisplayMode(sdl, &mode) != 0) return out + " full, no mode";
+        return out + " full at " + std::to_string(mode.w) + "x" + std::to_string(mode.h);
+    }
+    void Ask(uint32_t width, uint32_t height, uint32_t fullScreen) {
+        DisplaySettings wanted = *system_->GetDisplaySettings();
+        wanted.width = width;
+        wanted.height = height;
+        wanted.fullScreen = fullScreen;
+        system_->SetDisplaySettings(wanted);
+    }
+};
+
+TEST_F(SystemRealDisplayTest, TheWindowFollowsAResetAndFullScreenSwitchesTheDisplayMode) {
+    Init();
+    ASSERT_NE(Sdl(), nullptr);
+    Lines shown;
+    // A size confirmed in a window, full screen at that size (as the configuration or Alt+Enter
+    // gives it), a size confirmed in full screen, and the window again at that size.
+    RunTo(5, [&](int32_t n) {
+        shown.push_back(Shown());
+        if (n == 1) Ask(1024, 768, 0);
+        if (n == 2) Ask(1024, 768, 1);
+        if (n == 3) Ask(1280, 720, 1);
+        if (n == 4) Ask(1280, 720, 0);
+    });
+    // Each change is seen from the next update on.
+    EXPECT_THAT(shown, ::testing::ElementsAre("1280x720 window", "1024x768 window",
+                                              "1024x768 full at 1024x768",
+                                              "1280x720 full at 1280x720", "1280x720 window"));
+}
+
+TEST_F(SystemRealDisplayTest, TheWindowOpensFullScreenWhenTheConfigurationSaysSo) {
+    settings_.display.width = 1024;
+    settings_.display.height = 768;
+    settings_.display.fullScreen = 1;
+    Init();
+    Lines shown;
+    RunTo(2, [&](int32_t) { shown.push_back(Shown()); });
+    EXPECT_THAT(shown, ::testing::ElementsAre("1024x768 full at 1024x768",
+                                              "1024x768 full at 1024x768"));
 }
 
 }  // namespace

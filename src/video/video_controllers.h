@@ -1,6 +1,9 @@
 // The controllers that write a recorded video to a file and upload it. Least form: their
-// lifecycle and update count; the recorder also runs its storage clean-up.
+// lifecycle and update count; the recorder also runs its storage clean-up, the uploader keeps
+// the player's account tokens in memory.
 #pragma once
+
+#include <string>
 
 namespace Prelk::Game {
 
@@ -43,19 +46,38 @@ private:
     int cleanups_ = 0;
 };
 
-class VideoUploadController : public VideoControllerBase {
+class YoutubeUploadController : public VideoControllerBase {
 public:
     // The uploader the root scene keeps, null while none runs.
-    static VideoUploadController* GetInstance() { return instance_; }
-    static void SetInstance(VideoUploadController* uploader) { instance_ = uploader; }
+    static YoutubeUploadController* GetInstance() { return instance_; }
+    static void SetInstance(YoutubeUploadController* uploader) { instance_ = uploader; }
     // Takes the texts of the selected language again (the boot, after the fonts). The uploader
     // holds no texts yet: the reloads are counted.
     void ReloadTexts() { ++textReloads_; }
     int GetTextReloadCount() const { return textReloads_; }
 
+    // The account's tokens as the next upload would send them (the option data's copies are
+    // taken when these are empty). They are secrets: nothing here logs or shows them.
+    void SetTokens(const char* authorization, const char* refreshToken, int lifetime) {
+        authorization_ = authorization != nullptr ? authorization : "";
+        refreshToken_ = refreshToken != nullptr ? refreshToken : "";
+        lifetime_ = lifetime;
+    }
+    bool HasTokens() const { return !authorization_.empty() || !refreshToken_.empty(); }
+    int GetTokenLifetime() const { return lifetime_; }
+    // Forgets both tokens (the account reset): the next upload links the account again.
+    void ClearTokens() {
+        authorization_.clear();
+        refreshToken_.clear();
+        lifetime_ = 0;
+    }
+
 private:
-    static inline VideoUploadController* instance_ = nullptr;
+    static inline YoutubeUploadController* instance_ = nullptr;
     int textReloads_ = 0;
+    std::string authorization_;
+    std::string refreshToken_;
+    int lifetime_ = 0;
 };
 
 }  // namespace Prelk::Game

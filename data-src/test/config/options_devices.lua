@@ -2,9 +2,11 @@
 --   xkvviird --window --dev-harness -runsuite options_devices        the controller page moves
 --                                                                     the pad's light punch, the
 --                                                                     graphics page goes to
---                                                                     1024 x 768
---   xkvviird --window --dev-harness -runsuite options_devices_again  the key file and the
---                                                                     configuration give it back
+--                                                                     1024 x 768, the video page
+--                                                                     to 1280 x 720 videos
+--   xkvviird --window --dev-harness -runsuite options_devices_again  the key file, the
+--                                                                     configuration and the save
+--                                                                     data give it back
 -- Each screen is written as a picture (test/devices_*.png) where the dev table is there.
 
 function devicesShot(name)
@@ -136,6 +138,32 @@ registerTest("devices_set", [[
     optionsOn("MENU")
     checkEq(optionsValue("keyconfig.2.16"), 21, "the pad's light punch on the right bumper")
     checkEq(optionsValue("keyconfig.2.1024"), -1, "the heavy punch gave its button up")
+    -- The video-upload page, the row below the graphics: the video size from 640 x 360 to
+    -- 1280 x 720, then the account reset asked and answered yes (the question's cursor starts
+    -- on "no"); the size stays.
+    optionsMenuRow(6)
+    optionsPress("PAD_A_CROSS")
+    optionsOn("YOUTUBE")
+    checkEq(optionsValue("option.youtube.size"), 1, "the video size before")
+    devicesShot("youtube")
+    optionsPress("PAD_LSTICK_RIGHT")
+    checkEq(optionsValue("option.youtube.size"), 2, "video: 1280 x 720")
+    optionsPress("PAD_LSTICK_DOWN")
+    optionsPress("PAD_A_CROSS")
+    roadWaitFor("the account reset's question", 600,
+                function() return getValueString("dialog") == "ID_DLG_YT_RESET_TOKEN" end)
+    wait(30)
+    devicesShot("youtube_reset")
+    input("PAD_LSTICK_UP", 2, 2)
+    wait(10)
+    input("PAD_A_CROSS", 2, 2)
+    roadWaitFor("the reset's answer", 600, function() return getValueString("dialog") == "" end)
+    -- The closing window holds the pads a little longer.
+    wait(30)
+    checkEq(optionsValue("option.youtube.linked"), 0, "no account linked after the reset")
+    checkEq(optionsValue("option.youtube.size"), 2, "the video size after the reset")
+    optionsPress("PAD_B_CIRCLE")
+    optionsOn("MENU")
     -- Out of the options and into a battle against the computer at 1024 x 768: the right bumper
     -- punches, the X button no longer does.
     optionsPress("PAD_B_CIRCLE")
@@ -189,6 +217,8 @@ registerTest("devices_kept", [[
     checkEq(optionsValue("keyconfig.2.16"), 21, "the pad's light punch on the right bumper")
     checkEq(optionsValue("keyconfig.2.1024"), -1, "the heavy punch still without a button")
     checkEq(optionsValue("keyconfig.0.16"), 57, "keyboard 1's light punch unchanged")
+    -- The save data gives the video size back.
+    checkEq(optionsValue("option.youtube.size"), 2, "the kept video size")
 ]])
 
 registerSuite("options_devices", { "devices_set" })

@@ -9,6 +9,7 @@
 #include "scene/scene_announce.h"
 #include "scenes/menu/option_events.h"
 #include "scenes/menu/option_menu.h"
+#include "scenes/menu/option_youtube.h"
 #include "scenes/offline/boot/root_services.h"
 #include "services/cs_sys.h"
 #include "ui/gfx_manager.h"
@@ -82,6 +83,7 @@ void GameOption::PrepareController(Event::IEventController* child) {
     child->RegisterCreator("HUD", &Create<OptionHUDEvent>);
     child->RegisterCreator("CONTROLLER", &Create<OptionControllerEvent>);
     child->RegisterCreator("GFX", &Create<OptionGfxEvent>);
+    child->RegisterCreator("YOUTUBE", &Create<OptionYoutubeEvent>);
     child->RegisterCreator("DATA", &Create<OptionDataEvent>);
     if (Event::IEventFlow* flow = child->GetEventFlow()) flow->Load(kOptionFlow);
     // The table gives each way between the screens its own fade-in (the HUD page arrives from

@@ -23,6 +23,7 @@
 #include "scenes/menu/option_events.h"
 #include "scenes/menu/option_hud.h"
 #include "scenes/menu/option_menu.h"
+#include "scenes/menu/option_youtube.h"
 #include "scenes/offline/boot/game_logos_test_support.h"
 #include "scenes/offline/boot/root_services.h"
 #include "scenes/menu/option_pages_test_support.h"
@@ -164,7 +165,7 @@ protected:
         Write("ui/option/option_tu03.emz",
               Archive({"option_menu.gfx", "option_display.gfx", "option_sound.gfx",
                        "option_voice_locked.gfx", "option_voice_unlocked.gfx",
-                       "option_title_font.gfx"}));
+                       "option_title_font.gfx", "option_youtube.gfx"}));
         Write("ui/option/option.emz", Archive({"option_transparent_bg.gfx"}));
         Write("ui/option/option_hud_tu03.emz", Archive({"option_hud.gfx"}));
         Afx::System::GetInstance()->GetGameTimer()->SetTimes(0.0f, 1.0f / 60.0f);
@@ -238,9 +239,12 @@ protected:
         Event::EventBase* s = Screen();
         if (auto* menu = dynamic_cast<OptionMenuEvent*>(s))
             return menu->GetPage() != nullptr ? menu->GetPage()->GetMovie() : nullptr;
-        if (auto* page = dynamic_cast<OptionPageEvent*>(s))
+        if (auto* page = dynamic_cast<OptionPageEvent*>(s)) {
             if (auto* value = dynamic_cast<OptionValuePage*>(page->GetPage()))
                 return value->GetMovie();
+            if (auto* video = dynamic_cast<OptionUIYoutube*>(page->GetPage()))
+                return video->GetMovie();
+        }
         if (auto* data = dynamic_cast<OptionDataEvent*>(s)) return data->GetMovie();
         return nullptr;
     }
@@ -306,6 +310,20 @@ TEST_F(GameOptionTest, AChangeOnAPageReachesTheGameOnlyWhenTheFlowEnds) {
     Leave("EXIT_OPTION");
     EXPECT_EQ(Arrived(), "MainMenu");
     EXPECT_EQ(options_.GetDisplaySetting()->GetParam1(), 7);
+    EXPECT_TRUE(Dirty());
+}
+
+TEST_F(GameOptionTest, TheVideoEntryOpensItsPageAndTheSizeReachesTheGameWhenTheFlowEnds) {
+    Enter();
+    Leave("GOTO_YOUTUBE", 6);
+    ASSERT_TRUE(WaitFor("YOUTUBE"));
+    Send("YOUTUBE_SETTING", {1});
+    EXPECT_EQ(options_.GetYoutubeSetting()->GetState(), 1) << "only the working copy holds it";
+    Leave("BACKTO_MENU");
+    ASSERT_TRUE(WaitFor("MENU"));
+    Leave("EXIT_OPTION");
+    EXPECT_EQ(Arrived(), "MainMenu");
+    EXPECT_EQ(options_.GetYoutubeSetting()->GetState(), 2);
     EXPECT_TRUE(Dirty());
 }
 

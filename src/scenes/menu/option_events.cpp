@@ -8,6 +8,7 @@
 #include "scenes/menu/option_gfx.h"
 #include "scenes/menu/option_hud.h"
 #include "scenes/menu/option_sound.h"
+#include "scenes/menu/option_youtube.h"
 #include "scenes/offline/boot/root_services.h"
 #include "services/cs_sys.h"
 #include "ui/gfx_manager.h"
@@ -61,6 +62,8 @@ void OptionPageEvent::Initialize() {
             controller->SetGuideResource(Guides());
         else if (auto* gfx = dynamic_cast<OptionUIGfx*>(page_.get()))
             gfx->SetGuideResource(Guides());
+        else if (auto* video = dynamic_cast<OptionUIYoutube*>(page_.get()))
+            video->SetGuideResource(Guides());
     }
     page_->LoadResources();
 }

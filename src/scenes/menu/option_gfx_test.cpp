@@ -9,6 +9,7 @@
 
 #include "platform/app_settings.h"
 #include "platform/graphics_profile.h"
+#include "scenes/menu/option_pages_test_support.h"
 #include "scenes/offline/boot/root_services.h"
 #include "ui/message_box_test_support.h"
 #include "ui/gfx_ui_test_support.h"
@@ -129,28 +130,6 @@ public:
     int saves = 0;
 };
 
-class DialogOnlyRoot final : public IRootServices {
-public:
-    explicit DialogOnlyRoot(MessageBoxUtil* box) : box_(box) {}
-    MessageBoxUtil* GetMessageBox() override { return box_; }
-    MessageBoxUtil* GetOverlayMessageBox() override { return nullptr; }
-    MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override { return nullptr; }
-    MessageBoxResource* GetMessageBoxResource() override { return nullptr; }
-    NavigationResource* GetNavigationResource() override { return nullptr; }
-    Event::IEventIdleScene* GetIdleScene() override { return nullptr; }
-    Game::UserResource* GetUserResource() override { return nullptr; }
-    Game::Menu::SoundPlayerManager* GetMenuSounds() override { return nullptr; }
-    Game::Menu::Character* GetMenuPortraits() override { return nullptr; }
-    UpdateInfo::UpdateInfo* GetUpdateInfo() override { return nullptr; }
-    NetUtil::MatchValidator* GetMatchValidator() override { return nullptr; }
-    NetUtil::TitleStorageConf* GetTitleStorage() override { return nullptr; }
-    void GetBattleDisplayOptions(BattleDisplayOptions* out) override { *out = {}; }
-    int32_t GetFighterVoiceFlag(int32_t) override { return 1; }
-
-private:
-    MessageBoxUtil* box_;
-};
-
 class OptionGfxPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -206,7 +185,7 @@ protected:
 
     Testing::DialogMovies movies_;
     MessageBoxUtil box_{movies_.GetResource(), -16, 256};
-    DialogOnlyRoot root_{&box_};
+    Testing::DialogOnlyRoot root_{&box_};
     Game::Testing::ScriptedSource source_;
     FakeGfx gfx_;
     OptionUIGfx page_{&gfx_};
@@ -340,6 +319,58 @@ TEST_F(OptionGfxSampleMovieTest, TheMovieShowsTheSentListsAndReportsAStepOfTheRe
     EXPECT_TRUE(page.IsPending());
     EXPECT_EQ(page.GetResolution(true), 0) << "one size smaller: 1024 x 768";
     EXPECT_EQ(page.GetVerticalSync(true), 1) << "the other items stay as sent";
+    page.UnloadResources();
+}
+
+// The glyphs the movie draws in the value column of one item's row (the rows are 40 apart from
+// y 130; the values stand right of x 700).
+size_t ValueGlyphs(GFx::MovieHandle* movie, int item) {
+    const float top = 130.0f + 40.0f * static_cast<float>(item);
+    const std::shared_ptr<GFxKit::DisplaySnapshot> snapshot =
+        movie->GetRecord()->view->TakeSnapshot();
+    size_t glyphs = 0;
+    for (const GFxKit::DisplayQuad& q : snapshot->quads)
+        if (q.font != nullptr && q.x0 >= 700.0f && q.y0 >= top - 10.0f && q.y0 < top + 30.0f)
+            ++glyphs;
+    return glyphs;
+}
+
+TEST_F(OptionGfxSampleMovieTest, TheAntiAliasingRowShowsTheKindPickedAfterNone) {
+    const std::string script = GFx::Testing::SampleScript("option/option_gfx.gfx");
+    if (script.empty()) GTEST_SKIP() << "PRELK_SOURCE_DIR is not set";
+    static const std::string kFont = "font{name='Main'}";
+    GFx::FileTableHandle fontFiles;
+    GFx::FileTable::Create(&fontFiles);
+    fontFiles->SetName("fonts");
+    fontFiles->AddFile("fontfile0", kFont.data(), static_cast<uint32_t>(kFont.size()));
+    GFx::FontConfigHandle fonts;
+    GFx::FontConfig::Create(&fonts);
+    fonts->AddFontMap("$NormalFont", "Main", 0, 1.0f);
+    fonts->SetFileTable(fontFiles);
+    ui_->SetupFonts(&fonts, 0, 0);
+    GFx::FileTableHandle files;
+    GFx::FileTable::Create(&files);
+    files->SetName("ui\\option\\option_tu03.emz");
+    files->AddFile("option_gfx.gfx", script.data(), static_cast<uint32_t>(script.size()));
+    GFx::MovieHandle movie;
+    ui_->CreateMovie(&movie, "option_gfx.gfx", files, nullptr, 0);
+    ASSERT_TRUE(movie.IsValid());
+    OptionUIGfx page{&gfx_};
+    page.AdoptMovies(movie, GFx::MovieHandle());
+    page.Start();
+    for (int i = 0; i < 20; ++i) movie.Advance(1.0f / 60);
+    // Without a text table the "none" entry shows its id.
+    EXPECT_EQ(ValueGlyphs(&movie, kGfxAntiAlias), std::string("ID_OPT_NONE").size());
+    for (const char* name : {"DOWN", "DOWN", "DOWN", "RIGHT", "RIGHT"})
+        ASSERT_TRUE(movie.Invoke("Input", GFx::ValueArray{GFx::Value(name)}, nullptr));
+    ASSERT_EQ(page.GetAntiAlias(true), 2) << "4x is picked";
+    movie.Advance(1.0f / 60);
+    EXPECT_EQ(ValueGlyphs(&movie, kGfxAntiAlias), 2u) << "the row reads 4x";
+    ASSERT_TRUE(movie.Invoke("Input", GFx::ValueArray{GFx::Value("LEFT")}, nullptr));
+    ASSERT_TRUE(movie.Invoke("Input", GFx::ValueArray{GFx::Value("LEFT")}, nullptr));
+    movie.Advance(1.0f / 60);
+    EXPECT_EQ(ValueGlyphs(&movie, kGfxAntiAlias), std::string("ID_OPT_NONE").size())
+        << "back to none";
     page.UnloadResources();
 }
 

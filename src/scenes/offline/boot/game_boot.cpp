@@ -93,7 +93,7 @@ void BootSystems::ReloadOpenAvi() {
     if (IRootServices* root = GetRootServices()) root->ReloadOpenAvi();
 }
 void BootSystems::ReloadUploadTexts() {
-    if (Game::VideoUploadController* uploader = Game::VideoUploadController::GetInstance())
+    if (Game::YoutubeUploadController* uploader = Game::YoutubeUploadController::GetInstance())
         uploader->ReloadTexts();
 }
 bool BootSystems::HasLobbyToJoin() {
