@@ -147,6 +147,9 @@ public:
             out->actionData = file->GetBytes();
             out->actionSize = file->GetSize();
         }
+        // The fighter's colour fade ("1p.fade", "2p.fade").
+        out->fadeActive = fighter->Fields().members.colourFadeActive != 0;
+        for (int c = 0; c < 4; ++c) out->fadeTint[c] = fighter->Fields().colourFade[c];
         return true;
     }
 

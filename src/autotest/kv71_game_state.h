@@ -35,6 +35,10 @@ struct FighterView {
     // The fighter's action script file (null when it has none).
     const uint8_t* actionData = nullptr;
     size_t actionSize = 0;
+    // The colour fade the fighter draws with (a flash, a tint, a held glow): whether one runs,
+    // and its tint colour (r, g, b, strength).
+    bool fadeActive = false;
+    float fadeTint[4] = {};
 };
 
 // The fight-request session as the queries see it: the session holder's current session (its

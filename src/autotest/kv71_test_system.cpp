@@ -474,6 +474,8 @@ bool KV71TestSystem::GetStringValue(const char* name, std::string* out) {
         {"2p.side", &KV71TestSystem::GetSide, 2},
         {"1p.status", &KV71TestSystem::GetStatus, 1},
         {"2p.status", &KV71TestSystem::GetStatus, 2},
+        {"1p.fade", &KV71TestSystem::GetColourFade, 1},
+        {"2p.fade", &KV71TestSystem::GetColourFade, 2},
     };
     for (const Named& n : kNamed) {
         if (std::strcmp(name, n.name) == 0) {
@@ -542,6 +544,16 @@ std::string KV71TestSystem::GetSide(int player) {
     FighterView fighter;
     if (!FindFighter(this, player, "Cannot get actor side", &fighter)) return "RIGHT";
     return fighter.facingRight ? "RIGHT" : "LEFT";
+}
+
+std::string KV71TestSystem::GetColourFade(int player) {
+    FighterView fighter;
+    if (!FindFighter(this, player, "Cannot get colour fade", &fighter) || !fighter.fadeActive)
+        return std::string();
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f %.2f", fighter.fadeTint[0],
+                  fighter.fadeTint[1], fighter.fadeTint[2], fighter.fadeTint[3]);
+    return text;
 }
 
 float KV71TestSystem::GetDistance() {

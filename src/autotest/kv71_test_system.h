@@ -98,6 +98,9 @@ public:
     std::string GetSide(int player);
     float GetDistance();
     std::string GetStatus(int player);
+    // The tint of the colour fade the fighter draws with, "r g b strength" to two places; ""
+    // while it draws without one.
+    std::string GetColourFade(int player);
     float GetDamage(int player);
     float GetComboDamage(int player);
     std::string GetActionName(int player);

@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "autotest/harness_test_support.h"
 #include "autotest/kv71_game_state.h"
@@ -187,6 +189,21 @@ TEST_F(Kv71GameApiTest, EdgeValuesOfTheGaugesAndTables) {
                         " show(getStageName()) show(getBattleFlow()) show(isFight())"),
                 ElementsAreArray(std::vector<std::string>{"1", "-1", "UNKNOWN", "-5", "Unknown",
                                                           "Unknown", "false"}));
+}
+
+// A fighter's colour fade reads as its tint while one runs, "" without one; a missing fighter
+// logs its line.
+TEST_F(Kv71GameApiTest, TheColourFadeNamesItsTintWhileOneRuns) {
+    game.fighters[0].fadeActive = true;
+    const float tint[4] = {0.2f, 0.4f, 1.0f, 1.0f};
+    std::copy(std::begin(tint), std::end(tint), game.fighters[0].fadeTint);
+    std::copy(std::begin(tint), std::end(tint), game.fighters[1].fadeTint);  // no fade runs
+    EXPECT_THAT(RunBody("show(getValueString('1p.fade')) show(getValueString('2p.fade'))"),
+                ElementsAreArray(std::vector<std::string>{"0.20 0.40 1.00 1.00", ""}));
+    game.present[1] = false;
+    EXPECT_THAT(RunBody("show(getValueString('2p.fade'))"),
+                ElementsAreArray(std::vector<std::string>{
+                    "Cannot get colour fade - No actor for player 2", ""}));
 }
 
 TEST_F(Kv71GameApiTest, FailuresLogTheirLineAndReturnTheirFallback) {

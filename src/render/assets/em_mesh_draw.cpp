@@ -299,6 +299,9 @@ void DrawSubMesh(DrawContext& c, const EmMeshData& mesh, int32_t index) {
     }
     if (drawable) {
         ApplyColorCurve(c, list.Material());
+        // The material's sort key has put this list where the object's registers set before
+        // the model may no longer be in force.
+        c.sg->UploadObjectPsConstants();
         const uint32_t count = list.IndexCount();
         uint32_t type = 0, primitives = 0;
         if (meshView.Primitive() == 0) {

@@ -1,6 +1,9 @@
 // Shader globals: defaults, setters and their register uploads.
 #include "render/core/em_shader_globals.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "render/core/em_render_state.h"
 
 namespace Prelk::Eva {
@@ -136,6 +139,7 @@ void EmShaderGlobals::Reset(uint32_t width, uint32_t height) {
     for (EmMatrix& m : matrixCache) m = Identity();
     depthRange2[0] = 1.0f;
     depthRange2[1] = 1000.0f;
+    objectRangeCount_ = 0;
 }
 
 void EmShaderGlobals::SetScreenSize(uint32_t width, uint32_t height) {
@@ -197,6 +201,25 @@ void EmShaderGlobals::SetPsConstants(uint32_t start, const float* data, uint32_t
 }
 void EmShaderGlobals::SetPsBoolConstants(uint32_t start, const int32_t* data, uint32_t count) {
     if (CanUpload()) renderState_->SetPsBoolConstants(start, data, count);
+}
+
+void EmShaderGlobals::SetObjectPsConstants(uint32_t start, const float* data, uint32_t count) {
+    if (data == nullptr || count == 0) return;
+    ObjectRange* range = nullptr;
+    for (uint32_t i = 0; i < objectRangeCount_; ++i)
+        if (objectRanges_[i].start == start) range = &objectRanges_[i];
+    if (range == nullptr) {
+        if (objectRangeCount_ == kObjectRanges) return;
+        range = &objectRanges_[objectRangeCount_++];
+    }
+    range->start = start;
+    range->count = std::min(count, kObjectRangeRegisters);
+    std::memcpy(range->values, data, sizeof(float) * 4 * range->count);
+}
+
+void EmShaderGlobals::UploadObjectPsConstants() {
+    for (uint32_t i = 0; i < objectRangeCount_; ++i)
+        PsFloat(objectRanges_[i].start, &objectRanges_[i].values[0][0], objectRanges_[i].count);
 }
 
 void EmShaderGlobals::ResetAndUpload() {

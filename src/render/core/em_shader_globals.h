@@ -161,6 +161,24 @@ public:
     // state, or no open list). A caller that sends many constants in a row asks once.
     Afx::CommandBuffer* GetUploadWriter() const;
 
+    // ---- the drawn object's own pixel registers ----
+    // A material's sort key sends each triangle list of a model into a command list of its own,
+    // played in depth order among the lists of every other object in the same group: a register
+    // set once before a model draws would reach the lists of whatever plays after it, and miss
+    // this model's lists that play after another object's. The registers kept here (a fighter's
+    // look, rim and outline) go again with each triangle list the model draws, into the list the
+    // draw lands in.
+    static constexpr uint32_t kObjectRanges = 2;
+    static constexpr uint32_t kObjectRangeRegisters = 4;
+    // Keeps `count` registers from `start` (at most four): a kept range with the same start is
+    // replaced; a further range is dropped while all are taken.
+    void SetObjectPsConstants(uint32_t start, const float* data, uint32_t count);
+    // Nothing kept: what draws next records none of them.
+    void ClearObjectPsConstants() { objectRangeCount_ = 0; }
+    uint32_t GetObjectRangeCount() const { return objectRangeCount_; }
+    // Records the kept registers; nothing while none are kept.
+    void UploadObjectPsConstants();
+
     // ---- the block ----
     EmMatrix world;
     EmMatrix view;
@@ -234,6 +252,13 @@ private:
     void SetPsVector(uint32_t reg, float x, float y, float z, float w);
 
     EmRenderState* renderState_ = nullptr;
+    struct ObjectRange {
+        uint32_t start = 0;
+        uint32_t count = 0;
+        float values[kObjectRangeRegisters][4] = {};
+    };
+    ObjectRange objectRanges_[kObjectRanges];
+    uint32_t objectRangeCount_ = 0;
 };
 
 }  // namespace Prelk::Eva

@@ -1,5 +1,6 @@
 #include "battle/fighter/actor/chara_draw.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -123,21 +124,37 @@ bool HasLook(const FighterDrawView& f) {
     return false;
 }
 
-// The renderer's per-object colour constants back to their defaults: scale (1, 1), the rest 0,
-// and with them the outline's parameters and colour to 0 (no outline). The stage and whatever
-// draws after the fighter share the fighters' programs, which read these registers: a
-// fighter's rim or outline left there would draw on them too.
-void ResetObjectColors(CharaRenderRecord& r) {
+// The shader globals' block of registers the model's own lists record again with each draw:
+// its materials sort every list by depth among the other fighter's (and the items'), so what
+// is set once before the model reaches the lists of whatever plays next.
+Eva::EmShaderGlobals* ObjectBlock() {
+    return View()->GetShaderGlobals();
+}
+
+// The per-object colour registers at their defaults: colour 0, scale (1, 1), and the outline's
+// parameters and colour 0 (no outline).
+void DefaultObjectColors(float vectors[4][4]) {
     const CharaColorConstants defaults;
-    const float vectors[4][4] = {{defaults.color[0], defaults.color[1], defaults.color[2],
-                                  defaults.color[3]},
-                                 {defaults.scale[0], defaults.scale[1], defaults.scale[2],
-                                  defaults.scale[3]},
-                                 {},
-                                 {}};
+    for (int c = 0; c < 4; ++c) {
+        vectors[0][c] = defaults.color[c];
+        vectors[1][c] = defaults.scale[c];
+        vectors[2][c] = 0.0f;
+        vectors[3][c] = 0.0f;
+    }
+}
+
+// The renderer's per-object colour constants back to their defaults, and the look to none. The
+// stage and whatever draws after the fighters share the fighters' programs, which read these
+// registers: a fighter's look, rim or outline left there would draw on them too. Recorded in the
+// fighters' last group, which plays after every list of their bodies, however those sorted.
+void ResetObjectColors(CharaRenderRecord& r) {
+    float vectors[4][4];
+    DefaultObjectColors(vectors);
     static_assert(kCharaOutlineRegister == kCharaColorRegister + 2,
                   "the outline's registers follow the colour's");
     PsVectors(r, kCharaColorRegister, &vectors[0][0], 4);
+    PsVectors(r, kCharaLookRegister, kNeutralLook, 1);
+    ObjectBlock()->ClearObjectPsConstants();
     r.Note("object colours default");
 }
 
@@ -262,8 +279,9 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
     const bool drawn = f.model != nullptr || f.skeletalModel != nullptr;
     if (drawn) {
         ApplyFade(r, f.fadeActive ? f.fade : kNeutralFade);
-        // The special look goes with every draw of the model.
+        // The special look goes with every draw of the model, in each list a draw lands in.
         PsVectors(r, kCharaLookRegister, f.lookValue, 1);
+        ObjectBlock()->SetObjectPsConstants(kCharaLookRegister, f.lookValue, 1);
         if (r.logging)
             NoteFormat(r, "look %g %g %g %g", f.lookValue[0], f.lookValue[1], f.lookValue[2],
                        f.lookValue[3]);
@@ -277,8 +295,10 @@ void DrawFighter(CharaRenderRecord& r, const FighterDrawView& f, uint32_t flags,
                          (flags & kDrawTextureOverride) != 0 ? f.skeletalTextures : nullptr,
                          f.colorCurve);
     if (drawn && f.fadeActive) ApplyFade(r, kNeutralFade);
-    // The special look is the model's alone: the neutral one (none) is back for what draws next.
+    // The special look and the colours are the model's alone: the neutral look (none) is back
+    // for what draws next, and nothing else's lists record this fighter's registers.
     if (drawn && HasLook(f)) PsVectors(r, kCharaLookRegister, kNeutralLook, 1);
+    ObjectBlock()->ClearObjectPsConstants();
     ClearCentre(r);
     Restore(r, material, texture);
 }
@@ -417,26 +437,41 @@ void SetUpShadowMaps(CharaRenderRecord& r, const CharaDrawFrame& frame) {
 }
 
 // The items under the draw task's conditions: the collection there and the flow started.
+// Their lists sort among the fighters' own: each records the default colours and no look.
 void DrawItems(CharaRenderRecord& r, const CharaDrawFrame& frame) {
     r.Note("draw items");
-    if (frame.items != nullptr && Recording(r) != nullptr) frame.items->Draw(View());
+    if (frame.items == nullptr || Recording(r) == nullptr) return;
+    float vectors[4][4];
+    DefaultObjectColors(vectors);
+    Eva::EmShaderGlobals* block = ObjectBlock();
+    block->SetObjectPsConstants(kCharaColorRegister, &vectors[0][0], 4);
+    block->SetObjectPsConstants(kCharaLookRegister, kNeutralLook, 1);
+    frame.items->Draw(View());
+    block->ClearObjectPsConstants();
 }
 
 // The fighter's colour constants before its Draw (15): its player's constants (the rim raised
 // by the pulse outside colour 10); the fade it draws with is its player's while one runs, else
 // the neutral one with, in colour 10, the outline constants.
+// The model's lists record all four registers again, the outline's as 0 when the fighter has
+// none, so another fighter's outline set before never shows on this one.
 void ApplyFighterColors(CharaRenderRecord& r, const FighterDrawView& f, float pulse) {
     const CharaColorConstants c = PulsedColorConstants(f, pulse);
-    const float vectors[2][4] = {{c.color[0], c.color[1], c.color[2], c.color[3]},
-                                 {c.scale[0], c.scale[1], c.scale[2], c.scale[3]}};
+    float vectors[4][4] = {{c.color[0], c.color[1], c.color[2], c.color[3]},
+                           {c.scale[0], c.scale[1], c.scale[2], c.scale[3]},
+                           {},
+                           {}};
     PsVectors(r, kCharaColorRegister, &vectors[0][0], 2);
     NoteFormat(r, "fighter colours %g", f.playerIndex);
-    if (f.fadeActive || f.colorId != 10) return;
-    float outline[2][4];
-    MakeOutlineVectors(f, pulse, outline);
-    PsVectors(r, kCharaOutlineRegister, &outline[0][0], 2);
-    NoteFormat(r, "outline %g %g %g %g", outline[0][0], outline[0][1], outline[0][2],
-               outline[0][3]);
+    if (!f.fadeActive && f.colorId == 10) {
+        float outline[2][4];
+        MakeOutlineVectors(f, pulse, outline);
+        PsVectors(r, kCharaOutlineRegister, &outline[0][0], 2);
+        NoteFormat(r, "outline %g %g %g %g", outline[0][0], outline[0][1], outline[0][2],
+                   outline[0][3]);
+        std::copy(&outline[0][0], &outline[0][0] + 8, &vectors[2][0]);
+    }
+    ObjectBlock()->SetObjectPsConstants(kCharaColorRegister, &vectors[0][0], 4);
 }
 
 }  // namespace
@@ -484,12 +519,14 @@ void RunCharaDrawTask(CharaRenderRecord& r, const FighterDrawView* fighters[2],
         }
         ApplyFighterColors(r, f, frame.pulse);
         DrawFighter(r, f, 15, frame.fadeLevel);
-        ResetObjectColors(r);
+        // A fighter left undrawn leaves its colours to no one else's lists either.
+        ObjectBlock()->ClearObjectPsConstants();
     }
     if (!frame.fightShown && items) DrawItems(r, frame);
     r.drawFlags &= ~kCharaDrawFlags;
     r.Note("group 11 draw 10 colour 15 stencil 0 0 8 1");
     CommitGroup(r, kCharaGroupLast);
+    ResetObjectColors(r);
     if (Eva::EmRenderState* s = Recording(r)) s->SetColorWriteMask(15);
     ApplyStencil(r, 0, 0, 8, Eva::kEmStencilKeep);
     r.objectSwitch = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -21,6 +22,8 @@
 #include "battle/fighter/actor/afterimage_test_support.h"
 #include "battle/fighter/actor/chara_frame_test_support.h"
 #include "battle/fighter/items/item.h"
+#include "render/assets/em_material_set.h"
+#include "render/assets/em_material_test_support.h"
 #include "render/assets/em_mesh_draw.h"
 #include "render/assets/em_model.h"
 #include "render/assets/em_model_instance.h"
@@ -99,13 +102,15 @@ TEST(CharaDrawTest, OneFrameOfCharaDraw) {
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
         "texture override on", "lights mask 1", "object block", "centre -1 1 0 0.5", "fade neutral",
         "look 0 0 0 0", "draw model 0",
-        "centre off", "overrides restored", "object colours default",
+        "centre off", "overrides restored",
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "outline 8 4 5 3",
         "material override on", "texture override on", "lights mask 2", "object block",
         "centre 1 1 0 0.5", "fade neutral", "look 0 0 0 0", "draw model 1", "centre off",
-        "overrides restored", "object colours default",
-        // the end of the frame
-        "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0"};
+        "overrides restored",
+        // the end of the frame: the fighters' last group, after every list of their bodies,
+        // puts their colours back
+        "group 11 draw 10 colour 15 stencil 0 0 8 1", "object colours default",
+        "object switch off", "group 12 draw 0"};
     EXPECT_EQ(r.log, expected);
     EXPECT_EQ(drawCount, 5);
     EXPECT_EQ(r.drawFlags, 0u);
@@ -121,22 +126,24 @@ TEST(CharaDrawTest, OneFrameOfCharaDraw) {
     // Fight not shown: the items come after the fighters.
     r.log.clear();
     RunCharaDrawTask(r, fighters, {false, &items, 2, 0.5f}, &drawCount);
-    ASSERT_GE(r.log.size(), 4u);
-    EXPECT_EQ(r.log[r.log.size() - 4], "draw items");
+    ASSERT_GE(r.log.size(), 5u);
+    EXPECT_EQ(r.log[r.log.size() - 5], "draw items");
 }
 
 // The draw task's device states played on the graphics-device stand-in.
+// The frame's start (its blend sub-groups, then depth, blending and culling), then the key the
+// fighters draw under.
+void BeginCharaFrame(Eva::EmRenderState* state) {
+    state->BeginFrame();
+    state->SetDepthState(1, 1);
+    state->SetBlendState(0, Eva::kEmBlendOff);
+    state->SetCullMode(Eva::kEmCullCounterClockwise);
+    state->SetSortKeyParts(1, 5, 3, 77);
+}
+
 class CharaDrawDeviceTest : public Eva::Testing::PlayedFrameTest {
 protected:
-    // The frame's start (its blend sub-groups, then depth, blending and culling), then the key
-    // the fighters draw under.
-    static void StartCharaFrame() {
-        State()->BeginFrame();
-        State()->SetDepthState(1, 1);
-        State()->SetBlendState(0, Eva::kEmBlendOff);
-        State()->SetCullMode(Eva::kEmCullCounterClockwise);
-        State()->SetSortKeyParts(1, 5, 3, 77);
-    }
+    static void StartCharaFrame() { BeginCharaFrame(State()); }
 };
 
 TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
@@ -223,15 +230,16 @@ TEST_F(CharaDrawDeviceTest, OneFrameOfCharaDrawReachesTheDeviceInOrder) {
         "SetPixelShaderConstantF 102 2 (8,4,6.9,3) (0.7,0.8,0.2,1)",
         "SetPixelShaderConstantF 51 3 (1,1,1,0) (0,0,0,1) (0,0,0,1)",
         "SetPixelShaderConstantF 56 1 (0,0.55,0.65,0)",
-        // after its draw the look, the colours and the outline are neutral again
+        // after its draw the look is neutral again
         "SetPixelShaderConstantF 56 1 (0,0,0,0)",
-        "SetPixelShaderConstantF 100 4 (0,0,0,0) (1,1,0,0) (0,0,0,0) (0,0,0,0)",
         "SetPixelShaderConstantF 100 2 (0,0,0,0.55) (1,1,0,0)",
         "SetPixelShaderConstantF 51 3 (1,0.25,0.25,0.75) (0.5,0,0,0.75) (0,0,0,0.75)",
         "SetPixelShaderConstantF 56 1 (0,0,0,0)",
         "SetPixelShaderConstantF 51 3 (1,1,1,0) (0,0,0,1) (0,0,0,1)",
+        // group 11: the colours, the outline and the look back to none, then stencil
+        // (0, 0, 8, 1)
         "SetPixelShaderConstantF 100 4 (0,0,0,0) (1,1,0,0) (0,0,0,0) (0,0,0,0)",
-        // group 11: stencil (0, 0, 8, 1)
+        "SetPixelShaderConstantF 56 1 (0,0,0,0)",
         "SetRenderState STENCILENABLE 0", "SetRenderState STENCILFUNC 8",
         "SetRenderState STENCILREF 0", "SetRenderState STENCILMASK 8",
         "SetRenderState STENCILWRITEMASK 8", "SetRenderState STENCILFAIL 1",
@@ -884,6 +892,177 @@ TEST_F(CharaDrawDeviceTest, TheColourCurveRecordReachesTheBladesColours) {
     EXPECT_EQ(colours(), Log{});
     model.reset();
     Eva::EmVertexFormatTable::GetInstance()->Release();
+}
+
+// Drawing with real models and materials: the shader tables hold the test programs.
+class CharaBodiesTest : public Eva::Testing::MaterialTest {
+protected:
+    void SetUp() override {
+        MaterialTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(Eva::EmVertexFormatTable::GetInstance()->Initialize(), 0);
+    }
+    void TearDown() override {
+        Eva::EmVertexFormatTable::GetInstance()->Release();
+        MaterialTest::TearDown();
+    }
+};
+
+// Two fighters with real skinned models whose materials sort every triangle list by depth, as
+// the sample fighters' do: each list lands in a command list of its own, and once the frame is
+// merged, sorted and played (as the rendering thread plays it, long after the game thread
+// recorded it) the lists of both fighters interleave in depth order. Every draw must find its own
+// fighter's look, rim, outline and fade in the registers, whatever the other fighter's lists set
+// before it, and what draws after the fighters finds none of them.
+TEST_F(CharaBodiesTest, EachFightersDrawsSeeItsOwnLookRimOutlineAndFade) {
+    // The program reads the world-view-projection matrix, which names the fighter a draw is of,
+    // and the colour fade.
+    ASSERT_EQ(Eva::EmShaderTable::GetInstance()->AddProgram("Body V_VS P_PS /MtxP WVP /GblP FadeColor"), 0);
+    // The default camera, whatever the tests before left.
+    View()->GetShaderGlobals()->Reset(1280, 720);
+    // A body of three boxes in three materials, so the lists of each fighter lie at several
+    // depths and interleave with the other fighter's.
+    constexpr const char* kBody =
+        "node ROOT - 0 1 0\nnode HEAD ROOT 0 0.6 0\nnode HAND ROOT 0.5 0 0.4\n"
+        "material Skin Body\nmaterial Cloth Body\nmaterial Hair Body\n"
+        "mesh Body\nlimb Skin ROOT HEAD 0.2\nlimb Hair HEAD - 0.15\nlimb Cloth HAND - 0.1\n";
+    Eva::EmModelSourceFiles files;
+    std::string error;
+    ASSERT_TRUE(Eva::CompileModelSource(kBody, &files, &error)) << error;
+    struct Release {
+        void operator()(Eva::EmModel* m) const { m->Release(); }
+    };
+    struct Body {
+        std::unique_ptr<Eva::EmModel, Release> model;
+        std::unique_ptr<Eva::EmMaterialSet> materials;
+    };
+    Body bodies[2];
+    FighterDrawView f[2] = {MakeFighter(0), MakeFighter(1)};
+    for (int i = 0; i < 2; ++i) {
+        bodies[i].model.reset(
+            Eva::EmModel::Create(files.skinnedModel.data(), files.skinnedModel.size()));
+        ASSERT_NE(bodies[i].model, nullptr);
+        bodies[i].materials.reset(Eva::EmMaterialSet::Create());
+        ASSERT_EQ(bodies[i].materials->Parse(files.materials.data(), files.materials.size()), 0);
+        // The fighters stand apart, one nearer the camera.
+        const Eva::EmMatrix world =
+            Translation(i == 0 ? -0.6f : 0.6f, 0.0f, i == 0 ? 0.3f : -0.3f);
+        for (int frame = 0; frame < 2; ++frame) {
+            bodies[i].model->AdvancePose(Eva::kEmPoseAll);
+            *bodies[i].model->GetCurrentPose()->GetWorld() = world;
+            bodies[i].model->UpdateBones();
+            bodies[i].model->CommitPose();
+        }
+        f[i].model = nullptr;
+        f[i].skeletalModel = bodies[i].model.get();
+        f[i].skeletalMaterials = bodies[i].materials.get();
+    }
+    // Fighter 0 in colour 10, outlined, with no look; fighter 1 in another colour with a rim of
+    // its own, a special look and a hit flash.
+    f[0].colorId = 10;
+    f[0].colors.outline[0] = 0.6f;
+    f[0].colors.outline[1] = 0.9f;
+    f[1].colorId = 3;
+    f[1].colors = CharaColorConstants{{0.1f, 0.2f, 0.3f, 0.5f}, {1.5f, 1.25f, 0.0f, 0.0f},
+                                      {0.7f, 0.8f, 0.0f, 0.0f}};
+    const float look[4] = {0.9f, 0.4f, 0.5f, 0.0f};
+    std::copy(std::begin(look), std::end(look), f[1].lookValue);
+    f[1].fadeActive = true;
+    const float flash[12] = {1.0f, 0.25f, 0.25f, 0.75f, 0.5f, 0.0f, 0.0f, 0.75f,
+                             0.0f, 0.0f, 0.0f, 0.75f};
+    std::copy(std::begin(flash), std::end(flash), f[1].fade);
+
+    // The registers as the played log writes them: look, rim colour and scale, outline
+    // parameters and colour, then the fade's three.
+    const auto text = [](const float* v) {
+        char out[96];
+        std::snprintf(out, sizeof out, "(%g,%g,%g,%g)", static_cast<double>(v[0]),
+                      static_cast<double>(v[1]), static_cast<double>(v[2]),
+                      static_cast<double>(v[3]));
+        return std::string(out);
+    };
+    constexpr int kRegisters[] = {56, 100, 101, 102, 103, 51, 52, 53};
+    const float none[4] = {};
+    const float white[4] = {1.0f, 1.0f, 1.0f, 0.0f};
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Log expected[2];
+    for (int i = 0; i < 2; ++i) {
+        const CharaColorConstants c = PulsedColorConstants(f[i], 0.0f);
+        float outline[2][4] = {};
+        if (f[i].colorId == 10) MakeOutlineVectors(f[i], 0.0f, outline);
+        expected[i] = {text(f[i].lookValue), text(c.color), text(c.scale), text(outline[0]),
+                       text(outline[1])};
+        if (f[i].fadeActive)
+            for (int k = 0; k < 3; ++k) expected[i].push_back(text(&f[i].fade[4 * k]));
+        else
+            expected[i].insert(expected[i].end(), {text(white), text(black), text(black)});
+    }
+    ASSERT_NE(expected[0][4], text(none)) << "fighter 0 is outlined";
+
+    // One frame of the draw task with these fighters, played: per draw, the vertex registers
+    // of its matrix and the pixel registers in force, and the pixel registers left at the end.
+    struct Draw {
+        std::string matrix;
+        Log registers;
+    };
+    const auto play = [&](const FighterDrawView* fighters[2], std::map<int, std::string>* after) {
+        View()->viewFlags |= 0x3;  // the models' materials and textures
+        BeginCharaFrame(State());
+        // The game's draw tasks run after the passes, under the main group's key.
+        State()->SetSortKeyParts(0, RenderPass::kGroupMain, 0, 0);
+        CharaRenderRecord r;
+        r.logging = false;
+        r.renderState = State();
+        RunCharaDrawTask(r, fighters, CharaDrawFrame{true, nullptr, 0, 1.0f}, nullptr);
+        State()->EndCommandList();
+        std::map<int, std::string> pixel;
+        std::string matrix;
+        std::vector<Draw> draws;
+        for (const std::string& line : PlayFrame()) {
+            if (line.rfind("SetPixelShaderConstantF ", 0) == 0) {
+                for (const auto& [reg, value] : PixelRegistersAfter({line})) pixel[reg] = value;
+            } else if (line.rfind("SetVertexShaderConstantF 0 4 ", 0) == 0) {
+                matrix = line;
+            } else if (line.rfind("DrawIndexedPrimitive ", 0) == 0) {
+                Draw d{matrix, {}};
+                for (int reg : kRegisters)
+                    d.registers.push_back(pixel.count(reg) != 0 ? pixel[reg] : "unset");
+                draws.push_back(d);
+            }
+        }
+        if (after != nullptr) *after = pixel;
+        return draws;
+    };
+    // Each fighter drawn alone names its matrix.
+    std::string matrixOf[2];
+    for (int i = 0; i < 2; ++i) {
+        const FighterDrawView* alone[2] = {i == 0 ? &f[0] : nullptr, i == 1 ? &f[1] : nullptr};
+        const std::vector<Draw> draws = play(alone, nullptr);
+        ASSERT_EQ(draws.size(), 3u) << "fighter " << i << " draws its three lists";
+        matrixOf[i] = draws[0].matrix;
+        for (const Draw& d : draws) EXPECT_EQ(d.registers, expected[i]) << "fighter " << i << " alone";
+    }
+    ASSERT_NE(matrixOf[0], matrixOf[1]);
+
+    const FighterDrawView* both[2] = {&f[0], &f[1]};
+    std::map<int, std::string> after;
+    const std::vector<Draw> draws = play(both, &after);
+    ASSERT_EQ(draws.size(), 6u);
+    std::string order;
+    for (const Draw& d : draws) {
+        const int i = d.matrix == matrixOf[0] ? 0 : d.matrix == matrixOf[1] ? 1 : -1;
+        ASSERT_NE(i, -1) << d.matrix;
+        order += std::to_string(i);
+        EXPECT_EQ(d.registers, expected[i]) << "a draw of fighter " << i << " in the order " << order;
+    }
+    EXPECT_NE(order, "000111") << "the depth sort interleaves the fighters' lists";
+    // What draws after the fighters (the stage, with the same programs) sees no look, rim or
+    // outline and the neutral fade.
+    for (int reg : {56, 100, 102, 103}) EXPECT_EQ(after[reg], text(none)) << reg;
+    EXPECT_EQ(after[101], "(1,1,0,0)");
+    EXPECT_EQ(after[51], text(white));
+    EXPECT_EQ(after[52], text(black));
+    EXPECT_EQ(after[53], text(black));
 }
 
 }  // namespace

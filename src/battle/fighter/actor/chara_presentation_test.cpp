@@ -122,13 +122,11 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 0", "material override on",
         "texture override on", "lights mask 1", "object block", "centre -1.5 0 0 0.5",
         "fade neutral", "look 0 0 0 0", "draw model 0", "centre off", "overrides restored",
-        "object colours default",
         "group 9 stencil 1 252 7 3 colour 15 15", "fighter colours 1", "material override on",
         "texture override on", "lights mask 2", "object block", "centre 1.5 0 0 0.5",
         "fade neutral", "look 0 0 0 0", "draw model 1", "centre off", "overrides restored",
-        "object colours default",
-        "group 11 draw 10 colour 15 stencil 0 0 8 1", "object switch off", "group 12 draw 0",
-        "alpha plane"};
+        "group 11 draw 10 colour 15 stencil 0 0 8 1", "object colours default",
+        "object switch off", "group 12 draw 0", "alpha plane"};
     EXPECT_EQ(DrawLog(), expected);
     // The device states go into the render system's frame (here the fixture's arena): the
     // stencil references of the set-up, the afterimages, the two fighters, the end and the
@@ -150,7 +148,8 @@ TEST_F(CharaPresentationTest, OneDrawFrameShowsSkeletonItemsAfterimagesThenFight
     A(0)->Fields().textureList = nullptr;
     A(0)->Fields().afterimageModeA = 0;
     system_->Render();
-    const Log own = Between(DrawLog(), "fighter colours 0", "object colours default");
+    const Log own =
+        Between(DrawLog(), "fighter colours 0", "group 9 stencil 1 252 7 3 colour 15 15");
     const Log drawn13 = {"fighter colours 0", "material override on", "texture override off",
                          "lights mask 1",     "object block",         "centre -1.5 0 0 0.5",
                          "fade neutral",      "look 0 0 0 0",         "draw model 0",
