@@ -72,16 +72,17 @@ TEST(CallWatchTest, WallClockTimeOfABlockedCallIsNamedOnce) {
 TEST(CallWatchTest, CallsThatLeaveInTimeAndUnwatchedStretchesSayNothing) {
     Heard heard;
     CallWatch watch(heard.Listener());
-    watch.SetLimits(10'000ms, 150ms);
+    // Each stretch is well within the limit, so that a loaded machine's late wake-ups (a 60 ms
+    // sleep against a 150 ms limit fired at load 60) stay inside it; all of them together are not.
+    watch.SetLimits(10'000ms, 600ms);
     for (int call = 0; call < 4; ++call) {
-        // Each stretch is within the limit; all of them together are not.
         CallWatch::Scope scope(watch);
-        std::this_thread::sleep_for(60ms);
+        std::this_thread::sleep_for(100ms);
         watch.Restart();
-        std::this_thread::sleep_for(60ms);
+        std::this_thread::sleep_for(100ms);
     }
     // Not watched: the game's own frames.
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(700ms);
     EXPECT_EQ(heard.count, 0);
 }
 

@@ -45,6 +45,22 @@ function extrasShot(file)
     wait(3)
 end
 
+-- The rendering thread writes a picture when it presents that frame, which on a loaded machine
+-- came later than three updates: the file is waited for frame by frame, up to 30 s of wall-clock
+-- time.
+function extrasShotWritten(file)
+    local deadline = os.time() + 30
+    while true do
+        local f = io.open(file, "rb")
+        if f then
+            f:close()
+            return true
+        end
+        if os.time() >= deadline then return false end
+        wait(1)
+    end
+end
+
 registerTest("extras_to_menu", [[
     extrasWaitFor("the title", 6000, function() return getEvent() == "Title" end, 20)
     wait(60)
@@ -98,6 +114,8 @@ registerTest("extras_manual", [[
     extrasShot("manual_zoom.png")
     input("PAD_LSTICK_RIGHT", 30, 2)
     extrasShot("manual_pan.png")
+    extrasShotWritten("manual_zoom.png")
+    extrasShotWritten("manual_pan.png")
     local a, b = io.open("manual_zoom.png", "rb"), io.open("manual_pan.png", "rb")
     check(a ~= nil and b ~= nil, "both zoomed pictures were written")
     if a and b then
