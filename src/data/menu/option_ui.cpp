@@ -236,20 +236,30 @@ void OptionValuePage::ClosingStep() {
     result_ = result;
 }
 
+void DrawOptionPageMovies(GFx::MovieHandle* movie, GFx::MovieHandle* title, Navigation* bars,
+                          int32_t layer) {
+    Game::DrawMovie(movie, static_cast<uint32_t>(layer));
+    Game::DrawMovie(title, static_cast<uint32_t>(layer));
+    if (bars != nullptr)
+        for (int i = 0; i < 2; ++i) bars[i].Render(static_cast<uint32_t>(layer + 10));
+}
+
+void ReleaseOptionPageMovies(GFx::MovieHandle* movie, GFx::MovieHandle* title,
+                             std::unique_ptr<Navigation[]>* bars) {
+    if (*bars != nullptr) {
+        for (int i = 0; i < 2; ++i) (*bars)[i].Unload();
+        bars->reset();
+    }
+    movie->Reset();
+    title->Reset();
+}
+
 void OptionValuePage::Draw(int32_t layer) {
-    Game::DrawMovie(&movie_, static_cast<uint32_t>(layer));
-    Game::DrawMovie(&title_, static_cast<uint32_t>(layer));
-    if (bars_ != nullptr)
-        for (int i = 0; i < 2; ++i) bars_[i].Render(static_cast<uint32_t>(layer + 10));
+    DrawOptionPageMovies(&movie_, &title_, bars_.get(), layer);
 }
 
 void OptionValuePage::UnloadResources() {
-    if (bars_ != nullptr) {
-        for (int i = 0; i < 2; ++i) bars_[i].Unload();
-        bars_.reset();
-    }
-    movie_.Reset();
-    title_.Reset();
+    ReleaseOptionPageMovies(&movie_, &title_, &bars_);
     IOptionUI::UnloadResources();
 }
 

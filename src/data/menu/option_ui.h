@@ -106,6 +106,13 @@ void ClearOptionFurtherCursors();
 // A movie's answer as a string; empty for any other type.
 std::string OptionAnswerString(const GFx::MovieHandle& movie, const char* function);
 
+// The shell every option page shares: its movie and title drawn on the layer and the two guide
+// bars (when made) ten above; on unloading, the bars let go and both movies reset.
+void DrawOptionPageMovies(GFx::MovieHandle* movie, GFx::MovieHandle* title, Navigation* bars,
+                          int32_t layer);
+void ReleaseOptionPageMovies(GFx::MovieHandle* movie, GFx::MovieHandle* title,
+                             std::unique_ptr<Navigation[]>* bars);
+
 class OptionValuePage : public IOptionUI {
 public:
     OptionValuePage(Game::OptionData* options, const char* movieName, const char* settingCallback,

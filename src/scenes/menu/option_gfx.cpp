@@ -453,10 +453,7 @@ void OptionUIGfx::BeginLeaving() {
 }
 
 void OptionUIGfx::Draw(int32_t layer) {
-    Game::DrawMovie(&movie_, static_cast<uint32_t>(layer));
-    Game::DrawMovie(&title_, static_cast<uint32_t>(layer));
-    if (bars_ != nullptr)
-        for (int i = 0; i < 2; ++i) bars_[i].Render(static_cast<uint32_t>(layer + 10));
+    DrawOptionPageMovies(&movie_, &title_, bars_.get(), layer);
 }
 
 void OptionUIGfx::UnloadResources() {
@@ -467,12 +464,7 @@ void OptionUIGfx::UnloadResources() {
         countdown_ = 0;
     }
     if (ReadQuality() != sentQuality_) platform_->SetSystemSpeed(-1.0f);
-    if (bars_ != nullptr) {
-        for (int i = 0; i < 2; ++i) bars_[i].Unload();
-        bars_.reset();
-    }
-    movie_.Reset();
-    title_.Reset();
+    ReleaseOptionPageMovies(&movie_, &title_, &bars_);
     platform_->SaveConfiguration();
     IOptionUI::UnloadResources();
 }

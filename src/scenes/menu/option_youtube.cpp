@@ -182,19 +182,11 @@ void OptionUIYoutube::ResetStep() {
 }
 
 void OptionUIYoutube::Draw(int32_t layer) {
-    Game::DrawMovie(&movie_, static_cast<uint32_t>(layer));
-    Game::DrawMovie(&title_, static_cast<uint32_t>(layer));
-    if (bars_ != nullptr)
-        for (int i = 0; i < 2; ++i) bars_[i].Render(static_cast<uint32_t>(layer + 10));
+    DrawOptionPageMovies(&movie_, &title_, bars_.get(), layer);
 }
 
 void OptionUIYoutube::UnloadResources() {
-    if (bars_ != nullptr) {
-        for (int i = 0; i < 2; ++i) bars_[i].Unload();
-        bars_.reset();
-    }
-    movie_.Reset();
-    title_.Reset();
+    ReleaseOptionPageMovies(&movie_, &title_, &bars_);
     IOptionUI::UnloadResources();
 }
 
