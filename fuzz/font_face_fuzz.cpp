@@ -19,17 +19,20 @@ namespace {
 
 using namespace Prelk::GFxKit;
 
+// Hands out the font bytes straight from the input: a copy of a 4.7 MB font held here as well
+// would cost each input two more large copies and their page faults, half its time.
 class OneFile : public FileOpener {
 public:
-    explicit OneFile(std::string bytes) : bytes_(std::move(bytes)) {}
+    OneFile(const uint8_t* data, size_t size) : data_(data), size_(size) {}
     bool OpenFile(const std::string& url, std::string* bytes) override {
         if (url != "fuzz.ttf") return false;
-        *bytes = bytes_;
+        bytes->assign(reinterpret_cast<const char*>(data_), size_);
         return true;
     }
 
 private:
-    std::string bytes_;
+    const uint8_t* data_;
+    size_t size_;
 };
 
 class QuietLog : public Log {
@@ -58,22 +61,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string text =
         u"Fight! \u00c9t\u00e9 \u0411\u043e\u0439 \u65e5\u672c\u8a9e \ud55c\uad6d\uc5b4 AV "
         u"\U0001F600\xD800";
-    std::string font(reinterpret_cast<const char*>(data), size);
+    size_t fontAt = 0;
     if (size >= sizeof kMagic + sizeof(Control) && std::memcmp(data, kMagic, sizeof kMagic) == 0) {
         std::memcpy(&control, data + sizeof kMagic, sizeof control);
         size_t at = sizeof kMagic + sizeof control;
         const size_t units = std::min<size_t>(control.textUnits, (size - at) / 2);
         text.assign(units, u'\0');
         std::memcpy(text.data(), data + at, units * 2);
-        at += units * 2;
-        font.assign(reinterpret_cast<const char*>(data + at), size - at);
+        fontAt = at + units * 2;
     }
 
     auto log = std::make_shared<QuietLog>();
     FontDesc desc;
     desc.name = "Fuzz";
     desc.files[kFontRegular] = "fuzz.ttf";
-    auto sheet = std::make_shared<FontSheet>(desc, std::make_shared<OneFile>(font), log);
+    auto sheet = std::make_shared<FontSheet>(
+        desc, std::make_shared<OneFile>(data + fontAt, size - fontAt), log);
     const std::vector<std::shared_ptr<FontSheet>> chain{sheet};
 
     TextStyle style;
