@@ -181,8 +181,9 @@ file(GLOB passed_logs ${WORK}/data/test/*.log)
 if(passed_logs)
   file(COPY ${passed_logs} DESTINATION ${WORK}/logs)
 endif()
-# The pictures a suite wrote (dev.screenshot) stay with the logs, for a look.
-file(GLOB passed_pictures ${WORK}/data/*.png)
+# The pictures a suite wrote (dev.screenshot), beside the data or beside its logs, stay with the
+# logs, for a look.
+file(GLOB passed_pictures ${WORK}/data/*.png ${WORK}/data/test/*.png)
 if(passed_pictures)
   file(COPY ${passed_pictures} DESTINATION ${WORK}/logs)
 endif()
