@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Copies the sample data's real files into each fuzz target's seed folder, as fuzz/seeds.txt
-names them: scripts/fuzz_seeds.py SAMPLE_DATA SEEDS_FOLDER. A seed longer than its target's
-max_len fails the run (the table must cover the largest real file, or the fuzzer never mutates
-past a prefix of it). scripts/fuzz_seeds.py --check FUZZ_FOLDER only checks that the table has
+names them: scripts/fuzz_seeds.py SAMPLE_DATA SEEDS_FOLDER [SEEDED_HOMES]. A seed longer than
+its target's max_len fails the run (the table must cover the largest real file, or the fuzzer
+never mutates past a prefix of it). A glob that starts with "@homes/" is taken below
+SEEDED_HOMES, the homes tools/save_make writes for the harness (the save data and replays only a
+run of the game makes); without that folder (a build without tests) those globs are passed over. scripts/fuzz_seeds.py --check FUZZ_FOLDER only checks that the table has
 one line for every target of the folder and none for a target that does not exist."""
 import glob
 import os
@@ -15,6 +17,14 @@ TABLE = os.path.join(ROOT, "fuzz", "seeds.txt")
 MAX_SEEDS_PER_GLOB = 200
 # The files this script writes start so; the packers' seeds in the same folder are left alone.
 OWN_PREFIX = "real_"
+HOMES_MARK = "@homes/"
+
+
+def read_pattern(word):
+    """(prefix bytes, glob) of a table word: "01:**/*.bsr" gives (b"\\x01", "**/*.bsr")."""
+    if len(word) > 3 and word[2] == ":":
+        return bytes.fromhex(word[:2]), word[3:]
+    return b"", word
 
 
 def read_table(path=TABLE):
@@ -28,12 +38,7 @@ def read_table(path=TABLE):
             if len(words) < 2 or not words[1].isdigit():
                 raise SystemExit(f"{path}:{number}: a line is 'target max_len [files...]'")
             target, max_len, patterns = words[0], int(words[1]), []
-            for word in words[2:]:
-                prefix = b""
-                if len(word) > 3 and word[2] == ":":
-                    prefix = bytes.fromhex(word[:2])
-                    word = word[3:]
-                patterns.append((prefix, word))
+            patterns = [read_pattern(word) for word in words[2:]]
             if target in table:
                 raise SystemExit(f"{path}:{number}: {target} has a line already")
             table[target] = (max_len, patterns)
@@ -61,8 +66,12 @@ def pick(files):
     return sorted(chosen)
 
 
-def write_seeds(data, seeds, table):
+def write_seeds(data, seeds, table, homes=None):
     problems = []
+    if homes is not None and not os.path.isdir(homes):
+        print(f"fuzz seeds: no seeded homes in {homes} (a build without tests): the seeds "
+              f"from them are left out")
+        homes = None
     for target, (max_len, patterns) in table.items():
         if not patterns:
             continue
@@ -70,12 +79,19 @@ def write_seeds(data, seeds, table):
         os.makedirs(folder, exist_ok=True)
         wanted = {}
         for prefix, pattern in patterns:
-            files = [f for f in glob.glob(os.path.join(data, pattern), recursive=True)
+            root, hidden = data, False
+            if pattern.startswith(HOMES_MARK):
+                if homes is None:
+                    continue
+                # A home keeps the game's files below dot folders (~/.local/share).
+                root, pattern, hidden = homes, pattern[len(HOMES_MARK):], True
+            files = [f for f in glob.glob(os.path.join(root, pattern), recursive=True,
+                                          include_hidden=hidden)
                      if os.path.isfile(f)]
             if not files:
-                problems.append(f"{target}: no file of the sample data matches {pattern}")
+                problems.append(f"{target}: no file of {root} matches {pattern}")
             for path in pick(sorted(files)):
-                relative = os.path.relpath(path, data).replace(os.sep, "_")
+                relative = os.path.relpath(path, root).replace(os.sep, "_")
                 name = OWN_PREFIX + (prefix.hex() + "_" if prefix else "") + relative
                 with open(path, "rb") as handle:
                     wanted[name] = prefix + handle.read()
@@ -100,8 +116,8 @@ def main(argv):
     table = read_table()
     if len(argv) == 3 and argv[1] == "--check":
         problems = check_targets(argv[2], table)
-    elif len(argv) == 3:
-        problems = write_seeds(argv[1], argv[2], table)
+    elif len(argv) in (3, 4):
+        problems = write_seeds(argv[1], argv[2], table, argv[3] if len(argv) == 4 else None)
     else:
         raise SystemExit(__doc__)
     for problem in problems:
