@@ -307,6 +307,11 @@ void BuildScenePasses(uint32_t flags) {
     if (post) {
         Add("ChangeBlurGlarePrio", 0x6800000, -1, 0, &ChangeBlurGlarePrio);
         if (Pass* p = Add("HUD ColorBufferMask", 0x6700000, kGroupHud, 0, &DrawStatesOnly)) {
+            // The copy out of the multisampled scene binds the second target again; the HUD
+            // drawn over it would write the glare target, and the glare would spread the HUD.
+            // It draws into the scene alone, as at one sample, where the depth-of-field
+            // composite has let the second target go.
+            if (msaa) Targets(p->targetsBegin, C(kColorTmpScene), kKeep, D(kDepthMain));
             Masks(p, 15, 7);
             p->stateFlags |= kStateFrustum;
         }

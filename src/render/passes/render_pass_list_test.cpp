@@ -226,6 +226,44 @@ TEST_F(PassListTest, FlagsAndAntiAliasingChooseThePasses) {
     EXPECT_EQ(GetPassCount(), 55);
 }
 
+// What the HUD and the effects after it draw into, whatever the anti-aliasing: the scene colour
+// alone (the depth stays as each path left it). At 4 samples the scene's copy out of the
+// multisampled surface binds the second target again; the HUD left it bound wrote the glare target,
+// and the glare then spread the HUD's top bar over the screen.
+TEST_F(PassListTest, TheHudDrawsIntoTheSceneAloneAtEverySampleCount) {
+    ASSERT_EQ(CreateCanvases(kBattlePassFlags), 0);
+    struct Bound {
+        uint32_t color0 = kNoBinding, color1 = kNoBinding;
+    };
+    // The bindings as the pass system applies a target set (a second target left as it is goes
+    // with the first one changing).
+    auto apply = [](const TargetSet& set, Bound* bound) {
+        if ((set.flags & kSetTargets) == 0 || set.useBackBuffer != 0) return;
+        if (set.color0 != kKeepBinding) {
+            bound->color0 = set.color0;
+            if (set.color0 != kNoBinding)
+                bound->color1 = set.color1 == kKeepBinding ? kNoBinding : set.color1;
+        }
+    };
+    for (int32_t samples : {0, 2}) {
+        SCOPED_TRACE(samples);
+        GraphicsProfile::GetInstance().SetAntiAlias(samples);
+        BuildPassList(kBattlePassFlags);
+        Bound bound;
+        bool found = false;
+        for (int32_t i = 0; i < GetPassCount() && !found; ++i) {
+            const Pass* p = GetPass(i);
+            apply(p->targetsBegin, &bound);
+            found = std::string(p->name) == "HUD ColorBufferMask";
+            if (!found) apply(p->targetsEnd, &bound);
+        }
+        ASSERT_TRUE(found);
+        EXPECT_EQ(bound.color0, GetColorCanvasHandle(kColorTmpScene));
+        EXPECT_EQ(bound.color1, kNoBinding);
+    }
+    GraphicsProfile::GetInstance().SetAntiAlias(0);
+}
+
 TEST_F(PassListTest, BuildingTwiceGivesTheRecordsOfBuildingOnce) {
     ASSERT_EQ(CreateCanvases(kBattlePassFlags), 0);
     for (uint32_t flags : {kBattlePassFlags, 0x200E0u, 0u, 0x13Au}) {
