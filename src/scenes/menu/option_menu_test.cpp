@@ -44,28 +44,6 @@ TEST(OptionVersionTest, TheTextSitsAtTheRightBottomScaledByTheScreen) {
     EXPECT_STREQ(OptionVersionText(false), "Ver. 2014 (1.12)");
 }
 
-class DialogRoot final : public IRootServices {
-public:
-    explicit DialogRoot(MessageBoxUtil* box) : box_(box) {}
-    MessageBoxUtil* GetMessageBox() override { return box_; }
-    MessageBoxUtil* GetOverlayMessageBox() override { return nullptr; }
-    MessageBoxQueueWrapper* GetMessageBoxQueueWrapper() override { return nullptr; }
-    MessageBoxResource* GetMessageBoxResource() override { return nullptr; }
-    NavigationResource* GetNavigationResource() override { return nullptr; }
-    Event::IEventIdleScene* GetIdleScene() override { return nullptr; }
-    Game::UserResource* GetUserResource() override { return nullptr; }
-    Game::Menu::SoundPlayerManager* GetMenuSounds() override { return nullptr; }
-    Game::Menu::Character* GetMenuPortraits() override { return nullptr; }
-    UpdateInfo::UpdateInfo* GetUpdateInfo() override { return nullptr; }
-    NetUtil::MatchValidator* GetMatchValidator() override { return nullptr; }
-    NetUtil::TitleStorageConf* GetTitleStorage() override { return nullptr; }
-    void GetBattleDisplayOptions(BattleDisplayOptions* out) override { *out = {}; }
-    int32_t GetFighterVoiceFlag(int32_t) override { return 1; }
-
-private:
-    MessageBoxUtil* box_;
-};
-
 Game::ProgressData* progress = nullptr;
 Game::OptionData* gameOptions = nullptr;
 
@@ -126,7 +104,7 @@ protected:
 
     Testing::DialogMovies movies_;
     MessageBoxUtil box_{movies_.GetResource(), -16, 256};
-    DialogRoot root_{&box_};
+    Testing::DialogOnlyRoot root_{&box_};
     Game::Testing::ScriptedSource source_;
     Game::ProgressData progress_;
     Game::OptionData game_;
